@@ -175,10 +175,10 @@ void ThreadedStreamBuffer::PublishWrite()
         WakeReader();
 }
 
-void ThreadedStreamBuffer::PublishWriteBehind()
+void ThreadedStreamBuffer::PublishWriteBehind(uint32_t lag)
 {
     // Wrapping totals: a count at or behind the one published adds nothing.
-    const uint32_t count = m_Writer.base + m_Writer.position - m_Writer.lag;
+    const uint32_t count = m_Writer.base + m_Writer.position - lag;
     if (static_cast<int32_t>(count - m_Writer.published) <= 0)
         return;
     if (m_LightBatchedPublish)
@@ -189,13 +189,13 @@ void ThreadedStreamBuffer::PublishWriteBehind()
         // again, so either it sees this count or this look sees its flag. That holds only
         // while the look comes after the store in this thread's code: the compiler fence
         // keeps the compiler from moving it ahead.
-        PublishWriteCount(count, std::memory_order_release, m_Writer.lag);
+        PublishWriteCount(count, std::memory_order_release, lag);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         if (m_ReaderSleeping.load(std::memory_order_relaxed) != 0)
             WakeReader();
         return;
     }
-    PublishWriteCount(count, std::memory_order_seq_cst, m_Writer.lag);
+    PublishWriteCount(count, std::memory_order_seq_cst, lag);
     if (m_ReaderSleeping.load(std::memory_order_seq_cst) != 0)
         WakeReader();
 }
@@ -204,7 +204,14 @@ void ThreadedStreamBuffer::SetPublishLag(uint32_t lag)
 {
     m_Writer.lag = lag;
     // The room's limit counts from what is published: renewed by the next command.
-    m_Writer.roomLimit = 0;
+    ForgetRoomLimits();
+}
+
+void ThreadedStreamBuffer::SetShortBatch(uint32_t batch, uint32_t lag)
+{
+    m_Writer.shortBatch = batch;
+    m_Writer.shortLag = lag;
+    ForgetRoomLimits();
 }
 
 void ThreadedStreamBuffer::PublishRead()
@@ -238,30 +245,43 @@ void ThreadedStreamBuffer::WakeWriter()
 
 uint8_t* ThreadedStreamBuffer::RenewWriteRoom(uint32_t size, uint32_t batch)
 {
+    m_Writer.batch = batch;
+    return RenewRooms(size, batch, m_Writer.lag);
+}
+
+uint8_t* ThreadedStreamBuffer::RenewShortBatchWriteRoom(uint32_t size) { return RenewRooms(size, m_Writer.shortBatch, m_Writer.shortLag); }
+
+uint8_t* ThreadedStreamBuffer::RenewRooms(uint32_t size, uint32_t batch, uint32_t lag)
+{
     m_Writer.roomLimit = m_Writer.limit;
+    m_Writer.shortRoomLimit = m_Writer.limit;
     if (m_Mode == kModeThreaded)
     {
         // Differences of wrapping totals; what waits unpublished is at most a ring.
         // A batch is due once `batch` bytes were written since the last publish, which
         // left `held` of the bytes before it unpublished.
-        uint32_t due = batch + m_Writer.held;
-        uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
-        if (uint64_t(unpublished) + size > due)
-        {
-            PublishWriteBehind();
-            // The lag's bytes stay unpublished (or all of them, when no more were written).
-            due = batch + m_Writer.held;
-            unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
-        }
-        // Past the due count only where a lag above the batch kept everything back.
-        const uint32_t room = unpublished < due ? due - unpublished : 0;
-        DebugAssert(m_Writer.position <= m_Writer.limit);
-        if (room < m_Writer.limit - m_Writer.position)
-            m_Writer.roomLimit = m_Writer.position + room;
+        const uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
+        if (uint64_t(unpublished) + size > batch + m_Writer.held)
+            PublishWriteBehind(lag);
+        // Both limits count from the last publish, whichever kind made it: a publish only
+        // moves them on, so each kind's run keeps its own cadence after the other's.
+        m_Writer.roomLimit = ComputeRoomLimit(m_Writer.batch);
+        m_Writer.shortRoomLimit = ComputeRoomLimit(m_Writer.shortBatch);
     }
     if (m_Writer.position + size > m_Writer.limit)
         return nullptr;
     return m_Writer.buffer + m_Writer.position;
+}
+
+uint32_t ThreadedStreamBuffer::ComputeRoomLimit(uint32_t batch) const
+{
+    // The lag's bytes stay unpublished (or all of them, when no more were written). Past
+    // the due count only where a lag above the batch kept everything back.
+    const uint32_t due = batch + m_Writer.held;
+    const uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
+    const uint32_t room = unpublished < due ? due - unpublished : 0;
+    DebugAssert(m_Writer.position <= m_Writer.limit);
+    return room < m_Writer.limit - m_Writer.position ? m_Writer.position + room : m_Writer.limit;
 }
 
 uint32_t ThreadedStreamBuffer::ComputeWriteLimit() const
@@ -282,7 +302,7 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
     uint32_t position = RangePosition(range);
     uint32_t end = RangeEnd(range);
     // The write limit moves (or the position wraps) here: GetWriteRoom renews its own.
-    m_Writer.roomLimit = 0;
+    ForgetRoomLimits();
     if (m_Mode == kModeGrowable)
     {
         uint32_t doubled = m_Writer.size * 2;
@@ -349,7 +369,7 @@ void* ThreadedStreamBuffer::TryReserveWriteSlow(uint32_t size)
         return ReserveWrite(size);
     AssertMsg(size <= m_Writer.size, "A block larger than the stream buffer can never fit");
     // The write limit may move here: GetWriteRoom renews its own.
-    m_Writer.roomLimit = 0;
+    ForgetRoomLimits();
     // The block's place as WaitForWriteSpace would choose it, kept only if it fits now.
     uint32_t base = m_Writer.base;
     uint32_t position = m_Writer.position;

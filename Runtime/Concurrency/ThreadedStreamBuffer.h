@@ -105,17 +105,21 @@ public:
     }
     // GetWriteRoom without the renewal: null also where that would publish or renew, for a
     // path without calls whose fallback takes GetWriteRoom.
-    [[gnu::always_inline]] uint8_t* GetQuickWriteRoom(uint32_t size) const
+    [[gnu::always_inline]] uint8_t* GetQuickWriteRoom(uint32_t size) const { return QuickRoomBefore(m_Writer.roomLimit, size); }
+    // GetWriteRoom for the commands of the short batch (SetShortBatch): their room runs to
+    // that batch past the last batched publish, and a publish they make leaves that batch's
+    // lag. The other commands keep their own batch and lag, so that a stream mixing both
+    // publishes each kind's run at its own cadence. The two limits are tested apart, so a
+    // command of either kind makes one comparison.
+    [[gnu::always_inline]] uint8_t* GetShortBatchWriteRoom(uint32_t size)
     {
-        if (m_Writer.position + size > m_Writer.roomLimit)
-            return nullptr;
-        uint8_t* room = m_Writer.buffer + m_Writer.position;
-        // Room for bytes lies in a buffer: said so, a caller's test of the result is the
-        // room check alone.
-        if (size > 0 && room == nullptr)
-            __builtin_unreachable();
-        return room;
+        uint8_t* room = GetQuickShortBatchWriteRoom(size);
+        return room != nullptr ? room : RenewShortBatchWriteRoom(size);
     }
+    [[gnu::always_inline]] uint8_t* GetQuickShortBatchWriteRoom(uint32_t size) const { return QuickRoomBefore(m_Writer.shortRoomLimit, size); }
+    // The short batch and its lag (both 0 by default, which Create and Reset bring back: every
+    // such command then publishes everything before it).
+    void SetShortBatch(uint32_t batch, uint32_t lag);
     [[gnu::always_inline]] void CommitWrite(uint32_t size) { m_Writer.position += size; }
     // Publishes what was written (but the lag, SetPublishLag) once `batch` bytes were written
     // since the last publish, so a run of small commands pays one publish (and one hand-over
@@ -127,7 +131,7 @@ public:
     [[gnu::always_inline]] void PublishWriteBatched(uint32_t batch)
     {
         if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_Writer.published >= batch + m_Writer.held)
-            PublishWriteBehind();
+            PublishWriteBehind(m_Writer.lag);
     }
     // A batched publish (PublishWriteBatched, GetWriteRoom) leaves the last `lag` bytes
     // written unpublished, so that the reader stays at least that far behind the lines the
@@ -218,10 +222,15 @@ private:
         // compares it, the reader's wait publishes `done` only past it.
         uint32_t published = 0;
         // The writer's: GetWriteRoom's limit, never past `limit` (0 makes the next call
-        // renew it).
+        // renew it), and the batch its last call passed.
         uint32_t roomLimit = 0;
+        uint32_t batch = 0;
         // The writer's: bytes a batched publish leaves unpublished (SetPublishLag).
         uint32_t lag = 0;
+        // The writer's: GetShortBatchWriteRoom's limit, batch and lag (SetShortBatch).
+        uint32_t shortRoomLimit = 0;
+        uint32_t shortBatch = 0;
+        uint32_t shortLag = 0;
         // The writer's: bytes written before the last publish that it left unpublished.
         uint32_t held = 0;
     };
@@ -229,9 +238,29 @@ private:
     void FreeStorage();
     // A batched publish: everything but the last `lag` bytes, when that is more than was
     // published.
-    void PublishWriteBehind();
+    void PublishWriteBehind(uint32_t lag);
     void* TryReserveWriteSlow(uint32_t size);
     [[gnu::noinline]] uint8_t* RenewWriteRoom(uint32_t size, uint32_t batch);
+    [[gnu::noinline]] uint8_t* RenewShortBatchWriteRoom(uint32_t size);
+    // Publishes (leaving `lag`) when `size` more bytes would pass `batch` bytes since the
+    // last batched publish, then sets both room limits from the last publish; the room, or
+    // null where the write limit leaves none.
+    uint8_t* RenewRooms(uint32_t size, uint32_t batch, uint32_t lag);
+    // The position `batch` bytes past the last batched publish, or the write limit if nearer.
+    uint32_t ComputeRoomLimit(uint32_t batch) const;
+    [[gnu::always_inline]] uint8_t* QuickRoomBefore(uint32_t roomLimit, uint32_t size) const
+    {
+        if (m_Writer.position + size > roomLimit)
+            return nullptr;
+        uint8_t* room = m_Writer.buffer + m_Writer.position;
+        // Room for bytes lies in a buffer: said so, a caller's test of the result is the
+        // room check alone.
+        if (size > 0 && room == nullptr)
+            __builtin_unreachable();
+        return room;
+    }
+    // Sets both room limits so that the next command of either kind renews them.
+    void ForgetRoomLimits() { m_Writer.roomLimit = m_Writer.shortRoomLimit = 0; }
     uint32_t ComputeWriteLimit() const;
     // The write count the reader sees, and the writer's own copy its batch check compares.
     void PublishWriteCount(uint32_t count, std::memory_order order, uint32_t held = 0)

@@ -237,26 +237,94 @@ TEST(ThreadedStreamBuffer, ABatchedPublishLeavesTheLagAndAnExplicitOneNothing)
     }
 }
 
+// Commands of the short batch publish once their own batch would pass, leaving their own
+// lag, and the other commands at theirs; either kind's batch counts from the last publish,
+// whichever kind made it, so a run of one kind after the other's publish keeps its cadence.
+TEST(ThreadedStreamBuffer, EachKindOfCommandPublishesAtItsOwnBatch)
+{
+    enum Step
+    {
+        kLong,     // a room of the long batch, `size` bytes, filled
+        kShort,    // a room of the short batch, filled
+        kPublish,  // an explicit publish
+    };
+    struct Write
+    {
+        Step step;
+        uint32_t size;
+        uint32_t publishedAfter;  // the published count after the step
+    };
+    constexpr uint32_t kBatch = 100;
+    constexpr uint32_t kLag = 20;
+    constexpr uint32_t kShortBatch = 40;
+    constexpr uint32_t kShortLag = 8;
+    const struct
+    {
+        const char* name;
+        ThreadedStreamBuffer::Mode mode;
+        std::vector<Write> writes;
+    } cases[] = {
+        {"a run of short commands", ThreadedStreamBuffer::kModeThreaded, {{kShort, 16, 0}, {kShort, 16, 0}, {kShort, 16, 24}, {kShort, 16, 24}, {kShort, 16, 56}}},
+        {"a run of long commands", ThreadedStreamBuffer::kModeThreaded, {{kLong, 40, 0}, {kLong, 40, 0}, {kLong, 40, 60}, {kLong, 40, 60}, {kLong, 40, 140}}},
+        // A long command's room reaches its own batch; the short ones after it still stop
+        // at theirs.
+        {"short commands after a long one", ThreadedStreamBuffer::kModeThreaded, {{kLong, 40, 0}, {kShort, 16, 32}, {kShort, 16, 32}, {kShort, 16, 64}}},
+        {"long commands after a short one's publish", ThreadedStreamBuffer::kModeThreaded,
+            {{kShort, 16, 0}, {kShort, 16, 0}, {kShort, 16, 24}, {kLong, 40, 24}, {kLong, 40, 24}, {kLong, 40, 108}}},
+        {"short commands just past a long one's publish", ThreadedStreamBuffer::kModeThreaded, {{kLong, 90, 0}, {kLong, 20, 70}, {kShort, 16, 70}, {kShort, 16, 118}}},
+        {"both kinds from an explicit publish", ThreadedStreamBuffer::kModeThreaded,
+            {{kShort, 16, 0}, {kPublish, 0, 16}, {kShort, 16, 16}, {kShort, 16, 16}, {kShort, 16, 40}, {kPublish, 0, 64}, {kLong, 40, 64}, {kLong, 40, 64}, {kLong, 40, 124}}},
+        {"a recorder", ThreadedStreamBuffer::kModeGrowable, {{kShort, 16, 0}, {kShort, 16, 0}, {kShort, 16, 0}, {kLong, 120, 0}, {kShort, 16, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        ThreadedStreamBuffer stream(c.mode, 1024, kMemDefault);
+        stream.SetPublishLag(kLag);
+        stream.SetShortBatch(kShortBatch, kShortLag);
+        for (size_t i = 0; i < c.writes.size(); ++i)
+        {
+            const Write& w = c.writes[i];
+            const uint32_t position = stream.GetWritePosition();
+            if (w.step == kPublish)
+                stream.PublishWrite();
+            else
+            {
+                uint8_t* room = w.step == kShort ? stream.GetShortBatchWriteRoom(w.size) : stream.GetWriteRoom(w.size, kBatch);
+                ASSERT_EQ(room, stream.GetReadBuffer() + position) << c.name << ", write " << i;
+                memset(room, int(i), w.size);
+                stream.CommitWrite(w.size);
+            }
+            EXPECT_EQ(stream.GetPublishedWriteCount(), w.publishedAfter) << c.name << ", write " << i;
+        }
+    }
+}
+
 // A command's room never reaches bytes the reader has not given back: not before the end,
-// and not after a wrap, where fewer bytes are free than before it.
+// and not after a wrap, where fewer bytes are free than before it; for either kind of room.
 TEST(ThreadedStreamBuffer, ACommandsRoomStopsAtTheWriteLimitAlsoAfterAWrap)
 {
     constexpr uint32_t kBatch = 4096;
-    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
-    ASSERT_NE(stream.GetWriteRoom(200, kBatch), nullptr);
-    stream.CommitWrite(200);
-    stream.PublishWrite();
-    ASSERT_NE(stream.ReserveRead(200), nullptr);
-    stream.PublishRead();
-    ASSERT_NE(stream.GetWriteRoom(40, kBatch), nullptr);
-    stream.CommitWrite(40);
-    // 40 more would pass the end: no room, and the checked write places them at 0.
-    EXPECT_EQ(stream.GetWriteRoom(40, kBatch), nullptr);
-    stream.ReserveWrite(40);
-    ASSERT_EQ(stream.GetWriteBase(), 256u);
-    // The reader gave back the first 200 bytes only; the 40 after them are still its.
-    EXPECT_EQ(stream.GetWriteRoom(161, kBatch), nullptr);
-    EXPECT_EQ(stream.GetWriteRoom(160, kBatch), stream.GetReadBuffer() + 40);
+    for (const bool shortBatch : {false, true})
+    {
+        SCOPED_TRACE(shortBatch ? "short batch" : "long batch");
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
+        stream.SetShortBatch(kBatch, 0);
+        auto room = [&](uint32_t size) { return shortBatch ? stream.GetShortBatchWriteRoom(size) : stream.GetWriteRoom(size, kBatch); };
+        ASSERT_NE(room(200), nullptr);
+        stream.CommitWrite(200);
+        stream.PublishWrite();
+        ASSERT_NE(stream.ReserveRead(200), nullptr);
+        stream.PublishRead();
+        ASSERT_NE(room(40), nullptr);
+        stream.CommitWrite(40);
+        // 40 more would pass the end: no room, and the checked write places them at 0.
+        EXPECT_EQ(room(40), nullptr);
+        stream.ReserveWrite(40);
+        ASSERT_EQ(stream.GetWriteBase(), 256u);
+        // The reader gave back the first 200 bytes only; the 40 after them are still its.
+        EXPECT_EQ(room(161), nullptr);
+        EXPECT_EQ(room(160), stream.GetReadBuffer() + 40);
+    }
 }
 
 // A reservation that may not wait takes the place a waiting one would take, and only when

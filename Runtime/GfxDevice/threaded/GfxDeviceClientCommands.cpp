@@ -630,21 +630,33 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
 GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, uint32_t& outStride) { return NUVRO_ON_REAL(GetScratchGfxBuffer(kind, vertexCount, outStride)); }
 namespace
 {
-// A one-range draw's record, the range alone, into the room the stream gave for it.
+// A one-range draw's record, the range alone, into the room the stream gave for a full
+// one: the short form where the range's last four words are zero, its first 16 bytes with
+// the marker added to the first word in one vector addition.
 [[gnu::always_inline]] inline void PutOneRangeDrawRecord(ThreadedStreamBuffer& stream, uint8_t* room, const DrawBuffersRange* range)
 {
     PrefetchAheadOfRoom(room);
+    if (IsShortRangeDraw(range))
+    {
+        using Words = uint32_t __attribute__((vector_size(16)));
+        Words head;
+        std::memcpy(&head, range, sizeof(head));
+        head += Words{kGfxShortRangeDrawMarker, 0, 0, 0};
+        std::memcpy(room, &head, sizeof(head));
+        stream.CommitWrite(kGfxShortRangeDrawRecordSize);
+        return;
+    }
     std::memcpy(room, range, sizeof(DrawBuffersRange));
     stream.CommitWrite(kGfxOneRangeDrawRecordSize);
 }
-// Written with straight stores when it fits before the writer's quick limit; past it (or
-// with a topology the record cannot carry) the draw takes the out-of-line path, whose room
-// publishes when a batch is due and renews the limit. The caller's pointer to the range is
+// Written with straight stores when it fits before the writer's quick limit of the draws'
+// batch; past it (or with a topology the record cannot carry) the draw takes the out-of-line
+// path, whose room publishes when that batch is due and renews the limit. The caller's pointer to the range is
 // taken where it lies and read once there is room, so that it holds no register during the
 // test.
 [[gnu::always_inline]] inline bool WriteOneRangeDraw(ThreadedStreamBuffer& stream, const DrawBuffersRange* const& ranges)
 {
-    uint8_t* room = stream.GetQuickWriteRoom(kGfxOneRangeDrawRecordSize);
+    uint8_t* room = stream.GetQuickShortBatchWriteRoom(kGfxOneRangeDrawRecordSize);
     if (room == nullptr)
         return false;
     const DrawBuffersRange* range = ranges;
@@ -714,7 +726,7 @@ void GfxDeviceClient::DrawBuffersOtherwise(const GfxDrawInputIdentity* input, Gf
         ThreadedStreamBuffer& stream = *m_CurrentContext->stream;
         if (rangeCount == 1 && static_cast<uint32_t>(ranges[0].topology) < kGfxOneRangeDrawTopologyLimit)
         {
-            if (uint8_t* room = stream.GetWriteRoom(kGfxOneRangeDrawRecordSize, kGfxPublishBatchSize))
+            if (uint8_t* room = stream.GetShortBatchWriteRoom(kGfxOneRangeDrawRecordSize))
             {
                 PutOneRangeDrawRecord(stream, room, ranges);
                 return;

@@ -567,8 +567,11 @@ GfxDeviceClient* MakeThreadedClientWithRing(uint32_t ringSize)
 
 // What a draw of the kept input writes to the ring: one range (of a topology below 256) as
 // a record that is the range alone, any other count after 8 bytes of id and count. A whole
-// draw writes at least kWholeDrawHeader bytes before its streams.
+// draw writes at least kWholeDrawHeader bytes before its streams. These are the bytes for
+// ranges whose last four words are not all zero; the one range of a draw whose last four
+// words are takes kShortRecordBytes.
 constexpr uint32_t RangesAloneBytes(int rangeCount) { return rangeCount == 1 ? 32 : 8 + 32 * uint32_t(rangeCount); }
+constexpr uint32_t kShortRecordBytes = 16;
 constexpr uint32_t kWholeDrawHeader = 36;
 
 // The bytes the calls made by `calls` write to `stream`.
@@ -619,7 +622,9 @@ TEST_F(GfxDeviceClientTest, UnsubmittedStateCallsThatFillASmallRingAllArrive)
 // whose record would end a batch takes the out-of-line path, named or not.
 TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
 {
-    constexpr uint32_t kBatchEdgeDraws = 1 + (kGfxPublishBatchSize - 104) / RangesAloneBytes(1);
+    // A record asks for a full record's room and commits a short one, so the draws' batch is
+    // due once that room would pass it.
+    constexpr uint32_t kBatchEdgeDraws = 1 + (kGfxDrawPublishBatchSize - 104 - (RangesAloneBytes(1) - kShortRecordBytes)) / kShortRecordBytes;
     const struct
     {
         uint32_t ringSize;
@@ -629,7 +634,7 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
         {GfxDeviceClient::kMainRingSize, 1, false},
         {GfxDeviceClient::kMainRingSize, 10, false},
         // The first draw of two streams and one range takes 104 bytes and each later one,
-        // of the input it keeps, a record: just short of a batch and just past it.
+        // of the input it keeps, a short record: just short of a batch and just past it.
         {GfxDeviceClient::kMainRingSize, int(kBatchEdgeDraws), false},
         {GfxDeviceClient::kMainRingSize, int(kBatchEdgeDraws) + 1, false},
         {GfxDeviceClient::kMainRingSize, int(kBatchEdgeDraws), true},
@@ -661,16 +666,100 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
         }
         const uint32_t written = stream.GetWriteBase() + stream.GetWritePosition() - writtenBefore;
         const uint32_t unpublished = stream.GetWriteBase() + stream.GetWritePosition() - stream.GetPublishedWriteCount();
-        if (written < kGfxPublishBatchSize)
+        // The last record asked for room up to 16 bytes past what it wrote.
+        if (written + (RangesAloneBytes(1) - kShortRecordBytes) <= kGfxDrawPublishBatchSize)
         {
             EXPECT_EQ(stream.GetPublishedWriteCount(), publishedBefore);
         }
         // A batch's publish leaves the lag's bytes to the next one.
-        EXPECT_LT(unpublished, kGfxPublishBatchSize + kGfxPublishLag);
+        EXPECT_LT(unpublished, kGfxDrawPublishBatchSize + kGfxDrawPublishLag);
         client->Finish();
         std::vector<uint32_t> expected(size_t(c.draws));
         std::iota(expected.begin(), expected.end(), 1u);
         EXPECT_EQ(real->drawnIndexCounts, expected);
+        delete client;
+    }
+}
+
+// The first batched publish of a run of state calls and draws: a draw of the kept input
+// publishes once its record's room would pass the draws' batch (4 KiB), leaving their lag,
+// and a state call once its room would pass the longer batch of every other command (8 KiB),
+// leaving that one's lag, whichever kind wrote the bytes before it. So draws after state
+// calls still go out at the draws' batch, and state calls after draws run on to their own.
+TEST_F(GfxDeviceClientTest, DrawsAndStateCallsArePublishedEachAtTheirOwnBatch)
+{
+    const struct
+    {
+        const char* name;
+        int viewportsFirst;
+        int drawsThen;
+        int viewportsLast;
+        bool publishedByADraw;
+    } cases[] = {
+        {"draws alone", 0, 400, 0, true},
+        {"draws after a few state calls", 100, 400, 0, true},
+        {"draws after state calls past the draws' batch", 250, 10, 0, true},
+        {"state calls after draws", 0, 100, 400, false},
+        {"state calls alone", 0, 0, 500, false},
+    };
+    // A one-range draw's record asks for a full record's room.
+    constexpr uint32_t kDrawRoom = 32;
+    // The most a viewport's command asks for.
+    constexpr uint32_t kViewportRoom = 40;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+        const ThreadedStreamBuffer& stream = *client->GetMainStream();
+        const uint32_t start = stream.GetWriteBase() + stream.GetWritePosition();
+        ASSERT_EQ(stream.GetPublishedWriteCount(), start);
+        VertexStreamSource streams[2];
+        DrawBuffersRange range;
+        range.indexCount = 36;
+        bool published = false;
+        bool publishedByADraw = false;
+        // Where the run of calls of the kind made last began (the draws' with their first
+        // record, after the whole draw that keeps the input).
+        int runKind = -1;
+        uint32_t runStart = 0;
+        auto call = [&](bool draw, int i) {
+            if (published)
+                return;
+            const uint32_t before = stream.GetWriteBase() + stream.GetWritePosition() - start;
+            const int kind = draw ? (i == 0 ? 2 : 1) : 0;
+            if (kind != runKind)
+            {
+                runKind = kind;
+                runStart = before;
+            }
+            if (draw)
+                client->DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+            else
+                client->SetViewport(RectInt{i + 1, 0, 10, 20});
+            const uint32_t count = stream.GetPublishedWriteCount() - start;
+            if (count == 0)
+                return;
+            published = true;
+            publishedByADraw = draw;
+            // Published at the call whose room would pass its own kind's batch (at the run's
+            // first call where the bytes before it had passed it already), all but that
+            // kind's lag of what came before it.
+            EXPECT_NE(kind, 2) << "a whole draw keeps the batch of every other command";
+            const uint32_t batch = draw ? kGfxDrawPublishBatchSize : kGfxPublishBatchSize;
+            const uint32_t lag = draw ? kGfxDrawPublishLag : kGfxPublishLag;
+            EXPECT_GT(before + (draw ? kDrawRoom : kViewportRoom), batch);
+            EXPECT_LE(before, std::max(batch, runStart));
+            EXPECT_EQ(count, before - lag);
+        };
+        for (int i = 0; i < c.viewportsFirst; ++i)
+            call(false, i);
+        for (int i = 0; i < c.drawsThen; ++i)
+            call(true, i);
+        for (int i = 0; i < c.viewportsLast; ++i)
+            call(false, i);
+        EXPECT_TRUE(published);
+        EXPECT_EQ(publishedByADraw, c.publishedByADraw);
+        client->Finish();
         delete client;
     }
 }
@@ -946,7 +1035,8 @@ TEST_F(GfxDeviceClientTest, ADrawNamingTheKeptInputTravelsAsItsRangesAndAnyOther
 // A one-range draw of the kept input travels as its range alone while the range's topology,
 // the record's first word, lies below every command's id (below 256); from there on, and for
 // a negative one, as the counted command. Either way, named or not, the device gets the
-// range as it was given.
+// range as it was given. Every range here has its last words set, so its record is the
+// full one.
 TEST_F(GfxDeviceClientTest, AOneRangeDrawsTopologyDecidesItsRecord)
 {
     const struct
@@ -1000,6 +1090,66 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawsTopologyDecidesItsRecord)
             draw(direct, c.topology, named);
             serial = first;
             EXPECT_EQ(WrittenBytes(stream, [&] { draw(*client, c.topology, named); }), c.bytes);
+        }
+    }
+    client->Finish();
+    EXPECT_EQ(real->drawnInputs, direct.drawnInputs);
+    delete client;
+}
+
+// A one-range draw of the kept input whose range's last four words (first vertex, vertex
+// count, instance count and offset) are all zero travels as a short record of 16 bytes, any
+// other one as the 32-byte record, and one of a topology the record cannot carry as the
+// counted command whatever its words. Short and full records follow each other in any
+// order, and the device gets every range as it was given, named or not.
+TEST_F(GfxDeviceClientTest, AOneRangeDrawWhoseLastWordsAreZeroTravelsAsAShortRecord)
+{
+    constexpr uint32_t kTop = 0x80000000u;
+    const struct
+    {
+        const char* name;
+        DrawBuffersRange range;
+        uint32_t bytes;
+    } cases[] = {
+        {"every word zero", {kPrimitiveTriangles, 0, 0, 0, 0, 0, 0, 0}, kShortRecordBytes},
+        {"the leading words set", {kPrimitiveLineStrip, 12, 36, 7, 0, 0, 0, 0}, kShortRecordBytes},
+        {"the leading words at their largest", {GfxPrimitiveType(255), UINT32_MAX, UINT32_MAX, UINT32_MAX, 0, 0, 0, 0}, kShortRecordBytes},
+        {"the first vertex set", {kPrimitiveTriangles, 0, 36, 0, 1, 0, 0, 0}, 32},
+        {"the vertex count set", {kPrimitiveTriangles, 0, 36, 0, 0, 1, 0, 0}, 32},
+        {"the instance count set", {kPrimitiveTriangles, 0, 36, 0, 0, 0, 1, 0}, 32},
+        {"the instance offset set", {kPrimitiveTriangles, 0, 36, 0, 0, 0, 0, 1}, 32},
+        {"the first vertex's top bit", {kPrimitiveTriangles, 0, 36, 0, kTop, 0, 0, 0}, 32},
+        {"the instance offset's top bit", {kPrimitiveTriangles, 0, 36, 0, 0, 0, 0, kTop}, 32},
+        {"every last word at its largest", {GfxPrimitiveType(255), 0, 36, 0, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX}, 32},
+        {"every word zero again", {kPrimitiveTriangles, 0, 0, 0, 0, 0, 0, 0}, kShortRecordBytes},
+        {"a topology of 256, last words zero", {GfxPrimitiveType(256), 3, 36, 0, 0, 0, 0, 0}, 40},
+        {"a topology of 511, last words zero", {GfxPrimitiveType(511), 3, 36, 0, 0, 0, 0, 0}, 40},
+        {"a negative topology, last words zero", {GfxPrimitiveType(-1), 3, 36, 0, 0, 0, 0, 0}, 40},
+        {"a short record after the counted command", {kPrimitivePoints, 8, 9, 10, 0, 0, 0, 0}, kShortRecordBytes},
+    };
+    GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_NE(real, nullptr);
+    const ThreadedStreamBuffer& stream = *client->GetMainStream();
+    UploadRecordingDevice direct;
+    VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(uintptr_t(0x10000)), 16}, {reinterpret_cast<GfxBuffer*>(uintptr_t(0x20000)), 8}};
+    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+    auto draw = [&](GfxDevice& device, const DrawBuffersRange& range, bool named) {
+        if (named)
+            device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
+        else
+            device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+    };
+    // The first draw keeps the input under its name.
+    draw(direct, DrawBuffersRange(), true);
+    draw(*client, DrawBuffersRange(), true);
+    for (const bool named : {false, true})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (named ? ", named" : ""));
+            draw(direct, c.range, named);
+            EXPECT_EQ(WrittenBytes(stream, [&] { draw(*client, c.range, named); }), c.bytes);
         }
     }
     client->Finish();

@@ -89,6 +89,8 @@ private:
     // count of commands since the last release (`count`, that of the first); returns the
     // count of the last. Defined inline beside its one caller.
     inline int RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count);
+    // The same for a run of short records (the range's first four words, the rest zero).
+    inline int RunShortRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count);
     // What the loop does after a command.
     enum class CommandEnd : uint8_t
     {
@@ -96,9 +98,9 @@ private:
         kEndRun,
         kStreamBroke,
     };
-    // The same draw's record taken by checked reads, its first word (the topology) read as
+    // The same draw's record, full or short, taken by checked reads, its first word read as
     // an id: where the record was not all there, or nothing is kept (it then draws nothing).
-    CommandEnd RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t topology);
+    CommandEnd RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t first);
     // One command's run, given its id (read from the stream): its leading values read, then
     // its handler. The loop looks the id up in a table of these, so that each command's run
     // is a small function of its own with its handler inline.

@@ -1431,8 +1431,9 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker
     return CommandEnd::kGoOn;
 }
 
-// Inlined into the command loop, its one caller: out of line the run's values no longer fit
-// the registers the device's calls keep, and each run pays a call and a frame.
+// Both runs of draws are inlined into the command loop, their one caller: out of line their
+// values no longer fit the registers the device's calls keep, and each run pays a call and a
+// frame.
 [[gnu::always_inline]] inline int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count)
 {
     // The kept input and the device do not change in a run of these draws (only a whole
@@ -1472,17 +1473,59 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker
     return count + static_cast<int>(taken / kGfxOneRangeDrawRecordSize) - 1;
 }
 
-GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t topology)
+[[gnu::always_inline]] inline int GfxDeviceWorker::RunShortRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count)
 {
-    // The record's first word was read as an id; the rest of its range follows in one
-    // 4-aligned slot, which the client wrote before the ring's end.
+    // As the run of full records, over short ones only: each record's four words, less the
+    // marker, go into one local range whose last four words stay the zeros the record
+    // leaves out, and the device gets that range. A full record or a command ends the run.
+    // The run's end is set at its start, the nearer of the room's end and the record at
+    // which the release count is due, so that each draw tests one bound.
+    const GfxDrawInput& input = *m_CurrentDrawInput;
+    GfxDevice& device = *m_Device;
+    GfxBuffer* const indexBuffer = input.indexBuffer;
+    const uint32_t indexSize = input.indexSize;
+    const VertexStreamSource* const streams = input.streams;
+    const int streamCount = input.streamCount;
+    VertexDeclaration* const declaration = input.declaration;
+    const uint32_t records = std::min<uint32_t>(stream.GetReadRoomSize() / kGfxShortRangeDrawRecordSize, static_cast<uint32_t>(kCommandsPerRelease - count + 1));
+    const uint8_t* const end = record + records * kGfxShortRangeDrawRecordSize;
+    using Words = uint32_t __attribute__((vector_size(16)));
+    alignas(16) DrawBuffersRange range;
+    const uint8_t* next = record;
+    for (;;)
+    {
+        Words head;
+        std::memcpy(&head, next, sizeof(head));
+        head -= Words{kGfxShortRangeDrawMarker, 0, 0, 0};
+        std::memcpy(static_cast<void*>(&range), &head, sizeof(head));
+        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, &range, 1, declaration);
+        next += kGfxShortRangeDrawRecordSize;
+        if (next == end)
+            break;
+        uint32_t first;
+        std::memcpy(&first, next, sizeof(first));
+        if (static_cast<int32_t>(first) >= 0)
+            break;
+    }
+    const uint32_t taken = static_cast<uint32_t>(next - record);
+    stream.CommitRead(taken);
+    return count + static_cast<int>(taken / kGfxShortRangeDrawRecordSize) - 1;
+}
+
+GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t first)
+{
+    // The record's first word was read as an id; the rest of its range (of a full or a
+    // short record) follows in one 4-aligned slot, which the client wrote before the
+    // ring's end. A short record's range keeps the default zeros past its 16 bytes.
+    const bool isShort = first >= kGfxShortRangeDrawMarker;
+    const uint32_t restSize = (isShort ? kGfxShortRangeDrawRecordSize : kGfxOneRangeDrawRecordSize) - sizeof(first);
     GfxCommandReader reader(stream);
-    const void* rest = reader.ReserveSlot(kGfxOneRangeDrawRecordSize - sizeof(topology), 4);
+    const void* rest = reader.ReserveSlot(restSize, 4);
     if (rest == nullptr)
         return CommandEnd::kStreamBroke;
     DrawBuffersRange range;
-    range.topology = static_cast<GfxPrimitiveType>(topology);
-    std::memcpy(reinterpret_cast<uint8_t*>(&range) + sizeof(topology), rest, kGfxOneRangeDrawRecordSize - sizeof(topology));
+    range.topology = static_cast<GfxPrimitiveType>(isShort ? first - kGfxShortRangeDrawMarker : first);
+    std::memcpy(reinterpret_cast<uint8_t*>(&range) + sizeof(first), rest, restSize);
     if (m_CurrentDrawInput->streamCount >= 0)
         m_CurrentDrawInput->Draw(*m_Device, &range, 1);
     return CommandEnd::kGoOn;
@@ -1490,7 +1533,8 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStr
 
 void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
 {
-    static_assert(kGfxOneRangeDrawTopologyLimit <= uint32_t(kGfxCmdFirst), "a range record's first word is below every id");
+    static_assert(kGfxOneRangeDrawTopologyLimit <= uint32_t(kGfxCmdFirst) && uint32_t(kGfxCmdLast) < kGfxShortRangeDrawMarker,
+        "a full record's first word is below every id and a short record's above");
     using Run = CommandEnd (*)(GfxDeviceWorker&, ThreadedStreamBuffer&, int32_t);
     // Indexed by id from the first; the ids between commands are reported unhandled. An id
     // outside the first and last, or one listed twice (which would hide the first
@@ -1516,14 +1560,17 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         int32_t id = 0;
         CommandEnd end = CommandEnd::kGoOn;
         // The commonest draw runs here, without the table's call, when all of it is there:
-        // one test of the room covers the record, whose first word tells it from a command.
-        uint32_t topology = UINT32_MAX;
+        // one test of the room covers a full record (a short one at the end of the published
+        // bytes takes the checked reads), whose first word tells it from a command.
+        uint32_t topology = INT32_MAX;
         const uint8_t* record = stream.GetReadRoom(kGfxOneRangeDrawRecordSize);
         if (record != nullptr)
             std::memcpy(&topology, record, sizeof(topology));
-        if (topology < kGfxOneRangeDrawTopologyLimit && m_CurrentDrawInput->streamCount >= 0)
+        // Laid out of the commands' way: a run of records is entered once for many draws,
+        // while every command passes this test on its way to the table.
+        if (static_cast<int32_t>(topology) < static_cast<int32_t>(kGfxOneRangeDrawTopologyLimit) && m_CurrentDrawInput->streamCount >= 0) [[unlikely]]
         {
-            count = RunOneRangeDraws(stream, record, count);
+            count = topology < kGfxShortRangeDrawMarker ? RunOneRangeDraws(stream, record, count) : RunShortRangeDraws(stream, record, count);
             id = kGfxCmd_DrawBuffersWithLastInput;
         }
         else
@@ -1548,7 +1595,7 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
             const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
             if (index < kRuns.size())
                 end = kRuns[index](*this, stream, id);
-            else if (static_cast<uint32_t>(id) < kGfxOneRangeDrawTopologyLimit)
+            else if (id < static_cast<int32_t>(kGfxOneRangeDrawTopologyLimit))
             {
                 // A draw's record that was not all there, or with nothing kept; reported
                 // as the command it stands for.

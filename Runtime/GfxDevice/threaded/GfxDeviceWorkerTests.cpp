@@ -5,6 +5,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -411,23 +412,46 @@ TEST(GfxDeviceWorkerRun, UnknownIdsAreReportedWithThePreviousCommandAndTheRunGoe
     EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
 }
 
-// Only a first word from 0 to 255 starts a one-range draw's record; one at 256 or above, or a
-// negative one, is an id, whether an input is kept or not. Taken as a record, it would take
-// the seven words after it as the rest of a range.
-TEST(GfxDeviceWorkerRun, AFirstWordOutsideTheTopologiesIsAnId)
+// A first word from 0 to 255 starts a full one-range draw's record and a negative one (top
+// bit set) a short record, whose three words after it are the range's next three; a word from
+// 256 up to the largest positive one is an id, whether an input is kept or not. Taken as a
+// record, an id would take the words after it as the rest of a range, and a record taken as
+// an id would leave its words to be read as ids.
+TEST(GfxDeviceWorkerRun, AFirstWordTellsARecordFromAnId)
 {
-    const int32_t words[] = {256, 257, 10000, kGfxCmdLast + 1, -1, -256, INT32_MIN, INT32_MAX};
+    const struct
+    {
+        uint32_t word;
+        bool shortRecord;
+    } cases[] = {
+        {256, false},
+        {257, false},
+        {511, false},
+        {512, false},
+        {10000, false},
+        {uint32_t(kGfxCmdLast) + 1, false},
+        {uint32_t(INT32_MAX), false},
+        {kGfxShortRangeDrawMarker, true},
+        {kGfxShortRangeDrawMarker + 255, true},
+        {kGfxShortRangeDrawMarker + 256, true},
+        {UINT32_MAX, true},
+    };
     constexpr int kScissorsAfter = 8;
-    for (const int32_t word : words)
+    for (const auto& c : cases)
     {
         for (const bool kept : {false, true})
         {
-            SCOPED_TRACE(testing::Message() << "first word " << word << (kept ? ", an input kept" : ""));
+            SCOPED_TRACE(testing::Message() << "first word " << c.word << (kept ? ", an input kept" : ""));
             ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
             GfxCommandWriter writer(recorded);
             if (kept)
                 WriteWholeDraw(writer, DrawBuffersRange());
-            writer.Write(word);
+            writer.Write(c.word);
+            if (c.shortRecord)
+            {
+                for (const uint32_t word : {3u, 36u, 5u})
+                    writer.Write(word);
+            }
             for (int i = 0; i < kScissorsAfter; ++i)
                 writer.WriteCommand<kGfxCmd_DisableScissor>();
             writer.WriteCommand<kGfxCmd_Quit>();
@@ -435,9 +459,24 @@ TEST(GfxDeviceWorkerRun, AFirstWordOutsideTheTopologiesIsAnId)
             SteppedWorker stepped;
             LogCapture capture;
             stepped.worker.RunCommandBuffer(read);
-            EXPECT_EQ(capture.Count("Gfx command not handled: " + std::to_string(word) + " "), 1);
-            EXPECT_EQ(capture.Records().size(), 1u);
-            EXPECT_EQ(stepped.device->drawnIndexCounts.size(), kept ? 1u : 0u);
+            if (c.shortRecord)
+            {
+                EXPECT_EQ(capture.Records().size(), 0u);
+                // Drawn only with an input kept: the range's words, the last four zero.
+                ASSERT_EQ(stepped.device->drawnInputs.size(), kept ? 2u : 0u);
+                if (kept)
+                {
+                    const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
+                    ASSERT_GE(drawn.size(), 15u);
+                    EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.begin() + 15), (std::vector<uint64_t>{c.word - kGfxShortRangeDrawMarker, 3, 36, 5, 0, 0, 0, 0}));
+                }
+            }
+            else
+            {
+                EXPECT_EQ(capture.Count("Gfx command not handled: " + std::to_string(int32_t(c.word)) + " "), 1);
+                EXPECT_EQ(capture.Records().size(), 1u);
+                EXPECT_EQ(stepped.device->drawnIndexCounts.size(), kept ? 1u : 0u);
+            }
             EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), kScissorsAfter);
             EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
         }
@@ -472,7 +511,9 @@ TEST(GfxDeviceWorkerRun, ATruncatedStreamIsReportedAndStopsReading)
 // ranges and one cut off inside its range go to the handler, and every draw keeps its
 // place among the other commands. Each draw's first range has its piece's number as its
 // index count. The same holds for the client's record of such a draw, its range alone
-// (first word the topology): taken with its topology as written, here a line strip.
+// (first word the topology): taken with its topology as written, here a line strip; and
+// for its short record (first word the topology with its top bit set, then the range's next three
+// words), taken as the range with zeros for the last four words, here of points.
 TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
 {
     enum Piece
@@ -487,6 +528,9 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         kRecordCutOff,
         kRecordLastWordCutOff,
         kRecordFirstWord,
+        kShortRecord,
+        kShortRecordCutOff,
+        kShortRecordLastWordCutOff,
     };
     const struct
     {
@@ -507,6 +551,16 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         {"a record cut off", {kWholeDraw, kRecord, kRecordCutOff}, {1, 2}, true},
         {"a record cut off by its last word", {kWholeDraw, kRecord, kRecordLastWordCutOff}, {1, 2}, true},
         {"a record's first word alone", {kWholeDraw, kOneRange, kRecordFirstWord}, {1, 2}, true},
+        {"a short record with nothing kept", {kShortRecord, kOther}, {}, false},
+        {"short records after a whole draw", {kWholeDraw, kShortRecord, kShortRecord}, {1, 2, 3}, false},
+        {"short and full records in turns", {kWholeDraw, kShortRecord, kRecord, kShortRecord, kShortRecord, kRecord, kRecord, kShortRecord}, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"short records among counted ranges and other commands", {kWholeDraw, kShortRecord, kOneRange, kShortRecord, kOther, kShortRecord, kTwoRanges, kShortRecord, kOther}, {1, 2, 3, 4, 6, 7, 8},
+            false},
+        {"a short record cut off", {kWholeDraw, kShortRecord, kShortRecordCutOff}, {1, 2}, true},
+        {"a short record cut off by its last word", {kWholeDraw, kRecord, kShortRecordLastWordCutOff}, {1, 2}, true},
+        // Sixteen bytes or more are left after the short record, but not a full one's 32.
+        {"a full record cut off after a short one", {kWholeDraw, kShortRecord, kRecordLastWordCutOff}, {1, 2}, true},
+        {"a short record's first word alone", {kWholeDraw, kShortRecord, kRecordFirstWord}, {1, 2}, true},
     };
     for (const auto& c : cases)
     {
@@ -560,6 +614,16 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
                         writer.Write(words[w]);
                     break;
                 }
+                case kShortRecord:
+                case kShortRecordCutOff:
+                case kShortRecordLastWordCutOff:
+                {
+                    const uint32_t words[4] = {kGfxShortRangeDrawMarker + uint32_t(kPrimitivePoints), 0u, uint32_t(i + 1), 0u};
+                    const int kept = c.pieces[i] == kShortRecord ? 4 : c.pieces[i] == kShortRecordCutOff ? 2 : 3;
+                    for (int w = 0; w < kept; ++w)
+                        writer.Write(words[w]);
+                    break;
+                }
             }
         }
         // A recording that ends whole ends with a quit; one cut off ends inside its draw.
@@ -571,11 +635,18 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
         LogCapture capture;
         stepped.Run(words);
         EXPECT_EQ(stepped.device->drawnIndexCounts, c.drawn);
-        // Each drawn range's topology: a line strip from a record, triangles otherwise (the
-        // field after the five leading values and the one stream's two).
+        // Each drawn range's eight words (after the five leading values and the one stream's
+        // two; a draw's first range): a line strip from a record, points from a short one,
+        // triangles otherwise, the index count the piece's number and nothing else.
         ASSERT_EQ(stepped.device->drawnInputs.size(), c.drawn.size());
         for (size_t d = 0; d < c.drawn.size(); ++d)
-            EXPECT_EQ(stepped.device->drawnInputs[d].at(7), c.pieces[c.drawn[d] - 1] == kRecord ? uint64_t(kPrimitiveLineStrip) : uint64_t(kPrimitiveTriangles)) << "draw " << d;
+        {
+            const Piece piece = c.pieces[c.drawn[d] - 1];
+            const uint64_t topology = piece == kRecord ? kPrimitiveLineStrip : piece == kShortRecord ? kPrimitivePoints : kPrimitiveTriangles;
+            const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[d];
+            ASSERT_GE(drawn.size(), 15u) << "draw " << d;
+            EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.begin() + 15), (std::vector<uint64_t>{topology, 0, c.drawn[d], 0, 0, 0, 0, 0})) << "draw " << d;
+        }
         EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), std::count(c.pieces.begin(), c.pieces.end(), kOther));
         // Nothing else is reported (the cut-off draw also reports the stream's end): a draw
         // taken with the wrong length would leave words read as ids.
@@ -587,8 +658,9 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
 // A one-range draw's record that is not all there when the render thread reaches it is
 // read in pieces, waiting for the rest, and draws as a whole one does: with its topology
 // and the rest of its range as written, also where the record ends at the ring's end and
-// the command after it starts the next lap. The writer here publishes the rest from the
-// reader's wait.
+// the command after it starts the next lap; a short record (the range's first four words)
+// the same, its range drawn with zeros for the last four. The writer here publishes the
+// rest from the reader's wait.
 TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
 {
     constexpr uint32_t kRingSize = 4096;
@@ -599,18 +671,21 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
     } cases[] = {
         {"none of it", 0},
         {"its first word", 1},
-        {"all but its last word", 7},
+        {"all but its last word", -1},
     };
     for (const auto& c : cases)
     {
         for (const bool atTheRingsEnd : {false, true})
+        for (const bool shortRecord : {false, true})
         {
-            SCOPED_TRACE(testing::Message() << c.name << (atTheRingsEnd ? ", at the ring's end" : ""));
+            SCOPED_TRACE(testing::Message() << c.name << (atTheRingsEnd ? ", at the ring's end" : "") << (shortRecord ? ", short" : ""));
+            const int recordWords = int((shortRecord ? kGfxShortRangeDrawRecordSize : kGfxOneRangeDrawRecordSize) / sizeof(uint32_t));
             struct Late
             {
                 GfxCommandWriter writer;
                 uint32_t words[8];
                 int wordsFirst;
+                int recordWords;
                 bool published = false;
                 // The reader's waits after the rest came: none when it reads what was
                 // written. Past a budget each gets a quit, so that a reader waiting for bytes
@@ -619,17 +694,20 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
             };
             constexpr int kWaitBudget = 1000;
             ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, kRingSize, kMemGfxThread);
-            Late late{GfxCommandWriter(ring), {}, c.wordsFirst};
+            Late late{GfxCommandWriter(ring), {}, c.wordsFirst < 0 ? recordWords - 1 : c.wordsFirst, recordWords};
             DrawBuffersRange range;
             range.indexCount = 1;
             WriteWholeDraw(late.writer, range);
             int scissors = 0;
-            for (; atTheRingsEnd && ring.GetWritePosition() < kRingSize - kGfxOneRangeDrawRecordSize; ++scissors)
+            const uint32_t recordBytes = uint32_t(recordWords) * uint32_t(sizeof(uint32_t));
+            for (; atTheRingsEnd && ring.GetWritePosition() < kRingSize - recordBytes; ++scissors)
                 late.writer.WriteCommand<kGfxCmd_DisableScissor>();
-            ASSERT_EQ(ring.GetWritePosition() == kRingSize - kGfxOneRangeDrawRecordSize, atTheRingsEnd);
+            ASSERT_EQ(ring.GetWritePosition() == kRingSize - recordBytes, atTheRingsEnd);
             const DrawBuffersRange later{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9};
             std::memcpy(late.words, &later, sizeof(late.words));
-            for (int w = 0; w < c.wordsFirst; ++w)
+            if (shortRecord)
+                late.words[0] += kGfxShortRangeDrawMarker;
+            for (int w = 0; w < late.wordsFirst; ++w)
                 late.writer.Write(late.words[w]);
             late.writer.Submit();
             ring.hookOwner = &late;
@@ -645,7 +723,7 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
                     return;
                 }
                 l.published = true;
-                for (int w = l.wordsFirst; w < 8; ++w)
+                for (int w = l.wordsFirst; w < l.recordWords; ++w)
                     l.writer.Write(l.words[w]);
                 l.writer.WriteCommand<kGfxCmd_Quit>();
                 l.writer.Submit();
@@ -660,7 +738,8 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
             // The range's eight fields follow the five leading values and the stream's two.
             const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
             ASSERT_EQ(drawn.size(), 15u);
-            EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.end()), (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
+            EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.end()),
+                shortRecord ? (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 0, 0, 0, 0}) : (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
             EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
             // The quit after a record at the end starts the next lap.
             EXPECT_EQ(ring.GetReadBase(), atTheRingsEnd ? kRingSize : 0u);
@@ -672,7 +751,8 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
 // However long a run of one-range draws of the kept input, the read count goes back to the
 // writer after every so many commands, as after any others: at each draw the published count
 // is the end of the last command whose number (from 1) is a multiple of the release count.
-// The draws are written as counted commands and as the client's records (the range alone).
+// The draws are written as counted commands, as the client's records (the range alone), as
+// its short records (the range's first four words) and as both records in turns.
 TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
 {
     constexpr int kRelease = GfxDeviceWorker::kCommandsPerRelease;
@@ -692,9 +772,10 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
     };
     for (const auto& c : cases)
     {
-        for (const bool records : {false, true})
+        for (const char* form : {"counted", "records", "short records", "records in turns"})
         {
-            SCOPED_TRACE(testing::Message() << c.name << (records ? ", records" : ", counted"));
+            SCOPED_TRACE(testing::Message() << c.name << ", " << form);
+            const std::string_view written = form;
             ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
             GfxCommandWriter writer(recorded);
             DrawBuffersRange range;
@@ -709,8 +790,13 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
             for (int i = 1; i <= c.oneRangeDraws; ++i)
             {
                 range.indexCount = uint32_t(i);
-                if (records)
+                if (written == "records" || (written == "records in turns" && i % 2 == 0))
                     writer.Write(range);
+                else if (written != "counted")
+                {
+                    for (const uint32_t word : {kGfxShortRangeDrawMarker + uint32_t(range.topology), range.firstIndexByte, range.indexCount, range.baseVertex})
+                        writer.Write(word);
+                }
                 else
                     writer.WriteCommandWithArrays<kGfxCmd_DrawBuffersWithLastInput>(std::make_tuple(GfxArray(&range, 1)), 1u);
                 ends.push_back(recorded.GetWritePosition());

@@ -16,15 +16,34 @@ class VertexDeclaration;
 
 // The commonest draw, one range after a draw of the same input, travels as the range
 // alone: a record of fixed size (32 bytes, 4-aligned slots) whose first word, the range's
-// topology, stands where a command's id would. Every id lies at or above
-// kGfxOneRangeDrawTopologyLimit and a topology written this way below it, so the first word
-// tells the reader what follows; the client writes the record and the worker hands it to
-// the device as it lies. A range of a larger (or negative) topology travels as a counted
-// command.
+// topology, stands where a command's id would. Where the range's last four words
+// (firstVertex, vertexCount, instanceCount, instanceOffset) are zero, their defaults, the
+// record is its first 16 bytes with the top bit of its first word set
+// (kGfxShortRangeDrawMarker added to the topology), so that a common draw takes half a
+// cache line of the ring instead of a whole one. Ids are positive and at or above
+// kGfxOneRangeDrawTopologyLimit, full records' first words below it and short records'
+// negative as signed words, so the first word tells the reader what follows, and one
+// signed comparison tells a record of either kind from a command. The client writes the
+// record and the worker hands a full one to the device as it lies and a short one
+// completed with the zeros. A range of a larger (or negative) topology travels as a
+// counted command.
 inline constexpr uint32_t kGfxOneRangeDrawTopologyLimit = 256;
+inline constexpr uint32_t kGfxShortRangeDrawMarker = 0x80000000u;
 inline constexpr uint32_t kGfxOneRangeDrawRecordSize = sizeof(DrawBuffersRange);
+inline constexpr uint32_t kGfxShortRangeDrawRecordSize = 16;
 static_assert(kGfxOneRangeDrawRecordSize == 32 && alignof(DrawBuffersRange) == 4 && offsetof(DrawBuffersRange, topology) == 0 && sizeof(GfxPrimitiveType) == 4,
     "the record is the range, its topology the first word");
+static_assert(offsetof(DrawBuffersRange, firstVertex) == kGfxShortRangeDrawRecordSize && DrawBuffersRange{}.firstVertex == 0 && DrawBuffersRange{}.vertexCount == 0 &&
+        DrawBuffersRange{}.instanceCount == 0 && DrawBuffersRange{}.instanceOffset == 0,
+    "a short record leaves out the range's last four words, whose defaults are zero");
+
+// Whether a range travels as the short record: its last four words are zero.
+[[gnu::always_inline]] inline bool IsShortRangeDraw(const DrawBuffersRange* range)
+{
+    uint64_t tail[2];
+    std::memcpy(tail, reinterpret_cast<const unsigned char*>(range) + kGfxShortRangeDrawRecordSize, sizeof(tail));
+    return (tail[0] | tail[1]) == 0;
+}
 
 // The owner of the kept name while the kept input has none: an address no caller's input
 // has, so that a test of the name needs no test of a null owner.
