@@ -80,6 +80,15 @@ template<typename Pattern>
     return lanes;
 }
 
+// Vectors stored one after the other from `to`, each by its own copy: one copy of an array
+// of them also left the array on the stack, stored and never read.
+template<int N>
+[[gnu::always_inline]] inline void StoreLanes(void* to, const Lanes (&vectors)[N])
+{
+    for (int k = 0; k < N; ++k)
+        std::memcpy(static_cast<char*>(to) + k * sizeof(Lanes), &vectors[k], sizeof(Lanes));
+}
+
 // kLanes points of four floats each, from `rows`, split into their four components.
 [[gnu::always_inline]] inline void LoadQuads(const float* rows, Lanes& a, Lanes& b, Lanes& c, Lanes& d)
 {
@@ -415,7 +424,7 @@ template<int J>
 {
     Lanes quads[4];
     InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
-    std::memcpy(line.points[to], quads, sizeof(quads));
+    StoreLanes(line.points[to], quads);
 }
 
 // The build matrix applied to positions first.. of as many whole blocks as fit in `count`.
@@ -477,7 +486,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     normalX = positive ? normalX * inverse : normalX;
     normalY = positive ? normalY * inverse : normalY;
     const Lanes pairs[2] = {Shuffle<Zip32Lo>(normalX, normalY), Shuffle<Zip32Hi>(normalX, normalY)};
-    std::memcpy(RowFloats(line.normals, i), pairs, sizeof(pairs));
+    StoreLanes(RowFloats(line.normals, i), pairs);
     return true;
 }
 
@@ -679,7 +688,7 @@ int32_t PrepareMitresInLanes(LinePoints& line, int32_t first, int32_t end)
         Lanes offset0, offset1;
         MitreOffsetBlock(line, k + 1, previousSb, offset0, offset1);
         const Lanes pairs[2] = {Shuffle<Zip32Lo>(offset0, offset1), Shuffle<Zip32Hi>(offset0, offset1)};
-        std::memcpy(line.cornerOffsets[k], pairs, sizeof(pairs));
+        StoreLanes(line.cornerOffsets[k], pairs);
     }
     return k;
 }
