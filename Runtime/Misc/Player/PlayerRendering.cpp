@@ -53,6 +53,20 @@ GfxDevice* DeviceToRenderWith()
     return IsPlayerRenderingEnabled() ? GetUncheckedGfxDevice() : nullptr;
 }
 
+// Written out in the frame's two presenting callbacks and in PlayerPresentFrame, so that
+// a present makes no call of the player's own.
+[[gnu::always_inline]] inline void PresentDeviceFrame()
+{
+    if (s_FrameHooks.xrPresent != nullptr && s_FrameHooks.xrPresent())
+        return;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return;
+    device->SetInvertProjectionMatrixIfChanged(false);
+    device->PresentFrame();
+    SetFrameRendered(false);
+}
+
 // Written out in both callers, so that the frame's rendering callback makes no call of its own.
 [[gnu::always_inline]] inline void RenderDeviceFrame(GfxDevice& device, bool present)
 {
@@ -104,7 +118,7 @@ void PresentBeforeUpdate()
         return;
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr && !device->ShouldPresentAfterDraw() && IsFrameRendered())
-        PlayerPresentFrame();
+        PresentDeviceFrame();
 }
 
 void ResetFrameStatsAfterPresent()
@@ -170,12 +184,12 @@ void PresentAfterDraw()
         if (device.ShouldPresentAfterDraw())
         {
             EndDeviceFrame(device);
-            PlayerPresentFrame();
+            PresentDeviceFrame();
             // The present handed on the frame's counts; the next frame counts from zero.
             device.ResetFrameStatsIfWritten();
         }
         else if (IsPresentPending())
-            PlayerPresentFrame();
+            PresentDeviceFrame();
     }
     SetPresentPending(false);
 }
@@ -240,14 +254,7 @@ void PlayerRenderFrame(bool present)
 
 void PlayerPresentFrame()
 {
-    if (s_FrameHooks.xrPresent != nullptr && s_FrameHooks.xrPresent())
-        return;
-    GfxDevice* device = GetUncheckedGfxDevice();
-    if (device == nullptr)
-        return;
-    device->SetInvertProjectionMatrixIfChanged(false);
-    device->PresentFrame();
-    SetFrameRendered(false);
+    PresentDeviceFrame();
 }
 
 bool IsPlayerFrameWaiting()
