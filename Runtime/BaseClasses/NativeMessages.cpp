@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoopCallbackSlots.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/FrameCode.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ namespace
 }
 } // namespace
 
-void ProcessNativeMessages()
+NUVRO_FRAME_CODE void ProcessNativeMessages()
 {
     if (s_Waiting.load(std::memory_order_acquire) != 0)
         DeliverWaitingMessages();

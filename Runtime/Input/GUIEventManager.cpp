@@ -1,6 +1,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 
 #include "Runtime/Utilities/LazyStatic.h"
+#include "Runtime/Utilities/FrameCode.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ namespace
 }
 } // namespace
 
-void ClearGUIEventsOfFrame()
+NUVRO_FRAME_CODE void ClearGUIEventsOfFrame()
 {
     GUIEventManager& manager = *s_GUIEventManager;
     if (manager.HasEvents())

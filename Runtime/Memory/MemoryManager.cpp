@@ -18,6 +18,7 @@
 #include "Runtime/Memory/NuvroDefaultAllocator.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/Utilities/FrameCode.h"
 
 namespace
 {
@@ -632,7 +633,7 @@ void MemoryManager::FrameMaintenance(bool cleanup)
         m_TemporaryAllocator->FrameMaintenance(cleanup);
 }
 
-void RunMemoryFrameMaintenance()
+NUVRO_FRAME_CODE void RunMemoryFrameMaintenance()
 {
     GetMemoryManager().FrameMaintenance(false);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Memory/MemoryFrameMaintenance.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/FrameCode.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ void RunDelayedCalls(uint32_t mode)
 
 PlayerUpdateTimeHook s_PlayerUpdateTimeHook = nullptr;
 
-void UpdateTime()
+NUVRO_FRAME_CODE void UpdateTime()
 {
     // The hook closes the previous frame (motion vectors keep its matrices), so it runs
     // before time advances.
@@ -27,16 +28,16 @@ void UpdateTime()
         time->Update();
 }
 
-void DelayedStartupFrame() { RunDelayedCalls(kRunStartupFrame); }
-void DelayedDynamicFrameRate() { RunDelayedCalls(kRunDynamicFrameRate); }
+NUVRO_FRAME_CODE void DelayedStartupFrame() { RunDelayedCalls(kRunStartupFrame); }
+NUVRO_FRAME_CODE void DelayedDynamicFrameRate() { RunDelayedCalls(kRunDynamicFrameRate); }
 
-void DelayedFixedFrameRate()
+NUVRO_FRAME_CODE void DelayedFixedFrameRate()
 {
     if (IsPlayModeActiveThisFrame())
         RunDelayedCalls(kRunFixedFrameRate);
 }
 
-void FrameComplete()
+NUVRO_FRAME_CODE void FrameComplete()
 {
     if (!IsPlayerRenderingEnabled())
         return;
@@ -44,25 +45,25 @@ void FrameComplete()
     GetFrameCompletedHooks().Invoke();
 }
 
-void BehaviourUpdate()
+NUVRO_FRAME_CODE void BehaviourUpdate()
 {
     if (AreBehaviourManagersCreated())
         GetBehaviourManager().Update();
 }
 
-void BehaviourFixedUpdate()
+NUVRO_FRAME_CODE void BehaviourFixedUpdate()
 {
     if (AreBehaviourManagersCreated() && IsPlayModeActiveThisFrame())
         GetFixedBehaviourManager().Update();
 }
 
-void BehaviourLateUpdate()
+NUVRO_FRAME_CODE void BehaviourLateUpdate()
 {
     if (AreBehaviourManagersCreated())
         GetLateBehaviourManager().Update();
 }
 
-void ProcessMouseInWindow()
+NUVRO_FRAME_CODE void ProcessMouseInWindow()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->ProcessMouseInWindow();

@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/ManagedTempMemScope.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Utilities/FrameCode.h"
 
 namespace
 {
@@ -285,7 +286,7 @@ void RunNestedPhaseBody(const LoopStep* phase);
     }
 }
 
-[[gnu::noinline]] void RunNestedPhaseBody(const LoopStep* phase)
+NUVRO_FRAME_CODE [[gnu::noinline]] void RunNestedPhaseBody(const LoopStep* phase)
 {
     RunPhaseBody(phase);
 }
@@ -431,7 +432,7 @@ void ExecutePlayerLoop(const NativePlayerLoopSystem* node)
     RunPhase(steps.data());
 }
 
-void PlayerLoop()
+NUVRO_FRAME_CODE void PlayerLoop()
 {
     if (s_InPlayerLoop)
     {
@@ -592,7 +593,7 @@ namespace
 }
 } // namespace
 
-void EndOfFrameCallbacks::Trigger()
+NUVRO_FRAME_CODE void EndOfFrameCallbacks::Trigger()
 {
     EndOfFrameQueues& queues = EndOfFrame();
     AtomicQueue* queue = queues.queues[queues.current];

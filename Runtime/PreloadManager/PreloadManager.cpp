@@ -7,6 +7,7 @@
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/TimerConversion.h"
+#include "Runtime/Utilities/FrameCode.h"
 
 namespace
 {
@@ -220,7 +221,7 @@ bool PreloadManager::IntegrateFront(int flags, int budgetMs)
     return true;
 }
 
-void PreloadManager::UpdatePreloading()
+NUVRO_FRAME_CODE void PreloadManager::UpdatePreloading()
 {
     // With nothing queued there is nothing to complete, start or integrate; an operation
     // queued meanwhile is the next frame's, as if it had come just after this step.

@@ -14,6 +14,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Utilities/FrameCode.h"
 #include "Runtime/Input/GUIEventManager.h"
 
 namespace
@@ -112,7 +113,7 @@ GfxDevice* DeviceToRenderWith()
     }
 }
 
-void PresentBeforeUpdate()
+NUVRO_FRAME_CODE void PresentBeforeUpdate()
 {
     if (IsBatchmode())
         return;
@@ -121,14 +122,14 @@ void PresentBeforeUpdate()
         PresentDeviceFrame();
 }
 
-void ResetFrameStatsAfterPresent()
+NUVRO_FRAME_CODE void ResetFrameStatsAfterPresent()
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr && !device->ShouldPresentAfterDraw())
         device->ResetFrameStatsIfWritten();
 }
 
-void UpdatePreloading()
+NUVRO_FRAME_CODE void UpdatePreloading()
 {
     GetPreloadManager().UpdatePreloading();
 }
@@ -136,7 +137,7 @@ void UpdatePreloading()
 // Pooled render textures unused for this many frames are destroyed.
 const int kTemporaryTextureMaximumAge = 15;
 
-void CleanupCachedData()
+NUVRO_FRAME_CODE void CleanupCachedData()
 {
     if (RenderBufferManager* pool = GetRenderBufferManager())
         pool->GarbageCollect(kTemporaryTextureMaximumAge);
@@ -144,7 +145,7 @@ void CleanupCachedData()
         s_FrameHooks.textCleanupCachedData();
 }
 
-void UpdateCanvases()
+NUVRO_FRAME_CODE void UpdateCanvases()
 {
     if (s_FrameHooks.updateCanvases != nullptr)
         s_FrameHooks.updateCanvases();
@@ -152,7 +153,7 @@ void UpdateCanvases()
         s_FrameHooks.finishCanvasUpdate();
 }
 
-void EmitCanvasGeometry()
+NUVRO_FRAME_CODE void EmitCanvasGeometry()
 {
     if (s_FrameHooks.emitCanvasGeometry != nullptr)
         s_FrameHooks.emitCanvasGeometry();
@@ -160,7 +161,7 @@ void EmitCanvasGeometry()
         s_FrameHooks.finishCanvasGeometry();
 }
 
-void FinishFrameRendering()
+NUVRO_FRAME_CODE void FinishFrameRendering()
 {
     GfxDevice* device = DeviceToRenderWith();
     if (device != nullptr && !IsBatchmode())
@@ -169,13 +170,13 @@ void FinishFrameRendering()
 
 // Batch mode renders nothing, but the renderers queued for this frame's cameras must go
 // all the same, whether or not rendering is switched on, or they pile up frame after frame.
-void BatchModeUpdate()
+NUVRO_FRAME_CODE void BatchModeUpdate()
 {
     if (IsBatchmode())
         ClearCameraIntermediateRenderers();
 }
 
-void PresentAfterDraw()
+NUVRO_FRAME_CODE void PresentAfterDraw()
 {
     GfxDevice* renderDevice = DeviceToRenderWith();
     if (renderDevice != nullptr && !IsBatchmode())
@@ -194,7 +195,7 @@ void PresentAfterDraw()
     SetPresentPending(false);
 }
 
-void SendFramePostPresent()
+NUVRO_FRAME_CODE void SendFramePostPresent()
 {
     if (!IsPlayerRenderingEnabled())
         return;
@@ -203,7 +204,7 @@ void SendFramePostPresent()
     GetFramePostPresentHooks().Invoke();
 }
 
-void UpdateResolution()
+NUVRO_FRAME_CODE void UpdateResolution()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->UpdateResolution();

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Utilities/FrameCode.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ void PauseSplashScreen(bool paused)
         splash->Pause(paused);
 }
 
-void RenderSplashScreenFrame()
+NUVRO_FRAME_CODE void RenderSplashScreenFrame()
 {
     if (!HasGfxDevice())
         return;

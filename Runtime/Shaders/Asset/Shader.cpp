@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Asset/ScriptMapper.h"
 #include "Runtime/Shaders/Asset/ShaderProgramBlob.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/FrameCode.h"
 #include "Runtime/Utilities/Word.h"
 
 TypeRecord Shader::s_Type;
@@ -197,7 +198,7 @@ void Shader::RecordProgramRecheck(const Shader* shader)
     lists.waiting.store(true, std::memory_order_release);
 }
 
-void Shader::HandleErrors()
+NUVRO_FRAME_CODE void Shader::HandleErrors()
 {
     ProgramErrorLists& lists = GetProgramErrorLists();
     if (!lists.waiting.load(std::memory_order_acquire))
