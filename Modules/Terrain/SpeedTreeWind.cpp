@@ -658,11 +658,19 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
 
     if (!m_bSampled || !SameBits(strength, m_fSampledStrength))
     {
-        const CurvePosition position = CurvePositionFor(strength);
-        if (position.d != m_iSegmentLow || position.e != m_iSegmentHigh)
-            KeepSegment(position.d, position.e);
-        const __m512 lowWeight = _mm512_set1_ps(1.0f - position.f);
-        const __m512 highWeight = _mm512_set1_ps(position.f);
+        // CurvePositionFor without branches, for a table strength (in [0, 1] or NaN): x is
+        // in [0, 9] or NaN, x = 9 has no fraction, and NaN takes the first point with weight 0.
+        const __m512 x = _mm512_mul_ps(_mm512_set1_ps(strength), _mm512_set1_ps(9.0f));
+        const __m512 highWeight = _mm512_maskz_sub_ps(_mm512_cmp_ps_mask(x, x, _CMP_ORD_Q), x, _mm512_maskz_roundscale_ps(0xFFFF, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        const __m512 lowWeight = _mm512_sub_ps(_mm512_set1_ps(1.0f), highWeight);
+        const bool nan = std::isnan(strength);
+        const int truncated = _mm_cvttss_si32(_mm_set_ss(9.0f * strength)); // not used for NaN
+        const int low = nan ? 0 : truncated;
+        const int high = nan ? 0 : std::min(truncated + 1, 9);
+        DebugAssert(low == CurvePositionFor(strength).d && high == CurvePositionFor(strength).e &&
+                    SameBits(_mm_cvtss_f32(Quarter<0>(highWeight)), CurvePositionFor(strength).f));
+        if (low != m_iSegmentLow || high != m_iSegmentHigh)
+            KeepSegment(low, high);
         // Every sample in two rows (the frequencies first), then picked into the table's rows.
         const __m512 frequencies = SampledLanes(m_afSegmentLow, m_afSegmentHigh, lowWeight, highWeight);
         const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);
@@ -686,12 +694,17 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         m_fSampledStrength = strength;
         m_bSampled = true;
         const __m512 phaseLanes = StepPhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, dt);
+        // The strength goes into the first row, stored with it.
+        constexpr int kStrengthComponent = TableComponent(kWindVector, 3);
+        static_assert(kStrengthComponent < 16 && ((kSampledLanes[0].mask | kPhaseLanes[0].mask) & (1u << kStrengthComponent)) == 0,
+                      "the strength lies in the first row, in a lane of its own");
+        sampledRows[0] = _mm512_mask_broadcastss_ps(sampledRows[0], uint16_t(1u << kStrengthComponent), _mm_set_ss(strength));
         for (int row : {0, 2, 3})
         {
+            const uint16_t strengthLane = row == 0 ? uint16_t(1u << kStrengthComponent) : uint16_t(0);
             const __m512 rowLanes = _mm512_mask_permutexvar_ps(sampledRows[row], kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes);
-            _mm512_mask_storeu_ps(table + 16 * row, uint16_t(kSampledLanes[row].mask | kPhaseLanes[row].mask), rowLanes);
+            _mm512_mask_storeu_ps(table + 16 * row, uint16_t(kSampledLanes[row].mask | kPhaseLanes[row].mask | strengthLane), rowLanes);
         }
-        table[TableComponent(kWindVector, 3)] = strength;
     }
     else
         AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
