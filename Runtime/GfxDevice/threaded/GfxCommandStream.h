@@ -83,12 +83,12 @@ inline constexpr uint32_t kGfxPublishBatchSize = 8192;
 // A batched publish leaves the last bytes written this far from the render thread, so that
 // it does not take lines of the ring the main thread is still filling.
 inline constexpr uint32_t kGfxPublishLag = 2048;
-// The one-range draw's record has a batch and lag of its own: 4 KiB is 256 of its short
-// records, so that the render thread starts on a frame's draws after about as many draws as
-// it would with 32-byte records every 8 KiB, while every other command keeps the larger
-// batch, whose fewer publishes suit the render thread's slower run of state commands.
-inline constexpr uint32_t kGfxDrawPublishBatchSize = 4096;
-inline constexpr uint32_t kGfxDrawPublishLag = 1024;
+// The one-range draw's record has a batch and lag of its own: 3 KiB is 192 of its short
+// records (the lag 48), so that the render thread starts on a frame's draws sooner and
+// keeps closer behind them, while every other command keeps the larger batch, whose fewer
+// publishes suit the render thread's slower run of state commands.
+inline constexpr uint32_t kGfxDrawPublishBatchSize = 3072;
+inline constexpr uint32_t kGfxDrawPublishLag = 768;
 
 // The slot alignment of a value: 8 for pointers, 64-bit values and records holding them,
 // 4 for everything else (matrices are sixteen floats and need no more).

@@ -682,7 +682,7 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
 }
 
 // The first batched publish of a run of state calls and draws: a draw of the kept input
-// publishes once its record's room would pass the draws' batch (4 KiB), leaving their lag,
+// publishes once its record's room would pass the draws' batch (3 KiB), leaving their lag,
 // and a state call once its room would pass the longer batch of every other command (8 KiB),
 // leaving that one's lag, whichever kind wrote the bytes before it. So draws after state
 // calls still go out at the draws' batch, and state calls after draws run on to their own.
