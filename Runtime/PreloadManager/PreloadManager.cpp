@@ -312,6 +312,11 @@ PreloadManager& preload_manager_detail::CreatePreloadManager()
     return *s_PreloadManager;
 }
 
+NUVRO_FRAME_CODE void UpdateFramePreloading()
+{
+    GetPreloadManager().UpdatePreloading();
+}
+
 bool HasPreloadManager()
 {
     return s_PreloadManager != nullptr;

@@ -166,6 +166,9 @@ inline PreloadManager& GetPreloadManager()
     return preload_manager_detail::CreatePreloadManager();
 }
 bool HasPreloadManager();
+// The frame's preloading step (the player loop's callback): the manager's
+// UpdatePreloading, written out in it so that the step makes no further call.
+void UpdateFramePreloading();
 // Nothing when no manager exists.
 void StopPreloadManager();
 void DestroyPreloadManager();

@@ -129,11 +129,6 @@ NUVRO_FRAME_CODE void ResetFrameStatsAfterPresent()
         device->ResetFrameStatsIfWritten();
 }
 
-NUVRO_FRAME_CODE void UpdatePreloading()
-{
-    GetPreloadManager().UpdatePreloading();
-}
-
 // Pooled render textures unused for this many frames are destroyed.
 const int kTemporaryTextureMaximumAge = 15;
 
@@ -218,7 +213,7 @@ struct PlayerSystem
 const PlayerSystem kPlayerSystems[] = {
     {kPlayerLoopEarlyUpdatePresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoopEarlyUpdateResetFrameStatsAfterPresent, &ResetFrameStatsAfterPresent},
-    {kPlayerLoopEarlyUpdateUpdatePreloading, &UpdatePreloading},
+    {kPlayerLoopEarlyUpdateUpdatePreloading, &UpdateFramePreloading},
     {kPlayerLoopEarlyUpdatePlayerCleanupCachedData, &CleanupCachedData},
     {kPlayerLoopPostLateUpdatePlayerUpdateCanvases, &UpdateCanvases},
     {kPlayerLoopPostLateUpdatePlayerEmitCanvasGeometry, &EmitCanvasGeometry},

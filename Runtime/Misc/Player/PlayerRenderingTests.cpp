@@ -9,7 +9,9 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/CommandLine.h"
+#include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 
 namespace
 {
@@ -249,6 +251,22 @@ TEST_F(PlayerRenderingTest, EachPresentUndoesTheProjectionFlipAndStartsTheCounts
         EXPECT_EQ(c.recording ? m_Device.CountCalls("ResetFrameStats") : null.resets, c.resets);
         SetGfxDevice(&m_Device);
     }
+}
+
+std::vector<int> s_SceneLoadSteps;
+void RecordSceneLoadStep(int pending) { s_SceneLoadSteps.push_back(pending); }
+
+// The frame's preloading slot is the preloading manager's step: with nothing queued, each
+// run tells the scene-load listeners once that nothing is pending.
+TEST_F(PlayerRenderingTest, ThePreloadingSlotStepsThePreloadingManagerOncePerRun)
+{
+    s_SceneLoadSteps.clear();
+    GetGlobalCallbacks().sceneLoadStep.Register(&RecordSceneLoadStep);
+    Run(kPlayerLoopEarlyUpdateUpdatePreloading);
+    Run(kPlayerLoopEarlyUpdateUpdatePreloading);
+    GetGlobalCallbacks().sceneLoadStep.Unregister(&RecordSceneLoadStep);
+    EXPECT_EQ(s_SceneLoadSteps, (std::vector<int>{0, 0}));
+    DestroyPreloadManager();
 }
 
 int s_Overlays = 0;
