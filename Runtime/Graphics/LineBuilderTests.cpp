@@ -213,6 +213,59 @@ TEST(LineBuilder, ALineAlongTheBuildZAxisCollapsesOntoItsPoints)
     }
 }
 
+// A line that climbs along the build z axis between runs along x and along y. A climb has
+// no direction in the ribbon's plane: its normal stays zero and its slope, zero over zero,
+// clamps to the lower bound, which is also where the slope of a run along y clamps. So the
+// joint from a climb into a run along y has equal slopes and takes the plain offset, the
+// climb's zero normal, and its pair sits on its point; the joint from a run along y into a
+// climb takes the plain offset of the run; the joints beside a run along x meet its edge.
+// The same in the mitres prepared for corners and in those the writer works out, in every
+// lane width and whatever the blocks leave over.
+TEST(LineBuilder, AClimbAlongTheBuildZAxisHasTheSlopeOfTheClampsLowerBound)
+{
+    // Point i ends a run along x, a climb, a run along y or a climb as i % 4 is 1, 2, 3 or 0;
+    // its pair lies `across` x and `along` y apart.
+    const struct
+    {
+        const char* name;
+        float across, along;
+    } joints[4] = {
+        {"a climb into a run along x", 0, 1},
+        {"a run along x into a climb", 0, 1},
+        {"a climb into a run along y", 0, 0},
+        {"a run along y into a climb", 1, 0},
+    };
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (int count : {6, 11, 20, 37, 52})
+        {
+            std::vector<Vector3f> points = {{0, 0, 0}};
+            for (int i = 1; i < count; ++i)
+            {
+                const Vector3f step = i % 4 == 1 ? Vector3f(10, 0, 0) : i % 4 == 3 ? Vector3f(0, 10, 0) : Vector3f(0, 0, 10);
+                points.push_back(points.back() + step);
+            }
+            const BuiltLine line = Build(UnitLine(), points, false);
+            ASSERT_EQ(uint32_t(count * 2), line.count);
+            const PreparedLine prepared(points, 1.0f);
+            for (int i = 1; i < count - 1; ++i)
+            {
+                const auto& joint = joints[i % 4];
+                const Vector3f first = line.Position(uint32_t(2 * i)), second = line.Position(uint32_t(2 * i + 1));
+                const float* offset = &prepared.offsets[size_t(2 * (i - 1))];
+                const auto where = [&] { return ::testing::Message() << joint.name << ", " << form.name << ", " << count << " points, point " << i; };
+                EXPECT_NEAR(joint.across, std::fabs(first.x - second.x), kTolerance) << where();
+                EXPECT_NEAR(joint.along, std::fabs(first.y - second.y), kTolerance) << where();
+                EXPECT_NEAR(joint.across, std::fabs(offset[0]), kTolerance) << where() << ", prepared offset";
+                EXPECT_NEAR(joint.along, std::fabs(offset[1]), kTolerance) << where() << ", prepared offset";
+            }
+        }
+    }
+}
+
 TEST(LineBuilder, MitresAreCutAtTheirLimitAndReversalsKeepThePlainOffset)
 {
     const float turn = 160.0f * 3.14159265f / 180.0f;
