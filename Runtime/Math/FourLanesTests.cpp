@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "Runtime/Math/FloatMinMax.h"
 #include "Runtime/Math/FourLanes.h"
-
-namespace
-{
-uint32_t LaneBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-} // namespace
 
 // Each lane of Max4, Min4 and Clamp4 gives the bits of MaxFloat, MinFloat and ClampFloat:
 // NaN in x gives the bound, zeros of either sign keep the bound's sign unless x is strictly
@@ -41,9 +33,9 @@ TEST(FourLanes, MaximumMinimumAndClampTakeTheScalarBitsInEveryLane)
             for (int lane = 0; lane < 4; ++lane)
             {
                 const float v = x[lane];
-                EXPECT_EQ(LaneBits(MaxFloat(v, bound)), LaneBits(highest[lane])) << v << " and " << bound;
-                EXPECT_EQ(LaneBits(MinFloat(v, bound)), LaneBits(lowest[lane])) << v << " and " << bound;
-                EXPECT_EQ(LaneBits(ClampFloat(v, -0.0f, bound < 0.0f ? 0.0f : bound)), LaneBits(clamped[lane])) << v << " in -0 .. " << bound;
+                EXPECT_EQ(std::bit_cast<uint32_t>(MaxFloat(v, bound)), std::bit_cast<uint32_t>(highest[lane])) << v << " and " << bound;
+                EXPECT_EQ(std::bit_cast<uint32_t>(MinFloat(v, bound)), std::bit_cast<uint32_t>(lowest[lane])) << v << " and " << bound;
+                EXPECT_EQ(std::bit_cast<uint32_t>(ClampFloat(v, -0.0f, bound < 0.0f ? 0.0f : bound)), std::bit_cast<uint32_t>(clamped[lane])) << v << " in -0 .. " << bound;
             }
         }
     }
