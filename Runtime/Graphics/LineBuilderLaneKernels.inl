@@ -1,7 +1,8 @@
 // The line builder's lane kernels, included once per lane form inside a namespace that
 // defines `Lanes` (a vector of kLanes floats), `SquareRoot` (correctly rounded in each
-// lane) and `LaneMax` and `LaneMin` (x where x > bound, x < bound, else bound), each copy compiled for its own target. Each lane runs the scalar arithmetic of one
-// point in the same operations and order, so every form gives the same bits.
+// lane) and `LaneMax` and `LaneMin` (x where x > bound, x < bound, else bound), each copy
+// compiled for its own target. Each lane runs the scalar arithmetic of one point in the
+// same operations and order, so every form gives the same bits.
 
 using Mask = decltype(Lanes{} < Lanes{});
 constexpr int kLanes = int(sizeof(Lanes) / sizeof(float));

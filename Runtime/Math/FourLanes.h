@@ -55,9 +55,9 @@ inline void Transpose(const Lanes4 rows[4], Lanes4 columns[4])
     columns[3] = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
 }
 
-// MaxFloat, MinFloat and ClampFloat on four lanes, by the same comparisons. The
-// processor's maximum and minimum give x only where x > bound (x < bound), else bound, NaN
-// and zeros of either sign included: one instruction where the comparison and the choice
+// MaxFloat, MinFloat and ClampFloat on four lanes, with their bits: x only where x > bound
+// (x < bound), else bound, NaN and zeros of either sign included. The processor's maximum
+// and minimum give exactly that in one instruction, where the comparison and the choice
 // take two or more.
 inline Lanes4 Max4(Lanes4 x, Lanes4 bound)
 {
