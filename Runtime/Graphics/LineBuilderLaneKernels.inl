@@ -1,8 +1,9 @@
 // The line builder's lane kernels, included once per lane form inside a namespace that
 // defines `Lanes` (a vector of kLanes floats), `SquareRoot` (correctly rounded in each
-// lane) and `LaneMax` and `LaneMin` (x where x > bound, x < bound, else bound), each copy
-// compiled for its own target. Each lane runs the scalar arithmetic of one point in the
-// same operations and order, so every form gives the same bits.
+// lane) and `MaxLanes` and `MinLanes` (MaxFloat and MinFloat in each lane: x where
+// x > bound, x < bound, else bound), each copy compiled for its own target. Each lane runs
+// the scalar arithmetic of one point in the same operations and order, so every form gives
+// the same bits.
 
 using Mask = decltype(Lanes{} < Lanes{});
 constexpr int kLanes = int(sizeof(Lanes) / sizeof(float));
@@ -131,17 +132,6 @@ template<int Component>
 [[gnu::always_inline]] inline Lanes ComponentOfThree(Lanes a, Lanes b, Lanes c)
 {
     return Shuffle<OfThreeFromThird<Component>>(Shuffle<OfThreeFromFirstTwo<Component>>(a, b), c);
-}
-
-// MaxFloat and MinFloat in each lane: x where x > bound (x < bound), else bound.
-[[gnu::always_inline]] inline Lanes MaxLanes(Lanes x, Lanes bound)
-{
-    return LaneMax(x, bound);
-}
-
-[[gnu::always_inline]] inline Lanes MinLanes(Lanes x, Lanes bound)
-{
-    return LaneMin(x, bound);
 }
 
 [[gnu::always_inline]] inline Lanes ClampLanes(Lanes x, float low, float high)

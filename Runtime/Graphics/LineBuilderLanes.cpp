@@ -28,12 +28,12 @@ namespace PortableLines
 using Lanes = FourLanes::Lanes4;
 using FourLanes::SquareRoot;
 
-[[gnu::always_inline]] inline Lanes LaneMax(Lanes x, Lanes bound)
+[[gnu::always_inline]] inline Lanes MaxLanes(Lanes x, Lanes bound)
 {
     return FourLanes::Max4(x, bound);
 }
 
-[[gnu::always_inline]] inline Lanes LaneMin(Lanes x, Lanes bound)
+[[gnu::always_inline]] inline Lanes MinLanes(Lanes x, Lanes bound)
 {
     return FourLanes::Min4(x, bound);
 }
@@ -75,12 +75,12 @@ using Lanes = float __attribute__((vector_size(32)));
 
 // The processor's maximum and minimum: x only where x > bound (x < bound), else bound, NaN
 // and zeros of either sign included, in one instruction instead of a comparison and a blend.
-[[gnu::always_inline]] inline Lanes LaneMax(Lanes x, Lanes bound)
+[[gnu::always_inline]] inline Lanes MaxLanes(Lanes x, Lanes bound)
 {
     return Lanes(_mm256_max_ps(__m256(x), __m256(bound)));
 }
 
-[[gnu::always_inline]] inline Lanes LaneMin(Lanes x, Lanes bound)
+[[gnu::always_inline]] inline Lanes MinLanes(Lanes x, Lanes bound)
 {
     return Lanes(_mm256_min_ps(__m256(x), __m256(bound)));
 }
@@ -123,12 +123,12 @@ using Lanes = float __attribute__((vector_size(64)));
 }
 
 // As in the eight-lane form; the masked forms with every lane set, as for the square root.
-[[gnu::always_inline]] inline Lanes LaneMax(Lanes x, Lanes bound)
+[[gnu::always_inline]] inline Lanes MaxLanes(Lanes x, Lanes bound)
 {
     return Lanes(_mm512_mask_max_ps(__m512(x), __mmask16(0xFFFF), __m512(x), __m512(bound)));
 }
 
-[[gnu::always_inline]] inline Lanes LaneMin(Lanes x, Lanes bound)
+[[gnu::always_inline]] inline Lanes MinLanes(Lanes x, Lanes bound)
 {
     return Lanes(_mm512_mask_min_ps(__m512(x), __mmask16(0xFFFF), __m512(x), __m512(bound)));
 }
