@@ -554,16 +554,29 @@ void SpeedTreeWind::Advance(bool enabled, double time)
 {
     const double dt = m_dLastTime == -1.0 ? 0.0 : time - m_dLastTime;
     m_dLastTime = time;
+    if (!enabled || !m_bKept)
+    {
+        AdvanceAfterChange(enabled, time, dt);
+        return;
+    }
+    AdvanceEnabled(time, dt);
+}
+
+void SpeedTreeWind::AdvanceAfterChange(bool enabled, double time, double dt)
+{
     if (!enabled)
     {
         WriteNoWindTable();
         m_bKept = false;
         return;
     }
-    if (!m_bKept)
-        KeepParameterComponents();
-    DebugAssertMsg(KeptPartMatchesParameters(), "what the wind keeps between advances differs from what its parameters make");
+    KeepParameterComponents();
+    AdvanceEnabled(time, dt);
+}
 
+inline void SpeedTreeWind::AdvanceEnabled(double time, double dt)
+{
+    DebugAssertMsg(KeptPartMatchesParameters(), "what the wind keeps between advances differs from what its parameters make");
 #if NUVRO_WIND_SIXTEEN_LANES
     if (s_UseWindSixteenLanes)
     {
