@@ -596,7 +596,7 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
             for (int j = 0; j < kVectors; ++j)
                 placed[j] = offsets + sums[j];
             if (inBlock == kLineDistanceBlock)
-                std::memcpy(distances + start, placed, sizeof(placed));
+                StoreLanes(distances + start, placed);
             else
                 std::memcpy(distances + start, placed, size_t(inBlock) * sizeof(float));
         }
