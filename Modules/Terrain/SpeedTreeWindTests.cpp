@@ -499,6 +499,24 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {40.0},
           {40.0, true, Vector4f(1, 0, 0, NAN)},
           {41.0}}},
+        {"strengths set at once at the ends of the lanes' truncation: -0, the least above 0, a ninth, just below one, eight ninths",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fStrengthResponse = 0.0f; });
+         },
+         {{0.0},
+          {0.0, true, Vector4f(1, 0, 0, 0.5f)},
+          {1.0},
+          {1.0, true, Vector4f(1, 0, 0, -0.0f)},
+          {2.0},
+          {2.0, true, Vector4f(1, 0, 0, 1e-45f)},
+          {3.0},
+          {3.0, true, Vector4f(1, 0, 0, 1.0f / 9.0f)},
+          {4.0},
+          {4.0, true, Vector4f(1, 0, 0, 0.99999994f)},
+          {5.0},
+          {5.0, true, Vector4f(1, 0, 0, 8.0f / 9.0f)},
+          {6.0}}},
         {"a curve's neighbour infinite where the sample gives it no weight",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
