@@ -275,8 +275,8 @@ NUVRO_WIND_SIXTEEN_INLINE __m512 SampledLanes(const float* low, const float* hig
 }
 
 // The phase steps in double as the scalar form takes them, phases 0-7 and 8-9 stored as they
-// are loaded next time (the last two by the forms that read and write unaligned), then the
-// phases picked into their table components.
+// are loaded next time (the last two by the forms that read and write unaligned); returns the
+// ten phases in the first lanes.
 NUVRO_WIND_SIXTEEN_INLINE __m512 StepPhasesInSixteenLanes(const double* frequencies, float* phases, float* steps, double dt)
 {
     const __m256 firstSteps = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(_mm512_loadu_pd(frequencies), _mm512_set1_pd(dt)));
@@ -290,6 +290,7 @@ NUVRO_WIND_SIXTEEN_INLINE __m512 StepPhasesInSixteenLanes(const double* frequenc
     return _mm512_insertf32x4(_mm512_castps256_ps512(firstPhases), lastPhases, 2);
 }
 
+// The phases stepped, then picked into their table components.
 NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequencies, float* phases, float* steps, float* table, double dt)
 {
     const __m512 phaseLanes = StepPhasesInSixteenLanes(frequencies, phases, steps, dt);
@@ -415,9 +416,10 @@ void SpeedTreeWind::KeepParameterComponents()
     // With no distance to the branch tips, the anchor is its parameter coordinates plus the offset
     // direction times a zero: that adds a zero to each coordinate, which changes none but a -0
     // (which a +0 turns into +0), and coordinates that are all zero give a zero row whatever their
-    // signs. The direction still reaches the row through a -0 beside
-    // coordinates that are not zero, and an infinite offset makes the row hang on whether the
-    // direction's y is NaN, so those make it at every turn.
+    // signs. The direction still reaches the row through a -0 beside coordinates that are not
+    // zero, and an infinite offset makes the row hang on whether the direction holds a NaN
+    // (which no blend gives, so that rule only errs on the safe side); those make it at every
+    // turn.
     const float distance = m_fMaxBranchLevel1Length * p.m_fAnchorDistanceScale;
     const float coordinates[] = {BranchWindAnchor0, BranchWindAnchor1, BranchWindAnchor2};
     bool allZero = true, negativeZero = false;
@@ -614,8 +616,7 @@ void SpeedTreeWind::AdvanceInScalars(double time, double dt)
 #if NUVRO_WIND_SIXTEEN_LANES
 // The kept parts as the scalar form makes them, in lanes: the direction and anchor row in
 // four-float lanes, every sample from the kept curve points in two rows, picked into each
-// table row and stored into its sampled components alone, and the phases picked into their
-// components.
+// table row, and the phases picked into their components; a row holding both is stored once.
 NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
 {
     if (time >= m_dSettledFrom)

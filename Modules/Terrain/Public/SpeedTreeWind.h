@@ -185,7 +185,8 @@ private:
     void AdvanceEnabled(double time, double dt);
     [[gnu::noinline]] void AdvanceInScalars(double time, double dt);
     // An enabled advance in sixteen-float lanes: the same operations lane for lane as the
-    // scalar steps, so the same bits.
+    // scalar steps (but for the curve position, taken without branches to the same points and
+    // weight), so the same bits.
     void AdvanceInSixteenLanes(double time, double dt);
 
     float m_fStrength = 0.0f;
