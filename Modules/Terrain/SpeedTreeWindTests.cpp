@@ -403,7 +403,9 @@ struct SixteenLanesRestored
 // strength at every curve point in turn: what the advance keeps between frames (the
 // parameter-only components, the curve points it samples between, the anchor row, a settled
 // wind's table) is made again from the new value. Phases run from the start, so they differ
-// with a frequency; their steps are compared instead.
+// with a frequency; their steps are compared instead. The winds are anchored with a branch
+// length, or off every axis without one (so that the direction does not reach the anchor row,
+// until the length changes).
 TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFreshWind)
 {
     constexpr size_t kFloats = offsetof(SpeedTreeWindParameters, m_abOptions) / sizeof(float);
@@ -436,30 +438,46 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
             late->Apply(wind);
         wind.Advance(true, 1002.0);
     };
-    const SixteenLanesRestored restored;
-    for (bool lanes : {false, true})
+    auto anchoredWithoutLength = [] {
+        SpeedTreeWind wind;
+        NumberCurves(wind);
+        wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+            parameters.BranchWindAnchor0 = 1.0f;
+            parameters.BranchWindAnchor1 = 2.0f;
+            parameters.BranchWindAnchor2 = -3.0f;
+        });
+        return wind;
+    };
+    const struct
     {
-        AllowWindSixteenLanes(lanes);
-        for (int point = 0; point < 10; ++point)
+        const char* name;
+        SpeedTreeWind (*make)();
+    } winds[] = {{"with a branch length", AnchoredNumberedWind}, {"without a branch length", anchoredWithoutLength}};
+    const SixteenLanesRestored restored;
+    for (const auto& base : winds)
+        for (bool lanes : {false, true})
         {
-            const float strength = (float(point) + 0.25f) / 9.0f;
-            for (int parameter = 0; parameter < int(kFloats) + kWindOptionCount; ++parameter)
+            AllowWindSixteenLanes(lanes);
+            for (int point = 0; point < 10; ++point)
             {
-                const Change change{parameter};
-                SpeedTreeWind changedLate = AnchoredNumberedWind(), fresh = AnchoredNumberedWind();
-                change.Apply(fresh);
-                run(changedLate, strength, &change);
-                run(fresh, strength, nullptr);
-                for (int i = 0; i < 4 * kWindVectorCount; ++i)
-                    ASSERT_TRUE(IsPhaseComponent(i) || SameFloat(changedLate.GetShaderTable()[i], fresh.GetShaderTable()[i]))
-                        << "parameter " << parameter << ", point " << point << ", lanes " << lanes << ": table float " << i << " "
-                        << changedLate.GetShaderTable()[i] << " against " << fresh.GetShaderTable()[i];
-                for (int m = 0; m < 10; ++m)
-                    ASSERT_TRUE(SameFloat(changedLate.GetPhaseSteps()[m], fresh.GetPhaseSteps()[m]))
-                        << "parameter " << parameter << ", point " << point << ", lanes " << lanes << ": step " << m;
+                const float strength = (float(point) + 0.25f) / 9.0f;
+                for (int parameter = 0; parameter < int(kFloats) + kWindOptionCount; ++parameter)
+                {
+                    const Change change{parameter};
+                    SpeedTreeWind changedLate = base.make(), fresh = base.make();
+                    change.Apply(fresh);
+                    run(changedLate, strength, &change);
+                    run(fresh, strength, nullptr);
+                    for (int i = 0; i < 4 * kWindVectorCount; ++i)
+                        ASSERT_TRUE(IsPhaseComponent(i) || SameFloat(changedLate.GetShaderTable()[i], fresh.GetShaderTable()[i]))
+                            << base.name << ", parameter " << parameter << ", point " << point << ", lanes " << lanes << ": table float "
+                            << i << " " << changedLate.GetShaderTable()[i] << " against " << fresh.GetShaderTable()[i];
+                    for (int m = 0; m < 10; ++m)
+                        ASSERT_TRUE(SameFloat(changedLate.GetPhaseSteps()[m], fresh.GetPhaseSteps()[m]))
+                            << base.name << ", parameter " << parameter << ", point " << point << ", lanes " << lanes << ": step " << m;
+                }
             }
         }
-    }
 }
 
 // The sixteen-lane form of an advance gives what the scalar form gives, bit for bit, after
