@@ -177,12 +177,13 @@ private:
     void KeepDirectionAndAnchor(const Vector3f& blended);
     void AdvancePhases(double dt);
     void NoteWhetherSettled(double time);
-    Vector3f BlendedDirection(float u) const;
-    float SmoothedStrength(float s) const;
+    // Defined, inline, beside their only callers.
+    inline Vector3f BlendedDirection(float u) const;
+    inline float SmoothedStrength(float s) const;
     // A disabled advance, or the first after the parameters changed (kept apart, so that an
     // advance with nothing to keep needs no stack frame).
     [[gnu::noinline]] void AdvanceAfterChange(bool enabled, double time, double dt);
-    void AdvanceEnabled(double time, double dt);
+    inline void AdvanceEnabled(double time, double dt);
     [[gnu::noinline]] void AdvanceInScalars(double time, double dt);
     // An enabled advance in sixteen-float lanes: the same operations lane for lane as the
     // scalar steps (but for the curve position, taken without branches to the same points and
