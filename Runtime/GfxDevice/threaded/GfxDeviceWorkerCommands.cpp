@@ -1431,55 +1431,23 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker
     return CommandEnd::kGoOn;
 }
 
-// Both runs of draws are inlined into the command loop, their one caller: out of line their
-// values no longer fit the registers the device's calls keep, and each run pays a call and a
-// frame.
+// Inlined into the command loop, its one caller (once for each kind of record): out of line
+// the run's values no longer fit the registers the device's calls keep, and each run pays a
+// call and a frame.
+template<bool ShortRecords>
 [[gnu::always_inline]] inline int GfxDeviceWorker::RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count)
 {
     // The kept input and the device do not change in a run of these draws (only a whole
     // draw keeps an input), so they are read once and held where the device's calls
     // leave them; the run's place is a local, committed once. It takes the records that
-    // are all there, each handed to the device where it lies, and stops where the release
-    // count is due, so that the loop's bookkeeping after it (the done mark, the release) is
-    // the same as after one command. The run's end, the nearer of the room's end and the
-    // record at which the release is due, is set at its start, so that each draw tests
-    // one bound and keeps one place.
-    const GfxDrawInput& input = *m_CurrentDrawInput;
-    GfxDevice& device = *m_Device;
-    GfxBuffer* const indexBuffer = input.indexBuffer;
-    const uint32_t indexSize = input.indexSize;
-    const VertexStreamSource* const streams = input.streams;
-    const int streamCount = input.streamCount;
-    VertexDeclaration* const declaration = input.declaration;
-    // At least the first record is there and due, else the run's end would lie at or
-    // before its start and the loop would pass it.
-    DebugAssert(count >= 1 && count <= kCommandsPerRelease && stream.GetReadRoomSize() >= kGfxOneRangeDrawRecordSize);
-    const uint32_t records = std::min<uint32_t>(stream.GetReadRoomSize() / kGfxOneRangeDrawRecordSize, static_cast<uint32_t>(kCommandsPerRelease - count + 1));
-    const uint8_t* const end = record + records * kGfxOneRangeDrawRecordSize;
-    const uint8_t* next = record;
-    for (;;)
-    {
-        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(next), 1, declaration);
-        next += kGfxOneRangeDrawRecordSize;
-        if (next == end)
-            break;
-        uint32_t topology;
-        std::memcpy(&topology, next, sizeof(topology));
-        if (topology >= kGfxOneRangeDrawTopologyLimit)
-            break;
-    }
-    const uint32_t taken = static_cast<uint32_t>(next - record);
-    stream.CommitRead(taken);
-    return count + static_cast<int>(taken / kGfxOneRangeDrawRecordSize) - 1;
-}
-
-[[gnu::always_inline]] inline int GfxDeviceWorker::RunShortRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count)
-{
-    // As the run of full records, over short ones only: each record's four words, less the
+    // are all there and stops where the release count is due, so that the loop's
+    // bookkeeping after it (the done mark, the release) is the same as after one command.
+    // The run's end, the nearer of the room's end and the record at which the release is
+    // due, is set at its start, so that each draw tests one bound and keeps one place. A
+    // full record is handed to the device where it lies; a short one's four words, less the
     // marker, go into one local range whose last four words stay the zeros the record
-    // leaves out, and the device gets that range. A full record or a command ends the run.
-    // The run's end is set at its start, the nearer of the room's end and the record at
-    // which the release count is due, so that each draw tests one bound.
+    // leaves out. A record of the other kind or a command ends the run.
+    constexpr uint32_t kRecordSize = ShortRecords ? kGfxShortRangeDrawRecordSize : kGfxOneRangeDrawRecordSize;
     const GfxDrawInput& input = *m_CurrentDrawInput;
     GfxDevice& device = *m_Device;
     GfxBuffer* const indexBuffer = input.indexBuffer;
@@ -1487,29 +1455,39 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker
     const VertexStreamSource* const streams = input.streams;
     const int streamCount = input.streamCount;
     VertexDeclaration* const declaration = input.declaration;
-    const uint32_t records = std::min<uint32_t>(stream.GetReadRoomSize() / kGfxShortRangeDrawRecordSize, static_cast<uint32_t>(kCommandsPerRelease - count + 1));
-    const uint8_t* const end = record + records * kGfxShortRangeDrawRecordSize;
+    // At least the first record is there and due (the loop found a full record's size
+    // there), else the run's end would lie at or before its start and the loop would pass it.
+    DebugAssert(count >= 1 && count <= kCommandsPerRelease && stream.GetReadRoomSize() >= kGfxOneRangeDrawRecordSize);
+    const uint32_t records = std::min<uint32_t>(stream.GetReadRoomSize() / kRecordSize, static_cast<uint32_t>(kCommandsPerRelease - count + 1));
+    const uint8_t* const end = record + records * kRecordSize;
     using Words = uint32_t __attribute__((vector_size(16)));
     alignas(16) DrawBuffersRange range;
     const uint8_t* next = record;
     for (;;)
     {
-        Words head;
-        std::memcpy(&head, next, sizeof(head));
-        head -= Words{kGfxShortRangeDrawMarker, 0, 0, 0};
-        std::memcpy(static_cast<void*>(&range), &head, sizeof(head));
-        device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, &range, 1, declaration);
-        next += kGfxShortRangeDrawRecordSize;
+        if constexpr (ShortRecords)
+        {
+            Words head;
+            std::memcpy(&head, next, sizeof(head));
+            head -= Words{kGfxShortRangeDrawMarker, 0, 0, 0};
+            std::memcpy(static_cast<void*>(&range), &head, sizeof(head));
+            device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, &range, 1, declaration);
+        }
+        else
+            device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(next), 1, declaration);
+        next += kRecordSize;
         if (next == end)
             break;
         uint32_t first;
         std::memcpy(&first, next, sizeof(first));
-        if (static_cast<int32_t>(first) >= 0)
+        // A short record's first word is negative as a signed word, a full one's below the
+        // topology limit.
+        if (ShortRecords ? static_cast<int32_t>(first) >= 0 : first >= kGfxOneRangeDrawTopologyLimit)
             break;
     }
     const uint32_t taken = static_cast<uint32_t>(next - record);
     stream.CommitRead(taken);
-    return count + static_cast<int>(taken / kGfxShortRangeDrawRecordSize) - 1;
+    return count + static_cast<int>(taken / kRecordSize) - 1;
 }
 
 GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t first)
@@ -1570,7 +1548,7 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         // while every command passes this test on its way to the table.
         if (static_cast<int32_t>(topology) < static_cast<int32_t>(kGfxOneRangeDrawTopologyLimit) && m_CurrentDrawInput->streamCount >= 0) [[unlikely]]
         {
-            count = topology < kGfxShortRangeDrawMarker ? RunOneRangeDraws(stream, record, count) : RunShortRangeDraws(stream, record, count);
+            count = topology < kGfxShortRangeDrawMarker ? RunOneRangeDraws<false>(stream, record, count) : RunOneRangeDraws<true>(stream, record, count);
             id = kGfxCmd_DrawBuffersWithLastInput;
         }
         else
