@@ -107,8 +107,8 @@ public:
     // path without calls whose fallback takes GetWriteRoom.
     [[gnu::always_inline]] uint8_t* GetQuickWriteRoom(uint32_t size) const { return QuickRoomBefore(m_Writer.roomLimit, size); }
     // GetWriteRoom for the commands of the short batch (SetShortBatch): their room runs to
-    // that batch past the last batched publish, and a publish they make leaves that batch's
-    // lag. The other commands keep their own batch and lag, so that a stream mixing both
+    // that batch past where the writer stood at the last publish, of whichever kind, and a
+    // publish they make leaves that batch's lag. The other commands keep their own batch and lag, so that a stream mixing both
     // publishes each kind's run at its own cadence. The two limits are tested apart, so a
     // command of either kind makes one comparison.
     [[gnu::always_inline]] uint8_t* GetShortBatchWriteRoom(uint32_t size)
@@ -242,11 +242,12 @@ private:
     void* TryReserveWriteSlow(uint32_t size);
     [[gnu::noinline]] uint8_t* RenewWriteRoom(uint32_t size, uint32_t batch);
     [[gnu::noinline]] uint8_t* RenewShortBatchWriteRoom(uint32_t size);
-    // Publishes (leaving `lag`) when `size` more bytes would pass `batch` bytes since the
-    // last batched publish, then sets both room limits from the last publish; the room, or
-    // null where the write limit leaves none.
+    // Publishes (leaving `lag`) when `size` more bytes would pass `batch` bytes written since
+    // the last publish, then sets both room limits from the last publish; the room, or null
+    // where the write limit leaves none.
     uint8_t* RenewRooms(uint32_t size, uint32_t batch, uint32_t lag);
-    // The position `batch` bytes past the last batched publish, or the write limit if nearer.
+    // The position `batch` bytes past where the writer stood at the last publish (its lag
+    // included), or the write limit if nearer.
     uint32_t ComputeRoomLimit(uint32_t batch) const;
     [[gnu::always_inline]] uint8_t* QuickRoomBefore(uint32_t roomLimit, uint32_t size) const
     {
