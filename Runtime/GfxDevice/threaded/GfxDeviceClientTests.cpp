@@ -764,6 +764,71 @@ TEST_F(GfxDeviceClientTest, DrawsAndStateCallsArePublishedEachAtTheirOwnBatch)
     }
 }
 
+// Short and full records of the kept input, in runs of either kind and in turns, with state
+// calls among them, reach a running render thread as they reach the device directly, every
+// range whole: also through small rings that they wrap many times, so that records stand at
+// every place before a ring's end and at the publishes of both kinds' batches.
+TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
+{
+    const struct
+    {
+        uint32_t ringSize;
+        // Repeated: 'S' a draw whose range's last four words are zero, 'F' one whose are
+        // not, 'V' a viewport.
+        const char* pattern;
+        bool named;
+    } cases[] = {
+        {4 * 1024, "S", false},
+        {4 * 1024, "F", false},
+        {4 * 1024, "SF", false},
+        {4 * 1024, "SSSF", true},
+        {4 * 1024, "FFSSS", false},
+        {4 * 1024, "SSSSSV", false},
+        {4 * 1024, "SFSSVFFV", true},
+        {16 * 1024, "SF", true},
+        {16 * 1024, "SSSSSSSSFFV", false},
+        {16 * 1024, "SVVVVVVVVVVVVVVVVVVF", false},
+    };
+    constexpr int kSteps = 4000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ringSize << " bytes, " << c.pattern << (c.named ? ", named" : ""));
+        GfxDeviceClient* client = MakeThreadedClientWithRing(c.ringSize);
+        UploadRecordingDevice* real = s_LastDevice;
+        ASSERT_NE(real, nullptr);
+        const ThreadedStreamBuffer& stream = *client->GetMainStream();
+        UploadRecordingDevice direct;
+        VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(uintptr_t(0x10000)), 16}, {reinterpret_cast<GfxBuffer*>(uintptr_t(0x20000)), 8}};
+        const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+        auto step = [&](GfxDevice& device, char kind, uint32_t serial) {
+            if (kind == 'V')
+                return device.SetViewport(RectInt{int(serial), 0, 10, 20});
+            DrawBuffersRange range{GfxPrimitiveType(serial % 7), serial, 3 * serial + 1, serial ^ 0x5A5Au, 0, 0, 0, 0};
+            if (kind == 'F')
+                range = DrawBuffersRange{range.topology, range.firstIndexByte, range.indexCount, range.baseVertex, serial + 1, 5, 1 + serial % 3, serial * 7};
+            if (c.named)
+                device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
+            else
+                device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+        };
+        const size_t length = std::strlen(c.pattern);
+        for (GfxDevice* device : {static_cast<GfxDevice*>(&direct), static_cast<GfxDevice*>(client)})
+        {
+            // The first draw keeps the input.
+            step(*device, 'F', 0);
+            for (int i = 1; i <= kSteps; ++i)
+                step(*device, c.pattern[size_t(i) % length], uint32_t(i));
+        }
+        EXPECT_GE(stream.GetWriteBase(), 3 * c.ringSize) << "the ring's laps";
+        client->Finish();
+        EXPECT_EQ(real->CountCalls("SetViewport"), direct.CountCalls("SetViewport"));
+        ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
+        for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
+            ASSERT_EQ(real->drawnInputs[i], direct.drawnInputs[i]) << "draw " << i;
+        delete client;
+    }
+}
+
 // A draw matches the kept input only when an input is kept and the draw's is the same; a
 // negative stream count (nothing kept, or a draw of one) never matches, whatever the rest.
 TEST(GfxDrawInput, ADrawMatchesOnlyAKeptInputEqualToItsOwn)
