@@ -574,6 +574,21 @@ constexpr uint32_t RangesAloneBytes(int rangeCount) { return rangeCount == 1 ? 3
 constexpr uint32_t kShortRecordBytes = 16;
 constexpr uint32_t kWholeDrawHeader = 36;
 
+// One range drawn on a device, named or not, with an input of two made-up streams under a
+// name of its own: the draws whose records a test compares with the same draws made directly.
+struct TwoStreamDraw
+{
+    VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(uintptr_t(0x10000)), 16}, {reinterpret_cast<GfxBuffer*>(uintptr_t(0x20000)), 8}};
+    GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+    void operator()(GfxDevice& device, const DrawBuffersRange& range, bool named) const
+    {
+        if (named)
+            device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
+        else
+            device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+    }
+};
+
 // The bytes the calls made by `calls` write to `stream`.
 template<class Calls>
 uint32_t WrittenBytes(const ThreadedStreamBuffer& stream, Calls&& calls)
@@ -798,18 +813,14 @@ TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
         ASSERT_NE(real, nullptr);
         const ThreadedStreamBuffer& stream = *client->GetMainStream();
         UploadRecordingDevice direct;
-        VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(uintptr_t(0x10000)), 16}, {reinterpret_cast<GfxBuffer*>(uintptr_t(0x20000)), 8}};
-        const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+        const TwoStreamDraw draw;
         auto step = [&](GfxDevice& device, char kind, uint32_t serial) {
             if (kind == 'V')
                 return device.SetViewport(RectInt{int(serial), 0, 10, 20});
             DrawBuffersRange range{GfxPrimitiveType(serial % 7), serial, 3 * serial + 1, serial ^ 0x5A5Au, 0, 0, 0, 0};
             if (kind == 'F')
                 range = DrawBuffersRange{range.topology, range.firstIndexByte, range.indexCount, range.baseVertex, serial + 1, 5, 1 + serial % 3, serial * 7};
-            if (c.named)
-                device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
-            else
-                device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+            draw(device, range, c.named);
         };
         const size_t length = std::strlen(c.pattern);
         for (GfxDevice* device : {static_cast<GfxDevice*>(&direct), static_cast<GfxDevice*>(client)})
@@ -1122,8 +1133,7 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawsTopologyDecidesItsRecord)
     ASSERT_NE(real, nullptr);
     const ThreadedStreamBuffer& stream = *client->GetMainStream();
     UploadRecordingDevice direct;
-    VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(uintptr_t(0x10000)), 16}, {reinterpret_cast<GfxBuffer*>(uintptr_t(0x20000)), 8}};
-    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
+    const TwoStreamDraw drawRange;
     uint32_t serial = 0;
     auto draw = [&](GfxDevice& device, int32_t topology, bool named) {
         DrawBuffersRange range;
@@ -1136,10 +1146,7 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawsTopologyDecidesItsRecord)
         range.instanceCount = serial + 5;
         range.instanceOffset = serial + 6;
         ++serial;
-        if (named)
-            device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
-        else
-            device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
+        drawRange(device, range, named);
     };
     // The first draw keeps the input under its name.
     serial = 0;
@@ -1197,14 +1204,7 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawWhoseLastWordsAreZeroTravelsAsAShortRec
     ASSERT_NE(real, nullptr);
     const ThreadedStreamBuffer& stream = *client->GetMainStream();
     UploadRecordingDevice direct;
-    VertexStreamSource streams[2] = {{reinterpret_cast<GfxBuffer*>(uintptr_t(0x10000)), 16}, {reinterpret_cast<GfxBuffer*>(uintptr_t(0x20000)), 8}};
-    const GfxDrawInputIdentity input = NewGfxDrawInputIdentity(streams);
-    auto draw = [&](GfxDevice& device, const DrawBuffersRange& range, bool named) {
-        if (named)
-            device.DrawBuffersOfInput(input, nullptr, 2, streams, 2, &range, 1, nullptr);
-        else
-            device.DrawBuffers(nullptr, 2, streams, 2, &range, 1, nullptr);
-    };
+    const TwoStreamDraw draw;
     // The first draw keeps the input under its name.
     draw(direct, DrawBuffersRange(), true);
     draw(*client, DrawBuffersRange(), true);
