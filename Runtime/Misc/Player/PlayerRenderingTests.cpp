@@ -34,6 +34,32 @@ public:
     int recoveryAttempts = 0;
 };
 
+// A null device that counts the calls the frame skips where they would change nothing on
+// it, passing each on.
+class CountingNullDevice : public NullGfxDevice
+{
+public:
+    using NullGfxDevice::SetPresentAfterDraw;
+    void SetSRGBWrite(bool enable) override
+    {
+        ++writes;
+        NullGfxDevice::SetSRGBWrite(enable);
+    }
+    void SetInvertProjectionMatrix(bool enable) override
+    {
+        ++flips;
+        NullGfxDevice::SetInvertProjectionMatrix(enable);
+    }
+    void ResetFrameStats() override
+    {
+        ++resets;
+        NullGfxDevice::ResetFrameStats();
+    }
+    int writes = 0;
+    int flips = 0;
+    int resets = 0;
+};
+
 class PlayerRenderingTest : public ::testing::Test
 {
 protected:
@@ -187,23 +213,6 @@ TEST_F(PlayerRenderingTest, TheFrameCountsStartAgainAfterEachPresent)
 // when they repeat, only where the projection was flipped or something was counted.
 TEST_F(PlayerRenderingTest, EachPresentUndoesTheProjectionFlipAndStartsTheCountsAgain)
 {
-    class CountingNullDevice : public NullGfxDevice
-    {
-    public:
-        using NullGfxDevice::SetPresentAfterDraw;
-        void SetInvertProjectionMatrix(bool enable) override
-        {
-            ++flips;
-            NullGfxDevice::SetInvertProjectionMatrix(enable);
-        }
-        void ResetFrameStats() override
-        {
-            ++resets;
-            NullGfxDevice::ResetFrameStats();
-        }
-        int flips = 0;
-        int resets = 0;
-    };
     const std::vector<PlayerLoopSystem> afterDraw = {kPlayerLoopPostLateUpdateFinishFrameRendering, kPlayerLoopPostLateUpdatePresentAfterDraw};
     const std::vector<PlayerLoopSystem> beforeUpdate = {kPlayerLoopPostLateUpdateFinishFrameRendering, kPlayerLoopPostLateUpdatePresentAfterDraw,
                                                         kPlayerLoopEarlyUpdatePresentBeforeUpdate, kPlayerLoopEarlyUpdateResetFrameStatsAfterPresent};
@@ -301,16 +310,6 @@ void RepaintSwitchingSRGB(int)
 // the value (the null device) is told those that change it.
 TEST_F(PlayerRenderingTest, TheFrameWritesSRGBOffForTheGUIAndTheFramesAgainAfterIt)
 {
-    class CountingNullDevice : public NullGfxDevice
-    {
-    public:
-        void SetSRGBWrite(bool enable) override
-        {
-            ++writes;
-            NullGfxDevice::SetSRGBWrite(enable);
-        }
-        int writes = 0;
-    };
     const struct
     {
         bool recording;
