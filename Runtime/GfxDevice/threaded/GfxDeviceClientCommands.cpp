@@ -631,18 +631,13 @@ GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, 
 namespace
 {
 // A one-range draw's record, the range alone, into the room the stream gave for a full
-// one: the short form where the range's last four words are zero, its first 16 bytes with
-// the marker added to the first word in one vector addition.
+// one: the short form where the range's last four words are zero.
 [[gnu::always_inline]] inline void PutOneRangeDrawRecord(ThreadedStreamBuffer& stream, uint8_t* room, const DrawBuffersRange* range)
 {
     PrefetchAheadOfRoom(room);
     if (IsShortRangeDraw(range))
     {
-        using Words = uint32_t __attribute__((vector_size(16)));
-        Words head;
-        std::memcpy(&head, range, sizeof(head));
-        head += Words{kGfxShortRangeDrawMarker, 0, 0, 0};
-        std::memcpy(room, &head, sizeof(head));
+        PutShortRangeDrawRecord(room, range);
         stream.CommitWrite(kGfxShortRangeDrawRecordSize);
         return;
     }

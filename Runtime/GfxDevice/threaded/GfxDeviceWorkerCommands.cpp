@@ -1460,17 +1460,13 @@ template<bool ShortRecords>
     DebugAssert(count >= 1 && count <= kCommandsPerRelease && stream.GetReadRoomSize() >= kGfxOneRangeDrawRecordSize);
     const uint32_t records = std::min<uint32_t>(stream.GetReadRoomSize() / kRecordSize, static_cast<uint32_t>(kCommandsPerRelease - count + 1));
     const uint8_t* const end = record + records * kRecordSize;
-    using Words = uint32_t __attribute__((vector_size(16)));
     alignas(16) DrawBuffersRange range;
     const uint8_t* next = record;
     for (;;)
     {
         if constexpr (ShortRecords)
         {
-            Words head;
-            std::memcpy(&head, next, sizeof(head));
-            head -= Words{kGfxShortRangeDrawMarker, 0, 0, 0};
-            std::memcpy(static_cast<void*>(&range), &head, sizeof(head));
+            TakeShortRangeDrawRecord(next, range);
             device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, &range, 1, declaration);
         }
         else

@@ -45,6 +45,26 @@ static_assert(offsetof(DrawBuffersRange, firstVertex) == kGfxShortRangeDrawRecor
     return (tail[0] | tail[1]) == 0;
 }
 
+// A short record written from a range that IsShortRangeDraw, and read back into the first
+// 16 bytes of a range whose last four words are already zero: the marker goes on and comes
+// off the first word in one vector addition.
+[[gnu::always_inline]] inline void PutShortRangeDrawRecord(uint8_t* record, const DrawBuffersRange* range)
+{
+    using Words = uint32_t __attribute__((vector_size(16)));
+    Words head;
+    std::memcpy(&head, range, sizeof(head));
+    head += Words{kGfxShortRangeDrawMarker, 0, 0, 0};
+    std::memcpy(record, &head, sizeof(head));
+}
+[[gnu::always_inline]] inline void TakeShortRangeDrawRecord(const uint8_t* record, DrawBuffersRange& range)
+{
+    using Words = uint32_t __attribute__((vector_size(16)));
+    Words head;
+    std::memcpy(&head, record, sizeof(head));
+    head -= Words{kGfxShortRangeDrawMarker, 0, 0, 0};
+    std::memcpy(static_cast<void*>(&range), &head, sizeof(head));
+}
+
 // The owner of the kept name while the kept input has none: an address no caller's input
 // has, so that a test of the name needs no test of a null owner.
 inline constexpr unsigned char kGfxUnnamedInputOwner = 0;
