@@ -634,10 +634,10 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
 }
 
 // The mitre offsets of kLanes points i.. (joints i - 1..), between their normals a = i..
-// and b = i + 1.., in the arithmetic of the joint-by-joint form. The last lane of
-// `previousSb` is the slope of normal i; it becomes the slopes of normals i + 1.., for the
-// block after.
-[[gnu::always_inline]] inline void MitreOffsetBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& offset0, Lanes& offset1)
+// and b = i + 1.., in the arithmetic of the joint-by-joint form, before CutMitreBlock cuts
+// them to `limit`. The last lane of `previousSb` is the slope of normal i; it becomes the
+// slopes of normals i + 1.., for the block after.
+[[gnu::always_inline]] inline void UncutMitreBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& limit, Lanes& offset0, Lanes& offset1)
 {
     Lanes a0, a1, b0, b1;
     LoadNormalLanes(line, i, a0, a1);
@@ -647,7 +647,7 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     previousSb = sb;
 
     const Lanes ratios = LoadLanes(line.widthRatios + (i - 1));
-    const Lanes limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
+    limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
     const Lanes ca = -a1 + sa * a0;
     const Lanes cb = -b1 + sb * b0;
     const Lanes x = (cb - ca) / (sa - sb);
@@ -658,12 +658,23 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     const Mask meets = AbsLanes(sa - sb) >= 1e-5f;
     offset0 = meets ? -a0 + f * (x + a0) : -a0;
     offset1 = meets ? -a1 + f * (meetY + a1) : -a1;
+}
 
+// Mitre offsets longer than `limit` cut down to it.
+[[gnu::always_inline]] inline void CutMitreBlock(Lanes limit, Lanes& offset0, Lanes& offset1)
+{
     const Lanes offsetSquared = offset0 * offset0 + offset1 * offset1;
     const Mask cut = offsetSquared > limit * limit;
     const Lanes scale = limit / SquareRoot(offsetSquared);
     offset0 = cut ? offset0 * scale : offset0;
     offset1 = cut ? offset1 * scale : offset1;
+}
+
+[[gnu::always_inline]] inline void MitreOffsetBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& offset0, Lanes& offset1)
+{
+    Lanes limit;
+    UncutMitreBlock(line, i, previousSb, limit, offset0, offset1);
+    CutMitreBlock(limit, offset0, offset1);
 }
 
 // The mitre offsets of joints first.. in whole blocks that end by `end`, in the arithmetic
@@ -728,16 +739,24 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, 
     int32_t i = first;
     if (i + kLanes > end)
         return i;
-    // Each block's mitres are worked out a block ahead, so that their divisions and square
-    // roots overlap with the block before's shuffles and stores instead of holding them up.
+    // Each block's mitres are worked out ahead of its vertices in two stages: the offsets
+    // two blocks ahead and their cut one block ahead, so that the cut's square root and
+    // division start from offsets finished a block before instead of waiting at the end of
+    // the offsets' own chain of divisions.
     Lanes previousSb = FirstSlopesBefore(line, i);
     Lanes offsetX, offsetY;
     MitreOffsetBlock(line, i, previousSb, offsetX, offsetY);
+    Lanes uncutX = {}, uncutY = {}, uncutLimit = {};
+    if (i + 2 * kLanes <= end)
+        UncutMitreBlock(line, i + kLanes, previousSb, uncutLimit, uncutX, uncutY);
     for (; i + kLanes <= end; i += kLanes)
     {
-        Lanes nextOffsetX = {}, nextOffsetY = {};
+        Lanes nextOffsetX = uncutX, nextOffsetY = uncutY;
+        const Lanes nextLimit = uncutLimit;
+        if (i + 3 * kLanes <= end)
+            UncutMitreBlock(line, i + 2 * kLanes, previousSb, uncutLimit, uncutX, uncutY);
         if (i + 2 * kLanes <= end)
-            MitreOffsetBlock(line, i + kLanes, previousSb, nextOffsetX, nextOffsetY);
+            CutMitreBlock(nextLimit, nextOffsetX, nextOffsetY);
         const Lanes factor = input.widths != nullptr ? LoadLanes(input.widths + (i - input.widthShift)) : Lanes{} + 1.0f;
         const Lanes width = InGroupOrder(LoadLanes(input.curveWidths + i) * input.widthMultiplier * factor);
         const Lanes groupOffsetX = InGroupOrder(offsetX), groupOffsetY = InGroupOrder(offsetY);
