@@ -339,6 +339,16 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             // multiplication and an addition before the normalising.
             const Lanes half = inputs.halfScales[step];
             const Mask bends = (half >= 0.0f) & active;
+            const uint32_t bending = LaneBits(bends);
+            // A step where no section bends writes nothing and leaves each chain at the
+            // point's own normal. Sections all start after a point that does not bend, so
+            // on lines whose long segments come at a period they reach one at the same step.
+            if (bending == 0)
+            {
+                previousX = normalX;
+                previousY = normalY;
+                continue;
+            }
             const Lanes near = 0.5f + half, far = 0.5f - half;
             Lanes bentX = normalX * near + previousX * far;
             Lanes bentY = normalY * near + previousY * far;
@@ -353,7 +363,7 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             // Each lane's normals i - 1 and i lie side by side.
             Lanes quads[4] = {bentPreviousX, bentPreviousY, settledX, settledY};
             TransposeGroups(quads[0], quads[1], quads[2], quads[3]);
-            StoreBentNormalPairs(rows, tile + step, LaneBits(bends), quads, std::make_integer_sequence<int, kLanes>());
+            StoreBentNormalPairs(rows, tile + step, bending, quads, std::make_integer_sequence<int, kLanes>());
             previousX = settledX;
             previousY = settledY;
         }

@@ -739,6 +739,57 @@ TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
     }
 }
 
+// A point whose segment is too long to bend starts each section, so a line whose long
+// segments come at a fixed period has every section reach one at the same step, where no
+// section bends. The bent normals are the recorded bits in every lane width: lines with
+// one period (every section in step), with two (some sections in step at a time), and
+// short enough that the sections are shorter than a tile of steps.
+TEST(LineBuilder, SectionsBreakingAtOneStepKeepTheRecordedNormals)
+{
+    const struct
+    {
+        const char* name;
+        int points;
+        int period, secondPeriod; // 0: no second period
+        uint64_t hash;
+    } cases[] = {
+        {"a break every seventh point", 1000, 7, 0, 0x73281a04ef0bd6dcull},
+        {"a break every seventh point, short", 90, 7, 0, 0x0cdc6e12ffebe22cull},
+        {"breaks every seventh and every eleventh point", 600, 7, 11, 0x61efe5da9dd4c3fdull},
+        {"breaks every fifth and every eighth point, short", 130, 5, 8, 0x12f8c15b74f38384ull},
+    };
+    bool record = false;
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        for (const auto& c : cases)
+        {
+            // Short segments (x steps of 1.25 or 0.5, y steps of 1 or 2) bend at width 1.2;
+            // the segment into a point at a period's end climbs back and does not.
+            std::vector<Vector3f> positions;
+            int breaks = 0;
+            for (int i = 0; i < c.points; ++i)
+            {
+                const bool periodEnd = i % c.period == 0 || (c.secondPeriod > 0 && i % c.secondPeriod == 0);
+                breaks += i > 0 && periodEnd ? 1 : 0;
+                const float y = float(i % c.period) + (c.secondPeriod > 0 ? float(i % c.secondPeriod) : 0.0f);
+                positions.push_back(Vector3f(float(i) + float(i % 3) * 0.25f, y, 10.0f));
+            }
+            const PreparedLine prepared(positions, 1.2f);
+            int unbent = 0;
+            for (size_t i = 1; i < positions.size(); ++i)
+                unbent += prepared.lengths[i] < 2.4f ? 0 : 1;
+            ASSERT_EQ(breaks, unbent) << c.name;
+            const uint64_t hash = HashBytes(reinterpret_cast<const uint8_t*>(prepared.normals.data()), prepared.normals.size() * sizeof(float));
+            EXPECT_EQ(c.hash, hash) << c.name << ", " << form.name << ": 0x" << std::hex << hash;
+            record = record || c.hash == 0;
+        }
+    }
+    EXPECT_FALSE(record) << "a case has no recorded hash yet";
+}
+
 // The width ratios are the planar segment length over twice the multiplier, bit for bit
 // in every lane width: a multiplication by the divisor's reciprocal differs in the last bit
 // where that is not exact, which the recorded hashes do not see. The divisors run from
