@@ -250,6 +250,31 @@ constexpr RowLanes PhaseRowLanes(int row)
 
 constexpr RowLanes kSampledLanes[4] = {SampledRowLanes(0), SampledRowLanes(1), SampledRowLanes(2), SampledRowLanes(3)};
 constexpr RowLanes kPhaseLanes[4] = {PhaseRowLanes(0), PhaseRowLanes(1), PhaseRowLanes(2), PhaseRowLanes(3)};
+
+// Whether every sample of a table row comes from one of the two rows the samples are made in.
+constexpr bool SamplesLieIn(int row, int sampledRow)
+{
+    for (int lane = 0; lane < 16; ++lane)
+        if ((kSampledLanes[row].mask >> lane & 1u) != 0 && kSampledLanes[row].source[lane] / 16 != sampledRow)
+            return false;
+    return true;
+}
+
+// A table row holding samples and phases, picked in one step from two sources: its samples'
+// row (lanes 0-15) and the phases (lanes 16 on).
+constexpr RowLanes MergedRowLanes(int row)
+{
+    RowLanes lanes;
+    lanes.mask = uint16_t(kSampledLanes[row].mask | kPhaseLanes[row].mask);
+    for (int lane = 0; lane < 16; ++lane)
+        if ((kSampledLanes[row].mask >> lane & 1u) != 0)
+            lanes.source[lane] = kSampledLanes[row].source[lane] % 16;
+        else if ((kPhaseLanes[row].mask >> lane & 1u) != 0)
+            lanes.source[lane] = 16 + kPhaseLanes[row].source[lane];
+    return lanes;
+}
+constexpr RowLanes kMergedLanes[4] = {MergedRowLanes(0), {}, MergedRowLanes(2), MergedRowLanes(3)};
+static_assert(SamplesLieIn(0, 0) && SamplesLieIn(2, 1) && SamplesLieIn(3, 1), "the first table row's samples are all in the first sampled row, the third's and fourth's in the second");
 static_assert(kFirstTableCurve + std::size(kTableCurves) <= 32, "two rows hold every sample");
 static_assert(kSampledLanes[3].mask < 1u << 12 && kPhaseLanes[3].mask < 1u << 12, "the last row has twelve components");
 static_assert(kPhaseLanes[1].mask == 0, "no phase in the second row");
@@ -616,7 +641,8 @@ void SpeedTreeWind::AdvanceInScalars(double time, double dt)
 #if NUVRO_WIND_SIXTEEN_LANES
 // The kept parts as the scalar form makes them, in lanes: the direction and anchor row in
 // four-float lanes, every sample from the kept curve points in two rows, picked into each
-// table row, and the phases picked into their components; a row holding both is stored once.
+// table row, and the phases picked into their components; a row holding both is picked from
+// its samples' row and the phases in one step and stored once.
 NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
 {
     if (time >= m_dSettledFrom)
@@ -688,12 +714,10 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         // Every sample in two rows (the frequencies first), then picked into the table's rows.
         const __m512 frequencies = SampledLanes(m_afSegmentLow, m_afSegmentHigh, lowWeight, highWeight);
         const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);
-        // The rows that also hold phases are stored with them, once, below.
-        __m512 sampledRows[4];
-        for (int row = 0; row < 4; ++row)
-            sampledRows[row] = _mm512_permutex2var_ps(frequencies, _mm512_loadu_si512(kSampledLanes[row].source), lastSamples);
-        sampledRows[1] = _mm512_mask_mul_ps(sampledRows[1], m_uDirectionalLanes, sampledRows[1], _mm512_set1_ps(m_fMaxBranchLevel1Length));
-        _mm512_mask_storeu_ps(table + 16, kSampledLanes[1].mask, sampledRows[1]);
+        // The rows that also hold phases are picked with them and stored once, below.
+        __m512 secondRow = _mm512_permutex2var_ps(frequencies, _mm512_loadu_si512(kSampledLanes[1].source), lastSamples);
+        secondRow = _mm512_mask_mul_ps(secondRow, m_uDirectionalLanes, secondRow, _mm512_set1_ps(m_fMaxBranchLevel1Length));
+        _mm512_mask_storeu_ps(table + 16, kSampledLanes[1].mask, secondRow);
         _mm512_storeu_pd(m_adFrequencies, _mm512_maskz_cvtps_pd(0xFF, FirstEight(frequencies)));
         const __m128 lastFrequencies = Quarter<2>(frequencies);
         _mm_storeu_pd(m_adFrequencies + 8, _mm_cvtps_pd(lastFrequencies));
@@ -712,12 +736,13 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         constexpr int kStrengthComponent = TableComponent(kWindVector, 3);
         static_assert(kStrengthComponent < 16 && ((kSampledLanes[0].mask | kPhaseLanes[0].mask) & (1u << kStrengthComponent)) == 0,
                       "the strength lies in the first row, in a lane of its own");
-        sampledRows[0] = _mm512_mask_broadcastss_ps(sampledRows[0], uint16_t(1u << kStrengthComponent), _mm_set_ss(strength));
         for (int row : {0, 2, 3})
         {
             const uint16_t strengthLane = row == 0 ? uint16_t(1u << kStrengthComponent) : uint16_t(0);
-            const __m512 rowLanes = _mm512_mask_permutexvar_ps(sampledRows[row], kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes);
-            _mm512_mask_storeu_ps(table + 16 * row, uint16_t(kSampledLanes[row].mask | kPhaseLanes[row].mask | strengthLane), rowLanes);
+            __m512 rowLanes = _mm512_permutex2var_ps(row == 0 ? frequencies : lastSamples, _mm512_loadu_si512(kMergedLanes[row].source), phaseLanes);
+            if (row == 0)
+                rowLanes = _mm512_mask_broadcastss_ps(rowLanes, strengthLane, _mm_set_ss(strength));
+            _mm512_mask_storeu_ps(table + 16 * row, uint16_t(kMergedLanes[row].mask | strengthLane), rowLanes);
         }
     }
     else
