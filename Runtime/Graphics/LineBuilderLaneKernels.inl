@@ -735,9 +735,12 @@ struct GroupOrder
 // Each block works out its points' mitre offsets from the normals and width ratios, as
 // PrepareMitresInLanes does, and uses them in lanes without storing them; the vertices are
 // transformed and interleaved in lanes and stored once in their layout.
-int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end)
+int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
 {
-    const LinePoints& line = *input.line;
+    // Local copies of the inputs' fields: the vertex stores may alias anything the inputs
+    // point to, so fields read through them would be read again after every block's stores.
+    const LinePlainPoints input = plain;
+    const LinePoints line = *input.line;
     const float* m = input.output->m_Data;
     uint8_t* out = cursor;
     // The colour's four bytes go into every lane as they are, by copies, never arithmetic.
