@@ -342,6 +342,19 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
     const __m128 lengths = _mm_shuffle_ps(length, length, 0);
     return _mm_and_ps(_mm_div_ps(v, lengths), _mm_cmpgt_ps(lengths, _mm_setzero_ps()));
 }
+
+// The same without the length, zero taken by a branch: a blended direction is almost always of
+// positive length, and a predicted branch holds back neither the quotient nor what waits for it.
+NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroByBranch(__m128 v)
+{
+    const __m128 squares = _mm_mul_ps(v, v);
+    __m128 sum = _mm_add_ss(squares, _mm_movehdup_ps(squares));
+    sum = _mm_add_ss(sum, _mm_movehl_ps(squares, squares));
+    const __m128 length = _mm_sqrt_ss(sum);
+    if (!_mm_comigt_ss(length, _mm_setzero_ps()))
+        return _mm_setzero_ps();
+    return _mm_div_ps(v, _mm_shuffle_ps(length, length, 0));
+}
 #endif
 } // namespace
 
@@ -674,12 +687,12 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     const __m128i sameDirection = _mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afBlendedDirection)));
     if (!m_bAnchorKept || (_mm_movemask_epi8(sameDirection) & 0xFFF) != 0xFFF)
     {
-        __m128 length;
-        const __m128 direction = NormalizedOrZeroLanes(blendedLanes, length);
+        const __m128 direction = NormalizedOrZeroByBranch(blendedLanes);
         if (!m_bAnchorFixed)
         {
             // Adding -0 keeps every x and z as it is, +0 and NaN included.
             const __m128 offsetDirection = _mm_add_ps(direction, _mm_setr_ps(-0.0f, m_sParams.m_fAnchorOffset, -0.0f, -0.0f));
+            __m128 length;
             const __m128 anchorDirection = NormalizedOrZeroLanes(offsetDirection, length);
             const float distance = m_fMaxBranchLevel1Length * m_sParams.m_fAnchorDistanceScale;
             const __m128 anchor = _mm_add_ps(_mm_loadu_ps(&BranchWindAnchor0), _mm_mul_ps(anchorDirection, _mm_set1_ps(distance)));
@@ -698,12 +711,15 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
 
     if (!m_bSampled || !SameBits(strength, m_fSampledStrength))
     {
-        // CurvePositionFor without branches, for a table strength (in [0, 1] or NaN): x is
-        // in [0, 9] or NaN, x = 9 has no fraction, and NaN takes the first point with weight 0.
+        // CurvePositionFor for a table strength (in [0, 1] or NaN): x is in [0, 9] or NaN, x = 9
+        // has no fraction, and NaN takes the first point with weight 0. The weights take NaN by a
+        // branch, which is predicted where a mask would hold them back.
         const __m512 x = _mm512_mul_ps(_mm512_set1_ps(strength), _mm512_set1_ps(9.0f));
-        const __m512 highWeight = _mm512_maskz_sub_ps(_mm512_cmp_ps_mask(x, x, _CMP_ORD_Q), x, _mm512_maskz_roundscale_ps(0xFFFF, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-        const __m512 lowWeight = _mm512_sub_ps(_mm512_set1_ps(1.0f), highWeight);
         const bool nan = std::isnan(strength);
+        __m512 highWeight = _mm512_setzero_ps();
+        if (!nan)
+            highWeight = _mm512_sub_ps(x, _mm512_maskz_roundscale_ps(0xFFFF, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        const __m512 lowWeight = _mm512_sub_ps(_mm512_set1_ps(1.0f), highWeight);
         const int truncated = _mm_cvttss_si32(_mm_set_ss(9.0f * strength)); // not used for NaN
         const int low = nan ? 0 : truncated;
         const int high = nan ? 0 : std::min(truncated + 1, 9);
@@ -716,7 +732,8 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);
         // The rows that also hold phases are picked with them and stored once, below.
         __m512 secondRow = _mm512_permutex2var_ps(frequencies, _mm512_loadu_si512(kSampledLanes[1].source), lastSamples);
-        secondRow = _mm512_mask_mul_ps(secondRow, m_uDirectionalLanes, secondRow, _mm512_set1_ps(m_fMaxBranchLevel1Length));
+        if (m_uDirectionalLanes != 0) // seldom set
+            secondRow = _mm512_mask_mul_ps(secondRow, m_uDirectionalLanes, secondRow, _mm512_set1_ps(m_fMaxBranchLevel1Length));
         _mm512_mask_storeu_ps(table + 16, kSampledLanes[1].mask, secondRow);
         _mm512_storeu_pd(m_adFrequencies, _mm512_maskz_cvtps_pd(0xFF, FirstEight(frequencies)));
         const __m128 lastFrequencies = Quarter<2>(frequencies);
