@@ -118,31 +118,122 @@ void BaseRenderer::FillRenderNode(const BaseRenderer& renderer, RenderNode& node
     node.renderer = const_cast<BaseRenderer*>(&renderer);
 }
 
+namespace
+{
+// The whole-node write stores the node as its 28 sixteen-byte pieces, each built in a
+// register from the renderer's fields and the members' defaults: member by member it
+// takes about 48 stores (a store per pointer, word and flag left at its default), and
+// the fill step is bound by its stores. Every member's offset is fixed below, so that a
+// change to the layout fails to build here instead of writing a member into the wrong
+// bytes; a member whose default changes is caught by the tests that compare this write
+// over patterned bytes with FillRenderNode into an empty node.
+typedef uint32_t NodePiece __attribute__((vector_size(16), aligned(16), may_alias));
+static_assert(alignof(RenderNode) >= alignof(NodePiece) && sizeof(RenderNode) == 28 * sizeof(NodePiece));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pieces put narrow members into the low bytes of their words");
+
+static_assert(offsetof(RenderNode, localToWorld) == 0 && offsetof(RenderNode, mesh) == 64 && offsetof(RenderNode, additionalStreams) == 72 &&
+              offsetof(RenderNode, draw) == 80 && offsetof(RenderNode, customProperties) == 88 && sizeof(RenderNodeCustomProperties) == 16 &&
+              offsetof(RenderNode, transformType) == 104 && offsetof(RenderNode, transformFlags) == 108 && offsetof(RenderNode, rendererType) == 112 &&
+              offsetof(RenderNode, staticBatchId) == 116 && offsetof(RenderNode, meshKey) == 120 && offsetof(RenderNode, staticBatched) == 124 &&
+              offsetof(RenderNode, hasLastPositionData) == 125 && offsetof(RenderNode, proxyVolumeIndex) == 126);
+static_assert(offsetof(RenderNode, worldAABB) == 128 && sizeof(AABB) == 24 && offsetof(RenderNode, materialCount) == 152 &&
+              offsetof(RenderNode, layer) == 156 && offsetof(RenderNode, materials) == 160 && offsetof(RenderNode, materialKeys) == 168 &&
+              offsetof(RenderNode, materialEntries) == 176 && offsetof(RenderNode, cleanupCallback) == 184);
+static_assert(offsetof(RenderNode, data) == 192 && sizeof(RendererData) == 60 && offsetof(RenderNode, reservedHalf) == 252 &&
+              offsetof(RenderNode, hasCustomBounds) == 254 && offsetof(RenderNode, lodMask) == 255 &&
+              offsetof(RendererData, staticBatchFirstSubMesh) == 0 && offsetof(RendererData, staticBatchSubMeshCount) == 2 &&
+              offsetof(RendererData, flags) == 48 && offsetof(RendererData, renderingLayerMask) == 52);
+static_assert(offsetof(RenderNode, previousLocalToWorld) == 256 && offsetof(RenderNode, localAABB) == 320 && offsetof(RenderNode, boundsCallback) == 344 &&
+              offsetof(RenderNode, customCallback) == 352 && offsetof(RenderNode, renderer) == 360 && offsetof(RenderNode, perMaterial) == 368 &&
+              offsetof(RenderNode, rendererData) == 376);
+static_assert(offsetof(RenderNode, extras) == 384 && offsetof(RenderNode, reservedWords) == 392 && offsetof(RenderNode, reserved0) == 400 &&
+              offsetof(RenderNode, reserved2) == 404 && offsetof(RenderNode, renderingLayerMask) == 408 && offsetof(RenderNode, lodFade) == 412 &&
+              offsetof(RenderNode, meshNodeFlags) == 416 && offsetof(RenderNode, perMaterialCount) == 420 && offsetof(RenderNode, firstSubMesh) == 424 &&
+              offsetof(RenderNode, instanceID) == 428 && offsetof(RenderNode, reflectionProbeIndices) == 432 && sizeof(RenderNode) == 448);
+
+inline NodePiece LoadPiece(const void* source)
+{
+    NodePiece piece;
+    std::memcpy(&piece, source, sizeof piece);
+    return piece;
+}
+
+// Eight bytes from `source` in the low half, zero in the high half.
+inline NodePiece LoadHalfPiece(const void* source)
+{
+    uint64_t low;
+    std::memcpy(&low, source, sizeof low);
+    return NodePiece{static_cast<uint32_t>(low), static_cast<uint32_t>(low >> 32), 0, 0};
+}
+
+inline uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline NodePiece PointerPiece(const void* low, const void* high)
+{
+    const uint64_t a = reinterpret_cast<uintptr_t>(low), b = reinterpret_cast<uintptr_t>(high);
+    return NodePiece{static_cast<uint32_t>(a), static_cast<uint32_t>(a >> 32), static_cast<uint32_t>(b), static_cast<uint32_t>(b >> 32)};
+}
+
+// The whole-node write over a slot not made empty, with the node's material entries given
+// (null and 0 for none), so that the line holding them is not stored to twice: every
+// member the renderer's value or its default, the padding zero, as FillRenderNode gives
+// over an empty node. The previous world matrix is the one part of the renderer without a
+// public read.
+inline void WriteWholeRenderNode(const BaseRenderer& renderer, const Matrix4x4f& previousWorld, RenderNode& node, float lodFade, uint32_t layer,
+                                 RenderNodeMaterialEntry* entries, int32_t entryCount)
+{
+    const RendererData& data = renderer.GetRendererData();
+    const unsigned char* block = reinterpret_cast<const unsigned char*>(&data);
+    const AABB& world = renderer.GetWorldAABB();
+    const AABB& local = renderer.GetLocalAABB();
+    // staticBatched from the sub-mesh count, hasLastPositionData false, proxyVolumeIndex -1.
+    const uint32_t flagWord = (data.staticBatchSubMeshCount != 0 ? 1u : 0u) | 0xFFFF0000u;
+    const NodePiece zero = {0, 0, 0, 0};
+    // Stored straight into the node, one after another: an array of the pieces would be
+    // built on the stack and copied.
+    NodePiece* target = reinterpret_cast<NodePiece*>(&node);
+    target[0] = LoadPiece(&renderer.GetWorldMatrix().m_Data[0]);
+    target[1] = LoadPiece(&renderer.GetWorldMatrix().m_Data[4]);
+    target[2] = LoadPiece(&renderer.GetWorldMatrix().m_Data[8]);
+    target[3] = LoadPiece(&renderer.GetWorldMatrix().m_Data[12]);
+    target[4] = zero; // mesh, additionalStreams
+    target[5] = zero; // draw, the custom properties' sheet
+    target[6] = NodePiece{0, 0, static_cast<uint32_t>(renderer.GetTransformType()), 0};
+    target[7] = NodePiece{data.GetRendererType(), 0, 0, flagWord};
+    target[8] = LoadPiece(&world);
+    target[9] = NodePiece{Bits(world.m_Extent.y), Bits(world.m_Extent.z), static_cast<uint32_t>(entryCount), layer};
+    target[10] = zero; // materials, materialKeys
+    target[11] = PointerPiece(entries, nullptr);
+    target[12] = LoadPiece(block);
+    target[13] = LoadPiece(block + 16);
+    target[14] = LoadPiece(block + 32);
+    // The block's last 12 bytes, then reservedHalf, hasCustomBounds and lodMask zero.
+    const NodePiece blockEnd = LoadPiece(block + 44);
+    target[15] = NodePiece{blockEnd[1], blockEnd[2], blockEnd[3], 0};
+    target[16] = LoadPiece(&previousWorld.m_Data[0]);
+    target[17] = LoadPiece(&previousWorld.m_Data[4]);
+    target[18] = LoadPiece(&previousWorld.m_Data[8]);
+    target[19] = LoadPiece(&previousWorld.m_Data[12]);
+    target[20] = LoadPiece(&local);
+    target[21] = LoadHalfPiece(&local.m_Extent.y); // and boundsCallback null
+    target[22] = PointerPiece(nullptr, &renderer); // customCallback, renderer
+    target[23] = zero;                             // perMaterial, rendererData
+    target[24] = zero;                             // extras, reservedWords
+    target[25] = NodePiece{0, 0, data.renderingLayerMask, Bits(lodFade)};
+    target[26] = NodePiece{0, 0, data.staticBatchFirstSubMesh, 0};
+    // reflectionProbeIndices -1 and -1, then the padding.
+    target[27] = NodePiece{0xFFFFFFFFu, 0, 0, 0};
+}
+} // namespace
+
 void BaseRenderer::FillWholeRenderNode(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer)
 {
-    // Built in place member by member, in their order: the members not named take their
-    // defaults, and nothing is stored twice.
-    new (&node) RenderNode{
-        .localToWorld = renderer.m_WorldMatrix,
-        .customProperties = RenderNodeCustomProperties(),
-        .transformType = renderer.m_TransformType,
-        .rendererType = static_cast<int32_t>(renderer.GetRendererType()),
-        .staticBatched = renderer.m_RendererData.staticBatchSubMeshCount != 0,
-        .worldAABB = renderer.m_WorldAABB,
-        .layer = layer,
-        .data = renderer.m_RendererData,
-        .previousLocalToWorld = renderer.m_PreviousWorldMatrix,
-        .localAABB = renderer.m_LocalAABB,
-        .renderer = const_cast<BaseRenderer*>(&renderer),
-        .renderingLayerMask = renderer.m_RendererData.renderingLayerMask,
-        .lodFade = lodFade,
-        .firstSubMesh = renderer.m_RendererData.staticBatchFirstSubMesh,
-    };
-    // The padding after the last member, which an empty node has zero. A member declared
-    // after reflectionProbeIndices would be overwritten here: it stays the last.
-    constexpr size_t kMembersEnd = offsetof(RenderNode, reflectionProbeIndices) + sizeof(RenderNode::reflectionProbeIndices);
-    static_assert(kMembersEnd <= sizeof(RenderNode));
-    std::memset(reinterpret_cast<unsigned char*>(&node) + kMembersEnd, 0, sizeof(RenderNode) - kMembersEnd);
+    WriteWholeRenderNode(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, nullptr, 0);
 }
 
 void BaseRenderer::FillRenderNodeMaterials(SharedMaterialData* const* materials, int32_t count, PagedScratchBuffer& scratch, RenderNode& node)
@@ -186,14 +277,14 @@ RenderNodeMaterialEntry* ReserveMaterialEntries(int32_t count, PagedScratchBuffe
     return entries;
 }
 
-// The job fill of entries [first, count) of a node whose entries are reserved, looking up
-// what the cache does not list. materialID(i) gives slot i's material.
+// The job fill of entries [first, count) of reserved entries, looking up what the cache
+// does not list. materialID(i) gives slot i's material.
 template<typename MaterialIDOf>
-void FillMaterialEntriesNoBuildFrom(int32_t first, const MaterialIDOf& materialID, RenderNodeMaterialCache* cache, RenderNode& node)
+void FillMaterialEntriesNoBuildFrom(int32_t first, int32_t count, const MaterialIDOf& materialID, RenderNodeMaterialCache* cache,
+                                    RenderNodeMaterialEntry* entries)
 {
-    RenderNodeMaterialEntry* entries = node.materialEntries;
     MaterialAccess* access = GetMaterialAccess();
-    for (int32_t i = first; i < node.materialCount; ++i)
+    for (int32_t i = first; i < count; ++i)
     {
         const int32_t id = materialID(static_cast<uint32_t>(i));
         int32_t queue = -1;
@@ -216,9 +307,45 @@ void FillMaterialEntriesNoBuildFrom(int32_t first, const MaterialIDOf& materialI
     }
 }
 
-[[gnu::noinline]] void FillMaterialIDEntriesNoBuildFrom(int32_t first, const int32_t* materialIDs, RenderNodeMaterialCache* cache, RenderNode& node)
+[[gnu::noinline]] void FillMaterialIDEntriesNoBuildFrom(int32_t first, int32_t count, const int32_t* materialIDs, RenderNodeMaterialCache* cache,
+                                                        RenderNodeMaterialEntry* entries)
 {
-    FillMaterialEntriesNoBuildFrom(first, [materialIDs](uint32_t slot) { return materialIDs[slot]; }, cache, node);
+    FillMaterialEntriesNoBuildFrom(first, count, [materialIDs](uint32_t slot) { return materialIDs[slot]; }, cache, entries);
+}
+
+// The job fill of one entry per ID given, reserved in scratch: null (none filled) when the
+// count is 0 or the scratch is exhausted. Entries the cache lists are taken here, without
+// the frame the lookups need; the first it does not list and those after it are filled out
+// of line.
+inline RenderNodeMaterialEntry* ReserveAndFillMaterialIDEntriesNoBuild(const int32_t* materialIDs, int32_t count, PagedScratchBuffer& scratch)
+{
+    RenderNodeMaterialEntry* entries = count >= 1 ? ReserveScratch<RenderNodeMaterialEntry>(scratch, count) : nullptr;
+    if (entries == nullptr)
+        return nullptr;
+    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
+    int32_t slot = 0;
+    if (cache != nullptr)
+        for (; slot < count && cache->Take(materialIDs[slot], entries[slot].data, entries[slot].customRenderQueue); ++slot)
+        {
+        }
+    if (slot < count)
+        FillMaterialIDEntriesNoBuildFrom(slot, count, materialIDs, cache, entries);
+    return entries;
+}
+
+// The same through the renderer interface; `count` receives the number filled.
+RenderNodeMaterialEntry* ReserveAndFillMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, int32_t& count)
+{
+    count = static_cast<int32_t>(renderer.GetMaterialCount());
+    RenderNodeMaterialEntry* entries = count >= 1 ? ReserveScratch<RenderNodeMaterialEntry>(scratch, count) : nullptr;
+    if (entries == nullptr)
+    {
+        count = 0;
+        return nullptr;
+    }
+    FillMaterialEntriesNoBuildFrom(0, count, [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, RenderNodeMaterialCache::GetCurrent(scratch),
+                                   entries);
+    return entries;
 }
 } // namespace
 
@@ -256,25 +383,32 @@ bool BaseRenderer::AreMaterialsReady(const BaseRenderer& renderer, int32_t* last
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    if (ReserveMaterialEntries(static_cast<int32_t>(renderer.GetMaterialCount()), scratch, node) != nullptr)
-        FillMaterialEntriesNoBuildFrom(0, [&renderer](uint32_t slot) { return renderer.GetMaterialID(slot); }, RenderNodeMaterialCache::GetCurrent(scratch), node);
+    int32_t count = 0;
+    RenderNodeMaterialEntry* entries = ReserveAndFillMaterialEntriesNoBuild(renderer, scratch, count);
+    node.materialCount = count;
+    node.materialEntries = entries;
 }
 
 void BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch, RenderNode& node)
 {
-    RenderNodeMaterialEntry* entries = ReserveMaterialEntries(static_cast<int32_t>(count), scratch, node);
-    if (entries == nullptr)
-        return;
-    // Entries the cache lists are taken here, without the frame the lookups need; the
-    // first it does not list and those after it are filled out of line.
-    RenderNodeMaterialCache* cache = RenderNodeMaterialCache::GetCurrent(scratch);
-    int32_t slot = 0;
-    if (cache != nullptr)
-        for (; slot < node.materialCount && cache->Take(materialIDs[slot], entries[slot].data, entries[slot].customRenderQueue); ++slot)
-        {
-        }
-    if (slot < node.materialCount)
-        FillMaterialIDEntriesNoBuildFrom(slot, materialIDs, cache, node);
+    RenderNodeMaterialEntry* entries = ReserveAndFillMaterialIDEntriesNoBuild(materialIDs, static_cast<int32_t>(count), scratch);
+    node.materialCount = entries != nullptr ? static_cast<int32_t>(count) : 0;
+    node.materialEntries = entries;
+}
+
+void BaseRenderer::FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer, PagedScratchBuffer& scratch)
+{
+    int32_t count = 0;
+    RenderNodeMaterialEntry* entries = ReserveAndFillMaterialEntriesNoBuild(renderer, scratch, count);
+    WriteWholeRenderNode(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, entries, count);
+}
+
+void BaseRenderer::FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer, const int32_t* materialIDs,
+                                              uint32_t count, PagedScratchBuffer& scratch)
+{
+    RenderNodeMaterialEntry* entries = ReserveAndFillMaterialIDEntriesNoBuild(materialIDs, static_cast<int32_t>(count), scratch);
+    WriteWholeRenderNode(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, entries,
+                         entries != nullptr ? static_cast<int32_t>(count) : 0);
 }
 
 void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,

@@ -155,6 +155,13 @@ public:
     static void FillRenderNodeMaterialEntriesNoBuild(const BaseRenderer& renderer, PagedScratchBuffer& scratch, RenderNode& node);
     // The same for the renderer's material IDs given (count of them, one per slot).
     static void FillRenderNodeMaterialEntriesNoBuild(const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch, RenderNode& node);
+    // Render jobs: FillWholeRenderNode and then FillRenderNodeMaterialEntriesNoBuild in one,
+    // with the same node and entries as a result. The entries are filled first, so that the
+    // node is written once, its materials line included.
+    static void FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer, PagedScratchBuffer& scratch);
+    // The same for the renderer's material IDs given (count of them, one per slot).
+    static void FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer, const int32_t* materialIDs,
+                                           uint32_t count, PagedScratchBuffer& scratch);
     // Probe data by the node's light probe usage; *cachedTetrahedron is where the search
     // starts and receives where it ended, for the next frame. A tracked probe anchor
     // decides the bounds (and, when it carries a cube probe, the probe) the node selects

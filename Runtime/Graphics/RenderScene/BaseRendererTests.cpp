@@ -743,3 +743,111 @@ TEST_F(BaseRendererTest, FillsGivenTheMaterialIDsUnderACacheGiveTheEntriesAndRef
         }
     }
 }
+
+namespace
+{
+// A test renderer whose transform info can be set field by field, so that no two of the
+// fields a node takes from it hold the same value.
+class TransformInfoRenderer : public NodeTestRenderer
+{
+public:
+    explicit TransformInfoRenderer(uint32_t type) : NodeTestRenderer(type) {}
+    void SetTransformInfo(const Matrix4x4f& previous, int32_t transformType, const AABB& local)
+    {
+        m_PreviousWorldMatrix = previous;
+        m_TransformType = transformType;
+        m_LocalAABB = local;
+    }
+};
+
+Matrix4x4f CountingMatrix(float first)
+{
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = first + float(i);
+    return matrix;
+}
+} // namespace
+
+// The whole-node writes over slots holding any bytes give the node FillRenderNode and the
+// job's entry fill give in an empty slot, every byte of it, for each way of filling the
+// entries: after the write, with the IDs given, and through the renderer.
+TEST_F(BaseRendererTest, WholeNodeWritesOverPatternedSlotsGiveTheNodesOfFillsIntoEmptySlots)
+{
+    m_Materials.Add(1, 0x11, 0x21);
+    m_Materials.Add(2, 0x12, 0x22, 2450);
+    m_Materials.Add(3, 0, 0);
+    m_Materials.Get(3).loaded = false;
+    m_Queue.nodes.reserve(512);
+    const struct
+    {
+        uint32_t type;
+        uint16_t firstSubMesh, subMeshCount;
+        int32_t transformType;
+        uint32_t renderingLayerMask, layer;
+        float lodFade;
+        std::vector<int32_t> slots;
+    } cases[] = {
+        {1, 0, 0, 0, 1, 0, 0.0f, {}},                      // every value its default, no slots
+        {5, 3, 2, 4, 0x80000001u, 31, 0.75f, {1}},         // statically batched, one slot
+        {63, 65535, 1, -7, 0xFFFFFFFFu, 7, -0.5f, {2, 0, 1}}, // the widest values, slots of each sort
+        {12, 1, 0, 1, 6, 3, 1.0f, {3, 2}},                 // a sub-mesh without batching, a missing material
+    };
+    const unsigned char patterns[] = {0x00, 0xA5, 0xFF};
+    for (const auto& c : cases)
+    {
+        TransformInfoRenderer renderer(c.type);
+        renderer.layer = c.layer;
+        renderer.materials = c.slots;
+        renderer.SetWorld(CountingMatrix(1.0f), AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+        renderer.SetTransformInfo(CountingMatrix(-20.0f), c.transformType, AABB(Vector3f(7, 8, 9), Vector3f(10, 11, 12)));
+        RendererData& data = renderer.Data();
+        data.staticBatchFirstSubMesh = c.firstSubMesh;
+        data.staticBatchSubMeshCount = c.subMeshCount;
+        data.sortKey = 0x01020304u;
+        data.sortingGroup = 0x05060708u;
+        for (int i = 0; i < 4; ++i)
+            data.lightmapTilingOffset[i] = 13.0f + float(i), data.lightmapTilingOffsetDynamic[i] = 17.0f + float(i);
+        data.lightmapIndex = 21;
+        data.lightmapIndexDynamic = 22;
+        data.flags = (data.flags & ~kRendererTypeMask) | 0x7FFF0000u | c.type;
+        data.renderingLayerMask = c.renderingLayerMask;
+        data.rendererPriority = -23;
+        for (const bool cached : {false, true})
+        {
+            const std::string label = std::to_string(c.type) + (cached ? " under a cache" : " without a cache");
+            // A cache that serves another scratch leaves the fills uncached.
+            PagedScratchBuffer elsewhere;
+            RenderNodeMaterialCache cache(cached ? Scratch() : elsewhere);
+            RenderNode& wanted = NewNode();
+            BaseRenderer::FillRenderNode(renderer, wanted, c.lodFade, c.layer);
+            BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(c.slots.data(), uint32_t(c.slots.size()), Scratch(), wanted);
+            for (const unsigned char pattern : patterns)
+                for (int form = 0; form < 3; ++form)
+                {
+                    RenderNode& written = NewNode();
+                    std::memset(static_cast<void*>(&written), pattern, sizeof(RenderNode));
+                    if (form == 0)
+                    {
+                        BaseRenderer::FillWholeRenderNode(renderer, written, c.lodFade, c.layer);
+                        BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(c.slots.data(), uint32_t(c.slots.size()), Scratch(), written);
+                    }
+                    else if (form == 1)
+                        BaseRenderer::FillWholeRenderNodeNoBuild(renderer, written, c.lodFade, c.layer, c.slots.data(), uint32_t(c.slots.size()), Scratch());
+                    else
+                        BaseRenderer::FillWholeRenderNodeNoBuild(renderer, written, c.lodFade, c.layer, Scratch());
+                    const std::string where = label + ", pattern " + std::to_string(pattern) + ", form " + std::to_string(form);
+                    ASSERT_EQ(wanted.materialCount, written.materialCount) << where;
+                    ASSERT_EQ(wanted.materialEntries == nullptr, written.materialEntries == nullptr) << where;
+                    for (int32_t m = 0; m < wanted.materialCount; ++m)
+                    {
+                        EXPECT_EQ(wanted.materialEntries[m].data, written.materialEntries[m].data) << where << ", slot " << m;
+                        EXPECT_EQ(wanted.materialEntries[m].customRenderQueue, written.materialEntries[m].customRenderQueue) << where << ", slot " << m;
+                    }
+                    RenderNode a = wanted, w = written;
+                    a.materialEntries = w.materialEntries = nullptr;
+                    EXPECT_EQ(0, std::memcmp(&a, &w, sizeof(RenderNode))) << where;
+                }
+        }
+    }
+}

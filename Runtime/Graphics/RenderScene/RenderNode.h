@@ -152,8 +152,8 @@ struct alignas(64) RenderNode
     uint32_t perMaterialCount = 0;
     uint32_t firstSubMesh = 0;
     int32_t instanceID = 0;
-    // Keep it the last member: BaseRenderer::FillWholeRenderNode zeroes every byte after
-    // it as padding.
+    // Keep it the last member: BaseRenderer's whole-node write fixes every member's
+    // offset and stores the bytes after this one as zero padding.
     int16_t reflectionProbeIndices[2] = {-1, -1};
 };
 static_assert(sizeof(RenderNode) == 448, "a render node fills seven cache lines");

@@ -69,14 +69,19 @@ private:
         if (refuses)
             return -1;
         RenderNode& node = nodes[context.nodeIndex];
-        if (wholeNode)
-            FillWholeRenderNode(*this, node, context.lodFade, layer);
+        if (wholeNode && !context.mainThread)
+            FillWholeRenderNodeNoBuild(*this, node, context.lodFade, layer, materials.data(), static_cast<uint32_t>(materials.size()), *context.scratch);
         else
-            FillRenderNode(*this, node, context.lodFade, layer);
-        if (context.mainThread)
-            FillRenderNodeMaterialEntries(*this, *context.scratch, node);
-        else
-            FillRenderNodeMaterialEntriesNoBuild(materials.data(), static_cast<uint32_t>(materials.size()), *context.scratch, node);
+        {
+            if (wholeNode)
+                FillWholeRenderNode(*this, node, context.lodFade, layer);
+            else
+                FillRenderNode(*this, node, context.lodFade, layer);
+            if (context.mainThread)
+                FillRenderNodeMaterialEntries(*this, *context.scratch, node);
+            else
+                FillRenderNodeMaterialEntriesNoBuild(materials.data(), static_cast<uint32_t>(materials.size()), *context.scratch, node);
+        }
         node.instanceID = id;
         filledOnMainThread = context.mainThread;
         return static_cast<int32_t>(context.nodeIndex);
