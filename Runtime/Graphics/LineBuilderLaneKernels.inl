@@ -268,37 +268,39 @@ struct BendTile
     Lanes halfScales[kLanes], normalsX[kLanes], normalsY[kLanes];
 };
 
-// The tile of the steps from `tile` on: each lane's next kLanes normals, and half the scale
-// of each point's bend (-1 where its segment is too long to bend), read as rows and turned
-// into columns. Past the end of its section a lane reads zeros.
-[[gnu::always_inline]] inline void LoadBendTile(const LinePoints& line, const int32_t* starts, int32_t tile, float limit, float firstLength, BendTile& out)
+// Lane k's row of the tile of the steps from `tile` on: its next kLanes normals, and half
+// the scale of each point's bend (-1 where its segment is too long to bend). Past the end
+// of its section a lane reads zeros.
+[[gnu::always_inline]] inline void LoadBendRow(const LinePoints& line, const int32_t* starts, int32_t tile, int k, float limit, float firstLength, BendTile& out)
 {
-    const Lanes zero = {};
-    for (int k = 0; k < kLanes; ++k)
-    {
-        const int32_t at = starts[k] + tile;
-        const int32_t count = std::clamp(starts[k + 1] - at, 0, kLanes);
-        const int32_t from = count > 0 ? at : 0;
-        Lanes lengths = LoadFirstLanes(line.segmentLengths + from, count);
-        // A loop's point 1 starts the first section that is not empty: the ones before
-        // it are empty where the line has fewer points than lanes.
-        if (tile == 0 && line.loop && starts[k] == 1)
-            lengths[0] = firstLength;
-        const Lanes ratios = LoadFirstLanes(line.widthRatios + from, count);
-        out.halfScales[k] = lengths < limit ? MaxLanes(ratios - 0.5f, zero) : Lanes{} - 1.0f;
-        const Lanes pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
-        const Lanes pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
-        out.normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
-        out.normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
-    }
-    TransposeLanes(out.halfScales);
-    TransposeLanes(out.normalsX);
-    TransposeLanes(out.normalsY);
+    const int32_t at = starts[k] + tile;
+    const int32_t count = std::clamp(starts[k + 1] - at, 0, kLanes);
+    const int32_t from = count > 0 ? at : 0;
+    Lanes lengths = LoadFirstLanes(line.segmentLengths + from, count);
+    // A loop's point 1 starts the first section that is not empty: the ones before it are
+    // empty where the line has fewer points than lanes.
+    if (tile == 0 && line.loop && starts[k] == 1)
+        lengths[0] = firstLength;
+    const Lanes ratios = LoadFirstLanes(line.widthRatios + from, count);
+    out.halfScales[k] = lengths < limit ? MaxLanes(ratios - 0.5f, Lanes{}) : Lanes{} - 1.0f;
+    const Lanes pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
+    const Lanes pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
+    out.normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
+    out.normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
+}
+
+// The rows of a tile turned into columns, one a step.
+[[gnu::always_inline]] inline void TransposeBendTile(BendTile& tile)
+{
+    TransposeLanes(tile.halfScales);
+    TransposeLanes(tile.normalsX);
+    TransposeLanes(tile.normalsY);
 }
 
 // The bends run kLanes steps at a time, from tiles of their inputs instead of gathers at
-// each step. Each tile is read before the steps of the tile before it run, so that its
-// shuffles overlap with their chain: the steps only write normals before the next tile's
+// each step. Each tile's rows are read one a step during the steps of the tile before it,
+// and turned into columns after them, so that the reads overlap with the chain instead of
+// coming all at once in front of it: the steps only write normals before the next tile's
 // points. Only a point that bends writes, as in the point-by-point loop, so no section
 // writes a normal that another reads: a section's first point writes the normal before
 // it, whose point ends the section before it without bending.
@@ -321,15 +323,23 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
     const float limit = 2.0f * widthMultiplier;
     BendTile tiles[2];
     if (longest > 0)
-        LoadBendTile(line, starts, 0, limit, firstLength, tiles[0]);
+    {
+        for (int k = 0; k < kLanes; ++k)
+            LoadBendRow(line, starts, 0, k, limit, firstLength, tiles[0]);
+        TransposeBendTile(tiles[0]);
+    }
     for (int32_t tile = 0, current = 0; tile < longest; tile += kLanes, current ^= 1)
     {
-        if (tile + kLanes < longest)
-            LoadBendTile(line, starts, tile + kLanes, limit, firstLength, tiles[current ^ 1]);
         const BendTile& inputs = tiles[current];
+        BendTile& next = tiles[current ^ 1];
+        const bool ahead = tile + kLanes < longest;
         const int32_t steps = std::min(kLanes, longest - tile);
         for (int32_t step = 0; step < steps; ++step)
         {
+            // One lane's row of the next tile a step: a tile that is not the last has a
+            // step for each lane.
+            if (ahead)
+                LoadBendRow(line, starts, tile + kLanes, step, limit, firstLength, next);
             const Mask index = first + (tile + step);
             const Mask active = index < ends;
             const Lanes normalX = inputs.normalsX[step], normalY = inputs.normalsY[step];
@@ -367,6 +377,8 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             previousX = settledX;
             previousY = settledY;
         }
+        if (ahead)
+            TransposeBendTile(next);
     }
 }
 
