@@ -593,41 +593,92 @@ NUVRO_PACKED_SIXTEEN void QuantiseRun16Sixteen(const uint8_t* bytes, uint64_t co
         QuantiseRun16SixteenLanes<true>(bytes, count, start, scale, out);
 }
 
-NUVRO_PACKED_SIXTEEN void ConvertCodes16Sixteen(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
+// ConvertCodes16Sixteen with the product step * code made from the code's bits or by the
+// conversion unit.
+template <bool ProductFromBits>
+NUVRO_PACKED_SIXTEEN void ConvertCodes16SixteenLanes(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
 {
     constexpr __mmask8 kAllEight = 0xFF;
     float* values = reinterpret_cast<float*>(to);
     const __m512d stepLanes = _mm512_set1_pd(step);
     const __m512d startLanes = _mm512_set1_pd(start);
     const __m512d one = _mm512_set1_pd(1.0);
+    const __m512i exponentOf2To52 = _mm512_set1_epi64(0x4330000000000000);
+    const __m512d negatedStepTimes2To52 = _mm512_set1_pd(-step * 0x1p52);
     // The adding units also convert and take a share of the widening, so they bound this
-    // loop while the multiplying units wait. Each code becomes a double by one exact
-    // conversion of its 64-bit lane, and the start is added by a fused multiply-add of the
-    // product by one: product * 1 + start is rounded once, as the addition is (the start is
-    // never NaN here, so a NaN can only come from the product), so the bits are the same,
-    // and it runs on a multiplying unit.
-    auto eight = [&](__m128i codes) NUVRO_PACKED_SIXTEEN {
-        const __m512d code = _mm512_maskz_cvtepi64_pd(kAllEight, _mm512_maskz_cvtepu16_epi64(kAllEight, codes));
-        return _mm512_maskz_cvtpd_ps(kAllEight, _mm512_fmadd_pd(_mm512_mul_pd(stepLanes, code), one, startLanes));
+    // loop while the multiplying units have room. With a positive finite step a code becomes
+    // the double 2^52 + code by setting the exponent bits of its widened lane, and one fused
+    // multiply-add takes step * (2^52 + code) - step * 2^52: the product rounded once, as the
+    // multiplication rounds it (step * 2^52 is exact), without the conversion unit. Other
+    // steps, which only a vector read from a file carries, convert the code: an infinite or
+    // NaN step would give infinity minus infinity there, and a zero or negative one +0 where
+    // the product of code 0 is -0. The start is added by a fused multiply-add of the product
+    // by one: product * 1 + start is rounded once, as the addition is (the start is never NaN
+    // here, so a NaN can only come from the product), and it runs on a multiplying unit.
+    auto codeBits = [&](__m128i codes) NUVRO_PACKED_SIXTEEN {
+        const __m512i wide = _mm512_maskz_cvtepu16_epi64(kAllEight, codes);
+        if constexpr (ProductFromBits)
+            return _mm512_castsi512_pd(_mm512_or_si512(wide, exponentOf2To52));
+        else
+            return _mm512_maskz_cvtepi64_pd(kAllEight, wide);
     };
+    auto product = [&](__m512d code) NUVRO_PACKED_SIXTEEN {
+        if constexpr (ProductFromBits)
+            return _mm512_fmadd_pd(stepLanes, code, negatedStepTimes2To52);
+        else
+            return _mm512_mul_pd(stepLanes, code);
+    };
+    auto value = [&](__m512d codeProduct) NUVRO_PACKED_SIXTEEN { return _mm512_maskz_cvtpd_ps(kAllEight, _mm512_fmadd_pd(codeProduct, one, startLanes)); };
     auto masked = [&](uint64_t first, uint32_t mask) NUVRO_PACKED_SIXTEEN {
         const __m512i codes = _mm512_maskz_loadu_epi16(__mmask32(mask), from + first * 2);
-        const __m512d low = _mm512_maskz_insertf64x4(kAllEight, _mm512_setzero_pd(), _mm256_castps_pd(eight(_mm512_maskz_extracti32x4_epi32(0xF, codes, 0))), 0);
-        const __m512d both = _mm512_maskz_insertf64x4(kAllEight, low, _mm256_castps_pd(eight(_mm512_maskz_extracti32x4_epi32(0xF, codes, 1))), 1);
+        const __m512d low = _mm512_maskz_insertf64x4(kAllEight, _mm512_setzero_pd(), _mm256_castps_pd(value(product(codeBits(_mm512_maskz_extracti32x4_epi32(0xF, codes, 0))))), 0);
+        const __m512d both = _mm512_maskz_insertf64x4(kAllEight, low, _mm256_castps_pd(value(product(codeBits(_mm512_maskz_extracti32x4_epi32(0xF, codes, 1))))), 1);
         _mm512_mask_storeu_ps(values + first, __mmask16(mask), _mm512_castpd_ps(both));
     };
+    // The eight codes from code `first` on, widened straight from memory.
+    auto eightFrom = [&](uint64_t first) NUVRO_PACKED_SIXTEEN { return codeBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + first * 2))); };
     uint64_t i = ItemsBeforeLine(values, sizeof(float), count);
     if (i != 0)
         masked(0, FirstLanes(i));
-    // Each eight codes widen straight from memory and store as eight floats, without a
-    // join of the halves.
-    for (; i + 16 <= count; i += 16)
+    // Sixteen codes a step, each eight widening straight from memory and storing as eight
+    // floats. The steps overlap: a step's codes are widened two steps before their values
+    // are stored and multiplied one step before, so that the widening, the products and the
+    // conversions of different steps run side by side instead of each waiting on the last.
+    const uint64_t steps = (count - i) / 16;
+    if (steps != 0)
     {
-        _mm256_storeu_ps(values + i, eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2))));
-        _mm256_storeu_ps(values + i + 8, eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 2 + 16))));
+        __m512d products[2] = {product(eightFrom(i)), product(eightFrom(i + 8))};
+        __m512d codes[2] = {_mm512_setzero_pd(), _mm512_setzero_pd()};
+        if (steps > 1)
+        {
+            codes[0] = eightFrom(i + 16);
+            codes[1] = eightFrom(i + 24);
+        }
+        for (uint64_t s = 0; s < steps; ++s, i += 16)
+        {
+            const __m256 low = value(products[0]);
+            const __m256 high = value(products[1]);
+            products[0] = product(codes[0]);
+            products[1] = product(codes[1]);
+            if (s + 2 < steps)
+            {
+                codes[0] = eightFrom(i + 32);
+                codes[1] = eightFrom(i + 40);
+            }
+            _mm256_storeu_ps(values + i, low);
+            _mm256_storeu_ps(values + i + 8, high);
+        }
     }
     if (i < count)
         masked(i, FirstLanes(count - i));
+}
+
+NUVRO_PACKED_SIXTEEN void ConvertCodes16Sixteen(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
+{
+    if (step > 0 && step <= std::numeric_limits<double>::max())
+        ConvertCodes16SixteenLanes<true>(from, count, step, start, to);
+    else
+        ConvertCodes16SixteenLanes<false>(from, count, step, start, to);
 }
 #endif
 

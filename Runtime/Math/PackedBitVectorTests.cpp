@@ -835,14 +835,20 @@ TEST_P(PackedBitVectorLanes, SixteenBitCodesAtTheEdgesUnpackByTheItemRule)
 {
     // The codes at both ends of the 16-bit range and around its middle, enough of them for
     // the lanes, under ranges and starts whose products round differently: each value must
-    // be float(range / 65535 * code + start) computed in double, bit for bit.
+    // be float(range / 65535 * code + start) computed in double, bit for bit. Vectors read
+    // from files may also carry ranges no packing gives: zero or negative (code 0 times a
+    // negative step is -0, which a start of -0 keeps), infinite (code 0 gives NaN) and NaN.
     const uint16_t edges[] = {0, 1, 2, 255, 256, 32767, 32768, 32769, 65533, 65534, 65535};
     struct Case
     {
         float range;
         float start;
     };
-    const Case cases[] = {{1.0f, 0.0f}, {7.3f, -2.1f}, {3.0e38f, -1.5e38f}, {1.0e-30f, 5.0f}, {0.1f, -0.0f}};
+    const Case cases[] = {
+        {1.0f, 0.0f},          {7.3f, -2.1f},      {3.0e38f, -1.5e38f},   {1.0e-30f, 5.0f},   {0.1f, -0.0f},       {1.0e-45f, -0.0f},
+        {3.4028235e38f, 0.0f}, {1.0f, -INFINITY},  {-7.3f, -0.0f},        {-0.0f, -0.0f},     {0.0f, -0.0f},       {-3.0e38f, 1.0f},
+        {INFINITY, -0.0f},     {INFINITY, 2.0f},   {-INFINITY, 1.0e-30f}, {NAN, 2.0f},        {-NAN, -0.0f},
+    };
     for (const Case& c : cases)
     {
         PackedFloatVector vector;
