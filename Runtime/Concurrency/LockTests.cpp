@@ -112,6 +112,17 @@ TEST(CountingSemaphore, SignalReleasesOnlyWaitersAndStopsAtMaximum)
         {3, 4, 5, 4, 0},
         {4, 4, 1, 4, 0},
         {0, INT32_MAX, INT32_MAX, INT32_MAX, 0},
+        // From no signal and no waiter a signal is one exchange: it still stops at the
+        // maximum, adds nothing at a maximum of zero and adds nothing for no signals.
+        {0, 4, 6, 4, 0},
+        {0, 0, 1, 0, 0},
+        {0, 4, 0, 0, 0},
+        // Any other count fails that exchange and goes the long way from the count it read.
+        {2, 4, 1, 3, 0},
+        {-1, 4, 1, 0, 1},
+        {-2, 4, 1, -1, 1},
+        {-2, 0, 3, 0, 2},
+        {-3, 4, 5, 2, 3},
     };
     for (const Case& c : cases)
     {
@@ -178,6 +189,27 @@ TEST(CountingSemaphore, SignalRecordsReleasedWaitersBeforeTheyReturn)
     // A signal that releases nobody records nothing.
     EXPECT_EQ(semaphore.Signal(1, [&](int) { ++calls; }), 0);
     EXPECT_EQ(calls, 1);
+}
+
+// The spinning try tries the one signal first and takes any other count the usual way.
+TEST(CountingSemaphore, TryWaitSpinningTakesOnlyASignalThatIsThere)
+{
+    struct Case { int32_t initial; bool expectedTaken; int32_t expectedCount; } cases[] = {
+        {0, false, 0},
+        {1, true, 0},
+        {3, true, 2},
+        {4, true, 3},
+        // Negative: waiters are parked, whose places a try must not take.
+        {-1, false, -1},
+        {-2, false, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.initial);
+        CountingSemaphore semaphore(c.initial, 4);
+        EXPECT_EQ(semaphore.TryWaitSpinning(), c.expectedTaken);
+        EXPECT_EQ(semaphore.GetCount(), c.expectedCount);
+    }
 }
 
 TEST(CountingSemaphore, TryWaitTakesOnlyASignalThatIsThere)

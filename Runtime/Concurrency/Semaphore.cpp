@@ -66,10 +66,32 @@ bool CountingSemaphore::TryWait()
     return false;
 }
 
+bool CountingSemaphore::TryWaitSpinning()
+{
+    // A lone signal is taken by one exchange, without a load first: see TryWaitSpinning's
+    // declaration.
+    int32_t count = 1;
+    if (m_Count.compare_exchange_strong(count, 0, std::memory_order_seq_cst, std::memory_order_relaxed))
+    {
+        AtomicFullBarrier();
+        return true;
+    }
+    return count > 1 && TryWait();
+}
+
 int CountingSemaphore::AddSignals(int32_t n)
 {
     AtomicFullBarrier();
-    int32_t count = m_Count.load(std::memory_order_relaxed);
+    // The usual count, no signal and no waiter, is tried first: a waiter that spins on the
+    // count holds its line, and the exchange takes the line in one hand-over where a load
+    // before it would take two (one to read the line, one to own it).
+    int32_t count = 0;
+    const int32_t first = std::min(n, m_Maximum);
+    if (first != 0 && m_Count.compare_exchange_strong(count, first, std::memory_order_seq_cst, std::memory_order_relaxed))
+        return 0;
+    // The exchange failed (and read the count) or was not tried.
+    if (first == 0)
+        count = m_Count.load(std::memory_order_relaxed);
     int32_t next;
     for (;;)
     {
