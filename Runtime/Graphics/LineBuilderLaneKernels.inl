@@ -1,9 +1,9 @@
 // The line builder's lane kernels, included once per lane form inside a namespace that
 // defines `Lanes` (a vector of kLanes floats), `SquareRoot` (correctly rounded in each
-// lane) and `MaxLanes` and `MinLanes` (MaxFloat and MinFloat in each lane: x where
-// x > bound, x < bound, else bound), each copy compiled for its own target. Each lane runs
-// the scalar arithmetic of one point in the same operations and order, so every form gives
-// the same bits.
+// lane), `MaxLanes` and `MinLanes` (MaxFloat and MinFloat in each lane: x where x > bound,
+// x < bound, else bound) and `DownOneLane` (a's lanes from the second on, then b's first),
+// each copy compiled for its own target. Each lane runs the scalar arithmetic of one point
+// in the same operations and order, so every form gives the same bits.
 
 using Mask = decltype(Lanes{} < Lanes{});
 constexpr int kLanes = int(sizeof(Lanes) / sizeof(float));
@@ -511,12 +511,6 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     return PrepareBlockFromRows(line, i, p, rows, widthMultiplier, remembered);
 }
 
-// a's lanes from the second on, then b's first.
-struct DownOneLane
-{
-    static constexpr int Index(int I) { return I + 1; }
-};
-
 // An open line's positions from `transformed` on (a multiple of kLanes, with the block
 // before it in place and the points before `prepared` prepared) transformed in whole
 // blocks that end by `count`, and the points one lane behind each block prepared from the
@@ -541,7 +535,7 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
         k += kLanes;
         Lanes behind[4];
         for (int c = 0; c < 4; ++c)
-            behind[c] = Shuffle<DownOneLane>(before[c], rows[c]);
+            behind[c] = DownOneLane(before[c], rows[c]);
         if (!PrepareBlockFromRows(line, i, before, behind, widthMultiplier, remembered))
         {
             coincident = true;

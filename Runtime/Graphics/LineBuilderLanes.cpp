@@ -49,6 +49,12 @@ using FourLanes::SquareRoot;
     return uint32_t(mask[0] & 1) | uint32_t(mask[1] & 2) | uint32_t(mask[2] & 4) | uint32_t(mask[3] & 8);
 }
 
+// a's lanes from the second on, then b's first.
+[[gnu::always_inline]] inline Lanes DownOneLane(Lanes a, Lanes b)
+{
+    return __builtin_shufflevector(a, b, 1, 2, 3, 4);
+}
+
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
 [[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
@@ -98,6 +104,12 @@ using Indices = int32_t __attribute__((vector_size(32)));
     return uint32_t(_mm256_movemask_ps(__m256(mask)));
 }
 
+// a's lanes from the second on, then b's first.
+[[gnu::always_inline]] inline Lanes DownOneLane(Lanes a, Lanes b)
+{
+    return __builtin_shufflevector(a, b, 1, 2, 3, 4, 5, 6, 7, 8);
+}
+
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
 [[gnu::always_inline]] inline Lanes LoadFirstLanes(const float* from, int32_t count)
 {
@@ -142,6 +154,14 @@ using Lanes = float __attribute__((vector_size(64)));
 [[gnu::always_inline]] inline uint32_t LaneBits(int32_t __attribute__((vector_size(64))) mask)
 {
     return _mm512_test_epi32_mask(__m512i(mask), __m512i(mask));
+}
+
+// a's lanes from the second on, then b's first, by an alignment of the two, which this
+// processor runs at twice the rate of the two-vector permute the compiler picks for that
+// pattern; the masked form with every lane set, as for the square root.
+[[gnu::always_inline]] inline Lanes DownOneLane(Lanes a, Lanes b)
+{
+    return Lanes(_mm512_mask_alignr_epi32(__m512i(a), __mmask16(0xFFFF), __m512i(b), __m512i(a), 1));
 }
 
 // The first `count` floats from `from`, 0 in the other lanes; nothing past them is read.
