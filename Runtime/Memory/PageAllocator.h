@@ -66,6 +66,17 @@ public:
         m_Used += rounded;
         return destination;
     }
+    // The same on the current page only: null, and nothing reserved, when the piece does
+    // not fit there. It never calls out, for fills that keep a new page to a slower path.
+    void* ReserveOnCurrentPage(uint32_t size)
+    {
+        const uint32_t rounded = (size + 7u) & ~7u;
+        if (m_Page == nullptr || static_cast<uint64_t>(m_Used) + rounded > m_Capacity)
+            return nullptr;
+        void* destination = m_Page + m_Used;
+        m_Used += rounded;
+        return destination;
+    }
     void* Write(const void* data, uint32_t size);
 
     void* GetCurrentPage() const { return m_Page; }

@@ -403,12 +403,40 @@ void BaseRenderer::FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, Rend
     WriteWholeRenderNode(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, entries, count);
 }
 
+namespace
+{
+// The node and entries of FillWholeRenderNodeNoBuild with the IDs given, out of line: every
+// case but the one its inline part takes.
+[[gnu::noinline]] void FillWholeRenderNodeWithIDEntries(const BaseRenderer& renderer, const Matrix4x4f& previousWorld, RenderNode& node, float lodFade,
+                                                        uint32_t layer, const int32_t* materialIDs, uint32_t count, PagedScratchBuffer& scratch)
+{
+    RenderNodeMaterialEntry* entries = ReserveAndFillMaterialIDEntriesNoBuild(materialIDs, static_cast<int32_t>(count), scratch);
+    WriteWholeRenderNode(renderer, previousWorld, node, lodFade, layer, entries, entries != nullptr ? static_cast<int32_t>(count) : 0);
+}
+
+// The same over one entry already reserved, which the job's cache does not list.
+[[gnu::noinline]] void FillWholeRenderNodeWithReservedEntry(const BaseRenderer& renderer, const Matrix4x4f& previousWorld, RenderNode& node, float lodFade,
+                                                            uint32_t layer, const int32_t* materialIDs, RenderNodeMaterialEntry* entry,
+                                                            RenderNodeMaterialCache* cache)
+{
+    FillMaterialIDEntriesNoBuildFrom(0, 1, materialIDs, cache, entry);
+    WriteWholeRenderNode(renderer, previousWorld, node, lodFade, layer, entry, 1);
+}
+} // namespace
+
 void BaseRenderer::FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer, const int32_t* materialIDs,
                                               uint32_t count, PagedScratchBuffer& scratch)
 {
-    RenderNodeMaterialEntry* entries = ReserveAndFillMaterialIDEntriesNoBuild(materialIDs, static_cast<int32_t>(count), scratch);
-    WriteWholeRenderNode(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, entries,
-                         entries != nullptr ? static_cast<int32_t>(count) : 0);
+    // The usual case without a call, so that it needs no frame of saved registers: one slot
+    // whose material the job's cache lists, with room on the scratch page.
+    RenderNodeMaterialCache* cache = count == 1 ? RenderNodeMaterialCache::GetCurrent(scratch) : nullptr;
+    RenderNodeMaterialEntry* entry =
+        cache != nullptr ? static_cast<RenderNodeMaterialEntry*>(scratch.ReserveOnCurrentPage(sizeof(RenderNodeMaterialEntry))) : nullptr;
+    if (entry == nullptr)
+        return FillWholeRenderNodeWithIDEntries(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, materialIDs, count, scratch);
+    if (!cache->Take(materialIDs[0], entry->data, entry->customRenderQueue))
+        return FillWholeRenderNodeWithReservedEntry(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, materialIDs, entry, cache);
+    WriteWholeRenderNode(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, entry, 1);
 }
 
 void BaseRenderer::FillRenderNodeProbes(int32_t anchorInstanceID, int32_t* cachedTetrahedron, int16_t proxyVolumeIndex, const LightProbeContext* probes,

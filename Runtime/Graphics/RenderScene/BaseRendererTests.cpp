@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -792,6 +793,7 @@ TEST_F(BaseRendererTest, WholeNodeWritesOverPatternedSlotsGiveTheNodesOfFillsInt
         {5, 3, 2, 4, 0x80000001u, 31, 0.75f, {1}},         // statically batched, one slot
         {63, 65535, 1, -7, 0xFFFFFFFFu, 7, -0.5f, {2, 0, 1}}, // the widest values, slots of each sort
         {12, 1, 0, 1, 6, 3, 1.0f, {3, 2}},                 // a sub-mesh without batching, a missing material
+        {7, 0, 0, 2, 2, 1, 0.25f, {3}},                    // one slot, its material missing
     };
     const unsigned char patterns[] = {0x00, 0xA5, 0xFF};
     for (const auto& c : cases)
@@ -813,20 +815,30 @@ TEST_F(BaseRendererTest, WholeNodeWritesOverPatternedSlotsGiveTheNodesOfFillsInt
         data.flags = (data.flags & ~kRendererTypeMask) | 0x7FFF0000u | c.type;
         data.renderingLayerMask = c.renderingLayerMask;
         data.rendererPriority = -23;
-        for (const bool cached : {false, true})
+        // Without a cache; under one cache for every fill (the later fills find the slots
+        // listed); under a cache of its own for each fill (none listed).
+        for (const int cacheMode : {0, 1, 2})
         {
-            const std::string label = std::to_string(c.type) + (cached ? " under a cache" : " without a cache");
-            // A cache that serves another scratch leaves the fills uncached.
-            PagedScratchBuffer elsewhere;
-            RenderNodeMaterialCache cache(cached ? Scratch() : elsewhere);
+            const std::string label = std::to_string(c.type) + ", cache mode " + std::to_string(cacheMode);
+            std::optional<RenderNodeMaterialCache> shared;
+            if (cacheMode == 1)
+                shared.emplace(Scratch());
             RenderNode& wanted = NewNode();
-            BaseRenderer::FillRenderNode(renderer, wanted, c.lodFade, c.layer);
-            BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(c.slots.data(), uint32_t(c.slots.size()), Scratch(), wanted);
+            {
+                std::optional<RenderNodeMaterialCache> own;
+                if (cacheMode == 2)
+                    own.emplace(Scratch());
+                BaseRenderer::FillRenderNode(renderer, wanted, c.lodFade, c.layer);
+                BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(c.slots.data(), uint32_t(c.slots.size()), Scratch(), wanted);
+            }
             for (const unsigned char pattern : patterns)
                 for (int form = 0; form < 3; ++form)
                 {
                     RenderNode& written = NewNode();
                     std::memset(static_cast<void*>(&written), pattern, sizeof(RenderNode));
+                    std::optional<RenderNodeMaterialCache> own;
+                    if (cacheMode == 2)
+                        own.emplace(Scratch());
                     if (form == 0)
                     {
                         BaseRenderer::FillWholeRenderNode(renderer, written, c.lodFade, c.layer);
