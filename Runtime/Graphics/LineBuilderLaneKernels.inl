@@ -457,7 +457,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
 }
 
 // From the rows of points i - 1.. (p) and i.. as lanes.
-[[gnu::always_inline]] inline bool PrepareBlockFromRows(LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], float widthMultiplier, float remembered[3])
+[[gnu::always_inline]] inline bool PrepareBlockFromRows(LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], float widthMultiplier)
 {
     const Lanes px = p[0], py = p[1], pz = p[2], pw = p[3];
     const Lanes x = rows[0], y = rows[1], z = rows[2], w = rows[3];
@@ -477,9 +477,6 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     std::memcpy(line.segmentLengths + i, &length, sizeof(length));
     const Lanes ratios = SquareRoot(d0 * d0 + d1 * d1) / (2.0f * widthMultiplier);
     std::memcpy(line.widthRatios + i, &ratios, sizeof(ratios));
-    remembered[0] = d0[kLanes - 1];
-    remembered[1] = d1[kLanes - 1];
-    remembered[2] = d2[kLanes - 1];
 
     Lanes normalX, normalY;
     if (line.alignment == kLineAlignView)
@@ -503,12 +500,22 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     return true;
 }
 
-[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier, float remembered[3])
+// The direction of the segment ending at point `last`, which a block prepared in lanes
+// leaves as the last usable one (every segment of such a block is long enough): taken
+// once a pass from the stored points, in the subtractions a block works it out with,
+// instead of out of the block's lanes at every block.
+[[gnu::always_inline]] inline void RememberDirection(const LinePoints& line, int32_t last, float remembered[3])
+{
+    for (int c = 0; c < 3; ++c)
+        remembered[c] = line.points[last - 1][c] - line.points[last][c];
+}
+
+[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier)
 {
     Lanes p[4], rows[4];
     LoadQuads(line.points[i - 1], p[0], p[1], p[2], p[3]);
     LoadQuads(line.points[i], rows[0], rows[1], rows[2], rows[3]);
-    return PrepareBlockFromRows(line, i, p, rows, widthMultiplier, remembered);
+    return PrepareBlockFromRows(line, i, p, rows, widthMultiplier);
 }
 
 // An open line's positions from `transformed` on (a multiple of kLanes, with the block
@@ -536,7 +543,7 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
         Lanes behind[4];
         for (int c = 0; c < 4; ++c)
             behind[c] = DownOneLane(before[c], rows[c]);
-        if (!PrepareBlockFromRows(line, i, before, behind, widthMultiplier, remembered))
+        if (!PrepareBlockFromRows(line, i, before, behind, widthMultiplier))
         {
             coincident = true;
             break;
@@ -545,6 +552,8 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
         for (int c = 0; c < 4; ++c)
             before[c] = rows[c];
     }
+    if (i > prepared)
+        RememberDirection(line, i - 1, remembered);
     transformed = k;
     prepared = i;
     return coincident;
@@ -554,9 +563,12 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
 // a point coincident with the point before it; returns the first point not prepared.
 int32_t PreparePointsInLanes(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3])
 {
+    const int32_t first = i;
     for (; i + kLanes <= end; i += kLanes)
-        if (!PrepareBlockInLanes(line, i, widthMultiplier, remembered))
+        if (!PrepareBlockInLanes(line, i, widthMultiplier))
             break;
+    if (i > first)
+        RememberDirection(line, i - 1, remembered);
     return i;
 }
 

@@ -171,6 +171,43 @@ TEST(LineBuilder, CoincidentPointsTakeTheNextThenTheLastUsableDirectionThenX)
     }
 }
 
+// Three equal points whose middle one starts a block, in every lane width (points 33 and
+// 65 start blocks of sixteen, eight and four lanes alike): the middle point has no segment
+// either side and takes the last usable direction, the one into the first of them, which
+// the block before worked out in lanes; the third takes the next segment's. A negative
+// multiplier bends no segment, so the normals are the prepared ones.
+TEST(LineBuilder, ACoincidentPointStartingABlockTakesTheDirectionTheLanesLeft)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 100; ++i)
+        points.push_back(Vector3f(float(i), float((i * i) % 7) * 0.3f, 0.0f));
+    for (const size_t middle : {33u, 65u})
+        points[middle] = points[middle + 1] = points[middle - 1];
+    // Each point's normal is that of the direction from point `from` to point `to`.
+    const struct
+    {
+        size_t point, from, to;
+    } cases[] = {
+        {33, 31, 32}, // the last usable direction, from the block of points 17.. or before
+        {34, 34, 35}, // the next segment's
+        {65, 63, 64},
+        {66, 66, 67},
+    };
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        LineBuilderLanes::AllowWideLanes(form.wide);
+        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        const PreparedLine prepared(points, -1.0f);
+        for (const auto& c : cases)
+        {
+            const double ax = double(points[c.from].x) - points[c.to].x, ay = double(points[c.from].y) - points[c.to].y;
+            EXPECT_NEAR(ay / std::hypot(ax, ay), prepared.normals[c.point * 2], kTolerance) << form.name << ", point " << c.point;
+            EXPECT_NEAR(-ax / std::hypot(ax, ay), prepared.normals[c.point * 2 + 1], kTolerance) << form.name << ", point " << c.point;
+        }
+    }
+}
+
 TEST(LineBuilder, AStraightLinePutsItsMiddlePairOneHalfWidthEachSide)
 {
     for (int32_t alignment : {kLineAlignView, kLineAlignLocal})
