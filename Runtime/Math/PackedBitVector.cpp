@@ -640,34 +640,40 @@ NUVRO_PACKED_SIXTEEN void ConvertCodes16SixteenLanes(const uint8_t* from, uint64
     uint64_t i = ItemsBeforeLine(values, sizeof(float), count);
     if (i != 0)
         masked(0, FirstLanes(i));
-    // Sixteen codes a step, each eight widening straight from memory and storing as eight
+    // Sixty-four codes a step, each eight widening straight from memory and storing as eight
     // floats. The steps overlap: a step's codes are widened two steps before their values
     // are stored and multiplied one step before, so that the widening, the products and the
-    // conversions of different steps run side by side instead of each waiting on the last.
-    const uint64_t steps = (count - i) / 16;
+    // conversions of different steps run side by side instead of each waiting on the last;
+    // eight registers a stage keep enough of them in flight.
+    constexpr int kRegisters = 8;
+    constexpr uint64_t kStep = 8 * kRegisters;
+    const uint64_t steps = (count - i) / kStep;
     if (steps != 0)
     {
-        __m512d products[2] = {product(eightFrom(i)), product(eightFrom(i + 8))};
-        __m512d codes[2] = {_mm512_setzero_pd(), _mm512_setzero_pd()};
-        if (steps > 1)
+        __m512d products[kRegisters], codes[kRegisters];
+        for (int r = 0; r < kRegisters; ++r)
         {
-            codes[0] = eightFrom(i + 16);
-            codes[1] = eightFrom(i + 24);
+            products[r] = product(eightFrom(i + 8 * r));
+            codes[r] = steps > 1 ? eightFrom(i + kStep + 8 * r) : _mm512_setzero_pd();
         }
-        for (uint64_t s = 0; s < steps; ++s, i += 16)
+        for (uint64_t s = 0; s < steps; ++s, i += kStep)
         {
-            const __m256 low = value(products[0]);
-            const __m256 high = value(products[1]);
-            products[0] = product(codes[0]);
-            products[1] = product(codes[1]);
+            __m256 values8[kRegisters];
+            for (int r = 0; r < kRegisters; ++r)
+                values8[r] = value(products[r]);
+            for (int r = 0; r < kRegisters; ++r)
+                products[r] = product(codes[r]);
             if (s + 2 < steps)
-            {
-                codes[0] = eightFrom(i + 32);
-                codes[1] = eightFrom(i + 40);
-            }
-            _mm256_storeu_ps(values + i, low);
-            _mm256_storeu_ps(values + i + 8, high);
+                for (int r = 0; r < kRegisters; ++r)
+                    codes[r] = eightFrom(i + 2 * kStep + 8 * r);
+            for (int r = 0; r < kRegisters; ++r)
+                _mm256_storeu_ps(values + i + 8 * r, values8[r]);
         }
+    }
+    for (; i + 16 <= count; i += 16)
+    {
+        _mm256_storeu_ps(values + i, value(product(eightFrom(i))));
+        _mm256_storeu_ps(values + i + 8, value(product(eightFrom(i + 8))));
     }
     if (i < count)
         masked(i, FirstLanes(count - i));

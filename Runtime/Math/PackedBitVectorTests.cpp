@@ -778,8 +778,10 @@ TEST_P(PackedBitVectorLanes, SixteenBitRunsOfEveryLengthKeepTheItemRuleToTheirLa
     constexpr float kUntouched = 12345.0f;
     for (const auto& c : cases)
     {
-        // The longest step takes 64 items after at most 31 that line up its stores; then
-        // come a step of 32 and a masked tail of at most 31.
+        // The quantisation's longest step takes 64 items after at most 31 that line up its
+        // stores; then come a step of 32 and a masked tail of at most 31. The unpacking's
+        // takes 64 codes after at most 15, with the next step's codes read ahead from the
+        // third step on; then come steps of 16 and a masked tail of at most 15.
         std::vector<float> source(31 + 3 * 64 + 32 + 31);
         for (size_t i = 0; i < source.size(); ++i)
             source[i] = c.item(i, float(int((i * 2654435761u) >> 18) % 2000 - 1000) / 7.0f);
