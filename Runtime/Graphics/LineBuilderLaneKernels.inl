@@ -1,7 +1,8 @@
 // The line builder's lane kernels, included once per lane form inside a namespace that
 // defines `Lanes` (a vector of kLanes floats), `SquareRoot` (correctly rounded in each
 // lane), `MaxLanes` and `MinLanes` (MaxFloat and MinFloat in each lane: x where x > bound,
-// x < bound, else bound) and `DownOneLane` (a's lanes from the second on, then b's first),
+// x < bound, else bound), `DownOneLane` (a's lanes from the second on, then b's first) and
+// `EveryLaneAtLeast` (whether x >= bound in every lane),
 // each copy compiled for its own target. Each lane runs the scalar arithmetic of one point
 // in the same operations and order, so every form gives the same bits.
 
@@ -463,7 +464,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     const Lanes x = rows[0], y = rows[1], z = rows[2], w = rows[3];
     const Lanes d0 = px - x, d1 = py - y, d2 = pz - z, d3 = pw - w;
     const Lanes lengthSquared = d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
-    if (!EveryLane(lengthSquared >= 1e-6f))
+    if (!EveryLaneAtLeast(lengthSquared, 1e-6f))
         return false;
 
     Lanes length = SquareRoot(lengthSquared);

@@ -38,8 +38,10 @@ using FourLanes::SquareRoot;
     return FourLanes::Min4(x, bound);
 }
 
-[[gnu::always_inline]] inline bool EveryLane(FourLanes::Bits4 mask)
+// Whether x >= bound in every lane (NaN is not).
+[[gnu::always_inline]] inline bool EveryLaneAtLeast(Lanes x, float bound)
 {
+    const FourLanes::Bits4 mask = x >= bound;
     return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
 }
 
@@ -93,9 +95,11 @@ using Lanes = float __attribute__((vector_size(32)));
 
 using Indices = int32_t __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline bool EveryLane(Indices mask)
+// Whether x >= bound in every lane (NaN is not), by a comparison straight into the sign bits
+// it tests.
+[[gnu::always_inline]] inline bool EveryLaneAtLeast(Lanes x, float bound)
 {
-    return _mm256_movemask_ps(__m256(mask)) == 0xFF;
+    return _mm256_movemask_ps(_mm256_cmp_ps(__m256(x), _mm256_set1_ps(bound), _CMP_GE_OQ)) == 0xFF;
 }
 
 // Bit k set where lane k of the mask is.
@@ -145,9 +149,11 @@ using Lanes = float __attribute__((vector_size(64)));
     return Lanes(_mm512_mask_min_ps(__m512(x), __mmask16(0xFFFF), __m512(x), __m512(bound)));
 }
 
-[[gnu::always_inline]] inline bool EveryLane(int32_t __attribute__((vector_size(64))) mask)
+// Whether x >= bound in every lane (NaN is not), by a comparison straight into a mask
+// register: the vector comparison's result was turned into a vector and tested back.
+[[gnu::always_inline]] inline bool EveryLaneAtLeast(Lanes x, float bound)
 {
-    return _mm512_test_epi32_mask(__m512i(mask), __m512i(mask)) == 0xFFFF;
+    return _mm512_cmp_ps_mask(__m512(x), _mm512_set1_ps(bound), _CMP_GE_OQ) == 0xFFFF;
 }
 
 // Bit k set where lane k of the mask is.
