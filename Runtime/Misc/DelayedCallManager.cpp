@@ -109,6 +109,9 @@ uint32_t DelayedCallManager::Insert(const DelayedCall& call)
 [[gnu::always_inline]] inline void DelayedCallManager::PlaceInSet(uint32_t slot)
 {
     Record& record = m_Records[slot];
+    // A pending call changes its place only through a batch's scheduling again, which cuts
+    // the lists that hold it.
+    DebugAssert(!record.pending);
     // Most insertions go to the bucket of the one before (the resumes of one frame), whose
     // key is the time itself. Otherwise a time that is not a finite number (a delay or
     // repeat rate of NaN or infinity) is never due: its record waits after every other at
@@ -294,6 +297,7 @@ void DelayedCallManager::FreeRecord(uint32_t slot)
 template<bool InRun>
 [[gnu::always_inline]] inline void DelayedCallManager::TakeOutOfSet(Record& record)
 {
+    CutKeptAt(record, uint32_t(&record - m_Records.data()));
     record.pending = false;
     --m_PendingCount;
     Bucket& bucket = record.bucket->second;
@@ -502,9 +506,12 @@ void DelayedCallManager::ScheduleBatchAgain(const DelayedCallBatch& batch, const
     entries.resize(placedAt + count);
     BucketEntry* placed = entries.data() + placedAt;
     // The calls' list for the next run, unless one is alone: the list whose first calls they
-    // are, placed again, or a new one with their copy. Calls from the middle of a list leave
-    // it as it is.
+    // are, placed again, or a new one with their copy.
     uint32_t keptIndex = kNoRecord;
+    // Calls that leave a list other than one placed again whole from its first call cut it.
+    if (count == 1 || batch.m_Kept == kNoRecord)
+        for (const DelayedCallBatch::Call* call = batch.m_Begin; call != end; ++call)
+            CutKeptAt(records[call->slot], call->slot);
     if (count > 1)
     {
         keptIndex = batch.m_Kept != kNoRecord ? batch.m_Kept : NewKeptCalls();
@@ -577,17 +584,15 @@ uint32_t DelayedCallManager::RunBatch(Bucket& bucket, uint32_t first, Object* ob
         if (kept.removals == removals && HoldsCall(kept, place, headSlot)) [[likely]]
         {
             DebugAssert(kept.calls[place].object == object && kept.calls[place].userData == head.userData);
+            // The list's calls after the first are still its own: those that left it cut it.
             const size_t stop = std::min(size_t(kept.count), place + kMaxBatchCalls);
-            size_t next = place + 1;
-            for (; next < stop; ++next)
+            for (size_t next = place + 1; next < stop; ++next)
             {
-                const Record& record = records[kept.calls[next].slot];
-                if (!record.pending || record.insertion != kept.firstInsertion + next)
-                    break;
+                DebugAssert(HoldsCall(kept, next, kept.calls[next].slot));
                 DebugAssert(first + (next - place) < entries.size() && entries[first + (next - place)].slot == kept.calls[next].slot);
             }
             batchBegin = kept.calls + place;
-            batchEnd = kept.calls + next;
+            batchEnd = kept.calls + stop;
             fromKept = true;
         }
     }

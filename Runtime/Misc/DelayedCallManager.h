@@ -228,10 +228,11 @@ private:
     static constexpr size_t kMaxBatchCalls = 64;
     // The calls a batch scheduled again together, in their order, with the insertion of the
     // first: the next insertions are the others', their entries follow each other in their
-    // bucket, and they share every field a run tests but the object. While each of them is
-    // still pending at its own insertion and no object has left the registry since the batch
-    // that placed them began (an object may have gone during its calls), the next run's
-    // batch makes them from this list instead of collecting them anew.
+    // bucket, and they share every field a run tests but the object. Each of the first count
+    // is still pending at its own insertion: a call that leaves the set or is placed anew
+    // cuts the list short before it (CutKeptAt). While no object has left the registry since
+    // the batch that placed them began (an object may have gone during its calls), the next
+    // run's batch makes them from this list instead of collecting them anew.
     struct KeptCalls
     {
         uint64_t firstInsertion = 0;
@@ -246,6 +247,18 @@ private:
         return place < kept.count && kept.calls[place].slot == slot && m_Records[slot].pending && m_Records[slot].insertion == kept.firstInsertion + place;
     }
     static_assert(offsetof(Record, call) + offsetof(DelayedCall, repeat) < 64, "what a run reads of a call is in its record's first line");
+    // A list that holds the call in the slot, whose record is the given one, keeps only the
+    // calls before it: the call is about to leave the set or its place.
+    void CutKeptAt(const Record& record, uint32_t slot)
+    {
+        if (record.kept == kNoRecord)
+            return;
+        KeptCalls& kept = *m_KeptCalls[record.kept];
+        // A list given to later calls since starts after this call's insertion: the place wraps.
+        const uint64_t place = record.insertion - kept.firstInsertion;
+        if (place < kept.count && kept.calls[place].slot == slot)
+            kept.count = uint32_t(place);
+    }
     // One object's linked calls. An entry whose last call left stays until the end of the
     // run or cancellation that emptied it, so that a call which reschedules itself (a
     // coroutine's resume) keeps its object's entry instead of removing and adding it.

@@ -1409,6 +1409,9 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
         {"nothing changes", nullptr, -1, nullptr},
         {"one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[5]); }, -1, nullptr},
         {"the last one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[kPlaced - 1]); }, -1, nullptr},
+        // Those after it are collected anew, with the first alone before them or without it.
+        {"the first one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[0]); }, -1, nullptr},
+        {"the second one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[1]); }, -1, nullptr},
         {"one's object is destroyed",
          [&](std::vector<Repeater>&, DelayedCallBatchFunction) { Object::DestroyPersistentAware(Object::IDToPointer(seventhOwner)); }, -1, nullptr},
         {"a cancelled one's record takes a new call",
