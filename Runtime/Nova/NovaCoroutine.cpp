@@ -378,9 +378,14 @@ void Coroutine::ContinueCoroutines(DelayedCallBatch& batch)
             ScriptingMethodPtr method = record->m_MoveNextCallee;
             for (;;)
             {
-                // The next resume's frame is fetched during this step.
+                // The next resume's frame is fetched during this step, and the record of the
+                // resume four ahead, whose frame the step three later fetches from it.
                 if (const DelayedCallBatch::Call* next = batch.Peek(1))
+                {
                     __builtin_prefetch(static_cast<const Coroutine*>(next->userData)->m_Frame);
+                    if (const DelayedCallBatch::Call* later = batch.Peek(4))
+                        __builtin_prefetch(later->userData);
+                }
                 handle = KeptHandle(*record);
                 if (record->m_MoveNextCallee != method) [[unlikely]]
                 {
