@@ -125,6 +125,16 @@ float PingPongTime(float t, float first, float range)
 // Four times of one segment at once.
 using FourTimes = FourLanes::Lanes4;
 
+// The cubic at s, the time's place in the segment's span, from the keys' values and their
+// slopes scaled by the span.
+template<typename Times>
+[[gnu::always_inline]] inline void HermiteAt(const Times& s, float v1, float m1, float v2, float m2, Times& value)
+{
+    Times s2 = s * s;
+    Times s3 = s2 * s;
+    value = (2.0f * s3 - 3.0f * s2 + 1.0f) * v1 + (s3 - 2.0f * s2 + s) * m1 + (3.0f * s2 - 2.0f * s3) * v2 + (s3 - s2) * m2;
+}
+
 // The Hermite segment at time t, for one time (float) or a vector of them (four, eight or
 // sixteen): each lane takes the same arithmetic in the same order. The times go by
 // reference, so that the wide forms' vectors never cross a call.
@@ -145,9 +155,7 @@ template<typename Times>
         s = Times{};
         m1 = m2 = 0.0f;
     }
-    Times s2 = s * s;
-    Times s3 = s2 * s;
-    value = (2.0f * s3 - 3.0f * s2 + 1.0f) * v1 + (s3 - 2.0f * s2 + s) * m1 + (3.0f * s2 - 2.0f * s3) * v2 + (s3 - s2) * m2;
+    HermiteAt(s, v1, m1, v2, m2, value);
 }
 
 template<typename Times>
@@ -169,7 +177,12 @@ using SixteenTimes = float __attribute__((vector_size(64)));
 // four-lane arithmetic; return the first time not sampled.
 __attribute__((target("avx2"))) int SampleSegmentInEightLanes(const Keyframe& left, const Keyframe& right, const float* times, float* values, int i, int count)
 {
-    const __m256 low = _mm256_set1_ps(left.time), high = _mm256_set1_ps(right.time);
+    // The span and the scaled slopes once, in locals (the stores to `values` could alias
+    // the keys): a block is sampled only where its times lie in [t1, t2), so the span is
+    // not zero there and each block takes InterpolateHermite's arithmetic for a span.
+    const float t1 = left.time, t2 = right.time, v1 = left.value, v2 = right.value;
+    const float dx = t2 - t1, m1 = dx * left.outSlope, m2 = dx * right.inSlope;
+    const __m256 low = _mm256_set1_ps(t1), high = _mm256_set1_ps(t2);
     for (; i + 8 <= count; i += 8)
     {
         const __m256 t = _mm256_loadu_ps(times + i);
@@ -177,7 +190,7 @@ __attribute__((target("avx2"))) int SampleSegmentInEightLanes(const Keyframe& le
         if (_mm256_movemask_ps(inside) != 0xFF)
             break;
         EightTimes sampled;
-        InterpolateHermiteInto(left.time, left.value, left.outSlope, right.time, right.value, right.inSlope, EightTimes(t), sampled);
+        HermiteAt((EightTimes(t) - t1) / dx, v1, m1, v2, m2, sampled);
         std::memcpy(values + i, &sampled, sizeof(sampled));
     }
     return i;
@@ -185,7 +198,10 @@ __attribute__((target("avx2"))) int SampleSegmentInEightLanes(const Keyframe& le
 
 __attribute__((target("avx512f"))) int SampleSegmentInSixteenLanes(const Keyframe& left, const Keyframe& right, const float* times, float* values, int i, int count)
 {
-    const __m512 low = _mm512_set1_ps(left.time), high = _mm512_set1_ps(right.time);
+    // As in the eight-lane form.
+    const float t1 = left.time, t2 = right.time, v1 = left.value, v2 = right.value;
+    const float dx = t2 - t1, m1 = dx * left.outSlope, m2 = dx * right.inSlope;
+    const __m512 low = _mm512_set1_ps(t1), high = _mm512_set1_ps(t2);
     for (; i + 16 <= count; i += 16)
     {
         const __m512 t = _mm512_loadu_ps(times + i);
@@ -193,7 +209,7 @@ __attribute__((target("avx512f"))) int SampleSegmentInSixteenLanes(const Keyfram
         if (inside != 0xFFFF)
             break;
         SixteenTimes sampled;
-        InterpolateHermiteInto(left.time, left.value, left.outSlope, right.time, right.value, right.inSlope, SixteenTimes(t), sampled);
+        HermiteAt((SixteenTimes(t) - t1) / dx, v1, m1, v2, m2, sampled);
         std::memcpy(values + i, &sampled, sizeof(sampled));
     }
     return i;
