@@ -490,6 +490,10 @@ void SpeedTreeWind::KeepSegment(int low, int high)
         keep(m, kOscillation + 10 * m);
     for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
         keep(kFirstTableCurve + curve, kTableCurves[curve].first);
+    // The weights are not negative and add up to one within a rounding, so a sample between
+    // two points at least twice the limit stays above it (a NaN point fails the test).
+    auto aboveLimit = [&](int lane) { return m_afSegmentLow[lane] >= 2.0f * kMinimumTwitchFrequency && m_afSegmentHigh[lane] >= 2.0f * kMinimumTwitchFrequency; };
+    m_bTwitchAboveLimit = aboveLimit(kLeaf1TwitchFrequency) && aboveLimit(kLeaf2TwitchFrequency);
     m_iSegmentLow = int8_t(low);
     m_iSegmentHigh = int8_t(high);
 }
@@ -513,6 +517,7 @@ bool SpeedTreeWind::KeptPartMatchesParameters() const
         fresh.KeepSegment(m_iSegmentLow, m_iSegmentHigh);
         for (int lane = 0; lane < kKeptLanes; ++lane)
             matches = matches && same(fresh.m_afSegmentLow[lane], m_afSegmentLow[lane]) && same(fresh.m_afSegmentHigh[lane], m_afSegmentHigh[lane]);
+        matches = matches && fresh.m_bTwitchAboveLimit == m_bTwitchAboveLimit;
     }
     if (m_bAnchorKept || m_bAnchorFixed)
     {
@@ -739,11 +744,13 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         const __m128 lastFrequencies = Quarter<2>(frequencies);
         _mm_storeu_pd(m_adFrequencies + 8, _mm_cvtps_pd(lastFrequencies));
         // Both twitch terms in one division, as TwitchTerm takes each (a NaN frequency is not
-        // below the limit).
+        // below the limit); the limit is tested only where a sample can fall below it, by a
+        // predicted branch, which holds back neither the terms nor their stores.
         const __m128 twitchFrequencies = Quarter<0>(_mm512_maskz_permutexvar_ps(0x3, _mm512_setr_epi32(kLeaf1TwitchFrequency, kLeaf2TwitchFrequency, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), frequencies));
         const __m128 sharpness = _mm_unpacklo_ps(_mm_set_ss(m_sParams.LeafGroup1.m_fTwitchSharpness), _mm_set_ss(m_sParams.LeafGroup2.m_fTwitchSharpness));
-        const __m128 twitch = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_div_ps(_mm_set1_ps(1.0f), twitchFrequencies), sharpness), _mm_set1_ps(10.0f)),
-                                         _mm_cmpnlt_ps(twitchFrequencies, _mm_set1_ps(kMinimumTwitchFrequency)));
+        __m128 twitch = _mm_mul_ps(_mm_mul_ps(_mm_div_ps(_mm_set1_ps(1.0f), twitchFrequencies), sharpness), _mm_set1_ps(10.0f));
+        if (!m_bTwitchAboveLimit)
+            twitch = _mm_and_ps(twitch, _mm_cmpnlt_ps(twitchFrequencies, _mm_set1_ps(kMinimumTwitchFrequency)));
         _mm_store_ss(table + TableComponent(kWindLeaf1Twitch, 1), twitch);
         _mm_store_ss(table + TableComponent(kWindLeaf2Twitch, 1), _mm_movehdup_ps(twitch));
         m_fSampledStrength = strength;

@@ -558,6 +558,24 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
              });
          },
          {{0.0}, {0.0, true, Vector4f(-0.0f, 1.0f, -0.0f, 0.0f)}, {5.0}, {6.0}}},
+        {"twitch frequencies whose samples cross their limit between two points, and two points at twice the limit",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_sParams.m_fStrengthResponse = 0.0f;
+                 parameters.m_sParams.m_afOscillation[5][2] = 0.0f;
+                 parameters.m_sParams.m_afOscillation[5][3] = 2.4e-7f;
+                 parameters.m_sParams.m_afOscillation[8][2] = 2.3841858e-7f;
+                 parameters.m_sParams.m_afOscillation[8][3] = 2.3841858e-7f;
+             });
+         },
+         {{0.0},
+          {0.0, true, Vector4f(1, 0, 0, 0.23f)},
+          {1.0},
+          {1.0, true, Vector4f(1, 0, 0, 0.3f)},
+          {2.0},
+          {2.0, true, Vector4f(1, 0, 0, 0.2223f)},
+          {3.0}}},
         {"options and a branch length",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);

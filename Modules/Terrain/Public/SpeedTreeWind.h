@@ -238,6 +238,9 @@ private:
     bool m_bAnchorKept = false;
     // The anchor row is made with the parameter components, the direction not reaching it.
     bool m_bAnchorFixed = false;
+    // Both twitch frequencies' kept points are at least twice the smallest twitch frequency, so
+    // no sample between them falls below it.
+    bool m_bTwitchAboveLimit = false;
 };
 
 // Whether advancing may use the processor's sixteen-lane instructions where it has them (on
