@@ -81,7 +81,7 @@ public:
     {
         if (m_At == m_End || !Unchanged()) [[unlikely]]
             return nullptr;
-        return m_At++;
+        return Advance();
     }
     // The call `ahead` places after the one Next gave last (1: the next), null past the
     // batch's calls: a batch function may read what it will need early. Such a call is
@@ -89,7 +89,7 @@ public:
     const Call* Peek(size_t ahead) const
     {
         DebugAssert(ahead >= 1);
-        return static_cast<size_t>(m_End - m_At) >= ahead ? m_At + (ahead - 1) : nullptr;
+        return static_cast<size_t>(m_End - m_At) >= ahead ? NonNull(m_At + (ahead - 1)) : nullptr;
     }
     // What the call Next gave last answered, as its call function would.
     void Answer(int result)
@@ -106,6 +106,15 @@ private:
           m_DueTime(dueTime), m_DueFrame(dueFrame)
     {
     }
+    // A place among the batch's calls is never null: so a caller that tests the call Next or
+    // Peek gave tests only whether there was one.
+    static const Call* NonNull(const Call* call)
+    {
+        if (call == nullptr)
+            __builtin_unreachable();
+        return call;
+    }
+    const Call* Advance() { return NonNull(m_At++); }
     // No object left the registry and the time did not change since the batch began.
     bool Unchanged() const { return Object::GetRegistryRemovalCount() == m_Removals && m_Time->GetTimeChangeCount() == m_TimeChanges; }
     const Call* m_Begin;
