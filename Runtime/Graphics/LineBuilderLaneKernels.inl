@@ -434,7 +434,7 @@ template<int J>
         rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
 }
 
-[[gnu::always_inline]] inline void StoreRows(LinePoints& line, int32_t to, const Lanes rows[4])
+[[gnu::always_inline]] inline void StoreRows(const LinePoints& line, int32_t to, const Lanes rows[4])
 {
     Lanes quads[4];
     InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
@@ -458,7 +458,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
 }
 
 // From the rows of points i - 1.. (p) and i.. as lanes.
-[[gnu::always_inline]] inline bool PrepareBlockFromRows(LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], float widthMultiplier)
+[[gnu::always_inline]] inline bool PrepareBlockFromRows(const LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], float widthMultiplier)
 {
     const Lanes px = p[0], py = p[1], pz = p[2], pw = p[3];
     const Lanes x = rows[0], y = rows[1], z = rows[2], w = rows[3];
@@ -511,7 +511,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
         remembered[c] = line.points[last - 1][c] - line.points[last][c];
 }
 
-[[gnu::always_inline]] inline bool PrepareBlockInLanes(LinePoints& line, int32_t i, float widthMultiplier)
+[[gnu::always_inline]] inline bool PrepareBlockInLanes(const LinePoints& line, int32_t i, float widthMultiplier)
 {
     Lanes p[4], rows[4];
     LoadQuads(line.points[i - 1], p[0], p[1], p[2], p[3]);
@@ -529,9 +529,12 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
                                       float remembered[3], int32_t& transformed, int32_t& prepared)
 {
     DebugAssert(!line.loop && transformed >= kLanes && transformed % kLanes == 0 && transformed <= count && prepared == transformed - kLanes + 1);
+    // The line's fields in a local copy: the blocks' stores could alias them, and every
+    // block would read them again.
+    const LinePoints fields = line;
     const float* m = build.m_Data;
     Lanes before[4];
-    LoadQuads(line.points[transformed - kLanes], before[0], before[1], before[2], before[3]);
+    LoadQuads(fields.points[transformed - kLanes], before[0], before[1], before[2], before[3]);
     int32_t k = transformed;
     int32_t i = prepared;
     bool coincident = false;
@@ -539,12 +542,12 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
     {
         Lanes rows[4];
         TransformRows(m, &positions[k].x, rows);
-        StoreRows(line, k, rows);
+        StoreRows(fields, k, rows);
         k += kLanes;
         Lanes behind[4];
         for (int c = 0; c < 4; ++c)
             behind[c] = DownOneLane(before[c], rows[c]);
-        if (!PrepareBlockFromRows(line, i, before, behind, widthMultiplier))
+        if (!PrepareBlockFromRows(fields, i, before, behind, widthMultiplier))
         {
             coincident = true;
             break;
@@ -554,7 +557,7 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
             before[c] = rows[c];
     }
     if (i > prepared)
-        RememberDirection(line, i - 1, remembered);
+        RememberDirection(fields, i - 1, remembered);
     transformed = k;
     prepared = i;
     return coincident;
@@ -565,11 +568,12 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
 int32_t PreparePointsInLanes(LinePoints& line, int32_t i, int32_t end, float widthMultiplier, float remembered[3])
 {
     const int32_t first = i;
+    const LinePoints fields = line; // as in TransformAndPreparePointsInLanes
     for (; i + kLanes <= end; i += kLanes)
-        if (!PrepareBlockInLanes(line, i, widthMultiplier))
+        if (!PrepareBlockInLanes(fields, i, widthMultiplier))
             break;
     if (i > first)
-        RememberDirection(line, i - 1, remembered);
+        RememberDirection(fields, i - 1, remembered);
     return i;
 }
 
