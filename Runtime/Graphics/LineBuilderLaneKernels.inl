@@ -414,14 +414,42 @@ template<int V>
     std::memcpy(to + V * sizeof(Lanes), &record, sizeof(record));
 }
 
+// Quad slots of a sixteen-lane vector: slot s takes quad Q[s] of a (0 to 3) or of b (4 to 7).
+template<int Q0, int Q1, int Q2, int Q3>
+struct QuadSlots
+{
+    static constexpr int Index(int I)
+    {
+        constexpr int quads[4] = {Q0, Q1, Q2, Q3};
+        const int q = quads[(I / 4) % 4];
+        return q < 4 ? 4 * q + I % 4 : kLanes + 4 * (q - 4) + I % 4;
+    }
+};
+
 template<int J>
 [[gnu::always_inline]] inline void StoreRecords(uint8_t* out, const Lanes quads[3][4])
 {
     const Lanes parts[3] = {quads[0][J], quads[1][J], quads[2][J]};
     uint8_t* to = out + size_t(J) * 3 * sizeof(Lanes);
-    StoreRecord<0>(to, parts);
-    StoreRecord<1>(to, parts);
-    StoreRecord<2>(to, parts);
+    if constexpr (kLanes == 16)
+    {
+        // Each half of an output vector holds two quads of two parts, and each pair of parts
+        // fills two such halves: the halves are gathered by part pairs first, then put
+        // together, both by shuffles that take two quads of each input and keep both
+        // inputs (no index vectors, no copies).
+        const Lanes zeroOne = Shuffle<QuadSlots<0, 2, 4, 6>>(parts[0], parts[1]);  // 0:P0 0:P2 1:P0 1:P2
+        const Lanes twoZero = Shuffle<QuadSlots<0, 2, 5, 7>>(parts[2], parts[0]);  // 2:P0 2:P2 0:P1 0:P3
+        const Lanes oneTwo = Shuffle<QuadSlots<1, 3, 5, 7>>(parts[1], parts[2]);   // 1:P1 1:P3 2:P1 2:P3
+        const Lanes records[3] = {Shuffle<QuadSlots<0, 2, 4, 6>>(zeroOne, twoZero), Shuffle<QuadSlots<0, 2, 5, 7>>(oneTwo, zeroOne),
+                                  Shuffle<QuadSlots<1, 3, 5, 7>>(twoZero, oneTwo)};
+        StoreLanes(to, records);
+    }
+    else
+    {
+        StoreRecord<0>(to, parts);
+        StoreRecord<1>(to, parts);
+        StoreRecord<2>(to, parts);
+    }
 }
 
 // The build matrix applied to kLanes positions from `from`: each point's four rows, in the
