@@ -191,27 +191,6 @@ TEST(CountingSemaphore, SignalRecordsReleasedWaitersBeforeTheyReturn)
     EXPECT_EQ(calls, 1);
 }
 
-// The spinning try tries the one signal first and takes any other count the usual way.
-TEST(CountingSemaphore, TryWaitSpinningTakesOnlyASignalThatIsThere)
-{
-    struct Case { int32_t initial; bool expectedTaken; int32_t expectedCount; } cases[] = {
-        {0, false, 0},
-        {1, true, 0},
-        {3, true, 2},
-        {4, true, 3},
-        // Negative: waiters are parked, whose places a try must not take.
-        {-1, false, -1},
-        {-2, false, -2},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.initial);
-        CountingSemaphore semaphore(c.initial, 4);
-        EXPECT_EQ(semaphore.TryWaitSpinning(), c.expectedTaken);
-        EXPECT_EQ(semaphore.GetCount(), c.expectedCount);
-    }
-}
-
 TEST(CountingSemaphore, TryWaitTakesOnlyASignalThatIsThere)
 {
     CountingSemaphore semaphore(0, 4);

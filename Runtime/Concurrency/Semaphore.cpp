@@ -66,19 +66,6 @@ bool CountingSemaphore::TryWait()
     return false;
 }
 
-bool CountingSemaphore::TryWaitSpinning()
-{
-    // A lone signal is taken by one exchange, without a load first: see TryWaitSpinning's
-    // declaration.
-    int32_t count = 1;
-    if (m_Count.compare_exchange_strong(count, 0, std::memory_order_seq_cst, std::memory_order_relaxed))
-    {
-        AtomicFullBarrier();
-        return true;
-    }
-    return count > 1 && TryWait();
-}
-
 int CountingSemaphore::AddSignals(int32_t n)
 {
     AtomicFullBarrier();

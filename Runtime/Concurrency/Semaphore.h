@@ -43,12 +43,6 @@ public:
     bool Wait();
     // Takes a signal when one is there; never waits.
     bool TryWait();
-    // The same, for the one thread that spins on it while signals come one at a time: it
-    // tries to take a lone signal by one exchange, so that its cache line stays with the
-    // spinner and a signal moves it across once each way (a load and then an exchange would
-    // move it twice to the spinner). Each try writes the line: never for threads that poll
-    // a semaphore together.
-    bool TryWaitSpinning();
     // Adds n signals (up to the maximum) and wakes as many waiters as they release.
     // Returns the number of waiters woken.
     int Signal(int32_t n = 1) { return Signal(n, [](int) {}); }

@@ -203,7 +203,7 @@ void GfxDeviceWorker::WaitForCompletion()
 {
     for (int spin = 1; spin <= ThreadedStreamBuffer::kSpinCount; ++spin)
     {
-        if (m_CompletionSemaphore.TryWaitSpinning())
+        if (m_CompletionSemaphore.TryWait())
             return;
         // Spins as the ring's sides do: the render thread may be waiting for this very
         // processor.

@@ -134,8 +134,11 @@ private:
     std::vector<uint8_t> m_Scratch;
     Semaphore m_PresentSemaphore;
     Semaphore m_FenceSemaphore;
-    CountingSemaphore m_CompletionSemaphore;
-    std::atomic<uint32_t> m_PassedFence{0};
+    // On a cache line of its own: the main thread spins on its count through a completion
+    // wait, and a neighbour the render thread writes (the last command's id) would make the
+    // two threads take the line from each other for every command.
+    alignas(64) CountingSemaphore m_CompletionSemaphore;
+    alignas(64) std::atomic<uint32_t> m_PassedFence{0};
     std::atomic<uint32_t> m_LastPresentedFrame{0};
     Mutex m_StatsLock;
     GfxFrameStats m_StatsCopy;
