@@ -171,19 +171,7 @@ int32_t BillboardRenderer::FillNode(RenderNode* nodes, const RenderNodePrepareCo
     for (int i = 0; i < 4; ++i)
         payload->instance[i] = m_InstanceData[i];
     RenderNode& node = nodes[context.nodeIndex];
-    if (wholeNode && !context.mainThread)
-        FillWholeRenderNodeNoBuild(*this, node, context.lodFade, GetLayer(), *context.scratch);
-    else
-    {
-        if (wholeNode)
-            FillWholeRenderNode(*this, node, context.lodFade, GetLayer());
-        else
-            FillRenderNode(*this, node, context.lodFade);
-        if (context.mainThread)
-            FillRenderNodeMaterialEntries(*this, *context.scratch, node);
-        else
-            FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
-    }
+    FillRenderNodeAndMaterialEntries(*this, node, context, wholeNode);
     FillRenderNodeMaterialsAndProbes(context, node);
     node.instanceID = GetInstanceID();
     AttachBillboardNode(node, *payload);

@@ -57,19 +57,7 @@ int32_t LineStripRenderer::FillNode(RenderNode* nodes, const RenderNodePrepareCo
         return -1;
     new (copy) LineGeometryHandle(m_Geometry);
     RenderNode& node = nodes[context.nodeIndex];
-    if (wholeNode && !context.mainThread)
-        FillWholeRenderNodeNoBuild(*this, node, context.lodFade, GetLayer(), *context.scratch);
-    else
-    {
-        if (wholeNode)
-            FillWholeRenderNode(*this, node, context.lodFade, GetLayer());
-        else
-            FillRenderNode(*this, node, context.lodFade);
-        if (context.mainThread)
-            FillRenderNodeMaterialEntries(*this, *context.scratch, node);
-        else
-            FillRenderNodeMaterialEntriesNoBuild(*this, *context.scratch, node);
-    }
+    FillRenderNodeAndMaterialEntries(*this, node, context, wholeNode);
     FillRenderNodeMaterialsAndProbes(context, node);
     node.instanceID = GetInstanceID();
     node.rendererData = copy;

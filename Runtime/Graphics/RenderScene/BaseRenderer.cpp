@@ -403,6 +403,20 @@ void BaseRenderer::FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, Rend
     WriteWholeRenderNode(renderer, renderer.m_PreviousWorldMatrix, node, lodFade, layer, entries, count);
 }
 
+void BaseRenderer::FillRenderNodeAndMaterialEntries(const BaseRenderer& renderer, RenderNode& node, const RenderNodePrepareContext& context, bool wholeNode)
+{
+    if (wholeNode && !context.mainThread)
+        return FillWholeRenderNodeNoBuild(renderer, node, context.lodFade, renderer.GetLayer(), *context.scratch);
+    if (wholeNode)
+        FillWholeRenderNode(renderer, node, context.lodFade, renderer.GetLayer());
+    else
+        FillRenderNode(renderer, node, context.lodFade);
+    if (context.mainThread)
+        FillRenderNodeMaterialEntries(renderer, *context.scratch, node);
+    else
+        FillRenderNodeMaterialEntriesNoBuild(renderer, *context.scratch, node);
+}
+
 namespace
 {
 // The node and entries of FillWholeRenderNodeNoBuild with the IDs given, out of line: every

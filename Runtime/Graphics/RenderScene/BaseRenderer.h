@@ -162,6 +162,9 @@ public:
     // The same for the renderer's material IDs given (count of them, one per slot).
     static void FillWholeRenderNodeNoBuild(const BaseRenderer& renderer, RenderNode& node, float lodFade, uint32_t layer, const int32_t* materialIDs,
                                            uint32_t count, PagedScratchBuffer& scratch);
+    // A kind's fill of the node's shared part and material entries into the context's slot:
+    // with wholeNode over a slot not made empty, and on a job without building materials.
+    static void FillRenderNodeAndMaterialEntries(const BaseRenderer& renderer, RenderNode& node, const RenderNodePrepareContext& context, bool wholeNode);
     // Probe data by the node's light probe usage; *cachedTetrahedron is where the search
     // starts and receives where it ended, for the next frame. A tracked probe anchor
     // decides the bounds (and, when it carries a cube probe, the probe) the node selects
