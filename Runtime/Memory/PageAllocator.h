@@ -59,23 +59,15 @@ public:
     // while the piece fits the current page, which is nearly always.
     void* Reserve(uint32_t size)
     {
-        const uint32_t rounded = (size + 7u) & ~7u;
-        if (m_Page == nullptr || static_cast<uint64_t>(m_Used) + rounded > m_Capacity)
-            return ReserveOnNewPage(rounded);
-        void* destination = m_Page + m_Used;
-        m_Used += rounded;
-        return destination;
+        const uint32_t rounded = Rounded(size);
+        return FitsCurrentPage(rounded) ? TakeFromCurrentPage(rounded) : ReserveOnNewPage(rounded);
     }
     // The same on the current page only: null, and nothing reserved, when the piece does
     // not fit there. It never calls out, for fills that keep a new page to a slower path.
     void* ReserveOnCurrentPage(uint32_t size)
     {
-        const uint32_t rounded = (size + 7u) & ~7u;
-        if (m_Page == nullptr || static_cast<uint64_t>(m_Used) + rounded > m_Capacity)
-            return nullptr;
-        void* destination = m_Page + m_Used;
-        m_Used += rounded;
-        return destination;
+        const uint32_t rounded = Rounded(size);
+        return FitsCurrentPage(rounded) ? TakeFromCurrentPage(rounded) : nullptr;
     }
     void* Write(const void* data, uint32_t size);
 
@@ -84,6 +76,14 @@ public:
     uint32_t GetCapacity() const { return m_Capacity; }
 
 private:
+    static uint32_t Rounded(uint32_t size) { return (size + 7u) & ~7u; }
+    bool FitsCurrentPage(uint32_t rounded) const { return m_Page != nullptr && static_cast<uint64_t>(m_Used) + rounded <= m_Capacity; }
+    void* TakeFromCurrentPage(uint32_t rounded)
+    {
+        void* destination = m_Page + m_Used;
+        m_Used += rounded;
+        return destination;
+    }
     void* ReserveOnNewPage(uint32_t rounded);
 
     uint8_t* m_Page = nullptr;

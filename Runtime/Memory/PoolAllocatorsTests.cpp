@@ -193,6 +193,54 @@ TEST(PagedScratchBuffer, WithoutAPageTakesNoneUntilTheFirstPiece)
     }
 }
 
+// A piece reserved on the current page only: where it lies, or null with nothing taken
+// and no page started when the rounded piece does not fit the room left.
+TEST(PagedScratchBuffer, ReservesOnTheCurrentPageOnlyWhatFitsTheRoomLeft)
+{
+    struct Case
+    {
+        bool withPage;
+        uint32_t usedBefore;
+        uint32_t piece;
+        int64_t offset; // -1: null
+        uint32_t usedAfter;
+    };
+    const Case cases[] = {
+        {false, 0, 8, -1, 0},              // no page yet
+        {false, 0, 1, -1, 0},
+        {true, 0, 1, 0, 8},                // rounded up to 8
+        {true, 0, 32768, 0, 32768},        // the whole page
+        {true, 0, 32769, -1, 0},           // larger than the page
+        {true, 32760, 8, 32760, 32768},    // the last 8 bytes
+        {true, 32760, 1, 32760, 32768},
+        {true, 32760, 9, -1, 32760},       // rounded to 16
+        {true, 32768, 1, -1, 32768},       // the page full
+        {true, 16, 32752, 16, 32768},
+        {true, 16, 32753, -1, 16},
+        {true, 16, 0xFFFFFFF0u, -1, 16},   // a piece the used count cannot add
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.withPage << ' ' << c.usedBefore << ' ' << c.piece);
+        PageAllocator allocator;
+        allocator.Initialize("ScriptableRenderContext", kMemDefault);
+        PagedScratchBuffer buffer;
+        if (c.withPage)
+            buffer.Initialize(allocator);
+        else
+            buffer.InitializeWithoutPage(allocator);
+        if (c.usedBefore != 0)
+            buffer.Reserve(c.usedBefore);
+        uint8_t* page = static_cast<uint8_t*>(buffer.GetCurrentPage());
+        const uint32_t pages = allocator.GetPageCount();
+        void* piece = buffer.ReserveOnCurrentPage(c.piece);
+        EXPECT_EQ(piece, c.offset < 0 ? nullptr : page + c.offset);
+        EXPECT_EQ(buffer.GetUsed(), c.usedAfter);
+        EXPECT_EQ(buffer.GetCurrentPage(), page);
+        EXPECT_EQ(allocator.GetPageCount(), pages);
+    }
+}
+
 TEST(SlotPool, ReusesFreedSlotsLastInFirstOut)
 {
     SlotPool pool;
