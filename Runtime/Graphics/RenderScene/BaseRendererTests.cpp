@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -861,5 +862,102 @@ TEST_F(BaseRendererTest, WholeNodeWritesOverPatternedSlotsGiveTheNodesOfFillsInt
                     EXPECT_EQ(0, std::memcmp(&a, &w, sizeof(RenderNode))) << where;
                 }
         }
+    }
+}
+
+// The job's whole-node fills count the references the fill of the node and then of its
+// entries counts, through a cache or without one, and reserve the entries where that
+// fill does: on the current page while they fit the room left, else at the start of a
+// new page.
+TEST_F(BaseRendererTest, WholeNodeJobFillsCountReferencesAndReserveEntriesAsTheFillOfTheNodeThenItsEntries)
+{
+    m_Materials.Add(1, 0x11, 0x21);
+    m_Materials.Add(2, 0x12, 0x22, 2450);
+    m_Materials.Add(3, 0, 0);
+    m_Materials.Get(3).loaded = false;
+    struct Case
+    {
+        bool cached;
+        std::vector<int32_t> listed; // filled first through the cache, so that it lists them
+        std::vector<int32_t> slots;
+        int32_t roomLeft; // on the page when the fill starts; -1: as the earlier fills left it
+        bool onNewPage;
+    };
+    const Case cases[] = {
+        {true, {1}, {1}, -1, false},        // listed, a page with room
+        {true, {1}, {1}, 16, false},        // listed, the room of one entry
+        {true, {1}, {1}, 8, true},          // listed, less room than one entry
+        {true, {1}, {1}, 0, true},          // listed, the page full
+        {true, {2}, {1}, 16, false},        // not listed
+        {true, {2}, {1}, 8, true},
+        {true, {}, {3}, 0, true},           // a missing material, not listed
+        {false, {}, {2}, 16, false},        // without a cache
+        {false, {}, {2}, 0, true},
+        {true, {1, 2}, {2, 1}, 16, true},   // two entries need 32 bytes
+        {true, {1, 2}, {2, 1}, 32, false},
+        {true, {1}, {}, 0, false},          // no slots, no entries
+    };
+    m_Queue.nodes.reserve(128);
+    auto referenceCounts = [&]() {
+        return std::vector<int>{m_Materials.Get(1).data->GetRefCount(), m_Materials.Get(2).data->GetRefCount(), m_Materials.GetDefault()->GetRefCount()};
+    };
+    for (const Case& c : cases)
+    {
+        NodeTestRenderer renderer(7);
+        renderer.materials = c.slots;
+        NodeTestRenderer lister(7);
+        lister.materials = c.listed;
+        std::vector<int> added[3];
+        for (int form = 0; form < 3; ++form)
+        {
+            const std::string where = std::to_string(c.slots.size()) + " slots, " + std::to_string(c.listed.size()) + " listed, room " +
+                                      std::to_string(c.roomLeft) + (c.cached ? "" : ", no cache") + ", form " + std::to_string(form);
+            const std::vector<int> before = referenceCounts();
+            {
+                std::optional<RenderNodeMaterialCache> cache;
+                if (c.cached)
+                    cache.emplace(Scratch());
+                BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(lister, Scratch(), NewNode());
+                if (c.roomLeft >= 0)
+                {
+                    if (Scratch().GetCapacity() - Scratch().GetUsed() < uint32_t(c.roomLeft))
+                        Scratch().NewPage(PagedScratchBuffer::kDefaultPageSize);
+                    Scratch().Reserve(Scratch().GetCapacity() - Scratch().GetUsed() - uint32_t(c.roomLeft));
+                }
+                const unsigned char* page = static_cast<const unsigned char*>(Scratch().GetCurrentPage());
+                const uint32_t used = Scratch().GetUsed();
+                const uint32_t pages = m_Queue.pageAllocator.GetPageCount();
+                RenderNode& node = NewNode();
+                std::memset(static_cast<void*>(&node), 0xA5, sizeof(RenderNode));
+                if (form == 0)
+                {
+                    BaseRenderer::FillWholeRenderNode(renderer, node, 0.5f, 3);
+                    BaseRenderer::FillRenderNodeMaterialEntriesNoBuild(c.slots.data(), uint32_t(c.slots.size()), Scratch(), node);
+                }
+                else if (form == 1)
+                    BaseRenderer::FillWholeRenderNodeNoBuild(renderer, node, 0.5f, 3, c.slots.data(), uint32_t(c.slots.size()), Scratch());
+                else
+                    BaseRenderer::FillWholeRenderNodeNoBuild(renderer, node, 0.5f, 3, Scratch());
+                ASSERT_EQ(int32_t(c.slots.size()), node.materialCount) << where;
+                if (c.slots.empty())
+                    EXPECT_EQ(nullptr, node.materialEntries) << where;
+                else if (c.onNewPage)
+                {
+                    EXPECT_NE(page, Scratch().GetCurrentPage()) << where;
+                    EXPECT_EQ(Scratch().GetCurrentPage(), static_cast<void*>(node.materialEntries)) << where;
+                    EXPECT_EQ(pages + 1, m_Queue.pageAllocator.GetPageCount()) << where;
+                }
+                else
+                {
+                    EXPECT_EQ(page + used, reinterpret_cast<const unsigned char*>(node.materialEntries)) << where;
+                    EXPECT_EQ(pages, m_Queue.pageAllocator.GetPageCount()) << where;
+                }
+            }
+            const std::vector<int> after = referenceCounts();
+            for (size_t i = 0; i < after.size(); ++i)
+                added[form].push_back(after[i] - before[i]);
+        }
+        EXPECT_EQ(added[0], added[1]) << c.slots.size() << " slots, " << c.listed.size() << " listed, room " << c.roomLeft;
+        EXPECT_EQ(added[0], added[2]) << c.slots.size() << " slots, " << c.listed.size() << " listed, room " << c.roomLeft;
     }
 }
