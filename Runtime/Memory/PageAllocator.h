@@ -55,19 +55,22 @@ public:
     // may stay unused costs no page.
     void InitializeWithoutPage(PageAllocator& allocator);
     void NewPage(uint32_t size);
-    // Room for `size` bytes (rounded up to 8); null when no page could be had. Inline
-    // while the piece fits the current page, which is nearly always.
+    // Room for `size` bytes (rounded up to 8); null when no page could be had or the
+    // rounded size passes 32 bits. Inline while the piece fits the current page, which is
+    // nearly always.
     void* Reserve(uint32_t size)
     {
-        const uint32_t rounded = Rounded(size);
-        return FitsCurrentPage(rounded) ? TakeFromCurrentPage(rounded) : ReserveOnNewPage(rounded);
+        const uint64_t rounded = Rounded(size);
+        if (FitsCurrentPage(rounded))
+            return TakeFromCurrentPage(static_cast<uint32_t>(rounded));
+        return rounded <= UINT32_MAX ? ReserveOnNewPage(static_cast<uint32_t>(rounded)) : nullptr;
     }
     // The same on the current page only: null, and nothing reserved, when the piece does
     // not fit there. It never calls out, for fills that keep a new page to a slower path.
     void* ReserveOnCurrentPage(uint32_t size)
     {
-        const uint32_t rounded = Rounded(size);
-        return FitsCurrentPage(rounded) ? TakeFromCurrentPage(rounded) : nullptr;
+        const uint64_t rounded = Rounded(size);
+        return FitsCurrentPage(rounded) ? TakeFromCurrentPage(static_cast<uint32_t>(rounded)) : nullptr;
     }
     void* Write(const void* data, uint32_t size);
 
@@ -76,8 +79,9 @@ public:
     uint32_t GetCapacity() const { return m_Capacity; }
 
 private:
-    static uint32_t Rounded(uint32_t size) { return (size + 7u) & ~7u; }
-    bool FitsCurrentPage(uint32_t rounded) const { return m_Page != nullptr && static_cast<uint64_t>(m_Used) + rounded <= m_Capacity; }
+    // In 64 bits, so that a size within 7 of the 32-bit limit does not round to zero.
+    static uint64_t Rounded(uint32_t size) { return (static_cast<uint64_t>(size) + 7u) & ~uint64_t(7); }
+    bool FitsCurrentPage(uint64_t rounded) const { return m_Page != nullptr && m_Used + rounded <= m_Capacity; }
     void* TakeFromCurrentPage(uint32_t rounded)
     {
         void* destination = m_Page + m_Used;

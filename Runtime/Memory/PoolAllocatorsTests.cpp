@@ -218,6 +218,8 @@ TEST(PagedScratchBuffer, ReservesOnTheCurrentPageOnlyWhatFitsTheRoomLeft)
         {true, 16, 32752, 16, 32768},
         {true, 16, 32753, -1, 16},
         {true, 16, 0xFFFFFFF0u, -1, 16},   // a piece the used count cannot add
+        {true, 16, 0xFFFFFFF9u, -1, 16},   // rounded past 32 bits
+        {true, 16, 0xFFFFFFFFu, -1, 16},
     };
     for (const Case& c : cases)
     {
@@ -239,6 +241,29 @@ TEST(PagedScratchBuffer, ReservesOnTheCurrentPageOnlyWhatFitsTheRoomLeft)
         EXPECT_EQ(buffer.GetCurrentPage(), page);
         EXPECT_EQ(allocator.GetPageCount(), pages);
     }
+}
+
+// A piece whose size rounded up to 8 passes 32 bits gets null, on a page or without one,
+// and takes nothing.
+TEST(PagedScratchBuffer, RefusesAPieceWhoseRoundedSizePassesThirtyTwoBits)
+{
+    const uint32_t pieces[] = {0xFFFFFFF9u, 0xFFFFFFFCu, 0xFFFFFFFFu};
+    for (const bool withPage : {false, true})
+        for (const uint32_t size : pieces)
+        {
+            SCOPED_TRACE(testing::Message() << withPage << ' ' << size);
+            PageAllocator allocator;
+            allocator.Initialize("ScriptableRenderContext", kMemDefault);
+            PagedScratchBuffer buffer;
+            if (withPage)
+                buffer.Initialize(allocator);
+            else
+                buffer.InitializeWithoutPage(allocator);
+            const uint32_t pages = allocator.GetPageCount();
+            EXPECT_EQ(buffer.Reserve(size), nullptr);
+            EXPECT_EQ(buffer.GetUsed(), 0u);
+            EXPECT_EQ(allocator.GetPageCount(), pages);
+        }
 }
 
 TEST(SlotPool, ReusesFreedSlotsLastInFirstOut)
