@@ -136,9 +136,9 @@ static_assert(offsetof(RenderNode, localToWorld) == 0 && offsetof(RenderNode, me
               offsetof(RenderNode, transformType) == 104 && offsetof(RenderNode, transformFlags) == 108 && offsetof(RenderNode, rendererType) == 112 &&
               offsetof(RenderNode, staticBatchId) == 116 && offsetof(RenderNode, meshKey) == 120 && offsetof(RenderNode, staticBatched) == 124 &&
               offsetof(RenderNode, hasLastPositionData) == 125 && offsetof(RenderNode, proxyVolumeIndex) == 126);
-static_assert(offsetof(RenderNode, worldAABB) == 128 && sizeof(AABB) == 24 && offsetof(RenderNode, materialCount) == 152 &&
-              offsetof(RenderNode, layer) == 156 && offsetof(RenderNode, materials) == 160 && offsetof(RenderNode, materialKeys) == 168 &&
-              offsetof(RenderNode, materialEntries) == 176 && offsetof(RenderNode, cleanupCallback) == 184);
+static_assert(offsetof(RenderNode, worldAABB) == 128 && sizeof(AABB) == 24 && offsetof(AABB, m_Extent) == 12 &&
+              offsetof(RenderNode, materialCount) == 152 && offsetof(RenderNode, layer) == 156 && offsetof(RenderNode, materials) == 160 &&
+              offsetof(RenderNode, materialKeys) == 168 && offsetof(RenderNode, materialEntries) == 176 && offsetof(RenderNode, cleanupCallback) == 184);
 static_assert(offsetof(RenderNode, data) == 192 && sizeof(RendererData) == 60 && offsetof(RenderNode, reservedHalf) == 252 &&
               offsetof(RenderNode, hasCustomBounds) == 254 && offsetof(RenderNode, lodMask) == 255 &&
               offsetof(RendererData, staticBatchFirstSubMesh) == 0 && offsetof(RendererData, staticBatchSubMeshCount) == 2 &&
