@@ -606,15 +606,18 @@ NUVRO_PACKED_SIXTEEN void ConvertCodes16SixteenLanes(const uint8_t* from, uint64
     const __m512i exponentOf2To52 = _mm512_set1_epi64(0x4330000000000000);
     const __m512d negatedStepTimes2To52 = _mm512_set1_pd(-step * 0x1p52);
     // The adding units also convert and take a share of the widening, so they bound this
-    // loop while the multiplying units have room. With a positive finite step a code becomes
-    // the double 2^52 + code by setting the exponent bits of its widened lane, and one fused
+    // loop while the multiplying units have room. With a positive step whose multiple by
+    // 2^52 is finite (every finite step of a float range) a code becomes the double
+    // 2^52 + code by setting the exponent bits of its widened lane, and one fused
     // multiply-add takes step * (2^52 + code) - step * 2^52: the product rounded once, as the
     // multiplication rounds it (step * 2^52 is exact), without the conversion unit. Other
-    // steps, which only a vector read from a file carries, convert the code: an infinite or
-    // NaN step would give infinity minus infinity there, and a zero or negative one +0 where
-    // the product of code 0 is -0. The start is added by a fused multiply-add of the product
-    // by one: product * 1 + start is rounded once, as the addition is (the start is never NaN
-    // here, so a NaN can only come from the product), and it runs on a multiplying unit.
+    // steps convert the code: an infinite or NaN step would give infinity minus infinity
+    // there, and a negative step or -0 would give +0 where the product of code 0 is -0.
+    // Packing gives infinite steps (items with an infinity, spanning past the largest float,
+    // or all NaN); the others only a vector read from a file carries. The start is added by
+    // a fused multiply-add of the product by one: product * 1 + start is rounded once, as
+    // the addition is (the start is never NaN here, so a NaN can only come from the
+    // product), and it runs on a multiplying unit.
     auto codeBits = [&](__m128i codes) NUVRO_PACKED_SIXTEEN {
         const __m512i wide = _mm512_maskz_cvtepu16_epi64(kAllEight, codes);
         if constexpr (ProductFromBits)
@@ -681,7 +684,7 @@ NUVRO_PACKED_SIXTEEN void ConvertCodes16SixteenLanes(const uint8_t* from, uint64
 
 NUVRO_PACKED_SIXTEEN void ConvertCodes16Sixteen(const uint8_t* from, uint64_t count, double step, double start, uint8_t* to)
 {
-    if (step > 0 && step <= std::numeric_limits<double>::max())
+    if (step > 0 && step * 0x1p52 <= std::numeric_limits<double>::max())
         ConvertCodes16SixteenLanes<true>(from, count, step, start, to);
     else
         ConvertCodes16SixteenLanes<false>(from, count, step, start, to);

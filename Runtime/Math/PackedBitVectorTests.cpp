@@ -780,7 +780,7 @@ TEST_P(PackedBitVectorLanes, SixteenBitRunsOfEveryLengthKeepTheItemRuleToTheirLa
     {
         // The quantisation's longest step takes 64 items after at most 31 that line up its
         // stores; then come a step of 32 and a masked tail of at most 31. The unpacking's
-        // takes 64 codes after at most 15, with the next step's codes read ahead from the
+        // takes 64 codes after at most 15, reading the codes of the step after next from the
         // third step on; then come steps of 16 and a masked tail of at most 15.
         std::vector<float> source(31 + 3 * 64 + 32 + 31);
         for (size_t i = 0; i < source.size(); ++i)
@@ -838,8 +838,9 @@ TEST_P(PackedBitVectorLanes, SixteenBitCodesAtTheEdgesUnpackByTheItemRule)
     // The codes at both ends of the 16-bit range and around its middle, enough of them for
     // the lanes, under ranges and starts whose products round differently: each value must
     // be float(range / 65535 * code + start) computed in double, bit for bit. Vectors read
-    // from files may also carry ranges no packing gives: zero or negative (code 0 times a
-    // negative step is -0, which a start of -0 keeps), infinite (code 0 gives NaN) and NaN.
+    // from files may also carry ranges no packing gives: zero, negative or -0 (code 0 times
+    // a negative step or -0 is -0, which a start of -0 keeps) and NaN; infinite ones (code 0
+    // gives NaN) also come from packing items with an infinity.
     const uint16_t edges[] = {0, 1, 2, 255, 256, 32767, 32768, 32769, 65533, 65534, 65535};
     struct Case
     {
