@@ -836,11 +836,13 @@ TEST_P(PackedBitVectorLanes, SixteenBitRunsOfEveryLengthKeepTheItemRuleToTheirLa
 TEST_P(PackedBitVectorLanes, SixteenBitCodesAtTheEdgesUnpackByTheItemRule)
 {
     // The codes at both ends of the 16-bit range and around its middle, enough of them for
-    // the lanes, under ranges and starts whose products round differently: each value must
-    // be float(range / 65535 * code + start) computed in double, bit for bit. Vectors read
-    // from files may also carry ranges no packing gives: zero, negative or -0 (code 0 times
-    // a negative step or -0 is -0, which a start of -0 keeps) and NaN; infinite ones (code 0
-    // gives NaN) also come from packing items with an infinity.
+    // every step of the lanes (the sixteen-lane form's steps of 64 codes after at most 15,
+    // reading ahead from the third on), under ranges and starts whose products round
+    // differently, from the code's bits or by the conversion: each value must be float(range /
+    // 65535 * code + start) computed in double, bit for bit. Vectors read from files may also
+    // carry ranges no packing gives: zero, negative or -0 (code 0 times a negative step or -0
+    // is -0, which a start of -0 keeps) and NaN; infinite ones (code 0 gives NaN) also come
+    // from packing items with an infinity.
     const uint16_t edges[] = {0, 1, 2, 255, 256, 32767, 32768, 32769, 65533, 65534, 65535};
     struct Case
     {
@@ -855,7 +857,7 @@ TEST_P(PackedBitVectorLanes, SixteenBitCodesAtTheEdgesUnpackByTheItemRule)
     for (const Case& c : cases)
     {
         PackedFloatVector vector;
-        vector.m_NumItems = 3 * std::size(edges);
+        vector.m_NumItems = 25 * std::size(edges);
         vector.m_BitSize = 16;
         vector.m_Range = c.range;
         vector.m_Start = c.start;
