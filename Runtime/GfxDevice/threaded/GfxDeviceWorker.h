@@ -135,8 +135,9 @@ private:
     Semaphore m_PresentSemaphore;
     Semaphore m_FenceSemaphore;
     // On a cache line of its own: the main thread spins on its count through a completion
-    // wait, and a neighbour the render thread writes (the last command's id) would make the
-    // two threads take the line from each other for every command.
+    // wait, and the render thread writes the fields that lay beside it (the passed fence and
+    // the presented frame, the fence and present semaphores), which would take the line
+    // from the spinner each time.
     alignas(64) CountingSemaphore m_CompletionSemaphore;
     alignas(64) std::atomic<uint32_t> m_PassedFence{0};
     std::atomic<uint32_t> m_LastPresentedFrame{0};
