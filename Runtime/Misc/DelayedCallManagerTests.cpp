@@ -1412,6 +1412,13 @@ TEST_F(DelayedCallTest, CallsScheduledAgainTogetherRunAsTheyWouldOneByOneAfterAC
         // Those after it are collected anew, with the first alone before them or without it.
         {"the first one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[0]); }, -1, nullptr},
         {"the second one is cancelled", [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) { cancel(repeaters[1]); }, -1, nullptr},
+        // The later one's cut leaves the list as short as the earlier one's made it.
+        {"two are cancelled, the earlier first",
+         [&](std::vector<Repeater>& repeaters, DelayedCallBatchFunction) {
+             cancel(repeaters[5]);
+             cancel(repeaters[20]);
+         },
+         -1, nullptr},
         {"one's object is destroyed",
          [&](std::vector<Repeater>&, DelayedCallBatchFunction) { Object::DestroyPersistentAware(Object::IDToPointer(seventhOwner)); }, -1, nullptr},
         {"a cancelled one's record takes a new call",
