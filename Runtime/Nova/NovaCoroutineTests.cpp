@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -1112,5 +1113,72 @@ TEST_F(NovaCoroutineTest, ResumesOfEveryKindKeepTheOrderTheyFirstRanIn)
         EXPECT_EQ(row.frame, Frame());
     }
     EXPECT_EQ(1u, second->GetCoroutineCount());
+}
+
+// Coroutines that yield null resume together frame after frame. One stopped between two
+// frames, wherever it stands among them, or started again, is resumed no more at its old
+// place, and the others go on in their order.
+TEST_F(NovaCoroutineTest, CoroutinesResumedTogetherLoseOnlyThoseStoppedBetweenFrames)
+{
+    const char* const labels[] = {"a", "b", "c", "d", "e"};
+    struct Row
+    {
+        const char* name;
+        // Given the behaviour and the records of a to e.
+        std::function<void(NovaBehaviour*, Coroutine* const*)> between;
+        CoroutineCalls resumed;
+    };
+    const auto stop = [](std::initializer_list<int> which) {
+        return [which = std::vector<int>(which)](NovaBehaviour* behaviour, Coroutine* const* records) {
+            for (const int index : which)
+                behaviour->StopCoroutineByRecord(records[index]);
+        };
+    };
+    const Row rows[] = {
+        {"none stopped", nullptr, {"a", "b", "c", "d", "e"}},
+        {"the first stopped", stop({0}), {"b", "c", "d", "e"}},
+        {"the second stopped", stop({1}), {"a", "c", "d", "e"}},
+        {"a middle one stopped", stop({2}), {"a", "b", "d", "e"}},
+        {"the last stopped", stop({4}), {"a", "b", "c", "d"}},
+        {"two stopped, the earlier first", stop({1, 3}), {"a", "c", "e"}},
+        {"two stopped, the later first", stop({3, 1}), {"a", "c", "e"}},
+        {"every one stopped but the last", stop({0, 1, 2, 3}), {"e"}},
+        {"a middle one stopped and started again",
+         [](NovaBehaviour* behaviour, Coroutine* const* records) {
+             behaviour->StopCoroutineByRecord(records[2]);
+             Yielder::s_Label = "c again";
+             behaviour->StartCoroutineByName("LabelEveryFrame", nullptr);
+         },
+         {"a", "b", "d", "e", "c again"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NovaBehaviour* behaviour = ReadyYielder();
+        Coroutine* records[5];
+        for (int index = 0; index < 5; ++index)
+        {
+            Yielder::s_Label = labels[index];
+            records[index] = behaviour->StartCoroutineByName("LabelEveryFrame", nullptr);
+            ASSERT_NE(nullptr, records[index]);
+        }
+        TakeCalls();
+        // The second frame resumes them as the first placed them together.
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ((CoroutineCalls{"Update", "a", "b", "c", "d", "e", "LateUpdate"}), Frame()) << "frame " << frame;
+        if (row.between)
+        {
+            row.between(behaviour, records);
+            TakeCalls();
+        }
+        CoroutineCalls expected{"Update"};
+        expected.insert(expected.end(), row.resumed.begin(), row.resumed.end());
+        expected.push_back("LateUpdate");
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(expected, Frame()) << "frame " << frame << " after";
+        behaviour->StopAllCoroutines();
+        DestroyObjectImmediate(behaviour->GetGameObject());
+        TakeCalls();
+    }
 }
 } // namespace
