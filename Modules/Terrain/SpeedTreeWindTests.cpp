@@ -576,6 +576,29 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {2.0},
           {2.0, true, Vector4f(1, 0, 0, 0.2223f)},
           {3.0}}},
+        {"twitch frequencies' points at twice their limit, then below it but above half of it, across segments",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_sParams.m_fStrengthResponse = 0.0f;
+                 for (int frequency : {5, 8})
+                 {
+                     parameters.m_sParams.m_afOscillation[frequency][2] = 2.3841858e-7f;
+                     parameters.m_sParams.m_afOscillation[frequency][3] = 2.3841858e-7f;
+                 }
+                 parameters.m_sParams.m_afOscillation[5][4] = 9.0e-8f;
+                 parameters.m_sParams.m_afOscillation[5][5] = 9.0e-8f;
+             });
+         },
+         {{0.0},
+          {0.0, true, Vector4f(1, 0, 0, 0.25f)},
+          {1.0},
+          {1.0, true, Vector4f(1, 0, 0, 3.9f / 9.0f)},
+          {2.0},
+          {2.0, true, Vector4f(1, 0, 0, 0.25f)},
+          {3.0},
+          {3.0, true, Vector4f(1, 0, 0, 0.5f)},
+          {4.0}}},
         {"options and a branch length",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
