@@ -599,6 +599,9 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {3.0},
           {3.0, true, Vector4f(1, 0, 0, 0.5f)},
           {4.0}}},
+        {"a NaN time inside a turn: the blend is NaN and normalises to zero",
+         numbered,
+         {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.3f)}, {0.5}, {double(NAN)}, {1.0}, {4.0}}},
         {"options and a branch length",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
