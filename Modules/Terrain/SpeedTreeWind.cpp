@@ -331,14 +331,21 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 LoadDirection(const Vector3f& direction)
     return _mm_insert_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&direction.x))), _mm_load_ss(&direction.z), 0x20);
 }
 
-// The length of the first three lanes and those lanes divided by it (zero when it is not
-// positive), with the sums in the order of the scalar dot product.
-NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
+// The length of the first three lanes in the first, with the sums in the order of the scalar
+// dot product.
+NUVRO_WIND_SIXTEEN_INLINE __m128 LengthOfFirstThree(__m128 v)
 {
     const __m128 squares = _mm_mul_ps(v, v);
     __m128 sum = _mm_add_ss(squares, _mm_movehdup_ps(squares));
     sum = _mm_add_ss(sum, _mm_movehl_ps(squares, squares));
-    length = _mm_sqrt_ss(sum);
+    return _mm_sqrt_ss(sum);
+}
+
+// The length of the first three lanes and those lanes divided by it (zero when it is not
+// positive).
+NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
+{
+    length = LengthOfFirstThree(v);
     const __m128 lengths = _mm_shuffle_ps(length, length, 0);
     return _mm_and_ps(_mm_div_ps(v, lengths), _mm_cmpgt_ps(lengths, _mm_setzero_ps()));
 }
@@ -347,10 +354,7 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
 // positive length, and a predicted branch holds back neither the quotient nor what waits for it.
 NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroByBranch(__m128 v)
 {
-    const __m128 squares = _mm_mul_ps(v, v);
-    __m128 sum = _mm_add_ss(squares, _mm_movehdup_ps(squares));
-    sum = _mm_add_ss(sum, _mm_movehl_ps(squares, squares));
-    const __m128 length = _mm_sqrt_ss(sum);
+    const __m128 length = LengthOfFirstThree(v);
     if (!_mm_comigt_ss(length, _mm_setzero_ps()))
         return _mm_setzero_ps();
     return _mm_div_ps(v, _mm_shuffle_ps(length, length, 0));
