@@ -275,6 +275,9 @@ constexpr RowLanes MergedRowLanes(int row)
 }
 constexpr RowLanes kMergedLanes[4] = {MergedRowLanes(0), {}, MergedRowLanes(2), MergedRowLanes(3)};
 static_assert(SamplesLieIn(0, 0) && SamplesLieIn(2, 1) && SamplesLieIn(3, 1), "the first table row's samples are all in the first sampled row, the third's and fourth's in the second");
+static_assert((kSampledLanes[0].mask & kPhaseLanes[0].mask) == 0 && (kSampledLanes[2].mask & kPhaseLanes[2].mask) == 0 &&
+                  (kSampledLanes[3].mask & kPhaseLanes[3].mask) == 0,
+              "no lane holds both a sample and a phase (a merged pick takes the sample, the scalar form the phase written after it)");
 static_assert(kFirstTableCurve + std::size(kTableCurves) <= 32, "two rows hold every sample");
 static_assert(kSampledLanes[3].mask < 1u << 12 && kPhaseLanes[3].mask < 1u << 12, "the last row has twelve components");
 static_assert(kPhaseLanes[1].mask == 0, "no phase in the second row");
