@@ -185,9 +185,10 @@ private:
     [[gnu::noinline]] void AdvanceAfterChange(bool enabled, double time, double dt);
     inline void AdvanceEnabled(double time, double dt);
     [[gnu::noinline]] void AdvanceInScalars(double time, double dt);
-    // An enabled advance in sixteen-float lanes: the same operations lane for lane as the
-    // scalar steps (but for the curve position, taken without branches to the same points and
-    // weight), so the same bits.
+    // An enabled advance in sixteen-float lanes, with the scalar steps' bits: the same
+    // operations lane for lane, but for the curve position (taken by other steps to the same
+    // points and weight) and the twitch terms' limit (tested only where a sample can fall
+    // below it).
     void AdvanceInSixteenLanes(double time, double dt);
 
     float m_fStrength = 0.0f;
