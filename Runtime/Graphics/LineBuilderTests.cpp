@@ -171,39 +171,63 @@ TEST(LineBuilder, CoincidentPointsTakeTheNextThenTheLastUsableDirectionThenX)
     }
 }
 
-// Three equal points whose middle one starts a block, in every lane width (points 33 and
-// 65 start blocks of sixteen, eight and four lanes alike): the middle point has no segment
-// either side and takes the last usable direction, the one into the first of them, which
-// the block before worked out in lanes; the third takes the next segment's. A negative
-// multiplier bends no segment, so the normals are the prepared ones.
+// Three equal points whose middle one starts a block, in every lane width: the middle point
+// has no segment either side and takes the last usable direction, the one into the first
+// of them, which the block before worked out in lanes; the third takes the next segment's.
+// In a line of 100 points, points 33 and 65 start blocks of sixteen, eight and four lanes
+// alike, and the blocks before them are prepared as they are transformed. In the shorter
+// lines the block before the middle point is prepared after the transform: in 20 points
+// the block of points 1.. in sixteen lanes and of points 9.. in eight, in 40 points the
+// block of points 17.. in sixteen, in 7 points the block of points 1.. in four (the last
+// point, with no segment after it, takes the same direction). A negative multiplier bends
+// no segment, so the normals are the prepared ones.
 TEST(LineBuilder, ACoincidentPointStartingABlockTakesTheDirectionTheLanesLeft)
 {
-    std::vector<Vector3f> points;
-    for (int i = 0; i < 100; ++i)
-        points.push_back(Vector3f(float(i), float((i * i) % 7) * 0.3f, 0.0f));
-    for (const size_t middle : {33u, 65u})
-        points[middle] = points[middle + 1] = points[middle - 1];
     // Each point's normal is that of the direction from point `from` to point `to`.
-    const struct
+    struct Expected
     {
         size_t point, from, to;
-    } cases[] = {
-        {33, 31, 32}, // the last usable direction, from the block of points 17.. or before
-        {34, 34, 35}, // the next segment's
-        {65, 63, 64},
-        {66, 66, 67},
+    };
+    const struct
+    {
+        size_t points;
+        std::vector<size_t> middles;
+        std::vector<Expected> normals;
+    } lines[] = {
+        {100,
+         {33, 65},
+         {
+             {33, 31, 32}, // the last usable direction, from the block of points 17.. or before
+             {34, 34, 35}, // the next segment's
+             {65, 63, 64},
+             {66, 66, 67},
+         }},
+        {20, {17}, {{17, 15, 16}, {18, 18, 19}}},
+        {40, {33}, {{33, 31, 32}, {34, 34, 35}}},
+        {7, {5}, {{5, 3, 4}, {6, 3, 4}}},
     };
     const WideLanesRestored restored;
-    for (const LaneForm& form : kLaneForms)
+    for (const auto& l : lines)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
-        const PreparedLine prepared(points, -1.0f);
-        for (const auto& c : cases)
+        // The direction into a point one past a multiple of seven is that of the first
+        // segment, which a direction left unremembered keeps: no middle point follows one.
+        std::vector<Vector3f> points;
+        for (size_t i = 0; i < l.points; ++i)
+            points.push_back(Vector3f(float(i), float((i * i) % 7) * 0.3f, 0.0f));
+        for (const size_t middle : l.middles)
+            points[middle] = points[middle + 1] = points[middle - 1];
+        for (const LaneForm& form : kLaneForms)
         {
-            const double ax = double(points[c.from].x) - points[c.to].x, ay = double(points[c.from].y) - points[c.to].y;
-            EXPECT_NEAR(ay / std::hypot(ax, ay), prepared.normals[c.point * 2], kTolerance) << form.name << ", point " << c.point;
-            EXPECT_NEAR(-ax / std::hypot(ax, ay), prepared.normals[c.point * 2 + 1], kTolerance) << form.name << ", point " << c.point;
+            LineBuilderLanes::AllowWideLanes(form.wide);
+            LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+            const PreparedLine prepared(points, -1.0f);
+            for (const Expected& c : l.normals)
+            {
+                const double ax = double(points[c.from].x) - points[c.to].x, ay = double(points[c.from].y) - points[c.to].y;
+                EXPECT_NEAR(ay / std::hypot(ax, ay), prepared.normals[c.point * 2], kTolerance) << form.name << ", " << l.points << " points, point " << c.point;
+                EXPECT_NEAR(-ax / std::hypot(ax, ay), prepared.normals[c.point * 2 + 1], kTolerance)
+                    << form.name << ", " << l.points << " points, point " << c.point;
+            }
         }
     }
 }
