@@ -232,6 +232,46 @@ TEST(LineBuilder, ACoincidentPointStartingABlockTakesTheDirectionTheLanesLeft)
     }
 }
 
+// A point at NaN has no usable segment either side, as a coincident one: the block of lanes
+// that holds it is prepared point by point, the point takes the last usable direction and
+// the point after it the next segment's, in every lane width. The point at NaN sits in the
+// second lane of a block prepared as it is transformed (100 points), of one prepared after
+// the transform in sixteen and eight lanes (20 points), and of one of four (7 points).
+TEST(LineBuilder, APointAtNaNTakesTheDirectionsACoincidentPointDoes)
+{
+    const struct
+    {
+        size_t points, atNaN;
+    } lines[] = {{100, 50}, {20, 10}, {7, 3}};
+    const WideLanesRestored restored;
+    for (const auto& l : lines)
+    {
+        // As in the coincident points' test, no point at NaN follows one past a multiple of seven.
+        std::vector<Vector3f> points;
+        for (size_t i = 0; i < l.points; ++i)
+            points.push_back(Vector3f(float(i), float((i * i) % 7) * 0.3f, 0.0f));
+        points[l.atNaN].x = std::numeric_limits<float>::quiet_NaN();
+        // Each point's normal is that of the direction from point `from` to point `to`.
+        const struct
+        {
+            size_t point, from, to;
+        } normals[] = {{l.atNaN, l.atNaN - 2, l.atNaN - 1}, {l.atNaN + 1, l.atNaN + 1, l.atNaN + 2}};
+        for (const LaneForm& form : kLaneForms)
+        {
+            LineBuilderLanes::AllowWideLanes(form.wide);
+            LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+            const PreparedLine prepared(points, -1.0f);
+            for (const auto& c : normals)
+            {
+                const double ax = double(points[c.from].x) - points[c.to].x, ay = double(points[c.from].y) - points[c.to].y;
+                EXPECT_NEAR(ay / std::hypot(ax, ay), prepared.normals[c.point * 2], kTolerance) << form.name << ", " << l.points << " points, point " << c.point;
+                EXPECT_NEAR(-ax / std::hypot(ax, ay), prepared.normals[c.point * 2 + 1], kTolerance)
+                    << form.name << ", " << l.points << " points, point " << c.point;
+            }
+        }
+    }
+}
+
 TEST(LineBuilder, AStraightLinePutsItsMiddlePairOneHalfWidthEachSide)
 {
     for (int32_t alignment : {kLineAlignView, kLineAlignLocal})
