@@ -2,9 +2,9 @@
 // defines `Lanes` (a vector of kLanes floats), `SquareRoot` (correctly rounded in each
 // lane), `MaxLanes` and `MinLanes` (MaxFloat and MinFloat in each lane: x where x > bound,
 // x < bound, else bound), `DownOneLane` (a's lanes from the second on, then b's first) and
-// `EveryLaneAtLeast` (whether x >= bound in every lane),
-// each copy compiled for its own target. Each lane runs the scalar arithmetic of one point
-// in the same operations and order, so every form gives the same bits.
+// `EveryLaneAtLeast` (whether x >= bound in every lane), each copy compiled for its own
+// target. Each lane runs the scalar arithmetic of one point in the same operations and
+// order, so every form gives the same bits.
 
 using Mask = decltype(Lanes{} < Lanes{});
 constexpr int kLanes = int(sizeof(Lanes) / sizeof(float));
@@ -302,9 +302,11 @@ struct BendTile
 // each step. Each tile's rows are read one a step during the steps of the tile before it,
 // and turned into columns after them, so that the reads overlap with the chain instead of
 // coming all at once in front of it: the steps only write normals before the next tile's
-// points. Only a point that bends writes, as in the point-by-point loop, so no section
-// writes a normal that another reads: a section's first point writes the normal before
-// it, whose point ends the section before it without bending.
+// points of their own section. Only a point that bends writes, as in the point-by-point
+// loop, so the one normal a section writes outside itself is the one before its first
+// point, whose point ends the section before it without bending: that section may read
+// it before or after the write (its row of a tile comes at its own lane's step), and
+// takes it only into its last step, where it bends nothing.
 void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
     Lanes previousX, previousY;

@@ -150,7 +150,7 @@ using Lanes = float __attribute__((vector_size(64)));
 }
 
 // Whether x >= bound in every lane (NaN is not), by a comparison straight into a mask
-// register: the vector comparison's result was turned into a vector and tested back.
+// register, not a vector comparison whose mask is turned into a vector and tested back.
 [[gnu::always_inline]] inline bool EveryLaneAtLeast(Lanes x, float bound)
 {
     return _mm512_cmp_ps_mask(__m512(x), _mm512_set1_ps(bound), _CMP_GE_OQ) == 0xFFFF;
