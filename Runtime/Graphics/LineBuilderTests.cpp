@@ -103,6 +103,13 @@ struct LaneForm
 };
 constexpr LaneForm kLaneForms[] = {{"sixteen lanes", true, true}, {"eight lanes", true, false}, {"four lanes", false, false}};
 
+// Allows the form's lane widths and no wider.
+void UseLaneForm(const LaneForm& form)
+{
+    LineBuilderLanes::AllowWideLanes(form.wide);
+    LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+}
+
 // Allows every lane width again when a test that narrowed them ends, also when one of its
 // assertions stops it.
 struct WideLanesRestored
@@ -218,8 +225,7 @@ TEST(LineBuilder, ACoincidentPointStartingABlockTakesTheDirectionTheLanesLeft)
             points[middle] = points[middle + 1] = points[middle - 1];
         for (const LaneForm& form : kLaneForms)
         {
-            LineBuilderLanes::AllowWideLanes(form.wide);
-            LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+            UseLaneForm(form);
             const PreparedLine prepared(points, -1.0f);
             for (const Expected& c : l.normals)
             {
@@ -258,8 +264,7 @@ TEST(LineBuilder, APointAtNaNTakesTheDirectionsACoincidentPointDoes)
         } normals[] = {{l.atNaN, l.atNaN - 2, l.atNaN - 1}, {l.atNaN + 1, l.atNaN + 1, l.atNaN + 2}};
         for (const LaneForm& form : kLaneForms)
         {
-            LineBuilderLanes::AllowWideLanes(form.wide);
-            LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+            UseLaneForm(form);
             const PreparedLine prepared(points, -1.0f);
             for (const auto& c : normals)
             {
@@ -294,8 +299,7 @@ TEST(LineBuilder, ALineAlongTheBuildZAxisCollapsesOntoItsPoints)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (int count : {5, 9, 10, 12, 17, 20, 34, 40})
         {
             std::vector<Vector3f> points;
@@ -339,8 +343,7 @@ TEST(LineBuilder, AClimbAlongTheBuildZAxisHasTheSlopeOfTheClampsLowerBound)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (int count : {6, 11, 20, 37, 52})
         {
             std::vector<Vector3f> points = {{0, 0, 0}};
@@ -775,8 +778,7 @@ TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (const auto& c : cases)
         {
             std::vector<Vector3f> positions;
@@ -863,8 +865,7 @@ TEST(LineBuilder, SectionsBreakingAtOneStepKeepTheRecordedNormals)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (const auto& c : cases)
         {
             // Short segments (x steps of 1.25 or 0.5, y steps of 1 or 2) bend at width 1.2;
@@ -917,8 +918,7 @@ TEST(LineBuilder, WidthRatiosAreTheDivisionsBitsInEveryLaneWidth)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (const auto& c : cases)
         {
             const PreparedLine prepared(positions, c.widthMultiplier);
@@ -943,8 +943,7 @@ TEST(LineBuilder, TheSummedTotalIsTheLastPointsDistanceInEveryLaneWidth)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (const int32_t count : counts)
         {
             std::vector<float> lengths, distances(size_t(count), -1.0f);
@@ -971,8 +970,7 @@ TEST(LineBuilder, AStretchedLineEndsAtUOneInEveryLaneWidth)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (const auto& c : cases)
         {
             LineParameters parameters = UnitLine();
@@ -1041,8 +1039,7 @@ TEST(LineBuilder, BuildsTheRecordedBytesForEveryOptionInEveryLaneWidth)
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
-        LineBuilderLanes::AllowWideLanes(form.wide);
-        LineBuilderLanes::AllowSixteenLanes(form.sixteen);
+        UseLaneForm(form);
         for (const Case& c : cases)
         {
             const LineParameters parameters =
