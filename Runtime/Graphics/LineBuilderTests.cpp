@@ -178,6 +178,45 @@ TEST(LineBuilder, CoincidentPointsTakeTheNextThenTheLastUsableDirectionThenX)
     }
 }
 
+namespace
+{
+// Points along x whose y are the squares modulo seven. The direction into a point one past
+// a multiple of seven is that of the first segment, which a direction left unremembered
+// keeps: the cases below put no point without a usable segment after one.
+std::vector<Vector3f> SquaresModSeven(size_t count)
+{
+    std::vector<Vector3f> points;
+    for (size_t i = 0; i < count; ++i)
+        points.push_back(Vector3f(float(i), float((i * i) % 7) * 0.3f, 0.0f));
+    return points;
+}
+
+// Point `point`'s normal is that of the direction from point `from` to point `to`.
+struct NormalAlong
+{
+    size_t point, from, to;
+};
+
+// The prepared normals of the points in every lane width against their directions; a
+// negative multiplier bends no segment, so the normals are the prepared ones.
+void ExpectNormalsAlong(const std::vector<Vector3f>& points, const std::vector<NormalAlong>& normals)
+{
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        const PreparedLine prepared(points, -1.0f);
+        for (const NormalAlong& c : normals)
+        {
+            const double ax = double(points[c.from].x) - points[c.to].x, ay = double(points[c.from].y) - points[c.to].y;
+            EXPECT_NEAR(ay / std::hypot(ax, ay), prepared.normals[c.point * 2], kTolerance) << form.name << ", " << points.size() << " points, point " << c.point;
+            EXPECT_NEAR(-ax / std::hypot(ax, ay), prepared.normals[c.point * 2 + 1], kTolerance)
+                << form.name << ", " << points.size() << " points, point " << c.point;
+        }
+    }
+}
+} // namespace
+
 // Three equal points whose middle one starts a block, in every lane width: the middle point
 // has no segment either side and takes the last usable direction, the one into the first
 // of them, which the block before worked out in lanes; the third takes the next segment's.
@@ -186,20 +225,14 @@ TEST(LineBuilder, CoincidentPointsTakeTheNextThenTheLastUsableDirectionThenX)
 // lines the block before the middle point is prepared after the transform: in 20 points
 // the block of points 1.. in sixteen lanes and of points 9.. in eight, in 40 points the
 // block of points 17.. in sixteen, in 7 points the block of points 1.. in four (the last
-// point, with no segment after it, takes the same direction). A negative multiplier bends
-// no segment, so the normals are the prepared ones.
+// point, with no segment after it, takes the same direction).
 TEST(LineBuilder, ACoincidentPointStartingABlockTakesTheDirectionTheLanesLeft)
 {
-    // Each point's normal is that of the direction from point `from` to point `to`.
-    struct Expected
-    {
-        size_t point, from, to;
-    };
     const struct
     {
         size_t points;
         std::vector<size_t> middles;
-        std::vector<Expected> normals;
+        std::vector<NormalAlong> normals;
     } lines[] = {
         {100,
          {33, 65},
@@ -213,28 +246,12 @@ TEST(LineBuilder, ACoincidentPointStartingABlockTakesTheDirectionTheLanesLeft)
         {40, {33}, {{33, 31, 32}, {34, 34, 35}}},
         {7, {5}, {{5, 3, 4}, {6, 3, 4}}},
     };
-    const WideLanesRestored restored;
     for (const auto& l : lines)
     {
-        // The direction into a point one past a multiple of seven is that of the first
-        // segment, which a direction left unremembered keeps: no middle point follows one.
-        std::vector<Vector3f> points;
-        for (size_t i = 0; i < l.points; ++i)
-            points.push_back(Vector3f(float(i), float((i * i) % 7) * 0.3f, 0.0f));
+        std::vector<Vector3f> points = SquaresModSeven(l.points);
         for (const size_t middle : l.middles)
             points[middle] = points[middle + 1] = points[middle - 1];
-        for (const LaneForm& form : kLaneForms)
-        {
-            UseLaneForm(form);
-            const PreparedLine prepared(points, -1.0f);
-            for (const Expected& c : l.normals)
-            {
-                const double ax = double(points[c.from].x) - points[c.to].x, ay = double(points[c.from].y) - points[c.to].y;
-                EXPECT_NEAR(ay / std::hypot(ax, ay), prepared.normals[c.point * 2], kTolerance) << form.name << ", " << l.points << " points, point " << c.point;
-                EXPECT_NEAR(-ax / std::hypot(ax, ay), prepared.normals[c.point * 2 + 1], kTolerance)
-                    << form.name << ", " << l.points << " points, point " << c.point;
-            }
-        }
+        ExpectNormalsAlong(points, l.normals);
     }
 }
 
@@ -249,31 +266,11 @@ TEST(LineBuilder, APointAtNaNTakesTheDirectionsACoincidentPointDoes)
     {
         size_t points, atNaN;
     } lines[] = {{100, 50}, {20, 10}, {7, 3}};
-    const WideLanesRestored restored;
     for (const auto& l : lines)
     {
-        // As in the coincident points' test, no point at NaN follows one past a multiple of seven.
-        std::vector<Vector3f> points;
-        for (size_t i = 0; i < l.points; ++i)
-            points.push_back(Vector3f(float(i), float((i * i) % 7) * 0.3f, 0.0f));
+        std::vector<Vector3f> points = SquaresModSeven(l.points);
         points[l.atNaN].x = std::numeric_limits<float>::quiet_NaN();
-        // Each point's normal is that of the direction from point `from` to point `to`.
-        const struct
-        {
-            size_t point, from, to;
-        } normals[] = {{l.atNaN, l.atNaN - 2, l.atNaN - 1}, {l.atNaN + 1, l.atNaN + 1, l.atNaN + 2}};
-        for (const LaneForm& form : kLaneForms)
-        {
-            UseLaneForm(form);
-            const PreparedLine prepared(points, -1.0f);
-            for (const auto& c : normals)
-            {
-                const double ax = double(points[c.from].x) - points[c.to].x, ay = double(points[c.from].y) - points[c.to].y;
-                EXPECT_NEAR(ay / std::hypot(ax, ay), prepared.normals[c.point * 2], kTolerance) << form.name << ", " << l.points << " points, point " << c.point;
-                EXPECT_NEAR(-ax / std::hypot(ax, ay), prepared.normals[c.point * 2 + 1], kTolerance)
-                    << form.name << ", " << l.points << " points, point " << c.point;
-            }
-        }
+        ExpectNormalsAlong(points, {{l.atNaN, l.atNaN - 2, l.atNaN - 1}, {l.atNaN + 1, l.atNaN + 1, l.atNaN + 2}});
     }
 }
 
