@@ -274,6 +274,31 @@ TEST(LineBuilder, APointAtNaNTakesTheDirectionsACoincidentPointDoes)
     }
 }
 
+// A run of equal points longer than a block of lanes, in every lane width: the blocks that
+// hold it are prepared point by point, and the pass of lanes after each starts behind a
+// point with no segment, whose direction is not the last usable one. Every point inside
+// the run keeps the direction into its first point, its last point takes the next
+// segment's. The runs reach over blocks prepared as they are transformed, after the
+// transform, and in fours, and into the blocks that the transform leaves to the pass after it.
+TEST(LineBuilder, ARunOfEqualPointsLongerThanABlockKeepsTheDirectionIntoIt)
+{
+    const struct
+    {
+        size_t points, first, last; // the run of equal points
+    } lines[] = {{100, 20, 60}, {30, 5, 25}, {30, 18, 28}, {15, 2, 13}, {40, 25, 38}};
+    for (const auto& l : lines)
+    {
+        std::vector<Vector3f> points = SquaresModSeven(l.points);
+        std::vector<NormalAlong> normals;
+        for (size_t i = l.first + 1; i <= l.last; ++i)
+        {
+            points[i] = points[l.first];
+            normals.push_back(i < l.last ? NormalAlong{i, l.first - 1, l.first} : NormalAlong{i, i, i + 1});
+        }
+        ExpectNormalsAlong(points, normals);
+    }
+}
+
 TEST(LineBuilder, AStraightLinePutsItsMiddlePairOneHalfWidthEachSide)
 {
     for (int32_t alignment : {kLineAlignView, kLineAlignLocal})
