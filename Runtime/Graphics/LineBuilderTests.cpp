@@ -169,12 +169,21 @@ TEST(LineBuilder, CoincidentPointsTakeTheNextThenTheLastUsableDirectionThenX)
         {{{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0, -1, 0}, // the next segment's direction (0, -1)
         {{{0, 0, 0}, {0, 1, 0}, {0, 1, 0}}, 2, -1, 0}, // the last usable one
         {{{3, 3, 3}, {3, 3, 3}}, 1, 0, -1},            // none at all: (1, 0, 0)
+        // None at all in lines long enough for blocks of lanes, whose passes find no block
+        // to prepare in lanes.
+        {std::vector<Vector3f>(40, Vector3f(3, 3, 3)), 20, 0, -1},
+        {std::vector<Vector3f>(100, Vector3f(3, 3, 3)), 99, 0, -1},
     };
-    for (const auto& c : cases)
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
     {
-        const PreparedLine prepared(c.points, 10.0f);
-        EXPECT_NEAR(c.nx, prepared.normals[c.point * 2], kTolerance) << c.point;
-        EXPECT_NEAR(c.ny, prepared.normals[c.point * 2 + 1], kTolerance) << c.point;
+        UseLaneForm(form);
+        for (const auto& c : cases)
+        {
+            const PreparedLine prepared(c.points, 10.0f);
+            EXPECT_NEAR(c.nx, prepared.normals[c.point * 2], kTolerance) << form.name << ", " << c.points.size() << " points, point " << c.point;
+            EXPECT_NEAR(c.ny, prepared.normals[c.point * 2 + 1], kTolerance) << form.name << ", " << c.points.size() << " points, point " << c.point;
+        }
     }
 }
 
