@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "Runtime/Concurrency/ConcurrencyTestSupport.h"
 #include "Runtime/Concurrency/Mutex.h"
@@ -210,6 +213,74 @@ TEST(CountingSemaphore, TryWaitTakesOnlyASignalThatIsThere)
     EXPECT_EQ(semaphore.GetCount(), -1);
     EXPECT_EQ(semaphore.Signal(1), 1);
     EXPECT_TRUE(SpinUntil([&] { return woke.load(); }));
+}
+
+// Signallers and waiters at once, the count passing through zero all the while: every
+// signal is taken by exactly one wait, a waiter that went to sleep is woken exactly once,
+// and nothing is left over. A signal that lost a race for the count would leave a waiter
+// asleep; one counted twice would leave a wake-up behind for a later wait to take.
+TEST(CountingSemaphore, SignallersAndWaitersAtOnceLoseAndDoubleNothing)
+{
+    struct Case
+    {
+        int signallers;
+        int signalsEach;
+        int32_t signalsPerCall;
+        int waiters;
+        // A waiter spins this many tries before it waits, as a completion wait does.
+        int triesFirst;
+    } cases[] = {
+        {1, 20000, 1, 1, 0},
+        {1, 20000, 1, 1, 64},
+        {3, 6000, 1, 1, 64},
+        {3, 6000, 1, 3, 0},
+        {2, 3000, 3, 3, 16},
+        {4, 2000, 2, 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.signallers << " signallers, " << c.waiters << " waiters, " << c.triesFirst << " tries");
+        const int total = c.signallers * c.signalsEach * c.signalsPerCall;
+        ASSERT_EQ(total % c.waiters, 0);
+        const int waitsEach = total / c.waiters;
+        CountingSemaphore semaphore(0, INT32_MAX);
+        std::atomic<int> released{0};
+        std::atomic<int> slept{0};
+        std::atomic<int> taken{0};
+        std::atomic<int> waitersDone{0};
+        auto signaller = [&] {
+            for (int i = 0; i < c.signalsEach; ++i)
+                released += semaphore.Signal(c.signalsPerCall);
+        };
+        auto waiter = [&] {
+            for (int i = 0; i < waitsEach; ++i)
+            {
+                bool tookByTry = false;
+                for (int tries = 0; tries < c.triesFirst && !tookByTry; ++tries)
+                    tookByTry = semaphore.TryWait();
+                if (!tookByTry && semaphore.Wait())
+                    ++slept;
+                ++taken;
+            }
+            ++waitersDone;
+        };
+        {
+            std::vector<std::unique_ptr<TestThread<std::function<void()>>>> threads;
+            for (int i = 0; i < c.waiters; ++i)
+                threads.push_back(std::make_unique<TestThread<std::function<void()>>>(waiter));
+            for (int i = 0; i < c.signallers; ++i)
+                threads.push_back(std::make_unique<TestThread<std::function<void()>>>(signaller));
+            const bool allDone = SpinUntil([&] { return waitersDone.load() == c.waiters; });
+            EXPECT_TRUE(allDone) << taken.load() << " of " << total << " signals taken";
+            // Frees waiters left asleep, so that the threads can be joined.
+            if (!allDone)
+                semaphore.Signal(total);
+        }
+        EXPECT_EQ(taken.load(), total);
+        EXPECT_EQ(released.load(), slept.load()) << "each waiter released is one that slept";
+        EXPECT_EQ(semaphore.GetCount(), 0);
+        EXPECT_FALSE(semaphore.TryWait());
+    }
 }
 
 TEST(ReadWriteLock, ReadersShareAndWriterWaitsForLastReader)
