@@ -10,6 +10,7 @@
 
 #include "Platform/TestSupport/TestEnvironment.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
@@ -61,6 +62,11 @@ void ResetDebugBreakCount()
 
 int main(int argc, char** argv)
 {
+    // The memory manager takes the thread that builds it for the main one. Without the
+    // global operator new (the sanitizer builds) nothing builds it before the tests, and
+    // the first test thread would: a later thread given that thread's id would then tear
+    // the allocators down as it ends, while other threads still use them.
+    GetMemoryManager();
     setenv("LC_ALL", "C", 1);
     setenv("TZ", "UTC", 1);
     std::setlocale(LC_ALL, "C");
