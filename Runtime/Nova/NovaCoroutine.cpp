@@ -759,10 +759,18 @@ void NovaBehaviour::StopCoroutineByRecord(Coroutine* record)
 {
     if (record == nullptr)
         return;
+    // A live record that no script object holds may lose its last reference with its
+    // pending resume; one taken here keeps it until the stop has read it. A finished record
+    // (no references left) has no resume to cancel and is not freed by the stop.
+    const bool live = record->m_RefCount > 0;
+    if (live)
+        record->Retain();
     CancelResumes(GetInstanceID(), &MatchesRecord, record);
     // A record that is no longer ours (stopped before, or another behaviour's) is left alone.
     if (record->m_Behaviour == this)
         Coroutine::StopCoroutineRecord(record);
+    if (live)
+        Coroutine::ReleaseCoroutineRef(record);
 }
 
 void NovaBehaviour::StopAllCoroutines()
