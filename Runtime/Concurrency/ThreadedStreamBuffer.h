@@ -108,9 +108,9 @@ public:
     [[gnu::always_inline]] uint8_t* GetQuickWriteRoom(uint32_t size) const { return QuickRoomBefore(m_Writer.roomLimit, size); }
     // GetWriteRoom for the commands of the short batch (SetShortBatch): their room runs to
     // that batch past where the writer stood at the last publish, of whichever kind, and a
-    // publish they make leaves that batch's lag. The other commands keep their own batch and lag, so that a stream mixing both
-    // publishes each kind's run at its own cadence. The two limits are tested apart, so a
-    // command of either kind makes one comparison.
+    // publish they make leaves that batch's lag. The other commands keep their own batch
+    // and lag, so that a stream mixing both publishes each kind's run at its own cadence.
+    // The two limits are tested apart, so a command of either kind makes one comparison.
     [[gnu::always_inline]] uint8_t* GetShortBatchWriteRoom(uint32_t size)
     {
         uint8_t* room = GetQuickShortBatchWriteRoom(size);
