@@ -255,6 +255,12 @@ uint32_t Object::GetPersistenceChangeCount()
     return s_PersistenceChanges.load(std::memory_order_relaxed);
 }
 
+void Object::CountPersistenceChanges(uint32_t count)
+{
+    if (count != 0)
+        s_PersistenceChanges.fetch_add(count, std::memory_order_relaxed);
+}
+
 void Object::SetScriptWrapper(ScriptingObjectPtr wrapper)
 {
     if (wrapper != nullptr)

@@ -119,9 +119,17 @@ public:
     bool HasHideFlagValue4() const { return (GetHideFlags() & 4) != 0; }
     bool IsPersistent() const { return (m_Header >> kPersistentBit) & 1u; }
     void SetPersistent(bool persistent);
+    // The same without counting an object made persistent, for a caller that counts a
+    // batch of them at once with CountPersistenceChanges (one atomic add for the batch
+    // instead of one an object).
+    void SetPersistentUncounted(bool persistent)
+    {
+        m_Header = persistent ? m_Header | (1u << kPersistentBit) : m_Header & ~(1u << kPersistentBit);
+    }
     // Counts the objects made persistent (wrapping), so that a caller can tell whether
     // any was while it ran callbacks.
     static uint32_t GetPersistenceChangeCount();
+    static void CountPersistenceChanges(uint32_t count);
     uint32_t GetRuntimeTypeIndex() const { return m_Header >> kTypeIndexShift; }
     uint32_t GetHeaderBits() const { return m_Header; }
     const TypeRecord* GetType() const { return GetTypeByRuntimeIndex(GetRuntimeTypeIndex()); }

@@ -455,10 +455,12 @@ void PathNamePersistentManager::MakeObjectUnpersistent(int32_t instanceID, int m
 
 // ---- Producing and reading --------------------------------------------------
 
-Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, int32_t& awaitedScript)
+Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const SerializedObjectInfo* info, const PersistentObjectID& id, int32_t instanceID,
+                                                 int32_t& awaitedScript)
 {
     awaitedScript = 0;
-    const SerializedObjectInfo* info = file.FindObject(id.pathID);
+    if (info == nullptr)
+        info = file.FindObject(id.pathID);
     if (info == nullptr)
         return nullptr;
     const SerializedType& type = file.GetTypes()[size_t(info->typeIndex)];
@@ -547,7 +549,7 @@ Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& fil
 }
 
 Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad,
-                                                                   uint32_t instanceIDHash)
+                                                                   uint32_t instanceIDHash, const SerializedObjectInfo* info)
 {
     auto found = m_Pending.find(instanceID, instanceIDHash);
     if (found != m_Pending.end())
@@ -557,7 +559,7 @@ Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFil
         return found->second.object;
     }
     int32_t awaitedScript = 0;
-    Object* object = ProduceObject(file, id, instanceID, awaitedScript);
+    Object* object = ProduceObject(file, info, id, instanceID, awaitedScript);
     if (object == nullptr)
         return nullptr;
     PendingObject entry;
@@ -594,7 +596,11 @@ void PathNamePersistentManager::ReadPendingObject(SerializedFile& file, const Pe
 {
     const int32_t savedLoadingFile = m_LoadingFile;
     m_LoadingFile = id.fileIndex;
-    read.inBounds = file.ReadObject(id.pathID, kLoadModePersistentManager, persistent, &read.storedTree, &read.checkedRead, *read.object);
+    if (read.info != nullptr)
+        read.inBounds =
+            file.ReadObject(*read.info, kLoadModePersistentManager, persistent, read.countPersistence, &read.storedTree, &read.checkedRead, *read.object);
+    else
+        read.inBounds = file.ReadObject(id.pathID, kLoadModePersistentManager, persistent, &read.storedTree, &read.checkedRead, *read.object);
     m_LoadingFile = savedLoadingFile;
 }
 
@@ -830,13 +836,19 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
 
     std::vector<int64_t> allPathIDs;
     std::vector<int32_t> ownInstanceIDs;
+    // Each listed object's entry in the file's table, found once for its production and
+    // its read (null for a path ID the file does not hold).
+    std::vector<const SerializedObjectInfo*> infos;
     if (count == -1)
     {
         for (const SerializedObjectInfo& info : file->GetObjects())
         {
             const TypeRecord* type = file->GetTypes()[size_t(info.typeIndex)].m_Type;
             if (type != nullptr && type->factory != nullptr && !IsDestroyed(m_Files[size_t(fileIndex)], info.pathID))
+            {
                 allPathIDs.push_back(info.pathID);
+                infos.push_back(&info);
+            }
         }
         pathIDs = allPathIDs.data();
         count = int(allPathIDs.size());
@@ -846,6 +858,12 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     }
     if (count < 0)
         count = 0;
+    if (infos.size() != size_t(count))
+    {
+        infos.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            infos[size_t(i)] = file->FindObject(pathIDs[i]);
+    }
     if (instanceIDs == nullptr)
     {
         ownInstanceIDs.assign(size_t(count), 0);
@@ -912,7 +930,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     if (s_PersistentScriptHooks.isScriptClass != nullptr)
     {
         const auto isScriptAsset = [&](int i) {
-            const SerializedObjectInfo* info = file->FindObject(pathIDs[i]);
+            const SerializedObjectInfo* info = infos[size_t(i)];
             const TypeRecord* type = info != nullptr ? file->GetTypes()[size_t(info->typeIndex)].m_Type : nullptr;
             return type != nullptr && s_PersistentScriptHooks.isScriptClass(type);
         };
@@ -925,6 +943,8 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     // each object's progress step comes before the next object is read.
     PendingRead previous{};
     bool previousRead = false;
+    // The objects this loop makes persistent, counted at once after it.
+    uint32_t madePersistent = 0;
     Object* previousObject = nullptr;
     // Each ID is hashed once for its prefetch, production and completion.
     int32_t prefetchedID = 0;
@@ -950,7 +970,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
             if (previousRead)
                 CompletePendingObjectLocked(previous);
             if (produce)
-                object = GetOrProducePendingObjectLocked(*file, PersistentObjectID{fileIndex, pathIDs[i]}, instanceIDs[i], true, hash);
+                object = GetOrProducePendingObjectLocked(*file, PersistentObjectID{fileIndex, pathIDs[i]}, instanceIDs[i], true, hash, infos[size_t(i)]);
             // The next object's pending slot, which its production writes, loads while this
             // object is read.
             if (k + 1 < readOrder.size() && instanceIDs[readOrder[k + 1]] != 0)
@@ -967,9 +987,13 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         if (object != nullptr)
         {
             previous = PendingRead{object, instanceIDs[i], hash};
+            previous.info = infos[size_t(i)];
+            previous.countPersistence = false;
             ReadPendingObject(*file, PersistentObjectID{fileIndex, pathIDs[i]}, !preallocated, previous);
+            madePersistent += preallocated ? 0u : 1u;
         }
     }
+    Object::CountPersistenceChanges(madePersistent);
     LoadRemainingPendingObjects(kPersistentHoldsMainMutex);
     if (preallocated)
         m_Remapper->ClearRange();

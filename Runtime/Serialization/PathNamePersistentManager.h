@@ -30,6 +30,7 @@ class LoadIntegrationQueue;
 class Object;
 class SerializedFile;
 class TypeTree;
+struct SerializedObjectInfo;
 struct TypeRecord;
 
 enum PersistentLockFlags : int
@@ -236,15 +237,18 @@ private:
     SerializedFile* FileForObject(const PersistentObjectID& id);
     bool IsDestroyed(const FileSlot& slot, int64_t pathID) const;
     // awaitedScript receives the script asset the host names when that is not read yet.
-    Object* ProduceObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, int32_t& awaitedScript);
+    // info is the object's entry in the file's table, looked up when null.
+    Object* ProduceObject(SerializedFile& file, const SerializedObjectInfo* info, const PersistentObjectID& id, int32_t instanceID, int32_t& awaitedScript);
     // The script asset of the ID once read (registered, or pending and read), else null.
     Object* FindReadScript(int32_t scriptID);
     bool IsScriptObject(Object* object) const;
     // Gives the hosts produced before the script asset was read their script.
     void AttachScriptToWaitingHosts(int32_t scriptID, Object* script);
     Object* GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad);
-    // Under the integration mutex; the ID's hash is its hash_of in the pending table.
-    Object* GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad, uint32_t instanceIDHash);
+    // Under the integration mutex; the ID's hash is its hash_of in the pending table, and
+    // info the object's entry in the file's table (looked up when null).
+    Object* GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad, uint32_t instanceIDHash,
+                                            const SerializedObjectInfo* info = nullptr);
     // One pending object's read, from its bytes to its entry marked completed.
     struct PendingRead
     {
@@ -255,6 +259,10 @@ private:
         const TypeTree* storedTree = nullptr;
         bool checkedRead = false;
         bool inBounds = true;
+        // The object's entry in the file's table, looked up when null.
+        const SerializedObjectInfo* info = nullptr;
+        // False when the caller counts the objects it makes persistent at once.
+        bool countPersistence = true;
     };
     // The caller holds the main mutex, not the integration mutex.
     void ReadPendingObject(SerializedFile& file, const PersistentObjectID& id, bool persistent, PendingRead& read);

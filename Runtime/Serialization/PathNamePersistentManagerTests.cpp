@@ -449,6 +449,36 @@ TEST_F(PersistentManagerTest, PreallocatedWholeFileLoadsComputeIDsAndStayUnpersi
     EXPECT_EQ(fileIndex, m_Manager->InsertPathName(level.c_str(), false));
 }
 
+// A whole-file load counts every object it makes persistent, as making each one
+// persistent by itself would, so that a caller running callbacks sees that it did; a
+// preallocated load makes none persistent.
+TEST_F(PersistentManagerTest, AWholeFileLoadCountsTheObjectsItMakesPersistent)
+{
+    const struct
+    {
+        const char* name;
+        int flags;
+        uint32_t counted;
+    } tests[] = {
+        {"maps", 0, 3},
+        {"preallocated", kLoadFilePreallocateIDs, 0},
+    };
+    for (const auto& test : tests)
+    {
+        const std::string level = WriteFile(test.name, {{1, 10}, {2, 20}, {3, 30}});
+        const uint32_t before = Object::GetPersistenceChangeCount();
+        ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, test.flags, nullptr, kPersistentLockNone)) << test.name;
+        EXPECT_EQ(Object::GetPersistenceChangeCount() - before, test.counted) << test.name;
+        std::vector<const Object*> objects;
+        std::vector<int32_t> pendingIDs;
+        m_Manager->CollectPendingInstanceIDs(pendingIDs, kPersistentLockNone, &objects);
+        ASSERT_EQ(objects.size(), 3u) << test.name;
+        for (const Object* object : objects)
+            EXPECT_EQ(object->IsPersistent(), test.counted != 0) << test.name;
+        m_Manager->IntegrateAllPendingObjects();
+    }
+}
+
 TEST_F(PersistentManagerTest, PreallocationThatDoesNotFitIsRefusedWithoutEndingTheProcess)
 {
     const std::string level = WriteFile("level", {{1, 10}, {int64_t(1) << 40, 20}});

@@ -132,6 +132,11 @@ public:
     // little-endian, else by the checked read. An unknown path ID leaves it untouched.
     // False when the read ran out of the object's bytes (a corrupted file).
     bool ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object);
+    // The same for an entry of this file's object table that the caller holds. A caller
+    // that counts the objects it makes persistent at once (Object::CountPersistenceChanges)
+    // passes countPersistence false.
+    bool ReadObject(const SerializedObjectInfo& info, int loadMode, bool persistent, bool countPersistence, const TypeTree** storedTree, bool* didCheckedRead,
+                    Object& object);
     static void ReportLayoutMismatch(const TypeRecord* type, int32_t expected, int32_t read, Object* object);
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }

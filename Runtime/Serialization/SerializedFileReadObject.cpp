@@ -43,12 +43,22 @@ void SerializedFile::ReportLayoutMismatch(const TypeRecord* type, int32_t expect
 
 bool SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object)
 {
-    if (didCheckedRead != nullptr)
-        *didCheckedRead = false;
     const SerializedObjectInfo* info = FindObject(pathID);
     if (info == nullptr)
+    {
+        if (didCheckedRead != nullptr)
+            *didCheckedRead = false;
         return true;
-    SerializedType& type = m_Types[size_t(info->typeIndex)];
+    }
+    return ReadObject(*info, loadMode, persistent, true, storedTree, didCheckedRead, object);
+}
+
+bool SerializedFile::ReadObject(const SerializedObjectInfo& info, int loadMode, bool persistent, bool countPersistence, const TypeTree** storedTree,
+                                bool* didCheckedRead, Object& object)
+{
+    if (didCheckedRead != nullptr)
+        *didCheckedRead = false;
+    SerializedType& type = m_Types[size_t(info.typeIndex)];
     if (m_TypeTreesEnabled && type.m_Comparable && type.m_DifferenceState == -1)
     {
         if (type.m_OldType == nullptr)
@@ -66,10 +76,13 @@ bool SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
         options |= kSwapEndianess;
     if (loadMode == kLoadModePersistentManager)
         options |= kLoadedByPersistentManager;
-    object.SetPersistent(persistent);
+    if (countPersistence)
+        object.SetPersistent(persistent);
+    else
+        object.SetPersistentUncounted(persistent);
 
-    const uint32_t start = m_ReadOffset + info->byteStart;
-    const uint32_t size = info->byteSize;
+    const uint32_t start = m_ReadOffset + info.byteStart;
+    const uint32_t size = info.byteSize;
     // The script host's per-thread values belong to the code that asked for the load.
     ScriptThreadValuesCleared scriptValuesCleared;
     bool inBounds = true;
