@@ -568,10 +568,19 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
     int32_t k = transformed;
     int32_t i = prepared;
     bool coincident = false;
+    // Each block's rows are transformed an iteration ahead of their preparation, so that
+    // the preparation's square roots and divisions do not wait behind the transform's
+    // loads and shuffles of the same block.
+    Lanes ahead[4] = {};
+    if (k + kLanes <= count)
+        TransformRows(m, &positions[k].x, ahead);
     while (k + kLanes <= count)
     {
         Lanes rows[4];
-        TransformRows(m, &positions[k].x, rows);
+        for (int c = 0; c < 4; ++c)
+            rows[c] = ahead[c];
+        if (k + 2 * kLanes <= count)
+            TransformRows(m, &positions[k + kLanes].x, ahead);
         StoreRows(fields, k, rows);
         k += kLanes;
         Lanes behind[4];
