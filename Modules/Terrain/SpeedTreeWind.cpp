@@ -307,6 +307,24 @@ static_assert(RowStoreStart(0) == 0 && RowStoreStart(1) == 16 && RowStoreStart(2
               "only the last row is stored from inside the one before");
 static_assert(kBranch1AdherenceComponent / 16 == 1 && kBranch2AdherenceComponent / 16 == 1, "the adherences lie in the second row");
 
+// Where each kept lane's curve starts in the parameter block, in floats, and the lanes of the
+// second kept row that hold a curve (the lanes past them stay zero).
+struct KeptPointFirsts
+{
+    int32_t first[32] = {};
+};
+constexpr KeptPointFirsts MakeKeptPointFirsts()
+{
+    KeptPointFirsts firsts;
+    for (int m = 0; m < 10; ++m)
+        firsts.first[m] = kOscillation + 10 * m;
+    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
+        firsts.first[kFirstTableCurve + curve] = kTableCurves[curve].first;
+    return firsts;
+}
+constexpr KeptPointFirsts kKeptPointFirsts = MakeKeptPointFirsts();
+constexpr uint16_t kSecondKeptRowLanes = uint16_t((1u << (kFirstTableCurve + std::size(kTableCurves) - 16)) - 1);
+
 // Lanes 0-7 and lanes 4q to 4q+3. The zeroing forms are used because g++ 12 warns of the
 // undefined lanes the plain ones start from.
 NUVRO_WIND_SIXTEEN_INLINE __m256 FirstEight(__m512 v)
@@ -324,6 +342,21 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 Quarter(__m512 v)
 NUVRO_WIND_SIXTEEN_INLINE __m512 SampledLanes(const float* low, const float* high, __m512 lowWeight, __m512 highWeight)
 {
     return _mm512_add_ps(_mm512_mul_ps(lowWeight, _mm512_loadu_ps(low)), _mm512_mul_ps(highWeight, _mm512_loadu_ps(high)));
+}
+
+// Point `point` of every sampled curve, gathered into the two rows of 32 kept lanes and stored
+// as such, so that the loads of the samples that follow take their bytes from these stores
+// (after a copy float by float they wait until every store is written); returns the first row.
+// The masked forms are used for the warning the plain one gives, as above.
+NUVRO_WIND_SIXTEEN_INLINE __m512 GatherKeptPoints(const SParams& parameters, int point, float* kept)
+{
+    const __m512i offset = _mm512_set1_epi32(point);
+    const __m512i firstRow = _mm512_add_epi32(_mm512_loadu_si512(kKeptPointFirsts.first), offset);
+    const __m512i secondRow = _mm512_add_epi32(_mm512_loadu_si512(kKeptPointFirsts.first + 16), offset);
+    const __m512 first = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, firstRow, &parameters, 4);
+    _mm512_storeu_ps(kept, first);
+    _mm512_storeu_ps(kept + 16, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), kSecondKeptRowLanes, secondRow, &parameters, 4));
+    return first;
 }
 
 // The phase steps in double as the scalar form takes them, phases 0-7 and 8-9 stored as they
@@ -762,7 +795,17 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         DebugAssert(low == CurvePositionFor(strength).d && high == CurvePositionFor(strength).e &&
                     SameBits(_mm_cvtss_f32(Quarter<0>(highWeight)), CurvePositionFor(strength).f));
         if (low != m_iSegmentLow || high != m_iSegmentHigh)
-            KeepSegment(low, high);
+        {
+            // KeepSegment in lanes: a copy of each point, and the twitch note as it takes it.
+            static_assert(kKeptLanes == 32 && kLeaf1TwitchFrequency < 16 && kLeaf2TwitchFrequency < 16, "the twitch frequencies lie in the first kept row");
+            const __m512 limit = _mm512_set1_ps(2.0f * kMinimumTwitchFrequency);
+            const __mmask16 aboveLimit = _mm512_cmp_ps_mask(GatherKeptPoints(m_sParams, low, m_afSegmentLow), limit, _CMP_GE_OQ) &
+                                         _mm512_cmp_ps_mask(GatherKeptPoints(m_sParams, high, m_afSegmentHigh), limit, _CMP_GE_OQ);
+            constexpr unsigned kTwitchLanes = 1u << kLeaf1TwitchFrequency | 1u << kLeaf2TwitchFrequency;
+            m_bTwitchAboveLimit = (aboveLimit & kTwitchLanes) == kTwitchLanes;
+            m_iSegmentLow = int8_t(low);
+            m_iSegmentHigh = int8_t(high);
+        }
         // Every sample in two rows (the frequencies first), then picked into the table's rows.
         const __m512 frequencies = SampledLanes(m_afSegmentLow, m_afSegmentHigh, lowWeight, highWeight);
         const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);
