@@ -11,6 +11,11 @@ void* CacheReaderBase::GetAddressOfMemory()
     return nullptr;
 }
 
+bool CacheReaderBase::HoldsBlock(int, const uint8_t*) const
+{
+    return false;
+}
+
 void* CacheWriterBase::GetAddressOfMemory()
 {
     ErrorString("GetAddressOfMemory called on CacheWriterBase which does not support it");

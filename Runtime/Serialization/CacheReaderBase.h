@@ -17,6 +17,11 @@ public:
     // except for the last block. Blocks past the stream give null pointers.
     virtual void LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t** end) = 0;
     virtual void UnlockCacheBlock(int blockIndex) = 0;
+    // Whether the block that a lock handed out at begin is still there with the same
+    // bytes (and so, as every block, inside the stream), so that a cursor that kept it
+    // locked may go on reading it without locking it again. False unless the provider
+    // can tell.
+    virtual bool HoldsBlock(int blockIndex, const uint8_t* begin) const;
     virtual uint64_t GetCacheSize() const = 0;
     virtual core::string GetPathName() const = 0;
     virtual uint64_t GetFileLength() const = 0;

@@ -15,6 +15,7 @@ void BlockCacheReader::Init(CacheReaderBase& provider, uint64_t position, uint64
         m_RangeEnd = UINT64_MAX;
     m_Block = static_cast<int>(position / m_BlockSize);
     provider.LockCacheBlock(m_Block, &m_Begin, &m_End);
+    m_BlockEnd = m_End;
     m_Current = m_Begin;
     const uint64_t blockStart = static_cast<uint64_t>(m_Block) * m_BlockSize;
     // Only the first block is clipped to the range end; blocks locked later keep
@@ -31,11 +32,21 @@ void BlockCacheReader::Init(CacheReaderBase& provider, uint64_t position, uint64
         m_Current = m_Begin + (position - blockStart);
 }
 
+void BlockCacheReader::RestartElsewhere(CacheReaderBase& provider, uint64_t position, uint64_t size)
+{
+    // EndKeepingBlock checked the end already: what is left of End is the unlock.
+    if (m_Provider != nullptr && m_Block >= 0)
+        m_Provider->UnlockCacheBlock(m_Block);
+    m_Block = -1;
+    Init(provider, position, size);
+}
+
 void BlockCacheReader::LockBlock(int block)
 {
     m_Provider->UnlockCacheBlock(m_Block);
     m_Block = block;
     m_Provider->LockCacheBlock(m_Block, &m_Begin, &m_End);
+    m_BlockEnd = m_End;
 }
 
 void BlockCacheReader::SetPosition(uint64_t position)

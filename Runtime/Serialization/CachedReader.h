@@ -19,6 +19,35 @@ public:
     BlockCacheReader() = default;
 
     void Init(CacheReaderBase& provider, uint64_t position, uint64_t size);
+    // Ends reading as End does, but leaves the block under the cursor locked for a
+    // Restart; End unlocks it.
+    uint64_t EndKeepingBlock()
+    {
+        const uint64_t position = GetPosition();
+        CheckBounds(position, 0);
+        return position;
+    }
+    // After EndKeepingBlock: reads [position, position + size) of provider as Init would,
+    // keeping the block locked rather than unlocking it and locking it again when the
+    // range starts in it and the provider still holds it (a run of objects in one block).
+    void Restart(CacheReaderBase& provider, uint64_t position, uint64_t size)
+    {
+        const uint64_t offset = position - static_cast<uint64_t>(m_Block) * m_BlockSize;
+        if (m_Provider == &provider && m_Block >= 0 && m_Begin != nullptr && position >= static_cast<uint64_t>(m_Block) * m_BlockSize &&
+            offset < static_cast<uint64_t>(m_BlockEnd - m_Begin) && provider.HoldsBlock(m_Block, m_Begin))
+        {
+            // What Init checks holds already: the range starts at the position, which lies
+            // in a block the provider holds, and so inside the stream.
+            m_OutOfBounds = false;
+            m_RangeStart = position;
+            m_RangeEnd = position + size < position ? UINT64_MAX : position + size;
+            const uint64_t clip = m_RangeEnd - (position - offset);
+            m_End = clip < static_cast<uint64_t>(m_BlockEnd - m_Begin) ? m_Begin + clip : m_BlockEnd;
+            m_Current = m_Begin + offset;
+            return;
+        }
+        RestartElsewhere(provider, position, size);
+    }
     void SetPosition(uint64_t position);
     uint64_t GetPosition() const
     {
@@ -115,11 +144,15 @@ private:
         return value;
     }
     void LockBlock(int block);
+    // Restart where the block cannot be kept: unlocks it and starts as Init does.
+    void RestartElsewhere(CacheReaderBase& provider, uint64_t position, uint64_t size);
     void CheckBoundsSlow(uint64_t position, uint64_t size);
 
     uint8_t* m_Current = nullptr;
     uint8_t* m_Begin = nullptr;
     uint8_t* m_End = nullptr;
+    // The end of the locked block as the provider handed it out, before any clipping.
+    uint8_t* m_BlockEnd = nullptr;
     CacheReaderBase* m_Provider = nullptr;
     int m_Block = -1;
     uint64_t m_BlockSize = 0;

@@ -140,6 +140,15 @@ void FileCacherRead::UnlockCacheBlock(int blockIndex)
         }
 }
 
+bool FileCacherRead::HoldsBlock(int blockIndex, const uint8_t* begin) const
+{
+    for (const CacheBuffer& cache : m_Buffers)
+        if (cache.data == begin)
+            return blockIndex >= 0 && cache.block == blockIndex && !cache.pending &&
+                   cache.request.status.load(std::memory_order_acquire) == kAsyncReadCompleted;
+    return false;
+}
+
 void FileCacherRead::DirectRead(void* destination, uint64_t position, uint64_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)

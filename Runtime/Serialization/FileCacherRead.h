@@ -20,6 +20,8 @@ public:
     // file as damaged instead of handing out stale bytes.
     void LockCacheBlock(int blockIndex, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int blockIndex) override;
+    // The buffer at begin still holds the block, read and with no read queued into it.
+    bool HoldsBlock(int blockIndex, const uint8_t* begin) const override;
     uint64_t GetCacheSize() const override { return m_CacheSize; }
     core::string GetPathName() const override { return m_Path; }
     uint64_t GetFileLength() const override { return m_FileSize; }

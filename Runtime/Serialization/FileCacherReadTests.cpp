@@ -109,6 +109,59 @@ TEST_F(FileCacherReadTest, PrefetchQueuesTheNextBlockIntoTheOtherBuffer)
     EXPECT_NE(4, provider.GetBufferBlock(1));
 }
 
+// A cursor restarted over one range after another keeps its block while the provider
+// still holds it, and reads each range as a cursor made for it would: a range that ran out
+// leaves nothing behind, and a block that another reader's lock took over in between is
+// read again.
+TEST_F(FileCacherReadTest, ARestartedCursorReadsEachRangeAsAFreshOneWould)
+{
+    const std::vector<uint8_t> data = CountingBytes(64);
+    const core::string path = Write("restart.bin", data);
+    const struct
+    {
+        uint64_t position;
+        uint64_t size;
+        // Where another reader reads through the provider before the restart; -1 for none.
+        int64_t otherRead;
+        bool outOfBounds;
+    } tests[] = {
+        {4, 4, -1, false},
+        {8, 2, -1, true},
+        {12, 4, -1, false},
+        {14, 4, -1, false}, // crosses into block 1
+        {20, 4, 40, false}, // block 2 replaces block 1 in the buffer the cursor held
+        {0, 8, -1, false},
+        {62, 8, -1, true}, // runs past the end of the file
+        {28, 4, -1, false},
+    };
+    LogCapture capture;
+    FileCacherRead provider(kMemTempAlloc, path, 16, false);
+    BlockCacheReader reader;
+    reader.Init(provider, 0, 4);
+    uint32_t first = 0;
+    reader.Read<4>(&first);
+    EXPECT_EQ(4u, reader.EndKeepingBlock());
+    for (const auto& test : tests)
+    {
+        if (test.otherRead >= 0)
+        {
+            uint8_t other[4];
+            ASSERT_TRUE(ReadFileCache(provider, other, uint64_t(test.otherRead), sizeof other));
+        }
+        reader.Restart(provider, test.position, test.size);
+        uint32_t value = 0xFFFFFFFF;
+        reader.Read<4>(&value);
+        uint32_t expected = 0;
+        if (!test.outOfBounds)
+            std::memcpy(&expected, data.data() + test.position, 4);
+        EXPECT_EQ(expected, value) << test.position;
+        EXPECT_EQ(test.outOfBounds, reader.IsOutOfBounds()) << test.position;
+        EXPECT_EQ(test.outOfBounds ? test.position : test.position + 4, reader.EndKeepingBlock()) << test.position;
+    }
+    reader.End();
+    EXPECT_EQ(2u, capture.Records().size());
+}
+
 TEST_F(FileCacherReadTest, PathLengthAndAddress)
 {
     LogCapture capture;

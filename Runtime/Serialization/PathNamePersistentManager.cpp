@@ -597,8 +597,8 @@ void PathNamePersistentManager::ReadPendingObject(SerializedFile& file, const Pe
     const int32_t savedLoadingFile = m_LoadingFile;
     m_LoadingFile = id.fileIndex;
     if (read.info != nullptr)
-        read.inBounds =
-            file.ReadObject(*read.info, kLoadModePersistentManager, persistent, read.countPersistence, &read.storedTree, &read.checkedRead, *read.object);
+        read.inBounds = file.ReadObject(*read.info, kLoadModePersistentManager, persistent, read.countPersistence, &read.storedTree, &read.checkedRead,
+                                        *read.object, read.cursor);
     else
         read.inBounds = file.ReadObject(id.pathID, kLoadModePersistentManager, persistent, &read.storedTree, &read.checkedRead, *read.object);
     m_LoadingFile = savedLoadingFile;
@@ -941,10 +941,13 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     // round trip of the mutex an object instead of two. A script asset is completed on its
     // own, so that the hosts waiting for it have it before the next object is produced;
     // each object's progress step comes before the next object is read.
-    PendingRead previous{};
-    bool previousRead = false;
     // The objects this loop makes persistent, counted at once after it.
     uint32_t madePersistent = 0;
+    // The fast reads go through one cursor, which keeps the file's block locked from one
+    // object in it to the next.
+    SerializedFileReadCursor cursor;
+    PendingRead previous{};
+    bool previousRead = false;
     Object* previousObject = nullptr;
     // Each ID is hashed once for its prefetch, production and completion.
     int32_t prefetchedID = 0;
@@ -989,10 +992,12 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
             previous = PendingRead{object, instanceIDs[i], hash};
             previous.info = infos[size_t(i)];
             previous.countPersistence = false;
+            previous.cursor = &cursor;
             ReadPendingObject(*file, PersistentObjectID{fileIndex, pathIDs[i]}, !preallocated, previous);
             madePersistent += preallocated ? 0u : 1u;
         }
     }
+    cursor.Release();
     Object::CountPersistenceChanges(madePersistent);
     LoadRemainingPendingObjects(kPersistentHoldsMainMutex);
     if (preallocated)

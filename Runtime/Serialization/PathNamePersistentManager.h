@@ -30,6 +30,7 @@ class LoadIntegrationQueue;
 class Object;
 class SerializedFile;
 class TypeTree;
+class SerializedFileReadCursor;
 struct SerializedObjectInfo;
 struct TypeRecord;
 
@@ -263,6 +264,8 @@ private:
         const SerializedObjectInfo* info = nullptr;
         // False when the caller counts the objects it makes persistent at once.
         bool countPersistence = true;
+        // Kept by a caller reading a run of objects of the file (with info), else null.
+        SerializedFileReadCursor* cursor = nullptr;
     };
     // The caller holds the main mutex, not the integration mutex.
     void ReadPendingObject(SerializedFile& file, const PersistentObjectID& id, bool persistent, PendingRead& read);

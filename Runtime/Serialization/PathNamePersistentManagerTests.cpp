@@ -853,6 +853,40 @@ TEST_F(PersistentManagerTest, AReadThatRanOutOfTheObjectsBytesIsRememberedForThe
     EXPECT_FALSE(GetPersistentManager().DidReadRunOutOfBounds(IDOf(level, 2)));
 }
 
+// The objects of a whole-file load after a damaged one read whole: only the damaged one
+// ran out of its bytes.
+TEST_F(PersistentManagerTest, AnObjectAfterADamagedOneInAWholeFileLoadReadsWhole)
+{
+    const struct
+    {
+        const char* name;
+        size_t damaged;
+        size_t storedBytes;
+    } tests[] = {
+        {"first", 0, 6},
+        {"middle", 1, 6},
+        {"middleNoValue", 1, 2},
+        {"middleEmpty", 1, 0},
+    };
+    for (const auto& test : tests)
+    {
+        std::vector<StoredObject> stored{{1, 10}, {2, 20}, {3, 30}};
+        stored[test.damaged].storedBytes = test.storedBytes;
+        const std::string level = WriteFile(test.name, stored);
+        LogCapture log;
+        ASSERT_TRUE(m_Manager->LoadFileCompletelyAndIntegrate(level.c_str())) << test.name;
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            const int32_t instanceID = IDOf(level, stored[i].pathID);
+            ASSERT_NE(Registered(instanceID), nullptr) << test.name << i;
+            const bool damaged = i == test.damaged;
+            EXPECT_EQ(Registered(instanceID)->value, damaged && test.storedBytes < 4 ? 0 : stored[i].value) << test.name << i;
+            EXPECT_EQ(GetPersistentManager().DidReadRunOutOfBounds(instanceID), damaged) << test.name << i;
+        }
+        EXPECT_EQ(log.Count("The file '" + level + "' is corrupted! Remove it and launch nuvro again!\n[Position out of bounds!]"), 1) << test.name;
+    }
+}
+
 TEST_F(PersistentManagerTest, ScriptedObjectsAreGivenTheirScriptWhenProduced)
 {
     // Type 0 is the host, naming script type 0: path ID 9 of this file.

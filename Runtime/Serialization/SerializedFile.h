@@ -21,6 +21,7 @@ class ByteCursor;
 class CacheReaderBase;
 class Object;
 class ResourceImage;
+class StreamReadTransfer;
 class TypeTree;
 struct TypeRecord;
 
@@ -90,6 +91,27 @@ struct FileIdentifier
 // The load mode of ReadObject when the persistent manager loads the object.
 inline constexpr int kLoadModePersistentManager = 1;
 
+// The fast read's cursor, kept by a caller that reads a run of objects of one file from
+// one object to the next, so that objects lying in one block do not each unlock it and
+// lock it again. The block is unlocked when the cursor is released or goes, which must be
+// before the file's provider goes.
+class SerializedFileReadCursor
+{
+public:
+    SerializedFileReadCursor();
+    ~SerializedFileReadCursor();
+    SerializedFileReadCursor(const SerializedFileReadCursor&) = delete;
+    SerializedFileReadCursor& operator=(const SerializedFileReadCursor&) = delete;
+    void Release();
+
+private:
+    friend class SerializedFile;
+    // Made by the first fast read through the cursor.
+    std::unique_ptr<StreamReadTransfer> m_Transfer;
+    const CacheReaderBase* m_Provider = nullptr;
+    int m_Options = 0;
+};
+
 class SerializedFile
 {
 public:
@@ -134,9 +156,9 @@ public:
     bool ReadObject(int64_t pathID, int loadMode, bool persistent, const TypeTree** storedTree, bool* didCheckedRead, Object& object);
     // The same for an entry of this file's object table that the caller holds. A caller
     // that counts the objects it makes persistent at once (Object::CountPersistenceChanges)
-    // passes countPersistence false.
+    // passes countPersistence false; one reading a run of objects may pass a cursor.
     bool ReadObject(const SerializedObjectInfo& info, int loadMode, bool persistent, bool countPersistence, const TypeTree** storedTree, bool* didCheckedRead,
-                    Object& object);
+                    Object& object, SerializedFileReadCursor* cursor = nullptr);
     static void ReportLayoutMismatch(const TypeRecord* type, int32_t expected, int32_t read, Object* object);
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }

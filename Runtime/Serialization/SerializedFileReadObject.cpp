@@ -53,8 +53,18 @@ bool SerializedFile::ReadObject(int64_t pathID, int loadMode, bool persistent, c
     return ReadObject(*info, loadMode, persistent, true, storedTree, didCheckedRead, object);
 }
 
+SerializedFileReadCursor::SerializedFileReadCursor() = default;
+
+SerializedFileReadCursor::~SerializedFileReadCursor() = default;
+
+void SerializedFileReadCursor::Release()
+{
+    m_Transfer.reset();
+    m_Provider = nullptr;
+}
+
 bool SerializedFile::ReadObject(const SerializedObjectInfo& info, int loadMode, bool persistent, bool countPersistence, const TypeTree** storedTree,
-                                bool* didCheckedRead, Object& object)
+                                bool* didCheckedRead, Object& object, SerializedFileReadCursor* cursor)
 {
     if (didCheckedRead != nullptr)
         *didCheckedRead = false;
@@ -106,15 +116,34 @@ bool SerializedFile::ReadObject(const SerializedObjectInfo& info, int loadMode, 
     }
     else if (!m_IsBigEndian)
     {
-        StreamReadTransfer transfer(*m_Provider, start, size, options);
-        transfer.SetMemLabel(object.GetMemoryLabel());
-        ResourceImage* images[kResourceImageCount] = {m_ResourceImages[0].get(), m_ResourceImages[1].get(), m_ResourceImages[2].get()};
-        transfer.GetCachedReader().SetResourceImages(images);
-        object.ReadFromStream(transfer);
-        const uint64_t read = transfer.End();
-        inBounds = !transfer.HasFailed();
-        if (read != size)
-            ReportLayoutMismatch(type.m_Type, int32_t(size), int32_t(read), &object);
+        const auto readFast = [&](StreamReadTransfer& transfer, bool keepBlock) {
+            transfer.SetMemLabel(object.GetMemoryLabel());
+            ResourceImage* images[kResourceImageCount] = {m_ResourceImages[0].get(), m_ResourceImages[1].get(), m_ResourceImages[2].get()};
+            transfer.GetCachedReader().SetResourceImages(images);
+            object.ReadFromStream(transfer);
+            const uint64_t read = keepBlock ? transfer.EndKeepingBlock() : transfer.End();
+            if (read != size)
+                ReportLayoutMismatch(type.m_Type, int32_t(size), int32_t(read), &object);
+            return !transfer.HasFailed();
+        };
+        if (cursor == nullptr)
+        {
+            StreamReadTransfer transfer(*m_Provider, start, size, options);
+            inBounds = readFast(transfer, false);
+        }
+        else
+        {
+            if (cursor->m_Transfer != nullptr && cursor->m_Provider == m_Provider.get() && cursor->m_Options == options)
+                cursor->m_Transfer->Restart(*m_Provider, start, size);
+            else
+            {
+                cursor->m_Transfer.reset();
+                cursor->m_Transfer = std::make_unique<StreamReadTransfer>(*m_Provider, start, size, options);
+                cursor->m_Provider = m_Provider.get();
+                cursor->m_Options = options;
+            }
+            inBounds = readFast(*cursor->m_Transfer, true);
+        }
     }
     if (storedTree != nullptr)
         *storedTree = type.m_OldType.get();

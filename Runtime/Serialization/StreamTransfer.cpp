@@ -72,17 +72,12 @@ uint64_t StreamReadTransfer::End()
         m_Ended = true;
         m_EndPosition = m_Cache.End();
     }
+    else if (m_BlockKept)
+        m_Cache.End();
+    m_BlockKept = false;
     return m_EndPosition - m_Start;
 }
 
-void StreamReadTransfer::Restart(CacheReaderBase& provider, uint64_t position, uint64_t size)
-{
-    End();
-    m_Ended = false;
-    m_EndPosition = 0;
-    m_Start = position;
-    m_Cache.Init(provider, position, size);
-}
 
 void StreamReadTransfer::MarkFailed()
 {

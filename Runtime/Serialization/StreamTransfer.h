@@ -198,9 +198,33 @@ public:
     void Skip(uint64_t count) { m_Cache.Skip(count); }
     // Ends reading; the stream position reached, from the start of the range.
     uint64_t End();
+    // The same, leaving the block under the cursor locked for a Restart (End or the
+    // destructor unlocks it).
+    uint64_t EndKeepingBlock()
+    {
+        if (!m_Ended)
+        {
+            m_Ended = true;
+            m_BlockKept = true;
+            m_EndPosition = m_Cache.EndKeepingBlock();
+        }
+        return m_EndPosition - m_Start;
+    }
     // Ends reading and goes on with [position, position + size) of provider, as a new
-    // transfer over it would; the options, the user data and the memory label stay.
-    void Restart(CacheReaderBase& provider, uint64_t position, uint64_t size);
+    // transfer over it would; the options, the user data and the memory label stay. A
+    // block the provider still holds and the new range starts in stays locked.
+    void Restart(CacheReaderBase& provider, uint64_t position, uint64_t size)
+    {
+        EndKeepingBlock();
+        if (m_BlockKept)
+            m_Cache.Restart(provider, position, size);
+        else
+            m_Cache.Init(provider, position, size);
+        m_BlockKept = false;
+        m_Ended = false;
+        m_EndPosition = 0;
+        m_Start = position;
+    }
     BlockCacheReader& GetCachedReader() { return m_Cache; }
     // Marks the stream damaged: every later read delivers zeros.
     void MarkFailed();
@@ -259,6 +283,8 @@ private:
     MemLabelId m_Label = kMemDefault;
     uint64_t m_Start = 0;
     bool m_Ended = false;
+    // Ended with the block left locked.
+    bool m_BlockKept = false;
     uint64_t m_EndPosition = 0;
     dynamic_array<uint8_t> m_External;
     MemoryCacheReader m_OwnReader;
