@@ -299,10 +299,11 @@ int32_t SerializedFile::ReadHeader()
     m_FormatVersion = version;
     m_DataOffset = dataOffset;
 
-    std::vector<uint8_t> metadata(metadataLength);
-    if (metadataLength != 0 && !ReadFileCache(*m_Provider, metadata.data(), m_ReadOffset + metadataStart, metadataLength))
+    // Left uninitialised: the read below fills every byte or fails.
+    const std::unique_ptr<uint8_t[]> metadata = metadataLength != 0 ? std::make_unique_for_overwrite<uint8_t[]>(metadataLength) : nullptr;
+    if (metadataLength != 0 && !ReadFileCache(*m_Provider, metadata.get(), m_ReadOffset + metadataStart, metadataLength))
         return kInvalidFile;
-    if (!ReadMetadata(version, dataOffset, metadata.data(), metadataLength, dataEnd))
+    if (!ReadMetadata(version, dataOffset, metadata.get(), metadataLength, dataEnd))
         return kInvalidFile;
     ApplyClassRemapping();
     return kSuccess;
@@ -476,7 +477,38 @@ bool SerializedFile::ReadObjects(ByteCursor& reader, uint32_t version, uint32_t 
     // padding, from 11 to 16 a script type index and in 15 and 16 a stripped flag.
     const size_t recordSize = (version >= 14 ? 8 : 4) + 12 + (version <= 15 ? 2 : 0) + (version <= 10 ? 2 : 0) + (version >= 11 && version <= 16 ? 2 : 0) +
                               (version == 15 || version == 16 ? 1 : 0);
-    for (int32_t index = 0; index < objectCount; ++index)
+    if (version >= 17 && objectCount > 0)
+    {
+        // The newest entries name their type by index and take 20 bytes, a multiple of 4:
+        // once the first is aligned every one is, so the whole table's room is checked at
+        // once and the entries are read as the loop below reads them.
+        static_assert(kSerializedFileNewestVersion == 17, "a newer entry layout needs its own reading");
+        reader.Align(4);
+        const uint8_t* table = reader.Bytes(size_t(objectCount) * recordSize);
+        if (table == nullptr)
+            return false;
+        const ByteOrder order = reader.Order();
+        for (int32_t index = 0; index < objectCount; ++index)
+        {
+            const uint8_t* entry = table + size_t(index) * recordSize;
+            SerializedObjectInfo info;
+            info.pathID = LoadInteger<int64_t>(entry, order);
+            info.byteStart = LoadInteger<uint32_t>(entry + 8, order);
+            info.byteSize = LoadInteger<uint32_t>(entry + 12, order);
+            const uint32_t typeField = LoadInteger<uint32_t>(entry + 16, order);
+            if (typeField >= m_Types.size() || uint64_t(info.byteStart) + dataOffset > 0xFFFFFFFFull)
+                return false;
+            info.typeIndex = int32_t(typeField);
+            info.byteStart += dataOffset;
+            if (uint64_t(info.byteStart) + info.byteSize > dataEnd)
+                return false;
+            if (!m_Objects.empty() && m_Objects.back().pathID >= info.pathID)
+                m_ObjectsSorted = false;
+            m_Objects.push_back(info);
+        }
+    }
+    // Older layouts entry by entry (the table is empty here until then).
+    for (int32_t index = int32_t(m_Objects.size()); index < objectCount; ++index)
     {
         SerializedObjectInfo info;
         if (version >= 14)

@@ -436,6 +436,34 @@ TEST(SerializedFile, ObjectsPastTheDataEndOrCountsPastTheMetadataAreRefused)
     }
 }
 
+// An object entry naming a type record the file does not have is refused, in either byte
+// order and wherever the entry stands in the table.
+TEST(SerializedFile, ObjectEntriesNamingATypeTheFileLacksAreRefused)
+{
+    std::unique_ptr<TypeTree> tree = MakeScriptTree();
+    const struct
+    {
+        size_t object;
+        uint32_t type;
+        int32_t result;
+    } tests[] = {
+        {0, 0, SerializedFile::kSuccess},
+        {0, 1, SerializedFile::kInvalidFile},
+        {2, 1, SerializedFile::kInvalidFile},
+        {1, 0xFFFFFFFFu, SerializedFile::kInvalidFile},
+    };
+    for (uint32_t version : {16u, 17u})
+        for (bool bigEndian : {false, true})
+            for (const auto& test : tests)
+            {
+                SCOPED_TRACE(testing::Message() << "version " << version << (bigEndian ? " big" : " little") << ", object " << test.object << " type " << test.type);
+                SerializedFileWriter writer = MakeFileWriter(version, bigEndian, tree.get());
+                writer.objects[test.object].type = test.type;
+                SerializedFile file;
+                EXPECT_EQ(Open(file, writer.Write()), test.result);
+            }
+}
+
 // A table out of path-ID order stays in file order and is still searched, in
 // logarithmic time; of two objects with one path ID the first in the file is found.
 TEST(SerializedFile, UnsortedObjectTablesAreStillSearched)
