@@ -487,8 +487,12 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     return k;
 }
 
-// From the rows of points i - 1.. (p) and i.. as lanes.
-[[gnu::always_inline]] inline bool PrepareBlockFromRows(const LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], float widthMultiplier)
+// From the rows of points i - 1.. (p) and i.. as lanes; `ratioDivisor` holds twice the
+// width multiplier in every lane. `view` is whether the line's alignment is the view's, and
+// `mayLoop` false where the line is known to be open: a loop over blocks that passes them as
+// constants tests neither at every block.
+[[gnu::always_inline]] inline bool PrepareBlockFromRows(const LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], Lanes ratioDivisor,
+                                                        bool view, bool mayLoop)
 {
     const Lanes px = p[0], py = p[1], pz = p[2], pw = p[3];
     const Lanes x = rows[0], y = rows[1], z = rows[2], w = rows[3];
@@ -498,7 +502,7 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
         return false;
 
     Lanes length = SquareRoot(lengthSquared);
-    if (line.loop)
+    if (mayLoop && line.loop)
     {
         // A loop's points 0 and 1 and its last have no segment.
         for (int k = 0; k < kLanes; ++k)
@@ -506,11 +510,11 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
                 length[k] = 0.0f;
     }
     std::memcpy(line.segmentLengths + i, &length, sizeof(length));
-    const Lanes ratios = SquareRoot(d0 * d0 + d1 * d1) / (2.0f * widthMultiplier);
+    const Lanes ratios = SquareRoot(d0 * d0 + d1 * d1) / ratioDivisor;
     std::memcpy(line.widthRatios + i, &ratios, sizeof(ratios));
 
     Lanes normalX, normalY;
-    if (line.alignment == kLineAlignView)
+    if (view)
     {
         const Lanes qx = AwayFromZeroLanes(x), qy = AwayFromZeroLanes(y), qz = AwayFromZeroLanes(z);
         normalX = d2 * qy - d1 * qz;
@@ -546,28 +550,17 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     Lanes p[4], rows[4];
     LoadQuads(line.points[i - 1], p[0], p[1], p[2], p[3]);
     LoadQuads(line.points[i], rows[0], rows[1], rows[2], rows[3]);
-    return PrepareBlockFromRows(line, i, p, rows, widthMultiplier);
+    return PrepareBlockFromRows(line, i, p, rows, Lanes{} + 2.0f * widthMultiplier, line.alignment == kLineAlignView, true);
 }
 
-// An open line's positions from `transformed` on (a multiple of kLanes, with the block
-// before it in place and the points before `prepared` prepared) transformed in whole
-// blocks that end by `count`, and the points one lane behind each block prepared from the
-// same rows: points prepared.. prepared + kLanes - 1, which read points from prepared - 1
-// to transformed. True when it stops at such a block with a point coincident with the
-// point before it, which is left unprepared.
-bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, float widthMultiplier,
-                                      float remembered[3], int32_t& transformed, int32_t& prepared)
+// The blocks of TransformAndPreparePointsInLanes from position k and point i, advancing
+// both; true when it stops at a block with a coincident point. A template on the alignment,
+// so that its blocks take it as a constant.
+template<bool View>
+bool TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const Vector3f* positions, int32_t count, float widthMultiplier,
+                               Lanes before[4], int32_t& k, int32_t& i)
 {
-    DebugAssert(!line.loop && transformed >= kLanes && transformed % kLanes == 0 && transformed <= count && prepared == transformed - kLanes + 1);
-    // The line's fields in a local copy: the blocks' stores could alias them, and every
-    // block would read them again.
-    const LinePoints fields = line;
-    const float* m = build.m_Data;
-    Lanes before[4];
-    LoadQuads(fields.points[transformed - kLanes], before[0], before[1], before[2], before[3]);
-    int32_t k = transformed;
-    int32_t i = prepared;
-    bool coincident = false;
+    const Lanes ratioDivisor = Lanes{} + 2.0f * widthMultiplier;
     // Each block's rows are transformed an iteration ahead of their preparation, so that
     // the preparation's square roots and divisions do not wait behind the transform's
     // loads and shuffles of the same block.
@@ -586,15 +579,35 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
         Lanes behind[4];
         for (int c = 0; c < 4; ++c)
             behind[c] = DownOneLane(before[c], rows[c]);
-        if (!PrepareBlockFromRows(fields, i, before, behind, widthMultiplier))
-        {
-            coincident = true;
-            break;
-        }
+        if (!PrepareBlockFromRows(fields, i, before, behind, ratioDivisor, View, false))
+            return true;
         i += kLanes;
         for (int c = 0; c < 4; ++c)
             before[c] = rows[c];
     }
+    return false;
+}
+
+// An open line's positions from `transformed` on (a multiple of kLanes, with the block
+// before it in place and the points before `prepared` prepared) transformed in whole
+// blocks that end by `count`, and the points one lane behind each block prepared from the
+// same rows: points prepared.. prepared + kLanes - 1, which read points from prepared - 1
+// to transformed. True when it stops at such a block with a point coincident with the
+// point before it, which is left unprepared.
+bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, float widthMultiplier,
+                                      float remembered[3], int32_t& transformed, int32_t& prepared)
+{
+    DebugAssert(!line.loop && transformed >= kLanes && transformed % kLanes == 0 && transformed <= count && prepared == transformed - kLanes + 1);
+    // The line's fields in a local copy: the blocks' stores could alias them, and every
+    // block would read them again.
+    const LinePoints fields = line;
+    Lanes before[4];
+    LoadQuads(fields.points[transformed - kLanes], before[0], before[1], before[2], before[3]);
+    int32_t k = transformed;
+    int32_t i = prepared;
+    const bool coincident = fields.alignment == kLineAlignView
+                                ? TransformAndPrepareBlocks<true>(fields, build.m_Data, positions, count, widthMultiplier, before, k, i)
+                                : TransformAndPrepareBlocks<false>(fields, build.m_Data, positions, count, widthMultiplier, before, k, i);
     if (i > prepared)
         RememberDirection(fields, i - 1, remembered);
     transformed = k;
