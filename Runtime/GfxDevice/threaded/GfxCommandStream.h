@@ -501,7 +501,7 @@ struct GfxCommandValues
     }
     static void Write(GfxCommandWriter& writer, const Types&... values) { (writer.Write(values), ...); }
     template<typename Layout, size_t... Index>
-    static Values TakeAll(ThreadedStreamBuffer& stream, const uint8_t* room, std::index_sequence<Index...>)
+    static Values TakeAll(ThreadedStreamBuffer& stream, [[maybe_unused]] const uint8_t* room, std::index_sequence<Index...>)
     {
         Values values{TakePlain<Types>(room + Layout::kOffsets.of[Index])...};
         stream.CommitRead(Layout::kOffsets.size);

@@ -108,6 +108,27 @@ public:
         if (finishHook != nullptr)
             finishHook(finishHookData);
     }
+    // What each state bind, viewport and scissor rectangle got, in call order: the state
+    // object's address (and the stencil reference), or the rectangle's four values.
+    std::vector<int64_t> boundValues;
+    void SetBlendState(const DeviceBlendState* state) override { RecordingGfxThreadableDevice::SetBlendState(state); boundValues.push_back(int64_t(uintptr_t(state))); }
+    void SetDepthState(const DeviceDepthState* state) override { RecordingGfxThreadableDevice::SetDepthState(state); boundValues.push_back(int64_t(uintptr_t(state))); }
+    void SetRasterState(const DeviceRasterState* state) override { RecordingGfxThreadableDevice::SetRasterState(state); boundValues.push_back(int64_t(uintptr_t(state))); }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        RecordingGfxThreadableDevice::SetStencilState(state, stencilRef);
+        boundValues.insert(boundValues.end(), {int64_t(uintptr_t(state)), stencilRef});
+    }
+    void SetViewport(const RectInt& rect) override
+    {
+        RecordingGfxThreadableDevice::SetViewport(rect);
+        boundValues.insert(boundValues.end(), {rect.x, rect.y, rect.width, rect.height});
+    }
+    void SetScissorRect(const RectInt& rect) override
+    {
+        RecordingGfxThreadableDevice::SetScissorRect(rect);
+        boundValues.insert(boundValues.end(), {rect.x, rect.y, rect.width, rect.height});
+    }
     // The index count of each draw's first range, in the order the draws ran.
     std::vector<uint32_t> drawnIndexCounts;
     // Runs at each draw of buffers, when set.

@@ -106,6 +106,13 @@ private:
     // is a small function of its own with its handler inline.
     template<GfxCommand Id>
     static CommandEnd RunCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream, int32_t id);
+    // The run of a command that the loop makes itself, without the table's call, its id read
+    // and committed; false, with nothing taken, for a command the loop leaves to the table.
+    // Its plain leading values are all at `values` (the read position) and are taken whole,
+    // then its handler runs. Defined inline beside its one caller.
+    inline bool RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values, int32_t id);
+    template<GfxCommand Id>
+    inline void RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values);
     // The run of an id without a command: reported, and the run goes on.
     static CommandEnd RunUnhandledCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream, int32_t id);
     // The handler of one command, given its leading values. Every command of the list

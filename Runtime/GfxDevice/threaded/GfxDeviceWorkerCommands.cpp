@@ -1425,6 +1425,46 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunCommand(GfxDeviceWorker& worker,
     return Id == kGfxCmd_Quit || Id == kGfxCmd_DisplayListEnd ? CommandEnd::kEndRun : CommandEnd::kGoOn;
 }
 
+// The commands the loop runs itself, without the table's call and the run's frame: the
+// state binds and the viewport and scissor that a renderer makes around most draws, each
+// of plain values that a full record's room holds whole after the id, so that a command
+// found with that room takes its values without a check. None of them ends a run or reads
+// past its values.
+#define NUVRO_GFX_LOOP_COMMANDS(X) \
+    X(SetBlendState) \
+    X(SetDepthState) \
+    X(SetStencilState) \
+    X(SetRasterState) \
+    X(SetViewport) \
+    X(SetScissorRect) \
+    X(DisableScissor)
+
+template<GfxCommand Id>
+[[gnu::always_inline]] inline void GfxDeviceWorker::RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values)
+{
+    using Payload = GfxCommandPayload<Id>;
+    static_assert(Payload::kPlain && sizeof(int32_t) + Payload::kPlainBound <= kGfxOneRangeDrawRecordSize,
+        "a command run in the loop has plain values that a full record's room holds after its id");
+    const typename Payload::Values taken = Payload::TakeWhole(stream, values);
+    GfxCommandReader reader(stream);
+    Execute<Id>(*m_Device, reader, taken);
+}
+
+[[gnu::always_inline]] inline bool GfxDeviceWorker::RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values, int32_t id)
+{
+    switch (id)
+    {
+#define NUVRO_GFX_RUN_IN_LOOP(name) \
+    case kGfxCmd_##name: \
+        RunCommandInLoop<kGfxCmd_##name>(stream, values); \
+        return true;
+        NUVRO_GFX_LOOP_COMMANDS(NUVRO_GFX_RUN_IN_LOOP)
+#undef NUVRO_GFX_RUN_IN_LOOP
+        default:
+            return false;
+    }
+}
+
 GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer&, int32_t id)
 {
     worker.OnUnhandledCommand(id);
@@ -1566,8 +1606,12 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
                     break;
                 }
             }
+            // A state bind found with a full record's room runs here: its values follow the
+            // id, all of them there.
             const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
-            if (index < kRuns.size())
+            if (record != nullptr && RunCommandInLoop(stream, record + sizeof(id), id))
+                end = CommandEnd::kGoOn;
+            else if (index < kRuns.size())
                 end = kRuns[index](*this, stream, id);
             else if (id < static_cast<int32_t>(kGfxOneRangeDrawTopologyLimit))
             {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -479,6 +480,73 @@ TEST(GfxDeviceWorkerRun, AFirstWordTellsARecordFromAnId)
             }
             EXPECT_EQ(stepped.device->CountCalls("DisableScissor"), kScissorsAfter);
             EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+        }
+    }
+}
+
+// The state binds, the viewport and the scissor reach the device with the values written,
+// whether the loop takes them from a full record's room or, near a stream's end, the
+// command's own run reads them; each at both remainders of its start by 8 (a pointer lies 4
+// bytes further from the id at one of them), and the commands after each are read from
+// where it ends.
+TEST(GfxDeviceWorkerRun, StateBindsReachTheDeviceWithTheirValuesWhereverTheyLie)
+{
+    // The real states the proxies stand for, and their addresses as the device gets them.
+    DeviceBlendState realBlend;
+    DeviceDepthState realDepth;
+    DeviceStencilState realStencil;
+    DeviceRasterState realRaster;
+    ClientDeviceBlendState blend;
+    blend.real = &realBlend;
+    ClientDeviceDepthState depth;
+    depth.real = &realDepth;
+    ClientDeviceStencilState stencil;
+    stencil.real = &realStencil;
+    ClientDeviceRasterState raster;
+    raster.real = &realRaster;
+    const auto address = [](const void* state) { return int64_t(uintptr_t(state)); };
+    const struct
+    {
+        const char* call;
+        std::function<void(GfxCommandWriter&)> write;
+        std::vector<int64_t> bound;
+    } cases[] = {
+        {"SetBlendState", [&](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_SetBlendState>(static_cast<const ClientDeviceBlendState*>(&blend)); }, {address(&realBlend)}},
+        {"SetBlendState", [](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_SetBlendState>(static_cast<const ClientDeviceBlendState*>(nullptr)); }, {0}},
+        {"SetDepthState", [&](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_SetDepthState>(static_cast<const ClientDeviceDepthState*>(&depth)); }, {address(&realDepth)}},
+        {"SetStencilState", [&](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_SetStencilState>(static_cast<const ClientDeviceStencilState*>(&stencil), 77u); }, {address(&realStencil), 77}},
+        {"SetRasterState", [&](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_SetRasterState>(static_cast<const ClientDeviceRasterState*>(&raster)); }, {address(&realRaster)}},
+        {"SetViewport", [](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_SetViewport>(RectInt{1, -2, 300, 400}); }, {1, -2, 300, 400}},
+        {"SetScissorRect", [](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_SetScissorRect>(RectInt{5, 6, 7, 8}); }, {5, 6, 7, 8}},
+        {"DisableScissor", [](GfxCommandWriter& w) { w.WriteCommand<kGfxCmd_DisableScissor>(); }, {}},
+    };
+    // Eight set-pass counts (an id each) after a command are a full record's room and more.
+    constexpr int kCountsAfterForWholeRoom = 8;
+    for (const auto& c : cases)
+    {
+        for (const int countsBefore : {0, 1})
+        {
+            for (const int countsAfter : {0, kCountsAfterForWholeRoom})
+            {
+                SCOPED_TRACE(testing::Message() << c.call << ", " << countsBefore << " count(s) before, " << countsAfter << " after");
+                ThreadedStreamBuffer recorded(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread);
+                GfxCommandWriter writer(recorded);
+                for (int i = 0; i < countsBefore; ++i)
+                    writer.WriteCommand<kGfxCmd_CountSetPassCall>();
+                c.write(writer);
+                for (int i = 0; i < countsAfter; ++i)
+                    writer.WriteCommand<kGfxCmd_CountSetPassCall>();
+                writer.WriteCommand<kGfxCmd_Quit>();
+                ThreadedStreamBuffer read(recorded.GetReadBuffer(), recorded.GetWritePosition());
+                SteppedWorker stepped;
+                LogCapture capture;
+                stepped.worker.RunCommandBuffer(read);
+                EXPECT_EQ(capture.Records().size(), 0u);
+                EXPECT_EQ(stepped.device->CountCalls(c.call), 1);
+                EXPECT_EQ(stepped.device->boundValues, c.bound);
+                EXPECT_EQ(stepped.device->CountCalls("CountSetPassCall"), countsBefore + countsAfter);
+                EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
+            }
         }
     }
 }
