@@ -126,41 +126,46 @@ bool LoadOperation::IntegrateStep(int budgetMs)
         m_UploadQueue->Pop();
         manager->IntegratePendingObject(instanceID);
     }
+    // A run of the manager's that a hook's step left is integrated first, in its order.
+    if (manager != nullptr)
+        manager->IntegrateRun();
     // Reading the clock costs about as much as integrating a small object, so while
     // objects integrate quickly the clock is read only every few objects: the stride
     // doubles while the objects since the last reading took under 1/64 of the budget,
-    // and falls back to every object as soon as they take more.
+    // and falls back to every object as soon as they take more. The objects between two
+    // readings are one run: taken from the pending table under one hold of its lock, then
+    // registered one at a time, each with its after-load hook outside the locks.
+    static_assert(kMaxClockStride <= int(PathNamePersistentManager::kMaxIntegrationRun), "a run holds the objects between two readings");
     uint64_t lastReading = start;
     // Objects between two readings; 0 until the first one.
     int stride = 0;
-    int untilReading = 0;
     while (true)
     {
-        if (untilReading == 0)
-        {
-            const uint64_t now = GetPreloadTicks();
-            if (PreloadWholeMilliseconds(now - start) >= budgetMs)
-                break;
-            const bool quick = PreloadTicksToMilliseconds(now - lastReading) * double(kQuickClockFraction) < double(budgetMs);
-            stride = stride != 0 && quick ? std::min(stride * 2, kMaxClockStride) : 1;
-            lastReading = now;
-            untilReading = stride;
-        }
-        --untilReading;
-        const ReadyQueueRecord* record = m_ReadyQueue->Front();
-        if (record == nullptr)
+        const uint64_t now = GetPreloadTicks();
+        if (PreloadWholeMilliseconds(now - start) >= budgetMs)
+            break;
+        const bool quick = PreloadTicksToMilliseconds(now - lastReading) * double(kQuickClockFraction) < double(budgetMs);
+        stride = stride != 0 && quick ? std::min(stride * 2, kMaxClockStride) : 1;
+        lastReading = now;
+        if (m_ReadyQueue->Front() == nullptr)
             break;
         if (manager == nullptr || !manager->TryLockIntegration())
             return false;
-        const PathNamePersistentManager::IntegrationKey key{record->instanceID, record->instanceIDHash};
-        // The objects were last touched on the preload thread, so registering one waits
-        // for its memory and for the registry slots it takes unless they were asked for a
-        // few objects earlier.
-        const ReadyQueueRecord* later = m_ReadyQueue->PeekAhead(kPrefetchDistance);
-        const ReadyQueueRecord ahead = later != nullptr ? *later : ReadyQueueRecord{0, 0, nullptr};
-        m_ReadyQueue->Pop();
-        // An ID queued twice finds nothing pending the second time.
-        manager->IntegratePendingObject(key, {ahead.instanceID, ahead.instanceIDHash}, ahead.object);
+        manager->BeginIntegrationRun();
+        for (int taken = 0; taken < stride; ++taken)
+        {
+            const ReadyQueueRecord* record = m_ReadyQueue->Front();
+            if (record == nullptr)
+                break;
+            const PathNamePersistentManager::IntegrationKey key{record->instanceID, record->instanceIDHash};
+            // The pending slot of an ID a few entries later loads while this one is taken.
+            const ReadyQueueRecord* later = m_ReadyQueue->PeekAhead(kPrefetchDistance);
+            const ReadyQueueRecord ahead = later != nullptr ? *later : ReadyQueueRecord{0, 0, nullptr};
+            m_ReadyQueue->Pop();
+            manager->TakeIntoIntegrationRun(key, {ahead.instanceID, ahead.instanceIDHash}, ahead.object);
+        }
+        manager->UnlockIntegration();
+        manager->IntegrateRun();
     }
     if (!m_ReadyQueue->IsEmpty())
         return false;

@@ -247,6 +247,177 @@ TEST_F(LoadOperationTest, EachHookSeesTheObjectsIntegratedBeforeItAndNoLaterOne)
     operation->Release();
 }
 
+// What one hook does with the objects of the load (by their places in the ready queue) while
+// the step is between its readings of a standing clock, so that the objects after it are
+// partly taken into the step's run and partly still queued.
+constexpr int kHookedLoadSize = 40;
+constexpr int kActingIndex = 4;
+// In the order of the ready queue.
+std::vector<int32_t> s_HookedIDs;
+std::string s_ActingName;
+PathNamePersistentManager* s_HookedManager = nullptr;
+LoadOperation* s_HookedOperation = nullptr;
+void (*s_HookAction)() = nullptr;
+// What the lookups found in the acting hook, per object: found as loading, registered,
+// completed and pending; on this thread and on another one.
+std::vector<std::string> s_FoundInHook;
+std::vector<std::string> s_FoundFromAnotherThread;
+size_t s_PendingInHook = 0;
+void ActAtOneHook(Object* object)
+{
+    if (object->GetName() != s_ActingName || s_HookAction == nullptr)
+        return;
+    void (*action)() = s_HookAction;
+    s_HookAction = nullptr;
+    action();
+}
+std::vector<std::string> LookUpEveryObjectHere()
+{
+    std::vector<std::string> all;
+    for (int32_t id : s_HookedIDs)
+    {
+        Object* loading = s_HookedManager->FindLoadingObject(id);
+        Object* registered = Object::IDToPointer(id);
+        Object* completed = s_HookedManager->GetCompletedPendingObject(id);
+        std::string found;
+        found += loading != nullptr ? 'l' : '-';
+        found += registered != nullptr && registered == loading ? 'r' : '-';
+        found += completed != nullptr && completed == loading ? 'c' : '-';
+        all.push_back(found);
+    }
+    return all;
+}
+void LookUpEveryObject()
+{
+    s_FoundInHook = LookUpEveryObjectHere();
+    std::thread other([] { s_FoundFromAnotherThread = LookUpEveryObjectHere(); });
+    other.join();
+    s_PendingInHook = s_HookedManager->GetPendingObjectCount();
+}
+void ReadALaterObject()
+{
+    EXPECT_NE(s_HookedManager->ReadObject(s_HookedIDs[6]), nullptr);
+}
+void IntegrateEverythingPending()
+{
+    s_HookedManager->IntegrateAllPendingObjects();
+}
+void StepTheSameOperation()
+{
+    EXPECT_TRUE(s_HookedOperation->IntegrateStep(1000));
+}
+void ExtractTwoLaterObjects()
+{
+    const int32_t ids[] = {s_HookedIDs[6], s_HookedIDs[20]};
+    LoadIntegrationQueue queue(kMemTempAlloc);
+    s_HookedManager->ExtractPendingObjects(ids, 2, queue, kPersistentLockNone);
+    queue.RegisterAll();
+    queue.IntegrateAll(kActivateAwakeFromLoad);
+}
+// Another thread cannot take an object from the step's run, which registers it without the
+// lock: it takes only what is still in the table.
+void ExtractTwoLaterObjectsOnAnotherThread()
+{
+    const int32_t ids[] = {s_HookedIDs[6], s_HookedIDs[20]};
+    LoadIntegrationQueue queue(kMemTempAlloc);
+    std::thread other([&] { s_HookedManager->ExtractPendingObjects(ids, 2, queue, kPersistentLockNone); });
+    other.join();
+    queue.RegisterAll();
+    queue.IntegrateAll(kActivateAwakeFromLoad);
+}
+
+TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhicheverPathComesFirst)
+{
+    std::vector<int> upToActing, afterActing;
+    for (int i = 0; i <= kActingIndex; ++i)
+        upToActing.push_back(i);
+    const auto join = [](std::vector<int> first, const std::vector<int>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const auto range = [](int from, int to) {
+        std::vector<int> indices;
+        for (int i = from; i < to; ++i)
+            indices.push_back(i);
+        return indices;
+    };
+    struct Case
+    {
+        const char* name;
+        void (*action)();
+        std::vector<int> hookOrder;
+        // The objects after the acting one in instance-ID order instead.
+        bool restInIDOrder;
+    };
+    const Case cases[] = {
+        {"lookups", &LookUpEveryObject, range(0, kHookedLoadSize), false},
+        // Read at once, with its hook; the step then leaves it.
+        {"read", &ReadALaterObject, join(join(upToActing, {6, 5}), range(7, kHookedLoadSize)), false},
+        {"integrate all", &IntegrateEverythingPending, range(0, kHookedLoadSize), true},
+        {"step again", &StepTheSameOperation, range(0, kHookedLoadSize), false},
+        {"extract", &ExtractTwoLaterObjects, join(join(join(upToActing, {6, 20, 5}), range(7, 20)), range(21, kHookedLoadSize)), false},
+        // The acting hook's run is the queue's fourth to seventh objects.
+        {"extract on another thread", &ExtractTwoLaterObjectsOnAnotherThread, join(join(join(upToActing, {20}), range(5, 20)), range(21, kHookedLoadSize)), false},
+    };
+    PreloadManagerHooks hooks = GetPreloadManagerHooks();
+    hooks.ticks = &TestTicks;
+    SetPreloadManagerHooks(hooks);
+    s_TicksPerLoad = 0;
+    std::vector<std::string> names;
+    for (int i = 0; i < kHookedLoadSize; ++i)
+        names.push_back("object " + std::to_string(i));
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<Stored> stored;
+        for (int i = 0; i < kHookedLoadSize; ++i)
+            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
+        const std::string file = Write((std::string("hooked ") + test.name).c_str(), stored);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < kHookedLoadSize; ++i)
+            ids.push_back(IDOf(file, i + 1));
+        LoadOperation* operation = Loaded(ids);
+        // The order the load queued its objects in, and their names in it.
+        s_HookedIDs.clear();
+        m_Manager->CollectPendingInstanceIDs(s_HookedIDs, kPersistentLockNone);
+        ASSERT_EQ(s_HookedIDs.size(), size_t(kHookedLoadSize));
+        std::vector<std::string> queued;
+        for (int32_t id : s_HookedIDs)
+            queued.push_back(names[size_t(std::find(ids.begin(), ids.end(), id) - ids.begin())]);
+        s_ActingName = queued[kActingIndex];
+        s_HookedManager = m_Manager;
+        s_HookedOperation = operation;
+        s_HookAction = test.action;
+        PlainAsset::s_Loaded.clear();
+        PlainAsset::s_Observer = &ActAtOneHook;
+        EXPECT_TRUE(operation->IntegrateStep(1000));
+        PlainAsset::s_Observer = nullptr;
+        EXPECT_EQ(s_HookAction, nullptr);
+        std::vector<int> hookOrder = test.hookOrder;
+        if (test.restInIDOrder)
+            std::sort(hookOrder.begin() + kActingIndex + 1, hookOrder.end(), [](int a, int b) { return s_HookedIDs[size_t(a)] < s_HookedIDs[size_t(b)]; });
+        std::vector<std::string> expected;
+        for (int index : hookOrder)
+            expected.push_back(queued[size_t(index)]);
+        EXPECT_EQ(PlainAsset::s_Loaded, expected);
+        for (int32_t id : s_HookedIDs)
+            EXPECT_NE(Object::IDToPointer(id), nullptr) << id;
+        EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
+        operation->FinishOnMainThread();
+        operation->Release();
+    }
+    hooks.ticks = nullptr;
+    SetPreloadManagerHooks(hooks);
+    // Every object was found as loading: those before the acting hook and itself registered,
+    // the later ones completed and pending.
+    std::vector<std::string> expected;
+    for (int i = 0; i < kHookedLoadSize; ++i)
+        expected.push_back(i <= kActingIndex ? "lr-" : "l-c");
+    EXPECT_EQ(s_FoundInHook, expected);
+    EXPECT_EQ(s_FoundFromAnotherThread, expected);
+    EXPECT_EQ(s_PendingInHook, size_t(kHookedLoadSize - kActingIndex - 1));
+}
+
 // The ready queue remembers where each object was when it was queued; objects taken and
 // destroyed by another path meanwhile are skipped, and all the others still integrate
 // once each.

@@ -127,6 +127,9 @@ PathNamePersistentManager::~PathNamePersistentManager()
         produced.reserve(m_Pending.size());
         for (auto& entry : m_Pending)
             produced.emplace_back(entry.first, entry.second.object);
+        for (uint32_t i = 0; i < m_RunLength; ++i)
+            if (m_Run[i].waiting.load(std::memory_order_relaxed))
+                produced.emplace_back(m_Run[i].instanceID, m_Run[i].object);
         std::sort(produced.begin(), produced.end());
         for (const auto& entry : produced)
             Object::DestroyUnregistered(entry.second);
@@ -515,6 +518,8 @@ Object* PathNamePersistentManager::FindReadScript(int32_t scriptID)
         auto pending = m_Pending.find(scriptID);
         if (pending != m_Pending.end())
             script = pending->second.completed ? pending->second.object : nullptr;
+        else if (Object* waiting = FindWaitingInRun(scriptID))
+            script = waiting;
         else
             script = FindRegisteredObject(scriptID);
     }
@@ -558,6 +563,9 @@ Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFil
             found->second.loadRequested = 1;
         return found->second.object;
     }
+    // Read and requested already.
+    if (Object* waiting = FindWaitingInRun(instanceID))
+        return waiting;
     int32_t awaitedScript = 0;
     Object* object = ProduceObject(file, info, id, instanceID, awaitedScript);
     if (object == nullptr)
@@ -626,6 +634,9 @@ Object* PathNamePersistentManager::LoadObjectNoIntegrate(int32_t instanceID, int
         auto found = m_Pending.find(instanceID);
         if (found != m_Pending.end() && found->second.loadRequested)
             return found->second.object;
+        if (found == m_Pending.end())
+            if (Object* waiting = FindWaitingInRun(instanceID))
+                return waiting;
     }
     ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
     PersistentObjectID id;
@@ -650,8 +661,11 @@ Object* PathNamePersistentManager::ReadObject(int32_t instanceID)
         {
             integrated = found->second.object;
             m_Pending.erase(found);
-            integrated->RegisterLocked();
         }
+        else if (found == m_Pending.end())
+            integrated = TakeWaitingFromRun(instanceID);
+        if (integrated != nullptr)
+            integrated->RegisterLocked();
     }
     if (integrated != nullptr)
     {
@@ -685,6 +699,10 @@ Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lo
         auto found = m_Pending.find(instanceID);
         if (found != m_Pending.end())
             return found->second.object;
+        // Integrated on the main thread since the registry was asked: it left the table
+        // only once registered.
+        if (Object* live = FindRegisteredObject(instanceID))
+            return live;
     }
     PersistentObjectID id;
     if (!m_Remapper->GetPersistentObjectID(instanceID, id))
@@ -711,7 +729,7 @@ bool PathNamePersistentManager::IsPendingOrRegistered(int32_t instanceID)
 {
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        if (m_Pending.contains(instanceID))
+        if (m_Pending.contains(instanceID) || FindWaitingInRun(instanceID) != nullptr)
             return true;
     }
     return FindRegisteredObject(instanceID) != nullptr;
@@ -915,7 +933,8 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         {
             const int32_t instanceID = instanceIDs[i];
             const bool made = instanceID > highestBefore;
-            const bool present = instanceID != 0 && ((!made && m_Pending.contains(instanceID)) || (registry && Object::IDToPointer(instanceID) != nullptr));
+            const bool present = instanceID != 0 && ((!made && (m_Pending.contains(instanceID) || FindWaitingInRun(instanceID) != nullptr)) ||
+                                                     (registry && Object::IDToPointer(instanceID) != nullptr));
             instanceIDs[i] = present ? 0 : instanceID;
         }
         if (registry)
@@ -1059,6 +1078,9 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
         for (auto& entry : m_Pending)
             queue.Add(entry.second.object);
         m_Pending.clear();
+        for (uint32_t i = 0; i < m_RunLength; ++i)
+            if (Object* waiting = TakeWaitingFromRun(m_Run[i].instanceID))
+                queue.Add(waiting);
     }
     queue.RegisterAll();
     queue.IntegrateAll(kActivateAwakeFromLoad);
@@ -1092,18 +1114,110 @@ void PathNamePersistentManager::IntegratePendingObject(IntegrationKey key, Integ
     {
         object = found->second.object;
         m_Pending.erase(found);
-        object->RegisterLocked(laterInstanceID, key.hash, later.hash);
     }
+    else if (found == m_Pending.end())
+        object = TakeWaitingFromRun(instanceID);
+    if (object != nullptr)
+        object->RegisterLocked(laterInstanceID, key.hash, later.hash);
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
         LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);
+}
+
+void PathNamePersistentManager::BeginIntegrationRun()
+{
+    DebugAssertMsg(CountWaitingInRun() == 0, "a run begun before the previous one was integrated");
+    m_RunLength = 0;
+    m_RunNext = 0;
+    m_RunThread = reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+}
+
+bool PathNamePersistentManager::TakeIntoIntegrationRun(IntegrationKey key, IntegrationKey later, const Object* laterObject)
+{
+    DebugAssertMsg(m_RunLength < kMaxIntegrationRun, "an integration run longer than its room");
+    if (later.instanceID != 0)
+        m_Pending.prefetch_hash(later.hash);
+    // The objects were last touched on the loading thread. The later one is only prefetched,
+    // never read: it may still be being read there, or be gone. Its header, which registering
+    // reads, and its first fields, which the after-load hook most often writes.
+    if (laterObject != nullptr)
+    {
+        __builtin_prefetch(laterObject, 1, 3);
+        __builtin_prefetch(reinterpret_cast<const char*>(laterObject) + 64, 1, 3);
+    }
+    auto found = m_Pending.find(key.instanceID, key.hash);
+    if (found == m_Pending.end() || !found->second.completed)
+        return false;
+    Object* object = found->second.object;
+    m_Pending.erase(found);
+    RunEntry& entry = m_Run[m_RunLength++];
+    entry.object = object;
+    entry.instanceID = key.instanceID;
+    entry.instanceIDHash = key.hash;
+    entry.waiting.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void PathNamePersistentManager::IntegrateRun()
+{
+    // How many entries ahead the registry's slot is brought into the cache.
+    constexpr uint32_t kRegistryLookAhead = 8;
+    // The cursor is the manager's, so that a step entered again from a hook goes on where
+    // the hook's step stood, and the outer one finds the run done when the hook returns.
+    while (m_RunNext < m_RunLength)
+    {
+        const uint32_t index = m_RunNext++;
+        RunEntry& entry = m_Run[index];
+        // Taken by another path meanwhile.
+        if (!entry.waiting.load(std::memory_order_relaxed))
+            continue;
+        const RunEntry& later = m_Run[std::min(index + kRegistryLookAhead, m_RunLength - 1)];
+        Object* object = entry.object;
+        object->RegisterLocked(later.instanceID, entry.instanceIDHash, later.instanceIDHash);
+        // From here a lookup finds it registered.
+        entry.waiting.store(false, std::memory_order_release);
+        LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);
+    }
+}
+
+Object* PathNamePersistentManager::FindWaitingInRun(int32_t instanceID)
+{
+    for (uint32_t i = 0; i < m_RunLength; ++i)
+        if (m_Run[i].instanceID == instanceID && m_Run[i].waiting.load(std::memory_order_acquire))
+            return m_Run[i].object;
+    return nullptr;
+}
+
+Object* PathNamePersistentManager::TakeWaitingFromRun(int32_t instanceID)
+{
+    // The run's thread registers its objects without the lock, so only that thread can take
+    // one before its turn; on another thread it is as if the run had come first.
+    if (m_RunThread != reinterpret_cast<uintptr_t>(__builtin_thread_pointer()))
+        return nullptr;
+    for (uint32_t i = 0; i < m_RunLength; ++i)
+        if (m_Run[i].instanceID == instanceID && m_Run[i].waiting.load(std::memory_order_relaxed))
+        {
+            m_Run[i].waiting.store(false, std::memory_order_relaxed);
+            return m_Run[i].object;
+        }
+    return nullptr;
+}
+
+size_t PathNamePersistentManager::CountWaitingInRun()
+{
+    size_t waiting = 0;
+    for (uint32_t i = 0; i < m_RunLength; ++i)
+        waiting += m_Run[i].waiting.load(std::memory_order_acquire) ? 1 : 0;
+    return waiting;
 }
 
 Object* PathNamePersistentManager::GetCompletedPendingObject(int32_t instanceID)
 {
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
     auto found = m_Pending.find(instanceID);
-    return found != m_Pending.end() && found->second.completed ? found->second.object : nullptr;
+    if (found == m_Pending.end())
+        return FindWaitingInRun(instanceID);
+    return found->second.completed ? found->second.object : nullptr;
 }
 
 void PathNamePersistentManager::ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags)
@@ -1114,7 +1228,11 @@ void PathNamePersistentManager::ExtractPendingObjects(const int32_t* instanceIDs
     {
         auto found = m_Pending.find(instanceIDs[i]);
         if (found == m_Pending.end())
+        {
+            if (Object* waiting = TakeWaitingFromRun(instanceIDs[i]))
+                queue.Add(waiting);
             continue;
+        }
         queue.Add(found->second.object);
         m_Pending.erase(found);
     }
@@ -1126,6 +1244,9 @@ void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& 
     LoadIntegrationQueue queue(kMemTempAlloc);
     for (auto& entry : m_Pending)
         queue.Add(entry.second.object);
+    for (uint32_t i = 0; i < m_RunLength; ++i)
+        if (m_Run[i].waiting.load(std::memory_order_acquire))
+            queue.Add(m_Run[i].object);
     for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
         for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
         {
@@ -1138,7 +1259,7 @@ void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& 
 size_t PathNamePersistentManager::GetPendingObjectCount()
 {
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-    return m_Pending.size();
+    return m_Pending.size() + CountWaitingInRun();
 }
 
 // ---- Files ------------------------------------------------------------------

@@ -165,6 +165,24 @@ public:
     static IntegrationKey MakeIntegrationKey(int32_t instanceID) { return {instanceID, decltype(m_Pending)::hash_of(instanceID)}; }
     // The same with the keys made for both IDs (a later ID of 0 for none).
     void IntegratePendingObject(IntegrationKey key, IntegrationKey later, const Object* laterObject);
+    // A step integrating a run of objects from its queue takes them out of the pending table
+    // under one hold of the integration mutex (TryLockIntegration, BeginIntegrationRun, then
+    // TakeIntoIntegrationRun for each ID in order, then UnlockIntegration), and IntegrateRun
+    // then registers them one at a time, each followed by its after-load hook outside the
+    // locks. Until it is registered, an object of the run counts as pending for every lookup,
+    // and any other integrating path may take it before its turn.
+    static constexpr uint32_t kMaxIntegrationRun = 32;
+    // Under the integration mutex, once the previous run is integrated.
+    void BeginIntegrationRun();
+    // Under the integration mutex. The later key (ID 0 for none) and object (null if unknown)
+    // are those of an ID taken a few IDs later, as for IntegratePendingObject. False when
+    // nothing completed is pending for the ID (an ID queued twice finds nothing the second
+    // time).
+    bool TakeIntoIntegrationRun(IntegrationKey key, IntegrationKey later, const Object* laterObject);
+    void UnlockIntegration() { m_IntegrationMutex.Unlock(); }
+    // Main thread, no lock held: integrates what is left of the run in its order (also a run
+    // whose step was entered again by one of its hooks).
+    void IntegrateRun();
     Object* GetCompletedPendingObject(int32_t instanceID);
     void ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags);
     // Appends the pending instance IDs in integration order, leaving them pending, and
@@ -226,6 +244,16 @@ private:
         uint8_t completed = 0;
         uint8_t loadRequested = 0;
     };
+    // An object of the integration run: taken from the pending table, counted as pending
+    // while it waits, which another thread reads under the integration mutex while the main
+    // thread registers the object without it.
+    struct RunEntry
+    {
+        Object* object = nullptr;
+        int32_t instanceID = 0;
+        uint32_t instanceIDHash = 0;
+        std::atomic<bool> waiting{false};
+    };
     // Sorted (key, value) pairs.
     typedef std::vector<std::pair<int32_t, int32_t>> NameSpace;
 
@@ -277,12 +305,18 @@ private:
     bool IsPendingOrRegistered(int32_t instanceID);
     // Under the integration mutex.
     void NoteReadBounds(int32_t instanceID, bool inBounds);
+    // Under the integration mutex: the object of the run still waiting under the ID, else null.
+    Object* FindWaitingInRun(int32_t instanceID);
+    // The same for the run's thread integrating it by another path, which takes it out of the
+    // run; null on any other thread.
+    Object* TakeWaitingFromRun(int32_t instanceID);
+    size_t CountWaitingInRun();
     void ClearNameSpaces(int32_t fileIndex);
     static int32_t FindInNameSpace(const NameSpace& space, int32_t key);
     static void InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value);
 
     Mutex m_MainMutex;
-    // Taken once for every object produced and every object integrated.
+    // Taken once for every object produced and for every object or run of objects integrated.
     InlineRecursiveMutex m_IntegrationMutex;
     Mutex m_PathSetMutex;
     std::vector<FileSlot> m_Files;
@@ -293,6 +327,13 @@ private:
     int32_t m_LoadingFile = -1;
     int32_t m_WriteNameSpace = -1;
     core::hash_map<int32_t, PendingObject> m_Pending;
+    RunEntry m_Run[kMaxIntegrationRun];
+    // Written under the integration mutex by the main thread.
+    uint32_t m_RunLength = 0;
+    // The next entry IntegrateRun looks at; the run's thread only.
+    uint32_t m_RunNext = 0;
+    // The thread pointer of the thread that took the run.
+    uintptr_t m_RunThread = 0;
     // Whether an entry made not to be loaded may be pending: set when one is made, cleared
     // by the walk that asks for them all to be loaded. Under the integration mutex.
     bool m_MayHoldUnrequested = false;
