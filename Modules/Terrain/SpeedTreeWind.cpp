@@ -384,6 +384,26 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
                               _mm512_maskz_permutexvar_ps(kPhaseStores[row].mask, _mm512_loadu_si512(kPhaseStores[row].source), phaseLanes));
 }
 
+// TransitionFraction from the quotient in the first lane, its clamp taken by predicted
+// branches where the times alone settle it. For a transition of finite positive span, the
+// differences from the start round monotonically, so from the start to the end the quotient
+// lies in [0, 1] and is its own clamp, and from the end on it is at least 1 (an infinite time
+// included). So a transition under way waits for the division but not for the clamp, and one
+// that has run its course waits for neither; other times and transitions clamp as std::clamp
+// does (NaN kept).
+NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, double end, __m128d quotient)
+{
+    const double span = end - start;
+    if (span > 0.0 && span < std::numeric_limits<double>::infinity())
+    {
+        if (time >= end)
+            return 1.0f;
+        if (time >= start)
+            return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), quotient));
+    }
+    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_min_sd(_mm_set_sd(1.0), _mm_max_sd(_mm_setzero_pd(), quotient))));
+}
+
 // A direction in the first three lanes, zero in the fourth.
 NUVRO_WIND_SIXTEEN_INLINE __m128 LoadDirection(const Vector3f& direction)
 {
@@ -732,13 +752,12 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
         return;
     }
-    // Both transitions' fractions in one division, clamped as std::clamp does (NaN kept).
+    // Both transitions' quotients in one division, each fraction taken from its own by
+    // TransitionFractionAt.
     const __m128d starts = _mm_setr_pd(m_dDirectionStartTime, m_dStrengthStartTime);
     const __m128d ends = _mm_setr_pd(m_dDirectionEndTime, m_dStrengthEndTime);
-    const __m128d times = _mm_set1_pd(time);
-    const __m128d ones = _mm_set1_pd(1.0);
-    const __m128 fractions = _mm_cvtpd_ps(_mm_min_pd(ones, _mm_max_pd(_mm_setzero_pd(), _mm_div_pd(_mm_sub_pd(times, starts), _mm_sub_pd(ends, starts)))));
-    const float u = m_dDirectionEndTime != m_dDirectionStartTime ? _mm_cvtss_f32(fractions) : 1.0f;
+    const __m128d quotients = _mm_div_pd(_mm_sub_pd(_mm_set1_pd(time), starts), _mm_sub_pd(ends, starts));
+    const float u = m_dDirectionEndTime != m_dDirectionStartTime ? TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients) : 1.0f;
     // The blend of BlendedDirection in the first three lanes (the fourth, which no sum or
     // comparison reads, is NaN for a NaN weight).
     const DirectionBlend blend = DirectionBlendAt(u);
@@ -749,7 +768,9 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         from = LoadDirection(m_vDirectionStart);
     }
     const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - blend.h)), _mm_mul_ps(to, _mm_set1_ps(blend.h)));
-    m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime ? SmoothedStrength(_mm_cvtss_f32(_mm_movehdup_ps(fractions))) : m_fTargetStrength;
+    m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime
+                      ? SmoothedStrength(TransitionFractionAt(time, m_dStrengthStartTime, m_dStrengthEndTime, _mm_unpackhi_pd(quotients, quotients)))
+                      : m_fTargetStrength;
     const float strength = TableStrength(m_fStrength);
     float* table = m_afShaderTable;
 

@@ -599,6 +599,25 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {3.0},
           {3.0, true, Vector4f(1, 0, 0, 0.5f)},
           {4.0}}},
+        {"transitions of infinite and NaN length at finite, infinite and NaN times, and at times before their start",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_sParams.m_fStrengthResponse = INFINITY;
+                 parameters.m_sParams.m_fDirectionResponse = NAN;
+             });
+         },
+         {{1.0},
+          {1.0, true, Vector4f(0, 0, 1, 0.6f)},
+          {2.0},
+          {double(INFINITY)},
+          {double(NAN)},
+          {0.5},
+          {-double(INFINITY)},
+          {3.0}}},
+        {"a turn and a rise reaching their ends exactly, then a time before their start and one past their end",
+         numbered,
+         {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.5f)}, {0.9375}, {1.875}, {3.75}, {-0.5}, {2.5}, {-1.0}, {double(INFINITY)}}},
         {"a NaN time inside a turn: the blend is NaN and normalises to zero",
          numbered,
          {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.3f)}, {0.5}, {double(NAN)}, {1.0}, {4.0}}},

@@ -187,8 +187,8 @@ private:
     [[gnu::noinline]] void AdvanceInScalars(double time, double dt);
     // An enabled advance in sixteen-float lanes, with the scalar steps' bits: the same
     // operations lane for lane, but for the curve position (taken by other steps to the same
-    // points and weight) and the twitch terms' limit (tested only where a sample can fall
-    // below it).
+    // points and weight), the twitch terms' limit (tested only where a sample can fall below
+    // it) and the transitions' clamps (left out where the times show the quotient needs none).
     void AdvanceInSixteenLanes(double time, double dt);
 
     float m_fStrength = 0.0f;
