@@ -564,16 +564,23 @@ bool TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const V
     // Each block's rows are transformed an iteration ahead of their preparation, so that
     // the preparation's square roots and divisions do not wait behind the transform's
     // loads and shuffles of the same block.
-    Lanes ahead[4] = {};
+    // Kept as four vectors, not an array, so that they stay in registers across the block.
+    Lanes ahead0 = {}, ahead1 = {}, ahead2 = {}, ahead3 = {};
+    const auto transformAhead = [&](int32_t from) {
+        Lanes ahead[4];
+        TransformRows(m, &positions[from].x, ahead);
+        ahead0 = ahead[0];
+        ahead1 = ahead[1];
+        ahead2 = ahead[2];
+        ahead3 = ahead[3];
+    };
     if (k + kLanes <= count)
-        TransformRows(m, &positions[k].x, ahead);
+        transformAhead(k);
     while (k + kLanes <= count)
     {
-        Lanes rows[4];
-        for (int c = 0; c < 4; ++c)
-            rows[c] = ahead[c];
+        const Lanes rows[4] = {ahead0, ahead1, ahead2, ahead3};
         if (k + 2 * kLanes <= count)
-            TransformRows(m, &positions[k + kLanes].x, ahead);
+            transformAhead(k + kLanes);
         StoreRows(fields, k, rows);
         k += kLanes;
         Lanes behind[4];
