@@ -298,6 +298,35 @@ struct BendTile
     TransposeLanes(tile.normalsY);
 }
 
+// A bending step's normals i - 1 and i, stored one bending step later: the bent normal
+// before each point is normalised there too. Its square root and divisions are off the
+// chain, but in the step's own code they are the last of the step to finish, and every
+// step waited for them before the next could leave the processor's window; a step later
+// they finish before the chain of the step that holds them.
+struct PendingBentPairs
+{
+    Lanes bentPreviousX = {}, bentPreviousY = {}; // not yet normalised
+    Lanes previousX = {}, previousY = {};         // kept where the bent one is too short to normalise
+    Lanes settledX = {}, settledY = {};
+    uint32_t bending = 0; // the lanes that write; none while nothing is pending
+    int32_t step = 0;
+};
+
+[[gnu::always_inline]] inline void StorePendingPairs(float* const* rows, PendingBentPairs& pending)
+{
+    if (pending.bending == 0)
+        return;
+    Lanes bentPreviousX = pending.bentPreviousX, bentPreviousY = pending.bentPreviousY;
+    const Mask previousNormalised = NormaliseBent(bentPreviousX, bentPreviousY);
+    bentPreviousX = previousNormalised ? bentPreviousX : pending.previousX;
+    bentPreviousY = previousNormalised ? bentPreviousY : pending.previousY;
+    // Each lane's normals i - 1 and i lie side by side.
+    Lanes quads[4] = {bentPreviousX, bentPreviousY, pending.settledX, pending.settledY};
+    TransposeGroups(quads[0], quads[1], quads[2], quads[3]);
+    StoreBentNormalPairs(rows, pending.step, pending.bending, quads, std::make_integer_sequence<int, kLanes>());
+    pending.bending = 0;
+}
+
 // The bends run kLanes steps at a time, from tiles of their inputs instead of gathers at
 // each step. Each tile's rows are read one a step during the steps of the tile before it,
 // and turned into columns after them, so that the reads overlap with the chain instead of
@@ -306,7 +335,8 @@ struct BendTile
 // loop, so the one normal a section writes outside itself is the one before its first
 // point, whose point ends the section before it without bending: that section may read
 // it before or after the write (its row of a tile comes at its own lane's step), and
-// takes it only into its last step, where it bends nothing.
+// takes it only into its last step, where it bends nothing. Each step's stores come one
+// bending step late, in the order of the steps, and the rows read ahead lie past them.
 void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
     Lanes previousX, previousY;
@@ -325,6 +355,7 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
     }
     const float limit = 2.0f * widthMultiplier;
     BendTile tiles[2];
+    PendingBentPairs pending;
     if (longest > 0)
     {
         for (int k = 0; k < kLanes; ++k)
@@ -368,21 +399,24 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             Lanes bentPreviousX = previousX * near + normalX * far;
             Lanes bentPreviousY = previousY * near + normalY * far;
             const Mask bentNormalised = NormaliseBent(bentX, bentY) & bends;
-            const Mask previousNormalised = NormaliseBent(bentPreviousX, bentPreviousY);
-            bentPreviousX = previousNormalised ? bentPreviousX : previousX;
-            bentPreviousY = previousNormalised ? bentPreviousY : previousY;
             const Lanes settledX = bentNormalised ? bentX : normalX;
             const Lanes settledY = bentNormalised ? bentY : normalY;
-            // Each lane's normals i - 1 and i lie side by side.
-            Lanes quads[4] = {bentPreviousX, bentPreviousY, settledX, settledY};
-            TransposeGroups(quads[0], quads[1], quads[2], quads[3]);
-            StoreBentNormalPairs(rows, tile + step, bending, quads, std::make_integer_sequence<int, kLanes>());
+            StorePendingPairs(rows, pending);
+            pending.bentPreviousX = bentPreviousX;
+            pending.bentPreviousY = bentPreviousY;
+            pending.previousX = previousX;
+            pending.previousY = previousY;
+            pending.settledX = settledX;
+            pending.settledY = settledY;
+            pending.bending = bending;
+            pending.step = tile + step;
             previousX = settledX;
             previousY = settledY;
         }
         if (ahead)
             TransposeBendTile(next);
     }
+    StorePendingPairs(rows, pending);
 }
 
 // The three vectors of 48-byte records (three quads a point) made of quads[part][J], the
