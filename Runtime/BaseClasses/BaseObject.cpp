@@ -109,6 +109,9 @@ struct ObjectRegistry
     Mutex lock;
     hash_map<int32_t, Object*, Object::InstanceIDHash> objectsByID{kMemBaseObject};
     ObjectClassMembers* objectsByType = nullptr;
+    // The highest instance ID registered since the registry was made (0 before any
+    // positive one): no registered object has a higher one.
+    int32_t highestRegisteredID = 0;
 };
 
 ObjectRegistry* s_Registry = nullptr;
@@ -128,6 +131,8 @@ using InstanceIDTable = decltype(ObjectRegistry::objectsByID);
 {
     s_Registry->objectsByID.insert(object->GetInstanceID(), object, instanceIDHash);
     s_Registry->objectsByID.prefetch_hash(laterInstanceIDHash);
+    if (object->GetInstanceID() > s_Registry->highestRegisteredID)
+        s_Registry->highestRegisteredID = object->GetInstanceID();
     const uint32_t typeIndex = object->GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
         s_Registry->objectsByType[typeIndex].Insert(object);
@@ -453,6 +458,11 @@ Object* Object::Produce(const TypeRecord* baseType, const TypeRecord* type, int3
     object->ResetToDefaults();
     DestroyPersistentAware(object);
     return nullptr;
+}
+
+int32_t Object::GetHighestRegisteredInstanceID()
+{
+    return s_Registry != nullptr ? s_Registry->highestRegisteredID : 0;
 }
 
 Object* Object::IDToPointer(int32_t instanceID)

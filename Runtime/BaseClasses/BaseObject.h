@@ -160,6 +160,10 @@ public:
 
     // Lookup and enumeration.
     static Object* IDToPointer(int32_t instanceID);
+    // Under the registry lock: no registered object has an instance ID above this one (the
+    // highest registered since the object model started, 0 before any positive one), so a
+    // caller holding higher IDs knows that none is registered without looking each up.
+    static int32_t GetHighestRegisteredInstanceID();
     // Starts loading the registry slot of an ID the caller will look up soon.
     static void PrefetchInstanceID(int32_t instanceID);
     // What a caller about to delete objects by ID in a known order knows of them: for

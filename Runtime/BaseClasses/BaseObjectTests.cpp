@@ -201,6 +201,69 @@ TEST_F(BaseObjectTest, RegisteringWithOrWithoutTheNextIDGivesTheSameRegistry)
     }
 }
 
+// Every way of registering raises the highest registered ID to the object's, run-time IDs
+// (negative) leave it, and it stays when the object goes: no registered ID is above it.
+TEST_F(BaseObjectTest, EveryWayOfRegisteringRaisesTheHighestRegisteredID)
+{
+    enum How
+    {
+        kProduced,
+        kProducedWithoutTheLock,
+        kRegisteredAfterLoading,
+        kRegisteredNamingALaterID,
+        kRunTime,
+    };
+    const struct
+    {
+        const char* what;
+        How how;
+        int32_t instanceID;
+        int32_t highestAfter;
+    } cases[] = {
+        {"produced with its ID", kProduced, 70, 70},
+        {"a lower ID", kProduced, 20, 70},
+        {"produced without taking the lock", kProducedWithoutTheLock, 72, 72},
+        {"registered after loading", kRegisteredAfterLoading, 74, 74},
+        {"registered naming a later ID", kRegisteredNamingALaterID, 76, 76},
+        {"a run-time object", kRunTime, 0, 76},
+    };
+    EXPECT_EQ(Object::GetHighestRegisteredInstanceID(), 0);
+    std::vector<Object*> made;
+    for (const auto& test : cases)
+    {
+        Object* object = nullptr;
+        switch (test.how)
+        {
+        case kProduced:
+            object = Object::Produce(nullptr, TestAsset::GetTypeStatic(), test.instanceID, kMemBaseObject, kCreateObjectDefault);
+            break;
+        case kProducedWithoutTheLock:
+            InstanceIDMap::Lock();
+            object = Object::Produce(nullptr, TestAsset::GetTypeStatic(), test.instanceID, kMemBaseObject, kCreateObjectDefaultNoLock);
+            InstanceIDMap::Unlock();
+            break;
+        case kRegisteredAfterLoading:
+        case kRegisteredNamingALaterID:
+            object = Object::Produce(nullptr, TestAsset::GetTypeStatic(), test.instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
+            EXPECT_EQ(Object::GetHighestRegisteredInstanceID(), made.empty() ? 0 : cases[made.size() - 1].highestAfter) << test.what;
+            if (test.how == kRegisteredAfterLoading)
+                object->RegisterLocked();
+            else
+                object->RegisterLocked(test.instanceID + 10);
+            break;
+        case kRunTime:
+            object = NewObject<TestAsset>();
+            break;
+        }
+        ASSERT_NE(object, nullptr) << test.what;
+        made.push_back(object);
+        EXPECT_EQ(Object::GetHighestRegisteredInstanceID(), test.highestAfter) << test.what;
+    }
+    for (Object* object : made)
+        Object::DestroyPersistentAware(object);
+    EXPECT_EQ(Object::GetHighestRegisteredInstanceID(), 76);
+}
+
 TEST_F(BaseObjectTest, DestroyedObjectIsOutOfTheRegistryBeforeCleanupAndDestructor)
 {
     DestroyObservation observation;

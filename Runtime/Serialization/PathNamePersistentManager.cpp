@@ -926,15 +926,18 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         const bool registry = IsObjectModelInitialized();
         if (registry)
             InstanceIDMap::Lock();
-        // An ID made by this pass is past every ID the pending table was given.
+        // An ID made by this pass is past every ID the pending table was given, and one past
+        // the highest registered ID is not looked up (only an object registered by hand can
+        // hold an ID the remapper makes only now).
         const int32_t highestBefore = m_Remapper->GetHighestInstanceID();
+        const int32_t highestRegistered = registry ? Object::GetHighestRegisteredInstanceID() : 0;
         m_Remapper->GetInstanceIDs(fileIndex, pathIDs, size_t(count), instanceIDs);
         for (int i = 0; i < count; ++i)
         {
             const int32_t instanceID = instanceIDs[i];
             const bool made = instanceID > highestBefore;
             const bool present = instanceID != 0 && ((!made && (m_Pending.contains(instanceID) || FindWaitingInRun(instanceID) != nullptr)) ||
-                                                     (registry && Object::IDToPointer(instanceID) != nullptr));
+                                                     (registry && instanceID <= highestRegistered && Object::IDToPointer(instanceID) != nullptr));
             instanceIDs[i] = present ? 0 : instanceID;
         }
         if (registry)

@@ -345,6 +345,27 @@ TEST_F(PersistentManagerTest, AWholeFileLoadLeavesOutTheObjectsAlreadyRegistered
     m_Manager->IntegrateAllPendingObjects();
 }
 
+// An object registered by hand under an ID that a whole-file load makes only then is
+// still left out: the load looks up every ID up to the highest one registered.
+TEST_F(PersistentManagerTest, AWholeFileLoadLeavesOutAnObjectRegisteredByHandUnderAnIDItMakes)
+{
+    const std::string level = WriteFile("level", {{1, 10}, {2, 20}, {3, 30}});
+    IDOf("other", 1); // takes 2, so that the load makes 4, 6 and 8
+    TestAsset* byHand = static_cast<TestAsset*>(Object::Produce(nullptr, TestAsset::GetTypeStatic(), 6, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(byHand, nullptr);
+    byHand->value = 99;
+    ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
+    EXPECT_EQ(IDOf(level, 2), 6);
+    std::vector<int32_t> pendingIDs;
+    m_Manager->CollectPendingInstanceIDs(pendingIDs, kPersistentLockNone);
+    std::sort(pendingIDs.begin(), pendingIDs.end());
+    EXPECT_EQ(pendingIDs, (std::vector<int32_t>{4, 8}));
+    EXPECT_EQ(Registered(6), byHand);
+    EXPECT_EQ(byHand->value, 99);
+    m_Manager->IntegrateAllPendingObjects();
+    Object::DestroyPersistentAware(byHand);
+}
+
 // Asked for the objects too, the collection gives each pending ID's object at the same
 // position, for every integration group.
 TEST_F(PersistentManagerTest, CollectedPendingObjectsStandBesideTheirIDs)
