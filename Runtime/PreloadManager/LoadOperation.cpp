@@ -19,9 +19,6 @@ const char* const kEarlyIntegrationClassNames[] = {"AnimationClip", "Texture", "
 // budget under which the objects since the last reading count as quick.
 constexpr int kMaxClockStride = 32;
 constexpr int kQuickClockFraction = 64;
-// How many entries of the ready queue ahead of the one being integrated an object's
-// memory and its registry slots are brought into the cache.
-constexpr uint64_t kPrefetchDistance = 8;
 } // namespace
 
 void SetLoadOperationUploadHooks(const LoadOperationUploadHooks& hooks)
@@ -147,24 +144,16 @@ bool LoadOperation::IntegrateStep(int budgetMs)
         const bool quick = PreloadTicksToMilliseconds(now - lastReading) * double(kQuickClockFraction) < double(budgetMs);
         stride = stride != 0 && quick ? std::min(stride * 2, kMaxClockStride) : 1;
         lastReading = now;
-        if (m_ReadyQueue->Front() == nullptr)
+        // The run is read where the queue holds it, so it ends at a block's end.
+        uint64_t readable = 0;
+        const ReadyQueueRecord* records = m_ReadyQueue->FrontRun(readable);
+        if (records == nullptr)
             break;
         if (manager == nullptr || !manager->TryLockIntegration())
             return false;
-        manager->BeginIntegrationRun();
-        for (int taken = 0; taken < stride; ++taken)
-        {
-            const ReadyQueueRecord* record = m_ReadyQueue->Front();
-            if (record == nullptr)
-                break;
-            const PathNamePersistentManager::IntegrationKey key{record->instanceID, record->instanceIDHash};
-            // The pending slot of an ID a few entries later loads while this one is taken.
-            const ReadyQueueRecord* later = m_ReadyQueue->PeekAhead(kPrefetchDistance);
-            const ReadyQueueRecord ahead = later != nullptr ? *later : ReadyQueueRecord{0, 0, nullptr};
-            m_ReadyQueue->Pop();
-            manager->TakeIntoIntegrationRun(key, {ahead.instanceID, ahead.instanceIDHash}, ahead.object);
-        }
-        manager->UnlockIntegration();
+        const uint32_t count = uint32_t(std::min(uint64_t(stride), readable));
+        manager->TakeIntegrationRun(records, count, readable);
+        m_ReadyQueue->Pop(count);
         manager->IntegrateRun();
     }
     if (!m_ReadyQueue->IsEmpty())

@@ -10,23 +10,15 @@
 
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/SpscBlockQueue.h"
+#include "Runtime/Serialization/LoadIntegrationQueue.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;
 class PathNamePersistentManager;
 struct TypeRecord;
 
-// An object ready for integration. The object pointer is only a hint for prefetching a
-// few entries ahead and is never read through: by the time the entry is integrated the
-// object may have been integrated by another path or destroyed.
-// The ID's hash is its key's in the persistent manager's pending table, made on the
-// thread that queues it.
-struct ReadyQueueRecord
-{
-    int32_t instanceID;
-    uint32_t instanceIDHash;
-    const Object* object;
-};
+// An object ready for integration.
+using ReadyQueueRecord = IntegrationRecord;
 
 // An object whose asynchronous upload is still running: the fence record and the value
 // it must pass.

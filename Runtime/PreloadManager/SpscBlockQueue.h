@@ -86,11 +86,25 @@ public:
             return nullptr;
         return &head->records[position];
     }
+    // Consumer: the oldest record as Front answers it, and in count how many records from it
+    // on are readable now in its block (0 with null), which follow it in memory.
+    const T* FrontRun(uint64_t& count)
+    {
+        const T* front = Front();
+        count = 0;
+        if (front == nullptr)
+            return nullptr;
+        Block* head = m_Head.load(std::memory_order_relaxed);
+        count = head->writeCount.load(std::memory_order_acquire) - head->readCount.load(std::memory_order_relaxed);
+        return front;
+    }
     // Consumer: drops the record Front answered.
-    void Pop()
+    void Pop() { Pop(1); }
+    // Consumer: drops that many of the records FrontRun answered.
+    void Pop(uint64_t count)
     {
         Block* head = m_Head.load(std::memory_order_relaxed);
-        head->readCount.store(head->readCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        head->readCount.store(head->readCount.load(std::memory_order_relaxed) + count, std::memory_order_release);
     }
     // Consumer.
     bool IsEmpty() { return Front() == nullptr; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -76,6 +77,46 @@ TEST(SpscBlockQueueTest, PeekingAheadSeesOnlyReadableRecordsOfTheFrontBlock)
     }
 }
 
+TEST(SpscBlockQueueTest, ARunIsTheReadableRecordsOfTheFrontBlockFromTheFrontOn)
+{
+    struct Case
+    {
+        int pushed;
+        int popped;
+        int32_t first; // -1: nothing
+        uint64_t count;
+    };
+    const Case cases[] = {
+        {0, 0, -1, 0},
+        {3, 0, 0, 3},
+        {3, 2, 2, 1},
+        {3, 3, -1, 0},
+        {1030, 0, 0, 1024},    // the rest is in the next block
+        {1030, 1000, 1000, 24},
+        {1030, 1024, 1024, 6}, // Front moved on from the read-empty first block
+    };
+    for (const Case& test : cases)
+    {
+        SpscBlockQueue<int32_t> queue(kMemSerialization);
+        for (int i = 0; i < test.pushed; ++i)
+            ASSERT_TRUE(queue.Push(i));
+        uint64_t count = 0;
+        if (test.popped > 0)
+        {
+            ASSERT_NE(queue.FrontRun(count), nullptr);
+            // Popped in two parts, so that each moves on from where the last one left.
+            queue.Pop(uint64_t(test.popped / 2));
+            ASSERT_NE(queue.Front(), nullptr);
+            queue.Pop(uint64_t(test.popped - test.popped / 2));
+        }
+        const int32_t* run = queue.FrontRun(count);
+        EXPECT_EQ(run != nullptr ? run[0] : -1, test.first) << test.pushed << " pushed, " << test.popped << " popped";
+        EXPECT_EQ(count, test.count) << test.pushed << " pushed, " << test.popped << " popped";
+        for (uint64_t i = 0; i < count; ++i)
+            ASSERT_EQ(run[i], test.first + int32_t(i));
+    }
+}
+
 TEST(SpscBlockQueueTest, TheSizeLimitCapsTheBlocksAndRefusesBeyondIt)
 {
     SpscBlockQueue<int32_t> queue(kMemSerialization, 1500);
@@ -100,26 +141,35 @@ TEST(SpscBlockQueueTest, AConsumerThreadReadsEveryRecordOnceInOrder)
         int32_t check;
     };
     constexpr int kCount = 200000;
-    SpscBlockQueue<Record> queue(kMemSerialization);
-    std::thread producer([&] {
-        for (int i = 0; i < kCount; ++i)
-            queue.Push({i, -i});
-    });
-    int64_t expected = 0;
-    while (expected < kCount)
+    // Read one record at a time, and by runs of up to that many.
+    for (uint64_t longestRun : {uint64_t(1), uint64_t(37)})
     {
-        const Record* record = queue.Front();
-        if (record == nullptr)
+        SpscBlockQueue<Record> queue(kMemSerialization);
+        std::thread producer([&] {
+            for (int i = 0; i < kCount; ++i)
+                queue.Push({i, -i});
+        });
+        int64_t expected = 0;
+        while (expected < kCount)
         {
-            std::this_thread::yield();
-            continue;
+            uint64_t count = 0;
+            const Record* records = longestRun == 1 ? queue.Front() : queue.FrontRun(count);
+            if (records == nullptr)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            count = std::min(std::max(count, uint64_t(1)), longestRun);
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ(records[i].value, expected) << longestRun;
+                ASSERT_EQ(records[i].check, -int32_t(expected)) << longestRun;
+                ++expected;
+            }
+            queue.Pop(count);
         }
-        ASSERT_EQ(record->value, expected);
-        ASSERT_EQ(record->check, -int32_t(expected));
-        queue.Pop();
-        ++expected;
+        producer.join();
+        EXPECT_TRUE(queue.IsEmpty());
     }
-    producer.join();
-    EXPECT_TRUE(queue.IsEmpty());
 }
 } // namespace

@@ -12,6 +12,18 @@
 class Object;
 struct TypeRecord;
 
+// A loaded object awaiting integration as a queue records it: its instance ID, the ID's hash
+// in the persistent manager's pending table (made on the thread that queues it), and where
+// the object was then. The pointer is only a hint for prefetching a few records ahead and is
+// never read through: by the time the record is integrated the object may have been
+// integrated by another path or destroyed.
+struct IntegrationRecord
+{
+    int32_t instanceID;
+    uint32_t instanceIDHash;
+    const Object* object;
+};
+
 enum : int32_t
 {
     kIntegrationGroupCount = 21,

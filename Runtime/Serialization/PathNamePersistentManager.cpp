@@ -1127,38 +1127,44 @@ void PathNamePersistentManager::IntegratePendingObject(IntegrationKey key, Integ
         LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);
 }
 
-void PathNamePersistentManager::BeginIntegrationRun()
+void PathNamePersistentManager::TakeIntegrationRun(const IntegrationRecord* records, uint32_t count, uint64_t available)
 {
+    // How many records ahead of the one taken the pending slot and the object are asked for.
+    constexpr uint64_t kLookAhead = 8;
     DebugAssertMsg(CountWaitingInRun() == 0, "a run begun before the previous one was integrated");
-    m_RunLength = 0;
+    DebugAssertMsg(count <= kMaxIntegrationRun && count <= available, "an integration run longer than its room or its records");
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        // The objects were last touched on the loading thread. The later one is only
+        // prefetched, never read: it may still be being read there, or be gone. Its header,
+        // which registering reads, and its first fields, which the after-load hook most often
+        // writes.
+        if (i + kLookAhead < available)
+        {
+            const IntegrationRecord& later = records[i + kLookAhead];
+            m_Pending.prefetch_hash(later.instanceIDHash);
+            if (later.object != nullptr)
+            {
+                __builtin_prefetch(later.object, 1, 3);
+                __builtin_prefetch(reinterpret_cast<const char*>(later.object) + 64, 1, 3);
+            }
+        }
+        const IntegrationRecord& record = records[i];
+        auto found = m_Pending.find(record.instanceID, record.instanceIDHash);
+        if (found == m_Pending.end() || !found->second.completed)
+            continue;
+        RunEntry& entry = m_Run[length++];
+        entry.object = found->second.object;
+        entry.instanceID = record.instanceID;
+        entry.instanceIDHash = record.instanceIDHash;
+        entry.waiting.store(true, std::memory_order_relaxed);
+        m_Pending.erase(found);
+    }
+    m_RunLength = length;
     m_RunNext = 0;
     m_RunThread = reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
-}
-
-bool PathNamePersistentManager::TakeIntoIntegrationRun(IntegrationKey key, IntegrationKey later, const Object* laterObject)
-{
-    DebugAssertMsg(m_RunLength < kMaxIntegrationRun, "an integration run longer than its room");
-    if (later.instanceID != 0)
-        m_Pending.prefetch_hash(later.hash);
-    // The objects were last touched on the loading thread. The later one is only prefetched,
-    // never read: it may still be being read there, or be gone. Its header, which registering
-    // reads, and its first fields, which the after-load hook most often writes.
-    if (laterObject != nullptr)
-    {
-        __builtin_prefetch(laterObject, 1, 3);
-        __builtin_prefetch(reinterpret_cast<const char*>(laterObject) + 64, 1, 3);
-    }
-    auto found = m_Pending.find(key.instanceID, key.hash);
-    if (found == m_Pending.end() || !found->second.completed)
-        return false;
-    Object* object = found->second.object;
-    m_Pending.erase(found);
-    RunEntry& entry = m_Run[m_RunLength++];
-    entry.object = object;
-    entry.instanceID = key.instanceID;
-    entry.instanceIDHash = key.hash;
-    entry.waiting.store(true, std::memory_order_relaxed);
-    return true;
+    m_IntegrationMutex.Unlock();
 }
 
 void PathNamePersistentManager::IntegrateRun()

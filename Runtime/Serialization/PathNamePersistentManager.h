@@ -28,6 +28,7 @@
 
 class LoadIntegrationQueue;
 class Object;
+struct IntegrationRecord;
 class SerializedFile;
 class TypeTree;
 class SerializedFileReadCursor;
@@ -166,20 +167,17 @@ public:
     // The same with the keys made for both IDs (a later ID of 0 for none).
     void IntegratePendingObject(IntegrationKey key, IntegrationKey later, const Object* laterObject);
     // A step integrating a run of objects from its queue takes them out of the pending table
-    // under one hold of the integration mutex (TryLockIntegration, BeginIntegrationRun, then
-    // TakeIntoIntegrationRun for each ID in order, then UnlockIntegration), and IntegrateRun
-    // then registers them one at a time, each followed by its after-load hook outside the
-    // locks. Until it is registered, an object of the run counts as pending for every lookup,
-    // and any other integrating path may take it before its turn.
+    // under one hold of the integration mutex (TryLockIntegration, TakeIntegrationRun), and
+    // IntegrateRun then registers them one at a time, each followed by its after-load hook
+    // outside the locks. Until it is registered, an object of the run counts as pending for
+    // every lookup, and an integrating path on the run's thread may take it before its turn.
     static constexpr uint32_t kMaxIntegrationRun = 32;
-    // Under the integration mutex, once the previous run is integrated.
-    void BeginIntegrationRun();
-    // Under the integration mutex. The later key (ID 0 for none) and object (null if unknown)
-    // are those of an ID taken a few IDs later, as for IntegratePendingObject. False when
-    // nothing completed is pending for the ID (an ID queued twice finds nothing the second
-    // time).
-    bool TakeIntoIntegrationRun(IntegrationKey key, IntegrationKey later, const Object* laterObject);
-    void UnlockIntegration() { m_IntegrationMutex.Unlock(); }
+    // Called holding the integration mutex (TryLockIntegration), which it releases, once the
+    // previous run is integrated: takes the completed pending objects of the first count
+    // records into the run, in order (an ID queued twice finds nothing the second time). The
+    // records up to available are those integrated next: the pending slots and the objects of
+    // those a few records later are brought into the cache meanwhile.
+    void TakeIntegrationRun(const IntegrationRecord* records, uint32_t count, uint64_t available);
     // Main thread, no lock held: integrates what is left of the run in its order (also a run
     // whose step was entered again by one of its hooks).
     void IntegrateRun();
