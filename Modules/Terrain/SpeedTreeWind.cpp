@@ -475,6 +475,8 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_dStrengthEndTime = m_dLastTime + double(response * change + response * 0.5f * (1.0f - change));
         m_fStrengthStart = m_fStrength;
         m_fTargetStrength = wind.w;
+        auto inUnitRange = [](float strength) { return strength >= 0.0f && strength <= 1.0f; };
+        m_bStrengthsInUnitRange = inUnitRange(m_fStrengthStart) && inUnitRange(m_fTargetStrength);
         m_dSettledFrom = kNotSettled;
     }
     m_dSettleTime = std::max(CourseRunFrom(m_dDirectionStartTime, m_dDirectionEndTime), CourseRunFrom(m_dStrengthStartTime, m_dStrengthEndTime));
@@ -771,7 +773,10 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime
                       ? SmoothedStrength(TransitionFractionAt(time, m_dStrengthStartTime, m_dStrengthEndTime, _mm_unpackhi_pd(quotients, quotients)))
                       : m_fTargetStrength;
-    const float strength = TableStrength(m_fStrength);
+    // A blend of two strengths in [0, 1] stays in [0, 1] (see m_bStrengthsInUnitRange), so its
+    // clamp is left out by a predicted branch and waits for nothing.
+    const float strength = m_bStrengthsInUnitRange ? m_fStrength : TableStrength(m_fStrength);
+    DebugAssert(SameBits(strength, TableStrength(m_fStrength)));
     float* table = m_afShaderTable;
 
     const __m128i sameDirection = _mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afBlendedDirection)));

@@ -242,6 +242,12 @@ private:
     // Both twitch frequencies' kept points are at least twice the smallest twitch frequency, so
     // no sample between them falls below it.
     bool m_bTwitchAboveLimit = false;
+    // The strength's start and target both lie in [0, 1] (-0 included), so every strength
+    // between them does and the table strength is the strength itself (NaN kept): a fraction
+    // in [0, 1] gives a smoothstep weight w in [0, 1] (checked for every float), the products
+    // by w and by the rounded 1 - w are at most w and 1 - w + 2^-25, and so their sum rounds
+    // to at most 1.
+    bool m_bStrengthsInUnitRange = true;
 };
 
 // Whether advancing may use the processor's sixteen-lane instructions where it has them (on
