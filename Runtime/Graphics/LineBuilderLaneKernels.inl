@@ -846,12 +846,10 @@ struct GroupOrder
     TransposeGroups(a, b, c, d);
 }
 
-// Plain vertices of interior points without rounded corners, kLanes points at a time from
-// `first` for as many whole blocks as end allows; returns the first point not written.
-// Each block works out its points' mitre offsets from the normals and width ratios, as
-// PrepareMitresInLanes does, and uses them in lanes without storing them; the vertices are
-// transformed and interleaved in lanes and stored once in their layout.
-int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
+// The loop of WritePlainPointsInLanes, a template on whether the points have width
+// factors and colours of their own, so that no block tests either.
+template<bool HasWidths, bool HasColours>
+int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
 {
     // Local copies of the inputs' fields: the vertex stores may alias anything the inputs
     // point to, so fields read through them would be read again after every block's stores.
@@ -886,8 +884,12 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, 
             UncutMitreBlock(line, i + 2 * kLanes, previousSb, uncutLimit, uncutX, uncutY);
         if (i + 2 * kLanes <= end)
             CutMitreBlock(nextLimit, nextOffsetX, nextOffsetY);
-        const Lanes factor = input.widths != nullptr ? LoadLanes(input.widths + (i - input.widthShift)) : Lanes{} + 1.0f;
-        const Lanes width = InGroupOrder(LoadLanes(input.curveWidths + i) * input.widthMultiplier * factor);
+        // Without width factors the factor of 1 is left out: a product times 1 is itself,
+        // bit for bit, as a product is never a signalling NaN.
+        Lanes curveWidth = LoadLanes(input.curveWidths + i) * input.widthMultiplier;
+        if constexpr (HasWidths)
+            curveWidth = curveWidth * LoadLanes(input.widths + (i - input.widthShift));
+        const Lanes width = InGroupOrder(curveWidth);
         const Lanes groupOffsetX = InGroupOrder(offsetX), groupOffsetY = InGroupOrder(offsetY);
         Lanes x, y, z, w;
         LoadQuadsInGroupOrder(line.points[i], x, y, z, w);
@@ -902,7 +904,9 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, 
         const Lanes secondOutX = secondX * m[0] + secondY * m[4] + z * m[8] + m[12];
         const Lanes secondOutY = secondX * m[1] + secondY * m[5] + z * m[9] + m[13];
         const Lanes secondOutZ = secondX * m[2] + secondY * m[6] + z * m[10] + m[14];
-        const Lanes colour = input.colours != nullptr ? InGroupOrder(LoadLanes(input.colours + i)) : oneColour;
+        Lanes colour = oneColour;
+        if constexpr (HasColours)
+            colour = InGroupOrder(LoadLanes(input.colours + i));
         const Lanes u = InGroupOrder(LoadLanes(input.us + i));
         const Lanes one = Lanes{} + 1.0f, zero = {};
         // Each point's 48 bytes as three quads: (x, y, z, colour) (u, 1, x, y) (z, colour, u, 0).
@@ -921,6 +925,18 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, 
     }
     cursor = out;
     return i;
+}
+
+// Plain vertices of interior points without rounded corners, kLanes points at a time from
+// `first` for as many whole blocks as end allows; returns the first point not written.
+// Each block works out its points' mitre offsets from the normals and width ratios, as
+// PrepareMitresInLanes does, and uses them in lanes without storing them; the vertices are
+// transformed and interleaved in lanes and stored once in their layout.
+int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
+{
+    if (plain.widths != nullptr)
+        return plain.colours != nullptr ? WritePlainBlocks<true, true>(cursor, plain, first, end) : WritePlainBlocks<true, false>(cursor, plain, first, end);
+    return plain.colours != nullptr ? WritePlainBlocks<false, true>(cursor, plain, first, end) : WritePlainBlocks<false, false>(cursor, plain, first, end);
 }
 
 // The places and u of points first.. in whole blocks that end by `end`, as the build
