@@ -231,7 +231,7 @@ void PathNamePersistentManager::ClearNameSpaces(int32_t fileIndex)
 
 // ---- Opening files ----------------------------------------------------------
 
-SerializedFile* PathNamePersistentManager::GetSerializedFile(int32_t fileIndex)
+SerializedFile* PathNamePersistentManager::GetSerializedFile(int32_t fileIndex, uint64_t blockSize)
 {
     if (fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
         return nullptr;
@@ -256,7 +256,7 @@ SerializedFile* PathNamePersistentManager::GetSerializedFile(int32_t fileIndex)
             images[index] = std::make_unique<ResourceImage>(companion);
     }
     SerializedFile* file = new SerializedFile(kMemSerialization);
-    const int32_t result = file->InitializeRead(path, images, kOnDemandReadBlockSize, false, options, 0, -1);
+    const int32_t result = file->InitializeRead(path, images, blockSize, false, options, 0, -1);
     m_Files[size_t(fileIndex)].loadResult = result;
     if (result != SerializedFile::kSuccess)
     {
@@ -839,7 +839,11 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         m_LoadDependencies = true;
 
     const int32_t fileIndex = InsertPathName(path, true);
-    SerializedFile* file = fileIndex >= 0 ? GetSerializedFile(fileIndex) : nullptr;
+    // Whole files are read front to back through large blocks. A file not open yet is
+    // opened through them, so that its tables and its objects come from one read; after
+    // the load it reads on demand as a file opened for one object does.
+    const bool openedHere = fileIndex >= 0 && m_Files[size_t(fileIndex)].file == nullptr;
+    SerializedFile* file = fileIndex >= 0 ? GetSerializedFile(fileIndex, openedHere ? kWholeFileReadBlockSize : kOnDemandReadBlockSize) : nullptr;
     if (file == nullptr)
     {
         m_LoadDependencies = savedLoadDependencies;
@@ -848,9 +852,14 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     // Kept alive through callbacks that might close it.
     file->Retain();
 
-    // Whole files are read front to back through large blocks.
-    std::unique_ptr<CacheReaderBase> ownReader = file->ExchangeProvider(
-        std::make_unique<FileCacherRead>(file->GetMemoryLabel(), file->GetProvider()->GetPathName(), kWholeFileReadBlockSize, false));
+    std::unique_ptr<CacheReaderBase> ownReader =
+        openedHere ? nullptr
+                   : file->ExchangeProvider(std::make_unique<FileCacherRead>(file->GetMemoryLabel(), file->GetProvider()->GetPathName(), kWholeFileReadBlockSize, false));
+    const auto putBackOwnReader = [&] {
+        if (ownReader == nullptr)
+            ownReader = std::make_unique<FileCacherRead>(file->GetMemoryLabel(), file->GetProvider()->GetPathName(), kOnDemandReadBlockSize, false);
+        file->ExchangeProvider(std::move(ownReader));
+    };
 
     std::vector<int64_t> allPathIDs;
     std::vector<int32_t> ownInstanceIDs;
@@ -898,7 +907,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         if (!preallocated)
         {
             // Refused with its error: nothing is loaded, and the caller learns it.
-            file->ExchangeProvider(std::move(ownReader));
+            putBackOwnReader();
             file->Release();
             m_LoadDependencies = savedLoadDependencies;
             return false;
@@ -1025,7 +1034,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     if (preallocated)
         m_Remapper->ClearRange();
 
-    file->ExchangeProvider(std::move(ownReader));
+    putBackOwnReader();
     file->Release();
     m_LoadDependencies = savedLoadDependencies;
     return true;

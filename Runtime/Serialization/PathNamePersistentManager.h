@@ -260,7 +260,8 @@ private:
         bool operator()(const core::string& a, const core::string& b) const;
     };
 
-    SerializedFile* GetSerializedFile(int32_t fileIndex);
+    // A file not open yet is opened through blocks of blockSize bytes.
+    SerializedFile* GetSerializedFile(int32_t fileIndex, uint64_t blockSize = kOnDemandReadBlockSize);
     SerializedFile* FileForObject(const PersistentObjectID& id);
     bool IsDestroyed(const FileSlot& slot, int64_t pathID) const;
     // awaitedScript receives the script asset the host names when that is not read yet.

@@ -366,6 +366,43 @@ TEST_F(PersistentManagerTest, AWholeFileLoadLeavesOutAnObjectRegisteredByHandUnd
     Object::DestroyPersistentAware(byHand);
 }
 
+// A whole-file load reads through large blocks, whether it opens the file or finds it
+// open, and leaves the file reading on demand as a file opened for one object does.
+TEST_F(PersistentManagerTest, AWholeFileLoadLeavesItsFileReadingOnDemand)
+{
+    const struct
+    {
+        const char* name;
+        bool openBefore;
+        int flags;
+    } tests[] = {
+        {"opened by the load", false, 0},
+        {"open before", true, 0},
+        {"opened by a preallocated load", false, kLoadFilePreallocateIDs},
+    };
+    for (const auto& test : tests)
+    {
+        const std::string level = WriteFile(test.name, {{1, 10}, {2, 20}});
+        if (test.openBefore)
+        {
+            ASSERT_NE(m_Manager->FindSerializedFile(level.c_str()), nullptr) << test.name;
+        }
+        ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, test.flags, nullptr, kPersistentLockNone)) << test.name;
+        EXPECT_EQ(m_Manager->GetPendingObjectCount(), 2u) << test.name;
+        SerializedFile* file = m_Manager->FindSerializedFile(level.c_str());
+        ASSERT_NE(file, nullptr) << test.name;
+        EXPECT_EQ(file->GetProvider()->GetCacheSize(), kOnDemandReadBlockSize) << test.name;
+        m_Manager->IntegrateAllPendingObjects();
+        // The reader put back reads the file: the object loaded (or, after a preallocated
+        // load, one read now under the file's own ID) is read again from it.
+        TestAsset* second = static_cast<TestAsset*>(m_Manager->ReadObject(IDOf(level, 2)));
+        ASSERT_NE(second, nullptr) << test.name;
+        second->value = 0;
+        EXPECT_TRUE(m_Manager->ReloadFromDisk(second)) << test.name;
+        EXPECT_EQ(second->value, 20) << test.name;
+    }
+}
+
 // Asked for the objects too, the collection gives each pending ID's object at the same
 // position, for every integration group.
 TEST_F(PersistentManagerTest, CollectedPendingObjectsStandBesideTheirIDs)
