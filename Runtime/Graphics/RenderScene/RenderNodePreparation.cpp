@@ -480,12 +480,13 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
         BaseRenderer* renderer = drawable.renderer;
         if (renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
             continue;
-        // A node made without its renderer's type had the renderer read for it just now:
-        // the run fill's other lines of it are fetched while the run is gathered. A typed
-        // node's renderer is not read here, and the run fill reads its lines faster by
-        // itself than after a run's worth of fetches ahead.
-        if (node->rendererType == kSceneNodeTypeUnknown)
-            FetchLinesOf<false>(renderer);
+        // The run fill reads each renderer's transform and data block: their lines are
+        // fetched while the run is gathered (the type came from the scene node, so none was
+        // read yet), so that the fill finds them in cache instead of waiting for one
+        // renderer after another. Renderers at a fixed stride in memory fill about 5 %
+        // faster without the fetches (the processor foresees those reads), renderers
+        // scattered in memory a sixth slower.
+        FetchLinesOf<false>(renderer);
         runPositions[runCount] = position;
         run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f, false};
         if (runCount == kRenderNodeRunFill)
