@@ -482,10 +482,12 @@ Object* PathNamePersistentManager::ProduceObject(SerializedFile& file, const Ser
         return nullptr;
     }
 
+    // Whether the object hosts a script is asked only of an object whose type names one.
     const std::vector<ScriptTypeReference>& scripts = file.GetScriptTypes();
-    const bool hostsScript =
-        IsManagedObjectHostClass(object->GetType()) || (s_PersistentScriptHooks.isScriptHost != nullptr && s_PersistentScriptHooks.isScriptHost(object));
-    if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < scripts.size() && hostsScript)
+    const auto hostsScript = [&] {
+        return IsManagedObjectHostClass(object->GetType()) || (s_PersistentScriptHooks.isScriptHost != nullptr && s_PersistentScriptHooks.isScriptHost(object));
+    };
+    if (type.m_ScriptTypeIndex >= 0 && size_t(type.m_ScriptTypeIndex) < scripts.size() && hostsScript())
     {
         const ScriptTypeReference& reference = scripts[size_t(type.m_ScriptTypeIndex)];
         const int32_t savedLoadingFile = m_LoadingFile;
@@ -915,8 +917,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     }
     if (preallocated)
     {
-        for (int i = 0; i < count; ++i)
-            instanceIDs[i] = m_Remapper->GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
+        m_Remapper->GetInstanceIDs(fileIndex, pathIDs, size_t(count), instanceIDs);
         // Room in the pending table for the whole pass, as below.
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
         m_Pending.reserve(size_t(count));

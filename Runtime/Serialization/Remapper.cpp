@@ -119,6 +119,17 @@ int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
 
 void Remapper::GetInstanceIDs(int32_t fileIndex, const int64_t* pathIDs, size_t count, int32_t* instanceIDs)
 {
+    if (fileIndex != -1 && fileIndex == m_RangeFile)
+    {
+        // The file's preallocated range; a path ID outside it takes GetInstanceID's error.
+        const int64_t lastPathID = (int64_t(m_RangeEnd) - m_RangeStart) / 2;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const int64_t pathID = pathIDs[i];
+            instanceIDs[i] = pathID >= 0 && pathID <= lastPathID ? int32_t(int64_t(m_RangeStart) + 2 * pathID) : GetInstanceID(PersistentObjectID{fileIndex, pathID});
+        }
+        return;
+    }
     // The file's array, while no ID of the file waits in the map to move into it.
     FileIDs* file = fileIndex >= 0 && fileIndex != m_RangeFile && size_t(fileIndex) < m_Files.size() ? &m_Files[size_t(fileIndex)] : nullptr;
     for (size_t i = 0; i < count; ++i)

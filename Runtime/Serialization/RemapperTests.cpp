@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
 
@@ -49,6 +50,15 @@ TEST(Remapper, PreallocatedRangesMapPathIDsDirectly)
         EXPECT_EQ(remapper.GetInstanceID({3, 11}), 0);
         EXPECT_EQ(remapper.GetInstanceID({3, -1}), 0);
         EXPECT_EQ(remapper.GetInstanceID({3, INT64_MAX / 2}), 0);
+        EXPECT_EQ(log.Count("lies outside the instance-ID range of its file."), 3);
+    }
+    {
+        // A batch gives what one call at a time gives, refusals and their errors included.
+        const int64_t pathIDs[] = {0, 7, 10, 11, -1, INT64_MAX / 2};
+        int32_t instanceIDs[6] = {};
+        LogCapture log;
+        remapper.GetInstanceIDs(3, pathIDs, 6, instanceIDs);
+        EXPECT_EQ(std::vector<int32_t>(instanceIDs, instanceIDs + 6), (std::vector<int32_t>{4, 18, 24, 0, 0, 0}));
         EXPECT_EQ(log.Count("lies outside the instance-ID range of its file."), 3);
     }
     remapper.ClearRange();
