@@ -10,6 +10,9 @@
 //   (the render node queue of the 10k visible renderers, lights and probes copied)
 //   Plain/Snapshot: the same renderers' matrices, bounds, layers and materials copied
 //   into node records in one loop
+//   Engine/ScatteredSnapshot/0 and Plain/ScatteredSnapshot: the snapshot and its plain copy
+//   over renderers at the same boxes allocated in a shuffled order, so that the renderers
+//   lie scattered in memory instead of at one fixed stride, as a scene's do
 //   Engine/ProbeCameraFrame/<workers>: the camera frame over renderers at the same boxes
 //   that also fill their nodes' probe data (blended light probes, the reflection probe
 //   box), each through the renderer interface, in a scene of their own; beside the frame
@@ -18,7 +21,8 @@
 // as many objects drawn as the plain loop lists, and one node per renderer with the
 // renderer's box and layer in the plain snapshot's order; and the probe scene's frame and
 // snapshot once: as many objects drawn, and one node per renderer in order, each with a
-// probe record that holds its renderer's box.
+// probe record that holds its renderer's box; and the scattered scene's snapshot: one node
+// per renderer in order.
 // After the usual table, a summary prints each pair's times and their ratio: each engine row
 // beside its plain loop, and the probe frame beside the frame without probes.
 
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,14 +93,24 @@ AABB RendererBox(int i)
     return AABB(Vector3f(x, y, 60.0f + float(i % 7)), Vector3f(0.5f, 0.5f, 0.5f));
 }
 
-// kRendererCount renderers of one material at the boxes, added to `scene`.
+// kRendererCount renderers of one material at the boxes, added to `scene`. Scattered, they
+// are all allocated first and then taken in a shuffled (seeded) order, so that neighbours
+// in the scene do not lie at one fixed stride in memory.
 template<typename Renderer>
-void AddRenderersAtTheBoxes(TestRendererScene& scene, std::vector<std::unique_ptr<Renderer>>& renderers)
+void AddRenderersAtTheBoxes(TestRendererScene& scene, std::vector<std::unique_ptr<Renderer>>& renderers, bool scattered = false)
 {
+    if (scattered)
+    {
+        for (int i = 0; i < kRendererCount; ++i)
+            renderers.push_back(std::make_unique<Renderer>(kRendererType));
+        std::mt19937 random(7);
+        std::shuffle(renderers.begin(), renderers.end(), random);
+    }
     for (int i = 0; i < kRendererCount; ++i)
     {
-        renderers.push_back(std::make_unique<Renderer>(kRendererType));
-        Renderer& renderer = *renderers.back();
+        if (!scattered)
+            renderers.push_back(std::make_unique<Renderer>(kRendererType));
+        Renderer& renderer = *renderers[size_t(i)];
         renderer.materials = {1};
         renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), RendererBox(i));
         const int32_t index = scene.AddRenderer(renderer);
@@ -196,6 +211,23 @@ ProbeSceneFixture& ProbeScene()
     return *s_Scene;
 }
 
+// The frame fixture's boxes and material with renderers scattered in memory, in a scene
+// that the scattered rows install while they run.
+struct ScatteredSceneFixture
+{
+    ScatteredSceneFixture() { AddRenderersAtTheBoxes(scene, renderers, true); }
+
+    TestRendererScene scene;
+    std::vector<std::unique_ptr<NodeTestRenderer>> renderers;
+};
+
+ScatteredSceneFixture& ScatteredScene()
+{
+    Fixture();
+    static ScatteredSceneFixture* s_Scene = new ScatteredSceneFixture();
+    return *s_Scene;
+}
+
 // Each run starts its own job system, whose threads (the workers and the background
 // queue's) start up while the first frames after it run: a few frames run untimed first,
 // so that the timed ones are the row's work alone.
@@ -237,10 +269,12 @@ BENCHMARK(BM_CameraFrame)->Name("Engine/CameraFrame")->Arg(0)->Arg(2)->UseRealTi
 
 // Only the snapshot is timed: the cull before it (its jobs waited for, so that the
 // snapshot's wait for the visible lists finds them done) and the results' destruction
-// after it run with the clock paused.
-void BM_Snapshot(benchmark::State& state)
+// after it run with the clock paused. Over the renderers of `scene`, installed while the
+// row runs.
+void RunSnapshots(benchmark::State& state, TestRendererScene& scene)
 {
     CameraFrameFixture& f = Fixture();
+    SetRendererScene(&scene);
     StartJobSystemAndSettle(int(state.range(0)));
     for (auto _ : state)
     {
@@ -258,13 +292,25 @@ void BM_Snapshot(benchmark::State& state)
     ShutdownJobSystem();
     CleanupJobSystem();
     SetJobWorkerCountOverride(-1);
+    SetRendererScene(&f.scene);
     state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+
+void BM_Snapshot(benchmark::State& state)
+{
+    RunSnapshots(state, Fixture().scene);
 }
 BENCHMARK(BM_Snapshot)->Name("Engine/Snapshot")->Arg(0)->Arg(2)->UseRealTime();
 
-void BM_PlainSnapshot(benchmark::State& state)
+void BM_ScatteredSnapshot(benchmark::State& state)
 {
-    CameraFrameFixture& f = Fixture();
+    RunSnapshots(state, ScatteredScene().scene);
+}
+BENCHMARK(BM_ScatteredSnapshot)->Name("Engine/ScatteredSnapshot")->Arg(0)->UseRealTime();
+
+// The plain snapshot's copy of `renderers` (the scene's renderers in scene order).
+void RunPlainSnapshots(benchmark::State& state, const std::vector<std::unique_ptr<NodeTestRenderer>>& renderers)
+{
     std::vector<AABB> boxes;
     std::vector<Matrix4x4f> matrices(kRendererCount, Matrix4x4f(Matrix4x4f::IdentityTag{}));
     for (int i = 0; i < kRendererCount; ++i)
@@ -279,16 +325,27 @@ void BM_PlainSnapshot(benchmark::State& state)
             node.previousLocalToWorld = matrices[size_t(i)];
             node.worldAABB = boxes[size_t(i)];
             node.localAABB = boxes[size_t(i)];
-            node.layer = f.renderers[size_t(i)]->GetLayer();
+            node.layer = renderers[size_t(i)]->GetLayer();
             node.materialCount = 1;
-            node.materials = f.renderers[size_t(i)].get();
+            node.materials = renderers[size_t(i)].get();
         }
         benchmark::DoNotOptimize(nodes.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
+
+void BM_PlainSnapshot(benchmark::State& state)
+{
+    RunPlainSnapshots(state, Fixture().renderers);
+}
 BENCHMARK(BM_PlainSnapshot)->Name("Plain/Snapshot")->UseRealTime();
+
+void BM_PlainScatteredSnapshot(benchmark::State& state)
+{
+    RunPlainSnapshots(state, ScatteredScene().renderers);
+}
+BENCHMARK(BM_PlainScatteredSnapshot)->Name("Plain/ScatteredSnapshot")->UseRealTime();
 
 struct PlainDraw
 {
@@ -428,9 +485,24 @@ void CheckAgainstThePlainLoops()
         SetRendererScene(&f.scene);
         same = same && probeDrawn == plainVisible && probeNodes == size_t(kRendererCount) && probeRecords == probeNodes;
     }
+    size_t scatteredNodes = 0;
+    {
+        ScatteredSceneFixture& scattered = ScatteredScene();
+        SetRendererScene(&scattered.scene);
+        std::unique_ptr<CullResults> results = std::make_unique<CullResults>();
+        f.camera->Cull(*results);
+        const RenderNodeQueue& queue = results->GetOrCreateSharedRenderData().mainQueue;
+        bool inOrder = queue.GetNodeCount() == scattered.renderers.size();
+        for (size_t i = 0; inOrder && i < queue.GetNodeCount(); ++i)
+            inOrder = queue.nodes[i].renderer == scattered.renderers[i].get() && queue.nodes[i].worldAABB.m_Center == RendererBox(int(i)).m_Center;
+        scatteredNodes = inOrder ? queue.GetNodeCount() : 0;
+        results.reset();
+        SetRendererScene(&f.scene);
+        same = same && scatteredNodes == size_t(kRendererCount);
+    }
     std::printf("camera frame: %zu objects drawn, %zu listed by the plain loop; snapshot: %zu nodes; probe frame: %zu objects drawn; probe snapshot: "
-                "%zu nodes, %zu with their probe records; engine and plain loops %s\n",
-                drawn, plainVisible, nodes, probeDrawn, probeNodes, probeRecords, same ? "agree" : "DIFFER");
+                "%zu nodes, %zu with their probe records; scattered snapshot: %zu nodes in order; engine and plain loops %s\n",
+                drawn, plainVisible, nodes, probeDrawn, probeNodes, probeRecords, scatteredNodes, same ? "agree" : "DIFFER");
     if (!same)
         std::exit(1);
 }
@@ -447,5 +519,6 @@ int main(int argc, char** argv)
             reporter.PrintPair(std::string("Engine/Snapshot/") + workers + "/real_time", "Plain/Snapshot/real_time");
             reporter.PrintPair(std::string("Engine/ProbeCameraFrame/") + workers + "/real_time", std::string("Engine/CameraFrame/") + workers + "/real_time");
         }
+        reporter.PrintPair("Engine/ScatteredSnapshot/0/real_time", "Plain/ScatteredSnapshot/real_time");
     });
 }
