@@ -1099,30 +1099,10 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
     queue.IntegrateAll(kActivateAwakeFromLoad);
 }
 
-void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID, const Object* laterObject)
+void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID)
 {
-    IntegratePendingObject(MakeIntegrationKey(instanceID), laterInstanceID != 0 ? MakeIntegrationKey(laterInstanceID) : IntegrationKey{0, 0}, laterObject);
-}
-
-void PathNamePersistentManager::IntegratePendingObject(IntegrationKey key, IntegrationKey later, const Object* laterObject)
-{
-    // The pending table and the registry hash an ID alike: each ID is hashed once for both.
-    static_assert(std::is_same_v<decltype(m_Pending)::hasher, Object::InstanceIDHash>, "the pending table's hashes are handed to the registry");
-    const int32_t instanceID = key.instanceID;
-    const int32_t laterInstanceID = later.instanceID;
-    if (laterInstanceID != 0)
-        m_Pending.prefetch_hash(later.hash);
-    // The later object is only prefetched, never read: it may still be being read on the
-    // loading thread, or be gone.
-    if (laterObject != nullptr)
-    {
-        // The header and the first fields: registering reads the one, the after-load
-        // hook most often writes the others.
-        __builtin_prefetch(laterObject, 1, 3);
-        __builtin_prefetch(reinterpret_cast<const char*>(laterObject) + 64, 1, 3);
-    }
     Object* object = nullptr;
-    auto found = m_Pending.find(instanceID, key.hash);
+    auto found = m_Pending.find(instanceID);
     if (found != m_Pending.end() && found->second.completed)
     {
         object = found->second.object;
@@ -1131,7 +1111,7 @@ void PathNamePersistentManager::IntegratePendingObject(IntegrationKey key, Integ
     else if (found == m_Pending.end())
         object = TakeWaitingFromRun(instanceID);
     if (object != nullptr)
-        object->RegisterLocked(laterInstanceID, key.hash, later.hash);
+        object->RegisterLocked();
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
         LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);
@@ -1179,6 +1159,8 @@ void PathNamePersistentManager::TakeIntegrationRun(const IntegrationRecord* reco
 
 void PathNamePersistentManager::IntegrateRun()
 {
+    // The pending table and the registry hash an ID alike: each ID is hashed once for both.
+    static_assert(std::is_same_v<decltype(m_Pending)::hasher, Object::InstanceIDHash>, "the pending table's hashes are handed to the registry");
     // How many entries ahead the registry's slot is brought into the cache.
     constexpr uint32_t kRegistryLookAhead = 8;
     // The cursor is the manager's, so that a step entered again from a hook goes on where

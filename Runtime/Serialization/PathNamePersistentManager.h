@@ -148,14 +148,11 @@ public:
 
     // Integration, on the main thread.
     void IntegrateAllPendingObjects();
-    // True when the integration mutex was taken; IntegratePendingObject releases it.
+    // True when the integration mutex was taken; IntegratePendingObject and TakeIntegrationRun
+    // release it.
     bool TryLockIntegration() { return m_IntegrationMutex.TryLock(); }
-    // A caller integrating a run of objects names the one it integrates a few objects
-    // later (0 for none) and where that object was when it was queued (null if unknown):
-    // its pending slot, its memory and the registry slots it will take are brought into
-    // the cache meanwhile, so that integrating it does not wait for memory. The pointer
-    // is never read through, so it may be stale.
-    void IntegratePendingObject(int32_t instanceID, int32_t laterInstanceID = 0, const Object* laterObject = nullptr);
+    // One object, pending or waiting in the integration run (nothing for an ID with neither).
+    void IntegratePendingObject(int32_t instanceID);
     // An ID with its hash in the pending table (which the registry shares), made where the
     // ID is queued so that the integrating thread does not hash it again.
     struct IntegrationKey
@@ -164,8 +161,6 @@ public:
         uint32_t hash;
     };
     static IntegrationKey MakeIntegrationKey(int32_t instanceID) { return {instanceID, decltype(m_Pending)::hash_of(instanceID)}; }
-    // The same with the keys made for both IDs (a later ID of 0 for none).
-    void IntegratePendingObject(IntegrationKey key, IntegrationKey later, const Object* laterObject);
     // A step integrating a run of objects from its queue takes them out of the pending table
     // under one hold of the integration mutex (TryLockIntegration, TakeIntegrationRun), and
     // IntegrateRun then registers them one at a time, each followed by its after-load hook
