@@ -81,8 +81,10 @@ constexpr uint32_t SlotPadding(uint32_t position, uint32_t alignment)
 // bytes of them wait: a run of draws or state changes then costs one publish per batch.
 inline constexpr uint32_t kGfxPublishBatchSize = 8192;
 // A batched publish leaves the last bytes written this far from the render thread, so that
-// it does not take lines of the ring the main thread is still filling.
-inline constexpr uint32_t kGfxPublishLag = 2048;
+// it does not take lines of the ring the main thread is still filling: eight lines. A longer
+// lag holds back commands that the render thread, quicker at a state command than the main
+// thread at writing one, then waits for until the next batch.
+inline constexpr uint32_t kGfxPublishLag = 512;
 // The one-range draw's record has a batch and lag of its own: 3 KiB is 192 of its short
 // records (the lag 48), so that the render thread starts on a frame's draws sooner and
 // keeps closer behind them, while every other command keeps the larger batch, whose fewer
