@@ -582,6 +582,18 @@ void SpeedTreeWind::KeepSegment(int low, int high)
     m_bTwitchAboveLimit = aboveLimit(kLeaf1TwitchFrequency) && aboveLimit(kLeaf2TwitchFrequency);
     m_iSegmentLow = int8_t(low);
     m_iSegmentHigh = int8_t(high);
+    KeepSegmentTruncation();
+}
+
+// For a curve position of the kept segment's first point: weight x - t of the second point and
+// (t + 1) - x of the first, with t the truncation of x. Both give CurvePositionFor's bits: for
+// x of at least one, x - t is exact and a multiple of 2^-23 below one, so 1 - (x - t) is exact
+// too and equals (t + 1) - x; below one, t + 1 is one; and t = -0 for the first segment keeps
+// the weight of a zero x (of either sign) +0, as x - trunc(x) gives it.
+void SpeedTreeWind::KeepSegmentTruncation()
+{
+    m_afSegmentTruncation[0] = m_iSegmentLow == 0 ? -0.0f : float(m_iSegmentLow);
+    m_afSegmentTruncation[1] = float(m_iSegmentLow + 1);
 }
 
 // Whether what the advance kept is what the current parameters make: the parameter-only
@@ -807,19 +819,12 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     if (!m_bSampled || !SameBits(strength, m_fSampledStrength))
     {
         // CurvePositionFor for a table strength (in [0, 1] or NaN): x is in [0, 9] or NaN, x = 9
-        // has no fraction, and NaN takes the first point with weight 0. The weights take NaN by a
-        // branch, which is predicted where a mask would hold them back.
-        const __m512 x = _mm512_mul_ps(_mm512_set1_ps(strength), _mm512_set1_ps(9.0f));
+        // has no fraction, and NaN takes the first point with weight 0.
+        const float x = 9.0f * strength;
         const bool nan = std::isnan(strength);
-        __m512 highWeight = _mm512_setzero_ps();
-        if (!nan)
-            highWeight = _mm512_sub_ps(x, _mm512_maskz_roundscale_ps(0xFFFF, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-        const __m512 lowWeight = _mm512_sub_ps(_mm512_set1_ps(1.0f), highWeight);
-        const int truncated = _mm_cvttss_si32(_mm_set_ss(9.0f * strength)); // not used for NaN
+        const int truncated = _mm_cvttss_si32(_mm_set_ss(x)); // not used for NaN
         const int low = nan ? 0 : truncated;
         const int high = nan ? 0 : std::min(truncated + 1, 9);
-        DebugAssert(low == CurvePositionFor(strength).d && high == CurvePositionFor(strength).e &&
-                    SameBits(_mm_cvtss_f32(Quarter<0>(highWeight)), CurvePositionFor(strength).f));
         if (low != m_iSegmentLow || high != m_iSegmentHigh)
         {
             // KeepSegment in lanes: a copy of each point, and the twitch note as it takes it.
@@ -831,7 +836,20 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
             m_bTwitchAboveLimit = (aboveLimit & kTwitchLanes) == kTwitchLanes;
             m_iSegmentLow = int8_t(low);
             m_iSegmentHigh = int8_t(high);
+            KeepSegmentTruncation();
         }
+        // The weights from the kept segment's truncation, which a segment that stays needs no
+        // step to make. They take NaN by a branch, which is predicted where a mask would hold
+        // them back.
+        __m512 highWeight = _mm512_setzero_ps(), lowWeight = _mm512_set1_ps(1.0f);
+        if (!nan)
+        {
+            highWeight = _mm512_sub_ps(_mm512_set1_ps(x), _mm512_set1_ps(m_afSegmentTruncation[0]));
+            lowWeight = _mm512_sub_ps(_mm512_set1_ps(m_afSegmentTruncation[1]), _mm512_set1_ps(x));
+        }
+        DebugAssert(low == CurvePositionFor(strength).d && high == CurvePositionFor(strength).e &&
+                    SameBits(_mm_cvtss_f32(Quarter<0>(highWeight)), CurvePositionFor(strength).f) &&
+                    SameBits(_mm_cvtss_f32(Quarter<0>(lowWeight)), 1.0f - CurvePositionFor(strength).f));
         // Every sample in two rows (the frequencies first), then picked into the table's rows.
         const __m512 frequencies = SampledLanes(m_afSegmentLow, m_afSegmentHigh, lowWeight, highWeight);
         const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);

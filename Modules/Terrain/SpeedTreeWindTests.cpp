@@ -517,10 +517,14 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {40.0},
           {40.0, true, Vector4f(1, 0, 0, NAN)},
           {41.0}}},
-        {"strengths set at once at the ends of the lanes' truncation: -0, the least above 0, a ninth, just below one, eight ninths",
+        {"strengths set at once at the ends of the lanes' truncation: -0 (over a curve whose first point is -0), the least above 0, a "
+         "ninth, just below one, eight ninths",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
-             wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fStrengthResponse = 0.0f; });
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_sParams.m_fStrengthResponse = 0.0f;
+                 parameters.m_sParams.m_afGlobalDistance[0] = -0.0f;
+             });
          },
          {{0.0},
           {0.0, true, Vector4f(1, 0, 0, 0.5f)},

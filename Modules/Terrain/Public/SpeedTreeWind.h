@@ -172,6 +172,7 @@ private:
     void WriteNoWindTable();
     void KeepParameterComponents();
     void KeepSegment(int low, int high);
+    void KeepSegmentTruncation();
     bool KeptPartMatchesParameters() const;
     void SampleCurves(float strength);
     void KeepDirectionAndAnchor(const Vector3f& blended);
@@ -232,6 +233,8 @@ private:
     float m_afBlendedDirection[4] = {};
     float m_fSampledStrength = 0.0f;
     uint16_t m_uDirectionalLanes = 0;
+    // The lane form's weights start from these: see KeepSegmentTruncation.
+    float m_afSegmentTruncation[2] = {};
     int8_t m_iSegmentLow = -1;
     int8_t m_iSegmentHigh = -1;
     bool m_bKept = false;
