@@ -206,8 +206,11 @@ bool NoneHasCleanupCallback(const RenderNode* nodes, uint32_t first, uint32_t en
 // step's slots are not made empty: its run fills write every byte of the nodes they fill,
 // and the slots they leave are made empty afterwards, before another step or at the end.
 constexpr uint32_t kRenderNodeClearChunk = 32;
-// Most renderers the fill step hands to one call of a run fill.
-constexpr uint32_t kRenderNodeRunFill = 32;
+// Most renderers the fill step hands to one call of a run fill. The gather fetches each
+// run's renderers ahead of the fill: with 8 the fill starts while the fetches are still
+// arriving, where 32 leave it behind 160 of them and 4 fetch too little ahead; 8 fills
+// fastest, for renderers scattered in memory and at a fixed stride alike.
+constexpr uint32_t kRenderNodeRunFill = 8;
 
 void RenderNodeJob(void* userData, uint32_t jobIndex)
 {
