@@ -870,10 +870,12 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     std::vector<const SerializedObjectInfo*> infos;
     if (count == -1)
     {
+        const FileSlot& slot = m_Files[size_t(fileIndex)];
+        const bool anyDestroyed = slot.destroyedPathIDs != nullptr && !slot.destroyedPathIDs->empty();
         for (const SerializedObjectInfo& info : file->GetObjects())
         {
             const TypeRecord* type = file->GetTypes()[size_t(info.typeIndex)].m_Type;
-            if (type != nullptr && type->factory != nullptr && !IsDestroyed(m_Files[size_t(fileIndex)], info.pathID))
+            if (type != nullptr && type->factory != nullptr && !(anyDestroyed && IsDestroyed(slot, info.pathID)))
             {
                 allPathIDs.push_back(info.pathID);
                 infos.push_back(&info);

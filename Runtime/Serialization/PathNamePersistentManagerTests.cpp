@@ -847,6 +847,34 @@ TEST_F(PersistentManagerTest, CompanionImagesAreHeldAndHandedToTheFastRead)
     EXPECT_EQ(object->images[2], nullptr);
 }
 
+// Every object of a whole-file load is handed its file's companion images, whether the
+// load opens the file or finds it open.
+TEST_F(PersistentManagerTest, EveryObjectOfAWholeFileLoadIsHandedTheCompanionImages)
+{
+    for (bool openBefore : {false, true})
+    {
+        const std::string level = WriteFile(openBefore ? "open" : "closed", {{1, 10}, {2, 20}, {3, 30}});
+        WriteBytes(level + ".resG", std::vector<uint8_t>(12, 1));
+        WriteBytes(level + ".res", std::vector<uint8_t>(34, 2));
+        if (openBefore)
+        {
+            ASSERT_NE(m_Manager->FindSerializedFile(level.c_str()), nullptr);
+        }
+        ASSERT_TRUE(m_Manager->LoadFileCompletelyAndIntegrate(level.c_str())) << openBefore;
+        SerializedFile* file = m_Manager->FindSerializedFile(level.c_str());
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(file->GetResourceImage(0), nullptr);
+        for (int64_t pathID : {1, 2, 3})
+        {
+            TestAsset* object = Registered(IDOf(level, pathID));
+            ASSERT_NE(object, nullptr) << openBefore << pathID;
+            EXPECT_EQ(object->images[0], file->GetResourceImage(0)) << openBefore << pathID;
+            EXPECT_EQ(object->images[1], file->GetResourceImage(1)) << openBefore << pathID;
+            EXPECT_EQ(object->images[2], nullptr) << openBefore << pathID;
+        }
+    }
+}
+
 TEST_F(PersistentManagerTest, UnloadingUnusedFilesKeepsLoadedObjectsAndReopensOnDemand)
 {
     {

@@ -116,10 +116,12 @@ bool SerializedFile::ReadObject(const SerializedObjectInfo& info, int loadMode, 
     }
     else if (!m_IsBigEndian)
     {
-        const auto readFast = [&](StreamReadTransfer& transfer, bool keepBlock) {
-            transfer.SetMemLabel(object.GetMemoryLabel());
+        const auto handImages = [&](StreamReadTransfer& transfer) {
             ResourceImage* images[kResourceImageCount] = {m_ResourceImages[0].get(), m_ResourceImages[1].get(), m_ResourceImages[2].get()};
             transfer.GetCachedReader().SetResourceImages(images);
+        };
+        const auto readFast = [&](StreamReadTransfer& transfer, bool keepBlock) {
+            transfer.SetMemLabel(object.GetMemoryLabel());
             object.ReadFromStream(transfer);
             const uint64_t read = keepBlock ? transfer.EndKeepingBlock() : transfer.End();
             if (read != size)
@@ -129,6 +131,7 @@ bool SerializedFile::ReadObject(const SerializedObjectInfo& info, int loadMode, 
         if (cursor == nullptr)
         {
             StreamReadTransfer transfer(*m_Provider, start, size, options);
+            handImages(transfer);
             inBounds = readFast(transfer, false);
         }
         else
@@ -137,10 +140,12 @@ bool SerializedFile::ReadObject(const SerializedObjectInfo& info, int loadMode, 
                 cursor->m_Transfer->Restart(*m_Provider, start, size);
             else
             {
+                // The images are the provider's file's, which a restart keeps.
                 cursor->m_Transfer.reset();
                 cursor->m_Transfer = std::make_unique<StreamReadTransfer>(*m_Provider, start, size, options);
                 cursor->m_Provider = m_Provider.get();
                 cursor->m_Options = options;
+                handImages(*cursor->m_Transfer);
             }
             inBounds = readFast(*cursor->m_Transfer, true);
         }
