@@ -821,7 +821,9 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         // CurvePositionFor for a table strength (in [0, 1] or NaN): x is in [0, 9] or NaN, x = 9
         // has no fraction, and NaN takes the first point with weight 0.
         const float x = 9.0f * strength;
-        const bool nan = std::isnan(strength);
+        // NaN told from the bits the comparison above has taken, by integer steps, which cost
+        // little where a floating-point comparison would wait for the strength.
+        const bool nan = (std::bit_cast<uint32_t>(strength) & 0x7FFFFFFFu) > 0x7F800000u;
         const int truncated = _mm_cvttss_si32(_mm_set_ss(x)); // not used for NaN
         const int low = nan ? 0 : truncated;
         const int high = nan ? 0 : std::min(truncated + 1, 9);
