@@ -846,8 +846,11 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         __m512 highWeight = _mm512_setzero_ps(), lowWeight = _mm512_set1_ps(1.0f);
         if (!nan)
         {
-            highWeight = _mm512_sub_ps(_mm512_set1_ps(x), _mm512_set1_ps(m_afSegmentTruncation[0]));
-            lowWeight = _mm512_sub_ps(_mm512_set1_ps(m_afSegmentTruncation[1]), _mm512_set1_ps(x));
+            // In lanes from one broadcast of x (the zeroing forms keep g++ from taking both
+            // differences in a scalar and broadcasting each).
+            const __m512 xLanes = _mm512_set1_ps(x);
+            highWeight = _mm512_maskz_sub_ps(0xFFFF, xLanes, _mm512_set1_ps(m_afSegmentTruncation[0]));
+            lowWeight = _mm512_maskz_sub_ps(0xFFFF, _mm512_set1_ps(m_afSegmentTruncation[1]), xLanes);
         }
         DebugAssert(low == CurvePositionFor(strength).d && high == CurvePositionFor(strength).e &&
                     SameBits(_mm_cvtss_f32(Quarter<0>(highWeight)), CurvePositionFor(strength).f) &&
