@@ -208,8 +208,9 @@ bool NoneHasCleanupCallback(const RenderNode* nodes, uint32_t first, uint32_t en
 constexpr uint32_t kRenderNodeClearChunk = 32;
 // Most renderers the fill step hands to one call of a run fill. The gather fetches each
 // run's renderers ahead of the fill: with 8 the fill starts while the fetches are still
-// arriving, where 32 leave it behind 160 of them and 4 fetch too little ahead; 8 fills
-// fastest, for renderers scattered in memory and at a fixed stride alike.
+// arriving, where 32 leave it behind 160 of them and 4 fetch too little ahead. Of 4, 8, 16
+// and 32, 8 fills fastest over renderers at a fixed stride in memory, and as fast as 32
+// over renderers scattered in memory.
 constexpr uint32_t kRenderNodeRunFill = 8;
 
 void RenderNodeJob(void* userData, uint32_t jobIndex)
