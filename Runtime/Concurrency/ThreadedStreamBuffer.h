@@ -191,6 +191,9 @@ public:
     Mode GetMode() const { return m_Mode; }
     int32_t GetMaxChunk() const { return m_MaxChunk; }
     uint32_t GetWritePosition() const { return m_Writer.position; }
+    // Where the next bytes written go (for a hint to the processor, never a write: the
+    // bytes there may lie past the room a write would get).
+    const uint8_t* GetWriteAddress() const { return m_Writer.buffer + m_Writer.position; }
     uint32_t GetWriteBase() const { return m_Writer.base; }
     uint32_t GetReadPosition() const { return m_Reader.position; }
     uint32_t GetReadBase() const { return m_Reader.base; }

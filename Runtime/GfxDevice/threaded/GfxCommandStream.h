@@ -211,6 +211,24 @@ inline constexpr uint32_t kGfxWriteAhead = 2048;
 #endif
 }
 
+// The hints for the kGfxWriteAhead bytes from `next`, the write position, all at once: for a
+// writer that has waited for the reader to read up to there, whose processor may then have
+// fetched the lines just past its last reads into its own cache (it reads ahead of a
+// stream); asked back together, they do not stall the first store that reaches each of them
+// one after another. Unchecked as PrefetchAheadOfRoom's, and for the same reason: each
+// address is made in the instruction from `next`'s register and an offset.
+inline void PrefetchWriteAheadOf(const uint8_t* next)
+{
+    for (uintptr_t offset = 0; offset < kGfxWriteAhead; offset += 64)
+    {
+#if defined(__x86_64__)
+        asm volatile("prefetchw (%0,%1)" : : "r"(next), "r"(offset));
+#else
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(next) + offset), 1);
+#endif
+    }
+}
+
 // Writes values into a stream in the command framing. The stream's write position is
 // always a multiple of 4 between values.
 class GfxCommandWriter

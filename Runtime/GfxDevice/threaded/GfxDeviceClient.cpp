@@ -147,7 +147,12 @@ void GfxDeviceClient::StopWorkerThread()
         context.lastDraw.Forget();
 }
 
-void GfxDeviceClient::WaitForWorkerCompletion() { m_Worker->WaitForCompletion(); }
+void GfxDeviceClient::WaitForWorkerCompletion()
+{
+    m_Worker->WaitForCompletion();
+    // The render thread has read everything written, up to where the next commands go.
+    PrefetchWriteAheadOf(m_Contexts[0].stream->GetWriteAddress());
+}
 
 // --- Fences and thread ownership -------------------------------------------------------
 

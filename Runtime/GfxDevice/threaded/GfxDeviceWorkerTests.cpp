@@ -365,7 +365,8 @@ TEST(GfxDeviceWorkerFraming, AnArrayWhoseBytesOverflowBreaksTheReader)
 // A writer's hint for the bytes ahead of a command's room is given unchecked, so near the
 // end of its buffer it names memory past it: the hint must touch none of it. Each room
 // here lies in bytes that end right before an inaccessible page, where its hint falls; a
-// hint that read or wrote there would fault.
+// hint that read or wrote there would fault. The same holds for the hints a writer gives
+// for all the bytes from its write position after a wait, here at each room's start.
 TEST(GfxDeviceWorkerFraming, TheWriteAheadHintPastTheBufferTouchesNothingThere)
 {
     // Every hint below then falls inside the guard page, which is at least 4 KiB.
@@ -387,6 +388,7 @@ TEST(GfxDeviceWorkerFraming, TheWriteAheadHintPastTheBufferTouchesNothingThere)
     {
         SCOPED_TRACE(c.name);
         PrefetchAheadOfRoom(buffer.data() + c.roomOffset);
+        PrefetchWriteAheadOf(buffer.data() + c.roomOffset);
     }
 }
 
