@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -256,6 +257,7 @@ constexpr int kActingIndex = 4;
 std::vector<int32_t> s_HookedIDs;
 std::string s_ActingName;
 PathNamePersistentManager* s_HookedManager = nullptr;
+std::string s_HookedFile;
 LoadOperation* s_HookedOperation = nullptr;
 void (*s_HookAction)() = nullptr;
 // What the lookups found in the acting hook, per object: found as loading, registered,
@@ -293,6 +295,13 @@ void LookUpEveryObject()
     std::thread other([] { s_FoundFromAnotherThread = LookUpEveryObjectHere(); });
     other.join();
     s_PendingInHook = s_HookedManager->GetPendingObjectCount();
+}
+// The objects after the acting one are read already, so their lookups never need the file.
+void LookUpEveryObjectWithTheFileGone()
+{
+    s_HookedManager->CloseFile(s_HookedFile.c_str(), false);
+    std::remove(s_HookedFile.c_str());
+    LookUpEveryObject();
 }
 void ReadALaterObject()
 {
@@ -348,17 +357,26 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
         std::vector<int> hookOrder;
         // The objects after the acting one in instance-ID order instead.
         bool restInIDOrder;
+        bool looksUp = false;
+        // The two objects after the acting one are integrated by a queue, in instance-ID order.
+        bool nextTwoInIDOrder = false;
     };
     const Case cases[] = {
-        {"lookups", &LookUpEveryObject, range(0, kHookedLoadSize), false},
+        {"lookups", &LookUpEveryObject, range(0, kHookedLoadSize), false, true},
+        {"lookups with the file gone", &LookUpEveryObjectWithTheFileGone, range(0, kHookedLoadSize), false, true},
         // Read at once, with its hook; the step then leaves it.
         {"read", &ReadALaterObject, join(join(upToActing, {6, 5}), range(7, kHookedLoadSize)), false},
         {"integrate all", &IntegrateEverythingPending, range(0, kHookedLoadSize), true},
         {"step again", &StepTheSameOperation, range(0, kHookedLoadSize), false},
-        {"extract", &ExtractTwoLaterObjects, join(join(join(upToActing, {6, 20, 5}), range(7, 20)), range(21, kHookedLoadSize)), false},
+        {"extract", &ExtractTwoLaterObjects, join(join(join(upToActing, {6, 20, 5}), range(7, 20)), range(21, kHookedLoadSize)), false, false, true},
         // The acting hook's run is the queue's fourth to seventh objects.
         {"extract on another thread", &ExtractTwoLaterObjectsOnAnotherThread, join(join(join(upToActing, {20}), range(5, 20)), range(21, kHookedLoadSize)), false},
     };
+    // Every object was found as loading: those before the acting hook and itself registered,
+    // the later ones completed and pending.
+    std::vector<std::string> foundExpected;
+    for (int i = 0; i < kHookedLoadSize; ++i)
+        foundExpected.push_back(i <= kActingIndex ? "lr-" : "l-c");
     PreloadManagerHooks hooks = GetPreloadManagerHooks();
     hooks.ticks = &TestTicks;
     SetPreloadManagerHooks(hooks);
@@ -386,7 +404,11 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
             queued.push_back(names[size_t(std::find(ids.begin(), ids.end(), id) - ids.begin())]);
         s_ActingName = queued[kActingIndex];
         s_HookedManager = m_Manager;
+        s_HookedFile = file;
         s_HookedOperation = operation;
+        s_FoundInHook.clear();
+        s_FoundFromAnotherThread.clear();
+        s_PendingInHook = 0;
         s_HookAction = test.action;
         PlainAsset::s_Loaded.clear();
         PlainAsset::s_Observer = &ActAtOneHook;
@@ -396,6 +418,9 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
         std::vector<int> hookOrder = test.hookOrder;
         if (test.restInIDOrder)
             std::sort(hookOrder.begin() + kActingIndex + 1, hookOrder.end(), [](int a, int b) { return s_HookedIDs[size_t(a)] < s_HookedIDs[size_t(b)]; });
+        if (test.nextTwoInIDOrder)
+            std::sort(hookOrder.begin() + kActingIndex + 1, hookOrder.begin() + kActingIndex + 3,
+                      [](int a, int b) { return s_HookedIDs[size_t(a)] < s_HookedIDs[size_t(b)]; });
         std::vector<std::string> expected;
         for (int index : hookOrder)
             expected.push_back(queued[size_t(index)]);
@@ -403,19 +428,17 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
         for (int32_t id : s_HookedIDs)
             EXPECT_NE(Object::IDToPointer(id), nullptr) << id;
         EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
+        if (test.looksUp)
+        {
+            EXPECT_EQ(s_FoundInHook, foundExpected);
+            EXPECT_EQ(s_FoundFromAnotherThread, foundExpected);
+            EXPECT_EQ(s_PendingInHook, size_t(kHookedLoadSize - kActingIndex - 1));
+        }
         operation->FinishOnMainThread();
         operation->Release();
     }
     hooks.ticks = nullptr;
     SetPreloadManagerHooks(hooks);
-    // Every object was found as loading: those before the acting hook and itself registered,
-    // the later ones completed and pending.
-    std::vector<std::string> expected;
-    for (int i = 0; i < kHookedLoadSize; ++i)
-        expected.push_back(i <= kActingIndex ? "lr-" : "l-c");
-    EXPECT_EQ(s_FoundInHook, expected);
-    EXPECT_EQ(s_FoundFromAnotherThread, expected);
-    EXPECT_EQ(s_PendingInHook, size_t(kHookedLoadSize - kActingIndex - 1));
 }
 
 // The ready queue remembers where each object was when it was queued; objects taken and

@@ -701,6 +701,10 @@ Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lo
         auto found = m_Pending.find(instanceID);
         if (found != m_Pending.end())
             return found->second.object;
+        // Asked before the registry: an object of the run is registered before it stops
+        // waiting, and once this hold ends it may be registered without the lock.
+        if (Object* waiting = FindWaitingInRun(instanceID))
+            return waiting;
         // Integrated on the main thread since the registry was asked: it left the table
         // only once registered.
         if (Object* live = FindRegisteredObject(instanceID))
