@@ -1100,8 +1100,11 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
         for (uint32_t i = 0; i < m_RunLength; ++i)
             if (Object* waiting = TakeWaitingFromRun(m_Run[i].instanceID))
                 queue.Add(waiting);
+        // Registered in the same hold, so that a lookup on another thread finds each object
+        // pending or registered, never neither (and reads no second copy); the hooks run
+        // outside the lock.
+        queue.RegisterAll();
     }
-    queue.RegisterAll();
     queue.IntegrateAll(kActivateAwakeFromLoad);
 }
 
