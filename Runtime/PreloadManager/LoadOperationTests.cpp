@@ -320,7 +320,7 @@ void ExtractTwoLaterObjects()
     const int32_t ids[] = {s_HookedIDs[6], s_HookedIDs[20]};
     LoadIntegrationQueue queue(kMemTempAlloc);
     s_HookedManager->ExtractPendingObjects(ids, 2, queue, kPersistentLockNone);
-    queue.RegisterAll();
+    s_HookedManager->RegisterExtractedObjects(queue);
     queue.IntegrateAll(kActivateAwakeFromLoad);
 }
 // Another thread cannot take an object from the step's run, which registers it without the
@@ -331,7 +331,7 @@ void ExtractTwoLaterObjectsOnAnotherThread()
     LoadIntegrationQueue queue(kMemTempAlloc);
     std::thread other([&] { s_HookedManager->ExtractPendingObjects(ids, 2, queue, kPersistentLockNone); });
     other.join();
-    queue.RegisterAll();
+    s_HookedManager->RegisterExtractedObjects(queue);
     queue.IntegrateAll(kActivateAwakeFromLoad);
 }
 
@@ -464,7 +464,7 @@ TEST_F(LoadOperationTest, ObjectsTakenAndDestroyedBeforeTheStepAreSkipped)
         takenIDs.push_back(ids[size_t(index)]);
     LoadIntegrationQueue queue(kMemTempAlloc);
     m_Manager->ExtractPendingObjects(takenIDs.data(), takenIDs.size(), queue, kPersistentLockNone);
-    queue.RegisterAll();
+    m_Manager->RegisterExtractedObjects(queue);
     for (int32_t id : takenIDs)
     {
         Object* object = Object::IDToPointer(id);

@@ -243,6 +243,15 @@ bool LoadSceneOperation::IntegrateStep(int budgetMs)
     return false;
 }
 
+void LoadSceneOperation::RegisterBatch()
+{
+    // Through the manager, which finds the batch's objects for every lookup until then.
+    if (PathNamePersistentManager* manager = GetPathNamePersistentManager())
+        manager->RegisterExtractedObjects(m_Batch);
+    else
+        m_Batch.RegisterAll();
+}
+
 void LoadSceneOperation::IntegrateSceneObjects()
 {
     m_Scene->AssignLevelManagers(BatchObjects(m_Batch));
@@ -284,7 +293,7 @@ void LoadSceneOperation::IntegrateSingle()
         object->SetHideFlags(object->GetHideFlags() & ~4u);
 
     ResetPlatformTouches();
-    m_Batch.RegisterAll();
+    RegisterBatch();
     IntegrateSceneObjects();
     PostSceneLoadCleanup();
     GetGlobalCallbacks().sceneLoadStep.Invoke(1);
@@ -316,7 +325,7 @@ void LoadSceneOperation::FinishOnMainThread()
     GetGlobalCallbacks().sceneLoadStep.Invoke(1);
     if (m_Mode == kSceneLoadAdditive)
     {
-        m_Batch.RegisterAll();
+        RegisterBatch();
         IntegrateSceneObjects();
     }
     else

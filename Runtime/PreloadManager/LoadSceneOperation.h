@@ -30,6 +30,7 @@ public:
     const core::string& GetLevelFile() const { return m_LevelFile; }
 
 private:
+    void RegisterBatch();
     void IntegrateSceneObjects();
     void IntegrateSingle();
 

@@ -234,6 +234,17 @@ protected:
         Object::FindAllDerivedObjects(type, objects, false);
         return objects.size();
     }
+    // The objects of the scenes loaded so far still answered as loading, once every load has
+    // registered its objects (none should be).
+    static size_t CountStillLoading()
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindAllDerivedObjects(Object::GetTypeStatic(), objects, false);
+        size_t loading = 0;
+        for (Object* object : objects)
+            loading += GetPathNamePersistentManager()->GetCompletedPendingObject(object->GetInstanceID()) != nullptr ? 1 : 0;
+        return loading;
+    }
 
     std::string m_Folder;
     core::string m_SavedDirectory;
@@ -259,6 +270,7 @@ TEST_F(LoadSceneOperationTest, TheFirstSceneLoadsItsObjectsButNeverTheLevelFiles
     ASSERT_EQ(s_Timings.size(), 1u);
     EXPECT_EQ(s_Timings[0].buildIndex, 0);
     EXPECT_EQ(s_TimedScenes[0], "Level0");
+    EXPECT_EQ(CountStillLoading(), 0u);
     EXPECT_GE(s_Timings[0].backgroundMs, 0.0f);
     EXPECT_GE(s_Timings[0].finishMs, 0.0f);
     EXPECT_GE(s_Timings[0].stepsMs, 0.0f);
@@ -342,6 +354,7 @@ TEST_F(LoadSceneOperationTest, AnAdditiveLoadDestroysNothingAndKeepsTheGlobalLev
     EXPECT_EQ(m_Scenes->GetActiveScene(), first);
     EXPECT_EQ(GetManagerFromContext(kRenderSettings), globalSettings);
     EXPECT_NE(second->GetLevelManagerID(kRenderSettings), first->GetLevelManagerID(kRenderSettings));
+    EXPECT_EQ(CountStillLoading(), 0u);
 }
 
 TEST_F(LoadSceneOperationTest, AHeldBackSceneStaysAtNinetyPercentUntilAllowed)

@@ -103,6 +103,7 @@ bool PathNamePersistentManager::CaseInsensitiveLess::operator()(const core::stri
 PathNamePersistentManager::PathNamePersistentManager(MemLabelId label)
     : m_Remapper(std::make_unique<Remapper>())
     , m_Pending(label)
+    , m_Extracted(label)
 {
 }
 
@@ -520,8 +521,8 @@ Object* PathNamePersistentManager::FindReadScript(int32_t scriptID)
         auto pending = m_Pending.find(scriptID);
         if (pending != m_Pending.end())
             script = pending->second.completed ? pending->second.object : nullptr;
-        else if (Object* waiting = FindWaitingInRun(scriptID))
-            script = waiting;
+        else if (Object* taken = FindTakenNotRegistered(scriptID))
+            script = taken;
         else
             script = FindRegisteredObject(scriptID);
     }
@@ -566,8 +567,8 @@ Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFil
         return found->second.object;
     }
     // Read and requested already.
-    if (Object* waiting = FindWaitingInRun(instanceID))
-        return waiting;
+    if (Object* taken = FindTakenNotRegistered(instanceID))
+        return taken;
     int32_t awaitedScript = 0;
     Object* object = ProduceObject(file, info, id, instanceID, awaitedScript);
     if (object == nullptr)
@@ -637,8 +638,8 @@ Object* PathNamePersistentManager::LoadObjectNoIntegrate(int32_t instanceID, int
         if (found != m_Pending.end() && found->second.loadRequested)
             return found->second.object;
         if (found == m_Pending.end())
-            if (Object* waiting = FindWaitingInRun(instanceID))
-                return waiting;
+            if (Object* taken = FindTakenNotRegistered(instanceID))
+                return taken;
     }
     ScopedLock lock(m_MainMutex, (lockFlags & kPersistentHoldsMainMutex) != 0);
     PersistentObjectID id;
@@ -703,8 +704,8 @@ Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lo
             return found->second.object;
         // Asked before the registry: an object of the run is registered before it stops
         // waiting, and once this hold ends it may be registered without the lock.
-        if (Object* waiting = FindWaitingInRun(instanceID))
-            return waiting;
+        if (Object* taken = FindTakenNotRegistered(instanceID))
+            return taken;
         // Integrated on the main thread since the registry was asked: it left the table
         // only once registered.
         if (Object* live = FindRegisteredObject(instanceID))
@@ -735,7 +736,7 @@ bool PathNamePersistentManager::IsPendingOrRegistered(int32_t instanceID)
 {
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        if (m_Pending.contains(instanceID) || FindWaitingInRun(instanceID) != nullptr)
+        if (m_Pending.contains(instanceID) || FindTakenNotRegistered(instanceID) != nullptr)
             return true;
     }
     return FindRegisteredObject(instanceID) != nullptr;
@@ -952,7 +953,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         {
             const int32_t instanceID = instanceIDs[i];
             const bool made = instanceID > highestBefore;
-            const bool present = instanceID != 0 && ((!made && (m_Pending.contains(instanceID) || FindWaitingInRun(instanceID) != nullptr)) ||
+            const bool present = instanceID != 0 && ((!made && (m_Pending.contains(instanceID) || FindTakenNotRegistered(instanceID) != nullptr)) ||
                                                      (registry && instanceID <= highestRegistered && Object::IDToPointer(instanceID) != nullptr));
             instanceIDs[i] = present ? 0 : instanceID;
         }
@@ -1213,6 +1214,16 @@ Object* PathNamePersistentManager::TakeWaitingFromRun(int32_t instanceID)
     return nullptr;
 }
 
+Object* PathNamePersistentManager::FindTakenNotRegistered(int32_t instanceID)
+{
+    if (Object* waiting = FindWaitingInRun(instanceID))
+        return waiting;
+    if (m_Extracted.empty())
+        return nullptr;
+    auto extracted = m_Extracted.find(instanceID);
+    return extracted != m_Extracted.end() ? extracted->second : nullptr;
+}
+
 size_t PathNamePersistentManager::CountWaitingInRun()
 {
     size_t waiting = 0;
@@ -1226,7 +1237,7 @@ Object* PathNamePersistentManager::GetCompletedPendingObject(int32_t instanceID)
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
     auto found = m_Pending.find(instanceID);
     if (found == m_Pending.end())
-        return FindWaitingInRun(instanceID);
+        return FindTakenNotRegistered(instanceID);
     return found->second.completed ? found->second.object : nullptr;
 }
 
@@ -1236,16 +1247,30 @@ void PathNamePersistentManager::ExtractPendingObjects(const int32_t* instanceIDs
     queue.Reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
-        auto found = m_Pending.find(instanceIDs[i]);
-        if (found == m_Pending.end())
+        const int32_t instanceID = instanceIDs[i];
+        Object* object = nullptr;
+        auto found = m_Pending.find(instanceID);
+        if (found != m_Pending.end())
         {
-            if (Object* waiting = TakeWaitingFromRun(instanceIDs[i]))
-                queue.Add(waiting);
-            continue;
+            object = found->second.object;
+            m_Pending.erase(found);
         }
-        queue.Add(found->second.object);
-        m_Pending.erase(found);
+        else
+            object = TakeWaitingFromRun(instanceID);
+        if (object == nullptr)
+            continue;
+        queue.Add(object);
+        m_Extracted.insert(instanceID, object);
     }
+}
+
+void PathNamePersistentManager::RegisterExtractedObjects(LoadIntegrationQueue& queue)
+{
+    InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
+    queue.RegisterAll();
+    for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
+        for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
+            m_Extracted.erase(entry.instanceID);
 }
 
 void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags, std::vector<const Object*>* objects)

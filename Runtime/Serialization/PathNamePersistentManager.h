@@ -177,7 +177,13 @@ public:
     // whose step was entered again by one of its hooks).
     void IntegrateRun();
     Object* GetCompletedPendingObject(int32_t instanceID);
+    // Takes the listed objects out of the pending table into the queue, whose caller registers
+    // them through RegisterExtractedObjects: until then every lookup still finds them as
+    // loading objects, and no other path takes them.
     void ExtractPendingObjects(const int32_t* instanceIDs, size_t count, LoadIntegrationQueue& queue, int lockFlags);
+    // Registers the objects of a queue ExtractPendingObjects filled (RegisterAll) in one hold of
+    // the integration mutex, where they stop counting as extracted.
+    void RegisterExtractedObjects(LoadIntegrationQueue& queue);
     // Appends the pending instance IDs in integration order, leaving them pending, and
     // when asked their objects at the same positions.
     void CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags, std::vector<const Object*>* objects = nullptr);
@@ -305,6 +311,9 @@ private:
     // run; null on any other thread.
     Object* TakeWaitingFromRun(int32_t instanceID);
     size_t CountWaitingInRun();
+    // Under the integration mutex: the object of the ID that left the pending table and is not
+    // registered yet (waiting in the run, or extracted), else null.
+    Object* FindTakenNotRegistered(int32_t instanceID);
     void ClearNameSpaces(int32_t fileIndex);
     static int32_t FindInNameSpace(const NameSpace& space, int32_t key);
     static void InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value);
@@ -321,6 +330,9 @@ private:
     int32_t m_LoadingFile = -1;
     int32_t m_WriteNameSpace = -1;
     core::hash_map<int32_t, PendingObject> m_Pending;
+    // The objects ExtractPendingObjects took, until RegisterExtractedObjects registers them.
+    // Under the integration mutex.
+    core::hash_map<int32_t, Object*> m_Extracted;
     RunEntry m_Run[kMaxIntegrationRun];
     // Written under the integration mutex by the main thread.
     uint32_t m_RunLength = 0;

@@ -593,13 +593,65 @@ TEST_F(PersistentManagerTest, PendingObjectsAreIntegratedOneByOneOrExtracted)
     m_Manager->ExtractPendingObjects(ids + 1, 2, queue, kPersistentLockNone);
     EXPECT_EQ(queue.GetCount(), 2u);
     EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
-    queue.RegisterAll();
+    m_Manager->RegisterExtractedObjects(queue);
     queue.IntegrateAll(kActivateAwakeFromLoad);
     EXPECT_EQ(Registered(ids[2])->value, 30);
     // Already loaded objects are skipped by a later batch.
     m_Manager->LoadObjects(ids, 3, nullptr, true, kPersistentLockNone);
     EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
     EXPECT_EQ(first->reads, 1);
+}
+
+// Extracted objects wait for their queue's registration out of the pending table; until then
+// every lookup, from any thread, finds the extracted object and reads no second copy.
+TEST_F(PersistentManagerTest, ExtractedObjectsAreFoundByEveryLookupUntilRegistered)
+{
+    struct Case
+    {
+        const char* name;
+        Object* (*lookUp)(PathNamePersistentManager& manager, int32_t instanceID);
+    };
+    const Case cases[] = {
+        {"threaded read", [](PathNamePersistentManager& manager, int32_t id) { return manager.ReadObjectThreaded(id, kPersistentLockNone); }},
+        {"loading object", [](PathNamePersistentManager& manager, int32_t id) { return manager.FindLoadingObject(id); }},
+        {"completed pending", [](PathNamePersistentManager& manager, int32_t id) { return manager.GetCompletedPendingObject(id); }},
+        {"load without integrating", [](PathNamePersistentManager& manager, int32_t id) { return manager.LoadObjectNoIntegrate(id, kPersistentLockNone); }},
+        {"batch load", [](PathNamePersistentManager& manager, int32_t id) {
+             manager.LoadObjects(&id, 1, nullptr, true, kPersistentLockNone);
+             return manager.GetPendingObjectCount() == 0 ? manager.GetCompletedPendingObject(id) : nullptr;
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string level = WriteFile((std::string("extracted ") + test.name).c_str(), {{1, 10}, {2, 20}});
+        const int32_t ids[] = {IDOf(level, 1), IDOf(level, 2)};
+        m_Manager->LoadObjects(ids, 2, nullptr, true, kPersistentLockNone);
+        LoadIntegrationQueue queue;
+        m_Manager->ExtractPendingObjects(ids, 2, queue, kPersistentLockNone);
+        ASSERT_EQ(queue.GetCount(), 2u);
+        std::vector<Object*> extracted;
+        for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
+            for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
+                extracted.push_back(entry.object);
+        for (Object* object : extracted)
+        {
+            const int32_t id = object->GetInstanceID();
+            Object* found = nullptr;
+            std::thread other([&] { found = test.lookUp(*m_Manager, id); });
+            other.join();
+            EXPECT_EQ(found, object) << id;
+            EXPECT_EQ(static_cast<TestAsset*>(object)->reads, 1) << id;
+        }
+        EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
+        m_Manager->RegisterExtractedObjects(queue);
+        queue.IntegrateAll(kActivateAwakeFromLoad);
+        for (Object* object : extracted)
+        {
+            EXPECT_EQ(Object::IDToPointer(object->GetInstanceID()), object);
+            EXPECT_EQ(m_Manager->GetCompletedPendingObject(object->GetInstanceID()), nullptr);
+        }
+    }
 }
 
 TEST_F(PersistentManagerTest, BatchProgressCountsEveryEntryAndCallsBackForReadObjects)
