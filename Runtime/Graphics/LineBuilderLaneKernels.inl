@@ -277,15 +277,27 @@ struct BendTile
     const int32_t at = starts[k] + tile;
     const int32_t count = std::clamp(starts[k + 1] - at, 0, kLanes);
     const int32_t from = count > 0 ? at : 0;
-    Lanes lengths = LoadFirstLanes(line.segmentLengths + from, count);
+    Lanes lengths, ratios, pairsLo, pairsHi;
+    // A whole row, as most are, needs no masks.
+    if (count == kLanes)
+    {
+        lengths = LoadLanes(line.segmentLengths + from);
+        ratios = LoadLanes(line.widthRatios + from);
+        pairsLo = LoadLanes(RowFloats(line.normals, from));
+        pairsHi = LoadLanes(RowFloats(line.normals, from) + kLanes);
+    }
+    else
+    {
+        lengths = LoadFirstLanes(line.segmentLengths + from, count);
+        ratios = LoadFirstLanes(line.widthRatios + from, count);
+        pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
+        pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
+    }
     // A loop's point 1 starts the first section that is not empty: the ones before it are
     // empty where the line has fewer points than lanes.
     if (tile == 0 && line.loop && starts[k] == 1)
         lengths[0] = firstLength;
-    const Lanes ratios = LoadFirstLanes(line.widthRatios + from, count);
     out.halfScales[k] = lengths < limit ? MaxLanes(ratios - 0.5f, Lanes{}) : Lanes{} - 1.0f;
-    const Lanes pairsLo = LoadFirstLanes(RowFloats(line.normals, from), std::min(2 * count, kLanes));
-    const Lanes pairsHi = LoadFirstLanes(RowFloats(line.normals, from) + kLanes, std::max(2 * count - kLanes, 0));
     out.normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
     out.normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
 }
