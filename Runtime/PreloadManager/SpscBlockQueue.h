@@ -73,19 +73,6 @@ public:
             FreeBlock(head);
         }
     }
-    // Consumer, after Front answered a record: the record the given number of places
-    // behind it, when it is readable now and lies in the same block (null otherwise); for
-    // looking ahead.
-    const T* PeekAhead(uint64_t distance)
-    {
-        Block* head = m_Head.load(std::memory_order_relaxed);
-        if (head == nullptr)
-            return nullptr;
-        const uint64_t position = head->readCount.load(std::memory_order_relaxed) + distance;
-        if (position >= head->writeCount.load(std::memory_order_acquire))
-            return nullptr;
-        return &head->records[position];
-    }
     // Consumer: the oldest record as Front answers it, and in count how many records from it
     // on are readable now in its block (0 with null), which follow it in memory.
     const T* FrontRun(uint64_t& count)

@@ -37,46 +37,6 @@ TEST(SpscBlockQueueTest, BlocksStartAt1024AndDoubleWhileConsumedOnesAreFreed)
     }
 }
 
-TEST(SpscBlockQueueTest, PeekingAheadSeesOnlyReadableRecordsOfTheFrontBlock)
-{
-    struct Case
-    {
-        int pushed;
-        int popped;
-        uint64_t distance;
-        int32_t expected; // -1: nothing
-    };
-    const Case cases[] = {
-        {0, 0, 0, -1},
-        {3, 0, 0, 0},
-        {3, 0, 2, 2},
-        {3, 0, 3, -1},    // not written yet
-        {3, 1, 1, 2},
-        {3, 3, 0, -1},
-        {1030, 0, 1023, 1023},
-        {1030, 0, 1024, -1},  // in the next block
-        {1030, 1024, 0, 1024}, // Front moved on from the read-empty first block
-        {1030, 1024, 5, 1029},
-    };
-    for (const Case& test : cases)
-    {
-        SpscBlockQueue<int32_t> queue(kMemSerialization);
-        for (int i = 0; i < test.pushed; ++i)
-            ASSERT_TRUE(queue.Push(i));
-        for (int i = 0; i < test.popped; ++i)
-        {
-            ASSERT_NE(queue.Front(), nullptr);
-            queue.Pop();
-        }
-        queue.Front();
-        const int32_t* peeked = queue.PeekAhead(test.distance);
-        EXPECT_EQ(peeked != nullptr ? *peeked : -1, test.expected) << test.pushed << " pushed, " << test.popped << " popped, " << test.distance << " ahead";
-        // Peeking leaves the front where it was.
-        const int32_t* front = queue.Front();
-        EXPECT_EQ(front != nullptr ? *front : -1, test.popped < test.pushed ? test.popped : -1);
-    }
-}
-
 TEST(SpscBlockQueueTest, ARunIsTheReadableRecordsOfTheFrontBlockFromTheFrontOn)
 {
     struct Case
