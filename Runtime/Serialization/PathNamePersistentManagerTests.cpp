@@ -537,14 +537,29 @@ TEST_F(PersistentManagerTest, AWholeFileLoadCountsTheObjectsItMakesPersistent)
     }
 }
 
+// The refused load leaves its file reading on demand, whether it opened the file or found
+// it open.
 TEST_F(PersistentManagerTest, PreallocationThatDoesNotFitIsRefusedWithoutEndingTheProcess)
 {
-    const std::string level = WriteFile("level", {{1, 10}, {int64_t(1) << 40, 20}});
-    LogCapture log;
-    EXPECT_FALSE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, kLoadFilePreallocateIDs, nullptr, kPersistentLockNone));
-    EXPECT_TRUE(log.Contains("is too large to give its file's objects instance IDs."));
-    EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
-    EXPECT_EQ(m_Manager->GetRemapper().GetRangeFile(), -1);
+    for (bool openBefore : {false, true})
+    {
+        const std::string level = WriteFile(openBefore ? "open" : "closed", {{1, 10}, {int64_t(1) << 40, 20}});
+        if (openBefore)
+        {
+            ASSERT_NE(m_Manager->FindSerializedFile(level.c_str()), nullptr);
+        }
+        LogCapture log;
+        EXPECT_FALSE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, kLoadFilePreallocateIDs, nullptr, kPersistentLockNone)) << openBefore;
+        EXPECT_TRUE(log.Contains("is too large to give its file's objects instance IDs.")) << openBefore;
+        EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u) << openBefore;
+        EXPECT_EQ(m_Manager->GetRemapper().GetRangeFile(), -1) << openBefore;
+        SerializedFile* file = m_Manager->FindSerializedFile(level.c_str());
+        ASSERT_NE(file, nullptr) << openBefore;
+        EXPECT_EQ(file->GetProvider()->GetCacheSize(), kOnDemandReadBlockSize) << openBefore;
+        TestAsset* first = static_cast<TestAsset*>(m_Manager->ReadObject(IDOf(level, 1)));
+        ASSERT_NE(first, nullptr) << openBefore;
+        EXPECT_EQ(first->value, 10) << openBefore;
+    }
 }
 
 TEST_F(PersistentManagerTest, LoadDependenciesProducesReferencedObjectsAsTheyAreRead)
