@@ -427,12 +427,25 @@ TEST(SerializedFile, ObjectsPastTheDataEndOrCountsPastTheMetadataAreRefused)
     empty.externals.clear();
     const size_t objectCountAt = 20 + empty.WriteMetadata({}).size() - 13;
     ASSERT_EQ(bytes[objectCountAt], 3);
-    for (uint8_t top : {0x7F, 0x80, 0x01})
+    // Counts just past the entries too, the largest one the rough room check lets through
+    // (12 bytes an entry, the least any layout's takes; the newest layout's take 20). In a
+    // file without externals the entries are followed by zeros, which read as entries
+    // that would be taken.
+    SerializedFileWriter withoutExternals = writer;
+    withoutExternals.externals.clear();
+    for (const std::vector<uint8_t>& sound : {bytes, withoutExternals.Write()})
     {
-        std::vector<uint8_t> crafted = bytes;
-        crafted[objectCountAt + 3] = top;
-        SerializedFile file;
-        EXPECT_EQ(Open(file, crafted), SerializedFile::kInvalidFile) << int(top);
+        const uint32_t metadataSize = uint32_t(sound[0]) << 24 | uint32_t(sound[1]) << 16 | uint32_t(sound[2]) << 8 | sound[3];
+        const uint32_t afterCount = uint32_t(20 + metadataSize - (objectCountAt + 4));
+        const uint32_t counts[] = {0x7F000003, 0x80000003, 0x01000003, 4, afterCount / 12};
+        for (uint32_t count : counts)
+        {
+            std::vector<uint8_t> crafted = sound;
+            for (size_t i = 0; i < 4; ++i)
+                crafted[objectCountAt + i] = uint8_t(count >> (8 * i));
+            SerializedFile file;
+            EXPECT_EQ(Open(file, crafted), SerializedFile::kInvalidFile) << sound.size() << " " << count;
+        }
     }
 }
 
