@@ -69,12 +69,10 @@ int32_t Remapper::GetInstanceID(const PersistentObjectID& id)
         return 0;
     if (m_RangeFile != -1 && id.fileIndex == m_RangeFile)
     {
-        if (id.pathID < 0 || id.pathID > (int64_t(m_RangeEnd) - m_RangeStart) / 2)
-        {
+        const int32_t instanceID = RangeInstanceID(m_RangeStart, m_RangeEnd, id.pathID);
+        if (instanceID == 0)
             ErrorString(FormatString("Path ID %" PRId64 " lies outside the instance-ID range of its file.", id.pathID).c_str());
-            return 0;
-        }
-        return int32_t(int64_t(m_RangeStart) + 2 * id.pathID);
+        return instanceID;
     }
     FileIDs* file = id.fileIndex >= 0 && size_t(id.fileIndex) < m_Files.size() ? &m_Files[size_t(id.fileIndex)] : nullptr;
     if (file != nullptr && uint64_t(id.pathID) < file->byPathID.size())
@@ -122,11 +120,12 @@ void Remapper::GetInstanceIDs(int32_t fileIndex, const int64_t* pathIDs, size_t 
     if (fileIndex != -1 && fileIndex == m_RangeFile)
     {
         // The file's preallocated range; a path ID outside it takes GetInstanceID's error.
-        const int64_t lastPathID = (int64_t(m_RangeEnd) - m_RangeStart) / 2;
+        const int32_t start = m_RangeStart;
+        const int32_t end = m_RangeEnd;
         for (size_t i = 0; i < count; ++i)
         {
-            const int64_t pathID = pathIDs[i];
-            instanceIDs[i] = pathID >= 0 && pathID <= lastPathID ? int32_t(int64_t(m_RangeStart) + 2 * pathID) : GetInstanceID(PersistentObjectID{fileIndex, pathID});
+            const int32_t instanceID = RangeInstanceID(start, end, pathIDs[i]);
+            instanceIDs[i] = instanceID != 0 ? instanceID : GetInstanceID(PersistentObjectID{fileIndex, pathIDs[i]});
         }
         return;
     }

@@ -100,6 +100,12 @@ private:
     static constexpr int32_t kMaxArrayFiles = 1 << 16;
 
     int32_t MakeID(const PersistentObjectID& id);
+    // The instance ID of a path ID in a preallocated range [start, end], 0 for one outside
+    // it (a range starts at 2 or later).
+    static int32_t RangeInstanceID(int32_t start, int32_t end, int64_t pathID)
+    {
+        return pathID >= 0 && pathID <= (int64_t(end) - start) / 2 ? int32_t(int64_t(start) + 2 * pathID) : 0;
+    }
 
     // Looked up once per object a load meets: an open-addressing table, no node per entry.
     core::hash_map<PersistentObjectID, int32_t, PersistentObjectIDHash> m_ByID{kMemSerialization};
