@@ -737,6 +737,9 @@ TEST_F(PersistentManagerTest, DestroyedObjectsAreNotLoadedAgainUntilTheirFileIsF
     const int32_t again = IDOf(level, 1);
     EXPECT_EQ(m_Manager->ReadObject(again), nullptr);
     EXPECT_FALSE(m_Manager->IsObjectAvailable(again));
+    // Nor by a whole-file load, which finds the other one registered and so loads nothing.
+    ASSERT_TRUE(m_Manager->LoadFileCompletely(level.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
+    EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
     // A file with destroyed objects is kept through an unload.
     {
         LogCapture log;
