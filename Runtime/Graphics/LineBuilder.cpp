@@ -293,6 +293,11 @@ float PreparePointsAndNormals(LinePoints& line, const Matrix4x4f& build, const V
         }
     }
     transformed += LineBuilderLanes::TransformPoints(line, build, positions + transformed, positionCount - transformed, first + transformed);
+    // The positions that do not fill a last block: one more block that ends at the last
+    // position, over positions already transformed, which it writes again with the same bits.
+    if (transformed < positionCount && positionCount >= lanes)
+        transformed = positionCount - lanes +
+                      LineBuilderLanes::TransformPoints(line, build, positions + (positionCount - lanes), lanes, first + positionCount - lanes);
     for (int32_t k = transformed; k < positionCount; ++k)
     {
         const float x = positions[k].x, y = positions[k].y, z = positions[k].z;
@@ -322,7 +327,11 @@ float PreparePointsAndNormals(LinePoints& line, const Matrix4x4f& build, const V
         for (int32_t k = 0; k < lanes; ++k, ++i)
             PreparePoint(line, i, widthMultiplier, remembered);
     }
-    // The points the widest blocks leave over, in blocks of four.
+    // The points the widest blocks leave over: one more block that ends at the last point,
+    // over points already prepared, which it prepares again with the same bits, where none
+    // of it is coincident with the point before it; else in blocks of four.
+    if (i < e && e - lanes >= 1 && LineBuilderLanes::PreparePoints(line, e - lanes, e, widthMultiplier, remembered) == e)
+        i = e;
     for (i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered); i + 4 <= e;
          i = LineBuilderLanes::PreparePointsInFours(line, i, e, widthMultiplier, remembered))
     {
