@@ -121,25 +121,38 @@ done
 # A fatal signal: the signal and a backtrace naming the player's functions on the error
 # stream, and where the crash reporter's report goes, before the process ends with the
 # signal; the next start saves that report. The signal comes once the first frame ran.
-mkfifo "$dir/console"
-HOME="$dir/crash" XDG_DATA_HOME= "$player" --fixed-step --frames 1000000 >"$dir/console" 2>&1 &
-pid=$!
-exec 3<"$dir/console"
-: >"$dir/out"
-while IFS= read -r line <&3; do
-  printf '%s\n' "$line" >>"$dir/out"
-  case "$line" in "Frame 1:"*) kill -SEGV "$pid"; break ;; esac
-done
-cat <&3 >>"$dir/out"
-exec 3<&-
-wait "$pid"
-status=$?
-[ "$status" -eq 139 ] || fail "fatal signal: exit status $status, not 139"
-expect "nuvro-player: fatal signal 11 (SIGSEGV), backtrace:" "fatal signal"
+signal_player() {
+  rm -rf "$dir/crash" "$dir/console"
+  mkfifo "$dir/console"
+  HOME="$dir/crash" XDG_DATA_HOME= "$player" --fixed-step --frames 1000000 >"$dir/console" 2>&1 &
+  pid=$!
+  exec 3<"$dir/console"
+  : >"$dir/out"
+  while IFS= read -r line <&3; do
+    printf '%s\n' "$line" >>"$dir/out"
+    case "$line" in "Frame 1:"*) kill -SEGV "$pid"; break ;; esac
+  done
+  cat <&3 >>"$dir/out"
+  exec 3<&-
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 139 ] || fail "fatal signal: exit status $status, not 139"
+  expect "nuvro-player: fatal signal 11 (SIGSEGV), backtrace:" "fatal signal"
+}
 # A signal sent to the process may reach another of its threads than the main one, whose
 # backtrace names the player's functions but not the launch. They are in the program, or in
-# its libraries where the engine is built as shared ones.
-grep -qE '(nuvro-player|/lib[A-Za-z0-9_]+\.so)\(_Z' "$dir/out" || fail "fatal signal: the backtrace names no function of the player"
+# its libraries where the engine is built as shared ones. The signal stops a thread wherever
+# it is, and the walk ends at the first frame without unwind information: a thread stopped
+# in the GL library's dispatch stubs shows the handler, the C library and the stub, and a
+# thread of the GL library's own shows none of the player's, so that a run may end that way
+# now and then; the check fails after three runs in a row without them.
+attempt=1
+signal_player
+until grep -qE '(nuvro-player|/lib[A-Za-z0-9_]+\.so)\(_Z' "$dir/out"; do
+  [ "$attempt" -lt 3 ] || fail "fatal signal: the backtrace names no function of the player in $attempt runs"
+  attempt=$((attempt + 1))
+  signal_player
+done
 live="$dir/crash/.local/share/nuvro/Library/Caches/com.nuvro.crashkit"
 expect "nuvro-player: the crash report goes to $live/" "fatal signal"
 expect "; the next start saves it into $dir/crash/.local/share/nuvro/Library/Caches/CrashReports" "fatal signal"
