@@ -658,6 +658,15 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
         {"a turn and a rise reaching their ends exactly, then a time before their start and one past their end",
          numbered,
          {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.5f)}, {0.9375}, {1.875}, {3.75}, {-0.5}, {2.5}, {-1.0}, {double(INFINITY)}}},
+        {"a turn and a rise of negative length (negative responses): times between their end and start, on either side and at both",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_sParams.m_fStrengthResponse = -2.0f;
+                 parameters.m_sParams.m_fDirectionResponse = -1.5f;
+             });
+         },
+         {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.6f)}, {-0.5}, {-1.125}, {-1.6}, {-2.0}, {0.5}, {-0.8}, {0.0}, {double(INFINITY)}}},
         {"a NaN time inside a turn: the blend is NaN and normalises to zero",
          numbered,
          {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.3f)}, {0.5}, {double(NAN)}, {1.0}, {4.0}}},
