@@ -189,7 +189,8 @@ private:
     // An enabled advance in sixteen-float lanes, with the scalar steps' bits: the same
     // operations lane for lane, but for the curve position (taken by other steps to the same
     // points and weight), the twitch terms' limit (tested only where a sample can fall below
-    // it) and the transitions' clamps (left out where the times show the quotient needs none).
+    // it), the transitions' clamps (left out where the times show the quotient needs none) and
+    // the table strength's clamp (left out while m_bStrengthsInUnitRange holds).
     void AdvanceInSixteenLanes(double time, double dt);
 
     float m_fStrength = 0.0f;
@@ -246,10 +247,12 @@ private:
     // no sample between them falls below it.
     bool m_bTwitchAboveLimit = false;
     // The strength's start and target both lie in [0, 1] (-0 included), so every strength
-    // between them does and the table strength is the strength itself (NaN kept): a fraction
-    // in [0, 1] gives a smoothstep weight w in [0, 1] (checked for every float), the products
-    // by w and by the rounded 1 - w are at most w and 1 - w + 2^-25, and so their sum rounds
-    // to at most 1.
+    // between them does and the table strength is the strength itself (NaN kept): an advance
+    // sets the strength only to the target or to SmoothedStrength of a clamped fraction (in
+    // [0, 1] or NaN), such a fraction gives a smoothstep weight w in [0, 1] (checked for every
+    // float), the products by w and by the rounded 1 - w are at most w and 1 - w + 2^-25, and
+    // so their sum rounds to at most 1. Set with the start and target, which nothing else
+    // changes.
     bool m_bStrengthsInUnitRange = true;
 };
 
