@@ -944,11 +944,28 @@ int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t
 // Each block works out its points' mitre offsets from the normals and width ratios, as
 // PrepareMitresInLanes does, and uses them in lanes without storing them; the vertices are
 // transformed and interleaved in lanes and stored once in their layout.
+// WritePlainBlocks, then the points that do not fill a last block by one more block that
+// ends at `end`, over points already written, whose vertices it writes again with the same
+// bytes (its mitres worked out in one stage, in the same arithmetic).
+template<bool HasWidths, bool HasColours>
+int32_t WritePlainBlocksToEnd(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
+{
+    const int32_t i = WritePlainBlocks<HasWidths, HasColours>(cursor, plain, first, end);
+    if (i == end || i == first)
+        return i;
+    uint8_t* back = cursor - size_t(i - (end - kLanes)) * 2 * kLineVertexSize;
+    WritePlainBlocks<HasWidths, HasColours>(back, plain, end - kLanes, end);
+    cursor = back;
+    return end;
+}
+
 int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
 {
     if (plain.widths != nullptr)
-        return plain.colours != nullptr ? WritePlainBlocks<true, true>(cursor, plain, first, end) : WritePlainBlocks<true, false>(cursor, plain, first, end);
-    return plain.colours != nullptr ? WritePlainBlocks<false, true>(cursor, plain, first, end) : WritePlainBlocks<false, false>(cursor, plain, first, end);
+        return plain.colours != nullptr ? WritePlainBlocksToEnd<true, true>(cursor, plain, first, end)
+                                        : WritePlainBlocksToEnd<true, false>(cursor, plain, first, end);
+    return plain.colours != nullptr ? WritePlainBlocksToEnd<false, true>(cursor, plain, first, end)
+                                    : WritePlainBlocksToEnd<false, false>(cursor, plain, first, end);
 }
 
 // The places and u of points first.. in whole blocks that end by `end`, as the build
