@@ -269,9 +269,18 @@ struct BendTile
     Lanes halfScales[kLanes], normalsX[kLanes], normalsY[kLanes];
 };
 
+// Lane k holds k.
+[[gnu::always_inline]] inline Mask LaneIndices()
+{
+    Mask indices = {};
+    for (int k = 0; k < kLanes; ++k)
+        indices[k] = k;
+    return indices;
+}
+
 // Lane k's row of the tile of the steps from `tile` on: its next kLanes normals, and half
 // the scale of each point's bend (-1 where its segment is too long to bend). Past the end
-// of its section a lane reads zeros.
+// of its section a lane reads zero normals and a scale of -1, so that it bends nothing.
 [[gnu::always_inline]] inline void LoadBendRow(const LinePoints& line, const int32_t* starts, int32_t tile, int k, float limit, float firstLength, BendTile& out)
 {
     const int32_t at = starts[k] + tile;
@@ -297,7 +306,11 @@ struct BendTile
     // empty where the line has fewer points than lanes.
     if (tile == 0 && line.loop && starts[k] == 1)
         lengths[0] = firstLength;
-    out.halfScales[k] = lengths < limit ? MaxLanes(ratios - 0.5f, Lanes{}) : Lanes{} - 1.0f;
+    const Lanes halfScales = lengths < limit ? MaxLanes(ratios - 0.5f, Lanes{}) : Lanes{} - 1.0f;
+    // Only a row that ends with its section has lanes past it: they take the scale of a
+    // segment too long to bend, so that the steps need not test which lanes are still in
+    // their sections.
+    out.halfScales[k] = count == kLanes ? halfScales : (LaneIndices() < count ? halfScales : Lanes{} - 1.0f);
     out.normalsX[k] = Shuffle<Even32>(pairsLo, pairsHi);
     out.normalsY[k] = Shuffle<Odd32>(pairsLo, pairsHi);
 }
@@ -352,7 +365,6 @@ struct PendingBentPairs
 void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength)
 {
     Lanes previousX, previousY;
-    Mask first, ends;
     int32_t longest = 0;
     // Where each lane's normals i - 1 and i go, from the normal before its section.
     float* rows[kLanes];
@@ -360,8 +372,6 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
     {
         previousX[k] = line.normals[starts[k] - 1][0];
         previousY[k] = line.normals[starts[k] - 1][1];
-        first[k] = starts[k];
-        ends[k] = starts[k + 1];
         longest = std::max(longest, starts[k + 1] - starts[k]);
         rows[k] = RowFloats(line.normals, starts[k] - 1);
     }
@@ -386,15 +396,13 @@ void BendSectionsInLanes(LinePoints& line, const int32_t* starts, float widthMul
             // step for each lane.
             if (ahead)
                 LoadBendRow(line, starts, tile + kLanes, step, limit, firstLength, next);
-            const Mask index = first + (tile + step);
-            const Mask active = index < ends;
             const Lanes normalX = inputs.normalsX[step], normalY = inputs.normalsY[step];
             // A bend by s moves both normals towards their mean, m + (n - m) s: the normal
             // keeps (1 + s) / 2 of itself and takes (1 - s) / 2 of the other. Worked out in
             // that form, the chain from the normal before to the bent one is a
             // multiplication and an addition before the normalising.
             const Lanes half = inputs.halfScales[step];
-            const Mask bends = (half >= 0.0f) & active;
+            const Mask bends = half >= 0.0f;
             const uint32_t bending = LaneBits(bends);
             // A step where no section bends writes nothing and leaves each chain at the
             // point's own normal. Sections all start after a point that does not bend, so
