@@ -78,7 +78,6 @@ uint64_t StreamReadTransfer::End()
     return m_EndPosition - m_Start;
 }
 
-
 void StreamReadTransfer::MarkFailed()
 {
     m_Cache.MarkOutOfBounds();
