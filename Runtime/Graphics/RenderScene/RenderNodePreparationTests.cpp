@@ -286,6 +286,52 @@ TEST_P(RenderNodeQueueTest, ARendererNotReadyAmongOthersSharingItsReadyMaterialI
         EXPECT_EQ(i == 100 || i == 101, m_Renderers[i]->filledOnMainThread) << i;
 }
 
+TEST_P(RenderNodeQueueTest, EntriesNotReadyAtTheEdgesOfRunsAndChunksAreDeferredOnceInEntryOrder)
+{
+    // j: job-filled kind with a ready material, w: the same kind waiting for a material that
+    // is not ready, p: removal pending, m: filled on the main thread. The fill step hands its
+    // renderers on a few at a time within chunks of entries; the entries left for the main
+    // thread come after the jobs' nodes, each once and in entry order.
+    const std::string j8(8, 'j');
+    const std::string cases[] = {
+        "w",                                   // a run of one, deferred
+        std::string(8, 'w') + "j",             // a whole run deferred, the next run fills
+        "w" + std::string(6, 'j') + "ww" + std::string(6, 'j') + "w", // first and last entries of two runs
+        "jpjpjpjpwjpw",                        // entries skipped inside a run before the deferred ones
+        std::string(31, 'j') + "ww" + j8,      // the last entry of a chunk and the first of the next
+        "jjjmwjjjjjjjjw" + j8 + j8 + "wm",     // runs broken by the other kind, a short last run
+    };
+    m_Materials.Add(4, 1, 1);
+    m_Materials.Add(5, 1, 1);
+    for (const std::string& order : cases)
+    {
+        m_Queue.Cleanup(true);
+        m_Renderers.clear();
+        m_Nodes.clear();
+        m_Visible.clear();
+        m_Materials.Get(5).data->SetReady(false);
+        std::vector<int32_t> expected[2]; // the jobs' nodes, then the deferred ones
+        for (char kind : order)
+        {
+            MakeScene(1, kind == 'm' ? kMainThreadType : kJobFilledType);
+            m_Renderers.back()->materials = {kind == 'w' ? 5 : 4};
+            if (kind == 'p')
+                m_Nodes.back().flags |= kSceneNodePendingRemoval;
+            else
+                expected[kind == 'j' ? 0 : 1].push_back(m_Renderers.back()->id);
+        }
+        PrepareRenderNodeQueueEnd(Begin(), nullptr, 0);
+        std::vector<int32_t> wanted = expected[0];
+        wanted.insert(wanted.end(), expected[1].begin(), expected[1].end());
+        EXPECT_EQ(wanted, FilledIDs()) << order;
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            EXPECT_EQ(order[i] == 'w' || order[i] == 'm', m_Renderers[i]->filledOnMainThread) << order << ": entry " << i;
+            EXPECT_EQ(order[i] == 'p' ? 0 : 1, m_Renderers[i]->fillCount) << order << ": entry " << i;
+        }
+    }
+}
+
 TEST(RenderNodeBlocks, TheCombineStepFillsGapsFromTheEndOfTheLastBlocks)
 {
     struct Case
