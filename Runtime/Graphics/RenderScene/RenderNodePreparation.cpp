@@ -485,11 +485,11 @@ void RenderNodeFillJobStep(RenderNodeJobContext& context)
         if (renderer == nullptr || (node->flags & kSceneNodePendingRemoval) != 0)
             continue;
         // The run fill reads each renderer's transform and data block: their lines are
-        // fetched while the run is gathered (the type came from the scene node, so none was
-        // read yet), so that the fill finds them in cache instead of waiting for one
-        // renderer after another. Renderers at a fixed stride in memory fill about 5 %
-        // faster without the fetches (the processor foresees those reads), renderers
-        // scattered in memory a sixth slower.
+        // fetched while the run is gathered (a typed scene node gave the type, so none was
+        // read yet; an untyped one had the renderer read for its type), so that the fill
+        // finds them in cache instead of waiting for one renderer after another. Renderers
+        // at a fixed stride in memory fill about 5 % faster without the fetches (the
+        // processor foresees those reads), renderers scattered in memory a sixth slower.
         FetchLinesOf<false>(renderer);
         runPositions[runCount] = position;
         run[runCount++] = RenderNodeFillEntry{renderer, (node->flags & kSceneNodeLODGroupMask) != 0 ? LodFadeOf(context, *node) : 0.0f, false};
