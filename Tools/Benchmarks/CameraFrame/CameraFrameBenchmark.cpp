@@ -194,37 +194,32 @@ private:
     int32_t m_Tetrahedron = -1;
 };
 
-// The frame fixture's boxes and material with probe-filling renderers, in a scene that the
-// probe rows install while they run.
-struct ProbeSceneFixture
+// The frame fixture's boxes and material over renderers of their own, in a scene that the
+// rows over them install while they run.
+template<typename Renderer>
+struct SideSceneFixture
 {
-    ProbeSceneFixture() { AddRenderersAtTheBoxes(scene, renderers); }
+    explicit SideSceneFixture(bool scattered) { AddRenderersAtTheBoxes(scene, renderers, scattered); }
 
     TestRendererScene scene;
-    std::vector<std::unique_ptr<ProbeNodeTestRenderer>> renderers;
+    std::vector<std::unique_ptr<Renderer>> renderers;
 };
+using ProbeSceneFixture = SideSceneFixture<ProbeNodeTestRenderer>;
+using ScatteredSceneFixture = SideSceneFixture<NodeTestRenderer>;
 
+// The probe rows' renderers, which also fill probe data.
 ProbeSceneFixture& ProbeScene()
 {
     Fixture();
-    static ProbeSceneFixture* s_Scene = new ProbeSceneFixture();
+    static ProbeSceneFixture* s_Scene = new ProbeSceneFixture(false);
     return *s_Scene;
 }
 
-// The frame fixture's boxes and material with renderers scattered in memory, in a scene
-// that the scattered rows install while they run.
-struct ScatteredSceneFixture
-{
-    ScatteredSceneFixture() { AddRenderersAtTheBoxes(scene, renderers, true); }
-
-    TestRendererScene scene;
-    std::vector<std::unique_ptr<NodeTestRenderer>> renderers;
-};
-
+// The scattered rows' renderers, scattered in memory.
 ScatteredSceneFixture& ScatteredScene()
 {
     Fixture();
-    static ScatteredSceneFixture* s_Scene = new ScatteredSceneFixture();
+    static ScatteredSceneFixture* s_Scene = new ScatteredSceneFixture(true);
     return *s_Scene;
 }
 
