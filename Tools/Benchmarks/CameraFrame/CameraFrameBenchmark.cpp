@@ -22,7 +22,7 @@
 // renderer's box and layer in the plain snapshot's order; and the probe scene's frame and
 // snapshot once: as many objects drawn, and one node per renderer in order, each with a
 // probe record that holds its renderer's box; and the scattered scene's snapshot: one node
-// per renderer in order.
+// per renderer in order, over renderers of which few neighbours lie at one distance.
 // After the usual table, a summary prints each pair's times and their ratio: each engine row
 // beside its plain loop, and the probe frame beside the frame without probes.
 
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -481,6 +482,7 @@ void CheckAgainstThePlainLoops()
         same = same && probeDrawn == plainVisible && probeNodes == size_t(kRendererCount) && probeRecords == probeNodes;
     }
     size_t scatteredNodes = 0;
+    size_t atOneStride = 0;
     {
         ScatteredSceneFixture& scattered = ScatteredScene();
         SetRendererScene(&scattered.scene);
@@ -493,11 +495,23 @@ void CheckAgainstThePlainLoops()
         scatteredNodes = inOrder ? queue.GetNodeCount() : 0;
         results.reset();
         SetRendererScene(&f.scene);
-        same = same && scatteredNodes == size_t(kRendererCount);
+        // The rows measure renderers that neighbour in the scene without lying at one
+        // stride: the most common distance between neighbours is rare.
+        std::vector<intptr_t> distances;
+        for (size_t i = 0; i + 1 < scattered.renderers.size(); ++i)
+            distances.push_back(reinterpret_cast<intptr_t>(scattered.renderers[i + 1].get()) - reinterpret_cast<intptr_t>(scattered.renderers[i].get()));
+        std::sort(distances.begin(), distances.end());
+        for (size_t i = 0, equal = 0; i < distances.size(); ++i)
+        {
+            equal = i != 0 && distances[i] == distances[i - 1] ? equal + 1 : 1;
+            atOneStride = std::max(atOneStride, equal);
+        }
+        same = same && scatteredNodes == size_t(kRendererCount) && atOneStride < distances.size() / 100;
     }
     std::printf("camera frame: %zu objects drawn, %zu listed by the plain loop; snapshot: %zu nodes; probe frame: %zu objects drawn; probe snapshot: "
-                "%zu nodes, %zu with their probe records; scattered snapshot: %zu nodes in order; engine and plain loops %s\n",
-                drawn, plainVisible, nodes, probeDrawn, probeNodes, probeRecords, scatteredNodes, same ? "agree" : "DIFFER");
+                "%zu nodes, %zu with their probe records; scattered snapshot: %zu nodes in order, at most %zu neighbours at one distance; "
+                "engine and plain loops %s\n",
+                drawn, plainVisible, nodes, probeDrawn, probeNodes, probeRecords, scatteredNodes, atOneStride, same ? "agree" : "DIFFER");
     if (!same)
         std::exit(1);
 }
