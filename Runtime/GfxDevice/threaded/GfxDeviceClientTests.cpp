@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -781,15 +782,16 @@ TEST_F(GfxDeviceClientTest, DrawsAndStateCallsArePublishedEachAtTheirOwnBatch)
 
 // Short and full records of the kept input, in runs of either kind and in turns, with state
 // calls among them, reach a running render thread as they reach the device directly, every
-// range whole: also through small rings that they wrap many times, so that records stand at
-// every place before a ring's end and at the publishes of both kinds' batches.
+// range whole and every state call with its values: also through small rings that they wrap
+// many times, so that records and state calls stand at every place before a ring's end and
+// at the publishes of both kinds' batches.
 TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
 {
     const struct
     {
         uint32_t ringSize;
         // Repeated: 'S' a draw whose range's last four words are zero, 'F' one whose are
-        // not, 'V' a viewport.
+        // not, 'V' a viewport, 'R' a scissor rectangle, 'T' a stencil state and reference.
         const char* pattern;
         bool named;
     } cases[] = {
@@ -803,6 +805,10 @@ TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
         {16 * 1024, "SF", true},
         {16 * 1024, "SSSSSSSSFFV", false},
         {16 * 1024, "SVVVVVVVVVVVVVVVVVVF", false},
+        {4 * 1024, "TRV", false},
+        {4 * 1024, "SFTSRVT", true},
+        {4 * 1024, "TTTTTTTTTTTTTS", false},
+        {16 * 1024, "SSSSSSSTFFR", false},
     };
     constexpr int kSteps = 4000;
     for (const auto& c : cases)
@@ -814,17 +820,26 @@ TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
         const ThreadedStreamBuffer& stream = *client->GetMainStream();
         UploadRecordingDevice direct;
         const TwoStreamDraw draw;
+        const DeviceStencilState* stencil = nullptr;
         auto step = [&](GfxDevice& device, char kind, uint32_t serial) {
             if (kind == 'V')
                 return device.SetViewport(RectInt{int(serial), 0, 10, 20});
+            if (kind == 'R')
+                return device.SetScissorRect(RectInt{-int(serial), int(serial) + 1, 30, 40});
+            if (kind == 'T')
+                return device.SetStencilState(stencil, int(serial));
             DrawBuffersRange range{GfxPrimitiveType(serial % 7), serial, 3 * serial + 1, serial ^ 0x5A5Au, 0, 0, 0, 0};
             if (kind == 'F')
                 range = DrawBuffersRange{range.topology, range.firstIndexByte, range.indexCount, range.baseVertex, serial + 1, 5, 1 + serial % 3, serial * 7};
             draw(device, range, c.named);
         };
         const size_t length = std::strlen(c.pattern);
+        // Each device's own stencil state, named by its address in what the device got.
+        const DeviceStencilState* directStencil = direct.CreateStencilState(GfxStencilState());
+        const DeviceStencilState* clientStencil = client->CreateStencilState(GfxStencilState());
         for (GfxDevice* device : {static_cast<GfxDevice*>(&direct), static_cast<GfxDevice*>(client)})
         {
+            stencil = device == &direct ? directStencil : clientStencil;
             // The first draw keeps the input.
             step(*device, 'F', 0);
             for (int i = 1; i <= kSteps; ++i)
@@ -833,6 +848,12 @@ TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
         EXPECT_GE(stream.GetWriteBase(), 3 * c.ringSize) << "the ring's laps";
         client->Finish();
         EXPECT_EQ(real->CountCalls("SetViewport"), direct.CountCalls("SetViewport"));
+        // The same values once each device's stencil state is named alike.
+        const DeviceStencilState* realStencil = static_cast<const ClientDeviceStencilState*>(clientStencil)->real;
+        ASSERT_NE(realStencil, nullptr);
+        std::vector<int64_t> bound = real->boundValues;
+        std::replace(bound.begin(), bound.end(), int64_t(uintptr_t(realStencil)), int64_t(uintptr_t(directStencil)));
+        EXPECT_EQ(bound, direct.boundValues);
         ASSERT_EQ(real->drawnInputs.size(), direct.drawnInputs.size());
         for (size_t i = 0; i < direct.drawnInputs.size(); ++i)
             ASSERT_EQ(real->drawnInputs[i], direct.drawnInputs[i]) << "draw " << i;
