@@ -32,6 +32,12 @@ struct SteppedWorker
         ThreadedStreamBuffer stream(words.data(), uint32_t(words.size() * sizeof(int32_t)));
         worker.RunCommandBuffer(stream);
     }
+    // Runs what a growable stream recorded, read back as a display list's bytes are.
+    void RunRecorded(const ThreadedStreamBuffer& recorded)
+    {
+        ThreadedStreamBuffer read(recorded.GetReadBuffer(), recorded.GetWritePosition());
+        worker.RunCommandBuffer(read);
+    }
 };
 
 // A whole draw of one stream and `range`, which the worker keeps the input of.
@@ -458,10 +464,9 @@ TEST(GfxDeviceWorkerRun, AFirstWordTellsARecordFromAnId)
             for (int i = 0; i < kScissorsAfter; ++i)
                 writer.WriteCommand<kGfxCmd_DisableScissor>();
             writer.WriteCommand<kGfxCmd_Quit>();
-            ThreadedStreamBuffer read(recorded.GetReadBuffer(), recorded.GetWritePosition());
             SteppedWorker stepped;
             LogCapture capture;
-            stepped.worker.RunCommandBuffer(read);
+            stepped.RunRecorded(recorded);
             if (c.shortRecord)
             {
                 EXPECT_EQ(capture.Records().size(), 0u);
@@ -539,10 +544,9 @@ TEST(GfxDeviceWorkerRun, StateBindsReachTheDeviceWithTheirValuesWhereverTheyLie)
                 for (int i = 0; i < countsAfter; ++i)
                     writer.WriteCommand<kGfxCmd_CountSetPassCall>();
                 writer.WriteCommand<kGfxCmd_Quit>();
-                ThreadedStreamBuffer read(recorded.GetReadBuffer(), recorded.GetWritePosition());
                 SteppedWorker stepped;
                 LogCapture capture;
-                stepped.worker.RunCommandBuffer(read);
+                stepped.RunRecorded(recorded);
                 EXPECT_EQ(capture.Records().size(), 0u);
                 EXPECT_EQ(stepped.device->CountCalls(c.call), 1);
                 EXPECT_EQ(stepped.device->boundValues, c.bound);
