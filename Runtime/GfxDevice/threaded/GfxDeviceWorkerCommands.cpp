@@ -1447,7 +1447,11 @@ template<GfxCommand Id>
         "a command run in the loop has plain values that a full record's room holds after its id");
     const typename Payload::Values taken = Payload::TakeWhole(stream, values);
     GfxCommandReader reader(stream);
+    const uint32_t end = stream.GetReadPosition();
     Execute<Id>(*m_Device, reader, taken);
+    // The handler read nothing past the values: the loop never looks at this reader, so
+    // a read cut off there would go unreported.
+    DebugAssert(stream.GetReadPosition() == end && !reader.IsBroken());
 }
 
 [[gnu::always_inline]] inline bool GfxDeviceWorker::RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values, int32_t id)
