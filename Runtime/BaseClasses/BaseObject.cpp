@@ -245,14 +245,10 @@ void Object::SetHideFlags(uint32_t flags)
 
 void Object::SetPersistent(bool persistent)
 {
+    // Objects are made persistent on loading threads too.
     if (persistent)
-    {
-        // Objects are made persistent on loading threads too.
         s_PersistenceChanges.fetch_add(1, std::memory_order_relaxed);
-        m_Header |= 1u << kPersistentBit;
-    }
-    else
-        m_Header &= ~(1u << kPersistentBit);
+    SetPersistentUncounted(persistent);
 }
 
 uint32_t Object::GetPersistenceChangeCount()
