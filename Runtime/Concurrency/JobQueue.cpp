@@ -1056,8 +1056,16 @@ void JobQueue::WorkerLoop()
     m_AwakeWorkerCount.fetch_add(1, std::memory_order_seq_cst);
     m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
     int32_t emptyPasses = 0;
-    while (m_QuitMode.load(std::memory_order_acquire) != 1)
+    for (;;)
     {
+        // The stop mode is read before the queues are looked at, never after: whoever drains
+        // the queue queued its jobs before it set the mode, so a worker that reads the drain
+        // and then finds the queues empty has seen every one of those jobs taken. Read after
+        // the look, the mode could be newer than what the look saw, and the worker would leave
+        // a job queued meanwhile to be given back unrun.
+        const int quitMode = m_QuitMode.load(std::memory_order_acquire);
+        if (quitMode == 1)
+            break;
         // Workers take the last iterations of an iterated group and the threads that wait
         // for it the first, so that when a group is run again (the same work each frame)
         // each thread gets about the iterations it ran before, whose data its cache still
@@ -1067,7 +1075,7 @@ void JobQueue::WorkerLoop()
             emptyPasses = 0;
             continue;
         }
-        if (m_QuitMode.load(std::memory_order_acquire) == 2)
+        if (quitMode == 2)
             break;
         // Jobs are pending but none is ready (they wait for a dependency or run elsewhere):
         // give the processor to any thread waiting for it and look again. A zero-length
