@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Platform/TestSupport/ByteDigest.h"
@@ -65,16 +66,17 @@ BuiltLine Build(const LineParameters& parameters, const std::vector<Vector3f>& p
     return line;
 }
 
-// The working arrays of PreparePoints for open lines, kept in vectors.
+// The working arrays of PreparePoints, kept in vectors; a loop's e = n + 2 points.
 struct PreparedLine
 {
     std::vector<float> points, lengths, ratios, normals, offsets;
     LinePoints line{};
     float total = 0;
 
-    PreparedLine(const std::vector<Vector3f>& positions, float widthMultiplier, int32_t alignment = kLineAlignLocal)
+    PreparedLine(const std::vector<Vector3f>& positions, float widthMultiplier, int32_t alignment = kLineAlignLocal, bool loop = false,
+                 const Matrix4x4f& build = Matrix4x4f::identity)
     {
-        const size_t e = positions.size();
+        const size_t e = positions.size() + (loop ? 2 : 0);
         points.resize(e * 4);
         lengths.resize(e);
         ratios.resize(e);
@@ -87,7 +89,8 @@ struct PreparedLine
         line.cornerOffsets = reinterpret_cast<float(*)[2]>(offsets.data());
         line.count = int32_t(e);
         line.alignment = alignment;
-        total = LineBuilder::PreparePoints(line, Matrix4x4f::identity, positions.data(), widthMultiplier);
+        line.loop = loop;
+        total = LineBuilder::PreparePoints(line, build, positions.data(), widthMultiplier);
     }
     float OffsetLength(int k) const { return std::hypot(offsets[k * 2], offsets[k * 2 + 1]); }
 };
@@ -961,6 +964,106 @@ TEST(LineBuilder, WidthRatiosAreTheDivisionsBitsInEveryLaneWidth)
                 const bool same = std::memcmp(&expected, &prepared.ratios[i], sizeof(float)) == 0;
                 faults += same ? 0 : 1;
                 EXPECT_TRUE(same) << c.name << ", " << form.name << ", point " << i << ": " << prepared.ratios[i] << " against " << expected;
+            }
+        }
+    }
+}
+
+// The point-by-point arithmetic of point i's segment, from points i - 1 and i (0 and 1
+// for point 0), and its normal in the line's alignment before any bend, which the view's
+// alignment works out at point i itself.
+struct PointArithmetic
+{
+    float length, ratio, normal[2];
+};
+
+PointArithmetic PointByPoint(const float* before, const float* point, const float* at, float widthMultiplier, int32_t alignment, bool hasSegment)
+{
+    float d[4];
+    for (int c = 0; c < 4; ++c)
+        d[c] = before[c] - point[c];
+    PointArithmetic result;
+    result.length = hasSegment ? std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]) : 0.0f;
+    result.ratio = std::sqrt(d[0] * d[0] + d[1] * d[1]) / (2.0f * widthMultiplier);
+    float n[2] = {d[1], -d[0]};
+    if (alignment == kLineAlignView)
+    {
+        const auto away = [](float v) { return std::copysign(std::max(std::fabs(v), 0.01f), v); };
+        n[0] = d[2] * away(at[1]) - d[1] * away(at[2]);
+        n[1] = d[0] * away(at[2]) - d[2] * away(at[0]);
+    }
+    const float inverse = 1.0f / std::sqrt(n[0] * n[0] + n[1] * n[1]);
+    result.normal[0] = n[0] * inverse;
+    result.normal[1] = n[1] * inverse;
+    return result;
+}
+
+// The transform and the preparation run in blocks of lanes, and the points a last block
+// does not fill are done by one more block that ends at the last point, over points done
+// before: at every length around each lane width (shorter than a block, exactly one, one
+// point more, ...) each point, segment length, width ratio and normal is the point-by-point
+// arithmetic's bits, in every lane width, open and looped, in both alignments. Nothing
+// bends at this width multiplier, so the normals are the prepared ones.
+TEST(LineBuilder, PointsAndSegmentsAreThePointByPointBitsAtEveryLengthAroundABlock)
+{
+    const struct
+    {
+        const char* name;
+        bool loop;
+        int32_t alignment;
+    } cases[] = {
+        {"open, local", false, kLineAlignLocal},
+        {"open, view", false, kLineAlignView},
+        {"loop, local", true, kLineAlignLocal},
+        {"loop, view", true, kLineAlignView},
+    };
+    const float widthMultiplier = 0.01f;
+    const Matrix4x4f build = TiltedView();
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        for (const auto& c : cases)
+        {
+            for (int count = c.loop ? 3 : 2; count <= 52; ++count)
+            {
+                const std::vector<Vector3f> positions = WobblyPoints(count, false);
+                const PreparedLine prepared(positions, widthMultiplier, c.alignment, c.loop, build);
+                const int32_t e = prepared.line.count;
+                // Point k + 1 of a loop is position k, and its three copies close it.
+                std::vector<float> points(size_t(e) * 4);
+                const int32_t first = c.loop ? 1 : 0;
+                for (int32_t k = 0; k < (c.loop ? count - 1 : count); ++k)
+                {
+                    const Vector3f& p = positions[size_t(k)];
+                    for (int row = 0; row < 4; ++row)
+                        points[size_t(first + k) * 4 + size_t(row)] = build.Get(row, 0) * p.x + build.Get(row, 1) * p.y + build.Get(row, 2) * p.z + build.Get(row, 3);
+                }
+                if (c.loop)
+                {
+                    std::copy_n(&points[size_t(e - 3) * 4], 4, &points[0]);
+                    std::copy_n(&points[4], 4, &points[size_t(e - 2) * 4]);
+                    std::copy_n(&points[8], 4, &points[size_t(e - 1) * 4]);
+                }
+                const std::string where = std::string(c.name) + ", " + form.name + ", " + std::to_string(count) + " points";
+                const bool samePoints = std::memcmp(points.data(), prepared.points.data(), points.size() * sizeof(float)) == 0;
+                EXPECT_TRUE(samePoints) << where << ": the transformed points";
+                if (!samePoints)
+                    continue;
+                int faults = 0;
+                for (int32_t i = 0; i < e && faults < 3; ++i)
+                {
+                    const int32_t j = std::max(i, 1);
+                    const bool hasSegment = c.loop ? i >= 2 && i < e - 1 : i > 0;
+                    const PointArithmetic expected = PointByPoint(&points[size_t(j - 1) * 4], &points[size_t(j) * 4], &points[size_t(i) * 4], widthMultiplier, c.alignment, hasSegment);
+                    const bool same = std::memcmp(&expected.length, &prepared.lengths[size_t(i)], sizeof(float)) == 0 &&
+                                      std::memcmp(&expected.ratio, &prepared.ratios[size_t(i)], sizeof(float)) == 0 &&
+                                      std::memcmp(expected.normal, &prepared.normals[size_t(i) * 2], 2 * sizeof(float)) == 0;
+                    faults += same ? 0 : 1;
+                    EXPECT_TRUE(same) << where << ", point " << i << ": length " << prepared.lengths[size_t(i)] << " against " << expected.length << ", ratio "
+                                      << prepared.ratios[size_t(i)] << " against " << expected.ratio << ", normal (" << prepared.normals[size_t(i) * 2] << ", "
+                                      << prepared.normals[size_t(i) * 2 + 1] << ") against (" << expected.normal[0] << ", " << expected.normal[1] << ")";
+                }
             }
         }
     }
