@@ -786,14 +786,16 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
 // the other in doubles, in every lane width, for one long chain, chains broken every
 // seventh point and chains broken now and then, bends so short that both normals become
 // their mean, and a line running back and forth, whose normals cancel where a bend of
-// scale zero meets a reversal: there both keep the normals they had.
+// scale zero meets a reversal: there both keep the normals they had; and one long section
+// beside short ones, whose lanes past their ends must bend nothing there.
 TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
 {
     enum Shape
     {
         kWobbly,
         kSawtooth,    // a break every seventh point
-        kBackAndForth // along x, 0.5 and 1.5 long in turn
+        kBackAndForth, // along x, 0.5 and 1.5 long in turn
+        kBendsThenBreaks // wobbly for two thirds of the line, then segments too long to bend
     };
     const struct
     {
@@ -808,6 +810,8 @@ TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
         {"a block and a point", 17, 0.5f, 1.0f, kWobbly},
         {"bends of scale zero", 300, 0.5f, 2.0f, kWobbly},
         {"back and forth", 45, 1.0f, 1.0f, kBackAndForth},
+        {"one long section, then short ones", 300, 0.5f, 1.0f, kBendsThenBreaks},
+        {"one long section, then short ones, short", 100, 0.5f, 1.0f, kBendsThenBreaks},
     };
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
@@ -828,8 +832,13 @@ TEST(LineBuilder, BendsFollowThePointByPointBendWithinRounding)
             }
             else
             {
-                for (const Vector3f& p : WobblyPoints(c.points, false))
+                for (const Vector3f& p : WobblyPoints(c.shape == kBendsThenBreaks ? c.points * 2 / 3 : c.points, false))
                     positions.push_back(Vector3f(p.x * c.scale, p.y * c.scale, p.z));
+                // The sections that would start in the bending part all start at its end:
+                // the first runs for its whole length, the others are a few points long, and
+                // their lanes step on past their ends for most of the first one's steps.
+                for (int i = int(positions.size()); c.shape == kBendsThenBreaks && i < c.points; ++i)
+                    positions.push_back(positions.back() + Vector3f(2.5f, i % 2 == 0 ? 0.5f : -0.5f, 0.0f));
             }
             const PreparedLine prepared(positions, c.widthMultiplier);
 
