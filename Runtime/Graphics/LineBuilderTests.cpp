@@ -780,6 +780,56 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
     }
 }
 
+// Placed per segment, a plain line's places need no distances, and its vertices written in
+// blocks of lanes are the point-by-point writer's bytes, also where the points a last block
+// does not fill are written again by one more block that ends at the last interior point:
+// at every length around each lane width, open and looped, in every lane width, with and
+// without width factors, in one colour and in a gradient (each pairing a loop of its own).
+TEST(LineBuilder, PlainVerticesAreThePointByPointBytesAtEveryLengthAroundABlock)
+{
+    const struct
+    {
+        const char* name;
+        bool loop, widths;
+        int gradientKind;
+    } cases[] = {
+        {"open, one colour", false, false, 2},
+        {"open, width factors, one colour", false, true, 2},
+        {"open, gradient", false, false, 1},
+        {"open, width factors, gradient", false, true, 1},
+        {"loop, width factors, one colour", true, true, 2},
+        {"loop, gradient", true, false, 1},
+    };
+    const CaseMatrices matrices = MatricesOf(true);
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        for (const auto& c : cases)
+        {
+            const LineParameters parameters =
+                OptionParameters(0.6f, 0, 2, kLineAlignView, kLineTextureDistributePerSegment, kGradientModeBlend, false, true, c.gradientKind);
+            for (int count = c.loop ? 3 : 2; count <= 52; ++count)
+            {
+                const std::vector<Vector3f> points = WobblyPoints(count);
+                const int32_t n = int32_t(points.size());
+                const std::vector<float> widths = CyclingWidths(n);
+                const float* factors = c.widths ? widths.data() : nullptr;
+                float length = 0.0f;
+                const std::vector<uint8_t> expected = WritePointByPoint(parameters, matrices.build, matrices.output, points, factors, c.loop, 0.25f, length);
+                std::vector<uint8_t> built(expected.size() + 64, 0xCD);
+                uint8_t* cursor = built.data();
+                LineBuilder::Build(cursor, parameters, matrices.build, matrices.output, points.data(), factors, n, c.loop, 0.25f);
+                const std::string where = std::string(c.name) + ", " + form.name + ", " + std::to_string(n) + " points";
+                EXPECT_EQ(built.data() + expected.size(), cursor) << where;
+                EXPECT_EQ(0, std::memcmp(expected.data(), built.data(), expected.size())) << where;
+                EXPECT_TRUE(std::all_of(built.begin() + std::ptrdiff_t(expected.size()), built.end(), [](uint8_t b) { return b == 0xCD; }))
+                    << where << ": written past the line's vertices";
+            }
+        }
+    }
+}
+
 // Each bend moves a point's normal and the bent normal before it towards their mean, one
 // point after the other: in the builder the chains run side by side, in another order of
 // the arithmetic. The builder's normals stay within rounding of a bend of one point after
