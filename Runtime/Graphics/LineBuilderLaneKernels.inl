@@ -866,8 +866,13 @@ struct GroupOrder
     TransposeGroups(a, b, c, d);
 }
 
-// The loop of WritePlainPointsInLanes, a template on whether the points have width
-// factors and colours of their own, so that no block tests either.
+// Plain vertices of interior points without rounded corners, kLanes points at a time from
+// `first` for as many whole blocks as end allows; returns the first point not written.
+// Each block works out its points' mitre offsets from the normals and width ratios, as
+// PrepareMitresInLanes does, and uses them in lanes without storing them; the vertices are
+// transformed and interleaved in lanes and stored once in their layout. A template on
+// whether the points have width factors and colours of their own, so that no block tests
+// either.
 template<bool HasWidths, bool HasColours>
 int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
 {
@@ -947,14 +952,10 @@ int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t
     return i;
 }
 
-// Plain vertices of interior points without rounded corners, kLanes points at a time from
-// `first` for as many whole blocks as end allows; returns the first point not written.
-// Each block works out its points' mitre offsets from the normals and width ratios, as
-// PrepareMitresInLanes does, and uses them in lanes without storing them; the vertices are
-// transformed and interleaved in lanes and stored once in their layout.
 // WritePlainBlocks, then the points that do not fill a last block by one more block that
 // ends at `end`, over points already written, whose vertices it writes again with the same
-// bytes (its mitres worked out in one stage, in the same arithmetic).
+// bytes (its mitres worked out in one stage, in the same arithmetic): every point up to
+// `end` unless there are fewer than kLanes, where it writes none.
 template<bool HasWidths, bool HasColours>
 int32_t WritePlainBlocksToEnd(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
 {

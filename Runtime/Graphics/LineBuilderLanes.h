@@ -68,10 +68,11 @@ int32_t PrepareMitresInFours(LinePoints& line, int32_t first, int32_t end);
 void BendSections(LinePoints& line, const int32_t* starts, float widthMultiplier, float firstLength);
 
 // Writes the plain vertices of interior points from `first`, for a line without rounded
-// corners, in whole blocks of LaneCount() points that end by `end`; returns the first
-// point not written. The mitre offsets of those points are worked out from the normals and
-// width ratios as PrepareMitres does, not read from cornerOffsets (which is left as it
-// is), and the points' depth-biased z is not stored back.
+// corners, in whole blocks of LaneCount() points, the last of them ending at `end` over
+// points already written: all of them where there are at least LaneCount(), else none.
+// Returns the first point not written. The mitre offsets of those points are worked out
+// from the normals and width ratios as PrepareMitres does, not read from cornerOffsets
+// (which is left as it is), and the points' depth-biased z is not stored back.
 int32_t WritePlainPoints(uint8_t*& cursor, const LinePlainPoints& input, int32_t first, int32_t end);
 
 // Each point's place on the line from i = first in whole blocks that end by `end`: t is the
