@@ -981,9 +981,7 @@ int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, 
 // works them out point by point; returns the first point not done.
 int32_t PlacePointsInLanes(float* places, float* us, int32_t first, int32_t end, bool perSegment, bool scaled, float scale)
 {
-    Mask lane;
-    for (int k = 0; k < kLanes; ++k)
-        lane[k] = k;
+    const Mask lane = LaneIndices();
     int32_t i = first;
     for (; i + kLanes <= end; i += kLanes)
     {
