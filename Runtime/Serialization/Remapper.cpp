@@ -130,7 +130,7 @@ void Remapper::GetInstanceIDs(int32_t fileIndex, const int64_t* pathIDs, size_t 
         return;
     }
     // The file's array, while no ID of the file waits in the map to move into it.
-    FileIDs* file = fileIndex >= 0 && fileIndex != m_RangeFile && size_t(fileIndex) < m_Files.size() ? &m_Files[size_t(fileIndex)] : nullptr;
+    FileIDs* file = fileIndex >= 0 && size_t(fileIndex) < m_Files.size() ? &m_Files[size_t(fileIndex)] : nullptr;
     for (size_t i = 0; i < count; ++i)
     {
         const int64_t pathID = pathIDs[i];
