@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/LineBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -116,6 +117,40 @@ bool Bends(const LinePoints& line, int32_t i, float widthMultiplier)
 
 // The most sections the bends are cut into: one for each lane of the widest form.
 constexpr int kMostBendSections = 16;
+
+// The first point from `start` on, below `end`, that comes after a point whose segment does
+// not bend, or `end`: where a section may start (point 1 always may). Sixteen segment
+// lengths are compared at a time into one mask, so that the search takes one branch for
+// every sixteen points instead of one at every point, whose exits the processor cannot foresee.
+int32_t NextSectionStart(const LinePoints& line, int32_t start, int32_t end, float widthMultiplier)
+{
+    if (start <= 1 || start >= end)
+        return start;
+    // A loop's point 1 has no stored length.
+    if (line.loop && start == 2)
+    {
+        if (!Bends(line, 1, widthMultiplier))
+            return start;
+        ++start;
+    }
+    const float limit = 2.0f * widthMultiplier;
+    for (; start < end; start += 16)
+    {
+        const int32_t before = start - 1;
+        if (before + 16 > line.count)
+        {
+            while (start < end && Bends(line, start - 1, widthMultiplier))
+                ++start;
+            return start;
+        }
+        uint32_t bending = 0;
+        for (int quarter = 0; quarter < 4; ++quarter)
+            bending |= LaneBits4(Load4(line.segmentLengths + before + 4 * quarter) < limit) << (4 * quarter);
+        if (bending != 0xFFFFu)
+            return std::min(end, start + int32_t(std::countr_one(bending)));
+    }
+    return end;
+}
 
 // ClampFloat of a normal's slope, the mitre's measure of its direction.
 float Slope(const float n[2])
@@ -357,14 +392,20 @@ float PreparePointsAndNormals(LinePoints& line, const Matrix4x4f& build, const V
     {
         const int sections = LineBuilderLanes::LaneCount();
         DebugAssert(sections <= kMostBendSections);
+        // The lane counts are powers of two: the even shares are shifts, not divisions.
+        const int sectionShift = std::countr_zero(unsigned(sections));
+        DebugAssert((1 << sectionShift) == sections);
         int32_t starts[kMostBendSections + 1];
         starts[0] = 1;
+        // Each search starts from its even share of the points, not from where the one
+        // before stopped, so that the searches do not wait on each other; a search that
+        // ran past the next share's start leaves that section empty. (Searching from a
+        // start found before finds that start again, so this cuts where searching on from
+        // the section before would.)
         for (int k = 1; k < sections; ++k)
         {
-            int32_t start = std::max(starts[k - 1], int32_t(1 + int64_t(bendEnd - 1) * k / sections));
-            while (start < bendEnd && start > 1 && Bends(line, start - 1, widthMultiplier))
-                ++start;
-            starts[k] = start;
+            const int32_t share = int32_t(1 + ((int64_t(bendEnd - 1) * k) >> sectionShift));
+            starts[k] = std::max(starts[k - 1], NextSectionStart(line, share, bendEnd, widthMultiplier));
         }
         starts[sections] = bendEnd;
         LineBuilderLanes::BendSections(line, starts, widthMultiplier, line.loop ? LoopFirstLength(line) : 0.0f);

@@ -88,4 +88,14 @@ inline Lanes4 Abs4(Lanes4 x)
 {
     return std::bit_cast<Lanes4>(std::bit_cast<Bits4>(x) & 0x7FFFFFFF);
 }
+
+// Bit k set where lane k of a comparison's mask (each lane all ones or all zeros) is set.
+inline uint32_t LaneBits4(Bits4 mask)
+{
+#if defined(__SSE__)
+    return uint32_t(_mm_movemask_ps((__m128)mask));
+#else
+    return uint32_t(mask[0] & 1) | uint32_t(mask[1] & 2) | uint32_t(mask[2] & 4) | uint32_t(mask[3] & 8);
+#endif
+}
 } // namespace FourLanes
