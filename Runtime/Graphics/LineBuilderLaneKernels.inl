@@ -510,12 +510,25 @@ template<int J>
 
 // The build matrix applied to kLanes positions from `from`: each point's four rows, in the
 // sums and order of the point-by-point transform.
-[[gnu::always_inline]] inline void TransformRows(const float* m, const float* from, Lanes rows[4])
+[[gnu::always_inline]] inline void TransformPacked(const float* m, Lanes v0, Lanes v1, Lanes v2, Lanes rows[4])
 {
-    const Lanes v0 = LoadLanes(from), v1 = LoadLanes(from + kLanes), v2 = LoadLanes(from + 2 * kLanes);
     const Lanes x = ComponentOfThree<0>(v0, v1, v2), y = ComponentOfThree<1>(v0, v1, v2), z = ComponentOfThree<2>(v0, v1, v2);
     for (int row = 0; row < 4; ++row)
         rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
+}
+
+[[gnu::always_inline]] inline void TransformRows(const float* m, const float* from, Lanes rows[4])
+{
+    TransformPacked(m, LoadLanes(from), LoadLanes(from + kLanes), LoadLanes(from + 2 * kLanes), rows);
+}
+
+// TransformRows of the first `count` positions from `from` (fewer than kLanes), nothing
+// past them read; the other lanes transform the origin.
+[[gnu::always_inline]] inline void TransformFirstRows(const float* m, const float* from, int32_t count, Lanes rows[4])
+{
+    const int32_t floats = 3 * count;
+    TransformPacked(m, LoadFirstLanes(from, std::min(floats, kLanes)), LoadFirstLanes(from + kLanes, std::clamp(floats - kLanes, 0, kLanes)),
+                    LoadFirstLanes(from + 2 * kLanes, std::max(floats - 2 * kLanes, 0)), rows);
 }
 
 [[gnu::always_inline]] inline void StoreRows(const LinePoints& line, int32_t to, const Lanes rows[4])
@@ -523,6 +536,15 @@ template<int J>
     Lanes quads[4];
     InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
     StoreLanes(line.points[to], quads);
+}
+
+// StoreRows of the first `count` points only (fewer than kLanes).
+[[gnu::always_inline]] inline void StoreFirstRows(const LinePoints& line, int32_t to, int32_t count, const Lanes rows[4])
+{
+    Lanes quads[4];
+    InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
+    for (int j = 0; j < 4; ++j)
+        StoreFirstLanes(line.points[to] + j * kLanes, quads[j], std::clamp(4 * count - j * kLanes, 0, kLanes));
 }
 
 // The build matrix applied to positions first.. of as many whole blocks as fit in `count`.
@@ -646,19 +668,39 @@ bool TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const V
         for (int c = 0; c < 4; ++c)
             before[c] = rows[c];
     }
+    // The positions that do not fill a last block, read and stored up to the last: the first
+    // of them ends the block behind, which is prepared here instead of from the stored points
+    // in a pass of its own.
+    if (k < count)
+    {
+        Lanes rows[4];
+        TransformFirstRows(m, &positions[k].x, count - k, rows);
+        StoreFirstRows(fields, k, count - k, rows);
+        k = count;
+        Lanes behind[4];
+        for (int c = 0; c < 4; ++c)
+            behind[c] = DownOneLane(before[c], rows[c]);
+        if (!PrepareBlockFromRows(fields, i, before, behind, ratioDivisor, View, false))
+            return true;
+        i += kLanes;
+    }
     return false;
 }
 
 // An open line's positions from `transformed` on (a multiple of kLanes, with the block
-// before it in place and the points before `prepared` prepared) transformed in whole
-// blocks that end by `count`, and the points one lane behind each block prepared from the
-// same rows: points prepared.. prepared + kLanes - 1, which read points from prepared - 1
-// to transformed. True when it stops at such a block with a point coincident with the
-// point before it, which is left unprepared.
+// before it in place and the points before `prepared` prepared) transformed in blocks up to
+// `count`, the last one only up to it where they do not fill it, and the points one lane
+// behind each block prepared from the same rows: points prepared.. prepared + kLanes - 1,
+// which read points from prepared - 1 to transformed. True when it stops at such a block
+// with a point coincident with the point before it, which is left unprepared.
 bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, float widthMultiplier,
                                       float remembered[3], int32_t& transformed, int32_t& prepared)
 {
-    DebugAssert(!line.loop && transformed >= kLanes && transformed % kLanes == 0 && transformed <= count && prepared == transformed - kLanes + 1);
+    DebugAssert(!line.loop && transformed >= kLanes && transformed <= count);
+    // Once the positions that do not fill a block are done, every position is.
+    if (transformed == count)
+        return false;
+    DebugAssert(transformed % kLanes == 0 && prepared == transformed - kLanes + 1);
     // The line's fields in a local copy: the blocks' stores could alias them, and every
     // block would read them again.
     const LinePoints fields = line;

@@ -66,6 +66,13 @@ using FourLanes::SquareRoot;
     return lanes;
 }
 
+// The first `count` lanes stored at `to`; nothing past them is written.
+[[gnu::always_inline]] inline void StoreFirstLanes(float* to, Lanes lanes, int32_t count)
+{
+    for (int k = 0; k < count; ++k)
+        to[k] = lanes[k];
+}
+
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
 } // namespace PortableLines
 
@@ -122,6 +129,14 @@ using Indices = int32_t __attribute__((vector_size(32)));
     return Lanes(_mm256_maskload_ps(from, __m256i(mask)));
 }
 
+// The first `count` lanes stored at `to`; nothing past them is written.
+[[gnu::always_inline]] inline void StoreFirstLanes(float* to, Lanes lanes, int32_t count)
+{
+    const Indices lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Indices mask = lane < count;
+    _mm256_maskstore_ps(to, __m256i(mask), __m256(lanes));
+}
+
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
 } // namespace EightLaneLines
 #pragma GCC pop_options
@@ -175,6 +190,13 @@ using Lanes = float __attribute__((vector_size(64)));
 {
     const __mmask16 mask = __mmask16((1u << count) - 1u);
     return Lanes(_mm512_maskz_loadu_ps(mask, from));
+}
+
+// The first `count` lanes stored at `to`; nothing past them is written.
+[[gnu::always_inline]] inline void StoreFirstLanes(float* to, Lanes lanes, int32_t count)
+{
+    const __mmask16 mask = __mmask16((1u << count) - 1u);
+    _mm512_mask_storeu_ps(to, mask, __m512(lanes));
 }
 
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"

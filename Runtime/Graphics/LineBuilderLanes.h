@@ -34,11 +34,13 @@ int LaneCount();
 int32_t TransformPoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, int32_t toFirst);
 
 // An open line's positions from `transformed` on (a multiple of LaneCount(), with the block
-// before it in place and the points before `prepared` prepared) transformed in whole blocks
-// that end by `count`, with the segment lengths, width ratios and normals of the points
-// one behind each block: points prepared.. prepared + LaneCount() - 1, where prepared =
-// transformed - LaneCount() + 1. Advances both; true when it stops at such a block with a
-// point coincident with the point before it, which is left unprepared.
+// before it in place and the points before `prepared` prepared) transformed in blocks up to
+// `count`, the last one only up to it where the positions do not fill it, with the segment
+// lengths, width ratios and normals of the points one behind each block: points prepared..
+// prepared + LaneCount() - 1, where prepared = transformed - LaneCount() + 1. Advances both;
+// true when it stops at such a block with a point coincident with the point before it,
+// which is left unprepared, else every position is transformed. Called again once that
+// block is prepared, it goes on after it.
 bool TransformAndPreparePoints(LinePoints& line, const Matrix4x4f& build, const Vector3f* positions, int32_t count, float widthMultiplier,
                                float remembered[3], int32_t& transformed, int32_t& prepared);
 

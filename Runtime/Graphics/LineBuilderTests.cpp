@@ -291,13 +291,15 @@ TEST(LineBuilder, APointAtNaNTakesTheDirectionsACoincidentPointDoes)
 // point with no segment, whose direction is not the last usable one. Every point inside
 // the run keeps the direction into its first point, its last point takes the next
 // segment's. The runs reach over blocks prepared as they are transformed, after the
-// transform, and in fours, and into the blocks that the transform leaves to the pass after it.
+// transform, and in fours, into the blocks that the transform leaves to the pass after it,
+// and into the block behind the positions that do not fill a last block of the transform
+// (100 points in sixteen and eight lanes), which is prepared with them.
 TEST(LineBuilder, ARunOfEqualPointsLongerThanABlockKeepsTheDirectionIntoIt)
 {
     const struct
     {
         size_t points, first, last; // the run of equal points
-    } lines[] = {{100, 20, 60}, {30, 5, 25}, {30, 18, 28}, {15, 2, 13}, {40, 25, 38}};
+    } lines[] = {{100, 20, 60}, {30, 5, 25}, {30, 18, 28}, {15, 2, 13}, {40, 25, 38}, {100, 85, 97}};
     for (const auto& l : lines)
     {
         std::vector<Vector3f> points = SquaresModSeven(l.points);
