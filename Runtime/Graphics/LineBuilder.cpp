@@ -215,6 +215,18 @@ bool PacksToOneColour(const Gradient& gradient)
     return true;
 }
 
+// The colour such a gradient gives at every place, without a walk of its keys: the first
+// key's colour and alpha, which a step takes and a blend between equal keys gives back up
+// to the sign of a zero; white in the channels of which it has fewer than two keys, as its
+// evaluation gives.
+ColorRGBAf OneColourOf(const Gradient& gradient)
+{
+    const ColorRGBAf& key = gradient.m_Keys[0];
+    const bool colours = std::min<int>(gradient.m_NumColorKeys, Gradient::kMaxKeys) >= 2;
+    const bool alphas = std::min<int>(gradient.m_NumAlphaKeys, Gradient::kMaxKeys) >= 2;
+    return ColorRGBAf(colours ? key.r : 1.0f, colours ? key.g : 1.0f, colours ? key.b : 1.0f, alphas ? key.a : 1.0f);
+}
+
 Vector3f PointXYZ(const LinePoints& line, int32_t i)
 {
     return Vector3f(line.points[i][0], line.points[i][1], line.points[i][2]);
@@ -615,20 +627,10 @@ uint32_t LineBuilder::Build(uint8_t*& cursor, const LineParameters& parameters, 
     const bool stepped = gradient.m_Mode != kGradientModeBlend;
     // The last colour packed: neighbouring points of a line often share their colour (every
     // point of a one-colour line does), and packing is a pure function of the bits.
-    ColorRGBAf packedFrom(0.0f, 0.0f, 0.0f, 0.0f);
-    ColorRGBA32 packed = ColorRGBA32::FromColorRGBAf(packedFrom);
-    // A gradient of one colour packs the same at every place: it is evaluated once.
+    // A gradient of one colour packs the same at every place: it is packed once.
     const bool oneColour = PacksToOneColour(gradient);
-    if (oneColour)
-    {
-        const float anywhere[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        ColorRGBAf colors[4];
-        if (stepped)
-            Gradient::EvaluateFixed4(gradient, anywhere, colors);
-        else
-            Gradient::EvaluateBlend4(gradient, anywhere, colors);
-        packed = ColorRGBA32::FromColorRGBAf(colors[0]);
-    }
+    ColorRGBAf packedFrom = oneColour ? OneColourOf(gradient) : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    ColorRGBA32 packed = ColorRGBA32::FromColorRGBAf(packedFrom);
     // Each point's colour, four points at a time, so that the gradient places four times in
     // one walk of its keys; a line of one colour keeps `packed` for every point.
     for (int32_t start = firstPoint; start < endPoint && !oneColour; start += 4)

@@ -497,21 +497,31 @@ TEST(LineBuilder, LitVerticesCarryTheOutputZAxisAsNormalAndATangent)
 
 // Each point's pair carries the gradient's colour and the curve's width at the point's
 // place on the line, for blended and stepped gradients and for every count of points left
-// over after the builder's blocks of four, and for a line of one colour. A point at NaN makes the total length NaN,
-// which takes the length floor: the point before it lies far past the end (clamped to
-// 1), the points from it on at NaN places (clamped to the start).
+// over after the builder's blocks of four, and for lines of one colour, also where the
+// gradient holds fewer than two keys of its colours or alphas (which it evaluates as white).
+// A point at NaN makes the total length NaN, which takes the length floor: the point before
+// it lies far past the end (clamped to 1), the points from it on at NaN places (clamped to
+// the start).
 TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
 {
+    enum Colours
+    {
+        kThreeColours,
+        kTransparentBlack, // one colour along the whole line, zero in every channel
+        kOneKeyEach,       // one colour key and one alpha key
+        kOneAlphaKey       // two equal colour keys and one alpha key
+    };
     const struct
     {
         int32_t gradientMode;
         int count;
         bool nanPoint;
-        bool transparentBlack; // one colour along the whole line, zero in every channel
+        Colours colours;
     } cases[] = {
-        {kGradientModeBlend, 2, false, false}, {kGradientModeBlend, 3, false, false}, {kGradientModeBlend, 4, false, false},
-        {kGradientModeBlend, 5, false, false}, {kGradientModeBlend, 9, false, false}, {kGradientModeFixed, 6, false, false},
-        {kGradientModeFixed, 7, false, false}, {kGradientModeBlend, 6, true, false},  {kGradientModeBlend, 6, false, true},
+        {kGradientModeBlend, 2, false, kThreeColours}, {kGradientModeBlend, 3, false, kThreeColours}, {kGradientModeBlend, 4, false, kThreeColours},
+        {kGradientModeBlend, 5, false, kThreeColours}, {kGradientModeBlend, 9, false, kThreeColours}, {kGradientModeFixed, 6, false, kThreeColours},
+        {kGradientModeFixed, 7, false, kThreeColours}, {kGradientModeBlend, 6, true, kThreeColours},  {kGradientModeBlend, 6, false, kTransparentBlack},
+        {kGradientModeBlend, 6, false, kOneKeyEach},   {kGradientModeFixed, 6, false, kOneKeyEach},   {kGradientModeBlend, 6, false, kOneAlphaKey},
     };
     for (const auto& c : cases)
     {
@@ -521,12 +531,23 @@ TEST(LineBuilder, EveryPointTakesTheGradientColourAndCurveWidthAtItsPlace)
         parameters.widthCurve.AddKey(AnimationCurve::Keyframe(1.0f, 0.5f));
         const GradientColorKey colors[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.3f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
         parameters.colorGradient.SetColorKeys(colors, 3);
-        if (c.transparentBlack)
+        if (c.colours == kTransparentBlack)
         {
             const GradientColorKey black[2] = {{ColorRGBAf(0, 0, 0, 0), 0.0f}, {ColorRGBAf(0, 0, 0, 0), 1.0f}};
             const GradientAlphaKey clear[2] = {{0.0f, 0.0f}, {0.0f, 1.0f}};
             parameters.colorGradient.SetColorKeys(black, 2);
             parameters.colorGradient.SetAlphaKeys(clear, 2);
+        }
+        else if (c.colours == kOneKeyEach || c.colours == kOneAlphaKey)
+        {
+            // Setting keys makes two of one; a stored gradient may hold fewer.
+            const GradientColorKey grey[2] = {{ColorRGBAf(0.25f, 0.5f, 0.75f, 0), 0.0f}, {ColorRGBAf(0.25f, 0.5f, 0.75f, 0), 1.0f}};
+            const GradientAlphaKey faint[2] = {{0.375f, 0.0f}, {0.375f, 1.0f}};
+            parameters.colorGradient.SetColorKeys(grey, 2);
+            parameters.colorGradient.SetAlphaKeys(faint, 2);
+            parameters.colorGradient.m_NumAlphaKeys = 1;
+            if (c.colours == kOneKeyEach)
+                parameters.colorGradient.m_NumColorKeys = 1;
         }
         parameters.colorGradient.m_Mode = c.gradientMode;
         parameters.textureMode = c.nanPoint ? kLineTextureStretch : kLineTextureDistributePerSegment;
