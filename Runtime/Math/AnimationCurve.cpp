@@ -538,6 +538,13 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
     const int hint = m_EvaluationCache.leftKey;
     const float first = m_Curve[0].time;
     const float last = m_Curve[n - 1].time;
+    const auto evaluateOne = [&](float t) {
+        // Times inside the keys' range are not wrapped; only the others pay the call.
+        const float w = t >= first && t <= last ? t : WrapTimeIntoRange(t);
+        int lhs, rhs;
+        FindSegmentOf(m_Curve.data(), n, w, hint, lhs, rhs);
+        return InterpolateKeys(m_Curve[lhs], m_Curve[rhs], w);
+    };
     int i = 0;
     if constexpr (std::is_same_v<T, float>)
     {
@@ -569,11 +576,19 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
                 const Keyframe& left = m_Curve[hint];
                 const Keyframe& right = m_Curve[hint + 1];
                 const FourTimes t = FourLanes::Load4(times + i);
-                const FourLanes::Bits4 inside = (t >= left.time) & (t < right.time);
-                if ((inside[0] & inside[1] & inside[2] & inside[3]) != 0)
+                const uint32_t inside = FourLanes::LaneBits4((t >= left.time) & (t < right.time));
+                if (inside != 0)
                 {
                     const FourTimes sampled = InterpolateHermite(left.time, left.value, left.outSlope, right.time, right.value, right.inSlope, t);
-                    std::memcpy(values + i, &sampled, sizeof(sampled));
+                    if (inside == 0xFu)
+                    {
+                        std::memcpy(values + i, &sampled, sizeof(sampled));
+                        continue;
+                    }
+                    // The times outside the segment (a sampled line's last place, at the last
+                    // key's time) one at a time, the others from the lanes.
+                    for (int lane = 0; lane < 4; ++lane)
+                        values[i + lane] = (inside >> lane) & 1u ? sampled[lane] : evaluateOne(times[i + lane]);
                     continue;
                 }
             }
@@ -601,14 +616,7 @@ void AnimationCurveTpl<T>::EvaluateUncachedMany(const float* times, T* values, i
         }
     }
     for (; i < count; ++i)
-    {
-        // Times inside the keys' range are not wrapped; only the others pay the call.
-        const float t = times[i];
-        const float w = t >= first && t <= last ? t : WrapTimeIntoRange(t);
-        int lhs, rhs;
-        FindSegmentOf(m_Curve.data(), n, w, hint, lhs, rhs);
-        values[i] = InterpolateKeys(m_Curve[lhs], m_Curve[rhs], w);
-    }
+        values[i] = evaluateOne(times[i]);
 }
 
 template<typename T>
