@@ -70,7 +70,7 @@ SpeedTreeLocalWindManager::SpeedTreeLocalWindManager() : m_SharedWinds(kMemTerra
     const uint32_t size = uint32_t(sizeof(SpeedTreeLocalWindBlock));
     const uint32_t page = (size * kLocalWindBlocksPerPage + FixedSizePool::kBlockGranularity - 1) / FixedSizePool::kBlockGranularity *
                           FixedSizePool::kBlockGranularity;
-    m_Pool = NuvroNew<FixedSizePool>(kMemTerrain, kMemTerrain, "SpeedTreeLocalWind", size, page, 16u);
+    m_Pool = NuvroNew<FixedSizePool>(kMemTerrain, kMemTerrain, "SpeedTreeLocalWind", size, page, uint32_t(alignof(SpeedTreeLocalWindBlock)));
     FastPropertyName::Init(m_WindEnabledName, "_WindEnabled");
     for (int i = 0; i < kWindVectorCount; ++i)
     {

@@ -281,30 +281,6 @@ static_assert((kSampledLanes[0].mask & kPhaseLanes[0].mask) == 0 && (kSampledLan
 static_assert(kFirstTableCurve + std::size(kTableCurves) <= 32, "two rows hold every sample");
 static_assert(kSampledLanes[3].mask < 1u << 12 && kPhaseLanes[3].mask < 1u << 12, "the last row has twelve components");
 static_assert(kPhaseLanes[1].mask == 0, "no phase in the second row");
-
-// Where a row's sixteen lanes are stored: the last row's four lanes past the table would
-// reach the kept curve points, which the next advance loads, and a load overlapping a masked
-// store in flight waits until the store is written; so that row is stored from twelve floats
-// before the table's end, its lanes moved up by four (the lanes before them masked off).
-constexpr int kTableFloats = 4 * kWindVectorCount;
-constexpr int RowStoreStart(int row)
-{
-    return 16 * row + 16 <= kTableFloats ? 16 * row : kTableFloats - 16;
-}
-
-constexpr RowLanes StoredLanes(const RowLanes& lanes, int row)
-{
-    const int shift = 16 * row - RowStoreStart(row);
-    RowLanes stored;
-    stored.mask = uint16_t(lanes.mask << shift);
-    for (int lane = 0; lane + shift < 16; ++lane)
-        stored.source[lane + shift] = lanes.source[lane];
-    return stored;
-}
-constexpr RowLanes kPhaseStores[4] = {StoredLanes(kPhaseLanes[0], 0), {}, StoredLanes(kPhaseLanes[2], 2), StoredLanes(kPhaseLanes[3], 3)};
-constexpr RowLanes kMergedStores[4] = {StoredLanes(kMergedLanes[0], 0), {}, StoredLanes(kMergedLanes[2], 2), StoredLanes(kMergedLanes[3], 3)};
-static_assert(RowStoreStart(0) == 0 && RowStoreStart(1) == 16 && RowStoreStart(2) == 32 && RowStoreStart(3) == kTableFloats - 16,
-              "only the last row is stored from inside the one before");
 static_assert(kBranch1AdherenceComponent / 16 == 1 && kBranch2AdherenceComponent / 16 == 1, "the adherences lie in the second row");
 
 // Where each kept lane's curve starts in the parameter block, in floats, and the lanes of the
@@ -380,8 +356,8 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
 {
     const __m512 phaseLanes = StepPhasesInSixteenLanes(frequencies, phases, steps, dt);
     for (int row : {0, 2, 3})
-        _mm512_mask_storeu_ps(table + RowStoreStart(row), kPhaseStores[row].mask,
-                              _mm512_maskz_permutexvar_ps(kPhaseStores[row].mask, _mm512_loadu_si512(kPhaseStores[row].source), phaseLanes));
+        _mm512_mask_storeu_ps(table + 16 * row, kPhaseLanes[row].mask,
+                              _mm512_maskz_permutexvar_ps(kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes));
 }
 
 // TransitionFraction from the quotient in the first lane, its clamp taken by predicted
@@ -886,10 +862,10 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         for (int row : {0, 2, 3})
         {
             const uint16_t strengthLane = row == 0 ? uint16_t(1u << kStrengthComponent) : uint16_t(0);
-            __m512 rowLanes = _mm512_permutex2var_ps(row == 0 ? frequencies : lastSamples, _mm512_loadu_si512(kMergedStores[row].source), phaseLanes);
+            __m512 rowLanes = _mm512_permutex2var_ps(row == 0 ? frequencies : lastSamples, _mm512_loadu_si512(kMergedLanes[row].source), phaseLanes);
             if (row == 0)
                 rowLanes = _mm512_mask_broadcastss_ps(rowLanes, strengthLane, _mm_set_ss(strength));
-            _mm512_mask_storeu_ps(table + RowStoreStart(row), uint16_t(kMergedStores[row].mask | strengthLane), rowLanes);
+            _mm512_mask_storeu_ps(table + 16 * row, uint16_t(kMergedLanes[row].mask | strengthLane), rowLanes);
         }
     }
     else

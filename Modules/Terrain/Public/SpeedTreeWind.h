@@ -205,9 +205,15 @@ private:
     double m_dDirectionStartTime = 0.0;
     double m_dDirectionEndTime = 0.0;
     Vector3f m_vDirectionStart = Vector3f(1, 0, 0);
-    float m_afPhaseStep[10] = {};
-    float m_afPhase[10] = {};
-    float m_afShaderTable[4 * kWindVectorCount] = {};
+    // The phases, the table and the kept rows below start on 64-byte lines, so that each of
+    // the lane form's loads and stores (up to 64 bytes) lies within one line wherever the
+    // record is placed: one split across two lines waits, and across two pages made an
+    // advance up to 60% slower.
+    alignas(64) float m_afPhaseStep[10] = {};
+    alignas(64) float m_afPhase[10] = {};
+    alignas(64) float m_afShaderTable[4 * kWindVectorCount] = {};
+    // Under the masked-off lanes of the table's last 64-byte row; nothing reads it.
+    float m_afTableTail[4] = {};
 
     // What an enabled advance keeps between advances, for a game whose wind settings stay:
     // - while m_bKept, the table holds the components made from the parameters alone, and
@@ -226,12 +232,12 @@ private:
     //   table and NaN before: from then on an advance gives the same table but for the phases
     //   (setting another wind or editing the parameters makes it NaN again).
     static constexpr int kKeptLanes = 32;
-    float m_afSegmentLow[kKeptLanes] = {};
-    float m_afSegmentHigh[kKeptLanes] = {};
-    double m_adFrequencies[10] = {};
+    alignas(64) float m_afSegmentLow[kKeptLanes] = {};
+    alignas(64) float m_afSegmentHigh[kKeptLanes] = {};
+    alignas(64) double m_adFrequencies[10] = {};
     double m_dSettleTime = -std::numeric_limits<double>::infinity();
     double m_dSettledFrom = std::numeric_limits<double>::quiet_NaN();
-    float m_afBlendedDirection[4] = {};
+    alignas(16) float m_afBlendedDirection[4] = {};
     float m_fSampledStrength = 0.0f;
     uint16_t m_uDirectionalLanes = 0;
     // The lane form's weights start from these: see KeepSegmentTruncation.
