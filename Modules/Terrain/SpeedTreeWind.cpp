@@ -158,13 +158,11 @@ constexpr int TableComponent(int vector, int component)
 }
 
 // A curve the table samples: the table component its sample goes to and where its ten points
-// start in the parameter block (in floats). A kept curve point holds the ten frequencies'
-// points, then the table curves' in this order.
+// start in the parameter block (in floats).
 struct SampledCurve
 {
     int lane, first;
 };
-constexpr int kFirstTableCurve = 10;
 constexpr SampledCurve kTableCurves[] = {
     {TableComponent(kWindGlobal, 1), kGlobalDistance},
     {TableComponent(kWindBranch, 1), kBranch1Distance},
@@ -192,6 +190,78 @@ constexpr int kBranch2AdherenceComponent = TableComponent(kWindBranchAdherences,
 // The frequencies whose samples give the two leaf groups' twitch terms.
 constexpr int kLeaf1TwitchFrequency = 5;
 constexpr int kLeaf2TwitchFrequency = 8;
+
+// Where the kept points of each sampled curve lie in their 32 lanes: the ten frequencies in
+// lanes 0-9; a copy of the first leaf group's twitch frequency in lane 10, so that both twitch
+// frequencies share a quarter (lanes 8-11) with the last two; the first table row's curves from
+// lane 11 on; in the second kept row (lanes 16-31) the second table row's curves at their own
+// lanes of that row, so that its samples are stored as they are made, and the third and fourth
+// rows' curves in the lanes between them.
+constexpr int kTwitchCopyLane = 10;
+constexpr int kFirstRowKeptLane = 11;
+
+constexpr bool HoldsSecondRowCurve(int lane)
+{
+    for (const SampledCurve& curve : kTableCurves)
+        if (curve.lane == 16 + lane)
+            return true;
+    return false;
+}
+
+constexpr int KeptLaneOf(int curve)
+{
+    const int row = kTableCurves[curve].lane / 16;
+    if (row == 1)
+        return 16 + kTableCurves[curve].lane % 16;
+    // The curves before this one that are kept in the same row as it.
+    int before = 0;
+    for (int other = 0; other < curve; ++other)
+        if (kTableCurves[other].lane / 16 != 1 && (kTableCurves[other].lane / 16 == 0) == (row == 0))
+            ++before;
+    if (row == 0)
+        return kFirstRowKeptLane + before;
+    for (int lane = 0; lane < 16; ++lane)
+        if (!HoldsSecondRowCurve(lane) && before-- == 0)
+            return 16 + lane;
+    return -1;
+}
+
+// The kept lane of each table curve, where each lane's curve starts in the parameter block (in
+// floats), and the lanes that hold a curve (the others stay zero).
+struct KeptPoints
+{
+    int32_t laneOfCurve[std::size(kTableCurves)] = {};
+    int32_t first[32] = {};
+    uint32_t lanes = 0;
+};
+constexpr KeptPoints MakeKeptPoints()
+{
+    KeptPoints kept;
+    auto keep = [&](int lane, int first) {
+        kept.first[lane] = first;
+        kept.lanes |= 1u << lane;
+    };
+    for (int m = 0; m < 10; ++m)
+        keep(m, kOscillation + 10 * m);
+    keep(kTwitchCopyLane, kOscillation + 10 * kLeaf1TwitchFrequency);
+    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
+    {
+        kept.laneOfCurve[curve] = KeptLaneOf(curve);
+        keep(kept.laneOfCurve[curve], kTableCurves[curve].first);
+    }
+    return kept;
+}
+constexpr KeptPoints kKeptPoints = MakeKeptPoints();
+static_assert(std::popcount(kKeptPoints.lanes) == 11 + int(std::size(kTableCurves)), "every sampled curve in a lane of its own");
+constexpr bool CurvesKeptInTheirRows()
+{
+    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
+        if (kKeptPoints.laneOfCurve[curve] < kFirstRowKeptLane || kKeptPoints.laneOfCurve[curve] >= 32 ||
+            (kKeptPoints.laneOfCurve[curve] < 16) != (kTableCurves[curve].lane < 16))
+            return false;
+    return true;
+}
+static_assert(CurvesKeptInTheirRows(), "the first table row's curves in the first kept row, the others in the second");
 // Where each of the ten phases goes in the table.
 constexpr int kPhaseTableComponents[10] = {
     TableComponent(kWindGlobal, 0),      TableComponent(kWindBranch, 0),      TableComponent(kWindBranch, 2),      TableComponent(kWindLeaf1Ripple, 0),
@@ -231,7 +301,7 @@ constexpr RowLanes SampledRowLanes(int row)
         if (kTableCurves[curve].lane / 16 == row)
         {
             lanes.mask = uint16_t(lanes.mask | 1u << (kTableCurves[curve].lane % 16));
-            lanes.source[kTableCurves[curve].lane % 16] = kFirstTableCurve + curve;
+            lanes.source[kTableCurves[curve].lane % 16] = kKeptPoints.laneOfCurve[curve];
         }
     return lanes;
 }
@@ -278,28 +348,17 @@ static_assert(SamplesLieIn(0, 0) && SamplesLieIn(2, 1) && SamplesLieIn(3, 1), "t
 static_assert((kSampledLanes[0].mask & kPhaseLanes[0].mask) == 0 && (kSampledLanes[2].mask & kPhaseLanes[2].mask) == 0 &&
                   (kSampledLanes[3].mask & kPhaseLanes[3].mask) == 0,
               "no lane holds both a sample and a phase (a merged pick takes the sample, the scalar form the phase written after it)");
-static_assert(kFirstTableCurve + std::size(kTableCurves) <= 32, "two rows hold every sample");
+constexpr bool SecondRowKeptInPlace()
+{
+    for (int lane = 0; lane < 16; ++lane)
+        if ((kSampledLanes[1].mask >> lane & 1u) != 0 && kSampledLanes[1].source[lane] != 16 + lane)
+            return false;
+    return true;
+}
+static_assert(SecondRowKeptInPlace(), "the second table row's samples lie at their lanes of the second kept row");
 static_assert(kSampledLanes[3].mask < 1u << 12 && kPhaseLanes[3].mask < 1u << 12, "the last row has twelve components");
 static_assert(kPhaseLanes[1].mask == 0, "no phase in the second row");
 static_assert(kBranch1AdherenceComponent / 16 == 1 && kBranch2AdherenceComponent / 16 == 1, "the adherences lie in the second row");
-
-// Where each kept lane's curve starts in the parameter block, in floats, and the lanes of the
-// second kept row that hold a curve (the lanes past them stay zero).
-struct KeptPointFirsts
-{
-    int32_t first[32] = {};
-};
-constexpr KeptPointFirsts MakeKeptPointFirsts()
-{
-    KeptPointFirsts firsts;
-    for (int m = 0; m < 10; ++m)
-        firsts.first[m] = kOscillation + 10 * m;
-    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
-        firsts.first[kFirstTableCurve + curve] = kTableCurves[curve].first;
-    return firsts;
-}
-constexpr KeptPointFirsts kKeptPointFirsts = MakeKeptPointFirsts();
-constexpr uint16_t kSecondKeptRowLanes = uint16_t((1u << (kFirstTableCurve + std::size(kTableCurves) - 16)) - 1);
 
 // Lanes 0-7 and lanes 4q to 4q+3. The zeroing forms are used because g++ 12 warns of the
 // undefined lanes the plain ones start from.
@@ -327,11 +386,11 @@ NUVRO_WIND_SIXTEEN_INLINE __m512 SampledLanes(const float* low, const float* hig
 NUVRO_WIND_SIXTEEN_INLINE __m512 GatherKeptPoints(const SParams& parameters, int point, float* kept)
 {
     const __m512i offset = _mm512_set1_epi32(point);
-    const __m512i firstRow = _mm512_add_epi32(_mm512_loadu_si512(kKeptPointFirsts.first), offset);
-    const __m512i secondRow = _mm512_add_epi32(_mm512_loadu_si512(kKeptPointFirsts.first + 16), offset);
-    const __m512 first = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, firstRow, &parameters, 4);
+    const __m512i firstRow = _mm512_add_epi32(_mm512_loadu_si512(kKeptPoints.first), offset);
+    const __m512i secondRow = _mm512_add_epi32(_mm512_loadu_si512(kKeptPoints.first + 16), offset);
+    const __m512 first = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), uint16_t(kKeptPoints.lanes), firstRow, &parameters, 4);
     _mm512_storeu_ps(kept, first);
-    _mm512_storeu_ps(kept + 16, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), kSecondKeptRowLanes, secondRow, &parameters, 4));
+    _mm512_storeu_ps(kept + 16, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), uint16_t(kKeptPoints.lanes >> 16), secondRow, &parameters, 4));
     return first;
 }
 
@@ -548,10 +607,9 @@ void SpeedTreeWind::KeepSegment(int low, int high)
         std::memcpy(&m_afSegmentLow[lane], parameters + sizeof(float) * size_t(first + low), sizeof(float));
         std::memcpy(&m_afSegmentHigh[lane], parameters + sizeof(float) * size_t(first + high), sizeof(float));
     };
-    for (int m = 0; m < 10; ++m)
-        keep(m, kOscillation + 10 * m);
-    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
-        keep(kFirstTableCurve + curve, kTableCurves[curve].first);
+    for (int lane = 0; lane < kKeptLanes; ++lane)
+        if ((kKeptPoints.lanes >> lane & 1u) != 0)
+            keep(lane, kKeptPoints.first[lane]);
     // The weights are not negative and add up to one within a rounding, so a sample between
     // two points at least twice the limit stays above it (a NaN point fails the test).
     auto aboveLimit = [&](int lane) { return m_afSegmentLow[lane] >= 2.0f * kMinimumTwitchFrequency && m_afSegmentHigh[lane] >= 2.0f * kMinimumTwitchFrequency; };
@@ -635,7 +693,7 @@ void SpeedTreeWind::SampleCurves(float strength)
     for (int kept = 0; kept < kKeptLanes; ++kept)
         samples[kept] = lowWeight * m_afSegmentLow[kept] + highWeight * m_afSegmentHigh[kept];
     for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
-        m_afShaderTable[kTableCurves[curve].lane] = samples[kFirstTableCurve + curve];
+        m_afShaderTable[kTableCurves[curve].lane] = samples[kKeptPoints.laneOfCurve[curve]];
     for (int component : {kBranch1AdherenceComponent, kBranch2AdherenceComponent})
         if ((m_uDirectionalLanes & (1u << (component % 16))) != 0)
             m_afShaderTable[component] *= m_fMaxBranchLevel1Length;
@@ -834,8 +892,9 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         // Every sample in two rows (the frequencies first), then picked into the table's rows.
         const __m512 frequencies = SampledLanes(m_afSegmentLow, m_afSegmentHigh, lowWeight, highWeight);
         const __m512 lastSamples = SampledLanes(m_afSegmentLow + 16, m_afSegmentHigh + 16, lowWeight, highWeight);
-        // The rows that also hold phases are picked with them and stored once, below.
-        __m512 secondRow = _mm512_permutex2var_ps(frequencies, _mm512_loadu_si512(kSampledLanes[1].source), lastSamples);
+        // The second row's samples lie at their lanes; the rows that also hold phases are picked
+        // with them and stored once, below.
+        __m512 secondRow = lastSamples;
         if (m_uDirectionalLanes != 0) // seldom set
             secondRow = _mm512_mask_mul_ps(secondRow, m_uDirectionalLanes, secondRow, _mm512_set1_ps(m_fMaxBranchLevel1Length));
         _mm512_mask_storeu_ps(table + 16, kSampledLanes[1].mask, secondRow);
@@ -843,15 +902,18 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         const __m128 lastFrequencies = Quarter<2>(frequencies);
         _mm_storeu_pd(m_adFrequencies + 8, _mm_cvtps_pd(lastFrequencies));
         // Both twitch terms in one division, as TwitchTerm takes each (a NaN frequency is not
-        // below the limit); the limit is tested only where a sample can fall below it, by a
-        // predicted branch, which holds back neither the terms nor their stores.
-        const __m128 twitchFrequencies = Quarter<0>(_mm512_maskz_permutexvar_ps(0x3, _mm512_setr_epi32(kLeaf1TwitchFrequency, kLeaf2TwitchFrequency, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), frequencies));
-        const __m128 sharpness = _mm_unpacklo_ps(_mm_set_ss(m_sParams.LeafGroup1.m_fTwitchSharpness), _mm_set_ss(m_sParams.LeafGroup2.m_fTwitchSharpness));
+        // below the limit), from the quarter that holds both twitch frequencies: the second leaf
+        // group's in its first lane, the first group's copy in its third. The limit is tested
+        // only where a sample can fall below it, by a predicted branch, which holds back neither
+        // the terms nor their stores.
+        static_assert(kLeaf2TwitchFrequency == 8 && kTwitchCopyLane == 10, "the twitch frequencies in lanes 0 and 2 of the third quarter");
+        const __m128 twitchFrequencies = lastFrequencies;
+        const __m128 sharpness = _mm_setr_ps(m_sParams.LeafGroup2.m_fTwitchSharpness, 0.0f, m_sParams.LeafGroup1.m_fTwitchSharpness, 0.0f);
         __m128 twitch = _mm_mul_ps(_mm_mul_ps(_mm_div_ps(_mm_set1_ps(1.0f), twitchFrequencies), sharpness), _mm_set1_ps(10.0f));
         if (!m_bTwitchAboveLimit)
             twitch = _mm_and_ps(twitch, _mm_cmpnlt_ps(twitchFrequencies, _mm_set1_ps(kMinimumTwitchFrequency)));
-        _mm_store_ss(table + TableComponent(kWindLeaf1Twitch, 1), twitch);
-        _mm_store_ss(table + TableComponent(kWindLeaf2Twitch, 1), _mm_movehdup_ps(twitch));
+        _mm_store_ss(table + TableComponent(kWindLeaf2Twitch, 1), twitch);
+        _mm_store_ss(table + TableComponent(kWindLeaf1Twitch, 1), _mm_movehl_ps(twitch, twitch));
         m_fSampledStrength = strength;
         m_bSampled = true;
         const __m512 phaseLanes = StepPhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, dt);

@@ -220,7 +220,7 @@ private:
     //   the rest below is made from the current parameters (editing them, or a disabled
     //   advance writing over the table, clears it);
     // - the curve points m_iSegmentLow and m_iSegmentHigh of every sampled curve (the ten
-    //   frequencies, then the 19 table curves);
+    //   frequencies and the 19 table curves, each in the lane KeepSegment gives it);
     // - for the table strength m_fSampledStrength (compared by its bits), the table's samples
     //   and twitch terms and the ten frequencies in double;
     // - for the blended direction m_afBlendedDirection, the direction and the anchor row in
