@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -120,55 +121,79 @@ bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int pla
 int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB* bounds, const PlaneBlock* blocks, int planeCount)
 {
     int32_t kept = 0;
+    int32_t i = 0;
 #if defined(__SSE2__)
-    // The blocks' lanes and absolute normals loaded once for the whole list; each box then
-    // takes the same operations as BlockHasBoxOutside, all blocks before one branch.
-    struct LoadedBlock
+    // Four boxes at a time, a box in each lane, against each plane's values splatted once for
+    // the whole list: every box takes the operations of BlockHasBoxOutside in the same order,
+    // so the answers are the same, and the planes' work is shared by four boxes instead of
+    // each box's values being splatted over four planes. A block's repeated last plane is
+    // tested once: testing a plane again changes no answer.
+    struct SplatPlane
     {
         __m128 nx, ny, nz, distance, ax, ay, az;
     };
-    constexpr int kMaxLoadedBlocks = 4;
-    const int blockCount = planeCount / 4;
-    if (blockCount <= kMaxLoadedBlocks)
+    constexpr int kMaxSplatPlanes = 16;
+    if (planeCount <= kMaxSplatPlanes)
     {
-        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        LoadedBlock loaded[kMaxLoadedBlocks];
-        for (int b = 0; b < blockCount; ++b)
+        SplatPlane planes[kMaxSplatPlanes];
+        int distinct = 0;
+        float previous[4] = {};
+        for (int p = 0; p < planeCount; ++p)
         {
-            LoadedBlock& l = loaded[b];
-            l.nx = _mm_loadu_ps(&blocks[b].normalX.x);
-            l.ny = _mm_loadu_ps(&blocks[b].normalY.x);
-            l.nz = _mm_loadu_ps(&blocks[b].normalZ.x);
-            l.distance = _mm_loadu_ps(&blocks[b].distance.x);
-            l.ax = _mm_and_ps(l.nx, absMask);
-            l.ay = _mm_and_ps(l.ny, absMask);
-            l.az = _mm_and_ps(l.nz, absMask);
+            const PlaneBlock& block = blocks[p / 4];
+            const int lane = p % 4;
+            const float values[4] = {block.normalX[lane], block.normalY[lane], block.normalZ[lane], block.distance[lane]};
+            if (distinct > 0 && std::memcmp(values, previous, sizeof(values)) == 0)
+                continue;
+            std::memcpy(previous, values, sizeof(values));
+            SplatPlane& plane = planes[distinct++];
+            plane.nx = _mm_set1_ps(values[0]);
+            plane.ny = _mm_set1_ps(values[1]);
+            plane.nz = _mm_set1_ps(values[2]);
+            plane.distance = _mm_set1_ps(values[3]);
+            plane.ax = _mm_set1_ps(std::fabs(values[0]));
+            plane.ay = _mm_set1_ps(std::fabs(values[1]));
+            plane.az = _mm_set1_ps(std::fabs(values[2]));
         }
         const __m128 zero = _mm_setzero_ps();
-        for (int32_t i = 0; i < count; ++i)
+        for (; i + 4 <= count; i += 4)
         {
-            const int32_t index = indices[i];
-            const AABB& box = bounds[index];
-            const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
-            const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+            // All four indices are read before any is written: kept never passes i.
+            const int32_t index[4] = {indices[i], indices[i + 1], indices[i + 2], indices[i + 3]};
+            // Each box's centre and first extent, then its other two extents.
+            __m128 cx = _mm_loadu_ps(&bounds[index[0]].m_Center.x);
+            __m128 cy = _mm_loadu_ps(&bounds[index[1]].m_Center.x);
+            __m128 cz = _mm_loadu_ps(&bounds[index[2]].m_Center.x);
+            __m128 ex = _mm_loadu_ps(&bounds[index[3]].m_Center.x);
+            _MM_TRANSPOSE4_PS(cx, cy, cz, ex);
+            const __m128 yz01 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[0]].m_Extent.y))),
+                                                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[1]].m_Extent.y))));
+            const __m128 yz23 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[2]].m_Extent.y))),
+                                                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[3]].m_Extent.y))));
+            const __m128 ey = _mm_movelh_ps(yz01, yz23);
+            const __m128 ez = _mm_movehl_ps(yz23, yz01);
             __m128 outside = zero;
-            for (int b = 0; b < blockCount; ++b)
+            for (int p = 0; p < distinct; ++p)
             {
-                const LoadedBlock& l = loaded[b];
-                __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.nx, cx), _mm_mul_ps(l.ny, cy)), _mm_mul_ps(l.nz, cz));
-                sum = _mm_add_ps(sum, l.distance);
-                sum = _mm_add_ps(sum, _mm_mul_ps(l.ax, ex));
-                sum = _mm_add_ps(sum, _mm_mul_ps(l.ay, ey));
-                sum = _mm_add_ps(sum, _mm_mul_ps(l.az, ez));
+                const SplatPlane& plane = planes[p];
+                __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.nx, cx), _mm_mul_ps(plane.ny, cy)), _mm_mul_ps(plane.nz, cz));
+                sum = _mm_add_ps(sum, plane.distance);
+                sum = _mm_add_ps(sum, _mm_mul_ps(plane.ax, ex));
+                sum = _mm_add_ps(sum, _mm_mul_ps(plane.ay, ey));
+                sum = _mm_add_ps(sum, _mm_mul_ps(plane.az, ez));
                 outside = _mm_or_ps(outside, _mm_cmplt_ps(sum, zero));
             }
-            indices[kept] = index;
-            kept += _mm_movemask_ps(outside) == 0 ? 1 : 0;
+            // Without a branch: which of the four are kept follows the data.
+            const int outsideBits = _mm_movemask_ps(outside);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                indices[kept] = index[lane];
+                kept += (outsideBits >> lane) & 1 ? 0 : 1;
+            }
         }
-        return kept;
     }
 #endif
-    for (int32_t i = 0; i < count; ++i)
+    for (; i < count; ++i)
     {
         const int32_t index = indices[i];
         if (IntersectAABBPlaneBlocks(bounds[index], blocks, planeCount))

@@ -123,6 +123,26 @@ TEST(PlaneTests, BlockFormAgreesWithTheScalarFormOnRandomBoxes)
         const int32_t kept = KeepIndicesInsidePlaneBlocks(indices.data(), int32_t(indices.size()), boxes.data(), blocks, prepared);
         EXPECT_EQ(std::vector<int32_t>(indices.begin(), indices.begin() + kept), expected);
         EXPECT_EQ(KeepIndicesInsidePlaneBlocks(indices.data(), 0, boxes.data(), blocks, prepared), 0);
+
+        // Boxes are tested four at a time, the rest one at a time: every short list, and lists
+        // whose fours are all kept, all dropped or mixed, keep what the scalar test keeps.
+        std::vector<int32_t> insideFirst = inside;
+        for (int32_t i = 0; i < 5000; ++i)
+            if (!TestPlanesAABBCount(boxes[size_t(i)], planes.data(), count))
+                insideFirst.push_back(i);
+        for (size_t length : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(7), size_t(8), size_t(9), size_t(4999), insideFirst.size()})
+            for (size_t offset : {size_t(0), size_t(1), inside.size() - 2})
+            {
+                if (offset + length > insideFirst.size())
+                    continue;
+                std::vector<int32_t> list(insideFirst.begin() + std::ptrdiff_t(offset), insideFirst.begin() + std::ptrdiff_t(offset + length));
+                std::vector<int32_t> wanted;
+                for (int32_t index : list)
+                    if (TestPlanesAABBCount(boxes[size_t(index)], planes.data(), count))
+                        wanted.push_back(index);
+                const int32_t listKept = KeepIndicesInsidePlaneBlocks(list.data(), int32_t(list.size()), boxes.data(), blocks, prepared);
+                EXPECT_EQ(std::vector<int32_t>(list.begin(), list.begin() + listKept), wanted) << count << " planes, " << length << " from " << offset;
+            }
     }
 }
 
