@@ -84,6 +84,24 @@ double CourseRunFrom(double start, double end)
     return end > start ? end : std::numeric_limits<double>::infinity();
 }
 
+// What a transition's span is, worked out when it starts: none (end == start: the blend lands on
+// its target), finite and positive (the lane form's TransitionFractionAt then clamps by the
+// times), or another (NaN, infinite or negative: clamped as std::clamp does).
+enum TransitionSpan : uint8_t
+{
+    kNoSpan = 0,
+    kFinitePositiveSpan,
+    kOtherSpan,
+};
+
+uint8_t SpanOf(double start, double end)
+{
+    if (end == start)
+        return kNoSpan;
+    const double span = end - start;
+    return span > 0.0 && span < std::numeric_limits<double>::infinity() ? kFinitePositiveSpan : kOtherSpan;
+}
+
 // The settled-from time of a wind that has not settled: no time compares at least equal to it.
 constexpr double kNotSettled = std::numeric_limits<double>::quiet_NaN();
 
@@ -425,11 +443,11 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
 // lies in [0, 1] and is its own clamp, and from the end on it is at least 1 (an infinite time
 // included). So a transition under way waits for the division but not for the clamp, and one
 // that has run its course waits for neither; other times and transitions clamp as std::clamp
-// does (NaN kept).
-NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, double end, __m128d quotient)
+// does (NaN kept). Whether the span is finite and positive was worked out when the transition
+// started (SpanOf), so no test of the times waits for their loads here.
+NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, double end, __m128d quotient, bool finitePositiveSpan)
 {
-    const double span = end - start;
-    if (span > 0.0 && span < std::numeric_limits<double>::infinity())
+    if (finitePositiveSpan)
     {
         if (time >= end)
             return 1.0f;
@@ -501,6 +519,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_dDirectionEndTime = m_dLastTime + double(response * change + response * 0.5f * (1.0f - change));
         m_vDirectionStart = m_vDirection;
         m_vMidDirection = NormalizedOrZero((m_vDirection + direction) * 0.5f);
+        m_uDirectionSpan = SpanOf(m_dDirectionStartTime, m_dDirectionEndTime);
     }
     if (wind.w != m_fTargetStrength)
     {
@@ -510,6 +529,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_dStrengthEndTime = m_dLastTime + double(response * change + response * 0.5f * (1.0f - change));
         m_fStrengthStart = m_fStrength;
         m_fTargetStrength = wind.w;
+        m_uStrengthSpan = SpanOf(m_dStrengthStartTime, m_dStrengthEndTime);
         auto inUnitRange = [](float strength) { return strength >= 0.0f && strength <= 1.0f; };
         m_bStrengthsInUnitRange = inUnitRange(m_fStrengthStart) && inUnitRange(m_fTargetStrength);
         m_dSettledFrom = kNotSettled;
@@ -805,7 +825,9 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     const __m128d starts = _mm_setr_pd(m_dDirectionStartTime, m_dStrengthStartTime);
     const __m128d ends = _mm_setr_pd(m_dDirectionEndTime, m_dStrengthEndTime);
     const __m128d quotients = _mm_div_pd(_mm_sub_pd(_mm_set1_pd(time), starts), _mm_sub_pd(ends, starts));
-    const float u = m_dDirectionEndTime != m_dDirectionStartTime ? TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients) : 1.0f;
+    const float u = m_uDirectionSpan != kNoSpan
+                        ? TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients, m_uDirectionSpan == kFinitePositiveSpan)
+                        : 1.0f;
     // The blend of BlendedDirection in the first three lanes (the fourth, which no sum or
     // comparison reads, is NaN for a NaN weight).
     const DirectionBlend blend = DirectionBlendAt(u);
@@ -816,9 +838,10 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         from = LoadDirection(m_vDirectionStart);
     }
     const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - blend.h)), _mm_mul_ps(to, _mm_set1_ps(blend.h)));
-    m_fStrength = m_dStrengthEndTime != m_dStrengthStartTime
-                      ? SmoothedStrength(TransitionFractionAt(time, m_dStrengthStartTime, m_dStrengthEndTime, _mm_unpackhi_pd(quotients, quotients)))
-                      : m_fTargetStrength;
+    m_fStrength = m_uStrengthSpan != kNoSpan ? SmoothedStrength(TransitionFractionAt(time, m_dStrengthStartTime, m_dStrengthEndTime,
+                                                                                     _mm_unpackhi_pd(quotients, quotients), m_uStrengthSpan == kFinitePositiveSpan))
+                                             : m_fTargetStrength;
+    DebugAssert(m_uDirectionSpan == SpanOf(m_dDirectionStartTime, m_dDirectionEndTime) && m_uStrengthSpan == SpanOf(m_dStrengthStartTime, m_dStrengthEndTime));
     // A blend of two strengths in [0, 1] stays in [0, 1] (see m_bStrengthsInUnitRange), so its
     // clamp is left out by a predicted branch and waits for nothing.
     const float strength = m_bStrengthsInUnitRange ? m_fStrength : TableStrength(m_fStrength);

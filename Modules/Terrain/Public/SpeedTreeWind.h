@@ -260,6 +260,11 @@ private:
     // so their sum rounds to at most 1. Set with the start and target, which nothing else
     // changes.
     bool m_bStrengthsInUnitRange = true;
+    // Each transition's span as SpanOf gives it, set with the transition's times (0: none, as
+    // for the times at their start), so that the lane form chooses how to take the fraction
+    // without testing the times at every advance.
+    uint8_t m_uDirectionSpan = 0;
+    uint8_t m_uStrengthSpan = 0;
 };
 
 // Whether advancing may use the processor's sixteen-lane instructions where it has them (on
