@@ -335,13 +335,15 @@ int Thread::GetCurrentProcessor()
     return s_PlatformCalls.getCurrentProcessor();
 }
 
-bool Thread::MoveCurrentThreadOffProcessor(int processor)
+bool Thread::MoveCurrentThreadOffProcessor(int processor, int givenBack)
 {
     if (processor < 0 || processor >= kThreadProcessorWords * 64)
         return false;
     uint64_t allowed[kThreadProcessorWords];
     if (s_PlatformCalls.getCurrentThreadProcessors(allowed) != 0)
         return false;
+    if (givenBack >= 0 && givenBack < kThreadProcessorWords * 64)
+        allowed[givenBack / 64] |= uint64_t(1) << (givenBack % 64);
     const uint64_t bit = uint64_t(1) << (processor % 64);
     uint64_t& word = allowed[processor / 64];
     if ((word & bit) == 0)

@@ -102,11 +102,13 @@ public:
     // The processor the calling thread runs on, or -1 when the system does not say.
     static int GetCurrentProcessor();
     // Takes `processor` out of the calling thread's allowed processors, so that it stops
-    // sharing that processor with the thread running there. Never adds one: does nothing
-    // (false) when the processor is not allowed anyway, is the only one allowed, or the
-    // system cannot read or set the allowed processors. Threads the caller starts later
-    // inherit the narrower set.
-    static bool MoveCurrentThreadOffProcessor(int processor);
+    // sharing that processor with the thread running there. Adds none but `givenBack`, a
+    // processor an earlier move of this thread took out (or -1), allowed again in the same
+    // change, so that a thread can follow the thread it avoids onto another processor.
+    // Does nothing (false) when the processor is not allowed anyway (`givenBack` counted),
+    // is the only one allowed, or the system cannot read or set the allowed processors.
+    // Threads the caller starts later inherit the narrower set.
+    static bool MoveCurrentThreadOffProcessor(int processor, int givenBack = -1);
 
     static void Sleep(double seconds);
     static timespec SleepDuration(double seconds);

@@ -325,6 +325,7 @@ TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
         bool getFails, setFails;
         bool moved;
         std::vector<int> set;  // what the set call got; empty: not called
+        int givenBack = -1;
     } cases[] = {
         {"two allowed", {0, 1}, 0, false, false, true, {1}},
         {"the other of two", {0, 1}, 1, false, false, true, {0}},
@@ -337,6 +338,12 @@ TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
         {"past the largest set", {0, 1}, kThreadProcessorWords * 64, false, false, false, {}},
         {"the set cannot be read", {0, 1}, 0, true, false, false, {}},
         {"the set cannot be changed", {0, 1}, 0, false, true, false, {1}},
+        {"one given back, the only other", {1}, 1, false, false, true, {0}, 0},
+        {"one given back, another left", {1, 2}, 2, false, false, true, {0, 1}, 0},
+        {"one given back in another word", {3}, 3, false, false, true, {700}, 700},
+        {"the one given back is the one to leave", {1}, 0, false, false, true, {1}, 0},
+        {"given back, but the processor to leave is not allowed", {1}, 2, false, false, false, {}, 0},
+        {"given back past the largest set: nothing given", {0, 1}, 0, false, false, true, {1}, kThreadProcessorWords * 64},
     };
     for (const Case& c : cases)
     {
@@ -347,7 +354,7 @@ TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
         s_FakeProcessors.setFails = c.setFails;
         GetThreadPlatformCalls().getCurrentThreadProcessors = GetFakeProcessors;
         GetThreadPlatformCalls().setCurrentThreadProcessors = SetFakeProcessors;
-        EXPECT_EQ(Thread::MoveCurrentThreadOffProcessor(c.processor), c.moved) << c.what;
+        EXPECT_EQ(Thread::MoveCurrentThreadOffProcessor(c.processor, c.givenBack), c.moved) << c.what;
         ResetThreadPlatformCalls();
         EXPECT_EQ(s_FakeProcessors.sets, c.set.empty() ? 0 : 1) << c.what;
         if (!c.set.empty())

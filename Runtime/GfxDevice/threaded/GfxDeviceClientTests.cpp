@@ -1863,43 +1863,69 @@ TEST_F(GfxDeviceClientTest, AnOwnerMappedBufferReachesTheRealDevicesSchedulerOnl
 
 namespace
 {
-// Affinity calls that say the test's thread runs on processor 7 and every other on 5, of 5
-// and 7 allowed, and note the set asked for and whether a thread other than the test's asked.
+// Affinity calls that say the test's thread runs on processor 7 (until a test says it moved)
+// and every other on 5, keep the allowed set that was set last (5 and 7 at first), and note
+// the set asked for and whether a thread other than the test's asked.
 std::atomic<int> s_AffinitySets{0};
 std::atomic<uint64_t> s_AffinitySetAsked{0};
+std::atomic<uint64_t> s_AffinityAllowed{0};
 std::atomic<bool> s_AffinitySetByRenderThread{false};
-int OnSevenOrFive() { return CurrentThreadIsMainThread() ? 7 : 5; }
-int AllowFiveAndSeven(uint64_t* bits)
+std::atomic<int> s_StarterProcessor{7};
+// The test thread's asks for its processor once it is on another than 7.
+std::atomic<int> s_StarterAsksAfterMove{0};
+void ResetAffinityFakes()
+{
+    s_AffinitySets = 0;
+    s_AffinitySetAsked = 0;
+    s_AffinityAllowed = (uint64_t(1) << 5) | (uint64_t(1) << 7);
+    s_AffinitySetByRenderThread = false;
+    s_StarterProcessor = 7;
+    s_StarterAsksAfterMove = 0;
+}
+int OnStarterProcessorOrFive()
+{
+    if (!CurrentThreadIsMainThread())
+        return 5;
+    const int processor = s_StarterProcessor;
+    if (processor != 7)
+        ++s_StarterAsksAfterMove;
+    return processor;
+}
+int GetFakeAllowedProcessors(uint64_t* bits)
 {
     std::memset(bits, 0, kThreadProcessorWords * sizeof(uint64_t));
-    bits[0] = (uint64_t(1) << 5) | (uint64_t(1) << 7);
+    bits[0] = s_AffinityAllowed;
     return 0;
 }
 int NoteAffinitySet(const uint64_t* bits)
 {
     s_AffinitySetAsked = bits[0];
+    s_AffinityAllowed = bits[0];
     s_AffinitySetByRenderThread = !CurrentThreadIsMainThread();
     ++s_AffinitySets;
     return 0;
 }
+void UseAffinityFakes()
+{
+    ResetAffinityFakes();
+    GetThreadPlatformCalls().getCurrentProcessor = OnStarterProcessorOrFive;
+    GetThreadPlatformCalls().getCurrentThreadProcessors = GetFakeAllowedProcessors;
+    GetThreadPlatformCalls().setCurrentThreadProcessors = NoteAffinitySet;
+}
+// The system's calls come back also when a test stops early, so later tests' render
+// threads do not use the fakes.
+struct PlatformCallsReset
+{
+    ~PlatformCallsReset() { ResetThreadPlatformCalls(); }
+};
 }
 
 // The two threads wait for each other's batches and answers, so the render thread leaves
 // the processor of the thread that started it, and only that one.
 TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorOfTheThreadThatStartedIt)
 {
-    s_AffinitySets = 0;
-    s_AffinitySetAsked = 0;
-    s_AffinitySetByRenderThread = false;
-    // The system's calls come back also when the test stops early, so later tests' render
-    // threads do not use these.
-    struct PlatformCallsReset
-    {
-        ~PlatformCallsReset() { ResetThreadPlatformCalls(); }
-    } reset;
-    GetThreadPlatformCalls().getCurrentProcessor = OnSevenOrFive;
-    GetThreadPlatformCalls().getCurrentThreadProcessors = AllowFiveAndSeven;
-    GetThreadPlatformCalls().setCurrentThreadProcessors = NoteAffinitySet;
+    PlatformCallsReset reset;
+    UseAffinityFakes();
     GfxDevice* client = CreateGfxDeviceForThreadingMode(kGfxRendererNull, kGfxThreadingModeThreaded);
     ASSERT_NE(client, nullptr);
     client->Finish();
@@ -1907,4 +1933,37 @@ TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorOfTheThreadThatStar
     EXPECT_EQ(s_AffinitySets, 1);
     EXPECT_EQ(s_AffinitySetAsked, uint64_t(1) << 5);
     EXPECT_TRUE(s_AffinitySetByRenderThread);
+}
+
+// Where the scheduler later puts the starter on the render thread's processor (seen where its
+// wait for an answer yields), the render thread leaves that one instead, the one it left
+// before allowed again, and asks once however many answers follow.
+TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorItsStarterMovesTo)
+{
+    PlatformCallsReset reset;
+    UseAffinityFakes();
+    GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_NE(real, nullptr);
+    client->Finish();
+    EXPECT_EQ(s_AffinitySets, 1);
+    EXPECT_EQ(s_AffinitySetAsked, uint64_t(1) << 5);
+
+    s_StarterProcessor = 5;
+    // The answer waits until the starter's wait has yielded twice, so that what it noted at
+    // the first yield is there for the render thread to see.
+    real->finishHook = [](void*) { SpinUntil([] { return s_StarterAsksAfterMove >= 2; }); };
+    client->Finish();
+    real->finishHook = nullptr;
+    EXPECT_GE(s_StarterAsksAfterMove, 2);
+    EXPECT_EQ(s_AffinitySets, 2);
+    EXPECT_EQ(s_AffinitySetAsked, uint64_t(1) << 7);
+    EXPECT_TRUE(s_AffinitySetByRenderThread);
+
+    client->SetViewport(RectInt{1, 2, 3, 4});
+    client->Finish();
+    client->Finish();
+    EXPECT_EQ(s_AffinitySets, 2);
+    EXPECT_EQ(real->GetViewport(), (RectInt{1, 2, 3, 4}));
+    delete client;
 }

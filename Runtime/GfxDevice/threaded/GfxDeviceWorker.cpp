@@ -153,7 +153,7 @@ void GfxDeviceWorker::StartThread()
     m_Thread->SetName(kThreadName);
     m_Thread->SetTempAllocatorSize(kTempAllocatorSize);
     m_Thread->SetPriority(GetThreadPriority());
-    m_WriterProcessor = Thread::GetCurrentProcessor();
+    m_WriterProcessor.store(Thread::GetCurrentProcessor(), std::memory_order_relaxed);
     m_Thread->Run(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadProcessor());
 }
 
@@ -171,7 +171,10 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
     // The two threads hand batches to each other and wait for each other's answers: packed
     // on one processor, each wait lasts until the other has had its turn there.
-    Thread::MoveCurrentThreadOffProcessor(worker->m_WriterProcessor);
+    const int writer = worker->m_WriterProcessor.load(std::memory_order_relaxed);
+    worker->m_FollowedWriterProcessor = writer;
+    if (Thread::MoveCurrentThreadOffProcessor(writer))
+        worker->m_AvoidedProcessor = writer;
     worker->m_Device->AcquireThreadOwnership();
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_Device))
@@ -206,10 +209,35 @@ void GfxDeviceWorker::WaitForCompletion()
         if (m_CompletionSemaphore.TryWait())
             return;
         // Spins as the ring's sides do: the render thread may be waiting for this very
-        // processor.
+        // processor, and where this pass yields, the scheduler may have put this thread
+        // there.
+        if (spin % ThreadedStreamBuffer::kSpinsPerYield == 0)
+            NoteWriterProcessor();
         ThreadedStreamBuffer::SpinOrYield(spin);
     }
     m_CompletionSemaphore.Wait();
+}
+
+void GfxDeviceWorker::NoteWriterProcessor()
+{
+    const int processor = Thread::GetCurrentProcessor();
+    if (processor >= 0 && processor != m_WriterProcessor.load(std::memory_order_relaxed))
+        m_WriterProcessor.store(processor, std::memory_order_relaxed);
+}
+
+void GfxDeviceWorker::FollowWriterProcessor()
+{
+    const int writer = m_WriterProcessor.load(std::memory_order_relaxed);
+    if (writer == m_FollowedWriterProcessor) [[likely]]
+        return;
+    // Only the render thread moves; commands run on the calling thread without one.
+    if (!m_HasRenderThreadID.load(std::memory_order_acquire) || !Thread::EqualThreadID(m_RenderThreadID, Thread::GetCurrentThreadID()))
+        return;
+    // Acted on once, moved or not, so that a move the system refuses is not asked again
+    // at every signal.
+    m_FollowedWriterProcessor = writer;
+    if (Thread::MoveCurrentThreadOffProcessor(writer, m_AvoidedProcessor))
+        m_AvoidedProcessor = writer;
 }
 
 void GfxDeviceWorker::QueueProgramCreation(GfxProgramCreationJob* job)

@@ -113,6 +113,19 @@ private:
     inline bool RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values, int32_t id);
     template<GfxCommand Id>
     inline void RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values);
+    // The writer's side, where its wait for a completion yields: notes the processor it now
+    // runs on, which the scheduler may have moved onto the render thread's.
+    void NoteWriterProcessor();
+    // The render thread's side, before a completion signal: where the writer was seen on
+    // another processor, the render thread leaves that one instead of the one it left
+    // before, so that the two stop sharing a processor. A load and a comparison otherwise.
+    void FollowWriterProcessor();
+    // The answer to a synchronous command: the caller's wait ends.
+    void SignalCompletion()
+    {
+        FollowWriterProcessor();
+        m_CompletionSemaphore.Signal();
+    }
     // The run of an id without a command: reported, and the run goes on.
     static CommandEnd RunUnhandledCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream, int32_t id);
     // The handler of one command, given its leading values. Every command of the list
@@ -135,8 +148,14 @@ private:
     GfxDrawInput m_MainStreamDrawInput;
     GfxDrawInput* m_CurrentDrawInput = nullptr;
     Thread* m_Thread = nullptr;
-    // The processor of the thread that started the render thread (the ring's writer), or -1.
-    int m_WriterProcessor = -1;
+    // The processor of the ring's writer, or -1: where it started the render thread, and
+    // then where it was when a wait for a completion last yielded. Written by the writer
+    // alone, read by the render thread before each completion signal.
+    std::atomic<int> m_WriterProcessor{-1};
+    // The render thread's own: the writer's processor it last acted on, and the processor
+    // its allowed set leaves out (-1 for none).
+    int m_FollowedWriterProcessor = -1;
+    int m_AvoidedProcessor = -1;
     int32_t m_LastCommand = 0;
     std::vector<uint8_t> m_Scratch;
     Semaphore m_PresentSemaphore;

@@ -533,7 +533,7 @@ NUVRO_GFX_EXECUTE(ReserveDynamicBufferSpace)
     const auto& [kind, count, stride, result] = values;
     if (!reader.IsBroken() && result != nullptr)
         *result = device.ReserveDynamicBufferSpace(static_cast<int>(kind), static_cast<uint32_t>(count), static_cast<uint32_t>(stride));
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(DrawBuffersAfterGeometryJobs)
 {
@@ -682,7 +682,7 @@ NUVRO_GFX_EXECUTE(CreateSparseTexture)
     const auto& [texture, width, height, format, mipCount, result] = values;
     if (!reader.IsBroken() && result != nullptr)
         *result = device.CreateSparseTexture(texture, width, height, static_cast<GraphicsFormat>(format), mipCount);
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(UploadSparseTextureTile)
 {
@@ -715,14 +715,14 @@ NUVRO_GFX_EXECUTE(ActivateContext)
     const auto& color = std::get<1>(values);
     const auto& depth = std::get<2>(values);
     CallThenRefreshBackBuffers(device, reader, color, depth, [&] { device.ActivateContext(context); });
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(PrepareBackBuffersForFrame)
 {
     const auto& color = std::get<1>(values);
     const auto& depth = std::get<2>(values);
     CallThenRefreshBackBuffers(device, reader, color, depth, [&] { device.PrepareBackBuffersForFrame(); });
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(BindVRFramebuffer)
 {
@@ -756,7 +756,7 @@ NUVRO_GFX_EXECUTE(GetComputeBufferData)
     const auto& [buffer, size, offset, destination] = values;
     if (!reader.IsBroken())
         device.GetComputeBufferData(buffer, destination, size, offset);
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(SetComputeBufferCounterValue)
 {
@@ -792,7 +792,7 @@ NUVRO_GFX_EXECUTE(UpdateAsyncReadbackData)
     const auto& number = std::get<2>(values);
     RunReadback(reader, proxy, number, [&](GfxAsyncReadbackData* real) { device.UpdateAsyncReadbackData(real); });
     if (wait)
-        m_CompletionSemaphore.Signal();
+        SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(SetRandomWriteTarget)
 {
@@ -827,7 +827,7 @@ NUVRO_GFX_EXECUTE(ResolveComputeProgramResources)
     const auto& [cell, kernel, resolved] = values;
     if (!reader.IsBroken() && cell != nullptr && kernel != nullptr && resolved != nullptr)
         device.ResolveComputeProgramResources(cell->real, *kernel, *resolved);
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(CreateComputeConstantBuffers)
 {
@@ -969,7 +969,7 @@ NUVRO_GFX_EXECUTE(CreateColorSurfacePlatform)
     const auto& result = std::get<2>(values);
     CreateSurfaceFromProxy(reader, proxy, result, [&](RenderSurfaceBase* real) { return device.CreateColorSurfacePlatform(real, GraphicsFormat(format)); });
     if (m_CurrentStream == m_MainStream)
-        m_CompletionSemaphore.Signal();
+        SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(CreateDepthSurfacePlatform)
 {
@@ -978,7 +978,7 @@ NUVRO_GFX_EXECUTE(CreateDepthSurfacePlatform)
     const auto& result = std::get<2>(values);
     CreateSurfaceFromProxy(reader, proxy, result, [&](RenderSurfaceBase* real) { return device.CreateDepthSurfacePlatform(real, DepthBufferFormat(format)); });
     if (m_CurrentStream == m_MainStream)
-        m_CompletionSemaphore.Signal();
+        SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(DestroyRenderSurfacePlatform)
 {
@@ -1089,7 +1089,7 @@ NUVRO_GFX_EXECUTE(ReadbackImage)
         *result = device.ReadbackImage(*image, x, y, width, height, destinationX, destinationY) ? 1 : 0;
     // The caller waits on the live ring; a list never carries these.
     if (m_CurrentStream == m_MainStream)
-        m_CompletionSemaphore.Signal();
+        SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(ReadPixelsIntoImage)
 {
@@ -1098,7 +1098,7 @@ NUVRO_GFX_EXECUTE(ReadPixelsIntoImage)
         *result = device.ReadPixelsIntoImage(*image, x, y, width, height) ? 1 : 0;
     // The caller waits on the live ring; a list never carries these.
     if (m_CurrentStream == m_MainStream)
-        m_CompletionSemaphore.Signal();
+        SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(RegisterNativeTexture)
 {
@@ -1227,7 +1227,7 @@ NUVRO_GFX_EXECUTE(Finish)
 {
     device.Finish();
     if (m_CurrentStream == m_MainStream)
-        m_CompletionSemaphore.Signal();
+        SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(InsertCPUFence)
 {
@@ -1304,7 +1304,7 @@ NUVRO_GFX_EXECUTE(SynchronizeFrameStats)
 }
 NUVRO_GFX_EXECUTE(Quit)
 {
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(DynVBOChunk)
 {
@@ -1353,12 +1353,12 @@ NUVRO_GFX_EXECUTE(ReleaseThreadOwnership)
 {
     device.AcquireThreadOwnership();
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(AcquireThreadOwnership)
 {
     device.ReleaseThreadOwnership();
-    m_CompletionSemaphore.Signal();
+    SignalCompletion();
 }
 NUVRO_GFX_EXECUTE(IssuePluginEvent)
 {
