@@ -1148,6 +1148,17 @@ void JobQueue::Shutdown(int mode)
         FreeLabeled(m_Workers, kMemThread);
     m_Workers = nullptr;
     m_WorkerCount = 0;
+    // A drain ends on the calling thread, which runs jobs as a waiter does: without workers
+    // every queued job runs here, with them whatever the last of them left (none in the
+    // usual case). The jobs may queue more and release those that waited for them, so the
+    // queues are looked at until both are empty. With the worker count at zero, a job that
+    // waits for a group here never sleeps, and new jobs wake nobody.
+    if (mode == 2)
+    {
+        while (ExecuteReadyJobs(kMaxJobs, false) || KickOneQueuedGroup())
+        {
+        }
+    }
     RecycleGroup(m_NoDependency.group);
     // Work left behind by a stop-now shutdown is given back without running.
     while (AtomicNode* node = m_GroupQueue->Dequeue())

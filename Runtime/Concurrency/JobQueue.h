@@ -107,7 +107,9 @@ public:
     bool KickOneQueuedGroup();
 
     void SetWorkerPriority(int priority);
-    // 1 stops the workers after their current job, 2 lets them drain the queues first.
+    // 1 stops the workers after their current job; 2 drains the queues first, every queued
+    // job and completion running on the workers or, for what they leave (all of it without
+    // workers), on the calling thread.
     void Shutdown(int mode);
 
     uint32_t GetWorkerCount() const { return m_WorkerCount; }

@@ -753,6 +753,59 @@ TEST(JobQueue, ShutdownDrainsWhenAskedTo)
     }
 }
 
+// A job that queues the next one on its queue as it runs, until `left` of them ran.
+struct Relay
+{
+    JobQueue* queue = nullptr;
+    std::atomic<int> left{0};
+    std::atomic<int> ran{0};
+};
+
+void RunAndQueueTheNext(void* data)
+{
+    Relay* relay = static_cast<Relay*>(data);
+    relay->ran.fetch_add(1);
+    if (relay->left.fetch_sub(1) > 1)
+        relay->queue->ScheduleJob(&RunAndQueueTheNext, relay, relay->queue->GetNoDependency(), kJobPriorityQueued);
+}
+
+// A draining shutdown runs everything queued before it, with the completions, whatever the
+// worker count (without workers the stopping thread runs it): queued and ready jobs, an
+// iterated group, a job and a combining group that wait for a group handed over after
+// them, and jobs that queue more jobs as they run.
+TEST_P(JobQueueWorkers, ADrainingShutdownRunsEveryQueuedJobAndCompletion)
+{
+    std::atomic<int> counter{0};
+    ManyIterations iterated;
+    ManyIterations combined;
+    Relay relay;
+    relay.queue = &queue;
+    relay.left.store(5);
+    std::vector<JobFence> fences;
+    for (int i = 0; i < 10; ++i)
+        fences.push_back(queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), i % 2));
+    fences.push_back(queue.ScheduleJobForEach(&CountIteration, &iterated, 100, &CountCompletion, queue.GetNoDependency(), kJobPriorityQueued));
+    JobGroup* later = queue.CreateJobGroup(1, queue.GetNoDependency());
+    queue.SetJob(later, 0, &Increment, &counter);
+    const JobFence laterFence = queue.PrepareBatchedGroup(later);
+    fences.push_back(laterFence);
+    fences.push_back(queue.ScheduleJob(&Increment, &counter, laterFence, kJobPriorityQueued));
+    const JobFence combinedFences[2] = {fences.front(), laterFence};
+    fences.push_back(queue.ScheduleDependencyGroup(&CountCompletion, &combined, combinedFences, 2));
+    fences.push_back(queue.ScheduleJob(&RunAndQueueTheNext, &relay, queue.GetNoDependency(), kJobPriorityQueued));
+    queue.ScheduleGroups(later, later);
+
+    queue.Shutdown(2);
+    EXPECT_EQ(counter.load(), 12);
+    EXPECT_EQ(iterated.total.load(), 100);
+    EXPECT_EQ(iterated.completions.load(), 1);
+    EXPECT_EQ(iterated.totalAtCompletion, 100);
+    EXPECT_EQ(combined.completions.load(), 1);
+    EXPECT_EQ(relay.ran.load(), 5);
+    for (const JobFence& fence : fences)
+        EXPECT_TRUE(queue.IsGroupComplete(fence.group, fence.version));
+}
+
 // A stop-now shutdown gives queued work back without running it; the groups and nodes it
 // gives back (one of them kept by the stopping thread) serve the next queue.
 TEST(JobQueue, StoppingAtOnceGivesQueuedWorkBackUnrun)
