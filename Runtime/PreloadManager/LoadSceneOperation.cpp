@@ -134,6 +134,17 @@ LoadSceneOperation::LoadSceneOperation(MemLabelId label, RuntimeScene* scene, co
 
 LoadSceneOperation::~LoadSceneOperation()
 {
+    // A load released after its background part and before its final integration still
+    // holds the objects it took out of the pending table for its batch: nobody else can
+    // register or free them. What it integrated so far stays registered, and what it left
+    // pending stays the persistent manager's.
+    if (m_Batch.GetCount() != 0)
+    {
+        if (PathNamePersistentManager* manager = GetPathNamePersistentManager())
+            manager->DestroyExtractedObjects(m_Batch);
+        else
+            m_Batch.DestroyAllUnregistered();
+    }
     m_Scene->Release();
 }
 

@@ -42,10 +42,13 @@ constexpr int32_t kLevelListenerClassID = 100997;
 class SceneTestAsset : public NamedObject
 {
 public:
-    SceneTestAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
+    SceneTestAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) { ++s_Made; }
+    ~SceneTestAsset() override { --s_Made; }
     const TypeRecord* GetTypeInfo() const override { return GetTypeStatic(); }
     static inline TypeRecord s_Type;
     static const TypeRecord* GetTypeStatic() { return &s_Type; }
+    // Made and not freed yet, registered or not.
+    static inline int s_Made = 0;
 };
 class SceneTestMesh : public NamedObject
 {
@@ -355,6 +358,64 @@ TEST_F(LoadSceneOperationTest, AnAdditiveLoadDestroysNothingAndKeepsTheGlobalLev
     EXPECT_EQ(GetManagerFromContext(kRenderSettings), globalSettings);
     EXPECT_NE(second->GetLevelManagerID(kRenderSettings), first->GetLevelManagerID(kRenderSettings));
     EXPECT_EQ(CountStillLoading(), 0u);
+}
+
+// A load that has read its scene and is let go before its final integration leaves no
+// object of its batch behind: dropped unqueued it frees them (its progressive objects stay
+// pending, the persistent manager's to free), and a preload manager torn down integrates it
+// first. Either way every asset made is registered or freed, and none is answered as loading.
+TEST_F(LoadSceneOperationTest, ALoadLetGoBeforeItsIntegrationLeavesNoObjectOfItsBatchBehind)
+{
+    for (const bool tornDown : {false, true})
+    {
+        const int madeBefore = SceneTestAsset::s_Made;
+        const size_t registeredBefore = LiveCount(SceneTestAsset::GetTypeStatic());
+        // The scene's asset, which waits in the batch as a loading object until the let-go.
+        int32_t assetID = 0;
+        auto findAsset = [&](const dynamic_array<int32_t>& owned) {
+            for (int32_t id : owned)
+                if (Object* loading = GetPathNamePersistentManager()->GetCompletedPendingObject(id))
+                    if (loading->Is<SceneTestAsset>())
+                        assetID = id;
+        };
+        if (tornDown)
+        {
+            AsyncOperation* operation = m_Scenes->LoadScene("", 1, 1, 0, false);
+            ASSERT_NE(operation, nullptr);
+            operation->SetAllowSceneActivation(false);
+            PreloadManagerOperation* load = static_cast<PreloadManagerOperation*>(operation);
+            RuntimeScene* scene = static_cast<LoadSceneOperation*>(load)->GetScene();
+            // A frame budget that only a hung load exhausts.
+            for (int frames = 0; load->GetState() != kPreloadOperationWaitingForMainThread && frames < 10000000; ++frames)
+            {
+                GetPreloadManager().UpdatePreloading();
+                Thread::YieldProcessor();
+            }
+            ASSERT_EQ(load->GetState(), kPreloadOperationWaitingForMainThread);
+            findAsset(scene->GetOwnedAssets());
+            DestroyPreloadManager();
+            EXPECT_TRUE(operation->IsDone());
+            operation->Release();
+        }
+        else
+        {
+            RuntimeScene* scene = NuvroNew<RuntimeScene>(kMemSceneLoad, kMemSceneLoad, "Assets/Level0.nuvro", "", 0);
+            SceneLoadParameters parameters;
+            parameters.mode = kSceneLoadAdditive;
+            LoadSceneOperation* load = NewAsyncOperation<LoadSceneOperation>(kMemFile, scene, Level(0), parameters);
+            scene->Release();
+            // This thread stands in for the preload thread.
+            load->LoadOnPreloadThread();
+            findAsset(scene->GetOwnedAssets());
+            load->Release();
+        }
+        ASSERT_NE(assetID, 0) << (tornDown ? "torn down" : "dropped");
+        EXPECT_EQ(GetPathNamePersistentManager()->GetCompletedPendingObject(assetID), nullptr) << (tornDown ? "torn down" : "dropped");
+        const size_t registered = LiveCount(SceneTestAsset::GetTypeStatic()) - registeredBefore;
+        EXPECT_EQ(registered, tornDown ? 1u : 0u);
+        EXPECT_EQ(SceneTestAsset::s_Made - madeBefore, int(registered)) << (tornDown ? "torn down" : "dropped");
+        EXPECT_EQ(CountStillLoading(), 0u);
+    }
 }
 
 TEST_F(LoadSceneOperationTest, AHeldBackSceneStaysAtNinetyPercentUntilAllowed)

@@ -193,6 +193,16 @@ void LoadIntegrationQueue::RegisterAll()
     InstanceIDMap::Unlock();
 }
 
+void LoadIntegrationQueue::DestroyAllUnregistered()
+{
+    for (std::vector<Entry>& group : m_Groups)
+    {
+        for (const Entry& entry : group)
+            Object::DestroyUnregistered(entry.object);
+        group.clear();
+    }
+}
+
 void LoadIntegrationQueue::IntegrateObject(Object* object, int mode)
 {
     ThreadContextScope context;

@@ -79,6 +79,9 @@ public:
     void Reserve(size_t count);
     void Add(Object* object);
     void RegisterAll();
+    // Frees every object as an unregistered one and empties the queue, for objects that are
+    // never to be registered (their load was given up).
+    void DestroyAllUnregistered();
     void IntegrateAll(int mode);
     void IntegrateAllInScriptOrder(int mode);
     void BuildTransformHierarchies();

@@ -1273,6 +1273,18 @@ void PathNamePersistentManager::RegisterExtractedObjects(LoadIntegrationQueue& q
             m_Extracted.erase(entry.instanceID);
 }
 
+void PathNamePersistentManager::DestroyExtractedObjects(LoadIntegrationQueue& queue)
+{
+    {
+        InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
+        for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
+            for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
+                m_Extracted.erase(entry.instanceID);
+    }
+    // Outside the lock, which is taken after the main mutex: a destructor may ask for either.
+    queue.DestroyAllUnregistered();
+}
+
 void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags, std::vector<const Object*>* objects)
 {
     ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);

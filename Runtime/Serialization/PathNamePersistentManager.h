@@ -184,6 +184,10 @@ public:
     // Registers the objects of a queue ExtractPendingObjects filled (RegisterAll) in one hold of
     // the integration mutex, where they stop counting as extracted.
     void RegisterExtractedObjects(LoadIntegrationQueue& queue);
+    // Frees the objects of such a queue that will never be registered (a load given up before
+    // its integration): they stop counting as extracted in one hold of the integration mutex,
+    // so that no lookup finds them afterwards, and are freed after it. The queue is left empty.
+    void DestroyExtractedObjects(LoadIntegrationQueue& queue);
     // Appends the pending instance IDs in integration order, leaving them pending, and
     // when asked their objects at the same positions.
     void CollectPendingInstanceIDs(std::vector<int32_t>& instanceIDs, int lockFlags, std::vector<const Object*>* objects = nullptr);
