@@ -270,7 +270,7 @@ constexpr KeptPoints MakeKeptPoints()
     return kept;
 }
 constexpr KeptPoints kKeptPoints = MakeKeptPoints();
-static_assert(std::popcount(kKeptPoints.lanes) == 11 + int(std::size(kTableCurves)), "every sampled curve in a lane of its own");
+static_assert(std::popcount(kKeptPoints.lanes) == kFirstRowKeptLane + int(std::size(kTableCurves)), "every sampled curve in a lane of its own");
 constexpr bool CurvesKeptInTheirRows()
 {
     for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
@@ -280,6 +280,7 @@ constexpr bool CurvesKeptInTheirRows()
     return true;
 }
 static_assert(CurvesKeptInTheirRows(), "the first table row's curves in the first kept row, the others in the second");
+
 // Where each of the ten phases goes in the table.
 constexpr int kPhaseTableComponents[10] = {
     TableComponent(kWindGlobal, 0),      TableComponent(kWindBranch, 0),      TableComponent(kWindBranch, 2),      TableComponent(kWindLeaf1Ripple, 0),

@@ -207,8 +207,8 @@ private:
     Vector3f m_vDirectionStart = Vector3f(1, 0, 0);
     // The phases, the table and the kept rows below start on 64-byte lines, so that each of
     // the lane form's loads and stores (up to 64 bytes) lies within one line wherever the
-    // record is placed: one split across two lines waits, and across two pages made an
-    // advance up to 60% slower.
+    // record is placed: one split across two lines waits, and one across two pages made an
+    // advance up to 1.7 times as slow.
     alignas(64) float m_afPhaseStep[10] = {};
     alignas(64) float m_afPhase[10] = {};
     alignas(64) float m_afShaderTable[4 * kWindVectorCount] = {};
