@@ -308,7 +308,7 @@ public:
     {
         std::swap(m_Entries, other.m_Entries);
         std::swap(m_Control, other.m_Control);
-        std::swap(m_BucketMask, other.m_BucketMask);
+        std::swap(m_UnitMask, other.m_UnitMask);
         std::swap(m_Count, other.m_Count);
         std::swap(m_FreeSlots, other.m_FreeSlots);
         std::swap(m_Label, other.m_Label);
@@ -321,7 +321,7 @@ public:
 
     size_t size() const { return m_Count; }
     bool empty() const { return m_Count == 0; }
-    uint32_t bucket_count() const { return m_BucketMask + 1; }
+    uint32_t bucket_count() const { return BucketMask() + 1; }
     // Never-used slots that may still be filled before the table must grow.
     uint32_t free_slots() const { return m_FreeSlots; }
     MemLabelId get_memory_label() const { return m_Label; }
@@ -358,7 +358,7 @@ public:
     // last byte is asked for too (otherwise that request is for a line already on its way).
     [[gnu::always_inline]] void prefetch_hash(uint32_t hash) const
     {
-        const uint32_t bucket = ((hash & kHashMask) >> Shift) & m_BucketMask;
+        const uint32_t bucket = FirstSlot(hash);
         __builtin_prefetch(m_Control + bucket, 0, 3);
         __builtin_prefetch(m_Control + bucket + kControlWindow - 1, 0, 3);
         __builtin_prefetch(m_Entries + bucket, 0, 3);
@@ -414,7 +414,8 @@ protected:
             Grow();
         const uint32_t hash = keyHash & kHashMask;
         const uint8_t tag = ControlTag(hash);
-        const uint32_t start = (hash >> Shift) & m_BucketMask;
+        const uint32_t mask = BucketMask();
+        const uint32_t start = FirstSlot(hash);
         // Read in place, a window that crosses the table's end settles the insertion when it
         // holds an empty slot before the end, where the chain's part past the end cannot
         // matter; otherwise the chain's first six probes are read wrapped.
@@ -424,7 +425,7 @@ protected:
             window = ProbeWindow(WindowBytes(start, wrapped), tag);
         for (uint32_t matches = window.matches; matches != 0; matches &= matches - 1)
         {
-            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
+            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & mask;
             if (Matches(m_Entries[bucket], hash, key))
                 return {bucket, false};
         }
@@ -435,12 +436,12 @@ protected:
             const uint32_t firstEmpty = static_cast<uint32_t>(__builtin_ctz(window.empties));
             const uint32_t deletedBefore = window.deleted & ((1u << firstEmpty) - 1);
             if (deletedBefore != 0)
-                return {WriteEntry((start + static_cast<uint32_t>(__builtin_ctz(deletedBefore))) & m_BucketMask, hash, key), true};
+                return {WriteEntry((start + static_cast<uint32_t>(__builtin_ctz(deletedBefore))) & mask, hash, key), true};
             --m_FreeSlots;
-            return {WriteEntry((start + firstEmpty) & m_BucketMask, hash, key), true};
+            return {WriteEntry((start + firstEmpty) & mask, hash, key), true};
         }
-        uint32_t firstDeleted = window.deleted != 0 ? (start + static_cast<uint32_t>(__builtin_ctz(window.deleted))) & m_BucketMask : kNoBucket;
-        uint32_t bucket = (start + kOffsetAfterWindow) & m_BucketMask;
+        uint32_t firstDeleted = window.deleted != 0 ? (start + static_cast<uint32_t>(__builtin_ctz(window.deleted))) & mask : kNoBucket;
+        uint32_t bucket = (start + kOffsetAfterWindow) & mask;
         for (uint32_t step = kProbesInWindow + 1;; ++step)
         {
             const uint8_t control = m_Control[bucket];
@@ -458,7 +459,7 @@ protected:
             }
             else if (control == tag && Matches(m_Entries[bucket], hash, key))
                 return {bucket, false};
-            bucket = (bucket + step) & m_BucketMask;
+            bucket = (bucket + step) & mask;
         }
     }
 
@@ -478,6 +479,7 @@ private:
         return iterator(entry, EntriesEnd(), m_Control + (entry - m_Entries), typename iterator::Live());
     }
 
+    uint32_t BucketMask() const { return m_UnitMask >> kUnitShift; }
     bool IsShared() const { return m_Entries == SharedEmpty(); }
     Entry* EntriesEnd() const { return m_Entries + bucket_count(); }
 
@@ -503,7 +505,7 @@ private:
     {
         m_Entries = SharedEmpty();
         m_Control = SharedEmptyControl();
-        m_BucketMask = 0;
+        m_UnitMask = 0;
         m_Count = 0;
         m_FreeSlots = 0;
     }
@@ -525,7 +527,7 @@ private:
         if (start + kControlWindow <= bucket_count())
             return m_Control + start;
         for (uint32_t i = 0; i < kControlWindow; ++i)
-            wrapped[i] = m_Control[(start + i) & m_BucketMask];
+            wrapped[i] = m_Control[(start + i) & BucketMask()];
         return wrapped;
     }
 
@@ -546,16 +548,26 @@ private:
         --m_Count;
     }
 
-    // A find addresses 16-byte entries (pointer-sized values) in 8-byte halves: the first
-    // entry of a chain at twice its slot number, the matched one at that plus twice the
-    // match's index, each scaled by 8 in the loads' own addressing, which takes the place of
-    // a shift and an add; an empty asm keeps g++ from folding the doubling back into a shift.
+    // A find counts 16-byte entries (pointer-sized values) in units of 16 >> kUnitShift bytes,
+    // taken from the hash's own bits: for a probe shift of at most 3 the chain's first entry
+    // is unit hash & m_UnitMask (its slot << kUnitShift: one operation, where a slot number
+    // takes a shift and a mask), the matched one lies index << kUnitShift units further, and
+    // the loads scale the count by the unit in their own addressing. The window of control
+    // bytes is read at the first unit shifted back down to its slot. A larger probe shift
+    // (sets) shifts the hash down to units of 2 bytes first.
 #if defined(__x86_64__)
-    static constexpr bool kAddressedInHalves = sizeof(Entry) == 16;
+    static constexpr bool kAddressedInUnits = sizeof(Entry) == 16;
 #else
-    static constexpr bool kAddressedInHalves = false;
+    static constexpr bool kAddressedInUnits = false;
 #endif
-    Entry* EntryAtHalves(uint64_t halves) const { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(m_Entries) + halves * 8); }
+    static_assert(Shift >= 2, "a probe shift below 2 would start chains at the stored hash's cleared bits");
+    static constexpr int kUnitShift = !kAddressedInUnits ? 0 : Shift < 3 ? Shift : 3;
+    static constexpr uint32_t kUnitBytes = 16u >> kUnitShift;
+    Entry* EntryAtUnits(uint64_t units) const { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(m_Entries) + units * kUnitBytes); }
+    // The unit of the first entry of a hash's chain, its slot << kUnitShift (the slot itself
+    // where entries are not counted in units), and that slot.
+    uint64_t FirstUnit(uint32_t hash) const { return (hash >> (Shift - kUnitShift)) & m_UnitMask; }
+    uint32_t FirstSlot(uint32_t hash) const { return static_cast<uint32_t>(FirstUnit(hash) >> kUnitShift); }
 
     // Scalar keys are passed to the out-of-line search in a register.
     using KeyArg = std::conditional_t<std::is_scalar_v<Key>, Key, const Key&>;
@@ -564,11 +576,9 @@ private:
     Entry* FindEntry(KeyArg key) const { return FindEntry(key, Hash()(key)); }
     Entry* FindEntry(KeyArg key, uint32_t hash) const
     {
-        const uint32_t start = ((hash & kHashMask) >> Shift) & m_BucketMask;
-        uint64_t firstHalves = uint64_t(start) * 2;
-        if constexpr (kAddressedInHalves)
-            __asm__("" : "+r"(firstHalves));
-        Entry* const first = kAddressedInHalves ? EntryAtHalves(firstHalves) : m_Entries + start;
+        const uint64_t firstUnits = FirstUnit(hash);
+        const uint32_t start = static_cast<uint32_t>(firstUnits >> kUnitShift);
+        Entry* const first = kAddressedInUnits ? EntryAtUnits(firstUnits) : m_Entries + start;
         // Most present keys sit in the first slot of their chain: its entry starts loading
         // now, beside the control bytes, so that in a table larger than the caches the two
         // reads overlap. A branch guessing the first slot would do the same while it guesses
@@ -586,37 +596,40 @@ private:
             // it in bytes, computed in 32 bits: g++ widens a slot count with a sign extension
             // of its own).
             Entry* entry;
-            if constexpr (kAddressedInHalves)
-                entry = EntryAtHalves(firstHalves + 2 * LowestSetBit(matches));
+            if constexpr (kAddressedInUnits)
+                entry = EntryAtUnits(firstUnits + (LowestSetBit(matches) << kUnitShift));
             else
                 entry = reinterpret_cast<Entry*>(reinterpret_cast<char*>(first) + static_cast<uint32_t>(__builtin_ctz(matches)) * static_cast<uint32_t>(sizeof(Entry)));
             if (__builtin_expect(Matches(*entry, hash & kHashMask, key), 1))
                 return entry;
-            return FindFurther(key, hash, start);
+            return FindFurther(key, hash);
         }
         if (ProbeWindowMatches(m_Control + start, kEmptyControl) != 0)
             return nullptr;
-        return FindFurther(key, hash, start);
+        return FindFurther(key, hash);
     }
 
     // The search in full where the first window settled nothing: its byte matches in probe
     // order, wrapped past the table's end, then, when it holds no empty slot, the probes
-    // after the first six.
-    [[gnu::noinline]] Entry* FindFurther(KeyArg key, uint32_t hash, uint32_t start) const
+    // after the first six. It takes the chain's first slot from the hash again, so that the
+    // inline path need not keep the slot in a register of its own for the call.
+    [[gnu::noinline]] Entry* FindFurther(KeyArg key, uint32_t hash) const
     {
         hash &= kHashMask;
+        const uint32_t mask = BucketMask();
+        const uint32_t start = FirstSlot(hash);
         const uint8_t tag = ControlTag(hash);
         uint8_t wrapped[kControlWindow];
         const ProbeMasks window = ProbeWindow(WindowBytes(start, wrapped), tag);
         for (uint32_t matches = window.matches; matches != 0; matches &= matches - 1)
         {
-            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & m_BucketMask;
+            const uint32_t bucket = (start + static_cast<uint32_t>(__builtin_ctz(matches))) & mask;
             if (Matches(m_Entries[bucket], hash, key))
                 return m_Entries + bucket;
         }
         if (window.empties != 0)
             return nullptr;
-        uint32_t bucket = (start + kOffsetAfterWindow) & m_BucketMask;
+        uint32_t bucket = (start + kOffsetAfterWindow) & mask;
         for (uint32_t step = kProbesInWindow + 1;; ++step)
         {
             const uint8_t control = m_Control[bucket];
@@ -624,10 +637,10 @@ private:
                 return nullptr;
             if (control == tag && Matches(m_Entries[bucket], hash, key))
                 return m_Entries + bucket;
-            bucket = (bucket + step) & m_BucketMask;
+            bucket = (bucket + step) & mask;
             // Triangular probing visits every bucket once within capacity steps; a table
             // whose free slots are all deleted would otherwise never reach an empty one.
-            if (step > m_BucketMask)
+            if (step > mask)
                 return nullptr;
         }
     }
@@ -653,6 +666,7 @@ private:
 
     void Rehash(uint32_t capacity)
     {
+        DebugAssertMsg(((capacity - 1) << kUnitShift >> kUnitShift) == capacity - 1, "a capacity too large to count a find's units in 32 bits");
         Entry* entries = AllocateBlock(capacity);
         uint8_t* control = reinterpret_cast<uint8_t*>(entries + capacity);
         // Only the control bytes are set: an entry is read only where its byte says live.
@@ -681,7 +695,7 @@ private:
         FreeEntries();
         m_Entries = entries;
         m_Control = control;
-        m_BucketMask = mask;
+        m_UnitMask = mask << kUnitShift;
         m_FreeSlots = UsableSlots(capacity) - m_Count;
     }
 
@@ -692,7 +706,7 @@ private:
         m_Entries = AllocateBlock(other.bucket_count());
         std::memcpy(static_cast<void*>(m_Entries), other.m_Entries, BlockSize(other.bucket_count()));
         m_Control = reinterpret_cast<uint8_t*>(m_Entries + other.bucket_count());
-        m_BucketMask = other.m_BucketMask;
+        m_UnitMask = other.m_UnitMask;
         m_Count = other.m_Count;
         m_FreeSlots = other.m_FreeSlots;
     }
@@ -705,7 +719,9 @@ private:
 
     Entry* m_Entries = SharedEmpty();
     uint8_t* m_Control = SharedEmptyControl();
-    uint32_t m_BucketMask = 0;
+    // The capacity less one, shifted up by kUnitShift (BucketMask() shifts it back): a find
+    // masks the hash with it to its chain's first entry.
+    uint32_t m_UnitMask = 0;
     uint32_t m_Count = 0;
     uint32_t m_FreeSlots = 0;
     MemLabelId m_Label = kMemHashMap;

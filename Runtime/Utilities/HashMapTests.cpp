@@ -282,7 +282,7 @@ TEST(HashMap, AChainThatCrossesTheEndTakesItsProbeSlotsInOrder)
 // Chains that start in a table's last slots and run past its end, sharing slots and tags:
 // after inserting, erasing, reinserting, copying, growing and clearing, every key the table
 // should hold is found with its value and visited once, and no other key is found.
-template<typename Value>
+template<typename Value, int Shift = core::hash_detail::kMapShift<Value>>
 void CheckChainsAtTheTablesEnd()
 {
     const struct
@@ -302,7 +302,7 @@ void CheckChainsAtTheTablesEnd()
     };
     for (const auto& c : cases)
     {
-        using Map = hash_map<int32_t, Value, StartAndTagHashFor<core::hash_detail::kMapShift<Value>>>;
+        using Map = hash_map<int32_t, Value, StartAndTagHashFor<Shift>, std::equal_to<int32_t>, Shift>;
         std::vector<int32_t> keys;
         for (uint32_t start = 0; start < c.starts; ++start)
             for (uint32_t i = 0; i < c.keysPerStart; ++i)
@@ -380,6 +380,10 @@ TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
     // which a find addresses in another way.
     CheckChainsAtTheTablesEnd<int32_t>();
     CheckChainsAtTheTablesEnd<int64_t>();
+    // 16-byte entries whose probing starts at other bits of the hash (a set's shift of 4
+    // among them), which a find counts in other units.
+    CheckChainsAtTheTablesEnd<int64_t, 2>();
+    CheckChainsAtTheTablesEnd<int64_t, 4>();
 }
 
 // A hit in the first window is taken from the entry of the first matching byte, so an entry
@@ -389,10 +393,10 @@ TEST(HashMap, ChainsAtTheTablesEndAgreeWithAPlainMap)
 // copies of the key with another value sit at the later probes, and every value holds the
 // key in its high 4 bytes (the others in each 4-byte half), which an entry read 4 or 8 bytes
 // off takes for its key. A start near the end puts a misplaced read past the table.
-template<typename Value>
+template<typename Value, int Shift = core::hash_detail::kMapShift<Value>>
 void CheckHitsAtEveryProbeOfTheWindow()
 {
-    using Map = hash_map<int32_t, Value, StartAndTagHashFor<core::hash_detail::kMapShift<Value>>>;
+    using Map = hash_map<int32_t, Value, StartAndTagHashFor<Shift>, std::equal_to<int32_t>, Shift>;
     const uint32_t probes[] = {0, 1, 3, 6, 10, 15};
     const uint32_t keyTag = 0x2A;
     auto keyAt = [](uint32_t start, uint32_t tag, uint32_t extra) { return static_cast<int32_t>(tag | (start << 7) | (extra << 17)); };
@@ -445,6 +449,8 @@ TEST(HashMap, AHitInTheFirstWindowReadsItsOwnEntry)
 {
     CheckHitsAtEveryProbeOfTheWindow<int32_t>();
     CheckHitsAtEveryProbeOfTheWindow<int64_t>();
+    CheckHitsAtEveryProbeOfTheWindow<int64_t, 2>();
+    CheckHitsAtEveryProbeOfTheWindow<int64_t, 4>();
 }
 
 TEST(HashMap, IntHashIsTheSixStepHash)
