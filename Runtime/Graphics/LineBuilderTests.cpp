@@ -13,6 +13,7 @@
 #include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Graphics/LineBuilderLanes.h"
 #include "Runtime/Graphics/LineParameters.h"
+#include "Runtime/Memory/GuardPageTestSupport.h"
 
 namespace
 {
@@ -1146,6 +1147,71 @@ TEST(LineBuilder, PointsAndSegmentsAreThePointByPointBitsAtEveryLengthAroundABlo
                                       << prepared.ratios[size_t(i)] << " against " << expected.ratio << ", normal (" << prepared.normals[size_t(i) * 2] << ", "
                                       << prepared.normals[size_t(i) * 2 + 1] << ") against (" << expected.normal[0] << ", " << expected.normal[1] << ")";
                 }
+            }
+        }
+    }
+}
+
+// The preparation reads no position past the last one and writes nothing past the ends of
+// its arrays, each of which ends right before a page that faults on any access: at every
+// length around each lane width, in every lane width, open and looped, in both alignments,
+// with repeated points, where no segment bends and where every one does (each search for a
+// section's start then runs on to the last lengths). Its bits are those of roomy arrays.
+TEST(LineBuilder, ThePreparationStaysInsideItsPositionsAndArraysAtEveryLength)
+{
+    const struct
+    {
+        const char* name;
+        bool loop;
+        int32_t alignment;
+        float widthMultiplier;
+    } cases[] = {
+        {"open, local, no bends", false, kLineAlignLocal, 0.01f}, {"open, view, every segment bends", false, kLineAlignView, 100.0f},
+        {"loop, local, every segment bends", true, kLineAlignLocal, 100.0f}, {"loop, view, no bends", true, kLineAlignView, 0.01f},
+    };
+    const Matrix4x4f build = TiltedView();
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        for (const auto& c : cases)
+        {
+            for (int steps = c.loop ? 3 : 2; steps <= 70; ++steps)
+            {
+                const std::vector<Vector3f> positions = WobblyPoints(steps);
+                const size_t n = positions.size();
+                const size_t e = n + (c.loop ? 2 : 0);
+                const ItemsBeforeGuardPage<Vector3f> guardedPositions(n);
+                std::copy(positions.begin(), positions.end(), guardedPositions.data());
+                const ItemsBeforeGuardPage<float> points(e * 4), lengths(e), ratios(e), normals(e * 2), offsets(std::max<size_t>(e - 2, 1) * 2), distances(e);
+                LinePoints line{};
+                line.points = reinterpret_cast<float(*)[4]>(points.data());
+                line.segmentLengths = lengths.data();
+                line.widthRatios = ratios.data();
+                line.normals = reinterpret_cast<float(*)[2]>(normals.data());
+                line.cornerOffsets = reinterpret_cast<float(*)[2]>(offsets.data());
+                line.distances = distances.data();
+                line.count = int32_t(e);
+                line.alignment = c.alignment;
+                line.loop = c.loop;
+                const float total = LineBuilder::PreparePoints(line, build, guardedPositions.data(), c.widthMultiplier);
+
+                const PreparedLine roomy(positions, c.widthMultiplier, c.alignment, c.loop, build);
+                const std::string where = std::string(c.name) + ", " + form.name + ", " + std::to_string(n) + " points";
+                const struct
+                {
+                    const char* name;
+                    const float* guarded;
+                    const std::vector<float>& roomy;
+                    size_t floats;
+                } arrays[] = {{"points", points.data(), roomy.points, e * 4},
+                              {"lengths", lengths.data(), roomy.lengths, e},
+                              {"ratios", ratios.data(), roomy.ratios, e},
+                              {"normals", normals.data(), roomy.normals, e * 2},
+                              {"mitres", offsets.data(), roomy.offsets, (e - 2) * 2}};
+                for (const auto& a : arrays)
+                    EXPECT_EQ(0, std::memcmp(a.guarded, a.roomy.data(), a.floats * sizeof(float))) << where << ": the " << a.name;
+                EXPECT_EQ(0, std::memcmp(&total, &roomy.total, sizeof(float))) << where << ": the total";
             }
         }
     }

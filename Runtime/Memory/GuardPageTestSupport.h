@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Memory/DebugAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -31,4 +32,29 @@ private:
     DebugAllocator m_Allocator;
     size_t m_Size;
     uint8_t* m_Bytes;
+};
+
+// Room for `count` items of T, zeroed, that ends right before an inaccessible page, so that
+// a read or a write past the last item faults in every build.
+template<typename T>
+class ItemsBeforeGuardPage
+{
+    static_assert(std::is_trivially_copyable_v<T>, "the items are zeroed as bytes");
+
+public:
+    explicit ItemsBeforeGuardPage(size_t count)
+        : m_Allocator("ALLOC_GUARDED_ITEMS", 2), m_Items(static_cast<T*>(m_Allocator.Allocate(count * sizeof(T), alignof(T))))
+    {
+        if (count != 0)
+            std::memset(static_cast<void*>(m_Items), 0, count * sizeof(T));
+    }
+    ~ItemsBeforeGuardPage() { m_Allocator.Deallocate(m_Items); }
+    ItemsBeforeGuardPage(const ItemsBeforeGuardPage&) = delete;
+    ItemsBeforeGuardPage& operator=(const ItemsBeforeGuardPage&) = delete;
+
+    T* data() const { return m_Items; }
+
+private:
+    DebugAllocator m_Allocator;
+    T* m_Items;
 };
