@@ -526,6 +526,7 @@ template<int J>
 // past them read; the other lanes transform the origin.
 [[gnu::always_inline]] inline void TransformFirstRows(const float* m, const float* from, int32_t count, Lanes rows[4])
 {
+    DebugAssert(0 < count && count < kLanes);
     const int32_t floats = 3 * count;
     TransformPacked(m, LoadFirstLanes(from, std::min(floats, kLanes)), LoadFirstLanes(from + kLanes, std::clamp(floats - kLanes, 0, kLanes)),
                     LoadFirstLanes(from + 2 * kLanes, std::max(floats - 2 * kLanes, 0)), rows);
@@ -541,6 +542,7 @@ template<int J>
 // StoreRows of the first `count` points only (fewer than kLanes).
 [[gnu::always_inline]] inline void StoreFirstRows(const LinePoints& line, int32_t to, int32_t count, const Lanes rows[4])
 {
+    DebugAssert(0 < count && count < kLanes);
     Lanes quads[4];
     InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
     for (int j = 0; j < 4; ++j)

@@ -48,7 +48,7 @@ using FourLanes::SquareRoot;
 // Bit k set where lane k of the mask is.
 [[gnu::always_inline]] inline uint32_t LaneBits(FourLanes::Bits4 mask)
 {
-    return uint32_t(mask[0] & 1) | uint32_t(mask[1] & 2) | uint32_t(mask[2] & 4) | uint32_t(mask[3] & 8);
+    return FourLanes::LaneBits4(mask);
 }
 
 // a's lanes from the second on, then b's first.
