@@ -753,26 +753,39 @@ TEST(JobQueue, ShutdownDrainsWhenAskedTo)
     }
 }
 
-// A job that queues the next one on its queue as it runs, until `left` of them ran.
+// A job that queues the next one on its queue as it runs, until `left` of them ran. A
+// waiting relay also waits for the job it queued, and counts the waits that returned
+// before that job had run.
 struct Relay
 {
     JobQueue* queue = nullptr;
+    bool waits = false;
     std::atomic<int> left{0};
     std::atomic<int> ran{0};
+    std::atomic<int> waitsReturnedEarly{0};
 };
 
 void RunAndQueueTheNext(void* data)
 {
     Relay* relay = static_cast<Relay*>(data);
-    relay->ran.fetch_add(1);
-    if (relay->left.fetch_sub(1) > 1)
-        relay->queue->ScheduleJob(&RunAndQueueTheNext, relay, relay->queue->GetNoDependency(), kJobPriorityQueued);
+    const int ranSoFar = relay->ran.fetch_add(1) + 1;
+    if (relay->left.fetch_sub(1) <= 1)
+        return;
+    const JobFence next = relay->queue->ScheduleJob(&RunAndQueueTheNext, relay, relay->queue->GetNoDependency(), kJobPriorityQueued);
+    if (!relay->waits)
+        return;
+    relay->queue->WaitForGroup(next.group, next.version);
+    if (relay->ran.load() == ranSoFar)
+        relay->waitsReturnedEarly.fetch_add(1);
 }
 
 // A draining shutdown runs everything queued before it, with the completions, whatever the
 // worker count (without workers the stopping thread runs it): queued and ready jobs, an
 // iterated group, a job and a combining group that wait for a group handed over after
-// them, and jobs that queue more jobs as they run.
+// them, jobs that queue more jobs as they run, and jobs that wait for those they queue.
+// Those waits return only once the awaited job ran: a job queued during the drain gets a
+// group of its own, never the queue's no-dependency group, which the shutdown gives back
+// after the drain.
 TEST_P(JobQueueWorkers, ADrainingShutdownRunsEveryQueuedJobAndCompletion)
 {
     std::atomic<int> counter{0};
@@ -781,6 +794,10 @@ TEST_P(JobQueueWorkers, ADrainingShutdownRunsEveryQueuedJobAndCompletion)
     Relay relay;
     relay.queue = &queue;
     relay.left.store(5);
+    Relay waitingRelay;
+    waitingRelay.queue = &queue;
+    waitingRelay.waits = true;
+    waitingRelay.left.store(5);
     std::vector<JobFence> fences;
     for (int i = 0; i < 10; ++i)
         fences.push_back(queue.ScheduleJob(&Increment, &counter, queue.GetNoDependency(), i % 2));
@@ -793,6 +810,7 @@ TEST_P(JobQueueWorkers, ADrainingShutdownRunsEveryQueuedJobAndCompletion)
     const JobFence combinedFences[2] = {fences.front(), laterFence};
     fences.push_back(queue.ScheduleDependencyGroup(&CountCompletion, &combined, combinedFences, 2));
     fences.push_back(queue.ScheduleJob(&RunAndQueueTheNext, &relay, queue.GetNoDependency(), kJobPriorityQueued));
+    fences.push_back(queue.ScheduleJob(&RunAndQueueTheNext, &waitingRelay, queue.GetNoDependency(), kJobPriorityQueued));
     queue.ScheduleGroups(later, later);
 
     queue.Shutdown(2);
@@ -802,6 +820,8 @@ TEST_P(JobQueueWorkers, ADrainingShutdownRunsEveryQueuedJobAndCompletion)
     EXPECT_EQ(iterated.totalAtCompletion, 100);
     EXPECT_EQ(combined.completions.load(), 1);
     EXPECT_EQ(relay.ran.load(), 5);
+    EXPECT_EQ(waitingRelay.ran.load(), 5);
+    EXPECT_EQ(waitingRelay.waitsReturnedEarly.load(), 0);
     for (const JobFence& fence : fences)
         EXPECT_TRUE(queue.IsGroupComplete(fence.group, fence.version));
 }
