@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/TestSupport/TestEnvironment.h"
@@ -362,12 +364,22 @@ TEST_F(LoadSceneOperationTest, AnAdditiveLoadDestroysNothingAndKeepsTheGlobalLev
 
 // A load that has read its scene and is let go before its final integration leaves no
 // object of its batch behind: dropped unqueued it frees them (its progressive objects stay
-// pending, the persistent manager's to free), and a preload manager torn down integrates it
-// first. Either way every asset made is registered or freed, and none is answered as loading.
+// pending, the persistent manager's to free), also when the last reference goes on another
+// thread while this one asks for the batch's objects, and a preload manager torn down
+// integrates it first. Either way every asset made is registered or freed, and none is
+// answered as loading.
 TEST_F(LoadSceneOperationTest, ALoadLetGoBeforeItsIntegrationLeavesNoObjectOfItsBatchBehind)
 {
-    for (const bool tornDown : {false, true})
+    enum LetGo
     {
+        kDropped,
+        kDroppedOnAnotherThread,
+        kTornDown,
+    };
+    for (const LetGo letGo : {kDropped, kDroppedOnAnotherThread, kTornDown})
+    {
+        const bool tornDown = letGo == kTornDown;
+        const char* const what = letGo == kDropped ? "dropped" : letGo == kTornDown ? "torn down" : "dropped on another thread";
         const int madeBefore = SceneTestAsset::s_Made;
         const size_t registeredBefore = LiveCount(SceneTestAsset::GetTypeStatic());
         // The scene's asset, which waits in the batch as a loading object until the let-go.
@@ -407,14 +419,28 @@ TEST_F(LoadSceneOperationTest, ALoadLetGoBeforeItsIntegrationLeavesNoObjectOfIts
             // This thread stands in for the preload thread.
             load->LoadOnPreloadThread();
             findAsset(scene->GetOwnedAssets());
-            load->Release();
+            if (letGo == kDropped)
+                load->Release();
+            else
+            {
+                // The lookups race the release, so that the thread sanitizer build sees the
+                // manager's tables changed unlocked.
+                std::atomic<bool> released{false};
+                std::thread releasing([&] {
+                    load->Release();
+                    released.store(true);
+                });
+                while (!released.load())
+                    (void)GetPathNamePersistentManager()->GetCompletedPendingObject(assetID);
+                releasing.join();
+            }
         }
-        ASSERT_NE(assetID, 0) << (tornDown ? "torn down" : "dropped");
-        EXPECT_EQ(GetPathNamePersistentManager()->GetCompletedPendingObject(assetID), nullptr) << (tornDown ? "torn down" : "dropped");
+        ASSERT_NE(assetID, 0) << what;
+        EXPECT_EQ(GetPathNamePersistentManager()->GetCompletedPendingObject(assetID), nullptr) << what;
         const size_t registered = LiveCount(SceneTestAsset::GetTypeStatic()) - registeredBefore;
-        EXPECT_EQ(registered, tornDown ? 1u : 0u);
-        EXPECT_EQ(SceneTestAsset::s_Made - madeBefore, int(registered)) << (tornDown ? "torn down" : "dropped");
-        EXPECT_EQ(CountStillLoading(), 0u);
+        EXPECT_EQ(registered, tornDown ? 1u : 0u) << what;
+        EXPECT_EQ(SceneTestAsset::s_Made - madeBefore, int(registered)) << what;
+        EXPECT_EQ(CountStillLoading(), 0u) << what;
     }
 }
 

@@ -1264,24 +1264,28 @@ void PathNamePersistentManager::ExtractPendingObjects(const int32_t* instanceIDs
     }
 }
 
+void PathNamePersistentManager::ForgetExtracted(const LoadIntegrationQueue& queue)
+{
+    for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
+        for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
+            m_Extracted.erase(entry.instanceID);
+}
+
 void PathNamePersistentManager::RegisterExtractedObjects(LoadIntegrationQueue& queue)
 {
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
     queue.RegisterAll();
-    for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
-        for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
-            m_Extracted.erase(entry.instanceID);
+    ForgetExtracted(queue);
 }
 
 void PathNamePersistentManager::DestroyExtractedObjects(LoadIntegrationQueue& queue)
 {
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        for (int32_t group = 0; group < kIntegrationGroupCount; ++group)
-            for (const LoadIntegrationQueue::Entry& entry : queue.GetGroup(group))
-                m_Extracted.erase(entry.instanceID);
+        ForgetExtracted(queue);
     }
-    // Outside the lock, which is taken after the main mutex: a destructor may ask for either.
+    // Freed outside the lock, which ranks after the main mutex: an object's destructor may
+    // take either.
     queue.DestroyAllUnregistered();
 }
 

@@ -318,6 +318,8 @@ private:
     // Under the integration mutex: the object of the ID that left the pending table and is not
     // registered yet (waiting in the run, or extracted), else null.
     Object* FindTakenNotRegistered(int32_t instanceID);
+    // Under the integration mutex: the queue's objects stop counting as extracted.
+    void ForgetExtracted(const LoadIntegrationQueue& queue);
     void ClearNameSpaces(int32_t fileIndex);
     static int32_t FindInNameSpace(const NameSpace& space, int32_t key);
     static void InsertIntoNameSpace(NameSpace& space, int32_t key, int32_t value);
@@ -334,8 +336,8 @@ private:
     int32_t m_LoadingFile = -1;
     int32_t m_WriteNameSpace = -1;
     core::hash_map<int32_t, PendingObject> m_Pending;
-    // The objects ExtractPendingObjects took, until RegisterExtractedObjects registers them.
-    // Under the integration mutex.
+    // The objects ExtractPendingObjects took, until RegisterExtractedObjects registers them
+    // or DestroyExtractedObjects frees them. Under the integration mutex.
     core::hash_map<int32_t, Object*> m_Extracted;
     RunEntry m_Run[kMaxIntegrationRun];
     // Written under the integration mutex by the main thread.
