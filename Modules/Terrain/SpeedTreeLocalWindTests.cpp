@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Modules/Terrain/Public/SpeedTreeWindAsset.h"
 #include "Modules/Terrain/TerrainTestFixture.h"
 #include "Runtime/Interfaces/TestWind.h"
@@ -169,4 +172,40 @@ TEST_F(SpeedTreeLocalWindTest, WindPropertiesCarryTheTableWithTheInstancesPhases
     ShaderPropertySheet rest(kMemTempAlloc);
     m_Manager->InitWindProperties(rest, false);
     EXPECT_EQ(full.GetHash(), rest.GetHash());
+}
+
+// The lane form's loads and stores rely on a wind record lying at its own alignment, so every
+// block the pool hands out does: those of its first page, those of the pages it grows by, and
+// those it hands out again after they were given back (as does an asset's record).
+TEST_F(SpeedTreeLocalWindTest, LocalBlocksLieAtTheWindRecordsAlignmentAsThePoolGrowsAndReusesThem)
+{
+    auto aligned = [](const SpeedTreeWind& wind) { return reinterpret_cast<uintptr_t>(&wind) % alignof(SpeedTreeWind) == 0; };
+    SpeedTreeWindAsset* asset = MakeAsset();
+    EXPECT_TRUE(aligned(asset->m_Wind));
+    m_Wind.spherical = Vector3f(3, 0, 0);
+    m_Wind.sphereCenter = Vector3f(10, 0, 10);
+    m_Wind.sphereRadius = 5.0f;
+    const AABB inside(Vector3f(11, 0, 10), Vector3f(1, 2, 1));
+    // More trees than a page of the pool holds (twenty blocks), so that it grows twice.
+    constexpr int kTrees = 45;
+    SpeedTreeWindPhases phases[kTrees];
+    SpeedTreeLocalWindBlock* slots[kTrees] = {};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int tree = 0; tree < kTrees; ++tree)
+        {
+            if (slots[tree] != nullptr)
+                continue;
+            m_Manager->GetLocalWind(phases[tree], slots[tree], inside, asset->m_Wind);
+            ASSERT_NE(slots[tree], nullptr) << "round " << round << ", tree " << tree;
+            EXPECT_TRUE(aligned(slots[tree]->wind)) << "round " << round << ", tree " << tree;
+        }
+        EXPECT_EQ(m_Manager->GetLocalBlockCount(), size_t(kTrees));
+        // Every third block given back, to be handed out again from the free list.
+        for (int tree = 0; tree < kTrees; tree += 3)
+        {
+            m_Manager->ReleaseLocalBlock(slots[tree]);
+            slots[tree] = nullptr;
+        }
+    }
 }

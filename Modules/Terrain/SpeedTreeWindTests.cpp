@@ -667,6 +667,37 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
              });
          },
          {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.6f)}, {-0.5}, {-1.125}, {-1.6}, {-2.0}, {0.5}, {-0.8}, {0.0}, {double(INFINITY)}}},
+        {"a turn without duration while a rise runs, then a rise without duration while a turn runs",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fDirectionResponse = 0.0f; });
+         },
+         {{0.0},
+          {0.0, true, Vector4f(1, 0, 0, 0.8f)},
+          {0.5},
+          {0.5, true, Vector4f(0, 0, 1, 0.8f)},
+          {1.0},
+          {3.0},
+          {3.0, false, {}, [](SpeedTreeWindParameters& parameters) {
+               parameters.m_sParams.m_fDirectionResponse = 1.5f;
+               parameters.m_sParams.m_fStrengthResponse = 0.0f;
+           }},
+          {3.0, true, Vector4f(1, 0, 0, 0.2f)},
+          {3.5},
+          {5.0}}},
+        {"transitions started at a NaN time (a NaN span), then at an infinite and a minus infinite one (no span)",
+         numbered,
+         {{double(NAN)},
+          {0.0, true, Vector4f(0, 0, 1, 0.6f)},
+          {1.0},
+          {double(INFINITY)},
+          {0.0, true, Vector4f(1, 0, 0, 0.2f)},
+          {2.0},
+          {double(INFINITY)},
+          {-double(INFINITY)},
+          {0.0, true, Vector4f(0, 0, 1, 0.9f)},
+          {3.0},
+          {-double(INFINITY)}}},
         {"a NaN time inside a turn: the blend is NaN and normalises to zero",
          numbered,
          {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.3f)}, {0.5}, {double(NAN)}, {1.0}, {4.0}}},
