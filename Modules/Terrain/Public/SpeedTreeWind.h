@@ -212,7 +212,8 @@ private:
     alignas(64) float m_afPhaseStep[10] = {};
     alignas(64) float m_afPhase[10] = {};
     alignas(64) float m_afShaderTable[4 * kWindVectorCount] = {};
-    // Under the masked-off lanes of the table's last 64-byte row; nothing reads it.
+    // Under the four lanes past the table that the store of its last row masks off, so that no
+    // other field shares the line that store covers; nothing reads or writes it.
     float m_afTableTail[4] = {};
 
     // What an enabled advance keeps between advances, for a game whose wind settings stay:
@@ -220,7 +221,8 @@ private:
     //   the rest below is made from the current parameters (editing them, or a disabled
     //   advance writing over the table, clears it);
     // - the curve points m_iSegmentLow and m_iSegmentHigh of every sampled curve (the ten
-    //   frequencies and the 19 table curves, each in the lane KeepSegment gives it);
+    //   frequencies, a copy of the first leaf group's twitch frequency and the 19 table curves,
+    //   each in the lane KeepSegment gives it);
     // - for the table strength m_fSampledStrength (compared by its bits), the table's samples
     //   and twitch terms and the ten frequencies in double;
     // - for the blended direction m_afBlendedDirection, the direction and the anchor row in
@@ -260,9 +262,9 @@ private:
     // so their sum rounds to at most 1. Set with the start and target, which nothing else
     // changes.
     bool m_bStrengthsInUnitRange = true;
-    // Each transition's span as SpanOf gives it, set with the transition's times (0: none, as
-    // for the times at their start), so that the lane form chooses how to take the fraction
-    // without testing the times at every advance.
+    // Each transition's span as SpanOf gives it, set with the transition's times (0, none, for
+    // the times both zero that a new record starts with), so that the lane form chooses how to
+    // take the fraction without testing the times at every advance.
     uint8_t m_uDirectionSpan = 0;
     uint8_t m_uStrengthSpan = 0;
 };
