@@ -118,6 +118,74 @@ bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int pla
 }
 #endif
 
+#if defined(__SSE2__)
+namespace
+{
+// One plane's normal, distance and absolute normal, each in every lane.
+struct SplatPlane
+{
+    __m128 nx, ny, nz, distance, ax, ay, az;
+};
+
+// The four-box loop of KeepIndicesInsidePlaneBlocks over boxes [i, count rounded down to four)
+// against `planeCount` splatted planes; with kPlanes (the count known when compiled) the plane
+// loop is unrolled. Returns the first box it left.
+template<int kPlanes>
+int32_t KeepFoursInsidePlanes(int32_t* indices, int32_t count, const AABB* bounds, const SplatPlane* planes, int planeCount, int32_t& kept)
+{
+    const __m128 zero = _mm_setzero_ps();
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        // All four indices are read before any is written: kept never passes i.
+        const int32_t index[4] = {indices[i], indices[i + 1], indices[i + 2], indices[i + 3]};
+        // Each box's centre and first extent, then its other two extents.
+        __m128 cx = _mm_loadu_ps(&bounds[index[0]].m_Center.x);
+        __m128 cy = _mm_loadu_ps(&bounds[index[1]].m_Center.x);
+        __m128 cz = _mm_loadu_ps(&bounds[index[2]].m_Center.x);
+        __m128 ex = _mm_loadu_ps(&bounds[index[3]].m_Center.x);
+        _MM_TRANSPOSE4_PS(cx, cy, cz, ex);
+        const __m128 yz01 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[0]].m_Extent.y))),
+                                            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[1]].m_Extent.y))));
+        const __m128 yz23 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[2]].m_Extent.y))),
+                                            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[3]].m_Extent.y))));
+        const __m128 ey = _mm_movelh_ps(yz01, yz23);
+        const __m128 ez = _mm_movehl_ps(yz23, yz01);
+        __m128 outside = zero;
+        auto testPlane = [&](const SplatPlane& plane) {
+            __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.nx, cx), _mm_mul_ps(plane.ny, cy)), _mm_mul_ps(plane.nz, cz));
+            sum = _mm_add_ps(sum, plane.distance);
+            sum = _mm_add_ps(sum, _mm_mul_ps(plane.ax, ex));
+            sum = _mm_add_ps(sum, _mm_mul_ps(plane.ay, ey));
+            sum = _mm_add_ps(sum, _mm_mul_ps(plane.az, ez));
+            outside = _mm_or_ps(outside, _mm_cmplt_ps(sum, zero));
+        };
+        if constexpr (kPlanes > 0)
+        {
+#if defined(__GNUC__)
+#pragma GCC unroll 16
+#endif
+            for (int p = 0; p < kPlanes; ++p)
+                testPlane(planes[p]);
+        }
+        else
+        {
+            for (int p = 0; p < planeCount; ++p)
+                testPlane(planes[p]);
+        }
+        // Without a branch: which of the four are kept follows the data.
+        const int outsideBits = _mm_movemask_ps(outside);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            indices[kept] = index[lane];
+            kept += (outsideBits >> lane) & 1 ? 0 : 1;
+        }
+    }
+    return i;
+}
+} // namespace
+#endif
+
 int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB* bounds, const PlaneBlock* blocks, int planeCount)
 {
     int32_t kept = 0;
@@ -127,11 +195,8 @@ int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB
     // the whole list: every box takes the operations of BlockHasBoxOutside in the same order,
     // so the answers are the same, and the planes' work is shared by four boxes instead of
     // each box's values being splatted over four planes. A block's repeated last plane is
-    // tested once: testing a plane again changes no answer.
-    struct SplatPlane
-    {
-        __m128 nx, ny, nz, distance, ax, ay, az;
-    };
+    // tested once: testing a plane again changes no answer. A camera's six planes have a loop
+    // of their own.
     constexpr int kMaxSplatPlanes = 16;
     if (planeCount <= kMaxSplatPlanes)
     {
@@ -155,42 +220,8 @@ int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB
             plane.ay = _mm_set1_ps(std::fabs(values[1]));
             plane.az = _mm_set1_ps(std::fabs(values[2]));
         }
-        const __m128 zero = _mm_setzero_ps();
-        for (; i + 4 <= count; i += 4)
-        {
-            // All four indices are read before any is written: kept never passes i.
-            const int32_t index[4] = {indices[i], indices[i + 1], indices[i + 2], indices[i + 3]};
-            // Each box's centre and first extent, then its other two extents.
-            __m128 cx = _mm_loadu_ps(&bounds[index[0]].m_Center.x);
-            __m128 cy = _mm_loadu_ps(&bounds[index[1]].m_Center.x);
-            __m128 cz = _mm_loadu_ps(&bounds[index[2]].m_Center.x);
-            __m128 ex = _mm_loadu_ps(&bounds[index[3]].m_Center.x);
-            _MM_TRANSPOSE4_PS(cx, cy, cz, ex);
-            const __m128 yz01 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[0]].m_Extent.y))),
-                                                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[1]].m_Extent.y))));
-            const __m128 yz23 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[2]].m_Extent.y))),
-                                                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bounds[index[3]].m_Extent.y))));
-            const __m128 ey = _mm_movelh_ps(yz01, yz23);
-            const __m128 ez = _mm_movehl_ps(yz23, yz01);
-            __m128 outside = zero;
-            for (int p = 0; p < distinct; ++p)
-            {
-                const SplatPlane& plane = planes[p];
-                __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(plane.nx, cx), _mm_mul_ps(plane.ny, cy)), _mm_mul_ps(plane.nz, cz));
-                sum = _mm_add_ps(sum, plane.distance);
-                sum = _mm_add_ps(sum, _mm_mul_ps(plane.ax, ex));
-                sum = _mm_add_ps(sum, _mm_mul_ps(plane.ay, ey));
-                sum = _mm_add_ps(sum, _mm_mul_ps(plane.az, ez));
-                outside = _mm_or_ps(outside, _mm_cmplt_ps(sum, zero));
-            }
-            // Without a branch: which of the four are kept follows the data.
-            const int outsideBits = _mm_movemask_ps(outside);
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                indices[kept] = index[lane];
-                kept += (outsideBits >> lane) & 1 ? 0 : 1;
-            }
-        }
+        i = distinct == 6 ? KeepFoursInsidePlanes<6>(indices, count, bounds, planes, distinct, kept)
+                          : KeepFoursInsidePlanes<0>(indices, count, bounds, planes, distinct, kept);
     }
 #endif
     for (; i < count; ++i)
