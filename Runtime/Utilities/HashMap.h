@@ -400,7 +400,7 @@ public:
         const uint64_t entries = uint64_t(m_Count) + count;
         // Two thirds of the buckets are usable.
         const uint64_t buckets = entries + entries / 2 + 1;
-        if (buckets <= 0x40000000u)
+        if (buckets <= kMaxCapacity)
             resize(uint32_t(buckets));
     }
 
@@ -563,6 +563,9 @@ private:
     static_assert(Shift >= 2, "a probe shift below 2 would start chains at the stored hash's cleared bits");
     static constexpr int kUnitShift = !kAddressedInUnits ? 0 : Shift < 3 ? Shift : 3;
     static constexpr uint32_t kUnitBytes = 16u >> kUnitShift;
+    // The largest capacity a reserve grows to: at most 2^30, and no more than m_UnitMask's 32
+    // bits can count in units (2^29 for 16-byte entries counted in 2-byte units).
+    static constexpr uint32_t kMaxCapacity = 32 - kUnitShift < 30 ? 1u << (32 - kUnitShift) : 1u << 30;
     Entry* EntryAtUnits(uint64_t units) const { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(m_Entries) + units * kUnitBytes); }
     // The unit of the first entry of a hash's chain, its slot << kUnitShift (the slot itself
     // where entries are not counted in units), and that slot.

@@ -582,6 +582,75 @@ TEST(HashMap, CopiesAreIndependent)
     EXPECT_EQ(moved.size(), 2u);
 }
 
+// A table moved, swapped or assigned carries its entries, its capacity and its mask whole,
+// and one left empty (moved from, or given an empty table) owns nothing, finds nothing and
+// fills again: for 12-byte entries and for 16-byte ones, which keep their mask in the units
+// a find counts them in.
+template<typename Value, int Shift>
+void CheckTablesMovedSwappedAndAssigned()
+{
+    using Map = hash_map<int32_t, Value, core::IntHash, std::equal_to<int32_t>, Shift>;
+    auto fill = [](int32_t first, int32_t count) {
+        Map map;
+        for (int32_t key = first; key < first + count; ++key)
+            map.insert(key, Value(key * 3));
+        return map;
+    };
+    // The map holds keys [first, first + count) and nothing near them, in `buckets` slots.
+    auto check = [](const Map& map, int32_t first, int32_t count, uint32_t buckets, const char* stage) {
+        EXPECT_EQ(map.size(), size_t(count)) << stage;
+        EXPECT_EQ(map.bucket_count(), buckets) << stage;
+        for (int32_t key = first - 50; key < first + count + 50; ++key)
+        {
+            const auto it = map.find(key);
+            const bool present = key >= first && key < first + count;
+            EXPECT_EQ(it != map.end() ? it->second : Value(-1), present ? Value(key * 3) : Value(-1)) << stage << " " << key;
+        }
+        int32_t visited = 0;
+        for (const auto& entry : map)
+        {
+            EXPECT_TRUE(entry.first >= first && entry.first < first + count) << stage << " " << entry.first;
+            ++visited;
+        }
+        EXPECT_EQ(visited, count) << stage;
+    };
+
+    Map large = fill(1000, 100);
+    check(large, 1000, 100, 256, "filled");
+    Map moved(std::move(large));
+    check(moved, 1000, 100, 256, "moved");
+    check(large, 0, 0, 1, "moved from");
+    large.insert(7, Value(21));
+    check(large, 7, 1, 64, "moved from and refilled");
+
+    Map small = fill(5000, 10);
+    small.Swap(moved);
+    check(small, 1000, 100, 256, "swapped in");
+    check(moved, 5000, 10, 64, "swapped out");
+
+    Map assigned = fill(9000, 50);
+    assigned = std::move(small);
+    check(assigned, 1000, 100, 256, "move-assigned");
+
+    Map copy = fill(9000, 50);
+    copy = assigned;
+    check(copy, 1000, 100, 256, "copy-assigned");
+    const Map empty;
+    copy = empty;
+    check(copy, 0, 0, 1, "assigned an empty table");
+    copy.insert(7, Value(21));
+    check(copy, 7, 1, 64, "assigned an empty table and refilled");
+    check(assigned, 1000, 100, 256, "the copy's source");
+}
+
+TEST(HashMap, TablesMovedSwappedOrAssignedCarryTheirWholeState)
+{
+    CheckTablesMovedSwappedAndAssigned<int32_t, 2>();
+    CheckTablesMovedSwappedAndAssigned<int64_t, 3>();
+    CheckTablesMovedSwappedAndAssigned<int64_t, 2>();
+    CheckTablesMovedSwappedAndAssigned<int64_t, 4>();
+}
+
 // Blocks laid out as an allocator lays them (one size class, at the same offsets of
 // aligned segments) start their probes in about as many slots as random keys would: no
 // slot is the start of more than a few of them.
