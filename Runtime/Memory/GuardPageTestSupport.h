@@ -10,30 +10,6 @@
 #include "Runtime/Memory/DebugAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-// A copy of some bytes that ends right before an inaccessible page, so that a read past
-// the last byte faults in every build, with the sanitizers or without. Wrap points an
-// array at the copy without handing it over; the array must not be read after this goes.
-class BytesBeforeGuardPage
-{
-public:
-    explicit BytesBeforeGuardPage(const dynamic_array<uint8_t>& bytes)
-        : m_Allocator("ALLOC_GUARDED_BYTES", 2), m_Size(bytes.size()), m_Bytes(static_cast<uint8_t*>(m_Allocator.Allocate(m_Size, 1)))
-    {
-        if (m_Size != 0)
-            std::memcpy(m_Bytes, bytes.data(), m_Size);
-    }
-    ~BytesBeforeGuardPage() { m_Allocator.Deallocate(m_Bytes); }
-    BytesBeforeGuardPage(const BytesBeforeGuardPage&) = delete;
-    BytesBeforeGuardPage& operator=(const BytesBeforeGuardPage&) = delete;
-
-    void Wrap(dynamic_array<uint8_t>& array) const { array.assign_external(m_Bytes, m_Bytes + m_Size); }
-
-private:
-    DebugAllocator m_Allocator;
-    size_t m_Size;
-    uint8_t* m_Bytes;
-};
-
 // Room for `count` items of T, zeroed, that ends right before an inaccessible page, so that
 // a read or a write past the last item faults in every build.
 template<typename T>
@@ -57,4 +33,23 @@ public:
 private:
     DebugAllocator m_Allocator;
     T* m_Items;
+};
+
+// A copy of some bytes that ends right before an inaccessible page, so that a read past
+// the last byte faults in every build, with the sanitizers or without. Wrap points an
+// array at the copy without handing it over; the array must not be read after this goes.
+class BytesBeforeGuardPage
+{
+public:
+    explicit BytesBeforeGuardPage(const dynamic_array<uint8_t>& bytes) : m_Size(bytes.size()), m_Bytes(m_Size)
+    {
+        if (m_Size != 0)
+            std::memcpy(m_Bytes.data(), bytes.data(), m_Size);
+    }
+
+    void Wrap(dynamic_array<uint8_t>& array) const { array.assign_external(m_Bytes.data(), m_Bytes.data() + m_Size); }
+
+private:
+    size_t m_Size;
+    ItemsBeforeGuardPage<uint8_t> m_Bytes;
 };
