@@ -146,6 +146,78 @@ TEST(PlaneTests, BlockFormAgreesWithTheScalarFormOnRandomBoxes)
     }
 }
 
+TEST(PlaneTests, KeptListsAreTheBoxByBoxAnswersForEveryLengthPlaneCountAndEdgeBox)
+{
+    // The cube's six planes first, so that edge boxes meet them exactly, then planes far
+    // enough out to drop some of the random boxes.
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> coordinate(-4, 4), size(0, 1.5f);
+    std::vector<Plane> distinct = CubePlanes();
+    while (distinct.size() < 20)
+        distinct.push_back(Plane(Vector3f(coordinate(random), coordinate(random), coordinate(random)), coordinate(random) + 6));
+    // Repeats of a plane in a row, a plane met again later, planes that share a normal (a
+    // slab: x >= -2 then x >= 1) and planes that differ only in a zero's sign.
+    std::vector<Plane> doubled;
+    for (int i = 0; i < 10; ++i)
+        doubled.insert(doubled.end(), 2, distinct[size_t(i)]);
+    std::vector<Plane> mixed = {distinct[0], Plane(Vector3f(1, 0, 0), -1), distinct[0], Plane(Vector3f(0, 1, 0), 2), Plane(Vector3f(-0.0f, 1, 0), 2)};
+    mixed.insert(mixed.end(), distinct.begin() + 1, distinct.begin() + 16);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+
+    // Edge boxes first, each then met in every lane of a four and in the tail.
+    std::vector<AABB> boxes = {
+        AABB(Vector3f(3, 0, 0), Vector3f(1, 1, 1)),       // on the plane x <= 2 exactly: kept
+        AABB(Vector3f(0, -3, 0), Vector3f(1, 1, 1)),      // on the plane y >= -2 exactly: kept
+        AABB(Vector3f(0, 0, 2), Vector3f(0, 0, 0)),       // a point on the plane z <= 2
+        AABB(Vector3f(3.01f, 0, 0), Vector3f(1, 1, 1)),   // just past x <= 2
+        AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), // inside the cube, outside the slab
+        AABB(Vector3f(9, 0, 0), Vector3f(nan, 1, 1)),
+        AABB(Vector3f(9, 9, 9), Vector3f(1, 1, nan)),
+        AABB(Vector3f(nan, 0, 0), Vector3f(1, 1, 1)),
+        AABB(Vector3f(9, 0, 0), Vector3f(infinity, 1, 1)),
+        AABB(Vector3f(9, 9, 0), Vector3f(1, infinity, 1)),
+        AABB(Vector3f(-infinity, 0, 0), Vector3f(1, 1, 1)),
+        AABB(Vector3f(-0.0f, -0.0f, -0.0f), Vector3f(-0.0f, 0, 0)),
+    };
+    const size_t edgeCount = boxes.size();
+    while (boxes.size() < 48)
+        boxes.push_back(AABB(Vector3f(coordinate(random), coordinate(random), coordinate(random)), Vector3f(size(random), size(random), size(random))));
+
+    PlaneBlock blocks[5];
+    int checked = 0, keptOverall = 0, droppedOverall = 0;
+    for (const std::vector<Plane>* planes : {&distinct, &doubled, &mixed})
+        for (int planeCount = 0; planeCount <= 20; ++planeCount)
+        {
+            const int prepared = PrepareOptimizedPlanes(planes->data(), planeCount, blocks);
+            // Every length from empty to four fours and three, starting three boxes before
+            // the first edge box and at each edge box after it.
+            for (size_t shift = 0; shift < edgeCount + 4; ++shift)
+                for (int32_t length = 0; length <= 19; ++length)
+                {
+                    const size_t first = shift + boxes.size() - 3;
+                    std::vector<int32_t> list, wanted;
+                    for (int32_t k = 0; k < length; ++k)
+                        list.push_back(int32_t((first + size_t(k)) % boxes.size()));
+                    for (int32_t index : list)
+                    {
+                        const bool scalar = TestPlanesAABBCount(boxes[size_t(index)], planes->data(), planeCount);
+                        EXPECT_EQ(IntersectAABBPlaneBlocks(boxes[size_t(index)], blocks, prepared), scalar) << planeCount << " planes, box " << index;
+                        if (scalar)
+                            wanted.push_back(index);
+                    }
+                    const int32_t kept = KeepIndicesInsidePlaneBlocks(list.data(), length, boxes.data(), blocks, prepared);
+                    ASSERT_EQ(std::vector<int32_t>(list.begin(), list.begin() + kept), wanted)
+                        << planeCount << " planes of set " << (planes == &distinct ? 0 : planes == &doubled ? 1 : 2) << ", " << length << " boxes from " << first;
+                    ++checked;
+                    keptOverall += kept;
+                    droppedOverall += length - kept;
+                }
+        }
+    EXPECT_EQ(checked, 3 * 21 * int(edgeCount + 4) * 20);
+    EXPECT_GT(keptOverall, 0);
+    EXPECT_GT(droppedOverall, 0);
+}
+
 TEST(PlaneTests, SphereAgainstBlocksAndDistanceOutside)
 {
     std::vector<Plane> planes = CubePlanes();
