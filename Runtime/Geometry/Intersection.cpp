@@ -127,9 +127,10 @@ struct SplatPlane
     __m128 nx, ny, nz, distance, ax, ay, az;
 };
 
-// The four-box loop of KeepIndicesInsidePlaneBlocks over boxes [i, count rounded down to four)
-// against `planeCount` splatted planes; with kPlanes (the count known when compiled) the plane
-// loop is unrolled. Returns the first box it left.
+// The four-box loop of KeepIndicesInsidePlaneBlocks over the boxes [0, count rounded down to
+// four) against `planeCount` splatted planes, adding those it keeps to `kept`; with kPlanes
+// (the count known when compiled) the plane loop is unrolled. Returns the first box it left
+// for the one-at-a-time loop.
 template<int kPlanes>
 int32_t KeepFoursInsidePlanes(int32_t* indices, int32_t count, const AABB* bounds, const SplatPlane* planes, int planeCount, int32_t& kept)
 {
@@ -194,9 +195,9 @@ int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB
     // Four boxes at a time, a box in each lane, against each plane's values splatted once for
     // the whole list: every box takes the operations of BlockHasBoxOutside in the same order,
     // so the answers are the same, and the planes' work is shared by four boxes instead of
-    // each box's values being splatted over four planes. A block's repeated last plane is
-    // tested once: testing a plane again changes no answer. A camera's six planes have a loop
-    // of their own.
+    // each box's values being splatted over four planes. A plane equal to the one before it
+    // (a block's repeated last plane) is tested once: testing a plane again changes no answer.
+    // A camera's six planes have a loop of their own.
     constexpr int kMaxSplatPlanes = 16;
     if (planeCount <= kMaxSplatPlanes)
     {

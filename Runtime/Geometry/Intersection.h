@@ -44,7 +44,8 @@ int PrepareOptimizedPlanes(const Plane* planes, int count, PlaneBlock* blocks);
 // planeCount is a multiple of 4; true for planeCount <= 0.
 bool IntersectAABBPlaneBlocks(const AABB& box, const PlaneBlock* blocks, int planeCount);
 // Keeps, in order, the indices whose boxes (bounds[index]) IntersectAABBPlaneBlocks
-// accepts; returns how many it kept.
+// accepts; returns how many it kept. Entries between that count and `count` may be
+// overwritten.
 int32_t KeepIndicesInsidePlaneBlocks(int32_t* indices, int32_t count, const AABB* bounds, const PlaneBlock* blocks, int planeCount);
 // sphere = (centre, radius).
 bool IntersectSpherePlaneBlocks(const Vector4f& sphere, const PlaneBlock* blocks, int planeCount);
