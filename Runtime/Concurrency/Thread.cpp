@@ -335,6 +335,15 @@ int Thread::GetCurrentProcessor()
     return s_PlatformCalls.getCurrentProcessor();
 }
 
+namespace
+{
+// The allowed set the calling thread's last move asked for and got: a processor is given back
+// only while the set is still that one, so that a set changed since (by the user or the
+// system) is never widened.
+thread_local uint64_t t_SetByLastMove[kThreadProcessorWords];
+thread_local bool t_HasSetByLastMove = false;
+}
+
 bool Thread::MoveCurrentThreadOffProcessor(int processor, int givenBack)
 {
     if (processor < 0 || processor >= kThreadProcessorWords * 64)
@@ -342,7 +351,8 @@ bool Thread::MoveCurrentThreadOffProcessor(int processor, int givenBack)
     uint64_t allowed[kThreadProcessorWords];
     if (s_PlatformCalls.getCurrentThreadProcessors(allowed) != 0)
         return false;
-    if (givenBack >= 0 && givenBack < kThreadProcessorWords * 64)
+    if (givenBack >= 0 && givenBack < kThreadProcessorWords * 64 && t_HasSetByLastMove &&
+        std::equal(allowed, allowed + kThreadProcessorWords, t_SetByLastMove))
         allowed[givenBack / 64] |= uint64_t(1) << (givenBack % 64);
     const uint64_t bit = uint64_t(1) << (processor % 64);
     uint64_t& word = allowed[processor / 64];
@@ -351,7 +361,11 @@ bool Thread::MoveCurrentThreadOffProcessor(int processor, int givenBack)
     word &= ~bit;
     if (std::all_of(allowed, allowed + kThreadProcessorWords, [](uint64_t other) { return other == 0; }))
         return false;
-    return s_PlatformCalls.setCurrentThreadProcessors(allowed) == 0;
+    if (s_PlatformCalls.setCurrentThreadProcessors(allowed) != 0)
+        return false;
+    std::copy(allowed, allowed + kThreadProcessorWords, t_SetByLastMove);
+    t_HasSetByLastMove = true;
+    return true;
 }
 
 void Thread::Sleep(double seconds)

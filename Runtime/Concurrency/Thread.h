@@ -104,7 +104,9 @@ public:
     // Takes `processor` out of the calling thread's allowed processors, so that it stops
     // sharing that processor with the thread running there. Adds none but `givenBack`, a
     // processor an earlier move of this thread took out (or -1), allowed again in the same
-    // change, so that a thread can follow the thread it avoids onto another processor.
+    // change, so that a thread can follow the thread it avoids onto another processor; only
+    // while the allowed set is still the one this thread's last move left, as a set changed
+    // since (by the user or the system) is kept, less `processor`.
     // Does nothing (false) when the processor is not allowed anyway (`givenBack` counted),
     // is the only one allowed, or the system cannot read or set the allowed processors.
     // Threads the caller starts later inherit the narrower set.

@@ -326,6 +326,9 @@ TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
         bool moved;
         std::vector<int> set;  // what the set call got; empty: not called
         int givenBack = -1;
+        // The set the earlier move that took `givenBack` out left; empty: `allowed`, the set
+        // unchanged since.
+        std::vector<int> leftByMove = {};
     } cases[] = {
         {"two allowed", {0, 1}, 0, false, false, true, {1}},
         {"the other of two", {0, 1}, 1, false, false, true, {0}},
@@ -344,6 +347,9 @@ TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
         {"the one given back is the one to leave", {1}, 0, false, false, true, {1}, 0},
         {"given back, but the processor to leave is not allowed", {1}, 2, false, false, false, {}, 0},
         {"given back past the largest set: nothing given", {0, 1}, 0, false, false, true, {1}, kThreadProcessorWords * 64},
+        {"given back, the set widened since: nothing given", {1, 2}, 2, false, false, true, {1}, 0, {1}},
+        {"given back, the set narrowed since: nothing given", {2}, 2, false, false, false, {}, 0, {1, 2}},
+        {"given back, the set moved since: nothing given", {2, 3}, 3, false, false, true, {2}, 0, {1, 2}},
     };
     for (const Case& c : cases)
     {
@@ -354,6 +360,18 @@ TEST(Thread, MovingOffAProcessorTakesOnlyThatOneOutOfTheAllowedSet)
         s_FakeProcessors.setFails = c.setFails;
         GetThreadPlatformCalls().getCurrentThreadProcessors = GetFakeProcessors;
         GetThreadPlatformCalls().setCurrentThreadProcessors = SetFakeProcessors;
+        if (c.givenBack >= 0 && c.givenBack < kThreadProcessorWords * 64)
+        {
+            // The earlier move of this thread that took `givenBack` out.
+            const FakeProcessors now = s_FakeProcessors;
+            std::memset(s_FakeProcessors.allowed, 0, sizeof(s_FakeProcessors.allowed));
+            for (int processor : c.leftByMove.empty() ? c.allowed : c.leftByMove)
+                s_FakeProcessors.allowed[processor / 64] |= uint64_t(1) << (processor % 64);
+            s_FakeProcessors.allowed[c.givenBack / 64] |= uint64_t(1) << (c.givenBack % 64);
+            s_FakeProcessors.getFails = s_FakeProcessors.setFails = false;
+            ASSERT_TRUE(Thread::MoveCurrentThreadOffProcessor(c.givenBack)) << c.what;
+            s_FakeProcessors = now;
+        }
         EXPECT_EQ(Thread::MoveCurrentThreadOffProcessor(c.processor, c.givenBack), c.moved) << c.what;
         ResetThreadPlatformCalls();
         EXPECT_EQ(s_FakeProcessors.sets, c.set.empty() ? 0 : 1) << c.what;

@@ -1871,8 +1871,11 @@ std::atomic<uint64_t> s_AffinitySetAsked{0};
 std::atomic<uint64_t> s_AffinityAllowed{0};
 std::atomic<bool> s_AffinitySetByRenderThread{false};
 std::atomic<int> s_StarterProcessor{7};
-// The test thread's asks for its processor once it is on another than 7.
+// The test thread's asks for its processor once it is on another than 7, and all of them.
 std::atomic<int> s_StarterAsksAfterMove{0};
+std::atomic<int> s_StarterAsks{0};
+// Whether the set call fails, leaving the allowed set as it was.
+std::atomic<bool> s_AffinitySetRefused{false};
 void ResetAffinityFakes()
 {
     s_AffinitySets = 0;
@@ -1881,6 +1884,8 @@ void ResetAffinityFakes()
     s_AffinitySetByRenderThread = false;
     s_StarterProcessor = 7;
     s_StarterAsksAfterMove = 0;
+    s_StarterAsks = 0;
+    s_AffinitySetRefused = false;
 }
 int OnStarterProcessorOrFive()
 {
@@ -1889,6 +1894,7 @@ int OnStarterProcessorOrFive()
     const int processor = s_StarterProcessor;
     if (processor != 7)
         ++s_StarterAsksAfterMove;
+    ++s_StarterAsks;
     return processor;
 }
 int GetFakeAllowedProcessors(uint64_t* bits)
@@ -1900,9 +1906,11 @@ int GetFakeAllowedProcessors(uint64_t* bits)
 int NoteAffinitySet(const uint64_t* bits)
 {
     s_AffinitySetAsked = bits[0];
-    s_AffinityAllowed = bits[0];
     s_AffinitySetByRenderThread = !CurrentThreadIsMainThread();
     ++s_AffinitySets;
+    if (s_AffinitySetRefused)
+        return 1;
+    s_AffinityAllowed = bits[0];
     return 0;
 }
 void UseAffinityFakes()
@@ -1965,5 +1973,59 @@ TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorItsStarterMovesTo)
     client->Finish();
     EXPECT_EQ(s_AffinitySets, 2);
     EXPECT_EQ(real->GetViewport(), (RectInt{1, 2, 3, 4}));
+    delete client;
+}
+
+// The starter moving on: each time the render thread leaves the starter's new processor and
+// gives back the one it left last; a move the system refuses is asked once, keeps what was
+// left out to give back, and a later move works from the set the system kept.
+TEST_F(GfxDeviceClientTest, TheRenderThreadFollowsItsStarterFromProcessorToProcessor)
+{
+    PlatformCallsReset reset;
+    UseAffinityFakes();
+    GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
+    UploadRecordingDevice* real = s_LastDevice;
+    ASSERT_NE(real, nullptr);
+    client->Finish();
+    ASSERT_EQ(s_AffinityAllowed, uint64_t(1) << 5);
+
+    const uint64_t five = uint64_t(1) << 5, six = uint64_t(1) << 6, seven = uint64_t(1) << 7;
+    struct Step
+    {
+        const char* what;
+        int starter;
+        bool refused;
+        int sets;          // set calls so far
+        uint64_t asked;    // the last set asked for
+        uint64_t allowed;  // the render thread's set afterwards
+        uint64_t changedTo = 0;  // the render thread's set as someone else changed it before
+    } steps[] = {
+        {"onto the render thread's processor", 5, false, 2, seven, seven},
+        {"back where it started", 7, false, 3, five, five},
+        {"onto it again, the move refused", 5, true, 4, seven, five},
+        {"still there: the refused move is not asked again", 5, false, 4, seven, five},
+        {"onto one the render thread may not use: nothing asked", 6, false, 4, seven, five},
+        {"onto it again: the one left first is given back", 5, false, 5, seven, seven},
+        {"on in a set changed elsewhere: the change is kept", 7, false, 6, six, six, six | seven},
+    };
+    static std::atomic<int> asksWanted{0};
+    // Each answer waits until the starter's wait has yielded twice in this step, so that what
+    // it noted at the first yield is there for the render thread to see.
+    real->finishHook = [](void*) { SpinUntil([] { return s_StarterAsks >= asksWanted; }); };
+    for (const Step& step : steps)
+    {
+        s_StarterProcessor = step.starter;
+        s_AffinitySetRefused = step.refused;
+        if (step.changedTo != 0)
+            s_AffinityAllowed = step.changedTo;
+        asksWanted = s_StarterAsks + 2;
+        client->Finish();
+        EXPECT_GE(s_StarterAsks, asksWanted) << step.what;
+        EXPECT_EQ(s_AffinitySets, step.sets) << step.what;
+        EXPECT_EQ(s_AffinitySetAsked, step.asked) << step.what;
+        EXPECT_EQ(s_AffinityAllowed, step.allowed) << step.what;
+    }
+    real->finishHook = nullptr;
+    EXPECT_TRUE(s_AffinitySetByRenderThread);
     delete client;
 }
