@@ -811,9 +811,10 @@ void SpeedTreeWind::AdvanceInScalars(double time, double dt)
 
 #if NUVRO_WIND_SIXTEEN_LANES
 // The kept parts as the scalar form makes them, in lanes: the direction and anchor row in
-// four-float lanes, every sample from the kept curve points in two rows, picked into each
-// table row, and the phases picked into their components; a row holding both is picked from
-// its samples' row and the phases in one step and stored once.
+// four-float lanes, every sample from the kept curve points in two rows (the second table
+// row's at their own lanes, stored as they are made, the other rows' picked into them), and
+// the phases picked into their components; a row holding both is picked from its samples' row
+// and the phases in one step and stored once.
 NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
 {
     if (time >= m_dSettledFrom)
