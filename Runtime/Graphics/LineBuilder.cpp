@@ -340,7 +340,8 @@ float PreparePointsAndNormals(LinePoints& line, const Matrix4x4f& build, const V
         }
     }
     transformed += LineBuilderLanes::TransformPoints(line, build, positions + transformed, positionCount - transformed, first + transformed);
-    // The positions that do not fill a last block: one more block that ends at the last
+    // The positions that do not fill a last block, where the pass above has not taken them (a
+    // loop, or an open line shorter than two blocks): one more block that ends at the last
     // position, over positions already transformed, which it writes again with the same bits.
     if (transformed < positionCount && positionCount >= lanes)
         transformed = positionCount - lanes +
