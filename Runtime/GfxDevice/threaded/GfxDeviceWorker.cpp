@@ -171,10 +171,7 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
     // The two threads hand batches to each other and wait for each other's answers: packed
     // on one processor, each wait lasts until the other has had its turn there.
-    const int writer = worker->m_WriterProcessor.load(std::memory_order_relaxed);
-    worker->m_FollowedWriterProcessor = writer;
-    if (Thread::MoveCurrentThreadOffProcessor(writer))
-        worker->m_AvoidedProcessor = writer;
+    worker->LeaveWriterProcessor(worker->m_WriterProcessor.load(std::memory_order_relaxed));
     worker->m_Device->AcquireThreadOwnership();
     SetGfxDeviceRenderThread(Thread::GetCurrentThreadID());
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_Device))
@@ -231,13 +228,22 @@ void GfxDeviceWorker::FollowWriterProcessor()
     if (writer == m_FollowedWriterProcessor) [[likely]]
         return;
     // Only the render thread moves; commands run on the calling thread without one.
-    if (!m_HasRenderThreadID.load(std::memory_order_acquire) || !Thread::EqualThreadID(m_RenderThreadID, Thread::GetCurrentThreadID()))
-        return;
+    if (RunsOnRenderThread())
+        LeaveWriterProcessor(writer);
+}
+
+void GfxDeviceWorker::LeaveWriterProcessor(int writer)
+{
     // Acted on once, moved or not, so that a move the system refuses is not asked again
     // at every signal.
     m_FollowedWriterProcessor = writer;
     if (Thread::MoveCurrentThreadOffProcessor(writer, m_AvoidedProcessor))
         m_AvoidedProcessor = writer;
+}
+
+bool GfxDeviceWorker::RunsOnRenderThread() const
+{
+    return m_HasRenderThreadID.load(std::memory_order_acquire) && Thread::EqualThreadID(m_RenderThreadID, Thread::GetCurrentThreadID());
 }
 
 void GfxDeviceWorker::QueueProgramCreation(GfxProgramCreationJob* job)
@@ -254,7 +260,7 @@ void GfxDeviceWorker::ServeWhileWaitingForUpload(const void* worker)
 {
     GfxDeviceWorker* self = static_cast<GfxDeviceWorker*>(const_cast<void*>(worker));
     // Every worker's callback is listed; only the thread's own worker serves.
-    if (self->m_HasRenderThreadID.load(std::memory_order_acquire) && Thread::EqualThreadID(self->m_RenderThreadID, Thread::GetCurrentThreadID()))
+    if (self->RunsOnRenderThread())
         self->ServeProgramCreations();
 }
 

@@ -120,6 +120,11 @@ private:
     // another processor, the render thread leaves that one instead of the one it left
     // before, so that the two stop sharing a processor. A load and a comparison otherwise.
     void FollowWriterProcessor();
+    // The render thread leaves `writer`, the processor it left before (if any) allowed again,
+    // and notes both.
+    void LeaveWriterProcessor(int writer);
+    // Whether the calling thread is this worker's render thread (false before it started).
+    bool RunsOnRenderThread() const;
     // The answer to a synchronous command: the caller's wait ends.
     void SignalCompletion()
     {
