@@ -545,8 +545,11 @@ template<int J>
     DebugAssert(0 < count && count < kLanes);
     Lanes quads[4];
     InterleaveQuads(rows[0], rows[1], rows[2], rows[3], quads);
+    // The points' floats are addressed from the first point's, as one run: indexing past
+    // the four floats of one point is out of that point's bounds.
+    float* const first = line.points[to];
     for (int j = 0; j < 4; ++j)
-        StoreFirstLanes(line.points[to] + j * kLanes, quads[j], std::clamp(4 * count - j * kLanes, 0, kLanes));
+        StoreFirstLanes(first + j * kLanes, quads[j], std::clamp(4 * count - j * kLanes, 0, kLanes));
 }
 
 // The build matrix applied to positions first.. of as many whole blocks as fit in `count`.
