@@ -208,13 +208,11 @@ private:
     // The phases, the table and the kept rows below start on 64-byte lines, so that each of
     // the lane form's loads and stores (up to 64 bytes) lies within one line wherever the
     // record is placed: one split across two lines waits, and one across two pages made an
-    // advance up to 1.7 times as slow.
+    // advance up to 1.7 times as slow. The four lanes past the table that the store of its last
+    // row masks off lie in the padding before the kept rows' line, which no field shares.
     alignas(64) float m_afPhaseStep[10] = {};
     alignas(64) float m_afPhase[10] = {};
     alignas(64) float m_afShaderTable[4 * kWindVectorCount] = {};
-    // Under the four lanes past the table that the store of its last row masks off, so that no
-    // other field shares the line that store covers; nothing reads or writes it.
-    float m_afTableTail[4] = {};
 
     // What an enabled advance keeps between advances, for a game whose wind settings stay:
     // - while m_bKept, the table holds the components made from the parameters alone, and
