@@ -827,18 +827,11 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
 }
 
 // The mitre offsets of kLanes points i.. (joints i - 1..), between their normals a = i..
-// and b = i + 1.., in the arithmetic of the joint-by-joint form, before CutMitreBlock cuts
-// them to `limit`. The last lane of `previousSb` is the slope of normal i; it becomes the
-// slopes of normals i + 1.., for the block after.
-[[gnu::always_inline]] inline void UncutMitreBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& limit, Lanes& offset0, Lanes& offset1)
+// and b = i + 1.. whose slopes are sa and sb, in the arithmetic of the joint-by-joint form,
+// before CutMitreBlock cuts them to `limit`.
+[[gnu::always_inline]] inline void UncutMitreOffsets(const LinePoints& line, int32_t i, Lanes a0, Lanes a1, Lanes b0, Lanes b1, Lanes sa, Lanes sb,
+                                                     Lanes& limit, Lanes& offset0, Lanes& offset1)
 {
-    Lanes a0, a1, b0, b1;
-    LoadNormalLanes(line, i, a0, a1);
-    LoadNormalLanes(line, i + 1, b0, b1);
-    const Lanes sb = SlopeLanes(b0, b1);
-    const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
-    previousSb = sb;
-
     const Lanes ratios = LoadLanes(line.widthRatios + (i - 1));
     limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
     const Lanes ca = -a1 + sa * a0;
@@ -851,6 +844,39 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     const Mask meets = AbsLanes(sa - sb) >= 1e-5f;
     offset0 = meets ? -a0 + f * (x + a0) : -a0;
     offset1 = meets ? -a1 + f * (meetY + a1) : -a1;
+}
+
+// UncutMitreOffsets of the block from i, for blocks in a row: the last lane of
+// `previousSb` is the slope of normal i; it becomes the slopes of normals i + 1.., for the
+// block after.
+[[gnu::always_inline]] inline void UncutMitreBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& limit, Lanes& offset0, Lanes& offset1)
+{
+    Lanes a0, a1, b0, b1;
+    LoadNormalLanes(line, i, a0, a1);
+    LoadNormalLanes(line, i + 1, b0, b1);
+    const Lanes sb = SlopeLanes(b0, b1);
+    const Lanes sa = Shuffle<UpOneLane>(previousSb, sb);
+    previousSb = sb;
+    UncutMitreOffsets(line, i, a0, a1, b0, b1, sa, sb, limit, offset0, offset1);
+}
+
+// UncutMitreBlock for the writer's blocks. In sixteen lanes each block works out both
+// slopes from its own normals: one division more than moving the block before's second
+// slopes up a lane, but the meeting point's division then waits on two slope divisions
+// side by side instead of a division, its clamp and a two-vector shuffle in a row. The
+// narrower forms, whose sixteen registers the writer's carried vectors already fill, keep
+// the shift: there the division costs more than it spares. The same slopes either way.
+[[gnu::always_inline]] inline void WriterUncutMitreBlock(const LinePoints& line, int32_t i, Lanes& previousSb, Lanes& limit, Lanes& offset0, Lanes& offset1)
+{
+    if constexpr (kLanes == 16)
+    {
+        Lanes a0, a1, b0, b1;
+        LoadNormalLanes(line, i, a0, a1);
+        LoadNormalLanes(line, i + 1, b0, b1);
+        UncutMitreOffsets(line, i, a0, a1, b0, b1, SlopeLanes(a0, a1), SlopeLanes(b0, b1), limit, offset0, offset1);
+    }
+    else
+        UncutMitreBlock(line, i, previousSb, limit, offset0, offset1);
 }
 
 // Mitre offsets longer than `limit` cut down to it.
@@ -943,17 +969,18 @@ int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t
     // division start from offsets finished a block before instead of waiting at the end of
     // the offsets' own chain of divisions.
     Lanes previousSb = FirstSlopesBefore(line, i);
-    Lanes offsetX, offsetY;
-    MitreOffsetBlock(line, i, previousSb, offsetX, offsetY);
+    Lanes offsetX, offsetY, firstLimit;
+    WriterUncutMitreBlock(line, i, previousSb, firstLimit, offsetX, offsetY);
+    CutMitreBlock(firstLimit, offsetX, offsetY);
     Lanes uncutX = {}, uncutY = {}, uncutLimit = {};
     if (i + 2 * kLanes <= end)
-        UncutMitreBlock(line, i + kLanes, previousSb, uncutLimit, uncutX, uncutY);
+        WriterUncutMitreBlock(line, i + kLanes, previousSb, uncutLimit, uncutX, uncutY);
     for (; i + kLanes <= end; i += kLanes)
     {
         Lanes nextOffsetX = uncutX, nextOffsetY = uncutY;
         const Lanes nextLimit = uncutLimit;
         if (i + 3 * kLanes <= end)
-            UncutMitreBlock(line, i + 2 * kLanes, previousSb, uncutLimit, uncutX, uncutY);
+            WriterUncutMitreBlock(line, i + 2 * kLanes, previousSb, uncutLimit, uncutX, uncutY);
         if (i + 2 * kLanes <= end)
             CutMitreBlock(nextLimit, nextOffsetX, nextOffsetY);
         // Without width factors the factor of 1 is left out: a product times 1 is itself,
