@@ -151,7 +151,6 @@ void BM_CoroutineResumePass(benchmark::State& state)
         behaviour->StopAllCoroutines();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_CoroutineResumePass);
 
 void BM_DirectResume(benchmark::State& state)
 {
@@ -163,7 +162,10 @@ void BM_DirectResume(benchmark::State& state)
             enumerator->m_Handle.resume();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_DirectResume);
+// A spell of the shared host's load that catches one side's single run and not the
+// other's moves this ratio by more than its margin, so the two run in alternating rounds
+// and see the same load; the reporter takes each side's median.
+const bool s_ResumeRowsRegistered = (RegisterAlternatingRounds({{"BM_CoroutineResumePass", &BM_CoroutineResumePass}, {"BM_DirectResume", &BM_DirectResume}}), true);
 } // namespace
 
 int main(int argc, char** argv)

@@ -223,7 +223,6 @@ void BM_EngineSyncMovedTransforms(benchmark::State& state)
     for (GameObject* gameObject : objects)
         DestroyGameObjectWithComponents(gameObject);
 }
-BENCHMARK(BM_EngineSyncMovedTransforms);
 
 b2Body* MakeLibraryBox(b2World& world, const b2Vec2& position, b2BodyType type, float halfWidth, float halfHeight)
 {
@@ -271,7 +270,13 @@ void BM_LibrarySetMovedBodies(benchmark::State& state)
     for (GameObject* gameObject : objects)
         DestroyGameObjectWithComponents(gameObject);
 }
-BENCHMARK(BM_LibrarySetMovedBodies);
+
+// The sync pair is bound by memory more than the anchor is, so a spell of the shared host's
+// load that catches one side's single run and not the other's moves its ratio by more than
+// its margin; the two run in alternating rounds and see the same load, and the reporter
+// takes each side's median.
+const bool s_SyncRowsRegistered =
+    (RegisterAlternatingRounds({{"BM_EngineSyncMovedTransforms", &BM_EngineSyncMovedTransforms}, {"BM_LibrarySetMovedBodies", &BM_LibrarySetMovedBodies}}), true);
 
 // 1,000 unit boxes on a grid of pitch 0.9, so neighbours overlap.
 Polygon2D UnitedBoxOutlines()
