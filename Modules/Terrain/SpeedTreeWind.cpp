@@ -521,6 +521,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_vDirectionStart = m_vDirection;
         m_vMidDirection = NormalizedOrZero((m_vDirection + direction) * 0.5f);
         m_uDirectionSpan = SpanOf(m_dDirectionStartTime, m_dDirectionEndTime);
+        m_bDirectionRunItsCourse = false;
     }
     if (wind.w != m_fTargetStrength)
     {
@@ -614,6 +615,7 @@ void SpeedTreeWind::KeepParameterComponents()
     m_iSegmentLow = m_iSegmentHigh = -1;
     m_bSampled = false;
     m_bAnchorKept = false;
+    m_bDirectionRunItsCourse = false;
     m_dSettledFrom = kNotSettled;
     m_bKept = true;
 }
@@ -699,6 +701,7 @@ void SpeedTreeWind::KeepDirectionAndAnchor(const Vector3f& blended)
     m_afBlendedDirection[1] = blended.y;
     m_afBlendedDirection[2] = blended.z;
     m_bAnchorKept = true;
+    m_bDirectionRunItsCourse = false;
 }
 
 // The scalar form's samples of every curve at the table strength, with what is made from
@@ -827,19 +830,26 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     const __m128d starts = _mm_setr_pd(m_dDirectionStartTime, m_dStrengthStartTime);
     const __m128d ends = _mm_setr_pd(m_dDirectionEndTime, m_dStrengthEndTime);
     const __m128d quotients = _mm_div_pd(_mm_sub_pd(_mm_set1_pd(time), starts), _mm_sub_pd(ends, starts));
-    const float u = m_uDirectionSpan != kNoSpan
-                        ? TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients, m_uDirectionSpan == kFinitePositiveSpan)
-                        : 1.0f;
-    // The blend of BlendedDirection in the first three lanes (the fourth, which no sum or
-    // comparison reads, is NaN for a NaN weight).
-    const DirectionBlend blend = DirectionBlendAt(u);
-    __m128 from = LoadDirection(m_vMidDirection), to = LoadDirection(m_vTargetDirection);
-    if (blend.firstHalf)
+    // The direction's fraction, and whether the direction has run its course (no span, or a
+    // finite positive one from its end on; a NaN time has not): then the fraction is 1 and the
+    // blend the one at the end, which an advance that has kept it once leaves alone. An advance
+    // at a time back before the end takes its fraction again.
+    float u = 1.0f;
+    bool courseRun = true;
+    if (m_uDirectionSpan == kFinitePositiveSpan)
     {
-        to = from;
-        from = LoadDirection(m_vDirectionStart);
+        if (!(time >= m_dDirectionEndTime))
+        {
+            u = TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients, true);
+            courseRun = false;
+        }
     }
-    const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - blend.h)), _mm_mul_ps(to, _mm_set1_ps(blend.h)));
+    else if (m_uDirectionSpan != kNoSpan)
+    {
+        u = TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients, false);
+        courseRun = false;
+    }
+    const bool blendKept = courseRun && m_bDirectionRunItsCourse;
     m_fStrength = m_uStrengthSpan != kNoSpan ? SmoothedStrength(TransitionFractionAt(time, m_dStrengthStartTime, m_dStrengthEndTime,
                                                                                      _mm_unpackhi_pd(quotients, quotients), m_uStrengthSpan == kFinitePositiveSpan))
                                              : m_fTargetStrength;
@@ -850,29 +860,45 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     DebugAssert(SameBits(strength, TableStrength(m_fStrength)));
     float* table = m_afShaderTable;
 
-    const __m128i sameDirection = _mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afBlendedDirection)));
-    if (!m_bAnchorKept || (_mm_movemask_epi8(sameDirection) & 0xFFF) != 0xFFF)
+    DebugAssert(!blendKept || (m_bAnchorKept && SameBits(BlendedDirection(1.0f).x, m_afBlendedDirection[0]) &&
+                               SameBits(BlendedDirection(1.0f).y, m_afBlendedDirection[1]) && SameBits(BlendedDirection(1.0f).z, m_afBlendedDirection[2])));
+    if (!blendKept)
     {
-        const __m128 direction = NormalizedOrZeroByBranch(blendedLanes);
-        if (!m_bAnchorFixed)
+        // The blend of BlendedDirection in the first three lanes (the fourth, which no sum or
+        // comparison reads, is NaN for a NaN weight).
+        const DirectionBlend blend = DirectionBlendAt(u);
+        __m128 from = LoadDirection(m_vMidDirection), to = LoadDirection(m_vTargetDirection);
+        if (blend.firstHalf)
         {
-            // Adding -0 keeps every x and z as it is, +0 and NaN included.
-            const __m128 offsetDirection = _mm_add_ps(direction, _mm_setr_ps(-0.0f, m_sParams.m_fAnchorOffset, -0.0f, -0.0f));
-            __m128 length;
-            const __m128 anchorDirection = NormalizedOrZeroLanes(offsetDirection, length);
-            const float distance = m_fMaxBranchLevel1Length * m_sParams.m_fAnchorDistanceScale;
-            const __m128 anchor = _mm_add_ps(_mm_loadu_ps(&BranchWindAnchor0), _mm_mul_ps(anchorDirection, _mm_set1_ps(distance)));
-            __m128 anchorLength;
-            const __m128 anchorUnit = NormalizedOrZeroLanes(anchor, anchorLength);
-            const __m128 keptLength = _mm_and_ps(anchorLength, _mm_cmpgt_ss(anchorLength, _mm_setzero_ps()));
-            _mm_storeu_ps(table + kAnchorComponent, _mm_insert_ps(anchorUnit, keptLength, 0x30));
+            to = from;
+            from = LoadDirection(m_vDirectionStart);
         }
-        _mm_storel_pi(reinterpret_cast<__m64*>(table), direction);
-        _mm_store_ss(table + 2, _mm_movehl_ps(direction, direction));
-        _mm_storel_pi(reinterpret_cast<__m64*>(&m_vDirection.x), direction);
-        _mm_store_ss(&m_vDirection.z, _mm_movehl_ps(direction, direction));
-        _mm_storeu_ps(m_afBlendedDirection, blendedLanes);
-        m_bAnchorKept = true;
+        const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - blend.h)), _mm_mul_ps(to, _mm_set1_ps(blend.h)));
+        const __m128i sameDirection = _mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afBlendedDirection)));
+        if (!m_bAnchorKept || (_mm_movemask_epi8(sameDirection) & 0xFFF) != 0xFFF)
+        {
+            const __m128 direction = NormalizedOrZeroByBranch(blendedLanes);
+            if (!m_bAnchorFixed)
+            {
+                // Adding -0 keeps every x and z as it is, +0 and NaN included.
+                const __m128 offsetDirection = _mm_add_ps(direction, _mm_setr_ps(-0.0f, m_sParams.m_fAnchorOffset, -0.0f, -0.0f));
+                __m128 length;
+                const __m128 anchorDirection = NormalizedOrZeroLanes(offsetDirection, length);
+                const float distance = m_fMaxBranchLevel1Length * m_sParams.m_fAnchorDistanceScale;
+                const __m128 anchor = _mm_add_ps(_mm_loadu_ps(&BranchWindAnchor0), _mm_mul_ps(anchorDirection, _mm_set1_ps(distance)));
+                __m128 anchorLength;
+                const __m128 anchorUnit = NormalizedOrZeroLanes(anchor, anchorLength);
+                const __m128 keptLength = _mm_and_ps(anchorLength, _mm_cmpgt_ss(anchorLength, _mm_setzero_ps()));
+                _mm_storeu_ps(table + kAnchorComponent, _mm_insert_ps(anchorUnit, keptLength, 0x30));
+            }
+            _mm_storel_pi(reinterpret_cast<__m64*>(table), direction);
+            _mm_store_ss(table + 2, _mm_movehl_ps(direction, direction));
+            _mm_storel_pi(reinterpret_cast<__m64*>(&m_vDirection.x), direction);
+            _mm_store_ss(&m_vDirection.z, _mm_movehl_ps(direction, direction));
+            _mm_storeu_ps(m_afBlendedDirection, blendedLanes);
+            m_bAnchorKept = true;
+        }
+        m_bDirectionRunItsCourse = courseRun;
     }
 
     if (!m_bSampled || !SameBits(strength, m_fSampledStrength))

@@ -712,6 +712,47 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
              });
          },
          {{0.0}, {0.0, true, Vector4f(0, 0, -1, 0.8f)}, {0.7}, {8.0}}},
+        {"a turn that ends while the strength still rises: advances past its end, a time back inside it and NaN, parameters changed "
+         "past its end",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_fMaxBranchLevel1Length = 2.0f;
+                 parameters.BranchWindAnchor1 = 1.0f;
+             });
+         },
+         {{0.0},
+          {0.0, true, Vector4f(0, 0, 1, 0.9f)},
+          {1.0},
+          {2.0},
+          {2.5},
+          {1.5},
+          {3.0},
+          {3.5, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fAnchorOffset = 0.5f; }},
+          {4.0},
+          {double(NAN)},
+          {4.2},
+          {4.2, true, Vector4f(0, 0, 1, 0.1f)},
+          {4.5},
+          {12.0}}},
+        {"a turn without duration while the strength rises, then another",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                 parameters.m_sParams.m_fDirectionResponse = 0.0f;
+                 parameters.m_fMaxBranchLevel1Length = 2.0f;
+                 parameters.BranchWindAnchor1 = 1.0f;
+             });
+         },
+         {{0.0},
+          {0.0, true, Vector4f(0, 0, 1, 0.9f)},
+          {0.5},
+          {1.0},
+          {1.5, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fAnchorOffset = 0.5f; }},
+          {2.0},
+          {2.0, true, Vector4f(0.6f, 0.0f, -0.8f, 0.9f)},
+          {2.5},
+          {3.0}}},
         {"parameters changed under a settled wind",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);

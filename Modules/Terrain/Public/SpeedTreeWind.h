@@ -247,6 +247,11 @@ private:
     bool m_bKept = false;
     bool m_bSampled = false;
     bool m_bAnchorKept = false;
+    // The direction has run its course and the kept blend, direction and anchor row are those at
+    // its end, so the lane form's advances from its end on leave them alone. Setting another
+    // direction, keeping the parameter components again, or the scalar form writing another
+    // blend clears it.
+    bool m_bDirectionRunItsCourse = false;
     // The anchor row is made with the parameter components, the direction not reaching it.
     bool m_bAnchorFixed = false;
     // Both twitch frequencies' kept points are at least twice the smallest twitch frequency, so
