@@ -102,6 +102,14 @@ uint8_t SpanOf(double start, double end)
     return span > 0.0 && span < std::numeric_limits<double>::infinity() ? kFinitePositiveSpan : kOtherSpan;
 }
 
+// The reciprocal of a finite positive span where it is a normal number, so that a product by it
+// lies within a unit in its last place of the quotient by the span; zero otherwise.
+double SpanReciprocal(double start, double end)
+{
+    const double reciprocal = 1.0 / (end - start);
+    return SpanOf(start, end) == kFinitePositiveSpan && std::isnormal(reciprocal) ? reciprocal : 0.0;
+}
+
 // The settled-from time of a wind that has not settled: no time compares at least equal to it.
 constexpr double kNotSettled = std::numeric_limits<double>::quiet_NaN();
 
@@ -438,24 +446,43 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
                               _mm512_maskz_permutexvar_ps(kPhaseLanes[row].mask, _mm512_loadu_si512(kPhaseLanes[row].source), phaseLanes));
 }
 
-// TransitionFraction from the quotient in the first lane, its clamp taken by predicted
-// branches where the times alone settle it. For a transition of finite positive span, the
-// differences from the start round monotonically, so from the start to the end the quotient
-// lies in [0, 1] and is its own clamp, and from the end on it is at least 1 (an infinite time
-// included). So a transition under way waits for the division but not for the clamp, and one
-// that has run its course waits for neither; other times and transitions clamp as std::clamp
-// does (NaN kept). Whether the span is finite and positive was worked out when the transition
-// started (SpanOf), so no test of the times waits for their loads here.
-NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, double end, __m128d quotient, bool finitePositiveSpan)
+// Whether a product q, at least 0 and within three units in its last place of a quotient, rounds
+// to the same float as that quotient: q is a float's normal number of at most 1, and its 29 bits
+// below a float's precision lie more than eight units from half a float's unit in the last place,
+// where rounding to the nearest float turns (so no rounding turn lies between the two).
+NUVRO_WIND_SIXTEEN_INLINE bool RoundsAsTheQuotient(double q)
+{
+    constexpr uint64_t kHalfFloatUnit = uint64_t(1) << 28;
+    constexpr uint64_t kMargin = 8;
+    constexpr uint64_t kLeastNormal = std::bit_cast<uint64_t>(double(std::numeric_limits<float>::min()));
+    const uint64_t bits = std::bit_cast<uint64_t>(q);
+    const bool normalUpToOne = bits - kLeastNormal <= std::bit_cast<uint64_t>(1.0) - kLeastNormal;
+    return normalUpToOne && ((bits - kHalfFloatUnit + kMargin) & (2 * kHalfFloatUnit - 1)) >= 2 * kMargin;
+}
+
+// TransitionFraction from the product of the time since the start and the span's kept
+// reciprocal, its clamp taken by predicted branches where the times alone settle it. For a
+// transition of finite positive span, the differences from the start round monotonically, so
+// from the start to the end the quotient lies in [0, 1] and is its own clamp, and from the end on
+// it is at least 1 (an infinite time included). The product lies within three units in the last
+// place of the quotient (the reciprocal is a normal number, or zero where it would not be), so
+// where RoundsAsTheQuotient holds it gives the quotient's float without waiting for a division.
+// Other times and transitions, and a product near a rounding turn, take TransitionFraction
+// itself. Whether the span is finite and positive was worked out when the transition started
+// (SpanOf), so no test of the times waits for their loads here.
+NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, double end, double product, bool finitePositiveSpan)
 {
     if (finitePositiveSpan)
     {
         if (time >= end)
             return 1.0f;
-        if (time >= start)
-            return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), quotient));
+        if (time >= start && RoundsAsTheQuotient(product))
+        {
+            DebugAssert(SameBits(float(product), TransitionFraction(time, start, end)));
+            return float(product);
+        }
     }
-    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_min_sd(_mm_set_sd(1.0), _mm_max_sd(_mm_setzero_pd(), quotient))));
+    return TransitionFraction(time, start, end);
 }
 
 // A direction in the first three lanes, zero in the fourth.
@@ -521,6 +548,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_vDirectionStart = m_vDirection;
         m_vMidDirection = NormalizedOrZero((m_vDirection + direction) * 0.5f);
         m_uDirectionSpan = SpanOf(m_dDirectionStartTime, m_dDirectionEndTime);
+        m_adSpanReciprocals[0] = SpanReciprocal(m_dDirectionStartTime, m_dDirectionEndTime);
         m_bDirectionRunItsCourse = false;
     }
     if (wind.w != m_fTargetStrength)
@@ -532,6 +560,7 @@ void SpeedTreeWind::SetDirectionAndStrength(const Vector4f& wind)
         m_fStrengthStart = m_fStrength;
         m_fTargetStrength = wind.w;
         m_uStrengthSpan = SpanOf(m_dStrengthStartTime, m_dStrengthEndTime);
+        m_adSpanReciprocals[1] = SpanReciprocal(m_dStrengthStartTime, m_dStrengthEndTime);
         auto inUnitRange = [](float strength) { return strength >= 0.0f && strength <= 1.0f; };
         m_bStrengthsInUnitRange = inUnitRange(m_fStrengthStart) && inUnitRange(m_fTargetStrength);
         m_dSettledFrom = kNotSettled;
@@ -825,11 +854,10 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
         return;
     }
-    // Both transitions' quotients in one division, each fraction taken from its own by
-    // TransitionFractionAt.
+    // Both transitions' products of the time since their start and their span's reciprocal in one
+    // multiplication, each fraction taken from its own by TransitionFractionAt.
     const __m128d starts = _mm_setr_pd(m_dDirectionStartTime, m_dStrengthStartTime);
-    const __m128d ends = _mm_setr_pd(m_dDirectionEndTime, m_dStrengthEndTime);
-    const __m128d quotients = _mm_div_pd(_mm_sub_pd(_mm_set1_pd(time), starts), _mm_sub_pd(ends, starts));
+    const __m128d products = _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(time), starts), _mm_load_pd(m_adSpanReciprocals));
     // The direction's fraction, and whether the direction has run its course (no span, or a
     // finite positive one from its end on; a NaN time has not): then the fraction is 1 and the
     // blend the one at the end, which an advance that has kept it once leaves alone. An advance
@@ -840,20 +868,23 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     {
         if (!(time >= m_dDirectionEndTime))
         {
-            u = TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients, true);
+            u = TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, _mm_cvtsd_f64(products), true);
             courseRun = false;
         }
     }
     else if (m_uDirectionSpan != kNoSpan)
     {
-        u = TransitionFractionAt(time, m_dDirectionStartTime, m_dDirectionEndTime, quotients, false);
+        u = TransitionFraction(time, m_dDirectionStartTime, m_dDirectionEndTime);
         courseRun = false;
     }
     const bool blendKept = courseRun && m_bDirectionRunItsCourse;
     m_fStrength = m_uStrengthSpan != kNoSpan ? SmoothedStrength(TransitionFractionAt(time, m_dStrengthStartTime, m_dStrengthEndTime,
-                                                                                     _mm_unpackhi_pd(quotients, quotients), m_uStrengthSpan == kFinitePositiveSpan))
+                                                                                     _mm_cvtsd_f64(_mm_unpackhi_pd(products, products)),
+                                                                                     m_uStrengthSpan == kFinitePositiveSpan))
                                              : m_fTargetStrength;
     DebugAssert(m_uDirectionSpan == SpanOf(m_dDirectionStartTime, m_dDirectionEndTime) && m_uStrengthSpan == SpanOf(m_dStrengthStartTime, m_dStrengthEndTime));
+    DebugAssert(SameBits(m_adSpanReciprocals[0], SpanReciprocal(m_dDirectionStartTime, m_dDirectionEndTime)) &&
+                SameBits(m_adSpanReciprocals[1], SpanReciprocal(m_dStrengthStartTime, m_dStrengthEndTime)));
     // A blend of two strengths in [0, 1] stays in [0, 1] (see m_bStrengthsInUnitRange), so its
     // clamp is left out by a predicted branch and waits for nothing.
     const float strength = m_bStrengthsInUnitRange ? m_fStrength : TableStrength(m_fStrength);

@@ -812,6 +812,68 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
     }
 }
 
+// Under way, a transition's fraction is the float of the time since its start divided by its span.
+// At times where that quotient lies at or next to half a float's unit in the last place, a
+// product by the span's reciprocal, a unit or two off, rounds to the neighbouring float; the
+// lane form must still give the scalar form's table there, for the direction and the strength.
+TEST_F(SpeedTreeWindTest, FractionsAtAFloatRoundingTurnAreTheQuotientsInBothForms)
+{
+    struct Case
+    {
+        const char* name;
+        float response; // of both the direction and the strength
+        Vector4f wind;
+        bool direction; // whose span the times are found in
+    };
+    // Spans with such times (many spans have none).
+    const Case cases[] = {
+        {"a rise to 0.9", 3.3f, Vector4f(1, 0, 0, 0.9f), false},
+        {"a rise to a half", 1.3f, Vector4f(1, 0, 0, 0.5f), false},
+        {"a quarter turn", 1.3f, Vector4f(0, 0, 1, 0.0f), true},
+    };
+    const SixteenLanesRestored restored;
+    for (const Case& c : cases)
+    {
+        auto start = [&c](SpeedTreeWind& wind) {
+            NumberCurves(wind);
+            wind.EditParameters([&c](SpeedTreeWindParameters& parameters) {
+                parameters.m_sParams.m_fDirectionResponse = c.response;
+                parameters.m_sParams.m_fStrengthResponse = c.response;
+            });
+            wind.Advance(true, 0.0);
+            wind.SetDirectionAndStrength(c.wind);
+        };
+        SpeedTreeWind probe;
+        start(probe);
+        const double span = c.direction ? probe.GetDirectionEndTime() : probe.GetStrengthEndTime();
+        // Times whose quotient is a float's rounding turn in [0.5, 1) and whose product by the
+        // reciprocal rounds to the other float.
+        std::vector<double> times;
+        for (uint32_t k = 0; k < (1u << 16) && times.size() < 4; ++k)
+        {
+            const double time = (0.5 + (double(k * 97u) + 0.5) * 0x1p-24) * span;
+            if (float(time / span) != float(time * (1.0 / span)))
+                times.push_back(time);
+        }
+        ASSERT_EQ(times.size(), 4u) << c.name;
+        for (double time : times)
+        {
+            SpeedTreeWind winds[2];
+            for (int form = 0; form < 2; ++form)
+            {
+                AllowWindSixteenLanes(form == 0);
+                start(winds[form]);
+                winds[form].Advance(true, time);
+            }
+            ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << " at " << time;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << " at " << time << ": direction " << i;
+            for (int i = 0; i < 4 * kWindVectorCount; ++i)
+                ASSERT_TRUE(SameFloat(winds[0].GetShaderTable()[i], winds[1].GetShaderTable()[i])) << c.name << " at " << time << ": table float " << i;
+        }
+    }
+}
+
 // A settled wind steps only its phases while the time stays at or past the end of its last
 // transition. A time back inside a transition or before it, a NaN or infinite time, each gives
 // the table that a wind advanced straight there gives, in both forms, and so does the next

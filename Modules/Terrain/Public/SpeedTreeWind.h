@@ -238,6 +238,10 @@ private:
     double m_dSettleTime = -std::numeric_limits<double>::infinity();
     double m_dSettledFrom = std::numeric_limits<double>::quiet_NaN();
     alignas(16) float m_afBlendedDirection[4] = {};
+    // The reciprocals of the direction's and the strength's spans where they are finite and
+    // positive and the reciprocal is a normal number, zero otherwise (set with the times), from
+    // which the lane form takes a transition's fraction under way.
+    alignas(16) double m_adSpanReciprocals[2] = {};
     float m_fSampledStrength = 0.0f;
     uint16_t m_uDirectionalLanes = 0;
     // The lane form's weights start from these: see KeepSegmentTruncation.
