@@ -103,7 +103,8 @@ uint8_t SpanOf(double start, double end)
 }
 
 // The reciprocal of a finite positive span where it is a normal number, so that a product by it
-// lies within a unit in its last place of the quotient by the span; zero otherwise.
+// lies within three units in its last place of the quotient by the span; zero otherwise (a
+// product of zero, which RoundsAsTheQuotient refuses, so the fraction is divided).
 double SpanReciprocal(double start, double end)
 {
     const double reciprocal = 1.0 / (end - start);
@@ -465,8 +466,8 @@ NUVRO_WIND_SIXTEEN_INLINE bool RoundsAsTheQuotient(double q)
 // transition of finite positive span, the differences from the start round monotonically, so
 // from the start to the end the quotient lies in [0, 1] and is its own clamp, and from the end on
 // it is at least 1 (an infinite time included). The product lies within three units in the last
-// place of the quotient (the reciprocal is a normal number, or zero where it would not be), so
-// where RoundsAsTheQuotient holds it gives the quotient's float without waiting for a division.
+// place of the quotient (see SpanReciprocal), so where RoundsAsTheQuotient holds it gives the
+// quotient's float without waiting for a division.
 // Other times and transitions, and a product near a rounding turn, take TransitionFraction
 // itself. Whether the span is finite and positive was worked out when the transition started
 // (SpanOf), so no test of the times waits for their loads here.

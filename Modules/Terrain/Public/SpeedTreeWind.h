@@ -189,8 +189,10 @@ private:
     // An enabled advance in sixteen-float lanes, with the scalar steps' bits: the same
     // operations lane for lane, but for the curve position (taken by other steps to the same
     // points and weight), the twitch terms' limit (tested only where a sample can fall below
-    // it), the transitions' clamps (left out where the times show the quotient needs none) and
-    // the table strength's clamp (left out while m_bStrengthsInUnitRange holds).
+    // it), the transitions' fractions (a product by the span's reciprocal where it rounds as the
+    // quotient, the clamps left out where the times show the quotient needs none), a finished
+    // turn's blend (left alone once kept) and the table strength's clamp (left out while
+    // m_bStrengthsInUnitRange holds).
     void AdvanceInSixteenLanes(double time, double dt);
 
     float m_fStrength = 0.0f;
