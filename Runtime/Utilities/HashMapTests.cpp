@@ -156,7 +156,7 @@ TEST(HashMap, IterationFollowsTheSlotsTheKeysHashTo)
     IntMap map;
     for (int32_t key = 0; key < 20; ++key)
         map.insert(key * 7, key);
-    const std::vector<int32_t> expected = {91, 21, 98, 105, 0, 126, 84, 56, 49, 7, 70, 42, 133, 112, 28, 63, 35, 14, 77, 119};
+    const std::vector<int32_t> expected = {77, 105, 35, 112, 63, 133, 7, 91, 21, 42, 56, 126, 84, 119, 28, 98, 14, 0, 49, 70};
     std::vector<int32_t> keys;
     for (const auto& entry : map)
         keys.push_back(entry.first);
@@ -490,6 +490,75 @@ TEST(HashMap, IntHashKeepsItsValuesOverRunsOfKeys)
             fold = (fold ^ core::IntHash()(key)) * 16777619u;
         EXPECT_EQ(fold, run.fold) << run.keys;
     }
+}
+
+// Tables place IntHash keys by the value before the hash's last step and take it back from
+// a hash (a caller's hash_of, or a stored hash when the table grows). Over runs of keys the
+// value taken back from the hash is the key's own, and from a stored hash, whose two low bits
+// are cleared, it differs in those two bits alone, which no chain's start reads.
+TEST(HashMap, IntHashPlacementComesBackFromTheHash)
+{
+    const struct
+    {
+        const char* keys;
+        uint32_t first;
+        uint32_t stride;
+        uint32_t count;
+    } runs[] = {
+        {"-32768 to 32767", 0xFFFF8000u, 1, 65536},
+        {"either side of the sign change", 0x7FFF8000u, 1, 65536},
+        {"the object registry's negative even IDs", 0xFFFFFFF4u, 0xFFFFFFFEu, 100000},
+        {"spread over all 32 bits", 0x12345678u, 0x9E3779B1u, 1u << 18},
+    };
+    for (const auto& run : runs)
+    {
+        uint32_t wrong = 0;
+        uint32_t wrongFromStored = 0;
+        uint32_t key = run.first;
+        for (uint32_t i = 0; i < run.count; ++i, key += run.stride)
+        {
+            const uint32_t hash = core::IntHash()(key);
+            const uint32_t placement = core::IntHash::Placement(key);
+            wrong += core::IntHash::PlacementOfHash(hash) != placement;
+            wrongFromStored += (core::IntHash::PlacementOfHash(hash & ~3u) ^ placement) > 3u;
+        }
+        EXPECT_EQ(wrong, 0u) << run.keys;
+        EXPECT_EQ(wrongFromStored, 0u) << run.keys;
+    }
+}
+
+// Every capacity from 64 to 2^18 buckets starts chains at its own number of the placement
+// value's top bits: grown one key at a time, a table finds each key it holds, and no other,
+// after every doubling, for each entry size that IntHash tables come in.
+template<typename Map>
+void CheckIntHashTableThroughItsGrowth()
+{
+    Map map;
+    uint32_t checkedAt = 0;
+    for (int32_t i = 0; i < 100000; ++i)
+    {
+        map[-12 - 2 * i];
+        if (map.bucket_count() == checkedAt)
+            continue;
+        checkedAt = map.bucket_count();
+        uint32_t found = 0;
+        uint32_t absentFound = 0;
+        for (int32_t j = 0; j <= i; ++j)
+        {
+            found += map.find(-12 - 2 * j) != map.end();
+            absentFound += map.find(12 + 2 * j) != map.end();
+        }
+        EXPECT_EQ(found, uint32_t(i + 1)) << checkedAt;
+        EXPECT_EQ(absentFound, 0u) << checkedAt;
+    }
+    EXPECT_EQ(checkedAt, 262144u);
+}
+
+TEST(HashMap, IntHashTablesFindTheirKeysAtEveryCapacity)
+{
+    CheckIntHashTableThroughItsGrowth<hash_map<int32_t, void*>>();
+    CheckIntHashTableThroughItsGrowth<hash_map<int32_t, int32_t>>();
+    CheckIntHashTableThroughItsGrowth<hash_map<int32_t, int64_t, core::IntHash, std::equal_to<int32_t>, 2>>();
 }
 
 TEST(HashMap, HashWithLowBitsSetStillStoresALiveEntry)
