@@ -114,6 +114,8 @@ void ThreadedStreamBuffer::Reset()
     m_WriteCounter.store(0, std::memory_order_relaxed);
     m_ReaderSleeping.store(0, std::memory_order_relaxed);
     m_WriterSleeping.store(0, std::memory_order_relaxed);
+    m_Processors.writer.store(-1, std::memory_order_relaxed);
+    m_Processors.reader.store(-1, std::memory_order_relaxed);
     m_LightBatchedPublish = false;
     m_Reader = Side();
     m_Writer = Side();
@@ -151,14 +153,21 @@ void ThreadedStreamBuffer::Create(Mode mode, uint32_t size)
     m_LightBatchedPublish = mode == kModeThreaded && HasProcessBarrier();
 }
 
-void ThreadedStreamBuffer::SpinOrYield(int spin)
+void ThreadedStreamBuffer::SpinOrYield(int spin, int otherProcessor)
 {
     // The other side may be waiting for this very processor (more threads than
     // processors): now and then a spinning side lets it run.
-    if (spin % kSpinsPerYield == 0)
+    if (spin % kSpinsPerYield == 0 && (otherProcessor < 0 || otherProcessor == Thread::GetCurrentProcessor()))
         Thread::YieldProcessor();
     else
         Thread::SpinPause();
+}
+
+void ThreadedStreamBuffer::NoteProcessor(std::atomic<int32_t>& processor)
+{
+    const int current = Thread::GetCurrentProcessor();
+    if (processor.load(std::memory_order_relaxed) != current)
+        processor.store(current, std::memory_order_relaxed);
 }
 
 void ThreadedStreamBuffer::ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore)
@@ -334,10 +343,11 @@ uint64_t ThreadedStreamBuffer::WaitForWriteSpace(uint64_t range)
     PublishWriteCount(written, std::memory_order_seq_cst);
     ClearAndSignal(m_ReaderSleeping, m_ReaderSemaphore);
 
+    NoteProcessor(m_Processors.writer);
     uint32_t lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
     for (int spin = 1; spin <= kSpinCount; ++spin)
     {
-        SpinOrYield(spin);
+        SpinOrYield(spin, GetReaderProcessor());
         lastReadCounter = m_ReadCounter.load(std::memory_order_seq_cst);
         m_Writer.limit = ComputeWriteLimit();
         if (end <= m_Writer.limit)
@@ -420,6 +430,7 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
     if (static_cast<int32_t>(m_Reader.done - m_Reader.published) > 0)
         PublishReadCount(m_Reader.done);
 
+    NoteProcessor(m_Processors.reader);
     uint32_t lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
     for (;;)
     {
@@ -429,7 +440,7 @@ uint64_t ThreadedStreamBuffer::WaitForReadData(uint64_t range)
             if (readerSpinWork != nullptr && readerSpinWork(hookOwner))
                 spin = 0;
             else
-                SpinOrYield(++spin);
+                SpinOrYield(++spin, GetWriterProcessor());
             lastWriteCounter = m_WriteCounter.load(std::memory_order_seq_cst);
             m_Reader.limit = ComputeReadLimit();
             if (end <= m_Reader.limit)

@@ -30,8 +30,12 @@ class ThreadedStreamBuffer
 {
 public:
     // One pass of a spinning wait (pass numbers from 1): a pause, or now and then a yield,
-    // so that a side waiting for this very processor gets to run.
-    static void SpinOrYield(int spin);
+    // so that the side waited for gets to run where it waits for this very processor: where
+    // it was last seen here (`otherProcessor`, see NoteWriterProcessor), or where that is
+    // not known (-1). A side seen on another processor is not helped by a yield, which only
+    // hands this one to other work: on a busy host that keeps it for a time slice, and the
+    // yielding side sees the answer that long after it came.
+    static void SpinOrYield(int spin, int otherProcessor = -1);
     enum Mode : int
     {
         kModeThreaded = 0,
@@ -179,6 +183,12 @@ public:
     // the writer may be waiting for that very room while the reader waits for its next bytes.
     [[gnu::always_inline]] void MarkReadDone() { m_Reader.done = m_Reader.base + m_Reader.position; }
     void WakeWriter();
+    // The processor each side was on when it last began to wait, -1 before that (or where
+    // the system does not tell): what the other side's spinning waits go by. A ring's own
+    // waits note it; a writer that waits elsewhere for the reader's answer notes it there.
+    void NoteWriterProcessor() { NoteProcessor(m_Processors.writer); }
+    int GetWriterProcessor() const { return m_Processors.writer.load(std::memory_order_relaxed); }
+    int GetReaderProcessor() const { return m_Processors.reader.load(std::memory_order_relaxed); }
 
     void WriteChunkedBlock(const void* data, uint32_t size, uint32_t alignment, uint32_t chunk);
     // A null destination skips the data. False when a read-only stream ends early.
@@ -275,6 +285,8 @@ private:
     }
     uint32_t ComputeReadLimit() const;
     void CallReaderWaitHook();
+    // Stored only when it changed, so that the line stays shared while neither side moves.
+    static void NoteProcessor(std::atomic<int32_t>& processor);
     // Publishes `count` as the reader's count and wakes a sleeping writer.
     void PublishReadCount(uint32_t count);
     static void ClearAndSignal(std::atomic<int32_t>& flag, Semaphore* semaphore);
@@ -296,6 +308,13 @@ private:
     std::atomic<int32_t> m_ReaderSleeping{0};
     alignas(64) std::atomic<uint32_t> m_ReadCounter{0};
     std::atomic<int32_t> m_WriterSleeping{0};
+    // Read by a waiting side now and then, written as a side begins to wait.
+    struct alignas(64) Processors
+    {
+        std::atomic<int32_t> writer{-1};
+        std::atomic<int32_t> reader{-1};
+    };
+    Processors m_Processors;
     Side m_Reader;
     Side m_Writer;
 };

@@ -492,6 +492,69 @@ TEST(ThreadedStreamBuffer, AWriterBlockedOnAFullRingWakesWhenTheReaderReleases)
     writer.WaitForExit(false);
 }
 
+// Each side's processor as the fake system call reports it (the threads set their own).
+thread_local int t_FakeProcessor = -1;
+int FakeProcessor() { return t_FakeProcessor; }
+
+struct ProcessorNoteCase
+{
+    ThreadedStreamBuffer* stream;
+    bool writerWaits;
+};
+
+// The side that waits: the reader for a block not written yet, or the writer for a fifth
+// block of a ring that holds four, each on fake processor 7.
+void* WaitOnFakeProcessor(void* user)
+{
+    const ProcessorNoteCase* c = static_cast<const ProcessorNoteCase*>(user);
+    t_FakeProcessor = 7;
+    if (c->writerWaits)
+        for (uint32_t i = 0; i < 5; ++i)
+        {
+            c->stream->ReserveWrite(64);
+            c->stream->PublishWrite();
+        }
+    else
+        c->stream->ReserveRead(64);
+    return nullptr;
+}
+
+// A spinning side yields its processor only to a side last seen there, so a side that
+// begins to wait must say where it is, whichever side it is, and the other side's note
+// stays as it was.
+TEST(ThreadedStreamBuffer, ASideThatBeginsToWaitNotesItsProcessor)
+{
+    struct PlatformCallsReset
+    {
+        ~PlatformCallsReset() { ResetThreadPlatformCalls(); }
+    } reset;
+    GetThreadPlatformCalls().getCurrentProcessor = &FakeProcessor;
+    for (const bool writerWaits : {false, true})
+    {
+        SCOPED_TRACE(writerWaits ? "writer" : "reader");
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemDefault);
+        EXPECT_EQ(stream.GetWriterProcessor(), -1);
+        EXPECT_EQ(stream.GetReaderProcessor(), -1);
+        ProcessorNoteCase c{&stream, writerWaits};
+        Thread waiter;
+        waiter.Run(&WaitOnFakeProcessor, &c);
+        ASSERT_TRUE(SpinUntil([&] { return (writerWaits ? stream.GetWriterProcessor() : stream.GetReaderProcessor()) == 7; }));
+        EXPECT_EQ(writerWaits ? stream.GetReaderProcessor() : stream.GetWriterProcessor(), -1);
+        if (writerWaits)
+            for (uint32_t i = 0; i < 5; ++i)
+            {
+                stream.ReserveRead(64);
+                stream.PublishRead();
+            }
+        else
+        {
+            stream.ReserveWrite(64);
+            stream.PublishWrite();
+        }
+        waiter.WaitForExit(false);
+    }
+}
+
 struct UnpublishedWrites
 {
     ThreadedStreamBuffer* stream;

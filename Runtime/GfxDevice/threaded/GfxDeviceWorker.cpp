@@ -205,12 +205,16 @@ void GfxDeviceWorker::WaitForCompletion()
     {
         if (m_CompletionSemaphore.TryWait())
             return;
+        // The render thread's own waits yield to this one only where it shares their
+        // processor.
+        if (spin == 1 && m_MainStream != nullptr)
+            m_MainStream->NoteWriterProcessor();
         // Spins as the ring's sides do: the render thread may be waiting for this very
-        // processor, and where this pass yields, the scheduler may have put this thread
+        // processor, and where this pass may yield, the scheduler may have put this thread
         // there.
         if (spin % ThreadedStreamBuffer::kSpinsPerYield == 0)
             NoteWriterProcessor();
-        ThreadedStreamBuffer::SpinOrYield(spin);
+        ThreadedStreamBuffer::SpinOrYield(spin, m_MainStream != nullptr ? m_MainStream->GetReaderProcessor() : -1);
     }
     m_CompletionSemaphore.Wait();
 }
