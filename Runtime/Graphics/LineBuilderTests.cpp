@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/TestSupport/ByteDigest.h"
@@ -604,6 +606,20 @@ std::vector<Vector3f> WobblyPoints(int count, bool repeats = true)
     return points;
 }
 
+// A polyline of steps along the axes and a few nearly along y, in a period of seven that
+// brings each joint into every lane of a block: in local alignment and the identity build
+// matrix its slopes take both clamp bounds (a run along y one way or the other, whose
+// normal's x over its zero y is an infinity of either sign), NaN (a climb along z, whose
+// normal is zero) and large values inside the bounds (a lean of 0.0005 in 10).
+std::vector<Vector3f> AxisStepPoints(int count)
+{
+    const Vector3f steps[7] = {{10, 0, 0}, {0, -10, 0}, {0, 0, 10}, {0, 10, 0}, {-0.0005f, -10, 0}, {0, 0, -10}, {0.0005f, -10, 0}};
+    std::vector<Vector3f> points = {{0, 0, 0}};
+    for (int i = 1; i < count; ++i)
+        points.push_back(points.back() + steps[i % 7]);
+    return points;
+}
+
 // The look-at style view of a camera at (1, 2, -3) turned a little about y and x, and its inverse.
 Matrix4x4f TiltedView()
 {
@@ -808,7 +824,9 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
 // blocks of lanes are the point-by-point writer's bytes, also where the points a last block
 // does not fill are written again by one more block that ends at the last interior point:
 // at every length around each lane width, open and looped, in every lane width, with and
-// without width factors, in one colour and in a gradient (each pairing a loop of its own).
+// without width factors, in one colour and in a gradient (each pairing a loop of its own),
+// and along the axes, where the slopes the writer works out itself reach both clamp
+// bounds and NaN in every lane.
 TEST(LineBuilder, PlainVerticesAreThePointByPointBytesAtEveryLengthAroundABlock)
 {
     const struct
@@ -816,26 +834,29 @@ TEST(LineBuilder, PlainVerticesAreThePointByPointBytesAtEveryLengthAroundABlock)
         const char* name;
         bool loop, widths;
         int gradientKind;
+        bool alongAxes; // AxisStepPoints in local alignment with the identity matrices, else WobblyPoints viewed tilted
     } cases[] = {
-        {"open, one colour", false, false, 2},
-        {"open, width factors, one colour", false, true, 2},
-        {"open, gradient", false, false, 1},
-        {"open, width factors, gradient", false, true, 1},
-        {"loop, width factors, one colour", true, true, 2},
-        {"loop, gradient", true, false, 1},
+        {"open, one colour", false, false, 2, false},
+        {"open, width factors, one colour", false, true, 2, false},
+        {"open, gradient", false, false, 1, false},
+        {"open, width factors, gradient", false, true, 1, false},
+        {"loop, width factors, one colour", true, true, 2, false},
+        {"loop, gradient", true, false, 1, false},
+        {"open along the axes", false, false, 2, true},
+        {"loop along the axes, width factors", true, true, 2, true},
     };
-    const CaseMatrices matrices = MatricesOf(true);
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
         UseLaneForm(form);
         for (const auto& c : cases)
         {
-            const LineParameters parameters =
-                OptionParameters(0.6f, 0, 2, kLineAlignView, kLineTextureDistributePerSegment, kGradientModeBlend, false, true, c.gradientKind);
+            const CaseMatrices matrices = MatricesOf(!c.alongAxes);
+            const LineParameters parameters = OptionParameters(0.6f, 0, 2, c.alongAxes ? kLineAlignLocal : kLineAlignView, kLineTextureDistributePerSegment,
+                                                               kGradientModeBlend, false, true, c.gradientKind);
             for (int count = c.loop ? 3 : 2; count <= 52; ++count)
             {
-                const std::vector<Vector3f> points = WobblyPoints(count);
+                const std::vector<Vector3f> points = c.alongAxes ? AxisStepPoints(count) : WobblyPoints(count);
                 const int32_t n = int32_t(points.size());
                 const std::vector<float> widths = CyclingWidths(n);
                 const float* factors = c.widths ? widths.data() : nullptr;
@@ -1212,6 +1233,88 @@ TEST(LineBuilder, ThePreparationStaysInsideItsPositionsAndArraysAtEveryLength)
                 for (const auto& a : arrays)
                     EXPECT_EQ(0, std::memcmp(a.guarded, a.roomy.data(), a.floats * sizeof(float))) << where << ": the " << a.name;
                 EXPECT_EQ(0, std::memcmp(&total, &roomy.total, sizeof(float))) << where << ": the total";
+            }
+        }
+    }
+}
+
+// The lanes' writer reads no point, normal, width ratio, curve width, u, colour or width
+// factor past the last its points use, and writes no byte past their vertices: each array
+// ends right before a page that faults on any access, and so do the vertices. At every
+// length around each lane width, in every lane width, open and looped (whose lanes end one
+// point earlier and read the width factors one behind), with and without width factors and
+// colours of their own; the mitres and segment lengths, which it does not read, are left
+// out. Its bytes are those it writes from roomy arrays.
+TEST(LineBuilder, TheWriterStaysInsideItsArraysAtEveryLength)
+{
+    const struct
+    {
+        const char* name;
+        bool loop, widths, colours;
+    } cases[] = {
+        {"open", false, false, false},
+        {"open, width factors and colours", false, true, true},
+        {"loop, width factors", true, true, false},
+        {"loop, colours", true, false, true},
+    };
+    const CaseMatrices matrices = MatricesOf(true);
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        for (const auto& c : cases)
+        {
+            for (int steps = c.loop ? 3 : 2; steps <= 70; ++steps)
+            {
+                const std::vector<Vector3f> positions = WobblyPoints(steps);
+                const int32_t n = int32_t(positions.size());
+                const PreparedLine roomy(positions, 0.6f, kLineAlignView, c.loop, matrices.build);
+                const int32_t e = roomy.line.count;
+                const int32_t end = c.loop ? e - 2 : e - 1;
+                std::vector<float> curveWidths, us;
+                std::vector<uint32_t> colours;
+                for (int32_t i = 0; i < e; ++i)
+                {
+                    curveWidths.push_back(0.5f + float(i % 5) * 0.125f);
+                    us.push_back(float(i) * 0.03125f);
+                    colours.push_back(0x01020304u * uint32_t(i + 1));
+                }
+                const std::vector<float> widths = CyclingWidths(n);
+
+                const auto guarded = [](const auto& items) {
+                    auto copy = std::make_unique<ItemsBeforeGuardPage<std::decay_t<decltype(items[0])>>>(items.size());
+                    std::copy(items.begin(), items.end(), copy->data());
+                    return copy;
+                };
+                const auto points = guarded(roomy.points), ratios = guarded(roomy.ratios), normals = guarded(roomy.normals);
+                const auto guardedCurveWidths = guarded(curveWidths), guardedUs = guarded(us), guardedWidths = guarded(widths);
+                const auto guardedColours = guarded(colours);
+                LinePoints line = roomy.line;
+                line.points = reinterpret_cast<float(*)[4]>(points->data());
+                line.widthRatios = ratios->data();
+                line.normals = reinterpret_cast<float(*)[2]>(normals->data());
+                line.segmentLengths = nullptr;
+                line.cornerOffsets = nullptr;
+                const auto input = [&](const LinePoints& of, const float* curve, const float* u, const uint32_t* colour, const float* factor) {
+                    return LinePlainPoints{&of, &matrices.output, curve, u, c.colours ? colour : nullptr, 0xFF8040C0u, c.widths ? factor : nullptr,
+                                           c.loop ? 1 : 0, 0.6f, 0.25f};
+                };
+
+                const size_t size = size_t(std::max(end - 1, 0)) * 2 * kLineVertexSize;
+                const ItemsBeforeGuardPage<uint8_t> vertices(size);
+                uint8_t* cursor = vertices.data();
+                const int32_t written = LineBuilderLanes::WritePlainPoints(
+                    cursor, input(line, guardedCurveWidths->data(), guardedUs->data(), guardedColours->data(), guardedWidths->data()), 1, end);
+                std::vector<uint8_t> expected(size + 2 * kLineVertexSize * size_t(LineBuilderLanes::LaneCount()), 0xCD);
+                uint8_t* roomyCursor = expected.data();
+                LineBuilderLanes::WritePlainPoints(roomyCursor, input(roomy.line, curveWidths.data(), us.data(), colours.data(), widths.data()), 1, end);
+
+                const std::string where = std::string(c.name) + ", " + form.name + ", " + std::to_string(n) + " points";
+                const int32_t lanes = LineBuilderLanes::LaneCount();
+                EXPECT_EQ(end - 1 >= lanes ? end : 1, written) << where;
+                EXPECT_EQ(vertices.data() + size_t(written - 1) * 2 * kLineVertexSize, cursor) << where;
+                EXPECT_EQ(expected.data() + (cursor - vertices.data()), roomyCursor) << where;
+                EXPECT_EQ(0, std::memcmp(expected.data(), vertices.data(), size_t(cursor - vertices.data()))) << where;
             }
         }
     }
