@@ -492,6 +492,7 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
         bool setWind = false;
         Vector4f wind = Vector4f(0, 0, 0, 0);
         void (*change)(SpeedTreeWindParameters& parameters) = nullptr;
+        bool scalarInBoth = false; // the lane form's wind advances in scalar steps too
     };
     struct Case
     {
@@ -735,6 +736,9 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {4.2, true, Vector4f(0, 0, 1, 0.1f)},
           {4.5},
           {12.0}}},
+        {"a turn's end kept in lanes, a time back inside it in scalar steps, then its end in lanes again",
+         numbered,
+         {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.9f)}, {2.0}, {2.5}, {0.6, false, {}, nullptr, true}, {2.5}, {3.0}}},
         {"a turn without duration while the strength rises, then another",
          [](SpeedTreeWind& wind) {
              NumberCurves(wind);
@@ -793,7 +797,7 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
                     wind.SetDirectionAndStrength(s.wind);
                     continue;
                 }
-                AllowWindSixteenLanes(form == 0);
+                AllowWindSixteenLanes(form == 0 && !s.scalarInBoth);
                 wind.Advance(true, s.time);
             }
             for (int i = 0; i < 4 * kWindVectorCount; ++i)
@@ -824,12 +828,17 @@ TEST_F(SpeedTreeWindTest, FractionsAtAFloatRoundingTurnAreTheQuotientsInBothForm
         float response; // of both the direction and the strength
         Vector4f wind;
         bool direction; // whose span the times are found in
+        double lowest, unit; // the fractions' range starts at lowest, a float's unit in the last place there
     };
-    // Spans with such times (many spans have none).
+    // Spans with such times (many spans have none). Below the least normal float the unit is
+    // fixed, so a product a few double units off the quotient can round to the other float
+    // however far from half a unit its bits below a normal float's precision lie; a quarter
+    // turn's blend starts from a zero component, which keeps the fraction's bits.
     const Case cases[] = {
-        {"a rise to 0.9", 3.3f, Vector4f(1, 0, 0, 0.9f), false},
-        {"a rise to a half", 1.3f, Vector4f(1, 0, 0, 0.5f), false},
-        {"a quarter turn", 1.3f, Vector4f(0, 0, 1, 0.0f), true},
+        {"a rise to 0.9", 3.3f, Vector4f(1, 0, 0, 0.9f), false, 0.5, 0x1p-24},
+        {"a rise to a half", 1.3f, Vector4f(1, 0, 0, 0.5f), false, 0.5, 0x1p-24},
+        {"a quarter turn", 1.3f, Vector4f(0, 0, 1, 0.0f), true, 0.5, 0x1p-24},
+        {"a quarter turn, a fraction below the least normal float past its start", 1.3f, Vector4f(0, 0, 1, 0.0f), true, 0.0, 0x1p-149},
     };
     const SixteenLanesRestored restored;
     for (const Case& c : cases)
@@ -846,12 +855,12 @@ TEST_F(SpeedTreeWindTest, FractionsAtAFloatRoundingTurnAreTheQuotientsInBothForm
         SpeedTreeWind probe;
         start(probe);
         const double span = c.direction ? probe.GetDirectionEndTime() : probe.GetStrengthEndTime();
-        // Times whose quotient is a float's rounding turn in [0.5, 1) and whose product by the
-        // reciprocal rounds to the other float.
+        // Times whose quotient is a float's rounding turn in the case's range and whose product by
+        // the reciprocal rounds to the other float.
         std::vector<double> times;
         for (uint32_t k = 0; k < (1u << 16) && times.size() < 4; ++k)
         {
-            const double time = (0.5 + (double(k * 97u) + 0.5) * 0x1p-24) * span;
+            const double time = (c.lowest + (double(k * 97u) + 0.5) * c.unit) * span;
             if (float(time / span) != float(time * (1.0 / span)))
                 times.push_back(time);
         }
