@@ -449,7 +449,7 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
 
 // Whether a product q, at least 0 and within three units in its last place of a quotient, rounds
 // to the same float as that quotient: q is a float's normal number of at most 1, and its 29 bits
-// below a float's precision lie more than eight units from half a float's unit in the last place,
+// below a float's precision lie at least eight units from half a float's unit in the last place,
 // where rounding to the nearest float turns (so no rounding turn lies between the two).
 NUVRO_WIND_SIXTEEN_INLINE bool RoundsAsTheQuotient(double q)
 {
