@@ -416,10 +416,11 @@ public:
 
     // Reallocates with the given power-of-two capacity and reinserts every live entry.
     // A capacity too small for the live entries is raised to the next one that holds them.
+    // A capacity past the largest the table holds ends the process (Rehash).
     void resize(uint32_t capacity)
     {
         uint32_t newCapacity = kFirstCapacity;
-        while (newCapacity < capacity || UsableSlots(newCapacity) <= m_Count)
+        while (newCapacity <= kMaxCapacity && (newCapacity < capacity || UsableSlots(newCapacity) <= m_Count))
             newCapacity *= 2;
         Rehash(newCapacity);
     }
@@ -597,11 +598,11 @@ private:
     // Where a chain starts. A hash that gives its own placement value starts it at the value's
     // top bits, which are the hash's best mixed; m_Placement then holds the capacity less one
     // above kShiftBits bits of the shift that brings the value's top bits down to the first
-    // unit (32 - log2(capacity) - kUnitShift: the one-slot shared table's 32 or more shifts
-    // a 64-bit copy of the value to 0), so that a find takes the first unit in a shift and
-    // an and. Other hashes start it at (hash >> Shift), masked to the capacity: m_Placement
-    // holds the capacity less one shifted up by kUnitShift, so that for a probe shift of at
-    // most 3 the first unit is one and of the hash.
+    // unit (32 - log2(capacity) - kUnitShift: the one-slot shared table's 32 - kUnitShift
+    // leaves a 64-bit copy of the value only bits that the and clears), so that a find takes
+    // the first unit in a shift and an and. Other hashes start it at (hash >> Shift), masked
+    // to the capacity: m_Placement holds the capacity less one shifted up by kUnitShift, so
+    // that for a probe shift of at most 3 the first unit is one and of the hash.
     static constexpr bool kPlacedFromTop = GivesPlacement<Hash, Key> && kKeysDecide;
     static constexpr int kShiftBits = 6;
     static constexpr int kMaskShift = kPlacedFromTop ? kShiftBits : kUnitShift;
@@ -634,7 +635,8 @@ private:
             return hash;
     }
     static uint8_t TagOf(uint32_t placement) { return ControlTag<kPlacedFromTop>(placement); }
-    // The stored hash an entry of this placement value matches (where the hash must be compared).
+    // The stored hash an entry of this placement value holds, where stored hashes are compared:
+    // only in tables not placed from the top, whose placement value is the hash.
     static uint32_t StoredHashOf(uint32_t placement) { return placement & kHashMask; }
 
     Entry* EntryAtUnits(uint64_t units) const { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(m_Entries) + units * kUnitBytes); }
@@ -759,7 +761,9 @@ private:
 
     void Rehash(uint32_t capacity)
     {
-        DebugAssertMsg(capacity <= kMaxCapacity, "a capacity too large for the table's mask");
+        // Past it the mask would lose its top bits and chains would start outside the table.
+        if (__builtin_expect(capacity > kMaxCapacity, 0))
+            DebugAssertionFailed("a hash table grown past its largest capacity", __FILE__, __LINE__);
         Entry* entries = AllocateBlock(capacity);
         uint8_t* control = reinterpret_cast<uint8_t*>(entries + capacity);
         // Only the control bytes are set: an entry is read only where its byte says live.

@@ -529,7 +529,9 @@ TEST(HashMap, IntHashPlacementComesBackFromTheHash)
 
 // Every capacity from 64 to 2^18 buckets starts chains at its own number of the placement
 // value's top bits: grown one key at a time, a table finds each key it holds, and no other,
-// after every doubling, for each entry size that IntHash tables come in.
+// after every doubling, and (past the first key) its keys are spread over the whole table
+// (a shift that reads one bit too few starts every chain in the first half), for each
+// entry size that IntHash tables come in.
 template<typename Map>
 void CheckIntHashTableThroughItsGrowth()
 {
@@ -537,10 +539,21 @@ void CheckIntHashTableThroughItsGrowth()
     uint32_t checkedAt = 0;
     for (int32_t i = 0; i < 100000; ++i)
     {
-        map[-12 - 2 * i];
+        if constexpr (requires { typename Map::mapped_type; })
+            map[-12 - 2 * i];
+        else
+            map.insert(-12 - 2 * i);
         if (map.bucket_count() == checkedAt)
             continue;
         checkedAt = map.bucket_count();
+        const auto* const firstLive = &*map.begin();
+        ptrdiff_t lastLive = 0;
+        for (const auto& entry : map)
+            lastLive = &entry - firstLive;
+        if (i > 0)
+        {
+            EXPECT_GT(lastLive, ptrdiff_t(checkedAt * 3 / 4)) << "the live slots' span at " << checkedAt;
+        }
         uint32_t found = 0;
         uint32_t absentFound = 0;
         for (int32_t j = 0; j <= i; ++j)
@@ -559,6 +572,34 @@ TEST(HashMap, IntHashTablesFindTheirKeysAtEveryCapacity)
     CheckIntHashTableThroughItsGrowth<hash_map<int32_t, void*>>();
     CheckIntHashTableThroughItsGrowth<hash_map<int32_t, int32_t>>();
     CheckIntHashTableThroughItsGrowth<hash_map<int32_t, int64_t, core::IntHash, std::equal_to<int32_t>, 2>>();
+    CheckIntHashTableThroughItsGrowth<hash_set<int32_t>>();
+}
+
+// A table asked for more slots than its mask can count ends the process, where it would
+// otherwise wrap its mask (IntHash tables keep a shift beside it and hold at most 2^26
+// slots) or double its capacity past 32 bits forever; a reserve past the limit leaves the
+// table as it is, so that its insertions reach the limit one growth at a time.
+TEST(HashMap, ATableAskedPastItsLargestCapacityEndsTheProcess)
+{
+    const struct
+    {
+        const char* table;
+        void (*resize)(uint32_t capacity);
+        uint32_t capacity;
+    } cases[] = {
+        {"IntHash, 16-byte entries", [](uint32_t capacity) { hash_map<int32_t, void*>().resize(capacity); }, 1u << 27},
+        {"IntHash, 8-byte entries", [](uint32_t capacity) { hash_set<int32_t>().resize(capacity); }, 1u << 27},
+        {"placed by the hash, 16-byte entries", [](uint32_t capacity) { hash_map<int32_t, void*, CollidingHash>().resize(capacity); }, 1u << 30},
+        {"placed by the hash, 12-byte entries", [](uint32_t capacity) { hash_map<int32_t, int32_t, CollidingHash>().resize(capacity); }, 0x80000001u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(c.resize(c.capacity), ::testing::ExitedWithCode(kDebugAssertionExitStatus), "grown past its largest capacity") << c.table;
+
+    hash_map<int32_t, void*> map;
+    map.insert(5, nullptr);
+    map.reserve(size_t(1) << 26);
+    EXPECT_EQ(map.bucket_count(), 64u);
+    EXPECT_NE(map.find(5), map.end());
 }
 
 TEST(HashMap, HashWithLowBitsSetStillStoresALiveEntry)
