@@ -6,13 +6,11 @@
 // control byte per slot and 16 end bytes. storedHash is the key's hash with its two low
 // bits cleared, so a live entry never looks empty (0xFFFFFFFF) or deleted (0xFFFFFFFE,
 // written by erase); whether a slot is never used, deleted or live is read from its
-// control byte, so a never-used entry is not written at all. Probing starts at a slot
-// taken from the key's placement value (IntHash keys: the top bits of the value before the
-// hash's last step; others: (hash >> Shift) & mask) and advances by 1, 2, 3, ...
-// (triangular offsets). At most two thirds of the slots are ever used (live or deleted); a
-// table that never grew shares one static empty entry and allocates nothing.
+// control byte, so a never-used entry is not written at all. Probing starts at
+// (hash >> Shift) & mask and advances by 1, 2, 3, ... (triangular offsets). At most two
+// thirds of the slots are ever used (live or deleted); a table that never grew shares one
+// static empty entry and allocates nothing.
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,26 +26,7 @@ namespace core
 // Robert Jenkins' six-step 32-bit integer hash.
 struct IntHash
 {
-    uint32_t operator()(uint32_t a) const { return XorShift(FirstFiveSteps(a), kLastConstant, 16); }
-    uint32_t operator()(int32_t a) const { return (*this)(static_cast<uint32_t>(a)); }
-
-    // Tables place a key by the value before the last step, which is a one-to-one function
-    // of the hash: its top bits are the hash's own (the last step xors only a constant into
-    // them), and a lookup that hashes the key itself skips the last step's shift and xor.
-    static uint32_t Placement(uint32_t a) { return FirstFiveSteps(a); }
-    static uint32_t Placement(int32_t a) { return FirstFiveSteps(static_cast<uint32_t>(a)); }
-    // The same from a hash: the last step undone. r = v ^ (v >> 16) gives v = r ^ (r >> 16).
-    // A stored hash, whose two low bits are cleared, gives the value with only its two low
-    // bits changed.
-    static uint32_t PlacementOfHash(uint32_t hash)
-    {
-        const uint32_t r = hash ^ kLastConstant;
-        return r ^ (r >> 16);
-    }
-
-private:
-    static constexpr uint32_t kLastConstant = 0xb55a4f09u;
-    static uint32_t FirstFiveSteps(uint32_t a)
+    uint32_t operator()(uint32_t a) const
     {
         // The first and third steps add their constant to a beside the shift, and the shifted
         // copy last: two one-cycle operations deep, where a shift followed by a three-part
@@ -58,8 +37,12 @@ private:
         a = Separate(a + 0x165667b1u) + (a << 5);
         a = (a + 0xd3a2646cu) ^ (a << 9);
         a = (a + 0xfd7046c5u) + (a << 3);
+        a = XorShift(a, 0xb55a4f09u, 16);
         return a;
     }
+    uint32_t operator()(int32_t a) const { return (*this)(static_cast<uint32_t>(a)); }
+
+private:
     // The value as it stands: g++ may not regroup the sum or xor it is part of, which it
     // would otherwise do with its constant last.
     static uint32_t Separate(uint32_t value)
@@ -114,10 +97,10 @@ inline constexpr uint32_t kFirstCapacity = 64;
 
 inline uint32_t UsableSlots(uint32_t capacity) { return capacity * 2 / 3; }
 
-// One control byte per slot, beside the entries: 7 bits of a live entry's placement value
-// (ControlTag), or one of two markers with the high bit set. A probe reads the bytes first
-// and touches an entry only when its byte matches, so a missing key is mostly settled
-// without loading any entry. kControlWindow bytes past the last slot hold kEndControl, so that a window
+// One control byte per slot, beside the entries: the top 7 bits of a live entry's hash,
+// or one of two markers with the high bit set. A probe reads the bytes first and touches
+// an entry only when its byte matches, so a missing key is mostly settled without loading
+// any entry. kControlWindow bytes past the last slot hold kEndControl, so that a window
 // of kControlWindow bytes can be read at any slot; its bytes past the end are neither a tag
 // nor empty, so a byte match found in such a window lies inside the table, and a search
 // that finds neither a match nor an empty slot before the end goes on with the wrapped
@@ -133,23 +116,8 @@ inline constexpr uint32_t kProbesInWindow = 6;
 // Offset of the seventh probe, where a walk that found no empty slot in the window goes on.
 inline constexpr uint32_t kOffsetAfterWindow = 1 + 2 + 3 + 4 + 5 + 6;
 
-// A table places a key by a 32-bit placement value: its hash, or for a hash that gives one
-// of its own (below) that value. The control byte is the value's top seven bits, or, where
-// chains start at the value's top bits, its low seven.
 inline constexpr int kTagShift = 25;
-inline constexpr uint32_t kLowTagMask = 0x7Fu;
-template<bool TagInLowBits>
-inline uint8_t ControlTag(uint32_t placement)
-{
-    return static_cast<uint8_t>(TagInLowBits ? placement & kLowTagMask : placement >> kTagShift);
-}
-
-// A hash that gives the value its tables place keys by, and that value from a hash.
-template<typename Hash, typename Key>
-concept GivesPlacement = requires(const Key& key, uint32_t hash) {
-    { Hash::Placement(key) } -> std::same_as<uint32_t>;
-    { Hash::PlacementOfHash(hash) } -> std::same_as<uint32_t>;
-};
+inline uint8_t ControlTag(uint32_t hash) { return static_cast<uint8_t>(hash >> kTagShift); }
 
 #if defined(__SSE2__)
 typedef char ControlBytes __attribute__((vector_size(16)));
@@ -176,20 +144,14 @@ inline uint32_t ProbeWindowMatches(const uint8_t* control, uint8_t value)
 #endif
 }
 
-// The same for the tag of a placement value. The tag is shifted or masked out in a vector
-// register, where the broadcast needs it: that runs beside the integer work, and the
-// value's own register is left for the slot number without a copy.
-template<bool TagInLowBits>
-inline uint32_t ProbeWindowTagMatches(const uint8_t* control, uint32_t placement)
+// The same for the tag of a hash. The tag is shifted out in a vector register, where the
+// broadcast needs it: the shift runs beside the integer work, and the hash's own register
+// is left for the slot number without a copy.
+inline uint32_t ProbeWindowTagMatches(const uint8_t* control, uint32_t hash)
 {
 #if defined(__SSE2__)
     typedef uint32_t HashLanes __attribute__((vector_size(16)));
-    const HashLanes lanes = HashLanes{placement, 0, 0, 0};
-    HashLanes tag;
-    if constexpr (TagInLowBits)
-        tag = lanes & kLowTagMask;
-    else
-        tag = lanes >> kTagShift;
+    const HashLanes tag = HashLanes{hash, 0, 0, 0} >> kTagShift;
     const ControlBytes tagBytes = reinterpret_cast<ControlBytes>(tag);
 #if defined(__clang__)
     const ControlBytes wanted = __builtin_shufflevector(tagBytes, tagBytes, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -200,7 +162,7 @@ inline uint32_t ProbeWindowTagMatches(const uint8_t* control, uint32_t placement
     std::memcpy(&window, control, sizeof(window));
     return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<ControlBytes>(window == wanted))) & kWindowProbes;
 #else
-    return ProbeWindowMatches(control, ControlTag<TagInLowBits>(placement));
+    return ProbeWindowMatches(control, ControlTag(hash));
 #endif
 }
 
@@ -346,7 +308,7 @@ public:
     {
         std::swap(m_Entries, other.m_Entries);
         std::swap(m_Control, other.m_Control);
-        std::swap(m_Placement, other.m_Placement);
+        std::swap(m_UnitMask, other.m_UnitMask);
         std::swap(m_Count, other.m_Count);
         std::swap(m_FreeSlots, other.m_FreeSlots);
         std::swap(m_Label, other.m_Label);
@@ -383,18 +345,24 @@ public:
     iterator find(const Key& key, uint32_t hash)
     {
         DebugAssertMsg(hash == Hash()(key), "a key's lookup given another key's hash");
-        Entry* const entry = FindPlaced(key, PlacementOfHash(hash));
+        Entry* const entry = FindEntry(key, hash);
         return entry != nullptr ? FoundIterator(entry) : end();
     }
     // Starts loading the control bytes and the slot where the key's probe begins, for a
     // caller that knows the key it will look up or insert next. Always inlined: g++ takes
     // an out-of-line function that only prefetches for one without effects and drops the
     // calls to it.
-    [[gnu::always_inline]] void prefetch(const Key& key) const { PrefetchPlaced(PlacementOfKey(key)); }
+    [[gnu::always_inline]] void prefetch(const Key& key) const { prefetch_hash(Hash()(key)); }
     // The same for a key whose hash_of the caller has. The probe's window of control bytes
     // starts anywhere in a line and so ends in the next one about one time in four: its
     // last byte is asked for too (otherwise that request is for a line already on its way).
-    [[gnu::always_inline]] void prefetch_hash(uint32_t hash) const { PrefetchPlaced(PlacementOfHash(hash)); }
+    [[gnu::always_inline]] void prefetch_hash(uint32_t hash) const
+    {
+        const uint32_t bucket = FirstSlot(hash);
+        __builtin_prefetch(m_Control + bucket, 0, 3);
+        __builtin_prefetch(m_Control + bucket + kControlWindow - 1, 0, 3);
+        __builtin_prefetch(m_Entries + bucket, 0, 3);
+    }
 
     bool erase(const Key& key)
     {
@@ -446,10 +414,9 @@ protected:
         if (m_FreeSlots == 0)
             Grow();
         const uint32_t hash = keyHash & kHashMask;
-        const uint32_t placement = PlacementOfHash(keyHash);
-        const uint8_t tag = TagOf(placement);
+        const uint8_t tag = ControlTag(hash);
         const uint32_t mask = BucketMask();
-        const uint32_t start = FirstSlot(placement);
+        const uint32_t start = FirstSlot(hash);
         // Read in place, a window that crosses the table's end settles the insertion when it
         // holds an empty slot before the end, where the chain's part past the end cannot
         // matter; otherwise the chain's first six probes are read wrapped.
@@ -470,9 +437,9 @@ protected:
             const uint32_t firstEmpty = static_cast<uint32_t>(__builtin_ctz(window.empties));
             const uint32_t deletedBefore = window.deleted & ((1u << firstEmpty) - 1);
             if (deletedBefore != 0)
-                return {WriteEntry((start + static_cast<uint32_t>(__builtin_ctz(deletedBefore))) & mask, hash, tag, key), true};
+                return {WriteEntry((start + static_cast<uint32_t>(__builtin_ctz(deletedBefore))) & mask, hash, key), true};
             --m_FreeSlots;
-            return {WriteEntry((start + firstEmpty) & mask, hash, tag, key), true};
+            return {WriteEntry((start + firstEmpty) & mask, hash, key), true};
         }
         uint32_t firstDeleted = window.deleted != 0 ? (start + static_cast<uint32_t>(__builtin_ctz(window.deleted))) & mask : kNoBucket;
         uint32_t bucket = (start + kOffsetAfterWindow) & mask;
@@ -482,9 +449,9 @@ protected:
             if (control == kEmptyControl)
             {
                 if (firstDeleted != kNoBucket)
-                    return {WriteEntry(firstDeleted, hash, tag, key), true};
+                    return {WriteEntry(firstDeleted, hash, key), true};
                 --m_FreeSlots;
-                return {WriteEntry(bucket, hash, tag, key), true};
+                return {WriteEntry(bucket, hash, key), true};
             }
             if (control == kDeletedControl)
             {
@@ -513,7 +480,7 @@ private:
         return iterator(entry, EntriesEnd(), m_Control + (entry - m_Entries), typename iterator::Live());
     }
 
-    uint32_t BucketMask() const { return m_Placement >> kMaskShift; }
+    uint32_t BucketMask() const { return m_UnitMask >> kUnitShift; }
     bool IsShared() const { return m_Entries == SharedEmpty(); }
     Entry* EntriesEnd() const { return m_Entries + bucket_count(); }
 
@@ -539,7 +506,7 @@ private:
     {
         m_Entries = SharedEmpty();
         m_Control = SharedEmptyControl();
-        m_Placement = PlacementParameter(1);
+        m_UnitMask = 0;
         m_Count = 0;
         m_FreeSlots = 0;
     }
@@ -565,12 +532,12 @@ private:
         return wrapped;
     }
 
-    uint32_t WriteEntry(uint32_t bucket, uint32_t hash, uint8_t tag, const Key& key)
+    uint32_t WriteEntry(uint32_t bucket, uint32_t hash, const Key& key)
     {
         Entry& entry = m_Entries[bucket];
         entry.storedHash = hash;
         entry.first = key;
-        SetControl(bucket, tag);
+        SetControl(bucket, ControlTag(hash));
         ++m_Count;
         return bucket;
     }
@@ -583,9 +550,12 @@ private:
     }
 
     // A find counts 16-byte entries (pointer-sized values) in units of 16 >> kUnitShift bytes,
-    // so that the loads scale the count by the unit in their own addressing: the matched
-    // entry lies index << kUnitShift units past the chain's first, and the window of control
-    // bytes is read at the first unit shifted back down to its slot.
+    // taken from the hash's own bits: for a probe shift of at most 3 the chain's first entry
+    // is unit hash & m_UnitMask (its slot << kUnitShift: one operation, where a slot number
+    // takes a shift and a mask), the matched one lies index << kUnitShift units further, and
+    // the loads scale the count by the unit in their own addressing. The window of control
+    // bytes is read at the first unit shifted back down to its slot. A larger probe shift
+    // (sets) shifts the hash down to units of 2 bytes first.
 #if defined(__x86_64__)
     static constexpr bool kAddressedInUnits = sizeof(Entry) == 16;
 #else
@@ -594,84 +564,23 @@ private:
     static_assert(Shift >= 2, "a probe shift below 2 would start chains at the stored hash's cleared bits");
     static constexpr int kUnitShift = !kAddressedInUnits ? 0 : Shift < 3 ? Shift : 3;
     static constexpr uint32_t kUnitBytes = 16u >> kUnitShift;
-
-    // Where a chain starts. A hash that gives its own placement value starts it at the value's
-    // top bits, which are the hash's best mixed; m_Placement then holds the capacity less one
-    // above kShiftBits bits of the shift that brings the value's top bits down to the first
-    // unit (32 - log2(capacity) - kUnitShift: the one-slot shared table's 32 - kUnitShift
-    // leaves a 64-bit copy of the value only bits that the and clears), so that a find takes
-    // the first unit in a shift and an and. Other hashes start it at (hash >> Shift), masked
-    // to the capacity: m_Placement holds the capacity less one shifted up by kUnitShift, so
-    // that for a probe shift of at most 3 the first unit is one and of the hash.
-    static constexpr bool kPlacedFromTop = GivesPlacement<Hash, Key> && kKeysDecide;
-    static constexpr int kShiftBits = 6;
-    static constexpr int kMaskShift = kPlacedFromTop ? kShiftBits : kUnitShift;
-    static constexpr uint32_t PlacementParameter(uint32_t capacity)
-    {
-        const uint32_t mask = capacity - 1;
-        if constexpr (kPlacedFromTop)
-            return (mask << kShiftBits) | (32 - static_cast<uint32_t>(__builtin_ctz(capacity)) - kUnitShift);
-        else
-            return mask << kUnitShift;
-    }
-    // The largest capacity a reserve grows to: at most 2^30, and no more than m_Placement's 32
-    // bits hold as a mask (2^29 for 16-byte entries counted in 2-byte units, 2^26 beside a
-    // shift).
-    static constexpr int kMaskBits = 32 - kMaskShift < 30 ? 32 - kMaskShift : 30;
-    static constexpr uint32_t kMaxCapacity = 1u << kMaskBits;
-
-    uint32_t PlacementOfKey(const Key& key) const
-    {
-        if constexpr (kPlacedFromTop)
-            return Hash::Placement(key);
-        else
-            return Hash()(key);
-    }
-    static uint32_t PlacementOfHash(uint32_t hash)
-    {
-        if constexpr (kPlacedFromTop)
-            return Hash::PlacementOfHash(hash);
-        else
-            return hash;
-    }
-    static uint8_t TagOf(uint32_t placement) { return ControlTag<kPlacedFromTop>(placement); }
-    // The stored hash an entry of this placement value holds, where stored hashes are compared:
-    // only in tables not placed from the top, whose placement value is the hash.
-    static uint32_t StoredHashOf(uint32_t placement) { return placement & kHashMask; }
-
+    // The largest capacity a table holds: at most 2^30, and no more than m_UnitMask's 32
+    // bits can count in units (2^29 for 16-byte entries counted in 2-byte units).
+    static constexpr uint32_t kMaxCapacity = 32 - kUnitShift < 30 ? 1u << (32 - kUnitShift) : 1u << 30;
     Entry* EntryAtUnits(uint64_t units) const { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(m_Entries) + units * kUnitBytes); }
-    // The unit of the first entry of a chain, its slot << kUnitShift (the slot itself where
-    // entries are not counted in units), and that slot, in a table of the given parameter.
-    static uint64_t FirstUnit(uint32_t placement, uint32_t parameter)
-    {
-        if constexpr (kPlacedFromTop)
-            return (static_cast<uint64_t>(placement) >> (parameter & ((1u << kShiftBits) - 1))) & ~static_cast<uint64_t>((1u << kUnitShift) - 1);
-        else
-            return (placement >> (Shift - kUnitShift)) & parameter;
-    }
-    uint64_t FirstUnit(uint32_t placement) const { return FirstUnit(placement, m_Placement); }
-    uint32_t FirstSlot(uint32_t placement) const { return static_cast<uint32_t>(FirstUnit(placement) >> kUnitShift); }
-
-    // Starts loading the control bytes and the first entry of a placement value's chain.
-    [[gnu::always_inline]] void PrefetchPlaced(uint32_t placement) const
-    {
-        // The probe's window of control bytes starts anywhere in a line and so ends in the
-        // next one about one time in four: its last byte is asked for too (otherwise that
-        // request is for a line already on its way).
-        const uint32_t bucket = FirstSlot(placement);
-        __builtin_prefetch(m_Control + bucket, 0, 3);
-        __builtin_prefetch(m_Control + bucket + kControlWindow - 1, 0, 3);
-        __builtin_prefetch(m_Entries + bucket, 0, 3);
-    }
+    // The unit of the first entry of a hash's chain, its slot << kUnitShift (the slot itself
+    // where entries are not counted in units), and that slot.
+    uint64_t FirstUnit(uint32_t hash) const { return (hash >> (Shift - kUnitShift)) & m_UnitMask; }
+    uint32_t FirstSlot(uint32_t hash) const { return static_cast<uint32_t>(FirstUnit(hash) >> kUnitShift); }
 
     // Scalar keys are passed to the out-of-line search in a register.
     using KeyArg = std::conditional_t<std::is_scalar_v<Key>, Key, const Key&>;
 
     // The key's entry, or null.
-    Entry* FindEntry(KeyArg key) const { return FindPlaced(key, PlacementOfKey(key)); }
-    Entry* FindPlaced(KeyArg key, uint32_t placement) const
+    Entry* FindEntry(KeyArg key) const { return FindEntry(key, Hash()(key)); }
+    Entry* FindEntry(KeyArg key, uint32_t hash) const
     {
-        const uint64_t firstUnits = FirstUnit(placement);
+        const uint64_t firstUnits = FirstUnit(hash);
         const uint32_t start = static_cast<uint32_t>(firstUnits >> kUnitShift);
         Entry* const first = kAddressedInUnits ? EntryAtUnits(firstUnits) : m_Entries + start;
         // Most present keys sit in the first slot of their chain: its entry starts loading
@@ -682,7 +591,7 @@ private:
         // The first six probes at once; a live key never lies past an empty slot of its
         // chain, so an empty slot among them ends the search. The empty slots are looked for
         // only when no byte matches, so that a hit does not pay for their comparison.
-        const uint32_t matches = ProbeWindowTagMatches<kPlacedFromTop>(m_Control + start, placement);
+        const uint32_t matches = ProbeWindowTagMatches(m_Control + start, hash);
         if (matches != 0)
         {
             // Seven bits of hash leave another key's byte matching one time in 128, so the
@@ -695,25 +604,25 @@ private:
                 entry = EntryAtUnits(firstUnits + (LowestSetBit(matches) << kUnitShift));
             else
                 entry = reinterpret_cast<Entry*>(reinterpret_cast<char*>(first) + static_cast<uint32_t>(__builtin_ctz(matches)) * static_cast<uint32_t>(sizeof(Entry)));
-            if (__builtin_expect(Matches(*entry, StoredHashOf(placement), key), 1))
+            if (__builtin_expect(Matches(*entry, hash & kHashMask, key), 1))
                 return entry;
-            return FindFurther(key, placement);
+            return FindFurther(key, hash);
         }
         if (ProbeWindowMatches(m_Control + start, kEmptyControl) != 0)
             return nullptr;
-        return FindFurther(key, placement);
+        return FindFurther(key, hash);
     }
 
     // The search in full where the first window settled nothing: its byte matches in probe
     // order, wrapped past the table's end, then, when it holds no empty slot, the probes
-    // after the first six. It takes the chain's first slot from the placement value again,
-    // so that the inline path need not keep the slot in a register of its own for the call.
-    [[gnu::noinline]] Entry* FindFurther(KeyArg key, uint32_t placement) const
+    // after the first six. It takes the chain's first slot from the hash again, so that the
+    // inline path need not keep the slot in a register of its own for the call.
+    [[gnu::noinline]] Entry* FindFurther(KeyArg key, uint32_t hash) const
     {
-        const uint32_t hash = StoredHashOf(placement);
+        hash &= kHashMask;
         const uint32_t mask = BucketMask();
-        const uint32_t start = FirstSlot(placement);
-        const uint8_t tag = TagOf(placement);
+        const uint32_t start = FirstSlot(hash);
+        const uint8_t tag = ControlTag(hash);
         uint8_t wrapped[kControlWindow];
         const ProbeMasks window = ProbeWindow(WindowBytes(start, wrapped), tag);
         for (uint32_t matches = window.matches; matches != 0; matches &= matches - 1)
@@ -761,7 +670,8 @@ private:
 
     void Rehash(uint32_t capacity)
     {
-        // Past it the mask would lose its top bits and chains would start outside the table.
+        // Past it the unit mask would lose its top bits (a find would look for a key in
+        // another slot than growth put it in) or the usable slots would not count in 32 bits.
         if (__builtin_expect(capacity > kMaxCapacity, 0))
             DebugAssertionFailed("a hash table grown past its largest capacity", __FILE__, __LINE__);
         Entry* entries = AllocateBlock(capacity);
@@ -770,7 +680,6 @@ private:
         std::memset(control, kEmptyControl, capacity);
         std::memset(control + capacity, kEndControl, kControlWindow);
         const uint32_t mask = capacity - 1;
-        const uint32_t parameter = PlacementParameter(capacity);
         if (!IsShared())
         {
             const Entry* oldEntries = m_Entries;
@@ -782,7 +691,7 @@ private:
                 {
                     const uint32_t i = group + static_cast<uint32_t>(__builtin_ctz(live));
                     const Entry& old = oldEntries[i];
-                    uint32_t bucket = static_cast<uint32_t>(FirstUnit(PlacementOfHash(old.storedHash), parameter) >> kUnitShift);
+                    uint32_t bucket = (old.storedHash >> Shift) & mask;
                     for (uint32_t step = 1; control[bucket] != kEmptyControl; ++step)
                         bucket = (bucket + step) & mask;
                     entries[bucket] = old;
@@ -793,7 +702,7 @@ private:
         FreeEntries();
         m_Entries = entries;
         m_Control = control;
-        m_Placement = parameter;
+        m_UnitMask = mask << kUnitShift;
         m_FreeSlots = UsableSlots(capacity) - m_Count;
     }
 
@@ -804,7 +713,7 @@ private:
         m_Entries = AllocateBlock(other.bucket_count());
         std::memcpy(static_cast<void*>(m_Entries), other.m_Entries, BlockSize(other.bucket_count()));
         m_Control = reinterpret_cast<uint8_t*>(m_Entries + other.bucket_count());
-        m_Placement = other.m_Placement;
+        m_UnitMask = other.m_UnitMask;
         m_Count = other.m_Count;
         m_FreeSlots = other.m_FreeSlots;
     }
@@ -817,8 +726,9 @@ private:
 
     Entry* m_Entries = SharedEmpty();
     uint8_t* m_Control = SharedEmptyControl();
-    // The capacity less one and what a find takes its chain's first entry with (FirstUnit).
-    uint32_t m_Placement = PlacementParameter(1);
+    // The capacity less one, shifted up by kUnitShift (BucketMask() shifts it back): a find
+    // masks the hash with it to its chain's first entry.
+    uint32_t m_UnitMask = 0;
     uint32_t m_Count = 0;
     uint32_t m_FreeSlots = 0;
     MemLabelId m_Label = kMemHashMap;

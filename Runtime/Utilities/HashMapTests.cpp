@@ -156,7 +156,7 @@ TEST(HashMap, IterationFollowsTheSlotsTheKeysHashTo)
     IntMap map;
     for (int32_t key = 0; key < 20; ++key)
         map.insert(key * 7, key);
-    const std::vector<int32_t> expected = {77, 105, 35, 112, 63, 133, 7, 91, 21, 42, 56, 126, 84, 119, 28, 98, 14, 0, 49, 70};
+    const std::vector<int32_t> expected = {91, 21, 98, 105, 0, 126, 84, 56, 49, 7, 70, 42, 133, 112, 28, 63, 35, 14, 77, 119};
     std::vector<int32_t> keys;
     for (const auto& entry : map)
         keys.push_back(entry.first);
@@ -492,46 +492,11 @@ TEST(HashMap, IntHashKeepsItsValuesOverRunsOfKeys)
     }
 }
 
-// Tables place IntHash keys by the value before the hash's last step and take it back from
-// a hash (a caller's hash_of, or a stored hash when the table grows). Over runs of keys the
-// value taken back from the hash is the key's own, and from a stored hash, whose two low bits
-// are cleared, it differs in those two bits alone, which no chain's start reads.
-TEST(HashMap, IntHashPlacementComesBackFromTheHash)
-{
-    const struct
-    {
-        const char* keys;
-        uint32_t first;
-        uint32_t stride;
-        uint32_t count;
-    } runs[] = {
-        {"-32768 to 32767", 0xFFFF8000u, 1, 65536},
-        {"either side of the sign change", 0x7FFF8000u, 1, 65536},
-        {"the object registry's negative even IDs", 0xFFFFFFF4u, 0xFFFFFFFEu, 100000},
-        {"spread over all 32 bits", 0x12345678u, 0x9E3779B1u, 1u << 18},
-    };
-    for (const auto& run : runs)
-    {
-        uint32_t wrong = 0;
-        uint32_t wrongFromStored = 0;
-        uint32_t key = run.first;
-        for (uint32_t i = 0; i < run.count; ++i, key += run.stride)
-        {
-            const uint32_t hash = core::IntHash()(key);
-            const uint32_t placement = core::IntHash::Placement(key);
-            wrong += core::IntHash::PlacementOfHash(hash) != placement;
-            wrongFromStored += (core::IntHash::PlacementOfHash(hash & ~3u) ^ placement) > 3u;
-        }
-        EXPECT_EQ(wrong, 0u) << run.keys;
-        EXPECT_EQ(wrongFromStored, 0u) << run.keys;
-    }
-}
-
-// Every capacity from 64 to 2^18 buckets starts chains at its own number of the placement
-// value's top bits: grown one key at a time, a table finds each key it holds, and no other,
-// after every doubling, and (past the first key) its keys are spread over the whole table
-// (a shift that reads one bit too few starts every chain in the first half), for each
-// entry size that IntHash tables come in.
+// Every capacity from 64 to 2^18 buckets starts chains at its own number of the hash's
+// bits: grown one key at a time, a table finds each key it holds, and no other, after
+// every doubling, and (past the first key) its keys are spread over the whole table (a
+// mask one bit short starts every chain in the first half), for each entry size that
+// IntHash tables come in.
 template<typename Map>
 void CheckIntHashTableThroughItsGrowth()
 {
@@ -575,10 +540,10 @@ TEST(HashMap, IntHashTablesFindTheirKeysAtEveryCapacity)
     CheckIntHashTableThroughItsGrowth<hash_set<int32_t>>();
 }
 
-// A table asked for more slots than its mask can count ends the process, where it would
-// otherwise wrap its mask (IntHash tables keep a shift beside it and hold at most 2^26
-// slots) or double its capacity past 32 bits forever; a reserve past the limit leaves the
-// table as it is, so that its insertions reach the limit one growth at a time.
+// A table asked for more slots than it holds ends the process, where it would otherwise
+// wrap its unit mask (16-byte entries counted in 2-byte units hold at most 2^29 slots,
+// others 2^30) or double its capacity past 32 bits forever; a reserve past the limit
+// leaves the table as it is, so that its insertions reach the limit one growth at a time.
 TEST(HashMap, ATableAskedPastItsLargestCapacityEndsTheProcess)
 {
     const struct
@@ -587,17 +552,17 @@ TEST(HashMap, ATableAskedPastItsLargestCapacityEndsTheProcess)
         void (*resize)(uint32_t capacity);
         uint32_t capacity;
     } cases[] = {
-        {"IntHash, 16-byte entries", [](uint32_t capacity) { hash_map<int32_t, void*>().resize(capacity); }, 1u << 27},
-        {"IntHash, 8-byte entries", [](uint32_t capacity) { hash_set<int32_t>().resize(capacity); }, 1u << 27},
-        {"placed by the hash, 16-byte entries", [](uint32_t capacity) { hash_map<int32_t, void*, CollidingHash>().resize(capacity); }, 1u << 30},
-        {"placed by the hash, 12-byte entries", [](uint32_t capacity) { hash_map<int32_t, int32_t, CollidingHash>().resize(capacity); }, 0x80000001u},
+        {"16-byte entries in 2-byte units", [](uint32_t capacity) { hash_map<int32_t, void*>().resize(capacity); }, 1u << 30},
+        {"16-byte entries in 4-byte units", [](uint32_t capacity) { hash_map<int32_t, int64_t, core::IntHash, std::equal_to<int32_t>, 2>().resize(capacity); }, 1u << 31},
+        {"8-byte entries", [](uint32_t capacity) { hash_set<int32_t>().resize(capacity); }, 1u << 31},
+        {"12-byte entries, past 2^31", [](uint32_t capacity) { hash_map<int32_t, int32_t, CollidingHash>().resize(capacity); }, 0x80000001u},
     };
     for (const auto& c : cases)
         EXPECT_EXIT(c.resize(c.capacity), ::testing::ExitedWithCode(kDebugAssertionExitStatus), "grown past its largest capacity") << c.table;
 
     hash_map<int32_t, void*> map;
     map.insert(5, nullptr);
-    map.reserve(size_t(1) << 26);
+    map.reserve(size_t(1) << 29);
     EXPECT_EQ(map.bucket_count(), 64u);
     EXPECT_NE(map.find(5), map.end());
 }
