@@ -1958,15 +1958,19 @@ TEST_F(GfxDeviceClientTest, TheRenderThreadLeavesTheProcessorItsStarterMovesTo)
     EXPECT_EQ(s_AffinitySetAsked, uint64_t(1) << 5);
 
     s_StarterProcessor = 5;
-    // The answer waits until the starter's wait has yielded twice, so that what it noted at
-    // the first yield is there for the render thread to see.
-    real->finishHook = [](void*) { SpinUntil([] { return s_StarterAsksAfterMove >= 2; }); };
+    // The answer waits until what the starter's wait noted at its first yield is there for
+    // the render thread to see. The wait asks at its first pass (the ring's note for the
+    // render thread's waits), then at each yield pass, there once or twice (the note this
+    // test is about, then the yield's own look); so the third ask comes after that note.
+    real->finishHook = [](void*) { SpinUntil([] { return s_StarterAsksAfterMove >= 3; }); };
     client->Finish();
     real->finishHook = nullptr;
-    EXPECT_GE(s_StarterAsksAfterMove, 2);
+    EXPECT_GE(s_StarterAsksAfterMove, 3);
     EXPECT_EQ(s_AffinitySets, 2);
     EXPECT_EQ(s_AffinitySetAsked, uint64_t(1) << 7);
     EXPECT_TRUE(s_AffinitySetByRenderThread);
+    // The ring says so too, for the render thread's own waits to yield to the starter there.
+    EXPECT_EQ(client->GetMainStream()->GetWriterProcessor(), 5);
 
     client->SetViewport(RectInt{1, 2, 3, 4});
     client->Finish();
@@ -2009,8 +2013,8 @@ TEST_F(GfxDeviceClientTest, TheRenderThreadFollowsItsStarterFromProcessorToProce
         {"on in a set changed elsewhere: the change is kept", 7, false, 6, six, six, six | seven},
     };
     static std::atomic<int> asksWanted{0};
-    // Each answer waits until the starter's wait has yielded twice in this step, so that what
-    // it noted at the first yield is there for the render thread to see.
+    // Each answer waits until the starter's wait has asked three times in this step, so that
+    // what it noted at its first yield pass is there for the render thread to see (see above).
     real->finishHook = [](void*) { SpinUntil([] { return s_StarterAsks >= asksWanted; }); };
     for (const Step& step : steps)
     {
@@ -2018,7 +2022,7 @@ TEST_F(GfxDeviceClientTest, TheRenderThreadFollowsItsStarterFromProcessorToProce
         s_AffinitySetRefused = step.refused;
         if (step.changedTo != 0)
             s_AffinityAllowed = step.changedTo;
-        asksWanted = s_StarterAsks + 2;
+        asksWanted = s_StarterAsks + 3;
         client->Finish();
         EXPECT_GE(s_StarterAsks, asksWanted) << step.what;
         EXPECT_EQ(s_AffinitySets, step.sets) << step.what;
