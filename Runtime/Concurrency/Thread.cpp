@@ -29,6 +29,11 @@ int GetCurrentProcessorMissing()
     return -1;
 }
 
+void YieldProcessorBySystem()
+{
+    sched_yield();
+}
+
 int GetCurrentThreadProcessorsMissing(uint64_t*)
 {
     return -1;
@@ -76,6 +81,7 @@ ThreadPlatformCalls LookUpPlatformCalls()
     calls.getCurrentProcessor = GetCurrentProcessorMissing;
     calls.getCurrentThreadProcessors = GetCurrentThreadProcessorsMissing;
     calls.setCurrentThreadProcessors = SetCurrentThreadProcessorsMissing;
+    calls.yieldProcessor = YieldProcessorBySystem;
     if (void* setQualityOfService = dlsym(RTLD_DEFAULT, "pthread_attr_set_qos_class_np"))
         calls.setQualityOfService = reinterpret_cast<int (*)(pthread_attr_t*, int, int)>(setQualityOfService);
     if (void* setName = dlsym(RTLD_DEFAULT, "pthread_setname_np"))
@@ -376,5 +382,5 @@ void Thread::Sleep(double seconds)
 
 void Thread::YieldProcessor()
 {
-    sched_yield();
+    s_PlatformCalls.yieldProcessor();
 }

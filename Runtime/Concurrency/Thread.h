@@ -49,6 +49,8 @@ struct ThreadPlatformCalls
     // i / 64, kThreadProcessorWords words): read and replaced; 0 on success.
     int (*getCurrentThreadProcessors)(uint64_t* bits);
     int (*setCurrentThreadProcessors)(const uint64_t* bits);
+    // Gives the calling thread's processor to other runnable work.
+    void (*yieldProcessor)();
 };
 inline constexpr int kThreadProcessorWords = 16;
 ThreadPlatformCalls& GetThreadPlatformCalls();

@@ -555,6 +555,46 @@ TEST(ThreadedStreamBuffer, ASideThatBeginsToWaitNotesItsProcessor)
     }
 }
 
+int t_Yields = 0;
+void CountYield() { ++t_Yields; }
+
+// A pass yields only at its turn, and then only where the side waited for may need this very
+// processor: last seen on it, or not seen yet.
+TEST(ThreadedStreamBuffer, ASpinningPassYieldsOnlyToASideThatMayNeedItsProcessor)
+{
+    struct PlatformCallsReset
+    {
+        ~PlatformCallsReset() { ResetThreadPlatformCalls(); }
+    } reset;
+    GetThreadPlatformCalls().getCurrentProcessor = &FakeProcessor;
+    GetThreadPlatformCalls().yieldProcessor = &CountYield;
+    const int turn = ThreadedStreamBuffer::kSpinsPerYield;
+    struct Case
+    {
+        int spin;
+        int otherProcessor;
+        bool yields;
+    };
+    const Case cases[] = {
+        {turn, -1, true},         // the other side not seen yet
+        {turn, 3, true},          // seen on this processor
+        {2 * turn, 3, true},
+        {turn, 4, false},         // seen on another one
+        {turn - 1, 3, false},     // not a yield's turn
+        {turn + 1, -1, false},
+        {1, -1, false},
+    };
+    t_FakeProcessor = 3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "spin " << c.spin << ", other side on " << c.otherProcessor);
+        t_Yields = 0;
+        ThreadedStreamBuffer::SpinOrYield(c.spin, c.otherProcessor);
+        EXPECT_EQ(t_Yields, c.yields ? 1 : 0);
+    }
+    t_FakeProcessor = -1;
+}
+
 struct UnpublishedWrites
 {
     ThreadedStreamBuffer* stream;
