@@ -51,6 +51,39 @@ TEST(SpinLock, StateWordCountsReadersAndMarksWriter)
     lock.Unlock();
 }
 
+// A waiter yields only to a holder noted on its own processor, so each way of taking the
+// lock must leave the note right: the writer's processor, or unknown after a reader (who is
+// not noted). A writer that moved between its two reads of the processor is not checked.
+TEST(SpinLock, NotesTheProcessorOfTheWriterHoldingIt)
+{
+    SpinLock lock;
+    EXPECT_EQ(lock.GetHolderProcessor(), SpinLock::kUnknownProcessor);
+    enum Take { kLock, kTryLock, kReadLock };
+    for (const Take take : {kLock, kReadLock, kTryLock, kReadLock, kLock})
+    {
+        SCOPED_TRACE(testing::Message() << "take " << take);
+        if (take == kReadLock)
+        {
+            lock.ReadLock();
+            EXPECT_EQ(lock.GetHolderProcessor(), SpinLock::kUnknownProcessor);
+            lock.ReadUnlock();
+            continue;
+        }
+        const int before = sched_getcpu();
+        if (take == kLock)
+            lock.Lock();
+        else
+            ASSERT_TRUE(lock.TryLock());
+        const int noted = lock.GetHolderProcessor();
+        const int after = sched_getcpu();
+        lock.Unlock();
+        if (before == after)
+        {
+            EXPECT_EQ(noted, before);
+        }
+    }
+}
+
 TEST(SpinLock, ReaderWaitsForWriter)
 {
     SpinLock lock;

@@ -13,3 +13,21 @@ Mutex::~Mutex()
 {
     pthread_mutex_destroy(&m_Mutex);
 }
+
+void SpinLock::NoteHolderProcessor()
+{
+    // The system's call, not the thread module's replaceable one: allocators take their
+    // locks before static initialisation has set that up. Stored only when it changed, so
+    // that a lock taken again and again on one processor keeps its line as it was.
+    const int current = sched_getcpu();
+    const int processor = current >= 0 ? current : kUnknownProcessor;
+    if (m_HolderProcessor.load(std::memory_order_relaxed) != processor)
+        m_HolderProcessor.store(processor, std::memory_order_relaxed);
+}
+
+void SpinLock::YieldToHolder(int attempts) const
+{
+    const int holder = m_HolderProcessor.load(std::memory_order_relaxed);
+    if (holder == kUnknownProcessor || attempts % kAttemptsBeforeAnyYield == 0 || holder == sched_getcpu())
+        sched_yield();
+}

@@ -29,14 +29,18 @@ private:
     pthread_mutex_t m_Mutex;
 };
 
-// One 64-bit word: 0 free, kExclusive held by one writer, n > 0 held by n readers.
-// Guards short sections only; not re-entrant.
+// One 64-bit word: 0 free, kExclusive held by one writer, n > 0 held by n readers, and
+// the processor the writer took it on. Guards short sections only; not re-entrant.
 class SpinLock
 {
 public:
     static constexpr int64_t kExclusive = -15;
-    // Failed attempts between two yields of the processor.
+    // Failed attempts between two yields of the processor, where the holder may be waiting
+    // for this very processor.
     static constexpr int kAttemptsBeforeYield = 100;
+    // Failed attempts between two yields whatever the holder was seen on: it may have
+    // moved to this processor since.
+    static constexpr int kAttemptsBeforeAnyYield = 64 * kAttemptsBeforeYield;
 
     SpinLock() = default;
     SpinLock(const SpinLock&) = delete;
@@ -46,15 +50,16 @@ public:
     {
         int attempts = 0;
         while (!TryLock())
-        {
             if (++attempts % kAttemptsBeforeYield == 0)
-                sched_yield();
-        }
+                YieldToHolder(attempts);
     }
     bool TryLock()
     {
         int64_t expected = 0;
-        return m_State.compare_exchange_strong(expected, kExclusive, std::memory_order_acquire, std::memory_order_relaxed);
+        if (!m_State.compare_exchange_strong(expected, kExclusive, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        NoteHolderProcessor();
+        return true;
     }
     void Unlock() { m_State.store(0, std::memory_order_release); }
 
@@ -68,9 +73,12 @@ public:
             {
                 expected = 0;
                 if (++attempts % kAttemptsBeforeYield == 0)
-                    sched_yield();
+                    YieldToHolder(attempts);
             }
         }
+        // Readers are not noted: a writer waiting for them yields as it always did.
+        if (m_HolderProcessor.load(std::memory_order_relaxed) != kUnknownProcessor)
+            m_HolderProcessor.store(kUnknownProcessor, std::memory_order_relaxed);
     }
     void ReadUnlock() { m_State.fetch_sub(1, std::memory_order_release); }
 
@@ -80,6 +88,17 @@ public:
     // The raw state word, for diagnostics and tests.
     int64_t GetState() const { return m_State.load(std::memory_order_relaxed); }
 
+    // The processor the last writer took the lock on; kUnknownProcessor after a reader,
+    // before any writer, or where the system does not tell.
+    int GetHolderProcessor() const { return m_HolderProcessor.load(std::memory_order_relaxed); }
+    static constexpr int kUnknownProcessor = -1;
+
 private:
+    void NoteHolderProcessor();
+    // A yield helps only a holder waiting for this processor; one last seen on another
+    // runs there, and yielding would hand this processor to other work for a time slice.
+    void YieldToHolder(int attempts) const;
+
     std::atomic<int64_t> m_State{0};
+    std::atomic<int32_t> m_HolderProcessor{kUnknownProcessor};
 };
