@@ -67,9 +67,15 @@ bool NuvroGeoStream::FillBlockFor(uint64_t position, uint64_t length)
     return filled;
 }
 
-const uint8_t* NuvroGeoStream::FetchSmall(size_t length)
+NuvroGeoStream::Fetched NuvroGeoStream::FetchSmall(size_t length)
 {
     DebugAssert(length != 0 && length <= kBlockSize);
+    const uint8_t* source = BufferSmallRead(length);
+    return Fetched{source, m_HeldAt};
+}
+
+const uint8_t* NuvroGeoStream::BufferSmallRead(size_t length)
+{
     const uint64_t position = Tell();
     if (!FillBlockFor(position, length))
         return nullptr;

@@ -27,8 +27,11 @@ public:
     // moved, bounded by the buffer's fixed end. Another read of at most kBlockSize bytes
     // has its bytes brought into the buffer out of line and is copied here, so the
     // destination is never handed to a call: a caller's field read into a local keeps the
-    // field in a register. Anything else (an empty, overflowing or larger read) goes out
-    // of line.
+    // field in a register. The out-of-line fetch also hands back the offset it left, which
+    // is stored again here: both paths then end with the offset known, so a caller's loop
+    // of field reads carries it in a register instead of loading it back after every
+    // field, and no field waits for the previous field's store to reach the next load.
+    // Anything else (an empty, overflowing or larger read) goes out of line.
     size_t Read(void* destination, size_t elementSize, size_t count) override
     {
         size_t length = 0;
@@ -40,10 +43,11 @@ public:
                 m_HeldAt += length;
                 return count;
             }
-            const uint8_t* source = FetchSmall(length);
-            if (source == nullptr)
+            const Fetched fetched = FetchSmall(length);
+            m_HeldAt = fetched.heldAt;
+            if (fetched.source == nullptr)
                 return 0;
-            std::memcpy(destination, source, length);
+            std::memcpy(destination, fetched.source, length);
             return count;
         }
         return ReadSlow(destination, elementSize, count);
@@ -56,17 +60,28 @@ public:
     size_t Write(const void* source, size_t elementSize, size_t count) override;
 
 private:
+    // Where a small read's bytes sit in the buffer (null when they could not all be read)
+    // and the offset m_HeldAt the fetch left.
+    struct Fetched
+    {
+        const uint8_t* source;
+        size_t heldAt;
+    };
+
     // An empty, overflowing or larger than one block read.
     size_t ReadSlow(void* destination, size_t elementSize, size_t count);
     // Reads length bytes from the position straight from the file into target and sets
     // IsEof; false (and not ok) when they could not all be read.
     bool ReadDirect(uint8_t* target, uint64_t length);
     // For a read of 1 to kBlockSize bytes that the held bytes after the position do not
-    // cover: the read's bytes in the buffer, the position moved past them; null (and not
-    // ok) when they could not all be read. The aligned block around them is read when
-    // they lie in one, else they alone are read straight from the file into the buffer's
-    // end, which then holds them and nothing else.
-    const uint8_t* FetchSmall(size_t length);
+    // cover: where its bytes sit in the buffer, and m_HeldAt after the position moved past
+    // them (see BufferSmallRead).
+    Fetched FetchSmall(size_t length);
+    // The read's bytes in the buffer, the position moved past them; null (and not ok) when
+    // they could not all be read. The aligned block around them is read when they lie in
+    // one, else they alone are read straight from the file into the buffer's end, which
+    // then holds them and nothing else.
+    const uint8_t* BufferSmallRead(size_t length);
     // Unless the held bytes cover them, reads the aligned block around the length bytes
     // at the position when it holds them all; false (and not ok) when the file could not
     // be read.
@@ -95,5 +110,5 @@ private:
     size_t m_HeldAt = kBlockSize;
     uint64_t m_BufferStart = 0;
     uint64_t m_BufferLength = 0;
-    uint8_t m_Buffer[kBlockSize];
+    alignas(64) uint8_t m_Buffer[kBlockSize];
 };
