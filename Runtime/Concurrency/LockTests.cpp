@@ -9,6 +9,7 @@
 #include "Runtime/Concurrency/Mutex.h"
 #include "Runtime/Concurrency/ReadWriteLock.h"
 #include "Runtime/Concurrency/Semaphore.h"
+#include "Runtime/Concurrency/SpinLockYield.h"
 #include "Runtime/Concurrency/Thread.h"
 
 namespace
@@ -81,6 +82,41 @@ TEST(SpinLock, NotesTheProcessorOfTheWriterHoldingIt)
         {
             EXPECT_EQ(noted, before);
         }
+    }
+}
+
+// A waiter that never yields to a holder waiting for its processor spins out its time slice
+// each time; one that always yields hands its processor to other work while the holder runs
+// elsewhere.
+TEST(SpinLock, WaiterYieldsWhereTheHolderMayNeedItsProcessor)
+{
+    constexpr int kUnknown = SpinLock::kUnknownProcessor;
+    constexpr int kEvery = SpinLock::kAttemptsBeforeYield;
+    constexpr int kAny = SpinLock::kAttemptsBeforeAnyYield;
+    struct Case
+    {
+        int holder;
+        int current;
+        int attempts;
+        bool yields;
+    };
+    const Case cases[] = {
+        {kUnknown, 3, kEvery, true},          // after a reader or before any writer
+        {kUnknown, kUnknown, kEvery, true},   // the system tells neither
+        {3, 3, kEvery, true},                 // the holder was noted here
+        {0, 0, kAny - kEvery, true},
+        {5, 3, kEvery, false},                // noted elsewhere: keep spinning
+        {5, 3, kAny - kEvery, false},
+        {5, 3, kAny + kEvery, false},
+        {5, kUnknown, kEvery, false},
+        {5, 3, kAny, true},                   // it may have moved here since
+        {5, 3, 2 * kAny, true},
+        {0, kUnknown, kAny, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "holder " << c.holder << " current " << c.current << " attempts " << c.attempts);
+        EXPECT_EQ(SpinLockYieldsToHolder(c.holder, c.current, c.attempts), c.yields);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Concurrency/Mutex.h"
 
+#include "Runtime/Concurrency/SpinLockYield.h"
+
 Mutex::Mutex()
 {
     pthread_mutexattr_t attributes;
@@ -27,7 +29,6 @@ void SpinLock::NoteHolderProcessor()
 
 void SpinLock::YieldToHolder(int attempts) const
 {
-    const int holder = m_HolderProcessor.load(std::memory_order_relaxed);
-    if (holder == kUnknownProcessor || attempts % kAttemptsBeforeAnyYield == 0 || holder == sched_getcpu())
+    if (SpinLockYieldsToHolder(m_HolderProcessor.load(std::memory_order_relaxed), sched_getcpu(), attempts))
         sched_yield();
 }
