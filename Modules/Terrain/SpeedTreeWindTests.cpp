@@ -365,16 +365,21 @@ void NumberCurves(SpeedTreeWind& wind)
     });
 }
 
-// A wind with numbered curves whose first branch level is long enough and anchored, so that
-// the anchor terms of its table count.
-SpeedTreeWind AnchoredNumberedWind()
+// Numbered curves and a first branch level long enough and anchored, so that the anchor
+// terms of the wind's table count.
+void NumberAndAnchor(SpeedTreeWind& wind)
 {
-    SpeedTreeWind wind;
     NumberCurves(wind);
     wind.EditParameters([](SpeedTreeWindParameters& parameters) {
         parameters.m_fMaxBranchLevel1Length = 2.0f;
         parameters.BranchWindAnchor1 = 1.0f;
     });
+}
+
+SpeedTreeWind AnchoredNumberedWind()
+{
+    SpeedTreeWind wind;
+    NumberAndAnchor(wind);
     return wind;
 }
 
@@ -715,13 +720,7 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
          {{0.0}, {0.0, true, Vector4f(0, 0, -1, 0.8f)}, {0.7}, {8.0}}},
         {"a turn that ends while the strength still rises: advances past its end, a time back inside it and NaN, parameters changed "
          "past its end",
-         [](SpeedTreeWind& wind) {
-             NumberCurves(wind);
-             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
-                 parameters.m_fMaxBranchLevel1Length = 2.0f;
-                 parameters.BranchWindAnchor1 = 1.0f;
-             });
-         },
+         NumberAndAnchor,
          {{0.0},
           {0.0, true, Vector4f(0, 0, 1, 0.9f)},
           {1.0},
@@ -758,13 +757,7 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {2.5},
           {3.0}}},
         {"parameters changed under a settled wind",
-         [](SpeedTreeWind& wind) {
-             NumberCurves(wind);
-             wind.EditParameters([](SpeedTreeWindParameters& parameters) {
-                 parameters.m_fMaxBranchLevel1Length = 2.0f;
-                 parameters.BranchWindAnchor1 = 1.0f;
-             });
-         },
+         NumberAndAnchor,
          {{0.0},
           {0.0, true, Vector4f(0.6f, 0.0f, 0.8f, 0.45f)},
           {20.0},
