@@ -29,8 +29,8 @@ private:
     pthread_mutex_t m_Mutex;
 };
 
-// One 64-bit word: 0 free, kExclusive held by one writer, n > 0 held by n readers, and
-// the processor the writer took it on. Guards short sections only; not re-entrant.
+// One 64-bit word: 0 free, kExclusive held by one writer, n > 0 held by n readers; beside
+// it, the processor the last writer took it on. Guards short sections only; not re-entrant.
 class SpinLock
 {
 public:
