@@ -18,9 +18,9 @@ bool AtomicRingBuffer::Create(int32_t size, MemLabelId label)
     m_Buffer = static_cast<char*>(AllocateLabeled(size, label, 16, __FILE__, __LINE__));
     m_Size = size;
     m_Label = label;
-    m_ReadOffset.store(0);
-    m_CommittedOffset.store(0);
-    m_ReservedOffset.store(0);
+    m_ReadCount.store(0);
+    m_CommittedCount.store(0);
+    m_ReservedCount.store(0);
     return true;
 }
 
@@ -39,27 +39,19 @@ void* AtomicRingBuffer::Reserve(int32_t length)
     if (m_Buffer == nullptr || length < 0 || length > m_Size - 8)
         return nullptr;
     const int32_t needed = Footprint(length);
-    int32_t reserved = m_ReservedOffset.load(std::memory_order_acquire);
+    uint64_t reserved = m_ReservedCount.load(std::memory_order_acquire);
     for (;;)
     {
-        const int32_t read = m_ReadOffset.load(std::memory_order_acquire);
-        if (read - reserved == 1 || (read == 0 && reserved == m_Size - 1))
+        // A read count loaded before the compare-and-swap is at most the present one, so
+        // the room worked out from it is at most the present room.
+        const uint64_t read = m_ReadCount.load(std::memory_order_acquire);
+        if (reserved - read + uint64_t(needed) >= uint64_t(m_Size))
             return nullptr;
-        const int32_t end = reserved + needed;
-        if (reserved < read)
-        {
-            if (end >= read)
-                return nullptr;
-        }
-        else if (end >= m_Size && (end - m_Size) >= read)
-        {
-            return nullptr;
-        }
-        if (m_ReservedOffset.compare_exchange_weak(reserved, end & (m_Size - 1), std::memory_order_acq_rel, std::memory_order_acquire))
+        if (m_ReservedCount.compare_exchange_weak(reserved, reserved + uint64_t(needed), std::memory_order_acq_rel, std::memory_order_acquire))
             break;
     }
     // Offsets and the size are multiples of 4, so the length word never wraps.
-    char* slot = m_Buffer + reserved;
+    char* slot = m_Buffer + OffsetOf(reserved);
     std::memcpy(slot, &length, sizeof(length));
     return slot;
 }
@@ -94,30 +86,33 @@ void AtomicRingBuffer::Commit(void* slot, const void* source, int32_t payloadOff
     }
     // The slot is published even when its payload was refused, or every later
     // producer would wait for it forever.
-    while (m_CommittedOffset.load(std::memory_order_acquire) != slotOffset)
+    // The committed count lies after the read count, which is less than a size behind this
+    // slot's count: it reaches this slot's offset only at this slot's own count.
+    uint64_t committed;
+    while (OffsetOf(committed = m_CommittedCount.load(std::memory_order_acquire)) != slotOffset)
         Thread::Sleep(0.000001);
-    m_CommittedOffset.store((slotOffset + Footprint(storedLength)) & (m_Size - 1), std::memory_order_release);
+    m_CommittedCount.store(committed + uint64_t(Footprint(storedLength)), std::memory_order_release);
 }
 
 int32_t AtomicRingBuffer::PeekSize() const
 {
-    const int32_t read = m_ReadOffset.load(std::memory_order_relaxed);
-    if (read == m_CommittedOffset.load(std::memory_order_acquire))
+    const uint64_t read = m_ReadCount.load(std::memory_order_relaxed);
+    if (read == m_CommittedCount.load(std::memory_order_acquire))
         return 0;
     int32_t length;
-    std::memcpy(&length, m_Buffer + read, sizeof(length));
+    std::memcpy(&length, m_Buffer + OffsetOf(read), sizeof(length));
     return length;
 }
 
 bool AtomicRingBuffer::Read(void* destination)
 {
-    const int32_t read = m_ReadOffset.load(std::memory_order_relaxed);
-    if (read == m_CommittedOffset.load(std::memory_order_acquire))
+    const uint64_t read = m_ReadCount.load(std::memory_order_relaxed);
+    if (read == m_CommittedCount.load(std::memory_order_acquire))
         return false;
     int32_t length;
-    std::memcpy(&length, m_Buffer + read, sizeof(length));
+    std::memcpy(&length, m_Buffer + OffsetOf(read), sizeof(length));
     // Exactly the payload: the padding behind it is not the caller's.
-    CopyOut((read + 4) & (m_Size - 1), destination, length);
-    m_ReadOffset.store((read + Footprint(length)) & (m_Size - 1), std::memory_order_release);
+    CopyOut(OffsetOf(read + 4), destination, length);
+    m_ReadCount.store(read + uint64_t(Footprint(length)), std::memory_order_release);
     return true;
 }

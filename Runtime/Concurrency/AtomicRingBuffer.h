@@ -1,10 +1,14 @@
 #pragma once
 // Ring buffer of variable-size messages: any number of producers, one consumer.
 // Layout: each message is a 4-byte length followed by its payload, padded to a
-// multiple of 4 bytes; offsets wrap modulo the (power-of-two) size. A producer
-// reserves a slot, fills it and commits it; commits become visible to the consumer
-// in reservation order. The buffer never fills up completely: the reserved offset
-// never reaches the read offset, so equal offsets always mean empty.
+// multiple of 4 bytes. The read, committed and reserved positions are 64-bit counts of
+// bytes that only grow; a byte's offset in the buffer is its count modulo the
+// (power-of-two) size. A producer reserves a slot, fills it and commits it; commits
+// become visible to the consumer in reservation order. The buffer never fills up
+// completely: the reserved count stays less than the read count plus the size, so equal
+// counts always mean empty. Counts that never wrap also mean a producer's compare-and-swap
+// cannot succeed on a reserved count the ring has come round to again: its room was
+// worked out from a read count of that same lap or later.
 
 #include <atomic>
 #include <cstdint>
@@ -41,11 +45,12 @@ private:
     static int32_t Footprint(int32_t length) { return (length + 7) & ~3; }
     void CopyIn(int32_t offset, const void* source, int32_t length);
     void CopyOut(int32_t offset, void* destination, int32_t length) const;
+    int32_t OffsetOf(uint64_t count) const { return static_cast<int32_t>(count & uint64_t(m_Size - 1)); }
 
     char* m_Buffer = nullptr;
     int32_t m_Size = 0;
     MemLabelId m_Label{kMemThreadId};
-    std::atomic<int32_t> m_ReadOffset{0};
-    std::atomic<int32_t> m_CommittedOffset{0};
-    std::atomic<int32_t> m_ReservedOffset{0};
+    std::atomic<uint64_t> m_ReadCount{0};
+    std::atomic<uint64_t> m_CommittedCount{0};
+    std::atomic<uint64_t> m_ReservedCount{0};
 };
