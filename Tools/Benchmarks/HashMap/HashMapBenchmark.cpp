@@ -1,12 +1,14 @@
 // Find and insert of int32 -> pointer maps: the engine's hash_map beside
 // std::unordered_map and abseil's flat_hash_map, from one run. The keys are the
 // negative even instance IDs the object registry stores. The engine's times relative
-// to abseil's are printed at the end.
+// to abseil's are printed at the end, and, for the hits, those of abseil's table with the
+// engine's six-step hash relative to abseil's own.
 
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -52,6 +54,26 @@ struct StdMap
 struct AbslMap
 {
     absl::flat_hash_map<int32_t, void*> map;
+    void Insert(int32_t key, void* value) { map.emplace(key, value); }
+    void* Find(int32_t key)
+    {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : it->second;
+    }
+};
+
+// Informative only, not a competitor: abseil's table with the engine's six-step int32 hash
+// as its hasher, so that its find rows beside abseil's own say how much of the engine's
+// ratio the hash accounts for (the engine's tables must use that hash; abseil's own mixes
+// the key with one multiply).
+struct SixStepHasher
+{
+    size_t operator()(int32_t key) const { return core::IntHash()(key); }
+};
+
+struct AbslSixStepMap
+{
+    absl::flat_hash_map<int32_t, void*, SixStepHasher> map;
     void Insert(int32_t key, void* value) { map.emplace(key, value); }
     void* Find(int32_t key)
     {
@@ -172,7 +194,8 @@ const bool s_RowsRegistered = [] {
     RegisterAlternatingRounds({NUVRO_HASHMAP_ROW(BM_Insert, EngineMap), NUVRO_HASHMAP_ROW(BM_Insert, AbslMap),
                                   NUVRO_HASHMAP_ROW(BM_FindHit, EngineMap), NUVRO_HASHMAP_ROW(BM_FindHit, AbslMap),
                                   NUVRO_HASHMAP_ROW(BM_FindHitRandom, EngineMap), NUVRO_HASHMAP_ROW(BM_FindHitRandom, AbslMap),
-                                  NUVRO_HASHMAP_ROW(BM_FindMiss, EngineMap), NUVRO_HASHMAP_ROW(BM_FindMiss, AbslMap)},
+                                  NUVRO_HASHMAP_ROW(BM_FindMiss, EngineMap), NUVRO_HASHMAP_ROW(BM_FindMiss, AbslMap),
+                                  NUVRO_HASHMAP_ROW(BM_FindHit, AbslSixStepMap), NUVRO_HASHMAP_ROW(BM_FindHitRandom, AbslSixStepMap)},
         5, kCounts);
     RegisterAlternatingRounds({NUVRO_HASHMAP_ROW(BM_Insert, StdMap), NUVRO_HASHMAP_ROW(BM_FindHit, StdMap), NUVRO_HASHMAP_ROW(BM_FindHitRandom, StdMap),
                                   NUVRO_HASHMAP_ROW(BM_FindMiss, StdMap)},
@@ -192,6 +215,14 @@ int main(int argc, char** argv)
             {
                 const std::string suffix = ">/" + std::to_string(count);
                 reporter.PrintPair(std::string(operation) + "<EngineMap" + suffix, std::string(operation) + "<AbslMap" + suffix);
+            }
+        // Abseil's table with the six-step hash over abseil's with its own: what that hash
+        // costs a table other than the engine's.
+        for (const char* operation : {"BM_FindHit", "BM_FindHitRandom"})
+            for (int64_t count : kCounts)
+            {
+                const std::string suffix = ">/" + std::to_string(count);
+                reporter.PrintPair(std::string(operation) + "<AbslSixStepMap" + suffix, std::string(operation) + "<AbslMap" + suffix);
             }
     });
 }
