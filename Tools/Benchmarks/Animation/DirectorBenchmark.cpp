@@ -5,8 +5,8 @@
 //   workers, vs a plain recursive walk of the same tree that advances each node's time;
 //   packing and unpacking 100,000 floats in 16 bits vs a memcpy of them, and vs plain
 //   loops doing the same quantisation both ways.
-// After the usual table, a summary prints each pair's times and their ratio (for the packed
-// pair and its memcpy, the medians of alternating rounds).
+// Each family of rows runs in seven alternating rounds; after the usual table, a summary
+// prints each pair's median times and the median of its rounds' ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -67,9 +67,8 @@ void BuildGraph()
     manager.ProcessCommands();
 }
 
-void BM_PrepareGraph(benchmark::State& state)
+void PrepareGraph(benchmark::State& state, int workers)
 {
-    const int workers = int(state.range(0));
     if (workers > 0)
     {
         SetJobWorkerCountOverride(workers);
@@ -90,7 +89,6 @@ void BM_PrepareGraph(benchmark::State& state)
         SetJobWorkerCountOverride(-1);
     }
 }
-BENCHMARK(BM_PrepareGraph)->Arg(0)->Arg(2);
 
 struct PlainNode
 {
@@ -128,7 +126,6 @@ void BM_PlainTreeWalk(benchmark::State& state)
         benchmark::DoNotOptimize(nodes.data());
     }
 }
-BENCHMARK(BM_PlainTreeWalk);
 
 std::vector<float> PackedSource()
 {
@@ -215,20 +212,27 @@ void BM_PlainQuantiseFloats(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PlainQuantiseFloats);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The packed pair and the memcpy run in seven alternating rounds and are read by their
-    // medians: a memcpy of 400 KB takes from 3.7 to 6.3 us from one run to the next with the
-    // machine's load, so one run of each could put their ratio anywhere in a wide band.
-    RegisterAlternatingRounds({{"BM_PackUnpackFloats", &BM_PackUnpackFloats}, {"BM_MemcpyFloats", &BM_MemcpyFloats}});
+    // The host switches between a fast and a slow state for spells of a tenth of a second to
+    // seconds, and a switch that falls between two rows moves their ratio by more than its
+    // margin. So each family runs in seven alternating rounds and a pair is read by the
+    // median of its rounds' ratios: a switch inside one round spoils that round only, where
+    // the quotient of the two medians could take one side's from the slow state and the
+    // other's from the fast one.
+    RegisterAlternatingRounds({{"BM_PrepareGraph/0", [](benchmark::State& state) { PrepareGraph(state, 0); }},
+                               {"BM_PrepareGraph/2", [](benchmark::State& state) { PrepareGraph(state, 2); }},
+                               {"BM_PlainTreeWalk", &BM_PlainTreeWalk}});
+    RegisterAlternatingRounds({{"BM_PackUnpackFloats", &BM_PackUnpackFloats},
+                               {"BM_MemcpyFloats", &BM_MemcpyFloats},
+                               {"BM_PlainQuantiseFloats", &BM_PlainQuantiseFloats}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
-        std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
-        reporter.PrintPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
-        reporter.PrintPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
-        reporter.PrintPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
-        reporter.PrintPair("BM_PackUnpackFloats", "BM_PlainQuantiseFloats");
+        std::printf("\nours beside the competitor (median time per iteration; ratio = median of the rounds' ours / theirs)\n");
+        reporter.PrintRoundPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
+        reporter.PrintRoundPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
+        reporter.PrintRoundPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
+        reporter.PrintRoundPair("BM_PackUnpackFloats", "BM_PlainQuantiseFloats");
     });
 }

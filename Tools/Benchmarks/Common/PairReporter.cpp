@@ -52,6 +52,14 @@ void PairReporter::PrintPair(const std::string& ours, const std::string& theirs)
     std::printf("%-34s %12.2f ns   %-28s %12.2f ns   ratio %5.2f\n", ours.c_str(), a, theirs.c_str(), b, a / b);
 }
 
+void PairReporter::PrintRoundPair(const std::string& ours, const std::string& theirs) const
+{
+    const double ratio = RoundRatio(ours, theirs);
+    if (ratio < 0)
+        return;
+    std::printf("%-34s %12.2f ns   %-28s %12.2f ns   ratio %5.2f\n", ours.c_str(), Time(ours), theirs.c_str(), Time(theirs), ratio);
+}
+
 void PairReporter::PrintSides(const std::string& ours, const std::string& theirs) const
 {
     const std::string prefix = ours + "/";
@@ -69,6 +77,27 @@ double PairReporter::Time(const std::string& name) const
 {
     auto found = m_Times.find(name);
     return found == m_Times.end() ? -1.0 : Median(found->second);
+}
+
+double PairReporter::RoundRatio(const std::string& ours, const std::string& theirs) const
+{
+    auto a = m_Times.find(ours);
+    auto b = m_Times.find(theirs);
+    if (a == m_Times.end() || b == m_Times.end() || Median(b->second) <= 0)
+        return -1.0;
+    const std::vector<double>& oursTimes = a->second;
+    const std::vector<double>& theirsTimes = b->second;
+    if (oursTimes.size() < 2 || oursTimes.size() != theirsTimes.size())
+        return Median(oursTimes) / Median(theirsTimes);
+    std::vector<double> quotients;
+    quotients.reserve(oursTimes.size());
+    for (size_t round = 0; round < oursTimes.size(); ++round)
+    {
+        if (theirsTimes[round] <= 0)
+            return Median(oursTimes) / Median(theirsTimes);
+        quotients.push_back(oursTimes[round] / theirsTimes[round]);
+    }
+    return Median(quotients);
 }
 
 std::vector<std::string> PairReporter::Names() const

@@ -22,6 +22,9 @@ public:
     // One line: our name and time, theirs, and ours / theirs; nothing when either
     // benchmark did not run (filtered out or failed).
     void PrintPair(const std::string& ours, const std::string& theirs) const;
+    // The same line with RoundRatio in place of the quotient of the two times, for a pair
+    // whose sides ran in alternating rounds.
+    void PrintRoundPair(const std::string& ours, const std::string& theirs) const;
     // For benchmarks named "<side>/<case>": one PrintPair line per case that both
     // sides ran, e.g. PrintSides("Engine", "Std") pairs "Engine/Find" with "Std/Find".
     void PrintSides(const std::string& ours, const std::string& theirs) const;
@@ -31,6 +34,13 @@ public:
     // Nanoseconds per iteration of the named run (the median of its runs), or a negative
     // value when it did not run.
     double Time(const std::string& name) const;
+    // Ours / theirs for two names that ran the same number of times, more than once, in
+    // alternating rounds: the median of the per-round quotients (the k-th run of each side
+    // is in the k-th round). A spell of the host that slows one round slows both sides of
+    // its quotient, where the quotient of the two medians can take one side's median from
+    // inside the spell and the other's from outside it. Otherwise, Time(ours) / Time(theirs).
+    // Negative when either did not run.
+    double RoundRatio(const std::string& ours, const std::string& theirs) const;
     // Names of the runs that reported a time, sorted.
     std::vector<std::string> Names() const;
 
@@ -55,6 +65,7 @@ struct NamedBenchmark
 // registers its own rounds with more settings starts from this.
 benchmark::internal::Benchmark* RegisterNamedBenchmark(const NamedBenchmark& side);
 // Registers the benchmarks one after the other, `rounds` times over, so that the two sides
-// of a pair run in turns and see the same load; the reporter takes each name's median.
+// of a pair run in turns and see the same load; the reporter takes each name's median, and
+// PrintRoundPair the median of the rounds' quotients.
 // With arguments, each round registers every side with each argument in turn.
 void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7, const std::vector<int64_t>& arguments = {});

@@ -117,8 +117,9 @@ constexpr int kAlternatingRuns = 5;
 // catches or misses: with all of mimalloc's rows first and the default allocator's
 // seconds later, single ratios of the same binary read 0.9 to 2.7. So mimalloc's and the
 // default allocator's rows of each size and thread count run in turns, several times,
-// and the pairs compare the medians of those runs (PairReporter). Every other row keeps
-// its single run and its place after glibc's.
+// and the pairs compare them by the median of the per-round ratios (PairReporter): a
+// spell that catches one round slows both of its runs. Every other row keeps its single
+// run and its place after glibc's.
 void RegisterRows()
 {
     benchmark::RegisterBenchmark("Glibc", Glibc)->Apply(ApplySizes);
@@ -144,26 +145,27 @@ void RegisterRows()
 // size and thread count.
 void PrintRatios(const PairReporter& reporter)
 {
-    std::map<std::string, std::map<std::string, double>> times;
+    // Run names by size/threads, then by allocator.
+    std::map<std::string, std::map<std::string, std::string>> names;
     for (const std::string& name : reporter.Names())
     {
         const size_t slash = name.find('/');
         const std::string allocator = name.substr(0, slash);
         const std::string variant = slash == std::string::npos ? "" : name.substr(slash + 1);
-        times[variant][allocator] = reporter.Time(name) / kBatch;
+        names[variant][allocator] = name;
     }
     std::printf("\n%-28s %-24s %12s %12s %12s\n", "allocator", "size/threads", "ns per pair", "vs glibc", "vs mimalloc");
-    for (const auto& [variant, byAllocator] : times)
+    for (const auto& [variant, byAllocator] : names)
     {
         auto glibc = byAllocator.find("Glibc");
         auto mimalloc = byAllocator.find("Mimalloc");
-        for (const auto& [allocator, time] : byAllocator)
+        for (const auto& [allocator, name] : byAllocator)
         {
-            std::printf("%-28s %-24s %12.2f", allocator.c_str(), variant.c_str(), time);
+            std::printf("%-28s %-24s %12.2f", allocator.c_str(), variant.c_str(), reporter.Time(name) / kBatch);
             for (auto competitor : {glibc, mimalloc})
             {
                 if (competitor != byAllocator.end())
-                    std::printf(" %12.2f", time / competitor->second);
+                    std::printf(" %12.2f", reporter.RoundRatio(name, competitor->second));
                 else
                     std::printf(" %12s", "-");
             }
@@ -204,7 +206,7 @@ int main(int argc, char** argv)
             if (allocator == "TempAlloc" || allocator == "ALLOC_TEMP_JOB")
                 reporter.PrintPair(name, "Glibc" + variant);
             else if (allocator == "ALLOC_DEFAULT")
-                reporter.PrintPair(name, "Mimalloc" + variant);
+                reporter.PrintRoundPair(name, "Mimalloc" + variant);
         }
     });
 }
