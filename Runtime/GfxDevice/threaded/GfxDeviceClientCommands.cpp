@@ -631,7 +631,7 @@ GfxBuffer* GfxDeviceClient::GetScratchGfxBuffer(int kind, uint32_t vertexCount, 
 namespace
 {
 // A one-range draw's record, the range alone, into the room the stream gave for a full
-// one: the short form where the range's last four words are zero.
+// one: the short form where the range allows it (IsShortRangeDraw).
 [[gnu::always_inline]] inline void PutOneRangeDrawRecord(ThreadedStreamBuffer& stream, uint8_t* room, const DrawBuffersRange* range)
 {
     PrefetchAheadOfRoom(room);

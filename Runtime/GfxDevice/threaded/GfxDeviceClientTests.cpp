@@ -569,10 +569,10 @@ GfxDeviceClient* MakeThreadedClientWithRing(uint32_t ringSize)
 // What a draw of the kept input writes to the ring: one range (of a topology below 256) as
 // a record that is the range alone, any other count after 8 bytes of id and count. A whole
 // draw writes at least kWholeDrawHeader bytes before its streams. These are the bytes for
-// ranges whose last four words are not all zero; the one range of a draw whose last four
-// words are takes kShortRecordBytes.
+// ranges that the short record cannot carry; the one range of a draw whose base vertex and
+// last four words are zero, and whose index count is below 2^23, takes kShortRecordBytes.
 constexpr uint32_t RangesAloneBytes(int rangeCount) { return rangeCount == 1 ? 32 : 8 + 32 * uint32_t(rangeCount); }
-constexpr uint32_t kShortRecordBytes = 16;
+constexpr uint32_t kShortRecordBytes = 8;
 constexpr uint32_t kWholeDrawHeader = 36;
 
 // One range drawn on a device, named or not, with an input of two made-up streams under a
@@ -682,7 +682,7 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
         }
         const uint32_t written = stream.GetWriteBase() + stream.GetWritePosition() - writtenBefore;
         const uint32_t unpublished = stream.GetWriteBase() + stream.GetWritePosition() - stream.GetPublishedWriteCount();
-        // The last record asked for room up to 16 bytes past what it wrote.
+        // The last record asked for room up to 24 bytes past what it wrote.
         if (written + (RangesAloneBytes(1) - kShortRecordBytes) <= kGfxDrawPublishBatchSize)
         {
             EXPECT_EQ(stream.GetPublishedWriteCount(), publishedBefore);
@@ -790,8 +790,9 @@ TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
     const struct
     {
         uint32_t ringSize;
-        // Repeated: 'S' a draw whose range's last four words are zero, 'F' one whose are
-        // not, 'V' a viewport, 'R' a scissor rectangle, 'T' a stencil state and reference.
+        // Repeated: 'S' a draw whose range's base vertex and last four words are zero, 'F'
+        // one whose are not, 'V' a viewport, 'R' a scissor rectangle, 'T' a stencil state and
+        // reference.
         const char* pattern;
         bool named;
     } cases[] = {
@@ -828,9 +829,9 @@ TEST_F(GfxDeviceClientTest, ShortAndFullRecordsArriveWholeThroughLapsOfTheRing)
                 return device.SetScissorRect(RectInt{-int(serial), int(serial) + 1, 30, 40});
             if (kind == 'T')
                 return device.SetStencilState(stencil, int(serial));
-            DrawBuffersRange range{GfxPrimitiveType(serial % 7), serial, 3 * serial + 1, serial ^ 0x5A5Au, 0, 0, 0, 0};
+            DrawBuffersRange range{GfxPrimitiveType(serial % 7), serial * 0x10001u, 3 * serial + 1, 0, 0, 0, 0, 0};
             if (kind == 'F')
-                range = DrawBuffersRange{range.topology, range.firstIndexByte, range.indexCount, range.baseVertex, serial + 1, 5, 1 + serial % 3, serial * 7};
+                range = DrawBuffersRange{range.topology, range.firstIndexByte, range.indexCount, serial ^ 0x5A5Au, serial + 1, 5, 1 + serial % 3, serial * 7};
             draw(device, range, c.named);
         };
         const size_t length = std::strlen(c.pattern);
@@ -1190,14 +1191,16 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawsTopologyDecidesItsRecord)
     delete client;
 }
 
-// A one-range draw of the kept input whose range's last four words (first vertex, vertex
-// count, instance count and offset) are all zero travels as a short record of 16 bytes, any
-// other one as the 32-byte record, and one of a topology the record cannot carry as the
-// counted command whatever its words. Short and full records follow each other in any
-// order, and the device gets every range as it was given, named or not.
-TEST_F(GfxDeviceClientTest, AOneRangeDrawWhoseLastWordsAreZeroTravelsAsAShortRecord)
+// A one-range draw of the kept input whose range's base vertex and last four words (first
+// vertex, vertex count, instance count and offset) are all zero, and whose index count is
+// below 2^23, travels as a short record of 8 bytes, any other one as the 32-byte record, and
+// one of a topology the record cannot carry as the counted command whatever its words. Short
+// and full records follow each other in any order, and the device gets every range as it was
+// given, named or not.
+TEST_F(GfxDeviceClientTest, AOneRangeDrawWithZeroBaseAndLastWordsTravelsAsAShortRecord)
 {
     constexpr uint32_t kTop = 0x80000000u;
+    constexpr uint32_t kIndexCountLimit = 1u << 23;
     const struct
     {
         const char* name;
@@ -1205,8 +1208,13 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawWhoseLastWordsAreZeroTravelsAsAShortRec
         uint32_t bytes;
     } cases[] = {
         {"every word zero", {kPrimitiveTriangles, 0, 0, 0, 0, 0, 0, 0}, kShortRecordBytes},
-        {"the leading words set", {kPrimitiveLineStrip, 12, 36, 7, 0, 0, 0, 0}, kShortRecordBytes},
-        {"the leading words at their largest", {GfxPrimitiveType(255), UINT32_MAX, UINT32_MAX, UINT32_MAX, 0, 0, 0, 0}, kShortRecordBytes},
+        {"the topology, first index and index count set", {kPrimitiveLineStrip, 12, 36, 0, 0, 0, 0, 0}, kShortRecordBytes},
+        {"the short record's words at their largest", {GfxPrimitiveType(255), UINT32_MAX, kIndexCountLimit - 1, 0, 0, 0, 0, 0}, kShortRecordBytes},
+        {"the index count at the short record's limit", {kPrimitiveTriangles, 0, kIndexCountLimit, 0, 0, 0, 0, 0}, 32},
+        {"the index count's top bit", {kPrimitiveTriangles, 0, kTop, 0, 0, 0, 0, 0}, 32},
+        {"the index count at its largest", {GfxPrimitiveType(255), UINT32_MAX, UINT32_MAX, 0, 0, 0, 0, 0}, 32},
+        {"the base vertex set", {kPrimitiveLineStrip, 12, 36, 7, 0, 0, 0, 0}, 32},
+        {"the base vertex's top bit", {kPrimitiveTriangles, 0, 36, kTop, 0, 0, 0, 0}, 32},
         {"the first vertex set", {kPrimitiveTriangles, 0, 36, 0, 1, 0, 0, 0}, 32},
         {"the vertex count set", {kPrimitiveTriangles, 0, 36, 0, 0, 1, 0, 0}, 32},
         {"the instance count set", {kPrimitiveTriangles, 0, 36, 0, 0, 0, 1, 0}, 32},
@@ -1218,7 +1226,7 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawWhoseLastWordsAreZeroTravelsAsAShortRec
         {"a topology of 256, last words zero", {GfxPrimitiveType(256), 3, 36, 0, 0, 0, 0, 0}, 40},
         {"a topology of 511, last words zero", {GfxPrimitiveType(511), 3, 36, 0, 0, 0, 0, 0}, 40},
         {"a negative topology, last words zero", {GfxPrimitiveType(-1), 3, 36, 0, 0, 0, 0, 0}, 40},
-        {"a short record after the counted command", {kPrimitivePoints, 8, 9, 10, 0, 0, 0, 0}, kShortRecordBytes},
+        {"a short record after the counted command", {kPrimitivePoints, 8, 9, 0, 0, 0, 0, 0}, kShortRecordBytes},
     };
     GfxDeviceClient* client = MakeThreadedClientWithRing(GfxDeviceClient::kMainRingSize);
     UploadRecordingDevice* real = s_LastDevice;

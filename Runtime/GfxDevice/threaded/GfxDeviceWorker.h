@@ -87,8 +87,9 @@ private:
     // Draws the one-range draw of the kept input whose record starts the read room and any
     // that follow it whole in the room, up to the one at which the release is due by the
     // count of commands since the last release (`count`, that of the first); returns the
-    // count of the last. The run takes records of one kind, full or short (the range's first
-    // four words, the rest zero). Defined inline beside its one caller.
+    // count of the last. The run takes records of one kind, full or short (the range's
+    // topology, first index and index count, the rest zero). Defined inline beside its one
+    // caller.
     template<bool ShortRecords>
     inline int RunOneRangeDraws(ThreadedStreamBuffer& stream, const uint8_t* record, int count);
     // What the loop does after a command.

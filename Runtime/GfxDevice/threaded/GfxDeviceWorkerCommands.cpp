@@ -1488,8 +1488,8 @@ template<bool ShortRecords>
     // bookkeeping after it (the done mark, the release) is the same as after one command.
     // The run's end, the nearer of the room's end and the record at which the release is
     // due, is set at its start, so that each draw tests one bound and keeps one place. A
-    // full record is handed to the device where it lies; a short one's four words, less the
-    // marker, go into one local range whose last four words stay the zeros the record
+    // full record is handed to the device where it lies; a short one's topology, first index
+    // and index count go into one local range whose other words stay the zeros the record
     // leaves out. A record of the other kind or a command ends the run.
     constexpr uint32_t kRecordSize = ShortRecords ? kGfxShortRangeDrawRecordSize : kGfxOneRangeDrawRecordSize;
     const GfxDrawInput& input = *m_CurrentDrawInput;
@@ -1532,9 +1532,9 @@ template<bool ShortRecords>
 
 GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStreamBuffer& stream, uint32_t first)
 {
-    // The record's first word was read as an id; the rest of its range (of a full or a
-    // short record) follows in one 4-aligned slot, which the client wrote before the
-    // ring's end. A short record's range keeps the default zeros past its 16 bytes.
+    // The record's first word was read as an id; the rest of it (of a full or a short
+    // record) follows in one 4-aligned slot, which the client wrote before the ring's end.
+    // A short record's range keeps the default zeros of the words it leaves out.
     const bool isShort = first >= kGfxShortRangeDrawMarker;
     const uint32_t restSize = (isShort ? kGfxShortRangeDrawRecordSize : kGfxOneRangeDrawRecordSize) - sizeof(first);
     GfxCommandReader reader(stream);
@@ -1542,8 +1542,18 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStr
     if (rest == nullptr)
         return CommandEnd::kStreamBroke;
     DrawBuffersRange range;
-    range.topology = static_cast<GfxPrimitiveType>(isShort ? first - kGfxShortRangeDrawMarker : first);
-    std::memcpy(reinterpret_cast<uint8_t*>(&range) + sizeof(first), rest, restSize);
+    if (isShort)
+    {
+        uint8_t record[kGfxShortRangeDrawRecordSize];
+        std::memcpy(record, &first, sizeof(first));
+        std::memcpy(record + sizeof(first), rest, restSize);
+        TakeShortRangeDrawRecord(record, range);
+    }
+    else
+    {
+        range.topology = static_cast<GfxPrimitiveType>(first);
+        std::memcpy(reinterpret_cast<uint8_t*>(&range) + sizeof(first), rest, restSize);
+    }
     if (m_CurrentDrawInput->streamCount >= 0)
         m_CurrentDrawInput->Draw(*m_Device, &range, 1);
     return CommandEnd::kGoOn;

@@ -422,28 +422,34 @@ TEST(GfxDeviceWorkerRun, UnknownIdsAreReportedWithThePreviousCommandAndTheRunGoe
 }
 
 // A first word from 0 to 255 starts a full one-range draw's record and a negative one (top
-// bit set) a short record, whose three words after it are the range's next three; a word from
-// 256 up to the largest positive one is an id, whether an input is kept or not. Taken as a
-// record, an id would take the words after it as the rest of a range, and a record taken as
-// an id would leave its words to be read as ids.
+// bit set) a short record: the topology in its low 8 bits, the index count in the 23 above,
+// the first index in the word after it; a word from 256 up to the largest positive one is an
+// id, whether an input is kept or not. Taken as a record, an id would take the words after
+// it as the rest of a range, and a record taken as an id would leave its words to be read as
+// ids.
 TEST(GfxDeviceWorkerRun, AFirstWordTellsARecordFromAnId)
 {
     const struct
     {
         uint32_t word;
         bool shortRecord;
+        // A short record's topology and index count.
+        uint32_t topology;
+        uint32_t indexCount;
     } cases[] = {
-        {256, false},
-        {257, false},
-        {511, false},
-        {512, false},
-        {10000, false},
-        {uint32_t(kGfxCmdLast) + 1, false},
-        {uint32_t(INT32_MAX), false},
-        {kGfxShortRangeDrawMarker, true},
-        {kGfxShortRangeDrawMarker + 255, true},
-        {kGfxShortRangeDrawMarker + 256, true},
-        {UINT32_MAX, true},
+        {256, false, 0, 0},
+        {257, false, 0, 0},
+        {511, false, 0, 0},
+        {512, false, 0, 0},
+        {10000, false, 0, 0},
+        {uint32_t(kGfxCmdLast) + 1, false, 0, 0},
+        {uint32_t(INT32_MAX), false, 0, 0},
+        {0x80000000u, true, 0, 0},
+        {0x800000FFu, true, 255, 0},
+        {0x80000100u, true, 0, 1},
+        {0x80002405u, true, 5, 36},
+        {0xFFFFFF00u, true, 0, 0x7FFFFF},
+        {UINT32_MAX, true, 255, 0x7FFFFF},
     };
     constexpr int kScissorsAfter = 8;
     for (const auto& c : cases)
@@ -457,10 +463,7 @@ TEST(GfxDeviceWorkerRun, AFirstWordTellsARecordFromAnId)
                 WriteWholeDraw(writer, DrawBuffersRange());
             writer.Write(c.word);
             if (c.shortRecord)
-            {
-                for (const uint32_t word : {3u, 36u, 5u})
-                    writer.Write(word);
-            }
+                writer.Write(3u);
             for (int i = 0; i < kScissorsAfter; ++i)
                 writer.WriteCommand<kGfxCmd_DisableScissor>();
             writer.WriteCommand<kGfxCmd_Quit>();
@@ -470,13 +473,14 @@ TEST(GfxDeviceWorkerRun, AFirstWordTellsARecordFromAnId)
             if (c.shortRecord)
             {
                 EXPECT_EQ(capture.Records().size(), 0u);
-                // Drawn only with an input kept: the range's words, the last four zero.
+                // Drawn only with an input kept: the range's words, the base vertex and the
+                // last four zero.
                 ASSERT_EQ(stepped.device->drawnInputs.size(), kept ? 2u : 0u);
                 if (kept)
                 {
                     const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
                     ASSERT_GE(drawn.size(), 15u);
-                    EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.begin() + 15), (std::vector<uint64_t>{c.word - kGfxShortRangeDrawMarker, 3, 36, 5, 0, 0, 0, 0}));
+                    EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.begin() + 15), (std::vector<uint64_t>{c.topology, 3, c.indexCount, 0, 0, 0, 0, 0}));
                 }
             }
             else
@@ -586,8 +590,9 @@ TEST(GfxDeviceWorkerRun, ATruncatedStreamIsReportedAndStopsReading)
 // place among the other commands. Each draw's first range has its piece's number as its
 // index count. The same holds for the client's record of such a draw, its range alone
 // (first word the topology): taken with its topology as written, here a line strip; and
-// for its short record (first word the topology with its top bit set, then the range's next three
-// words), taken as the range with zeros for the last four words, here of points.
+// for its short record (first word the topology and index count with the top bit set, then
+// the first index), taken as the range with zeros for the base vertex and the last four
+// words, here of points.
 TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
 {
     enum Piece
@@ -632,7 +637,7 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
             false},
         {"a short record cut off", {kWholeDraw, kShortRecord, kShortRecordCutOff}, {1, 2}, true},
         {"a short record cut off by its last word", {kWholeDraw, kRecord, kShortRecordLastWordCutOff}, {1, 2}, true},
-        // Sixteen bytes or more are left after the short record, but not a full one's 32.
+        // Eight bytes or more are left after the short record, but not a full one's 32.
         {"a full record cut off after a short one", {kWholeDraw, kShortRecord, kRecordLastWordCutOff}, {1, 2}, true},
         {"a short record's first word alone", {kWholeDraw, kShortRecord, kRecordFirstWord}, {1, 2}, true},
     };
@@ -692,8 +697,9 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
                 case kShortRecordCutOff:
                 case kShortRecordLastWordCutOff:
                 {
-                    const uint32_t words[4] = {kGfxShortRangeDrawMarker + uint32_t(kPrimitivePoints), 0u, uint32_t(i + 1), 0u};
-                    const int kept = c.pieces[i] == kShortRecord ? 4 : c.pieces[i] == kShortRecordCutOff ? 2 : 3;
+                    // Cut off, by its last word or not, the record of two words keeps its first.
+                    const uint32_t words[2] = {0x80000000u + uint32_t(kPrimitivePoints) + (uint32_t(i + 1) << 8), 0u};
+                    const int kept = c.pieces[i] == kShortRecord ? 2 : 1;
                     for (int w = 0; w < kept; ++w)
                         writer.Write(words[w]);
                     break;
@@ -732,9 +738,9 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
 // A one-range draw's record that is not all there when the render thread reaches it is
 // read in pieces, waiting for the rest, and draws as a whole one does: with its topology
 // and the rest of its range as written, also where the record ends at the ring's end and
-// the command after it starts the next lap; a short record (the range's first four words)
-// the same, its range drawn with zeros for the last four. The writer here publishes the
-// rest from the reader's wait.
+// the command after it starts the next lap; a short record (two words: the topology and
+// index count, the first index) the same, its range drawn with zeros for the words it leaves
+// out. The writer here publishes the rest from the reader's wait.
 TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
 {
     constexpr uint32_t kRingSize = 4096;
@@ -780,7 +786,10 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
             const DrawBuffersRange later{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9};
             std::memcpy(late.words, &later, sizeof(late.words));
             if (shortRecord)
-                late.words[0] += kGfxShortRangeDrawMarker;
+            {
+                late.words[0] = 0x80000000u + uint32_t(kPrimitiveLines) + (2u << 8);
+                late.words[1] = 4;
+            }
             for (int w = 0; w < late.wordsFirst; ++w)
                 late.writer.Write(late.words[w]);
             late.writer.Submit();
@@ -813,7 +822,7 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
             const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
             ASSERT_EQ(drawn.size(), 15u);
             EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.end()),
-                shortRecord ? (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 0, 0, 0, 0}) : (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
+                shortRecord ? (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 0, 0, 0, 0, 0}) : (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
             EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
             // The quit after a record at the end starts the next lap.
             EXPECT_EQ(ring.GetReadBase(), atTheRingsEnd ? kRingSize : 0u);
@@ -826,7 +835,7 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
 // writer after every so many commands, as after any others: at each draw the published count
 // is the end of the last command whose number (from 1) is a multiple of the release count.
 // The draws are written as counted commands, as the client's records (the range alone), as
-// its short records (the range's first four words) and as both records in turns.
+// its short records (two words) and as both records in turns.
 TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
 {
     constexpr int kRelease = GfxDeviceWorker::kCommandsPerRelease;
@@ -868,7 +877,7 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
                     writer.Write(range);
                 else if (written != "counted")
                 {
-                    for (const uint32_t word : {kGfxShortRangeDrawMarker + uint32_t(range.topology), range.firstIndexByte, range.indexCount, range.baseVertex})
+                    for (const uint32_t word : {0x80000000u + uint32_t(range.topology) + (range.indexCount << 8), range.firstIndexByte})
                         writer.Write(word);
                 }
                 else

@@ -16,53 +16,64 @@ class VertexDeclaration;
 
 // The commonest draw, one range after a draw of the same input, travels as the range
 // alone: a record of fixed size (32 bytes, 4-aligned slots) whose first word, the range's
-// topology, stands where a command's id would. Where the range's last four words
-// (firstVertex, vertexCount, instanceCount, instanceOffset) are zero, their defaults, the
-// record is its first 16 bytes with the top bit of its first word set
-// (kGfxShortRangeDrawMarker added to the topology), so that a common draw takes half a
-// cache line of the ring instead of a whole one. Ids are positive and at or above
-// kGfxOneRangeDrawTopologyLimit, full records' first words below it and short records'
-// negative as signed words, so the first word tells the reader what follows, and one
-// signed comparison tells a record of either kind from a command. The client writes the
-// record and the worker hands a full one to the device as it lies and a short one
-// completed with the zeros. A range of a larger (or negative) topology travels as a
-// counted command.
+// topology, stands where a command's id would. Where the range's base vertex and last four
+// words (firstVertex, vertexCount, instanceCount, instanceOffset) are zero, their defaults,
+// and its index count is below kGfxShortRangeDrawIndexCountLimit, the record is two words,
+// so that four common draws share a quarter of the cache lines the full records would take:
+//   word 0: kGfxShortRangeDrawMarker + topology + (indexCount << 8)
+//   word 1: firstIndexByte
+// Ids are positive and at or above kGfxOneRangeDrawTopologyLimit, full records' first words
+// below it and short records' negative as signed words, so the first word tells the reader
+// what follows, and one signed comparison tells a record of either kind from a command. The
+// client writes the record and the worker hands a full one to the device as it lies and a
+// short one completed with the zeros. A range of a larger (or negative) topology travels as
+// a counted command.
 inline constexpr uint32_t kGfxOneRangeDrawTopologyLimit = 256;
 inline constexpr uint32_t kGfxShortRangeDrawMarker = 0x80000000u;
+inline constexpr uint32_t kGfxShortRangeDrawIndexCountLimit = 1u << 23;
 inline constexpr uint32_t kGfxOneRangeDrawRecordSize = sizeof(DrawBuffersRange);
-inline constexpr uint32_t kGfxShortRangeDrawRecordSize = 16;
+inline constexpr uint32_t kGfxShortRangeDrawRecordSize = 8;
 static_assert(kGfxOneRangeDrawRecordSize == 32 && alignof(DrawBuffersRange) == 4 && offsetof(DrawBuffersRange, topology) == 0 && sizeof(GfxPrimitiveType) == 4,
     "the record is the range, its topology the first word");
-static_assert(offsetof(DrawBuffersRange, firstVertex) == kGfxShortRangeDrawRecordSize && DrawBuffersRange{}.firstVertex == 0 && DrawBuffersRange{}.vertexCount == 0 &&
+static_assert(offsetof(DrawBuffersRange, firstIndexByte) == 4 && offsetof(DrawBuffersRange, indexCount) == 8 && offsetof(DrawBuffersRange, baseVertex) == 12 &&
+        offsetof(DrawBuffersRange, firstVertex) == 16 && DrawBuffersRange{}.baseVertex == 0 && DrawBuffersRange{}.firstVertex == 0 && DrawBuffersRange{}.vertexCount == 0 &&
         DrawBuffersRange{}.instanceCount == 0 && DrawBuffersRange{}.instanceOffset == 0,
-    "a short record leaves out the range's last four words, whose defaults are zero");
+    "a short record leaves out the range's base vertex and last four words, whose defaults are zero");
+static_assert(kGfxOneRangeDrawTopologyLimit == 1u << 8 && (kGfxShortRangeDrawIndexCountLimit << 8) == kGfxShortRangeDrawMarker,
+    "a short record's topology and index count fill its first word below the marker");
 
-// Whether a range travels as the short record: its last four words are zero.
-[[gnu::always_inline]] inline bool IsShortRangeDraw(const DrawBuffersRange* range)
+// A range's eight bytes at `offset`, as one word (the lower offset's word in its low half).
+[[gnu::always_inline]] inline uint64_t RangeWordPair(const DrawBuffersRange* range, size_t offset)
 {
-    uint64_t tail[2];
-    std::memcpy(tail, reinterpret_cast<const unsigned char*>(range) + kGfxShortRangeDrawRecordSize, sizeof(tail));
-    return (tail[0] | tail[1]) == 0;
+    uint64_t pair;
+    std::memcpy(&pair, reinterpret_cast<const unsigned char*>(range) + offset, sizeof(pair));
+    return pair;
 }
 
-// A short record written from a range that IsShortRangeDraw, and read back into the first
-// 16 bytes of a range whose last four words are already zero: the marker goes on and comes
-// off the first word in one vector addition.
+// Whether a range travels as the short record: its index count below the limit, its base
+// vertex and last four words zero (the topology is tested apart, for either record).
+[[gnu::always_inline]] inline bool IsShortRangeDraw(const DrawBuffersRange* range)
+{
+    constexpr uint64_t kPastShortIndexCount = ~uint64_t(kGfxShortRangeDrawIndexCountLimit - 1);
+    return ((RangeWordPair(range, 8) & kPastShortIndexCount) | RangeWordPair(range, 16) | RangeWordPair(range, 24)) == 0;
+}
+
+// A short record written from a range that IsShortRangeDraw (of a topology below the
+// limit), and read back into a range whose base vertex and last four words are already
+// zero. The topology and first index are the range's first two words as they lie; the
+// marker and the shifted count go into the lower one without a carry into the upper.
 [[gnu::always_inline]] inline void PutShortRangeDrawRecord(uint8_t* record, const DrawBuffersRange* range)
 {
-    using Words = uint32_t __attribute__((vector_size(16)));
-    Words head;
-    std::memcpy(&head, range, sizeof(head));
-    head += Words{kGfxShortRangeDrawMarker, 0, 0, 0};
-    std::memcpy(record, &head, sizeof(head));
+    const uint64_t words = RangeWordPair(range, 0) + kGfxShortRangeDrawMarker + (RangeWordPair(range, 8) << 8);
+    std::memcpy(record, &words, sizeof(words));
 }
 [[gnu::always_inline]] inline void TakeShortRangeDrawRecord(const uint8_t* record, DrawBuffersRange& range)
 {
-    using Words = uint32_t __attribute__((vector_size(16)));
-    Words head;
-    std::memcpy(&head, record, sizeof(head));
-    head -= Words{kGfxShortRangeDrawMarker, 0, 0, 0};
-    std::memcpy(static_cast<void*>(&range), &head, sizeof(head));
+    uint32_t words[2];
+    std::memcpy(words, record, sizeof(words));
+    range.topology = static_cast<GfxPrimitiveType>(words[0] & (kGfxOneRangeDrawTopologyLimit - 1));
+    range.firstIndexByte = words[1];
+    range.indexCount = (words[0] - kGfxShortRangeDrawMarker) >> 8;
 }
 
 // The owner of the kept name while the kept input has none: an address no caller's input
