@@ -230,9 +230,9 @@ int main(int argc, char** argv)
                                {"BM_PlainQuantiseFloats", &BM_PlainQuantiseFloats}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the competitor (median time per iteration; ratio = median of the rounds' ours / theirs)\n");
-        reporter.PrintRoundPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
-        reporter.PrintRoundPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
-        reporter.PrintRoundPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
-        reporter.PrintRoundPair("BM_PackUnpackFloats", "BM_PlainQuantiseFloats");
+        reporter.PrintPair("BM_PrepareGraph/0", "BM_PlainTreeWalk");
+        reporter.PrintPair("BM_PrepareGraph/2", "BM_PlainTreeWalk");
+        reporter.PrintPair("BM_PackUnpackFloats", "BM_MemcpyFloats");
+        reporter.PrintPair("BM_PackUnpackFloats", "BM_PlainQuantiseFloats");
     });
 }

@@ -45,15 +45,6 @@ void PairReporter::ReportRuns(const std::vector<Run>& runs)
 
 void PairReporter::PrintPair(const std::string& ours, const std::string& theirs) const
 {
-    const double a = Time(ours);
-    const double b = Time(theirs);
-    if (a < 0 || b <= 0)
-        return;
-    std::printf("%-34s %12.2f ns   %-28s %12.2f ns   ratio %5.2f\n", ours.c_str(), a, theirs.c_str(), b, a / b);
-}
-
-void PairReporter::PrintRoundPair(const std::string& ours, const std::string& theirs) const
-{
     const double ratio = RoundRatio(ours, theirs);
     if (ratio < 0)
         return;

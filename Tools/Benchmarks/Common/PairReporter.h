@@ -4,6 +4,15 @@
 // competitor's figure from the same run can be printed side by side with their ratio.
 // A name that ran several times (repetitions, or a row registered more than once so that
 // its runs alternate with its competitor's) stands for the median of its runs.
+//
+// How a pair's ratio is read: when both sides ran the same number of times, more than
+// once, the k-th runs of the two sides ran one after the other (alternating rounds), so the
+// ratio is the median of the per-round quotients ours / theirs. The host switches between a
+// fast and a slow state for spells of a tenth of a second to seconds; a spell that covers a
+// round slows both sides of that round's quotient, where the quotient of the two medians
+// could take one side's median from inside a spell and the other's from outside it. A pair
+// whose sides ran a different number of times (one of them once) has no rounds to pair and
+// reads the quotient of the two medians. The printed times are the medians either way.
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +28,9 @@ class PairReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // One line: our name and time, theirs, and ours / theirs; nothing when either
-    // benchmark did not run (filtered out or failed).
+    // One line: our name and time, theirs, and RoundRatio(ours, theirs); nothing when
+    // either benchmark did not run (filtered out or failed).
     void PrintPair(const std::string& ours, const std::string& theirs) const;
-    // The same line with RoundRatio in place of the quotient of the two times, for a pair
-    // whose sides ran in alternating rounds.
-    void PrintRoundPair(const std::string& ours, const std::string& theirs) const;
     // For benchmarks named "<side>/<case>": one PrintPair line per case that both
     // sides ran, e.g. PrintSides("Engine", "Std") pairs "Engine/Find" with "Std/Find".
     void PrintSides(const std::string& ours, const std::string& theirs) const;
@@ -66,6 +72,6 @@ struct NamedBenchmark
 benchmark::internal::Benchmark* RegisterNamedBenchmark(const NamedBenchmark& side);
 // Registers the benchmarks one after the other, `rounds` times over, so that the two sides
 // of a pair run in turns and see the same load; the reporter takes each name's median, and
-// PrintRoundPair the median of the rounds' quotients.
+// PrintPair the median of the rounds' quotients.
 // With arguments, each round registers every side with each argument in turn.
 void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7, const std::vector<int64_t>& arguments = {});

@@ -87,7 +87,7 @@ TEST(PairReporter, RoundRatioIsNegativeWhenEitherSideDidNotRun)
     EXPECT_LT(reporter.RoundRatio("Ours", "Failed"), 0);
 }
 
-TEST(PairReporter, RoundPairLinePrintsTheMediansAndTheRoundRatioInThePairLayout)
+TEST(PairReporter, PairLinePrintsTheMediansAndTheRoundRatioInThePairLayout)
 {
     PairReporter reporter;
     std::ostringstream discarded;
@@ -95,8 +95,8 @@ TEST(PairReporter, RoundPairLinePrintsTheMediansAndTheRoundRatioInThePairLayout)
     reporter.SetErrorStream(&discarded);
     ReportRounds(reporter, {{"Ours", {110, 220, 165, 200, 200}}, {"Theirs", {100, 100, 150, 200, 200}}});
     testing::internal::CaptureStdout();
-    reporter.PrintRoundPair("Ours", "Theirs");
-    reporter.PrintRoundPair("Ours", "Missing");
+    reporter.PrintPair("Ours", "Theirs");
+    reporter.PrintPair("Ours", "Missing");
     std::fflush(stdout);
     const std::string printed = testing::internal::GetCapturedStdout();
 
@@ -115,4 +115,40 @@ TEST(PairReporter, RoundPairLinePrintsTheMediansAndTheRoundRatioInThePairLayout)
     EXPECT_EQ(ratioWord, "ratio");
     EXPECT_DOUBLE_EQ(ratio, 1.1);
     EXPECT_EQ(printed.find('\n'), printed.size() - 1);
+}
+
+TEST(PairReporter, SidesReadEachCaseByItsRoundsAndFallBackToTheMediansWhereACaseRanOnce)
+{
+    PairReporter reporter;
+    std::ostringstream discarded;
+    reporter.SetOutputStream(&discarded);
+    reporter.SetErrorStream(&discarded);
+    ReportRounds(reporter, {{"Engine/Rounds", {110, 220, 165, 200, 200}},
+                            {"Std/Rounds", {100, 100, 150, 200, 200}},
+                            {"Engine/Once", {50}},
+                            {"Std/Once", {10, 20, 30}},
+                            {"Engine/Alone", {10, 10}}});
+    testing::internal::CaptureStdout();
+    reporter.PrintSides("Engine", "Std");
+    std::fflush(stdout);
+    std::istringstream printed(testing::internal::GetCapturedStdout());
+
+    struct Line
+    {
+        const char* ours;
+        double ratio;
+    };
+    // Sorted by name; "Engine/Alone" has no partner and prints nothing.
+    const Line expected[] = {{"Engine/Once", 2.5}, {"Engine/Rounds", 1.1}};
+    for (const Line& want : expected)
+    {
+        SCOPED_TRACE(want.ours);
+        std::string ours, unit, theirs, theirsUnit, ratioWord;
+        double oursTime = 0, theirsTime = 0, ratio = 0;
+        ASSERT_TRUE(printed >> ours >> oursTime >> unit >> theirs >> theirsTime >> theirsUnit >> ratioWord >> ratio);
+        EXPECT_EQ(ours, want.ours);
+        EXPECT_NEAR(ratio, want.ratio, 1e-9);
+    }
+    std::string rest;
+    EXPECT_FALSE(printed >> rest);
 }

@@ -438,7 +438,7 @@ int main(int argc, char** argv)
     CreateGlobalFileSystem();
     // The stream's field loop is bound by the instructions it issues and slows down more
     // than the anchor's reads when the host takes the core for a spell, so single runs of
-    // the two could read ratios far apart: they run in turns and the pair compares medians.
+    // the two could read ratios far apart: they run in turns and the pair reads its rounds.
     RegisterAlternatingRounds({{"Engine/StreamReads", &BM_StreamReadsEngine}, {"Anchor/StreamReads", &BM_StreamReadsAnchor}}, 5);
     int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();

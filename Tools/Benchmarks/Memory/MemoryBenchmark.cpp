@@ -206,7 +206,7 @@ int main(int argc, char** argv)
             if (allocator == "TempAlloc" || allocator == "ALLOC_TEMP_JOB")
                 reporter.PrintPair(name, "Glibc" + variant);
             else if (allocator == "ALLOC_DEFAULT")
-                reporter.PrintRoundPair(name, "Mimalloc" + variant);
+                reporter.PrintPair(name, "Mimalloc" + variant);
         }
     });
 }
