@@ -85,12 +85,12 @@ inline constexpr uint32_t kGfxPublishBatchSize = 8192;
 // lag holds back commands that the render thread, quicker at a state command than the main
 // thread at writing one, then waits for until the next batch.
 inline constexpr uint32_t kGfxPublishLag = 512;
-// The one-range draw's record has a batch and lag of its own: 1.5 KiB is 192 of its short
-// records (the lag 48), so that the render thread starts on a frame's draws sooner and
+// The one-range draw's record has a batch and lag of its own: 2 KiB is 256 of its short
+// records (the lag 64), so that the render thread starts on a frame's draws sooner and
 // keeps closer behind them, while every other command keeps the larger batch, whose fewer
 // publishes suit the render thread's slower run of state commands.
-inline constexpr uint32_t kGfxDrawPublishBatchSize = 1536;
-inline constexpr uint32_t kGfxDrawPublishLag = 384;
+inline constexpr uint32_t kGfxDrawPublishBatchSize = 2048;
+inline constexpr uint32_t kGfxDrawPublishLag = 512;
 
 // The slot alignment of a value: 8 for pointers, 64-bit values and records holding them,
 // 4 for everything else (matrices are sixteen floats and need no more).
