@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -64,12 +65,15 @@ struct AbslMap
 
 // Informative only, not a competitor: abseil's table with the engine's six-step int32 hash
 // as its hasher, so that its find rows beside abseil's own say how much of the engine's
-// ratio the hash accounts for (the engine's tables must use that hash; abseil's own mixes
-// the key with one multiply).
+// ratio the hash accounts for (the engine's int32 tables are built on that hash; abseil's
+// own mixes the key with one multiply).
 struct SixStepHasher
 {
     size_t operator()(int32_t key) const { return core::IntHash()(key); }
 };
+// These rows time the hash the engine's rows run: should the engine's int32 maps change hash,
+// this stops the build before the rows time one the engine no longer uses.
+static_assert(std::is_same_v<decltype(EngineMap::map)::hasher, core::IntHash>);
 
 struct AbslSixStepMap
 {
