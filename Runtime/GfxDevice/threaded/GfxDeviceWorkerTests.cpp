@@ -740,7 +740,8 @@ TEST(GfxDeviceWorkerRun, DrawsOfTheKeptInputRunWithItInOrder)
 // and the rest of its range as written, also where the record ends at the ring's end and
 // the command after it starts the next lap; a short record (two words: the topology and
 // index count, the first index) the same, its range drawn with zeros for the words it leaves
-// out. The writer here publishes the rest from the reader's wait.
+// out, here with every field it carries at its largest, so that none is cut on the way. The
+// writer here publishes the rest from the reader's wait.
 TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
 {
     constexpr uint32_t kRingSize = 4096;
@@ -785,10 +786,12 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
             ASSERT_EQ(ring.GetWritePosition() == kRingSize - recordBytes, atTheRingsEnd);
             const DrawBuffersRange later{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9};
             std::memcpy(late.words, &later, sizeof(late.words));
+            // Topology 255, index count 2^23 - 1.
+            const DrawBuffersRange shortLater{GfxPrimitiveType(255), 0xFFFFFFFCu, 0x7FFFFFu, 0, 0, 0, 0, 0};
             if (shortRecord)
             {
-                late.words[0] = 0x80000000u + uint32_t(kPrimitiveLines) + (2u << 8);
-                late.words[1] = 4;
+                late.words[0] = 0xFFFFFFFFu;
+                late.words[1] = shortLater.firstIndexByte;
             }
             for (int w = 0; w < late.wordsFirst; ++w)
                 late.writer.Write(late.words[w]);
@@ -822,7 +825,7 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
             const std::vector<uint64_t>& drawn = stepped.device->drawnInputs[1];
             ASSERT_EQ(drawn.size(), 15u);
             EXPECT_EQ(std::vector<uint64_t>(drawn.begin() + 7, drawn.end()),
-                shortRecord ? (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 0, 0, 0, 0, 0}) : (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
+                shortRecord ? (std::vector<uint64_t>{255, shortLater.firstIndexByte, shortLater.indexCount, 0, 0, 0, 0, 0}) : (std::vector<uint64_t>{kPrimitiveLines, 4, 2, 5, 6, 7, 8, 9}));
             EXPECT_EQ(stepped.worker.GetLastCommand(), kGfxCmd_Quit);
             // The quit after a record at the end starts the next lap.
             EXPECT_EQ(ring.GetReadBase(), atTheRingsEnd ? kRingSize : 0u);
