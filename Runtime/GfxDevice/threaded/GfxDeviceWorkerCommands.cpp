@@ -1506,24 +1506,38 @@ template<bool ShortRecords>
     const uint8_t* const end = record + records * kRecordSize;
     alignas(16) DrawBuffersRange range;
     const uint8_t* next = record;
-    for (;;)
+    if constexpr (ShortRecords)
     {
-        if constexpr (ShortRecords)
+        // A short record's two words are loaded once, for the test of the next record's first
+        // word and then for its range. A short record's first word is negative as a signed word.
+        uint64_t words;
+        std::memcpy(&words, next, sizeof(words));
+        for (;;)
         {
-            TakeShortRangeDrawRecord(next, range);
+            TakeShortRangeDrawRecord(words, range);
             device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, &range, 1, declaration);
+            next += kRecordSize;
+            if (next == end)
+                break;
+            std::memcpy(&words, next, sizeof(words));
+            if (static_cast<int32_t>(words) >= 0)
+                break;
         }
-        else
+    }
+    else
+    {
+        for (;;)
+        {
             device.DrawBuffers(indexBuffer, indexSize, streams, streamCount, reinterpret_cast<const DrawBuffersRange*>(next), 1, declaration);
-        next += kRecordSize;
-        if (next == end)
-            break;
-        uint32_t first;
-        std::memcpy(&first, next, sizeof(first));
-        // A short record's first word is negative as a signed word, a full one's below the
-        // topology limit.
-        if (ShortRecords ? static_cast<int32_t>(first) >= 0 : first >= kGfxOneRangeDrawTopologyLimit)
-            break;
+            next += kRecordSize;
+            if (next == end)
+                break;
+            // A full record's first word is below the topology limit.
+            uint32_t first;
+            std::memcpy(&first, next, sizeof(first));
+            if (first >= kGfxOneRangeDrawTopologyLimit)
+                break;
+        }
     }
     const uint32_t taken = static_cast<uint32_t>(next - record);
     stream.CommitRead(taken);

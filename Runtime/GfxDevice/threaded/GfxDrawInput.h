@@ -54,26 +54,34 @@ static_assert(kGfxOneRangeDrawTopologyLimit == 1u << 8 && (kGfxShortRangeDrawInd
 // vertex and last four words zero (the topology is tested apart, for either record).
 [[gnu::always_inline]] inline bool IsShortRangeDraw(const DrawBuffersRange* range)
 {
-    constexpr uint64_t kPastShortIndexCount = ~uint64_t(kGfxShortRangeDrawIndexCountLimit - 1);
-    return ((RangeWordPair(range, 8) & kPastShortIndexCount) | RangeWordPair(range, 16) | RangeWordPair(range, 24)) == 0;
+    // The index count and base vertex as one word: below the limit only where the base
+    // vertex is zero and the count below the limit, one compare for both.
+    return RangeWordPair(range, 8) < kGfxShortRangeDrawIndexCountLimit && (RangeWordPair(range, 16) | RangeWordPair(range, 24)) == 0;
 }
 
 // A short record written from a range that IsShortRangeDraw (of a topology below the
 // limit), and read back into a range whose base vertex and last four words are already
 // zero. The topology and first index are the range's first two words as they lie; the
-// marker and the shifted count go into the lower one without a carry into the upper.
+// marker and the shifted count go into the lower one's bits above the topology, which are
+// clear, so that an or sets them. The reader takes the record's two words as one, as the
+// loop that tests its first word has it loaded: the upper half is the first index as it
+// lies, and the lower one's topology and count are taken apart.
 [[gnu::always_inline]] inline void PutShortRangeDrawRecord(uint8_t* record, const DrawBuffersRange* range)
 {
-    const uint64_t words = RangeWordPair(range, 0) + kGfxShortRangeDrawMarker + (RangeWordPair(range, 8) << 8);
+    const uint64_t words = RangeWordPair(range, 0) | (RangeWordPair(range, 8) << 8) | kGfxShortRangeDrawMarker;
     std::memcpy(record, &words, sizeof(words));
+}
+[[gnu::always_inline]] inline void TakeShortRangeDrawRecord(uint64_t words, DrawBuffersRange& range)
+{
+    std::memcpy(static_cast<void*>(&range), &words, sizeof(words));
+    range.topology = static_cast<GfxPrimitiveType>(words & (kGfxOneRangeDrawTopologyLimit - 1));
+    range.indexCount = (static_cast<uint32_t>(words) - kGfxShortRangeDrawMarker) >> 8;
 }
 [[gnu::always_inline]] inline void TakeShortRangeDrawRecord(const uint8_t* record, DrawBuffersRange& range)
 {
-    uint32_t words[2];
-    std::memcpy(words, record, sizeof(words));
-    range.topology = static_cast<GfxPrimitiveType>(words[0] & (kGfxOneRangeDrawTopologyLimit - 1));
-    range.firstIndexByte = words[1];
-    range.indexCount = (words[0] - kGfxShortRangeDrawMarker) >> 8;
+    uint64_t words;
+    std::memcpy(&words, record, sizeof(words));
+    TakeShortRangeDrawRecord(words, range);
 }
 
 // The owner of the kept name while the kept input has none: an address no caller's input
