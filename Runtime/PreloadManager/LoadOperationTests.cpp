@@ -546,6 +546,102 @@ TEST_F(LoadOperationTest, AStepEndsOnceItsBudgetIsSpent)
     }
 }
 
+// A step leaves the entries of the objects it integrates in the pending table until another
+// path reads it; every reader still finds exactly the objects not integrated yet, whether the
+// step empties the table, ends early or leaves other pending objects behind.
+TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
+{
+    struct Case
+    {
+        const char* name;
+        // Objects of the file read into the pending table by no load operation.
+        int otherCount;
+        uint64_t ticksPerObject;
+        int budgetMs;
+        // The load names its first object again after all the others.
+        bool firstNamedTwice;
+    };
+    const Case cases[] = {
+        {"the step empties the table", 0, 0, 1000, false},
+        {"other pending objects stay pending", 5, 0, 1000, false},
+        {"a step ended early", 0, 20000, 1, false},
+        {"a step ended early beside other pending objects", 3, 12000, 1, false},
+        {"an object named twice", 0, 0, 1000, true},
+    };
+    constexpr int kCount = 90;
+    PreloadManagerHooks hooks = GetPreloadManagerHooks();
+    hooks.ticks = &TestTicks;
+    SetPreloadManagerHooks(hooks);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> names;
+        for (int i = 0; i < kCount + test.otherCount; ++i)
+            names.push_back("object " + std::to_string(i));
+        std::vector<Stored> stored;
+        for (int i = 0; i < kCount + test.otherCount; ++i)
+            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
+        const std::string file = Write(test.name, stored);
+        std::vector<int32_t> ids, otherIDs;
+        for (int i = 0; i < kCount; ++i)
+            ids.push_back(IDOf(file, i + 1));
+        for (int i = kCount; i < kCount + test.otherCount; ++i)
+            otherIDs.push_back(IDOf(file, i + 1));
+        std::vector<int32_t> listed = ids;
+        if (test.firstNamedTwice)
+            listed.push_back(ids[0]);
+        LoadOperation* operation = Loaded(listed);
+        if (test.otherCount != 0)
+        {
+            std::vector<int64_t> otherPathIDs;
+            for (int i = kCount; i < kCount + test.otherCount; ++i)
+                otherPathIDs.push_back(i + 1);
+            std::vector<int32_t> read(otherPathIDs.size());
+            ASSERT_TRUE(m_Manager->LoadFileCompletely(file.c_str(), otherPathIDs.data(), read.data(), test.otherCount, 0, nullptr, kPersistentLockNone));
+        }
+        s_TestTicks = 0;
+        s_TicksPerLoad = test.ticksPerObject;
+        PlainAsset::s_Loaded.clear();
+        const bool done = operation->IntegrateStep(test.budgetMs);
+        s_TicksPerLoad = 0;
+        EXPECT_EQ(done, test.ticksPerObject == 0);
+
+        // Each object's hook ran once, and the pending ones are exactly those whose hook has not.
+        std::vector<std::string> loaded = PlainAsset::s_Loaded;
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(std::adjacent_find(loaded.begin(), loaded.end()), loaded.end());
+        std::vector<int32_t> expectedPending = otherIDs;
+        for (int i = 0; i < kCount; ++i)
+        {
+            const bool hooked = std::binary_search(loaded.begin(), loaded.end(), names[size_t(i)]);
+            EXPECT_EQ(Object::IDToPointer(ids[size_t(i)]) != nullptr, hooked) << i;
+            if (!hooked)
+                expectedPending.push_back(ids[size_t(i)]);
+        }
+        EXPECT_EQ(done, expectedPending.size() == otherIDs.size());
+        std::vector<int32_t> pending;
+        m_Manager->CollectPendingInstanceIDs(pending, kPersistentLockNone);
+        std::sort(pending.begin(), pending.end());
+        std::sort(expectedPending.begin(), expectedPending.end());
+        EXPECT_EQ(pending, expectedPending);
+        EXPECT_EQ(m_Manager->GetPendingObjectCount(), expectedPending.size());
+        for (int32_t id : expectedPending)
+            EXPECT_NE(m_Manager->GetCompletedPendingObject(id), nullptr) << id;
+
+        // What is left integrates once each, by the step or by the path that takes everything.
+        EXPECT_TRUE(operation->IntegrateStep(1000));
+        m_Manager->IntegrateAllPendingObjects();
+        EXPECT_EQ(PlainAsset::s_Loaded.size(), size_t(kCount + test.otherCount));
+        EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
+        for (int32_t id : otherIDs)
+            EXPECT_NE(Object::IDToPointer(id), nullptr) << id;
+        operation->FinishOnMainThread();
+        operation->Release();
+    }
+    hooks.ticks = nullptr;
+    SetPreloadManagerHooks(hooks);
+}
+
 TEST_F(LoadOperationTest, AnUnpassedFenceEndsTheStepAndHoldsBackWhatFollows)
 {
     LoadOperationUploadHooks hooks;

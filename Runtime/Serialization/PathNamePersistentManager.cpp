@@ -102,7 +102,7 @@ bool PathNamePersistentManager::CaseInsensitiveLess::operator()(const core::stri
 
 PathNamePersistentManager::PathNamePersistentManager(MemLabelId label)
     : m_Remapper(std::make_unique<Remapper>())
-    , m_Pending(label)
+    , m_PendingEntries(label)
     , m_Extracted(label)
 {
 }
@@ -125,8 +125,8 @@ PathNamePersistentManager::~PathNamePersistentManager()
     if (IsObjectModelInitialized())
     {
         std::vector<std::pair<int32_t, Object*>> produced;
-        produced.reserve(m_Pending.size());
-        for (auto& entry : m_Pending)
+        produced.reserve(Pending().size());
+        for (auto& entry : Pending())
             produced.emplace_back(entry.first, entry.second.object);
         for (uint32_t i = 0; i < m_RunLength; ++i)
             if (m_Run[i].waiting.load(std::memory_order_relaxed))
@@ -135,7 +135,7 @@ PathNamePersistentManager::~PathNamePersistentManager()
         for (const auto& entry : produced)
             Object::DestroyUnregistered(entry.second);
     }
-    m_Pending.clear();
+    Pending().clear();
     m_Remapper.reset();
 }
 
@@ -518,8 +518,8 @@ Object* PathNamePersistentManager::FindReadScript(int32_t scriptID)
     Object* script = nullptr;
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        auto pending = m_Pending.find(scriptID);
-        if (pending != m_Pending.end())
+        auto pending = Pending().find(scriptID);
+        if (pending != Pending().end())
             script = pending->second.completed ? pending->second.object : nullptr;
         else if (Object* taken = FindTakenNotRegistered(scriptID))
             script = taken;
@@ -535,7 +535,7 @@ void PathNamePersistentManager::AttachScriptToWaitingHosts(int32_t scriptID, Obj
     std::vector<Object*> hosts;
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        for (auto& entry : m_Pending)
+        for (auto& entry : Pending())
         {
             if (entry.second.awaitedScript != scriptID)
                 continue;
@@ -553,14 +553,15 @@ void PathNamePersistentManager::AttachScriptToWaitingHosts(int32_t scriptID, Obj
 Object* PathNamePersistentManager::GetOrProducePendingObject(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad)
 {
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-    return GetOrProducePendingObjectLocked(file, id, instanceID, requestLoad, decltype(m_Pending)::hash_of(instanceID));
+    return GetOrProducePendingObjectLocked(file, id, instanceID, requestLoad, PendingTable::hash_of(instanceID));
 }
 
 Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFile& file, const PersistentObjectID& id, int32_t instanceID, bool requestLoad,
                                                                    uint32_t instanceIDHash, const SerializedObjectInfo* info)
 {
-    auto found = m_Pending.find(instanceID, instanceIDHash);
-    if (found != m_Pending.end())
+    PendingTable& pending = Pending();
+    auto found = pending.find(instanceID, instanceIDHash);
+    if (found != pending.end())
     {
         if (requestLoad)
             found->second.loadRequested = 1;
@@ -577,7 +578,7 @@ Object* PathNamePersistentManager::GetOrProducePendingObjectLocked(SerializedFil
     entry.object = object;
     entry.awaitedScript = awaitedScript;
     entry.loadRequested = requestLoad ? 1 : 0;
-    m_Pending.insert(instanceID, entry, instanceIDHash);
+    pending.insert(instanceID, entry, instanceIDHash);
     if (!requestLoad)
         m_MayHoldUnrequested = true;
     return object;
@@ -592,7 +593,7 @@ Object* PathNamePersistentManager::LoadPendingObject(int32_t instanceID, const P
     Object* object = GetOrProducePendingObject(*file, id, instanceID, true);
     if (object == nullptr)
         return nullptr;
-    PendingRead read{object, instanceID, decltype(m_Pending)::hash_of(instanceID)};
+    PendingRead read{object, instanceID, PendingTable::hash_of(instanceID)};
     ReadPendingObject(*file, id, persistent, read);
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
@@ -621,8 +622,9 @@ void PathNamePersistentManager::CompletePendingObjectLocked(const PendingRead& r
     if (!read.inBounds || !m_OutOfBoundsReads.empty())
         NoteReadBounds(read.instanceID, read.inBounds);
     read.object->ApplyQualitySettings();
-    auto found = m_Pending.find(read.instanceID, read.instanceIDHash);
-    if (found != m_Pending.end())
+    PendingTable& pending = Pending();
+    auto found = pending.find(read.instanceID, read.instanceIDHash);
+    if (found != pending.end())
     {
         found->second.storedTree = read.storedTree;
         found->second.readWithTypeTree = read.checkedRead ? 1 : 0;
@@ -634,10 +636,10 @@ Object* PathNamePersistentManager::LoadObjectNoIntegrate(int32_t instanceID, int
 {
     {
         ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
-        auto found = m_Pending.find(instanceID);
-        if (found != m_Pending.end() && found->second.loadRequested)
+        auto found = Pending().find(instanceID);
+        if (found != Pending().end() && found->second.loadRequested)
             return found->second.object;
-        if (found == m_Pending.end())
+        if (found == Pending().end())
             if (Object* taken = FindTakenNotRegistered(instanceID))
                 return taken;
     }
@@ -659,13 +661,13 @@ Object* PathNamePersistentManager::ReadObject(int32_t instanceID)
     Object* integrated = nullptr;
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        auto found = m_Pending.find(instanceID);
-        if (found != m_Pending.end() && found->second.completed)
+        auto found = Pending().find(instanceID);
+        if (found != Pending().end() && found->second.completed)
         {
             integrated = found->second.object;
-            m_Pending.erase(found);
+            Pending().erase(found);
         }
-        else if (found == m_Pending.end())
+        else if (found == Pending().end())
             integrated = TakeWaitingFromRun(instanceID);
         if (integrated != nullptr)
             integrated->RegisterLocked();
@@ -699,8 +701,8 @@ Object* PathNamePersistentManager::ReadObjectThreaded(int32_t instanceID, int lo
         return live;
     {
         ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
-        auto found = m_Pending.find(instanceID);
-        if (found != m_Pending.end())
+        auto found = Pending().find(instanceID);
+        if (found != Pending().end())
             return found->second.object;
         // Asked before the registry: an object of the run is registered before it stops
         // waiting, and once this hold ends it may be registered without the lock.
@@ -736,7 +738,7 @@ bool PathNamePersistentManager::IsPendingOrRegistered(int32_t instanceID)
 {
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        if (m_Pending.contains(instanceID) || FindTakenNotRegistered(instanceID) != nullptr)
+        if (Pending().contains(instanceID) || FindTakenNotRegistered(instanceID) != nullptr)
             return true;
     }
     return FindRegisteredObject(instanceID) != nullptr;
@@ -758,7 +760,7 @@ void PathNamePersistentManager::LoadRemainingPendingObjects(int lockFlags)
             if (!m_MayHoldUnrequested)
                 break;
             m_MayHoldUnrequested = false;
-            for (auto& entry : m_Pending)
+            for (auto& entry : Pending())
             {
                 if (entry.second.loadRequested)
                     continue;
@@ -795,7 +797,7 @@ void PathNamePersistentManager::LoadRemainingAndIntegrate(int lockFlags)
     {
         {
             InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-            if (m_Pending.empty())
+            if (Pending().empty())
                 break;
         }
         LoadRemainingPendingObjects(kPersistentHoldsMainMutex);
@@ -927,7 +929,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         m_Remapper->GetInstanceIDs(fileIndex, pathIDs, size_t(count), instanceIDs);
         // Room in the pending table for the whole pass, as below.
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        m_Pending.reserve(size_t(count));
+        Pending().reserve(size_t(count));
     }
     else
     {
@@ -939,7 +941,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         for (int i = 0; i < count; ++i)
             largest = std::max(largest, pathIDs[i]);
         m_Remapper->ReserveForNewIDsOfFile(fileIndex, largest, size_t(count));
-        m_Pending.reserve(size_t(count));
+        Pending().reserve(size_t(count));
         const bool registry = IsObjectModelInitialized();
         if (registry)
             InstanceIDMap::Lock();
@@ -949,11 +951,12 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
         const int32_t highestBefore = m_Remapper->GetHighestInstanceID();
         const int32_t highestRegistered = registry ? Object::GetHighestRegisteredInstanceID() : 0;
         m_Remapper->GetInstanceIDs(fileIndex, pathIDs, size_t(count), instanceIDs);
+        PendingTable& pending = Pending();
         for (int i = 0; i < count; ++i)
         {
             const int32_t instanceID = instanceIDs[i];
             const bool made = instanceID > highestBefore;
-            const bool present = instanceID != 0 && ((!made && (m_Pending.contains(instanceID) || FindTakenNotRegistered(instanceID) != nullptr)) ||
+            const bool present = instanceID != 0 && ((!made && (pending.contains(instanceID) || FindTakenNotRegistered(instanceID) != nullptr)) ||
                                                      (registry && instanceID <= highestRegistered && Object::IDToPointer(instanceID) != nullptr));
             instanceIDs[i] = present ? 0 : instanceID;
         }
@@ -995,7 +998,7 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
     {
         const int i = k < readOrder.size() ? readOrder[k] : -1;
         const bool produce = i >= 0 && instanceIDs[i] != 0;
-        const uint32_t hash = !produce ? 0 : instanceIDs[i] == prefetchedID ? prefetchedHash : decltype(m_Pending)::hash_of(instanceIDs[i]);
+        const uint32_t hash = !produce ? 0 : instanceIDs[i] == prefetchedID ? prefetchedHash : PendingTable::hash_of(instanceIDs[i]);
         if (previousRead && IsScriptObject(previous.object))
         {
             {
@@ -1018,8 +1021,8 @@ bool PathNamePersistentManager::LoadFileCompletely(const char* path, const int64
             if (k + 1 < readOrder.size() && instanceIDs[readOrder[k + 1]] != 0)
             {
                 prefetchedID = instanceIDs[readOrder[k + 1]];
-                prefetchedHash = decltype(m_Pending)::hash_of(prefetchedID);
-                m_Pending.prefetch_hash(prefetchedHash);
+                prefetchedHash = PendingTable::hash_of(prefetchedID);
+                m_PendingEntries.prefetch_hash(prefetchedHash);
             }
         }
         if (k > 0 && progress != nullptr)
@@ -1095,9 +1098,9 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
     LoadIntegrationQueue queue(kMemTempAlloc);
     {
         InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-        for (auto& entry : m_Pending)
+        for (auto& entry : Pending())
             queue.Add(entry.second.object);
-        m_Pending.clear();
+        Pending().clear();
         for (uint32_t i = 0; i < m_RunLength; ++i)
             if (Object* waiting = TakeWaitingFromRun(m_Run[i].instanceID))
                 queue.Add(waiting);
@@ -1112,13 +1115,13 @@ void PathNamePersistentManager::IntegrateAllPendingObjects()
 void PathNamePersistentManager::IntegratePendingObject(int32_t instanceID)
 {
     Object* object = nullptr;
-    auto found = m_Pending.find(instanceID);
-    if (found != m_Pending.end() && found->second.completed)
+    auto found = Pending().find(instanceID);
+    if (found != Pending().end() && found->second.completed)
     {
         object = found->second.object;
-        m_Pending.erase(found);
+        Pending().erase(found);
     }
-    else if (found == m_Pending.end())
+    else if (found == Pending().end())
         object = TakeWaitingFromRun(instanceID);
     if (object != nullptr)
         object->RegisterLocked();
@@ -1133,6 +1136,10 @@ void PathNamePersistentManager::TakeIntegrationRun(const IntegrationRecord* reco
     constexpr uint64_t kLookAhead = 8;
     DebugAssertMsg(CountWaitingInRun() == 0, "a run begun before the previous one was integrated");
     DebugAssertMsg(count <= kMaxIntegrationRun && count <= available, "an integration run longer than its room or its records");
+    // Until the next sweep only this function reads the table, and it inserts nothing, so
+    // the entries it leaves there stay where they are and the list cannot outgrow the table.
+    if (m_TakenEntries.capacity() < m_PendingEntries.size())
+        m_TakenEntries.reserve(m_PendingEntries.size());
     uint32_t length = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -1143,7 +1150,7 @@ void PathNamePersistentManager::TakeIntegrationRun(const IntegrationRecord* reco
         if (i + kLookAhead < available)
         {
             const IntegrationRecord& later = records[i + kLookAhead];
-            m_Pending.prefetch_hash(later.instanceIDHash);
+            m_PendingEntries.prefetch_hash(later.instanceIDHash);
             if (later.object != nullptr)
             {
                 __builtin_prefetch(later.object, 1, 3);
@@ -1151,16 +1158,22 @@ void PathNamePersistentManager::TakeIntegrationRun(const IntegrationRecord* reco
             }
         }
         const IntegrationRecord& record = records[i];
-        auto found = m_Pending.find(record.instanceID, record.instanceIDHash);
-        if (found == m_Pending.end() || !found->second.completed)
+        auto found = m_PendingEntries.find(record.instanceID, record.instanceIDHash);
+        if (found == m_PendingEntries.end() || !found->second.completed)
             continue;
         RunEntry& entry = m_Run[length++];
         entry.object = found->second.object;
         entry.instanceID = record.instanceID;
         entry.instanceIDHash = record.instanceIDHash;
         entry.waiting.store(true, std::memory_order_relaxed);
-        m_Pending.erase(found);
+        // Left in the table until a sweep erases it (unmarked as completed, so that an ID
+        // queued twice finds nothing the second time): erasing it here wrote its control
+        // byte and entry once an object, where a table the runs empty is cleared at once.
+        found->second.completed = 0;
+        m_TakenEntries.push_back(found);
     }
+    if (!m_TakenEntries.empty() && m_TakenEntries.size() == m_PendingEntries.size())
+        EraseTakenEntries();
     m_RunLength = length;
     m_RunNext = 0;
     m_RunThread = reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
@@ -1170,7 +1183,7 @@ void PathNamePersistentManager::TakeIntegrationRun(const IntegrationRecord* reco
 void PathNamePersistentManager::IntegrateRun()
 {
     // The pending table and the registry hash an ID alike: each ID is hashed once for both.
-    static_assert(std::is_same_v<decltype(m_Pending)::hasher, Object::InstanceIDHash>, "the pending table's hashes are handed to the registry");
+    static_assert(std::is_same_v<PendingTable::hasher, Object::InstanceIDHash>, "the pending table's hashes are handed to the registry");
     // How many entries ahead the registry's slot is brought into the cache.
     constexpr uint32_t kRegistryLookAhead = 8;
     // The cursor is the manager's, so that a step entered again from a hook goes on where
@@ -1189,6 +1202,18 @@ void PathNamePersistentManager::IntegrateRun()
         entry.waiting.store(false, std::memory_order_release);
         LoadIntegrationQueue::IntegrateObject(object, kActivateAwakeFromLoad);
     }
+}
+
+void PathNamePersistentManager::EraseTakenEntries()
+{
+    // Clearing writes a control byte a slot; for a few entries in a large table erasing
+    // them one by one writes less.
+    if (m_TakenEntries.size() == m_PendingEntries.size() && m_TakenEntries.size() * 16 >= m_PendingEntries.bucket_count())
+        m_PendingEntries.clear();
+    else
+        for (PendingTable::iterator taken : m_TakenEntries)
+            m_PendingEntries.erase(taken);
+    m_TakenEntries.clear();
 }
 
 Object* PathNamePersistentManager::FindWaitingInRun(int32_t instanceID)
@@ -1235,8 +1260,8 @@ size_t PathNamePersistentManager::CountWaitingInRun()
 Object* PathNamePersistentManager::GetCompletedPendingObject(int32_t instanceID)
 {
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-    auto found = m_Pending.find(instanceID);
-    if (found == m_Pending.end())
+    auto found = Pending().find(instanceID);
+    if (found == Pending().end())
         return FindTakenNotRegistered(instanceID);
     return found->second.completed ? found->second.object : nullptr;
 }
@@ -1249,11 +1274,11 @@ void PathNamePersistentManager::ExtractPendingObjects(const int32_t* instanceIDs
     {
         const int32_t instanceID = instanceIDs[i];
         Object* object = nullptr;
-        auto found = m_Pending.find(instanceID);
-        if (found != m_Pending.end())
+        auto found = Pending().find(instanceID);
+        if (found != Pending().end())
         {
             object = found->second.object;
-            m_Pending.erase(found);
+            Pending().erase(found);
         }
         else
             object = TakeWaitingFromRun(instanceID);
@@ -1293,7 +1318,7 @@ void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& 
 {
     ScopedLock integration(m_IntegrationMutex, (lockFlags & kPersistentHoldsIntegrationMutex) != 0);
     LoadIntegrationQueue queue(kMemTempAlloc);
-    for (auto& entry : m_Pending)
+    for (auto& entry : Pending())
         queue.Add(entry.second.object);
     for (uint32_t i = 0; i < m_RunLength; ++i)
         if (m_Run[i].waiting.load(std::memory_order_acquire))
@@ -1310,7 +1335,7 @@ void PathNamePersistentManager::CollectPendingInstanceIDs(std::vector<int32_t>& 
 size_t PathNamePersistentManager::GetPendingObjectCount()
 {
     InlineRecursiveMutex::AutoLock integration(m_IntegrationMutex);
-    return m_Pending.size() + CountWaitingInRun();
+    return Pending().size() + CountWaitingInRun();
 }
 
 // ---- Files ------------------------------------------------------------------

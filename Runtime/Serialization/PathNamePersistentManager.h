@@ -160,7 +160,7 @@ public:
         int32_t instanceID;
         uint32_t hash;
     };
-    static IntegrationKey MakeIntegrationKey(int32_t instanceID) { return {instanceID, decltype(m_Pending)::hash_of(instanceID)}; }
+    static IntegrationKey MakeIntegrationKey(int32_t instanceID) { return {instanceID, decltype(m_PendingEntries)::hash_of(instanceID)}; }
     // A step integrating a run of objects from its queue takes them out of the pending table
     // under one hold of the integration mutex (TryLockIntegration, TakeIntegrationRun), and
     // IntegrateRun then registers them one at a time, each followed by its after-load hook
@@ -257,6 +257,7 @@ private:
         uint32_t instanceIDHash = 0;
         std::atomic<bool> waiting{false};
     };
+    typedef core::hash_map<int32_t, PendingObject> PendingTable;
     // Sorted (key, value) pairs.
     typedef std::vector<std::pair<int32_t, int32_t>> NameSpace;
 
@@ -309,6 +310,15 @@ private:
     bool IsPendingOrRegistered(int32_t instanceID);
     // Under the integration mutex.
     void NoteReadBounds(int32_t instanceID, bool inBounds);
+    // Under the integration mutex: the pending table as every path but TakeIntegrationRun
+    // reads it, without the entries the runs took since it was last read.
+    PendingTable& Pending()
+    {
+        if (!m_TakenEntries.empty()) [[unlikely]]
+            EraseTakenEntries();
+        return m_PendingEntries;
+    }
+    void EraseTakenEntries();
     // Under the integration mutex: the object of the run still waiting under the ID, else null.
     Object* FindWaitingInRun(int32_t instanceID);
     // The same for the run's thread integrating it by another path, which takes it out of the
@@ -335,7 +345,12 @@ private:
     std::map<core::string, core::string, CaseInsensitiveLess> m_PathRemaps;
     int32_t m_LoadingFile = -1;
     int32_t m_WriteNameSpace = -1;
-    core::hash_map<int32_t, PendingObject> m_Pending;
+    // Read through Pending(), except by TakeIntegrationRun and by prefetches, which read nothing.
+    PendingTable m_PendingEntries;
+    // The entries of objects TakeIntegrationRun took into runs and left in the table, erased
+    // (or the table cleared, when they are all it holds) before any other path reads it.
+    // Under the integration mutex.
+    std::vector<PendingTable::iterator> m_TakenEntries;
     // The objects ExtractPendingObjects took, until RegisterExtractedObjects registers them
     // or DestroyExtractedObjects frees them. Under the integration mutex.
     core::hash_map<int32_t, Object*> m_Extracted;
