@@ -38,8 +38,14 @@ double Median(std::vector<double> times)
 void PairReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs)
-        if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-            m_Times[run.benchmark_name()].push_back(run.GetAdjustedRealTime() * NanosecondsPerUnit(run.time_unit));
+    {
+        if (run.run_type != Run::RT_Iteration)
+            continue;
+        RunTime& time = m_Runs[run.benchmark_name()].emplace_back();
+        time.order = m_RunsReported++;
+        if (!run.error_occurred && run.iterations > 0)
+            time.nanoseconds = run.GetAdjustedRealTime() * NanosecondsPerUnit(run.time_unit);
+    }
     ConsoleReporter::ReportRuns(runs);
 }
 
@@ -54,7 +60,7 @@ void PairReporter::PrintPair(const std::string& ours, const std::string& theirs)
 void PairReporter::PrintSides(const std::string& ours, const std::string& theirs) const
 {
     const std::string prefix = ours + "/";
-    for (const auto& [name, times] : m_Times)
+    for (const auto& [name, runs] : m_Runs)
         if (name.compare(0, prefix.size(), prefix) == 0)
             PrintPair(name, theirs + "/" + name.substr(prefix.size()));
 }
@@ -66,37 +72,48 @@ void PairReporter::PrintPairHeading()
 
 double PairReporter::Time(const std::string& name) const
 {
-    auto found = m_Times.find(name);
-    return found == m_Times.end() ? -1.0 : Median(found->second);
+    auto found = m_Runs.find(name);
+    if (found == m_Runs.end())
+        return -1.0;
+    std::vector<double> times;
+    for (const RunTime& run : found->second)
+        if (run.nanoseconds >= 0)
+            times.push_back(run.nanoseconds);
+    return times.empty() ? -1.0 : Median(times);
+}
+
+bool PairReporter::InAlternatingRounds(const std::vector<RunTime>& ours, const std::vector<RunTime>& theirs)
+{
+    if (ours.size() < 2 || ours.size() != theirs.size())
+        return false;
+    for (size_t round = 0; round + 1 < ours.size(); ++round)
+        if (std::max(ours[round].order, theirs[round].order) > std::min(ours[round + 1].order, theirs[round + 1].order))
+            return false;
+    return true;
 }
 
 double PairReporter::RoundRatio(const std::string& ours, const std::string& theirs) const
 {
-    auto a = m_Times.find(ours);
-    auto b = m_Times.find(theirs);
-    if (a == m_Times.end() || b == m_Times.end() || Median(b->second) <= 0)
+    const double oursTime = Time(ours);
+    const double theirsTime = Time(theirs);
+    if (oursTime < 0 || theirsTime <= 0)
         return -1.0;
-    const std::vector<double>& oursTimes = a->second;
-    const std::vector<double>& theirsTimes = b->second;
-    if (oursTimes.size() < 2 || oursTimes.size() != theirsTimes.size())
-        return Median(oursTimes) / Median(theirsTimes);
+    const std::vector<RunTime>& oursRuns = m_Runs.at(ours);
+    const std::vector<RunTime>& theirsRuns = m_Runs.at(theirs);
     std::vector<double> quotients;
-    quotients.reserve(oursTimes.size());
-    for (size_t round = 0; round < oursTimes.size(); ++round)
-    {
-        if (theirsTimes[round] <= 0)
-            return Median(oursTimes) / Median(theirsTimes);
-        quotients.push_back(oursTimes[round] / theirsTimes[round]);
-    }
-    return Median(quotients);
+    if (InAlternatingRounds(oursRuns, theirsRuns))
+        for (size_t round = 0; round < oursRuns.size(); ++round)
+            if (oursRuns[round].nanoseconds >= 0 && theirsRuns[round].nanoseconds > 0)
+                quotients.push_back(oursRuns[round].nanoseconds / theirsRuns[round].nanoseconds);
+    return quotients.empty() ? oursTime / theirsTime : Median(quotients);
 }
 
 std::vector<std::string> PairReporter::Names() const
 {
     std::vector<std::string> names;
-    names.reserve(m_Times.size());
-    for (const auto& entry : m_Times)
-        names.push_back(entry.first);
+    for (const auto& entry : m_Runs)
+        if (Time(entry.first) >= 0)
+            names.push_back(entry.first);
     return names;
 }
 

@@ -5,14 +5,16 @@
 // A name that ran several times (repetitions, or a row registered more than once so that
 // its runs alternate with its competitor's) stands for the median of its runs.
 //
-// How a pair's ratio is read: when both sides ran the same number of times, more than
-// once, the k-th runs of the two sides ran one after the other (alternating rounds), so the
-// ratio is the median of the per-round quotients ours / theirs. The host switches between a
-// fast and a slow state for spells of a tenth of a second to seconds; a spell that covers a
-// round slows both sides of that round's quotient, where the quotient of the two medians
-// could take one side's median from inside a spell and the other's from outside it. A pair
-// whose sides ran a different number of times (one of them once) has no rounds to pair and
-// reads the quotient of the two medians. The printed times are the medians either way.
+// How a pair's ratio is read: when both sides ran in alternating rounds (the same number of
+// times, more than once, the k-th runs of both sides before the (k+1)-th of either), the
+// ratio is the median of the per-round quotients ours / theirs over the rounds where both
+// sides ran. The host switches between a fast and a slow state for spells of a tenth of a
+// second to seconds; a spell that covers a round slows both sides of that round's quotient,
+// where the quotient of the two medians could take one side's median from inside a spell
+// and the other's from outside it. A pair whose runs did not alternate one by one (one side
+// ran once, all of one side's runs came before the other's as --benchmark_repetitions runs a
+// row, or a side ran twice in a row) is not paired by position and reads the quotient of
+// the two medians. The printed times are the medians either way.
 
 #include <cstdint>
 #include <functional>
@@ -37,21 +39,32 @@ public:
     // The heading printed before the pairs.
     static void PrintPairHeading();
 
-    // Nanoseconds per iteration of the named run (the median of its runs), or a negative
-    // value when it did not run.
+    // Nanoseconds per iteration of the named run (the median of its runs that did not
+    // fail), or a negative value when it did not run.
     double Time(const std::string& name) const;
-    // Ours / theirs for two names that ran the same number of times, more than once, in
-    // alternating rounds: the median of the per-round quotients (the k-th run of each side
-    // is in the k-th round). A spell of the host that slows one round slows both sides of
-    // its quotient, where the quotient of the two medians can take one side's median from
-    // inside the spell and the other's from outside it. Otherwise, Time(ours) / Time(theirs).
+    // Ours / theirs for two names that ran in alternating rounds: the median of the
+    // quotients of the rounds where both ran (the k-th run of each side, failed or not, is
+    // in the k-th round). Otherwise, or when no round has both, Time(ours) / Time(theirs).
+    // The order the runs were reported in tells whether they alternated.
     // Negative when either did not run.
     double RoundRatio(const std::string& ours, const std::string& theirs) const;
     // Names of the runs that reported a time, sorted.
     std::vector<std::string> Names() const;
 
 private:
-    std::map<std::string, std::vector<double>> m_Times;
+    struct RunTime
+    {
+        // Where the run came among all the runs reported, to tell rounds apart.
+        size_t order = 0;
+        // Nanoseconds per iteration; negative when the run failed, which keeps its round.
+        double nanoseconds = -1.0;
+    };
+    // The same number of runs, more than one, with the k-th of each before the (k+1)-th of
+    // either.
+    static bool InAlternatingRounds(const std::vector<RunTime>& ours, const std::vector<RunTime>& theirs);
+
+    std::map<std::string, std::vector<RunTime>> m_Runs;
+    size_t m_RunsReported = 0;
 };
 
 // The body of a benchmark program's main: reads the benchmark options, runs the selected

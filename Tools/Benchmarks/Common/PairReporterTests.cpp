@@ -60,8 +60,13 @@ TEST(PairReporter, RoundRatioIsTheMedianOfThePerRoundQuotientsWhenBothSidesRanEv
         {"anchor ran once", {10, 20, 30}, {5}, 4.0},
         {"ours ran once", {12}, {2, 4, 6}, 3.0},
         {"one run each", {12}, {4}, 3.0},
-        // A failed round leaves ours a run short, so the runs are not paired across rounds.
-        {"a failed round of ours", {30, -1, 80}, {10, 20, 40}, 55.0 / 20.0},
+        // A failed run keeps its round, which drops out of the quotients: the later rounds
+        // stay paired with their own round (the medians would read 55 / 20).
+        {"a failed round of ours", {30, -1, 80}, {10, 20, 40}, 2.5},
+        // Paired by position among the runs that did not fail, round 3 of ours would meet
+        // round 2 of theirs (reading 3.0; the medians read 4.0).
+        {"failed rounds on both sides", {30, -1, 80, 100}, {10, 20, -1, 50}, 2.5},
+        {"no round that both ran", {30, -1}, {-1, 10}, 3.0},
     };
     for (const Case& c : cases)
     {
@@ -71,6 +76,47 @@ TEST(PairReporter, RoundRatioIsTheMedianOfThePerRoundQuotientsWhenBothSidesRanEv
         reporter.SetOutputStream(&discarded);
         reporter.SetErrorStream(&discarded);
         ReportRounds(reporter, {{"Ours", c.ours}, {"Theirs", c.theirs}});
+        EXPECT_NEAR(reporter.RoundRatio("Ours", "Theirs"), c.ratio, 1e-9);
+    }
+}
+
+TEST(PairReporter, RoundRatioPairsRunsOnlyWhereTheyRanInAlternatingRounds)
+{
+    struct Case
+    {
+        const char* what;
+        // The order the runs were reported in: 'O' for the next of ours, 'T' for theirs.
+        const char* order;
+        std::vector<double> ours, theirs;
+        double ratio;
+    };
+    // Rounds give 3, 2, 5 (and 3 for a fourth round); the medians give 50 / 10.
+    const Case cases[] = {
+        {"theirs first in every round", "TOTOTO", {30, 80, 50}, {10, 40, 10}, 3.0},
+        {"either side first, round by round", "OTTOOT", {30, 80, 50}, {10, 40, 10}, 3.0},
+        {"all of ours before theirs", "OOOTTT", {30, 80, 50}, {10, 40, 10}, 5.0},
+        {"all of theirs before ours", "TTTOOO", {30, 80, 50}, {10, 40, 10}, 5.0},
+        {"the third of ours before the second of theirs", "OTOOTT", {30, 80, 50}, {10, 40, 10}, 5.0},
+        // Two runs of each side in a row, round by round: (50 + 60) / 2 against (10 + 20) / 2.
+        {"two runs of a side in a row", "OOTTOOTT", {30, 80, 50, 60}, {10, 40, 10, 20}, 55.0 / 15.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PairReporter reporter;
+        std::ostringstream discarded;
+        reporter.SetOutputStream(&discarded);
+        reporter.SetErrorStream(&discarded);
+        size_t ours = 0, theirs = 0;
+        for (const char* side = c.order; *side != '\0'; ++side)
+        {
+            if (*side == 'O')
+                reporter.ReportRuns({MakeRun("Ours", c.ours.at(ours++))});
+            else
+                reporter.ReportRuns({MakeRun("Theirs", c.theirs.at(theirs++))});
+        }
+        ASSERT_EQ(ours, c.ours.size());
+        ASSERT_EQ(theirs, c.theirs.size());
         EXPECT_NEAR(reporter.RoundRatio("Ours", "Theirs"), c.ratio, 1e-9);
     }
 }
@@ -85,6 +131,8 @@ TEST(PairReporter, RoundRatioIsNegativeWhenEitherSideDidNotRun)
     EXPECT_LT(reporter.RoundRatio("Ours", "Missing"), 0);
     EXPECT_LT(reporter.RoundRatio("Missing", "Ours"), 0);
     EXPECT_LT(reporter.RoundRatio("Ours", "Failed"), 0);
+    EXPECT_LT(reporter.Time("Failed"), 0);
+    EXPECT_EQ(reporter.Names(), std::vector<std::string>{"Ours"});
 }
 
 TEST(PairReporter, PairLinePrintsTheMediansAndTheRoundRatioInThePairLayout)
