@@ -1214,6 +1214,8 @@ TEST_F(GfxDeviceClientTest, AOneRangeDrawWithZeroBaseAndLastWordsTravelsAsAShort
         {"the index count's top bit", {kPrimitiveTriangles, 0, kTop, 0, 0, 0, 0, 0}, 32},
         {"the index count at its largest", {GfxPrimitiveType(255), UINT32_MAX, UINT32_MAX, 0, 0, 0, 0, 0}, 32},
         {"the base vertex set", {kPrimitiveLineStrip, 12, 36, 7, 0, 0, 0, 0}, 32},
+        {"the base vertex at one, the count below the limit", {GfxPrimitiveType(255), UINT32_MAX, kIndexCountLimit - 1, 1, 0, 0, 0, 0}, 32},
+        {"the base vertex at minus one", {kPrimitiveTriangles, 0, 36, UINT32_MAX, 0, 0, 0, 0}, 32},
         {"the base vertex's top bit", {kPrimitiveTriangles, 0, 36, kTop, 0, 0, 0, 0}, 32},
         {"the first vertex set", {kPrimitiveTriangles, 0, 36, 0, 1, 0, 0, 0}, 32},
         {"the vertex count set", {kPrimitiveTriangles, 0, 36, 0, 0, 1, 0, 0}, 32},
