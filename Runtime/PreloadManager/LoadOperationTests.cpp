@@ -560,13 +560,16 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
         int budgetMs;
         // The load names its first object again after all the others.
         bool firstNamedTwice;
+        // Objects of another file read after the step, enough to make the table grow.
+        int laterCount;
     };
     const Case cases[] = {
-        {"the step empties the table", 0, 0, 1000, false},
-        {"other pending objects stay pending", 5, 0, 1000, false},
-        {"a step ended early", 0, 20000, 1, false},
-        {"a step ended early beside other pending objects", 3, 12000, 1, false},
-        {"an object named twice", 0, 0, 1000, true},
+        {"the step empties the table", 0, 0, 1000, false, 0},
+        {"other pending objects stay pending", 5, 0, 1000, false, 0},
+        {"a step ended early", 0, 20000, 1, false, 0},
+        {"a step ended early beside other pending objects", 3, 12000, 1, false, 0},
+        {"an object named twice", 0, 0, 1000, true, 0},
+        {"a file read after a step ended early beside other pending objects", 3, 12000, 1, false, 300},
     };
     constexpr int kCount = 90;
     PreloadManagerHooks hooks = GetPreloadManagerHooks();
@@ -619,6 +622,20 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
                 expectedPending.push_back(ids[size_t(i)]);
         }
         EXPECT_EQ(done, expectedPending.size() == otherIDs.size());
+        std::vector<std::string> laterNames;
+        std::vector<Stored> laterStored;
+        for (int i = 0; i < test.laterCount; ++i)
+            laterNames.push_back("later " + std::to_string(i));
+        for (int i = 0; i < test.laterCount; ++i)
+            laterStored.push_back({i + 1, kPlainClassID, laterNames[size_t(i)].c_str()});
+        if (test.laterCount != 0)
+        {
+            const std::string laterFile = Write((std::string(test.name) + " later").c_str(), laterStored);
+            ASSERT_TRUE(m_Manager->LoadFileCompletely(laterFile.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
+            for (int i = 0; i < test.laterCount; ++i)
+                otherIDs.push_back(IDOf(laterFile, i + 1));
+            expectedPending.insert(expectedPending.end(), otherIDs.end() - test.laterCount, otherIDs.end());
+        }
         std::vector<int32_t> pending;
         m_Manager->CollectPendingInstanceIDs(pending, kPersistentLockNone);
         std::sort(pending.begin(), pending.end());
@@ -631,7 +648,7 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
         // What is left integrates once each, by the step or by the path that takes everything.
         EXPECT_TRUE(operation->IntegrateStep(1000));
         m_Manager->IntegrateAllPendingObjects();
-        EXPECT_EQ(PlainAsset::s_Loaded.size(), size_t(kCount + test.otherCount));
+        EXPECT_EQ(PlainAsset::s_Loaded.size(), size_t(kCount + test.otherCount + test.laterCount));
         EXPECT_EQ(m_Manager->GetPendingObjectCount(), 0u);
         for (int32_t id : otherIDs)
             EXPECT_NE(Object::IDToPointer(id), nullptr) << id;
@@ -640,6 +657,80 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
     }
     hooks.ticks = nullptr;
     SetPreloadManagerHooks(hooks);
+}
+
+// The manager frees the objects still pending when it goes, and no object a step integrated:
+// their entries may still be in its table, waiting for the next reader to erase them.
+TEST_F(LoadOperationTest, DestroyingTheManagerAfterAStepFreesOnlyTheObjectsNotIntegrated)
+{
+    struct Case
+    {
+        const char* name;
+        // Objects of the file read into the pending table by no load operation.
+        int otherCount;
+        uint64_t ticksPerObject;
+    };
+    const Case cases[] = {
+        {"a step that integrated its whole load beside other pending objects", 4, 0},
+        {"a step ended early by its budget", 0, 20000},
+    };
+    constexpr int kCount = 90;
+    PreloadManagerHooks hooks = GetPreloadManagerHooks();
+    hooks.ticks = &TestTicks;
+    SetPreloadManagerHooks(hooks);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        InitPersistentManager();
+        m_Manager = GetPathNamePersistentManager();
+        std::vector<std::string> names;
+        std::vector<Stored> stored;
+        for (int i = 0; i < kCount + test.otherCount; ++i)
+            names.push_back("object " + std::to_string(i));
+        for (int i = 0; i < kCount + test.otherCount; ++i)
+            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
+        const std::string file = Write(test.name, stored);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < kCount; ++i)
+            ids.push_back(IDOf(file, i + 1));
+        LoadOperation* operation = Loaded(ids);
+        std::vector<int64_t> otherPathIDs;
+        for (int i = kCount; i < kCount + test.otherCount; ++i)
+            otherPathIDs.push_back(i + 1);
+        std::vector<int32_t> otherIDs(otherPathIDs.size());
+        if (test.otherCount != 0)
+        {
+            ASSERT_TRUE(m_Manager->LoadFileCompletely(file.c_str(), otherPathIDs.data(), otherIDs.data(), test.otherCount, 0, nullptr, kPersistentLockNone));
+        }
+        s_TestTicks = 0;
+        s_TicksPerLoad = test.ticksPerObject;
+        PlainAsset::s_Loaded.clear();
+        operation->IntegrateStep(1);
+        s_TicksPerLoad = 0;
+        const size_t integrated = PlainAsset::s_Loaded.size();
+        ASSERT_GT(integrated, 0u);
+        ASSERT_LT(integrated, size_t(kCount + test.otherCount));
+        operation->FinishOnMainThread();
+        operation->Release();
+
+        CleanupPersistentManager();
+        m_Manager = nullptr;
+        dynamic_array<Object*> live(kMemTempAlloc);
+        Object::FindAllDerivedObjects(PlainAsset::GetTypeStatic(), live, false);
+        std::vector<std::string> left;
+        for (Object* object : live)
+            left.push_back(object->GetName());
+        std::vector<std::string> loaded = PlainAsset::s_Loaded;
+        std::sort(left.begin(), left.end());
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(left, loaded);
+        for (Object* object : live)
+            Object::DestroyNoLock(object);
+    }
+    hooks.ticks = nullptr;
+    SetPreloadManagerHooks(hooks);
+    InitPersistentManager();
+    m_Manager = GetPathNamePersistentManager();
 }
 
 TEST_F(LoadOperationTest, AnUnpassedFenceEndsTheStepAndHoldsBackWhatFollows)
