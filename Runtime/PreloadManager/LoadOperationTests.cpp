@@ -160,6 +160,14 @@ protected:
         WriteAssetFile(path, objects);
         return path;
     }
+    // The preload manager reads its clock from TestTicks (on) or from the system again (off),
+    // keeping its other hooks.
+    static void CountTestTicks(bool on)
+    {
+        PreloadManagerHooks hooks = GetPreloadManagerHooks();
+        hooks.ticks = on ? &TestTicks : nullptr;
+        SetPreloadManagerHooks(hooks);
+    }
     int32_t IDOf(const std::string& path, int64_t pathID) { return m_Manager->GetInstanceIDFromPathAndPathID(path.c_str(), pathID); }
     // A load of the listed objects whose background part ran on this thread.
     LoadOperation* Loaded(const std::vector<int32_t>& instanceIDs)
@@ -377,9 +385,7 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
     std::vector<std::string> foundExpected;
     for (int i = 0; i < kHookedLoadSize; ++i)
         foundExpected.push_back(i <= kActingIndex ? "lr-" : "l-c");
-    PreloadManagerHooks hooks = GetPreloadManagerHooks();
-    hooks.ticks = &TestTicks;
-    SetPreloadManagerHooks(hooks);
+    CountTestTicks(true);
     s_TicksPerLoad = 0;
     std::vector<std::string> names;
     for (int i = 0; i < kHookedLoadSize; ++i)
@@ -437,8 +443,7 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
         operation->FinishOnMainThread();
         operation->Release();
     }
-    hooks.ticks = nullptr;
-    SetPreloadManagerHooks(hooks);
+    CountTestTicks(false);
 }
 
 // The ready queue remembers where each object was when it was queued; objects taken and
@@ -527,9 +532,7 @@ TEST_F(LoadOperationTest, AStepEndsOnceItsBudgetIsSpent)
             ids.push_back(IDOf(file, i + 1));
         LoadOperation* operation = Loaded(ids);
 
-        PreloadManagerHooks hooks = GetPreloadManagerHooks();
-        hooks.ticks = &TestTicks;
-        SetPreloadManagerHooks(hooks);
+        CountTestTicks(true);
         s_TestTicks = 0;
         s_TicksPerLoad = test.millisecondsPerObject * 1000000u;
         PlainAsset::s_Loaded.clear();
@@ -539,8 +542,7 @@ TEST_F(LoadOperationTest, AStepEndsOnceItsBudgetIsSpent)
         s_TicksPerLoad = 0;
         EXPECT_TRUE(operation->IntegrateStep(1000));
         EXPECT_EQ(PlainAsset::s_Loaded.size(), size_t(test.objectCount));
-        hooks.ticks = nullptr;
-        SetPreloadManagerHooks(hooks);
+        CountTestTicks(false);
         operation->FinishOnMainThread();
         operation->Release();
     }
@@ -572,9 +574,7 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
         {"a file read after a step ended early beside other pending objects", 3, 12000, 1, false, 300},
     };
     constexpr int kCount = 90;
-    PreloadManagerHooks hooks = GetPreloadManagerHooks();
-    hooks.ticks = &TestTicks;
-    SetPreloadManagerHooks(hooks);
+    CountTestTicks(true);
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -655,8 +655,7 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
         operation->FinishOnMainThread();
         operation->Release();
     }
-    hooks.ticks = nullptr;
-    SetPreloadManagerHooks(hooks);
+    CountTestTicks(false);
 }
 
 // The manager frees the objects still pending when it goes, and no object a step integrated:
@@ -675,9 +674,7 @@ TEST_F(LoadOperationTest, DestroyingTheManagerAfterAStepFreesOnlyTheObjectsNotIn
         {"a step ended early by its budget", 0, 20000},
     };
     constexpr int kCount = 90;
-    PreloadManagerHooks hooks = GetPreloadManagerHooks();
-    hooks.ticks = &TestTicks;
-    SetPreloadManagerHooks(hooks);
+    CountTestTicks(true);
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -727,8 +724,7 @@ TEST_F(LoadOperationTest, DestroyingTheManagerAfterAStepFreesOnlyTheObjectsNotIn
         for (Object* object : live)
             Object::DestroyNoLock(object);
     }
-    hooks.ticks = nullptr;
-    SetPreloadManagerHooks(hooks);
+    CountTestTicks(false);
     InitPersistentManager();
     m_Manager = GetPathNamePersistentManager();
 }
