@@ -1558,10 +1558,10 @@ GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunOneRangeDrawInPieces(ThreadedStr
     DrawBuffersRange range;
     if (isShort)
     {
-        uint8_t record[kGfxShortRangeDrawRecordSize];
-        std::memcpy(record, &first, sizeof(first));
-        std::memcpy(record + sizeof(first), rest, restSize);
-        TakeShortRangeDrawRecord(record, range);
+        static_assert(kGfxShortRangeDrawRecordSize == 2 * sizeof(uint32_t), "a short record is its first word and one more");
+        uint32_t second;
+        std::memcpy(&second, rest, sizeof(second));
+        TakeShortRangeDrawRecord(uint64_t(first) | (uint64_t(second) << 32), range);
     }
     else
     {

@@ -20,7 +20,7 @@ class VertexDeclaration;
 // words (firstVertex, vertexCount, instanceCount, instanceOffset) are zero, their defaults,
 // and its index count is below kGfxShortRangeDrawIndexCountLimit, the record is two words,
 // so that four common draws share a quarter of the cache lines the full records would take:
-//   word 0: kGfxShortRangeDrawMarker + topology + (indexCount << 8)
+//   word 0: kGfxShortRangeDrawMarker | (indexCount << 8) | topology
 //   word 1: firstIndexByte
 // Ids are positive and at or above kGfxOneRangeDrawTopologyLimit, full records' first words
 // below it and short records' negative as signed words, so the first word tells the reader
@@ -65,7 +65,8 @@ static_assert(kGfxOneRangeDrawTopologyLimit == 1u << 8 && (kGfxShortRangeDrawInd
 // marker and the shifted count go into the lower one's bits above the topology, which are
 // clear, so that an or sets them. The reader takes the record's two words as one, as the
 // loop that tests its first word has it loaded: the upper half is the first index as it
-// lies, and the lower one's topology and count are taken apart.
+// lies, and the lower one's topology and count are taken apart; the record read in pieces
+// is put together into the same word.
 [[gnu::always_inline]] inline void PutShortRangeDrawRecord(uint8_t* record, const DrawBuffersRange* range)
 {
     const uint64_t words = RangeWordPair(range, 0) | (RangeWordPair(range, 8) << 8) | kGfxShortRangeDrawMarker;
@@ -76,12 +77,6 @@ static_assert(kGfxOneRangeDrawTopologyLimit == 1u << 8 && (kGfxShortRangeDrawInd
     std::memcpy(static_cast<void*>(&range), &words, sizeof(words));
     range.topology = static_cast<GfxPrimitiveType>(words & (kGfxOneRangeDrawTopologyLimit - 1));
     range.indexCount = (static_cast<uint32_t>(words) - kGfxShortRangeDrawMarker) >> 8;
-}
-[[gnu::always_inline]] inline void TakeShortRangeDrawRecord(const uint8_t* record, DrawBuffersRange& range)
-{
-    uint64_t words;
-    std::memcpy(&words, record, sizeof(words));
-    TakeShortRangeDrawRecord(words, range);
 }
 
 // The owner of the kept name while the kept input has none: an address no caller's input
