@@ -223,7 +223,6 @@ void BM_WindAdvance(benchmark::State& state)
         benchmark::DoNotOptimize(wind.GetShaderTable());
     }
 }
-BENCHMARK(BM_WindAdvance)->Unit(benchmark::kMicrosecond);
 
 void BM_TableCopy(benchmark::State& state)
 {
@@ -240,7 +239,6 @@ void BM_TableCopy(benchmark::State& state)
         benchmark::DoNotOptimize(destination);
     }
 }
-BENCHMARK(BM_TableCopy)->Unit(benchmark::kMicrosecond);
 
 constexpr int kDetailPrototypeVertices = 300;
 constexpr int kDetailObjectsAtCap = 65536 / kDetailPrototypeVertices;
@@ -940,6 +938,11 @@ BENCHMARK(BM_GridSelectLOD)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // The wind pair runs in turns too: each row takes a few tenths of a second, and a switch
+    // of the host between its fast and slow states between the two rows moved their ratio.
+    for (int round = 0; round < 7; ++round)
+        for (const NamedBenchmark& side : {NamedBenchmark{"BM_WindAdvance", &BM_WindAdvance}, NamedBenchmark{"BM_TableCopy", &BM_TableCopy}})
+            RegisterNamedBenchmark(side)->Unit(benchmark::kMicrosecond);
     // The details pair runs in turns: a frame of a few microseconds is easily shaken by the
     // load of a shared machine, so each side stands for the median of its rounds.
     RegisterAlternatingRounds({{"BM_DetailsMovingCamera", &BM_DetailsMovingCamera}, {"BM_DetailPatchLoop", &BM_DetailPatchLoop}});
