@@ -906,8 +906,12 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
             from = LoadDirection(m_vDirectionStart);
         }
         const __m128 blendedLanes = _mm_add_ps(_mm_mul_ps(from, _mm_set1_ps(1.0f - blend.h)), _mm_mul_ps(to, _mm_set1_ps(blend.h)));
+        // A turn under way blends to other bits almost every advance, so it is normalised without
+        // the comparison with the kept blend, whose operations would wait for the blend for nothing
+        // (normalising the kept blend again gives the kept bits).
+        const bool turnUnderWay = m_uDirectionSpan == kFinitePositiveSpan && !courseRun;
         const __m128i sameDirection = _mm_cmpeq_epi32(_mm_castps_si128(blendedLanes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_afBlendedDirection)));
-        if (!m_bAnchorKept || (_mm_movemask_epi8(sameDirection) & 0xFFF) != 0xFFF)
+        if (turnUnderWay || !m_bAnchorKept || (_mm_movemask_epi8(sameDirection) & 0xFFF) != 0xFFF)
         {
             const __m128 direction = NormalizedOrZeroByBranch(blendedLanes);
             if (!m_bAnchorFixed)
@@ -997,21 +1001,20 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
             twitch = _mm_and_ps(twitch, _mm_cmpnlt_ps(twitchFrequencies, _mm_set1_ps(kMinimumTwitchFrequency)));
         _mm_store_ss(table + TableComponent(kWindLeaf2Twitch, 1), twitch);
         _mm_store_ss(table + TableComponent(kWindLeaf1Twitch, 1), _mm_movehl_ps(twitch, twitch));
-        m_fSampledStrength = strength;
+        // The strength is stored from the bits the comparison above has moved to an integer
+        // register: an integer store takes no place among the floating-point operations waiting
+        // for the strength's chain, which bound a changing advance.
+        const uint32_t strengthBits = std::bit_cast<uint32_t>(strength);
+        std::memcpy(&m_fSampledStrength, &strengthBits, sizeof(strengthBits));
         m_bSampled = true;
         const __m512 phaseLanes = StepPhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, dt);
-        // The strength goes into the first row, stored with it.
         constexpr int kStrengthComponent = TableComponent(kWindVector, 3);
         static_assert(kStrengthComponent < 16 && ((kSampledLanes[0].mask | kPhaseLanes[0].mask) & (1u << kStrengthComponent)) == 0,
-                      "the strength lies in the first row, in a lane of its own");
+                      "the strength lies in the first row, in a lane the row's store leaves alone");
+        std::memcpy(table + kStrengthComponent, &strengthBits, sizeof(strengthBits));
         for (int row : {0, 2, 3})
-        {
-            const uint16_t strengthLane = row == 0 ? uint16_t(1u << kStrengthComponent) : uint16_t(0);
-            __m512 rowLanes = _mm512_permutex2var_ps(row == 0 ? frequencies : lastSamples, _mm512_loadu_si512(kMergedLanes[row].source), phaseLanes);
-            if (row == 0)
-                rowLanes = _mm512_mask_broadcastss_ps(rowLanes, strengthLane, _mm_set_ss(strength));
-            _mm512_mask_storeu_ps(table + 16 * row, uint16_t(kMergedLanes[row].mask | strengthLane), rowLanes);
-        }
+            _mm512_mask_storeu_ps(table + 16 * row, kMergedLanes[row].mask,
+                                  _mm512_permutex2var_ps(row == 0 ? frequencies : lastSamples, _mm512_loadu_si512(kMergedLanes[row].source), phaseLanes));
     }
     else
         AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
