@@ -496,9 +496,15 @@ private:
     template<typename Format>
     bool CreateSurfacePlatform(RenderSurfaceBase* surface, Format format, bool color);
     void WritePresentWait();
-    // Every draw of buffers but the commonest (DrawBuffers, DrawBuffersOfInput), with the
-    // caller's name for its input, if any.
-    [[gnu::noinline]] void DrawBuffersOtherwise(const GfxDrawInputIdentity* input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+    // Every draw of buffers but the commonest (DrawBuffers, DrawBuffersOfInput). Each takes
+    // its caller's arguments in the same places, so that the caller passes them on where
+    // they came and its quick path moves none of them out of the way.
+    [[gnu::noinline]] void DrawBuffersOtherwise(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+        int rangeCount, VertexDeclaration* vertexDeclaration);
+    [[gnu::noinline]] void DrawBuffersOfInputOtherwise(const GfxDrawInputIdentity& input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams,
+        int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
+    // Both of them on a threaded client, with the caller's name for its input, if any.
+    void DrawBuffersThreaded(const GfxDrawInputIdentity* input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
         const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration);
     // A draw of buffers (DrawBuffers, DrawBufferBatch): the streams and ranges are copied.
     template<GfxCommand Id>

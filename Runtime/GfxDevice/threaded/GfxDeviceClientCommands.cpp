@@ -677,9 +677,8 @@ template<typename T>
 // Draws take the threaded gate: without a worker they run at once, also while a display
 // list is recorded, so a list recorded on such a client holds no draws. A draw with the
 // last draw's input carries its ranges alone; the commonest, one range, is tried first and
-// the rest goes out of line, so that its path saves no registers (the frame's alignment
-// for the out-of-line call is all its entry and exit add). That path needs no test
-// of the gate: only a threaded client keeps an input (DrawBuffersOtherwise), and stopping
+// the rest goes out of line, so that its path saves no registers. That path needs no test
+// of the gate: only a threaded client keeps an input (DrawBuffersThreaded), and stopping
 // the worker forgets what was kept.
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
 {
@@ -688,7 +687,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, co
         return;
     RereadFromMemory(rangeCount);
     RereadFromMemory(vertexDeclaration);
-    DrawBuffersOtherwise(nullptr, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    DrawBuffersOtherwise(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
 // The same commands as DrawBuffers; only the test of the kept input differs: a draw naming
 // it needs no comparison, and any other is compared and then kept under its name.
@@ -700,15 +699,25 @@ void GfxDeviceClient::DrawBuffersOfInput(const GfxDrawInputIdentity& input, GfxB
     RereadFromMemory(ranges);
     RereadFromMemory(rangeCount);
     RereadFromMemory(vertexDeclaration);
-    if (!m_Threaded)
-        return m_RealDevice->DrawBuffersOfInput(input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
-    DrawBuffersOtherwise(&input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    DrawBuffersOfInputOtherwise(input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
 }
-void GfxDeviceClient::DrawBuffersOtherwise(const GfxDrawInputIdentity* input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
-    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+void GfxDeviceClient::DrawBuffersOtherwise(GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* ranges,
+    int rangeCount, VertexDeclaration* vertexDeclaration)
 {
     if (!m_Threaded)
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    DrawBuffersThreaded(nullptr, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+}
+void GfxDeviceClient::DrawBuffersOfInputOtherwise(const GfxDrawInputIdentity& input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+{
+    if (!m_Threaded)
+        return m_RealDevice->DrawBuffersOfInput(input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+    DrawBuffersThreaded(&input, indexBuffer, indexSize, vertexStreams, streamCount, ranges, rangeCount, vertexDeclaration);
+}
+void GfxDeviceClient::DrawBuffersThreaded(const GfxDrawInputIdentity* input, GfxBuffer* indexBuffer, uint32_t indexSize, const VertexStreamSource* vertexStreams, int streamCount,
+    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDeclaration)
+{
     GfxDrawInput& last = m_CurrentContext->lastDraw;
     if (rangeCount >= 0 && last.Matches(indexBuffer, indexSize, vertexStreams, streamCount, vertexDeclaration))
     {

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -83,17 +86,20 @@ static_assert(kGfxOneRangeDrawTopologyLimit == 1u << 8 && (kGfxShortRangeDrawInd
 // has, so that a test of the name needs no test of a null owner.
 inline constexpr unsigned char kGfxUnnamedInputOwner = 0;
 
-struct GfxDrawInput
+// Aligned so that MatchesWhole compares the kept streams, and the index buffer with the
+// declaration, sixteen bytes at a time where they lie.
+struct alignas(16) GfxDrawInput
 {
     // Draws of more streams always travel whole.
     static constexpr int kMaxStreams = 4;
 
+    VertexStreamSource streams[kMaxStreams];
+    // Side by side, in this order, for MatchesWhole.
     GfxBuffer* indexBuffer = nullptr;
     VertexDeclaration* declaration = nullptr;
     uint32_t indexSize = 0;
     // -1 while nothing is kept; no draw matches a negative count.
     int32_t streamCount = -1;
-    VertexStreamSource streams[kMaxStreams];
     // The kept input's name; never a null owner (kGfxUnnamedInputOwner while it has none).
     GfxDrawInputIdentity identity{&kGfxUnnamedInputOwner, 0};
 
@@ -117,11 +123,32 @@ struct GfxDrawInput
     // Matches again.
     [[gnu::always_inline]] bool MatchesWhole(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
     {
+#if defined(__SSE2__)
+        // The bytes compared in sixteen at a time and their verdicts joined into one test,
+        // where each eight-byte word takes a load, a compare and a branch of its own.
+        if (count != streamCount || size != indexSize)
+            return false;
+        static_assert(sizeof(VertexStreamSource) == 16 && offsetof(GfxDrawInput, streams) % 16 == 0 && offsetof(GfxDrawInput, indexBuffer) % 16 == 0 &&
+                offsetof(GfxDrawInput, declaration) == offsetof(GfxDrawInput, indexBuffer) + 8,
+            "the kept streams, and the index buffer with the declaration, lie in aligned sixteen bytes");
+        const __m128i* kept = reinterpret_cast<const __m128i*>(streams);
+        const __m128i* drawn = reinterpret_cast<const __m128i*>(vertexStreams);
+        __m128i same = _mm_cmpeq_epi8(_mm_set_epi64x(static_cast<long long>(reinterpret_cast<uintptr_t>(vertexDeclaration)), static_cast<long long>(reinterpret_cast<uintptr_t>(index))),
+            *reinterpret_cast<const __m128i*>(&indexBuffer));
+        if (count == 2)
+            same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(drawn), kept[0]), _mm_cmpeq_epi8(_mm_loadu_si128(drawn + 1), kept[1])));
+        else if (count == 1)
+            same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(drawn), kept[0]));
+        else
+            return false;
+        return _mm_movemask_epi8(same) == 0xFFFF;
+#else
         if (count != streamCount || index != indexBuffer || size != indexSize || vertexDeclaration != declaration)
             return false;
         if (count == 2)
             return std::memcmp(vertexStreams, streams, 2 * sizeof(VertexStreamSource)) == 0;
         return count == 1 && std::memcmp(vertexStreams, streams, sizeof(VertexStreamSource)) == 0;
+#endif
     }
     // True when the draw names the kept input: its owner and version are the kept name's.
     // A null owner names nothing and the kept owner is never null, so it never matches.
