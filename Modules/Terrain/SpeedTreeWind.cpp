@@ -486,6 +486,22 @@ NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, 
     return TransitionFraction(time, start, end);
 }
 
+// DirectionBlendAt without its halvings and doublings, for a u of at least 2^-125: with s the
+// sum u + u·u·(3 - 2u), g rounds to s / 2 (a halving is exact while it stays a normal float, and
+// a halved square too small for that weighs nothing beside u either way), so g < 0.5 where s < 1,
+// 2g is s, and (g - 0.5)·2 is s - 1 (exact for s in [1, 2]); checked for every float up to 1.
+// Below 2^-125 the halving of u loses its last bit, so smaller weights and NaN take
+// DirectionBlendAt itself.
+NUVRO_WIND_SIXTEEN_INLINE DirectionBlend DirectionBlendWithoutHalving(float u)
+{
+    if (!(u >= 0x1p-125f))
+        return DirectionBlendAt(u);
+    const float s = u + u * u * (3.0f - 2.0f * u);
+    if (s < 1.0f)
+        return {true, s};
+    return {false, s - 1.0f};
+}
+
 // A direction in the first three lanes, zero in the fourth.
 NUVRO_WIND_SIXTEEN_INLINE __m128 LoadDirection(const Vector3f& direction)
 {
@@ -898,7 +914,8 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     {
         // The blend of BlendedDirection in the first three lanes (the fourth, which no sum or
         // comparison reads, is NaN for a NaN weight).
-        const DirectionBlend blend = DirectionBlendAt(u);
+        const DirectionBlend blend = DirectionBlendWithoutHalving(u);
+        DebugAssert(blend.firstHalf == DirectionBlendAt(u).firstHalf && SameBits(blend.h, DirectionBlendAt(u).h));
         __m128 from = LoadDirection(m_vMidDirection), to = LoadDirection(m_vTargetDirection);
         if (blend.firstHalf)
         {

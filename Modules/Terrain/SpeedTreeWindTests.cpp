@@ -514,6 +514,13 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
         {"a quarter turn through both halves of its blend (a reversal's first half normalises to its start)",
          numbered,
          {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.3f)}, {0.05}, {0.15}, {0.3}, {0.45}, {0.7}, {1.0}, {4.0}}},
+        {"a quarter turn over 7.5e29 seconds: blend weights below a float's least normal number, just above it (where halving the "
+         "weight loses its last bit) and far above it",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fDirectionResponse = 1e30f; });
+         },
+         {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.0f)}, {2e-9}, {1.3e-8}, {1.7e-8}, {1.0}, {1e29}, {5e29}}},
         {"strength at one, above one and NaN: the last point and the first",
          numbered,
          {{0.0},

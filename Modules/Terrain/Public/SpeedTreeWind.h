@@ -190,10 +190,10 @@ private:
     // operations lane for lane, but for the curve position (taken by other steps to the same
     // points and weight), the twitch terms' limit (tested only where a sample can fall below
     // it), the transitions' fractions (a product by the span's reciprocal where it rounds as the
-    // quotient, the clamps left out where the times show the quotient needs none), a finished
-    // turn's blend (left alone once kept), a turn under way (normalised without comparing its
-    // blend with the kept one) and the table strength's clamp (left out while
-    // m_bStrengthsInUnitRange holds).
+    // quotient, the clamps left out where the times show the quotient needs none), a blend's
+    // weight (without the halvings where that is exact), a finished turn's blend (left alone
+    // once kept), a turn under way (normalised without comparing its blend with the kept one)
+    // and the table strength's clamp (left out while m_bStrengthsInUnitRange holds).
     void AdvanceInSixteenLanes(double time, double dt);
 
     float m_fStrength = 0.0f;
