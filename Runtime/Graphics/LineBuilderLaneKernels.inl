@@ -1,8 +1,9 @@
 // The line builder's lane kernels, included once per lane form inside a namespace that
 // defines `Lanes` (a vector of kLanes floats), `SquareRoot` (correctly rounded in each
 // lane), `MaxLanes` and `MinLanes` (MaxFloat and MinFloat in each lane: x where x > bound,
-// x < bound, else bound), `DownOneLane` (a's lanes from the second on, then b's first) and
-// `EveryLaneAtLeast` (whether x >= bound in every lane), each copy compiled for its own
+// x < bound, else bound), `DownOneLane` (a's lanes from the second on, then b's first),
+// `EveryLaneAtLeast` (whether x >= bound in every lane) and `EveryLaneFiniteAtLeast` (whether
+// bound <= x < infinity in every lane, for x of +0 or more or NaN), each copy compiled for its own
 // target. Each lane runs the scalar arithmetic of one point in the same operations and
 // order, so every form gives the same bits.
 
@@ -508,28 +509,43 @@ template<int J>
     }
 }
 
+// Whether the matrix's last row is (0, 0, 0, 1): the fourth row of a finite position is then
+// ((0 + 0) + 0) + 1, exactly 1, and of any other position NaN.
+[[gnu::always_inline]] inline bool IsAffine(const float* m)
+{
+    return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+}
+
 // The build matrix applied to kLanes positions from `from`: each point's four rows, in the
-// sums and order of the point-by-point transform.
+// sums and order of the point-by-point transform. With `Affine` (an affine matrix, see
+// IsAffine) the fourth row is 1 without its sums, which holds for finite positions only.
+template<bool Affine = false>
 [[gnu::always_inline]] inline void TransformPacked(const float* m, Lanes v0, Lanes v1, Lanes v2, Lanes rows[4])
 {
     const Lanes x = ComponentOfThree<0>(v0, v1, v2), y = ComponentOfThree<1>(v0, v1, v2), z = ComponentOfThree<2>(v0, v1, v2);
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < 3; ++row)
         rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
+    if constexpr (Affine)
+        rows[3] = Lanes{} + 1.0f;
+    else
+        rows[3] = x * m[3] + y * m[7] + z * m[11] + m[15];
 }
 
+template<bool Affine = false>
 [[gnu::always_inline]] inline void TransformRows(const float* m, const float* from, Lanes rows[4])
 {
-    TransformPacked(m, LoadLanes(from), LoadLanes(from + kLanes), LoadLanes(from + 2 * kLanes), rows);
+    TransformPacked<Affine>(m, LoadLanes(from), LoadLanes(from + kLanes), LoadLanes(from + 2 * kLanes), rows);
 }
 
 // TransformRows of the first `count` positions from `from` (fewer than kLanes), nothing
 // past them read; the other lanes transform the origin.
+template<bool Affine = false>
 [[gnu::always_inline]] inline void TransformFirstRows(const float* m, const float* from, int32_t count, Lanes rows[4])
 {
     DebugAssert(0 < count && count < kLanes);
     const int32_t floats = 3 * count;
-    TransformPacked(m, LoadFirstLanes(from, std::min(floats, kLanes)), LoadFirstLanes(from + kLanes, std::clamp(floats - kLanes, 0, kLanes)),
-                    LoadFirstLanes(from + 2 * kLanes, std::max(floats - 2 * kLanes, 0)), rows);
+    TransformPacked<Affine>(m, LoadFirstLanes(from, std::min(floats, kLanes)), LoadFirstLanes(from + kLanes, std::clamp(floats - kLanes, 0, kLanes)),
+                            LoadFirstLanes(from + 2 * kLanes, std::max(floats - 2 * kLanes, 0)), rows);
 }
 
 [[gnu::always_inline]] inline void StoreRows(const LinePoints& line, int32_t to, const Lanes rows[4])
@@ -571,16 +587,30 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
 // From the rows of points i - 1.. (p) and i.. as lanes; `ratioDivisor` holds twice the
 // width multiplier in every lane. `view` is whether the line's alignment is the view's, and
 // `mayLoop` false where the line is known to be open: a loop over blocks that passes them as
-// constants tests neither at every block.
+// constants tests neither at every block. With `unitW` the fourth rows of p and rows are
+// taken as 1, which they are where the points are finite: the fourth difference is then +0,
+// and adding its square to a sum of squares (+0 or more, or NaN) leaves the sum's bits as
+// they are. The block is then taken only where every sum is also finite, which it is not at
+// a point that is not finite (whatever the matrix, such a point's first three rows are not).
 [[gnu::always_inline]] inline bool PrepareBlockFromRows(const LinePoints& line, int32_t i, const Lanes p[4], const Lanes rows[4], Lanes ratioDivisor,
-                                                        bool view, bool mayLoop)
+                                                        bool view, bool mayLoop, bool unitW = false)
 {
-    const Lanes px = p[0], py = p[1], pz = p[2], pw = p[3];
-    const Lanes x = rows[0], y = rows[1], z = rows[2], w = rows[3];
-    const Lanes d0 = px - x, d1 = py - y, d2 = pz - z, d3 = pw - w;
-    const Lanes lengthSquared = d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
-    if (!EveryLaneAtLeast(lengthSquared, 1e-6f))
-        return false;
+    const Lanes px = p[0], py = p[1], pz = p[2];
+    const Lanes x = rows[0], y = rows[1], z = rows[2];
+    const Lanes d0 = px - x, d1 = py - y, d2 = pz - z;
+    Lanes lengthSquared = d0 * d0 + d1 * d1 + d2 * d2;
+    if (unitW)
+    {
+        if (!EveryLaneFiniteAtLeast(lengthSquared, 1e-6f))
+            return false;
+    }
+    else
+    {
+        const Lanes d3 = p[3] - rows[3];
+        lengthSquared = lengthSquared + d3 * d3;
+        if (!EveryLaneAtLeast(lengthSquared, 1e-6f))
+            return false;
+    }
 
     Lanes length = SquareRoot(lengthSquared);
     if (mayLoop && line.loop)
@@ -634,13 +664,30 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     return PrepareBlockFromRows(line, i, p, rows, Lanes{} + 2.0f * widthMultiplier, line.alignment == kLineAlignView, true);
 }
 
-// The blocks of TransformAndPreparePointsInLanes from position k and point i, advancing
-// both; true when it stops at a block with a coincident point. A template on the alignment,
-// so that its blocks take it as a constant.
-template<bool View>
-bool TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const Vector3f* positions, int32_t count, float widthMultiplier,
-                               Lanes before[4], int32_t& k, int32_t& i)
+// Where TransformAndPrepareBlocks stopped.
+enum class BlocksStop
 {
+    Done,       // every position is transformed
+    Coincident, // at a block with a coincident point
+    Untaken,    // in the form for affine matrices, at a block it does not take
+};
+
+// The blocks of TransformAndPreparePointsInLanes from position k and point i, advancing
+// both. A template on the alignment, so that its blocks take it as a constant, and on
+// whether the matrix is affine: then the fourth rows are taken as 1 and their differences
+// as +0, and left out, as long as every point is finite. The first block behind that is not
+// taken (a point that is not finite, or coincident) is left with its block before to the
+// general form, both transformed again in full, since their fourth rows were stored as 1.
+template<bool View, bool Affine>
+BlocksStop TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const Vector3f* positions, int32_t count, float widthMultiplier,
+                                     Lanes before[4], int32_t& k, int32_t& i)
+{
+    const auto untaken = [&](int32_t from) {
+        k = from;
+        TransformRows(m, &positions[from - kLanes].x, before);
+        StoreRows(fields, from - kLanes, before);
+        return BlocksStop::Untaken;
+    };
     const Lanes ratioDivisor = Lanes{} + 2.0f * widthMultiplier;
     // Each block's rows are transformed an iteration ahead of their preparation, so that
     // the preparation's square roots and divisions do not wait behind the transform's
@@ -649,7 +696,7 @@ bool TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const V
     Lanes ahead0 = {}, ahead1 = {}, ahead2 = {}, ahead3 = {};
     const auto transformAhead = [&](int32_t from) {
         Lanes ahead[4];
-        TransformRows(m, &positions[from].x, ahead);
+        TransformRows<Affine>(m, &positions[from].x, ahead);
         ahead0 = ahead[0];
         ahead1 = ahead[1];
         ahead2 = ahead[2];
@@ -667,8 +714,8 @@ bool TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const V
         Lanes behind[4];
         for (int c = 0; c < 4; ++c)
             behind[c] = DownOneLane(before[c], rows[c]);
-        if (!PrepareBlockFromRows(fields, i, before, behind, ratioDivisor, View, false))
-            return true;
+        if (!PrepareBlockFromRows(fields, i, before, behind, ratioDivisor, View, false, Affine))
+            return Affine ? untaken(k - kLanes) : BlocksStop::Coincident;
         i += kLanes;
         for (int c = 0; c < 4; ++c)
             before[c] = rows[c];
@@ -679,17 +726,31 @@ bool TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const V
     if (k < count)
     {
         Lanes rows[4];
-        TransformFirstRows(m, &positions[k].x, count - k, rows);
+        TransformFirstRows<Affine>(m, &positions[k].x, count - k, rows);
         StoreFirstRows(fields, k, count - k, rows);
+        const int32_t from = k;
         k = count;
         Lanes behind[4];
         for (int c = 0; c < 4; ++c)
             behind[c] = DownOneLane(before[c], rows[c]);
-        if (!PrepareBlockFromRows(fields, i, before, behind, ratioDivisor, View, false))
-            return true;
+        if (!PrepareBlockFromRows(fields, i, before, behind, ratioDivisor, View, false, Affine))
+            return Affine ? untaken(from) : BlocksStop::Coincident;
         i += kLanes;
+        // The last block's points after the one prepared here are prepared from the stored
+        // points later: a fourth row stored as 1 stands only where they are finite.
+        if (Affine && !EveryLaneAtLeast(rows[0] - rows[0], 0.0f))
+        {
+            TransformFirstRows(m, &positions[from].x, count - from, rows);
+            StoreFirstRows(fields, from, count - from, rows);
+        }
     }
-    return false;
+    else if (Affine && !EveryLaneAtLeast(before[0] - before[0], 0.0f))
+    {
+        // As above, for a last block that is whole.
+        TransformRows(m, &positions[k - kLanes].x, before);
+        StoreRows(fields, k - kLanes, before);
+    }
+    return BlocksStop::Done;
 }
 
 // An open line's positions from `transformed` on (a multiple of kLanes, with the block
@@ -713,9 +774,16 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
     LoadQuads(fields.points[transformed - kLanes], before[0], before[1], before[2], before[3]);
     int32_t k = transformed;
     int32_t i = prepared;
-    const bool coincident = fields.alignment == kLineAlignView
-                                ? TransformAndPrepareBlocks<true>(fields, build.m_Data, positions, count, widthMultiplier, before, k, i)
-                                : TransformAndPrepareBlocks<false>(fields, build.m_Data, positions, count, widthMultiplier, before, k, i);
+    const float* m = build.m_Data;
+    const bool view = fields.alignment == kLineAlignView;
+    BlocksStop stop = BlocksStop::Untaken;
+    if (IsAffine(m))
+        stop = view ? TransformAndPrepareBlocks<true, true>(fields, m, positions, count, widthMultiplier, before, k, i)
+                    : TransformAndPrepareBlocks<false, true>(fields, m, positions, count, widthMultiplier, before, k, i);
+    if (stop == BlocksStop::Untaken)
+        stop = view ? TransformAndPrepareBlocks<true, false>(fields, m, positions, count, widthMultiplier, before, k, i)
+                    : TransformAndPrepareBlocks<false, false>(fields, m, positions, count, widthMultiplier, before, k, i);
+    const bool coincident = stop == BlocksStop::Coincident;
     if (i > prepared)
         RememberDirection(fields, i - 1, remembered);
     transformed = k;

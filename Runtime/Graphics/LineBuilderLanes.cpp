@@ -45,6 +45,13 @@ using FourLanes::SquareRoot;
     return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
 }
 
+// Whether bound <= x < infinity in every lane (NaN is not).
+[[gnu::always_inline]] inline bool EveryLaneFiniteAtLeast(Lanes x, float bound)
+{
+    const FourLanes::Bits4 mask = (x >= bound) & (x < __builtin_inff());
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+}
+
 // Bit k set where lane k of the mask is.
 [[gnu::always_inline]] inline uint32_t LaneBits(FourLanes::Bits4 mask)
 {
@@ -109,6 +116,14 @@ using Indices = int32_t __attribute__((vector_size(32)));
     return _mm256_movemask_ps(_mm256_cmp_ps(__m256(x), _mm256_set1_ps(bound), _CMP_GE_OQ)) == 0xFF;
 }
 
+// Whether bound <= x < infinity in every lane (NaN is not).
+[[gnu::always_inline]] inline bool EveryLaneFiniteAtLeast(Lanes x, float bound)
+{
+    const __m256 atLeast = _mm256_cmp_ps(__m256(x), _mm256_set1_ps(bound), _CMP_GE_OQ);
+    const __m256 finite = _mm256_cmp_ps(__m256(x), _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ);
+    return _mm256_movemask_ps(_mm256_and_ps(atLeast, finite)) == 0xFF;
+}
+
 // Bit k set where lane k of the mask is.
 [[gnu::always_inline]] inline uint32_t LaneBits(Indices mask)
 {
@@ -169,6 +184,17 @@ using Lanes = float __attribute__((vector_size(64)));
 [[gnu::always_inline]] inline bool EveryLaneAtLeast(Lanes x, float bound)
 {
     return _mm512_cmp_ps_mask(__m512(x), _mm512_set1_ps(bound), _CMP_GE_OQ) == 0xFFFF;
+}
+
+// Whether bound <= x < infinity in every lane (NaN is not), for x of +0 or more or NaN: the
+// bits of such floats are in the order of their values, so one unsigned comparison of the
+// bits less the bound's takes the whole range, by integer operations that leave the
+// floating-point pipes to the arithmetic. A NaN's bits lie outside the range whatever its sign.
+[[gnu::always_inline]] inline bool EveryLaneFiniteAtLeast(Lanes x, float bound)
+{
+    const __m512i low = _mm512_set1_epi32(__builtin_bit_cast(int32_t, bound));
+    const __m512i span = _mm512_set1_epi32(int32_t(0x7F800000u - uint32_t(__builtin_bit_cast(int32_t, bound))));
+    return _mm512_cmp_epu32_mask(_mm512_sub_epi32(__m512i(x), low), span, _MM_CMPINT_LT) == 0xFFFF;
 }
 
 // Bit k set where lane k of the mask is.

@@ -1102,6 +1102,68 @@ PointArithmetic PointByPoint(const float* before, const float* point, const floa
     return result;
 }
 
+// Floats with the same bits, or both NaN (whose payloads the comparison leaves open).
+bool SameFloats(const float* a, const float* b, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        if (!(std::isnan(a[k]) && std::isnan(b[k])) && std::memcmp(&a[k], &b[k], sizeof(float)) != 0)
+            return false;
+    return true;
+}
+
+// An affine build matrix's fourth row is 1 for every finite position, and the blocks of lanes
+// leave it out while their points are finite; a position that is not finite has a fourth row
+// of NaN, which the point, and the segment lengths either side of it, keep. In every lane
+// width, with the point in a block's first, a middle and its last lane, and among the positions
+// that do not fill a last block; a projective matrix, whose fourth rows are worked out for
+// every point, gives the point-by-point bits as well.
+TEST(LineBuilder, APointThatIsNotFiniteKeepsItsFourthRowInEveryLaneWidth)
+{
+    Matrix4x4f projective = TiltedView();
+    projective.m_Data[11] = 0.05f;
+    const struct
+    {
+        const char* name;
+        Matrix4x4f build;
+    } matrices[] = {{"affine", TiltedView()}, {"projective", projective}};
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int32_t at, component;
+        float value;
+    } points[] = {{48, 0, kInfinity}, {40, 1, std::numeric_limits<float>::quiet_NaN()}, {63, 2, -kInfinity}, {97, 0, kInfinity}, {17, 1, kInfinity}};
+    const int32_t count = 100;
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        for (const auto& m : matrices)
+        {
+            for (const auto& c : points)
+            {
+                std::vector<Vector3f> positions = WobblyPoints(count, false);
+                (&positions[size_t(c.at)].x)[c.component] = c.value;
+                const PreparedLine prepared(positions, 0.01f, kLineAlignView, false, m.build);
+                std::vector<float> expected(size_t(count) * 4);
+                for (int32_t k = 0; k < count; ++k)
+                {
+                    const Vector3f& p = positions[size_t(k)];
+                    for (int row = 0; row < 4; ++row)
+                        expected[size_t(k) * 4 + size_t(row)] = m.build.Get(row, 0) * p.x + m.build.Get(row, 1) * p.y + m.build.Get(row, 2) * p.z + m.build.Get(row, 3);
+                }
+                const std::string where = std::string(m.name) + ", " + form.name + ", not finite at " + std::to_string(c.at);
+                EXPECT_FALSE(std::isfinite(prepared.points[size_t(c.at) * 4 + 3])) << where;
+                EXPECT_TRUE(SameFloats(expected.data(), prepared.points.data(), expected.size())) << where << ": the transformed points";
+                for (int32_t i = 1; i < count; ++i)
+                {
+                    const float length = PointByPoint(&expected[size_t(i - 1) * 4], &expected[size_t(i) * 4], &expected[size_t(i) * 4], 0.01f, kLineAlignView, true).length;
+                    EXPECT_TRUE(SameFloats(&length, &prepared.lengths[size_t(i)], 1)) << where << ", point " << i << ": length " << prepared.lengths[size_t(i)] << " against " << length;
+                }
+            }
+        }
+    }
+}
+
 // The transform and the preparation run in blocks of lanes, and the points a last block
 // does not fill are done by one more block that ends at the last point, over points done
 // before: at every length around each lane width (shorter than a block, exactly one, one
