@@ -1026,7 +1026,7 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         m_bSampled = true;
         const __m512 phaseLanes = StepPhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, dt);
         constexpr int kStrengthComponent = TableComponent(kWindVector, 3);
-        static_assert(kStrengthComponent < 16 && ((kSampledLanes[0].mask | kPhaseLanes[0].mask) & (1u << kStrengthComponent)) == 0,
+        static_assert(kStrengthComponent < 16 && (kMergedLanes[0].mask & (1u << kStrengthComponent)) == 0,
                       "the strength lies in the first row, in a lane the row's store leaves alone");
         std::memcpy(table + kStrengthComponent, &strengthBits, sizeof(strengthBits));
         for (int row : {0, 2, 3})

@@ -552,6 +552,20 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {5.0},
           {5.0, true, Vector4f(1, 0, 0, 8.0f / 9.0f)},
           {6.0}}},
+        {"strengths set at once to -0, then below zero, whose table strength +0 differs from -0 only in its bits, then to -0 again",
+         [](SpeedTreeWind& wind) {
+             NumberCurves(wind);
+             wind.EditParameters([](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fStrengthResponse = 0.0f; });
+         },
+         {{0.0},
+          {0.0, true, Vector4f(1, 0, 0, 0.5f)},
+          {1.0},
+          {1.0, true, Vector4f(1, 0, 0, -0.0f)},
+          {2.0},
+          {2.0, true, Vector4f(1, 0, 0, -0.5f)},
+          {3.0},
+          {3.0, true, Vector4f(1, 0, 0, -0.0f)},
+          {4.0}}},
         {"rises and falls between the ends of [0, 1], then from inside it to above it and back",
          numbered,
          {{0.0},
@@ -742,6 +756,18 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {4.2, true, Vector4f(0, 0, 1, 0.1f)},
           {4.5},
           {12.0}}},
+        {"a turn given another direction part-way, the anchor offset edited mid-turn between two advances at one time, and "
+         "another time advanced twice mid-turn",
+         NumberAndAnchor,
+         {{0.0},
+          {0.0, true, Vector4f(0, 0, 1, 0.5f)},
+          {0.4},
+          {0.4, true, Vector4f(-0.6f, 0.0f, -0.8f, 0.5f)},
+          {0.8},
+          {0.8, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_sParams.m_fAnchorOffset = 0.5f; }},
+          {1.1},
+          {1.1},
+          {6.0}}},
         {"a turn's end kept in lanes, a time back inside it in scalar steps, then its end in lanes again",
          numbered,
          {{0.0}, {0.0, true, Vector4f(0, 0, 1, 0.9f)}, {2.0}, {2.5}, {0.6, false, {}, nullptr, true}, {2.5}, {3.0}}},
@@ -812,6 +838,68 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
             for (int i = 0; i < 3; ++i)
                 ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << ", step " << step << ": direction " << i;
             ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << ", step " << step;
+        }
+    }
+}
+
+// The table's strength is the wind's strength clamped to [0, 1] with its bits, in both forms: a
+// -0, the least float above 0 and just below 1 stay as they are, a NaN strength's payload and
+// sign are kept (whatever NaN the transition made of the target), and one below 0 becomes +0. It holds at the advance that samples the curves at it and at
+// the next, under a turn (so that the wind has not settled and compares the strength again). The
+// strength is set after a half (a -0 target equals the +0 a wind starts with, so it alone
+// would start nothing).
+TEST_F(SpeedTreeWindTest, TableStrengthKeepsTheStrengthsBits)
+{
+    constexpr uint32_t kTheStrengthsNaN = 0xFFFFFFFFu; // expected: the bits of the wind's strength, a NaN
+    struct Case
+    {
+        const char* name;
+        uint32_t strength, expected;
+    };
+    const Case cases[] = {
+        {"-0", 0x80000000u, 0x80000000u},
+        {"the least above 0", 0x00000001u, 0x00000001u},
+        {"just below 1", 0x3F7FFFFFu, 0x3F7FFFFFu},
+        {"1", 0x3F800000u, 0x3F800000u},
+        {"above 1", 0x3FC00000u, 0x3F800000u},
+        {"-0.5", 0xBF000000u, 0x00000000u},
+        {"the least below 0", 0x80000001u, 0x00000000u},
+        {"a quiet NaN with a payload", 0x7FC12345u, kTheStrengthsNaN},
+        {"a negative signalling NaN", 0xFFA00001u, kTheStrengthsNaN},
+    };
+    auto bits = [](float value) {
+        uint32_t result;
+        std::memcpy(&result, &value, sizeof(result));
+        return result;
+    };
+    const SixteenLanesRestored restored;
+    for (bool lanes : {false, true})
+    {
+        AllowWindSixteenLanes(lanes);
+        for (const Case& c : cases)
+        {
+            SpeedTreeWind wind;
+            NumberCurves(wind);
+            wind.EditParameters([](SpeedTreeWindParameters& parameters) {
+                parameters.m_sParams.m_fStrengthResponse = 0.0f;
+                parameters.m_sParams.m_fDirectionResponse = 100.0f;
+            });
+            wind.Advance(true, 0.0);
+            float strength;
+            std::memcpy(&strength, &c.strength, sizeof(strength));
+            wind.SetDirectionAndStrength(Vector4f(0, 0, 1, 0.5f));
+            wind.SetDirectionAndStrength(Vector4f(0, 0, 1, strength));
+            for (double time : {1.0, 2.0})
+            {
+                wind.Advance(true, time);
+                uint32_t expected = c.expected;
+                if (expected == kTheStrengthsNaN)
+                {
+                    ASSERT_TRUE(std::isnan(wind.GetStrength())) << c.name << ", lanes " << lanes;
+                    expected = bits(wind.GetStrength());
+                }
+                EXPECT_EQ(bits(wind.GetShaderVector(kWindVector).w), expected) << c.name << ", lanes " << lanes << ", at " << time;
+            }
         }
     }
 }
