@@ -894,13 +894,41 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     return Shuffle<LastToFirst>(Lanes{}, SlopeLanes(a0, a1));
 }
 
+// The order of the normals' lanes when their (x, y) pairs are split by shuffles inside groups
+// of four (which the processor runs at twice the rate of shuffles across the vector): lane
+// 4g + j holds point 2g + j of the first half for j < 2, point 2g + j - 2 of the second half
+// for the others.
+struct PairSplitOrder
+{
+    static constexpr int Index(int I) { return (I % 4 < 2 ? 0 : kLanes / 2) + 2 * (I / 4) + I % 2; }
+};
+// Float 0 or 2 (x) of each group of a, then of b.
+struct PairSplitX
+{
+    static constexpr int Index(int I) { return (I / 4) * 4 + (I % 4 < 2 ? 2 * (I % 4) : kLanes + 2 * (I % 4 - 2)); }
+};
+struct PairSplitY
+{
+    static constexpr int Index(int I) { return PairSplitX::Index(I) + 1; }
+};
+// The normals k.. k + kLanes - 1 split into their x and y lanes in PairSplitOrder.
+[[gnu::always_inline]] inline void LoadNormalLanesSplitInGroups(const LinePoints& line, int32_t k, Lanes& x, Lanes& y)
+{
+    const Lanes lo = LoadLanes(RowFloats(line.normals, k)), hi = LoadLanes(RowFloats(line.normals, k) + kLanes);
+    x = Shuffle<PairSplitX>(lo, hi);
+    y = Shuffle<PairSplitY>(lo, hi);
+}
+
 // The mitre offsets of kLanes points i.. (joints i - 1..), between their normals a = i..
 // and b = i + 1.. whose slopes are sa and sb, in the arithmetic of the joint-by-joint form,
 // before CutMitreBlock cuts them to `limit`.
+template<bool InPairSplitOrder = false>
 [[gnu::always_inline]] inline void UncutMitreOffsets(const LinePoints& line, int32_t i, Lanes a0, Lanes a1, Lanes b0, Lanes b1, Lanes sa, Lanes sb,
                                                      Lanes& limit, Lanes& offset0, Lanes& offset1)
 {
-    const Lanes ratios = LoadLanes(line.widthRatios + (i - 1));
+    Lanes ratios = LoadLanes(line.widthRatios + (i - 1));
+    if constexpr (InPairSplitOrder)
+        ratios = Shuffle<PairSplitOrder>(ratios, ratios);
     limit = MaxLanes(Lanes{} + 1.0f, 3.0f * ClampLanes(ratios, 0.0f, 1.0f));
     const Lanes ca = -a1 + sa * a0;
     const Lanes cb = -b1 + sb * b0;
@@ -938,10 +966,12 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
 {
     if constexpr (kLanes == 16)
     {
+        // The lanes in PairSplitOrder: the normals split inside groups, the width ratios
+        // moved into that order instead (one shuffle across the vector in place of four).
         Lanes a0, a1, b0, b1;
-        LoadNormalLanes(line, i, a0, a1);
-        LoadNormalLanes(line, i + 1, b0, b1);
-        UncutMitreOffsets(line, i, a0, a1, b0, b1, SlopeLanes(a0, a1), SlopeLanes(b0, b1), limit, offset0, offset1);
+        LoadNormalLanesSplitInGroups(line, i, a0, a1);
+        LoadNormalLanesSplitInGroups(line, i + 1, b0, b1);
+        UncutMitreOffsets<true>(line, i, a0, a1, b0, b1, SlopeLanes(a0, a1), SlopeLanes(b0, b1), limit, offset0, offset1);
     }
     else
         UncutMitreBlock(line, i, previousSb, limit, offset0, offset1);
@@ -995,6 +1025,19 @@ struct GroupOrder
 {
     return Shuffle<GroupOrder>(v, v);
 }
+
+// Lanes in PairSplitOrder put in group order.
+struct GroupOrderFromPairSplit
+{
+    static constexpr int Index(int I)
+    {
+        const int point = GroupOrder::Index(I);
+        for (int lane = 0; lane < kLanes; ++lane)
+            if (PairSplitOrder::Index(lane) == point)
+                return lane;
+        return 0;
+    }
+};
 
 // kLanes points of four floats each, from `rows`, split into their four components in
 // group order.
@@ -1057,7 +1100,17 @@ int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t
         if constexpr (HasWidths)
             curveWidth = curveWidth * LoadLanes(input.widths + (i - input.widthShift));
         const Lanes width = InGroupOrder(curveWidth);
-        const Lanes groupOffsetX = InGroupOrder(offsetX), groupOffsetY = InGroupOrder(offsetY);
+        Lanes groupOffsetX, groupOffsetY;
+        if constexpr (kLanes == 16)
+        {
+            groupOffsetX = Shuffle<GroupOrderFromPairSplit>(offsetX, offsetX);
+            groupOffsetY = Shuffle<GroupOrderFromPairSplit>(offsetY, offsetY);
+        }
+        else
+        {
+            groupOffsetX = InGroupOrder(offsetX);
+            groupOffsetY = InGroupOrder(offsetY);
+        }
         Lanes x, y, z, w;
         LoadQuadsInGroupOrder(line.points[i], x, y, z, w);
         z = z + width * input.depthBias;
