@@ -895,6 +895,109 @@ TEST(GfxDrawInput, ADrawMatchesOnlyAKeptInputEqualToItsOwn)
     }
 }
 
+// The whole compare says yes only for one or two streams whose every byte, padding
+// included, is kept, with the same index buffer, size and declaration; a field that differs
+// in a single bit of either half of its word, or the index buffer and declaration
+// exchanged, is a no. The draw's streams lie in an array of exactly their count (none for
+// no streams), so a read past its end shows under the address sanitizer.
+TEST(GfxDrawInput, TheWholeCompareMatchesOnlyEveryByteOfOneOrTwoKeptStreams)
+{
+    enum Change
+    {
+        kNothing,
+        kIndexBuffer,
+        kIndexSize,
+        kDeclaration,
+        kIndexAndDeclarationExchanged,
+        kFirstBuffer,
+        kSecondBuffer,
+        kSecondStride,
+        kFirstPadding,
+        kSecondPadding,
+    };
+    const struct
+    {
+        int keptCount, drawnCount;
+        Change change;
+        uint64_t bits;  // flipped in the changed field
+        bool matches, matchesWhole;
+    } cases[] = {
+        {1, 1, kNothing, 0, true, true},
+        {2, 2, kNothing, 0, true, true},
+        {0, 0, kNothing, 0, true, false},  // no streams: left to the field-by-field compare
+        {3, 3, kNothing, 0, true, false},
+        {4, 4, kNothing, 0, true, false},
+        {-1, -1, kNothing, 0, false, false},  // nothing kept
+        {2, 1, kNothing, 0, false, false},
+        {1, 2, kNothing, 0, false, false},
+        {2, 2, kIndexBuffer, 1, false, false},
+        {2, 2, kIndexBuffer, uint64_t(1) << 63, false, false},
+        {1, 1, kIndexBuffer, uint64_t(1) << 32, false, false},
+        {2, 2, kIndexSize, 1u << 31, false, false},
+        {2, 2, kDeclaration, 1, false, false},
+        {2, 2, kDeclaration, uint64_t(1) << 63, false, false},
+        {1, 1, kDeclaration, uint64_t(1) << 40, false, false},
+        {2, 2, kIndexAndDeclarationExchanged, 0, false, false},
+        {1, 1, kIndexAndDeclarationExchanged, 0, false, false},
+        {2, 2, kFirstBuffer, uint64_t(1) << 63, false, false},
+        {1, 1, kFirstBuffer, 1u << 31, false, false},
+        {2, 2, kSecondBuffer, 1, false, false},
+        {2, 2, kSecondBuffer, uint64_t(1) << 48, false, false},
+        {2, 2, kSecondStride, 1u << 31, false, false},
+        {1, 1, kFirstPadding, 1, true, false},  // only the padding differs
+        {2, 2, kFirstPadding, 1u << 31, true, false},
+        {2, 2, kSecondPadding, 1u << 24, true, false},
+    };
+    constexpr uint64_t kIndexBufferWord = 0x1122334455667788u;
+    constexpr uint64_t kDeclarationWord = 0x99AABBCCDDEEFF01u;
+    static_assert(sizeof(VertexStreamSource) == 16 && offsetof(VertexStreamSource, stride) == 8, "a stream: its buffer, its stride, 4 bytes of padding");
+    // Written in place, byte by byte: a copy of a stream need not copy its padding.
+    auto putStream = [](VertexStreamSource& stream, int i) {
+        const uint64_t buffer = 0x0102030405060708u * uint64_t(i + 1);
+        const uint64_t strideAndPadding = 0xA5A5A5A500000010u + uint64_t(i);
+        std::memcpy(reinterpret_cast<unsigned char*>(&stream), &buffer, 8);
+        std::memcpy(reinterpret_cast<unsigned char*>(&stream) + 8, &strideAndPadding, 8);
+    };
+    auto flip = [](VertexStreamSource& stream, size_t offset, uint64_t bits) {
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&stream) + offset;
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        word ^= bits;
+        std::memcpy(bytes, &word, 8);
+    };
+    for (const auto& c : cases)
+    {
+        VertexStreamSource kept[GfxDrawInput::kMaxStreams];
+        for (int i = 0; i < GfxDrawInput::kMaxStreams; ++i)
+            putStream(kept[i], i);
+        GfxDrawInput input;
+        if (c.keptCount >= 0)
+            input.Keep(reinterpret_cast<GfxBuffer*>(kIndexBufferWord), 2, kept, c.keptCount, reinterpret_cast<VertexDeclaration*>(kDeclarationWord));
+        std::vector<VertexStreamSource> drawn(size_t(std::max(c.drawnCount, 0)));
+        for (size_t i = 0; i < drawn.size(); ++i)
+            putStream(drawn[i], int(i));
+        uint64_t index = kIndexBufferWord, declaration = kDeclarationWord;
+        uint32_t size = 2;
+        switch (c.change)
+        {
+            case kNothing: break;
+            case kIndexBuffer: index ^= c.bits; break;
+            case kIndexSize: size ^= uint32_t(c.bits); break;
+            case kDeclaration: declaration ^= c.bits; break;
+            case kIndexAndDeclarationExchanged: std::swap(index, declaration); break;
+            case kFirstBuffer: flip(drawn[0], 0, c.bits); break;
+            case kSecondBuffer: flip(drawn[1], 0, c.bits); break;
+            case kSecondStride: flip(drawn[1], 8, c.bits); break;
+            case kFirstPadding: flip(drawn[0], 8, c.bits << 32); break;
+            case kSecondPadding: flip(drawn[1], 8, c.bits << 32); break;
+        }
+        const VertexStreamSource* streams = drawn.empty() ? nullptr : drawn.data();
+        SCOPED_TRACE(testing::Message() << "kept " << c.keptCount << ", drawn " << c.drawnCount << ", change " << c.change << " of bits 0x" << std::hex << c.bits);
+        EXPECT_EQ(input.Matches(reinterpret_cast<GfxBuffer*>(index), size, streams, c.drawnCount, reinterpret_cast<VertexDeclaration*>(declaration)), c.matches);
+        EXPECT_EQ(input.MatchesWhole(reinterpret_cast<GfxBuffer*>(index), size, streams, c.drawnCount, reinterpret_cast<VertexDeclaration*>(declaration)), c.matchesWhole);
+    }
+}
+
 // A draw with the input of the stream's last draw (index buffer and size, streams,
 // declaration) travels as its ranges alone; the device still gets every draw whole and in
 // order, as it does directly, also around a display list, whose draws keep their own last

@@ -124,8 +124,8 @@ struct alignas(16) GfxDrawInput
     [[gnu::always_inline]] bool MatchesWhole(GfxBuffer* index, uint32_t size, const VertexStreamSource* vertexStreams, int count, VertexDeclaration* vertexDeclaration) const
     {
 #if defined(__SSE2__)
-        // The bytes compared in sixteen at a time and their verdicts joined into one test,
-        // where each eight-byte word takes a load, a compare and a branch of its own.
+        // Sixteen bytes compared at a time and the verdicts joined into one test, instead of
+        // a load, a compare and a branch for each eight-byte word as the compare below takes.
         if (count != streamCount || size != indexSize)
             return false;
         static_assert(sizeof(VertexStreamSource) == 16 && offsetof(GfxDrawInput, streams) % 16 == 0 && offsetof(GfxDrawInput, indexBuffer) % 16 == 0 &&
