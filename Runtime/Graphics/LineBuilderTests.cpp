@@ -1114,25 +1114,52 @@ bool SameFloats(const float* a, const float* b, size_t count)
 // An affine build matrix's fourth row is 1 for every finite position, and the blocks of lanes
 // leave it out while their points are finite; a position that is not finite has a fourth row
 // of NaN, which the point, and the segment lengths either side of it, keep. In every lane
-// width, with the point in a block's first, a middle and its last lane, and among the positions
-// that do not fill a last block; a projective matrix, whose fourth rows are worked out for
-// every point, gives the point-by-point bits as well.
+// width, with the point at every place a block can meet it, and with affine matrices (a -0
+// in the last row, a huge entry whose squared lengths overflow, a subnormal entry) and
+// matrices whose last row differs from (0, 0, 0, 1) in one entry (NaN there too), whose
+// fourth rows are worked out for every point: the point-by-point bits.
 TEST(LineBuilder, APointThatIsNotFiniteKeepsItsFourthRowInEveryLaneWidth)
 {
-    Matrix4x4f projective = TiltedView();
-    projective.m_Data[11] = 0.05f;
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const auto tiltedWith = [](int entry, float value) {
+        Matrix4x4f m = TiltedView();
+        m.m_Data[entry] = value;
+        return m;
+    };
     const struct
     {
         const char* name;
         Matrix4x4f build;
-    } matrices[] = {{"affine", TiltedView()}, {"projective", projective}};
-    const float kInfinity = std::numeric_limits<float>::infinity();
+    } matrices[] = {
+        {"affine", TiltedView()},
+        {"affine, -0 in the last row", tiltedWith(7, -0.0f)},
+        {"affine, a huge entry", tiltedWith(8, 3e37f)},
+        {"affine, a subnormal entry", tiltedWith(0, 1e-40f)},
+        {"projective", tiltedWith(11, 0.05f)},
+        {"a fourth row from x", tiltedWith(3, 0.05f)},
+        {"a fourth row from y", tiltedWith(7, -0.05f)},
+        {"a fourth row of 2", tiltedWith(15, 2.0f)},
+        {"NaN in the last row", tiltedWith(3, kNaN)},
+        {"NaN as the last entry", tiltedWith(15, kNaN)},
+    };
     const struct
     {
-        int32_t at, component;
+        int32_t count, at, component;
         float value;
-    } points[] = {{48, 0, kInfinity}, {40, 1, std::numeric_limits<float>::quiet_NaN()}, {63, 2, -kInfinity}, {97, 0, kInfinity}, {17, 1, kInfinity}};
-    const int32_t count = 100;
+    } points[] = {
+        {100, 3, 2, -kInfinity},  // in the first block, transformed before the blocks prepared with it
+        {100, 17, 1, kInfinity},  // a block's second lane
+        {100, 40, 1, kNaN},       // a middle lane in sixteen lanes, a first one in the others
+        {100, 48, 0, kInfinity},  // a block's first lane
+        {100, 63, 2, -kInfinity}, // a block's last lane
+        {100, 82, 2, kNaN},       // in sixteen lanes, in the block only the last one (not whole) checks
+        {100, 89, 1, -kInfinity}, // the same in eight lanes
+        {100, 97, 0, kInfinity},  // among the positions that do not fill a last block (whole in four lanes)
+        {97, 96, 0, kNaN},        // the lone position of a last block
+        {99, 98, 2, kInfinity},   // the line's last point, the third of three in its last block
+        {96, 95, 1, kNaN},        // the line's last point, at the end of a last block that is whole
+    };
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
@@ -1141,6 +1168,7 @@ TEST(LineBuilder, APointThatIsNotFiniteKeepsItsFourthRowInEveryLaneWidth)
         {
             for (const auto& c : points)
             {
+                const int32_t count = c.count;
                 std::vector<Vector3f> positions = WobblyPoints(count, false);
                 (&positions[size_t(c.at)].x)[c.component] = c.value;
                 const PreparedLine prepared(positions, 0.01f, kLineAlignView, false, m.build);
@@ -1151,7 +1179,7 @@ TEST(LineBuilder, APointThatIsNotFiniteKeepsItsFourthRowInEveryLaneWidth)
                     for (int row = 0; row < 4; ++row)
                         expected[size_t(k) * 4 + size_t(row)] = m.build.Get(row, 0) * p.x + m.build.Get(row, 1) * p.y + m.build.Get(row, 2) * p.z + m.build.Get(row, 3);
                 }
-                const std::string where = std::string(m.name) + ", " + form.name + ", not finite at " + std::to_string(c.at);
+                const std::string where = std::string(m.name) + ", " + form.name + ", " + std::to_string(count) + " points, not finite at " + std::to_string(c.at);
                 EXPECT_FALSE(std::isfinite(prepared.points[size_t(c.at) * 4 + 3])) << where;
                 EXPECT_TRUE(SameFloats(expected.data(), prepared.points.data(), expected.size())) << where << ": the transformed points";
                 for (int32_t i = 1; i < count; ++i)
