@@ -141,6 +141,12 @@ template<int Component>
     return MinLanes(MaxLanes(x, Lanes{} + low), Lanes{} + high);
 }
 
+// Whether x is finite in every lane: x - x is +0 there, NaN at an infinity or NaN.
+[[gnu::always_inline]] inline bool EveryLaneFinite(Lanes x)
+{
+    return EveryLaneAtLeast(x - x, 0.0f);
+}
+
 [[gnu::always_inline]] inline Lanes AbsLanes(Lanes x)
 {
     return Lanes(Mask(x) & 0x7FFFFFFF);
@@ -738,13 +744,13 @@ BlocksStop TransformAndPrepareBlocks(const LinePoints& fields, const float* m, c
         i += kLanes;
         // The last block's points after the one prepared here are prepared from the stored
         // points later: a fourth row stored as 1 stands only where they are finite.
-        if (Affine && !EveryLaneAtLeast(rows[0] - rows[0], 0.0f))
+        if (Affine && !EveryLaneFinite(rows[0]))
         {
             TransformFirstRows(m, &positions[from].x, count - from, rows);
             StoreFirstRows(fields, from, count - from, rows);
         }
     }
-    else if (Affine && !EveryLaneAtLeast(before[0] - before[0], 0.0f))
+    else if (Affine && !EveryLaneFinite(before[0]))
     {
         // As above, for a last block that is whole.
         TransformRows(m, &positions[k - kLanes].x, before);
@@ -875,12 +881,14 @@ float SumDistancesInLanes(const float* lengths, float* distances, int32_t count)
     return ClampLanes(-x / y, -100000.0f, 100000.0f);
 }
 
-// The normals k.. k + kLanes - 1 split into their x and y lanes.
+// The normals k.. k + kLanes - 1 split into their x and y lanes, by the patterns X and Y of
+// the two vectors of their pairs: in point order unless they say otherwise.
+template<typename X = Even32, typename Y = Odd32>
 [[gnu::always_inline]] inline void LoadNormalLanes(const LinePoints& line, int32_t k, Lanes& x, Lanes& y)
 {
     const Lanes lo = LoadLanes(RowFloats(line.normals, k)), hi = LoadLanes(RowFloats(line.normals, k) + kLanes);
-    x = Shuffle<Even32>(lo, hi);
-    y = Shuffle<Odd32>(lo, hi);
+    x = Shuffle<X>(lo, hi);
+    y = Shuffle<Y>(lo, hi);
 }
 
 // The slope of normal k in the last lane, for the first block of joints from k - 1: joint
@@ -902,7 +910,8 @@ struct PairSplitOrder
 {
     static constexpr int Index(int I) { return (I % 4 < 2 ? 0 : kLanes / 2) + 2 * (I / 4) + I % 2; }
 };
-// Float 0 or 2 (x) of each group of a, then of b.
+// The pairs of a followed by b split into PairSplitOrder: float 0 or 2 (x) of each group of
+// a, then of b, and (y) the float after each.
 struct PairSplitX
 {
     static constexpr int Index(int I) { return (I / 4) * 4 + (I % 4 < 2 ? 2 * (I % 4) : kLanes + 2 * (I % 4 - 2)); }
@@ -911,13 +920,6 @@ struct PairSplitY
 {
     static constexpr int Index(int I) { return PairSplitX::Index(I) + 1; }
 };
-// The normals k.. k + kLanes - 1 split into their x and y lanes in PairSplitOrder.
-[[gnu::always_inline]] inline void LoadNormalLanesSplitInGroups(const LinePoints& line, int32_t k, Lanes& x, Lanes& y)
-{
-    const Lanes lo = LoadLanes(RowFloats(line.normals, k)), hi = LoadLanes(RowFloats(line.normals, k) + kLanes);
-    x = Shuffle<PairSplitX>(lo, hi);
-    y = Shuffle<PairSplitY>(lo, hi);
-}
 
 // The mitre offsets of kLanes points i.. (joints i - 1..), between their normals a = i..
 // and b = i + 1.. whose slopes are sa and sb, in the arithmetic of the joint-by-joint form,
@@ -969,8 +971,8 @@ template<bool InPairSplitOrder = false>
         // The lanes in PairSplitOrder: the normals split inside groups, the width ratios
         // moved into that order instead (one shuffle across the vector in place of four).
         Lanes a0, a1, b0, b1;
-        LoadNormalLanesSplitInGroups(line, i, a0, a1);
-        LoadNormalLanesSplitInGroups(line, i + 1, b0, b1);
+        LoadNormalLanes<PairSplitX, PairSplitY>(line, i, a0, a1);
+        LoadNormalLanes<PairSplitX, PairSplitY>(line, i + 1, b0, b1);
         UncutMitreOffsets<true>(line, i, a0, a1, b0, b1, SlopeLanes(a0, a1), SlopeLanes(b0, b1), limit, offset0, offset1);
     }
     else
