@@ -169,6 +169,32 @@ protected:
         SetPreloadManagerHooks(hooks);
     }
     int32_t IDOf(const std::string& path, int64_t pathID) { return m_Manager->GetInstanceIDFromPathAndPathID(path.c_str(), pathID); }
+    // The instance IDs of path IDs 1 to count of the file.
+    std::vector<int32_t> IDsOf(const std::string& path, int count)
+    {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(IDOf(path, i + 1));
+        return ids;
+    }
+    // A written file of plain objects at path IDs 1 to count, named prefix and their index.
+    struct PlainFile
+    {
+        std::string path;
+        // In path ID order.
+        std::vector<std::string> names;
+    };
+    PlainFile WritePlain(const std::string& name, int count, const char* prefix = "object ")
+    {
+        PlainFile file;
+        for (int i = 0; i < count; ++i)
+            file.names.push_back(prefix + std::to_string(i));
+        std::vector<Stored> stored;
+        for (int i = 0; i < count; ++i)
+            stored.push_back({i + 1, kPlainClassID, file.names[size_t(i)].c_str()});
+        file.path = Write(name.c_str(), stored);
+        return file;
+    }
     // A load of the listed objects whose background part ran on this thread.
     LoadOperation* Loaded(const std::vector<int32_t>& instanceIDs)
     {
@@ -387,19 +413,13 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
         foundExpected.push_back(i <= kActingIndex ? "lr-" : "l-c");
     CountTestTicks(true);
     s_TicksPerLoad = 0;
-    std::vector<std::string> names;
-    for (int i = 0; i < kHookedLoadSize; ++i)
-        names.push_back("object " + std::to_string(i));
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        std::vector<Stored> stored;
-        for (int i = 0; i < kHookedLoadSize; ++i)
-            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
-        const std::string file = Write((std::string("hooked ") + test.name).c_str(), stored);
-        std::vector<int32_t> ids;
-        for (int i = 0; i < kHookedLoadSize; ++i)
-            ids.push_back(IDOf(file, i + 1));
+        const PlainFile written = WritePlain(std::string("hooked ") + test.name, kHookedLoadSize);
+        const std::string& file = written.path;
+        const std::vector<std::string>& names = written.names;
+        const std::vector<int32_t> ids = IDsOf(file, kHookedLoadSize);
         LoadOperation* operation = Loaded(ids);
         // The order the load queued its objects in, and their names in it.
         s_HookedIDs.clear();
@@ -451,16 +471,9 @@ TEST_F(LoadOperationTest, LaterObjectsOfAStepAreFoundPendingAndTakenOnceByWhiche
 // once each.
 TEST_F(LoadOperationTest, ObjectsTakenAndDestroyedBeforeTheStepAreSkipped)
 {
-    std::vector<std::string> names;
-    for (int i = 0; i < 30; ++i)
-        names.push_back("object " + std::to_string(i));
-    std::vector<Stored> stored;
-    for (int i = 0; i < 30; ++i)
-        stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
-    const std::string file = Write("taken", stored);
-    std::vector<int32_t> ids;
-    for (int i = 0; i < 30; ++i)
-        ids.push_back(IDOf(file, i + 1));
+    const PlainFile written = WritePlain("taken", 30);
+    const std::vector<std::string>& names = written.names;
+    const std::vector<int32_t> ids = IDsOf(written.path, 30);
     LoadOperation* operation = Loaded(ids);
     // Indices into the load: the first, a run within the look-ahead distance, the last.
     const std::vector<int> taken{0, 9, 10, 11, 12, 13, 29};
@@ -520,17 +533,8 @@ TEST_F(LoadOperationTest, AStepEndsOnceItsBudgetIsSpent)
     };
     for (const Case& test : cases)
     {
-        std::vector<Stored> stored;
-        std::vector<std::string> names;
-        for (int i = 0; i < test.objectCount; ++i)
-            names.push_back("object " + std::to_string(i));
-        for (int i = 0; i < test.objectCount; ++i)
-            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
-        const std::string file = Write(("budget" + std::to_string(test.objectCount) + "-" + std::to_string(test.budgetMs)).c_str(), stored);
-        std::vector<int32_t> ids;
-        for (int i = 0; i < test.objectCount; ++i)
-            ids.push_back(IDOf(file, i + 1));
-        LoadOperation* operation = Loaded(ids);
+        const PlainFile written = WritePlain("budget" + std::to_string(test.objectCount) + "-" + std::to_string(test.budgetMs), test.objectCount);
+        LoadOperation* operation = Loaded(IDsOf(written.path, test.objectCount));
 
         CountTestTicks(true);
         s_TestTicks = 0;
@@ -578,16 +582,11 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        std::vector<std::string> names;
-        for (int i = 0; i < kCount + test.otherCount; ++i)
-            names.push_back("object " + std::to_string(i));
-        std::vector<Stored> stored;
-        for (int i = 0; i < kCount + test.otherCount; ++i)
-            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
-        const std::string file = Write(test.name, stored);
-        std::vector<int32_t> ids, otherIDs;
-        for (int i = 0; i < kCount; ++i)
-            ids.push_back(IDOf(file, i + 1));
+        const PlainFile written = WritePlain(test.name, kCount + test.otherCount);
+        const std::string& file = written.path;
+        const std::vector<std::string>& names = written.names;
+        const std::vector<int32_t> ids = IDsOf(file, kCount);
+        std::vector<int32_t> otherIDs;
         for (int i = kCount; i < kCount + test.otherCount; ++i)
             otherIDs.push_back(IDOf(file, i + 1));
         std::vector<int32_t> listed = ids;
@@ -622,19 +621,13 @@ TEST_F(LoadOperationTest, ReadersAfterAStepFindExactlyTheObjectsNotIntegrated)
                 expectedPending.push_back(ids[size_t(i)]);
         }
         EXPECT_EQ(done, expectedPending.size() == otherIDs.size());
-        std::vector<std::string> laterNames;
-        std::vector<Stored> laterStored;
-        for (int i = 0; i < test.laterCount; ++i)
-            laterNames.push_back("later " + std::to_string(i));
-        for (int i = 0; i < test.laterCount; ++i)
-            laterStored.push_back({i + 1, kPlainClassID, laterNames[size_t(i)].c_str()});
         if (test.laterCount != 0)
         {
-            const std::string laterFile = Write((std::string(test.name) + " later").c_str(), laterStored);
-            ASSERT_TRUE(m_Manager->LoadFileCompletely(laterFile.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
-            for (int i = 0; i < test.laterCount; ++i)
-                otherIDs.push_back(IDOf(laterFile, i + 1));
-            expectedPending.insert(expectedPending.end(), otherIDs.end() - test.laterCount, otherIDs.end());
+            const PlainFile later = WritePlain(std::string(test.name) + " later", test.laterCount, "later ");
+            ASSERT_TRUE(m_Manager->LoadFileCompletely(later.path.c_str(), nullptr, nullptr, -1, 0, nullptr, kPersistentLockNone));
+            const std::vector<int32_t> laterIDs = IDsOf(later.path, test.laterCount);
+            otherIDs.insert(otherIDs.end(), laterIDs.begin(), laterIDs.end());
+            expectedPending.insert(expectedPending.end(), laterIDs.begin(), laterIDs.end());
         }
         std::vector<int32_t> pending;
         m_Manager->CollectPendingInstanceIDs(pending, kPersistentLockNone);
@@ -680,17 +673,9 @@ TEST_F(LoadOperationTest, DestroyingTheManagerAfterAStepFreesOnlyTheObjectsNotIn
         SCOPED_TRACE(test.name);
         InitPersistentManager();
         m_Manager = GetPathNamePersistentManager();
-        std::vector<std::string> names;
-        std::vector<Stored> stored;
-        for (int i = 0; i < kCount + test.otherCount; ++i)
-            names.push_back("object " + std::to_string(i));
-        for (int i = 0; i < kCount + test.otherCount; ++i)
-            stored.push_back({i + 1, kPlainClassID, names[size_t(i)].c_str()});
-        const std::string file = Write(test.name, stored);
-        std::vector<int32_t> ids;
-        for (int i = 0; i < kCount; ++i)
-            ids.push_back(IDOf(file, i + 1));
-        LoadOperation* operation = Loaded(ids);
+        const PlainFile written = WritePlain(test.name, kCount + test.otherCount);
+        const std::string& file = written.path;
+        LoadOperation* operation = Loaded(IDsOf(written.path, kCount));
         std::vector<int64_t> otherPathIDs;
         for (int i = kCount; i < kCount + test.otherCount; ++i)
             otherPathIDs.push_back(i + 1);
