@@ -160,7 +160,7 @@ public:
         int32_t instanceID;
         uint32_t hash;
     };
-    static IntegrationKey MakeIntegrationKey(int32_t instanceID) { return {instanceID, decltype(m_PendingEntries)::hash_of(instanceID)}; }
+    static IntegrationKey MakeIntegrationKey(int32_t instanceID) { return {instanceID, PendingTable::hash_of(instanceID)}; }
     // A step integrating a run of objects from its queue takes them out of the pending table
     // under one hold of the integration mutex (TryLockIntegration, TakeIntegrationRun), and
     // IntegrateRun then registers them one at a time, each followed by its after-load hook
