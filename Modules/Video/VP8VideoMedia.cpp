@@ -247,7 +247,8 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
     const double durationNs = static_cast<double>(m_Index.GetDurationNs());
     const double halfFrame = m_FrameRate > 0.0 ? std::floor(5e8 / m_FrameRate) : 0.0;
     const double frames = std::floor(m_FrameRate * (durationNs + halfFrame) / kNanoseconds);
-    m_FrameCount = frames > 0.0 && frames < 9.2e18 ? static_cast<int64_t>(frames) : 0;
+    const int64_t frameCount = frames > 0.0 && frames < 9.2e18 ? static_cast<int64_t>(frames) : 0;
+    m_FrameCount.store(frameCount, std::memory_order_relaxed);
 
     m_Attributes.SetSize(attributeWidth, m_OutputHeight);
     m_Attributes.SetFrameRate(static_cast<float>(m_FrameRate));
@@ -262,7 +263,7 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
         aspectDenominator = static_cast<uint32_t>(denominator / divisor);
     }
     m_Attributes.SetPixelAspectRatio(aspectNumerator, aspectDenominator);
-    m_Attributes.SetFrameCount(static_cast<uint64_t>(m_FrameCount));
+    m_Attributes.SetFrameCount(static_cast<uint64_t>(frameCount));
     m_Attributes.SetOutputMode(m_SplitAlpha ? requestedMode : m_HasAlphaTrack ? kVideoOutputWithAlpha : kVideoOutputPlain);
     m_Attributes.SetAudioTrackCount(static_cast<uint16_t>(std::min<size_t>(m_AudioDecoders.size(), UINT16_MAX)));
     for (uint16_t track = 0; track < m_Attributes.GetAudioTrackCount(); ++track)
@@ -367,7 +368,7 @@ void VP8VideoMedia::NoteEndOfStream(VideoFrameInfo& info)
 {
     const double time = static_cast<double>(m_LastBlockTimeNs) / kNanoseconds;
     const int64_t index = TimeToFrame(time);
-    m_FrameCount = index + 1;
+    m_FrameCount.store(index + 1, std::memory_order_relaxed);
     info.index = index;
     info.time = time;
 }
@@ -451,7 +452,7 @@ bool VP8VideoMedia::DecodeFrameRGBA(ImageReference& target, VideoFrameInfo& info
 bool VP8VideoMedia::Seek(double time, double tolerance)
 {
     const int64_t target = TimeToFrame(time);
-    if (!IsOpenForReading() || target < 0 || target >= m_FrameCount)
+    if (!IsOpenForReading() || target < 0 || target >= GetFrameCount())
         return false;
     const int64_t current = TimeToFrame(m_CurrentTime);
     if (target == current)
@@ -564,7 +565,7 @@ bool VP8VideoMedia::Close()
         }
         m_Attributes = VP8MediaAttributes();
         m_CurrentTime = 0.0;
-        m_FrameCount = -1;
+        m_FrameCount.store(-1, std::memory_order_relaxed);
         m_Opened = false;
         m_Mode = 0;
     }

@@ -27,7 +27,7 @@ public:
     void EnableAudioTrack(uint16_t track, bool enabled) override;
     bool ReadAudio(uint16_t track, dynamic_array<float>& samples) override;
     bool Seek(double time, double tolerance) override;
-    int64_t GetFrameCount() const override { return m_FrameCount; }
+    int64_t GetFrameCount() const override { return m_FrameCount.load(std::memory_order_relaxed); }
     core::string GetPath() const override { return m_Path; }
 
     bool OpenRange(const char* path, uint64_t offset, uint64_t size, const char* mode, const MediaAttributes& request) override;
@@ -70,7 +70,9 @@ private:
     size_t FirstVideoFrame() const;
 
     double m_CurrentTime = -1.0;
-    int64_t m_FrameCount = -1;
+    // Counted from the duration when the movie opens and corrected by the decode job that
+    // reaches the end of the stream, while the main thread reads it for the clip's length.
+    std::atomic<int64_t> m_FrameCount{-1};
     uint32_t m_OutputWidth = 0;
     uint32_t m_OutputHeight = 0;
     VP8MediaAttributes m_Attributes;

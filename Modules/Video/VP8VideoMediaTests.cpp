@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/Video/TestWebmWriter.h"
@@ -119,6 +121,36 @@ TEST_F(VP8VideoMediaTest, DecodesEveryFrameInOrderThenReportsTheEnd)
     ASSERT_TRUE(frame.Decode(media, first));
     EXPECT_EQ(0, first.index);
     EXPECT_NEAR(webm_test::FrameLuma(0), MeanLuma(frame.y, 16, 16), 2);
+}
+
+// Decode jobs reach the end of the stream, which corrects the frame count, while the main
+// thread reads the count for the clip's length; the thread checker sees both sides here.
+TEST_F(VP8VideoMediaTest, TheFrameCountIsReadWhileAnotherThreadDecodesToTheEnd)
+{
+    const std::string path = Write(webm_test::Movie());
+    VP8VideoMedia media;
+    ASSERT_TRUE(media.OpenRange(path.c_str(), 0, 0, "r", Request()));
+    std::atomic<bool> ended{false};
+    std::thread decoder([&] {
+        YuvFrame frame;
+        VideoFrameInfo info;
+        while (frame.Decode(media, info))
+        {
+        }
+        ended.store(true, std::memory_order_release);
+    });
+    // A release before each read moves this thread's clock on, so the thread checker does not
+    // take the reads for ones made before the decoder started; nothing acquires it.
+    std::atomic<int> tick{0};
+    int wrongReads = 0;
+    while (!ended.load(std::memory_order_acquire))
+    {
+        tick.store(1, std::memory_order_release);
+        wrongReads += media.GetFrameCount() != 10;
+    }
+    decoder.join();
+    EXPECT_EQ(0, wrongReads);
+    EXPECT_EQ(10, media.GetFrameCount());
 }
 
 TEST_F(VP8VideoMediaTest, ConvertsFramesToRGBA)
