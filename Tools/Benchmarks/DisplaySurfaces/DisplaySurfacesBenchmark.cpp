@@ -102,13 +102,11 @@ void BM_PresentAtScreenSize(benchmark::State& state)
 {
     PresentAt(state, -1, -1);
 }
-BENCHMARK(BM_PresentAtScreenSize)->Name("Display/PresentScreenSize")->Unit(benchmark::kMicrosecond);
 
 void BM_PresentWithBlit(benchmark::State& state)
 {
     PresentAt(state, kScreenWidth * 3 / 4, kScreenHeight * 3 / 4);
 }
-BENCHMARK(BM_PresentWithBlit)->Name("Display/PresentBlit75")->Unit(benchmark::kMicrosecond);
 
 void BM_BareBlit(benchmark::State& state)
 {
@@ -140,7 +138,6 @@ void BM_BareBlit(benchmark::State& state)
     glDeleteFramebuffers(2, framebuffers);
     glDeleteRenderbuffers(2, renderbuffers);
 }
-BENCHMARK(BM_BareBlit)->Name("RawGL/BlitScreenSize")->Unit(benchmark::kMicrosecond);
 
 void BM_BareBlitToPbuffer(benchmark::State& state)
 {
@@ -183,16 +180,25 @@ void BM_BareBlitToPbuffer(benchmark::State& state)
     eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglGetCurrentContext());
     eglDestroySurface(eglDisplay, pbuffer);
 }
-BENCHMARK(BM_BareBlitToPbuffer)->Name("RawGL/BlitToPbuffer")->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
 {
+    // The presents and the blits run in turns, so that each side of a pair sees the same load:
+    // the software rasteriser's speed follows the host's. Their work is done on the
+    // rasteriser's threads, so the runs are timed, and their iterations counted, by the clock.
+    const NamedBenchmark sides[] = {{"Display/PresentScreenSize", &BM_PresentAtScreenSize},
+                                    {"Display/PresentBlit75", &BM_PresentWithBlit},
+                                    {"RawGL/BlitScreenSize", &BM_BareBlit},
+                                    {"RawGL/BlitToPbuffer", &BM_BareBlitToPbuffer}};
+    for (int round = 0; round < 7; ++round)
+        for (const NamedBenchmark& side : sides)
+            RegisterNamedBenchmark(side)->UseRealTime()->Unit(benchmark::kMicrosecond);
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
-        reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitScreenSize");
-        reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitScreenSize");
-        reporter.PrintPair("Display/PresentScreenSize", "RawGL/BlitToPbuffer");
-        reporter.PrintPair("Display/PresentBlit75", "RawGL/BlitToPbuffer");
+        reporter.PrintPair("Display/PresentScreenSize/real_time", "RawGL/BlitScreenSize/real_time");
+        reporter.PrintPair("Display/PresentBlit75/real_time", "RawGL/BlitScreenSize/real_time");
+        reporter.PrintPair("Display/PresentScreenSize/real_time", "RawGL/BlitToPbuffer/real_time");
+        reporter.PrintPair("Display/PresentBlit75/real_time", "RawGL/BlitToPbuffer/real_time");
     });
 }
