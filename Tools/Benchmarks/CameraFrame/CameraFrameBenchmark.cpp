@@ -23,8 +23,10 @@
 // snapshot once: as many objects drawn, and one node per renderer in order, each with a
 // probe record that holds its renderer's box; and the scattered scene's snapshot: one node
 // per renderer in order, over renderers of which few neighbours lie at one distance.
-// After the usual table, a summary prints each pair's times and their ratio: each engine row
-// beside its plain loop, and the probe frame beside the frame without probes.
+// The rows run in seven alternating rounds, each row once a round; each printed time is the
+// median of a row's runs. After the usual table, a summary prints each pair's times and the
+// median of the rounds' ratios: each engine row beside its plain loop, and the probe frame
+// beside the frame without probes.
 
 #include <benchmark/benchmark.h>
 
@@ -261,7 +263,6 @@ void BM_CameraFrame(benchmark::State& state)
 {
     RunCameraFrames(state, Fixture().scene);
 }
-BENCHMARK(BM_CameraFrame)->Name("Engine/CameraFrame")->Arg(0)->Arg(2)->UseRealTime();
 
 // Only the snapshot is timed: the cull before it (its jobs waited for, so that the
 // snapshot's wait for the visible lists finds them done) and the results' destruction
@@ -296,13 +297,11 @@ void BM_Snapshot(benchmark::State& state)
 {
     RunSnapshots(state, Fixture().scene);
 }
-BENCHMARK(BM_Snapshot)->Name("Engine/Snapshot")->Arg(0)->Arg(2)->UseRealTime();
 
 void BM_ScatteredSnapshot(benchmark::State& state)
 {
     RunSnapshots(state, ScatteredScene().scene);
 }
-BENCHMARK(BM_ScatteredSnapshot)->Name("Engine/ScatteredSnapshot")->Arg(0)->UseRealTime();
 
 // The plain snapshot's copy of `renderers` (the scene's renderers in scene order).
 void RunPlainSnapshots(benchmark::State& state, const std::vector<std::unique_ptr<NodeTestRenderer>>& renderers)
@@ -335,13 +334,11 @@ void BM_PlainSnapshot(benchmark::State& state)
 {
     RunPlainSnapshots(state, Fixture().renderers);
 }
-BENCHMARK(BM_PlainSnapshot)->Name("Plain/Snapshot")->UseRealTime();
 
 void BM_PlainScatteredSnapshot(benchmark::State& state)
 {
     RunPlainSnapshots(state, ScatteredScene().renderers);
 }
-BENCHMARK(BM_PlainScatteredSnapshot)->Name("Plain/ScatteredSnapshot")->UseRealTime();
 
 struct PlainDraw
 {
@@ -402,13 +399,11 @@ void BM_PlainCullAndList(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
-BENCHMARK(BM_PlainCullAndList)->Name("Plain/CullAndList")->UseRealTime();
 
 void BM_ProbeCameraFrame(benchmark::State& state)
 {
     RunCameraFrames(state, ProbeScene().scene);
 }
-BENCHMARK(BM_ProbeCameraFrame)->Name("Engine/ProbeCameraFrame")->Arg(0)->Arg(2)->UseRealTime();
 
 void CheckAgainstThePlainLoops()
 {
@@ -515,11 +510,44 @@ void CheckAgainstThePlainLoops()
     if (!same)
         std::exit(1);
 }
+// One row of a round: a side and its worker count, or -1 for a plain loop, which takes none.
+struct RoundRow
+{
+    NamedBenchmark side;
+    int workers;
+};
+
+// Every row once a round, each engine row beside the plain loop it is read against, so
+// that the two sides of a pair run in turns and see the same load; every other round runs
+// in the reverse order, so that no side always runs first after the other.
+void RegisterRounds(int rounds)
+{
+    const RoundRow rows[] = {{{"Engine/CameraFrame", &BM_CameraFrame}, 0},
+                             {{"Plain/CullAndList", &BM_PlainCullAndList}, -1},
+                             {{"Engine/CameraFrame", &BM_CameraFrame}, 2},
+                             {{"Engine/Snapshot", &BM_Snapshot}, 0},
+                             {{"Plain/Snapshot", &BM_PlainSnapshot}, -1},
+                             {{"Engine/Snapshot", &BM_Snapshot}, 2},
+                             {{"Engine/ScatteredSnapshot", &BM_ScatteredSnapshot}, 0},
+                             {{"Plain/ScatteredSnapshot", &BM_PlainScatteredSnapshot}, -1},
+                             {{"Engine/ProbeCameraFrame", &BM_ProbeCameraFrame}, 0},
+                             {{"Engine/ProbeCameraFrame", &BM_ProbeCameraFrame}, 2}};
+    const size_t count = sizeof(rows) / sizeof(rows[0]);
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < count; ++i)
+        {
+            const RoundRow& row = rows[round % 2 == 0 ? i : count - 1 - i];
+            benchmark::internal::Benchmark* registered = RegisterNamedBenchmark(row.side)->UseRealTime();
+            if (row.workers >= 0)
+                registered->Arg(row.workers);
+        }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     CheckAgainstThePlainLoops();
+    RegisterRounds(7);
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         for (const char* workers : {"0", "2"})
