@@ -15,6 +15,7 @@
 #include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Graphics/LineBuilderLanes.h"
 #include "Runtime/Graphics/LineParameters.h"
+#include "Runtime/Math/FloatMinMax.h"
 #include "Runtime/Memory/GuardPageTestSupport.h"
 
 namespace
@@ -748,6 +749,122 @@ std::vector<uint8_t> WritePointByPoint(const LineParameters& parameters, const M
     return bytes;
 }
 } // namespace
+
+namespace
+{
+// Joint k's mitre offset (normals k + 1 and k + 2, width ratio k) in the joint-by-joint
+// arithmetic: the limit max(1, 3 clamp(r, 0, 1)), the slopes' meeting point where they
+// differ by at least 1e-5, the blend factor clamped on both sides, and the cut.
+void JointByJointMitre(const LinePoints& line, int32_t k, float offset[2])
+{
+    const float* a = line.normals[k + 1];
+    const float* b = line.normals[k + 2];
+    const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
+    const float sa = ClampFloat(-a[0] / a[1], -100000.0f, 100000.0f);
+    const float sb = ClampFloat(-b[0] / b[1], -100000.0f, 100000.0f);
+    offset[0] = -a[0];
+    offset[1] = -a[1];
+    if (std::fabs(sa - sb) >= 1e-5f)
+    {
+        const float ca = -a[1] + sa * a[0];
+        const float cb = -b[1] + sb * b[0];
+        const float x = (cb - ca) / (sa - sb);
+        const float y = ca + sa * x;
+        const float dx = b[0] - a[0], dy = b[1] - a[1];
+        const float sx = a[0] + b[0], sy = a[1] + b[1];
+        const float f = MinFloat(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+        offset[0] = -a[0] + f * (x + a[0]);
+        offset[1] = -a[1] + f * (y + a[1]);
+    }
+    const float squared = offset[0] * offset[0] + offset[1] * offset[1];
+    if (squared > limit * limit)
+    {
+        offset[0] *= limit / std::sqrt(squared);
+        offset[1] *= limit / std::sqrt(squared);
+    }
+}
+} // namespace
+
+// The lanes' mitres are the joint-by-joint bits at the edges of their clamps and tests: width
+// ratios around a third and one, below zero, zeros of both signs, a subnormal, infinities and
+// NaN (whose limits are 1 or 3), slopes a normal (s, -1) gives exactly, differing by 1e-5 either
+// way and by a step less, normals whose slopes are clamped or zero over zero. The normals
+// and ratios repeat with periods of 13 and 15, so that each pairing comes at every lane of a
+// block; in the mitres' pass and in the writer (whose vertices are EmitPoint's from the
+// joint-by-joint offsets), in every lane width.
+TEST(LineBuilder, MitresAreTheJointByJointBitsAtTheEdgesOfTheirClampsInEveryLaneWidth)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const float kStepBelow = std::nextafter(1e-5f, 0.0f);
+    // Slopes 0, 1e-5, 0, 1e-5 less a step, 0: joints that meet at a difference of 1e-5 either
+    // way, and one that does not.
+    const float normals[][2] = {
+        {0.0f, -1.0f}, {1e-5f, -1.0f}, {0.0f, -1.0f}, {kStepBelow, -1.0f}, {0.0f, -1.0f}, {0.6f, 0.8f}, {-0.6f, 0.8f},
+        {1.0f, 0.0f},  {-1.0f, 1e-3f}, {1e30f, 1.0f}, {0.8f, -0.6f},       {0.0f, 0.0f},  {0.25f, -1.0f},
+    };
+    const float ratios[] = {
+        kNaN, -kInfinity, -1.0f, -0.0f, 0.0f, 1e-40f, 0.3333333f, 1.0f / 3.0f, 0.33333337f, 0.5f, 0.99999994f, 1.0f, 1.0000001f, 5.0f, kInfinity,
+    };
+    const size_t e = 13 * 15 + 2 * 16 + 3;
+    const int32_t joints = int32_t(e) - 2;
+    std::vector<float> points(e * 4), ratioArray(e), normalArray(e * 2), offsets(e * 2), expected(e * 2);
+    std::vector<float> curveWidths, us;
+    for (int32_t i = 0; i < int32_t(e); ++i)
+    {
+        points[size_t(i) * 4 + 0] = float(i);
+        points[size_t(i) * 4 + 1] = float(i % 7) * 0.5f;
+        points[size_t(i) * 4 + 2] = 0.25f;
+        points[size_t(i) * 4 + 3] = 1.0f;
+        ratioArray[size_t(i)] = ratios[i % 15];
+        normalArray[size_t(i) * 2] = normals[i % 13][0];
+        normalArray[size_t(i) * 2 + 1] = normals[i % 13][1];
+        curveWidths.push_back(0.5f + float(i % 5) * 0.125f);
+        us.push_back(float(i) * 0.03125f);
+    }
+    LinePoints line{};
+    line.points = reinterpret_cast<float(*)[4]>(points.data());
+    line.widthRatios = ratioArray.data();
+    line.normals = reinterpret_cast<float(*)[2]>(normalArray.data());
+    line.cornerOffsets = reinterpret_cast<float(*)[2]>(expected.data());
+    line.count = int32_t(e);
+    line.alignment = kLineAlignLocal;
+    for (int32_t k = 0; k < joints; ++k)
+        JointByJointMitre(line, k, line.cornerOffsets[k]);
+    const Matrix4x4f output = TiltedView();
+    const uint32_t colour = 0xFF8040C0u;
+    ColorRGBA32 colourBytes;
+    std::memcpy(&colourBytes, &colour, sizeof(colour));
+    std::vector<uint8_t> emitted(size_t(joints) * 2 * kLineVertexSize);
+    uint8_t* emitCursor = emitted.data();
+    for (int32_t i = 1; i <= joints; ++i)
+        LineBuilder::EmitPoint(i, emitCursor, output, line, curveWidths[size_t(i)] * 0.6f, us[size_t(i)], colourBytes, false);
+
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        LinePoints lanes = line;
+        std::fill(offsets.begin(), offsets.end(), -7.0f);
+        lanes.cornerOffsets = reinterpret_cast<float(*)[2]>(offsets.data());
+        const int32_t done = LineBuilderLanes::PrepareMitresInFours(lanes, LineBuilderLanes::PrepareMitres(lanes, 0, joints), joints);
+        EXPECT_EQ(joints / 4 * 4, done) << form.name;
+        for (int32_t k = 0; k < done; ++k)
+            EXPECT_EQ(0, std::memcmp(&expected[size_t(k) * 2], &offsets[size_t(k) * 2], 2 * sizeof(float))) << form.name << ", joint " << k;
+
+        lanes.cornerOffsets = nullptr;
+        std::vector<uint8_t> written(emitted.size() + 64, 0xCD);
+        uint8_t* cursor = written.data();
+        const LinePlainPoints input{&lanes, &output, curveWidths.data(), us.data(), nullptr, colour, nullptr, 0, 0.6f, 0.0f};
+        EXPECT_EQ(joints + 1, LineBuilderLanes::WritePlainPoints(cursor, input, 1, joints + 1)) << form.name;
+        ASSERT_EQ(written.data() + emitted.size(), cursor) << form.name;
+        for (int32_t i = 1; i <= joints; ++i)
+        {
+            const size_t at = size_t(i - 1) * 2 * kLineVertexSize;
+            EXPECT_EQ(0, std::memcmp(emitted.data() + at, written.data() + at, 2 * kLineVertexSize)) << form.name << ", the writer's point " << i;
+        }
+    }
+}
 
 // The builder sums the distances along the line in blocks instead of one segment after
 // the other, which moves the places, and with them the u, width and colour of each point,
