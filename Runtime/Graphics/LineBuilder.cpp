@@ -158,40 +158,6 @@ float Slope(const float n[2])
     return ClampFloat(-n[0] / n[1], -100000.0f, 100000.0f);
 }
 
-// The mitre offset of interior point k + 1, per half width, between normals k + 1 and k + 2.
-void PrepareMitre(LinePoints& line, int32_t k)
-{
-    const float* a = line.normals[k + 1];
-    const float* b = line.normals[k + 2];
-    const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
-    const float sa = Slope(a);
-    const float sb = Slope(b);
-    float* offset = line.cornerOffsets[k];
-    offset[0] = -a[0];
-    offset[1] = -a[1];
-    if (std::fabs(sa - sb) >= 1e-5f)
-    {
-        // Where the two offset edges meet; blended back towards the plain offset for joints
-        // that are nearly straight or nearly reversed.
-        const float ca = -a[1] + sa * a[0];
-        const float cb = -b[1] + sb * b[0];
-        const float x = (cb - ca) / (sa - sb);
-        const float meet[2] = {x, ca + sa * x};
-        const float dx = b[0] - a[0], dy = b[1] - a[1];
-        const float sx = a[0] + b[0], sy = a[1] + b[1];
-        const float f = MinFloat(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
-        offset[0] = -a[0] + f * (meet[0] + a[0]);
-        offset[1] = -a[1] + f * (meet[1] + a[1]);
-    }
-    const float offsetSquared = offset[0] * offset[0] + offset[1] * offset[1];
-    if (offsetSquared > limit * limit)
-    {
-        const float scale = limit / std::sqrt(offsetSquared);
-        offset[0] *= scale;
-        offset[1] *= scale;
-    }
-}
-
 // Whether every place on the gradient packs to one colour: the keys it reads are finite
 // and bit for bit equal in colour and in alpha. A blend between two equal finite keys
 // gives the key back up to the sign of a zero, which packs the same.
@@ -434,7 +400,7 @@ void PrepareMitresFrom(LinePoints& line, int32_t first)
     int32_t mitre = LineBuilderLanes::PrepareMitres(line, first, mitreEnd);
     mitre = LineBuilderLanes::PrepareMitresInFours(line, mitre, mitreEnd);
     for (; mitre < mitreEnd; ++mitre)
-        PrepareMitre(line, mitre);
+        LineBuilder::PrepareMitre(line, mitre);
 }
 } // namespace
 
@@ -558,6 +524,39 @@ namespace
     return cursor;
 }
 } // namespace
+
+void LineBuilder::PrepareMitre(LinePoints& line, int32_t k)
+{
+    const float* a = line.normals[k + 1];
+    const float* b = line.normals[k + 2];
+    const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
+    const float sa = Slope(a);
+    const float sb = Slope(b);
+    float* offset = line.cornerOffsets[k];
+    offset[0] = -a[0];
+    offset[1] = -a[1];
+    if (std::fabs(sa - sb) >= 1e-5f)
+    {
+        // Where the two offset edges meet; blended back towards the plain offset for joints
+        // that are nearly straight or nearly reversed.
+        const float ca = -a[1] + sa * a[0];
+        const float cb = -b[1] + sb * b[0];
+        const float x = (cb - ca) / (sa - sb);
+        const float meet[2] = {x, ca + sa * x};
+        const float dx = b[0] - a[0], dy = b[1] - a[1];
+        const float sx = a[0] + b[0], sy = a[1] + b[1];
+        const float f = MinFloat(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
+        offset[0] = -a[0] + f * (meet[0] + a[0]);
+        offset[1] = -a[1] + f * (meet[1] + a[1]);
+    }
+    const float offsetSquared = offset[0] * offset[0] + offset[1] * offset[1];
+    if (offsetSquared > limit * limit)
+    {
+        const float scale = limit / std::sqrt(offsetSquared);
+        offset[0] *= scale;
+        offset[1] *= scale;
+    }
+}
 
 void LineBuilder::EmitPoint(int32_t i, uint8_t*& cursor, const Matrix4x4f& output, const LinePoints& line, float width, float u, ColorRGBA32 color,
                             bool lit)

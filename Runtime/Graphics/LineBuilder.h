@@ -75,6 +75,10 @@ void WriteVertex(uint8_t*& cursor, const Matrix4x4f& outputMatrix, const Vector3
 void WriteVertexLit(uint8_t*& cursor, const Matrix4x4f& outputMatrix, const Vector3f& position, ColorRGBA32 color, float u, float v,
                     const float pairVector[2]);
 
+// The mitre offset of interior point k + 1, per half width, between normals k + 1 and k + 2,
+// joint by joint: the lanes' mitres give the same bits.
+void PrepareMitre(LinePoints& line, int32_t k);
+
 // The vertices of point i at half width = width / 2 in the plain or lit layout.
 void EmitPoint(int32_t index, uint8_t*& cursor, const Matrix4x4f& outputMatrix, const LinePoints& line, float width, float u, ColorRGBA32 color,
                bool lit);

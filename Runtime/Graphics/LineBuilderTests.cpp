@@ -15,7 +15,6 @@
 #include "Platform/TestSupport/ByteDigest.h"
 #include "Runtime/Graphics/LineBuilderLanes.h"
 #include "Runtime/Graphics/LineParameters.h"
-#include "Runtime/Math/FloatMinMax.h"
 #include "Runtime/Memory/GuardPageTestSupport.h"
 
 namespace
@@ -750,41 +749,6 @@ std::vector<uint8_t> WritePointByPoint(const LineParameters& parameters, const M
 }
 } // namespace
 
-namespace
-{
-// Joint k's mitre offset (normals k + 1 and k + 2, width ratio k) in the joint-by-joint
-// arithmetic: the limit max(1, 3 clamp(r, 0, 1)), the slopes' meeting point where they
-// differ by at least 1e-5, the blend factor clamped on both sides, and the cut.
-void JointByJointMitre(const LinePoints& line, int32_t k, float offset[2])
-{
-    const float* a = line.normals[k + 1];
-    const float* b = line.normals[k + 2];
-    const float limit = MaxFloat(1.0f, 3.0f * ClampFloat(line.widthRatios[k], 0.0f, 1.0f));
-    const float sa = ClampFloat(-a[0] / a[1], -100000.0f, 100000.0f);
-    const float sb = ClampFloat(-b[0] / b[1], -100000.0f, 100000.0f);
-    offset[0] = -a[0];
-    offset[1] = -a[1];
-    if (std::fabs(sa - sb) >= 1e-5f)
-    {
-        const float ca = -a[1] + sa * a[0];
-        const float cb = -b[1] + sb * b[0];
-        const float x = (cb - ca) / (sa - sb);
-        const float y = ca + sa * x;
-        const float dx = b[0] - a[0], dy = b[1] - a[1];
-        const float sx = a[0] + b[0], sy = a[1] + b[1];
-        const float f = MinFloat(ClampFloat(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f), ClampFloat(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f));
-        offset[0] = -a[0] + f * (x + a[0]);
-        offset[1] = -a[1] + f * (y + a[1]);
-    }
-    const float squared = offset[0] * offset[0] + offset[1] * offset[1];
-    if (squared > limit * limit)
-    {
-        offset[0] *= limit / std::sqrt(squared);
-        offset[1] *= limit / std::sqrt(squared);
-    }
-}
-} // namespace
-
 // The lanes' mitres are the joint-by-joint bits at the edges of their clamps and tests: width
 // ratios around a third and one, below zero, zeros of both signs, a subnormal, infinities and
 // NaN (whose limits are 1 or 3), slopes a normal (s, -1) gives exactly, differing by 1e-5 either
@@ -830,7 +794,7 @@ TEST(LineBuilder, MitresAreTheJointByJointBitsAtTheEdgesOfTheirClampsInEveryLane
     line.count = int32_t(e);
     line.alignment = kLineAlignLocal;
     for (int32_t k = 0; k < joints; ++k)
-        JointByJointMitre(line, k, line.cornerOffsets[k]);
+        LineBuilder::PrepareMitre(line, k);
     const Matrix4x4f output = TiltedView();
     const uint32_t colour = 0xFF8040C0u;
     ColorRGBA32 colourBytes;
