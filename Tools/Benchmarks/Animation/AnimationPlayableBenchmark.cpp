@@ -226,7 +226,6 @@ void BM_MixerOfEightClips(benchmark::State& state)
         benchmark::DoNotOptimize(scene.output.values->positions);
     }
 }
-BENCHMARK(BM_MixerOfEightClips);
 
 void BM_LayerMixerOfFourLayers(benchmark::State& state)
 {
@@ -252,7 +251,6 @@ void BM_LayerMixerOfFourLayers(benchmark::State& state)
         benchmark::DoNotOptimize(scene.output.values->positions);
     }
 }
-BENCHMARK(BM_LayerMixerOfFourLayers);
 
 // Four layers over four state machines, one looping state each playing clip i; the layer
 // weights and blending of the layer mixer above.
@@ -331,7 +329,6 @@ void BM_ControllerOfFourLayers(benchmark::State& state)
     }
     controller->SetAnimatorController(nullptr);
 }
-BENCHMARK(BM_ControllerOfFourLayers);
 
 void BM_PlainWeightedSumOfEight(benchmark::State& state)
 {
@@ -342,7 +339,6 @@ void BM_PlainWeightedSumOfEight(benchmark::State& state)
         benchmark::DoNotOptimize(clips.result.data());
     }
 }
-BENCHMARK(BM_PlainWeightedSumOfEight);
 
 void BM_PlainLayeredBlendOfFour(benchmark::State& state)
 {
@@ -353,11 +349,17 @@ void BM_PlainLayeredBlendOfFour(benchmark::State& state)
         benchmark::DoNotOptimize(clips.result.data());
     }
 }
-BENCHMARK(BM_PlainLayeredBlendOfFour);
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Each side runs in turns with its plain anchor, seven rounds, so that a slow spell of
+    // the host meets both sides of a pair instead of setting its ratio.
+    RegisterAlternatingRounds({{"BM_MixerOfEightClips", &BM_MixerOfEightClips},
+                               {"BM_PlainWeightedSumOfEight", &BM_PlainWeightedSumOfEight},
+                               {"BM_LayerMixerOfFourLayers", &BM_LayerMixerOfFourLayers},
+                               {"BM_ControllerOfFourLayers", &BM_ControllerOfFourLayers},
+                               {"BM_PlainLayeredBlendOfFour", &BM_PlainLayeredBlendOfFour}});
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the competitor (time per iteration; ratio = ours / theirs)\n");
         reporter.PrintPair("BM_MixerOfEightClips", "BM_PlainWeightedSumOfEight");

@@ -326,7 +326,6 @@ void BM_AccumulateValueArrays(benchmark::State& state)
         benchmark::DoNotOptimize(accumulation.result->positions);
     }
 }
-BENCHMARK(BM_AccumulateValueArrays);
 
 void BM_PlainWeightedSum(benchmark::State& state)
 {
@@ -337,7 +336,10 @@ void BM_PlainWeightedSum(benchmark::State& state)
         benchmark::DoNotOptimize(plain.result.data());
     }
 }
-BENCHMARK(BM_PlainWeightedSum);
+// The accumulation and its plain sum run in alternating rounds, so that a slow spell of
+// the host meets both sides instead of setting their ratio.
+const bool s_AccumulationRowsRegistered =
+    (RegisterAlternatingRounds({{"BM_AccumulateValueArrays", &BM_AccumulateValueArrays}, {"BM_PlainWeightedSum", &BM_PlainWeightedSum}}), true);
 
 struct ControllerOfFourLayers
 {

@@ -117,7 +117,6 @@ void BM_BehaviourUpdatePass(benchmark::State& state)
     benchmark::DoNotOptimize(s_Updates);
     state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_BehaviourUpdatePass);
 
 void BM_VirtualCallLoop(benchmark::State& state)
 {
@@ -134,7 +133,9 @@ void BM_VirtualCallLoop(benchmark::State& state)
     benchmark::DoNotOptimize(s_Updates);
     state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_VirtualCallLoop);
+// The update pass and its loop run in alternating rounds for the same reason as the resumes
+// below: one side's single run can meet a slow spell of the host that the other's misses.
+const bool s_UpdateRowsRegistered = (RegisterAlternatingRounds({{"BM_BehaviourUpdatePass", &BM_BehaviourUpdatePass}, {"BM_VirtualCallLoop", &BM_VirtualCallLoop}}), true);
 
 void BM_CoroutineResumePass(benchmark::State& state)
 {
