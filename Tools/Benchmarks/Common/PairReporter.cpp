@@ -149,3 +149,10 @@ void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int 
                 RegisterNamedBenchmark(side)->Arg(argument);
     }
 }
+
+void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds, void (*settings)(benchmark::internal::Benchmark*))
+{
+    for (int round = 0; round < rounds; ++round)
+        for (const NamedBenchmark& side : sides)
+            settings(RegisterNamedBenchmark(side));
+}

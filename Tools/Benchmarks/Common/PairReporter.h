@@ -88,3 +88,7 @@ benchmark::internal::Benchmark* RegisterNamedBenchmark(const NamedBenchmark& sid
 // PrintPair the median of the rounds' quotients.
 // With arguments, each round registers every side with each argument in turn.
 void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7, const std::vector<int64_t>& arguments = {});
+// The same with the settings every registered run of the sides needs (a time unit, real
+// time, a fixed iteration count, arguments) applied to each, e.g.
+//   RegisterAlternatingRounds(sides, 7, [](benchmark::internal::Benchmark* run) { run->Unit(benchmark::kMillisecond); });
+void RegisterAlternatingRounds(std::initializer_list<NamedBenchmark> sides, int rounds, void (*settings)(benchmark::internal::Benchmark*));

@@ -199,7 +199,6 @@ void BM_LightCulling(benchmark::State& state)
     SetJobWorkerCountOverride(-1);
     state.SetItemsProcessed(state.iterations() * kLightCount);
 }
-BENCHMARK(BM_LightCulling)->Name("Engine/Lights")->Arg(0)->Arg(2)->UseRealTime();
 
 void BM_PlainLights(benchmark::State& state)
 {
@@ -222,7 +221,11 @@ void BM_PlainLights(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kLightCount);
 }
-BENCHMARK(BM_PlainLights)->Name("Plain/Lights")->Arg(0)->Arg(2)->UseRealTime();
+// The light culling and its plain loop run in seven alternating rounds, so that a slow
+// spell of the host meets both sides instead of setting their ratio.
+const bool s_LightRowsRegistered = (RegisterAlternatingRounds({{"Engine/Lights", &BM_LightCulling}, {"Plain/Lights", &BM_PlainLights}}, 7,
+                                                               [](benchmark::internal::Benchmark* run) { run->Arg(0)->Arg(2)->UseRealTime(); }),
+                                     true);
 
 // The rectangle of a light volume's projection, as the engine defines it: the corners
 // projected when the volume is wholly in front of the camera, else its faces clipped.

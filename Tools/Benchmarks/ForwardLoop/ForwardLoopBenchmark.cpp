@@ -139,6 +139,18 @@ void WithWorkers(benchmark::State& state, void (*body)(benchmark::State&))
     SetJobWorkerCountOverride(-1);
 }
 
+// Registers an engine row, without workers and with two, and its plain anchor in seven
+// alternating rounds, so that a slow spell of the host meets both sides of the pair
+// instead of setting its ratio.
+void RegisterWorkerRounds(const NamedBenchmark& engine, const NamedBenchmark& plain)
+{
+    for (int round = 0; round < 7; ++round)
+    {
+        RegisterNamedBenchmark(engine)->Arg(0)->Arg(2)->UseRealTime();
+        RegisterNamedBenchmark(plain)->UseRealTime();
+    }
+}
+
 void BM_LightLists(benchmark::State& state)
 {
     WithWorkers(state, [](benchmark::State& s) {
@@ -153,7 +165,6 @@ void BM_LightLists(benchmark::State& state)
         s.SetItemsProcessed(s.iterations() * kRenderers);
     });
 }
-BENCHMARK(BM_LightLists)->Name("Engine/LightLists")->Arg(0)->Arg(2)->UseRealTime();
 
 void BM_PlainLightListsSort(benchmark::State& state)
 {
@@ -173,7 +184,8 @@ void BM_PlainLightListsSort(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
-BENCHMARK(BM_PlainLightListsSort)->Name("Plain/LightListsSort")->UseRealTime();
+const bool s_LightListRowsRegistered =
+    (RegisterWorkerRounds({"Engine/LightLists", &BM_LightLists}, {"Plain/LightListsSort", &BM_PlainLightListsSort}), true);
 
 // The lists built by a plain loop over the renderers and lights.
 void BuildPlainLightLists(const LightListsFixture& f, std::vector<LightEntry>& entries, std::vector<uint32_t>& offsets)
@@ -351,7 +363,6 @@ void BM_ForwardSortAndBatch(benchmark::State& state)
         s.SetItemsProcessed(s.iterations() * kEntries);
     });
 }
-BENCHMARK(BM_ForwardSortAndBatch)->Name("Engine/ForwardSortAndBatch")->Arg(0)->Arg(2)->UseRealTime();
 
 void BM_PlainForwardKeysSort(benchmark::State& state)
 {
@@ -365,7 +376,8 @@ void BM_PlainForwardKeysSort(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
-BENCHMARK(BM_PlainForwardKeysSort)->Name("Plain/ForwardKeysSort")->UseRealTime();
+const bool s_ForwardSortRowsRegistered =
+    (RegisterWorkerRounds({"Engine/ForwardSortAndBatch", &BM_ForwardSortAndBatch}, {"Plain/ForwardKeysSort", &BM_PlainForwardKeysSort}), true);
 
 struct DrawKey
 {

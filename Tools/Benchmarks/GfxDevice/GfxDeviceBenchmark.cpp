@@ -208,7 +208,6 @@ void BM_WriteAllValues(benchmark::State& state)
         benchmark::DoNotOptimize(f.out.data());
     }
 }
-BENCHMARK(BM_WriteAllValues)->Name("Engine/PackValues");
 
 void BM_PackedMemcpy(benchmark::State& state)
 {
@@ -222,7 +221,10 @@ void BM_PackedMemcpy(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PackedMemcpy)->Name("Memcpy/PackValues");
+// The packing and its memcpy run in alternating rounds, so that a slow spell of the host
+// meets both sides instead of setting their ratio.
+const bool s_PackRowsRegistered =
+    (RegisterAlternatingRounds({{"Engine/PackValues", &BM_WriteAllValues}, {"Memcpy/PackValues", &BM_PackedMemcpy}}), true);
 
 // The same packed bytes from a plain loop: each parameter's values asked of the sheet by
 // name, then its header and elements (or zeros) appended, the textures likewise, into a

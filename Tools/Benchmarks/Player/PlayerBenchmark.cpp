@@ -102,8 +102,10 @@ void BM_PlainSameCallbacks(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_EngineEmptySceneFrame)->Name("Engine/EmptySceneFrame");
-BENCHMARK(BM_PlainEmptyCallbacks)->Name("Plain/EmptySceneFrame");
+// The frame and as many empty callbacks run in alternating rounds, so that a slow spell of
+// the host meets both sides instead of setting their ratio.
+const bool s_FrameRowsRegistered =
+    (RegisterAlternatingRounds({{"Engine/EmptySceneFrame", &BM_EngineEmptySceneFrame}, {"Plain/EmptySceneFrame", &BM_PlainEmptyCallbacks}}), true);
 BENCHMARK(BM_PlainSameCallbacks)->Name("Plain/SameCallbacks");
 } // namespace
 
