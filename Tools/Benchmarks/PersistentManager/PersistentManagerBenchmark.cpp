@@ -177,8 +177,16 @@ void BM_PlainRead(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_LoadFileCompletely)->ArgName("preallocate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamReadObjects)->Unit(benchmark::kMillisecond);
+// The loads and their stream-read anchor run in seven alternating rounds, so that a slow
+// spell of the host meets both sides of a pair instead of setting its ratio.
+const bool s_LoadRowsRegistered = [] {
+    for (int round = 0; round < 7; ++round)
+    {
+        RegisterNamedBenchmark({"BM_LoadFileCompletely", &BM_LoadFileCompletely})->ArgName("preallocate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+        RegisterNamedBenchmark({"BM_StreamReadObjects", &BM_StreamReadObjects})->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -305,8 +305,12 @@ void BM_StdLowerBound(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_UpdatePreloading)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainRegisteringLoop)->Unit(benchmark::kMillisecond);
+// The integration and its plain registering loop run in seven alternating rounds, so that
+// a slow spell of the host meets both sides instead of setting their ratio.
+const bool s_IntegrationRowsRegistered =
+    (RegisterAlternatingRounds({{"BM_UpdatePreloading", &BM_UpdatePreloading}, {"BM_PlainRegisteringLoop", &BM_PlainRegisteringLoop}}, 7,
+                               [](benchmark::internal::Benchmark* run) { run->Unit(benchmark::kMillisecond); }),
+     true);
 BENCHMARK(BM_BlockQueuePushPop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoundedRingPushPop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetResource)->Unit(benchmark::kMicrosecond);

@@ -253,15 +253,14 @@ void BM_CursorAcrossBlocks(benchmark::State& state)
 }
 } // namespace
 
-// The run read and memcpy copy the same bytes, so their ratio is read closely: they run in
-// seven alternating rounds, so that both see the same load (a copy that fits the
-// second-level cache takes a third more or less from one run to the next with the
-// machine), and the reporter takes each name's median.
+// The run read, the read of each value and memcpy copy the same bytes, so their ratios are
+// read closely: they run in seven alternating rounds, so that all see the same load (a
+// copy that fits the second-level cache takes a third more or less from one run to the
+// next with the machine), and the reporter takes each name's median.
 const bool s_RunRoundsRegistered = [] {
-    RegisterAlternatingRounds({{"BM_Memcpy", &BM_Memcpy}, {"BM_StreamReadRun", &BM_StreamReadRun}}, 7, {10000, 100000});
+    RegisterAlternatingRounds({{"BM_Memcpy", &BM_Memcpy}, {"BM_StreamReadRun", &BM_StreamReadRun}, {"BM_StreamRead", &BM_StreamRead}}, 7, {10000, 100000});
     return true;
 }();
-BENCHMARK(BM_StreamRead)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_StreamReadValueByValue)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CheckedRead)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_CursorInline);
