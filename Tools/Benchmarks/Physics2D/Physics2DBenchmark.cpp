@@ -169,6 +169,16 @@ PhysicsScene2DData& DefaultScene()
     return *manager.GetPhysicsScene(manager.GetDefaultPhysicsSceneHandle());
 }
 
+// Steps from the same start each time, so a round is one scene built and stepped 300 times;
+// the two sides alternate for seven rounds so that both see the same load, and the
+// reporter takes each side's median.
+void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (const NamedBenchmark& side : sides)
+            RegisterNamedBenchmark(side)->Iterations(300);
+}
+
 void BM_EngineStackedBoxes(benchmark::State& state)
 {
     const std::vector<GameObject*> objects = MakeEngineStack();
@@ -180,7 +190,6 @@ void BM_EngineStackedBoxes(benchmark::State& state)
     for (GameObject* gameObject : objects)
         DestroyGameObjectWithComponents(gameObject);
 }
-BENCHMARK(BM_EngineStackedBoxes)->Iterations(300);
 
 // The same stack in a bare world of the library: the engine's world copied body by body
 // and fixture by fixture, in creation order, with the engine's mass data, so that both
@@ -199,7 +208,8 @@ void BM_LibraryStackedBoxes(benchmark::State& state)
     state.counters["bodies"] = double(world.GetBodyCount());
     state.counters["awake"] = double(CountAwakeBodies(world));
 }
-BENCHMARK(BM_LibraryStackedBoxes)->Iterations(300);
+const bool s_StackRowsRegistered =
+    (RegisterSteppedRounds({{"BM_EngineStackedBoxes", &BM_EngineStackedBoxes}, {"BM_LibraryStackedBoxes", &BM_LibraryStackedBoxes}}), true);
 
 void BM_EngineSyncMovedTransforms(benchmark::State& state)
 {
@@ -579,16 +589,6 @@ void BM_LibraryHingeChainInFluid(benchmark::State& state)
     state.counters["joints"] = double(world.GetJointCount());
     state.counters["height"] = MeanDynamicHeight(world);
     state.counters["awake"] = double(CountAwakeBodies(world));
-}
-
-// Steps from the same start each time, so a round is one scene built and stepped 300 times;
-// the two sides alternate for seven rounds so that both see the same load, and the
-// reporter takes each side's median.
-void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7)
-{
-    for (int round = 0; round < rounds; ++round)
-        for (const NamedBenchmark& side : sides)
-            RegisterNamedBenchmark(side)->Iterations(300);
 }
 
 // 100 movers crossing rows of static trigger zones, 300 steps from the same start. Each

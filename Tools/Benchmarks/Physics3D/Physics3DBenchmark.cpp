@@ -101,7 +101,6 @@ void BM_EngineStackedBoxes(benchmark::State& state)
     for (GameObject* gameObject : objects)
         DestroyGameObjectWithComponents(gameObject);
 }
-BENCHMARK(BM_EngineStackedBoxes)->Iterations(kSteps);
 
 // The same scene in a bare Bullet world: the floor a static box, each box a body of mass 1
 // with its inertia from the shape, friction 0.6, no restitution, seven solver iterations
@@ -161,7 +160,13 @@ void BM_BulletStackedBoxes(benchmark::State& state)
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
 }
-BENCHMARK(BM_BulletStackedBoxes)->Iterations(kSteps);
+// Each run builds the scene and steps it 300 times from the same start; the two sides
+// alternate for seven rounds so that a slow spell of the host meets both instead of setting
+// their ratio, and the reporter takes each side's median.
+const bool s_StackRowsRegistered =
+    (RegisterAlternatingRounds({{"BM_EngineStackedBoxes", &BM_EngineStackedBoxes}, {"BM_BulletStackedBoxes", &BM_BulletStackedBoxes}}, 7,
+                               [](benchmark::internal::Benchmark* run) { run->Iterations(kSteps); }),
+     true);
 } // namespace
 
 int main(int argc, char** argv)
