@@ -67,8 +67,11 @@ void KitMix(benchmark::State& state, int channels)
 }
 
 // The same work without the kit: each channel's block of its sound added at its volume,
-// mono to stereo.
-void PlainMix(benchmark::State& state, int channels)
+// mono to stereo. Kept out of line and unspecialised, so that both rows time one copy of
+// the loop, placed where this function is: a copy specialised into each row moved with the
+// registration code around it, and this loop's speed follows where it starts within a
+// 64-byte line (the 32-channel row read 18 or 31 us by its copy's place alone).
+[[gnu::noinline, gnu::noclone]] void PlainMix(benchmark::State& state, int channels)
 {
     std::vector<float> tone = Tone(1);
     std::vector<float> out(kBlock * 2);
@@ -166,10 +169,13 @@ void PlainVorbis(benchmark::State& state)
     }
 }
 
-BENCHMARK_CAPTURE(KitMix, 32, 32)->Name("Kit/Mix32");
-BENCHMARK_CAPTURE(PlainMix, 32, 32)->Name("Plain/Mix32");
-BENCHMARK_CAPTURE(KitMix, 256, 256)->Name("Kit/Mix256");
-BENCHMARK_CAPTURE(PlainMix, 256, 256)->Name("Plain/Mix256");
+// The mixes and their plain loops run in seven alternating rounds, so that a slow spell of
+// the host meets both sides of a pair instead of setting its ratio.
+const bool s_MixRowsRegistered = (RegisterAlternatingRounds({{"Kit/Mix32", [](benchmark::State& state) { KitMix(state, 32); }},
+                                                             {"Plain/Mix32", [](benchmark::State& state) { PlainMix(state, 32); }},
+                                                             {"Kit/Mix256", [](benchmark::State& state) { KitMix(state, 256); }},
+                                                             {"Plain/Mix256", [](benchmark::State& state) { PlainMix(state, 256); }}}),
+                                  true);
 BENCHMARK(KitVorbis)->Name("Kit/Vorbis");
 BENCHMARK(PlainVorbis)->Name("Plain/Vorbis");
 } // namespace

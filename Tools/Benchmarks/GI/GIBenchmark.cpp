@@ -424,8 +424,12 @@ void BM_AlbedoUpdateAnchor(benchmark::State& state)
 
 BENCHMARK(BM_DilationEngine)->Name("Engine/Dilation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DilationAnchor)->Name("Anchor/Dilation")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortedKeysEngine)->Name("Engine/SortedKeys")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SortedKeysAnchor)->Name("Anchor/SortedKeys")->Unit(benchmark::kMicrosecond);
+// The sorted keys and std::sort run in seven alternating rounds, so that a slow spell of the
+// host meets both sides instead of setting their ratio.
+const bool s_SortedKeysRowsRegistered =
+    (RegisterAlternatingRounds({{"Engine/SortedKeys", &BM_SortedKeysEngine}, {"Anchor/SortedKeys", &BM_SortedKeysAnchor}}, 7,
+                               [](benchmark::internal::Benchmark* run) { run->Unit(benchmark::kMicrosecond); }),
+     true);
 BENCHMARK(BM_UnchangedSceneEngine)->Name("Engine/UnchangedScene")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedSceneAnchor)->Name("Anchor/UnchangedScene")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlbedoUpdateEngine)->Name("Engine/AlbedoUpdate128")->Unit(benchmark::kMicrosecond);

@@ -54,7 +54,6 @@ void EngineTransfer(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kItems));
 }
-BENCHMARK(EngineTransfer)->Name("Engine/Transfer")->UseRealTime();
 
 void StdTransfer(benchmark::State& state)
 {
@@ -85,7 +84,10 @@ void StdTransfer(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kItems));
 }
-BENCHMARK(StdTransfer)->Name("Std/Transfer")->UseRealTime();
+// The two transfers run in seven alternating rounds, so that both see the same load.
+const bool s_TransferRowsRegistered = (RegisterAlternatingRounds({{"Engine/Transfer", &EngineTransfer}, {"Std/Transfer", &StdTransfer}}, 7,
+                                                                  [](benchmark::internal::Benchmark* run) { run->UseRealTime(); }),
+                                        true);
 
 void CountFired(void* context, NNET::TimerListKind, NNET::TimerEntry&)
 {

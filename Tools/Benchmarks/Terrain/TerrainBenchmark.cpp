@@ -106,7 +106,6 @@ void BM_PatchData(benchmark::State& state)
         benchmark::DoNotOptimize(map.GetPrecomputedError().data());
     }
 }
-BENCHMARK(BM_PatchData)->Unit(benchmark::kMillisecond);
 
 void BM_HeightsPass(benchmark::State& state)
 {
@@ -126,7 +125,12 @@ void BM_HeightsPass(benchmark::State& state)
         benchmark::DoNotOptimize(high);
     }
 }
-BENCHMARK(BM_HeightsPass)->Unit(benchmark::kMillisecond);
+// The patch data and its heights pass run in seven alternating rounds, so that a slow spell
+// of the host meets both sides instead of setting their ratio; the detail mesh and its
+// vertex copy below likewise.
+const bool s_PatchDataRowsRegistered = (RegisterAlternatingRounds({{"BM_PatchData", &BM_PatchData}, {"BM_HeightsPass", &BM_HeightsPass}}, 7,
+                                                                   [](benchmark::internal::Benchmark* run) { run->Unit(benchmark::kMillisecond); }),
+                                         true);
 
 struct LODScene
 {
@@ -284,7 +288,6 @@ void BM_DetailMeshAtCap(benchmark::State& state)
     SetSharedMeshDataReleaser(nullptr);
     CleanupObjectModel();
 }
-BENCHMARK(BM_DetailMeshAtCap)->Unit(benchmark::kMicrosecond);
 
 void BM_VertexCopy(benchmark::State& state)
 {
@@ -310,7 +313,9 @@ void BM_VertexCopy(benchmark::State& state)
         benchmark::DoNotOptimize(colors.data());
     }
 }
-BENCHMARK(BM_VertexCopy)->Unit(benchmark::kMicrosecond);
+const bool s_DetailMeshRowsRegistered = (RegisterAlternatingRounds({{"BM_DetailMeshAtCap", &BM_DetailMeshAtCap}, {"BM_VertexCopy", &BM_VertexCopy}}, 7,
+                                                                    [](benchmark::internal::Benchmark* run) { run->Unit(benchmark::kMicrosecond); }),
+                                          true);
 
 // The same copy writing every stream and index the patch mesh holds: positions moved by an
 // offset, one normal and one terrain uv an object, the uvs and colours, and the triangles'
@@ -940,9 +945,8 @@ int main(int argc, char** argv)
 {
     // The wind pair runs in turns too: each row takes a few tenths of a second, and a switch
     // of the host between its fast and slow states between the two rows moved their ratio.
-    for (int round = 0; round < 7; ++round)
-        for (const NamedBenchmark& side : {NamedBenchmark{"BM_WindAdvance", &BM_WindAdvance}, NamedBenchmark{"BM_TableCopy", &BM_TableCopy}})
-            RegisterNamedBenchmark(side)->Unit(benchmark::kMicrosecond);
+    RegisterAlternatingRounds({{"BM_WindAdvance", &BM_WindAdvance}, {"BM_TableCopy", &BM_TableCopy}}, 7,
+                              [](benchmark::internal::Benchmark* run) { run->Unit(benchmark::kMicrosecond); });
     // The details pair runs in turns: a frame of a few microseconds is easily shaken by the
     // load of a shared machine, so each side stands for the median of its rounds.
     RegisterAlternatingRounds({{"BM_DetailsMovingCamera", &BM_DetailsMovingCamera}, {"BM_DetailPatchLoop", &BM_DetailPatchLoop}});

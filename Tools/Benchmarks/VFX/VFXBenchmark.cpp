@@ -56,7 +56,6 @@ void BM_EvaluateThousandOps(benchmark::State& state)
         benchmark::DoNotOptimize(values.GetWordArray()[kOperations + 1]);
     }
 }
-BENCHMARK(BM_EvaluateThousandOps);
 
 void BM_PlainLoopThousandOps(benchmark::State& state)
 {
@@ -75,7 +74,10 @@ void BM_PlainLoopThousandOps(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PlainLoopThousandOps);
+// The evaluation and its plain loop run in alternating rounds, so that a slow spell of the
+// host meets both sides instead of setting their ratio; the recording pair below likewise.
+const bool s_EvaluationRowsRegistered =
+    (RegisterAlternatingRounds({{"BM_EvaluateThousandOps", &BM_EvaluateThousandOps}, {"BM_PlainLoopThousandOps", &BM_PlainLoopThousandOps}}), true);
 
 // Scattered keys over four layers with many equal keys, as systems record them.
 uint32_t ScatteredKey(uint32_t i)
@@ -127,7 +129,6 @@ void BM_RecordLargeList(benchmark::State& state)
         benchmark::DoNotOptimize(list.GetPayloadSize());
     }
 }
-BENCHMARK(BM_RecordLargeList);
 
 // The same bytes per command: a header of callback, system and parameter offset, then
 // the parameter.
@@ -154,7 +155,8 @@ void BM_VectorAppendLargeList(benchmark::State& state)
         benchmark::DoNotOptimize(bytes.size());
     }
 }
-BENCHMARK(BM_VectorAppendLargeList);
+const bool s_RecordRowsRegistered =
+    (RegisterAlternatingRounds({{"BM_RecordLargeList", &BM_RecordLargeList}, {"BM_VectorAppendLargeList", &BM_VectorAppendLargeList}}), true);
 } // namespace
 
 int main(int argc, char** argv)
