@@ -187,13 +187,11 @@ int main(int argc, char** argv)
     // The presents and the blits run in turns, so that each side of a pair sees the same load:
     // the software rasteriser's speed follows the host's. Their work is done on the
     // rasteriser's threads, so the runs are timed, and their iterations counted, by the clock.
-    const NamedBenchmark sides[] = {{"Display/PresentScreenSize", &BM_PresentAtScreenSize},
-                                    {"Display/PresentBlit75", &BM_PresentWithBlit},
-                                    {"RawGL/BlitScreenSize", &BM_BareBlit},
-                                    {"RawGL/BlitToPbuffer", &BM_BareBlitToPbuffer}};
-    for (int round = 0; round < 7; ++round)
-        for (const NamedBenchmark& side : sides)
-            RegisterNamedBenchmark(side)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    RegisterAlternatingRounds({{"Display/PresentScreenSize", &BM_PresentAtScreenSize},
+                               {"Display/PresentBlit75", &BM_PresentWithBlit},
+                               {"RawGL/BlitScreenSize", &BM_BareBlit},
+                               {"RawGL/BlitToPbuffer", &BM_BareBlitToPbuffer}},
+                              7, [](benchmark::internal::Benchmark* run) { run->UseRealTime()->Unit(benchmark::kMicrosecond); });
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("Display/PresentScreenSize/real_time", "RawGL/BlitScreenSize/real_time");
