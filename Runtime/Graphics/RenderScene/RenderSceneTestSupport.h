@@ -58,6 +58,11 @@ public:
     uint32_t layer = 0;
     bool refuses = false;
     bool filledOnMainThread = false;
+    // Whether a fill records itself in fillCount and filledOnMainThread. Benchmarks turn it
+    // off: a product kind's fill only reads its renderer, and a write into every renderer
+    // filled makes the fill take each one's line for ownership, from the other core when the
+    // renderer was filled there the frame before.
+    bool recordsFills = true;
     int fillCount = 0;
     std::vector<int32_t> materials;
 
@@ -65,7 +70,8 @@ private:
     // Into an empty slot, or with wholeNode into one that was not made empty.
     int32_t Fill(RenderNode* nodes, const RenderNodePrepareContext& context, bool wholeNode = false)
     {
-        ++fillCount;
+        if (recordsFills)
+            ++fillCount;
         if (refuses)
             return -1;
         RenderNode& node = nodes[context.nodeIndex];
@@ -83,7 +89,8 @@ private:
                 FillRenderNodeMaterialEntriesNoBuild(materials.data(), static_cast<uint32_t>(materials.size()), *context.scratch, node);
         }
         node.instanceID = id;
-        filledOnMainThread = context.mainThread;
+        if (recordsFills)
+            filledOnMainThread = context.mainThread;
         return static_cast<int32_t>(context.nodeIndex);
     }
 };

@@ -98,7 +98,8 @@ AABB RendererBox(int i)
 
 // kRendererCount renderers of one material at the boxes, added to `scene`. Scattered, they
 // are all allocated first and then taken in a shuffled (seeded) order, so that neighbours
-// in the scene do not lie at one fixed stride in memory.
+// in the scene do not lie at one fixed stride in memory. Their fills do not record
+// themselves: the frame only reads its renderers, as with a product kind.
 template<typename Renderer>
 void AddRenderersAtTheBoxes(TestRendererScene& scene, std::vector<std::unique_ptr<Renderer>>& renderers, bool scattered = false)
 {
@@ -115,6 +116,7 @@ void AddRenderersAtTheBoxes(TestRendererScene& scene, std::vector<std::unique_pt
             renderers.push_back(std::make_unique<Renderer>(kRendererType));
         Renderer& renderer = *renderers[size_t(i)];
         renderer.materials = {1};
+        renderer.recordsFills = false;
         renderer.SetWorld(Matrix4x4f(Matrix4x4f::IdentityTag{}), RendererBox(i));
         const int32_t index = scene.AddRenderer(renderer);
         scene.GetNode(index).sceneHandle = kNoOwnerSceneHandle;
