@@ -153,15 +153,7 @@ void RemoveLostPairs(TriggerPairSet& set)
         const auto pair = set.pairs.find(key);
         if (pair == set.pairs.end() || !pair->second.lost)
             continue;
-        for (Collider* collider : {pair->second.trigger, pair->second.other})
-        {
-            const auto entry = set.byCollider.find(collider);
-            if (entry == set.byCollider.end())
-                continue;
-            std::erase(entry->second, key);
-            if (entry->second.empty())
-                set.byCollider.erase(entry);
-        }
+        set.Unlist(key, pair->second);
         set.pairs.erase(pair);
     }
     set.pendingRemoval.clear();

@@ -112,6 +112,16 @@ protected:
         body->SetUseGravity(false);
         return body;
     }
+    // A floating unit box on a body at the origin.
+    BoxCollider* MakeCrate()
+    {
+        BoxCollider* crate = MakeBox("Crate", Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        Rigidbody* body = Add<Rigidbody>(crate->GetGameObject());
+        body->ResetToDefaults();
+        body->SetUseGravity(false);
+        body->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return crate;
+    }
     static void Step() { Simulate(DefaultScene().handle, 0.02f); }
 };
 
@@ -285,5 +295,51 @@ TEST_F(StepMessagesTest, AJointBreakIsToldUnderTheRestrictionAndTheJointDestroye
     EXPECT_EQ(s_JointBreakRestrictions[0] & 1u, 1u) << "the handler may not destroy at once";
     EXPECT_EQ(GetExecutionRestrictions() & 1u, 0u);
     EXPECT_EQ(static_cast<FixedJoint*>(PPtr<FixedJoint>(jointID)), nullptr) << "the joint is destroyed once the restriction is lifted";
+}
+// A collider's pairs stay in the sets, lost, until the end of the next step's messages. A
+// new shape made in the meantime mostly takes the place the old one freed, so the kit
+// reports its touch under the lost pair's key: the new pair must still be entered and
+// have its stays.
+TEST_F(StepMessagesTest, ACrateWhoseShapeTakesALostPairsPlaceHasItsStays)
+{
+    struct Case
+    {
+        const char* name;
+        // Whether the crate's game object is destroyed and made again, or the crate disabled
+        // and enabled again.
+        bool destroyed;
+    };
+    const Case cases[] = {{"destroyed and made again", true}, {"disabled and enabled again", false}};
+    BoxCollider* zone = MakeBox("Zone", Vector3f(0, 0, 0), Vector3f(4, 4, 4), nullptr, true);
+    Listen(*zone->GetGameObject(), {&g_TriggerStayMessage});
+    const std::vector<Received> entered = {{"OnTriggerEnter", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BoxCollider* crate = MakeCrate();
+        s_Received.clear();
+        Step();
+        Step();
+        ASSERT_EQ(s_Received, entered);
+
+        if (c.destroyed)
+        {
+            DestroyObjectImmediate(crate->GetGameObject(), true);
+            crate = MakeCrate();
+        }
+        else
+        {
+            crate->SetEnabled(false);
+            crate->SetEnabled(true);
+        }
+        s_Received.clear();
+        Step();
+        Step();
+        EXPECT_EQ(s_Received, entered);
+        EXPECT_EQ(DefaultScene().stayPairs.pairs.size(), 1u);
+        EXPECT_EQ(DefaultScene().stayPairs.byCollider[zone].size(), 1u) << "the zone records the pair once";
+        DestroyObjectImmediate(crate->GetGameObject(), true);
+        Step();
+    }
 }
 } // namespace

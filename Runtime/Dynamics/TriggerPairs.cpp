@@ -6,8 +6,15 @@
 
 void TriggerPairSet::Insert(const TriggerPairKey& key, Collider& trigger, Collider& other)
 {
-    if (!pairs.emplace(key, TriggerPair{false, &trigger, &other}).second)
-        return;
+    const auto [pair, entered] = pairs.emplace(key, TriggerPair{false, &trigger, &other});
+    if (!entered)
+    {
+        if (!pair->second.lost)
+            return;
+        // Its queued removal skips it now that it is live again.
+        Unlist(key, pair->second);
+        pair->second = TriggerPair{false, &trigger, &other};
+    }
     byCollider[&trigger].push_back(key);
     byCollider[&other].push_back(key);
 }
@@ -26,6 +33,20 @@ void TriggerPairSet::Forget(const Collider& collider)
         pendingRemoval.push_back(key);
     }
     byCollider.erase(entry);
+}
+
+void TriggerPairSet::Unlist(const TriggerPairKey& key, const TriggerPair& pair)
+{
+    // A collider that has gone is only looked up here, never reached.
+    for (const Collider* collider : {pair.trigger, pair.other})
+    {
+        const auto entry = byCollider.find(collider);
+        if (entry == byCollider.end())
+            continue;
+        std::erase(entry->second, key);
+        if (entry->second.empty())
+            byCollider.erase(entry);
+    }
 }
 
 void TriggerPairSet::Clear()

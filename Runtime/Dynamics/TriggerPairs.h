@@ -30,12 +30,15 @@ struct TriggerPair
 
 struct TriggerPairSet
 {
-    // Enters the pair (not lost) and records it under both colliders; a pair already in
-    // the set stays as it is.
+    // Enters the pair (not lost) and records it under both colliders. A live pair already
+    // in the set stays as it is; a lost one is replaced: its collider went or lost its
+    // shape, and the new pair's shape took that shape's address.
     void Insert(const TriggerPairKey& key, Collider& trigger, Collider& other);
     // Marks every pair recorded under the collider lost, queues it for removal and empties
     // the collider's entry.
     void Forget(const Collider& collider);
+    // Takes the key out of the entries of the pair's colliders, dropping entries left empty.
+    void Unlist(const TriggerPairKey& key, const TriggerPair& pair);
     void Clear();
 
     std::map<TriggerPairKey, TriggerPair> pairs;
