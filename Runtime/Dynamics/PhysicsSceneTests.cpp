@@ -4,6 +4,7 @@
 
 #include "Runtime/Concurrency/JobQueue.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -173,5 +174,71 @@ TEST_F(PhysicsSceneTest, AutoSimulationDecidesWhetherTheFixedUpdateSteps)
     EXPECT_EQ(scene.stepCount, 1u) << "a world that does not play is not stepped";
     SetPlayModeActiveThisFrame(playing);
     body->release();
+}
+// Small scenes built, stepped and destroyed over and over in the default scene, each new
+// build right after the last one's destruction, so that new bodies, shapes and actors take
+// the places the old ones freed. Every build must step exactly as the first did: nothing of
+// a destroyed body (contact impulses for warm starting, the filter's pair decisions, sleep
+// counters) may reach the bodies that follow it.
+TEST_F(PhysicsSceneTest, ASceneBuiltAgainAfterItsBodiesAreDestroyedStepsAsItDidTheFirstTime)
+{
+    struct Box
+    {
+        Vector3f position;
+        Vector3f velocity;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Box> boxes;
+    };
+    const Case cases[] = {
+        {"a box dropped onto the floor", {{Vector3f(0, 3, 0), Vector3f(0, 0, 0)}}},
+        {"a box resting on the floor", {{Vector3f(0, 0.5f, 0), Vector3f(0, 0, 0)}}},
+        {"a box sliding to rest", {{Vector3f(0, 0.5f, 0), Vector3f(4, 0, 1)}}},
+        {"a box tumbling off another", {{Vector3f(0, 0.5f, 0), Vector3f(0, 0, 0)}, {Vector3f(0.8f, 1.5f, 0), Vector3f(1, 0, 0)}}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        std::vector<std::vector<float>> builds;
+        for (int build = 0; build < 3; ++build)
+        {
+            std::vector<GameObject*> objects;
+            GameObject* floor = MakeGameObject("Floor");
+            TransformOf(floor)->SetPosition(Vector3f(0, -0.5f, 0));
+            BoxCollider* floorBox = Add<BoxCollider>(floor);
+            floorBox->ResetToDefaults();
+            floor->Activate();
+            floorBox->SetSize(Vector3f(20, 1, 20));
+            objects.push_back(floor);
+            std::vector<Rigidbody*> bodies;
+            for (const Box& box : entry.boxes)
+            {
+                Rigidbody* body = MakeBody("Box", box.position);
+                Add<BoxCollider>(body->GetGameObject())->ResetToDefaults();
+                body->SetVelocity(box.velocity);
+                bodies.push_back(body);
+                objects.push_back(body->GetGameObject());
+            }
+            // The poses after each step.
+            std::vector<float> poses;
+            for (int step = 0; step < 90; ++step)
+            {
+                Simulate(DefaultScene().handle, 0.02f);
+                for (Rigidbody* body : bodies)
+                {
+                    const Vector3f position = body->GetPosition();
+                    const Quaternionf rotation = body->GetRotation();
+                    poses.insert(poses.end(), {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w});
+                }
+            }
+            builds.push_back(std::move(poses));
+            for (GameObject* gameObject : objects)
+                DestroyGameObject(gameObject);
+        }
+        EXPECT_EQ(builds[1], builds[0]);
+        EXPECT_EQ(builds[2], builds[0]);
+    }
 }
 } // namespace
