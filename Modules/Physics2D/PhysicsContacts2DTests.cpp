@@ -1018,4 +1018,121 @@ TEST_F(PhysicsContacts2DTest, AKinematicPairEndsCleanlyWhenAFixtureOrABodyGoesOr
         DestroyCreatedGameObjects();
     }
 }
+
+TEST_F(PhysicsContacts2DTest, ANewContactInAFreedContactsMemoryStartsWithoutTheOldOnesMarks)
+{
+    // A contact marked for a persistent disable goes, then a new pair's contact takes its
+    // memory: the marks are kept by the contact's address, so any left behind would start
+    // the new contact disabled or tied to the old one's record. The old contact touched and
+    // went touching, or never touched (a mark asked for while only its bounds overlapped),
+    // or touched and ended before it went.
+    enum Touch { kTouching, kNeverTouched, kEndedFirst };
+    enum Way { kColliderDisabled, kGameObjectDeactivated, kMovedApart };
+    auto contactBetween = [](Collider2D* a, Collider2D* b) -> b2Contact* {
+        for (b2ContactEdge* edge = BodyOf(a)->GetBody()->GetContactList(); edge != nullptr; edge = edge->next)
+            for (b2Fixture* fixture : {edge->contact->GetFixtureA(), edge->contact->GetFixtureB()})
+                if (reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer) == b)
+                    return edge->contact;
+        return nullptr;
+    };
+    for (const Touch touch : {kTouching, kNeverTouched, kEndedFirst})
+        for (const Way way : {kColliderDisabled, kGameObjectDeactivated, kMovedApart})
+        {
+            SCOPED_TRACE(testing::Message() << "touch " << int(touch) << ", way " << int(way));
+            BoxCollider2D* mover = MakeBox("Mover", Vector3f(0, 0, 0), kRigidbodyDynamic);
+            // 1.05 apart the boxes' bounds overlap but their shapes do not touch.
+            BoxCollider2D* wall = MakeBox("Wall", Vector3f(touch == kNeverTouched ? 1.05f : 0.9f, 0, 0), kRigidbodyStatic, false, false);
+            // The new pair waits apart, its bodies made before the old contact goes.
+            BoxCollider2D* newcomer = MakeBox("Newcomer", Vector3f(20, 0, 0), kRigidbodyDynamic);
+            BoxCollider2D* post = MakeBox("Post", Vector3f(30, 0, 0), kRigidbodyStatic, false, false);
+            ASSERT_TRUE(Step());
+            b2Contact* old = contactBetween(mover, wall);
+            ASSERT_NE(old, nullptr);
+            ASSERT_EQ(old->IsTouching(), touch != kNeverTouched);
+            Contacts().SetPersistentDisable(*old, true);
+            EXPECT_EQ(Contacts().HasPersistentDisable(*old), touch != kNeverTouched);
+            if (touch == kEndedFirst)
+            {
+                BodyOf(mover)->SetPosition(Vector2f(-0.15f, 0));
+                ASSERT_TRUE(Step());
+                ASSERT_EQ(contactBetween(mover, wall), old);
+                ASSERT_FALSE(old->IsTouching());
+                EXPECT_FALSE(Contacts().HasPersistentDisable(*old));
+            }
+            if (way == kColliderDisabled)
+                mover->SetEnabled(false);
+            else if (way == kGameObjectDeactivated)
+                mover->GetGameObject()->Deactivate(kDefaultDeactivate);
+            else
+                BodyOf(mover)->SetPosition(Vector2f(-10, 0));
+            ASSERT_TRUE(Step());
+            ASSERT_EQ(Contacts().FindRecord(*mover, *wall), nullptr);
+            TakeMessages();
+
+            BodyOf(newcomer)->SetPosition(Vector2f(29.1f, 0));
+            ASSERT_TRUE(Step());
+            b2Contact* fresh = contactBetween(newcomer, post);
+            ASSERT_EQ(fresh, old) << "the new contact takes the freed contact's memory";
+            EXPECT_FALSE(Contacts().HasPersistentDisable(*fresh));
+            EXPECT_TRUE(fresh->IsEnabled());
+            const ContactPairRecord2D* record = Contacts().FindRecord(*newcomer, *post);
+            ASSERT_NE(record, nullptr);
+            EXPECT_TRUE(record->enabled);
+            EXPECT_EQ(record->touchingCount, 1);
+            ASSERT_EQ(record->shapeContactCount, 1);
+            EXPECT_EQ(record->shapeContacts[0].contact, fresh);
+            EXPECT_EQ(TakeMessages(), (Lines{"Newcomer OnCollisionEnter2D Post", "Post OnCollisionEnter2D Newcomer"}));
+            // The new pair ends as any other: its end finds its own record.
+            BodyOf(newcomer)->SetPosition(Vector2f(20, 0));
+            ASSERT_TRUE(Step());
+            EXPECT_EQ(TakeMessages(), (Lines{"Newcomer OnCollisionExit2D Post", "Post OnCollisionExit2D Newcomer"}));
+            EXPECT_EQ(Contacts().GetRecordCount(), 0u);
+            DestroyCreatedGameObjects();
+        }
+}
+
+TEST_F(PhysicsContacts2DTest, AShapeContactMovedIntoAnEndedOnesPlaceIsTheOneItsOwnEndRemoves)
+{
+    // A box slides along an edge chain of short segments: while the pair stays, its shape
+    // contacts end and begin, an ended one's place taken by the last, and new contacts take
+    // the ended ones' memory. After every step the record holds exactly the touching ones.
+    Manager().SetGravity(Vector2f(0, -9.81f));
+    GameObject* ground = MakeGameObject("Ground");
+    ground->Activate();
+    EdgeCollider2D* edge = AddCollider<EdgeCollider2D>(ground);
+    std::vector<Vector2f> points;
+    for (int i = 0; i <= 40; ++i)
+        points.push_back(Vector2f(-4.0f + 0.2f * float(i), 0));
+    edge->SetPoints(points.data(), points.size());
+    BoxCollider2D* box = MakeBox("Box", Vector3f(-2, 0.49f, 0), kRigidbodyDynamic);
+    auto touchingContacts = [&] {
+        std::vector<const b2Contact*> found;
+        for (b2ContactEdge* contactEdge = BodyOf(box)->GetBody()->GetContactList(); contactEdge != nullptr; contactEdge = contactEdge->next)
+            if (contactEdge->contact->IsTouching())
+                found.push_back(contactEdge->contact);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    int stepsWithSeveral = 0;
+    for (int step = 0; step < 30; ++step)
+    {
+        SCOPED_TRACE(step);
+        if (step > 0)
+            BodyOf(box)->SetPosition(Vector2f(-2.0f + 0.13f * float(step), BodyOf(box)->GetBody()->GetPosition().y));
+        ASSERT_TRUE(Step());
+        const ContactPairRecord2D* record = Contacts().FindRecord(*box, *edge);
+        ASSERT_NE(record, nullptr);
+        std::vector<const b2Contact*> recorded;
+        for (int32_t i = 0; i < record->shapeContactCount; ++i)
+            recorded.push_back(record->shapeContacts[i].contact);
+        std::sort(recorded.begin(), recorded.end());
+        ASSERT_EQ(recorded, touchingContacts());
+        ASSERT_EQ(record->touchingCount, record->shapeContactCount);
+        stepsWithSeveral += record->shapeContactCount > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(stepsWithSeveral, 30) << "every step holds several shape contacts";
+    BodyOf(box)->SetPosition(Vector2f(0, 5));
+    ASSERT_TRUE(Step());
+    EXPECT_EQ(Contacts().FindRecord(*box, *edge), nullptr);
+}
 } // namespace
