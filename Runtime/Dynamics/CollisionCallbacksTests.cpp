@@ -338,8 +338,41 @@ TEST_F(StepMessagesTest, ACrateWhoseShapeTakesALostPairsPlaceHasItsStays)
         EXPECT_EQ(s_Received, entered);
         EXPECT_EQ(DefaultScene().stayPairs.pairs.size(), 1u);
         EXPECT_EQ(DefaultScene().stayPairs.byCollider[zone].size(), 1u) << "the zone records the pair once";
+        EXPECT_EQ(DefaultScene().stayPairs.byCollider[crate].size(), 1u) << "the crate records the pair, so that its going loses it";
         DestroyObjectImmediate(crate->GetGameObject(), true);
         Step();
     }
+}
+// The same, with the lost pair placed under the crate's key by hand, so that it does not
+// depend on the allocator handing the freed address out again.
+TEST_F(StepMessagesTest, ATouchUnderALostPairsKeyReplacesThePair)
+{
+    BoxCollider* zone = MakeBox("Zone", Vector3f(0, 0, 0), Vector3f(4, 4, 4), nullptr, true);
+    Listen(*zone->GetGameObject(), {&g_TriggerStayMessage});
+    BoxCollider* gone = MakeBox("Gone", Vector3f(20, 0, 0), Vector3f(1, 1, 1));
+    BoxCollider* crate = MakeCrate();
+    PhysicsScene& scene = DefaultScene();
+    const TriggerPairKey key(zone->GetShape(), crate->GetShape());
+    // As a collider's going leaves its pair: lost, queued, listed under the zone alone.
+    scene.stayPairs.Insert(key, *zone, *gone);
+    scene.stayPairs.Forget(*gone);
+
+    s_Received.clear();
+    Step();
+    Step();
+    EXPECT_EQ(s_Received, (std::vector<Received>{{"OnTriggerEnter", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}}));
+    ASSERT_EQ(scene.stayPairs.pairs.size(), 1u);
+    EXPECT_EQ(scene.stayPairs.pairs[key].other, crate);
+    EXPECT_EQ(scene.stayPairs.byCollider[zone], std::vector<TriggerPairKey>{key});
+    EXPECT_EQ(scene.stayPairs.byCollider[crate], std::vector<TriggerPairKey>{key});
+    EXPECT_EQ(scene.stayPairs.byCollider.count(gone), 0u);
+
+    // The replaced pair leaves with the crate.
+    crate->SetEnabled(false);
+    s_Received.clear();
+    Step();
+    EXPECT_EQ(s_Received, std::vector<Received>{});
+    EXPECT_TRUE(scene.stayPairs.pairs.empty());
+    EXPECT_EQ(scene.stayPairs.byCollider.count(zone), 0u);
 }
 } // namespace
