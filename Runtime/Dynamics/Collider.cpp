@@ -298,7 +298,7 @@ void Collider::UpdateAttachedBodyMass()
 
 void Collider::Cleanup()
 {
-    // The pairs go without exit messages; the kit's report of the removed shape finds them lost.
+    // The pairs go without exit messages: the kit reports no loss for a removed shape.
     if (m_PhysicsScene != nullptr)
         ForgetColliderPairs(*m_PhysicsScene, *this);
     if (m_Shape != nullptr)

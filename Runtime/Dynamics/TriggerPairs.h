@@ -51,6 +51,7 @@ struct TriggerPairSet
 void AdoptStayPairs(PhysicsScene& scene, const Collider& collider);
 void AdoptStayPairs(PhysicsScene& scene, const Rigidbody& body);
 // The collider's (or the body's colliders') pairs are marked lost in both sets, without
-// an exit message: the kit's later report of the removed shapes finds them lost.
+// an exit message, and leave the sets at the end of the next step's messages: the kit
+// reports no loss for a shape that leaves its actor or the scene.
 void ForgetColliderPairs(PhysicsScene& scene, const Collider& collider);
 void ForgetBodyPairs(PhysicsScene& scene, const Rigidbody& body);
