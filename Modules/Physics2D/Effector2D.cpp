@@ -146,22 +146,38 @@ void Effector2D::NotifyContactBegin(b2Contact& contact)
     AddContact(reinterpret_cast<Collider2D*>(FixtureUserPointer(*contact.GetFixtureB())), contact, false);
 }
 
+bool Effector2D::RemoveContact(const b2Contact& contact)
+{
+    for (size_t i = 0; i < m_Contacts.size(); ++i)
+        if (m_Contacts[i].contact == &contact)
+        {
+            m_Contacts[i] = m_Contacts.back();
+            m_Contacts.pop_back();
+            return true;
+        }
+    return false;
+}
+
 void Effector2D::NotifyContactEnd(b2Contact& contact)
 {
     for (b2Fixture* fixture : {contact.GetFixtureA(), contact.GetFixtureB()})
     {
         const Collider2D* collider = reinterpret_cast<Collider2D*>(FixtureUserPointer(*fixture));
-        Effector2D* effector = collider != nullptr ? AttachedEffector2D(*collider) : nullptr;
-        if (effector == nullptr)
+        Effector2D* attached = collider != nullptr ? AttachedEffector2D(*collider) : nullptr;
+        if (attached == nullptr || attached->RemoveContact(contact))
             continue;
-        dynamic_array<EffectorContact2D>& contacts = effector->m_Contacts;
-        for (size_t i = 0; i < contacts.size(); ++i)
-            if (contacts[i].contact == &contact)
-            {
-                contacts[i] = contacts.back();
-                contacts.pop_back();
+        // The contact began under another effector of the GameObject: the collider is
+        // attached to the one added last. Left in that effector's list, the record would keep
+        // it acting on the other body, and a later contact made in the freed contact's memory
+        // would be taken for it.
+        const GameObject* gameObject = collider->GetGameObject();
+        for (size_t i = 0; gameObject != nullptr && i < gameObject->GetComponentCount(); ++i)
+        {
+            Nuvro::Component* component = gameObject->GetComponentAt(i);
+            if (component != nullptr && component != attached && component->Is<Effector2D>() &&
+                static_cast<Effector2D*>(component)->RemoveContact(contact))
                 break;
-            }
+        }
     }
 }
 

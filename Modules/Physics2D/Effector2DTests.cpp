@@ -144,4 +144,34 @@ TEST_F(Effector2DTest, AnEffectorDestroyedWhileTouchingLeavesItsSceneAndItsColli
     EXPECT_TRUE(DefaultScene().effectors.empty());
     EXPECT_TRUE(Step());
 }
+
+TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItAfterAnotherEffectorIsAdded)
+{
+    // A collider is attached to the effector added last; its contacts that began under the
+    // first one must still leave the first one's list when they end, or it would go on
+    // acting on a body that left or no longer exists.
+    for (const bool destroyVisitor : {false, true})
+    {
+        SCOPED_TRACE(destroyVisitor);
+        TestEffector2D* first = MakeZone();
+        BoxCollider2D* visitor = MakeVisitor(Vector3f(0.5f, 0, 0));
+        ASSERT_TRUE(Step());
+        ASSERT_EQ(first->GetContacts().size(), 1u);
+        TestEffector2D* second =
+            static_cast<TestEffector2D*>(AddComponentInternal(*first->GetGameObject(), TestEffector2D::GetTypeStatic(), nullptr, nullptr));
+        second->ResetToDefaults();
+        ASSERT_TRUE(Step());
+        if (destroyVisitor)
+            DestroyGameObject(visitor->GetGameObject());
+        else
+            visitor->GetGameObject()->QueryComponent<Rigidbody2D>()->SetPosition(Vector2f(20, 0));
+        ASSERT_TRUE(Step());
+        EXPECT_TRUE(first->GetContacts().empty());
+        EXPECT_TRUE(second->GetContacts().empty());
+        const size_t applied = first->appliedSteps.size();
+        ASSERT_TRUE(Step());
+        EXPECT_EQ(first->appliedSteps.size(), applied) << "called only while it holds contacts";
+        DestroyCreatedGameObjects();
+    }
+}
 } // namespace

@@ -107,6 +107,8 @@ public:
 
 private:
     static void AddContact(Collider2D* collider, b2Contact& contact, bool sideA);
+    // Drops the record of the contact; false when the list holds none.
+    bool RemoveContact(const b2Contact& contact);
 
     dynamic_array<EffectorContact2D> m_Contacts{kMemPhysics2D};
     ListNode<Effector2D> m_SceneNode;
