@@ -113,6 +113,18 @@ protected:
         }
         return box;
     }
+    // A static ground of 40 edge segments of 0.2 along y = 0, from x = -4 to 4.
+    EdgeCollider2D* MakeEdgeChainGround()
+    {
+        GameObject* ground = MakeGameObject("Ground");
+        ground->Activate();
+        EdgeCollider2D* edge = AddCollider<EdgeCollider2D>(ground);
+        std::vector<Vector2f> points;
+        for (int i = 0; i <= 40; ++i)
+            points.push_back(Vector2f(-4.0f + 0.2f * float(i), 0));
+        edge->SetPoints(points.data(), points.size());
+        return edge;
+    }
     static Rigidbody2D* BodyOf(Collider2D* collider) { return collider->GetGameObject()->QueryComponent<Rigidbody2D>(); }
     static PhysicsContacts2D& Contacts() { return *DefaultScene().contacts; }
 
@@ -724,13 +736,7 @@ TEST_F(PhysicsContacts2DTest, AHandlerThatDestroysATriggerVisitorStopsEveryLater
 TEST_F(PhysicsContacts2DTest, APairWithMoreThanThirtyTwoShapePairsTracksTheFirstThirtyTwoAndLogsOnce)
 {
     // A long box lying on an edge chain of 40 segments touches many of its edges.
-    GameObject* ground = MakeGameObject("Ground");
-    ground->Activate();
-    EdgeCollider2D* edge = AddCollider<EdgeCollider2D>(ground);
-    std::vector<Vector2f> points;
-    for (int i = 0; i <= 40; ++i)
-        points.push_back(Vector2f(-4.0f + 0.2f * float(i), 0));
-    edge->SetPoints(points.data(), points.size());
+    MakeEdgeChainGround();
     BoxCollider2D* plank = MakeBox("Plank", Vector3f(0, 0.49f, 0), kRigidbodyDynamic);
     plank->SetSize(Vector2f(7.8f, 1));
     LogCapture log;
@@ -1097,13 +1103,7 @@ TEST_F(PhysicsContacts2DTest, AShapeContactMovedIntoAnEndedOnesPlaceIsTheOneItsO
     // contacts end and begin, an ended one's place taken by the last, and new contacts take
     // the ended ones' memory. After every step the record holds exactly the touching ones.
     Manager().SetGravity(Vector2f(0, -9.81f));
-    GameObject* ground = MakeGameObject("Ground");
-    ground->Activate();
-    EdgeCollider2D* edge = AddCollider<EdgeCollider2D>(ground);
-    std::vector<Vector2f> points;
-    for (int i = 0; i <= 40; ++i)
-        points.push_back(Vector2f(-4.0f + 0.2f * float(i), 0));
-    edge->SetPoints(points.data(), points.size());
+    EdgeCollider2D* edge = MakeEdgeChainGround();
     BoxCollider2D* box = MakeBox("Box", Vector3f(-2, 0.49f, 0), kRigidbodyDynamic);
     auto touchingContacts = [&] {
         std::vector<const b2Contact*> found;
