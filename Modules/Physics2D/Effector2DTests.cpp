@@ -174,4 +174,62 @@ TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItAfterAnotherEffectorIs
         DestroyCreatedGameObjects();
     }
 }
+TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItWhicheverTheColliderIsAttachedToAtItsEnd)
+{
+    // The zone's effectors are numbered in the order they were added; the contact begins
+    // under the one added last before it. Between its begin and its end the zone gains,
+    // loses or disables effectors, so the collider may be attached to any other one (or the
+    // one that took the contact may be gone) when it ends.
+    struct Case
+    {
+        const char* name;
+        int atBegin;  // effectors on the zone when the contact begins
+        int addedAfter;
+        int destroyed;  // index destroyed after the additions, or -1
+        int disabled;   // index disabled after the additions, or -1
+    } cases[] = {
+        {"the middle one took it, a third added", 2, 1, -1, -1},
+        {"the middle one took it, the third added and destroyed", 2, 1, 2, -1},
+        {"the one that took it disabled, another added", 2, 1, -1, 1},
+        {"the one that took it destroyed", 1, 1, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<TestEffector2D*> effectors{MakeZone()};
+        GameObject* zone = effectors[0]->GetGameObject();
+        const auto addEffector = [&] {
+            auto* effector = static_cast<TestEffector2D*>(AddComponentInternal(*zone, TestEffector2D::GetTypeStatic(), nullptr, nullptr));
+            effector->ResetToDefaults();
+            effectors.push_back(effector);
+        };
+        while (int(effectors.size()) < c.atBegin)
+            addEffector();
+        BoxCollider2D* visitor = MakeVisitor(Vector3f(0.5f, 0, 0));
+        ASSERT_TRUE(Step());
+        ASSERT_EQ(effectors.back()->GetContacts().size(), 1u);
+        for (int i = 0; i < c.addedAfter; ++i)
+            addEffector();
+        ASSERT_TRUE(Step());
+        if (c.disabled >= 0)
+            effectors[size_t(c.disabled)]->SetEnabled(false);
+        if (c.destroyed >= 0)
+        {
+            ASSERT_TRUE(DestroyObjectImmediate(effectors[size_t(c.destroyed)]));
+            effectors.erase(effectors.begin() + c.destroyed);
+        }
+        visitor->GetGameObject()->QueryComponent<Rigidbody2D>()->SetPosition(Vector2f(20, 0));
+        ASSERT_TRUE(Step());
+        std::vector<size_t> applied;
+        for (TestEffector2D* effector : effectors)
+        {
+            EXPECT_TRUE(effector->GetContacts().empty());
+            applied.push_back(effector->appliedSteps.size());
+        }
+        ASSERT_TRUE(Step());
+        for (size_t i = 0; i < effectors.size(); ++i)
+            EXPECT_EQ(effectors[i]->appliedSteps.size(), applied[i]) << i << " called only while it holds contacts";
+        DestroyCreatedGameObjects();
+    }
+}
 } // namespace
