@@ -167,9 +167,10 @@ void Effector2D::NotifyContactEnd(b2Contact& contact)
         if (attached == nullptr || attached->RemoveContact(contact))
             continue;
         // The contact began under another effector of the GameObject: the collider is
-        // attached to the one added last. Left in that effector's list, the record would keep
-        // it acting on the other body, and a later contact made in the freed contact's memory
-        // would be taken for it.
+        // attached to the one added last, or to the first after a load or after its attached
+        // one was removed. Left in that effector's list, the record would keep it acting on
+        // the other body, and a later contact made in the freed contact's memory would be
+        // taken for it.
         const GameObject* gameObject = collider->GetGameObject();
         for (size_t i = 0; gameObject != nullptr && i < gameObject->GetComponentCount(); ++i)
         {
