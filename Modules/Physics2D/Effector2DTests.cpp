@@ -145,41 +145,14 @@ TEST_F(Effector2DTest, AnEffectorDestroyedWhileTouchingLeavesItsSceneAndItsColli
     EXPECT_TRUE(Step());
 }
 
-TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItAfterAnotherEffectorIsAdded)
-{
-    // A collider is attached to the effector added last; its contacts that began under the
-    // first one must still leave the first one's list when they end, or it would go on
-    // acting on a body that left or no longer exists.
-    for (const bool destroyVisitor : {false, true})
-    {
-        SCOPED_TRACE(destroyVisitor);
-        TestEffector2D* first = MakeZone();
-        BoxCollider2D* visitor = MakeVisitor(Vector3f(0.5f, 0, 0));
-        ASSERT_TRUE(Step());
-        ASSERT_EQ(first->GetContacts().size(), 1u);
-        TestEffector2D* second =
-            static_cast<TestEffector2D*>(AddComponentInternal(*first->GetGameObject(), TestEffector2D::GetTypeStatic(), nullptr, nullptr));
-        second->ResetToDefaults();
-        ASSERT_TRUE(Step());
-        if (destroyVisitor)
-            DestroyGameObject(visitor->GetGameObject());
-        else
-            visitor->GetGameObject()->QueryComponent<Rigidbody2D>()->SetPosition(Vector2f(20, 0));
-        ASSERT_TRUE(Step());
-        EXPECT_TRUE(first->GetContacts().empty());
-        EXPECT_TRUE(second->GetContacts().empty());
-        const size_t applied = first->appliedSteps.size();
-        ASSERT_TRUE(Step());
-        EXPECT_EQ(first->appliedSteps.size(), applied) << "called only while it holds contacts";
-        DestroyCreatedGameObjects();
-    }
-}
 TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItWhicheverTheColliderIsAttachedToAtItsEnd)
 {
     // The zone's effectors are numbered in the order they were added; the contact begins
     // under the one added last before it. Between its begin and its end the zone gains,
     // loses or disables effectors, so the collider may be attached to any other one (or the
-    // one that took the contact may be gone) when it ends.
+    // one that took the contact may be gone) when it ends. The contact ends as the visitor
+    // moves away or is destroyed; an effector left holding it would go on acting on a body
+    // that left or no longer exists.
     struct Case
     {
         const char* name;
@@ -187,11 +160,14 @@ TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItWhicheverTheColliderIs
         int addedAfter;
         int destroyed;  // index destroyed after the additions, or -1
         int disabled;   // index disabled after the additions, or -1
+        bool destroyVisitor;
     } cases[] = {
-        {"the middle one took it, a third added", 2, 1, -1, -1},
-        {"the middle one took it, the third added and destroyed", 2, 1, 2, -1},
-        {"the one that took it disabled, another added", 2, 1, -1, 1},
-        {"the one that took it destroyed", 1, 1, 0, -1},
+        {"the first took it, a second added", 1, 1, -1, -1, false},
+        {"the first took it, a second added, the visitor destroyed", 1, 1, -1, -1, true},
+        {"the middle one took it, a third added", 2, 1, -1, -1, false},
+        {"the middle one took it, the third added and destroyed", 2, 1, 2, -1, false},
+        {"the one that took it disabled, another added", 2, 1, -1, 1, false},
+        {"the one that took it destroyed", 1, 1, 0, -1, false},
     };
     for (const Case& c : cases)
     {
@@ -218,7 +194,10 @@ TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItWhicheverTheColliderIs
             ASSERT_TRUE(DestroyObjectImmediate(effectors[size_t(c.destroyed)]));
             effectors.erase(effectors.begin() + c.destroyed);
         }
-        visitor->GetGameObject()->QueryComponent<Rigidbody2D>()->SetPosition(Vector2f(20, 0));
+        if (c.destroyVisitor)
+            DestroyGameObject(visitor->GetGameObject());
+        else
+            visitor->GetGameObject()->QueryComponent<Rigidbody2D>()->SetPosition(Vector2f(20, 0));
         ASSERT_TRUE(Step());
         std::vector<size_t> applied;
         for (TestEffector2D* effector : effectors)
