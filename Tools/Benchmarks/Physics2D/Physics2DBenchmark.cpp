@@ -172,11 +172,9 @@ PhysicsScene2DData& DefaultScene()
 // Steps from the same start each time, so a round is one scene built and stepped 300 times;
 // the two sides alternate for seven rounds so that both see the same load, and the
 // reporter takes each side's median.
-void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides, int rounds = 7)
+void RegisterSteppedRounds(std::initializer_list<NamedBenchmark> sides)
 {
-    for (int round = 0; round < rounds; ++round)
-        for (const NamedBenchmark& side : sides)
-            RegisterNamedBenchmark(side)->Iterations(300);
+    RegisterAlternatingRounds(sides, 7, [](benchmark::internal::Benchmark* run) { run->Iterations(300); });
 }
 
 void BM_EngineStackedBoxes(benchmark::State& state)
