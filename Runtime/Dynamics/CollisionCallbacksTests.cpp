@@ -296,6 +296,7 @@ TEST_F(StepMessagesTest, AJointBreakIsToldUnderTheRestrictionAndTheJointDestroye
     EXPECT_EQ(GetExecutionRestrictions() & 1u, 0u);
     EXPECT_EQ(static_cast<FixedJoint*>(PPtr<FixedJoint>(jointID)), nullptr) << "the joint is destroyed once the restriction is lifted";
 }
+
 // A collider's pairs stay in the sets, lost, until the end of the next step's messages. A
 // new shape made in the meantime mostly takes the place the old one freed, so the kit
 // reports its touch under the lost pair's key: the new pair must still be entered and
@@ -343,6 +344,7 @@ TEST_F(StepMessagesTest, ACrateWhoseShapeTakesALostPairsPlaceHasItsStays)
         Step();
     }
 }
+
 // The same, with the lost pair placed under the crate's key by hand, so that it does not
 // depend on the allocator handing the freed address out again.
 TEST_F(StepMessagesTest, ATouchUnderALostPairsKeyReplacesThePair)

@@ -175,6 +175,7 @@ TEST_F(PhysicsSceneTest, AutoSimulationDecidesWhetherTheFixedUpdateSteps)
     SetPlayModeActiveThisFrame(playing);
     body->release();
 }
+
 // Small scenes built, stepped and destroyed over and over in the default scene, each new
 // build right after the last one's destruction, so that new bodies, shapes and actors take
 // the places the old ones freed. Every build must step exactly as the first did: nothing of
