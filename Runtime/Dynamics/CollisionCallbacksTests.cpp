@@ -122,6 +122,11 @@ protected:
         body->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
         return crate;
     }
+    // What a stay-listening zone receives in the two steps after a crate comes into it.
+    static std::vector<Received> CrateEntersTheZone()
+    {
+        return {{"OnTriggerEnter", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}};
+    }
     static void Step() { Simulate(DefaultScene().handle, 0.02f); }
 };
 
@@ -169,15 +174,10 @@ TEST_F(StepMessagesTest, StaysComeEveryStepFromTheEnterOnAndADisabledColliderLea
 {
     BoxCollider* zone = MakeBox("Zone", Vector3f(0, 0, 0), Vector3f(4, 4, 4), nullptr, true);
     Listen(*zone->GetGameObject(), {&g_TriggerStayMessage});
-    BoxCollider* crate = MakeBox("Crate", Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-    Rigidbody* body = Add<Rigidbody>(crate->GetGameObject());
-    body->ResetToDefaults();
-    body->SetUseGravity(false);
-    body->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    BoxCollider* crate = MakeCrate();
     Step();
     Step();
-    const std::vector<Received> expected = {{"OnTriggerEnter", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}};
-    EXPECT_EQ(s_Received, expected) << "the pair entered in a step has its stay in the same step";
+    EXPECT_EQ(s_Received, CrateEntersTheZone()) << "the pair entered in a step has its stay in the same step";
 
     s_Received.clear();
     crate->SetEnabled(false);
@@ -313,7 +313,6 @@ TEST_F(StepMessagesTest, ACrateWhoseShapeTakesALostPairsPlaceHasItsStays)
     const Case cases[] = {{"destroyed and made again", true}, {"disabled and enabled again", false}};
     BoxCollider* zone = MakeBox("Zone", Vector3f(0, 0, 0), Vector3f(4, 4, 4), nullptr, true);
     Listen(*zone->GetGameObject(), {&g_TriggerStayMessage});
-    const std::vector<Received> entered = {{"OnTriggerEnter", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -321,7 +320,7 @@ TEST_F(StepMessagesTest, ACrateWhoseShapeTakesALostPairsPlaceHasItsStays)
         s_Received.clear();
         Step();
         Step();
-        ASSERT_EQ(s_Received, entered);
+        ASSERT_EQ(s_Received, CrateEntersTheZone());
 
         if (c.destroyed)
         {
@@ -336,7 +335,7 @@ TEST_F(StepMessagesTest, ACrateWhoseShapeTakesALostPairsPlaceHasItsStays)
         s_Received.clear();
         Step();
         Step();
-        EXPECT_EQ(s_Received, entered);
+        EXPECT_EQ(s_Received, CrateEntersTheZone());
         EXPECT_EQ(DefaultScene().stayPairs.pairs.size(), 1u);
         EXPECT_EQ(DefaultScene().stayPairs.byCollider[zone].size(), 1u) << "the zone records the pair once";
         EXPECT_EQ(DefaultScene().stayPairs.byCollider[crate].size(), 1u) << "the crate records the pair, so that its going loses it";
@@ -362,7 +361,7 @@ TEST_F(StepMessagesTest, ATouchUnderALostPairsKeyReplacesThePair)
     s_Received.clear();
     Step();
     Step();
-    EXPECT_EQ(s_Received, (std::vector<Received>{{"OnTriggerEnter", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}, {"OnTriggerStay", "Zone", "Crate"}}));
+    EXPECT_EQ(s_Received, CrateEntersTheZone());
     ASSERT_EQ(scene.stayPairs.pairs.size(), 1u);
     EXPECT_EQ(scene.stayPairs.pairs[key].other, crate);
     EXPECT_EQ(scene.stayPairs.byCollider[zone], std::vector<TriggerPairKey>{key});
