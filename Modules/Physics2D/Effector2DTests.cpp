@@ -41,9 +41,14 @@ protected:
     {
         GameObject* zone = MakeGameObject(name);
         zone->Activate();
-        TestEffector2D* effector = static_cast<TestEffector2D*>(AddComponentInternal(*zone, TestEffector2D::GetTypeStatic(), nullptr, nullptr));
-        effector->ResetToDefaults();
+        TestEffector2D* effector = AddEffector(*zone);
         AddUsedBox(zone);
+        return effector;
+    }
+    TestEffector2D* AddEffector(GameObject& gameObject)
+    {
+        auto* effector = static_cast<TestEffector2D*>(AddComponentInternal(gameObject, TestEffector2D::GetTypeStatic(), nullptr, nullptr));
+        effector->ResetToDefaults();
         return effector;
     }
     BoxCollider2D* AddUsedBox(GameObject* gameObject, const Vector2f& offset = Vector2f(0, 0))
@@ -174,18 +179,13 @@ TEST_F(Effector2DTest, AContactEndsInTheEffectorThatTookItWhicheverTheColliderIs
         SCOPED_TRACE(c.name);
         std::vector<TestEffector2D*> effectors{MakeZone()};
         GameObject* zone = effectors[0]->GetGameObject();
-        const auto addEffector = [&] {
-            auto* effector = static_cast<TestEffector2D*>(AddComponentInternal(*zone, TestEffector2D::GetTypeStatic(), nullptr, nullptr));
-            effector->ResetToDefaults();
-            effectors.push_back(effector);
-        };
         while (int(effectors.size()) < c.atBegin)
-            addEffector();
+            effectors.push_back(AddEffector(*zone));
         BoxCollider2D* visitor = MakeVisitor(Vector3f(0.5f, 0, 0));
         ASSERT_TRUE(Step());
         ASSERT_EQ(effectors.back()->GetContacts().size(), 1u);
         for (int i = 0; i < c.addedAfter; ++i)
-            addEffector();
+            effectors.push_back(AddEffector(*zone));
         ASSERT_TRUE(Step());
         if (c.disabled >= 0)
             effectors[size_t(c.disabled)]->SetEnabled(false);
