@@ -50,7 +50,12 @@ std::string SaveFileTemporaryPath(const std::string& path)
 bool WriteSaveFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error)
 {
     const std::string temporary = SaveFileTemporaryPath(path);
-    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary is always a new file: a leftover of a crash is removed first (a link
+    // there is removed itself, never what it points to), and the open neither follows a
+    // link nor takes a file that appeared meanwhile.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+        return Fail(error, "Cannot remove the old temporary save file", temporary);
+    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file < 0)
         return Fail(error, "Cannot create the temporary save file", temporary);
     if (!WriteAll(file, bytes) || ::fsync(file) != 0)

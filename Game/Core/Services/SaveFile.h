@@ -2,7 +2,8 @@
 // The one way the game writes a save file: the bytes go to a temporary file beside it in
 // the save folder, are flushed to the disk, and the temporary file is renamed over the
 // old one. A crash at any instant therefore leaves the previous file or the new one, each
-// whole; a temporary left behind by a crash is replaced by the next save.
+// whole; a temporary left behind by a crash is removed by the next save, which creates its
+// temporary anew and never writes through a link at that name.
 
 #include <cstdint>
 #include <span>

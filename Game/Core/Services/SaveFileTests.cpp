@@ -81,6 +81,42 @@ TEST_F(SaveFileTest, ATemporaryLeftByACrashIsReplacedByTheNextSave)
     EXPECT_EQ(std::vector<std::string>{"main.sav"}, Files());
 }
 
+TEST_F(SaveFileTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    // A link to a file elsewhere, and a link to a name that does not exist yet: a save
+    // that followed either would write over the one or create the other.
+    struct Case
+    {
+        const char* name;
+        bool victimExists;
+    };
+    for (const Case& test : {Case{"to a file", true}, Case{"to nothing", false}})
+    {
+        SCOPED_TRACE(test.name);
+        const std::string victim = PathOf("victim");
+        const std::string path = PathOf("main.sav");
+        if (test.victimExists)
+            std::ofstream(victim) << "someone else's file";
+        ASSERT_TRUE(Save(path, "old save"));
+        fs::create_symlink(victim, SaveFileTemporaryPath(path));
+
+        ASSERT_TRUE(Save(path, "new save"));
+        EXPECT_EQ("new save", Contents(path));
+        EXPECT_FALSE(fs::is_symlink(path)) << "the save is a file of its own";
+        if (test.victimExists)
+        {
+            EXPECT_EQ("someone else's file", Contents(victim));
+            EXPECT_EQ((std::vector<std::string>{"main.sav", "victim"}), Files());
+        }
+        else
+        {
+            EXPECT_EQ(std::vector<std::string>{"main.sav"}, Files()) << "nothing was created through the link";
+        }
+        fs::remove(victim);
+        fs::remove(path);
+    }
+}
+
 TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
 {
     std::string error;
