@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the TLS layer's readers of outside data: as PEM text to the
 // certificate and key readers, and as DER to the same. Every certificate that parses is
-// walked and exported again.
+// walked and exported again, and the list is verified for an address host, which reads
+// the leaf's alternative names.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint8_t> bytes(TlsExportCertificateDer(certificate, nullptr, 0, &walk));
         TlsExportCertificateDer(certificate, bytes.data(), bytes.size(), &walk);
     }
+    TlsErrorState verify = TlsCreateErrorState();
+    TlsVerifyWithTrustAnchors(list, list, "127.0.0.1", 9, nullptr, nullptr, &verify);
     TlsFreeCertificateList(list);
 
     TlsErrorState keyState = TlsCreateErrorState();

@@ -10,6 +10,8 @@ void WriteTlsFuzzSeeds(const std::filesystem::path& root)
     const TlsTestIdentity leaf = authority.Issue("server.test");
     seeds.Add("chain.pem", leaf.certificatePem + authority.Identity().certificatePem);
     seeds.Add("leaf.der", FuzzSeedBytes(leaf.certificateDer.begin(), leaf.certificateDer.end()));
+    const TlsTestIdentity named = authority.IssueNamed("Loopback", {"server.test"}, {"127.0.0.1", "::1"});
+    seeds.Add("address-leaf.der", FuzzSeedBytes(named.certificateDer.begin(), named.certificateDer.end()));
     seeds.Add("key.pem", leaf.keyPem);
     seeds.Add("key.der", FuzzSeedBytes(leaf.keyDer.begin(), leaf.keyDer.end()));
     seeds.Add("empty-body.pem", std::string("-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n"));

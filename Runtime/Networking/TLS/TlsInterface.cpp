@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/Security/SecurityTrust.h"
+#include "Runtime/Networking/TLS/TlsHostName.h"
 #include "Runtime/Networking/TLS/TlsPem.h"
 
 struct TlsKeyObject
@@ -590,13 +591,19 @@ uint32_t TlsVerifyWithTrustAnchors(TlsCertificateList chain, TlsCertificateList 
     const bool withHost = hostName != nullptr && nameLength != SIZE_MAX;
     if (withHost)
         host.assign(hostName, nameLength);
+    // The library compares the host with DNS names only; an address is checked here.
+    std::vector<uint8_t> address;
+    const bool hostIsAddress = withHost && ParseTlsAddressLiteral(host, address);
+    mbedtls_x509_crt* leaf = &reinterpret_cast<TlsCertificateListObject*>(chain)->head;
     TrustAnchorHook hook{callback, userData, state, kTlsVerifyImpossible};
     uint32_t flags = 0;
-    const int verified = mbedtls_x509_crt_verify_with_profile(&reinterpret_cast<TlsCertificateListObject*>(chain)->head, &reinterpret_cast<TlsCertificateListObject*>(anchors)->head,
-                                                              nullptr, &mbedtls_x509_crt_profile_default, withHost ? host.c_str() : nullptr, &flags,
+    const int verified = mbedtls_x509_crt_verify_with_profile(leaf, &reinterpret_cast<TlsCertificateListObject*>(anchors)->head, nullptr, &mbedtls_x509_crt_profile_default,
+                                                              withHost && !hostIsAddress ? host.c_str() : nullptr, &flags,
                                                               callback != nullptr ? &VerifyEachCertificate : nullptr, &hook);
     if (verified != 0 && verified != MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
         RaiseWithRaw(state, kTlsInternalError, verified);
+    if (hostIsAddress && !TlsCertificateNamesAddress(*leaf, address))
+        flags |= MBEDTLS_X509_BADCERT_CN_MISMATCH;
     const uint32_t result = callback != nullptr ? hook.result : ConvertVerifyFlags(flags);
     if (result == kTlsVerifyImpossible)
         TlsRaiseError(state, kTlsUserVerifyFailed);

@@ -253,6 +253,59 @@ TEST(TlsInterface, ChainsVerifyAgainstAnchorsWithTheirReasons)
     TlsFreeCertificateList(anchors);
 }
 
+// An address is named by the certificate's address entries, compared as bytes: never by
+// a DNS entry or the common name that reads the same, and a DNS host never by an address.
+TEST(TlsInterface, AnAddressHostIsCheckedAgainstTheAddressEntries)
+{
+    TlsTestAuthority authority;
+    const TlsTestIdentity loopback = authority.IssueNamed("Loopback", {}, {"127.0.0.1"});
+    const TlsTestIdentity elsewhere = authority.IssueNamed("Elsewhere", {}, {"127.0.0.2"});
+    const TlsTestIdentity loopback6 = authority.IssueNamed("Loopback 6", {}, {"::1"});
+    const TlsTestIdentity both = authority.IssueNamed("Both", {"server.test"}, {"10.0.0.1", "127.0.0.1"});
+    // Text that an address entry's bytes would spell: 97.98.99.100 is "abcd".
+    const TlsTestIdentity spelled = authority.IssueNamed("Spelled", {}, {"97.98.99.100"});
+    const TlsTestIdentity commonNameOnly = authority.Issue("127.0.0.1");
+    const TlsTestIdentity dnsAsText = authority.IssueNamed("Text", {"127.0.0.1"}, {});
+    TlsCertificateList anchors = ListOf({&authority.Identity()});
+    const struct
+    {
+        const char* name;
+        const TlsTestIdentity* leaf;
+        const char* host;
+        uint32_t result;
+    } cases[] = {
+        {"its address", &loopback, "127.0.0.1", kTlsVerifyTrusted},
+        {"another address", &loopback, "127.0.0.2", kTlsVerifyNameMismatch},
+        {"a leaf for another address", &elsewhere, "127.0.0.1", kTlsVerifyNameMismatch},
+        {"IPv6", &loopback6, "::1", kTlsVerifyTrusted},
+        {"IPv6 written out", &loopback6, "0:0:0:0:0:0:0:1", kTlsVerifyTrusted},
+        {"IPv6 in brackets", &loopback6, "[::1]", kTlsVerifyTrusted},
+        {"IPv6 of another address", &loopback6, "::2", kTlsVerifyNameMismatch},
+        {"IPv4 mapped into IPv6", &loopback, "::ffff:127.0.0.1", kTlsVerifyNameMismatch},
+        {"the second address entry", &both, "127.0.0.1", kTlsVerifyTrusted},
+        {"the DNS entry beside addresses", &both, "server.test", kTlsVerifyTrusted},
+        {"a DNS host never matches an address entry", &spelled, "abcd", kTlsVerifyNameMismatch},
+        {"the common name is no address entry", &commonNameOnly, "127.0.0.1", kTlsVerifyNameMismatch},
+        {"a DNS entry is no address entry", &dnsAsText, "127.0.0.1", kTlsVerifyNameMismatch},
+        {"a DNS host against an address-only leaf", &loopback, "localhost", kTlsVerifyNameMismatch},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TlsCertificateList chain = ListOf({c.leaf});
+        TlsErrorState state = TlsCreateErrorState();
+        EXPECT_EQ(TlsVerifyWithTrustAnchors(chain, anchors, c.host, std::strlen(c.host), nullptr, nullptr, &state), c.result);
+        EXPECT_EQ(state.code, kTlsSuccess);
+        TlsFreeCertificateList(chain);
+    }
+    // A name cut by a zero byte is no address.
+    TlsCertificateList chain = ListOf({&loopback});
+    TlsErrorState state = TlsCreateErrorState();
+    EXPECT_EQ(TlsVerifyWithTrustAnchors(chain, anchors, "127.0.0.1\0.evil", 15, nullptr, nullptr, &state), kTlsVerifyNameMismatch);
+    TlsFreeCertificateList(chain);
+    TlsFreeCertificateList(anchors);
+}
+
 TEST(TlsInterface, TheSystemTrustRefusesChainsItCannotAnchor)
 {
     TlsTestAuthority authority;
@@ -397,6 +450,55 @@ TEST(TlsInterface, AServerThatFailsVerificationEndsTheHandshake)
         EXPECT_EQ(TlsWrite(peers.client, &byte, 1, &state), 0u);
         EXPECT_EQ(state.code, kTlsInvalidState);
     }
+}
+
+// A client that reaches its server by address: the default check, against a trust store
+// that holds the test authority, takes the address entry of the server's leaf.
+TEST(TlsInterface, AServerReachedByAddressIsCheckedByItsAddressEntry)
+{
+    TlsTestAuthority authority;
+    const std::string bundle = TestEnvironment::MakeTempFolder("address-trust") + "/bundle.pem";
+    FILE* file = std::fopen(bundle.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(authority.Identity().certificatePem.c_str(), file);
+    std::fclose(file);
+    SecSetTrustStorePath(bundle.c_str());
+    const TlsTestIdentity loopback = authority.IssueNamed("Loopback", {}, {"127.0.0.1"});
+    const TlsTestIdentity elsewhere = authority.IssueNamed("Elsewhere", {}, {"127.0.0.2"});
+    const struct
+    {
+        const TlsTestIdentity* server;
+        uint32_t result;
+        uint32_t code;
+    } cases[] = {
+        {&loopback, kTlsVerifyTrusted, kTlsSuccess},
+        {&elsewhere, kTlsVerifyNameMismatch, kTlsInternalError},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.server == &loopback ? "its address" : "another address");
+        TlsTestPipe pipe;
+        TlsCertificateList chain = ListOf({c.server});
+        TlsKey key = KeyOf(*c.server);
+        TlsErrorState state = TlsCreateErrorState();
+        const TlsCallbacks clientCallbacks = pipe.ClientCallbacks();
+        const TlsCallbacks serverCallbacks = pipe.ServerCallbacks();
+        TlsContext client = TlsCreateClientContext(kTlsDefaultProtocolRange, &clientCallbacks, "127.0.0.1", 9, &state);
+        TlsContext server = TlsCreateServerContext(kTlsDefaultProtocolRange, &serverCallbacks, chain, key, &state);
+        ASSERT_EQ(state.code, kTlsSuccess);
+        TlsErrorState clientState;
+        TlsErrorState serverState;
+        uint32_t clientResult = 0;
+        uint32_t serverResult = 0;
+        ASSERT_TRUE(RunTlsTestHandshake(client, server, clientState, serverState, clientResult, serverResult));
+        EXPECT_EQ(clientResult, c.result);
+        EXPECT_EQ(clientState.code, c.code);
+        TlsFreeContext(client);
+        TlsFreeContext(server);
+        TlsFreeKey(key);
+        TlsFreeCertificateList(chain);
+    }
+    SecSetTrustStorePath(nullptr);
 }
 
 TEST(TlsInterface, TamperedRecordsAreRefused)

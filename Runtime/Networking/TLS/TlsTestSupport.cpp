@@ -1,7 +1,10 @@
 #include "Runtime/Networking/TLS/TlsTestSupport.h"
 
+#include <arpa/inet.h>
+#include <mbedtls/asn1write.h>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/ecp.h>
+#include <mbedtls/oid.h>
 #include <mbedtls/pk.h>
 #include <mbedtls/x509_crt.h>
 
@@ -45,7 +48,8 @@ void WriteKey(mbedtls_pk_context& key, TlsTestIdentity& identity)
 }
 
 TlsTestIdentity WriteCertificate(mbedtls_pk_context& subjectKey, mbedtls_pk_context& issuerKey, const std::string& subject, const std::string& issuer,
-                                 const std::string& notBefore, const std::string& notAfter, bool authority, uint32_t serialNumber)
+                                 const std::string& notBefore, const std::string& notAfter, bool authority, uint32_t serialNumber,
+                                 const std::vector<uint8_t>& alternativeNames = {})
 {
     mbedtls_x509write_cert writer;
     mbedtls_x509write_crt_init(&writer);
@@ -61,6 +65,9 @@ TlsTestIdentity WriteCertificate(mbedtls_pk_context& subjectKey, mbedtls_pk_cont
     mbedtls_x509write_crt_set_issuer_key(&writer, &issuerKey);
     mbedtls_x509write_crt_set_md_alg(&writer, MBEDTLS_MD_SHA256);
     mbedtls_x509write_crt_set_basic_constraints(&writer, authority ? 1 : 0, -1);
+    if (!alternativeNames.empty())
+        mbedtls_x509write_crt_set_extension(&writer, MBEDTLS_OID_SUBJECT_ALT_NAME, MBEDTLS_OID_SIZE(MBEDTLS_OID_SUBJECT_ALT_NAME), 0, alternativeNames.data(),
+                                            alternativeNames.size());
 
     // Signing draws from a generator of its own, seeded as well.
     mbedtls_ctr_drbg_context drbg;
@@ -78,6 +85,39 @@ TlsTestIdentity WriteCertificate(mbedtls_pk_context& subjectKey, mbedtls_pk_cont
     mbedtls_x509write_crt_free(&writer);
     WriteKey(subjectKey, identity);
     return identity;
+}
+// The value of a subject alternative name extension: SEQUENCE OF GeneralName, the DNS
+// names as [2] IA5String, the addresses as [7] OCTET STRING of their bytes. The writer
+// fills its buffer from the end.
+std::vector<uint8_t> EncodeAlternativeNames(const std::vector<std::string>& dnsNames, const std::vector<std::string>& addresses)
+{
+    std::vector<unsigned char> buffer(4096);
+    unsigned char* start = buffer.data();
+    unsigned char* at = buffer.data() + buffer.size();
+    size_t length = 0;
+    auto add = [&](unsigned char tag, const unsigned char* bytes, size_t size) {
+        size_t written = static_cast<size_t>(mbedtls_asn1_write_raw_buffer(&at, start, bytes, size));
+        written += static_cast<size_t>(mbedtls_asn1_write_len(&at, start, size));
+        written += static_cast<size_t>(mbedtls_asn1_write_tag(&at, start, tag));
+        length += written;
+    };
+    for (size_t i = addresses.size(); i-- > 0;)
+    {
+        uint8_t bytes[16];
+        size_t size = 4;
+        if (inet_pton(AF_INET, addresses[i].c_str(), bytes) != 1)
+        {
+            if (inet_pton(AF_INET6, addresses[i].c_str(), bytes) != 1)
+                continue;
+            size = 16;
+        }
+        add(MBEDTLS_ASN1_CONTEXT_SPECIFIC | 7, bytes, size);
+    }
+    for (size_t i = dnsNames.size(); i-- > 0;)
+        add(MBEDTLS_ASN1_CONTEXT_SPECIFIC | 2, reinterpret_cast<const unsigned char*>(dnsNames[i].data()), dnsNames[i].size());
+    length += static_cast<size_t>(mbedtls_asn1_write_len(&at, start, length));
+    length += static_cast<size_t>(mbedtls_asn1_write_tag(&at, start, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE));
+    return std::vector<uint8_t>(at, at + length);
 }
 } // namespace
 
@@ -102,6 +142,14 @@ TlsTestIdentity TlsTestAuthority::Issue(const std::string& commonName, const std
 {
     SeededKey leafKey(seed);
     return WriteCertificate(leafKey.key, m_State->key.key, "CN=" + commonName + ",O=Nuvro Tests", m_Name, notBefore, notAfter, authority, m_State->nextSerial++);
+}
+
+TlsTestIdentity TlsTestAuthority::IssueNamed(const std::string& commonName, const std::vector<std::string>& dnsNames, const std::vector<std::string>& addresses,
+                                             uint32_t seed)
+{
+    SeededKey leafKey(seed);
+    return WriteCertificate(leafKey.key, m_State->key.key, "CN=" + commonName + ",O=Nuvro Tests", m_Name, "20200101000000", "20991231235959", false,
+                            m_State->nextSerial++, EncodeAlternativeNames(dnsNames, addresses));
 }
 
 size_t TlsTestPipe::Take(std::deque<uint8_t>& queue, uint8_t* buffer, size_t size, TlsErrorState* state)

@@ -1,8 +1,9 @@
 #pragma once
 // Certificates made for tests: a certificate authority that issues leaves for a host
-// name and a validity period, with keys drawn from a seeded generator so every run makes
-// the same ones; and an in-memory pipe pair that plays a TLS peer's transport, reporting
-// that it would block whenever it holds nothing to read.
+// name and a validity period, or for alternative names (DNS names and addresses), with
+// keys drawn from a seeded generator so every run makes the same ones; and an in-memory
+// pipe pair that plays a TLS peer's transport, reporting that it would block whenever it
+// holds nothing to read.
 
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,10 @@ public:
     // Validity times are "YYYYMMDDhhmmss".
     TlsTestIdentity Issue(const std::string& commonName, const std::string& notBefore = "20200101000000", const std::string& notAfter = "20991231235959",
                           bool authority = false, uint32_t seed = 2);
+    // A leaf whose subject alternative names are these DNS names and addresses (IPv4 or
+    // IPv6 text, written as the address's bytes; other text is left out), valid until 2099.
+    TlsTestIdentity IssueNamed(const std::string& commonName, const std::vector<std::string>& dnsNames, const std::vector<std::string>& addresses,
+                               uint32_t seed = 2);
 
 private:
     struct State;
