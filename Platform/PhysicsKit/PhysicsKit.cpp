@@ -9,6 +9,7 @@
 #include "Platform/PhysicsKit/CookedMeshes.h"
 #include "Platform/PhysicsKit/PairTable.h"
 #include "Platform/PhysicsKit/PhysicsKitBullet.h"
+#include "Platform/PhysicsKit/PrimitiveOverlaps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -2691,8 +2692,49 @@ struct TouchingContact final : btCollisionWorld::ContactResultCallback
     bool m_Touching = false;
 };
 
-bool ShapesTouch(btCollisionWorld& world, btCollisionObject& query, const ShapeImpl& shape, const btTransform& transform)
+// A sphere, capsule or box at the world transform, as the exact tests take it; false for
+// the other kinds.
+bool PlacePrimitive(const Geometry& geometry, const btTransform& transform, PlacedPrimitive& placed)
 {
+    switch (geometry.kind)
+    {
+    case Geometry::kSphere:
+        placed.kind = PlacedPrimitive::kRounded;
+        placed.radius = geometry.radius;
+        placed.halfLength = 0;
+        break;
+    case Geometry::kCapsule:
+        placed.kind = PlacedPrimitive::kRounded;
+        placed.radius = geometry.radius;
+        placed.halfLength = geometry.halfHeight;
+        break;
+    case Geometry::kBox:
+        placed.kind = PlacedPrimitive::kBox;
+        placed.halfExtents[0] = geometry.halfExtents.x;
+        placed.halfExtents[1] = geometry.halfExtents.y;
+        placed.halfExtents[2] = geometry.halfExtents.z;
+        break;
+    default: return false;
+    }
+    const btMatrix3x3& basis = transform.getBasis();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const btVector3 column = basis.getColumn(axis);
+        for (int i = 0; i < 3; ++i)
+            placed.axes[axis][i] = column[i];
+        placed.centre[axis] = transform.getOrigin()[axis];
+    }
+    return true;
+}
+
+// Whether the query touches the shape at the transform. Spheres, capsules and boxes meet
+// exactly, whatever margin the simulation keeps on them.
+bool ShapesTouch(btCollisionWorld& world, btCollisionObject& query, const Geometry& queryGeometry, const ShapeImpl& shape, const btTransform& transform)
+{
+    PlacedPrimitive placedQuery, placedShape;
+    if (PlacePrimitive(queryGeometry, query.getWorldTransform(), placedQuery) &&
+        PlacePrimitive(shape.getGeometry(), transform, placedShape))
+        return PrimitivesOverlap(placedQuery, placedShape);
     // Two convex shapes: the distance between them, by GJK.
     const btCollisionShape* queryShape = query.getCollisionShape();
     if (queryShape->isConvex() && shape.GetCollisionShape()->isConvex())
@@ -2906,8 +2948,8 @@ namespace
 // against every query shape the broad phase finds in the box [low, high] (the box the whole
 // sweep covers). A shape overlapping where the sweep starts has no point of first contact:
 // it is a hit at distance 0 against the direction.
-void SweepConvexThroughWorld(btCollisionWorld& world, btConvexShape& convex, const btTransform& start, const btVector3& unit, float length,
-                             const btVector3& low, const btVector3& high, QueryShapeFilter filter, void* filterData,
+void SweepConvexThroughWorld(btCollisionWorld& world, btConvexShape& convex, const Geometry& geometry, const btTransform& start, const btVector3& unit,
+                             float length, const btVector3& low, const btVector3& high, QueryShapeFilter filter, void* filterData,
                              std::vector<SceneQueryHit>& hits)
 {
     btTransform end = start;
@@ -2919,7 +2961,7 @@ void SweepConvexThroughWorld(btCollisionWorld& world, btConvexShape& convex, con
         VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
             SceneQueryHit hit;
             hit.shape = &shape;
-            if (ShapesTouch(world, query, shape, transform))
+            if (ShapesTouch(world, query, geometry, shape, transform))
             {
                 hit.normal = FromBullet(-unit);
                 hits.push_back(hit);
@@ -2961,8 +3003,8 @@ void SweepSphereScene(Scene& scene, const Vec3& origin, float radius, const Vec3
     btVector3 low = from, high = from;
     low.setMin(to);
     high.setMax(to);
-    SweepConvexThroughWorld(world, sphere, btTransform(btQuaternion::getIdentity(), from), unit, length, low - grow, high + grow, filter, filterData,
-                            hits);
+    SweepConvexThroughWorld(world, sphere, Geometry::Sphere(radius), btTransform(btQuaternion::getIdentity(), from), unit, length, low - grow,
+                            high + grow, filter, filterData, hits);
 }
 
 bool SweepSphereShape(const Shape& shape, const Pose& pose, const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
@@ -3044,7 +3086,7 @@ void SweepScene(Scene& scene, const Geometry& geometry, const Pose& pose, const 
     convex->getAabb(end, endLow, endHigh);
     low.setMin(endLow);
     high.setMax(endHigh);
-    SweepConvexThroughWorld(world, *convex, start, unit, length, low, high, filter, filterData, hits);
+    SweepConvexThroughWorld(world, *convex, geometry, start, unit, length, low, high, filter, filterData, hits);
 }
 
 void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, QueryShapeFilter filter, void* filterData, std::vector<Shape*>& shapes)
@@ -3060,7 +3102,7 @@ void OverlapScene(Scene& scene, const Geometry& geometry, const Pose& pose, Quer
     query.setWorldTransform(ToBullet(pose));
     auto visitObject = [&](const btCollisionObject* object) {
         VisitQueryShapes(object, filter, filterData, [&](ShapeImpl& shape, const btTransform& transform) {
-            if (ShapesTouch(world, query, shape, transform))
+            if (ShapesTouch(world, query, geometry, shape, transform))
                 shapes.push_back(&shape);
         });
     };

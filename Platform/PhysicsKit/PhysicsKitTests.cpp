@@ -1420,6 +1420,121 @@ TEST_F(SceneQueryTest, SphereSweepsAndOverlaps)
     }
 }
 
+// Spheres, capsules and boxes meet the primitives exactly at faces, edges and corners,
+// where the simulation's margin would round a box off: each query shape is placed at a
+// distance from a surface point along the outward direction there, a tenth of a millimetre
+// short of touching or beyond it.
+TEST_F(SceneQueryTest, OverlapsMeetPrimitivesExactlyAtFacesEdgesAndCorners)
+{
+    const auto rotate = [](const Quat& q, const Vec3& v) {
+        const Vec3 t{2 * (q.y * v.z - q.z * v.y), 2 * (q.z * v.x - q.x * v.z), 2 * (q.x * v.y - q.y * v.x)};
+        return Vec3{v.x + q.w * t.x + (q.y * t.z - q.z * t.y), v.y + q.w * t.y + (q.z * t.x - q.x * t.z), v.z + q.w * t.z + (q.x * t.y - q.y * t.x)};
+    };
+    const auto unit = [](float x, float y, float z) {
+        const float length = std::sqrt(x * x + y * y + z * z);
+        return Vec3{x / length, y / length, z / length};
+    };
+    // The rotation that takes the X axis (a capsule's) onto the unit vector.
+    const auto turnXTo = [](const Vec3& to) {
+        if (to.x < -0.999f)
+            return Quat{0, 0, 1, 0};
+        const float w = 1 + to.x, length = std::sqrt(w * w + to.y * to.y + to.z * to.z);
+        return Quat{0, -to.z / length, to.y / length, w / length};
+    };
+    const auto place = [&](const Pose& pose, const Vec3& local) {
+        const Vec3 turned = rotate(pose.q, local);
+        return Vec3{pose.p.x + turned.x, pose.p.y + turned.y, pose.p.z + turned.z};
+    };
+    // A box turned about a slanted axis, a sphere and a capsule standing upright, far apart.
+    const Vec3 slant = unit(1, 2, 3);
+    const float halfAngle = 0.4f;
+    const Pose turnedPose{Quat{slant.x * std::sin(halfAngle), slant.y * std::sin(halfAngle), slant.z * std::sin(halfAngle), std::cos(halfAngle)},
+                          Vec3{20, 0, 0}};
+    const Pose spherePose = At(0, 0, 20);
+    const Pose capsulePose{Quat{0, 0, std::sin(0.7853982f), std::cos(0.7853982f)}, Vec3{0, 0, -20}};
+    Shape* turned = AddBox(*Keep(m_Physics->createRigidStatic(turnedPose)), Vec3{0.5f, 0.25f, 1.0f});
+    Shape* sphere = m_Physics->createShape(Geometry::Sphere(0.5f), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
+    Shape* capsule = m_Physics->createShape(Geometry::Capsule(0.25f, 0.5f), &m_Material, 1, true, kShapeSimulation | kShapeSceneQuery);
+    m_Actors.back()->attachShape(*turned);
+    RigidStatic* sphereActor = Keep(m_Physics->createRigidStatic(spherePose));
+    sphereActor->attachShape(*sphere);
+    RigidStatic* capsuleActor = Keep(m_Physics->createRigidStatic(capsulePose));
+    capsuleActor->attachShape(*capsule);
+    for (Actor* actor : {static_cast<Actor*>(m_Actors[m_Actors.size() - 3]), static_cast<Actor*>(sphereActor), static_cast<Actor*>(capsuleActor)})
+        m_Scene->addActor(*actor);
+
+    struct Target
+    {
+        const char* what;
+        Shape* shape;
+        Pose pose;
+        Vec3 surface; // in the shape's own frame
+        Vec3 outward; // in the shape's own frame, unit
+    };
+    const Target targets[] = {
+        {"the box's face", m_Ground, At(0, 0, 0), {0.5f, 0.1f, -0.2f}, {1, 0, 0}},
+        {"the box's edge", m_Ground, At(0, 0, 0), {0.5f, 0.5f, 0.1f}, unit(1, 1, 0)},
+        {"the box's corner", m_Ground, At(0, 0, 0), {0.5f, 0.5f, 0.5f}, unit(1, 1, 1)},
+        {"the box's corner, beside the edges", m_Ground, At(0, 0, 0), {-0.5f, 0.5f, -0.5f}, unit(-1, 3, -2)},
+        {"the turned box's face", turned, turnedPose, {0.2f, 0.25f, 0.5f}, {0, 1, 0}},
+        {"the turned box's edge", turned, turnedPose, {0.5f, -0.25f, 0.3f}, unit(2, -1, 0)},
+        {"the turned box's corner", turned, turnedPose, {-0.5f, 0.25f, 1.0f}, unit(-1, 1, 1)},
+        {"the sphere", sphere, spherePose, {0.5f / std::sqrt(3.0f), 0.5f / std::sqrt(3.0f), 0.5f / std::sqrt(3.0f)}, unit(1, 1, 1)},
+        {"the capsule's side", capsule, capsulePose, {0.3f, 0.25f, 0}, {0, 1, 0}},
+        {"the capsule's end", capsule, capsulePose, {0.75f, 0, 0}, {1, 0, 0}},
+        {"the capsule's end, aslant", capsule, capsulePose, {0.5f + 0.25f / std::sqrt(2.0f), 0, -0.25f / std::sqrt(2.0f)}, unit(1, 0, -1)},
+    };
+    const float kGap = 1e-4f;
+    for (const Target& target : targets)
+        for (float gap : {-kGap, kGap})
+        {
+            const bool touching = gap < 0;
+            const Vec3 outward = rotate(target.pose.q, target.outward);
+            const Vec3 surface = place(target.pose, target.surface);
+            const auto along = [&](float distance) {
+                return Vec3{surface.x + outward.x * distance, surface.y + outward.y * distance, surface.z + outward.z * distance};
+            };
+            // A sphere whose centre lies its radius (and the gap) off the surface.
+            std::vector<Shape*> shapes;
+            OverlapScene(*m_Scene, Geometry::Sphere(0.2f), Pose{Quat{}, along(0.2f + gap)}, nullptr, nullptr, shapes);
+            EXPECT_EQ(shapes, touching ? std::vector<Shape*>{target.shape} : std::vector<Shape*>{}) << "a sphere at " << target.what << ", gap " << gap;
+            // A capsule lying across the outward direction, its side as near.
+            const Vec3 across = std::fabs(outward.x) < 0.9f ? unit(0, -outward.z, outward.y) : unit(-outward.y, outward.x, 0);
+            shapes.clear();
+            OverlapScene(*m_Scene, Geometry::Capsule(0.1f, 0.05f), Pose{turnXTo(across), along(0.1f + gap)}, nullptr, nullptr, shapes);
+            EXPECT_EQ(shapes, touching ? std::vector<Shape*>{target.shape} : std::vector<Shape*>{}) << "a capsule at " << target.what << ", gap " << gap;
+        }
+
+    // Boxes against the box at the origin: corner to corner, a turned box's edge to a face
+    // and a turned box's face to an edge.
+    const float rootHalf = std::sqrt(0.5f);
+    const Quat eighthAboutX{std::sin(0.3926991f), 0, 0, std::cos(0.3926991f)};
+    const struct
+    {
+        const char* what;
+        Pose pose;
+        size_t count;
+    } boxes[] = {
+        {"corner to corner, apart", At(0.6f + kGap, 0.6f + kGap, 0.6f + kGap), 0},
+        {"corner to corner, overlapping", At(0.6f - kGap, 0.6f - kGap, 0.6f - kGap), 1},
+        {"an edge of the turned box to the face, apart", Pose{Quat{0, 0, std::sin(0.3926991f), std::cos(0.3926991f)}, Vec3{0.5f + 0.1f * std::sqrt(2.0f) + kGap, 0, 0}}, 0},
+        {"an edge of the turned box to the face, overlapping", Pose{Quat{0, 0, std::sin(0.3926991f), std::cos(0.3926991f)}, Vec3{0.5f + 0.1f * std::sqrt(2.0f) - kGap, 0, 0}}, 1},
+        {"a face of the turned box to the edge, apart", Pose{eighthAboutX, Vec3{0, 0.5f + (0.1f + kGap) * rootHalf, 0.5f + (0.1f + kGap) * rootHalf}}, 0},
+        {"a face of the turned box to the edge, overlapping", Pose{eighthAboutX, Vec3{0, 0.5f + (0.1f - kGap) * rootHalf, 0.5f + (0.1f - kGap) * rootHalf}}, 1},
+    };
+    for (const auto& c : boxes)
+    {
+        std::vector<Shape*> shapes;
+        OverlapScene(*m_Scene, Geometry::Box(Vec3{0.1f, 0.1f, 0.1f}), c.pose, nullptr, nullptr, shapes);
+        EXPECT_EQ(shapes.size(), c.count) << c.what;
+    }
+
+    // The sphere of 0.2 at (0.6, 0.6, 0.6), 0.1732 from the corner, finds the box.
+    std::vector<Shape*> shapes;
+    OverlapScene(*m_Scene, Geometry::Sphere(0.2f), At(0.6f, 0.6f, 0.6f), nullptr, nullptr, shapes);
+    EXPECT_EQ(shapes, std::vector<Shape*>{m_Ground});
+}
+
 TEST_F(SceneQueryTest, MeshHitsNameTheMeshsOwnTriangle)
 {
     CookingParams params = m_Cooking->getParams();

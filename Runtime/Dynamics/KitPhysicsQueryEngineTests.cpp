@@ -123,6 +123,35 @@ TEST_F(KitPhysicsQueryTest, NonAllocatingRaysStopAtTheCapacityAndChildCollidersA
     EXPECT_EQ(RaycastAll(kKitDown, kKitUnlimited, -1, 0).back().colliderInstanceID, child->GetInstanceID());
 }
 
+// The unit box's corner is 0.1732 from (0.6, 0.6, 0.6) and 0.2078 from (0.62, 0.62, 0.62);
+// a box of 0.2 whose lowest corner is 0.11 below those points overlaps the corner by 0.01
+// or misses it by as much.
+TEST_F(KitPhysicsQueryTest, OverlapsReachTheBoxCornerAsItIs)
+{
+    BoxCollider* box = MakeBox("Box", Vector3f(0, 0, 0));
+    const struct
+    {
+        float at;
+        size_t count;
+    } cases[] = {{0.6f, 1}, {0.62f, 0}};
+    for (const auto& c : cases)
+    {
+        dynamic_array<Collider*> colliders(kMemTempAlloc);
+        Query().OverlapSphere(Scene(), Vector3f(c.at, c.at, c.at), 0.2f, -1, 0, colliders);
+        ASSERT_EQ(colliders.size(), c.count) << c.at;
+        Collider* found[2] = {};
+        EXPECT_EQ(Query().OverlapBoxNonAlloc(Scene(), Vector3f(c.at - 0.11f + 0.1f, c.at - 0.11f + 0.1f, c.at - 0.11f + 0.1f), Vector3f(0.1f, 0.1f, 0.1f), found, 2,
+                                             Quaternionf::identity(), -1, 0),
+                  int32_t(c.count))
+            << c.at;
+        if (c.count == 1)
+        {
+            EXPECT_EQ(colliders[0], box);
+            EXPECT_EQ(found[0], box);
+        }
+    }
+}
+
 TEST_F(KitPhysicsQueryTest, AnOverlapRadiusPastTheLargestIsTakenAsIt)
 {
     MakeBox("Near", Vector3f(0, 0, 0));
