@@ -236,16 +236,19 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     m_ScreenSize = CGSizeD{double(m_RenderingView->boundsWidth()) * scale, double(m_RenderingView->boundsHeight()) * scale};
     const uint32_t systemW = Truncated(m_ScreenSize.width), systemH = Truncated(m_ScreenSize.height);
 
+    const bool samplesChanged = IsMultisamplingSupported() && surface->msaaSamples != params.msaaSampleCount;
+    const bool depthDisableChanged = surface->disableDepthAndStencil != params.disableDepthAndStencil;
+    // A limit lowered for the buffers of other settings is the device's own again.
+    if (gles != nullptr && (samplesChanged || depthDisableChanged))
+        gles->maxSize = MaxSurfaceSizeGLES(*gles);
     // The device builds no buffer larger than its maximum, whatever was asked for.
     const int32_t renderW = ClampRenderingSize(*surface, params.renderW), renderH = ClampRenderingSize(*surface, params.renderH);
 
     const bool sizeChanged = systemW != surface->systemW || systemH != surface->systemH;
-    const bool samplesChanged = IsMultisamplingSupported() && surface->msaaSamples != params.msaaSampleCount;
     const bool targetChanged = (renderW > 0 && uint32_t(renderW) != surface->targetW) || (renderH > 0 && uint32_t(renderH) != surface->targetH) ||
                                (renderW <= 0 && surface->targetW != surface->systemW) || (renderH <= 0 && surface->targetH != surface->systemH);
     const bool cacheChanged = surface->useCVTextureCache != params.useCVTextureCache;
     const bool memorylessChanged = surface->memorylessDepth != params.metalMemorylessDepth;
-    const bool depthDisableChanged = surface->disableDepthAndStencil != params.disableDepthAndStencil;
 
     surface->disableDepthAndStencil = params.disableDepthAndStencil;
     surface->systemW = systemW;
@@ -276,6 +279,18 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     {
         metal ? BuildDepthSurfaceMTL(mtl) : BuildDepthSurfaceGLES(gles);
         rebuilt = true;
+    }
+    // A size within the device's side limits can still need more memory than it gives one
+    // buffer (a multisampled one above all): the limit is halved until the surface is built
+    // whole, and kept while the buffers' settings are, so that the next request is clamped to
+    // the size that was built.
+    while (!metal && rebuilt && !IsSurfaceCompleteGLES(*gles) && std::max(gles->targetW, gles->targetH) > 1)
+    {
+        gles->maxSize = std::max(gles->targetW, gles->targetH) / 2;
+        gles->targetW = std::min(gles->targetW, gles->maxSize);
+        gles->targetH = std::min(gles->targetH, gles->maxSize);
+        BuildTargetSurfaceGLES(gles);
+        BuildDepthSurfaceGLES(gles);
     }
     if (rebuilt)
         metal ? BuildEngineBuffersMTL(mtl) : BuildEngineBuffersGLES(gles);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "Classes/Nuvro/RenderPluginDelegate.h"
 #include "Platform/TestSupport/TestEnvironment.h"
 
 #include "PlatformDependent/iPhonePlayer/DisplayGlue/DisplayBufferGlue.h"
@@ -20,15 +19,6 @@ void NoteDetachedColor(RenderSurfaceBase* color, RenderSurfaceBase*)
 {
     s_DetachedColor = color;
 }
-
-// Counts the main surface's rebuilds.
-class RebuildCountingDelegate : public RenderPluginDelegate
-{
-public:
-    bool respondsToRenderSelector(RenderPluginSelector selector) const override { return selector == kSelectorOnAfterMainDisplaySurfaceRecreate; }
-    void onAfterMainDisplaySurfaceRecreate() override { ++rebuilds; }
-    int rebuilds = 0;
-};
 
 void* HandleAt(int32_t index)
 {
@@ -129,14 +119,16 @@ TEST_F(DisplayTest, ARequestedResolutionIsClampedToTheLargestSurfaceTheDeviceBui
     DisplayConnection& main = *manager->mainDisplay();
     NuvroDisplaySurfaceGLES& surface = MainSurface();
     // The limit is the context's own.
-    GLint texture = 0, renderbuffer = 0;
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {};
     {
         ScopedCurrentContextGLES scope(surface);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
         glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     }
-    ASSERT_GT(std::min(texture, renderbuffer), 0);
-    EXPECT_EQ(surface.maxSize, uint32_t(std::min(texture, renderbuffer)));
+    const GLint limit = std::min({texture, renderbuffer, viewport[0], viewport[1]});
+    ASSERT_GT(limit, 0);
+    EXPECT_EQ(surface.maxSize, uint32_t(limit));
 
     // A lower limit keeps the buffers of the extremes small; the screen is 750 x 1334.
     surface.maxSize = 1024;

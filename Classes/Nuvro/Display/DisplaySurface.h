@@ -32,7 +32,8 @@ struct NuvroDisplaySurfaceBase
     uint32_t targetW = 0, targetH = 0;
     uint32_t systemW = 0, systemH = 0;
     // The largest width or height the device builds the surface's buffers with, taken
-    // when the surface is made: a requested rendering size is clamped to it.
+    // when the surface is made and lowered while a surface that large cannot be built with
+    // the current buffer settings: a requested rendering size is clamped to it.
     uint32_t maxSize = 0;
     // 0 or 1: no multisampling.
     int32_t msaaSamples = 0;

@@ -2,7 +2,7 @@
 // A main screen of 375 × 667 points at scale 2 with a 20-point top inset, an OpenGL ES 3
 // shared context on the real EGL driver, the display manager with the main view, and a
 // recording device that holds the engine surfaces. Skips when the machine offers no EGL
-// device.
+// device. A render delegate counts the main surface's rebuilds.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "Classes/Nuvro/Display/DisplayManager.h"
 #include "Classes/Nuvro/Display/GlesHelper.h"
 #include "Classes/Nuvro/Display/NuvroView.h"
+#include "Classes/Nuvro/RenderPluginDelegate.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/EGL/EGLContext.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -25,6 +26,15 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+
+// Counts the main surface's rebuilds.
+class RebuildCountingDelegate : public RenderPluginDelegate
+{
+public:
+    bool respondsToRenderSelector(RenderPluginSelector selector) const override { return selector == kSelectorOnAfterMainDisplaySurfaceRecreate; }
+    void onAfterMainDisplaySurfaceRecreate() override { ++rebuilds; }
+    int rebuilds = 0;
+};
 
 class DisplayTest : public ::testing::Test
 {

@@ -5,8 +5,10 @@
 
 #include "Classes/Nuvro/Display/DisplayTestFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,91 @@ TEST_F(GLESDeviceDisplayTest, ASmallerTargetReachesTheLayerThroughTheBlit)
     EXPECT_EQ(GLuint(drawn), surface.msaaFramebuffer);
     manager->present();
     ExpectPresented(0, 0, 255);
+}
+
+// Requests past anything the device builds get the largest surface it builds whole, and a
+// frame drawn into it reaches the layer without a GL error. Multisampled at the largest side
+// the surface needs more memory than this device gives one buffer: it is built smaller. The
+// rows run on one surface without depth, in an order that builds the largest one once: each
+// buffer of the largest side is a GiB.
+TEST_F(GLESDeviceDisplayTest, AnOddRequestedResolutionGetsASurfaceTheDeviceBuildsAndDrawsInto)
+{
+    NuvroDisplaySurfaceGLES& surface = MainSurface();
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const uint32_t limit = uint32_t(std::min({texture, renderbuffer, viewport[0], viewport[1]}));
+    ASSERT_GE(limit, 1334u);
+    EXPECT_EQ(surface.maxSize, limit);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        CGSizeD request;
+        int32_t samples;
+        // 0 x 0: square, at most the limit and at least the screen's height.
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {{inf, inf}, 1, limit, limit},
+        {{1e9, 1e9}, 1, limit, limit},
+        {{4e9, 200.0}, 1, limit, 200},
+        {{nan, 200.0}, 1, 750, 200},
+        {{0.0, -1.0}, 1, 750, 1334},
+        {{inf, inf}, 4, 0, 0},
+    };
+    uint8_t red = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.request.width << " x " << c.request.height << ", " << c.samples << " samples");
+        if (surface.msaaSamples != c.samples || surface.disableDepthAndStencil == 0)
+        {
+            RenderingSurfaceParams params;
+            params.msaaSampleCount = c.samples;
+            params.renderW = -1;
+            params.renderH = -1;
+            params.disableDepthAndStencil = 1;
+            manager->mainDisplay()->recreateSurface(params);
+        }
+        manager->mainDisplay()->requestRenderingResolution(c.request);
+        manager->present();
+        NuvroSetBackBufferSurfaces(surface.renderColorBuffer, surface.renderDepthBuffer);
+        if (c.width != 0)
+        {
+            EXPECT_EQ(surface.targetW, c.width);
+            EXPECT_EQ(surface.targetH, c.height);
+        }
+        else
+        {
+            EXPECT_EQ(surface.targetW, surface.targetH);
+            EXPECT_LE(surface.targetW, limit);
+            EXPECT_GE(surface.targetW, 1334u);
+            EXPECT_NE(surface.msaaFramebuffer, 0u);
+        }
+        EXPECT_TRUE(IsSurfaceCompleteGLES(surface));
+        EXPECT_EQ(gles->GetBackBufferColorSurface().object->width, int(surface.targetW));
+        red = uint8_t(255 - red);
+        ClearWithDevice(red / 255.0f, 1.0f, 0.0f);
+        manager->present();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        ExpectPresented(red, 255, 0);
+    }
+
+    // The limit stays lowered for these buffers, so that the view's next largest request is
+    // the size built and asks for no rebuild; other buffers get the device's whole limit.
+    const uint32_t built = surface.targetW;
+    EXPECT_EQ(surface.maxSize, built);
+    EXPECT_EQ(ClampRenderingSize(surface, INT32_MAX), int32_t(built));
+    RenderingSurfaceParams params;
+    params.msaaSampleCount = 1;
+    params.renderW = INT32_MAX;
+    params.renderH = INT32_MAX;
+    params.disableDepthAndStencil = 1;
+    manager->mainDisplay()->recreateSurface(params);
+    EXPECT_EQ(surface.targetW, limit);
+    EXPECT_TRUE(IsSurfaceCompleteGLES(surface));
 }
 
 namespace

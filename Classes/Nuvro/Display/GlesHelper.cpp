@@ -1,5 +1,7 @@
 #include "Classes/Nuvro/Display/GlesHelper.h"
 
+#include <algorithm>
+
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
@@ -211,10 +213,33 @@ void ReleaseSystemSurfaceGLES(NuvroDisplaySurfaceGLES* surface)
 uint32_t MaxSurfaceSizeGLES(const NuvroDisplaySurfaceGLES& surface)
 {
     ScopedCurrentContextGLES scope(surface);
-    GLint texture = 0, renderbuffer = 0;
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    return uint32_t(std::max(0, std::min(texture, renderbuffer)));
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return uint32_t(std::max(0, std::min({texture, renderbuffer, viewport[0], viewport[1]})));
+}
+
+bool IsSurfaceCompleteGLES(const NuvroDisplaySurfaceGLES& surface)
+{
+    ScopedCurrentContextGLES scope(surface);
+    const uint32_t rendered = surface.msaaFramebuffer != 0 ? surface.msaaFramebuffer : surface.targetFramebuffer != 0 ? surface.targetFramebuffer : surface.systemFramebuffer;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    bool complete = true;
+    for (uint32_t framebuffer : {rendered, surface.targetFramebuffer})
+    {
+        if (framebuffer == 0)
+            continue;
+        NuvroBindFramebufferGLES(0, framebuffer);
+        complete = complete && glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    NuvroBindFramebufferGLES(0, uint32_t(previous));
+    // Each call returns one recorded error; a context records a few at most.
+    for (int i = 0; !complete && i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    return complete;
 }
 
 void BuildTargetSurfaceGLES(NuvroDisplaySurfaceGLES* surface)

@@ -50,8 +50,14 @@ void PresentGLES(NuvroDisplaySurfaceGLES* surface);
 void StartFrameRenderingGLES(NuvroDisplaySurfaceGLES* surface);
 void EndFrameRenderingGLES(NuvroDisplaySurfaceGLES* surface);
 
-// The largest texture and renderbuffer side of the surface's context.
+// The largest side the surface's context builds and draws: the least of its texture,
+// renderbuffer and viewport limits.
 uint32_t MaxSurfaceSizeGLES(const NuvroDisplaySurfaceGLES& surface);
+// Whether the framebuffers a frame is drawn into (the one the engine renders into and the
+// target it resolves to) are complete. When they are not, the errors their building raised
+// are taken off the context, so that a surface the device could not build leaves none to
+// the frame.
+bool IsSurfaceCompleteGLES(const NuvroDisplaySurfaceGLES& surface);
 
 bool NuvroRenderbufferStorageFromLayer(NuvroDisplaySurfaceGLES* surface);
 bool NuvroRenderbufferStorageRelease(NuvroDisplaySurfaceGLES* surface);
