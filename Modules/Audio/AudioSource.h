@@ -203,6 +203,9 @@ private:
     template<typename Fields>
     void TransferLegacyFields(Fields& fields);
     void SetDefaultCurveKeys();
+    // The custom rolloff a new source starts with: full volume at the source, none at
+    // the max distance.
+    static const AnimationCurve& DefaultRolloffCurve();
     // Kit objects of the source (steps shared by disabling and the kit's shut-down).
     void ReleaseKitResources();
     void ReleaseFilterChain(bool force);

@@ -144,9 +144,19 @@ void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, 
     m_RolloffCustomCurve.InvalidateCache();
 }
 
+const AnimationCurve& AudioSource::DefaultRolloffCurve()
+{
+    static const AnimationCurve kCurve = [] {
+        AnimationCurve curve;
+        ReplaceKeys(curve, {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)});
+        return curve;
+    }();
+    return kCurve;
+}
+
 void AudioSource::SetDefaultCurveKeys()
 {
-    ReplaceKeys(m_RolloffCustomCurve, {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)});
+    m_RolloffCustomCurve = DefaultRolloffCurve();
     ReplaceKeys(m_PanLevelCustomCurve, {Keyframe(0.0f, 0.0f)});
     ReplaceKeys(m_SpreadCustomCurve, {Keyframe(0.0f, 0.0f)});
     ReplaceKeys(m_ReverbZoneMixCustomCurve, {Keyframe(0.0f, 1.0f)});
@@ -181,7 +191,7 @@ void AudioSource::CheckConsistency()
     m_MinDistance = std::max(m_MinDistance, 0.0f);
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance + 1e-6f);
     if (m_RolloffCustomCurve.GetKeyCount() == 0)
-        ReplaceKeys(m_RolloffCustomCurve, {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)});
+        m_RolloffCustomCurve = DefaultRolloffCurve();
     if (m_PanLevelCustomCurve.GetKeyCount() == 0)
         ReplaceKeys(m_PanLevelCustomCurve, {Keyframe(0.0f, 0.0f)});
     if (m_SpreadCustomCurve.GetKeyCount() == 0)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/Audio/AudioFilterParameters.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioSource.h"
@@ -36,11 +37,12 @@ float Length(const Vector3f& v)
 }
 
 // A curve over normalized distance; the first key when there is no distance to divide
-// by or the curve is a single key.
-float EvaluateAtDistance(const AnimationCurve& curve, float distance, float maxDistance)
+// by or the curve is a single key. A curve without keys means the value a default curve
+// of that kind holds, so that the mix hears what the curve's owner reports.
+float EvaluateAtDistance(const AnimationCurve& curve, float distance, float maxDistance, float keylessValue)
 {
     if (curve.GetKeyCount() == 0)
-        return 0.0f;
+        return keylessValue;
     if (maxDistance <= 0 || curve.GetKeyCount() == 1)
         return curve.GetKey(0).value;
     return curve.Evaluate(distance / maxDistance);
@@ -101,7 +103,16 @@ float AudioSource::ComputeRolloff(float distance) const
             result = maximum - minimum > 0 ? (maximum - distance) / (maximum - minimum) : 1.0f;
             break;
         case kRolloffCustom:
-            result = maximum > 0 ? m_RolloffCustomCurve.Evaluate(distance / maximum) : 1.0f;
+            if (maximum <= 0)
+                result = 1.0f;
+            else if (m_RolloffCustomCurve.GetKeyCount() == 0)
+            {
+                // A curve without keys rolls off as the default curve does.
+                AnimationCurve::Cache cache;
+                result = DefaultRolloffCurve().Evaluate(distance / maximum, &cache);
+            }
+            else
+                result = m_RolloffCustomCurve.Evaluate(distance / maximum);
             break;
         default:
             break;
@@ -135,14 +146,14 @@ void AudioSource::UpdateParameterCache()
     }
 
     const float distance = m_Cache.distance;
-    m_Cache.spatialBlendLevel = std::clamp(EvaluateAtDistance(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
-    const float spread = EvaluateAtDistance(m_SpreadCustomCurve, distance, m_MaxDistance);
+    m_Cache.spatialBlendLevel = std::clamp(EvaluateAtDistance(m_PanLevelCustomCurve, distance, m_MaxDistance, 0.0f), 0.0f, 1.0f);
+    const float spread = EvaluateAtDistance(m_SpreadCustomCurve, distance, m_MaxDistance, 0.0f);
     m_Cache.spread = spread < 0 ? 0.0f : std::min(spread, 1.0f) * 360.0f;
     m_Cache.stereoPan = std::clamp(m_Pan2D, -1.0f, 1.0f);
     m_Cache.minDistance = m_MinDistance;
     m_Cache.maxDistance = m_MaxDistance;
 
-    const float mix = m_BypassReverbZones ? 0.0f : std::clamp(EvaluateAtDistance(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
+    const float mix = m_BypassReverbZones ? 0.0f : std::clamp(EvaluateAtDistance(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance, 1.0f), 0.0f, 1.1f);
     m_Cache.reverbZoneMix = mix;
     if (mix > 1.0f)
         m_Cache.reverbRoom = static_cast<int32_t>((mix - 1.0f) * 10000.0f);
@@ -353,7 +364,7 @@ void AudioSource::UpdateChannels()
         const AnimationCurve* curve = filter != nullptr ? filter->GetDistanceLevelCurve() : nullptr;
         if (curve == nullptr)
             continue;
-        const float value = EvaluateAtDistance(*curve, m_Cache.distance, m_MaxDistance);
+        const float value = EvaluateAtDistance(*curve, m_Cache.distance, m_MaxDistance, kDefaultLowPassCurveLevel);
         if (FMOD::DSP* dsp = filter->GetDSP())
             FMOD_CHECKED(dsp->setParameter(0, value < 0 ? 10.0f : 10.0f + 21990.0f * std::min(value, 1.0f)));
         break;

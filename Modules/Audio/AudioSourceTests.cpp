@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioFilter.h"
 #include "Modules/Audio/AudioPluginEffect.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/AudioTestFixture.h"
@@ -49,6 +50,7 @@ protected:
         RegisterAudioClipClasses();
         RegisterAudioListenerClasses();
         RegisterAudioSourceClass();
+        RegisterAudioFilterClasses();
         TestAudioFilter::Register();
     }
     void SetUp() override
@@ -71,9 +73,11 @@ protected:
     }
 
     // A mono 48 kHz clip of constant value, stored as float samples.
-    AudioClip* MakeClip(float value = 0.5f, size_t frames = 48000)
+    AudioClip* MakeClip(float value = 0.5f, size_t frames = 48000) { return MakeClipOf(std::vector<float>(frames, value)); }
+    // A mono 48 kHz clip of the samples, stored as floats.
+    AudioClip* MakeClipOf(const std::vector<float>& samples)
     {
-        std::vector<float> samples(frames, value);
+        const size_t frames = samples.size();
         std::vector<uint8_t> wav = SoundKit::WriteWav(samples.data(), frames, 1, 48000, FMOD::SOUND_FORMAT_PCMFLOAT);
         std::string path = ::testing::TempDir() + "AudioSourceTest_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                            std::to_string(m_Clips.size()) + ".wav";
@@ -650,6 +654,107 @@ TEST_F(AudioSourceTest, TheLowPassCutoffFollowsDistance)
         EXPECT_FLOAT_EQ(c.expectedCutoff, cutoff) << c.level;
         source->GetGameObject()->Deactivate(0);
     }
+}
+
+// A low-pass whose curve has lost its keys (a cutoff of NaN leaves none) reports the
+// default cutoff, and the source's update sets that cutoff in the mix too: a 100 Hz tone
+// through it comes out at the level it has without the filter. A curve at level 0 (10 Hz)
+// shows that the mix is measured after the filter.
+TEST_F(AudioSourceTest, AKeylessLowPassCurveMixesAToneAtTheDefaultCutoff)
+{
+    const size_t frames = 48000;
+    std::vector<float> tone(frames);
+    for (size_t i = 0; i < frames; ++i)
+        tone[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 100.0 * static_cast<double>(i) / 48000.0));
+    FMOD::System* system = m_Manager->GetFMODSystem();
+    system->setOutputCapture(true);
+    AddListener();
+    enum class Filter
+    {
+        kNone,
+        kKeyless,
+        kLevelZero
+    };
+    struct Measured
+    {
+        double rms = 0;
+        float cutoff = NAN;
+    };
+    auto mixThrough = [&](Filter kind) {
+        AudioSource* source = MakeSource(MakeClipOf(tone));
+        AudioLowPassFilter* filter = nullptr;
+        if (kind != Filter::kNone)
+        {
+            filter = Add<AudioLowPassFilter>(source->GetGameObject());
+            filter->SetCutoffFrequency(kind == Filter::kKeyless ? NAN : 0.0f);
+        }
+        source->Play(0);
+        m_Manager->Update();
+        Measured measured;
+        if (filter != nullptr && filter->GetDSP() != nullptr)
+            filter->GetDSP()->getParameter(0, &measured.cutoff, nullptr, 0);
+        // A quarter of a second lets the filter settle; the tenth of a second after it is
+        // measured.
+        std::vector<float> mixed;
+        system->takeCapturedOutput(mixed);
+        Pump(12000);
+        system->takeCapturedOutput(mixed);
+        Pump(4800);
+        system->takeCapturedOutput(mixed);
+        source->Stop(true);
+        source->GetGameObject()->Deactivate(0);
+        double sum = 0;
+        for (float sample : mixed)
+            sum += static_cast<double>(sample) * sample;
+        measured.rms = mixed.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mixed.size()));
+        return measured;
+    };
+    const Measured plain = mixThrough(Filter::kNone);
+    ASSERT_GT(plain.rms, 0.0);
+    const Measured keyless = mixThrough(Filter::kKeyless);
+    const Measured closed = mixThrough(Filter::kLevelZero);
+    EXPECT_NEAR(5007.73f, keyless.cutoff, 0.01f) << "the cutoff the filter reports";
+    EXPECT_NEAR(0.0, 20.0 * std::log10(keyless.rms / plain.rms), 0.1) << "the tone is far below the default cutoff";
+    EXPECT_FLOAT_EQ(10.0f, closed.cutoff);
+    EXPECT_LT(20.0 * std::log10(closed.rms / plain.rms), -30.0) << "the tone is over three octaves above 10 Hz";
+}
+
+// A source's curves without keys mean what its default curves hold: no spatial blend, no
+// spread, the whole reverb send, and the default custom rolloff.
+TEST_F(AudioSourceTest, KeylessSourceCurvesActAsTheDefaultCurves)
+{
+    AddListener();
+    AudioSource* defaults = MakeSource(nullptr);
+    AudioSource* keyless = MakeSource(nullptr);
+    for (AudioSource* source : {defaults, keyless})
+    {
+        source->ResetToDefaults();
+        source->m_RolloffMode = AudioSource::kRolloffCustom;
+        source->m_MaxDistance = 10.0f;
+    }
+    for (AnimationCurve* curve :
+         {&keyless->m_RolloffCustomCurve, &keyless->m_PanLevelCustomCurve, &keyless->m_SpreadCustomCurve, &keyless->m_ReverbZoneMixCustomCurve})
+    {
+        curve->AssignKeys(nullptr, nullptr);
+        curve->InvalidateCache();
+    }
+    for (const float distance : {0.0f, 2.5f, 5.0f, 7.5f, 10.0f})
+    {
+        SCOPED_TRACE(distance);
+        for (AudioSource* source : {defaults, keyless})
+        {
+            TransformOf(source->GetGameObject())->SetPosition(Vector3f(distance, 0, 0));
+            source->UpdateParameterCache();
+        }
+        const AudioSourceParameterCache& expected = defaults->GetParameterCache();
+        const AudioSourceParameterCache& cache = keyless->GetParameterCache();
+        EXPECT_EQ(expected.spatialBlendLevel, cache.spatialBlendLevel);
+        EXPECT_EQ(expected.spread, cache.spread);
+        EXPECT_EQ(1.0f, cache.reverbZoneMix);
+        EXPECT_EQ(0, cache.reverbRoom);
+        EXPECT_FLOAT_EQ(expected.distanceAttenuation, cache.distanceAttenuation);
+    }
+    EXPECT_FLOAT_EQ(0.5f, keyless->ComputeRolloff(5.0f)) << "half way down the default curve";
 }
 
 TEST_F(AudioSourceTest, TheChannelUpdateHandsTheCacheToTheVoice)
