@@ -841,6 +841,67 @@ void ConnectionTable::ReleaseFragments(MessageEvent* fragments)
     }
 }
 
+MessageEvent* ConnectionTable::TakeHeldFragments(ChannelRecord& channel, ChannelRecord::ReassemblyEntry& entry)
+{
+    MessageEvent* fragments = entry.fragments;
+    channel.heldFragments -= entry.received;
+    entry.fragments = nullptr;
+    entry.received = 0;
+    return fragments;
+}
+
+void ConnectionTable::GiveUpMessage(ChannelRecord& channel, ChannelRecord::ReassemblyEntry& entry)
+{
+    ReleaseFragments(TakeHeldFragments(channel, entry));
+    entry = ChannelRecord::ReassemblyEntry();
+    entry.delivered = true;
+}
+
+void ConnectionTable::PassReassemblyStart(ChannelRecord& channel)
+{
+    ChannelRecord::ReassemblyEntry& start = channel.reassembly[channel.reassemblyStart];
+    ReleaseFragments(TakeHeldFragments(channel, start));
+    start = ChannelRecord::ReassemblyEntry();
+    channel.reassemblyStart = (channel.reassemblyStart + 1) % channel.reassemblySize;
+    ++channel.reassemblyBase;
+}
+
+void ConnectionTable::DeliverSequencedFragments(Connection& connection, ChannelRecord& channel)
+{
+    // Whole messages leave from the start, in order; one given up is passed.
+    for (;;)
+    {
+        ChannelRecord::ReassemblyEntry& start = channel.reassembly[channel.reassemblyStart];
+        if (!start.delivered && (start.fragments == nullptr || start.received != start.expected))
+            return;
+        if (!start.delivered)
+            AssembleAndDeliver(connection, TakeHeldFragments(channel, start));
+        PassReassemblyStart(channel);
+    }
+}
+
+void ConnectionTable::GiveUpStaleMessages(Connection& connection, uint32_t now)
+{
+    // A message whose fragments stopped coming for as long as the peer itself may stay
+    // silent will not be finished; a slow one keeps making progress and stays, and a whole
+    // one waiting for its turn on a sequenced channel is not unfinished.
+    const uint32_t patience = connection.config->m_ProtocolRequired.m_DisconnectTimeout;
+    for (uint8_t channelId = 0; channelId < connection.channelCount; ++channelId)
+    {
+        ChannelRecord& channel = connection.channels[channelId];
+        if (channel.heldFragments == 0)
+            continue;
+        for (size_t i = 0; i < channel.reassemblySize; ++i)
+        {
+            ChannelRecord::ReassemblyEntry& entry = channel.reassembly[i];
+            if (entry.fragments != nullptr && entry.received != entry.expected && int32_t(now - entry.lastArrival) > int32_t(patience))
+                GiveUpMessage(channel, entry);
+        }
+        if (channel.flags & kQosFlagSequenced)
+            DeliverSequencedFragments(connection, channel);
+    }
+}
+
 void ConnectionTable::Reassemble(Connection& connection, ChannelRecord& channel, MessageEvent* fragment)
 {
     fragment->next = nullptr;
@@ -856,13 +917,6 @@ void ConnectionTable::Reassemble(Connection& connection, ChannelRecord& channel,
     const auto entryAt = [&](size_t distance) -> ChannelRecord::ReassemblyEntry& {
         return channel.reassembly[(channel.reassemblyStart + distance) % size];
     };
-    const auto passStart = [&]() {
-        ChannelRecord::ReassemblyEntry& start = channel.reassembly[channel.reassemblyStart];
-        ReleaseFragments(start.fragments);
-        start = ChannelRecord::ReassemblyEntry();
-        channel.reassemblyStart = (channel.reassemblyStart + 1) % size;
-        ++channel.reassemblyBase;
-    };
     if (!HasReliableFlag(channel.flags))
     {
         // Older than the window: gone. A whole window ahead: what is unfinished there is
@@ -873,7 +927,7 @@ void ConnectionTable::Reassemble(Connection& connection, ChannelRecord& channel,
             return;
         }
         while (uint8_t(sequence - channel.reassemblyBase) >= size)
-            passStart();
+            PassReassemblyStart(channel);
     }
     const size_t distance = uint8_t(sequence - channel.reassemblyBase);
     if (distance >= size)
@@ -887,6 +941,22 @@ void ConnectionTable::Reassemble(Connection& connection, ChannelRecord& channel,
     bool refused = entry.delivered || (entry.fragments != nullptr && entry.expected != count);
     for (const MessageEvent* held = entry.fragments; held != nullptr && !refused; held = held->next)
         refused = held->fragmentIndex == index;
+    if (!refused && channel.heldFragments >= m_HeldFragmentLimit)
+    {
+        // At the channel's limit the oldest other unfinished messages are given up, as a
+        // window passing them would; what the fragment's own message holds already stays.
+        for (size_t older = 0; older < size && channel.heldFragments >= m_HeldFragmentLimit; ++older)
+        {
+            ChannelRecord::ReassemblyEntry& held = entryAt(older);
+            if (older != distance && held.fragments != nullptr && held.received != held.expected)
+                GiveUpMessage(channel, held);
+        }
+        // On a sequenced channel the whole messages that waited behind them go on. The
+        // fragment's entry keeps its place in the ring as the start moves.
+        if (channel.flags & kQosFlagSequenced)
+            DeliverSequencedFragments(connection, channel);
+        refused = channel.heldFragments >= m_HeldFragmentLimit;
+    }
     if (refused)
     {
         GiveBackReceived(fragment, true);
@@ -895,32 +965,24 @@ void ConnectionTable::Reassemble(Connection& connection, ChannelRecord& channel,
     fragment->next = entry.fragments;
     entry.fragments = fragment;
     ++entry.received;
+    ++channel.heldFragments;
     entry.expected = count;
-    if (!(channel.flags & kQosFlagSequenced))
+    entry.lastArrival = connection.lastReceiveTime;
+    if (channel.flags & kQosFlagSequenced)
     {
-        if (entry.received != entry.expected)
-            return;
-        MessageEvent* complete = entry.fragments;
-        entry = ChannelRecord::ReassemblyEntry();
-        entry.delivered = true;
-        AssembleAndDeliver(connection, complete);
-        // Delivered entries at the start are passed; the completed one itself only when a
-        // later message completes.
-        for (size_t passed = 0; passed < distance && channel.reassembly[channel.reassemblyStart].delivered; ++passed)
-            passStart();
+        DeliverSequencedFragments(connection, channel);
         return;
     }
-    // Sequenced: whole messages leave from the start, in order.
-    for (;;)
-    {
-        ChannelRecord::ReassemblyEntry& start = channel.reassembly[channel.reassemblyStart];
-        if (start.fragments == nullptr || start.received != start.expected)
-            return;
-        MessageEvent* complete = start.fragments;
-        start.fragments = nullptr;
-        AssembleAndDeliver(connection, complete);
-        passStart();
-    }
+    if (entry.received != entry.expected)
+        return;
+    MessageEvent* complete = TakeHeldFragments(channel, entry);
+    entry = ChannelRecord::ReassemblyEntry();
+    entry.delivered = true;
+    AssembleAndDeliver(connection, complete);
+    // Delivered entries at the start are passed; the completed one itself only when a
+    // later message completes.
+    for (size_t passed = 0; passed < distance && channel.reassembly[channel.reassemblyStart].delivered; ++passed)
+        PassReassemblyStart(channel);
 }
 
 void ConnectionTable::AssembleAndDeliver(Connection& connection, MessageEvent* fragments)
@@ -1036,6 +1098,7 @@ void ConnectionTable::ReleaseMessages(Connection& connection)
             ReleaseFragments(record.reassembly[i].fragments);
             record.reassembly[i] = ChannelRecord::ReassemblyEntry();
         }
+        record.heldFragments = 0;
     }
     for (size_t group = 0; group < connection.groupCount; ++group)
     {

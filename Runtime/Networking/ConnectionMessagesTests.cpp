@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Logging/LogCapture.h"
@@ -200,6 +202,66 @@ void ExpectEverythingGivenBack(Pair& pair)
         EXPECT_EQ(side->library.SentPackets().InUse(), 0u);
     }
 }
+
+// A host (b) with two peers, a and c, each with a library of its own; the packets a sends
+// pass a tamper that may rewrite them or keep them back (false). The test turns all three
+// by hand on a fake clock.
+struct HostWithTwoPeers
+{
+    explicit HostWithTwoPeers(const HostTopology& topology) : a(41021, topology), b(41022, topology), c(41023, topology)
+    {
+        GetTransportRandom().Seed(5, 6, 7, 8);
+    }
+
+    void Relay(Endpoint& from)
+    {
+        std::vector<RecordedDatagram> sent;
+        sent.swap(from.link.sent);
+        for (RecordedDatagram& datagram : sent)
+            for (Endpoint* to : {&a, &b, &c})
+                if (to != &from && datagram.to == to->address)
+                {
+                    if (&from == &a && tamper && !tamper(datagram.bytes))
+                        continue;
+                    to->table.HandleDatagram(datagram.bytes.data(), datagram.bytes.size(), from.address.data(), int32_t(from.address.size()), now);
+                }
+    }
+
+    void Turn()
+    {
+        now += 10;
+        for (Endpoint* endpoint : {&a, &b, &c})
+        {
+            endpoint->table.HandleRequests(now);
+            endpoint->table.RunTimers(now);
+        }
+        for (Endpoint* endpoint : {&a, &b, &c})
+            Relay(*endpoint);
+    }
+
+    // Connects the peer to b: the peer's connection id and b's.
+    std::pair<uint16_t, uint16_t> Connect(Endpoint& peer)
+    {
+        uint8_t error = 0;
+        const uint16_t id = peer.table.Connect("127.0.0.1", b.port, 0, error, now);
+        uint16_t accepted = 0;
+        bool connected = false;
+        for (int turn = 0; turn < 500 && !(connected && accepted != 0); ++turn)
+        {
+            Turn();
+            connected |= ReceiveOne(peer.table).type == kNetworkEventConnect;
+            const Received r = ReceiveOne(b.table);
+            if (r.type == kNetworkEventConnect)
+                accepted = r.connection;
+        }
+        EXPECT_TRUE(connected && accepted != 0);
+        return {id, accepted};
+    }
+
+    Endpoint a, b, c;
+    std::function<bool(Bytes&)> tamper;
+    uint32_t now = 0;
+};
 } // namespace
 
 TEST(ConnectionMessages, SendChecksItsArguments)
@@ -921,6 +983,174 @@ TEST(ConnectionMessages, FragmentedChannelsThroughALossyRelay)
     // The sequenced unreliable one keeps the order of what it delivers.
     for (size_t i = 1; i < arrived[3].size(); ++i)
         EXPECT_LT(std::stoi(arrived[3][i - 1].substr(2)), std::stoi(arrived[3][i].substr(2)));
+}
+
+TEST(ConnectionMessages, FragmentsThatNeverMakeAMessageLeaveEveryConnectionReading)
+{
+    // Channels 0 to 3 fragmented (unreliable, unreliable sequenced, reliable, reliable
+    // sequenced), 4 unreliable and 5 reliable; fragments of 24 bytes, one a packet. Peer a
+    // sends messages of 128 fragments whose last one never counts (on the way its index
+    // becomes a repeat of fragment 0): one for each sequence number of the window on the
+    // unreliable fragmented channels, nine on each reliable one. Without a bound the held
+    // fragments would keep thousands of b's received buffers.
+    ConnectionConfig config;
+    for (uint8_t kind : {kQosUnreliableFragmented, kQosUnreliableFragmentedSequenced, kQosReliableFragmented, kQosReliableFragmentedSequenced,
+                         kQosUnreliable, kQosReliable})
+        config.AddChannel(kind);
+    config.SetPacketSize(64);
+    config.m_ProtocolRequired.m_FragmentSize = 24;
+    config.m_ProtocolOptional.m_InitialBandwidth = 2000000;
+    HostWithTwoPeers hosts(HostTopology(config, 2));
+    const auto [attacker, attacked] = hosts.Connect(hosts.a);
+    const auto [other, second] = hosts.Connect(hosts.c);
+    ASSERT_NE(attacked, second);
+    hosts.tamper = [](Bytes& bytes) {
+        const auto last = std::search_n(bytes.begin(), bytes.end(), 24, uint8_t('Z'));
+        if (last != bytes.end())
+            *(last - 2) = 0;  // the fragment header's index, behind its sequence number
+        return true;
+    };
+    const std::string unfinished = std::string(127 * 24, 'u') + std::string(24, 'Z');
+    const size_t window = hosts.b.table.Slot(attacked).channels[0].reassemblySize;
+    const size_t attacks[4] = {window, window, 9, 9};
+    size_t sent[4] = {};
+    const Connection& sender = hosts.a.table.Slot(attacker);
+    uint32_t mostBuffersHeld = 0;
+    int turn = 0;
+    for (; turn < 1000; ++turn)
+    {
+        uint8_t error = 0;
+        for (uint8_t channel = 0; channel < 4; ++channel)
+            if (sent[channel] < attacks[channel] && sender.outgoing.Count() + 128 <= 1024 &&
+                hosts.a.table.SentEventPool().InUse() + 128 <= hosts.a.table.SentEventPool().Limit())
+            {
+                ASSERT_TRUE(SendText(hosts.a.table, attacker, channel, unfinished, error));
+                ++sent[channel];
+            }
+        hosts.a.table.NotifySend(attacker, error);
+        hosts.Turn();
+        mostBuffersHeld = std::max(mostBuffersHeld, hosts.b.library.ReceivedMessages().InUse());
+        for (const Received& r : ReceiveAll(hosts.b.table))
+            EXPECT_NE(r.type, kNetworkEventData) << int(r.channel);
+        ReceiveAll(hosts.a.table);
+        ReceiveAll(hosts.c.table);
+        if (std::equal(sent, sent + 4, attacks) && sender.outgoing.Count() == 0 && sender.pending == nullptr &&
+            sender.sendWindow.FreeIds() == 8 * sender.sendWindow.ByteCount())
+            break;
+    }
+    EXPECT_LT(turn, 1000);  // b read the attacker's acknowledgements all along
+    // Each fragmented channel held at most one message's worth, and b read every packet.
+    EXPECT_LE(mostBuffersHeld, 4u * 128u);
+    EXPECT_EQ(hosts.b.library.Overflow().dropped.load(), 0u);
+
+    // Every channel of both connections still delivers: at once, or on the sequenced
+    // fragmented channels once the unfinished messages ahead of it are given up.
+    std::map<std::pair<uint16_t, uint8_t>, std::vector<std::string>> arrived;
+    std::map<std::pair<uint16_t, uint8_t>, std::vector<std::string>> expected;
+    uint8_t error = 0;
+    for (const auto& [peer, id, there] : {std::tuple{&hosts.a, attacker, attacked}, std::tuple{&hosts.c, other, second}})
+    {
+        for (uint8_t channel = 0; channel < 6; ++channel)
+        {
+            // A message of three fragments on the fragmented channels, a short one else.
+            const std::string text = std::to_string(there) + ":" + std::to_string(channel) + ":" + std::string(channel < 4 ? 60 : 10, 'm');
+            ASSERT_TRUE(SendText(peer->table, id, channel, text, error)) << int(channel);
+            expected[{there, channel}].push_back(text);
+        }
+        peer->table.NotifySend(id, error);
+    }
+    const uint32_t giveUpBy = hosts.now + config.m_ProtocolRequired.m_DisconnectTimeout + 2 * config.m_ProtocolRequired.m_PingTimeout;
+    while (hosts.now < giveUpBy && arrived != expected)
+    {
+        hosts.Turn();
+        for (const Received& r : ReceiveAll(hosts.b.table))
+            if (r.type == kNetworkEventData)
+                arrived[{r.connection, r.channel}].push_back(r.bytes);
+        ReceiveAll(hosts.a.table);
+        ReceiveAll(hosts.c.table);
+    }
+    EXPECT_EQ(arrived, expected);
+    // The given-up fragments went back with their buffers and events.
+    for (int more = 0; more < 20; ++more)
+        hosts.Turn();
+    ReceiveAll(hosts.b.table);
+    EXPECT_EQ(hosts.b.library.ReceivedMessages().InUse(), 0u);
+    EXPECT_EQ(hosts.b.table.ReceivedEventPool().InUse(), 0u);
+    for (uint8_t channel = 0; channel < 4; ++channel)
+        EXPECT_EQ(hosts.b.table.Slot(attacked).channels[channel].heldFragments, 0u) << int(channel);
+}
+
+TEST(ConnectionMessages, AnUnfinishedMessageIsGivenUpOnlyOnceItsFragmentsStopComing)
+{
+    // Fragments of 100 bytes, one a packet. The relay keeps back the packets whose fragment
+    // the case names: first the last fragment of a message, for good; then, for a second
+    // message, its two last ones, handed over by hand 1.5 s and 3 s after the first.
+    for (uint8_t kind : {kQosUnreliableFragmented, kQosReliableFragmented, kQosUnreliableFragmentedSequenced, kQosReliableFragmentedSequenced})
+    {
+        ConnectionConfig config;
+        config.AddChannel(kind);
+        config.SetPacketSize(200);
+        config.m_ProtocolRequired.m_FragmentSize = 100;
+        HostWithTwoPeers hosts(HostTopology(config, 2));
+        const auto [id, there] = hosts.Connect(hosts.a);
+        const uint32_t patience = config.m_ProtocolRequired.m_DisconnectTimeout;
+        const bool sequenced = kind == kQosUnreliableFragmentedSequenced || kind == kQosReliableFragmentedSequenced;
+        std::map<char, Bytes> keptBack;
+        std::string withheld = "c";
+        hosts.tamper = [&](Bytes& bytes) {
+            for (char part : withheld)
+                if (std::search_n(bytes.begin(), bytes.end(), 100, uint8_t(part)) != bytes.end())
+                {
+                    keptBack.emplace(part, bytes);
+                    return false;
+                }
+            return true;
+        };
+        std::vector<std::string> arrived;
+        const auto turnFor = [&](uint32_t milliseconds) {
+            for (const uint32_t until = hosts.now + milliseconds; hosts.now < until;)
+            {
+                hosts.Turn();
+                for (const Received& r : ReceiveAll(hosts.b.table))
+                    if (r.type == kNetworkEventData)
+                        arrived.push_back(r.bytes);
+                ReceiveAll(hosts.a.table);
+            }
+        };
+        const ChannelRecord& channel = hosts.b.table.Slot(there).channels[0];
+        uint8_t error = 0;
+        ASSERT_TRUE(SendText(hosts.a.table, id, 0, std::string(100, 'a') + std::string(100, 'b') + std::string(100, 'c'), error));
+        hosts.a.table.NotifySend(id, error);
+        turnFor(50);
+        ASSERT_EQ(channel.heldFragments, 2u) << int(kind);
+        ASSERT_TRUE(SendText(hosts.a.table, id, 0, "next", error));
+        hosts.a.table.NotifySend(id, error);
+        // The unfinished message holds the sequenced kinds back until it is given up.
+        turnFor(patience - 100);
+        EXPECT_EQ(channel.heldFragments, sequenced ? 3u : 2u) << int(kind);
+        EXPECT_EQ(arrived, sequenced ? std::vector<std::string>() : std::vector<std::string>{"next"}) << int(kind);
+        turnFor(1000);
+        EXPECT_EQ(channel.heldFragments, 0u) << int(kind);
+        EXPECT_EQ(arrived, std::vector<std::string>{"next"}) << int(kind);
+
+        // A message whose fragments keep coming stays, however long it takes in all.
+        arrived.clear();
+        keptBack.clear();
+        withheld = "ef";
+        const std::string slow = std::string(100, 'd') + std::string(100, 'e') + std::string(100, 'f');
+        ASSERT_TRUE(SendText(hosts.a.table, id, 0, slow, error));
+        hosts.a.table.NotifySend(id, error);
+        for (char part : {'e', 'f'})
+        {
+            turnFor(patience * 3 / 4);
+            ASSERT_EQ(keptBack.count(part), 1u) << int(kind);
+            EXPECT_TRUE(arrived.empty()) << int(kind);
+            const Bytes& bytes = keptBack[part];
+            hosts.b.table.HandleDatagram(bytes.data(), bytes.size(), hosts.a.address.data(), int32_t(hosts.a.address.size()), hosts.now);
+        }
+        turnFor(50);
+        EXPECT_EQ(arrived, std::vector<std::string>{slow}) << int(kind);
+    }
 }
 
 TEST(ConnectionMessages, ChannelsOfASharedOrderGroupKeepOneOrder)

@@ -1,5 +1,6 @@
 #include "Runtime/Networking/Connections.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -45,6 +46,8 @@ ConnectionTable::ConnectionTable(const RuntimeHostTopology& topology, DatagramSi
       m_ReceivedEvents("ReceivedEventBus", topology.m_ReceivedMessagePoolSize, &library.ReceivedMessages(), EventBus::GoesOn::kProducer),
       m_SentEvents("SentEventBus", topology.m_SentMessagePoolSize, &library.SentMessages())
 {
+    const uint32_t pool = std::min(library.ReceivedMessages().Limit(), m_ReceivedEvents.Limit());
+    m_HeldFragmentLimit = std::clamp<uint32_t>(pool / 8, 1, uint32_t(kMaxFragmentCount));
     for (uint16_t id = 0; id < m_SlotCount; ++id)
     {
         Connection& connection = m_Connections[id];
@@ -786,6 +789,7 @@ void ConnectionTable::PingTimer(Connection& connection, uint32_t now)
         return;
     }
     SendPing(connection, now);
+    GiveUpStaleMessages(connection, now);
     const bool accepted = connection.state.load(std::memory_order_acquire) == kConnectionAccepted;
     Schedule(connection, kTimerPing,
              accepted ? connection.config->m_ProtocolRequired.m_ReducedPingTimeout : connection.config->m_ProtocolRequired.m_PingTimeout, now);

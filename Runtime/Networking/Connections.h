@@ -118,14 +118,20 @@ struct ChannelRecord
     struct ReassemblyEntry
     {
         MessageEvent* fragments;  // linked through their next field
-        uint8_t received;
+        uint8_t received;         // the fragments in the list
         uint8_t expected;
+        // Delivered, or given up: later fragments of its message are refused, and the ring
+        // passes it.
         bool delivered;
+        uint32_t lastArrival;  // when its newest fragment arrived
     };
     std::unique_ptr<ReassemblyEntry[]> reassembly;
     size_t reassemblySize = 0;
     size_t reassemblyStart = 0;
     uint8_t reassemblyBase = 1;
+    // The fragments the ring holds, each with its datagram's buffer and an event of the
+    // host's received pool; held to the table's limit.
+    uint32_t heldFragments = 0;
     // The shared-order group the channel belongs to, or -1.
     int16_t group = -1;
     // Its messages are acknowledged on their own: all-cost ones, and the reliable members of
@@ -377,7 +383,17 @@ private:
                                     bool reliable);
     void DeliverGroupMember(Connection& connection, PacketBuffer& packet, const ChannelRecord& channel, uint8_t channelId, const uint8_t* payload,
                             uint16_t length);
+    // lastReceiveTime is the time of the packet the fragment came in.
     void Reassemble(Connection& connection, ChannelRecord& channel, MessageEvent* fragment);
+    // The ring's steps: the fragments an entry holds, taken out of it; an unfinished message
+    // given up; the start passed; and, on a sequenced channel, the messages at the start
+    // handed on in order, given-up ones passed.
+    MessageEvent* TakeHeldFragments(ChannelRecord& channel, ChannelRecord::ReassemblyEntry& entry);
+    void GiveUpMessage(ChannelRecord& channel, ChannelRecord::ReassemblyEntry& entry);
+    void PassReassemblyStart(ChannelRecord& channel);
+    void DeliverSequencedFragments(Connection& connection, ChannelRecord& channel);
+    // Gives up the unfinished messages no fragment came for within the disconnect timeout.
+    void GiveUpStaleMessages(Connection& connection, uint32_t now);
     // Puts a complete message's fragments (a list) together and hands it to the user.
     void AssembleAndDeliver(Connection& connection, MessageEvent* fragments);
     void ReleaseFragments(MessageEvent* fragments);
@@ -444,6 +460,11 @@ private:
     CompatibilityEntry m_Compatibility;
     uint16_t m_AcceptedSlot = 0;
     uint32_t m_MinTimerTimeout = 1;
+    // The most fragments a fragmented channel of a connection holds while their messages
+    // are unfinished: enough for the largest message, and an eighth of the library's
+    // received buffers and of the host's received events at most, so that a peer sending
+    // fragments that never make a message cannot use up what every connection reads into.
+    uint32_t m_HeldFragmentLimit = 1;
     TrafficCounters m_Traffic;
 
     // The host's event pools; the user takes received events from the queue and returns
