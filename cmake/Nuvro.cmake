@@ -209,6 +209,33 @@ function(nuvro_test_support_consumer target)
   set_property(GLOBAL APPEND PROPERTY NUVRO_TEST_SUPPORT_CONSUMERS ${target})
 endfunction()
 
+# The libraries of the engine's modules and the script libraries each define one symbol
+# that names them, nuvro_linked_module_<library>, in a file of their own that the build
+# writes: a program's symbols then say which of them it links, and the whole-archive link
+# that keeps a library's static registration keeps its mark too. engine-libraries.txt
+# lists every marked library with its kind (nuvro_finish_test_support); the test
+# player-modules compares the player's marks with it.
+function(nuvro_mark_library name)
+  if(name MATCHES "^(Runtime|Modules|PlatformDependent)_")
+    set(kind engine-module)
+  elseif(name MATCHES "^ScriptApi_")
+    set(kind script-library)
+  else()
+    return()
+  endif()
+  set(mark ${CMAKE_BINARY_DIR}/LinkedModules/${name}.cpp)
+  file(CONFIGURE OUTPUT ${mark} CONTENT "// Written by the build: marks the library ${name} in the programs that link it.
+extern \"C\"
+{
+extern const char nuvro_linked_module_${name}[];
+const char nuvro_linked_module_${name}[] = \"${name}\";
+}
+")
+  target_sources(${name} PRIVATE ${mark})
+  set_source_files_properties(${mark} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_property(GLOBAL APPEND PROPERTY NUVRO_MARKED_LIBRARIES "${name} ${kind}")
+endfunction()
+
 function(nuvro_module)
   cmake_parse_arguments(ARG "STATIC" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT" ${ARGN})
   set(library_type ${NUVRO_LIBRARY_TYPE})
@@ -291,6 +318,7 @@ function(nuvro_module)
     add_library(${name} ${library_type} ${lib_sources})
     nuvro_apply_flags(${name})
     nuvro_unity_library(${name})
+    nuvro_mark_library(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     nuvro_link_modules(${name} PUBLIC ${ARG_DEPENDS})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} Threads::Threads)
@@ -408,6 +436,7 @@ function(nuvro_finish_groups)
     add_library(${group} ${NUVRO_LIBRARY_TYPE} ${sources})
     nuvro_apply_flags(${group})
     nuvro_unity_library(${group})
+    nuvro_mark_library(${group})
     target_include_directories(${group} PUBLIC ${CMAKE_SOURCE_DIR})
     if(depends)
       list(REMOVE_DUPLICATES depends)
@@ -454,6 +483,11 @@ function(nuvro_finish_test_support)
   get_property(graph GLOBAL PROPERTY NUVRO_MODULE_GRAPH)
   list(JOIN graph "\n" text)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/module-graph.txt CONTENT "${text}\n")
+
+  get_property(marked GLOBAL PROPERTY NUVRO_MARKED_LIBRARIES)
+  list(SORT marked)
+  list(JOIN marked "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/engine-libraries.txt CONTENT "${text}\n")
 
   get_property(files GLOBAL PROPERTY NUVRO_TEST_SUPPORT_FILES)
   list(SORT files)

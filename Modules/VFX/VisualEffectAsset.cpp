@@ -275,6 +275,6 @@ void VisualEffectAsset::BuildEventAttributeTemplate()
 
 void RegisterVisualEffectAssetClass()
 {
-    RegisterObjectClass({&VisualEffectAsset::s_Type, NamedObject::GetTypeStatic(), "VisualEffectAsset", "", "VFX", 2083052966, sizeof(VisualEffectAsset),
+    RegisterObjectClass({&VisualEffectAsset::s_Type, NamedObject::GetTypeStatic(), "VisualEffectAsset", "", "VFX", 2058629509, sizeof(VisualEffectAsset),
                          &ProduceObjectOfType<VisualEffectAsset>});
 }

@@ -259,3 +259,5 @@ NUVRO_SCRIPT_CLASS(AnalyticsSessionInfo, ScriptRuntime::Object, "NuvroEngine.Nuv
 {
     c.Method("CallSessionStateChanged", &AnalyticsSessionInfo::CallSessionStateChanged);
 }
+
+NUVRO_SCRIPT_CLASS(ContinuousEvent, ScriptRuntime::Object, "NuvroEngine.NuvroAnalyticsModule.dll", "NuvroEngine.Analytics", "ContinuousEvent") {}

@@ -72,6 +72,12 @@ public:
     static void CallSessionStateChanged(AnalyticsSessionState sessionState, int64_t sessionId, int64_t sessionElapsedTime, bool sessionChanged);
 };
 
+// The class of the continuous events the engine's analytics samples; the engine looks it
+// up by name, and scripts reach those events through the engine's calls only.
+class ContinuousEvent : public ScriptRuntime::Object
+{
+};
+
 // The float rounded to seven significant digits, half to even, as a double.
 double RoundToSevenDigits(float value);
 } // namespace NuvroEngine::Analytics

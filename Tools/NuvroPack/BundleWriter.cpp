@@ -232,24 +232,43 @@ std::vector<uint8_t> WriteSerializedFile(const PlannedFile& file, size_t index, 
 
 // The script manager finds the script class of an engine type only in the assemblies
 // it lists, so the bundle lists the assembly of every engine module whose script classes
-// the player links: the animation module's for the animators of the game's prefabs, the
-// physics, 2D physics, audio, particle, text and canvas modules' for their components and
-// assets (and for the scripts' calls into those modules), the JSON module's for its
-// utility class, the navigation module's for the notification its frame update sends
-// first, and the immediate-mode GUI's for the OnGUI frame and the style fields of scripts. A runtime without one of them skips it as it opens the list.
+// the player links (it links them all): the animation module's for the animators of the
+// game's prefabs, the physics, 2D physics, audio, particle, text and canvas modules' for
+// their components and assets (and for the scripts' calls into those modules), the JSON
+// module's for its utility class, the navigation module's for the notification its frame
+// update sends first, the immediate-mode GUI's for the OnGUI frame and the style fields of
+// scripts, the input, analytics, video, visual-effect and XR modules' for the classes their
+// engine side calls, and the others' for the scripts that use them. A runtime without one
+// of them skips it as it opens the list.
 constexpr BundleEngineAssembly kEngineAssemblies[] = {
     {"NuvroEngine.dll", 0},
     {"NuvroEngine.CoreModule.dll", 2},
     {"NuvroEngine.AIModule.dll", 0},
     {"NuvroEngine.AnimationModule.dll", 0},
     {"NuvroEngine.AudioModule.dll", 0},
+    {"NuvroEngine.DirectorModule.dll", 0},
+    {"NuvroEngine.GameCenterModule.dll", 0},
     {"NuvroEngine.IMGUIModule.dll", 0},
+    {"NuvroEngine.ImageConversionModule.dll", 0},
+    {"NuvroEngine.InputModule.dll", 0},
     {"NuvroEngine.JSONSerializeModule.dll", 0},
+    {"NuvroEngine.NetworkingModule.dll", 0},
+    {"NuvroEngine.NuvroAnalyticsModule.dll", 0},
+    {"NuvroEngine.NuvroWebRequestModule.dll", 0},
+    {"NuvroEngine.NuvroWebRequestWWWModule.dll", 0},
     {"NuvroEngine.ParticleSystemModule.dll", 0},
     {"NuvroEngine.PhysicsModule.dll", 0},
     {"NuvroEngine.Physics2DModule.dll", 0},
+    {"NuvroEngine.TerrainModule.dll", 0},
+    {"NuvroEngine.TextCoreModule.dll", 0},
     {"NuvroEngine.TextRenderingModule.dll", 0},
+    {"NuvroEngine.TilemapModule.dll", 0},
     {"NuvroEngine.UIModule.dll", 0},
+    {"NuvroEngine.UIElementsModule.dll", 0},
+    {"NuvroEngine.VFXModule.dll", 0},
+    {"NuvroEngine.VRModule.dll", 0},
+    {"NuvroEngine.VideoModule.dll", 0},
+    {"NuvroEngine.XRModule.dll", 0},
 };
 
 void FillScriptManager(NovaManager& manager, const BundleDescription& description, const std::vector<Object*>& scripts)

@@ -1043,11 +1043,17 @@ TEST_F(BundleWriterTest, TheBehaviourNamesAScriptAssetThatTheScriptManagerLists)
     // The engine's assemblies (its base, the core module flagged as such, and the modules
     // whose script classes the player links), then the description's in its order.
     EXPECT_EQ(names, (std::vector<std::string>{"NuvroEngine.dll", "NuvroEngine.CoreModule.dll", "NuvroEngine.AIModule.dll", "NuvroEngine.AnimationModule.dll", "NuvroEngine.AudioModule.dll",
-                                               "NuvroEngine.IMGUIModule.dll", "NuvroEngine.JSONSerializeModule.dll", "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine.PhysicsModule.dll",
-                                               "NuvroEngine.Physics2DModule.dll", "NuvroEngine.TextRenderingModule.dll", "NuvroEngine.UIModule.dll",
-                                               "Tools.dll", "Game.dll"}));
-    EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()),
-              (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+                                               "NuvroEngine.DirectorModule.dll", "NuvroEngine.GameCenterModule.dll", "NuvroEngine.IMGUIModule.dll",
+                                               "NuvroEngine.ImageConversionModule.dll", "NuvroEngine.InputModule.dll", "NuvroEngine.JSONSerializeModule.dll",
+                                               "NuvroEngine.NetworkingModule.dll", "NuvroEngine.NuvroAnalyticsModule.dll", "NuvroEngine.NuvroWebRequestModule.dll",
+                                               "NuvroEngine.NuvroWebRequestWWWModule.dll", "NuvroEngine.ParticleSystemModule.dll", "NuvroEngine.PhysicsModule.dll",
+                                               "NuvroEngine.Physics2DModule.dll", "NuvroEngine.TerrainModule.dll", "NuvroEngine.TextCoreModule.dll",
+                                               "NuvroEngine.TextRenderingModule.dll", "NuvroEngine.TilemapModule.dll", "NuvroEngine.UIModule.dll",
+                                               "NuvroEngine.UIElementsModule.dll", "NuvroEngine.VFXModule.dll", "NuvroEngine.VRModule.dll",
+                                               "NuvroEngine.VideoModule.dll", "NuvroEngine.XRModule.dll", "Tools.dll", "Game.dll"}));
+    std::vector<int32_t> expectedTypes(names.size(), 0);
+    expectedTypes[1] = 2;
+    EXPECT_EQ(std::vector<int32_t>(manager->GetAssemblyTypes().begin(), manager->GetAssemblyTypes().end()), expectedTypes);
     ASSERT_EQ(manager->GetScripts().size(), 1u);
     Object* listed = manager->GetScripts()[0].Get();
     ASSERT_NE(listed, nullptr);
