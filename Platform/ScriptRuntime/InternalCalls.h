@@ -12,8 +12,29 @@
 // that is not registered raises System.MissingMethodException whose message is the
 // text asked for, on every call; one registered with another C++ signature raises it
 // too, saying so.
+//
+// Each script class's calls are declared once, in the list of the class (ScriptApi/Calls),
+// from which the script side's calls and the engine's registrations are both made:
+//
+//   // X(method, parameters, signature, engine function), one row a line, each but the last
+//   // ending in a backslash
+//   #define NUVRO_TRANSFORM_CALLS(X)
+//       X(GetRoot, "()", ScriptRuntime::Ref<ScriptRuntime::Object>(ScriptRuntime::Object*), Transform_CUSTOM_GetRoot)
+//       X(SetSiblingIndex, "(System.Int32)", void(ScriptRuntime::Object*, int32_t), Transform_CUSTOM_SetSiblingIndex)
+//   NUVRO_SCRIPT_CALLS(TransformCalls, "NuvroEngine.Transform", NUVRO_TRANSFORM_CALLS)
+//
+// NUVRO_SCRIPT_CALLS declares in namespace TransformCalls one type per call
+// (TransformCalls::GetRoot: its names and its Signature) and kList, the list as data. Script
+// code calls through ScriptCall<TransformCalls::GetRoot>, which asks for
+// "NuvroEngine.Transform::GetRoot()"; the engine registers the list, or the part of it whose
+// functions one file defines, with NUVRO_REGISTER_SCRIPT_CALLS
+// (Runtime/Scripting/ScriptingInternalCalls.h): each function converted to its row's
+// signature, so that a function of another signature does not compile, under
+// "NuvroEngine.Transform::GetRoot" (NUVRO_SCRIPT_CALLS_REGISTERED_WITH_PARAMETERS: under the
+// text script code asks for). Only the engine's expansion names the engine functions.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 
@@ -105,4 +126,104 @@ public:
 private:
     const char* m_Name;
 };
+
+// The script side of one call of a list: InternalCall of the row's signature, asking for
+// the row's text.
+template<typename Call>
+class ScriptCall : public InternalCall<typename Call::Signature>
+{
+public:
+    constexpr ScriptCall() : InternalCall<typename Call::Signature>(Call::kScriptName) {}
+};
+// The call's function, or null when it is not registered as its list says.
+template<typename Call>
+typename Call::Signature* FindScriptCall()
+{
+    return FindInternalCall<typename Call::Signature>(Call::kScriptName);
 }
+
+// One call of a list as data: the names both sides use and the signature's type name.
+struct ScriptCallDeclaration
+{
+    const char* method;
+    const char* scriptName;
+    const char* engineName;
+    const char* (*signature)();
+};
+// A script class's list.
+struct ScriptCallList
+{
+    const char* className;
+    const ScriptCallDeclaration* calls;
+    size_t count;
+};
+
+// A text that names are joined from at compile time ("Class" "::" "Method" "(Parameters)").
+template<size_t N>
+struct ScriptCallText
+{
+    constexpr ScriptCallText(const char (&value)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = value[i];
+    }
+    char text[N];
+};
+template<ScriptCallText Class, ScriptCallText Method, ScriptCallText Parameters>
+struct ScriptCallName
+{
+    static constexpr size_t kClassLength = sizeof(Class.text) - 1;
+    static constexpr size_t kMethodLength = sizeof(Method.text) - 1;
+    static constexpr size_t kParametersLength = sizeof(Parameters.text) - 1;
+    struct Joined
+    {
+        char text[kClassLength + 2 + kMethodLength + kParametersLength + 1];
+    };
+    static constexpr Joined Join()
+    {
+        Joined joined{};
+        size_t at = 0;
+        for (size_t i = 0; i < kClassLength; ++i)
+            joined.text[at++] = Class.text[i];
+        joined.text[at++] = ':';
+        joined.text[at++] = ':';
+        for (size_t i = 0; i < kMethodLength; ++i)
+            joined.text[at++] = Method.text[i];
+        for (size_t i = 0; i < kParametersLength; ++i)
+            joined.text[at++] = Parameters.text[i];
+        joined.text[at] = '\0';
+        return joined;
+    }
+    static constexpr Joined kValue = Join();
+};
+// The engine function of a row as the registry keeps it: the function must convert to a
+// pointer of the row's signature.
+template<typename F>
+const void* ScriptCallFunction(F* function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+}
+
+#define NUVRO_SCRIPT_CALL_TYPE(method, parameters, signature, engineFunction) \
+    struct method \
+    { \
+        using Signature = signature; \
+        static constexpr const char* kMethod = #method; \
+        static constexpr const char* kScriptName = ::ScriptRuntime::ScriptCallName<kClassName, #method, parameters>::kValue.text; \
+        static constexpr const char* kEngineName = \
+            kEngineNamesCarryParameters ? kScriptName : ::ScriptRuntime::ScriptCallName<kClassName, #method, "">::kValue.text; \
+    };
+#define NUVRO_SCRIPT_CALL_DECLARATION(method, parameters, signature, engineFunction) \
+    ::ScriptRuntime::ScriptCallDeclaration{method::kMethod, method::kScriptName, method::kEngineName, &::ScriptRuntime::InternalCallSignature<signature>},
+#define NUVRO_SCRIPT_CALLS_OF(Namespace, className, carryParameters, LIST) \
+    namespace Namespace \
+    { \
+    inline constexpr ::ScriptRuntime::ScriptCallText kClassName{className}; \
+    inline constexpr bool kEngineNamesCarryParameters = carryParameters; \
+    LIST(NUVRO_SCRIPT_CALL_TYPE) \
+    inline constexpr ::ScriptRuntime::ScriptCallDeclaration kCalls[] = {LIST(NUVRO_SCRIPT_CALL_DECLARATION)}; \
+    inline constexpr ::ScriptRuntime::ScriptCallList kList{className, kCalls, sizeof(kCalls) / sizeof(kCalls[0])}; \
+    }
+#define NUVRO_SCRIPT_CALLS(Namespace, className, LIST) NUVRO_SCRIPT_CALLS_OF(Namespace, className, false, LIST)
+#define NUVRO_SCRIPT_CALLS_REGISTERED_WITH_PARAMETERS(Namespace, className, LIST) NUVRO_SCRIPT_CALLS_OF(Namespace, className, true, LIST)

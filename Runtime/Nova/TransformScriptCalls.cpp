@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformBindings.h"
+#include "ScriptApi/Calls/CoreModule/TransformCalls.h"
 
 namespace
 {
@@ -176,41 +177,6 @@ TransformCallResult Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int32_t i
     return WrapperOfTransform(TransformBindings::GetChild(TransformOf(self), index));
 }
 
-const InternalCallEntry kTransformCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_position_Injected", Transform_CUSTOM_get_position_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::set_position_Injected", Transform_CUSTOM_set_position_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_localPosition_Injected", Transform_CUSTOM_get_localPosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::set_localPosition_Injected", Transform_CUSTOM_set_localPosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_rotation_Injected", Transform_CUSTOM_get_rotation_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::set_rotation_Injected", Transform_CUSTOM_set_rotation_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_localRotation_Injected", Transform_CUSTOM_get_localRotation_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::set_localRotation_Injected", Transform_CUSTOM_set_localRotation_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_localScale_Injected", Transform_CUSTOM_get_localScale_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::set_localScale_Injected", Transform_CUSTOM_set_localScale_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::GetParent", Transform_CUSTOM_GetParent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::SetParent", Transform_CUSTOM_SetParent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_worldToLocalMatrix_Injected", Transform_CUSTOM_get_worldToLocalMatrix_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_localToWorldMatrix_Injected", Transform_CUSTOM_get_localToWorldMatrix_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::RotateAroundInternal_Injected", Transform_CUSTOM_RotateAroundInternal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::Internal_LookAt_Injected", Transform_CUSTOM_Internal_LookAt_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::TransformDirection_Injected", Transform_CUSTOM_TransformDirection_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::InverseTransformDirection_Injected", Transform_CUSTOM_InverseTransformDirection_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::TransformPoint_Injected", Transform_CUSTOM_TransformPoint_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::InverseTransformPoint_Injected", Transform_CUSTOM_InverseTransformPoint_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::GetRoot", Transform_CUSTOM_GetRoot),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_childCount", Transform_CUSTOM_get_childCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::DetachChildren", Transform_CUSTOM_DetachChildren),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::SetAsFirstSibling", Transform_CUSTOM_SetAsFirstSibling),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::SetAsLastSibling", Transform_CUSTOM_SetAsLastSibling),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::SetSiblingIndex", Transform_CUSTOM_SetSiblingIndex),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::GetSiblingIndex", Transform_CUSTOM_GetSiblingIndex),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::FindRelativeTransformWithPath", Transform_CUSTOM_FindRelativeTransformWithPath),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_lossyScale_Injected", Transform_CUSTOM_get_lossyScale_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::IsChildOf", Transform_CUSTOM_IsChildOf),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::get_hasChanged", Transform_CUSTOM_get_hasChanged),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::set_hasChanged", Transform_CUSTOM_set_hasChanged),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Transform::GetChild", Transform_CUSTOM_GetChild),
-};
 
 struct TransformCallsRegistrar
 {
@@ -221,5 +187,5 @@ struct TransformCallsRegistrar
 void RegisterTransformInternalCalls()
 {
     TransformBindings::SetExceptionRaiser(&RaiseTransformException);
-    RegisterInternalCalls(kTransformCalls, sizeof(kTransformCalls) / sizeof(kTransformCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TransformCalls, NUVRO_TRANSFORM_CALLS);
 }

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <typeinfo>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
+
 typedef void (*InternalCallObserver)(const char* name, const void* function);
 
 // name lives as long as the program; signature is the C++ type name of the function.
@@ -40,6 +42,21 @@ struct InternalCallEntry
     InternalCallEntry { fullName, reinterpret_cast<const void*>(&nativeFunction), typeid(decltype(nativeFunction)).name() }
 
 void RegisterInternalCalls(const InternalCallEntry* entries, size_t count);
+
+// Registers a script class's list of calls (Platform/ScriptRuntime/InternalCalls.h), or the
+// part of it whose functions the file defines: NUVRO_REGISTER_SCRIPT_CALLS(TransformCalls,
+// NUVRO_TRANSFORM_CALLS). Each row's function is converted to the row's signature, so one
+// of another signature does not compile.
+#define NUVRO_SCRIPT_CALL_ENTRY(method, parameters, signature, engineFunction) \
+    InternalCallEntry{method::kEngineName, ::ScriptRuntime::ScriptCallFunction<signature>(&engineFunction), \
+                      ::ScriptRuntime::InternalCallSignature<signature>()},
+#define NUVRO_REGISTER_SCRIPT_CALLS(Namespace, LIST) \
+    do \
+    { \
+        using namespace Namespace; \
+        const InternalCallEntry entries[] = {LIST(NUVRO_SCRIPT_CALL_ENTRY)}; \
+        RegisterInternalCalls(entries, sizeof(entries) / sizeof(entries[0])); \
+    } while (false)
 
 // A module's registrar, run by InitializeScriptingRuntime; added once.
 typedef void (*InternalCallRegistrar)();

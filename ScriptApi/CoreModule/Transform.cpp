@@ -2,54 +2,51 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/TransformCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using TransformPointer = ScriptRuntime::Object*;
 using TransformResult = Ref<ScriptRuntime::Object>;
 
 static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float) && sizeof(Matrix4x4) == 16 * sizeof(float),
               "script values cross as their floats in field order");
 
-InternalCall<void(TransformPointer, float*)> s_GetLocalPosition("NuvroEngine.Transform::get_localPosition_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, const float*)> s_SetLocalPosition("NuvroEngine.Transform::set_localPosition_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, float*)> s_GetRotation("NuvroEngine.Transform::get_rotation_Injected(NuvroEngine.Quaternion&)");
-InternalCall<void(TransformPointer, const float*)> s_SetRotation("NuvroEngine.Transform::set_rotation_Injected(NuvroEngine.Quaternion&)");
-InternalCall<void(TransformPointer, float*)> s_GetLocalRotation("NuvroEngine.Transform::get_localRotation_Injected(NuvroEngine.Quaternion&)");
-InternalCall<void(TransformPointer, const float*)> s_SetLocalRotation("NuvroEngine.Transform::set_localRotation_Injected(NuvroEngine.Quaternion&)");
-InternalCall<void(TransformPointer, float*)> s_GetLocalScale("NuvroEngine.Transform::get_localScale_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, const float*)> s_SetLocalScale("NuvroEngine.Transform::set_localScale_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, float*)> s_GetLossyScale("NuvroEngine.Transform::get_lossyScale_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, float*)> s_GetWorldToLocal("NuvroEngine.Transform::get_worldToLocalMatrix_Injected(NuvroEngine.Matrix4x4&)");
-InternalCall<void(TransformPointer, float*)> s_GetLocalToWorld("NuvroEngine.Transform::get_localToWorldMatrix_Injected(NuvroEngine.Matrix4x4&)");
-InternalCall<TransformResult(TransformPointer)> s_GetParent("NuvroEngine.Transform::GetParent()");
-InternalCall<void(TransformPointer, TransformPointer, bool)> s_SetParent("NuvroEngine.Transform::SetParent(NuvroEngine.Transform,System.Boolean)");
-InternalCall<TransformResult(TransformPointer)> s_GetRoot("NuvroEngine.Transform::GetRoot()");
-InternalCall<int32_t(TransformPointer)> s_GetChildCount("NuvroEngine.Transform::get_childCount()");
-InternalCall<void(TransformPointer)> s_DetachChildren("NuvroEngine.Transform::DetachChildren()");
-InternalCall<void(TransformPointer)> s_SetAsFirstSibling("NuvroEngine.Transform::SetAsFirstSibling()");
-InternalCall<void(TransformPointer)> s_SetAsLastSibling("NuvroEngine.Transform::SetAsLastSibling()");
-InternalCall<void(TransformPointer, int32_t)> s_SetSiblingIndex("NuvroEngine.Transform::SetSiblingIndex(System.Int32)");
-InternalCall<int32_t(TransformPointer)> s_GetSiblingIndex("NuvroEngine.Transform::GetSiblingIndex()");
-InternalCall<TransformResult(TransformPointer, ScriptRuntime::Object*, bool)> s_FindRelative(
-    "NuvroEngine.Transform::FindRelativeTransformWithPath(NuvroEngine.Transform,System.String,System.Boolean)");
-InternalCall<bool(TransformPointer, TransformPointer)> s_IsChildOf("NuvroEngine.Transform::IsChildOf(NuvroEngine.Transform)");
-InternalCall<bool(TransformPointer)> s_GetHasChanged("NuvroEngine.Transform::get_hasChanged()");
-InternalCall<void(TransformPointer, bool)> s_SetHasChanged("NuvroEngine.Transform::set_hasChanged(System.Boolean)");
-InternalCall<TransformResult(TransformPointer, int32_t)> s_GetChild("NuvroEngine.Transform::GetChild(System.Int32)");
-InternalCall<void(TransformPointer, const float*, float)> s_RotateAround("NuvroEngine.Transform::RotateAroundInternal_Injected(NuvroEngine.Vector3&,System.Single)");
-InternalCall<void(TransformPointer, const float*, const float*)> s_LookAt("NuvroEngine.Transform::Internal_LookAt_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, const float*, float*)> s_TransformDirection(
-    "NuvroEngine.Transform::TransformDirection_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, const float*, float*)> s_InverseTransformDirection(
-    "NuvroEngine.Transform::InverseTransformDirection_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, const float*, float*)> s_TransformPoint("NuvroEngine.Transform::TransformPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(TransformPointer, const float*, float*)> s_InverseTransformPoint(
-    "NuvroEngine.Transform::InverseTransformPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
+ScriptCall<TransformCalls::get_localPosition_Injected> s_GetLocalPosition;
+ScriptCall<TransformCalls::set_localPosition_Injected> s_SetLocalPosition;
+ScriptCall<TransformCalls::get_rotation_Injected> s_GetRotation;
+ScriptCall<TransformCalls::set_rotation_Injected> s_SetRotation;
+ScriptCall<TransformCalls::get_localRotation_Injected> s_GetLocalRotation;
+ScriptCall<TransformCalls::set_localRotation_Injected> s_SetLocalRotation;
+ScriptCall<TransformCalls::get_localScale_Injected> s_GetLocalScale;
+ScriptCall<TransformCalls::set_localScale_Injected> s_SetLocalScale;
+ScriptCall<TransformCalls::get_lossyScale_Injected> s_GetLossyScale;
+ScriptCall<TransformCalls::get_worldToLocalMatrix_Injected> s_GetWorldToLocal;
+ScriptCall<TransformCalls::get_localToWorldMatrix_Injected> s_GetLocalToWorld;
+ScriptCall<TransformCalls::GetParent> s_GetParent;
+ScriptCall<TransformCalls::SetParent> s_SetParent;
+ScriptCall<TransformCalls::GetRoot> s_GetRoot;
+ScriptCall<TransformCalls::get_childCount> s_GetChildCount;
+ScriptCall<TransformCalls::DetachChildren> s_DetachChildren;
+ScriptCall<TransformCalls::SetAsFirstSibling> s_SetAsFirstSibling;
+ScriptCall<TransformCalls::SetAsLastSibling> s_SetAsLastSibling;
+ScriptCall<TransformCalls::SetSiblingIndex> s_SetSiblingIndex;
+ScriptCall<TransformCalls::GetSiblingIndex> s_GetSiblingIndex;
+ScriptCall<TransformCalls::FindRelativeTransformWithPath> s_FindRelative;
+ScriptCall<TransformCalls::IsChildOf> s_IsChildOf;
+ScriptCall<TransformCalls::get_hasChanged> s_GetHasChanged;
+ScriptCall<TransformCalls::set_hasChanged> s_SetHasChanged;
+ScriptCall<TransformCalls::GetChild> s_GetChild;
+ScriptCall<TransformCalls::RotateAroundInternal_Injected> s_RotateAround;
+ScriptCall<TransformCalls::Internal_LookAt_Injected> s_LookAt;
+ScriptCall<TransformCalls::TransformDirection_Injected> s_TransformDirection;
+ScriptCall<TransformCalls::InverseTransformDirection_Injected> s_InverseTransformDirection;
+ScriptCall<TransformCalls::TransformPoint_Injected> s_TransformPoint;
+ScriptCall<TransformCalls::InverseTransformPoint_Injected> s_InverseTransformPoint;
 
 constexpr float kDegreesToRadians = 0.017453292f;
 

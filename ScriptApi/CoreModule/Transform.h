@@ -10,6 +10,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptApi/Calls/CoreModule/TransformCalls.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
@@ -181,8 +182,8 @@ private:
 
 namespace TransformPositionCalls
 {
-inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, float*)> get("NuvroEngine.Transform::get_position_Injected(NuvroEngine.Vector3&)");
-inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, const float*)> set("NuvroEngine.Transform::set_position_Injected(NuvroEngine.Vector3&)");
+inline ScriptRuntime::ScriptCall<TransformCalls::get_position_Injected> get;
+inline ScriptRuntime::ScriptCall<TransformCalls::set_position_Injected> set;
 } // namespace TransformPositionCalls
 
 inline Vector3 Transform::position()
