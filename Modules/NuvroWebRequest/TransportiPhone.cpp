@@ -27,9 +27,11 @@ int32_t MapPlatformWebError(int64_t platformError)
         case -1016: return kWebResultBadContentEncoding;
         case -1102: return kWebResultReadFailed;
         case -1200: return kWebResultSslConnectFailed;
+        // A chain that reaches no trusted anchor is the authority's fault, not the
+        // server's certificate's.
+        case -1203: return kWebResultSslCaCertificate;
         case -1201:
         case -1202:
-        case -1203:
         case -1204:
         case -1205:
         case -1206: return kWebResultBadSslCertificate;

@@ -194,8 +194,10 @@ TEST_P(WebRequestTransports, PlatformErrorsAndHttpErrors)
     {
         int64_t platformError;
         int32_t result;
-    } mapped[] = {{-1009, kWebResultNoInternet}, {-999, kWebResultAborted}, {-1001, kWebResultTimeout}, {-1003, kWebResultCannotResolveHost},
-                  {-1202, kWebResultBadSslCertificate}, {-1200, kWebResultSslConnectFailed}, {303, kWebResultBadHeaderName}, {12345, kWebResultUnknown}};
+    } mapped[] = {{-1009, kWebResultNoInternet},        {-999, kWebResultAborted},         {-1001, kWebResultTimeout},
+                  {-1003, kWebResultCannotResolveHost}, {-1202, kWebResultBadSslCertificate}, {-1203, kWebResultSslCaCertificate},
+                  {-1206, kWebResultBadSslCertificate}, {-1200, kWebResultSslConnectFailed}, {303, kWebResultBadHeaderName},
+                  {12345, kWebResultUnknown}};
     for (const auto& m : mapped)
     {
         SCOPED_TRACE(m.platformError);

@@ -156,6 +156,20 @@ int64_t PlatformErrorOfTransfer(int curlResult)
     }
 }
 
+int64_t PlatformErrorOfRefusedCertificate(long verifyResult)
+{
+    switch (verifyResult)
+    {
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_CERT_UNTRUSTED: return kWWWServerCertificateHasUnknownRoot;
+        default: return kWWWServerCertificateUntrusted;
+    }
+}
+
 // One request: what the transport asked for, and the transfer's state on the queue.
 struct WebConnectionHandle
 {
@@ -201,6 +215,8 @@ struct WebConnectionHandle
     int32_t retryCount = 0;
     bool retryWithCredentials = false;
     bool challengeCancelled = false;
+    // The transport refused the server's certificate.
+    bool certificateRefused = false;
     bool redirectReported = false;
 };
 
@@ -393,7 +409,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 
 // The server's certificate, when the transport asked to judge it: the transport is
 // asked about the leaf's DER bytes whatever the system's trust says, and the handshake
-// goes on only when it accepts this leaf; a refused leaf, or none, cancels the challenge.
+// goes on only when it accepts this leaf; a refused leaf, or none, ends the transfer as
+// an untrusted server.
 int JudgeServerCertificate(X509_STORE_CTX* store, void* user)
 {
     WebConnectionHandle& connection = *static_cast<WebConnectionHandle*>(user);
@@ -409,7 +426,7 @@ int JudgeServerCertificate(X509_STORE_CTX* store, void* user)
     }
     if (!accepted)
     {
-        connection.challengeCancelled = true;
+        connection.certificateRefused = true;
         X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
         return 0;
     }
@@ -599,6 +616,14 @@ struct WWWConnectionProvider::Queue
             ReportToTransport(*connection, [&](WebConnectionClient& client) {
                 if (connection->challengeCancelled)
                     client.OnFailWithError(kWWWUserCancelledAuthentication);
+                else if (connection->certificateRefused)
+                    client.OnFailWithError(kWWWServerCertificateUntrusted);
+                else if (result == CURLE_PEER_FAILED_VERIFICATION)
+                {
+                    long verifyResult = X509_V_OK;
+                    curl_easy_getinfo(connection->easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+                    client.OnFailWithError(PlatformErrorOfRefusedCertificate(verifyResult));
+                }
                 else if (result != CURLE_OK)
                     client.OnFailWithError(PlatformErrorOfTransfer(result));
                 client.OnFinished();

@@ -15,6 +15,10 @@
 constexpr uint64_t kWWWUploadChunkSize = 1024;
 // The platform error code of a challenge the connection refused to answer.
 constexpr int64_t kWWWUserCancelledAuthentication = -1012;
+// The platform error codes of a refused server certificate: one the system's check or
+// the transport does not accept, and one whose chain reaches no trusted anchor.
+constexpr int64_t kWWWServerCertificateUntrusted = -1202;
+constexpr int64_t kWWWServerCertificateHasUnknownRoot = -1203;
 
 // The address without its user information ("user:password@"), every other part
 // unchanged; `user` and `password` get the percent-decoded parts and `hasPassword`
@@ -31,6 +35,10 @@ long TransferTimeoutMilliseconds(uint64_t timeoutSeconds);
 
 // A libcurl result as the platform error code the transport maps.
 int64_t PlatformErrorOfTransfer(int curlResult);
+// The platform error code of a server certificate the system's check refused, by
+// OpenSSL's verification result: an issuer that cannot be found or is not trusted
+// means the chain reaches no trusted anchor.
+int64_t PlatformErrorOfRefusedCertificate(long verifyResult);
 
 // Hands raw response bytes, split into lines as libcurl hands them (each ending in LF),
 // through the connection's header handling and then, after the blank line, as body data,

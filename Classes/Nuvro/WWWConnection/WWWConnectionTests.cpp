@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -13,8 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "Modules/NuvroWebRequest/DownloadHandler.h"
+#include "Modules/NuvroWebRequest/NuvroWebRequest.h"
+#include "Modules/NuvroWebRequest/UploadHandler.h"
 #include "Modules/NuvroWebRequest/WebRequestHeaders.h"
+#include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Networking/TLS/TlsInterface.h"
+#include "Runtime/Networking/TLS/TlsTestSupport.h"
 #include "Tools/TestServers/LoopbackHttpServer.h"
 
 namespace
@@ -396,8 +403,9 @@ TEST(WWWConnectionTest, TheTimeoutIsALimitInMillisecondsAndNoneOrTooLongIsNoLimi
 }
 
 // A server whose certificate the system does not trust (signed by itself): without the
-// transport's question the system refuses it; with it, the transport sees the leaf's DER
-// bytes and its answer decides, a refusal cancelling the challenge.
+// transport's question the system refuses it, its chain reaching no trusted anchor; with
+// it, the transport sees the leaf's DER bytes and its answer decides, a refusal ending the
+// transfer as an untrusted server.
 TEST(WWWConnectionTest, TheTransportJudgesTheServersCertificateWhenItAsksTo)
 {
     const LoopbackHttpServer::TlsIdentity identity = LoopbackHttpServer::MakeSelfSignedIdentity("127.0.0.1");
@@ -411,9 +419,9 @@ TEST(WWWConnectionTest, TheTransportJudgesTheServersCertificateWhenItAsksTo)
         size_t requests;
     };
     const Case cases[] = {
-        {"the system decides", false, true, 0, "failed -1202", 0},
+        {"the system decides", false, true, 0, "failed -1203", 0},
         {"the transport accepts", true, true, 1, "finished", 1},
-        {"the transport refuses", true, false, 1, "failed -1012", 0},
+        {"the transport refuses", true, false, 1, "failed -1202", 0},
     };
     for (const Case& c : cases)
     {
@@ -508,4 +516,137 @@ TEST(WWWConnectionTest, RepeatedAndFoldedHeadersAreJoinedAndTheBodyFollowsTheBla
     FeedWWWResponseBytes(client, "https://example.com/", reinterpret_cast<const uint8_t*>(response.data()), response.size());
     EXPECT_EQ(client.Events(), (std::vector<std::string>{"status 200", "header Set-Thing: a, b folded on", "header Content-Length: 3", "headers-done 3"}));
     EXPECT_EQ(client.Body(), "abc");
+}
+
+namespace
+{
+// The whole way: a request of the engine, over its platform transport and the shell's
+// connection, to a loopback server, with a buffer for the body.
+class WWWConnectionRequest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InstallWWWConnection(); }
+    void TearDown() override { RemoveWWWConnection(); }
+
+    struct Outcome
+    {
+        int64_t error = 0;
+        NuvroWebRequest::State state = NuvroWebRequest::kStateModifiable;
+        int64_t status = 0;
+        std::string body;
+        bool complete = false;
+    };
+    Outcome Fetch(const std::string& url, CertificateHandler* certificateHandler = nullptr)
+    {
+        // Keeps the plain-http warning off the console.
+        LogCapture quiet;
+        NuvroWebRequest* request = NuvroWebRequest::Create();
+        DownloadHandlerBuffer* download = DownloadHandlerBuffer::Create();
+        EXPECT_EQ(request->SetUrl(url), kWebResultOk);
+        request->SetDownloadHandler(download);
+        if (certificateHandler != nullptr)
+            request->SetCertificateHandler(certificateHandler);
+        EXPECT_EQ(request->Begin(), kWebResultOk);
+        EXPECT_TRUE(m_Environment.Run(request));
+        Outcome outcome;
+        outcome.error = request->GetError();
+        outcome.state = request->GetState();
+        outcome.status = request->GetResponseCode();
+        if (download->GetDataSize() > 0)
+            outcome.body.assign(reinterpret_cast<const char*>(download->GetData()), static_cast<size_t>(download->GetDataSize()));
+        outcome.complete = download->IsContentComplete();
+        request->Release();
+        download->Release();
+        return outcome;
+    }
+
+    WebRequestTestEnvironment m_Environment{0};
+};
+
+// Judges the server's leaf against the test authority for the host and keeps the
+// verification's result; without an authority it refuses every server.
+class AuthorityCertificateHandler : public CertificateHandler
+{
+public:
+    AuthorityCertificateHandler(const TlsTestIdentity* authority, std::string host) : m_Host(std::move(host))
+    {
+        if (authority == nullptr)
+            return;
+        TlsErrorState state = TlsCreateErrorState();
+        m_Anchors = TlsCreateCertificateList(&state);
+        TlsAppendCertificateDer(m_Anchors, authority->certificateDer.data(), authority->certificateDer.size(), &state);
+    }
+    ~AuthorityCertificateHandler() override { TlsFreeCertificateList(m_Anchors); }
+    bool ValidateCertificate(TlsCertificateList chain) override
+    {
+        if (m_Anchors == nullptr)
+            return false;
+        TlsErrorState state = TlsCreateErrorState();
+        const uint32_t result = TlsVerifyWithTrustAnchors(chain, m_Anchors, m_Host.c_str(), m_Host.size(), nullptr, nullptr, &state);
+        verifyResult.store(result);
+        return state.code == kTlsSuccess && result == kTlsVerifyTrusted;
+    }
+    // Written on the connection's queue, read once the request is done.
+    std::atomic<uint32_t> verifyResult{kTlsVerifyNotDone};
+
+private:
+    std::string m_Host;
+    TlsCertificateList m_Anchors = nullptr;
+};
+
+LoopbackHttpServer::TlsIdentity ServerIdentityOf(const TlsTestIdentity& identity)
+{
+    return LoopbackHttpServer::TlsIdentity{identity.keyPem, identity.certificatePem, identity.certificateDer};
+}
+} // namespace
+
+// A server whose certificate is refused ends the request as a network error that names
+// the certificate, with no body and no request reaching the server: refused by the
+// system's check for a chain that reaches no trusted anchor, the authority's error; refused
+// by the certificate handler (here for a leaf of another address), the certificate's.
+TEST_F(WWWConnectionRequest, ARefusedServerCertificateEndsTheRequestWithACertificateError)
+{
+    TlsTestAuthority authority;
+    const TlsTestIdentity loopback = authority.IssueNamed("Loopback", {}, {"127.0.0.1"});
+    const TlsTestIdentity elsewhere = authority.IssueNamed("Elsewhere", {}, {"127.0.0.2"}, 3);
+    enum Judge
+    {
+        kSystem,
+        kRefuseAll,
+        kTestAuthority,
+    };
+    const struct
+    {
+        const char* name;
+        LoopbackHttpServer::TlsIdentity identity;
+        Judge judge;
+        int64_t error;
+        uint32_t verifyResult;
+    } cases[] = {
+        {"the system, a certificate signed by itself", LoopbackHttpServer::MakeSelfSignedIdentity("127.0.0.1"), kSystem, kWebResultSslCaCertificate, kTlsVerifyNotDone},
+        {"the system, a leaf of an unknown authority", ServerIdentityOf(loopback), kSystem, kWebResultSslCaCertificate, kTlsVerifyNotDone},
+        {"a handler that refuses", ServerIdentityOf(loopback), kRefuseAll, kWebResultBadSslCertificate, kTlsVerifyNotDone},
+        {"a handler, a leaf for another address", ServerIdentityOf(elsewhere), kTestAuthority, kWebResultBadSslCertificate, kTlsVerifyNameMismatch},
+        {"a handler, a leaf for the address", ServerIdentityOf(loopback), kTestAuthority, kWebResultOk, kTlsVerifyTrusted},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(200, {}, "secure"); }, c.identity);
+        AuthorityCertificateHandler* handler =
+            c.judge == kSystem ? nullptr : new AuthorityCertificateHandler(c.judge == kTestAuthority ? &authority.Identity() : nullptr, "127.0.0.1");
+        const Outcome outcome = Fetch(server.Url("/private"), handler);
+        const bool accepted = c.error == kWebResultOk;
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.state, accepted ? NuvroWebRequest::kStateDone : NuvroWebRequest::kStateNetworkError);
+        EXPECT_EQ(outcome.status, accepted ? 200 : 0);
+        EXPECT_EQ(outcome.body, accepted ? "secure" : "");
+        EXPECT_EQ(outcome.complete, accepted);
+        EXPECT_EQ(server.Requests().size(), accepted ? 1u : 0u);
+        if (handler != nullptr)
+        {
+            EXPECT_EQ(handler->verifyResult.load(), c.verifyResult);
+            handler->Release();
+        }
+    }
 }
