@@ -14,9 +14,11 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/RendererBoundsQuery.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
 
 TypeRecord Collider2D::s_Type;
 uint32_t Collider2D::s_AttachmentGeneration = 1;
@@ -307,8 +309,18 @@ void Collider2D::CreateFixtures(b2Body& body, const ColliderShapeList2D& shapes,
     if (!append)
         m_Fixtures.clear();
     m_Fixtures.reserve(m_Fixtures.size() + shapes.size());
+    int leftOut = 0;
+    int merged = 0;
     for (size_t i = 0; i < shapes.size(); ++i)
     {
+        const ShapeFit fit = FitShapeToLibrary(*shapes[i]);
+        if (fit == ShapeFit::kTooThin)
+        {
+            ++leftOut;
+            continue;
+        }
+        if (fit == ShapeFit::kMerged)
+            ++merged;
         b2FixtureDef definition;
         definition.shape = shapes[i];
         definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
@@ -322,6 +334,12 @@ void Collider2D::CreateFixtures(b2Body& body, const ColliderShapeList2D& shapes,
         if (b2Fixture* fixture = CreateFixtureChecked(body, definition))
             m_Fixtures.push_back(fixture);
     }
+    if (leftOut > 0 || merged > 0)
+        WarningStringObject(FormatString("2D physics: the %s of '%s' has %d shape(s) thinner than the solver's linear slop (%g), left out, and %d "
+                                         "with vertices closer than it, merged.",
+                                         GetTypeInfo()->GetName(), GetName(), leftOut, double(b2_linearSlop), merged)
+                                .c_str(),
+                            GetInstanceID());
 }
 
 bool Collider2D::CreateShapes(const Rigidbody2D* excluded)

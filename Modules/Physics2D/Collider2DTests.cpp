@@ -9,9 +9,11 @@
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
 #include "Runtime/2D/TestSpriteRenderers.h"
 #include "Runtime/Graphics/TestRendererBounds.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
@@ -77,6 +79,43 @@ TEST_F(Collider2DTest, BoxShapesAreCheckedBeforeTheyAreMade)
     const b2Fixture* fixture = box->GetFixtures()[0];
     box->SetSize(Vector2f(2, 2));
     EXPECT_EQ(box->GetFixtures()[0], fixture) << "a change within 1e-5 does nothing";
+}
+
+// Shapes narrower than the solver's linear slop (0.005) stall its time of impact pass:
+// they are left out, with a warning that names the collider.
+TEST_F(Collider2DTest, ShapesThinnerThanTheSlopAreLeftOutWithAWarningNamingTheCollider)
+{
+    LogCapture log;
+    Rigidbody2D* body = MakeBody("Rod");
+    BoxCollider2D* box = AddCollider<BoxCollider2D>(body->GetGameObject());
+    const struct
+    {
+        Vector2f size;
+        size_t fixtures;
+    } boxes[] = {{{10, 0.0049f}, 0}, {{0.0049f, 10}, 0}, {{10, 0.0051f}, 1}, {{1, 1}, 1}};
+    for (const auto& c : boxes)
+    {
+        log.Clear();
+        box->SetSize(c.size);
+        EXPECT_EQ(box->GetFixtures().size(), c.fixtures) << c.size.x << " x " << c.size.y;
+        EXPECT_EQ(log.Count("the BoxCollider2D of 'Rod' has 1 shape(s) thinner than the solver's linear slop"), c.fixtures == 0 ? 1 : 0)
+            << c.size.x << " x " << c.size.y;
+        EXPECT_EQ(log.Records().size(), c.fixtures == 0 ? 1u : 0u);
+        if (!log.Records().empty())
+        {
+            EXPECT_EQ(log.Records()[0].instanceID, box->GetInstanceID());
+        }
+    }
+
+    // A polygon that is a triangle 0.004 high over a base of 100.
+    GameObject* sliver = MakeActive("Sliver");
+    PolygonCollider2D* polygon = Add<PolygonCollider2D>(sliver);
+    polygon->ResetToDefaults();
+    const Vector2f triangle[3] = {{0, 0}, {100, 0}, {50, 0.004f}};
+    log.Clear();
+    polygon->SetPoints(triangle, 3);
+    EXPECT_TRUE(polygon->GetFixtures().empty());
+    EXPECT_TRUE(log.Contains("the PolygonCollider2D of 'Sliver' has 1 shape(s) thinner"));
 }
 
 TEST_F(Collider2DTest, CapsuleCentresAndThinCapsules)

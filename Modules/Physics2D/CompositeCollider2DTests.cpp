@@ -1,11 +1,17 @@
 #include "Modules/Physics2D/Public/CompositeCollider2D.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include <box2d/b2_chain_shape.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include "Modules/Physics2D/Physics2DTestFixture.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/PrimitiveColliders2D.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -18,9 +24,10 @@ protected:
         m_Body = MakeBody("Body");
         m_Composite = AddCollider<CompositeCollider2D>(m_Body->GetGameObject());
     }
-    BoxCollider2D* AddFeedingBox(const Vector2f& offset)
+    BoxCollider2D* AddFeedingBox(const Vector2f& offset) { return AddFeedingBox(*m_Body, offset); }
+    BoxCollider2D* AddFeedingBox(Rigidbody2D& body, const Vector2f& offset)
     {
-        GameObject* child = MakeGameObject("Box", TransformOf(m_Body->GetGameObject()));
+        GameObject* child = MakeGameObject("Box", TransformOf(body.GetGameObject()));
         child->Activate();
         BoxCollider2D* box = Add<BoxCollider2D>(child);
         box->ResetToDefaults();
@@ -138,5 +145,72 @@ TEST_F(CompositeCollider2DTest, ACompositeOfAnotherBodyIsIgnored)
     box->CompositeAdded(*m_Composite);
     EXPECT_EQ(box->GetComposite(), nullptr);
     EXPECT_EQ(box->GetFixtures().size(), 1u);
+}
+// The narrowest a polygon is: over its sides, the depth of its farthest vertex behind each.
+float PolygonWidth(const b2PolygonShape& polygon)
+{
+    float width = INFINITY;
+    for (int i = 0; i < polygon.m_count; ++i)
+    {
+        float depth = 0;
+        for (int j = 0; j < polygon.m_count; ++j)
+            depth = std::max(depth, -b2Dot(polygon.m_normals[i], polygon.m_vertices[j] - polygon.m_vertices[i]));
+        width = std::min(width, depth);
+    }
+    return width;
+}
+
+// Seeded scenes of two composites of six boxes each, from 0.1 to 100 long and from 1e-5 to
+// 1 wide, some 300 from their body and some turned: one thrown spinning at the other, which
+// is static. The solver gets no piece thinner than its linear slop and every step ends.
+TEST_F(CompositeCollider2DTest, SeededCompositesOfSliversGiveTheSolverNoSliverAndStepInBoundedTime)
+{
+    LogCapture log;
+    Rigidbody2D* floor = MakeBody("Floor", Vector3f(0, -3, 0), nullptr, kRigidbodyStatic);
+    CompositeCollider2D* floorComposite = AddCollider<CompositeCollider2D>(floor->GetGameObject());
+    int fixtures = 0;
+    for (uint32_t seed = 1; seed <= 150; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        const auto logBetween = [&](float low, float high) { return low * std::pow(high / low, unit(random)); };
+        m_Composite->m_GeometryType = random() % 2 == 0 ? CompositeCollider2D::kOutlines : CompositeCollider2D::kPolygons;
+        floorComposite->m_GeometryType = random() % 2 == 0 ? CompositeCollider2D::kOutlines : CompositeCollider2D::kPolygons;
+        std::vector<BoxCollider2D*> boxes;
+        for (int i = 0; i < 12; ++i)
+        {
+            const Vector2f far = random() % 3 == 0 ? Vector2f(300, 0) : Vector2f(0, 0);
+            BoxCollider2D* box = AddFeedingBox(i < 6 ? *m_Body : *floor, Vector2f(unit(random) * 2 - 1, unit(random) * 2 - 1) + far);
+            if (random() % 2 == 0)
+                TransformOf(box->GetGameObject())->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), unit(random) * 6.2831855f));
+            const float length = logBetween(0.1f, 100.0f), width = logBetween(1e-5f, 1.0f);
+            box->SetSize(random() % 2 == 0 ? Vector2f(length, width) : Vector2f(width, length));
+            boxes.push_back(box);
+        }
+        m_Body->SetVelocity(Vector2f(unit(random) * 200 - 100, -200 * unit(random)));
+        m_Body->SetAngularVelocity(unit(random) * 3600 - 1800);
+        for (const CompositeCollider2D* composite : {m_Composite, floorComposite})
+            for (const b2Fixture* fixture : composite->GetFixtures())
+            {
+                ++fixtures;
+                const b2Shape* shape = fixture->GetShape();
+                if (shape->GetType() == b2Shape::e_polygon)
+                {
+                    EXPECT_GE(PolygonWidth(*static_cast<const b2PolygonShape*>(shape)), b2_linearSlop);
+                }
+            }
+        for (int step = 0; step < 3; ++step)
+            EXPECT_TRUE(Step());
+        for (BoxCollider2D* box : boxes)
+            DestroyGameObject(box->GetGameObject());
+        TransformOf(m_Body->GetGameObject())->SetPosition(Vector3f(0, 0, 0));
+        TransformOf(m_Body->GetGameObject())->SetRotation(Quaternionf::identity());
+    }
+    EXPECT_GT(fixtures, 1000) << "the scenes make shapes";
+    // What was left out is told, naming the composite.
+    EXPECT_GT(log.Count("thinner than the solver's linear slop"), 0);
+    EXPECT_EQ(log.Count("the CompositeCollider2D of 'Body' has") + log.Count("the CompositeCollider2D of 'Floor' has"),
+              log.Count("thinner than the solver's linear slop"));
 }
 } // namespace

@@ -367,6 +367,118 @@ bool BuildCapsuleShapes(CapsuleShapeSet& shapes, const b2Vec2& centre0, const b2
     return true;
 }
 
+namespace
+{
+constexpr double kSlop = b2_linearSlop;
+
+// Copies the outline's points, leaving out each one closer than the slop to the last one
+// kept, and the last ones closer than it to the first.
+int MergeCloseVertices(const b2Vec2* points, int count, std::vector<b2Vec2>& kept)
+{
+    kept.clear();
+    for (int i = 0; i < count; ++i)
+        if (kept.empty() || !(double(b2Distance(points[i], kept.back())) < kSlop))
+            kept.push_back(points[i]);
+    while (kept.size() > 1 && double(b2Distance(kept.front(), kept.back())) < kSlop)
+        kept.pop_back();
+    return int(kept.size());
+}
+
+double Cross(const b2Vec2& o, const b2Vec2& a, const b2Vec2& b)
+{
+    return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+}
+
+// The counter-clockwise convex hull of the points (monotone chain), collinear points left out.
+std::vector<b2Vec2> ConvexHull(std::vector<b2Vec2> points)
+{
+    if (points.size() < 3)
+        return points;
+    std::sort(points.begin(), points.end(), [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<b2Vec2> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;)
+    {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
+// Whether a convex counter-clockwise outline is at least the slop wide: every side has a
+// point of the outline at least the slop away from its line.
+bool HullIsWideEnough(const std::vector<b2Vec2>& hull)
+{
+    const size_t count = hull.size();
+    if (count < 3)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const b2Vec2& a = hull[i];
+        const b2Vec2& b = hull[(i + 1) % count];
+        const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+        if (!(length > 0))
+            return false;
+        // The far side is most likely opposite; the search stops at the first point far enough.
+        bool wide = false;
+        for (size_t k = 0; k < count && !wide; ++k)
+            wide = Cross(a, b, hull[(i + count / 2 + k) % count]) / length >= kSlop;
+        if (!wide)
+            return false;
+    }
+    return true;
+}
+
+ShapeFit FitPolygon(b2PolygonShape& polygon)
+{
+    std::vector<b2Vec2> kept;
+    const int count = MergeCloseVertices(polygon.m_vertices, polygon.m_count, kept);
+    const bool merged = count != polygon.m_count;
+    if (!HullIsWideEnough(ConvexHull(kept)))
+        return ShapeFit::kTooThin;
+    if (merged)
+    {
+        const float radius = polygon.m_radius;
+        if (!SetPolygonShapeChecked(polygon, kept.data(), count))
+            return ShapeFit::kTooThin;
+        polygon.m_radius = radius;
+    }
+    return merged ? ShapeFit::kMerged : ShapeFit::kUnchanged;
+}
+
+// The library keeps a chain's neighbouring vertices apart by the slop itself; a loop must
+// also be wide enough.
+ShapeFit FitChain(const b2ChainShape& chain)
+{
+    // A loop repeats its first vertex at the end, and its ghost vertices are its own.
+    const int stored = chain.m_count;
+    const bool loop = stored >= 4 && chain.m_vertices[0] == chain.m_vertices[stored - 1] && chain.m_prevVertex == chain.m_vertices[stored - 2] &&
+                      chain.m_nextVertex == chain.m_vertices[1];
+    if (!loop)
+        return ShapeFit::kUnchanged;
+    return HullIsWideEnough(ConvexHull(std::vector<b2Vec2>(chain.m_vertices, chain.m_vertices + stored - 1))) ? ShapeFit::kUnchanged
+                                                                                                            : ShapeFit::kTooThin;
+}
+} // namespace
+
+ShapeFit FitShapeToLibrary(b2Shape& shape)
+{
+    switch (shape.GetType())
+    {
+        case b2Shape::e_polygon: return FitPolygon(static_cast<b2PolygonShape&>(shape));
+        case b2Shape::e_chain: return FitChain(static_cast<const b2ChainShape&>(shape));
+        default: return ShapeFit::kUnchanged;
+    }
+}
+
 b2Fixture* CreateFixtureChecked(b2Body& body, const b2FixtureDef& definition)
 {
     if (body.GetWorld()->IsLocked() || definition.shape == nullptr)

@@ -90,6 +90,20 @@ struct CapsuleShapeSet
 };
 bool BuildCapsuleShapes(CapsuleShapeSet& shapes, const b2Vec2& centre0, const b2Vec2& centre1, float radius);
 
+// What FitShapeToLibrary made of a shape.
+enum class ShapeFit
+{
+    kUnchanged,
+    kMerged,  // polygon vertices closer than the slop merged; the shape is usable
+    kTooThin, // thinner than the slop, or too few vertices left: to be left out
+};
+// Brings a shape to geometry the library's solver settles in bounded time: its time of
+// impact pass can stall on pieces thinner than its linear slop and on edges shorter than it.
+// A polygon or a closed chain must be at least the slop wide; a polygon vertex closer than
+// the slop to the one kept before it is merged into it (the library keeps chain vertices
+// apart itself). Circles and open chains are left as they are.
+ShapeFit FitShapeToLibrary(b2Shape& shape);
+
 // Fixture creation and destruction refused while the world steps (returns null / false).
 // Fixtures are made with density 0 whatever the definition says: the library's own mass
 // pass works in float and asserts when a small or far shape rounds its inertia to 0, so

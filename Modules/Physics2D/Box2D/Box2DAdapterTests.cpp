@@ -109,6 +109,81 @@ TEST(Box2DAdapter, CapsuleIsTwoCirclesAndTheBoxBetweenThem)
     EXPECT_FALSE(BuildCapsuleShapes(shapes, b2Vec2(0, 0), b2Vec2(0, 1), 0.0f));
 }
 
+// Polygons and closed chains narrower than the linear slop (0.005) are refused, and
+// polygon vertices closer than it to the one before are merged into it.
+TEST(Box2DAdapter, ShapesThinnerThanTheSlopAreRefusedAndCloseVerticesMerged)
+{
+    struct PolygonCase
+    {
+        const char* name;
+        std::vector<b2Vec2> points;
+        ShapeFit fit;
+        int count;
+    };
+    const PolygonCase polygons[] = {
+        {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, ShapeFit::kUnchanged, 4},
+        {"long box just wide enough", {{0, 0}, {100, 0}, {100, 0.0051f}, {0, 0.0051f}}, ShapeFit::kUnchanged, 4},
+        {"long box too thin", {{0, 0}, {100, 0}, {100, 0.0049f}, {0, 0.0049f}}, ShapeFit::kTooThin, 4},
+        {"turned box too thin", {{0, 0}, {70.7f, 70.7f}, {70.6972f, 70.7028f}, {-0.0028f, 0.0028f}}, ShapeFit::kTooThin, 4},
+        {"sliver triangle", {{0, 0}, {100, 0}, {50, 0.004f}}, ShapeFit::kTooThin, 3},
+        {"a corner 0.003 from its neighbour", {{0, 0}, {1, 0}, {1.003f, 0.0005f}, {1, 1}, {0, 1}}, ShapeFit::kMerged, 4},
+    };
+    for (const PolygonCase& c : polygons)
+    {
+        b2PolygonShape polygon;
+        ASSERT_TRUE(SetPolygonShapeChecked(polygon, c.points.data(), int(c.points.size()))) << c.name;
+        polygon.m_radius = 0.02f;
+        EXPECT_EQ(FitShapeToLibrary(polygon), c.fit) << c.name;
+        if (c.fit == ShapeFit::kTooThin)
+            continue;
+        EXPECT_EQ(polygon.m_count, c.count) << c.name;
+        EXPECT_EQ(polygon.m_radius, 0.02f) << c.name;
+    }
+
+    struct ChainCase
+    {
+        const char* name;
+        std::vector<b2Vec2> points;
+        bool loop;
+        ShapeFit fit;
+        int edges;
+    };
+    const ChainCase chains[] = {
+        {"open chain", {{0, 0}, {1, 0}, {2, 1}}, false, ShapeFit::kUnchanged, 2},
+        {"open chain along a line", {{0, 0}, {1, 0}, {2, 0}}, false, ShapeFit::kUnchanged, 2},
+        {"square loop", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true, ShapeFit::kUnchanged, 4},
+        {"loop just wide enough", {{0, 0}, {50, 0.0026f}, {100, 0}, {50, -0.0026f}}, true, ShapeFit::kUnchanged, 4},
+        {"thin diamond loop", {{0, 0}, {50, 0.0024f}, {100, 0}, {50, -0.0024f}}, true, ShapeFit::kTooThin, 0},
+    };
+    for (const ChainCase& c : chains)
+    {
+        b2ChainShape chain;
+        if (c.loop)
+            chain.CreateLoop(c.points.data(), int(c.points.size()));
+        else
+            chain.CreateChain(c.points.data(), int(c.points.size()), b2Vec2(-1, 0), b2Vec2(3, 2));
+        chain.m_radius = 0.01f;
+        EXPECT_EQ(FitShapeToLibrary(chain), c.fit) << c.name;
+        if (c.fit == ShapeFit::kTooThin)
+            continue;
+        EXPECT_EQ(chain.GetChildCount(), c.edges) << c.name;
+        EXPECT_EQ(chain.m_radius, 0.01f) << c.name;
+        if (c.loop)
+        {
+            EXPECT_EQ(chain.m_vertices[0], chain.m_vertices[chain.m_count - 1]) << c.name << ": still closed";
+        }
+        else
+        {
+            EXPECT_EQ(chain.m_prevVertex, b2Vec2(-1, 0)) << c.name;
+            EXPECT_EQ(chain.m_nextVertex, b2Vec2(3, 2)) << c.name;
+        }
+    }
+
+    b2CircleShape circle;
+    circle.m_radius = 0.0001f;
+    EXPECT_EQ(FitShapeToLibrary(circle), ShapeFit::kUnchanged) << "circles are left as they are";
+}
+
 class Box2DMassTest : public ::testing::Test
 {
 protected:
