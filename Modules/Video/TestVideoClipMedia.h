@@ -22,6 +22,7 @@ public:
     }
 
     const MediaAttributes& GetAttributes() const override { return m_Attributes; }
+    void SetSize(uint32_t width, uint32_t height) { m_Attributes.SetSize(width, height); }
     void EnableAudioTrack(uint16_t, bool) override {}
     bool ReadAudio(uint16_t track, dynamic_array<float>& samples) override
     {

@@ -268,8 +268,8 @@ std::vector<uint8_t> WriteMovie(const Movie& movie)
         if (movie.defaultDuration != 0)
             PutUnsigned(entry, 0x23E383, movie.defaultDuration);
         std::vector<uint8_t> video;
-        PutUnsigned(video, 0xB0, static_cast<uint64_t>(movie.width));
-        PutUnsigned(video, 0xBA, static_cast<uint64_t>(movie.height));
+        PutUnsigned(video, 0xB0, movie.trackWidth != 0 ? movie.trackWidth : static_cast<uint64_t>(movie.width));
+        PutUnsigned(video, 0xBA, movie.trackHeight != 0 ? movie.trackHeight : static_cast<uint64_t>(movie.height));
         if (movie.displayWidth != 0)
             PutUnsigned(video, 0x54B0, movie.displayWidth);
         if (movie.displayHeight != 0)

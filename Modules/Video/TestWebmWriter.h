@@ -57,6 +57,9 @@ struct Movie
 {
     int width = 16;
     int height = 16;
+    // The size the track header claims; 0 for the frames' own.
+    uint64_t trackWidth = 0;
+    uint64_t trackHeight = 0;
     int frames = 10;
     // Block times are index * frameDurationNs.
     int64_t frameDurationNs = 40000000;

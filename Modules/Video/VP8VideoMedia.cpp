@@ -11,6 +11,7 @@
 #include "Modules/Video/VideoFrameConversion.h"
 #include "Modules/Video/VideoDataProvider.h"
 #include "Modules/Video/VorbisTrackDecoder.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -71,6 +72,23 @@ void CopyPlane(const uint8_t* source, int stride, int width, int height, ImageRe
         return;
     for (int row = 0; row < rows; ++row)
         std::memcpy(image.GetRowPtr(row) + x, source + static_cast<intptr_t>(row) * stride, static_cast<size_t>(columns));
+}
+
+// The picture size a VP8 key frame starts with (its first ten bytes); 0 x 0 when the frame
+// is no readable key frame.
+void PeekVP8FrameSize(NuvroVP8Reader& reader, const WebmFrame& frame, uint32_t& width, uint32_t& height)
+{
+    width = 0;
+    height = 0;
+    uint8_t start[10] = {};
+    if (frame.size < sizeof(start) || reader.Read(static_cast<int64_t>(frame.position), static_cast<int64_t>(sizeof(start)), start) != 0)
+        return;
+    vpx_codec_stream_info_t info = {};
+    info.sz = sizeof(info);
+    if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), start, sizeof(start), &info) != VPX_CODEC_OK || !info.is_kf)
+        return;
+    width = info.w;
+    height = info.h;
 }
 
 uint64_t GreatestCommonDivisor(uint64_t a, uint64_t b)
@@ -197,10 +215,28 @@ bool VP8VideoMedia::OpenRange(const char* path, uint64_t offset, uint64_t size, 
         return fail(FormatString("Error: Unsupported video codec '%s' found in %s", name.c_str(), shownPath.c_str()));
     }
 
+    // The track's size is outside input that sizes every frame buffer of the playback: one
+    // that no texture of the device holds, or that the stream's first picture does not have,
+    // is refused before any buffer is made.
+    const int32_t maxTextureSize = GetGraphicsCaps().maxTextureSize;
+    const unsigned long long claimedWidth = video->width, claimedHeight = video->height;
+    if (maxTextureSize <= 0 || video->width > uint64_t(maxTextureSize) || video->height > uint64_t(maxTextureSize))
+        return fail(FormatString("Error: Video size %llu x %llu of %s is larger than the largest texture size %d", claimedWidth, claimedHeight,
+                                 shownPath.c_str(), maxTextureSize));
+    const std::vector<WebmFrame>& indexedFrames = m_Index.GetFrames();
+    const auto firstFrame = std::find_if(indexedFrames.begin(), indexedFrames.end(), [&](const WebmFrame& frame) { return frame.track == video->number; });
+    if (firstFrame != indexedFrames.end())
+    {
+        uint32_t frameWidth = 0, frameHeight = 0;
+        PeekVP8FrameSize(*m_Reader, *firstFrame, frameWidth, frameHeight);
+        if (frameWidth != video->width || frameHeight != video->height)
+            return fail(FormatString("Error: Video size %llu x %llu of %s differs from its first frame's size %u x %u", claimedWidth, claimedHeight,
+                                     shownPath.c_str(), frameWidth, frameHeight));
+    }
+
     m_FourCC = 'V' | ('P' << 8) | ('8' << 16) | ('0' << 24);
-    // Picture sizes are outside input; libvpx refuses sizes it cannot decode.
-    m_Width = static_cast<int32_t>(std::min<uint64_t>(video->width, 16384));
-    m_Height = static_cast<int32_t>(std::min<uint64_t>(video->height, 16384));
+    m_Width = static_cast<int32_t>(video->width);
+    m_Height = static_cast<int32_t>(video->height);
     m_DisplayWidth = static_cast<int32_t>(std::min<uint64_t>(video->displayWidth, 16384));
     m_DisplayHeight = static_cast<int32_t>(std::min<uint64_t>(video->displayHeight, 16384));
     m_HasAlphaTrack = video->alphaMode != 0;

@@ -11,6 +11,7 @@
 #include "Modules/Video/VP8VideoMedia.h"
 #include "Modules/Video/VorbisTrackDecoder.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -390,6 +391,61 @@ TEST_F(VP8VideoMediaTest, BrokenMoviesReportWhatFailed)
         VP8VideoMedia media;
         EXPECT_FALSE(media.OpenRange(test.path.c_str(), 0, 0, "r", Request())) << test.path;
         EXPECT_TRUE(log.Contains(test.message.c_str())) << test.message;
+        YuvFrame frame;
+        VideoFrameInfo info;
+        EXPECT_FALSE(frame.Decode(media, info));
+    }
+}
+
+// The size a track claims sizes every frame buffer of its playback: a size no texture of the
+// device holds, or one its first frame does not have, is refused with the file named before
+// any buffer is made. The movies are a kilobyte or two of 16 x 16 frames.
+TEST_F(VP8VideoMediaTest, TrackSizesNoTextureHoldsOrTheFirstFrameLacksAreRefused)
+{
+    struct RestoredCaps
+    {
+        int32_t maxTextureSize = GetGraphicsCaps().maxTextureSize;
+        ~RestoredCaps() { GetGraphicsCaps().maxTextureSize = maxTextureSize; }
+    } restored;
+    struct Case
+    {
+        const char* name;
+        int32_t maxTextureSize;
+        uint64_t trackWidth, trackHeight;
+        // Null: the movie opens.
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"Huge", 16384, 100000, 100000, "is larger than the largest texture size 16384"},
+        {"Tall", 16384, 16, 100000, "is larger than the largest texture size 16384"},
+        {"AtTheLimit", 16, 16, 16, nullptr},
+        {"AboveASmallLimit", 8, 16, 16, "is larger than the largest texture size 8"},
+        {"WiderThanItsFrames", 16384, 32, 16, "differs from its first frame's size 16 x 16"},
+        {"ShorterThanItsFrames", 16384, 16, 8, "differs from its first frame's size 16 x 16"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        webm_test::Movie movie;
+        movie.trackWidth = test.trackWidth;
+        movie.trackHeight = test.trackHeight;
+        const std::string path = Write(movie, test.name);
+        GetGraphicsCaps().maxTextureSize = test.maxTextureSize;
+        LogCapture log;
+        VP8VideoMedia media;
+        const bool opened = media.OpenRange(path.c_str(), 0, 0, "r", Request());
+        if (test.refusal == nullptr)
+        {
+            EXPECT_TRUE(opened);
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        const std::string message = "Error: Video size " + std::to_string(test.trackWidth) + " x " + std::to_string(test.trackHeight) + " of " + path + " " + test.refusal;
+        EXPECT_TRUE(log.Contains(message.c_str())) << message;
+        EXPECT_EQ(-1, media.GetFrameCount());
+        uint32_t width = 1, height = 1;
+        media.GetAttributes().GetSize(width, height);
+        EXPECT_EQ(0u, width);
         YuvFrame frame;
         VideoFrameInfo info;
         EXPECT_FALSE(frame.Decode(media, info));

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -281,7 +283,8 @@ VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia& media, bool textu
             frame->uImage.Allocate(yWidth / 2, h / 2, 0, m_PlanarChroma ? kTexFormatAlpha8 : kTexFormatRG16);
             if (m_PlanarChroma)
                 frame->vImage.Allocate(yWidth / 2, h / 2, 0, kTexFormatAlpha8);
-            made = frame->image.GetImageData() != nullptr && frame->uImage.GetImageData() != nullptr;
+            made = frame->image.GetImageData() != nullptr && frame->uImage.GetImageData() != nullptr &&
+                   (!m_PlanarChroma || frame->vImage.GetImageData() != nullptr);
         }
         else
         {
@@ -289,7 +292,12 @@ VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia& media, bool textu
             made = frame->image.GetImageData() != nullptr;
         }
         if (!made)
+        {
+            ErrorString(FormatString("Could not allocate video frame %llu of %llu (%d x %d); the playback keeps %llu", static_cast<unsigned long long>(i + 1),
+                                     static_cast<unsigned long long>(frames), w, h, static_cast<unsigned long long>(i))
+                            .c_str());
             break;
+        }
         m_Queue.Append(frame.release());
     }
     // A pool without frames would wait for frames that are never decoded.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "Modules/Video/TestVideoClipMedia.h"
@@ -8,6 +13,12 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Logging/LogCapture.h"
+
+// The pool tests ask for frames larger than the memory there is: under the address and thread
+// checkers too the allocator answers null instead of ending the program.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace
 {
@@ -121,6 +132,74 @@ TEST_P(VideoMediaOutputTest, APoolWithoutFramesIsAnError)
     EXPECT_EQ(0u, output.GetQueue().GetFrameCount());
     EXPECT_EQ(VideoMediaOutput::kErrorCannotPresent, output.GetError());
     EXPECT_FALSE(output.IsReady());
+}
+
+// Frames the system cannot give are reported and leave the pool with those it got; a pool
+// left without any is an error. 2^20 x 2^20 pixels are a few TiB a frame in planes or RGBA.
+TEST_P(VideoMediaOutputTest, FramesThatCannotBeAllocatedAreReported)
+{
+    for (const bool textureOutput : {false, true})
+    {
+        SCOPED_TRACE(textureOutput ? "planes" : "RGBA");
+        TestVideoClipMedia media(10, 25.0);
+        media.SetSize(1u << 20, 1u << 20);
+        LogCapture log;
+        VideoMediaMemoryOutput output(media, textureOutput, 16);
+        EXPECT_EQ(0u, output.GetQueue().GetFrameCount());
+        EXPECT_EQ(VideoMediaOutput::kErrorCannotPresent, output.GetError());
+        EXPECT_TRUE(log.Contains("Could not allocate an image buffer of "));
+        EXPECT_TRUE(log.Contains("Could not allocate video frame 1 of 10 (1048576 x 1048576); the playback keeps 0"));
+    }
+}
+
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
+// Limits the process's address space to what it maps now and `headroom` bytes more.
+bool LimitAddressSpace(uint64_t headroom)
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    if (!(statm >> pages))
+        return false;
+    const rlimit limit{static_cast<rlim_t>(pages * uint64_t(sysconf(_SC_PAGESIZE)) + headroom), RLIM_INFINITY};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+} // namespace
+
+// A movie of 16384 x 16384 pictures in a process allowed a GiB and a half more than it maps:
+// the pool gets the one frame of a GiB that fits and reports the others instead of ending
+// the process.
+TEST(VideoMediaOutputDeathTest, UnderAMemoryLimitThePoolKeepsTheFramesThatFit)
+{
+    if (kSanitizedAllocator)
+        GTEST_SKIP() << "The checkers' allocators keep address space of their own";
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!LimitAddressSpace(uint64_t(3) << 29))
+                std::_Exit(2);
+            TestVideoClipMedia media(16, 25.0);
+            media.SetSize(16384, 16384);
+            LogCapture log;
+            VideoMediaMemoryOutput output(media, false, 16);
+            const bool reported = log.Contains("Could not allocate video frame 2 of 16 (16384 x 16384); the playback keeps 1");
+            std::_Exit(output.GetQueue().GetFrameCount() == 1 && output.GetError() == 0 && reported ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_P(VideoMediaOutputTest, ChoosesTheLatestFrameDueAtTheTime)

@@ -6,7 +6,9 @@
 #include "Runtime/Graphics/ImageBlitting.h"
 #include "Runtime/Graphics/ImageResampler.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Utilities/Word.h"
 
 bool IsValidImageFormat(TextureFormat format)
 {
@@ -46,7 +48,15 @@ Image::Image(int width, int height, TextureFormat format, MemLabelId label) : m_
 uint8_t* Image::AllocateBuffer(int rowBytes, int height) const
 {
     const size_t pixels = size_t(std::max(rowBytes, 0)) * size_t(std::max(height, 0));
-    uint8_t* buffer = static_cast<uint8_t*>(NUVRO_MALLOC_ALIGNED(m_Label, pixels + GetImageBufferTailBytes(), 16));
+    const size_t bytes = pixels + GetImageBufferTailBytes();
+    // Image sizes often come from outside (movies, files, scripts): a buffer the system cannot
+    // give is reported and leaves the image without data, which every operation skips.
+    uint8_t* buffer = static_cast<uint8_t*>(NUVRO_MALLOC_NULL(m_Label, bytes, 16));
+    if (buffer == nullptr)
+    {
+        ErrorString(FormatString("Could not allocate an image buffer of %zu bytes", bytes).c_str());
+        return nullptr;
+    }
     std::memset(buffer + pixels, 0, GetImageBufferTailBytes());
     return buffer;
 }

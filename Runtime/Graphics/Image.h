@@ -5,7 +5,8 @@
 //
 // A view is valid when width and height are positive and the format is one of 1-9,
 // 13-23, 62, 63, 1000 or 1002; a view built otherwise has null data, and every
-// operation on an image without data does nothing.
+// operation on an image without data does nothing. A buffer that cannot be allocated is
+// reported as an error and leaves the image without data.
 
 #include <cstdint>
 

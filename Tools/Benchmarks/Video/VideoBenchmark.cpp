@@ -20,6 +20,7 @@ extern "C" {
 #include "Modules/Video/TestWebmWriter.h"
 #include "Modules/Video/VP8VideoMedia.h"
 #include "Modules/Video/VideoFrameConversion.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -37,6 +38,8 @@ struct Movie
 {
     Movie()
     {
+        // Movies are refused above the largest texture; no device runs here to give it.
+        GetGraphicsCaps().maxTextureSize = 16384;
         webm_test::Movie movie;
         movie.width = kMovieWidth;
         movie.height = kMovieHeight;
