@@ -116,7 +116,7 @@ TEST_F(PlayerCaptureTest, TheFigureStandsUntilTheProbeBendsItAtOneSecond)
             for (uint32_t x = left; x < right; ++x)
             {
                 const uint8_t* pixel = frame.At(x, y);
-                if (pixel[1] > 100 && pixel[1] > pixel[0] + 50 && pixel[1] > pixel[2] + 30)
+                if (pixel[1] > 80 && pixel[1] > pixel[0] + 50 && pixel[1] > pixel[2] + 30)
                     ++count;
             }
         return count;

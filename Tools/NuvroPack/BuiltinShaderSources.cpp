@@ -266,13 +266,24 @@ float LocalLightShadow(highp vec3 world)
 }
 )";
 
+// The engine's attenuation of a point or spot light, the curve of its attenuation
+// texture, over t = the squared distance over the squared range: 1 / (1 + 25 t), faded in
+// a straight line from its value at t = 0.64 to nothing at t = 1.
+const char* const kLightAttenuationFunction = R"(float LightAttenuation(highp float t)
+{
+    highp float a = 1.0 / (1.0 + 25.0 * t);
+    return t < 0.64000005 ? a : a * clamp(1.0 - (t - 0.64000005) / 0.35999995, 0.0, 1.0);
+}
+)";
+
 const std::string& StandardForwardAddStage()
 {
     // One more light added over the base: a point light whose strength falls from its
-    // position to nothing at its range (the light matrix scales the range to one), or a
-    // spot light, whose light also keeps inside its cone with the soft spot's edge: the
-    // light matrix's w is 2 z / cot(half angle), so x / w and y / w lie within the circle
-    // of radius one half in front of the light. A shadowed light's shadow scales its light.
+    // position to nothing at its range as the engine's attenuation does (the light matrix
+    // scales the range to one), or a spot light, whose light also keeps inside its cone
+    // with the soft spot's edge: the light matrix's w is 2 z / cot(half angle), so x / w
+    // and y / w lie within the circle of radius one half in front of the light. A shadowed
+    // light's shadow scales its light.
     static const std::string kSource = std::string(R"(#ifdef FRAGMENT
 precision highp float;
 uniform lowp sampler2D _MainTex;
@@ -280,7 +291,7 @@ uniform mediump vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
 uniform highp mat4 nuvro_WorldToLight;
-)") + kLocalLightShadowFunctions + R"(in highp vec3 vs_WORLD;
+)") + kLocalLightShadowFunctions + kLightAttenuationFunction + R"(in highp vec3 vs_WORLD;
 in highp vec3 vs_NORMAL;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out mediump vec4 SV_Target0;
@@ -293,8 +304,7 @@ void main()
     highp vec3 normal = normalize(vs_NORMAL);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - vs_WORLD * _WorldSpaceLightPos0.w;
     highp vec3 lightSpace = (nuvro_WorldToLight * vec4(vs_WORLD, 1.0)).xyz;
-    float falloff = clamp(1.0 - dot(lightSpace, lightSpace), 0.0, 1.0);
-    float diffuse = max(dot(normal, normalize(toLight)), 0.0) * falloff * falloff;
+    float diffuse = max(dot(normal, normalize(toLight)), 0.0) * LightAttenuation(dot(lightSpace, lightSpace));
 #if defined(SPOT)
     highp vec4 cone = nuvro_WorldToLight * vec4(vs_WORLD, 1.0);
     diffuse *= cone.w > 0.0 ? SpotConeEdge(2.0 * length(cone.xy / cone.w)) : 0.0;
@@ -477,13 +487,13 @@ const std::string& DeferredLightStage()
 {
     // One light over the G-buffer pixels its stencil test lets through: the diffuse light
     // of the albedo and normal there, from the light's direction, or for point and spot
-    // lights from its position, falling to nothing at its range (the point's position is
-    // rebuilt from the depth along the ray); a spot light's light also keeps inside its
-    // cone, shaped by its cookie ("_LightTexture0", the scene's soft spot when it has none
-    // of its own) over the cone's projection, which the light matrix is (x / w and y / w
-    // within 0..1, the axis at one half) in front of the light. A shadowed directional light
-    // (SHADOWS_SCREEN) takes its light at each pixel from the screen-space shadows collected
-    // for it, which hold 1 where lit and the shadow's strength where not. A shadowed spot
+    // lights from its position, falling to nothing at its range as the engine's attenuation
+    // does (the point's position is rebuilt from the depth along the ray); a spot light's
+    // light also keeps inside its cone, shaped by its cookie ("_LightTexture0", the scene's
+    // soft spot when it has none of its own) over the cone's projection, which the light
+    // matrix is (x / w and y / w within 0..1, the axis at one half) in front of the light.
+    // A shadowed directional light (SHADOWS_SCREEN) takes its light at each pixel from the
+    // screen-space shadows collected for it, which hold 1 where lit and the shadow's strength where not. A shadowed spot
     // light (SHADOWS_DEPTH) compares the point's depth in its shadow map by hand, over four
     // taps when SHADOWS_SOFT asks for soft edges, as the forward base pass does; a shadowed
     // point light (SHADOWS_CUBE) compares its distance with the one its cube holds, as the
@@ -512,7 +522,7 @@ uniform lowp sampler2D _LightTexture0;
 #if defined(SHADOWS_SCREEN)
 uniform mediump sampler2D _ShadowMapTexture;
 #endif
-)") + kLocalLightShadowFunctions + R"(in highp vec3 vs_RAY;
+)") + kLocalLightShadowFunctions + kLightAttenuationFunction + R"(in highp vec3 vs_RAY;
 layout(location = 0) out mediump vec4 SV_Target0;
 void main()
 {
@@ -538,8 +548,7 @@ void main()
     highp vec3 camera = vec3(vs_RAY.xy * (eyeDepth / max(abs(vs_RAY.z), 1e-6)), eyeDepth);
     highp vec3 world = (nuvro_CameraToWorld * vec4(camera, 1.0)).xyz;
     highp vec3 toLight = _LightPos.xyz - world;
-    highp float falloff = clamp(1.0 - dot(toLight, toLight) * _LightPos.w, 0.0, 1.0);
-    highp float attenuation = falloff * falloff;
+    highp float attenuation = LightAttenuation(dot(toLight, toLight) * _LightPos.w);
 #if defined(SPOT)
     highp vec4 cone = nuvro_WorldToLight * vec4(world, 1.0);
     attenuation *= dot(world - _LightPos.xyz, _LightDir.xyz) > 0.0 ? texture(_LightTexture0, cone.xy / cone.w).a : 0.0;

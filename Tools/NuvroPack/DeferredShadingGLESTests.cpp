@@ -20,6 +20,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Graphics/Builtin/BuiltinTextures.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
@@ -289,6 +290,108 @@ TEST_F(DeferredShadingGLESTest, UnderATierWithCascadesTheForwardFrameReadsTheCol
     }
 }
 
+// The engine's attenuation of a point or spot light over t, the squared distance over the
+// squared range: 1 / (1 + 25 t), faded in a straight line from its value at t = 0.64 to
+// nothing at t = 1.
+double EngineLightAttenuation(double t)
+{
+    const double a = 1.0 / (1.0 + 25.0 * t);
+    if (t < 0.64)
+        return a;
+    return t > 1.0 ? 0.0 : a * (1.0 - (t - 0.64) / 0.36);
+}
+
+// The ground alone, white, seen straight down through an orthographic camera, under the
+// lamp alone hung above the frame's centre: what the lamp adds to each pixel of the ground
+// (the frame with the lamp less the frame without it, which holds the ambient light) is
+// its colour times the cosine at the ground times the engine's attenuation at the pixel's
+// distance, forward and deferred. The lamp's height and range put the frame's centre at
+// t = 0.39 and the fade from t = 0.64 to 1 well inside the frame, the corners past the
+// range.
+TEST_F(DeferredShadingGLESTest, APointLightFallsOffOverTheGroundAsTheEngineAttenuates)
+{
+    constexpr float kHeight = 2.5f, kRange = 4.0f, kHalfSize = 4.0f;
+    Light* lamp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PrepareScene({"Lamp"}, [&lamp](Light& light) { lamp = &light; }));
+    ASSERT_NE(lamp, nullptr);
+    Renderer* ground = nullptr;
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindAllDerivedObjects(Renderer::GetTypeStatic(), found, true);
+    for (Object* object : found)
+    {
+        Renderer& renderer = *static_cast<Renderer*>(object);
+        const bool isGround = std::string(renderer.GetGameObject()->GetName()) == "Ground";
+        renderer.SetEnabled(isGround);
+        ground = isGround ? &renderer : ground;
+    }
+    ASSERT_NE(ground, nullptr);
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(ground->GetMaterialID(0)));
+    ASSERT_NE(material, nullptr);
+    material->SetTexture(GetPropertyNameID("_MainTex"), GetBuiltinWhiteTexture()->GetInstanceID());
+    material->SetColor(GetPropertyNameID("_Color"), ColorRGBAf(1, 1, 1, 1));
+    const float groundY = ground->GetGameObject()->QueryComponent<Transform>()->GetPosition().y;
+
+    lamp->GetGameObject()->QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, groundY + kHeight, 0.0f));
+    lamp->SetColor(ColorRGBAf(1, 1, 1, 1));
+    lamp->SetIntensity(8.0f);
+    lamp->SetRange(kRange);
+    Transform& eye = *m_Camera->GetGameObject()->QueryComponent<Transform>();
+    eye.SetPosition(Vector3f(0.0f, groundY + 5.0f, 0.0f));
+    eye.SetRotation(QuaternionLookRotation(Vector3f(0, -1, 0), Vector3f(0, 0, 1)));
+    m_Camera->SetOrthographic(true);
+    m_Camera->SetOrthographicSize(kHalfSize);
+
+    const struct
+    {
+        const char* name;
+        int path;
+        int tolerance;
+    } cases[] = {{"Forward", kRenderPathForward, 2}, {"Deferred", kRenderPathDeferredShading, kLightBufferTolerance}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lamp->SetEnabled(true);
+        const std::vector<uint8_t> lit = RenderOnPath(c.path, (std::string("PointFalloff") + c.name + ".png").c_str());
+        // The colour the lamp's pass is given: its intensity times its colour.
+        const float color = lamp->GetSharedData().shaderData.color.x;
+        EXPECT_NEAR(8.0f, color, 1e-3f);
+        lamp->SetEnabled(false);
+        const std::vector<uint8_t> unlit = RenderOnPath(c.path, (std::string("PointFalloffUnlit") + c.name + ".png").c_str());
+
+        int worst = 0, worstPixel = -1, checked = 0, fading = 0, beyond = 0;
+        for (int y = 0; y < kDeferredFrameSize; ++y)
+            for (int x = 0; x < kDeferredFrameSize; ++x)
+            {
+                // Pixel centres, around the point under the lamp; the frame's orientation
+                // does not matter for a distance.
+                const double u = ((x + 0.5) / kDeferredFrameSize * 2.0 - 1.0) * kHalfSize;
+                const double v = ((y + 0.5) / kDeferredFrameSize * 2.0 - 1.0) * kHalfSize;
+                const double squared = u * u + v * v + double(kHeight) * kHeight;
+                const double t = squared / (double(kRange) * kRange);
+                const double expected = 255.0 * color * (kHeight / std::sqrt(squared)) * EngineLightAttenuation(t);
+                const size_t i = (size_t(y) * kDeferredFrameSize + x) * 4;
+                if (lit[i] >= 254)
+                    continue;
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    const int difference = std::abs(int(lit[i + k]) - int(unlit[i + k]) - int(std::lround(expected)));
+                    if (difference > worst)
+                    {
+                        worst = difference;
+                        worstPixel = y * kDeferredFrameSize + x;
+                    }
+                }
+                ++checked;
+                fading += t >= 0.64 && t < 1.0 && expected > 10.0 ? 1 : 0;
+                beyond += t > 1.0 ? 1 : 0;
+            }
+        EXPECT_LE(worst, c.tolerance) << "at pixel " << worstPixel;
+        EXPECT_GT(checked, kDeferredFrameSize * kDeferredFrameSize * 9 / 10) << "the lamp saturates no more than a few pixels";
+        EXPECT_GT(fading, kDeferredFrameSize * 4) << "the fade to nothing lies in the frame";
+        EXPECT_GT(beyond, kDeferredFrameSize) << "the corners lie past the range";
+    }
+}
+
 // A light's shadows made of the kind given.
 void SetShadowType(Light& light, int shadowType)
 {
@@ -307,7 +410,7 @@ void RaiseTheLampWithShadows(Light& light, int shadowType, bool sunShadows = fal
     if (name != "Lamp")
         return;
     light.GetGameObject()->QueryComponent<Transform>()->SetPosition(Vector3f(-2.0f, 1.5f, -0.5f));
-    light.SetRange(9.0f);
+    light.SetRange(20.0f);
     SetShadowType(light, shadowType);
 }
 
