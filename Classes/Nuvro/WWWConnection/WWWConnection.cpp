@@ -101,27 +101,47 @@ std::string StripUserInfoFromUrl(const std::string& url, std::string& user, std:
     return url.substr(0, authorityStart) + url.substr(at + 1);
 }
 
+bool ParseResponseContentLength(const char* value, uint64_t& length)
+{
+    // The body's end is counted in a signed 64-bit offset.
+    constexpr uint64_t kLargest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    uint64_t agreed = 0;
+    bool repeated = false;
+    for (const char* at = value;;)
+    {
+        while (*at == ' ' || *at == '\t')
+            ++at;
+        const char* digits = at;
+        uint64_t number = 0;
+        for (; *at >= '0' && *at <= '9'; ++at)
+        {
+            const uint64_t digit = static_cast<uint64_t>(*at - '0');
+            if (number > (kLargest - digit) / 10)
+                return false;
+            number = number * 10 + digit;
+        }
+        if (at == digits || (repeated && number != agreed))
+            return false;
+        agreed = number;
+        while (*at == ' ' || *at == '\t')
+            ++at;
+        if (*at == '\0')
+            break;
+        if (*at != ',')
+            return false;
+        ++at;
+        repeated = true;
+    }
+    length = agreed;
+    return true;
+}
+
 uint64_t ExpectedResponseLength(int64_t status, const char* contentLength)
 {
-    if (contentLength == nullptr || (status >= 300 && status <= 399))
+    uint64_t length = 0;
+    if (contentLength == nullptr || (status >= 300 && status <= 399) || !ParseResponseContentLength(contentLength, length))
         return 0;
-    const char* digits = contentLength;
-    while (*digits == ' ' || *digits == '\t')
-        ++digits;
-    uint64_t value = 0;
-    const char* at = digits;
-    for (; *at >= '0' && *at <= '9'; ++at)
-    {
-        uint64_t digit = static_cast<uint64_t>(*at - '0');
-        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10)
-            return 0;
-        value = value * 10 + digit;
-    }
-    while (*at == ' ' || *at == '\t')
-        ++at;
-    if (at == digits || *at != '\0')
-        return 0;
-    return value;
+    return length;
 }
 
 long TransferTimeoutMilliseconds(uint64_t timeoutSeconds)
@@ -150,6 +170,7 @@ int64_t PlatformErrorOfTransfer(int curlResult)
         case CURLE_PARTIAL_FILE: return -1005;
         case CURLE_TOO_MANY_REDIRECTS: return -1007;
         case CURLE_BAD_CONTENT_ENCODING: return -1015;
+        case CURLE_WEIRD_SERVER_REPLY: return kWWWBadServerResponse;
         case CURLE_SSL_CONNECT_ERROR: return -1200;
         case CURLE_PEER_FAILED_VERIFICATION: return -1202;
         default: return -1;
@@ -217,6 +238,8 @@ struct WebConnectionHandle
     bool challengeCancelled = false;
     // The transport refused the server's certificate.
     bool certificateRefused = false;
+    // The answer's headers could not be read; nothing of it was reported.
+    bool malformedResponse = false;
     bool redirectReported = false;
 };
 
@@ -281,6 +304,15 @@ bool EndOfResponseHeaders(WebConnectionHandle& connection)
 {
     if (connection.status >= 100 && connection.status < 200)
         return true;
+    // A length that does not read leaves the body without a known end: the answer is
+    // malformed, and none of it reaches the transport.
+    uint64_t length = 0;
+    const char* contentLength = FindResponseHeader(connection, "Content-Length");
+    if (contentLength != nullptr && !ParseResponseContentLength(contentLength, length))
+    {
+        connection.malformedResponse = true;
+        return false;
+    }
     if (connection.status == 401 && FindResponseHeader(connection, "WWW-Authenticate") != nullptr)
     {
         ++connection.retryCount;
@@ -528,7 +560,11 @@ void FeedWWWResponseBytes(WebConnectionClient& client, const char* url, const ui
         line.assign(bytes + at, bytes + end);
         // libcurl hands writable lines; the copy is the size of the line alone.
         if (OnHeaderLine(line.data(), 1, line.size(), &connection) != line.size())
+        {
+            if (connection.malformedResponse)
+                client.OnFailWithError(kWWWBadServerResponse);
             return;
+        }
         // An interim (1xx) block is followed by the final answer's headers.
         bool blank = line.size() <= 2 && (line[0] == '\n' || (line.size() == 2 && line[0] == '\r' && line[1] == '\n'));
         inBody = blank && !(connection.status >= 100 && connection.status < 200);
@@ -618,6 +654,8 @@ struct WWWConnectionProvider::Queue
                     client.OnFailWithError(kWWWUserCancelledAuthentication);
                 else if (connection->certificateRefused)
                     client.OnFailWithError(kWWWServerCertificateUntrusted);
+                else if (connection->malformedResponse)
+                    client.OnFailWithError(kWWWBadServerResponse);
                 else if (result == CURLE_PEER_FAILED_VERIFICATION)
                 {
                     long verifyResult = X509_V_OK;

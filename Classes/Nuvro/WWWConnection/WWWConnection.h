@@ -19,14 +19,22 @@ constexpr int64_t kWWWUserCancelledAuthentication = -1012;
 // the transport does not accept, and one whose chain reaches no trusted anchor.
 constexpr int64_t kWWWServerCertificateUntrusted = -1202;
 constexpr int64_t kWWWServerCertificateHasUnknownRoot = -1203;
+// The platform error code of a server answer that cannot be read.
+constexpr int64_t kWWWBadServerResponse = -1011;
 
 // The address without its user information ("user:password@"), every other part
 // unchanged; `user` and `password` get the percent-decoded parts and `hasPassword`
 // whether a password was given. An address without user information comes back as it is.
 std::string StripUserInfoFromUrl(const std::string& url, std::string& user, std::string& password, bool& hasPassword);
 
-// The length reported with a response's headers: the "Content-Length" when it is a
-// positive number and the status is not a redirect (300-399), else 0.
+// A response's "Content-Length" value: a plain decimal number of at most 63 bits, with
+// blanks around it; repeated fields (joined with ", ") must all give the same number.
+// False for anything else, which leaves the body without a known end; `length` is set
+// only when true.
+bool ParseResponseContentLength(const char* value, uint64_t& length);
+
+// The length reported with a response's headers: the "Content-Length" when it reads
+// and the status is not a redirect (300-399), else 0.
 uint64_t ExpectedResponseLength(int64_t status, const char* contentLength);
 
 // The transfer's time limit in milliseconds for a timeout in whole seconds; 0 (no limit)
@@ -44,7 +52,7 @@ int64_t PlatformErrorOfRefusedCertificate(long verifyResult);
 // through the connection's header handling and then, after the blank line, as body data,
 // with the reports going to the client: what a transfer does with a server's answer,
 // without the transfer. An address with user information gives the challenge rules their
-// credentials.
+// credentials; an answer refused as malformed is reported as a failure.
 void FeedWWWResponseBytes(WebConnectionClient& client, const char* url, const uint8_t* bytes, size_t length);
 
 class WWWConnectionProvider final : public WebConnectionProvider

@@ -159,7 +159,7 @@ TEST(WWWConnectionTest, UserInformationIsTakenOutOfTheAddressAndEverythingElseKe
     }
 }
 
-TEST(WWWConnectionTest, TheExpectedLengthIsTheContentLengthOutsideRedirectsAndElseZero)
+TEST(WWWConnectionTest, TheExpectedLengthIsTheContentLengthThatReadsOutsideRedirectsAndElseZero)
 {
     struct Case
     {
@@ -179,6 +179,10 @@ TEST(WWWConnectionTest, TheExpectedLengthIsTheContentLengthOutsideRedirectsAndEl
         {200, "12x", 0},
         {200, "", 0},
         {200, "99999999999999999999999", 0},
+        {200, "9223372036854775807", 9223372036854775807ull},
+        {200, "9223372036854775808", 0},
+        {200, "7, 7", 7},
+        {200, "7, 8", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExpectedResponseLength(c.status, c.contentLength), c.expected) << c.status << " " << (c.contentLength ? c.contentLength : "(none)");
@@ -648,5 +652,51 @@ TEST_F(WWWConnectionRequest, ARefusedServerCertificateEndsTheRequestWithACertifi
             EXPECT_EQ(handler->verifyResult.load(), c.verifyResult);
             handler->Release();
         }
+    }
+}
+
+// A "Content-Length" that is no plain decimal number within 63 bits, or two that differ,
+// leaves the body without a known end: the request fails as a network error and nothing
+// is delivered, let alone as complete. Plain numbers, with blanks around them or repeated
+// alike, frame the body as before.
+TEST_F(WWWConnectionRequest, AContentLengthThatDoesNotReadFailsTheRequest)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> lengths;
+        bool read;
+    } cases[] = {
+        {"a plain number", {"5"}, true},
+        {"blanks around it", {"  5\t"}, true},
+        {"leading zeros", {"0005"}, true},
+        {"the same number twice", {"5", "5"}, true},
+        {"a list of the same number", {"5, 5"}, true},
+        {"beyond 64 bits", {"99999999999999999999999"}, false},
+        {"all 64 bits", {"18446744073709551615"}, false},
+        {"one past 63 bits", {"9223372036854775808"}, false},
+        {"two that differ", {"5", "6"}, false},
+        {"a list that differs", {"5,6"}, false},
+        {"a sign", {"+5"}, false},
+        {"negative", {"-5"}, false},
+        {"trailing text", {"5abc"}, false},
+        {"hexadecimal", {"0x5"}, false},
+        {"a blank inside", {"5 5"}, false},
+        {"an empty list entry", {"5,,5"}, false},
+        {"empty", {""}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string response = "HTTP/1.1 200 OK\r\n";
+        for (const std::string& length : c.lengths)
+            response += "Content-Length: " + length + "\r\n";
+        response += "Connection: close\r\n\r\nhello";
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request&, size_t) { return response; });
+        const Outcome outcome = Fetch(server.Url("/five"));
+        EXPECT_EQ(outcome.state, c.read ? NuvroWebRequest::kStateDone : NuvroWebRequest::kStateNetworkError);
+        EXPECT_EQ(outcome.error, c.read ? kWebResultOk : kWebResultUnknown);
+        EXPECT_EQ(outcome.body, c.read ? "hello" : "");
+        EXPECT_EQ(outcome.complete, c.read);
     }
 }
