@@ -28,6 +28,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Scripting/ScriptingLookupReport.h"
+#include "Runtime/Scripting/ScriptingRunOnLoadMethods.h"
 
 #ifndef NUVRO_DEFAULT_BUNDLE_PATH
 #define NUVRO_DEFAULT_BUNDLE_PATH "."
@@ -47,6 +50,9 @@ std::vector<int> s_CaptureFrames;
 std::string s_FailedCapturePath;
 // The file the mixed sound goes to; empty for the sound device.
 std::string s_AudioOutPath;
+// The bundle's script names the program does not have (its assemblies and run-on-load
+// methods), counted after the first frame: the run then ends with a failure.
+int s_MissingScripts = 0;
 // Wall-clock readings at the end of the first and of the last frame.
 double s_FirstFrameEnd = 0.0;
 double s_LastFrameEnd = 0.0;
@@ -218,6 +224,7 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
         std::fclose(file);
     }
     AudioManager::SetOutputFile(s_AudioOutPath.c_str());
+    SetGLESExtensionListPrinted(options.printGLESExtensions);
     // The layers present into windows instead of pbuffers; chosen before any context.
     if (options.window && !EnableWindowPresentation())
     {
@@ -267,6 +274,15 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
             s_FirstFrameEnd = s_LastFrameEnd;
         const TimeManager& time = GetTimeManager();
         PrintConsole("Frame %d: time %.4f s, delta %.4f s\n", s_FramesRun, time.GetCurTime(), double(time.GetDeltaTime()));
+        // The first scene and its run-on-load methods are loaded by now: a scene built of
+        // scripts the program does not have would only draw an empty frame.
+        if (s_FramesRun == 1)
+            s_MissingScripts = Scripting::ReportUnopenedScriptAssemblies() + Scripting::GetMissingRunOnLoadMethodCount();
+        if (s_MissingScripts > 0)
+        {
+            UIMainRunLoop::shared().terminate();
+            return;
+        }
         CaptureFrame(s_FramesRun >= frames);
         if (s_FramesRun >= frames)
         {
@@ -288,6 +304,11 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
     const int status = UIApplicationMain(0, nullptr, nullptr, AppControllerClassName);
     if (status != 0)
         return status;
+    if (s_MissingScripts > 0)
+    {
+        std::fprintf(stderr, "nuvro-player: the bundle names scripts this program does not have (see the errors above); the run ended after frame 1\n");
+        return 1;
+    }
     if (!s_CapturePath.empty() && s_FramesRun == 0)
         s_CaptureError = "no frame was drawn to capture";
     // A run that ended early (the application was told to terminate) leaves frames out.

@@ -15,7 +15,7 @@ namespace
 {
 constexpr long kMaximumFrames = 1000000000L;
 // The launcher's options; any other option with two dashes is a mistake.
-const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "capture-frames", "window", "audio-out"};
+const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "capture-frames", "window", "audio-out", "gles-extensions"};
 
 // "WxH" with both sides from 1 to kLargestPlayerFrameSide.
 bool ParseFrameSize(const char* text, int& width, int& height)
@@ -100,8 +100,8 @@ bool ReadFrameCount(PlayerOptions& options, core::string& error)
 
 bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
 {
-    options = PlayerOptions();
-    options.help = AsksForHelp();
+    // What the caller set before stays unless the command line says otherwise.
+    options.help = options.help || AsksForHelp();
     if (HasArgument("bundle"))
     {
         const char* bundle = FindFirstValueForArgument("bundle");
@@ -159,8 +159,9 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
             return false;
         }
     }
-    options.fixedStep = HasArgument("fixed-step");
-    options.window = HasArgument("window");
+    options.fixedStep = options.fixedStep || HasArgument("fixed-step");
+    options.window = options.window || HasArgument("window");
+    options.printGLESExtensions = options.printGLESExtensions || HasArgument("gles-extensions");
     if (HasArgument("size"))
     {
         const char* size = FindFirstValueForArgument("size");
@@ -255,7 +256,9 @@ const char* GetPlayerUsage()
            "                            $XDG_DATA_HOME/nuvro, else ~/.local/share/nuvro\n"
            "  -input FILE               play the JSON input timeline FILE (touches, keys,\n"
            "                            sensors, pads, lifecycle, memory warning, openURL,\n"
-           "                            screens, rotation)\n"
+           "                            screens, rotation); its format, with positions in\n"
+           "                            points from the top left and the frame a tap\n"
+           "                            arrives in: Game/Samples/README.md\n"
            "  -url URL                  launch with URL, as when another application opens it\n"
            "  -fixed-step               each frame advances a virtual clock by one display\n"
            "                            period instead of waiting for it\n"
@@ -270,6 +273,8 @@ const char* GetPlayerUsage()
            "  -audio-out FILE.wav       write the mixed sound to FILE.wav (32-bit float) in\n"
            "                            place of the sound device, mixed in step with the\n"
            "                            frames' clock (with -fixed-step, the virtual one)\n"
+           "  -gles-extensions          print the OpenGL ES extension list when the device\n"
+           "                            starts (not printed otherwise)\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  -nographics               (engine) run the frames on the null graphics device,\n"

@@ -40,6 +40,8 @@ struct PlayerOptions
     // The WAV file the sound kit's mixed output goes to in place of the device, mixed
     // in step with the frames' clock; empty for the device.
     core::string audioOutPath;
+    // The OpenGL ES device prints its extension list when it starts.
+    bool printGLESExtensions = false;
 };
 
 // The file frame `frame` is written to in the capture folder: "FrameN.png".
@@ -59,7 +61,8 @@ struct PlayerArguments
 // or an override that is neither "key=value" nor an option.
 bool SplitPlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, core::string& error);
 
-// Reads the options from the arguments ParseCommandLine keeps. False when a value is
+// Reads the options from the arguments ParseCommandLine keeps into `options`: what the
+// caller set in it beforehand stays unless an argument sets it. False when a value is
 // unusable; `error` then holds a one-line message.
 bool ReadPlayerOptions(PlayerOptions& options, core::string& error);
 

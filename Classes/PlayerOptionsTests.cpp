@@ -16,11 +16,12 @@ struct Parsed
     std::string error;
 };
 
-Parsed Parse(std::vector<const char*> arguments)
+Parsed Parse(std::vector<const char*> arguments, const PlayerOptions& preset = PlayerOptions())
 {
     arguments.insert(arguments.begin(), "nuvro-player");
     ParseCommandLine(int(arguments.size()), arguments.data());
     Parsed parsed{};
+    parsed.options = preset;
     core::string error;
     parsed.ok = ReadPlayerOptions(parsed.options, error);
     parsed.error = error.c_str();
@@ -49,6 +50,40 @@ TEST(PlayerOptions, FrameCountsAreReadWhateverTheCase)
         EXPECT_FALSE(parsed.options.help);
         EXPECT_TRUE(parsed.options.bundlePath.empty());
     }
+}
+
+// A program that hosts the player sets its own defaults before reading the command line.
+TEST(PlayerOptions, PresetOptionsStayUnlessTheCommandLineSetsThem)
+{
+    PlayerOptions preset;
+    preset.frames = 90;
+    preset.fixedStep = true;
+    preset.bundlePath = "/samples/Bundle";
+    preset.capturePath = "Scene.png";
+    preset.frameWidth = 320;
+    preset.frameHeight = 240;
+    const Parsed kept = Parse({"-batchmode"}, preset);
+    ASSERT_TRUE(kept.ok) << kept.error;
+    EXPECT_EQ(kept.options.frames, 90);
+    EXPECT_TRUE(kept.options.fixedStep);
+    EXPECT_STREQ(kept.options.bundlePath.c_str(), "/samples/Bundle");
+    EXPECT_STREQ(kept.options.capturePath.c_str(), "Scene.png");
+    EXPECT_EQ(kept.options.frameWidth, 320);
+    EXPECT_FALSE(kept.options.help);
+
+    const Parsed overridden = Parse({"-frames", "5", "-capture", "Other.png", "-size", "64x48", "-home", "/tmp/h", "--help"}, preset);
+    ASSERT_TRUE(overridden.ok) << overridden.error;
+    EXPECT_EQ(overridden.options.frames, 5);
+    EXPECT_STREQ(overridden.options.capturePath.c_str(), "Other.png");
+    EXPECT_EQ(overridden.options.frameWidth, 64);
+    EXPECT_EQ(overridden.options.frameHeight, 48);
+    EXPECT_STREQ(overridden.options.homePath.c_str(), "/tmp/h");
+    EXPECT_TRUE(overridden.options.fixedStep);
+    EXPECT_TRUE(overridden.options.help);
+    // The preset frame count is the one capture frames are checked against.
+    EXPECT_EQ(Parse({"-capture", "out", "-capture-frames", "1,90"}, preset).error, "");
+    EXPECT_FALSE(Parse({}).options.printGLESExtensions);
+    EXPECT_TRUE(Parse({"-GLES-extensions"}).options.printGLESExtensions);
 }
 
 TEST(PlayerOptions, BundleFolderIsTakenAsGiven)

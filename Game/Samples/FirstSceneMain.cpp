@@ -1,89 +1,86 @@
-// A first scene of one's own. This program hosts the engine as the player does, through
-// the launcher's start-up (RunPlayer), on the bundle FirstScene.txt describes. Once its
-// empty first scene is loaded the engine runs FirstScene.Build, written on the script API:
-// it makes a camera, a cube with a material of its own and a Mover that moves the cube.
-// The program runs FRAMES frames on a fixed step and writes the last one to FILE.png.
+// The host of the first-scene sample: it runs the engine as the player does, through the
+// launcher's start-up (RunPlayer), on the bundle FirstScene.txt describes, whose
+// run-on-load method FirstScene.Build (FirstScene.cpp) builds the scene. It sets its own
+// defaults (60 frames on a fixed step, a 320x240 screen, FirstScene.png) before reading
+// the command line, which takes the player's options as well (--home, --frames, ...).
 //
-//     nuvro-first-scene [FRAMES [FILE.png]]        (default: 60 frames, FirstScene.png)
+//     nuvro-first-scene [FRAMES [FILE.png]] [player options]
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Classes/PlayerLaunch.h"
 #include "Classes/PlayerOptions.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Misc/CommandLine.h"
-#include "ScriptApi/CoreModule/Camera.h"
-#include "ScriptApi/CoreModule/GameObject.h"
-#include "ScriptApi/CoreModule/Material.h"
-#include "ScriptApi/CoreModule/Renderer.h"
-#include "ScriptApi/CoreModule/Transform.h"
 
-namespace Game::Samples
+namespace
 {
-using namespace NuvroEngine;
+const char kUsage[] =
+    "Usage: nuvro-first-scene [FRAMES [FILE.png]] [options]\n"
+    "Runs the first-scene sample (Game/Samples/FirstScene.cpp) for FRAMES frames (default 60)\n"
+    "on a fixed step on a 320x240 screen and writes the last frame to FILE.png (default\n"
+    "FirstScene.png in the current folder). It takes the player's options, which win over\n"
+    "these defaults:\n";
 
-// Slides its game object along x and turns it about y, a step each frame.
-class Mover : public NovaBehaviour
+int Usage(const char* problem)
 {
-public:
-    void Update()
-    {
-        transform()->Translate(Vector3{kStep, 0.0f, 0.0f}, Space::World);
-        transform()->Rotate(0.0f, 2.0f, 0.0f);
-    }
-
-    static constexpr float kStep = 0.02f;
-};
-
-class FirstScene : public ScriptRuntime::Object
-{
-public:
-    static void Build()
-    {
-        // A camera 5 units in front of the origin, looking along +z, clearing to dark blue.
-        Ref<GameObject> eye = ScriptRuntime::New<GameObject>(System::String::New("Camera"));
-        Ref<Camera> camera = eye->AddComponent<Camera>();
-        camera->set_clearFlags(2); // a solid colour
-        camera->set_backgroundColor(Color{0.1f, 0.1f, 0.3f, 1.0f});
-        eye->transform()->set_position(Vector3{0.0f, 0.0f, -5.0f});
-
-        // The built-in cube, drawn orange with a material made here from the bundle's shader.
-        Ref<GameObject> cube = GameObject::CreatePrimitive(PrimitiveType::Cube);
-        cube->transform()->set_position(Vector3{-1.0f, 0.0f, 0.0f});
-        Ref<Material> orange = ScriptRuntime::New<Material>(Shader::Find(System::String::New("Samples/Unlit Color")).Get());
-        orange->SetColor(System::String::New("_Color"), Color{1.0f, 0.5f, 0.0f, 1.0f});
-        cube->GetComponent<Renderer>()->set_material(orange.Get());
-
-        // The behaviour that moves it, from the first frame on.
-        cube->AddComponent<Mover>();
-    }
-};
-} // namespace Game::Samples
-
-NUVRO_SCRIPT_CLASS(Game::Samples::Mover, NuvroEngine::NovaBehaviour, "Game.Samples.dll", "Game.Samples", "Mover")
-{
-    c.Method("Update", &Game::Samples::Mover::Update);
+    std::fprintf(stderr, "nuvro-first-scene: %s\n", problem);
+    std::fputs(kUsage, stderr);
+    std::fputs(GetPlayerUsage(), stderr);
+    return 2;
 }
-NUVRO_SCRIPT_CLASS(Game::Samples::FirstScene, ScriptRuntime::Object, "Game.Samples.dll", "Game.Samples", "FirstScene")
-{
-    c.Method("Build", &Game::Samples::FirstScene::Build);
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // The engine reads its own switches from the command line; this program has none.
-    static const char* engineArguments[] = {argv[0]};
-    ParseCommandLine(1, engineArguments);
-
     PlayerOptions options;
     options.bundlePath = NUVRO_FIRST_SCENE_BUNDLE; // written by the build from FirstScene.txt
-    options.frames = argc > 1 ? std::atoi(argv[1]) : 60;
-    options.capturePath = argc > 2 ? argv[2] : "FirstScene.png";
+    options.frames = 60;
+    options.capturePath = "FirstScene.png";
     options.fixedStep = true;
     options.frameWidth = 320;
     options.frameHeight = 240;
-    if (options.frames < 1)
-        return 2;
-    return RunPlayer(options, {});
+
+    // FRAMES and FILE.png come first; the options after them are the player's.
+    std::vector<const char*> rest = {argv[0]};
+    int positional = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (rest.size() > 1 || argv[i][0] == '-')
+            rest.push_back(argv[i]);
+        else if (positional == 0)
+        {
+            char* end = nullptr;
+            const long frames = std::strtol(argv[i], &end, 10);
+            if (end == argv[i] || *end != '\0' || frames < 1 || frames > 1000000000L)
+                return Usage((std::string("FRAMES must be a whole number from 1 to 1000000000, not '") + argv[i] + "'").c_str());
+            options.frames = int(frames);
+            ++positional;
+        }
+        else if (positional == 1)
+        {
+            options.capturePath = argv[i];
+            ++positional;
+        }
+        else
+            return Usage((std::string("unexpected argument '") + argv[i] + "'").c_str());
+    }
+    // The engine keeps the argument arrays for the life of the process.
+    static PlayerArguments arguments;
+    core::string error;
+    if (!SplitPlayerArguments(int(rest.size()), rest.data(), arguments, error))
+        return Usage(error.c_str());
+    ParseCommandLine(int(arguments.engine.size()), arguments.engine.data());
+    if (!ReadPlayerOptions(options, error))
+        return Usage(error.c_str());
+    if (options.help)
+    {
+        std::fputs(kUsage, stdout);
+        std::fputs(GetPlayerUsage(), stdout);
+        return 0;
+    }
+    return RunPlayer(options, arguments.boot);
 }

@@ -138,6 +138,18 @@ Image* GetOrCreateImage(const char* fileName)
     return image;
 }
 
+std::vector<const Image*> GetOpenableImages()
+{
+    std::vector<const Image*> images;
+    RuntimeState* state = GetState();
+    if (state == nullptr)
+        return images;
+    for (const std::unique_ptr<Image>& image : state->images)
+        if (image->declared || !image->classes.empty())
+            images.push_back(image.get());
+    return images;
+}
+
 Image* GetCorlibImage()
 {
     RuntimeState* state = GetState();

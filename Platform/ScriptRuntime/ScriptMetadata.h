@@ -270,6 +270,9 @@ Image* FindImage(const char* fileName);
 // The image of that file name, created empty when no class registered it yet.
 Image* GetOrCreateImage(const char* fileName);
 Image* GetCorlibImage();
+// The images OpenImage opens (a class names them or they are declared), the core
+// library's first, in the order they were made.
+std::vector<const Image*> GetOpenableImages();
 // Top-level or nested ("Outer/Inner") class of an image.
 Class* FindClass(const Image* image, const char* nameSpace, const char* name);
 Class* FindCorlibClass(const char* nameSpace, const char* name);

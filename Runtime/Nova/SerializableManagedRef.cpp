@@ -248,8 +248,18 @@ void SerializableManagedRef::RebuildScriptInstance(Object& host, ScriptingClassP
             WarningStringObject(FormatString("The script '%s' could not be instantiated!", GetScriptFullName().c_str()).c_str(), host.GetInstanceID());
         return;
     }
-    if (IsPlayModeActive())
-        WarningStringObject(GetStatusMessage().c_str(), host.GetInstanceID());
+    if (!IsPlayModeActive())
+        return;
+    WarningStringObject(GetStatusMessage().c_str(), host.GetInstanceID());
+    // Which object it is, so that a scene with many behaviours shows where to look.
+    const GameObject* gameObject = GameObjectOf(host);
+    if (gameObject != nullptr && cache->status == kScriptCacheClassMissing)
+    {
+        const core::string script = GetScriptFullName();
+        const char* object = gameObject->GetName() != nullptr ? gameObject->GetName() : "";
+        WarningStringObject(FormatString("The Behaviour whose script (%s) is missing is on the game object '%s'.", OrUnknown(script), object).c_str(),
+                            host.GetInstanceID());
+    }
 }
 
 void SerializableManagedRef::WriteScript(StreamWriteTransfer& transfer) const

@@ -67,6 +67,7 @@ TEST_F(ScriptReferenceTest, AMissingScriptIsReportedAndLeavesNoInstance)
     EXPECT_EQ(-7, missingClass->m_Reference.GetStatus());
     EXPECT_EQ(nullptr, InstanceOf(*missingClass));
     EXPECT_EQ(1, log.Count("The referenced script (Game.Vanished) on this Behaviour is missing!"));
+    EXPECT_EQ(1, log.Count("The Behaviour whose script (Game.Vanished) is missing is on the game object 'Hero'."));
 
     // Data that names no script: the ID is unchanged, the game object is named.
     ScriptHost* removed = MakeHost(owner);

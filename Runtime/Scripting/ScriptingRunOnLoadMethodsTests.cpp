@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
+#include "Runtime/Scripting/ScriptingLookupReport.h"
 
 namespace RunOnLoadTestClasses
 {
@@ -55,20 +56,65 @@ protected:
 TEST_F(RunOnLoadMethodsTest, CallsParameterlessStaticMethodsAndLogsWhatTheyThrow)
 {
     LogCapture log;
-    const struct { const char* assembly; const char* nameSpace; const char* klass; const char* method; } calls[] = {
-        {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Fails"},
-        {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Boot"},
-        {"RunOnLoad.Tests.dll", "Game.Boot", "Gone", "Boot"},     // no such class
-        {"Other.dll", "Game.Boot", "Startup", "Boot"},            // no such assembly
-        {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Missing"},
-        {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Configure"}, // needs an argument
-        {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Reset"},     // needs an instance
-        {"RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Boot"},
-    };
-    for (const auto& call : calls)
-        Scripting::InvokeRunOnLoadMethod(call.assembly, call.nameSpace, call.klass, call.method);
-    EXPECT_EQ(s_Called, (std::vector<std::string>{"Fails", "Boot", "Boot"}));
+    Scripting::InvokeRunOnLoadMethod("RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Fails");
+    Scripting::InvokeRunOnLoadMethod("RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Boot");
+    EXPECT_EQ(s_Called, (std::vector<std::string>{"Fails", "Boot"}));
     ASSERT_EQ(log.Records().size(), 1u);
     EXPECT_NE(log.Records()[0].message.find("start-up refused"), std::string::npos);
+    EXPECT_EQ(0, Scripting::GetMissingRunOnLoadMethodCount());
+}
+
+// A method that cannot be found is never silent: the error says what was asked for and
+// what the program has, the nearest by spelling first, and the miss is counted.
+TEST_F(RunOnLoadMethodsTest, AMethodThatCannotBeFoundIsAnErrorNamingWhatExists)
+{
+    const struct
+    {
+        const char* assembly;
+        const char* klass;
+        const char* method;
+        const char* reason;
+    } cases[] = {
+        {"RunOnLoad.Tests.dll", "Startp", "Boot",
+         "the script assembly RunOnLoad.Tests.dll has no class Game.Boot.Startp (its classes, nearest first: Game.Boot.Startup)"},
+        {"RunOnLoad.Test.dll", "Startup", "Boot", "no code in this program registers the script assembly RunOnLoad.Test.dll (registered assemblies, nearest first: RunOnLoad.Tests.dll, "},
+        {"RunOnLoad.Tests.dll", "Startup", "Bot", "the class Game.Boot.Startup has no static method Bot without parameters (its static methods, nearest first: Boot, "},
+        {"RunOnLoad.Tests.dll", "Startup", "Configure", "the class Game.Boot.Startup has a method Configure, but no static one without parameters"},
+        {"RunOnLoad.Tests.dll", "Startup", "Reset", "the class Game.Boot.Startup has a method Reset, but no static one without parameters"},
+    };
+    Scripting::ResetMissingRunOnLoadMethodCount();
+    for (const auto& test : cases)
+    {
+        LogCapture log;
+        Scripting::InvokeRunOnLoadMethod(test.assembly, "Game.Boot", test.klass, test.method);
+        ASSERT_EQ(log.Records().size(), 1u) << test.klass << "." << test.method;
+        const std::string expected =
+            std::string("The run-on-load method ") + test.assembly + " Game.Boot." + test.klass + "." + test.method + " cannot be called: " + test.reason;
+        EXPECT_EQ(log.Records()[0].message.substr(0, expected.size()), expected);
+        EXPECT_EQ(log.Records()[0].type, kLogTypeError);
+    }
+    EXPECT_TRUE(s_Called.empty());
+    EXPECT_EQ(int(std::size(cases)), Scripting::GetMissingRunOnLoadMethodCount());
+    Scripting::ResetMissingRunOnLoadMethodCount();
+}
+
+// The program registers the class, but the script manager does not open its assembly.
+TEST_F(RunOnLoadMethodsTest, AnAssemblyTheManagerDoesNotListIsNamed)
+{
+    MakeOpenManager({"Other.dll"});
+    LogCapture log;
+    Scripting::InvokeRunOnLoadMethod("RunOnLoad.Tests.dll", "Game.Boot", "Startup", "Boot");
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_NE(log.Records()[0].message.find("the bundle does not list the script assembly RunOnLoad.Tests.dll"), std::string::npos);
+    EXPECT_TRUE(s_Called.empty());
+    Scripting::ResetMissingRunOnLoadMethodCount();
+}
+
+TEST(ScriptingLookupReportTest, OrdersNamesBySpellingIgnoringCase)
+{
+    EXPECT_EQ(Scripting::OrderBySpelling("MyScen", {"Mover", "PlayProbe", "myscene", "FirstScene"}),
+              (std::vector<std::string>{"myscene", "Mover", "FirstScene", "PlayProbe"}));
+    EXPECT_EQ(Scripting::OrderBySpelling("Buidl", {"Build", "Update"}), (std::vector<std::string>{"Build", "Update"}));
+    EXPECT_TRUE(Scripting::OrderBySpelling("A", {}).empty());
 }
 } // namespace

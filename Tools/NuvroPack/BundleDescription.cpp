@@ -793,11 +793,17 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
             return false;
         }
         std::string entryError;
-        if (!ApplyEntry(description, Trim(content.substr(0, equals)), Trim(content.substr(equals + 1)), folder, entryError))
+        const std::string key = Trim(content.substr(0, equals));
+        if (!ApplyEntry(description, key, Trim(content.substr(equals + 1)), folder, entryError))
         {
             error = "line " + std::to_string(number) + ": " + entryError;
             return false;
         }
+        // The script checks (ScriptCheck.h) name the line of what they refuse.
+        if (key == "run-on-load")
+            description.runOnLoadMethods.back().line = number;
+        else if (key == "script-assembly")
+            description.scriptAssemblyLines.push_back(number);
     }
     if (description.scenes.empty())
     {

@@ -192,6 +192,8 @@ struct RunOnLoadMethodDescription
     std::string nameSpace;
     std::string className;
     std::string methodName;
+    // The description's line of the entry.
+    int line = 0;
 };
 
 // A shader of the bundle that scripts find by name (Shader.Find) to make materials of
@@ -248,6 +250,8 @@ struct BundleDescription
     float shadowDistance = 20.0f;
     // The script assemblies beside the engine's; an empty behaviour name means none.
     std::vector<std::string> scriptAssemblies;
+    // The description's line of each of them.
+    std::vector<int> scriptAssemblyLines;
     SceneBehaviourDescription behaviour;
     // In call order.
     std::vector<RunOnLoadMethodDescription> runOnLoadMethods;

@@ -4,7 +4,8 @@
 //   nuvro-pack help
 //       prints the usage and every description key with its meaning, range and default
 // Exit status 0 on success, 1 when the bundle cannot be written, 2 on bad arguments, a
-// bad description or a program that does not compile.
+// bad description (script names this program does not register among them) or a program
+// that does not compile.
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
 #include "Tools/NuvroPack/ProgramCheck.h"
+#include "Tools/NuvroPack/ScriptCheck.h"
 
 namespace
 {
@@ -77,12 +79,17 @@ int RunBundle(int argc, char** argv)
     const char* scriptArguments[] = {"nuvro-pack"};
     Scripting::InstallRuntimeHooks();
     InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, scriptArguments);
+    // The registered classes are known once the runtime is up: a script name the player
+    // would not find is a bad description.
+    const bool scriptsFound = CheckBundleScripts(description, error);
     InitializeEngine();
-    const bool written = WriteBundle(description, output, archive, error);
+    const bool written = scriptsFound && WriteBundle(description, output, archive, error);
     CleanupEngine();
     CleanupScriptingRuntime();
     Scripting::RemoveRuntimeHooks();
     SetConsolePrintHook(nullptr);
+    if (!scriptsFound)
+        return Fail(descriptionPath + ": " + error, 2);
     if (!written)
         return Fail(error, 1);
     return 0;

@@ -2,7 +2,7 @@
 # The bundle tool as a user runs it: $1 nuvro-pack, $2 the player, $3 the default bundle's
 # description. Writing the default bundle prints nothing; help lists the keys; a program
 # that does not compile is refused with its file and the compiler's line, and no bundle
-# is left; the written Info file lets a landscape player start without switching to
+# is left; script names the tool's code does not register are refused with their line; the written Info file lets a landscape player start without switching to
 # portrait.
 set -u
 pack=$1
@@ -49,6 +49,30 @@ else
   expect "_Colour" "broken program"
   [ -e "$dir/Broken" ] && fail "broken program: a bundle was written"
 fi
+
+# The first-scene sample's description with its shader's program broken, and
+# with its script names misspelled: each is refused with the line it names.
+sample=$(dirname "$description")/../../Game/Samples
+sed 's/= _Color;/= _Colour;/' "$sample/UnlitColor.glsl" >"$dir/UnlitColor.glsl"
+grep -q "_Colour" "$dir/UnlitColor.glsl" || fail "the sample's program has no '= _Color;'"
+cp "$sample/FirstScene.txt" "$dir/Sample.txt"
+if ! grep -qF "packed without compiling" "$dir/out"; then
+  run 2 "broken shader-source" "$pack" bundle --description "$dir/Sample.txt" "$dir/Sample"
+  expect "nuvro-pack: $dir/UnlitColor.glsl: the FRAGMENT stage does not compile: 0:$(grep -n '_Colour' "$dir/UnlitColor.glsl" | cut -d: -f1)(" "broken shader-source"
+fi
+cp "$sample/UnlitColor.glsl" "$dir/UnlitColor.glsl"
+run 0 "sample" "$pack" bundle --description "$dir/Sample.txt" "$dir/Sample"
+line=$(grep -n '^run-on-load' "$dir/Sample.txt" | cut -d: -f1)
+sed 's/FirstScene\.Build$/FirstScene.Buidl/' "$sample/FirstScene.txt" >"$dir/Sample.txt"
+run 2 "misspelled method" "$pack" bundle --description "$dir/Sample.txt" "$dir/Misspelled"
+expect "nuvro-pack: $dir/Sample.txt: line $line: run-on-load Game.Samples.dll Game.Samples.FirstScene.Buidl: the class Game.Samples.FirstScene has no static method Buidl without parameters (its static methods, nearest first: Build)" "misspelled method"
+sed 's/FirstScene\.Build$/MyScen.Build/' "$sample/FirstScene.txt" >"$dir/Sample.txt"
+run 2 "misspelled class" "$pack" bundle --description "$dir/Sample.txt" "$dir/Misspelled"
+expect "line $line: run-on-load Game.Samples.dll Game.Samples.MyScen.Build: the script assembly Game.Samples.dll has no class Game.Samples.MyScen (its classes, nearest first: " "misspelled class"
+sed 's/Game\.Samples\.dll/Game.Sample.dll/' "$sample/FirstScene.txt" >"$dir/Sample.txt"
+run 2 "unregistered assembly" "$pack" bundle --description "$dir/Sample.txt" "$dir/Misspelled"
+grep -qE "line [0-9]+: script-assembly Game.Sample.dll: no code in this program registers the script assembly Game.Sample.dll \(registered assemblies, nearest first: Game.Samples.dll, " "$dir/out" || fail "unregistered assembly: no message"
+[ -e "$dir/Misspelled" ] && fail "misspelled names: a bundle was written"
 
 # The player on a landscape screen finds landscape orientations in the Info file.
 run 0 "landscape player" "$player" --bundle "$dir/Default" --home "$dir/home" --size 640x360 --frames 1

@@ -271,6 +271,10 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     const SceneCubeDescription& cube = description.cube;
     if (compiles && !cube.name.empty() && !cube.UsesStandardShader() && cube.shaderRenderer != kGfxRendererMetal)
         compiles = CompileAndLink(gl, cube.shaderSource, cube.shaderSourcePath, error);
+    // The bundle's own shader, which scripts find by name, is compiled as the cube's is.
+    const BundleShaderDescription& shader = description.shader;
+    if (compiles && !shader.name.empty())
+        compiles = CompileAndLink(gl, shader.source, shader.sourcePath, error);
     ClearCurrentContext();
     return compiles ? kProgramsCompile : kProgramFails;
 }

@@ -17,8 +17,9 @@ enum ProgramCheckResult
     kProgramsUnchecked,
 };
 
-// On a failure, error names where the program comes from (the description's program file,
-// or the built-in shader) and the compiler's line, whose line number counts the file's
+// The programs are the built-in shaders', the cube's (cube-shader-source) and the
+// bundle's own shader's (shader-source). On a failure, error names where the program
+// comes from (the description's program file, or the built-in shader) and the compiler's line, whose line number counts the file's
 // lines (where the stage compiled from the whole text fails too):
 //   "CubeShader.glsl: the FRAGMENT stage does not compile: 0:25(49): error: ..."
 // With no context, error says why.

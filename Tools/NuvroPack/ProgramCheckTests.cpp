@@ -89,8 +89,8 @@ TEST_F(ProgramCheckTest, TheCompilersLineCountsTheFilesLines)
     }
 }
 
-// The default bundle's programs and the engine's own compile; a bundle's program file is
-// named as the description resolved it.
+// The default bundle's programs and the engine's own compile; a bundle's program file (the
+// cube's or the shader's) is named as the description resolved it.
 TEST_F(ProgramCheckTest, TheBundlesProgramsAreCheckedUnderTheirFileNames)
 {
     const std::string folder = TestEnvironment::MakeTempFolder("programs");
@@ -106,6 +106,9 @@ TEST_F(ProgramCheckTest, TheBundlesProgramsAreCheckedUnderTheirFileNames)
         {"", kProgramsCompile, ""},
         {"cube = Box\ncube-shader-source = Good.glsl\n", kProgramsCompile, ""},
         {"cube = Box\ncube-shader-source = Bad.glsl\n", kProgramFails, folder + "/Bad.glsl: the FRAGMENT stage does not compile: "},
+        // The bundle's own shader, found by scripts, is compiled as the cube's is.
+        {"shader = Samples/Tint\nshader-source = Good.glsl\n", kProgramsCompile, ""},
+        {"shader = Samples/Tint\nshader-source = Bad.glsl\n", kProgramFails, folder + "/Bad.glsl: the FRAGMENT stage does not compile: "},
         // Metal programs are compiled by no one here.
         {"cube = Box\ncube-shader-source = Metal.glsl\ncube-shader-platform = metal\n", kProgramsCompile, ""},
     };

@@ -16,6 +16,7 @@
 namespace
 {
 GraphicsCapsGLES* s_CapsGLES = nullptr;
+bool s_ExtensionListPrinted = false;
 
 bool DriverStringContains(const char* text, const char* part)
 {
@@ -57,6 +58,11 @@ void ParseVersionString(const char* version, GraphicsCapsGLES& gles)
         gles.versionDescription = text;
 }
 
+}
+
+void SetGLESExtensionListPrinted(bool printed)
+{
+    s_ExtensionListPrinted = printed;
 }
 
 GraphicsCapsGLES& GetGraphicsCapsGLES()
@@ -305,7 +311,7 @@ void DetectGLESCapabilities(ApiLayerGLES& api, GraphicsCaps& caps, GraphicsCapsG
     PrintConsole("GLES:     %d\n", gles.esVersion);
     if (extensions.empty())
         PrintConsole("glGetString(GL_EXTENSIONS) - failure");
-    else
+    else if (s_ExtensionListPrinted)
         PrintLongText(JoinExtensionNames(extensions).c_str(), -1);
 
     DetectGLESFormats(api, caps, gles, level);

@@ -194,6 +194,10 @@ inline bool UsableWebExt(const GraphicsCapsGLES& gles, int id)
     return !gles.clamped && HasWebGLExtension(id);
 }
 
+// Whether the capabilities' console report lists the driver's extensions (a long list,
+// printed only when a program asks for it); off by default.
+void SetGLESExtensionListPrinted(bool printed);
+
 GraphicsCapsGLES& GetGraphicsCapsGLES();
 void ResetGraphicsCapsGLES();
 
