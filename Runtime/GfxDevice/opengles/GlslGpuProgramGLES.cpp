@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -61,6 +63,73 @@ bool MapGeometryInput(GLint type, int& topology)
     }
 }
 
+// The whole program text with the stage's macro defined after its #version line and a
+// #line directive that keeps the text's own line numbers for what follows, so that the
+// compiler's line is the line of the program's file rather than of the split stage.
+std::string StageWithProgramLines(std::string_view text, const char* stage)
+{
+    size_t insertAt = 0;
+    int nextLine = 1;
+    const size_t version = text.find("#version");
+    if (version != std::string_view::npos && text.find_first_not_of(" \t\r\n") == version)
+    {
+        const size_t end = text.find('\n', version);
+        insertAt = end == std::string_view::npos ? text.size() : end + 1;
+        nextLine = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(insertAt), '\n'));
+    }
+    std::string prefix(text.substr(0, insertAt));
+    if (!prefix.empty() && prefix.back() != '\n')
+        prefix += '\n';
+    return prefix + "#define " + stage + " 1\n#line " + std::to_string(nextLine) + "\n" + std::string(text.substr(insertAt));
+}
+
+// After a program failed to compile: the first error of each stage that fails, compiled
+// from the whole text, logged with the shader's name and the program's own line.
+void ReportProgramLinesOfFailure(ApiLayerGLES& api, std::string_view text, const char* shaderName)
+{
+    const struct
+    {
+        int stage;
+        GLenum type;
+    } stages[] = {{GlslGpuProgramGLES::kStageVertex, GL_VERTEX_SHADER}, {GlslGpuProgramGLES::kStageFragment, GL_FRAGMENT_SHADER}};
+    for (const auto& [stage, type] : stages)
+    {
+        const std::string source = StageWithProgramLines(text, kStageNames[stage]);
+        const char* sourceText = source.c_str();
+        GLuint shader = api.glCreateShader(type);
+        api.glShaderSource(shader, 1, &sourceText, nullptr);
+        api.glCompileShader(shader);
+        GLint status = 0;
+        api.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+        if (status != 1)
+        {
+            GLint length = 0;
+            api.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+            std::string log(size_t(length > 0 ? length : 0), '\0');
+            if (length > 0)
+                api.glGetShaderInfoLog(shader, length, nullptr, log.data());
+            // The line that names the fault: the first that says "error", else the first.
+            std::string line = log.substr(0, log.find('\n'));
+            for (size_t start = 0; start < log.size();)
+            {
+                const size_t end = std::min(log.find('\n', start), log.size());
+                if (log.substr(start, end - start).find("error") != std::string::npos)
+                {
+                    line = log.substr(start, end - start);
+                    break;
+                }
+                start = end + 1;
+            }
+            while (!line.empty() && (line.back() == '\0' || line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            ErrorString(FormatString("Shader '%s': the %s stage of its program does not compile (lines of the program's text): %s", shaderName, kStageNames[stage],
+                                  line.c_str())
+                         .c_str());
+        }
+        DeleteGlslShader(api, shader);
+    }
+}
+
 GpuProgram* CreateGlslProgram(int, const uint8_t* blob, size_t blobSize, GpuProgramCreateInfo& info)
 {
     ApiLayerGLES* api = GetCurrentApiLayerGLES();
@@ -99,11 +168,13 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(ApiLayerGLES& api, const char* text, size
     if (text == nullptr || length == 0)
         return;
     core::string stages[kStageCount];
-    SplitStages(core::string(std::string_view(text, strnlen(text, length))), stages);
+    const std::string_view whole(text, strnlen(text, length));
+    SplitStages(core::string(whole), stages);
     if (!Build(stages, info))
     {
         DeleteVariants();
         PrintConsole("Note: Creation of internal variant of shader '%s' failed.\n", ShaderName(info));
+        ReportProgramLinesOfFailure(m_Api, whole, ShaderName(info));
         return;
     }
     if (info.backendParams != nullptr && int(info.backendParams->GetTextureParams().size()) > GetGraphicsCaps().maxTextureUnits)

@@ -179,6 +179,8 @@ TEST_F(GlslGpuProgramTest, FailuresLeaveTheProgramUnsupportedWithANote)
         {"no such function", "#version 300 es\n#ifdef VERTEX\nvoid main() { gl_Position = nothing(); }\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n",
             "Note: Creation of internal variant of shader 'Broken' failed."},
     };
+    // The error names the shader and the line of the program's own text (line 9 here,
+    // which the split fragment stage numbers otherwise).
     for (const Case& c : cases)
     {
         GpuProgramCreateInfo info;
@@ -192,6 +194,19 @@ TEST_F(GlslGpuProgramTest, FailuresLeaveTheProgramUnsupportedWithANote)
         EXPECT_NE(capture.ConsoleText().find(c.console), std::string::npos) << c.name << ": " << capture.ConsoleText();
         delete program;
     }
+
+    const char* broken = "#version 300 es\n#ifdef VERTEX\nin vec4 p;\nvoid main() { gl_Position = p; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
+                         "out vec4 colour;\nvoid main() { colour = _Colour; }\n#endif\n";
+    GpuProgramCreateInfo info;
+    info.shaderName = "Samples/Broken";
+    LogCapture capture;
+    GpuProgram* program = CreateGpuProgramOfType(kGlslType, reinterpret_cast<const uint8_t*>(broken), std::strlen(broken), info);
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    const std::string expected = "Shader 'Samples/Broken': the FRAGMENT stage of its program does not compile (lines of the program's text): 0:9(";
+    ASSERT_EQ(capture.CountOfType(kLogTypeError), 1) << capture.ConsoleText();
+    EXPECT_EQ(capture.Count(expected), 1) << capture.ConsoleText();
+    delete program;
 }
 
 TEST_F(GlslGpuProgramTest, InstancingPlaceholdersPastTheGuardArePatchedWithTheDefaultSize)
