@@ -11,8 +11,8 @@
 #include "Classes/PlayerOptions.h"
 
 // The folder the application's home is made in without a -home option: "nuvro" below the
-// XDG data folder ($XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share),
-// so that a run never writes into the user's own home. Empty when neither is set.
+// XDG data folder ($XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share,
+// a folder inside the user's home). Empty when neither is set.
 std::string DefaultPlayerHome();
 
 // The folder a -bundle option names, made absolute against the working directory (the
@@ -29,6 +29,7 @@ std::string DescribeMissingBundleData(const std::string& bundlePath);
 // ParseCommandLine, as it reads them for its own switches (-batchmode, -nographics, ...);
 // `bootOverrides` are "-key value" pairs that override boot.config, kept by the caller
 // for the whole run. Returns the process's exit status: 0 after the frames ran (or a
-// script quit), 1 when the data or the input timeline cannot be used or the capture
-// failed, 2 for a home or device profile the player cannot use.
+// script quit), 1 when the data or the input timeline cannot be used, the bundle names
+// script assemblies or run-on-load methods the program does not have (the run ends after
+// the first frame), or the capture failed, 2 for a home or device profile the player cannot use.
 int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& bootOverrides);

@@ -47,7 +47,7 @@ public:
         Once(m_Updated, "Update in frame " + std::to_string(Time::frameCount()));
         for (int32_t i = 0; i < Input::touchCount(); ++i)
         {
-            const Touch touch = Input::GetTouch(i);
+            const NuvroEngine::Touch touch = Input::GetTouch(i);
             if (touch.phase() != TouchPhase::Began)
                 continue;
             transform()->Translate(Vector3{kStep, 0.0f, 0.0f}, Space::World);

@@ -323,7 +323,13 @@ TEST_F(ApiGLESTest, ConsoleReportNamesTheDriver)
     EXPECT_TRUE(InConsole(capture, "Renderer: TestRenderer"));
     EXPECT_TRUE(InConsole(capture, "Vendor:   TestVendor"));
     EXPECT_TRUE(InConsole(capture, "GLES:     3"));
-    EXPECT_TRUE(InConsole(capture, " GL_KHR_debug GL_OES_depth24"));
+    // The extension list only when a program asks for it.
+    EXPECT_FALSE(InConsole(capture, "GL_OES_depth24"));
+    SetGLESExtensionListPrinted(true);
+    LogCapture listed;
+    Detect(kGLContextLevelES31, Names({"GL_KHR_debug", "GL_OES_depth24"}));
+    SetGLESExtensionListPrinted(false);
+    EXPECT_TRUE(InConsole(listed, " GL_KHR_debug GL_OES_depth24"));
 
     LogCapture empty;
     Detect(kGLContextLevelES31);
