@@ -121,7 +121,12 @@ bool BaseVideoTexture::AllocateFrameBuffer(int32_t width, int32_t height)
         if (!FrameBufferBytes(width, height, bytes))
             return false;
         ReleaseFrameBuffer();
-        m_Allocation = static_cast<uint8_t*>(NUVRO_MALLOC_ALIGNED(GetMemoryLabel(), bytes, 16));
+        m_Allocation = static_cast<uint8_t*>(NUVRO_MALLOC_NULL(GetMemoryLabel(), bytes, 16));
+        if (m_Allocation == nullptr)
+        {
+            ErrorString(FormatString("Could not allocate a video frame buffer of %zu bytes", bytes).c_str());
+            return false;
+        }
         m_FrameBuffer = reinterpret_cast<uint32_t*>(m_Allocation + static_cast<size_t>(width) * 4);
         const uint32_t black = GetFrameBufferFormat() == 5 ? 255u : 0xff000000u;
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);

@@ -71,7 +71,9 @@ TEST_F(VideoTextureTest, NonPowerOfTwoFramesWarnOnlyWithoutAnySupport)
     }
 }
 
-TEST_F(VideoTextureTest, BuffersTooLargeToAddressAreRefused)
+// A size whose buffer overflows is refused before the allocation, one the system cannot give
+// after it; neither leaves a buffer.
+TEST_F(VideoTextureTest, BuffersTooLargeToAddressOrAllocateAreRefused)
 {
     struct Case
     {
@@ -81,6 +83,7 @@ TEST_F(VideoTextureTest, BuffersTooLargeToAddressAreRefused)
     const Case cases[] = {
         {16, 0x7fffffff, "integer overflow in addition"},
         {-4, 16, "integer overflow in multiplication"},
+        {1 << 20, 1 << 20, "Could not allocate a video frame buffer of 4398050705408 bytes"},
     };
     for (const Case& c : cases)
     {
