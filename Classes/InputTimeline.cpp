@@ -412,7 +412,12 @@ bool LoadInputTimeline(const char* path, InputTimeline& timeline, std::string& e
 
 const TimelineEvent* TimelineCursor::NextDue(double now)
 {
-    if (Finished() || m_Timeline->events[m_Next].time > now)
+    // The run's time is a sum of frame periods from a start that varies from run to run, so
+    // an entry at a frame's own time (1.0 s at 30 frames a second) may come out a rounding
+    // short of it or past it; within a microsecond it counts as reached, so that the same
+    // timeline reaches the scripts in the same frames on every run.
+    constexpr double kSameTime = 1e-6;
+    if (Finished() || m_Timeline->events[m_Next].time > now + kSameTime)
         return nullptr;
     return &m_Timeline->events[m_Next++];
 }

@@ -196,4 +196,22 @@ TEST(InputTimelineTest, CursorHandsOutEachDueEntryOnce)
     ASSERT_NE(cursor.NextDue(0.3), nullptr);
     EXPECT_TRUE(cursor.Finished());
 }
+
+TEST(InputTimelineTest, AnEntryAtAFramesTimeIsDueInThatFrameWhateverTheRunsStart)
+{
+    InputTimeline timeline;
+    std::string error;
+    ASSERT_TRUE(ParseTimelineText(R"({"events": [{"time": 1.0, "type": "memoryWarning"}]})", timeline, error));
+    // Thirty frame periods summed from starts that differ come out either side of 1.0.
+    for (const double start : {0.0, 0.1, 0.3721, 1.7, 12.34})
+    {
+        double clock = start;
+        for (int frame = 0; frame < 30; ++frame)
+            clock += 1.0 / 30;
+        TimelineCursor cursor(timeline);
+        EXPECT_NE(cursor.NextDue(clock - start), nullptr) << "start " << start << ", run time " << clock - start;
+        TimelineCursor early(timeline);
+        EXPECT_EQ(early.NextDue((clock - 1.0 / 30) - start), nullptr) << "start " << start;
+    }
+}
 } // namespace

@@ -24,7 +24,7 @@ expect "Nuvro player shut down after 75 frames"
 # The sample's lines and the player's frame lines, in order: the callbacks, and the taps
 # between the lines of the frames before and after them.
 grep -E '^(TapScene |Frame [0-9]+: |Loaded the first scene)' "$dir/out" | sed 's/: time .*//' |
-  awk '/^Frame / { n = $2 + 0; if (n > 3 && (n < 32 || n > 34) && (n < 62 || n > 64)) next } { print }' >"$dir/lines"
+  awk '/^Frame / { n = $2 + 0; if (n > 3 && (n < 31 || n > 33) && (n < 61 || n > 63)) next } { print }' >"$dir/lines"
 cat >"$dir/expected" <<'LINES'
 TapScene Awake
 TapScene OnEnable
@@ -36,14 +36,14 @@ TapScene LateUpdate
 Frame 1
 Frame 2
 Frame 3
+Frame 31
+TapScene tap in frame 33 at 120, 160 pixels from the bottom left; the cube moves to x -0.5
 Frame 32
-TapScene tap in frame 34 at 120, 160 pixels from the bottom left; the cube moves to x -0.5
 Frame 33
-Frame 34
+Frame 61
+TapScene tap in frame 63 at 60, 280 pixels from the bottom left; the cube moves to x 0.5
 Frame 62
-TapScene tap in frame 64 at 60, 280 pixels from the bottom left; the cube moves to x 0.5
 Frame 63
-Frame 64
 LINES
 diff "$dir/expected" "$dir/lines" >"$dir/diff" || { cat "$dir/diff"; fail "the lines differ from the guide's"; }
 
