@@ -7,7 +7,8 @@
 
 #include "Game/AbilityEffects/DiceRoll.h"
 #include "Game/AbilityEffects/HealInfo.h"
-#include "Game/AbilityEffects/SmallRecords.h"
+#include "Game/AbilityEffects/IntPair.h"
+#include "Game/AbilityEffects/OwnedItemCount.h"
 #include "Game/AbilityEffects/Spinners.h"
 #include "Game/Figures/TestFigures.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"

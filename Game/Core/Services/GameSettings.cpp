@@ -165,17 +165,6 @@ Ref<BattleEntry> GameSettings::RandomBattleEntry()
 }
 } // namespace Game::Core
 
-NUVRO_SCRIPT_CLASS(Game::Core::ClassPhraseEntry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "ClassPhraseEntry")
-{
-    c.Field("Name", &Game::Core::ClassPhraseEntry::Name);
-    c.Field("Key", &Game::Core::ClassPhraseEntry::Key);
-}
-
-NUVRO_SCRIPT_CLASS(Game::Core::BattleEntry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "BattleEntry")
-{
-    c.Field("Id", &Game::Core::BattleEntry::Id);
-}
-
 NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "GameSettings")
 {
     using Game::Core::GameSettings;

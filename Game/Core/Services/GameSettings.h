@@ -8,6 +8,11 @@
 
 #include "Game/Abilities/RepeatPenaltyStep.h"
 #include "Game/Abilities/ValueRanges.h"
+#include "Game/Core/Services/BattleEntry.h"
+#include "Game/Core/Services/ClassPhraseEntry.h"
+#include "Game/Core/Services/ExtraBattleValues.h"
+#include "Game/Core/Services/InspectorNote.h"
+#include "Game/Core/Services/SettingAlias.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -15,45 +20,6 @@
 
 namespace Game::Core
 {
-// One battle phrase of a figure class: its name and the key of its text in the fixed
-// text table.
-class ClassPhraseEntry : public ScriptRuntime::Object
-{
-public:
-    ScriptRuntime::Ref<System::String> Name;
-    ScriptRuntime::Ref<System::String> Key;
-};
-
-// An entry of the battle list, found by its id.
-class BattleEntry : public ScriptRuntime::Object
-{
-public:
-    int32_t Id;
-};
-
-// Extra battle values nobody reads yet.
-struct ExtraBattleValues
-{
-};
-
-// What the inspector shows over a field: the header that starts a section, the tooltip,
-// and the value range when it has one (both ends zero when not).
-struct InspectorNote
-{
-    const char* field;
-    const char* header;
-    const char* tooltip;
-    float rangeMin;
-    float rangeMax;
-};
-
-// The name a reader of the battle code knows a setting by, and the field that holds it.
-struct SettingAlias
-{
-    const char* alias;
-    const char* field;
-};
-
 class GameSettings : public NuvroEngine::ScriptableObject
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "Game/Core/Services/SharedListAssets.h"
 
+#include "Game/Core/Services/EntryData.h"
 #include "Game/Core/Services/SharedConfig.h"
 
 #include <gtest/gtest.h>

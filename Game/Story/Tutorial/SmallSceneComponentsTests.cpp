@@ -1,7 +1,9 @@
 // The three small scene components on the real player loop: scattered copies of random
 // children, the parent removed with all its children, and a sprite recoloured from a list.
 
-#include "Game/Story/Tutorial/SmallSceneComponents.h"
+#include "Game/Story/Tutorial/ParentDestroyer.h"
+#include "Game/Story/Tutorial/RandomChildScatter.h"
+#include "Game/Story/Tutorial/SpriteColorByIndex.h"
 
 #include <gtest/gtest.h>
 

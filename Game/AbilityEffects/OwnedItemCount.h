@@ -1,6 +1,5 @@
 #pragma once
-// Small records other parts of the game store and count: how many of an item the player
-// owns (one record per item id), and a plain pair of ints.
+// How many of an item the player owns: one record per item id.
 
 #include <cstdint>
 
@@ -28,18 +27,5 @@ public:
 
     int32_t Id;
     int32_t Count;
-};
-
-class IntPair : public ScriptRuntime::Object
-{
-public:
-    void ctor(int32_t first, int32_t second)
-    {
-        First = first;
-        Second = second;
-    }
-
-    int32_t First;
-    int32_t Second;
 };
 } // namespace Game::AbilityEffects

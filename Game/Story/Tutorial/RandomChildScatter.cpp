@@ -1,4 +1,4 @@
-#include "Game/Story/Tutorial/SmallSceneComponents.h"
+#include "Game/Story/Tutorial/RandomChildScatter.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -24,29 +24,9 @@ void RandomChildScatter::Scatter()
     const float y = static_cast<float>(NuvroEngine::Random::Range(-kScatterRange, kScatterRange));
     placed->set_localPosition(NuvroEngine::Vector3{x, y, child->localPosition().z});
 }
-
-void ParentDestroyer::DestroyParent()
-{
-    NuvroEngine::Object::Destroy(transform()->parent()->gameObject().Get());
-}
-
-void SpriteColorByIndex::SetColor(int32_t index)
-{
-    m_Sprite->SetColor(Colors[static_cast<size_t>(index)]);
-}
 } // namespace Game::Story
 
 NUVRO_SCRIPT_CLASS(Game::Story::RandomChildScatter, NuvroEngine::NovaBehaviour, "Game.Story.dll", "Game.Story", "RandomChildScatter")
 {
     c.Method("Scatter", &Game::Story::RandomChildScatter::Scatter);
-}
-
-NUVRO_SCRIPT_CLASS(Game::Story::ParentDestroyer, NuvroEngine::NovaBehaviour, "Game.Story.dll", "Game.Story", "ParentDestroyer")
-{
-    c.Method("DestroyParent", &Game::Story::ParentDestroyer::DestroyParent);
-}
-
-NUVRO_SCRIPT_CLASS(Game::Story::SpriteColorByIndex, NuvroEngine::NovaBehaviour, "Game.Story.dll", "Game.Story", "SpriteColorByIndex")
-{
-    c.Method("SetColor", &Game::Story::SpriteColorByIndex::SetColor);
 }

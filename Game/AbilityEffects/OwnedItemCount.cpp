@@ -1,4 +1,4 @@
-#include "Game/AbilityEffects/SmallRecords.h"
+#include "Game/AbilityEffects/OwnedItemCount.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -28,11 +28,4 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::OwnedItemCount, ScriptRuntime::Object, 
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Id", &Game::AbilityEffects::OwnedItemCount::Id);
     c.Field("Count", &Game::AbilityEffects::OwnedItemCount::Count);
-}
-
-NUVRO_SCRIPT_CLASS(Game::AbilityEffects::IntPair, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects", "IntPair")
-{
-    c.Flags(ScriptRuntime::kClassSerializable);
-    c.Field("First", &Game::AbilityEffects::IntPair::First);
-    c.Field("Second", &Game::AbilityEffects::IntPair::Second);
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Game::Core
+{
+// Extra battle values nobody reads yet.
+struct ExtraBattleValues
+{
+};
+} // namespace Game::Core
