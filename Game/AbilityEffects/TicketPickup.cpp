@@ -4,7 +4,7 @@
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Ui/GameCamera.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/GameEvents.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"

@@ -6,7 +6,7 @@
 
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleEvent.h"
-#include "Game/Core/Services/RegistryAssetClasses.h"
+#include "Game/Items/AccessoryItem.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Battle

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Toolkits/PointerHits/PointerHitQuery.h"

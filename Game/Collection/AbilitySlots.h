@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Game/Abilities/InfoPopup/AbilityInfoPopup.h"
+#include "Game/Collection/InfoPopup/AbilityInfoPopup.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/Sprite2D/Sprite.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Abilities/InfoPopup/TestAbilityInfoPopup.h"
+#include "Game/Collection/InfoPopup/TestAbilityInfoPopup.h"
 #include "Game/Collection/CollectionTestSupport.h"
 #include "Game/Toolkits/PointerHits/TestPointerHitQuery.h"
 #include "ScriptApi/CoreModule/Transform.h"

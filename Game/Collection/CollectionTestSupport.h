@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"

@@ -1,6 +1,6 @@
 #include "Game/Collection/EquippedItemPanel.h"
 
-#include "Game/Abilities/InfoPopup/AbilityInfoBuilder.h"
+#include "Game/Collection/InfoPopup/AbilityInfoBuilder.h"
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"

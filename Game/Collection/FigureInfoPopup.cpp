@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "Game/Abilities/InfoPopup/AbilityInfoBuilder.h"
+#include "Game/Collection/InfoPopup/AbilityInfoBuilder.h"
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Game/Abilities/InfoPopup/AbilityInfoPopup.h"
+#include "Game/Collection/InfoPopup/AbilityInfoPopup.h"
 #include "Game/Collection/AbilitySlots.h"
 #include "Game/Items/ItemIcon.h"
 #include "Game/Map/TypeMatchup/TypeMatchupPanel.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Abilities/InfoPopup/TestAbilityInfoPopup.h"
+#include "Game/Collection/InfoPopup/TestAbilityInfoPopup.h"
 #include "Game/Collection/CollectionTestSupport.h"
 #include "Game/Items/TestItemIcon.h"
 #include "Platform/Sprite2D/ToolkitCamera.h"

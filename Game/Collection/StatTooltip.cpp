@@ -5,7 +5,7 @@
 #include <unicode/ustring.h>
 
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Collection

@@ -1,6 +1,6 @@
 #include "Game/Map/GameContext.h"
 
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/Map/MapTuning.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -45,10 +45,10 @@ Ref<System::String> GameContext::MapSceneName()
     ForgetContextAfterRestart();
     if (s_ContextMapSceneName == nullptr || s_ContextMapSceneName->ToUtf8().empty())
     {
-        Ref<Core::GameSettings> settings = Core::AssetRegistry::Instance()->GameSettings();
-        if (settings.Get() == nullptr)
+        MapTuning* tuning = MapTuning::Installed();
+        if (tuning == nullptr)
             ScriptRuntime::ThrowNullReferenceException();
-        Store(s_ContextMapSceneName, settings->DefaultMapSceneName());
+        Store(s_ContextMapSceneName, tuning->DefaultMapSceneName());
     }
     return Ref<System::String>(s_ContextMapSceneName);
 }

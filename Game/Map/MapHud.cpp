@@ -1,7 +1,7 @@
 #include "Game/Map/MapHud.h"
 
-#include "Game/Core/Services/AssetRegistry.h"
 #include "Game/Core/Services/GameEvents.h"
+#include "Game/Map/MapTuning.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -55,11 +55,12 @@ void MapHud::OnDestroy()
 
 void MapBonusTracker::AddPickupBonus()
 {
-    Ref<Core::PickupConfig> config = Core::AssetRegistry::Instance()->PickupConfig();
-    if (config == nullptr)
+    MapTuning* tuning = MapTuning::Installed();
+    float bonus = 0.0f;
+    if (tuning == nullptr || !tuning->PickupBonusAmount(bonus))
         return;
-    PickupBonusTotal() += config->BonusAmount;
-    Core::GameEvents::Current()->AddBonus(config->BonusAmount);
+    PickupBonusTotal() += bonus;
+    Core::GameEvents::Current()->AddBonus(bonus);
 }
 
 float MapBonusTracker::RunningTotal()

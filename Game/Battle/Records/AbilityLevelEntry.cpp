@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/Battle/Tuning/BattleTuning.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Battle
 {
 int32_t AbilityLevelEntry::Tier() const
 {
-    return TierOf(m_Level, Game::Core::AssetRegistry::Instance()->GameSettings()->AbilityTierCount());
+    return TierOf(m_Level, BattleTuning::Current().AbilityTierCount());
 }
 
 int32_t AbilityLevelEntry::TierOf(int32_t level, int32_t tierCount)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/FrontEnd/TitleTransitionManager.h"
+#include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Core

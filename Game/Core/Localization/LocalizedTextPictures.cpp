@@ -1,7 +1,7 @@
 #include "Game/Core/Localization/LocalizedTextPictures.h"
 
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/FrontEnd/TitleTransitionManager.h"
+#include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 

@@ -12,7 +12,7 @@
 
 #include "Game/Core/Localization/LocalizedTextPictures.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
-#include "Game/FrontEnd/TestTitleTransitionManager.h"
+#include "Game/Core/SceneState/TestTitleTransitionManager.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptApi/RichText/RecordingRichText.h"

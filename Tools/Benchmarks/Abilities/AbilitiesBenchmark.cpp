@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Game/Abilities/AbilityCatalog.h"
-#include "Game/Abilities/Formulas/BattleFormulas.h"
+#include "Game/Battle/Formulas/BattleFormulas.h"
 #include "Game/Figures/TestFigures.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"

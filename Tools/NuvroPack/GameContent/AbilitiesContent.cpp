@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Game/Abilities/AbilityCatalog.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace

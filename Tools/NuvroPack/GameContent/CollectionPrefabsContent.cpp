@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Game/Abilities/InfoPopup/AbilityInfoPopup.h"
+#include "Game/Collection/InfoPopup/AbilityInfoPopup.h"
 #include "Game/Collection/AbilitySlots.h"
 #include "Game/Collection/FigureCard.h"
 #include "Game/Collection/FigureInfoPopup.h"

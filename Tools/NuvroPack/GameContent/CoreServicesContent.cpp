@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "Game/Core/Services/AssetRegistry.h"
-#include "Game/Core/Services/CpuOpponentConfig.h"
-#include "Game/Core/Services/GameSettings.h"
+#include "Game/App/AssetRegistry.h"
+#include "Game/App/CpuOpponentConfig.h"
+#include "Game/App/GameSettings.h"
 #include "Game/Core/Services/SharedListAssets.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 

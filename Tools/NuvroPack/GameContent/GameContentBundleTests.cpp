@@ -17,7 +17,7 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"

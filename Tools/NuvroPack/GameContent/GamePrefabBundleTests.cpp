@@ -16,7 +16,7 @@
 #include "Game/Collection/FigureCard.h"
 #include "Game/Collection/FigureInfoPopup.h"
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Ui/NoticePopup.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Game/AbilityEffects/TicketPickup.h"
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Map/MapCollectible.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"

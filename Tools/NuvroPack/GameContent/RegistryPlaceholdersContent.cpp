@@ -2,7 +2,7 @@
 // path that no area before this one wrote, so that every registry read finds its asset.
 // An area that fills a registry asset in writes it itself and this one leaves its path.
 
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "Game/Core/Services/AssetRegistry.h"
+#include "Game/App/AssetRegistry.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 

@@ -1,0 +1,133 @@
+#pragma once
+// The configuration assets the asset registry hands out whose contents belong to the
+// features that read them. Each is its class alone for now (the type a load asks for);
+// the features fill in their fields here, or name their own class here (the ability
+// catalog is the abilities' own). The skin catalog lists, for each skinnable sprite
+// name, its variant per skin. The rank table is the shared range table and
+// the daily mission pool the table of named text pairs.
+
+#include "Game/Abilities/AbilityCatalog.h"
+#include "Game/App/SharedConfig.h"
+#include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
+#include "Game/Figures/FigureDefinition.h"
+#include "Game/Items/AccessoryItem.h"
+#include "Game/Items/ItemDefinition.h"
+#include "Game/Core/Services/SharedListAssets.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/Sprite2D/SpriteCollection.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+
+namespace Game::Core
+{
+class FigureCatalog : public NuvroEngine::ScriptableObject
+{
+public:
+    using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Figures::FigureDefinition>>;
+
+    // The first figure of the id, or none.
+    ScriptRuntime::Ref<Game::Figures::FigureDefinition> GetFigure(int32_t id) const;
+
+    ScriptRuntime::Ref<FigureList> Figures;
+};
+class MissionList : public NuvroEngine::ScriptableObject
+{
+};
+class ShopCatalog : public NuvroEngine::ScriptableObject
+{
+};
+using AbilityCatalog = Game::Abilities::AbilityCatalog;
+class ItemCatalog : public NuvroEngine::ScriptableObject
+{
+public:
+    using ItemList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Items::ItemDefinition>>;
+
+    // A new list of the items of exactly type T, in catalog order.
+    template<typename T>
+    ScriptRuntime::Ref<ItemList> GetItemsOfType() const
+    {
+        return Game::Core::TypedLookups::AllOfTypeAsBase<T>(Items);
+    }
+
+    ScriptRuntime::Ref<ItemList> Items;
+};
+class VersusRandomList : public NuvroEngine::ScriptableObject
+{
+};
+class MapObjectSettings : public NuvroEngine::ScriptableObject
+{
+};
+class AchievementConfig : public NuvroEngine::ScriptableObject
+{
+};
+class BlindBoxList : public NuvroEngine::ScriptableObject
+{
+};
+class BlindBoxSettings : public NuvroEngine::ScriptableObject
+{
+};
+class TeamSelectionConfig : public NuvroEngine::ScriptableObject
+{
+};
+// A skin's variant of one skinnable sprite: the sprite of that name in its collection,
+// drawn at the sprite's start position plus the offset.
+class SkinSprite : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<System::String> SkinId;
+    ScriptRuntime::Ref<System::String> SpriteName;
+    int32_t SpareValue;
+    NuvroEngine::Vector3 Offset;
+    const Sprite2D::SpriteCollection* Collection;
+};
+
+// The variants of one skinnable sprite, by skin.
+class SkinSet : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+
+    int32_t Id;
+    ScriptRuntime::Ref<System::String> SpriteName;
+    ScriptRuntime::Ref<ScriptRuntime::Object> SpareReference;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<SkinSprite>>> Skins;
+};
+
+class SkinCatalog : public NuvroEngine::ScriptableObject
+{
+public:
+    using GroupList = System::Collections::Generic::List<ScriptRuntime::Ref<SkinSet>>;
+
+    void OnEnable();
+    // The first group of the id, or null.
+    ScriptRuntime::Ref<SkinSet> FindGroup(int32_t id);
+    const ScriptRuntime::Ref<GroupList>& Groups() const { return m_Groups; }
+    // Hands out the next group id.
+    int32_t TakeNextId() { return m_NextId++; }
+
+    ScriptRuntime::Ref<GroupList> m_Groups;
+    int32_t m_NextId;
+};
+class DailyRewardConfig : public NuvroEngine::ScriptableObject
+{
+};
+class MapPieceSettings : public NuvroEngine::ScriptableObject
+{
+};
+class MapConfig : public NuvroEngine::ScriptableObject
+{
+};
+class StatusEffectCatalog : public NuvroEngine::ScriptableObject
+{
+};
+class OnlineSettings : public NuvroEngine::ScriptableObject
+{
+};
+// The map's ticket pickups: whether a pickup shows and adds its bonus, and how much.
+class PickupConfig : public NuvroEngine::ScriptableObject
+{
+public:
+    bool ShowsBonus;
+    float BonusAmount;
+};
+} // namespace Game::Core

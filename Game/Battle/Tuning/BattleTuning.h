@@ -1,0 +1,34 @@
+#pragma once
+// What the battle reads of the game's settings: the number of tiers an ability's levels
+// split into, the position factor range of the amount formulas and the steps of the
+// repeated-use penalty. The game's application layer installs the source when it loads
+// (it reads the settings asset the asset registry hands out); a read raises a null
+// reference when no source is installed or the source finds no settings asset.
+
+#include <cstdint>
+
+#include "Game/Abilities/RepeatPenaltyStep.h"
+#include "Game/Abilities/ValueRanges.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace Game::Battle
+{
+class BattleTuning
+{
+public:
+    using PenaltyStepList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Abilities::RepeatPenaltyStep>>>;
+
+    virtual ~BattleTuning() = default;
+
+    virtual int32_t AbilityTierCount() = 0;
+    virtual Abilities::FloatRange PositionFactorRange() = 0;
+    // The penalty's steps in list order; none when the settings hold no list.
+    virtual PenaltyStepList RepeatPenaltySteps() = 0;
+
+    // The installed source; raises a null reference when none is.
+    static BattleTuning& Current();
+    // Installs the source (none uninstalls it); it must outlive its use.
+    static void Install(BattleTuning* source);
+};
+} // namespace Game::Battle

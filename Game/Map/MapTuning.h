@@ -1,0 +1,25 @@
+#pragma once
+// What the district map reads of the game's configuration: the map scene's default name
+// and the bonus a ticket pickup adds. The game's application layer installs the source
+// when it loads (it reads the assets the asset registry hands out).
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace Game::Map
+{
+class MapTuning
+{
+public:
+    virtual ~MapTuning() = default;
+
+    // Raises a null reference when the settings asset is missing.
+    virtual ScriptRuntime::Ref<System::String> DefaultMapSceneName() = 0;
+    // False, leaving the amount, when the pickups' settings asset is missing.
+    virtual bool PickupBonusAmount(float& amount) = 0;
+
+    // The installed source, or none.
+    static MapTuning* Installed();
+    // Installs the source (none uninstalls it); it must outlive its use.
+    static void Install(MapTuning* source);
+};
+} // namespace Game::Map
