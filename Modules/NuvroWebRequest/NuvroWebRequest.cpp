@@ -373,8 +373,23 @@ void NuvroWebRequest::StepSend()
 
 void NuvroWebRequest::OnTransportDone(int32_t code)
 {
-    m_Mutex.Lock();
+    // A transport reports from inside its connection's callbacks, which hold the
+    // connection's lock, while the steps take that lock under the request's (to send,
+    // stop or end an exchange): the request's lock is taken on a job of its own, so that
+    // the two are never taken in both orders. The step runner's reference keeps the
+    // request until then.
     SetError(code);
+    GetBackgroundJobQueue()->ScheduleJob(&NuvroWebRequest::TransportDoneJob, this);
+}
+
+void NuvroWebRequest::TransportDoneJob(void* data)
+{
+    static_cast<NuvroWebRequest*>(data)->HandleTransportDone();
+}
+
+void NuvroWebRequest::HandleTransportDone()
+{
+    m_Mutex.Lock();
     if (GetError() >= kWebResultUnknown)
     {
         if (NuvroWebRequestTransport* transport = GetTransport())

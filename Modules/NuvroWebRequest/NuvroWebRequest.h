@@ -113,6 +113,8 @@ private:
 
     static void RunStepsJob(void* request);
     static void ResolveRedirectJob(void* request);
+    static void TransportDoneJob(void* request);
+    void HandleTransportDone();
     static void CompleteContentJob(void* request);
     void ScheduleSteps();
     void RunSteps();
