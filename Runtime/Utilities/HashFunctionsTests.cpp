@@ -287,6 +287,46 @@ TEST(CRC32, TableBuiltFromTheForwardPolynomialEqualsTheConstantTable)
     EXPECT_EQ(0, std::memcmp(CRC32::Table(), CRC32::ComputedTable(), 256 * sizeof(uint32_t)));
 }
 
+// The checksum one bit at a time, the slowest and plainest form, to check the table forms by.
+uint32_t BitwiseCRC32(const uint8_t* bytes, size_t count)
+{
+    uint32_t running = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i)
+    {
+        running ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            running = (running & 1u) ? (running >> 1) ^ 0xEDB88320u : running >> 1;
+    }
+    return ~running;
+}
+
+TEST(CRC32, EveryLengthOffsetAndSplitEqualsTheBitwiseChecksum)
+{
+    // Lengths around the sixteen-byte steps, at every alignment, fed whole and in two pieces.
+    std::vector<uint8_t> bytes(4096 + 16);
+    uint32_t state = 0x12345678u;
+    for (uint8_t& b : bytes)
+    {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    for (size_t offset = 0; offset < 16; ++offset)
+        for (size_t length : {0, 1, 3, 4, 15, 16, 17, 31, 32, 33, 47, 64, 100, 255, 4096})
+        {
+            const uint8_t* p = bytes.data() + offset;
+            const uint32_t expected = BitwiseCRC32(p, length);
+            EXPECT_EQ(expected, CRC32::Compute(p, length)) << "offset " << offset << " length " << length;
+            for (size_t split : {size_t{1}, size_t{5}, size_t{16}, size_t{17}})
+            {
+                if (split > length)
+                    continue;
+                const uint32_t running = CRC32::Update(CRC32::Start(), p, split);
+                EXPECT_EQ(expected, CRC32::Finish(CRC32::Update(running, p + split, length - split)))
+                    << "offset " << offset << " length " << length << " split " << split;
+            }
+        }
+}
+
 TEST(CRC32, UTF16LowBytesOfASCIIEqualTheByteChecksum)
 {
     const uint16_t units[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};

@@ -1,7 +1,8 @@
 // Text formatting and hash throughput, each beside its competitor from the same run:
 //   FormatString (core string result)   vs snprintf into a stack buffer
 //   FormatComposite                      vs snprintf of the same thread name
-//   CityHash64, SpookyHash, CRC-32       vs xxHash (XXH64 and XXH32)
+//   CityHash64, SpookyHash               vs xxHash (XXH64)
+//   CRC-32                               vs zlib's crc32 on the same bytes
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include <xxhash.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <map>
@@ -110,21 +112,21 @@ void BM_CRC32(benchmark::State& state)
     RunHash(state, [](const uint8_t* p, size_t n) { return CRC32::Compute(p, n); });
 }
 
+void BM_ZlibCrc32(benchmark::State& state)
+{
+    RunHash(state, [](const uint8_t* p, size_t n) { return crc32(0, p, static_cast<uInt>(n)); });
+}
+
 void BM_XXH64(benchmark::State& state)
 {
     RunHash(state, [](const uint8_t* p, size_t n) { return XXH64(p, n, 0); });
 }
 
-void BM_XXH32(benchmark::State& state)
-{
-    RunHash(state, [](const uint8_t* p, size_t n) { return XXH32(p, n, 0); });
-}
-
 BENCHMARK(BM_CityHash64)->Arg(16)->Arg(64)->Arg(4096);
 BENCHMARK(BM_SpookyHash128)->Arg(16)->Arg(64)->Arg(4096);
 BENCHMARK(BM_CRC32)->Arg(16)->Arg(64)->Arg(4096);
+BENCHMARK(BM_ZlibCrc32)->Arg(16)->Arg(64)->Arg(4096);
 BENCHMARK(BM_XXH64)->Arg(16)->Arg(64)->Arg(4096);
-BENCHMARK(BM_XXH32)->Arg(16)->Arg(64)->Arg(4096);
 
 }
 
@@ -138,7 +140,7 @@ int main(int argc, char** argv)
         {
             reporter.PrintPair(std::string("BM_CityHash64/") + size, std::string("BM_XXH64/") + size);
             reporter.PrintPair(std::string("BM_SpookyHash128/") + size, std::string("BM_XXH64/") + size);
-            reporter.PrintPair(std::string("BM_CRC32/") + size, std::string("BM_XXH32/") + size);
+            reporter.PrintPair(std::string("BM_CRC32/") + size, std::string("BM_ZlibCrc32/") + size);
         }
     });
 }
