@@ -6,6 +6,9 @@
 //   Units/Duck, Units/Fader  one "Duck Volume" and one fader (gain ramp, meters, suspend
 //                       detection) block of 1024 stereo frames
 //   Plain/MultiplyAdd   a bare multiply-add loop over the same block
+//   Plain/OnePole       the smoothing both units are made of, written plainly: one
+//                       mean-square follower per channel, m += (x * x - m) * k + 1e-16,
+//                       over the same block (a chain of four dependent operations a frame)
 //   Runtime/Update64    one mixer runtime update with 64 groups and 500 values, every
 //                       value changing each frame (alone: the frame budget is the anchor)
 //   Sources/Update200   one audio manager update with 200 playing 3D sources that move
@@ -129,6 +132,23 @@ void PlainMultiplyAdd(benchmark::State& state)
         for (size_t i = 0; i < kSamples; ++i)
             out[i] = out[i] * 0.5f + in[i] * gain;
         benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void PlainOnePole(benchmark::State& state)
+{
+    const std::vector<float> in = Ramp(kSamples);
+    const float k = 0.0003f;
+    float left = 0, right = 0;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kSamples; i += 2)
+        {
+            left += (in[i] * in[i] - left) * k + 1e-16f;
+            right += (in[i + 1] * in[i + 1] - right) * k + 1e-16f;
+        }
+        benchmark::DoNotOptimize(left);
+        benchmark::DoNotOptimize(right);
     }
 }
 
@@ -260,6 +280,7 @@ BENCHMARK(MemcpyBlock)->Name("Memcpy/Block");
 BENCHMARK(DuckBlock)->Name("Units/Duck");
 BENCHMARK(FaderBlock)->Name("Units/Fader");
 BENCHMARK(PlainMultiplyAdd)->Name("Plain/MultiplyAdd");
+BENCHMARK(PlainOnePole)->Name("Plain/OnePole");
 BENCHMARK(RuntimeUpdate)->Name("Runtime/Update64");
 BENCHMARK(SourcesUpdate)->Name("Sources/Update200");
 } // namespace
@@ -273,6 +294,8 @@ int main(int argc, char** argv)
         reporter.PrintPair("Provider/Speed05", "Memcpy/Block");
         reporter.PrintPair("Units/Duck", "Plain/MultiplyAdd");
         reporter.PrintPair("Units/Fader", "Plain/MultiplyAdd");
+        reporter.PrintPair("Units/Duck", "Plain/OnePole");
+        reporter.PrintPair("Units/Fader", "Plain/OnePole");
         for (const char* name : {"Runtime/Update64", "Sources/Update200"})
         {
             const double update = reporter.Time(name);
