@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,51 @@ std::vector<uint8_t> Floats(std::initializer_list<float> values)
     std::vector<uint8_t> bytes(values.size() * 4);
     std::memcpy(bytes.data(), values.begin(), bytes.size());
     return bytes;
+}
+}
+
+namespace
+{
+// The bilinear filter of 8-bit channels written plainly: 16.16 positions, sample centres
+// matched when shrinking and the end pixels matched when growing, 8-bit weights, every
+// division truncated.
+std::vector<uint8_t> PlainBilinear(const std::vector<uint8_t>& in, int bytes, int ws, int hs, int wd, int hd)
+{
+    auto steps = [](int64_t n, int64_t N, uint32_t& start, uint32_t& step) {
+        if (N < n)
+        {
+            step = uint32_t((n * 65536) / N);
+            start = uint32_t(int64_t(step / 2) - 32768);
+        }
+        else
+        {
+            step = uint32_t((n * 65536 - 65536) / std::max<int64_t>(N - 1, 1));
+            start = 0;
+        }
+    };
+    auto lerp = [](uint32_t a, uint32_t b, uint32_t w) { return (a * (256 - w) + b * w) >> 8; };
+    uint32_t x0, xStep, y0, yStep;
+    steps(ws, wd, x0, xStep);
+    steps(hs, hd, y0, yStep);
+    std::vector<uint8_t> out(size_t(wd) * hd * bytes);
+    for (int i = 0; i < hd; ++i)
+    {
+        const uint32_t y = y0 + uint32_t(i) * yStep;
+        const int r0 = int(y >> 16), r1 = std::min(r0 + 1, hs - 1);
+        const uint32_t wy = (y & 0xFFFF) >> 8;
+        for (int k = 0; k < wd; ++k)
+        {
+            const uint32_t x = x0 + uint32_t(k) * xStep;
+            const int j = int(x >> 16), j1 = std::min(j + 1, ws - 1);
+            const uint32_t wx = (x & 0xFFFF) >> 8;
+            for (int c = 0; c < bytes; ++c)
+            {
+                auto at = [&](int row, int column) { return in[(size_t(row) * ws + column) * bytes + c]; };
+                out[(size_t(i) * wd + k) * bytes + c] = uint8_t(lerp(lerp(at(r0, j), at(r0, j1), wx), lerp(at(r1, j), at(r1, j1), wx), wy));
+            }
+        }
+    }
+    return out;
 }
 }
 
@@ -285,4 +331,29 @@ TEST(MipChainSizes, Helpers)
     EXPECT_EQ(CalculateImageSizeForFormat(6, 6, 34), 32u);
     EXPECT_EQ(CalculateImageSizeForFormat(3, 2, 21), 12u);
     EXPECT_EQ(CalculateImageSizeForFormat(0, 2, 4), 0u);
+}
+
+TEST(ImageBlitting, BilinearScalesOfEightBitPixelsEqualThePlainFilter)
+{
+    // Only the height scaled (each row a blend of two), only the width, and both; shrinking
+    // and growing; one, three and four channels.
+    struct Case { int ws, hs, wd, hd; };
+    const Case sizes[] = {{17, 13, 17, 9}, {17, 13, 17, 20}, {64, 64, 64, 48}, {1, 5, 1, 3}, {17, 13, 9, 13}, {17, 13, 31, 7}, {5, 5, 3, 11}};
+    const TextureFormat formats[] = {kTexFormatRGBA32, kTexFormatRGB24, kTexFormatAlpha8};
+    uint32_t seed = 9;
+    for (TextureFormat format : formats)
+        for (const Case& c : sizes)
+        {
+            const int bytes = GetBytesFromTextureFormat(format);
+            std::vector<uint8_t> pixels(size_t(c.ws) * c.hs * bytes);
+            for (uint8_t& b : pixels)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                b = uint8_t(seed >> 24);
+            }
+            TestImage source(c.ws, c.hs, format, pixels), destination(c.wd, c.hd, format);
+            BlitImageData(source.view, destination.view, kImageBlitBilinear);
+            EXPECT_EQ(PlainBilinear(pixels, bytes, c.ws, c.hs, c.wd, c.hd), destination.bytes)
+                << "format " << int(format) << " " << c.ws << "x" << c.hs << " to " << c.wd << "x" << c.hd;
+        }
 }

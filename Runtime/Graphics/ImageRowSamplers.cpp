@@ -40,22 +40,43 @@ inline uint32_t Bilerp(uint32_t p0, uint32_t p1, uint32_t q0, uint32_t q1, uint3
     return Lerp(Lerp(p0, p1, wx, shift), Lerp(q0, q1, wx, shift), wy, shift);
 }
 
-// Pixels of Bytes 8-bit channels.
+// Pixels of Bytes 8-bit channels. The job's fields are read once into locals: the byte
+// stores could alias them and would reload them every pixel.
 template<int Bytes>
 void BilinearBytes(const PixelRowJob& job)
 {
+    const uint8_t* const upper = job.source;
+    const uint8_t* const lower = job.secondSource;
+    uint8_t* const destination = job.destination;
+    const uint64_t count = job.count;
+    const uint32_t width = job.sourceWidth, step = job.xStep;
     const uint32_t wy = job.weight >> 8;
     uint32_t x = job.x;
-    for (uint64_t i = 0; i < job.count; ++i, x += job.xStep)
+    if (x == 0 && step == 65536 && count <= width)
     {
-        const Taps t = TapsAt(x, job.sourceWidth);
+        // Rows of the same width: every horizontal weight is zero, so each byte is its two
+        // rows blended, Lerp(upper, lower, wy), over the whole row at once.
+        const size_t bytes = size_t(count) * Bytes;
+        if (wy == 0)
+        {
+            std::memcpy(destination, upper, bytes);
+            return;
+        }
+        const uint16_t keep = uint16_t(256 - wy), take = uint16_t(wy);
+        for (size_t k = 0; k < bytes; ++k)
+            destination[k] = uint8_t(uint16_t(upper[k] * keep + lower[k] * take) >> 8);
+        return;
+    }
+    for (uint64_t i = 0; i < count; ++i, x += step)
+    {
+        const Taps t = TapsAt(x, width);
         const uint32_t wx = t.fx >> 8;
-        const uint8_t* p0 = job.source + t.j * Bytes;
-        const uint8_t* p1 = job.source + t.j1 * Bytes;
-        const uint8_t* q0 = job.secondSource + t.j * Bytes;
-        const uint8_t* q1 = job.secondSource + t.j1 * Bytes;
+        const uint8_t* p0 = upper + t.j * Bytes;
+        const uint8_t* p1 = upper + t.j1 * Bytes;
+        const uint8_t* q0 = lower + t.j * Bytes;
+        const uint8_t* q1 = lower + t.j1 * Bytes;
         for (int c = 0; c < Bytes; ++c)
-            job.destination[i * Bytes + c] = uint8_t(Bilerp(p0[c], p1[c], q0[c], q1[c], wx, wy, 8));
+            destination[i * Bytes + c] = uint8_t(Bilerp(p0[c], p1[c], q0[c], q1[c], wx, wy, 8));
     }
 }
 

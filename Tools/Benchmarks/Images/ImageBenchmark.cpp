@@ -1,5 +1,7 @@
 // CPU image throughput at 1024 x 1024, each figure beside an anchor from the same run:
-//   BlitImageData bilinear scale RGBA32 1024^2 -> 1024x768     vs memcpy of the source bytes
+//   BlitImageData bilinear scale RGBA32 1024^2 -> 1024x768     vs libswscale's bilinear scale of
+//                                                                the same image to the same size,
+//                                                                and vs memcpy of the source bytes
 //   BlitImageData convert RGB24 -> ARGB32 and ARGB32 -> RGBA32 vs memcpy of the destination bytes
 //   ETC decoding to RGBA32 (items are pixels: MPix/s)          vs memcpy of the decoded bytes,
 //   and vs a plain per-block decoder of the same blocks (the pattern's blocks use the
@@ -23,6 +25,11 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 #include "Tools/Benchmarks/Images/PlainETCDecoder.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace
 {
@@ -68,6 +75,30 @@ void BM_BlitScaleBilinear(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize * 3 / 4);
 }
 BENCHMARK(BM_BlitScaleBilinear)->Unit(benchmark::kMicrosecond);
+
+void BM_SwscaleBilinear(benchmark::State& state)
+{
+    Images& d = Data();
+    SwsContext* context = sws_getContext(kSize, kSize, AV_PIX_FMT_RGBA, kSize, kSize * 3 / 4, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                         nullptr, nullptr);
+    if (context == nullptr)
+    {
+        state.SkipWithError("sws_getContext failed");
+        return;
+    }
+    const uint8_t* const source[4] = {d.rgba.data(), nullptr, nullptr, nullptr};
+    const int sourceStride[4] = {kSize * 4, 0, 0, 0};
+    uint8_t* const destination[4] = {d.out.data(), nullptr, nullptr, nullptr};
+    const int destinationStride[4] = {kSize * 4, 0, 0, 0};
+    for (auto _ : state)
+    {
+        sws_scale(context, source, sourceStride, 0, kSize, destination, destinationStride);
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(context);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize * 3 / 4);
+}
+BENCHMARK(BM_SwscaleBilinear)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpySource(benchmark::State& state)
 {
@@ -223,6 +254,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> fastPathCases = RegisterFastPathRows();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
+        reporter.PrintPair("BM_BlitScaleBilinear", "BM_SwscaleBilinear");
         reporter.PrintPair("BM_BlitScaleBilinear", "BM_MemcpySource");
         reporter.PrintPair("BM_BlitConvertRGB24ToARGB32", "BM_MemcpySource");
         reporter.PrintPair("BM_BlitConvertARGB32ToRGBA32", "BM_MemcpySource");
