@@ -301,6 +301,11 @@ FileReadResult ReadWholeFile(const std::string& path, std::vector<char>& outByte
     return kFileReadOK;
 }
 
+std::string AtomicWriteTemporaryPath(const std::string& path)
+{
+    return path + ".tmp." + std::to_string(getpid());
+}
+
 bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes, std::string& outError)
 {
     if (!CreateParentFolders(path))
@@ -308,8 +313,16 @@ bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes
         outError = std::strerror(errno);
         return false;
     }
-    const std::string temporary = path + ".tmp." + std::to_string(getpid());
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temporary = AtomicWriteTemporaryPath(path);
+    // The temporary is always a new file: a leftover is removed first (a link there is
+    // removed itself, never what it points to), and the open neither follows a link nor
+    // takes a file that appeared meanwhile.
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
+    {
+        outError = std::strerror(errno);
+        return false;
+    }
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (descriptor < 0)
     {
         outError = std::strerror(errno);

@@ -23,6 +23,9 @@ enum FileReadResult
     kFileReadFailed,
 };
 FileReadResult ReadWholeFile(const std::string& path, std::vector<char>& outBytes, std::string& outError);
-// Writes a temporary file beside the path, flushes it and renames it over the path;
-// missing parent folders are created.
+// The temporary file a write of the path goes through, beside it and named for the process.
+std::string AtomicWriteTemporaryPath(const std::string& path);
+// Writes a new temporary file beside the path (whatever was at the temporary name, a link
+// included, is removed first), flushes it and renames it over the path; missing parent
+// folders are created.
 bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes, std::string& outError);
