@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESExtensions.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -150,11 +151,55 @@ TEST_F(GLESDeviceDisplayTest, ASmallerTargetReachesTheLayerThroughTheBlit)
     ExpectPresented(0, 0, 255);
 }
 
+// Every rebuild of the surface deletes its old colour and depth buffers: no framebuffer the
+// device cached over them may stay (it would keep their storage alive and be found again for
+// new buffers of the same names), so the cache stays as large as one surface needs however
+// often the surface is rebuilt, with depth or without, multisampled or not. The last
+// surface is drawn into and presented whole.
+TEST_F(GLESDeviceDisplayTest, RebuildingTheSurfaceLeavesNoFramebufferOverItsOldBuffers)
+{
+    NuvroDisplaySurfaceGLES& surface = MainSurface();
+    FramebufferManagerGLES* framebuffers = gles->GetFramebufferManager();
+    ASSERT_NE(framebuffers, nullptr);
+    const struct
+    {
+        int32_t samples, width, height, noDepth;
+    } builds[] = {
+        {1, 562, 1000, 0}, {1, 600, 1066, 0}, {4, 562, 1000, 0}, {4, 640, 1138, 1}, {1, -1, -1, 0}, {1, 500, 888, 1},
+    };
+    size_t largest = 0;
+    uint8_t red = 0;
+    for (int round = 0; round < 8; ++round)
+        for (const auto& build : builds)
+        {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << build.width << " x " << build.height << ", " << build.samples << " samples");
+            RenderingSurfaceParams params;
+            params.msaaSampleCount = build.samples;
+            params.renderW = build.width;
+            params.renderH = build.height;
+            params.disableDepthAndStencil = build.noDepth;
+            manager->mainDisplay()->recreateSurface(params);
+            NuvroSetBackBufferSurfaces(surface.renderColorBuffer, surface.renderDepthBuffer);
+            red = uint8_t(255 - red);
+            ClearWithDevice(red / 255.0f, 0.0f, 1.0f);
+            manager->present();
+            if (round == 0)
+                largest = std::max(largest, framebuffers->GetFramebufferCount());
+            else
+                ASSERT_LE(framebuffers->GetFramebufferCount(), largest);
+        }
+    EXPECT_LE(largest, 4u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ExpectPresented(red, 0, 255);
+}
+
 // Requests past anything the device builds get the largest surface it builds whole, and a
 // frame drawn into it reaches the layer without a GL error. Multisampled at the largest side
 // the surface needs more memory than this device gives one buffer: it is built smaller. The
-// rows run on one surface without depth, in an order that builds the largest one once: each
-// buffer of the largest side is a GiB.
+// rows run on one surface, each request rebuilding it as a frame's request does, the largest
+// side more than once: a rebuild frees the buffers it replaces, so no more than one surface of
+// the largest side (a GiB a buffer) is held at a time. Without depth, which at that side
+// would be another GiB.
 TEST_F(GLESDeviceDisplayTest, AnOddRequestedResolutionGetsASurfaceTheDeviceBuildsAndDrawsInto)
 {
     NuvroDisplaySurfaceGLES& surface = MainSurface();
@@ -177,8 +222,8 @@ TEST_F(GLESDeviceDisplayTest, AnOddRequestedResolutionGetsASurfaceTheDeviceBuild
     };
     const Case cases[] = {
         {{inf, inf}, 1, limit, limit},
-        {{1e9, 1e9}, 1, limit, limit},
         {{4e9, 200.0}, 1, limit, 200},
+        {{1e9, 1e9}, 1, limit, limit},
         {{nan, 200.0}, 1, 750, 200},
         {{0.0, -1.0}, 1, 750, 1334},
         {{inf, inf}, 4, 0, 0},

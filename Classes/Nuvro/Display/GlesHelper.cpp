@@ -76,17 +76,25 @@ bool UsesMultisampling(const NuvroDisplaySurfaceGLES& surface)
     return s_MultisamplingSupported && surface.msaaSamples > 1;
 }
 
+// The engine is told first, so that no framebuffer it cached keeps the object (and its
+// storage) alive or is found again for a new object of the same name.
 void DeleteFramebuffer(uint32_t& name)
 {
     if (name != 0)
+    {
+        NuvroFramebufferDeletedGLES(name);
         glDeleteFramebuffers(1, &name);
+    }
     name = 0;
 }
 
 void DeleteRenderbuffer(uint32_t& name)
 {
     if (name != 0)
+    {
+        NuvroRenderbufferDeletedGLES(name);
         glDeleteRenderbuffers(1, &name);
+    }
     name = 0;
 }
 
@@ -279,8 +287,8 @@ void ReleaseTargetSurfaceGLES(NuvroDisplaySurfaceGLES* surface)
     ScopedCurrentContextGLES scope(*surface);
     if (surface->targetColorTexture != 0)
     {
-        glDeleteTextures(1, &surface->targetColorTexture);
         NuvroTextureDeletedGLES(surface->targetColorTexture);
+        glDeleteTextures(1, &surface->targetColorTexture);
     }
     surface->targetColorTexture = 0;
     NuvroBindFramebufferGLES(0, 0);

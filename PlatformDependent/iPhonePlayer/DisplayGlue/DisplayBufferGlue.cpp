@@ -366,7 +366,19 @@ void NuvroContextChangedGLES()
 void NuvroTextureDeletedGLES(uint32_t texture)
 {
     if (GfxDeviceGLES* gles = RunningGLESDevice())
-        gles->GetApi().UnbindTextureEverywhere(texture);
+        gles->GetApi().ObjectDeletedElsewhere(kGLESDeletedTexture, texture);
+}
+
+void NuvroRenderbufferDeletedGLES(uint32_t renderbuffer)
+{
+    if (GfxDeviceGLES* gles = RunningGLESDevice())
+        gles->GetApi().ObjectDeletedElsewhere(kGLESDeletedRenderbuffer, renderbuffer);
+}
+
+void NuvroFramebufferDeletedGLES(uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* gles = RunningGLESDevice())
+        gles->GetApi().ObjectDeletedElsewhere(kGLESDeletedFramebuffer, framebuffer);
 }
 
 namespace

@@ -63,7 +63,11 @@ bool NuvroHasGLExtension(const char* name);
 // 0 the draw binding, 1 the read binding.
 void NuvroBindFramebufferGLES(int32_t which, uint32_t framebuffer);
 void NuvroContextChangedGLES();
+// The shell deleted (or is about to delete) one of its GL objects: the device forgets it and
+// drops the framebuffers that name it.
 void NuvroTextureDeletedGLES(uint32_t texture);
+void NuvroRenderbufferDeletedGLES(uint32_t renderbuffer);
+void NuvroFramebufferDeletedGLES(uint32_t framebuffer);
 
 // Back buffer, targets and blit.
 void NuvroSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);

@@ -114,6 +114,15 @@ inline constexpr int kGLESMaxStorageBufferBindings = 24;
 inline constexpr int kGLESMaxAtomicCounterBindings = 8;
 inline constexpr GLuint kGLESUnknownName = 0xFFFFFFFFu;
 
+// GL objects whose deletion the layer reports, so that framebuffers naming them go too.
+enum GLESDeletedObjectKind
+{
+    kGLESDeletedTexture,
+    kGLESDeletedRenderbuffer,
+    kGLESDeletedFramebuffer,
+};
+typedef void (*GLESObjectDeletedCallback)(void* user, GLESDeletedObjectKind kind, GLuint name);
+
 // A framebuffer or vertex-array name with the native context that created it.
 struct GLESContextObject
 {
@@ -193,6 +202,17 @@ public:
     void GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length, char* text);
     void InsertDebugMarker(const char* text);
     void Submit(int kind);
+
+    // Told of every texture and renderbuffer the layer deletes, before the deletion, and of
+    // objects others delete through ObjectDeletedElsewhere. None: nobody is told.
+    void SetObjectDeletedCallback(GLESObjectDeletedCallback callback, void* user)
+    {
+        m_ObjectDeleted = callback;
+        m_ObjectDeletedUser = user;
+    }
+    // An object of the current context deleted outside the layer (by the one that made it):
+    // the layer forgets it wherever it is bound and tells the callback.
+    void ObjectDeletedElsewhere(GLESDeletedObjectKind kind, GLuint name);
 
     bool SetContextHandle(NativeContextHandle handle);
     NativeContextHandle GetContextHandle() const { return m_Context; }
@@ -339,6 +359,8 @@ private:
     void DrawQuadTriangles(const void* indices, size_t indexCount, bool wide, int baseVertex, int instances, GLuint restoreIndexBuffer);
 
     NativeContextHandle m_Context = kNoNativeContext;
+    GLESObjectDeletedCallback m_ObjectDeleted = nullptr;
+    void* m_ObjectDeletedUser = nullptr;
     uintptr_t m_ResetThread = 0;
     GLContextLevel m_Level = kGLContextLevelNone;
     GLESDebugMarker* m_DebugMarker = nullptr;

@@ -37,6 +37,21 @@ GLbitfield BlitMaskOfSelector(int selector)
 }
 }
 
+void ApiLayerGLES::ObjectDeletedElsewhere(GLESDeletedObjectKind kind, GLuint name)
+{
+    if (name == 0 || name == kGLESUnknownName)
+        return;
+    if (m_ObjectDeleted != nullptr)
+        m_ObjectDeleted(m_ObjectDeletedUser, kind, name);
+    if (kind == kGLESDeletedTexture)
+        UnbindTextureEverywhere(name);
+    // GL binds 0 in place of a deleted framebuffer that was bound.
+    if (kind == kGLESDeletedFramebuffer)
+        for (GLESContextObject& binding : m_Framebuffers)
+            if (binding.name == name && binding.context == m_Context)
+                binding = GLESContextObject{0, m_Context};
+}
+
 GLESContextObject ApiLayerGLES::GenFramebuffer()
 {
     GLESContextObject framebuffer{0, m_Context};
@@ -133,6 +148,8 @@ void ApiLayerGLES::DeleteRenderbuffer(GLuint& name)
 {
     if (name == 0 || name == kGLESUnknownName)
         return;
+    if (m_ObjectDeleted != nullptr)
+        m_ObjectDeleted(m_ObjectDeletedUser, kGLESDeletedRenderbuffer, name);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glDeleteRenderbuffers(1, &name);
     name = kGLESUnknownName;

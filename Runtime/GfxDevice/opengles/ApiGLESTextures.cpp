@@ -320,6 +320,8 @@ void ApiLayerGLES::DeleteTexture(GLuint& name)
 {
     if (name == 0 || name == kGLESUnknownName)
         return;
+    if (m_ObjectDeleted != nullptr)
+        m_ObjectDeleted(m_ObjectDeletedUser, kGLESDeletedTexture, name);
     UnbindTextureEverywhere(name);
     glDeleteTextures(1, &name);
     name = kGLESUnknownName;

@@ -100,6 +100,21 @@ void ContextMapGLES::ForEachOtherContext(const RenderSurfaceGLES& surface)
             entry.second->framebuffers.QueueSurfaceRemoval(surface);
 }
 
+void ContextMapGLES::OnObjectDeleted(GLESDeletedObjectKind kind, GLuint name)
+{
+    for (auto& entry : m_Records)
+    {
+        FramebufferManagerGLES& framebuffers = entry.second->framebuffers;
+        const bool current = entry.second.get() == m_Current;
+        if (kind == kGLESDeletedTexture)
+            current ? framebuffers.OnTextureNameDeleted(name) : framebuffers.QueueTextureNameRemoval(name);
+        else if (kind == kGLESDeletedRenderbuffer)
+            current ? framebuffers.OnRenderbufferDeleted(name) : framebuffers.QueueRenderbufferRemoval(name);
+        else if (current)
+            framebuffers.OnFramebufferDeleted(name);
+    }
+}
+
 void ContextMapGLES::ForgetGLObjects()
 {
     for (auto& entry : m_Records)

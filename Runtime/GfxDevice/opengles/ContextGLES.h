@@ -47,6 +47,9 @@ public:
     GLESContextObject CurrentDefaultFramebuffer() const;
     // Queues the surface's framebuffers for removal in every context but the current one.
     void ForEachOtherContext(const RenderSurfaceGLES& surface);
+    // A GL object is deleted: the current context's framebuffers naming it go now; textures
+    // and renderbuffers are shared, so the other contexts' go when those are next current.
+    void OnObjectDeleted(GLESDeletedObjectKind kind, GLuint name);
 
     ContextRecordGLES* GetCurrentRecord() const { return m_Current; }
     NativeContextHandle GetCurrentContext() const { return m_CurrentContext; }

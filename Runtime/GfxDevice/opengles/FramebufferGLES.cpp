@@ -75,9 +75,31 @@ const GLESTextureRecord* FramebufferManagerGLES::FindTexture(uint32_t textureId)
     return m_Lookup(textureId);
 }
 
+FramebufferManagerGLES::CachedFramebuffer FramebufferManagerGLES::MakeCachedFramebuffer(const RenderTargetDescGLES& desc, GLESContextObject framebuffer, bool owned) const
+{
+    CachedFramebuffer cached;
+    cached.framebuffer = framebuffer;
+    cached.owned = owned;
+    auto nameOf = [this](const RenderSurfaceGLES* surface) -> GLuint {
+        if (surface == nullptr || surface->textureId == 0 || surface->textureId > kGLESMaxTextureId || m_Lookup == nullptr)
+            return 0;
+        const GLESTextureRecord* texture = m_Lookup(surface->textureId);
+        return texture != nullptr ? texture->name : 0;
+    };
+    for (int i = 0; i < std::min(std::max(desc.colorCount, 0), kGLESMaxColorAttachments); ++i)
+        cached.textureNames[i] = nameOf(desc.colors[i]);
+    cached.textureNames[kGLESMaxColorAttachments] = nameOf(desc.depth);
+    return cached;
+}
+
 void FramebufferManagerGLES::RegisterFramebuffer(const RenderTargetDescGLES& desc, GLESContextObject framebuffer)
 {
-    m_Framebuffers[MakeFramebufferKey(desc)] = framebuffer;
+    // Registering a framebuffer the device made for the same set (the default one) keeps it
+    // the device's.
+    const FramebufferKeyGLES key = MakeFramebufferKey(desc);
+    auto found = m_Framebuffers.find(key);
+    const bool owned = found != m_Framebuffers.end() && found->second.owned && found->second.framebuffer == framebuffer;
+    m_Framebuffers[key] = MakeCachedFramebuffer(desc, framebuffer, owned);
 }
 
 GLESContextObject FramebufferManagerGLES::FramebufferForColorSlice(RenderSurfaceGLES* surface, int slice)
@@ -92,7 +114,7 @@ GLESContextObject FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTar
     const FramebufferKeyGLES key = MakeFramebufferKey(desc);
     auto found = m_Framebuffers.find(key);
     if (found != m_Framebuffers.end())
-        return found->second;
+        return found->second.framebuffer;
 
     const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
     const GLenum target = m_Api.GetTables().framebufferTarget[0];
@@ -156,7 +178,7 @@ GLESContextObject FramebufferManagerGLES::GetOrCreateFramebuffer(const RenderTar
         LabelFromAttachments(desc, framebuffer.name);
 
     m_Api.BindFramebuffer(0, previous);
-    m_Framebuffers[key] = framebuffer;
+    m_Framebuffers[key] = MakeCachedFramebuffer(desc, framebuffer, true);
     return framebuffer;
 }
 
@@ -196,20 +218,27 @@ void FramebufferManagerGLES::LabelFromAttachments(const RenderTargetDescGLES& de
         m_Api.SetObjectLabel(9, framebuffer, common.c_str());
 }
 
-bool FramebufferManagerGLES::DeleteMatching(bool (*matches)(const FramebufferKeyGLES&, const void*), const void* value)
+bool FramebufferManagerGLES::DeleteMatching(FramebufferMatch matches, const void* value)
 {
     const GLenum target = m_Api.GetTables().framebufferTarget[0];
     const GLESContextObject drawBinding = m_Api.GetFramebufferBinding(0);
     bool deletedDrawBinding = false;
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
-        if (!matches(it->first, value))
+        if (!matches(it->first, it->second, value))
         {
             ++it;
             continue;
         }
+        GLESContextObject framebuffer = it->second.framebuffer;
+        deletedDrawBinding |= framebuffer == drawBinding;
+        if (!it->second.owned)
+        {
+            it = m_Framebuffers.erase(it);
+            continue;
+        }
         const FramebufferKeyGLES& key = it->first;
-        m_Api.BindFramebuffer(0, it->second);
+        m_Api.BindFramebuffer(0, framebuffer);
         for (uint32_t i = 0; i < key.colorCount; ++i)
             m_Api.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
         if (key.hasDepth)
@@ -217,9 +246,10 @@ bool FramebufferManagerGLES::DeleteMatching(bool (*matches)(const FramebufferKey
             m_Api.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
             m_Api.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         }
-        GLESContextObject framebuffer = it->second;
-        deletedDrawBinding |= framebuffer == drawBinding;
+        const bool wasDefault = framebuffer == m_Default;
         m_Api.DeleteFramebuffer(framebuffer, m_Default);
+        if (wasDefault)
+            m_Default = GLESContextObject{0, m_Default.context};
         it = m_Framebuffers.erase(it);
     }
     return deletedDrawBinding;
@@ -249,21 +279,81 @@ void FramebufferManagerGLES::DeleteFramebuffersUsingTexture(uint32_t textureId)
 {
     if (textureId == 0)
         return;
-    DeleteMatching([](const FramebufferKeyGLES& key, const void* id) { return KeyUsesTexture(key, *static_cast<const uint32_t*>(id)); }, &textureId);
+    DeleteMatching([](const FramebufferKeyGLES& key, const CachedFramebuffer&, const void* id) { return KeyUsesTexture(key, *static_cast<const uint32_t*>(id)); }, &textureId);
 }
 
 void FramebufferManagerGLES::DeleteFramebuffersUsingRenderbuffer(GLuint renderbuffer)
 {
     if (renderbuffer == 0)
         return;
-    DeleteMatching([](const FramebufferKeyGLES& key, const void* name) { return KeyUsesRenderbuffer(key, *static_cast<const GLuint*>(name)); }, &renderbuffer);
+    DeleteMatching([](const FramebufferKeyGLES& key, const CachedFramebuffer&, const void* name) { return KeyUsesRenderbuffer(key, *static_cast<const GLuint*>(name)); }, &renderbuffer);
 }
 
 bool FramebufferManagerGLES::DeleteFramebuffersUsingSurface(const RenderSurfaceGLES& surface)
 {
-    return DeleteMatching([](const FramebufferKeyGLES& key, const void* value) {
+    return DeleteMatching([](const FramebufferKeyGLES& key, const CachedFramebuffer&, const void* value) {
         const RenderSurfaceGLES& s = *static_cast<const RenderSurfaceGLES*>(value);
         return (s.textureId != 0 && KeyUsesTexture(key, s.textureId)) || (s.renderbuffer != 0 && KeyUsesRenderbuffer(key, s.renderbuffer)) ||
             (s.stencilRenderbuffer != 0 && KeyUsesRenderbuffer(key, s.stencilRenderbuffer));
     }, &surface);
+}
+
+void FramebufferManagerGLES::DropMatching(FramebufferMatch matches, const void* value)
+{
+    const GLESContextObject remembered = m_Api.GetFramebufferBinding(0);
+    const GLESContextObject pending = m_PendingFramebuffer, bound = m_BoundFramebuffer;
+    bool pendingGone = false, boundGone = false;
+    for (const auto& entry : m_Framebuffers)
+    {
+        if (!matches(entry.first, entry.second, value))
+            continue;
+        pendingGone |= entry.second.framebuffer == pending;
+        boundGone |= entry.second.framebuffer == bound;
+    }
+    if (!DeleteMatching(matches, value))
+        m_Api.BindFramebuffer(0, remembered);
+    if (pendingGone)
+    {
+        m_PendingValid = false;
+        m_PassPending = true;
+        m_PendingFramebuffer = m_Default;
+    }
+    if (boundGone)
+    {
+        m_BoundValid = false;
+        m_PassOpen = false;
+        m_BoundFramebuffer = m_Api.GetFramebufferBinding(0);
+    }
+}
+
+void FramebufferManagerGLES::OnTextureNameDeleted(GLuint texture)
+{
+    if (texture == 0 || texture == kGLESUnknownName)
+        return;
+    DropMatching([](const FramebufferKeyGLES& key, const CachedFramebuffer& cached, const void* value) {
+        const GLuint name = *static_cast<const GLuint*>(value);
+        for (uint32_t i = 0; i < key.colorCount; ++i)
+            if (cached.textureNames[i] == name)
+                return true;
+        return key.hasDepth && cached.textureNames[kGLESMaxColorAttachments] == name;
+    }, &texture);
+}
+
+void FramebufferManagerGLES::OnRenderbufferDeleted(GLuint renderbuffer)
+{
+    if (renderbuffer == 0 || renderbuffer == kGLESUnknownName)
+        return;
+    DropMatching([](const FramebufferKeyGLES& key, const CachedFramebuffer&, const void* value) { return KeyUsesRenderbuffer(key, *static_cast<const GLuint*>(value)); }, &renderbuffer);
+}
+
+void FramebufferManagerGLES::OnFramebufferDeleted(GLuint framebuffer)
+{
+    if (framebuffer == 0 || framebuffer == kGLESUnknownName)
+        return;
+    const GLESContextObject object{framebuffer, m_Api.GetContextHandle()};
+    DropMatching([](const FramebufferKeyGLES&, const CachedFramebuffer& cached, const void* value) {
+        return cached.framebuffer == *static_cast<const GLESContextObject*>(value);
+    }, &object);
+    if (m_Default == object)
+        m_Default = GLESContextObject{0, object.context};
 }

@@ -114,6 +114,13 @@ public:
     GLESContextObject FramebufferForColorSlice(RenderSurfaceGLES* surface, int slice);
     void DeleteFramebuffersUsingTexture(uint32_t textureId);
     void DeleteFramebuffersUsingRenderbuffer(GLuint renderbuffer);
+    // A GL object is deleted (by the device or by whoever owns it): every cached framebuffer
+    // that names it goes, so none keeps the object's storage alive or is found again for a
+    // new object of the same name. Framebuffers the device made are deleted, registered ones
+    // are forgotten; a pass bound to one is bound again when its targets are next set.
+    void OnTextureNameDeleted(GLuint texture);
+    void OnRenderbufferDeleted(GLuint renderbuffer);
+    void OnFramebufferDeleted(GLuint framebuffer);
     // The context's objects are gone: forget every entry without GL calls.
     void Forget() { m_Framebuffers.clear(); }
 
@@ -143,6 +150,9 @@ public:
     // the surface and remove their framebuffers when they are reset.
     void OnSurfaceDestroyed(RenderSurfaceGLES& surface, ContextMapGLES& contexts);
     void QueueSurfaceRemoval(const RenderSurfaceGLES& surface);
+    // Shared GL objects deleted while another context was current.
+    void QueueTextureNameRemoval(GLuint texture) { m_TextureNameRemovals.push_back(texture); }
+    void QueueRenderbufferRemoval(GLuint renderbuffer) { m_RenderbufferRemovals.push_back(renderbuffer); }
     void ProcessRemovalQueues();
 
     GLESDefaultSurfaces ResetToDefault();
@@ -165,14 +175,28 @@ public:
     const uint8_t* GetStoreActions() const { return m_StoreActions; }
     RectT<int> GetAppliedViewport() const { return m_AppliedViewport; }
     RectT<int> GetAppliedScissor() const { return m_AppliedScissor; }
-    size_t GetQueuedRemovalCount() const { return m_TextureRemovals.size() + m_RenderbufferRemovals.size(); }
+    size_t GetQueuedRemovalCount() const { return m_TextureRemovals.size() + m_RenderbufferRemovals.size() + m_TextureNameRemovals.size(); }
 
 private:
+    // A cached framebuffer: whether the device made it (else its owner registered it and
+    // deletes it), and the GL names of the textures attached (eight colours, then depth).
+    struct CachedFramebuffer
+    {
+        GLESContextObject framebuffer;
+        bool owned = true;
+        GLuint textureNames[kGLESMaxColorAttachments + 1] = {};
+    };
+    typedef bool (*FramebufferMatch)(const FramebufferKeyGLES&, const CachedFramebuffer&, const void*);
+
     const GLESTextureRecord* FindTexture(uint32_t textureId) const;
+    CachedFramebuffer MakeCachedFramebuffer(const RenderTargetDescGLES& desc, GLESContextObject framebuffer, bool owned) const;
     void LabelFromAttachments(const RenderTargetDescGLES& desc, GLuint framebuffer);
-    // Deletes every cached framebuffer the predicate picks; true when the draw binding was
-    // among them.
-    bool DeleteMatching(bool (*matches)(const FramebufferKeyGLES&, const void*), const void* value);
+    // Deletes (or, registered, forgets) every cached framebuffer the predicate picks; true
+    // when the draw binding was among them.
+    bool DeleteMatching(FramebufferMatch matches, const void* value);
+    // DeleteMatching for an object that died outside a surface's destruction: the draw
+    // binding is kept, and a pending or bound pass on a framebuffer that went is dropped.
+    void DropMatching(FramebufferMatch matches, const void* value);
     bool DeleteFramebuffersUsingSurface(const RenderSurfaceGLES& surface);
     void ResetDefaultSurfaces();
     GLESDefaultSurfaces RegisterDefault(GLESContextObject framebuffer);
@@ -183,7 +207,7 @@ private:
     GLESTextureLookup m_Lookup;
     RenderPassDeviceGLES* m_Device;
     GLESContextObject m_Default{0, kNoNativeContext};
-    std::map<FramebufferKeyGLES, GLESContextObject> m_Framebuffers;
+    std::map<FramebufferKeyGLES, CachedFramebuffer> m_Framebuffers;
 
     RenderSurfaceGLES m_DefaultColor, m_DefaultDepth;
     RenderTargetDescGLES m_DefaultSetup, m_BoundSetup, m_PendingSetup;
@@ -201,4 +225,5 @@ private:
     TextureBlitterGLES m_Blitter;
     std::vector<uint32_t> m_TextureRemovals;
     std::vector<GLuint> m_RenderbufferRemovals;
+    std::vector<GLuint> m_TextureNameRemovals;
 };

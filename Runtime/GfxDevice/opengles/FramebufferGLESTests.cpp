@@ -151,6 +151,80 @@ TEST_F(GLFramebufferTest, DestroyingATextureDeletesEveryFramebufferUsingIt)
     EXPECT_EQ(manager.GetFramebufferCount(), 2u) << "zero names nothing";
 }
 
+// A texture, renderbuffer or framebuffer deleted through the layer or by its owner takes
+// every cached framebuffer naming it out of the cache: those the device made are deleted
+// (their attachments' storage goes with them), registered ones only forgotten. A texture is
+// matched by the GL name the framebuffer was built over, also when its id has a new name
+// since, and a pending pass on a framebuffer that went is set again when next asked for.
+TEST_F(GLFramebufferTest, ADeletedObjectTakesEveryFramebufferNamingItOutOfTheCache)
+{
+    api.SetObjectDeletedCallback(
+        [](void* user, GLESDeletedObjectKind kind, GLuint name) {
+            FramebufferManagerGLES& framebuffers = *static_cast<FramebufferManagerGLES*>(user);
+            kind == kGLESDeletedTexture ? framebuffers.OnTextureNameDeleted(name)
+                : kind == kGLESDeletedRenderbuffer ? framebuffers.OnRenderbufferDeleted(name) : framebuffers.OnFramebufferDeleted(name);
+        },
+        &manager);
+    RenderSurfaceGLES texture, buffer, depth;
+    texture.textureId = 5; // GL name 55
+    texture.format = 8;
+    buffer.renderbuffer = 31;
+    buffer.format = 8;
+    depth.renderbuffer = 32;
+    depth.format = 92;
+    depth.isColor = false;
+    const GLESContextObject registered{90, 0x1000};
+
+    const struct
+    {
+        const char* name;
+        GLESDeletedObjectKind kind;
+        GLuint deleted;
+        bool throughLayer;
+        size_t left;          // of the four entries
+        int framebuffersDeleted;
+    } cases[] = {
+        {"texture deleted by the layer", kGLESDeletedTexture, 55, true, 2, 1},
+        {"texture deleted by its owner", kGLESDeletedTexture, 55, false, 2, 1},
+        {"depth renderbuffer deleted by the layer", kGLESDeletedRenderbuffer, 32, true, 2, 2},
+        {"colour renderbuffer deleted by its owner", kGLESDeletedRenderbuffer, 31, false, 2, 2},
+        {"registered framebuffer deleted by its owner", kGLESDeletedFramebuffer, 90, false, 3, 0},
+        {"an unrelated texture", kGLESDeletedTexture, 77, false, 4, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        manager.Forget();
+        s_Textures[5].name = 55;
+        // Made by the device: texture with depth, renderbuffer alone; registered: texture
+        // alone; made and then bound as the pending pass: renderbuffer with depth.
+        manager.GetOrCreateFramebuffer(MakeRenderTargetDescription(&texture, &depth));
+        manager.GetOrCreateFramebuffer(MakeRenderTargetDescription(&buffer, nullptr));
+        manager.RegisterFramebuffer(MakeRenderTargetDescription(&texture, nullptr), registered);
+        manager.SetRenderTargets(MakeRenderTargetDescription(&buffer, &depth));
+        ASSERT_EQ(manager.GetFramebufferCount(), 4u);
+        // The texture's id names another GL texture now: the cache still drops what was built over 55.
+        s_Textures[5].name = 56;
+        FakeGLES::Get().calls.clear();
+
+        GLuint name = c.deleted;
+        if (!c.throughLayer)
+            api.ObjectDeletedElsewhere(c.kind, name);
+        else if (c.kind == kGLESDeletedTexture)
+            api.DeleteTexture(name);
+        else
+            api.DeleteRenderbuffer(name);
+
+        EXPECT_EQ(manager.GetFramebufferCount(), c.left);
+        EXPECT_EQ(FakeGLES::CountCalls("glDeleteFramebuffers"), c.framebuffersDeleted);
+        EXPECT_EQ(FakeGLES::CountCalls("glDeleteFramebuffers 0x5a"), 0) << "a registered framebuffer is its owner's";
+        const bool pendingWent = c.kind == kGLESDeletedRenderbuffer;
+        EXPECT_EQ(manager.IsPendingSetupValid(), !pendingWent);
+        EXPECT_EQ(api.GetFramebufferBinding(0), (GLESContextObject{})) << "the draw binding is left as it was";
+    }
+    api.SetObjectDeletedCallback(nullptr, nullptr);
+}
+
 TEST_F(GLFramebufferTest, ScaledResolveWithoutSupportGoesThroughTheIntermediate)
 {
     FakeGLES::Get().integers[GL_SAMPLES] = 4;

@@ -159,6 +159,8 @@ bool GfxDeviceGLES::Init(GLContextLevel level)
 
     m_Contexts = new ContextMapGLES(LookupTextureRecord, this);
     m_Api.Init(level);
+    m_Api.SetObjectDeletedCallback(
+        [](void* user, GLESDeletedObjectKind kind, GLuint name) { static_cast<ContextMapGLES*>(user)->OnObjectDeleted(kind, name); }, m_Contexts);
     m_Api.SetDeviceState(&m_State);
     SetCurrentApiLayerGLES(&m_Api);
     ActivateContext(reinterpret_cast<void*>(kGLESCurrentContextMarker));
@@ -204,6 +206,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     // shell's context may belong to another device.
     if (m_Contexts == nullptr)
         return;
+    // Every context's framebuffers are forgotten at the end; deletions need not reach them.
+    m_Api.SetObjectDeletedCallback(nullptr, nullptr);
     MakeMainContextCurrent();
     DispatchGfxDeviceEvent(nullptr, m_Renderer, kGfxDeviceEventDestroyed);
     if (GetGfxNativeQueries().framebufferColorTexture == &ColorTextureOfFramebuffer)

@@ -476,8 +476,11 @@ void FramebufferManagerGLES::ProcessRemovalQueues()
         DeleteFramebuffersUsingTexture(textureId);
     for (GLuint renderbuffer : m_RenderbufferRemovals)
         DeleteFramebuffersUsingRenderbuffer(renderbuffer);
+    for (GLuint texture : m_TextureNameRemovals)
+        OnTextureNameDeleted(texture);
     m_TextureRemovals.clear();
     m_RenderbufferRemovals.clear();
+    m_TextureNameRemovals.clear();
 }
 
 void FramebufferManagerGLES::ResetPass()
