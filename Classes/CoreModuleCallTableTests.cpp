@@ -1,13 +1,10 @@
-// Every internal call that the core module's script classes name is in the table once
-// the player's registrations ran, before any domain exists: the names are read from the
-// script classes' sources, so a call added there without its native side fails here.
+// Every internal call that the script classes' lists declare is in the table once the
+// player's registrations ran, before any domain exists, so a call added to a list without
+// its native side fails here.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
+#include <map>
 #include <set>
 #include <string>
 
@@ -17,24 +14,17 @@
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "ScriptApi/Calls/EveryScriptCallList.h"
 
 namespace
 {
-std::set<std::string> CoreModuleCallNames()
+// Each call's text as scripts ask for it, and the name the engine registers it under.
+std::map<std::string, std::string> ListedCallNames()
 {
-    const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / ".." / "ScriptApi" / "CoreModule";
-    const std::regex callName("\"(NuvroEngine[A-Za-z0-9_.]*(/[A-Za-z0-9_]+)?::[A-Za-z0-9_]+(\\([^\")]*\\))?)\"");
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-    {
-        const std::string file = entry.path().filename().string();
-        if (entry.path().extension() != ".cpp" || file.find("Tests") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator it(text.begin(), text.end(), callName), end; it != end; ++it)
-            names.insert((*it)[1].str());
-    }
+    std::map<std::string, std::string> names;
+    for (const ScriptRuntime::ScriptCallList* list : kEveryScriptCallList)
+        for (size_t i = 0; i < list->count; ++i)
+            names[list->calls[i].scriptName] = list->calls[i].engineName;
     return names;
 }
 
@@ -57,12 +47,11 @@ TEST(CoreModuleCallTable, EveryCallTheCoreScriptClassesNameIsRegisteredBeforeThe
     ASSERT_TRUE(InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, arguments));
     s_Noting = false;
 
-    const std::set<std::string> names = CoreModuleCallNames();
-    ASSERT_GT(names.size(), 30u) << "the script classes' sources were found";
-    for (const std::string& name : names)
+    const std::map<std::string, std::string> names = ListedCallNames();
+    ASSERT_GT(names.size(), 30u) << "the lists were found";
+    for (const auto& [name, registered] : names)
     {
-        const std::string bare = name.substr(0, name.find('('));
-        EXPECT_EQ(1u, s_RegisteredBeforeDomain.count(bare)) << name;
+        EXPECT_EQ(1u, s_RegisteredBeforeDomain.count(registered)) << name;
         EXPECT_NE(nullptr, ScriptRuntime::FindInternalCall(name.c_str(), nullptr)) << name;
     }
     CleanupScriptingRuntime();

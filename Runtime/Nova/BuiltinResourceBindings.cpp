@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/ResourcesCalls.h"
 
 namespace Scripting
 {
@@ -30,13 +31,10 @@ ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingSystemTypeObject
 
 namespace
 {
-const InternalCallEntry kBuiltinResourceCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::GetBuiltinResource", Resources_CUSTOM_GetBuiltinResource),
-};
 
 void RegisterBuiltinResourceInternalCalls()
 {
-    RegisterInternalCalls(kBuiltinResourceCalls, sizeof(kBuiltinResourceCalls) / sizeof(kBuiltinResourceCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ResourcesCalls, NUVRO_RESOURCES_BUILTIN_RESOURCE_CALLS);
 }
 
 struct BuiltinResourceCallsRegistrar

@@ -26,6 +26,9 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
+#include "ScriptApi/Calls/CoreModule/BehaviourCalls.h"
+#include "ScriptApi/Calls/CoreModule/ComponentCalls.h"
+#include "ScriptApi/Calls/CoreModule/GameObjectCalls.h"
 
 namespace
 {
@@ -250,28 +253,6 @@ GameObjectCallResult GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingOb
     return GameObjectCallResult(NovaAddComponentWithType(ReceiverGameObject(self), type));
 }
 
-const InternalCallEntry kGameObjectCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Component::get_transform", Component_CUSTOM_get_transform),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Component::get_gameObject", Component_CUSTOM_get_gameObject),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Behaviour::get_enabled", Behaviour_CUSTOM_get_enabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Behaviour::set_enabled", Behaviour_CUSTOM_set_enabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Behaviour::get_isActiveAndEnabled", Behaviour_CUSTOM_get_isActiveAndEnabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::Internal_CreateGameObject", GameObject_CUSTOM_Internal_CreateGameObject),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::CreatePrimitive", GameObject_CUSTOM_CreatePrimitive),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_transform", GameObject_CUSTOM_get_transform),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_layer", GameObject_CUSTOM_get_layer),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::set_layer", GameObject_CUSTOM_set_layer),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::SetActive", GameObject_CUSTOM_SetActive),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_activeSelf", GameObject_CUSTOM_get_activeSelf),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_activeInHierarchy", GameObject_CUSTOM_get_activeInHierarchy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::Internal_GetStructureChangeCount", GameObject_CUSTOM_Internal_GetStructureChangeCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::get_tag", GameObject_CUSTOM_get_tag),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::CompareTag", GameObject_CUSTOM_CompareTag),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::FindGameObjectWithTag", GameObject_CUSTOM_FindGameObjectWithTag),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::Find", GameObject_CUSTOM_Find),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::Internal_AddComponentWithType", GameObject_CUSTOM_Internal_AddComponentWithType),
-};
-
 struct GameObjectCallsRegistrar
 {
     GameObjectCallsRegistrar() { AddInternalCallRegistrar(&RegisterGameObjectInternalCalls); }
@@ -333,5 +314,7 @@ ScriptingObjectPtr NovaAddComponentWithType(GameObject& gameObject, ScriptingSys
 
 void RegisterGameObjectInternalCalls()
 {
-    RegisterInternalCalls(kGameObjectCalls, sizeof(kGameObjectCalls) / sizeof(kGameObjectCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GameObjectCalls, NUVRO_GAME_OBJECT_GAME_OBJECT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ComponentCalls, NUVRO_COMPONENT_GAME_OBJECT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(BehaviourCalls, NUVRO_BEHAVIOUR_CALLS);
 }

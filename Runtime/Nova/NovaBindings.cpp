@@ -22,6 +22,12 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
+#include "ScriptApi/Calls/CoreModule/ComponentCalls.h"
+#include "ScriptApi/Calls/CoreModule/CoroutineCalls.h"
+#include "ScriptApi/Calls/CoreModule/GameObjectCalls.h"
+#include "ScriptApi/Calls/CoreModule/NovaBehaviourCalls.h"
+#include "ScriptApi/Calls/CoreModule/ObjectCalls.h"
+#include "ScriptApi/Calls/CoreModule/ResourcesCalls.h"
 
 namespace
 {
@@ -376,53 +382,6 @@ void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingSys
     *result = ScriptObjectRef(ComponentSearch::GetComponentFastPath(*gameObject, type));
 }
 
-const InternalCallEntry kNovaCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StartCoroutineManaged", NovaBehaviour_CUSTOM_StartCoroutineManaged),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StartCoroutineManaged2", NovaBehaviour_CUSTOM_StartCoroutineManaged2),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopCoroutine", NovaBehaviour_CUSTOM_StopCoroutine),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopCoroutineManaged", NovaBehaviour_CUSTOM_StopCoroutineManaged),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopCoroutineFromEnumeratorManaged", NovaBehaviour_CUSTOM_StopCoroutineFromEnumeratorManaged),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::StopAllCoroutines", NovaBehaviour_CUSTOM_StopAllCoroutines),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::InvokeDelayed", NovaBehaviour_CUSTOM_InvokeDelayed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::CancelInvoke", NovaBehaviour_CUSTOM_CancelInvoke),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::Internal_CancelInvokeAll", NovaBehaviour_CUSTOM_Internal_CancelInvokeAll),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::IsInvoking", NovaBehaviour_CUSTOM_IsInvoking),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::Internal_IsInvokingAll", NovaBehaviour_CUSTOM_Internal_IsInvokingAll),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::get_useGUILayout", NovaBehaviour_CUSTOM_get_useGUILayout),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::set_useGUILayout", NovaBehaviour_CUSTOM_set_useGUILayout),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::GetScriptClassName", NovaBehaviour_CUSTOM_GetScriptClassName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NovaBehaviour::IsObjectNovaBehaviour", NovaBehaviour_CUSTOM_IsObjectNovaBehaviour),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Destroy", Object_CUSTOM_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::DestroyImmediate", Object_CUSTOM_DestroyImmediate),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::get_hideFlags", Object_CUSTOM_get_hideFlags),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::set_hideFlags", Object_CUSTOM_set_hideFlags),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", Object_CUSTOM_GetOffsetOfInstanceIDInCPlusPlusObject),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::GetInstanceIDOfNative", Object_CUSTOM_GetInstanceIDOfNative),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Internal_CloneSingle", Object_CUSTOM_Internal_CloneSingle),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Internal_CloneSingleWithParent", Object_CUSTOM_Internal_CloneSingleWithParent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::Internal_InstantiateSingle_Injected", Object_CUSTOM_Internal_InstantiateSingle_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::ToString", Object_CUSTOM_ToString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::GetName", Object_CUSTOM_GetName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::SetName", Object_CUSTOM_SetName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::FindObjectFromInstanceID", Object_CUSTOM_FindObjectFromInstanceID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Object::DontDestroyOnLoad", Object_CUSTOM_DontDestroyOnLoad),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::FindObjectsOfTypeAll", Resources_CUSTOM_FindObjectsOfTypeAll),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::UnloadAsset", Resources_CUSTOM_UnloadAsset),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::SendMessage", GameObject_CUSTOM_SendMessage),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::BroadcastMessage", GameObject_CUSTOM_BroadcastMessage),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Component::SendMessage", Component_CUSTOM_SendMessage),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Component::BroadcastMessage", Component_CUSTOM_BroadcastMessage),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponent", GameObject_CUSTOM_GetComponent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentInChildren", GameObject_CUSTOM_GetComponentInChildren),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentInParent", GameObject_CUSTOM_GetComponentInParent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentsInternal", GameObject_CUSTOM_GetComponentsInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Component::GetComponentsForListInternal", Component_CUSTOM_GetComponentsForListInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GameObject::GetComponentFastPath", GameObject_CUSTOM_GetComponentFastPath),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Component::GetComponentFastPath", Component_CUSTOM_GetComponentFastPath),
-};
-
 struct NovaCallsRegistrar
 {
     NovaCallsRegistrar() { AddInternalCallRegistrar(&RegisterNovaInternalCalls); }
@@ -431,5 +390,10 @@ struct NovaCallsRegistrar
 
 void RegisterNovaInternalCalls()
 {
-    RegisterInternalCalls(kNovaCalls, sizeof(kNovaCalls) / sizeof(kNovaCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GameObjectCalls, NUVRO_GAME_OBJECT_NOVA_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ResourcesCalls, NUVRO_RESOURCES_NOVA_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ComponentCalls, NUVRO_COMPONENT_NOVA_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ObjectCalls, NUVRO_OBJECT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(NovaBehaviourCalls, NUVRO_NOVA_BEHAVIOUR_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(CoroutineCalls, NUVRO_COROUTINE_CALLS);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/Word.h"
+#include "ScriptApi/Calls/CoreModule/ScriptableObjectCalls.h"
 
 namespace
 {
@@ -50,11 +51,6 @@ ScriptRuntime::Ref<ScriptRuntime::Object> ScriptableObject_CUSTOM_CreateScriptab
 {
     return ScriptRuntime::Ref<ScriptRuntime::Object>(Scripting::CreateScriptableObjectWithType(type, true));
 }
-
-const InternalCallEntry kScriptableObjectCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.ScriptableObject::CreateScriptableObject", ScriptableObject_CUSTOM_CreateScriptableObject),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ScriptableObject::CreateScriptableObjectInstanceFromType", ScriptableObject_CUSTOM_CreateScriptableObjectInstanceFromType),
-};
 
 struct ScriptableObjectCallsRegistrar
 {
@@ -119,5 +115,5 @@ void CreateScriptableObject(ScriptingObjectPtr instance)
 
 void RegisterScriptableObjectInternalCalls()
 {
-    RegisterInternalCalls(kScriptableObjectCalls, sizeof(kScriptableObjectCalls) / sizeof(kScriptableObjectCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ScriptableObjectCalls, NUVRO_SCRIPTABLE_OBJECT_CALLS);
 }

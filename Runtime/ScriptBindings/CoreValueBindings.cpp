@@ -10,6 +10,8 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/AnimationCurveCalls.h"
+#include "ScriptApi/Calls/CoreModule/GradientCalls.h"
 
 namespace
 {
@@ -87,21 +89,10 @@ bool Gradient_CUSTOM_Internal_Equals(ScriptingObjectPtr self, intptr_t other)
     return theirs != nullptr && *mine == *theirs;
 }
 
-const InternalCallEntry kCoreValueCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Create", AnimationCurve_CUSTOM_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Destroy", AnimationCurve_CUSTOM_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Evaluate", AnimationCurve_CUSTOM_Evaluate),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::get_length", AnimationCurve_CUSTOM_get_length),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::GetKey_Injected", AnimationCurve_CUSTOM_GetKey_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationCurve::Internal_Equals", AnimationCurve_CUSTOM_Internal_Equals),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Init", Gradient_CUSTOM_Init),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Cleanup", Gradient_CUSTOM_Cleanup),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gradient::Internal_Equals", Gradient_CUSTOM_Internal_Equals),
-};
-
 void RegisterCoreValueInternalCalls()
 {
-    RegisterInternalCalls(kCoreValueCalls, sizeof(kCoreValueCalls) / sizeof(kCoreValueCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GradientCalls, NUVRO_GRADIENT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AnimationCurveCalls, NUVRO_ANIMATION_CURVE_CALLS);
 }
 
 struct CoreValueCallsRegistrar

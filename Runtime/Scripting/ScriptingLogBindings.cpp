@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/DebugLogHandlerCalls.h"
 
 namespace
 {
@@ -38,10 +39,6 @@ void DebugLogHandler_CUSTOM_Internal_Log(int32_t logType, ScriptingStringPtr mes
     LogMessage(record);
 }
 
-const InternalCallEntry kScriptLogCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.DebugLogHandler::Internal_Log", DebugLogHandler_CUSTOM_Internal_Log),
-};
-
 struct ScriptLogCallsRegistrar
 {
     ScriptLogCallsRegistrar() { AddInternalCallRegistrar(&RegisterScriptLogInternalCalls); }
@@ -50,5 +47,5 @@ struct ScriptLogCallsRegistrar
 
 void RegisterScriptLogInternalCalls()
 {
-    RegisterInternalCalls(kScriptLogCalls, sizeof(kScriptLogCalls) / sizeof(kScriptLogCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(DebugLogHandlerCalls, NUVRO_DEBUG_LOG_HANDLER_SCRIPTING_LOG_CALLS);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Serialization/FieldTransfer.h"
+#include "ScriptApi/Calls/CoreModule/TextAssetCalls.h"
 
 TypeRecord TextAsset::s_Type;
 
@@ -37,10 +38,6 @@ ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>> TextAsset_Get_Custom_PropBytes
     return ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>>(static_cast<ScriptRuntime::Array<uint8_t>*>(SelfTextAsset(self).GetBytesArray()));
 }
 
-const InternalCallEntry kTextAssetCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextAsset::get_text", TextAsset_Get_Custom_PropText),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextAsset::get_bytes", TextAsset_Get_Custom_PropBytes),
-};
 } // namespace
 
 TextAsset::TextAsset(MemLabelId label, int creationMode) : NamedObject(label, creationMode) {}
@@ -71,5 +68,5 @@ void RegisterTextAssetClass()
 
 void RegisterTextAssetInternalCalls()
 {
-    RegisterInternalCalls(kTextAssetCalls, sizeof(kTextAssetCalls) / sizeof(kTextAssetCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TextAssetCalls, NUVRO_TEXT_ASSET_CALLS);
 }

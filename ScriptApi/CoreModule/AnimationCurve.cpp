@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/AnimationCurveCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 
@@ -9,14 +10,14 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using CurvePointer = ScriptRuntime::Object*;
 
-InternalCall<intptr_t(ScriptRuntime::Object*)> s_CurveCreateCurve("NuvroEngine.AnimationCurve::Internal_Create(NuvroEngine.Keyframe[])");
-InternalCall<float(CurvePointer, float)> s_CurveEvaluate("NuvroEngine.AnimationCurve::Evaluate(System.Single)");
-InternalCall<int32_t(CurvePointer)> s_CurveGetLength("NuvroEngine.AnimationCurve::get_length()");
-InternalCall<void(CurvePointer, int32_t, ::Keyframe*)> s_CurveGetKey("NuvroEngine.AnimationCurve::GetKey_Injected(System.Int32,NuvroEngine.Keyframe&)");
-InternalCall<bool(CurvePointer, intptr_t)> s_CurveEquals("NuvroEngine.AnimationCurve::Internal_Equals(System.IntPtr)");
+ScriptCall<AnimationCurveCalls::Internal_Create> s_CurveCreateCurve;
+ScriptCall<AnimationCurveCalls::Evaluate> s_CurveEvaluate;
+ScriptCall<AnimationCurveCalls::get_length> s_CurveGetLength;
+ScriptCall<AnimationCurveCalls::GetKey_Injected> s_CurveGetKey;
+ScriptCall<AnimationCurveCalls::Internal_Equals> s_CurveEquals;
 
 // A finaliser never throws: without the engine's call the native curve is left to it.
 void DestroyCurve(intptr_t curve)

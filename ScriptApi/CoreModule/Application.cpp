@@ -7,6 +7,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -15,28 +16,28 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using SceneManagement::LoadSceneMode;
 using SceneManagement::SceneManager;
 
-InternalCall<void(int32_t)> s_ApplicationQuit("NuvroEngine.Application::Quit(System.Int32)");
-InternalCall<bool()> s_ApplicationIsPlaying("NuvroEngine.Application::get_isPlaying()");
-InternalCall<int32_t()> s_ApplicationPlatform("NuvroEngine.Application::get_platform()");
-InternalCall<bool()> s_ApplicationIsFocused("NuvroEngine.Application::get_isFocused()");
-InternalCall<Ref<System::String>()> s_DataPath("NuvroEngine.Application::get_dataPath()");
-InternalCall<Ref<System::String>()> s_StreamingAssetsPath("NuvroEngine.Application::get_streamingAssetsPath()");
-InternalCall<Ref<System::String>()> s_PersistentDataPath("NuvroEngine.Application::get_persistentDataPath()");
-InternalCall<int32_t()> s_SystemLanguage("NuvroEngine.Application::get_systemLanguage()");
-InternalCall<int32_t()> s_InternetReachability("NuvroEngine.Application::get_internetReachability()");
-InternalCall<void(bool)> s_SetRunInBackground("NuvroEngine.Application::set_runInBackground(System.Boolean)");
-InternalCall<Ref<System::String>()> s_NuvroVersion("NuvroEngine.Application::get_nuvroVersion()");
-InternalCall<Ref<System::String>()> s_BundleVersion("NuvroEngine.Application::get_version()");
-InternalCall<Ref<System::String>()> s_BundleIdentifier("NuvroEngine.Application::get_identifier()");
-InternalCall<Ref<System::String>()> s_CloudProjectId("NuvroEngine.Application::get_cloudProjectId()");
-InternalCall<void(ScriptRuntime::Object*)> s_OpenURL("NuvroEngine.Application::OpenURL(System.String)");
-InternalCall<void(int32_t)> s_SetTargetFrameRate("NuvroEngine.Application::set_targetFrameRate(System.Int32)");
-InternalCall<void(int32_t)> s_SetBackgroundLoadingPriority("NuvroEngine.Application::set_backgroundLoadingPriority(NuvroEngine.ThreadPriority)");
-InternalCall<void(bool)> s_SetLogCallbackDefined("NuvroEngine.Application::SetLogCallbackDefined(System.Boolean)");
+ScriptCall<ApplicationCalls::Quit> s_ApplicationQuit;
+ScriptCall<ApplicationCalls::get_isPlaying> s_ApplicationIsPlaying;
+ScriptCall<ApplicationCalls::get_platform> s_ApplicationPlatform;
+ScriptCall<ApplicationCalls::get_isFocused> s_ApplicationIsFocused;
+ScriptCall<ApplicationCalls::get_dataPath> s_DataPath;
+ScriptCall<ApplicationCalls::get_streamingAssetsPath> s_StreamingAssetsPath;
+ScriptCall<ApplicationCalls::get_persistentDataPath> s_PersistentDataPath;
+ScriptCall<ApplicationCalls::get_systemLanguage> s_SystemLanguage;
+ScriptCall<ApplicationCalls::get_internetReachability> s_InternetReachability;
+ScriptCall<ApplicationCalls::set_runInBackground> s_SetRunInBackground;
+ScriptCall<ApplicationCalls::get_nuvroVersion> s_NuvroVersion;
+ScriptCall<ApplicationCalls::get_version> s_BundleVersion;
+ScriptCall<ApplicationCalls::get_identifier> s_BundleIdentifier;
+ScriptCall<ApplicationCalls::get_cloudProjectId> s_CloudProjectId;
+ScriptCall<ApplicationCalls::OpenURL> s_OpenURL;
+ScriptCall<ApplicationCalls::set_targetFrameRate> s_SetTargetFrameRate;
+ScriptCall<ApplicationCalls::set_backgroundLoadingPriority> s_SetBackgroundLoadingPriority;
+ScriptCall<ApplicationCalls::SetLogCallbackDefined> s_SetLogCallbackDefined;
 
 // The class's events, one record per start of the script runtime: a stop frees every
 // script object, so the record of an earlier start still refers to freed handlers and

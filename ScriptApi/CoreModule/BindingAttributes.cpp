@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/ScreenCaptureCalls.h"
 
 namespace NuvroEngine
 {
@@ -55,8 +56,7 @@ void RequireResult(const void* result)
         RaiseArgumentError("System", "ArgumentException", "The result address is null.", "result");
 }
 
-ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, int32_t)> s_CaptureScreenshot(
-    "NuvroEngine.ScreenCapture::CaptureScreenshot(System.String,System.Int32,NuvroEngine.ScreenCapture/StereoScreenCaptureMode)");
+ScriptRuntime::ScriptCall<ScreenCaptureCalls::CaptureScreenshot> s_CaptureScreenshot;
 
 // The text of one formatted argument, as the class library writes it without a format
 // provider.

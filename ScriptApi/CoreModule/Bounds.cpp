@@ -3,6 +3,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/BoundsCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/VectorMath.h"
@@ -13,11 +14,10 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<bool(const AABB*, const Vector3f*)> s_BoundsContains("NuvroEngine.Bounds::Contains_Injected(NuvroEngine.Bounds&,NuvroEngine.Vector3&)");
-InternalCall<bool(const ::Ray*, const AABB*, float*)> s_IntersectRayAABB(
-    "NuvroEngine.Bounds::IntersectRayAABB_Injected(NuvroEngine.Ray&,NuvroEngine.Bounds&,System.Single&)");
+ScriptCall<BoundsCalls::Contains_Injected> s_BoundsContains;
+ScriptCall<BoundsCalls::IntersectRayAABB_Injected> s_IntersectRayAABB;
 } // namespace
 
 Bounds Bounds::New(Vector3 center, Vector3 size)

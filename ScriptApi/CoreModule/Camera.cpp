@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/CameraCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/RenderTexture.h"
@@ -18,73 +19,66 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using CameraPointer = ScriptRuntime::Object*;
 using CameraResult = ScriptRuntime::Object*;
 
-InternalCall<float(CameraPointer)> s_CameraGetNear("NuvroEngine.Camera::get_nearClipPlane()");
-InternalCall<void(CameraPointer, float)> s_CameraSetNear("NuvroEngine.Camera::set_nearClipPlane(System.Single)");
-InternalCall<float(CameraPointer)> s_CameraGetFar("NuvroEngine.Camera::get_farClipPlane()");
-InternalCall<void(CameraPointer, float)> s_CameraSetFar("NuvroEngine.Camera::set_farClipPlane(System.Single)");
-InternalCall<float(CameraPointer)> s_CameraGetFieldOfView("NuvroEngine.Camera::get_fieldOfView()");
-InternalCall<void(CameraPointer, float)> s_CameraSetFieldOfView("NuvroEngine.Camera::set_fieldOfView(System.Single)");
-InternalCall<void(CameraPointer, int)> s_CameraSetRenderingPath("NuvroEngine.Camera::set_renderingPath(NuvroEngine.RenderingPath)");
-InternalCall<float(CameraPointer)> s_CameraGetOrthographicSize("NuvroEngine.Camera::get_orthographicSize()");
-InternalCall<void(CameraPointer, float)> s_CameraSetOrthographicSize("NuvroEngine.Camera::set_orthographicSize(System.Single)");
-InternalCall<bool(CameraPointer)> s_CameraGetOrthographic("NuvroEngine.Camera::get_orthographic()");
-InternalCall<void(CameraPointer, bool)> s_CameraSetOrthographic("NuvroEngine.Camera::set_orthographic(System.Boolean)");
-InternalCall<void(CameraPointer, int)> s_CameraSetTransparencySortMode("NuvroEngine.Camera::set_transparencySortMode(NuvroEngine.TransparencySortMode)");
-InternalCall<float(CameraPointer)> s_CameraGetDepth("NuvroEngine.Camera::get_depth()");
-InternalCall<void(CameraPointer, float)> s_CameraSetDepth("NuvroEngine.Camera::set_depth(System.Single)");
-InternalCall<float(CameraPointer)> s_CameraGetAspect("NuvroEngine.Camera::get_aspect()");
-InternalCall<void(CameraPointer, float)> s_CameraSetAspect("NuvroEngine.Camera::set_aspect(System.Single)");
-InternalCall<int32_t(CameraPointer)> s_CameraGetCullingMask("NuvroEngine.Camera::get_cullingMask()");
-InternalCall<void(CameraPointer, int32_t)> s_CameraSetCullingMask("NuvroEngine.Camera::set_cullingMask(System.Int32)");
-InternalCall<int32_t(CameraPointer)> s_CameraGetEventMask("NuvroEngine.Camera::get_eventMask()");
-InternalCall<int32_t(CameraPointer)> s_CameraGetClearFlags("NuvroEngine.Camera::get_clearFlags()");
-InternalCall<void(CameraPointer, int32_t)> s_CameraSetClearFlags("NuvroEngine.Camera::set_clearFlags(NuvroEngine.CameraClearFlags)");
-InternalCall<int(CameraPointer)> s_CameraGetDepthTextureMode("NuvroEngine.Camera::get_depthTextureMode()");
-InternalCall<void(CameraPointer, int)> s_CameraSetDepthTextureMode("NuvroEngine.Camera::set_depthTextureMode(NuvroEngine.DepthTextureMode)");
-InternalCall<int(CameraPointer)> s_CameraGetPixelWidth("NuvroEngine.Camera::get_pixelWidth()");
-InternalCall<int(CameraPointer)> s_CameraGetPixelHeight("NuvroEngine.Camera::get_pixelHeight()");
-InternalCall<CameraResult(CameraPointer)> s_CameraGetTargetTexture("NuvroEngine.Camera::get_targetTexture()");
-InternalCall<void(CameraPointer, ScriptRuntime::Object*)> s_CameraSetTargetTexture("NuvroEngine.Camera::set_targetTexture(NuvroEngine.RenderTexture)");
-InternalCall<int32_t(CameraPointer)> s_CameraGetTargetDisplay("NuvroEngine.Camera::get_targetDisplay()");
-InternalCall<void(CameraPointer)> s_CameraResetProjectionMatrix("NuvroEngine.Camera::ResetProjectionMatrix()");
-InternalCall<void(CameraPointer, ScriptRuntime::Object*, System::String*)> s_CameraRenderWithShader(
-    "NuvroEngine.Camera::RenderWithShader(NuvroEngine.Shader,System.String)");
-InternalCall<void(CameraPointer, CameraPointer)> s_CameraCopyFrom("NuvroEngine.Camera::CopyFrom(NuvroEngine.Camera)");
+ScriptCall<CameraCalls::get_nearClipPlane> s_CameraGetNear;
+ScriptCall<CameraCalls::set_nearClipPlane> s_CameraSetNear;
+ScriptCall<CameraCalls::get_farClipPlane> s_CameraGetFar;
+ScriptCall<CameraCalls::set_farClipPlane> s_CameraSetFar;
+ScriptCall<CameraCalls::get_fieldOfView> s_CameraGetFieldOfView;
+ScriptCall<CameraCalls::set_fieldOfView> s_CameraSetFieldOfView;
+ScriptCall<CameraCalls::set_renderingPath> s_CameraSetRenderingPath;
+ScriptCall<CameraCalls::get_orthographicSize> s_CameraGetOrthographicSize;
+ScriptCall<CameraCalls::set_orthographicSize> s_CameraSetOrthographicSize;
+ScriptCall<CameraCalls::get_orthographic> s_CameraGetOrthographic;
+ScriptCall<CameraCalls::set_orthographic> s_CameraSetOrthographic;
+ScriptCall<CameraCalls::set_transparencySortMode> s_CameraSetTransparencySortMode;
+ScriptCall<CameraCalls::get_depth> s_CameraGetDepth;
+ScriptCall<CameraCalls::set_depth> s_CameraSetDepth;
+ScriptCall<CameraCalls::get_aspect> s_CameraGetAspect;
+ScriptCall<CameraCalls::set_aspect> s_CameraSetAspect;
+ScriptCall<CameraCalls::get_cullingMask> s_CameraGetCullingMask;
+ScriptCall<CameraCalls::set_cullingMask> s_CameraSetCullingMask;
+ScriptCall<CameraCalls::get_eventMask> s_CameraGetEventMask;
+ScriptCall<CameraCalls::get_clearFlags> s_CameraGetClearFlags;
+ScriptCall<CameraCalls::set_clearFlags> s_CameraSetClearFlags;
+ScriptCall<CameraCalls::get_depthTextureMode> s_CameraGetDepthTextureMode;
+ScriptCall<CameraCalls::set_depthTextureMode> s_CameraSetDepthTextureMode;
+ScriptCall<CameraCalls::get_pixelWidth> s_CameraGetPixelWidth;
+ScriptCall<CameraCalls::get_pixelHeight> s_CameraGetPixelHeight;
+ScriptCall<CameraCalls::get_targetTexture> s_CameraGetTargetTexture;
+ScriptCall<CameraCalls::set_targetTexture> s_CameraSetTargetTexture;
+ScriptCall<CameraCalls::get_targetDisplay> s_CameraGetTargetDisplay;
+ScriptCall<CameraCalls::ResetProjectionMatrix> s_CameraResetProjectionMatrix;
+ScriptCall<CameraCalls::RenderWithShader> s_CameraRenderWithShader;
+ScriptCall<CameraCalls::CopyFrom> s_CameraCopyFrom;
 
-InternalCall<void(CameraPointer, ColorRGBAf*)> s_CameraGetBackgroundColor("NuvroEngine.Camera::get_backgroundColor_Injected(NuvroEngine.Color&)");
-InternalCall<void(CameraPointer, const ColorRGBAf*)> s_CameraSetBackgroundColor("NuvroEngine.Camera::set_backgroundColor_Injected(NuvroEngine.Color&)");
-InternalCall<void(CameraPointer, CameraRect*)> s_CameraGetRect("NuvroEngine.Camera::get_rect_Injected(NuvroEngine.Rect&)");
-InternalCall<void(CameraPointer, const CameraRect*)> s_CameraSetRect("NuvroEngine.Camera::set_rect_Injected(NuvroEngine.Rect&)");
-InternalCall<void(CameraPointer, CameraRect*)> s_CameraGetPixelRect("NuvroEngine.Camera::get_pixelRect_Injected(NuvroEngine.Rect&)");
-InternalCall<void(CameraPointer, const CameraRect*)> s_CameraSetPixelRect("NuvroEngine.Camera::set_pixelRect_Injected(NuvroEngine.Rect&)");
-InternalCall<void(CameraPointer, Matrix4x4f*)> s_CameraGetWorldToCamera("NuvroEngine.Camera::get_worldToCameraMatrix_Injected(NuvroEngine.Matrix4x4&)");
-InternalCall<void(CameraPointer, Matrix4x4f*)> s_CameraGetProjection("NuvroEngine.Camera::get_projectionMatrix_Injected(NuvroEngine.Matrix4x4&)");
-InternalCall<void(CameraPointer, const Matrix4x4f*)> s_CameraSetProjection("NuvroEngine.Camera::set_projectionMatrix_Injected(NuvroEngine.Matrix4x4&)");
+ScriptCall<CameraCalls::get_backgroundColor_Injected> s_CameraGetBackgroundColor;
+ScriptCall<CameraCalls::set_backgroundColor_Injected> s_CameraSetBackgroundColor;
+ScriptCall<CameraCalls::get_rect_Injected> s_CameraGetRect;
+ScriptCall<CameraCalls::set_rect_Injected> s_CameraSetRect;
+ScriptCall<CameraCalls::get_pixelRect_Injected> s_CameraGetPixelRect;
+ScriptCall<CameraCalls::set_pixelRect_Injected> s_CameraSetPixelRect;
+ScriptCall<CameraCalls::get_worldToCameraMatrix_Injected> s_CameraGetWorldToCamera;
+ScriptCall<CameraCalls::get_projectionMatrix_Injected> s_CameraGetProjection;
+ScriptCall<CameraCalls::set_projectionMatrix_Injected> s_CameraSetProjection;
 
 using EyeConversion = void(CameraPointer, const Vector3f*, int32_t, Vector3f*);
-InternalCall<EyeConversion> s_CameraWorldToScreen(
-    "NuvroEngine.Camera::WorldToScreenPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
-InternalCall<EyeConversion> s_CameraWorldToViewport(
-    "NuvroEngine.Camera::WorldToViewportPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
-InternalCall<EyeConversion> s_CameraViewportToWorld(
-    "NuvroEngine.Camera::ViewportToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
-InternalCall<EyeConversion> s_CameraScreenToWorld(
-    "NuvroEngine.Camera::ScreenToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)");
-InternalCall<void(CameraPointer, const Vector3f*, Vector3f*)> s_CameraScreenToViewport(
-    "NuvroEngine.Camera::ScreenToViewportPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(CameraPointer, const Vector2f*, int32_t, ::Ray*)> s_CameraScreenPointToRay(
-    "NuvroEngine.Camera::ScreenPointToRay_Injected(NuvroEngine.Vector2&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Ray&)");
-InternalCall<CameraResult(CameraPointer, const ::Ray*, float, int32_t)> s_CameraRaycastTry("NuvroEngine.Camera::RaycastTry_Injected(NuvroEngine.Ray&,System.Single,System.Int32)");
-InternalCall<CameraResult(CameraPointer, const ::Ray*, float, int32_t)> s_CameraRaycastTry2D(
-    "NuvroEngine.Camera::RaycastTry2D_Injected(NuvroEngine.Ray&,System.Single,System.Int32)");
+ScriptCall<CameraCalls::WorldToScreenPoint_Injected> s_CameraWorldToScreen;
+ScriptCall<CameraCalls::WorldToViewportPoint_Injected> s_CameraWorldToViewport;
+ScriptCall<CameraCalls::ViewportToWorldPoint_Injected> s_CameraViewportToWorld;
+ScriptCall<CameraCalls::ScreenToWorldPoint_Injected> s_CameraScreenToWorld;
+ScriptCall<CameraCalls::ScreenToViewportPoint_Injected> s_CameraScreenToViewport;
+ScriptCall<CameraCalls::ScreenPointToRay_Injected> s_CameraScreenPointToRay;
+ScriptCall<CameraCalls::RaycastTry_Injected> s_CameraRaycastTry;
+ScriptCall<CameraCalls::RaycastTry2D_Injected> s_CameraRaycastTry2D;
 
-InternalCall<CameraResult()> s_CameraGetMain("NuvroEngine.Camera::get_main()");
-InternalCall<CameraResult()> s_CameraGetCurrent("NuvroEngine.Camera::get_current()");
-InternalCall<int32_t()> s_CameraGetAllCamerasCount("NuvroEngine.Camera::GetAllCamerasCount()");
-InternalCall<int32_t(ScriptRuntime::Object*)> s_CameraGetAllCamerasImpl("NuvroEngine.Camera::GetAllCamerasImpl(NuvroEngine.Camera[])");
+ScriptCall<CameraCalls::get_main> s_CameraGetMain;
+ScriptCall<CameraCalls::get_current> s_CameraGetCurrent;
+ScriptCall<CameraCalls::GetAllCamerasCount> s_CameraGetAllCamerasCount;
+ScriptCall<CameraCalls::GetAllCamerasImpl> s_CameraGetAllCamerasImpl;
 
 template<typename T>
 Ref<T> AsCameraResult(CameraResult object)

@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/GradientCalls.h"
 #include "ScriptApi/CoreModule/ComponentAttributes.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/Gradient.h"
@@ -74,9 +75,9 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<intptr_t()> s_CreateGradient("NuvroEngine.Gradient::Init");
-InternalCall<bool(ScriptRuntime::Object*, intptr_t)> s_GradientEquals("NuvroEngine.Gradient::Internal_Equals(System.IntPtr)");
+using ScriptRuntime::ScriptCall;
+ScriptCall<GradientCalls::Init> s_CreateGradient;
+ScriptCall<GradientCalls::Internal_Equals> s_GradientEquals;
 
 // A finaliser never throws: without the engine's call the native value is left to it.
 template<typename Argument>

@@ -8,13 +8,14 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/CrashReportCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<Ref<ScriptRuntime::Array<Ref<System::String>>>()> s_CrashReportGetReports("NuvroEngine.CrashReport::GetReports()");
-ScriptRuntime::InternalCall<Ref<System::String>(Ref<System::String>, double*)> s_CrashReportGetReportData("NuvroEngine.CrashReport::GetReportData(System.String,System.Double&)");
+ScriptRuntime::ScriptCall<CrashReportCalls::GetReports> s_CrashReportGetReports;
+ScriptRuntime::ScriptCall<CrashReportCalls::GetReportData> s_CrashReportGetReportData;
 
 // The list of one run of the script runtime, kept through strong handles so that it
 // lives as long as the runtime does; a later start reads the platform again.

@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/CubemapArrayCalls.h"
+#include "ScriptApi/Calls/CoreModule/CubemapCalls.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
 namespace NuvroEngine
@@ -10,17 +12,13 @@ using namespace Experimental::Rendering;
 
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using CubePointer = ScriptRuntime::Object*;
 
-InternalCall<bool(CubePointer, int32_t, int32_t, int32_t, intptr_t)> s_CubemapCreate(
-    "NuvroEngine.Cubemap::Internal_CreateImpl(NuvroEngine.Cubemap,System.Int32,NuvroEngine.Experimental.Rendering.GraphicsFormat,"
-    "NuvroEngine.Experimental.Rendering.TextureCreationFlags,System.IntPtr)");
-InternalCall<bool(CubePointer, int32_t, int32_t, int32_t, int32_t)> s_CubemapArrayCreate(
-    "NuvroEngine.CubemapArray::Internal_CreateImpl(NuvroEngine.CubemapArray,System.Int32,System.Int32,NuvroEngine.Experimental.Rendering.GraphicsFormat,"
-    "NuvroEngine.Experimental.Rendering.TextureCreationFlags)");
-InternalCall<bool(CubePointer)> s_CubemapIsReadable("NuvroEngine.Cubemap::get_isReadable()");
-InternalCall<bool(CubePointer)> s_CubemapArrayIsReadable("NuvroEngine.CubemapArray::get_isReadable()");
+ScriptCall<CubemapCalls::Internal_CreateImpl> s_CubemapCreate;
+ScriptCall<CubemapArrayCalls::Internal_CreateImpl> s_CubemapArrayCreate;
+ScriptCall<CubemapCalls::get_isReadable> s_CubemapIsReadable;
+ScriptCall<CubemapArrayCalls::get_isReadable> s_CubemapArrayIsReadable;
 
 [[noreturn]] void RaiseCubeCreationFailure(const char* message)
 {

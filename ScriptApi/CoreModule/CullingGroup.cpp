@@ -2,15 +2,16 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/CullingGroupCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<void(ScriptRuntime::Object*)> s_CullingGroupDisposeInternal("NuvroEngine.CullingGroup::DisposeInternal()");
-InternalCall<void(ScriptRuntime::Object*)> s_CullingGroupFinalizerFailure("NuvroEngine.CullingGroup::FinalizerFailure()");
+ScriptCall<CullingGroupCalls::DisposeInternal> s_CullingGroupDisposeInternal;
+ScriptCall<CullingGroupCalls::FinalizerFailure> s_CullingGroupFinalizerFailure;
 } // namespace
 
 void TraverseCullingGroup(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)

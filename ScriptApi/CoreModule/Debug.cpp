@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/DebugCalls.h"
+#include "ScriptApi/Calls/CoreModule/DebugLogHandlerCalls.h"
 #include "ScriptApi/CoreModule/BindingAttributes.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
@@ -10,13 +12,13 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 // The log type travels as its underlying integer, the form the engine registers.
-InternalCall<void(int32_t, ScriptRuntime::Object*, ScriptRuntime::Object*)> s_InternalLog("NuvroEngine.DebugLogHandler::Internal_Log");
-InternalCall<void(ScriptRuntime::Object*, ScriptRuntime::Object*)> s_InternalLogException("NuvroEngine.DebugLogHandler::Internal_LogException");
-InternalCall<void(const float*, const float*, const float*, float, bool)> s_DrawLine("NuvroEngine.Debug::DrawLine_Injected");
-InternalCall<void()> s_Break("NuvroEngine.Debug::Break");
-InternalCall<bool()> s_IsDebugBuild("NuvroEngine.Debug::get_isDebugBuild");
+ScriptCall<DebugLogHandlerCalls::Internal_Log> s_InternalLog;
+ScriptCall<DebugLogHandlerCalls::Internal_LogException> s_InternalLogException;
+ScriptCall<DebugCalls::DrawLine_Injected> s_DrawLine;
+ScriptCall<DebugCalls::Break> s_Break;
+ScriptCall<DebugCalls::get_isDebugBuild> s_IsDebugBuild;
 
 constexpr const char* kNullMessage = "Null";
 constexpr const char* kMessageFormat = "{0}";

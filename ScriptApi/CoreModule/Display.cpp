@@ -5,17 +5,18 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/DisplayCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<void(System::IntPtr, int32_t*, int32_t*)> s_DisplayGetRenderingExt("NuvroEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)");
-InternalCall<void(System::IntPtr, int32_t*, int32_t*)> s_DisplayGetSystemExt("NuvroEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)");
-InternalCall<int32_t(int32_t, int32_t, int32_t*, int32_t*)> s_DisplayRelativeMouseAt(
-    "NuvroEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)");
+ScriptCall<DisplayCalls::GetRenderingExtImpl> s_DisplayGetRenderingExt;
+ScriptCall<DisplayCalls::GetSystemExtImpl> s_DisplayGetSystemExt;
+ScriptCall<DisplayCalls::RelativeMouseAtImpl> s_DisplayRelativeMouseAt;
 
 // The class's statics, one record per start of the script runtime (an earlier start's
 // record is retired untouched: its objects died with that runtime). The list and the

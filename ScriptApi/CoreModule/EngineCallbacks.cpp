@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/AsyncOperationCalls.h"
+#include "ScriptApi/Calls/CoreModule/ComputeShaderCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/NuvroLogWriter.h"
@@ -20,7 +22,7 @@ AsyncOperation::~AsyncOperation()
 {
     // A finaliser never throws: without the engine's call the operation is left to it.
     if (m_Ptr != 0)
-        if (auto* destroy = ScriptRuntime::FindInternalCall<void(intptr_t)>("NuvroEngine.AsyncOperation::InternalDestroy"))
+        if (auto* destroy = ScriptRuntime::FindScriptCall<AsyncOperationCalls::InternalDestroy>())
             destroy(m_Ptr);
 }
 
@@ -77,7 +79,7 @@ public:
 
 namespace
 {
-ScriptRuntime::InternalCall<int32_t(ScriptRuntime::Object*, Ref<System::String>)> s_ComputeShaderFindKernel("NuvroEngine.ComputeShader::FindKernel(System.String)");
+ScriptRuntime::ScriptCall<ComputeShaderCalls::FindKernel> s_ComputeShaderFindKernel;
 } // namespace
 
 int32_t ComputeShader::FindKernel(Ref<System::String> name)

@@ -4,6 +4,9 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/ObjectCalls.h"
+#include "ScriptApi/Calls/CoreModule/ScriptableObjectCalls.h"
+#include "ScriptApi/Calls/CoreModule/TextAssetCalls.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
@@ -13,27 +16,25 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 
-InternalCall<Ref<System::String>(ObjectPointer)> s_GetText("NuvroEngine.TextAsset::get_text");
-InternalCall<int32_t()> s_GetOffsetOfInstanceID("NuvroEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
-InternalCall<int32_t(ObjectPointer)> s_GetInstanceIDOfNative("NuvroEngine.Object::GetInstanceIDOfNative(NuvroEngine.Object)");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_GetName("NuvroEngine.Object::GetName(NuvroEngine.Object)");
-InternalCall<void(ObjectPointer, ObjectPointer)> s_SetName("NuvroEngine.Object::SetName(NuvroEngine.Object,System.String)");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_CloneSingle("NuvroEngine.Object::Internal_CloneSingle(NuvroEngine.Object)");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer, ObjectPointer, bool)> s_CloneSingleWithParent(
-    "NuvroEngine.Object::Internal_CloneSingleWithParent(NuvroEngine.Object,NuvroEngine.Transform,System.Boolean)");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer, const float*, const float*)> s_InstantiateSingle(
-    "NuvroEngine.Object::Internal_InstantiateSingle_Injected(NuvroEngine.Object,NuvroEngine.Vector3&,NuvroEngine.Quaternion&)");
-InternalCall<void(ObjectPointer, float)> s_Destroy("NuvroEngine.Object::Destroy(NuvroEngine.Object,System.Single)");
-InternalCall<void(ObjectPointer, bool)> s_DestroyImmediate("NuvroEngine.Object::DestroyImmediate(NuvroEngine.Object,System.Boolean)");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_FindObjectsOfType("NuvroEngine.Object::FindObjectsOfType(System.Type)");
-InternalCall<void(ObjectPointer)> s_DontDestroyOnLoad("NuvroEngine.Object::DontDestroyOnLoad(NuvroEngine.Object)");
-InternalCall<int32_t(ObjectPointer)> s_GetHideFlags("NuvroEngine.Object::get_hideFlags()");
-InternalCall<void(ObjectPointer, int32_t)> s_SetHideFlags("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_ToString("NuvroEngine.Object::ToString(NuvroEngine.Object)");
-InternalCall<Ref<ScriptRuntime::Object>(int32_t)> s_FindObjectFromInstanceID("NuvroEngine.Object::FindObjectFromInstanceID(System.Int32)");
+ScriptCall<TextAssetCalls::get_text> s_GetText;
+ScriptCall<ObjectCalls::GetOffsetOfInstanceIDInCPlusPlusObject> s_GetOffsetOfInstanceID;
+ScriptCall<ObjectCalls::GetInstanceIDOfNative> s_GetInstanceIDOfNative;
+ScriptCall<ObjectCalls::GetName> s_GetName;
+ScriptCall<ObjectCalls::SetName> s_SetName;
+ScriptCall<ObjectCalls::Internal_CloneSingle> s_CloneSingle;
+ScriptCall<ObjectCalls::Internal_CloneSingleWithParent> s_CloneSingleWithParent;
+ScriptCall<ObjectCalls::Internal_InstantiateSingle_Injected> s_InstantiateSingle;
+ScriptCall<ObjectCalls::Destroy> s_Destroy;
+ScriptCall<ObjectCalls::DestroyImmediate> s_DestroyImmediate;
+ScriptCall<ObjectCalls::FindObjectsOfType> s_FindObjectsOfType;
+ScriptCall<ObjectCalls::DontDestroyOnLoad> s_DontDestroyOnLoad;
+ScriptCall<ObjectCalls::get_hideFlags> s_GetHideFlags;
+ScriptCall<ObjectCalls::set_hideFlags> s_SetHideFlags;
+ScriptCall<ObjectCalls::ToString> s_ToString;
+ScriptCall<ObjectCalls::FindObjectFromInstanceID> s_FindObjectFromInstanceID;
 
 // The clone, unless the engine made none.
 Ref<Object> CheckedClone(Ref<ScriptRuntime::Object> clone)
@@ -45,10 +46,9 @@ Ref<Object> CheckedClone(Ref<ScriptRuntime::Object> clone)
 }
 
 constexpr const char* kNullOriginal = "The Object you want to instantiate is null.";
-InternalCall<Ref<ScriptRuntime::Array<uint8_t>>(ObjectPointer)> s_GetBytes("NuvroEngine.TextAsset::get_bytes");
-InternalCall<void(ObjectPointer)> s_CreateScriptableObject("NuvroEngine.ScriptableObject::CreateScriptableObject(NuvroEngine.ScriptableObject)");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_CreateScriptableObjectFromType(
-    "NuvroEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)");
+ScriptCall<TextAssetCalls::get_bytes> s_GetBytes;
+ScriptCall<ScriptableObjectCalls::CreateScriptableObject> s_CreateScriptableObject;
+ScriptCall<ScriptableObjectCalls::CreateScriptableObjectInstanceFromType> s_CreateScriptableObjectFromType;
 }
 
 int32_t Object::s_InstanceIDOffset = -1;

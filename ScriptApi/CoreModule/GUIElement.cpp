@@ -2,6 +2,9 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/GUIElementCalls.h"
+#include "ScriptApi/Calls/CoreModule/GUILayerCalls.h"
+#include "ScriptApi/Calls/CoreModule/GUITextureCalls.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Screen.h"
@@ -11,17 +14,17 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ElementPointer = ScriptRuntime::Object*;
 
-InternalCall<bool(ElementPointer, const Vector2f*, const Rectf*)> s_GUIElementHitTest("NuvroEngine.GUIElement::HitTest_Injected(NuvroEngine.Vector2&,NuvroEngine.Rect&)");
-InternalCall<void(ElementPointer, ColorRGBAf*)> s_GUITextureGetColor("NuvroEngine.GUITexture::get_color_Injected(NuvroEngine.Color&)");
-InternalCall<void(ElementPointer, const ColorRGBAf*)> s_GUITextureSetColor("NuvroEngine.GUITexture::set_color_Injected(NuvroEngine.Color&)");
-InternalCall<ElementPointer(ElementPointer)> s_GUITextureGetTexture("NuvroEngine.GUITexture::get_texture()");
-InternalCall<void(ElementPointer, ElementPointer)> s_GUITextureSetTexture("NuvroEngine.GUITexture::set_texture(NuvroEngine.Texture)");
-InternalCall<void(ElementPointer, Rectf*)> s_GUITextureGetPixelInset("NuvroEngine.GUITexture::get_pixelInset_Injected(NuvroEngine.Rect&)");
-InternalCall<void(ElementPointer, const Rectf*)> s_GUITextureSetPixelInset("NuvroEngine.GUITexture::set_pixelInset_Injected(NuvroEngine.Rect&)");
-InternalCall<ElementPointer(ElementPointer, const Vector2f*)> s_GUILayerHitTest("NuvroEngine.GUILayer::HitTest_Injected(NuvroEngine.Vector2&)");
+ScriptCall<GUIElementCalls::HitTest_Injected> s_GUIElementHitTest;
+ScriptCall<GUITextureCalls::get_color_Injected> s_GUITextureGetColor;
+ScriptCall<GUITextureCalls::set_color_Injected> s_GUITextureSetColor;
+ScriptCall<GUITextureCalls::get_texture> s_GUITextureGetTexture;
+ScriptCall<GUITextureCalls::set_texture> s_GUITextureSetTexture;
+ScriptCall<GUITextureCalls::get_pixelInset_Injected> s_GUITextureGetPixelInset;
+ScriptCall<GUITextureCalls::set_pixelInset_Injected> s_GUITextureSetPixelInset;
+ScriptCall<GUILayerCalls::HitTest_Injected> s_GUILayerHitTest;
 } // namespace
 
 Rect GUIElement::GetCameraOrWindowRect(Camera* camera)

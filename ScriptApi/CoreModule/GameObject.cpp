@@ -2,52 +2,50 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/BehaviourCalls.h"
+#include "ScriptApi/Calls/CoreModule/ComponentCalls.h"
+#include "ScriptApi/Calls/CoreModule/GameObjectCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 using ObjectResult = Ref<ScriptRuntime::Object>;
 
-InternalCall<void(ObjectPointer, ObjectPointer)> s_CreateGameObject("NuvroEngine.GameObject::Internal_CreateGameObject(NuvroEngine.GameObject,System.String)");
-InternalCall<ObjectResult(int32_t)> s_CreatePrimitive("NuvroEngine.GameObject::CreatePrimitive(NuvroEngine.PrimitiveType)");
-InternalCall<ObjectResult(ObjectPointer)> s_Find("NuvroEngine.GameObject::Find(System.String)");
-InternalCall<ObjectResult(ObjectPointer)> s_FindWithTag("NuvroEngine.GameObject::FindGameObjectWithTag(System.String)");
-InternalCall<ObjectResult(ObjectPointer)> s_GetTransform("NuvroEngine.GameObject::get_transform()");
-InternalCall<int32_t(ObjectPointer)> s_GetLayer("NuvroEngine.GameObject::get_layer()");
-InternalCall<void(ObjectPointer, int32_t)> s_SetLayer("NuvroEngine.GameObject::set_layer(System.Int32)");
-InternalCall<void(ObjectPointer, bool)> s_SetActive("NuvroEngine.GameObject::SetActive(System.Boolean)");
-InternalCall<bool(ObjectPointer)> s_GetActiveSelf("NuvroEngine.GameObject::get_activeSelf()");
-InternalCall<bool(ObjectPointer)> s_GetActiveInHierarchy("NuvroEngine.GameObject::get_activeInHierarchy()");
-InternalCall<uint64_t()> s_GetStructureChangeCount("NuvroEngine.GameObject::Internal_GetStructureChangeCount()");
-InternalCall<ObjectResult(ObjectPointer)> s_GetTag("NuvroEngine.GameObject::get_tag()");
-InternalCall<bool(ObjectPointer, ObjectPointer)> s_CompareTag("NuvroEngine.GameObject::CompareTag(System.String)");
-InternalCall<ObjectResult(ObjectPointer, ObjectPointer)> s_GetComponent("NuvroEngine.GameObject::GetComponent(System.Type)");
-InternalCall<ObjectResult(ObjectPointer, ObjectPointer, bool)> s_GetComponentInChildren("NuvroEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
-InternalCall<ObjectResult(ObjectPointer, ObjectPointer)> s_GetComponentInParent("NuvroEngine.GameObject::GetComponentInParent(System.Type)");
-InternalCall<void(ObjectPointer, ObjectPointer, ObjectResult*)> s_GameObjectFastPath("NuvroEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
-InternalCall<ObjectResult(ObjectPointer, ObjectPointer, bool, bool, bool, bool, ObjectPointer)> s_GetComponentsInternal(
-    "NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)");
-InternalCall<ObjectResult(ObjectPointer, ObjectPointer)> s_AddComponent("NuvroEngine.GameObject::Internal_AddComponentWithType(System.Type)");
-InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_GameObjectSendMessage(
-    "NuvroEngine.GameObject::SendMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
-InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_GameObjectBroadcastMessage(
-    "NuvroEngine.GameObject::BroadcastMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
+ScriptCall<GameObjectCalls::Internal_CreateGameObject> s_CreateGameObject;
+ScriptCall<GameObjectCalls::CreatePrimitive> s_CreatePrimitive;
+ScriptCall<GameObjectCalls::Find> s_Find;
+ScriptCall<GameObjectCalls::FindGameObjectWithTag> s_FindWithTag;
+ScriptCall<GameObjectCalls::get_transform> s_GetTransform;
+ScriptCall<GameObjectCalls::get_layer> s_GetLayer;
+ScriptCall<GameObjectCalls::set_layer> s_SetLayer;
+ScriptCall<GameObjectCalls::SetActive> s_SetActive;
+ScriptCall<GameObjectCalls::get_activeSelf> s_GetActiveSelf;
+ScriptCall<GameObjectCalls::get_activeInHierarchy> s_GetActiveInHierarchy;
+ScriptCall<GameObjectCalls::Internal_GetStructureChangeCount> s_GetStructureChangeCount;
+ScriptCall<GameObjectCalls::get_tag> s_GetTag;
+ScriptCall<GameObjectCalls::CompareTag> s_CompareTag;
+ScriptCall<GameObjectCalls::GetComponent> s_GetComponent;
+ScriptCall<GameObjectCalls::GetComponentInChildren> s_GetComponentInChildren;
+ScriptCall<GameObjectCalls::GetComponentInParent> s_GetComponentInParent;
+ScriptCall<GameObjectCalls::GetComponentFastPath> s_GameObjectFastPath;
+ScriptCall<GameObjectCalls::GetComponentsInternal> s_GetComponentsInternal;
+ScriptCall<GameObjectCalls::Internal_AddComponentWithType> s_AddComponent;
+ScriptCall<GameObjectCalls::SendMessage> s_GameObjectSendMessage;
+ScriptCall<GameObjectCalls::BroadcastMessage> s_GameObjectBroadcastMessage;
 
-InternalCall<ObjectResult(ObjectPointer)> s_ComponentTransform("NuvroEngine.Component::get_transform()");
-InternalCall<ObjectResult(ObjectPointer)> s_ComponentGameObject("NuvroEngine.Component::get_gameObject()");
-InternalCall<void(ObjectPointer, ObjectPointer, ObjectResult*)> s_ComponentFastPath("NuvroEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
-InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer)> s_ComponentsForList("NuvroEngine.Component::GetComponentsForListInternal(System.Type,System.Object)");
-InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_ComponentSendMessage(
-    "NuvroEngine.Component::SendMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
-InternalCall<void(ObjectPointer, ObjectPointer, ObjectPointer, int32_t)> s_ComponentBroadcastMessage(
-    "NuvroEngine.Component::BroadcastMessage(System.String,System.Object,NuvroEngine.SendMessageOptions)");
+ScriptCall<ComponentCalls::get_transform> s_ComponentTransform;
+ScriptCall<ComponentCalls::get_gameObject> s_ComponentGameObject;
+ScriptCall<ComponentCalls::GetComponentFastPath> s_ComponentFastPath;
+ScriptCall<ComponentCalls::GetComponentsForListInternal> s_ComponentsForList;
+ScriptCall<ComponentCalls::SendMessage> s_ComponentSendMessage;
+ScriptCall<ComponentCalls::BroadcastMessage> s_ComponentBroadcastMessage;
 
-InternalCall<bool(ObjectPointer)> s_GetEnabled("NuvroEngine.Behaviour::get_enabled()");
-InternalCall<void(ObjectPointer, bool)> s_SetEnabled("NuvroEngine.Behaviour::set_enabled(System.Boolean)");
-InternalCall<bool(ObjectPointer)> s_IsActiveAndEnabled("NuvroEngine.Behaviour::get_isActiveAndEnabled()");
+ScriptCall<BehaviourCalls::get_enabled> s_GetEnabled;
+ScriptCall<BehaviourCalls::set_enabled> s_SetEnabled;
+ScriptCall<BehaviourCalls::get_isActiveAndEnabled> s_IsActiveAndEnabled;
 
 template<typename T>
 Ref<T> As(ObjectResult object)

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/GeometryUtilityCalls.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
@@ -9,10 +10,8 @@ namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, const Matrix4x4f*)> s_GeometryExtractPlanes(
-    "NuvroEngine.GeometryUtility::Internal_ExtractPlanes_Injected(NuvroEngine.Plane[],NuvroEngine.Matrix4x4&)");
-ScriptRuntime::InternalCall<bool(ScriptRuntime::Object*, const AABB*)> s_GeometryTestPlanesAABB(
-    "NuvroEngine.GeometryUtility::TestPlanesAABB_Injected(NuvroEngine.Plane[],NuvroEngine.Bounds&)");
+ScriptRuntime::ScriptCall<GeometryUtilityCalls::Internal_ExtractPlanes_Injected> s_GeometryExtractPlanes;
+ScriptRuntime::ScriptCall<GeometryUtilityCalls::TestPlanesAABB_Injected> s_GeometryTestPlanesAABB;
 
 constexpr int32_t kFrustumPlaneCount = 6;
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/GLCalls.h"
+#include "ScriptApi/Calls/CoreModule/GizmosCalls.h"
+#include "ScriptApi/Calls/CoreModule/GraphicsCalls.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
@@ -13,33 +16,30 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using DrawObject = ScriptRuntime::Object*;
 
-InternalCall<int32_t()> s_GraphicsGetMaxInstanceCount("NuvroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount()");
-InternalCall<void(DrawObject, int32_t, const Vector3f*, const Quaternionf*)> s_GraphicsDrawMeshNow1(
-    "NuvroEngine.Graphics::Internal_DrawMeshNow1_Injected(NuvroEngine.Mesh,System.Int32,NuvroEngine.Vector3&,NuvroEngine.Quaternion&)");
-InternalCall<void(DrawObject, int32_t, const Matrix4x4f*)> s_GraphicsDrawMeshNow2(
-    "NuvroEngine.Graphics::Internal_DrawMeshNow2_Injected(NuvroEngine.Mesh,System.Int32,NuvroEngine.Matrix4x4&)");
-InternalCall<void(const DrawTextureArguments*)> s_GraphicsDrawTexture("NuvroEngine.Graphics::Internal_DrawTexture(NuvroEngine.Internal_DrawTextureArguments&)");
-InternalCall<void(DrawObject, DrawObject)> s_GraphicsBlit("NuvroEngine.Graphics::Blit2(NuvroEngine.Texture,NuvroEngine.RenderTexture)");
-InternalCall<void(DrawObject, DrawObject, DrawObject, int32_t, bool)> s_GraphicsBlitMaterial(
-    "NuvroEngine.Graphics::Internal_BlitMaterial(NuvroEngine.Texture,NuvroEngine.RenderTexture,NuvroEngine.Material,System.Int32,System.Boolean)");
+ScriptCall<GraphicsCalls::Internal_GetMaxDrawMeshInstanceCount> s_GraphicsGetMaxInstanceCount;
+ScriptCall<GraphicsCalls::Internal_DrawMeshNow1_Injected> s_GraphicsDrawMeshNow1;
+ScriptCall<GraphicsCalls::Internal_DrawMeshNow2_Injected> s_GraphicsDrawMeshNow2;
+ScriptCall<GraphicsCalls::Internal_DrawTexture> s_GraphicsDrawTexture;
+ScriptCall<GraphicsCalls::Blit2> s_GraphicsBlit;
+ScriptCall<GraphicsCalls::Internal_BlitMaterial> s_GraphicsBlitMaterial;
 
-InternalCall<void(float, float, float)> s_GLVertex3("NuvroEngine.GL::Vertex3(System.Single,System.Single,System.Single)");
-InternalCall<void(float, float, float, float)> s_GLImmediateColor("NuvroEngine.GL::ImmediateColor(System.Single,System.Single,System.Single,System.Single)");
-InternalCall<void(int32_t)> s_GLBegin("NuvroEngine.GL::Begin(System.Int32)");
-InternalCall<void()> s_GLEnd("NuvroEngine.GL::End()");
-InternalCall<void(bool, DrawObject)> s_GLClearWithSkybox("NuvroEngine.GL::ClearWithSkybox(System.Boolean,NuvroEngine.Camera)");
+ScriptCall<GLCalls::Vertex3> s_GLVertex3;
+ScriptCall<GLCalls::ImmediateColor> s_GLImmediateColor;
+ScriptCall<GLCalls::Begin> s_GLBegin;
+ScriptCall<GLCalls::End> s_GLEnd;
+ScriptCall<GLCalls::ClearWithSkybox> s_GLClearWithSkybox;
 
-InternalCall<void(const Vector3f*, const Vector3f*)> s_GizmosDrawLine("NuvroEngine.Gizmos::DrawLine_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(const Vector3f*, float)> s_GizmosDrawWireSphere("NuvroEngine.Gizmos::DrawWireSphere_Injected(NuvroEngine.Vector3&,System.Single)");
-InternalCall<void(const Vector3f*, float)> s_GizmosDrawSphere("NuvroEngine.Gizmos::DrawSphere_Injected(NuvroEngine.Vector3&,System.Single)");
-InternalCall<void(const Vector3f*, const Vector3f*)> s_GizmosDrawWireCube("NuvroEngine.Gizmos::DrawWireCube_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(const Vector3f*, const Vector3f*)> s_GizmosDrawCube("NuvroEngine.Gizmos::DrawCube_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(ColorRGBAf*)> s_GizmosGetColor("NuvroEngine.Gizmos::get_color_Injected(NuvroEngine.Color&)");
-InternalCall<void(const ColorRGBAf*)> s_GizmosSetColor("NuvroEngine.Gizmos::set_color_Injected(NuvroEngine.Color&)");
-InternalCall<void(const Matrix4x4f*)> s_GizmosSetMatrix("NuvroEngine.Gizmos::set_matrix_Injected(NuvroEngine.Matrix4x4&)");
+ScriptCall<GizmosCalls::DrawLine_Injected> s_GizmosDrawLine;
+ScriptCall<GizmosCalls::DrawWireSphere_Injected> s_GizmosDrawWireSphere;
+ScriptCall<GizmosCalls::DrawSphere_Injected> s_GizmosDrawSphere;
+ScriptCall<GizmosCalls::DrawWireCube_Injected> s_GizmosDrawWireCube;
+ScriptCall<GizmosCalls::DrawCube_Injected> s_GizmosDrawCube;
+ScriptCall<GizmosCalls::get_color_Injected> s_GizmosGetColor;
+ScriptCall<GizmosCalls::set_color_Injected> s_GizmosSetColor;
+ScriptCall<GizmosCalls::set_matrix_Injected> s_GizmosSetMatrix;
 
 void RequireMesh(Mesh* mesh)
 {

@@ -2,24 +2,24 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/CursorCalls.h"
+#include "ScriptApi/Calls/CoreModule/HandheldCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<bool(Ref<System::String>, ColorRGBAf*, int32_t, int32_t)> s_HandheldPlayMovie(
-    "NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected(System.String,NuvroEngine.Color&,NuvroEngine.FullScreenMovieControlMode,"
-    "NuvroEngine.FullScreenMovieScalingMode)");
-InternalCall<void(int32_t)> s_HandheldSetIndicatorStyle("NuvroEngine.Handheld::SetActivityIndicatorStyleImpl_Bindings(System.Int32)");
-InternalCall<void()> s_HandheldStartIndicator("NuvroEngine.Handheld::StartActivityIndicator()");
-InternalCall<void()> s_HandheldStopIndicator("NuvroEngine.Handheld::StopActivityIndicator()");
+ScriptCall<HandheldCalls::PlayFullScreenMovie_Bindings_Injected> s_HandheldPlayMovie;
+ScriptCall<HandheldCalls::SetActivityIndicatorStyleImpl_Bindings> s_HandheldSetIndicatorStyle;
+ScriptCall<HandheldCalls::StartActivityIndicator> s_HandheldStartIndicator;
+ScriptCall<HandheldCalls::StopActivityIndicator> s_HandheldStopIndicator;
 
-InternalCall<void(bool)> s_CursorSetVisible("NuvroEngine.Cursor::set_visible(System.Boolean)");
-InternalCall<int32_t()> s_CursorGetLockState("NuvroEngine.Cursor::get_lockState()");
-InternalCall<void(int32_t)> s_CursorSetLockState("NuvroEngine.Cursor::set_lockState(NuvroEngine.CursorLockMode)");
+ScriptCall<CursorCalls::set_visible> s_CursorSetVisible;
+ScriptCall<CursorCalls::get_lockState> s_CursorGetLockState;
+ScriptCall<CursorCalls::set_lockState> s_CursorSetLockState;
 } // namespace
 
 bool Handheld::PlayFullScreenMovie(Ref<System::String> path, Color bgColor, FullScreenMovieControlMode controlMode, FullScreenMovieScalingMode scalingMode)

@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/InputCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 namespace NuvroEngine
@@ -18,33 +19,33 @@ static_assert(offsetof(Touch, m_AzimuthAngle) == 64);
 
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Text = Ref<System::String>;
 
-InternalCall<float(Text)> s_GetAxis("NuvroEngine.Input::GetAxis(System.String)");
-InternalCall<float(Text)> s_GetAxisRaw("NuvroEngine.Input::GetAxisRaw(System.String)");
-InternalCall<bool(Text)> s_GetButton("NuvroEngine.Input::GetButton(System.String)");
-InternalCall<bool(Text)> s_GetButtonDown("NuvroEngine.Input::GetButtonDown(System.String)");
-InternalCall<bool(Text)> s_GetButtonUp("NuvroEngine.Input::GetButtonUp(System.String)");
-InternalCall<bool(int32_t)> s_GetMouseButton("NuvroEngine.Input::GetMouseButton(System.Int32)");
-InternalCall<bool(int32_t)> s_GetMouseButtonDown("NuvroEngine.Input::GetMouseButtonDown(System.Int32)");
-InternalCall<bool(int32_t)> s_GetMouseButtonUp("NuvroEngine.Input::GetMouseButtonUp(System.Int32)");
-InternalCall<void(int32_t, ::Touch*)> s_GetTouch("NuvroEngine.Input::GetTouch_Injected(System.Int32,NuvroEngine.Touch&)");
-InternalCall<Text()> s_GetInputString("NuvroEngine.Input::get_inputString()");
-InternalCall<void(Vector3f*)> s_GetMousePosition("NuvroEngine.Input::get_mousePosition_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(Vector2f*)> s_GetMouseScrollDelta("NuvroEngine.Input::get_mouseScrollDelta_Injected(NuvroEngine.Vector2&)");
-InternalCall<int32_t()> s_GetIMECompositionMode("NuvroEngine.Input::get_imeCompositionMode()");
-InternalCall<void(int32_t)> s_SetIMECompositionMode("NuvroEngine.Input::set_imeCompositionMode(NuvroEngine.IMECompositionMode)");
-InternalCall<Text()> s_GetCompositionString("NuvroEngine.Input::get_compositionString()");
-InternalCall<void(Vector2f*)> s_GetCompositionCursorPos("NuvroEngine.Input::get_compositionCursorPos_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(const Vector2f*)> s_SetCompositionCursorPos("NuvroEngine.Input::set_compositionCursorPos_Injected(NuvroEngine.Vector2&)");
-InternalCall<bool()> s_GetMousePresent("NuvroEngine.Input::get_mousePresent()");
-InternalCall<int32_t()> s_GetTouchCount("NuvroEngine.Input::get_touchCount()");
-InternalCall<bool()> s_GetTouchSupported("NuvroEngine.Input::get_touchSupported()");
-InternalCall<bool()> s_GetMultiTouchEnabled("NuvroEngine.Input::get_multiTouchEnabled()");
-InternalCall<void(bool)> s_SetMultiTouchEnabled("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)");
-InternalCall<int32_t()> s_GetDeviceOrientation("NuvroEngine.Input::get_deviceOrientation()");
-InternalCall<void(Vector3f*)> s_GetAcceleration("NuvroEngine.Input::get_acceleration_Injected(NuvroEngine.Vector3&)");
+ScriptCall<::InputCalls::GetAxis> s_GetAxis;
+ScriptCall<::InputCalls::GetAxisRaw> s_GetAxisRaw;
+ScriptCall<::InputCalls::GetButton> s_GetButton;
+ScriptCall<::InputCalls::GetButtonDown> s_GetButtonDown;
+ScriptCall<::InputCalls::GetButtonUp> s_GetButtonUp;
+ScriptCall<::InputCalls::GetMouseButton> s_GetMouseButton;
+ScriptCall<::InputCalls::GetMouseButtonDown> s_GetMouseButtonDown;
+ScriptCall<::InputCalls::GetMouseButtonUp> s_GetMouseButtonUp;
+ScriptCall<::InputCalls::GetTouch_Injected> s_GetTouch;
+ScriptCall<::InputCalls::get_inputString> s_GetInputString;
+ScriptCall<::InputCalls::get_mousePosition_Injected> s_GetMousePosition;
+ScriptCall<::InputCalls::get_mouseScrollDelta_Injected> s_GetMouseScrollDelta;
+ScriptCall<::InputCalls::get_imeCompositionMode> s_GetIMECompositionMode;
+ScriptCall<::InputCalls::set_imeCompositionMode> s_SetIMECompositionMode;
+ScriptCall<::InputCalls::get_compositionString> s_GetCompositionString;
+ScriptCall<::InputCalls::get_compositionCursorPos_Injected> s_GetCompositionCursorPos;
+ScriptCall<::InputCalls::set_compositionCursorPos_Injected> s_SetCompositionCursorPos;
+ScriptCall<::InputCalls::get_mousePresent> s_GetMousePresent;
+ScriptCall<::InputCalls::get_touchCount> s_GetTouchCount;
+ScriptCall<::InputCalls::get_touchSupported> s_GetTouchSupported;
+ScriptCall<::InputCalls::get_multiTouchEnabled> s_GetMultiTouchEnabled;
+ScriptCall<::InputCalls::set_multiTouchEnabled> s_SetMultiTouchEnabled;
+ScriptCall<::InputCalls::get_deviceOrientation> s_GetDeviceOrientation;
+ScriptCall<::InputCalls::get_acceleration_Injected> s_GetAcceleration;
 } // namespace
 
 float Input::GetAxis(Ref<System::String> axisName)

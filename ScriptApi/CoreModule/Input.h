@@ -9,6 +9,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/Calls/CoreModule/InputCalls.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine
@@ -86,8 +87,8 @@ namespace InputCalls
 {
 // The key queries are read many times a frame: their resolved calls are made in the
 // caller, so that a query costs the engine's own check and one call beside it.
-inline ScriptRuntime::InternalCall<bool(int32_t)> s_GetKeyInt("NuvroEngine.Input::GetKeyInt(NuvroEngine.KeyCode)");
-inline ScriptRuntime::InternalCall<bool(int32_t)> s_GetKeyDownInt("NuvroEngine.Input::GetKeyDownInt(NuvroEngine.KeyCode)");
+inline ScriptRuntime::ScriptCall<::InputCalls::GetKeyInt> s_GetKeyInt;
+inline ScriptRuntime::ScriptCall<::InputCalls::GetKeyDownInt> s_GetKeyDownInt;
 } // namespace InputCalls
 
 class Input : public ScriptRuntime::Object

@@ -1,13 +1,14 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/Calls/CoreModule/LayerMaskCalls.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<Ref<System::String>(int32_t)> s_LayerToName("NuvroEngine.LayerMask::LayerToName(System.Int32)");
-ScriptRuntime::InternalCall<int32_t(ScriptRuntime::Object*)> s_NameToLayer("NuvroEngine.LayerMask::NameToLayer(System.String)");
+ScriptRuntime::ScriptCall<LayerMaskCalls::LayerToName> s_LayerToName;
+ScriptRuntime::ScriptCall<LayerMaskCalls::NameToLayer> s_NameToLayer;
 } // namespace
 
 Ref<System::String> LayerMask::LayerToName(int32_t layer) { return s_LayerToName(layer); }

@@ -2,21 +2,22 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/LightCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using LightPointer = ScriptRuntime::Object*;
 
-InternalCall<void(LightPointer, float*)> s_LightGetColor("NuvroEngine.Light::get_color_Injected(NuvroEngine.Color&)");
-InternalCall<void(LightPointer, const float*)> s_LightSetColor("NuvroEngine.Light::set_color_Injected(NuvroEngine.Color&)");
-InternalCall<float(LightPointer)> s_LightGetIntensity("NuvroEngine.Light::get_intensity()");
-InternalCall<void(LightPointer, float)> s_LightSetIntensity("NuvroEngine.Light::set_intensity(System.Single)");
-InternalCall<void(LightPointer, float)> s_LightSetShadowBias("NuvroEngine.Light::set_shadowBias(System.Single)");
-InternalCall<float(LightPointer)> s_LightGetShadowStrength("NuvroEngine.Light::get_shadowStrength()");
-InternalCall<void(LightPointer, float)> s_LightSetShadowStrength("NuvroEngine.Light::set_shadowStrength(System.Single)");
+ScriptCall<LightCalls::get_color_Injected> s_LightGetColor;
+ScriptCall<LightCalls::set_color_Injected> s_LightSetColor;
+ScriptCall<LightCalls::get_intensity> s_LightGetIntensity;
+ScriptCall<LightCalls::set_intensity> s_LightSetIntensity;
+ScriptCall<LightCalls::set_shadowBias> s_LightSetShadowBias;
+ScriptCall<LightCalls::get_shadowStrength> s_LightGetShadowStrength;
+ScriptCall<LightCalls::set_shadowStrength> s_LightSetShadowStrength;
 } // namespace
 
 Color Light::color()

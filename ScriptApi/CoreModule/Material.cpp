@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/MaterialCalls.h"
+#include "ScriptApi/Calls/CoreModule/ShaderCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
@@ -9,43 +11,42 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 using Text = Ref<System::String>;
 using TextArray = Ref<ScriptRuntime::Array<Ref<System::String>>>;
 
-InternalCall<ObjectPointer(Text)> s_Find("NuvroEngine.Shader::Find(System.String)");
-InternalCall<int32_t(Text)> s_EnableGlobalKeyword("NuvroEngine.Shader::EnableKeyword(System.String)");
-InternalCall<int32_t(Text)> s_DisableGlobalKeyword("NuvroEngine.Shader::DisableKeyword(System.String)");
-InternalCall<int32_t(Text)> s_PropertyToID("NuvroEngine.Shader::PropertyToID(System.String)");
+ScriptCall<ShaderCalls::Find> s_Find;
+ScriptCall<ShaderCalls::EnableKeyword> s_EnableGlobalKeyword;
+ScriptCall<ShaderCalls::DisableKeyword> s_DisableGlobalKeyword;
+ScriptCall<ShaderCalls::PropertyToID> s_PropertyToID;
 
-InternalCall<void(ObjectPointer, ObjectPointer)> s_CreateWithShader("NuvroEngine.Material::CreateWithShader(NuvroEngine.Material,NuvroEngine.Shader)");
-InternalCall<void(ObjectPointer, ObjectPointer)> s_CreateWithMaterial("NuvroEngine.Material::CreateWithMaterial(NuvroEngine.Material,NuvroEngine.Material)");
-InternalCall<void(ObjectPointer)> s_CreateWithString("NuvroEngine.Material::CreateWithString(NuvroEngine.Material)");
-InternalCall<ObjectPointer(ObjectPointer)> s_GetShader("NuvroEngine.Material::get_shader()");
-InternalCall<void(ObjectPointer, ObjectPointer)> s_SetShader("NuvroEngine.Material::set_shader(NuvroEngine.Shader)");
-InternalCall<bool(ObjectPointer, int32_t)> s_HasProperty("NuvroEngine.Material::HasProperty(System.Int32)");
-InternalCall<int32_t(ObjectPointer)> s_GetRenderQueue("NuvroEngine.Material::get_renderQueue()");
-InternalCall<void(ObjectPointer, int32_t)> s_SetRenderQueue("NuvroEngine.Material::set_renderQueue(System.Int32)");
-InternalCall<void(ObjectPointer, Text)> s_EnableKeyword("NuvroEngine.Material::EnableKeyword(System.String)");
-InternalCall<void(ObjectPointer, Text)> s_DisableKeyword("NuvroEngine.Material::DisableKeyword(System.String)");
-InternalCall<bool(ObjectPointer, Text)> s_IsKeywordEnabled("NuvroEngine.Material::IsKeywordEnabled(System.String)");
-InternalCall<int32_t(ObjectPointer)> s_GetPassCount("NuvroEngine.Material::get_passCount()");
-InternalCall<bool(ObjectPointer, int32_t)> s_SetPass("NuvroEngine.Material::SetPass(System.Int32)");
-InternalCall<void(ObjectPointer, ObjectPointer)> s_CopyPropertiesFromMaterial("NuvroEngine.Material::CopyPropertiesFromMaterial(NuvroEngine.Material)");
-InternalCall<TextArray(ObjectPointer)> s_GetShaderKeywords("NuvroEngine.Material::GetShaderKeywords()");
-InternalCall<void(ObjectPointer, TextArray)> s_SetShaderKeywords("NuvroEngine.Material::SetShaderKeywords(System.String[])");
-InternalCall<void(ObjectPointer, int32_t, float)> s_SetFloat("NuvroEngine.Material::SetFloatImpl(System.Int32,System.Single)");
-InternalCall<void(ObjectPointer, int32_t, const ColorRGBAf*)> s_SetColor("NuvroEngine.Material::SetColorImpl_Injected(System.Int32,NuvroEngine.Color&)");
-InternalCall<void(ObjectPointer, int32_t, const float*)> s_SetMatrix("NuvroEngine.Material::SetMatrixImpl_Injected(System.Int32,NuvroEngine.Matrix4x4&)");
-InternalCall<void(ObjectPointer, int32_t, ObjectPointer)> s_SetTexture("NuvroEngine.Material::SetTextureImpl(System.Int32,NuvroEngine.Texture)");
-InternalCall<float(ObjectPointer, int32_t)> s_GetFloat("NuvroEngine.Material::GetFloatImpl(System.Int32)");
-InternalCall<void(ObjectPointer, int32_t, ColorRGBAf*)> s_GetColor("NuvroEngine.Material::GetColorImpl_Injected(System.Int32,NuvroEngine.Color&)");
-InternalCall<ObjectPointer(ObjectPointer, int32_t)> s_GetTexture("NuvroEngine.Material::GetTextureImpl(System.Int32)");
-InternalCall<void(ObjectPointer, int32_t, Vector4f*)> s_GetTextureScaleAndOffset(
-    "NuvroEngine.Material::GetTextureScaleAndOffsetImpl_Injected(System.Int32,NuvroEngine.Vector4&)");
-InternalCall<void(ObjectPointer, int32_t, const Vector2f*)> s_SetTextureOffset("NuvroEngine.Material::SetTextureOffsetImpl_Injected(System.Int32,NuvroEngine.Vector2&)");
-InternalCall<void(ObjectPointer, int32_t, const Vector2f*)> s_SetTextureScale("NuvroEngine.Material::SetTextureScaleImpl_Injected(System.Int32,NuvroEngine.Vector2&)");
+ScriptCall<MaterialCalls::CreateWithShader> s_CreateWithShader;
+ScriptCall<MaterialCalls::CreateWithMaterial> s_CreateWithMaterial;
+ScriptCall<MaterialCalls::CreateWithString> s_CreateWithString;
+ScriptCall<MaterialCalls::get_shader> s_GetShader;
+ScriptCall<MaterialCalls::set_shader> s_SetShader;
+ScriptCall<MaterialCalls::HasProperty> s_HasProperty;
+ScriptCall<MaterialCalls::get_renderQueue> s_GetRenderQueue;
+ScriptCall<MaterialCalls::set_renderQueue> s_SetRenderQueue;
+ScriptCall<MaterialCalls::EnableKeyword> s_EnableKeyword;
+ScriptCall<MaterialCalls::DisableKeyword> s_DisableKeyword;
+ScriptCall<MaterialCalls::IsKeywordEnabled> s_IsKeywordEnabled;
+ScriptCall<MaterialCalls::get_passCount> s_GetPassCount;
+ScriptCall<MaterialCalls::SetPass> s_SetPass;
+ScriptCall<MaterialCalls::CopyPropertiesFromMaterial> s_CopyPropertiesFromMaterial;
+ScriptCall<MaterialCalls::GetShaderKeywords> s_GetShaderKeywords;
+ScriptCall<MaterialCalls::SetShaderKeywords> s_SetShaderKeywords;
+ScriptCall<MaterialCalls::SetFloatImpl> s_SetFloat;
+ScriptCall<MaterialCalls::SetColorImpl_Injected> s_SetColor;
+ScriptCall<MaterialCalls::SetMatrixImpl_Injected> s_SetMatrix;
+ScriptCall<MaterialCalls::SetTextureImpl> s_SetTexture;
+ScriptCall<MaterialCalls::GetFloatImpl> s_GetFloat;
+ScriptCall<MaterialCalls::GetColorImpl_Injected> s_GetColor;
+ScriptCall<MaterialCalls::GetTextureImpl> s_GetTexture;
+ScriptCall<MaterialCalls::GetTextureScaleAndOffsetImpl_Injected> s_GetTextureScaleAndOffset;
+ScriptCall<MaterialCalls::SetTextureOffsetImpl_Injected> s_SetTextureOffset;
+ScriptCall<MaterialCalls::SetTextureScaleImpl_Injected> s_SetTextureScale;
 
 // Property names are converted at every use, as the engine may be restarted between uses.
 int32_t IdOf(const Ref<System::String>& name)

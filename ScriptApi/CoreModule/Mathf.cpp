@@ -5,18 +5,19 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/MathfCalls.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<int32_t(int32_t)> s_NextPowerOfTwo("NuvroEngine.Mathf::NextPowerOfTwo(System.Int32)");
-InternalCall<float(float)> s_GammaToLinearSpace("NuvroEngine.Mathf::GammaToLinearSpace(System.Single)");
-InternalCall<float(float)> s_LinearToGammaSpace("NuvroEngine.Mathf::LinearToGammaSpace(System.Single)");
-InternalCall<float(float, float)> s_PerlinNoise("NuvroEngine.Mathf::PerlinNoise(System.Single,System.Single)");
+ScriptCall<MathfCalls::NextPowerOfTwo> s_NextPowerOfTwo;
+ScriptCall<MathfCalls::GammaToLinearSpace> s_GammaToLinearSpace;
+ScriptCall<MathfCalls::LinearToGammaSpace> s_LinearToGammaSpace;
+ScriptCall<MathfCalls::PerlinNoise> s_PerlinNoise;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/Matrix4x4Calls.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/ValueTypeRules.h"
 
@@ -10,9 +11,9 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<void(const float*, const float*, const float*, float*)> s_MatrixTRS("NuvroEngine.Matrix4x4::TRS_Injected");
-InternalCall<void(const float*, float*)> s_MatrixLossyScale("NuvroEngine.Matrix4x4::GetLossyScale_Injected");
+using ScriptRuntime::ScriptCall;
+ScriptCall<Matrix4x4Calls::TRS_Injected> s_MatrixTRS;
+ScriptCall<Matrix4x4Calls::GetLossyScale_Injected> s_MatrixLossyScale;
 
 [[noreturn]] void RaiseMatrixIndexError(const char* message)
 {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/MeshCalls.h"
+#include "ScriptApi/Calls/CoreModule/NoAllocHelpersCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 // The engine's bounds, which the script Bounds stands for.
@@ -12,35 +14,34 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using MeshCalls::ArrayPointer;
 using MeshCalls::MeshPointer;
 
-InternalCall<void(MeshPointer)> s_MeshInternalCreate("NuvroEngine.Mesh::Internal_Create(NuvroEngine.Mesh)");
-InternalCall<int32_t(MeshPointer)> s_MeshGetIndexFormat("NuvroEngine.Mesh::get_indexFormat()");
-InternalCall<ArrayPointer(MeshPointer, int32_t, bool)> s_MeshGetTriangles("NuvroEngine.Mesh::GetTrianglesImpl(System.Int32,System.Boolean)");
-InternalCall<ArrayPointer(MeshPointer, int32_t, bool)> s_MeshGetIndices("NuvroEngine.Mesh::GetIndicesImpl(System.Int32,System.Boolean)");
-InternalCall<void(MeshPointer, int32_t, int32_t, ArrayPointer, int32_t, bool, int32_t)> s_MeshSetIndices(
-    "NuvroEngine.Mesh::SetIndicesImpl(System.Int32,NuvroEngine.MeshTopology,System.Array,System.Int32,System.Boolean,System.Int32)");
-InternalCall<int32_t(MeshPointer)> s_MeshGetVertexBufferCount("NuvroEngine.Mesh::get_vertexBufferCount()");
-InternalCall<void*(MeshPointer)> s_MeshGetNativeIndexBufferPtr("NuvroEngine.Mesh::GetNativeIndexBufferPtr()");
-InternalCall<int32_t(MeshPointer)> s_MeshGetBlendShapeCount("NuvroEngine.Mesh::get_blendShapeCount()");
-InternalCall<void(MeshPointer)> s_MeshClearBlendShapes("NuvroEngine.Mesh::ClearBlendShapes()");
-InternalCall<int32_t(MeshPointer)> s_MeshGetBoneWeightCount("NuvroEngine.Mesh::GetBoneWeightCount()");
-InternalCall<ArrayPointer(MeshPointer)> s_MeshGetBoneWeights("NuvroEngine.Mesh::get_boneWeights()");
-InternalCall<int32_t(MeshPointer)> s_MeshGetBindposeCount("NuvroEngine.Mesh::GetBindposeCount()");
-InternalCall<ArrayPointer(MeshPointer)> s_MeshGetBindposes("NuvroEngine.Mesh::get_bindposes()");
-InternalCall<bool(MeshPointer)> s_MeshGetIsReadable("NuvroEngine.Mesh::get_isReadable()");
-InternalCall<int32_t(MeshPointer)> s_MeshGetSubMeshCount("NuvroEngine.Mesh::get_subMeshCount()");
-InternalCall<void(MeshPointer, int32_t)> s_MeshSetSubMeshCount("NuvroEngine.Mesh::set_subMeshCount(System.Int32)");
-InternalCall<void(MeshPointer, AABB*)> s_MeshGetBounds("NuvroEngine.Mesh::get_bounds_Injected(NuvroEngine.Bounds&)");
-InternalCall<void(MeshPointer, const AABB*)> s_MeshSetBounds("NuvroEngine.Mesh::set_bounds_Injected(NuvroEngine.Bounds&)");
-InternalCall<void(MeshPointer, bool)> s_MeshClear("NuvroEngine.Mesh::ClearImpl(System.Boolean)");
-InternalCall<void(MeshPointer)> s_MeshRecalculateBounds("NuvroEngine.Mesh::RecalculateBoundsImpl()");
-InternalCall<void(MeshPointer)> s_MeshRecalculateNormals("NuvroEngine.Mesh::RecalculateNormalsImpl()");
-InternalCall<void(MeshPointer)> s_MeshRecalculateTangents("NuvroEngine.Mesh::RecalculateTangentsImpl()");
-InternalCall<void(MeshPointer)> s_MeshMarkDynamic("NuvroEngine.Mesh::MarkDynamicImpl()");
-InternalCall<Ref<ScriptRuntime::Object>(ScriptRuntime::Object*)> s_ExtractArrayFromList("NuvroEngine.NoAllocHelpers::ExtractArrayFromList(System.Object)");
+ScriptCall<::MeshCalls::Internal_Create> s_MeshInternalCreate;
+ScriptCall<::MeshCalls::get_indexFormat> s_MeshGetIndexFormat;
+ScriptCall<::MeshCalls::GetTrianglesImpl> s_MeshGetTriangles;
+ScriptCall<::MeshCalls::GetIndicesImpl> s_MeshGetIndices;
+ScriptCall<::MeshCalls::SetIndicesImpl> s_MeshSetIndices;
+ScriptCall<::MeshCalls::get_vertexBufferCount> s_MeshGetVertexBufferCount;
+ScriptCall<::MeshCalls::GetNativeIndexBufferPtr> s_MeshGetNativeIndexBufferPtr;
+ScriptCall<::MeshCalls::get_blendShapeCount> s_MeshGetBlendShapeCount;
+ScriptCall<::MeshCalls::ClearBlendShapes> s_MeshClearBlendShapes;
+ScriptCall<::MeshCalls::GetBoneWeightCount> s_MeshGetBoneWeightCount;
+ScriptCall<::MeshCalls::get_boneWeights> s_MeshGetBoneWeights;
+ScriptCall<::MeshCalls::GetBindposeCount> s_MeshGetBindposeCount;
+ScriptCall<::MeshCalls::get_bindposes> s_MeshGetBindposes;
+ScriptCall<::MeshCalls::get_isReadable> s_MeshGetIsReadable;
+ScriptCall<::MeshCalls::get_subMeshCount> s_MeshGetSubMeshCount;
+ScriptCall<::MeshCalls::set_subMeshCount> s_MeshSetSubMeshCount;
+ScriptCall<::MeshCalls::get_bounds_Injected> s_MeshGetBounds;
+ScriptCall<::MeshCalls::set_bounds_Injected> s_MeshSetBounds;
+ScriptCall<::MeshCalls::ClearImpl> s_MeshClear;
+ScriptCall<::MeshCalls::RecalculateBoundsImpl> s_MeshRecalculateBounds;
+ScriptCall<::MeshCalls::RecalculateNormalsImpl> s_MeshRecalculateNormals;
+ScriptCall<::MeshCalls::RecalculateTangentsImpl> s_MeshRecalculateTangents;
+ScriptCall<::MeshCalls::MarkDynamicImpl> s_MeshMarkDynamic;
+ScriptCall<NoAllocHelpersCalls::ExtractArrayFromList> s_ExtractArrayFromList;
 
 int32_t SafeArrayLength(ScriptRuntime::ArrayObject* array) { return array != nullptr ? array->Length() : 0; }
 

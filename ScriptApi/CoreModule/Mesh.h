@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/MeshCalls.h"
 #include "ScriptApi/CoreModule/BoneWeight.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
@@ -53,18 +54,13 @@ namespace MeshCalls
 {
 using MeshPointer = ScriptRuntime::Object*;
 using ArrayPointer = ScriptRuntime::Object*;
-inline ScriptRuntime::InternalCall<bool(MeshPointer)> canAccess("NuvroEngine.Mesh::get_canAccess()");
-inline ScriptRuntime::InternalCall<bool(MeshPointer, int32_t)> hasChannel("NuvroEngine.Mesh::HasChannel(NuvroEngine.Rendering.VertexAttribute)");
-inline ScriptRuntime::InternalCall<void(MeshPointer, int32_t)> printErrorCantAccessChannel(
-    "NuvroEngine.Mesh::PrintErrorCantAccessChannel(NuvroEngine.Rendering.VertexAttribute)");
-inline ScriptRuntime::InternalCall<void(MeshPointer, int32_t, int32_t, int32_t, ArrayPointer, int32_t)> setArrayForChannel(
-    "NuvroEngine.Mesh::SetArrayForChannelImpl(NuvroEngine.Rendering.VertexAttribute,NuvroEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array,"
-    "System.Int32)");
-inline ScriptRuntime::InternalCall<ArrayPointer(MeshPointer, int32_t, int32_t, int32_t)> getAllocArrayFromChannel(
-    "NuvroEngine.Mesh::GetAllocArrayFromChannelImpl(NuvroEngine.Rendering.VertexAttribute,NuvroEngine.Mesh/InternalVertexChannelType,System.Int32)");
-inline ScriptRuntime::InternalCall<void(MeshPointer, int32_t, int32_t, int32_t, ArrayPointer)> getArrayFromChannel(
-    "NuvroEngine.Mesh::GetArrayFromChannelImpl(NuvroEngine.Rendering.VertexAttribute,NuvroEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array)");
-inline ScriptRuntime::InternalCall<int32_t(MeshPointer)> vertexCount("NuvroEngine.Mesh::get_vertexCount()");
+inline ScriptRuntime::ScriptCall<::MeshCalls::get_canAccess> canAccess;
+inline ScriptRuntime::ScriptCall<::MeshCalls::HasChannel> hasChannel;
+inline ScriptRuntime::ScriptCall<::MeshCalls::PrintErrorCantAccessChannel> printErrorCantAccessChannel;
+inline ScriptRuntime::ScriptCall<::MeshCalls::SetArrayForChannelImpl> setArrayForChannel;
+inline ScriptRuntime::ScriptCall<::MeshCalls::GetAllocArrayFromChannelImpl> getAllocArrayFromChannel;
+inline ScriptRuntime::ScriptCall<::MeshCalls::GetArrayFromChannelImpl> getArrayFromChannel;
+inline ScriptRuntime::ScriptCall<::MeshCalls::get_vertexCount> vertexCount;
 } // namespace MeshCalls
 
 class Mesh : public Object

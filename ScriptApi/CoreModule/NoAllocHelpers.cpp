@@ -2,12 +2,13 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/NoAllocHelpersCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t)> s_InternalResizeList("NuvroEngine.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)");
+ScriptRuntime::ScriptCall<NoAllocHelpersCalls::Internal_ResizeList> s_InternalResizeList;
 } // namespace
 
 void NoAllocHelpers::CheckResize(ScriptRuntime::Object* list, int32_t size, int32_t capacity)

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/NovaBehaviourCalls.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
@@ -10,28 +11,25 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using BehaviourPointer = ScriptRuntime::Object*;
 using StartedCoroutine = Ref<ScriptRuntime::Object>;
 
-InternalCall<bool(BehaviourPointer)> s_IsInvokingAll("NuvroEngine.NovaBehaviour::Internal_IsInvokingAll(NuvroEngine.NovaBehaviour)");
-InternalCall<void(BehaviourPointer)> s_CancelInvokeAll("NuvroEngine.NovaBehaviour::Internal_CancelInvokeAll(NuvroEngine.NovaBehaviour)");
-InternalCall<void(BehaviourPointer, ScriptRuntime::Object*, float, float)> s_InvokeDelayed(
-    "NuvroEngine.NovaBehaviour::InvokeDelayed(NuvroEngine.NovaBehaviour,System.String,System.Single,System.Single)");
-InternalCall<void(BehaviourPointer, ScriptRuntime::Object*)> s_CancelInvoke("NuvroEngine.NovaBehaviour::CancelInvoke(NuvroEngine.NovaBehaviour,System.String)");
-InternalCall<bool(BehaviourPointer, ScriptRuntime::Object*)> s_IsInvoking("NuvroEngine.NovaBehaviour::IsInvoking(NuvroEngine.NovaBehaviour,System.String)");
-InternalCall<bool(BehaviourPointer)> s_IsObjectNovaBehaviour("NuvroEngine.NovaBehaviour::IsObjectNovaBehaviour(NuvroEngine.Object)");
-InternalCall<StartedCoroutine(BehaviourPointer, ScriptRuntime::Object*, ScriptRuntime::Object*)> s_StartByName(
-    "NuvroEngine.NovaBehaviour::StartCoroutineManaged(System.String,System.Object)");
-InternalCall<StartedCoroutine(BehaviourPointer, ScriptRuntime::Object*)> s_StartFromEnumerator("NuvroEngine.NovaBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)");
-InternalCall<void(BehaviourPointer, ScriptRuntime::Object*)> s_StopByRecord("NuvroEngine.NovaBehaviour::StopCoroutineManaged(NuvroEngine.Coroutine)");
-InternalCall<void(BehaviourPointer, ScriptRuntime::Object*)> s_StopFromEnumerator(
-    "NuvroEngine.NovaBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)");
-InternalCall<void(BehaviourPointer, ScriptRuntime::Object*)> s_StopByName("NuvroEngine.NovaBehaviour::StopCoroutine(System.String)");
-InternalCall<void(BehaviourPointer)> s_StopAll("NuvroEngine.NovaBehaviour::StopAllCoroutines()");
-InternalCall<bool(BehaviourPointer)> s_GetUseGUILayout("NuvroEngine.NovaBehaviour::get_useGUILayout()");
-InternalCall<void(BehaviourPointer, bool)> s_SetUseGUILayout("NuvroEngine.NovaBehaviour::set_useGUILayout(System.Boolean)");
-InternalCall<Ref<ScriptRuntime::Object>(BehaviourPointer)> s_GetScriptClassName("NuvroEngine.NovaBehaviour::GetScriptClassName()");
+ScriptCall<NovaBehaviourCalls::Internal_IsInvokingAll> s_IsInvokingAll;
+ScriptCall<NovaBehaviourCalls::Internal_CancelInvokeAll> s_CancelInvokeAll;
+ScriptCall<NovaBehaviourCalls::InvokeDelayed> s_InvokeDelayed;
+ScriptCall<NovaBehaviourCalls::CancelInvoke> s_CancelInvoke;
+ScriptCall<NovaBehaviourCalls::IsInvoking> s_IsInvoking;
+ScriptCall<NovaBehaviourCalls::IsObjectNovaBehaviour> s_IsObjectNovaBehaviour;
+ScriptCall<NovaBehaviourCalls::StartCoroutineManaged> s_StartByName;
+ScriptCall<NovaBehaviourCalls::StartCoroutineManaged2> s_StartFromEnumerator;
+ScriptCall<NovaBehaviourCalls::StopCoroutineManaged> s_StopByRecord;
+ScriptCall<NovaBehaviourCalls::StopCoroutineFromEnumeratorManaged> s_StopFromEnumerator;
+ScriptCall<NovaBehaviourCalls::StopCoroutine> s_StopByName;
+ScriptCall<NovaBehaviourCalls::StopAllCoroutines> s_StopAll;
+ScriptCall<NovaBehaviourCalls::get_useGUILayout> s_GetUseGUILayout;
+ScriptCall<NovaBehaviourCalls::set_useGUILayout> s_SetUseGUILayout;
+ScriptCall<NovaBehaviourCalls::GetScriptClassName> s_GetScriptClassName;
 
 constexpr const char* kNullRoutine = "routine is null";
 constexpr const char* kNotABehaviour = "Coroutines can only be started and stopped on a NovaBehaviour";

@@ -2,12 +2,13 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/NuvroLogWriterCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(ScriptRuntime::Object*)> s_WriteStringToNuvroLogImpl("NuvroEngine.NuvroLogWriter::WriteStringToNuvroLogImpl");
+ScriptRuntime::ScriptCall<NuvroLogWriterCalls::WriteStringToNuvroLogImpl> s_WriteStringToNuvroLogImpl;
 }
 
 void NuvroLogWriter::Write(char16_t value)

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/PlayableHandleCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -12,11 +13,10 @@ namespace NuvroEngine::Playables
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<bool(HPlayable*)> s_PlayableHandleIsValid("NuvroEngine.Playables.PlayableHandle::IsValid_Injected(NuvroEngine.Playables.PlayableHandle&)");
-InternalCall<ScriptRuntime::Object*(HPlayable*)> s_PlayableHandleGetPlayableType(
-    "NuvroEngine.Playables.PlayableHandle::GetPlayableType_Injected(NuvroEngine.Playables.PlayableHandle&)");
+ScriptCall<PlayableHandleCalls::IsValid_Injected> s_PlayableHandleIsValid;
+ScriptCall<PlayableHandleCalls::GetPlayableType_Injected> s_PlayableHandleGetPlayableType;
 
 // The class library's hashes: a pointer folds its two halves, an unsigned is its bits.
 int32_t PointerHash(intptr_t value)

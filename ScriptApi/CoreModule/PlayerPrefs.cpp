@@ -2,24 +2,25 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/PlayerPrefsCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using TextPointer = ScriptRuntime::Object*;
 
-InternalCall<bool(TextPointer, int32_t)> s_TrySetInt("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)");
-InternalCall<bool(TextPointer, float)> s_TrySetFloat("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)");
-InternalCall<bool(TextPointer, TextPointer)> s_TrySetSetString("NuvroEngine.PlayerPrefs::TrySetSetString(System.String,System.String)");
-InternalCall<int32_t(TextPointer, int32_t)> s_GetInt("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)");
-InternalCall<float(TextPointer, float)> s_GetFloat("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)");
-InternalCall<Ref<ScriptRuntime::Object>(TextPointer, TextPointer)> s_GetString("NuvroEngine.PlayerPrefs::GetString(System.String,System.String)");
-InternalCall<bool(TextPointer)> s_HasKey("NuvroEngine.PlayerPrefs::HasKey(System.String)");
-InternalCall<void(TextPointer)> s_DeleteKey("NuvroEngine.PlayerPrefs::DeleteKey(System.String)");
-InternalCall<void()> s_DeleteAll("NuvroEngine.PlayerPrefs::DeleteAll()");
-InternalCall<void()> s_Save("NuvroEngine.PlayerPrefs::Save()");
+ScriptCall<PlayerPrefsCalls::TrySetInt> s_TrySetInt;
+ScriptCall<PlayerPrefsCalls::TrySetFloat> s_TrySetFloat;
+ScriptCall<PlayerPrefsCalls::TrySetSetString> s_TrySetSetString;
+ScriptCall<PlayerPrefsCalls::GetInt> s_GetInt;
+ScriptCall<PlayerPrefsCalls::GetFloat> s_GetFloat;
+ScriptCall<PlayerPrefsCalls::GetString> s_GetString;
+ScriptCall<PlayerPrefsCalls::HasKey> s_HasKey;
+ScriptCall<PlayerPrefsCalls::DeleteKey> s_DeleteKey;
+ScriptCall<PlayerPrefsCalls::DeleteAll> s_DeleteAll;
+ScriptCall<PlayerPrefsCalls::Save> s_Save;
 
 void RaiseRefusedWrite()
 {

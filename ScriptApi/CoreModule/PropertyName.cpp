@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/PropertyNameUtilsCalls.h"
 #include "ScriptApi/CoreModule/BindingAttributes.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
@@ -9,8 +10,7 @@ namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t*)> s_PropertyNameFromString(
-    "NuvroEngine.PropertyNameUtils::PropertyNameFromString_Injected(System.String,NuvroEngine.PropertyName&)");
+ScriptRuntime::ScriptCall<PropertyNameUtilsCalls::PropertyNameFromString_Injected> s_PropertyNameFromString;
 } // namespace
 
 PropertyName PropertyNameUtils::PropertyNameFromString(Ref<System::String> name)

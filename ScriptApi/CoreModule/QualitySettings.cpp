@@ -2,13 +2,14 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/QualitySettingsCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(float)> s_QualitySetShadowDistance("NuvroEngine.QualitySettings::set_shadowDistance(System.Single)");
-ScriptRuntime::InternalCall<int32_t()> s_QualityGetActiveColorSpace("NuvroEngine.QualitySettings::get_activeColorSpace()");
+ScriptRuntime::ScriptCall<QualitySettingsCalls::set_shadowDistance> s_QualitySetShadowDistance;
+ScriptRuntime::ScriptCall<QualitySettingsCalls::get_activeColorSpace> s_QualityGetActiveColorSpace;
 } // namespace
 
 void QualitySettings::set_shadowDistance(float distance) { s_QualitySetShadowDistance(distance); }

@@ -7,6 +7,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/QuaternionCalls.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine
@@ -14,13 +15,14 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
-InternalCall<void(const float*, float*)> s_QuaternionInverse("NuvroEngine.Quaternion::Inverse_Injected");
-InternalCall<void(const float*, const float*, float, float*)> s_QuaternionSlerp("NuvroEngine.Quaternion::Slerp_Injected");
-InternalCall<void(const float*, const float*, float, float*)> s_QuaternionSlerpUnclamped("NuvroEngine.Quaternion::SlerpUnclamped_Injected");
-InternalCall<void(const float*, const float*, float, float*)> s_QuaternionLerp("NuvroEngine.Quaternion::Lerp_Injected");
-InternalCall<void(const float*, float*)> s_QuaternionToEulerRad("NuvroEngine.Quaternion::Internal_ToEulerRad_Injected");
-InternalCall<void(float, const float*, float*)> s_QuaternionAngleAxis("NuvroEngine.Quaternion::AngleAxis_Injected");
-InternalCall<void(const float*, const float*, float*)> s_QuaternionLookRotation("NuvroEngine.Quaternion::LookRotation_Injected");
+using ScriptRuntime::ScriptCall;
+ScriptCall<QuaternionCalls::Inverse_Injected> s_QuaternionInverse;
+ScriptCall<QuaternionCalls::Slerp_Injected> s_QuaternionSlerp;
+ScriptCall<QuaternionCalls::SlerpUnclamped_Injected> s_QuaternionSlerpUnclamped;
+ScriptCall<QuaternionCalls::Lerp_Injected> s_QuaternionLerp;
+ScriptCall<QuaternionCalls::Internal_ToEulerRad_Injected> s_QuaternionToEulerRad;
+ScriptCall<QuaternionCalls::AngleAxis_Injected> s_QuaternionAngleAxis;
+ScriptCall<QuaternionCalls::LookRotation_Injected> s_QuaternionLookRotation;
 
 constexpr float kQuaternionSameDot = 0.999999f;
 constexpr float kQuaternionRadToDeg = 57.29578f;

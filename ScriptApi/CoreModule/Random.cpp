@@ -2,17 +2,18 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/RandomCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<void(int32_t)> s_RandomInitState("NuvroEngine.Random::InitState");
-InternalCall<void(uint32_t*)> s_RandomGetState("NuvroEngine.Random::get_state_Injected");
-InternalCall<void(const uint32_t*)> s_RandomSetState("NuvroEngine.Random::set_state_Injected");
-InternalCall<float()> s_RandomValue("NuvroEngine.Random::get_value");
-InternalCall<void(float*)> s_RandomInsideUnitSphere("NuvroEngine.Random::get_insideUnitSphere_Injected");
+using ScriptRuntime::ScriptCall;
+ScriptCall<RandomCalls::InitState> s_RandomInitState;
+ScriptCall<RandomCalls::get_state_Injected> s_RandomGetState;
+ScriptCall<RandomCalls::set_state_Injected> s_RandomSetState;
+ScriptCall<RandomCalls::get_value> s_RandomValue;
+ScriptCall<RandomCalls::get_insideUnitSphere_Injected> s_RandomInsideUnitSphere;
 } // namespace
 
 void Random::InitState(int32_t seed)

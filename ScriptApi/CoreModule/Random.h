@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/Calls/CoreModule/RandomCalls.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine
@@ -38,8 +39,8 @@ public:
 // The draws scripts make in loops, inline over their one internal call each.
 namespace RandomDrawCalls
 {
-inline ScriptRuntime::InternalCall<float(float, float)> range("NuvroEngine.Random::Range");
-inline ScriptRuntime::InternalCall<int32_t(int32_t, int32_t)> rangeInt("NuvroEngine.Random::RandomRangeInt");
+inline ScriptRuntime::ScriptCall<RandomCalls::Range> range;
+inline ScriptRuntime::ScriptCall<RandomCalls::RandomRangeInt> rangeInt;
 } // namespace RandomDrawCalls
 
 inline float Random::Range(float min, float max)

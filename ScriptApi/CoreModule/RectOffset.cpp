@@ -4,26 +4,27 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/RectOffsetCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using OffsetReceiver = ScriptRuntime::Object*;
-InternalCall<intptr_t()> s_CreateRectOffset("NuvroEngine.RectOffset::InternalCreate");
-InternalCall<void(intptr_t)> s_DestroyRectOffset("NuvroEngine.RectOffset::InternalDestroy");
-InternalCall<int32_t(OffsetReceiver)> s_GetOffsetLeft("NuvroEngine.RectOffset::get_left");
-InternalCall<void(OffsetReceiver, int32_t)> s_SetOffsetLeft("NuvroEngine.RectOffset::set_left");
-InternalCall<int32_t(OffsetReceiver)> s_GetOffsetRight("NuvroEngine.RectOffset::get_right");
-InternalCall<void(OffsetReceiver, int32_t)> s_SetOffsetRight("NuvroEngine.RectOffset::set_right");
-InternalCall<int32_t(OffsetReceiver)> s_GetOffsetTop("NuvroEngine.RectOffset::get_top");
-InternalCall<void(OffsetReceiver, int32_t)> s_SetOffsetTop("NuvroEngine.RectOffset::set_top");
-InternalCall<int32_t(OffsetReceiver)> s_GetOffsetBottom("NuvroEngine.RectOffset::get_bottom");
-InternalCall<void(OffsetReceiver, int32_t)> s_SetOffsetBottom("NuvroEngine.RectOffset::set_bottom");
-InternalCall<int32_t(OffsetReceiver)> s_GetOffsetHorizontal("NuvroEngine.RectOffset::get_horizontal");
-InternalCall<int32_t(OffsetReceiver)> s_GetOffsetVertical("NuvroEngine.RectOffset::get_vertical");
-InternalCall<void(OffsetReceiver, const float*, float*)> s_RemoveOffset("NuvroEngine.RectOffset::Remove_Injected");
+ScriptCall<RectOffsetCalls::InternalCreate> s_CreateRectOffset;
+ScriptCall<RectOffsetCalls::InternalDestroy> s_DestroyRectOffset;
+ScriptCall<RectOffsetCalls::get_left> s_GetOffsetLeft;
+ScriptCall<RectOffsetCalls::set_left> s_SetOffsetLeft;
+ScriptCall<RectOffsetCalls::get_right> s_GetOffsetRight;
+ScriptCall<RectOffsetCalls::set_right> s_SetOffsetRight;
+ScriptCall<RectOffsetCalls::get_top> s_GetOffsetTop;
+ScriptCall<RectOffsetCalls::set_top> s_SetOffsetTop;
+ScriptCall<RectOffsetCalls::get_bottom> s_GetOffsetBottom;
+ScriptCall<RectOffsetCalls::set_bottom> s_SetOffsetBottom;
+ScriptCall<RectOffsetCalls::get_horizontal> s_GetOffsetHorizontal;
+ScriptCall<RectOffsetCalls::get_vertical> s_GetOffsetVertical;
+ScriptCall<RectOffsetCalls::Remove_Injected> s_RemoveOffset;
 } // namespace
 
 void RectOffset::ctor()
@@ -52,7 +53,7 @@ RectOffset::~RectOffset()
 {
     // A finaliser never throws: without the engine's call the block is left to it.
     if (m_OwnsBlock && m_Ptr != 0)
-        if (auto* destroy = ScriptRuntime::FindInternalCall<void(intptr_t)>("NuvroEngine.RectOffset::InternalDestroy"))
+        if (auto* destroy = ScriptRuntime::FindScriptCall<RectOffsetCalls::InternalDestroy>())
             destroy(m_Ptr);
 }
 

@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/RectTransformCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
@@ -9,19 +10,20 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using RectPointer = ScriptRuntime::Object*;
 
-InternalCall<void(RectPointer, float*)> s_RectGetRect("NuvroEngine.RectTransform::get_rect_Injected(NuvroEngine.Rect&)");
-InternalCall<void(RectPointer, float*)> s_RectGetAnchorMin("NuvroEngine.RectTransform::get_anchorMin_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, const float*)> s_RectSetAnchorMin("NuvroEngine.RectTransform::set_anchorMin_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, float*)> s_RectGetAnchorMax("NuvroEngine.RectTransform::get_anchorMax_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, const float*)> s_RectSetAnchorMax("NuvroEngine.RectTransform::set_anchorMax_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, float*)> s_RectGetAnchoredPosition("NuvroEngine.RectTransform::get_anchoredPosition_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, const float*)> s_RectSetAnchoredPosition("NuvroEngine.RectTransform::set_anchoredPosition_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, float*)> s_RectGetSizeDelta("NuvroEngine.RectTransform::get_sizeDelta_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, const float*)> s_RectSetSizeDelta("NuvroEngine.RectTransform::set_sizeDelta_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, float*)> s_RectGetPivot("NuvroEngine.RectTransform::get_pivot_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(RectPointer, const float*)> s_RectSetPivot("NuvroEngine.RectTransform::set_pivot_Injected(NuvroEngine.Vector2&)");
+ScriptCall<RectTransformCalls::get_rect_Injected> s_RectGetRect;
+ScriptCall<RectTransformCalls::get_anchorMin_Injected> s_RectGetAnchorMin;
+ScriptCall<RectTransformCalls::set_anchorMin_Injected> s_RectSetAnchorMin;
+ScriptCall<RectTransformCalls::get_anchorMax_Injected> s_RectGetAnchorMax;
+ScriptCall<RectTransformCalls::set_anchorMax_Injected> s_RectSetAnchorMax;
+ScriptCall<RectTransformCalls::get_anchoredPosition_Injected> s_RectGetAnchoredPosition;
+ScriptCall<RectTransformCalls::set_anchoredPosition_Injected> s_RectSetAnchoredPosition;
+ScriptCall<RectTransformCalls::get_sizeDelta_Injected> s_RectGetSizeDelta;
+ScriptCall<RectTransformCalls::set_sizeDelta_Injected> s_RectSetSizeDelta;
+ScriptCall<RectTransformCalls::get_pivot_Injected> s_RectGetPivot;
+ScriptCall<RectTransformCalls::set_pivot_Injected> s_RectSetPivot;
 
 Vector2 ReadPair(InternalCall<void(RectPointer, float*)>& call, RectPointer self)
 {

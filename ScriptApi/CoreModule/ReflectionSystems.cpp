@@ -5,14 +5,15 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/BuiltinRuntimeReflectionSystemCalls.h"
+#include "ScriptApi/Calls/CoreModule/ScriptableRuntimeReflectionSystemSettingsCalls.h"
 
 namespace NuvroEngine::Experimental::Rendering
 {
 namespace
 {
-ScriptRuntime::InternalCall<bool()> s_ReflectionBuiltinUpdate("NuvroEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem::BuiltinUpdate()");
-ScriptRuntime::InternalCall<void()> s_ReflectionDirtyInstance(
-    "NuvroEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings::ScriptingDirtyReflectionSystemInstance()");
+ScriptRuntime::ScriptCall<BuiltinRuntimeReflectionSystemCalls::BuiltinUpdate> s_ReflectionBuiltinUpdate;
+ScriptRuntime::ScriptCall<ScriptableRuntimeReflectionSystemSettingsCalls::ScriptingDirtyReflectionSystemInstance> s_ReflectionDirtyInstance;
 
 std::mutex s_ReflectionWrapperLock;
 uint32_t s_ReflectionWrapperHandle = 0;

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/RenderTextureCalls.h"
 #include "ScriptApi/CoreModule/QualitySettings.h"
 
 // The engine's descriptor, which the script descriptor stands for.
@@ -13,29 +14,26 @@ using namespace Experimental::Rendering;
 
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using TexturePointer = ScriptRuntime::Object*;
 
-InternalCall<int32_t(TexturePointer)> s_RenderTextureGetWidth("NuvroEngine.RenderTexture::get_width()");
-InternalCall<int32_t(TexturePointer)> s_RenderTextureGetHeight("NuvroEngine.RenderTexture::get_height()");
-InternalCall<void(TexturePointer, int32_t)> s_RenderTextureSetWidth("NuvroEngine.RenderTexture::set_width(System.Int32)");
-InternalCall<void(TexturePointer, int32_t)> s_RenderTextureSetHeight("NuvroEngine.RenderTexture::set_height(System.Int32)");
-InternalCall<void(TexturePointer, int32_t)> s_RenderTextureSetDepth("NuvroEngine.RenderTexture::set_depth(System.Int32)");
-InternalCall<void(TexturePointer, int32_t)> s_RenderTextureSetFormat("NuvroEngine.RenderTexture::set_format(NuvroEngine.RenderTextureFormat)");
-InternalCall<void(TexturePointer, bool)> s_RenderTextureSetUseMipMap("NuvroEngine.RenderTexture::set_useMipMap(System.Boolean)");
-InternalCall<void(TexturePointer, bool)> s_RenderTextureSetSRGB("NuvroEngine.RenderTexture::SetSRGBReadWrite(System.Boolean)");
-InternalCall<TexturePointer()> s_RenderTextureGetActive("NuvroEngine.RenderTexture::GetActive()");
-InternalCall<void(TexturePointer)> s_RenderTextureSetActive("NuvroEngine.RenderTexture::SetActive(NuvroEngine.RenderTexture)");
-InternalCall<void(TexturePointer, RenderTextureDesc*)> s_RenderTextureGetDescriptor(
-    "NuvroEngine.RenderTexture::GetDescriptor_Injected(NuvroEngine.RenderTextureDescriptor&)");
-InternalCall<void(TexturePointer, const RenderTextureDesc*)> s_RenderTextureSetDescriptor(
-    "NuvroEngine.RenderTexture::SetRenderTextureDescriptor_Injected(NuvroEngine.RenderTextureDescriptor&)");
-InternalCall<bool(TexturePointer)> s_RenderTextureCreate("NuvroEngine.RenderTexture::Create()");
-InternalCall<void(TexturePointer, bool, bool)> s_RenderTextureDiscardContents("NuvroEngine.RenderTexture::DiscardContents(System.Boolean,System.Boolean)");
-InternalCall<void(TexturePointer)> s_RenderTextureInternalCreate("NuvroEngine.RenderTexture::Internal_Create(NuvroEngine.RenderTexture)");
-InternalCall<TexturePointer(const RenderTextureDesc*)> s_RenderTextureGetTemporary(
-    "NuvroEngine.RenderTexture::GetTemporary_Internal_Injected(NuvroEngine.RenderTextureDescriptor&)");
-InternalCall<void(TexturePointer)> s_RenderTextureReleaseTemporary("NuvroEngine.RenderTexture::ReleaseTemporary(NuvroEngine.RenderTexture)");
+ScriptCall<RenderTextureCalls::get_width> s_RenderTextureGetWidth;
+ScriptCall<RenderTextureCalls::get_height> s_RenderTextureGetHeight;
+ScriptCall<RenderTextureCalls::set_width> s_RenderTextureSetWidth;
+ScriptCall<RenderTextureCalls::set_height> s_RenderTextureSetHeight;
+ScriptCall<RenderTextureCalls::set_depth> s_RenderTextureSetDepth;
+ScriptCall<RenderTextureCalls::set_format> s_RenderTextureSetFormat;
+ScriptCall<RenderTextureCalls::set_useMipMap> s_RenderTextureSetUseMipMap;
+ScriptCall<RenderTextureCalls::SetSRGBReadWrite> s_RenderTextureSetSRGB;
+ScriptCall<RenderTextureCalls::GetActive> s_RenderTextureGetActive;
+ScriptCall<RenderTextureCalls::SetActive> s_RenderTextureSetActive;
+ScriptCall<RenderTextureCalls::GetDescriptor_Injected> s_RenderTextureGetDescriptor;
+ScriptCall<RenderTextureCalls::SetRenderTextureDescriptor_Injected> s_RenderTextureSetDescriptor;
+ScriptCall<RenderTextureCalls::Create> s_RenderTextureCreate;
+ScriptCall<RenderTextureCalls::DiscardContents> s_RenderTextureDiscardContents;
+ScriptCall<RenderTextureCalls::Internal_Create> s_RenderTextureInternalCreate;
+ScriptCall<RenderTextureCalls::GetTemporary_Internal_Injected> s_RenderTextureGetTemporary;
+ScriptCall<RenderTextureCalls::ReleaseTemporary> s_RenderTextureReleaseTemporary;
 
 constexpr int32_t kDepthBitsTable[] = {0, 16, 24};
 

@@ -2,6 +2,11 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/LineRendererCalls.h"
+#include "ScriptApi/Calls/CoreModule/MeshFilterCalls.h"
+#include "ScriptApi/Calls/CoreModule/MeshRendererCalls.h"
+#include "ScriptApi/Calls/CoreModule/RendererCalls.h"
+#include "ScriptApi/Calls/CoreModule/TrailRendererCalls.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 
@@ -12,45 +17,44 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ComponentPointer = ScriptRuntime::Object*;
 using ObjectPointer = ScriptRuntime::Object*;
 
-InternalCall<void(ComponentPointer, AABB*)> s_RendererGetBounds("NuvroEngine.Renderer::get_bounds_Injected(NuvroEngine.Bounds&)");
-InternalCall<ObjectPointer(ComponentPointer)> s_RendererGetMaterial("NuvroEngine.Renderer::GetMaterial()");
-InternalCall<ObjectPointer(ComponentPointer)> s_RendererGetSharedMaterial("NuvroEngine.Renderer::GetSharedMaterial()");
-InternalCall<void(ComponentPointer, ObjectPointer)> s_RendererSetMaterial("NuvroEngine.Renderer::SetMaterial(NuvroEngine.Material)");
-InternalCall<ObjectPointer(ComponentPointer)> s_RendererGetMaterialArray("NuvroEngine.Renderer::GetMaterialArray()");
-InternalCall<ObjectPointer(ComponentPointer)> s_RendererGetSharedMaterialArray("NuvroEngine.Renderer::GetSharedMaterialArray()");
-InternalCall<void(ComponentPointer, ObjectPointer)> s_RendererSetMaterialArray("NuvroEngine.Renderer::SetMaterialArray(NuvroEngine.Material[])");
-InternalCall<bool(ComponentPointer)> s_RendererGetEnabled("NuvroEngine.Renderer::get_enabled()");
-InternalCall<void(ComponentPointer, bool)> s_RendererSetEnabled("NuvroEngine.Renderer::set_enabled(System.Boolean)");
-InternalCall<void(ComponentPointer, int32_t)> s_RendererSetShadowCastingMode(
-    "NuvroEngine.Renderer::set_shadowCastingMode(NuvroEngine.Rendering.ShadowCastingMode)");
-InternalCall<void(ComponentPointer, bool)> s_RendererSetReceiveShadows("NuvroEngine.Renderer::set_receiveShadows(System.Boolean)");
-InternalCall<void(ComponentPointer, ObjectPointer)> s_RendererSetSortingLayerName("NuvroEngine.Renderer::set_sortingLayerName(System.String)");
-InternalCall<int32_t(ComponentPointer)> s_RendererGetSortingLayerID("NuvroEngine.Renderer::get_sortingLayerID()");
-InternalCall<void(ComponentPointer, int32_t)> s_RendererSetSortingLayerID("NuvroEngine.Renderer::set_sortingLayerID(System.Int32)");
-InternalCall<int32_t(ComponentPointer)> s_RendererGetSortingOrder("NuvroEngine.Renderer::get_sortingOrder()");
-InternalCall<void(ComponentPointer, int32_t)> s_RendererSetSortingOrder("NuvroEngine.Renderer::set_sortingOrder(System.Int32)");
-InternalCall<bool(ComponentPointer)> s_RendererGetIsPartOfStaticBatch("NuvroEngine.Renderer::get_isPartOfStaticBatch()");
+ScriptCall<RendererCalls::get_bounds_Injected> s_RendererGetBounds;
+ScriptCall<RendererCalls::GetMaterial> s_RendererGetMaterial;
+ScriptCall<RendererCalls::GetSharedMaterial> s_RendererGetSharedMaterial;
+ScriptCall<RendererCalls::SetMaterial> s_RendererSetMaterial;
+ScriptCall<RendererCalls::GetMaterialArray> s_RendererGetMaterialArray;
+ScriptCall<RendererCalls::GetSharedMaterialArray> s_RendererGetSharedMaterialArray;
+ScriptCall<RendererCalls::SetMaterialArray> s_RendererSetMaterialArray;
+ScriptCall<RendererCalls::get_enabled> s_RendererGetEnabled;
+ScriptCall<RendererCalls::set_enabled> s_RendererSetEnabled;
+ScriptCall<RendererCalls::set_shadowCastingMode> s_RendererSetShadowCastingMode;
+ScriptCall<RendererCalls::set_receiveShadows> s_RendererSetReceiveShadows;
+ScriptCall<RendererCalls::set_sortingLayerName> s_RendererSetSortingLayerName;
+ScriptCall<RendererCalls::get_sortingLayerID> s_RendererGetSortingLayerID;
+ScriptCall<RendererCalls::set_sortingLayerID> s_RendererSetSortingLayerID;
+ScriptCall<RendererCalls::get_sortingOrder> s_RendererGetSortingOrder;
+ScriptCall<RendererCalls::set_sortingOrder> s_RendererSetSortingOrder;
+ScriptCall<RendererCalls::get_isPartOfStaticBatch> s_RendererGetIsPartOfStaticBatch;
 
-InternalCall<float(ComponentPointer)> s_TrailGetTime("NuvroEngine.TrailRenderer::get_time()");
-InternalCall<void(ComponentPointer, float)> s_TrailSetTime("NuvroEngine.TrailRenderer::set_time(System.Single)");
-InternalCall<float(ComponentPointer)> s_TrailGetStartWidth("NuvroEngine.TrailRenderer::get_startWidth()");
-InternalCall<void(ComponentPointer, float)> s_TrailSetStartWidth("NuvroEngine.TrailRenderer::set_startWidth(System.Single)");
-InternalCall<float(ComponentPointer)> s_TrailGetEndWidth("NuvroEngine.TrailRenderer::get_endWidth()");
-InternalCall<void(ComponentPointer, float)> s_TrailSetEndWidth("NuvroEngine.TrailRenderer::set_endWidth(System.Single)");
+ScriptCall<TrailRendererCalls::get_time> s_TrailGetTime;
+ScriptCall<TrailRendererCalls::set_time> s_TrailSetTime;
+ScriptCall<TrailRendererCalls::get_startWidth> s_TrailGetStartWidth;
+ScriptCall<TrailRendererCalls::set_startWidth> s_TrailSetStartWidth;
+ScriptCall<TrailRendererCalls::get_endWidth> s_TrailGetEndWidth;
+ScriptCall<TrailRendererCalls::set_endWidth> s_TrailSetEndWidth;
 
-InternalCall<void(ComponentPointer, const float*)> s_LineSetStartColor("NuvroEngine.LineRenderer::set_startColor_Injected(NuvroEngine.Color&)");
-InternalCall<void(ComponentPointer, const float*)> s_LineSetEndColor("NuvroEngine.LineRenderer::set_endColor_Injected(NuvroEngine.Color&)");
+ScriptCall<LineRendererCalls::set_startColor_Injected> s_LineSetStartColor;
+ScriptCall<LineRendererCalls::set_endColor_Injected> s_LineSetEndColor;
 
-InternalCall<ObjectPointer(ComponentPointer)> s_MeshRendererGetStreams("NuvroEngine.MeshRenderer::get_additionalVertexStreams()");
+ScriptCall<MeshRendererCalls::get_additionalVertexStreams> s_MeshRendererGetStreams;
 
-InternalCall<Ref<ScriptRuntime::Object>(ComponentPointer)> s_FilterGetSharedMesh("NuvroEngine.MeshFilter::get_sharedMesh()");
-InternalCall<void(ComponentPointer, ObjectPointer)> s_FilterSetSharedMesh("NuvroEngine.MeshFilter::set_sharedMesh(NuvroEngine.Mesh)");
-InternalCall<Ref<ScriptRuntime::Object>(ComponentPointer)> s_FilterGetMesh("NuvroEngine.MeshFilter::get_mesh()");
-InternalCall<void(ComponentPointer, ObjectPointer)> s_FilterSetMesh("NuvroEngine.MeshFilter::set_mesh(NuvroEngine.Mesh)");
+ScriptCall<MeshFilterCalls::get_sharedMesh> s_FilterGetSharedMesh;
+ScriptCall<MeshFilterCalls::set_sharedMesh> s_FilterSetSharedMesh;
+ScriptCall<MeshFilterCalls::get_mesh> s_FilterGetMesh;
+ScriptCall<MeshFilterCalls::set_mesh> s_FilterSetMesh;
 
 template<typename T>
 Ref<T> AsRef(ScriptRuntime::Object* object)

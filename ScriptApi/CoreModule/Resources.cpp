@@ -2,21 +2,22 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/ResourcesCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 
-InternalCall<ObjectPointer(ObjectPointer, ObjectPointer)> s_LoadResource("NuvroEngine.Resources::Load");
-InternalCall<ObjectPointer(ObjectPointer, ObjectPointer)> s_LoadAllResources("NuvroEngine.Resources::LoadAll");
-InternalCall<ObjectPointer(ObjectPointer, ObjectPointer)> s_LoadResourceAsync("NuvroEngine.Resources::LoadAsyncInternal");
-InternalCall<ObjectPointer()> s_UnloadUnusedAssets("NuvroEngine.Resources::UnloadUnusedAssets");
-InternalCall<Ref<ScriptRuntime::Object>(ObjectPointer)> s_FindObjectsOfTypeAll("NuvroEngine.Resources::FindObjectsOfTypeAll");
-InternalCall<ObjectPointer(ObjectPointer, ObjectPointer)> s_GetBuiltinResource("NuvroEngine.Resources::GetBuiltinResource");
-InternalCall<void(ObjectPointer)> s_UnloadAsset("NuvroEngine.Resources::UnloadAsset");
+ScriptCall<ResourcesCalls::Load> s_LoadResource;
+ScriptCall<ResourcesCalls::LoadAll> s_LoadAllResources;
+ScriptCall<ResourcesCalls::LoadAsyncInternal> s_LoadResourceAsync;
+ScriptCall<ResourcesCalls::UnloadUnusedAssets> s_UnloadUnusedAssets;
+ScriptCall<ResourcesCalls::FindObjectsOfTypeAll> s_FindObjectsOfTypeAll;
+ScriptCall<ResourcesCalls::GetBuiltinResource> s_GetBuiltinResource;
+ScriptCall<ResourcesCalls::UnloadAsset> s_UnloadAsset;
 
 template<typename T>
 Ref<T> Taken(ObjectPointer result)

@@ -4,6 +4,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/SceneCalls.h"
+#include "ScriptApi/Calls/CoreModule/SceneManagerCalls.h"
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -11,19 +13,18 @@ namespace NuvroEngine::SceneManagement
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<ScriptRuntime::Object*(int32_t)> s_GetName("NuvroEngine.SceneManagement.Scene::GetNameInternal");
-InternalCall<int32_t(int32_t)> s_GetBuildIndex("NuvroEngine.SceneManagement.Scene::GetBuildIndexInternal");
-InternalCall<int32_t()> s_GetSceneCount("NuvroEngine.SceneManagement.SceneManager::get_sceneCount");
-InternalCall<int32_t()> s_GetSceneCountInBuildSettings("NuvroEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings");
-InternalCall<void(int32_t*)> s_GetActiveScene("NuvroEngine.SceneManagement.SceneManager::GetActiveScene_Injected");
-InternalCall<bool(int32_t*)> s_SetActiveScene("NuvroEngine.SceneManagement.SceneManager::SetActiveScene_Injected");
-InternalCall<void(ScriptRuntime::Object*, int32_t*)> s_GetSceneByName("NuvroEngine.SceneManagement.SceneManager::GetSceneByName_Injected");
-InternalCall<void(int32_t, int32_t*)> s_GetSceneAt("NuvroEngine.SceneManagement.SceneManager::GetSceneAt_Injected");
-InternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, int32_t, int32_t*, bool)> s_LoadSceneAsyncNameIndex(
-    "NuvroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected");
-InternalCall<void(ScriptRuntime::Object*, int32_t*)> s_MoveGameObjectToScene("NuvroEngine.SceneManagement.SceneManager::MoveGameObjectToScene_Injected");
+ScriptCall<SceneCalls::GetNameInternal> s_GetName;
+ScriptCall<SceneCalls::GetBuildIndexInternal> s_GetBuildIndex;
+ScriptCall<SceneManagerCalls::get_sceneCount> s_GetSceneCount;
+ScriptCall<SceneManagerCalls::get_sceneCountInBuildSettings> s_GetSceneCountInBuildSettings;
+ScriptCall<SceneManagerCalls::GetActiveScene_Injected> s_GetActiveScene;
+ScriptCall<SceneManagerCalls::SetActiveScene_Injected> s_SetActiveScene;
+ScriptCall<SceneManagerCalls::GetSceneByName_Injected> s_GetSceneByName;
+ScriptCall<SceneManagerCalls::GetSceneAt_Injected> s_GetSceneAt;
+ScriptCall<SceneManagerCalls::LoadSceneAsyncNameIndexInternal_Injected> s_LoadSceneAsyncNameIndex;
+ScriptCall<SceneManagerCalls::MoveGameObjectToScene_Injected> s_MoveGameObjectToScene;
 
 // The class's events, one record per start of the script runtime: a stop frees every
 // script object, so the record of an earlier start still refers to freed handlers and

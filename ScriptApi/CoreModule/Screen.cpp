@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/ScreenCalls.h"
 #include "ScriptApi/CoreModule/BindingAttributes.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
@@ -10,17 +11,17 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<int32_t()> s_GetWidth("NuvroEngine.Screen::get_width()");
-InternalCall<int32_t()> s_GetHeight("NuvroEngine.Screen::get_height()");
-InternalCall<float()> s_GetDPI("NuvroEngine.Screen::get_dpi()");
-InternalCall<int32_t()> s_GetScreenOrientation("NuvroEngine.Screen::GetScreenOrientation()");
-InternalCall<void(int32_t)> s_RequestOrientation("NuvroEngine.Screen::RequestOrientation(NuvroEngine.ScreenOrientation)");
-InternalCall<void(int32_t)> s_SetSleepTimeout("NuvroEngine.Screen::set_sleepTimeout(System.Int32)");
-InternalCall<void(int32_t, bool)> s_SetOrientationEnabled("NuvroEngine.Screen::SetOrientationEnabled(NuvroEngine.EnabledOrientation,System.Boolean)");
-InternalCall<void(ScreenResolution*)> s_GetCurrentResolution("NuvroEngine.Screen::get_currentResolution_Injected(NuvroEngine.Resolution&)");
-InternalCall<void(Rectf*)> s_GetSafeArea("NuvroEngine.Screen::get_safeArea_Injected(NuvroEngine.Rect&)");
+ScriptCall<ScreenCalls::get_width> s_GetWidth;
+ScriptCall<ScreenCalls::get_height> s_GetHeight;
+ScriptCall<ScreenCalls::get_dpi> s_GetDPI;
+ScriptCall<ScreenCalls::GetScreenOrientation> s_GetScreenOrientation;
+ScriptCall<ScreenCalls::RequestOrientation> s_RequestOrientation;
+ScriptCall<ScreenCalls::set_sleepTimeout> s_SetSleepTimeout;
+ScriptCall<ScreenCalls::SetOrientationEnabled> s_SetOrientationEnabled;
+ScriptCall<ScreenCalls::get_currentResolution_Injected> s_GetCurrentResolution;
+ScriptCall<ScreenCalls::get_safeArea_Injected> s_GetSafeArea;
 
 void SetOrientationEnabled(EnabledOrientation orientation, bool enabled)
 {

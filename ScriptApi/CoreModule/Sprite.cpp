@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/SortingLayerCalls.h"
+#include "ScriptApi/Calls/CoreModule/SpriteCalls.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
 namespace NuvroEngine
@@ -9,26 +11,27 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 using ObjectRef = Ref<ScriptRuntime::Object>;
 
-InternalCall<void(ObjectPointer, float*)> s_GetBounds("NuvroEngine.Sprite::get_bounds_Injected(NuvroEngine.Bounds&)");
-InternalCall<void(ObjectPointer, float*)> s_GetRect("NuvroEngine.Sprite::get_rect_Injected(NuvroEngine.Rect&)");
-InternalCall<void(ObjectPointer, float*)> s_GetBorder("NuvroEngine.Sprite::get_border_Injected(NuvroEngine.Vector4&)");
-InternalCall<ObjectRef(ObjectPointer)> s_GetTexture("NuvroEngine.Sprite::get_texture()");
-InternalCall<float(ObjectPointer)> s_GetPixelsPerUnit("NuvroEngine.Sprite::get_pixelsPerUnit()");
-InternalCall<ObjectRef(ObjectPointer)> s_GetAlphaSplitTexture("NuvroEngine.Sprite::get_associatedAlphaSplitTexture()");
-InternalCall<void(ObjectPointer, float*)> s_GetPivot("NuvroEngine.Sprite::get_pivot_Injected(NuvroEngine.Vector2&)");
-InternalCall<int32_t(ObjectPointer)> s_GetPacked("NuvroEngine.Sprite::GetPacked()");
-InternalCall<int32_t(ObjectPointer)> s_GetPackingMode("NuvroEngine.Sprite::GetPackingMode()");
-InternalCall<void(ObjectPointer, float*)> s_GetTextureRect("NuvroEngine.Sprite::GetTextureRect_Injected(NuvroEngine.Rect&)");
-InternalCall<void(ObjectPointer, float*)> s_GetInnerUVs("NuvroEngine.Sprite::GetInnerUVs_Injected(NuvroEngine.Vector4&)");
-InternalCall<void(ObjectPointer, float*)> s_GetOuterUVs("NuvroEngine.Sprite::GetOuterUVs_Injected(NuvroEngine.Vector4&)");
-InternalCall<void(ObjectPointer, float*)> s_GetPadding("NuvroEngine.Sprite::GetPadding_Injected(NuvroEngine.Vector4&)");
-InternalCall<ObjectRef(ObjectPointer)> s_GetVertices("NuvroEngine.Sprite::get_vertices()");
-InternalCall<ObjectRef(ObjectPointer)> s_GetTriangles("NuvroEngine.Sprite::get_triangles()");
-InternalCall<ObjectRef(ObjectPointer)> s_GetUV("NuvroEngine.Sprite::get_uv()");
-InternalCall<int32_t(int32_t)> s_GetLayerValueFromID("NuvroEngine.SortingLayer::GetLayerValueFromID(System.Int32)");
+ScriptCall<SpriteCalls::get_bounds_Injected> s_GetBounds;
+ScriptCall<SpriteCalls::get_rect_Injected> s_GetRect;
+ScriptCall<SpriteCalls::get_border_Injected> s_GetBorder;
+ScriptCall<SpriteCalls::get_texture> s_GetTexture;
+ScriptCall<SpriteCalls::get_pixelsPerUnit> s_GetPixelsPerUnit;
+ScriptCall<SpriteCalls::get_associatedAlphaSplitTexture> s_GetAlphaSplitTexture;
+ScriptCall<SpriteCalls::get_pivot_Injected> s_GetPivot;
+ScriptCall<SpriteCalls::GetPacked> s_GetPacked;
+ScriptCall<SpriteCalls::GetPackingMode> s_GetPackingMode;
+ScriptCall<SpriteCalls::GetTextureRect_Injected> s_GetTextureRect;
+ScriptCall<SpriteCalls::GetInnerUVs_Injected> s_GetInnerUVs;
+ScriptCall<SpriteCalls::GetOuterUVs_Injected> s_GetOuterUVs;
+ScriptCall<SpriteCalls::GetPadding_Injected> s_GetPadding;
+ScriptCall<SpriteCalls::get_vertices> s_GetVertices;
+ScriptCall<SpriteCalls::get_triangles> s_GetTriangles;
+ScriptCall<SpriteCalls::get_uv> s_GetUV;
+ScriptCall<SortingLayerCalls::GetLayerValueFromID> s_GetLayerValueFromID;
 
 // A packing mode of 1 is a rectangle; the others pack tightly.
 constexpr int32_t kPackedAsRectangle = 1;

@@ -6,16 +6,18 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/SpriteAtlasCalls.h"
+#include "ScriptApi/Calls/CoreModule/SpriteAtlasManagerCalls.h"
 
 namespace NuvroEngine::U2D
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 
-InternalCall<bool(ObjectPointer, ObjectPointer)> s_CanBindTo("NuvroEngine.U2D.SpriteAtlas::CanBindTo(NuvroEngine.Sprite)");
-InternalCall<void(ObjectPointer)> s_Register("NuvroEngine.U2D.SpriteAtlasManager::Register(NuvroEngine.U2D.SpriteAtlas)");
+ScriptCall<SpriteAtlasCalls::CanBindTo> s_CanBindTo;
+ScriptCall<SpriteAtlasManagerCalls::Register> s_Register;
 } // namespace
 
 bool SpriteAtlas::CanBindTo(Sprite* sprite)

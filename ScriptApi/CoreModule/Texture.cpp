@@ -4,6 +4,11 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/GraphicsFormatUtilityCalls.h"
+#include "ScriptApi/Calls/CoreModule/Texture2DArrayCalls.h"
+#include "ScriptApi/Calls/CoreModule/Texture2DCalls.h"
+#include "ScriptApi/Calls/CoreModule/Texture3DCalls.h"
+#include "ScriptApi/Calls/CoreModule/TextureCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
@@ -15,55 +20,41 @@ using namespace Experimental::Rendering;
 
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 using ArrayPointer = ScriptRuntime::Object*;
 
-InternalCall<int32_t(ObjectPointer)> s_GetDataWidth("NuvroEngine.Texture::GetDataWidth()");
-InternalCall<int32_t(ObjectPointer)> s_GetDataHeight("NuvroEngine.Texture::GetDataHeight()");
-InternalCall<bool(ObjectPointer)> s_TextureIsReadable("NuvroEngine.Texture::get_isReadable()");
-InternalCall<int32_t(ObjectPointer)> s_GetWrapMode("NuvroEngine.Texture::get_wrapMode()");
-InternalCall<void(ObjectPointer, int32_t)> s_SetWrapMode("NuvroEngine.Texture::set_wrapMode(NuvroEngine.TextureWrapMode)");
-InternalCall<void(ObjectPointer, int32_t)> s_SetFilterMode("NuvroEngine.Texture::set_filterMode(NuvroEngine.FilterMode)");
-InternalCall<void(ObjectPointer, Vector2f*)> s_GetTexelSize("NuvroEngine.Texture::get_texelSize_Injected(NuvroEngine.Vector2&)");
+ScriptCall<TextureCalls::GetDataWidth> s_GetDataWidth;
+ScriptCall<TextureCalls::GetDataHeight> s_GetDataHeight;
+ScriptCall<TextureCalls::get_isReadable> s_TextureIsReadable;
+ScriptCall<TextureCalls::get_wrapMode> s_GetWrapMode;
+ScriptCall<TextureCalls::set_wrapMode> s_SetWrapMode;
+ScriptCall<TextureCalls::set_filterMode> s_SetFilterMode;
+ScriptCall<TextureCalls::get_texelSize_Injected> s_GetTexelSize;
 
-InternalCall<bool(ObjectPointer, int32_t, int32_t, int32_t, int32_t, intptr_t)> s_Create2D(
-    "NuvroEngine.Texture2D::Internal_CreateImpl(NuvroEngine.Texture2D,System.Int32,System.Int32,NuvroEngine.Experimental.Rendering.GraphicsFormat,"
-    "NuvroEngine.Experimental.Rendering.TextureCreationFlags,System.IntPtr)");
-InternalCall<int32_t(ObjectPointer)> s_GetFormat("NuvroEngine.Texture2D::get_format()");
-InternalCall<bool(ObjectPointer)> s_Texture2DIsReadable("NuvroEngine.Texture2D::get_isReadable()");
-InternalCall<ObjectPointer()> s_GetWhiteTexture("NuvroEngine.Texture2D::get_whiteTexture()");
-InternalCall<void(ObjectPointer, bool, bool)> s_Apply("NuvroEngine.Texture2D::ApplyImpl(System.Boolean,System.Boolean)");
-InternalCall<bool(ObjectPointer, int32_t, int32_t)> s_Resize("NuvroEngine.Texture2D::ResizeImpl(System.Int32,System.Int32)");
-InternalCall<bool(ObjectPointer, int32_t, int32_t, int32_t, bool)> s_ResizeWithFormat(
-    "NuvroEngine.Texture2D::ResizeWithFormatImpl(System.Int32,System.Int32,NuvroEngine.TextureFormat,System.Boolean)");
-InternalCall<void(ObjectPointer, int32_t, int32_t, int32_t, const ColorRGBAf*)> s_SetPixel(
-    "NuvroEngine.Texture2D::SetPixelImpl_Injected(System.Int32,System.Int32,System.Int32,NuvroEngine.Color&)");
-InternalCall<void(ObjectPointer, int32_t, int32_t, int32_t, ColorRGBAf*)> s_GetPixel(
-    "NuvroEngine.Texture2D::GetPixelImpl_Injected(System.Int32,System.Int32,System.Int32,NuvroEngine.Color&)");
-InternalCall<void(ObjectPointer, int32_t, float, float, ColorRGBAf*)> s_GetPixelBilinear(
-    "NuvroEngine.Texture2D::GetPixelBilinearImpl_Injected(System.Int32,System.Single,System.Single,NuvroEngine.Color&)");
-InternalCall<void(ObjectPointer, const Rectf*, int32_t, int32_t, bool)> s_ReadPixels(
-    "NuvroEngine.Texture2D::ReadPixelsImpl_Injected(NuvroEngine.Rect&,System.Int32,System.Int32,System.Boolean)");
-InternalCall<ArrayPointer(ObjectPointer)> s_GetRawTextureData("NuvroEngine.Texture2D::GetRawTextureData()");
-InternalCall<ArrayPointer(ObjectPointer, int32_t)> s_GetPixels32("NuvroEngine.Texture2D::GetPixels32(System.Int32)");
+ScriptCall<Texture2DCalls::Internal_CreateImpl> s_Create2D;
+ScriptCall<Texture2DCalls::get_format> s_GetFormat;
+ScriptCall<Texture2DCalls::get_isReadable> s_Texture2DIsReadable;
+ScriptCall<Texture2DCalls::get_whiteTexture> s_GetWhiteTexture;
+ScriptCall<Texture2DCalls::ApplyImpl> s_Apply;
+ScriptCall<Texture2DCalls::ResizeImpl> s_Resize;
+ScriptCall<Texture2DCalls::ResizeWithFormatImpl> s_ResizeWithFormat;
+ScriptCall<Texture2DCalls::SetPixelImpl_Injected> s_SetPixel;
+ScriptCall<Texture2DCalls::GetPixelImpl_Injected> s_GetPixel;
+ScriptCall<Texture2DCalls::GetPixelBilinearImpl_Injected> s_GetPixelBilinear;
+ScriptCall<Texture2DCalls::ReadPixelsImpl_Injected> s_ReadPixels;
+ScriptCall<Texture2DCalls::GetRawTextureData> s_GetRawTextureData;
+ScriptCall<Texture2DCalls::GetPixels32> s_GetPixels32;
 
-InternalCall<bool(ObjectPointer, int32_t, int32_t, int32_t, int32_t, int32_t)> s_CreateArray(
-    "NuvroEngine.Texture2DArray::Internal_CreateImpl(NuvroEngine.Texture2DArray,System.Int32,System.Int32,System.Int32,"
-    "NuvroEngine.Experimental.Rendering.GraphicsFormat,NuvroEngine.Experimental.Rendering.TextureCreationFlags)");
-InternalCall<bool(ObjectPointer)> s_ArrayIsReadable("NuvroEngine.Texture2DArray::get_isReadable()");
-InternalCall<bool(ObjectPointer, int32_t, int32_t, int32_t, int32_t, int32_t)> s_Create3D(
-    "NuvroEngine.Texture3D::Internal_CreateImpl(NuvroEngine.Texture3D,System.Int32,System.Int32,System.Int32,"
-    "NuvroEngine.Experimental.Rendering.GraphicsFormat,NuvroEngine.Experimental.Rendering.TextureCreationFlags)");
-InternalCall<bool(ObjectPointer)> s_VolumeIsReadable("NuvroEngine.Texture3D::get_isReadable()");
+ScriptCall<Texture2DArrayCalls::Internal_CreateImpl> s_CreateArray;
+ScriptCall<Texture2DArrayCalls::get_isReadable> s_ArrayIsReadable;
+ScriptCall<Texture3DCalls::Internal_CreateImpl> s_Create3D;
+ScriptCall<Texture3DCalls::get_isReadable> s_VolumeIsReadable;
 
-InternalCall<int32_t(int32_t, bool)> s_GetGraphicsFormat(
-    "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat(NuvroEngine.TextureFormat,System.Boolean)");
-InternalCall<bool(int32_t)> s_IsCompressedTextureFormat(
-    "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat(NuvroEngine.TextureFormat)");
-InternalCall<bool(int32_t)> s_IsSRGBFormat("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat(NuvroEngine.Experimental.Rendering.GraphicsFormat)");
-InternalCall<int32_t(int32_t)> s_GetRenderTextureFormat(
-    "NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat(NuvroEngine.Experimental.Rendering.GraphicsFormat)");
+ScriptCall<GraphicsFormatUtilityCalls::GetGraphicsFormat_Native_TextureFormat> s_GetGraphicsFormat;
+ScriptCall<GraphicsFormatUtilityCalls::IsCompressedTextureFormat> s_IsCompressedTextureFormat;
+ScriptCall<GraphicsFormatUtilityCalls::IsSRGBFormat> s_IsSRGBFormat;
+ScriptCall<GraphicsFormatUtilityCalls::GetRenderTextureFormat> s_GetRenderTextureFormat;
 
 // Formats are named by their number: the engine's own tables name them.
 std::string FormatName(const char* kind, int32_t value)

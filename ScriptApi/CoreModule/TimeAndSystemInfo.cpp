@@ -5,42 +5,43 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/SystemInfoCalls.h"
+#include "ScriptApi/Calls/CoreModule/TimeCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using TextResult = Ref<System::String>;
 
-InternalCall<float()> s_Time("NuvroEngine.Time::get_time()");
-InternalCall<float()> s_DeltaTime("NuvroEngine.Time::get_deltaTime()");
-InternalCall<float()> s_UnscaledTime("NuvroEngine.Time::get_unscaledTime()");
-InternalCall<float()> s_UnscaledDeltaTime("NuvroEngine.Time::get_unscaledDeltaTime()");
-InternalCall<float()> s_FixedDeltaTime("NuvroEngine.Time::get_fixedDeltaTime()");
-InternalCall<float()> s_MaximumDeltaTime("NuvroEngine.Time::get_maximumDeltaTime()");
-InternalCall<float()> s_SmoothDeltaTime("NuvroEngine.Time::get_smoothDeltaTime()");
-InternalCall<float()> s_TimeScale("NuvroEngine.Time::get_timeScale()");
-InternalCall<void(float)> s_SetTimeScale("NuvroEngine.Time::set_timeScale(System.Single)");
-InternalCall<int32_t()> s_FrameCount("NuvroEngine.Time::get_frameCount()");
-InternalCall<float()> s_RealtimeSinceStartup("NuvroEngine.Time::get_realtimeSinceStartup()");
+ScriptCall<TimeCalls::get_time> s_Time;
+ScriptCall<TimeCalls::get_deltaTime> s_DeltaTime;
+ScriptCall<TimeCalls::get_unscaledTime> s_UnscaledTime;
+ScriptCall<TimeCalls::get_unscaledDeltaTime> s_UnscaledDeltaTime;
+ScriptCall<TimeCalls::get_fixedDeltaTime> s_FixedDeltaTime;
+ScriptCall<TimeCalls::get_maximumDeltaTime> s_MaximumDeltaTime;
+ScriptCall<TimeCalls::get_smoothDeltaTime> s_SmoothDeltaTime;
+ScriptCall<TimeCalls::get_timeScale> s_TimeScale;
+ScriptCall<TimeCalls::set_timeScale> s_SetTimeScale;
+ScriptCall<TimeCalls::get_frameCount> s_FrameCount;
+ScriptCall<TimeCalls::get_realtimeSinceStartup> s_RealtimeSinceStartup;
 
-InternalCall<TextResult()> s_OperatingSystem("NuvroEngine.SystemInfo::GetOperatingSystem()");
-InternalCall<int32_t()> s_OperatingSystemFamily("NuvroEngine.SystemInfo::GetOperatingSystemFamily()");
-InternalCall<int32_t()> s_PhysicalMemoryMB("NuvroEngine.SystemInfo::GetPhysicalMemoryMB()");
-InternalCall<TextResult()> s_DeviceUniqueIdentifier("NuvroEngine.SystemInfo::GetDeviceUniqueIdentifier()");
-InternalCall<TextResult()> s_DeviceName("NuvroEngine.SystemInfo::GetDeviceName()");
-InternalCall<TextResult()> s_DeviceModel("NuvroEngine.SystemInfo::GetDeviceModel()");
-InternalCall<int32_t()> s_DeviceType("NuvroEngine.SystemInfo::GetDeviceType()");
-InternalCall<int32_t()> s_GraphicsMemorySize("NuvroEngine.SystemInfo::GetGraphicsMemorySize()");
-InternalCall<TextResult()> s_GraphicsDeviceName("NuvroEngine.SystemInfo::GetGraphicsDeviceName()");
-InternalCall<int32_t()> s_GraphicsShaderLevel("NuvroEngine.SystemInfo::GetGraphicsShaderLevel()");
-InternalCall<bool()> s_SupportsImageEffects("NuvroEngine.SystemInfo::SupportsImageEffects()");
-InternalCall<int32_t()> s_MaxTextureSize("NuvroEngine.SystemInfo::GetMaxTextureSize()");
-InternalCall<bool(int32_t)> s_HasRenderTextureNative("NuvroEngine.SystemInfo::HasRenderTextureNative(NuvroEngine.RenderTextureFormat)");
-InternalCall<bool(int32_t)> s_SupportsTextureFormatNative("NuvroEngine.SystemInfo::SupportsTextureFormatNative(NuvroEngine.TextureFormat)");
-InternalCall<bool(int32_t, int32_t)> s_IsFormatSupported(
-    "NuvroEngine.SystemInfo::IsFormatSupported(NuvroEngine.Experimental.Rendering.GraphicsFormat,NuvroEngine.Experimental.Rendering.FormatUsage)");
+ScriptCall<SystemInfoCalls::GetOperatingSystem> s_OperatingSystem;
+ScriptCall<SystemInfoCalls::GetOperatingSystemFamily> s_OperatingSystemFamily;
+ScriptCall<SystemInfoCalls::GetPhysicalMemoryMB> s_PhysicalMemoryMB;
+ScriptCall<SystemInfoCalls::GetDeviceUniqueIdentifier> s_DeviceUniqueIdentifier;
+ScriptCall<SystemInfoCalls::GetDeviceName> s_DeviceName;
+ScriptCall<SystemInfoCalls::GetDeviceModel> s_DeviceModel;
+ScriptCall<SystemInfoCalls::GetDeviceType> s_DeviceType;
+ScriptCall<SystemInfoCalls::GetGraphicsMemorySize> s_GraphicsMemorySize;
+ScriptCall<SystemInfoCalls::GetGraphicsDeviceName> s_GraphicsDeviceName;
+ScriptCall<SystemInfoCalls::GetGraphicsShaderLevel> s_GraphicsShaderLevel;
+ScriptCall<SystemInfoCalls::SupportsImageEffects> s_SupportsImageEffects;
+ScriptCall<SystemInfoCalls::GetMaxTextureSize> s_MaxTextureSize;
+ScriptCall<SystemInfoCalls::HasRenderTextureNative> s_HasRenderTextureNative;
+ScriptCall<SystemInfoCalls::SupportsTextureFormatNative> s_SupportsTextureFormatNative;
+ScriptCall<SystemInfoCalls::IsFormatSupported> s_IsFormatSupported;
 
 // The defined members of the format enumerations, in ascending order.
 constexpr int32_t kDefinedTextureFormats[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,

@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
+#include "ScriptApi/Calls/CoreModule/TouchScreenKeyboardCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 namespace NuvroEngine
@@ -9,27 +11,24 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Text = Ref<System::String>;
 using Peer = System::IntPtr;
 
-InternalCall<Peer(::TouchScreenKeyboard_InternalConstructorHelperArguments*, Text, Text)> s_Open(
-    "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(NuvroEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,"
-    "System.String,System.String)");
-InternalCall<Text(Peer)> s_GetText("NuvroEngine.TouchScreenKeyboard::get_text()");
-InternalCall<void(Peer, Text)> s_SetText("NuvroEngine.TouchScreenKeyboard::set_text(System.String)");
-InternalCall<void(bool)> s_SetHideInput("NuvroEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)");
-InternalCall<bool(Peer)> s_GetActive("NuvroEngine.TouchScreenKeyboard::get_active()");
-InternalCall<void(Peer, bool)> s_SetActive("NuvroEngine.TouchScreenKeyboard::set_active(System.Boolean)");
-InternalCall<bool(Peer)> s_GetDone("NuvroEngine.TouchScreenKeyboard::GetDone(System.IntPtr)");
-InternalCall<int32_t(Peer)> s_GetStatus("NuvroEngine.TouchScreenKeyboard::get_status()");
-InternalCall<void(Peer, int32_t)> s_SetCharacterLimit("NuvroEngine.TouchScreenKeyboard::set_characterLimit(System.Int32)");
-InternalCall<void(int32_t*, int32_t*)> s_GetSelection("NuvroEngine.TouchScreenKeyboard::GetSelection(System.Int32&,System.Int32&)");
-InternalCall<void(int32_t, int32_t)> s_SetSelection("NuvroEngine.TouchScreenKeyboard::SetSelection(System.Int32,System.Int32)");
-InternalCall<bool()> s_GetVisible("NuvroEngine.TouchScreenKeyboard::get_visible()");
-InternalCall<int32_t()> s_GetPlatform("NuvroEngine.Application::get_platform()");
+ScriptCall<TouchScreenKeyboardCalls::TouchScreenKeyboard_InternalConstructorHelper> s_Open;
+ScriptCall<TouchScreenKeyboardCalls::get_text> s_GetText;
+ScriptCall<TouchScreenKeyboardCalls::set_text> s_SetText;
+ScriptCall<TouchScreenKeyboardCalls::set_hideInput> s_SetHideInput;
+ScriptCall<TouchScreenKeyboardCalls::get_active> s_GetActive;
+ScriptCall<TouchScreenKeyboardCalls::set_active> s_SetActive;
+ScriptCall<TouchScreenKeyboardCalls::GetDone> s_GetDone;
+ScriptCall<TouchScreenKeyboardCalls::get_status> s_GetStatus;
+ScriptCall<TouchScreenKeyboardCalls::set_characterLimit> s_SetCharacterLimit;
+ScriptCall<TouchScreenKeyboardCalls::GetSelection> s_GetSelection;
+ScriptCall<TouchScreenKeyboardCalls::SetSelection> s_SetSelection;
+ScriptCall<TouchScreenKeyboardCalls::get_visible> s_GetVisible;
+ScriptCall<ApplicationCalls::get_platform> s_GetPlatform;
 
-constexpr const char* kDestroyCall = "NuvroEngine.TouchScreenKeyboard::Internal_Destroy(System.IntPtr)";
-using DestroyFunction = void(Peer);
 } // namespace
 
 static_assert(sizeof(TouchScreenKeyboard_InternalConstructorHelperArguments) == 24, "six 32-bit fields, as the engine reads them");
@@ -48,7 +47,7 @@ TouchScreenKeyboard::~TouchScreenKeyboard()
 {
     if (m_KeyboardPtr.m_value == nullptr)
         return;
-    if (DestroyFunction* destroy = ScriptRuntime::FindInternalCall<DestroyFunction>(kDestroyCall))
+    if (auto* destroy = ScriptRuntime::FindScriptCall<TouchScreenKeyboardCalls::Internal_Destroy>())
         destroy(m_KeyboardPtr);
     m_KeyboardPtr.m_value = nullptr;
 }
@@ -57,7 +56,7 @@ void TouchScreenKeyboard::Destroy()
 {
     if (m_KeyboardPtr.m_value == nullptr)
         return;
-    static InternalCall<DestroyFunction> s_Destroy(kDestroyCall);
+    static ScriptCall<TouchScreenKeyboardCalls::Internal_Destroy> s_Destroy;
     s_Destroy(m_KeyboardPtr);
     m_KeyboardPtr.m_value = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/CoreModule/UnhandledExceptionHandlerCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/ScriptHostClasses.h"
 
@@ -11,8 +12,7 @@ namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(Ref<System::String>, Ref<System::String>, Ref<System::String>)> s_NativeUnhandledExceptionHandler(
-    "NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler");
+ScriptRuntime::ScriptCall<UnhandledExceptionHandlerCalls::iOSNativeUnhandledExceptionHandler> s_NativeUnhandledExceptionHandler;
 
 // The domain in which the catcher was last added.
 uint64_t s_CatcherGeneration = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/QuaternionCalls.h"
 
 namespace NuvroEngine
 {
@@ -287,7 +288,7 @@ inline bool operator==(Vector4 lhs, Vector4 rhs)
 namespace QuaternionEulerCalls
 {
 inline constexpr float kDegreesToRadians = 0.017453292f;
-inline ScriptRuntime::InternalCall<void(const float*, float*)> fromEulerRad("NuvroEngine.Quaternion::Internal_FromEulerRad_Injected");
+inline ScriptRuntime::ScriptCall<QuaternionCalls::Internal_FromEulerRad_Injected> fromEulerRad;
 } // namespace QuaternionEulerCalls
 
 inline Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)

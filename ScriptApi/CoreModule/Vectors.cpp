@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/Vector3Calls.h"
 #include "ScriptApi/CoreModule/BindingAttributes.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mathf.h"
@@ -15,14 +16,12 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
 // The engine takes each vector by the address of its three floats.
-InternalCall<void(const float*, const float*, float, float*)> s_Slerp(
-    "NuvroEngine.Vector3::Slerp_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&,System.Single,NuvroEngine.Vector3&)");
-InternalCall<void(float*, float*)> s_OrthoNormalize("NuvroEngine.Vector3::OrthoNormalize2(NuvroEngine.Vector3&,NuvroEngine.Vector3&)");
-InternalCall<void(const float*, const float*, float, float, float*)> s_RotateTowards(
-    "NuvroEngine.Vector3::RotateTowards_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&,System.Single,System.Single,NuvroEngine.Vector3&)");
+ScriptCall<Vector3Calls::Slerp_Injected> s_Slerp;
+ScriptCall<Vector3Calls::OrthoNormalize2> s_OrthoNormalize;
+ScriptCall<Vector3Calls::RotateTowards_Injected> s_RotateTowards;
 
 constexpr float kAngleThreshold = 1e-15f;
 constexpr float kRadiansToDegrees = 57.29578f;

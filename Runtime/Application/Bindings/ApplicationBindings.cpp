@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
 
 namespace
 {
@@ -37,8 +38,5 @@ Ref<System::String> Application_Get_Custom_PropTemporaryCachePath()
 
 void RegisterApplicationBindings()
 {
-    RegisterInternalCall("NuvroEngine.Application::get_dataPath", &Application_Get_Custom_PropDataPath);
-    RegisterInternalCall("NuvroEngine.Application::get_streamingAssetsPath", &Application_Get_Custom_PropStreamingAssetsPath);
-    RegisterInternalCall("NuvroEngine.Application::get_persistentDataPath", &Application_Get_Custom_PropPersistentDataPath);
-    RegisterInternalCall("NuvroEngine.Application::get_temporaryCachePath", &Application_Get_Custom_PropTemporaryCachePath);
+    NUVRO_REGISTER_SCRIPT_CALLS(ApplicationCalls, NUVRO_APPLICATION_APPLICATION_CALLS);
 }

@@ -34,6 +34,12 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "ScriptApi/Calls/CoreModule/BoundsCalls.h"
+#include "ScriptApi/Calls/CoreModule/BuiltinRuntimeReflectionSystemCalls.h"
+#include "ScriptApi/Calls/CoreModule/CameraCalls.h"
+#include "ScriptApi/Calls/CoreModule/CullingGroupCalls.h"
+#include "ScriptApi/Calls/CoreModule/GeometryUtilityCalls.h"
+#include "ScriptApi/Calls/CoreModule/ScriptableRuntimeReflectionSystemSettingsCalls.h"
 
 namespace
 {
@@ -288,74 +294,17 @@ void SendCullingGroupEventsToScript(CullingGroup& group, const CullingGroupEvent
 
 namespace
 {
-const InternalCallEntry kCameraCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_nearClipPlane", Get<&Camera::GetNear>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_nearClipPlane", (Set<float, &Camera::SetNear>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_farClipPlane", Get<&Camera::GetFar>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_farClipPlane", (Set<float, &Camera::SetFar>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_fieldOfView", Get<&Camera::GetFov>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_fieldOfView", (Set<float, &Camera::SetFov>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_renderingPath", (Set<int, &Camera::SetRenderingPath>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_orthographicSize", Get<&Camera::GetOrthographicSize>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_orthographicSize", (Set<float, &Camera::SetOrthographicSize>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_orthographic", Get<&Camera::GetOrthographic>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_orthographic", (Set<bool, &Camera::SetOrthographic>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_transparencySortMode", (Set<int, &Camera::SetTransparencySortMode>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_depth", Get<&Camera::GetDepth>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_depth", (Set<float, &Camera::SetDepth>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_aspect", Get<&Camera::GetAspect>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_aspect", (Set<float, &Camera::SetAspect>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_cullingMask", Camera_get_cullingMask),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_cullingMask", Camera_set_cullingMask),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_eventMask", Camera_get_eventMask),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_backgroundColor_Injected", (GetInjected<ColorRGBAf, &Camera::GetBackgroundColor>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_backgroundColor_Injected", (SetInjected<ColorRGBAf, &Camera::SetBackgroundColor>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_clearFlags", Camera_get_clearFlags),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_clearFlags", Camera_set_clearFlags),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_depthTextureMode", Get<&Camera::GetDepthTextureMode>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_depthTextureMode", (Set<int, &Camera::SetDepthTextureMode>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_rect_Injected", (GetInjected<Rectf, &Camera::GetNormalizedViewportRect>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_rect_Injected", (SetInjected<Rectf, &Camera::SetNormalizedViewportRect>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_pixelRect_Injected", (GetInjected<Rectf, &Camera::GetPixelRect>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_pixelRect_Injected", (SetInjected<Rectf, &Camera::SetPixelRect>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_pixelWidth", Get<&Camera::GetPixelWidth>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_pixelHeight", Get<&Camera::GetPixelHeight>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_targetDisplay", Camera_get_targetDisplay),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_worldToCameraMatrix_Injected", (GetInjected<Matrix4x4f, &Camera::GetWorldToCameraMatrix>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_projectionMatrix_Injected", (GetInjected<Matrix4x4f, &Camera::GetProjectionMatrix>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_projectionMatrix_Injected", (SetInjected<Matrix4x4f, &Camera::SetProjectionMatrix>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ResetProjectionMatrix", Camera_ResetProjectionMatrix),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToScreenPoint_Injected", ConvertForEye<&Camera::WorldToScreenPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::WorldToViewportPoint_Injected", ConvertForEye<&Camera::WorldToViewportPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ViewportToWorldPoint_Injected", ConvertForEye<&Camera::ViewportToWorldPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToWorldPoint_Injected", ConvertForEye<&Camera::ScreenToWorldPoint>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenToViewportPoint_Injected", Camera_ScreenToViewportPoint_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::ScreenPointToRay_Injected", Camera_ScreenPointToRay_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RaycastTry_Injected", Camera_RaycastTry_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RenderWithShader", Camera_RenderWithShader),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::RaycastTry2D_Injected", Camera_RaycastTry2D_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::CopyFrom", Camera_CopyFrom),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_main", Camera_get_main),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_current", Camera_get_current),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::GetAllCamerasCount", Camera_GetAllCamerasCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::GetAllCamerasImpl", Camera_GetAllCamerasImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::get_targetTexture", Camera_get_targetTexture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Camera::set_targetTexture", Camera_set_targetTexture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CullingGroup::DisposeInternal", CullingGroup_DisposeInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CullingGroup::FinalizerFailure", CullingGroup_FinalizerFailure),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::Contains_Injected", Bounds_Contains_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Bounds::IntersectRayAABB_Injected", Bounds_IntersectRayAABB_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::TestPlanesAABB_Injected", GeometryUtility_TestPlanesAABB_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GeometryUtility::Internal_ExtractPlanes_Injected", GeometryUtility_Internal_ExtractPlanes_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings::ScriptingDirtyReflectionSystemInstance",
-                        ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem::BuiltinUpdate", BuiltinRuntimeReflectionSystem_BuiltinUpdate),
-};
+
 } // namespace
 
 void RegisterCameraInternalCalls()
 {
-    RegisterInternalCalls(kCameraCalls, sizeof(kCameraCalls) / sizeof(kCameraCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GeometryUtilityCalls, NUVRO_GEOMETRY_UTILITY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(CullingGroupCalls, NUVRO_CULLING_GROUP_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(CameraCalls, NUVRO_CAMERA_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(BuiltinRuntimeReflectionSystemCalls, NUVRO_BUILTIN_RUNTIME_REFLECTION_SYSTEM_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(BoundsCalls, NUVRO_BOUNDS_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ScriptableRuntimeReflectionSystemSettingsCalls, NUVRO_SCRIPTABLE_RUNTIME_REFLECTION_SYSTEM_SETTINGS_CALLS);
     RegisterImmediateDrawInternalCalls();
     RegisterLegacyGUIInternalCalls();
     SetCullingGroupSendEvents(&SendCullingGroupEventsToScript);

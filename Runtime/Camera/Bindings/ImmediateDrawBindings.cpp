@@ -19,6 +19,9 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "ScriptApi/Calls/CoreModule/GLCalls.h"
+#include "ScriptApi/Calls/CoreModule/GizmosCalls.h"
+#include "ScriptApi/Calls/CoreModule/GraphicsCalls.h"
 
 namespace
 {
@@ -150,27 +153,12 @@ void Gizmos_get_color_Injected(ColorRGBAf* color)
 void Gizmos_set_color_Injected(const ColorRGBAf*) {}
 void Gizmos_set_matrix_Injected(const Matrix4x4f*) {}
 
-const InternalCallEntry kImmediateDrawCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount", Graphics_Internal_GetMaxDrawMeshInstanceCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_DrawMeshNow1_Injected", Graphics_Internal_DrawMeshNow1_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_DrawMeshNow2_Injected", Graphics_Internal_DrawMeshNow2_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GL::Vertex3", GL_Vertex3),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GL::ImmediateColor", GL_ImmediateColor),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GL::Begin", GL_Begin),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GL::End", GL_End),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GL::ClearWithSkybox", GL_ClearWithSkybox),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::DrawLine_Injected", Gizmos_DrawLine_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::DrawWireSphere_Injected", Gizmos_DrawSphere_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::DrawSphere_Injected", Gizmos_DrawSphere_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::DrawWireCube_Injected", Gizmos_DrawWireCube_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::DrawCube_Injected", Gizmos_DrawWireCube_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::get_color_Injected", Gizmos_get_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::set_color_Injected", Gizmos_set_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Gizmos::set_matrix_Injected", Gizmos_set_matrix_Injected),
-};
 } // namespace
 
 void RegisterImmediateDrawInternalCalls()
 {
-    RegisterInternalCalls(kImmediateDrawCalls, sizeof(kImmediateDrawCalls) / sizeof(kImmediateDrawCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GraphicsCalls, NUVRO_GRAPHICS_SHARED_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GizmosCalls, NUVRO_GIZMOS_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GLCalls, NUVRO_GL_SHARED_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GLCalls, NUVRO_GL_IMMEDIATE_DRAW_CALLS);
 }

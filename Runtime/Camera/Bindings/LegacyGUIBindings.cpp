@@ -18,6 +18,10 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptApi/Calls/CoreModule/GUIElementCalls.h"
+#include "ScriptApi/Calls/CoreModule/GUILayerCalls.h"
+#include "ScriptApi/Calls/CoreModule/GUITextureCalls.h"
+#include "ScriptApi/Calls/CoreModule/GraphicsCalls.h"
 
 namespace
 {
@@ -162,20 +166,12 @@ void Graphics_Internal_DrawTexture(const DrawTextureArguments* arguments)
     elements->DrawTexture(draw);
 }
 
-const InternalCallEntry kLegacyGUICalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_DrawTexture", Graphics_Internal_DrawTexture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIElement::HitTest_Injected", GUIElement_HitTest_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::get_color_Injected", GUITexture_get_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::set_color_Injected", GUITexture_set_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::get_texture", GUITexture_get_texture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::set_texture", GUITexture_set_texture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::get_pixelInset_Injected", GUITexture_get_pixelInset_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUITexture::set_pixelInset_Injected", GUITexture_set_pixelInset_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUILayer::HitTest_Injected", GUILayer_HitTest_Injected),
-};
 } // namespace
 
 void RegisterLegacyGUIInternalCalls()
 {
-    RegisterInternalCalls(kLegacyGUICalls, sizeof(kLegacyGUICalls) / sizeof(kLegacyGUICalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GraphicsCalls, NUVRO_GRAPHICS_LEGACY_GUI_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUIElementCalls, NUVRO_GUI_ELEMENT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUILayerCalls, NUVRO_GUI_LAYER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUITextureCalls, NUVRO_GUI_TEXTURE_CALLS);
 }

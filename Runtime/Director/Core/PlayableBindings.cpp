@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/PlayableHandleCalls.h"
 
 namespace
 {
@@ -33,8 +34,7 @@ Playable& GetPlayableChecked(const HPlayable& handle)
 
 void RegisterPlayableHandleBindings()
 {
-    RegisterInternalCall("NuvroEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid);
-    RegisterInternalCall("NuvroEngine.Playables.PlayableHandle::GetPlayableType_Injected", &PlayableHandle_GetPlayableType);
+    NUVRO_REGISTER_SCRIPT_CALLS(PlayableHandleCalls, NUVRO_PLAYABLE_HANDLE_CALLS);
 }
 
 void AddPlayableHandleBindingsRegistrar()

@@ -16,6 +16,8 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Shaders/Asset/Shader.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "ScriptApi/Calls/CoreModule/GLCalls.h"
+#include "ScriptApi/Calls/CoreModule/GraphicsCalls.h"
 
 namespace
 {
@@ -91,16 +93,10 @@ int32_t Graphics_Internal_GetMaxDrawMeshInstanceCount()
     return kMaxDrawMeshInstanceCount;
 }
 
-const InternalCallEntry kGraphicsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.GL::Begin", GL_Begin),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GL::End", GL_End),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_DrawMeshNow1_Injected", Graphics_Internal_DrawMeshNow1_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_DrawMeshNow2_Injected", Graphics_Internal_DrawMeshNow2_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount", Graphics_Internal_GetMaxDrawMeshInstanceCount),
-};
 } // namespace
 
 void RegisterGraphicsInternalCalls()
 {
-    RegisterInternalCalls(kGraphicsCalls, sizeof(kGraphicsCalls) / sizeof(kGraphicsCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GraphicsCalls, NUVRO_GRAPHICS_SHARED_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GLCalls, NUVRO_GL_SHARED_CALLS);
 }

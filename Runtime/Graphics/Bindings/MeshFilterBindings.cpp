@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/MeshFilterCalls.h"
 
 namespace
 {
@@ -40,15 +41,9 @@ MeshCallResult MeshFilter_get_mesh(ScriptingObjectPtr self)
     return WrapperOfMesh(Scripting::RequireNativeObject<MeshFilter>(self).GetInstantiatedMesh());
 }
 
-const InternalCallEntry kMeshFilterCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshFilter::get_sharedMesh", MeshFilter_get_sharedMesh),
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshFilter::set_sharedMesh", MeshFilter_set_sharedMesh),
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshFilter::get_mesh", MeshFilter_get_mesh),
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshFilter::set_mesh", MeshFilter_set_sharedMesh),
-};
 } // namespace
 
 void RegisterMeshFilterInternalCalls()
 {
-    RegisterInternalCalls(kMeshFilterCalls, sizeof(kMeshFilterCalls) / sizeof(kMeshFilterCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(MeshFilterCalls, NUVRO_MESH_FILTER_CALLS);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/MeshRendererCalls.h"
 
 namespace
 {
@@ -25,14 +26,11 @@ ScriptingObjectPtr MeshRenderer_get_additionalVertexStreams(ScriptingObjectPtr s
     return Scripting::GetScriptingWrapper(MeshRendererOf(self).GetAdditionalVertexStreams());
 }
 
-const InternalCallEntry kMeshRendererCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshRenderer::get_additionalVertexStreams", MeshRenderer_get_additionalVertexStreams),
-};
 } // namespace
 
 void RegisterMeshRendererInternalCalls()
 {
-    RegisterInternalCalls(kMeshRendererCalls, sizeof(kMeshRendererCalls) / sizeof(kMeshRendererCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(MeshRendererCalls, NUVRO_MESH_RENDERER_CALLS);
     RegisterMeshFilterInternalCalls();
     RegisterMeshInternalCalls();
     RegisterRendererInternalCalls();

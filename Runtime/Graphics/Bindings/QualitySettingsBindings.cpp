@@ -3,6 +3,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/QualitySettingsCalls.h"
 
 namespace
 {
@@ -20,13 +21,9 @@ int32_t QualitySettings_get_activeColorSpace()
     return settings != nullptr ? settings->GetActiveColorSpace() : 0;
 }
 
-const InternalCallEntry kQualitySettingsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.QualitySettings::set_shadowDistance", QualitySettings_set_shadowDistance),
-    NUVRO_INTERNAL_CALL("NuvroEngine.QualitySettings::get_activeColorSpace", QualitySettings_get_activeColorSpace),
-};
 } // namespace
 
 void RegisterQualitySettingsInternalCalls()
 {
-    RegisterInternalCalls(kQualitySettingsCalls, sizeof(kQualitySettingsCalls) / sizeof(kQualitySettingsCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(QualitySettingsCalls, NUVRO_QUALITY_SETTINGS_CALLS);
 }

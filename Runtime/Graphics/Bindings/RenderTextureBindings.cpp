@@ -9,6 +9,8 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/GraphicsCalls.h"
+#include "ScriptApi/Calls/CoreModule/RenderTextureCalls.h"
 
 namespace
 {
@@ -118,30 +120,10 @@ void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPt
                                setRenderTarget ? uint32_t(kBlitSetRenderTarget) : 0u, -1, Vector2f(1, 1), Vector2f(0, 0), nullptr);
 }
 
-const InternalCallEntry kRenderTextureCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Blit2", Graphics_Blit2),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Graphics::Internal_BlitMaterial", Graphics_Internal_BlitMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::Internal_Create", RenderTexture_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::Create", RenderTexture_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::DiscardContents", RenderTexture_DiscardContents),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::SetSRGBReadWrite", RenderTexture_SetSRGBReadWrite),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::get_width", RenderTexture_get_width),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::get_height", RenderTexture_get_height),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::GetDescriptor_Injected", RenderTexture_GetDescriptor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_width", RenderTexture_set_width),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_height", RenderTexture_set_height),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_format", RenderTexture_set_format),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_useMipMap", RenderTexture_set_useMipMap),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::set_depth", RenderTexture_set_depth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::SetRenderTextureDescriptor_Injected", RenderTexture_SetRenderTextureDescriptor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::GetActive", RenderTexture_GetActive),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::SetActive", RenderTexture_SetActive),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::GetTemporary_Internal_Injected", RenderTexture_GetTemporary_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RenderTexture::ReleaseTemporary", RenderTexture_ReleaseTemporary),
-};
 } // namespace
 
 void RegisterRenderTextureInternalCalls()
 {
-    RegisterInternalCalls(kRenderTextureCalls, sizeof(kRenderTextureCalls) / sizeof(kRenderTextureCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GraphicsCalls, NUVRO_GRAPHICS_RENDER_TEXTURE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(RenderTextureCalls, NUVRO_RENDER_TEXTURE_CALLS);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "ScriptApi/Calls/CoreModule/RendererCalls.h"
 
 namespace
 {
@@ -132,28 +133,9 @@ int32_t Renderer_get_sortingOrder(ScriptingObjectPtr self) { return RendererOf(s
 void Renderer_set_sortingOrder(ScriptingObjectPtr self, int32_t order) { RendererOf(self).SetSortingOrder(order); }
 bool Renderer_get_isPartOfStaticBatch(ScriptingObjectPtr self) { return RendererOf(self).IsStaticBatched(); }
 
-const InternalCallEntry kRendererCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::get_bounds_Injected", Renderer_get_bounds_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::GetMaterial", Renderer_GetMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::GetSharedMaterial", Renderer_GetSharedMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::SetMaterial", Renderer_SetMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::GetMaterialArray", Renderer_GetMaterialArray),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::SetMaterialArray", Renderer_SetMaterialArray),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::GetSharedMaterialArray", Renderer_GetSharedMaterialArray),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::get_enabled", Renderer_get_enabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::set_enabled", Renderer_set_enabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::set_shadowCastingMode", Renderer_set_shadowCastingMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::set_receiveShadows", Renderer_set_receiveShadows),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::set_sortingLayerName", Renderer_set_sortingLayerName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::get_sortingLayerID", Renderer_get_sortingLayerID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::set_sortingLayerID", Renderer_set_sortingLayerID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::get_sortingOrder", Renderer_get_sortingOrder),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::set_sortingOrder", Renderer_set_sortingOrder),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Renderer::get_isPartOfStaticBatch", Renderer_get_isPartOfStaticBatch),
-};
 } // namespace
 
 void RegisterRendererInternalCalls()
 {
-    RegisterInternalCalls(kRendererCalls, sizeof(kRendererCalls) / sizeof(kRendererCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(RendererCalls, NUVRO_RENDERER_CALLS);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ScreenCapture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/ScreenCaptureCalls.h"
 
 namespace
 {
@@ -14,12 +15,9 @@ void ScreenCapture_CaptureScreenshot(ScriptingStringPtr filename, int32_t superS
         capture->Request(core::string_ref(ScriptStrings::ToCoreString(filename)), superSize, stereoCaptureMode);
 }
 
-const InternalCallEntry kScreenCaptureCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.ScreenCapture::CaptureScreenshot", ScreenCapture_CaptureScreenshot),
-};
 }  // namespace
 
 void RegisterScreenCaptureInternalCalls()
 {
-    RegisterInternalCalls(kScreenCaptureCalls, sizeof(kScreenCaptureCalls) / sizeof(kScreenCaptureCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ScreenCaptureCalls, NUVRO_SCREEN_CAPTURE_CALLS);
 }

@@ -31,6 +31,12 @@
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/Word.h"
+#include "ScriptApi/Calls/CoreModule/CubemapArrayCalls.h"
+#include "ScriptApi/Calls/CoreModule/CubemapCalls.h"
+#include "ScriptApi/Calls/CoreModule/Texture2DArrayCalls.h"
+#include "ScriptApi/Calls/CoreModule/Texture2DCalls.h"
+#include "ScriptApi/Calls/CoreModule/Texture3DCalls.h"
+#include "ScriptApi/Calls/CoreModule/TextureCalls.h"
 
 namespace
 {
@@ -276,41 +282,16 @@ bool CubemapArray_get_isReadable(ScriptingObjectPtr self)
     return Scripting::GetNativeSelf<CubemapArray>(self).GetIsReadable();
 }
 
-const InternalCallEntry kTextureCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::GetDataWidth", Texture_GetDataWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::GetDataHeight", Texture_GetDataHeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::get_isReadable", Texture_get_isReadable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::get_wrapMode", Texture_get_wrapMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::set_wrapMode", Texture_set_wrapMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::set_filterMode", Texture_set_filterMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture::get_texelSize_Injected", Texture_get_texelSize_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::Internal_CreateImpl", Texture2D_Internal_CreateImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_format", Texture2D_get_format),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_isReadable", Texture2D_get_isReadable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::get_whiteTexture", Texture2D_get_whiteTexture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ApplyImpl", Texture2D_ApplyImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ResizeImpl", Texture2D_ResizeImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ResizeWithFormatImpl", Texture2D_ResizeWithFormatImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::SetPixelImpl_Injected", Texture2D_SetPixelImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixelImpl_Injected", Texture2D_GetPixelImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixelBilinearImpl_Injected", Texture2D_GetPixelBilinearImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::ReadPixelsImpl_Injected", Texture2D_ReadPixelsImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetRawTextureData", Texture2D_GetRawTextureData),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2D::GetPixels32", Texture2D_GetPixels32),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::Internal_CreateImpl", Texture2DArray_Internal_CreateImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture2DArray::get_isReadable", Texture2DArray_get_isReadable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Cubemap::Internal_CreateImpl", Cubemap_Internal_CreateImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CubemapArray::Internal_CreateImpl", CubemapArray_Internal_CreateImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Cubemap::get_isReadable", Cubemap_get_isReadable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CubemapArray::get_isReadable", CubemapArray_get_isReadable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture3D::Internal_CreateImpl", Texture3D_Internal_CreateImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Texture3D::get_isReadable", Texture3D_get_isReadable),
-};
 } // namespace
 
 void RegisterTextureInternalCalls()
 {
-    RegisterInternalCalls(kTextureCalls, sizeof(kTextureCalls) / sizeof(kTextureCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(Texture3DCalls, NUVRO_TEXTURE3_D_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(Texture2DArrayCalls, NUVRO_TEXTURE2_D_ARRAY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(CubemapArrayCalls, NUVRO_CUBEMAP_ARRAY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(CubemapCalls, NUVRO_CUBEMAP_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(TextureCalls, NUVRO_TEXTURE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(Texture2DCalls, NUVRO_TEXTURE2_D_CALLS);
     RegisterImageConversionInternalCalls();
     RegisterScreenCaptureInternalCalls();
     RegisterRenderTextureInternalCalls();

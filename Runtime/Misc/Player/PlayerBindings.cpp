@@ -4,6 +4,7 @@
 #include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/Player/PlayerBindings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
 
 namespace
 {
@@ -12,14 +13,11 @@ bool Application_Get_Custom_PropIsFocused()
     return IsPlayerFocused();
 }
 
-const InternalCallEntry kPlayerCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_isFocused", Application_Get_Custom_PropIsFocused),
-};
 } // namespace
 
 void RegisterPlayerInternalCalls()
 {
-    RegisterInternalCalls(kPlayerCalls, sizeof(kPlayerCalls) / sizeof(kPlayerCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ApplicationCalls, NUVRO_APPLICATION_PLAYER_CALLS);
 }
 
 void AddPlayerBindingsRegistrar()

@@ -15,6 +15,8 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptApi/Calls/CoreModule/SceneCalls.h"
+#include "ScriptApi/Calls/CoreModule/SceneManagerCalls.h"
 
 namespace
 {
@@ -132,24 +134,12 @@ void SceneManager_CUSTOM_MoveGameObjectToScene_Injected(ScriptingObjectPtr go, i
     NotifyRootSceneChanged(gameObject, destination, previous);
 }
 
-const InternalCallEntry kSceneCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.Scene::GetNameInternal", Scene_CUSTOM_GetNameInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.Scene::GetBuildIndexInternal", Scene_CUSTOM_GetBuildIndexInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::get_sceneCount", SceneManager_CUSTOM_get_sceneCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings", SceneManager_CUSTOM_get_sceneCountInBuildSettings),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::GetActiveScene_Injected", SceneManager_CUSTOM_GetActiveScene_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::SetActiveScene_Injected", SceneManager_CUSTOM_SetActiveScene_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::GetSceneByName_Injected", SceneManager_CUSTOM_GetSceneByName_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::GetSceneAt_Injected", SceneManager_CUSTOM_GetSceneAt_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected",
-                        SceneManager_CUSTOM_LoadSceneAsyncNameIndexInternal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SceneManagement.SceneManager::MoveGameObjectToScene_Injected", SceneManager_CUSTOM_MoveGameObjectToScene_Injected),
-};
 } // namespace
 
 void RegisterSceneInternalCalls()
 {
-    RegisterInternalCalls(kSceneCalls, sizeof(kSceneCalls) / sizeof(kSceneCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(SceneManagerCalls, NUVRO_SCENE_MANAGER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(SceneCalls, NUVRO_SCENE_CALLS);
 }
 
 void AddSceneBindingsRegistrar()

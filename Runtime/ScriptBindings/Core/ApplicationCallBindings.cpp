@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/PlatformIdentity.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
 
 namespace
 {
@@ -85,22 +86,9 @@ void Application_Set_Custom_PropBackgroundLoadingPriority(int32_t priority)
     GetPreloadManager().SetThreadPriority(priority);
 }
 
-const InternalCallEntry kApplicationCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::Quit", Application_CUSTOM_Quit),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_isPlaying", Application_Get_Custom_PropIsPlaying),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_platform", Application_Get_Custom_PropPlatform),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::set_runInBackground", Application_Set_Custom_PropRunInBackground),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_nuvroVersion", Application_Get_Custom_PropNuvroVersion),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_version", Application_Get_Custom_PropVersion),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_identifier", Application_Get_Custom_PropIdentifier),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_cloudProjectId", Application_Get_Custom_PropCloudProjectId),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::OpenURL", Application_CUSTOM_OpenURL),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::set_targetFrameRate", Application_Set_Custom_PropTargetFrameRate),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::set_backgroundLoadingPriority", Application_Set_Custom_PropBackgroundLoadingPriority),
-};
 } // namespace
 
 void RegisterApplicationCallInternalCalls()
 {
-    RegisterInternalCalls(kApplicationCalls, sizeof(kApplicationCalls) / sizeof(kApplicationCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ApplicationCalls, NUVRO_APPLICATION_APPLICATION_CALL_CALLS);
 }

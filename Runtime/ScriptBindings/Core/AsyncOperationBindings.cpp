@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/AsyncOperationCalls.h"
 
 namespace
 {
@@ -49,16 +50,10 @@ void AsyncOperation_set_allowSceneActivation(ScriptingObjectPtr self, bool allow
     OperationOf(self).SetAllowSceneActivation(allow);
 }
 
-const InternalCallEntry kAsyncOperationCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.AsyncOperation::InternalDestroy", AsyncOperation_InternalDestroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AsyncOperation::get_isDone", AsyncOperation_get_isDone),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AsyncOperation::get_progress", AsyncOperation_get_progress),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AsyncOperation::set_allowSceneActivation", AsyncOperation_set_allowSceneActivation),
-};
 } // namespace
 
 void RegisterAsyncOperationInternalCalls()
 {
-    RegisterInternalCalls(kAsyncOperationCalls, sizeof(kAsyncOperationCalls) / sizeof(kAsyncOperationCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(AsyncOperationCalls, NUVRO_ASYNC_OPERATION_CALLS);
 }
 

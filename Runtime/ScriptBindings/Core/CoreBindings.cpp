@@ -25,6 +25,10 @@
 #include "Runtime/Scripting/ScriptingLists.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "ScriptApi/Calls/CoreModule/NoAllocHelpersCalls.h"
+#include "ScriptApi/Calls/CoreModule/PlayerConnectionInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/PlayerPrefsCalls.h"
+#include "ScriptApi/Calls/CoreModule/PropertyNameUtilsCalls.h"
 
 extern "C" void __cxa_pure_virtual();
 
@@ -211,27 +215,6 @@ int32_t Analytics_SendCustomEvent(ScriptingObjectPtr eventData)
 }
 
 const InternalCallEntry kCoreBindingsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::TrySetInt", PlayerPrefs_TrySetInt),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::TrySetFloat", PlayerPrefs_TrySetFloat),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::TrySetSetString", PlayerPrefs_TrySetSetString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::GetInt", PlayerPrefs_GetInt),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::GetFloat", PlayerPrefs_GetFloat),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::GetString", PlayerPrefs_GetString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::HasKey", PlayerPrefs_HasKey),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::DeleteKey", PlayerPrefs_DeleteKey),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::DeleteAll", PlayerPrefs_DeleteAll),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerPrefs::Save", PlayerPrefs_Save),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::IsConnected", PlayerConnectionInternal_IsConnected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::Initialize", PlayerConnectionInternal_Initialize),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::RegisterInternal", PlayerConnectionInternal_RegisterInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::UnregisterInternal", PlayerConnectionInternal_UnregisterInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::SendMessage", PlayerConnectionInternal_SendMessage),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::TrySendMessage", PlayerConnectionInternal_TrySendMessage),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::PollInternal", PlayerConnectionInternal_PollInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PlayerConnectionInternal::DisconnectAll", PlayerConnectionInternal_DisconnectAll),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PropertyNameUtils::PropertyNameFromString_Injected", PropertyNameUtils_PropertyNameFromString_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NoAllocHelpers::Internal_ResizeList", NoAllocHelpers_Internal_ResizeList),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NoAllocHelpers::ExtractArrayFromList", NoAllocHelpers_ExtractArrayFromList),
     NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::IsInitialized", Analytics_IsInitialized),
     NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::SendCustomEventName", Analytics_SendCustomEventName),
     NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::SendCustomEvent", Analytics_SendCustomEvent),
@@ -282,6 +265,10 @@ void ForceCrash(int32_t category, ScriptingExceptionPtr* exception)
 
 void RegisterCoreBindingsInternalCalls()
 {
+    NUVRO_REGISTER_SCRIPT_CALLS(PlayerConnectionInternalCalls, NUVRO_PLAYER_CONNECTION_INTERNAL_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(PlayerPrefsCalls, NUVRO_PLAYER_PREFS_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(PropertyNameUtilsCalls, NUVRO_PROPERTY_NAME_UTILS_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(NoAllocHelpersCalls, NUVRO_NO_ALLOC_HELPERS_CALLS);
     RegisterInternalCalls(kCoreBindingsCalls, sizeof(kCoreBindingsCalls) / sizeof(kCoreBindingsCalls[0]));
     RegisterTimeInternalCalls();
     RegisterMathfInternalCalls();

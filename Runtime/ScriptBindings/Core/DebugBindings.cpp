@@ -11,6 +11,9 @@
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
+#include "ScriptApi/Calls/CoreModule/DebugCalls.h"
+#include "ScriptApi/Calls/CoreModule/DebugLogHandlerCalls.h"
 
 namespace
 {
@@ -52,13 +55,6 @@ bool Debug_Get_Custom_PropIsDebugBuild()
     return settings != nullptr && settings->IsDebugBuild();
 }
 
-// What scripts write to the console, on the engine's console as it is.
-void NuvroLogWriter_CUSTOM_WriteStringToNuvroLogImpl(ScriptingStringPtr text)
-{
-    const core::string converted = ScriptStrings::ToCoreString(text);
-    PrintConsole("%s", converted.c_str());
-}
-
 void Application_CUSTOM_SetLogCallbackDefined(bool defined)
 {
     auto& listeners = GetGlobalCallbacks().logMessage;
@@ -68,14 +64,6 @@ void Application_CUSTOM_SetLogCallbackDefined(bool defined)
         listeners.Register(&LogCallbackForwarder);
 }
 
-const InternalCallEntry kDebugCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.DebugLogHandler::Internal_LogException", DebugLogHandler_CUSTOM_Internal_LogException),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Debug::DrawLine_Injected", Debug_CUSTOM_DrawLine_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Debug::Break", Debug_CUSTOM_Break),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Debug::get_isDebugBuild", Debug_Get_Custom_PropIsDebugBuild),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::SetLogCallbackDefined", Application_CUSTOM_SetLogCallbackDefined),
-    NUVRO_INTERNAL_CALL("NuvroEngine.NuvroLogWriter::WriteStringToNuvroLogImpl", NuvroLogWriter_CUSTOM_WriteStringToNuvroLogImpl),
-};
 } // namespace
 
 void LogCallbackForwarder(const LogRecord& record, LogType type, bool isMainThread)
@@ -115,5 +103,7 @@ bool IsLogCallbackForwarderRegistered()
 
 void RegisterDebugBindingsInternalCalls()
 {
-    RegisterInternalCalls(kDebugCalls, sizeof(kDebugCalls) / sizeof(kDebugCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(DebugLogHandlerCalls, NUVRO_DEBUG_LOG_HANDLER_DEBUG_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ApplicationCalls, NUVRO_APPLICATION_DEBUG_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(DebugCalls, NUVRO_DEBUG_CALLS);
 }

@@ -10,8 +10,6 @@
 //   "NuvroEngine.Application::SetLogCallbackDefined" (bool): adds the forwarder of log
 //       records to the script log callback to the engine's log listeners once, or
 //       removes it
-//   "NuvroEngine.NuvroLogWriter::WriteStringToNuvroLogImpl" (string): the text on the
-//       engine's console, unchanged
 //
 // The forwarder runs on the thread that logs; it does nothing without a domain or on a
 // thread not attached to the script runtime, and it calls

@@ -7,6 +7,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "ScriptApi/Calls/CoreModule/LayerMaskCalls.h"
+#include "ScriptApi/Calls/CoreModule/SortingLayerCalls.h"
 
 namespace
 {
@@ -37,14 +39,10 @@ int32_t SortingLayer_GetLayerValueFromID(int32_t id)
     return tags != nullptr ? tags->GetSortingLayerValueFromUniqueID(uint32_t(id)) : 0;
 }
 
-const InternalCallEntry kLayerCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.LayerMask::LayerToName", LayerMask_LayerToName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.LayerMask::NameToLayer", LayerMask_NameToLayer),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SortingLayer::GetLayerValueFromID", SortingLayer_GetLayerValueFromID),
-};
 } // namespace
 
 void RegisterLayerInternalCalls()
 {
-    RegisterInternalCalls(kLayerCalls, sizeof(kLayerCalls) / sizeof(kLayerCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(LayerMaskCalls, NUVRO_LAYER_MASK_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(SortingLayerCalls, NUVRO_SORTING_LAYER_CALLS);
 }

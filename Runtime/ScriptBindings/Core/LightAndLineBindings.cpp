@@ -8,6 +8,9 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "ScriptApi/Calls/CoreModule/LightCalls.h"
+#include "ScriptApi/Calls/CoreModule/LineRendererCalls.h"
+#include "ScriptApi/Calls/CoreModule/TrailRendererCalls.h"
 
 namespace
 {
@@ -140,26 +143,11 @@ void TrailRenderer_set_endWidth(ScriptingObjectPtr self, float width)
     SetEndWidth(AccessOf<TrailRendererAccess>(self).EditLineParameters(), width);
 }
 
-const InternalCallEntry kLightAndLineCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Light::get_color_Injected", Light_get_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Light::set_color_Injected", Light_set_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Light::get_intensity", Light_get_intensity),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Light::set_intensity", Light_set_intensity),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Light::set_shadowBias", Light_set_shadowBias),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Light::get_shadowStrength", Light_get_shadowStrength),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Light::set_shadowStrength", Light_set_shadowStrength),
-    NUVRO_INTERNAL_CALL("NuvroEngine.LineRenderer::set_startColor_Injected", LineRenderer_set_startColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.LineRenderer::set_endColor_Injected", LineRenderer_set_endColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TrailRenderer::get_time", TrailRenderer_get_time),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TrailRenderer::set_time", TrailRenderer_set_time),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TrailRenderer::get_startWidth", TrailRenderer_get_startWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TrailRenderer::get_endWidth", TrailRenderer_get_endWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TrailRenderer::set_startWidth", TrailRenderer_set_startWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TrailRenderer::set_endWidth", TrailRenderer_set_endWidth),
-};
 } // namespace
 
 void RegisterLightAndLineInternalCalls()
 {
-    RegisterInternalCalls(kLightAndLineCalls, sizeof(kLightAndLineCalls) / sizeof(kLightAndLineCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TrailRendererCalls, NUVRO_TRAIL_RENDERER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(LightCalls, NUVRO_LIGHT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(LineRendererCalls, NUVRO_LINE_RENDERER_CALLS);
 }

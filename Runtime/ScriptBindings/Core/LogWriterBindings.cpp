@@ -5,6 +5,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "ScriptApi/Calls/CoreModule/NuvroLogWriterCalls.h"
 
 namespace
 {
@@ -22,12 +23,9 @@ void NuvroLogWriter_WriteStringToNuvroLogImpl(ScriptingStringPtr text)
     PrintDebugText("%s", converted.GetString().c_str());
 }
 
-const InternalCallEntry kLogWriterCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.NuvroLogWriter::WriteStringToNuvroLogImpl", NuvroLogWriter_WriteStringToNuvroLogImpl),
-};
 } // namespace
 
 void RegisterLogWriterInternalCalls()
 {
-    RegisterInternalCalls(kLogWriterCalls, sizeof(kLogWriterCalls) / sizeof(kLogWriterCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(NuvroLogWriterCalls, NUVRO_NUVRO_LOG_WRITER_CALLS);
 }

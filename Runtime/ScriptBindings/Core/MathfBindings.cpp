@@ -5,6 +5,8 @@
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/MathfCalls.h"
+#include "ScriptApi/Calls/CoreModule/Vector3Calls.h"
 
 namespace
 {
@@ -57,15 +59,6 @@ void Vector3_RotateTowards_Injected(const float* current, const float* target, f
     ToScript(RotateTowards(ToEngine(current), ToEngine(target), maxRadiansDelta, maxMagnitudeDelta), result);
 }
 
-const InternalCallEntry kMathCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mathf::NextPowerOfTwo", MathfBindings::NextPowerOfTwo),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mathf::GammaToLinearSpace", Mathf_GammaToLinearSpace),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mathf::LinearToGammaSpace", Mathf_LinearToGammaSpace),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mathf::PerlinNoise", Mathf_PerlinNoise),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Vector3::Slerp_Injected", Vector3_Slerp_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Vector3::OrthoNormalize2", Vector3_OrthoNormalize2),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Vector3::RotateTowards_Injected", Vector3_RotateTowards_Injected),
-};
 } // namespace
 
 namespace MathfBindings
@@ -84,5 +77,6 @@ int32_t NextPowerOfTwo(int32_t value)
 
 void RegisterMathfInternalCalls()
 {
-    RegisterInternalCalls(kMathCalls, sizeof(kMathCalls) / sizeof(kMathCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(Vector3Calls, NUVRO_VECTOR3_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(MathfCalls, NUVRO_MATHF_CALLS);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/Matrix4x4Calls.h"
 
 namespace
 {
@@ -27,13 +28,9 @@ void Matrix4x4_CUSTOM_GetLossyScale_Injected(const float* elements, float* out)
     out[2] = scale.z;
 }
 
-const InternalCallEntry kMatrixCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Matrix4x4::TRS_Injected", Matrix4x4_CUSTOM_TRS_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Matrix4x4::GetLossyScale_Injected", Matrix4x4_CUSTOM_GetLossyScale_Injected),
-};
 } // namespace
 
 void RegisterMatrixInternalCalls()
 {
-    RegisterInternalCalls(kMatrixCalls, sizeof(kMatrixCalls) / sizeof(kMatrixCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(Matrix4x4Calls, NUVRO_MATRIX4X4_CALLS);
 }

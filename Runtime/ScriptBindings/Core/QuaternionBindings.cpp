@@ -8,6 +8,7 @@
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/QuaternionCalls.h"
 
 namespace QuaternionScripting
 {
@@ -140,19 +141,10 @@ void Quaternion_CUSTOM_LookRotation_Injected(const float* forward, const float* 
 
 namespace
 {
-const InternalCallEntry kQuaternionCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::Inverse_Injected", Quaternion_CUSTOM_Inverse_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::Slerp_Injected", Quaternion_CUSTOM_Slerp_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::SlerpUnclamped_Injected", Quaternion_CUSTOM_SlerpUnclamped_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::Lerp_Injected", Quaternion_CUSTOM_Lerp_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::Internal_FromEulerRad_Injected", Quaternion_CUSTOM_Internal_FromEulerRad_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::Internal_ToEulerRad_Injected", Quaternion_CUSTOM_Internal_ToEulerRad_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::AngleAxis_Injected", Quaternion_CUSTOM_AngleAxis_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Quaternion::LookRotation_Injected", Quaternion_CUSTOM_LookRotation_Injected),
-};
+
 } // namespace
 
 void RegisterQuaternionInternalCalls()
 {
-    RegisterInternalCalls(kQuaternionCalls, sizeof(kQuaternionCalls) / sizeof(kQuaternionCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(QuaternionCalls, NUVRO_QUATERNION_CALLS);
 }

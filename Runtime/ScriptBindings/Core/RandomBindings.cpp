@@ -4,6 +4,7 @@
 #include "Runtime/Math/Random.h"
 #include "Runtime/ScriptBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/RandomCalls.h"
 
 namespace
 {
@@ -51,18 +52,9 @@ void Random_CUSTOM_get_insideUnitSphere_Injected(float* out)
     out[2] = point.z;
 }
 
-const InternalCallEntry kRandomCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Random::InitState", Random_CUSTOM_InitState),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Random::get_state_Injected", Random_CUSTOM_get_state_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Random::set_state_Injected", Random_CUSTOM_set_state_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Random::Range", Random_CUSTOM_Range),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Random::RandomRangeInt", Random_CUSTOM_RandomRangeInt),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Random::get_value", Random_CUSTOM_get_value),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Random::get_insideUnitSphere_Injected", Random_CUSTOM_get_insideUnitSphere_Injected),
-};
 } // namespace
 
 void RegisterRandomInternalCalls()
 {
-    RegisterInternalCalls(kRandomCalls, sizeof(kRandomCalls) / sizeof(kRandomCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(RandomCalls, NUVRO_RANDOM_CALLS);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "ScriptApi/Calls/CoreModule/RectOffsetCalls.h"
 
 Rectf RemoveRectOffset(const RectOffset& offset, const Rectf& rect)
 {
@@ -75,26 +76,11 @@ void RectOffset_CUSTOM_Remove_Injected(ScriptingObjectPtr self, const float* rec
     out[3] = result.height;
 }
 
-const InternalCallEntry kRectOffsetCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::InternalCreate", RectOffset_CUSTOM_InternalCreate),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::InternalDestroy", RectOffset_CUSTOM_InternalDestroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::get_left", RectOffset_Get_Custom_PropLeft),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::set_left", RectOffset_Set_Custom_PropLeft),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::get_right", RectOffset_Get_Custom_PropRight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::set_right", RectOffset_Set_Custom_PropRight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::get_top", RectOffset_Get_Custom_PropTop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::set_top", RectOffset_Set_Custom_PropTop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::get_bottom", RectOffset_Get_Custom_PropBottom),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::set_bottom", RectOffset_Set_Custom_PropBottom),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::get_horizontal", RectOffset_Get_Custom_PropHorizontal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::get_vertical", RectOffset_Get_Custom_PropVertical),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectOffset::Remove_Injected", RectOffset_CUSTOM_Remove_Injected),
-};
 } // namespace
 
 void RegisterRectOffsetInternalCalls()
 {
-    RegisterInternalCalls(kRectOffsetCalls, sizeof(kRectOffsetCalls) / sizeof(kRectOffsetCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(RectOffsetCalls, NUVRO_RECT_OFFSET_CALLS);
 }
 
 void RegisterMathBindingsInternalCalls()

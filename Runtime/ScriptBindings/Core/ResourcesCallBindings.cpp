@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/ResourcesCalls.h"
 
 namespace
 {
@@ -53,15 +54,9 @@ ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()
     return Resources_Bindings::UnloadUnusedAssets();
 }
 
-const InternalCallEntry kResourcesCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::Load", Resources_CUSTOM_Load),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::LoadAll", Resources_CUSTOM_LoadAll),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::LoadAsyncInternal", Resources_CUSTOM_LoadAsyncInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets),
-};
 } // namespace
 
 void RegisterResourcesCallInternalCalls()
 {
-    RegisterInternalCalls(kResourcesCalls, sizeof(kResourcesCalls) / sizeof(kResourcesCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ResourcesCalls, NUVRO_RESOURCES_RESOURCES_CALL_CALLS);
 }

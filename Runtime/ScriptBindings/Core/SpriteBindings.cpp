@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/SpriteCalls.h"
 
 namespace
 {
@@ -161,27 +162,9 @@ SpriteCallResult Sprite_get_triangles(ScriptingObjectPtr self)
     return CopyToArray(ScriptRuntime::ClassOf<uint16_t>(), HeldVertices(self)->indices);
 }
 
-const InternalCallEntry kSpriteCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::GetPacked", Sprite_GetPacked),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::GetPackingMode", Sprite_GetPackingMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::GetTextureRect_Injected", Sprite_GetTextureRect_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::GetInnerUVs_Injected", Sprite_GetInnerUVs_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::GetOuterUVs_Injected", Sprite_GetOuterUVs_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::GetPadding_Injected", Sprite_GetPadding_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_bounds_Injected", Sprite_get_bounds_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_rect_Injected", Sprite_get_rect_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_border_Injected", Sprite_get_border_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_texture", Sprite_get_texture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_associatedAlphaSplitTexture", Sprite_get_associatedAlphaSplitTexture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_pixelsPerUnit", Sprite_get_pixelsPerUnit),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_pivot_Injected", Sprite_get_pivot_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_vertices", Sprite_get_vertices),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_triangles", Sprite_get_triangles),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Sprite::get_uv", Sprite_get_uv),
-};
 } // namespace
 
 void RegisterSpriteInternalCalls()
 {
-    RegisterInternalCalls(kSpriteCalls, sizeof(kSpriteCalls) / sizeof(kSpriteCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(SpriteCalls, NUVRO_SPRITE_CALLS);
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/TimeCalls.h"
 
 namespace
 {
@@ -61,22 +62,9 @@ void Time_set_timeScale(float scale)
         time->SetTimeScale(scale);
 }
 
-const InternalCallEntry kTimeCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_time", (ReadTime<float, &CurrentTime>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_deltaTime", (ReadTime<float, &DeltaTime>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_unscaledTime", (ReadTime<float, &UnscaledTime>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_unscaledDeltaTime", (ReadTime<float, &UnscaledDeltaTime>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_fixedDeltaTime", (ReadTime<float, &FixedDeltaTime>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_maximumDeltaTime", (ReadTime<float, &MaximumDeltaTime>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_smoothDeltaTime", (ReadTime<float, &SmoothDeltaTime>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_timeScale", (ReadTime<float, &TimeScale>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::set_timeScale", Time_set_timeScale),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_frameCount", (ReadTime<int32_t, &FrameCount>)),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Time::get_realtimeSinceStartup", (ReadTime<float, &RealtimeSinceStartup>)),
-};
 } // namespace
 
 void RegisterTimeInternalCalls()
 {
-    RegisterInternalCalls(kTimeCalls, sizeof(kTimeCalls) / sizeof(kTimeCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TimeCalls, NUVRO_TIME_CALLS);
 }

@@ -8,6 +8,8 @@
 #include "PlatformDependent/iPhonePlayer/CrashReporter.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/CrashReportCalls.h"
+#include "ScriptApi/Calls/CoreModule/UnhandledExceptionHandlerCalls.h"
 
 namespace
 {
@@ -63,16 +65,12 @@ void UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler(Ref<System::St
     s_FatalExceptionTrap();
 }
 
-const InternalCallEntry kCrashReportCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.CrashReport::GetReports", CrashReport_GetReports),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CrashReport::GetReportData", CrashReport_GetReportData),
-    NUVRO_INTERNAL_CALL("NuvroEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler", UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler),
-};
 } // namespace
 
 void RegisterCrashReportInternalCalls()
 {
-    RegisterInternalCalls(kCrashReportCalls, sizeof(kCrashReportCalls) / sizeof(kCrashReportCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(CrashReportCalls, NUVRO_CRASH_REPORT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(UnhandledExceptionHandlerCalls, NUVRO_UNHANDLED_EXCEPTION_HANDLER_CALLS);
 }
 
 void SetFatalExceptionTrap(FatalExceptionTrap trap)

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/DisplayCalls.h"
 
 namespace
 {
@@ -35,14 +36,9 @@ int32_t Display_RelativeMouseAtImpl(int32_t, int32_t, int32_t* relativeX, int32_
     return 0;
 }
 
-const InternalCallEntry kDisplayCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Display::GetSystemExtImpl", Display_GetSystemExtImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Display::GetRenderingExtImpl", Display_GetRenderingExtImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Display::RelativeMouseAtImpl", Display_RelativeMouseAtImpl),
-};
 } // namespace
 
 void RegisterDisplayInternalCalls()
 {
-    RegisterInternalCalls(kDisplayCalls, sizeof(kDisplayCalls) / sizeof(kDisplayCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(DisplayCalls, NUVRO_DISPLAY_CALLS);
 }

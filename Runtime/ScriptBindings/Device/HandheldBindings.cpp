@@ -8,6 +8,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/HandheldCalls.h"
 
 namespace
 {
@@ -34,15 +35,9 @@ void Handheld_SetActivityIndicatorStyleImpl_Bindings(int32_t style)
         settings->m_IosShowActivityIndicatorOnLoading = style;
 }
 
-const InternalCallEntry kHandheldCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::PlayFullScreenMovie_Bindings_Injected", Handheld_PlayFullScreenMovie_Bindings_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::StartActivityIndicator", Handheld_StartActivityIndicator),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::StopActivityIndicator", Handheld_StopActivityIndicator),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Handheld::SetActivityIndicatorStyleImpl_Bindings", Handheld_SetActivityIndicatorStyleImpl_Bindings),
-};
 } // namespace
 
 void RegisterHandheldInternalCalls()
 {
-    RegisterInternalCalls(kHandheldCalls, sizeof(kHandheldCalls) / sizeof(kHandheldCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(HandheldCalls, NUVRO_HANDHELD_CALLS);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/ScriptBindings/Device/DeviceBindings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/NotificationHelperCalls.h"
 
 namespace
 {
@@ -31,13 +32,9 @@ void NotificationHelper_DestroyRemote(intptr_t wrapper)
     FreeLabeled(record, kMemDefault);
 }
 
-const InternalCallEntry kNotificationCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.iOS.NotificationHelper::DestroyLocal", NotificationHelper_DestroyLocal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.iOS.NotificationHelper::DestroyRemote", NotificationHelper_DestroyRemote),
-};
 } // namespace
 
 void RegisterNotificationInternalCalls()
 {
-    RegisterInternalCalls(kNotificationCalls, sizeof(kNotificationCalls) / sizeof(kNotificationCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(NotificationHelperCalls, NUVRO_NOTIFICATION_HELPER_CALLS);
 }

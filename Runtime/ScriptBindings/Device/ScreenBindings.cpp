@@ -2,6 +2,8 @@
 
 #include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/CursorCalls.h"
+#include "ScriptApi/Calls/CoreModule/ScreenCalls.h"
 
 namespace
 {
@@ -79,23 +81,10 @@ void Cursor_set_lockState(int32_t mode)
         Screen()->SetCursorLockMode(mode);
 }
 
-const InternalCallEntry kScreenCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_width", Screen_get_width),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_height", Screen_get_height),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_dpi", Screen_get_dpi),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::RequestOrientation", Screen_RequestOrientation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::GetScreenOrientation", Screen_GetScreenOrientation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::set_sleepTimeout", Screen_set_sleepTimeout),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::SetOrientationEnabled", Screen_SetOrientationEnabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_currentResolution_Injected", Screen_get_currentResolution_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Screen::get_safeArea_Injected", Screen_get_safeArea_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Cursor::set_visible", Cursor_set_visible),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Cursor::get_lockState", Cursor_get_lockState),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Cursor::set_lockState", Cursor_set_lockState),
-};
 } // namespace
 
 void RegisterScreenInternalCalls()
 {
-    RegisterInternalCalls(kScreenCalls, sizeof(kScreenCalls) / sizeof(kScreenCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(CursorCalls, NUVRO_CURSOR_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ScreenCalls, NUVRO_SCREEN_CALLS);
 }

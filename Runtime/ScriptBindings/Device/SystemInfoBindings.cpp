@@ -6,6 +6,8 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
+#include "ScriptApi/Calls/CoreModule/SystemInfoCalls.h"
 
 namespace
 {
@@ -64,20 +66,10 @@ int32_t Application_get_internetReachability()
     return NuvroGetInternetReachability();
 }
 
-const InternalCallEntry kSystemInfoCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetOperatingSystem", SystemInfo_GetOperatingSystem),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetPhysicalMemoryMB", SystemInfo_GetPhysicalMemoryMB),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceUniqueIdentifier", SystemInfo_GetDeviceUniqueIdentifier),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceName", SystemInfo_GetDeviceName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceModel", SystemInfo_GetDeviceModel),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetOperatingSystemFamily", SystemInfo_GetOperatingSystemFamily),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetDeviceType", SystemInfo_GetDeviceType),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_systemLanguage", Application_get_systemLanguage),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Application::get_internetReachability", Application_get_internetReachability),
-};
 } // namespace
 
 void RegisterSystemInfoInternalCalls()
 {
-    RegisterInternalCalls(kSystemInfoCalls, sizeof(kSystemInfoCalls) / sizeof(kSystemInfoCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(SystemInfoCalls, NUVRO_SYSTEM_INFO_SYSTEM_INFO_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ApplicationCalls, NUVRO_APPLICATION_SYSTEM_INFO_CALLS);
 }

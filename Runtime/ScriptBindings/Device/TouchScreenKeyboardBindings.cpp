@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/IosTouchScreenKeyboard.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/TouchScreenKeyboardCalls.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ IosTouchScreenKeyboard& Self(System::IntPtr self)
     return *static_cast<IosTouchScreenKeyboard*>(self.m_value);
 }
 
-System::IntPtr TouchScreenKeyboard_InternalConstructorHelper(TouchScreenKeyboard_InternalConstructorHelperArguments* arguments, Ref<System::String> text,
+System::IntPtr TouchScreenKeyboard_CUSTOM_InternalConstructorHelper(TouchScreenKeyboard_InternalConstructorHelperArguments* arguments, Ref<System::String> text,
                                                              Ref<System::String> placeholder)
 {
     if (arguments == nullptr)
@@ -114,24 +115,9 @@ void TouchScreenKeyboard_SetSelection(int32_t start, int32_t length)
         controller->SetSelection(start, length);
 }
 
-const InternalCallEntry kTouchScreenKeyboardCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper", TouchScreenKeyboard_InternalConstructorHelper),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::Internal_Destroy", TouchScreenKeyboard_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::get_text", TouchScreenKeyboard_get_text),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::set_text", TouchScreenKeyboard_set_text),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::get_active", TouchScreenKeyboard_get_active),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::set_active", TouchScreenKeyboard_set_active),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::get_status", TouchScreenKeyboard_get_status),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::set_characterLimit", TouchScreenKeyboard_set_characterLimit),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::GetDone", TouchScreenKeyboard_GetDone),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::set_hideInput", TouchScreenKeyboard_set_hideInput),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::get_visible", TouchScreenKeyboard_get_visible),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::GetSelection", TouchScreenKeyboard_GetSelection),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TouchScreenKeyboard::SetSelection", TouchScreenKeyboard_SetSelection),
-};
 } // namespace
 
 void RegisterTouchScreenKeyboardInternalCalls()
 {
-    RegisterInternalCalls(kTouchScreenKeyboardCalls, sizeof(kTouchScreenKeyboardCalls) / sizeof(kTouchScreenKeyboardCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TouchScreenKeyboardCalls, NUVRO_TOUCH_SCREEN_KEYBOARD_CALLS);
 }

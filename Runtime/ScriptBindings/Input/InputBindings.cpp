@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/InputCalls.h"
 
 namespace
 {
@@ -215,39 +216,11 @@ void Input_get_acceleration_Injected(Vector3f* out)
         *out = GetLastAcceleration();
 }
 
-const InternalCallEntry kInputCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetKeyInt", Input_GetKeyInt),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetKeyDownInt", Input_GetKeyDownInt),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetMouseButton", Input_GetMouseButton),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetMouseButtonDown", Input_GetMouseButtonDown),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetMouseButtonUp", Input_GetMouseButtonUp),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetAxis", Input_GetAxis),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetAxisRaw", Input_GetAxisRaw),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetButton", Input_GetButton),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetButtonDown", Input_GetButtonDown),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetButtonUp", Input_GetButtonUp),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_inputString", Input_get_inputString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_compositionString", Input_get_compositionString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_mousePosition_Injected", Input_get_mousePosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_mouseScrollDelta_Injected", Input_get_mouseScrollDelta_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_compositionCursorPos_Injected", Input_get_compositionCursorPos_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::set_compositionCursorPos_Injected", Input_set_compositionCursorPos_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_imeCompositionMode", Input_get_imeCompositionMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::set_imeCompositionMode", Input_set_imeCompositionMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::GetTouch_Injected", Input_GetTouch_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_touchCount", Input_get_touchCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_touchSupported", Input_get_touchSupported),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_mousePresent", Input_get_mousePresent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_multiTouchEnabled", Input_get_multiTouchEnabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::set_multiTouchEnabled", Input_set_multiTouchEnabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_deviceOrientation", Input_get_deviceOrientation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Input::get_acceleration_Injected", Input_get_acceleration_Injected),
-};
 } // namespace
 
 void RegisterInputInternalCalls()
 {
-    RegisterInternalCalls(kInputCalls, sizeof(kInputCalls) / sizeof(kInputCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(InputCalls, NUVRO_INPUT_CALLS);
 }
 
 void AddInputBindingsRegistrar()

@@ -14,6 +14,8 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/SpriteAtlasCalls.h"
+#include "ScriptApi/Calls/CoreModule/SpriteAtlasManagerCalls.h"
 
 namespace
 {
@@ -78,15 +80,12 @@ void PostRegisteredAtlasToScripts(SpriteAtlas& atlas)
         Scripting::LogException(exception, 0, "Sprite Atlas : Exception triggering SpriteAtlasManager.onAtlasRegistered callback.", true);
 }
 
-const InternalCallEntry kSpriteAtlasCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.U2D.SpriteAtlasManager::Register", SpriteAtlasManager_Register),
-    NUVRO_INTERNAL_CALL("NuvroEngine.U2D.SpriteAtlas::CanBindTo", SpriteAtlas_CanBindTo),
-};
 } // namespace
 
 void RegisterSpriteAtlasInternalCalls()
 {
-    RegisterInternalCalls(kSpriteAtlasCalls, sizeof(kSpriteAtlasCalls) / sizeof(kSpriteAtlasCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(SpriteAtlasCalls, NUVRO_SPRITE_ATLAS_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(SpriteAtlasManagerCalls, NUVRO_SPRITE_ATLAS_MANAGER_CALLS);
 }
 
 void InstallSpriteAtlasScriptCalls()

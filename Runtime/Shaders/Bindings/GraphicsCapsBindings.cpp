@@ -5,6 +5,8 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/CoreModule/GraphicsFormatUtilityCalls.h"
+#include "ScriptApi/Calls/CoreModule/SystemInfoCalls.h"
 
 namespace
 {
@@ -35,20 +37,6 @@ System::Ref<System::String> SystemInfo_GetGraphicsDeviceName()
     return System::String::New(std::string_view(name.c_str(), name.size()));
 }
 
-const InternalCallEntry kGraphicsCapsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetGraphicsMemorySize", SystemInfo::GetGraphicsMemorySize),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetGraphicsDeviceName", SystemInfo_GetGraphicsDeviceName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetGraphicsShaderLevel", SystemInfo::GetGraphicsShaderLevel),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::SupportsImageEffects", SystemInfo::SupportsImageEffects),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::GetMaxTextureSize", SystemInfo::GetMaxTextureSize),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::HasRenderTextureNative", SystemInfo::HasRenderTextureNative),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::SupportsTextureFormatNative", SystemInfo::SupportsTextureFormatNative),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SystemInfo::IsFormatSupported", SystemInfo::IsFormatSupported),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", GraphicsFormatUtility::GetGraphicsFormat),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", GraphicsFormatUtility::IsSRGBFormat),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat", GraphicsFormatUtility::GetRenderTextureFormat),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat", GraphicsFormatUtility::IsCompressedTextureFormat),
-};
 } // namespace
 
 namespace SystemInfo
@@ -145,7 +133,8 @@ bool IsCompressedTextureFormat(TextureFormat format)
 
 void RegisterGraphicsCapsInternalCalls()
 {
-    RegisterInternalCalls(kGraphicsCapsCalls, sizeof(kGraphicsCapsCalls) / sizeof(kGraphicsCapsCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GraphicsFormatUtilityCalls, NUVRO_GRAPHICS_FORMAT_UTILITY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(SystemInfoCalls, NUVRO_SYSTEM_INFO_GRAPHICS_CAPS_CALLS);
 }
 
 void AddGraphicsCapsBindingsRegistrar()

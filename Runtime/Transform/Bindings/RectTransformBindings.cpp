@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptApi/Calls/CoreModule/RectTransformCalls.h"
 
 namespace
 {
@@ -51,20 +52,6 @@ void RectTransform_set_anchoredPosition_Injected(ScriptingObjectPtr self, const 
 void RectTransform_set_sizeDelta_Injected(ScriptingObjectPtr self, const float* value) { RectTransformOf(self).SetSizeDelta(ReadPair(value)); }
 void RectTransform_set_pivot_Injected(ScriptingObjectPtr self, const float* value) { RectTransformOf(self).SetPivot(ReadPair(value)); }
 
-const InternalCallEntry kRectTransformCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::get_rect_Injected", RectTransform_get_rect_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::get_anchorMin_Injected", RectTransform_get_anchorMin_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::set_anchorMin_Injected", RectTransform_set_anchorMin_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::get_anchorMax_Injected", RectTransform_get_anchorMax_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::set_anchorMax_Injected", RectTransform_set_anchorMax_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::get_anchoredPosition_Injected", RectTransform_get_anchoredPosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::set_anchoredPosition_Injected", RectTransform_set_anchoredPosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::get_sizeDelta_Injected", RectTransform_get_sizeDelta_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::set_sizeDelta_Injected", RectTransform_set_sizeDelta_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::get_pivot_Injected", RectTransform_get_pivot_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransform::set_pivot_Injected", RectTransform_set_pivot_Injected),
-};
-
 struct RectTransformCallsRegistrar
 {
     RectTransformCallsRegistrar() { AddInternalCallRegistrar(&RegisterRectTransformInternalCalls); }
@@ -73,5 +60,5 @@ struct RectTransformCallsRegistrar
 
 void RegisterRectTransformInternalCalls()
 {
-    RegisterInternalCalls(kRectTransformCalls, sizeof(kRectTransformCalls) / sizeof(kRectTransformCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(RectTransformCalls, NUVRO_RECT_TRANSFORM_CALLS);
 }

@@ -6,25 +6,24 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/CoreModule/PlayerConnectionInternalCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace NuvroEngine::Networking::PlayerConnection
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 
-InternalCall<bool()> s_ConnectionIsConnected("NuvroEngine.PlayerConnectionInternal::IsConnected()");
-InternalCall<void()> s_ConnectionInitialize("NuvroEngine.PlayerConnectionInternal::Initialize()");
-InternalCall<void(ObjectPointer)> s_ConnectionRegister("NuvroEngine.PlayerConnectionInternal::RegisterInternal(System.String)");
-InternalCall<void(ObjectPointer)> s_ConnectionUnregister("NuvroEngine.PlayerConnectionInternal::UnregisterInternal(System.String)");
-InternalCall<void(ObjectPointer, ObjectPointer, int32_t)> s_ConnectionSend(
-    "NuvroEngine.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)");
-InternalCall<bool(ObjectPointer, ObjectPointer, int32_t)> s_ConnectionTrySend(
-    "NuvroEngine.PlayerConnectionInternal::TrySendMessage(System.String,System.Byte[],System.Int32)");
-InternalCall<void()> s_ConnectionPoll("NuvroEngine.PlayerConnectionInternal::PollInternal()");
-InternalCall<void()> s_ConnectionDisconnectAll("NuvroEngine.PlayerConnectionInternal::DisconnectAll()");
+ScriptCall<PlayerConnectionInternalCalls::IsConnected> s_ConnectionIsConnected;
+ScriptCall<PlayerConnectionInternalCalls::Initialize> s_ConnectionInitialize;
+ScriptCall<PlayerConnectionInternalCalls::RegisterInternal> s_ConnectionRegister;
+ScriptCall<PlayerConnectionInternalCalls::UnregisterInternal> s_ConnectionUnregister;
+ScriptCall<PlayerConnectionInternalCalls::SendMessage> s_ConnectionSend;
+ScriptCall<PlayerConnectionInternalCalls::TrySendMessage> s_ConnectionTrySend;
+ScriptCall<PlayerConnectionInternalCalls::PollInternal> s_ConnectionPoll;
+ScriptCall<PlayerConnectionInternalCalls::DisconnectAll> s_ConnectionDisconnectAll;
 
 // Hide and don't save, unload or show: the connection outlives every scene.
 constexpr int32_t kSingletonHideFlags = 61;

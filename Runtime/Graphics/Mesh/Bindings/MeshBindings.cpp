@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/CoreModule/MeshCalls.h"
 
 namespace
 {
@@ -229,41 +230,9 @@ ScriptingArrayPtr Mesh_get_bindposes(ScriptingObjectPtr self)
     return array;
 }
 
-const InternalCallEntry kMeshCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::Internal_Create", Mesh_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_indexFormat", Mesh_get_indexFormat),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::GetTrianglesImpl", Mesh_GetTrianglesImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::GetIndicesImpl", Mesh_GetIndicesImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::SetIndicesImpl", Mesh_SetIndicesImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::PrintErrorCantAccessChannel", Mesh_PrintErrorCantAccessChannel),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::HasChannel", Mesh_HasChannel),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::SetArrayForChannelImpl", Mesh_SetArrayForChannelImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::GetAllocArrayFromChannelImpl", Mesh_GetAllocArrayFromChannelImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::GetArrayFromChannelImpl", Mesh_GetArrayFromChannelImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_vertexBufferCount", Mesh_get_vertexBufferCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::GetNativeIndexBufferPtr", Mesh_GetNativeIndexBufferPtr),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_blendShapeCount", Mesh_get_blendShapeCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::ClearBlendShapes", Mesh_ClearBlendShapes),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::GetBoneWeightCount", Mesh_GetBoneWeightCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_boneWeights", Mesh_get_boneWeights),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::GetBindposeCount", Mesh_GetBindposeCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_bindposes", Mesh_get_bindposes),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_isReadable", Mesh_get_isReadable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_canAccess", Mesh_get_canAccess),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_vertexCount", Mesh_get_vertexCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_subMeshCount", Mesh_get_subMeshCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::set_subMeshCount", Mesh_set_subMeshCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::get_bounds_Injected", Mesh_get_bounds_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::set_bounds_Injected", Mesh_set_bounds_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::ClearImpl", Mesh_ClearImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::RecalculateBoundsImpl", Mesh_RecalculateBoundsImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::RecalculateNormalsImpl", Mesh_RecalculateNormalsImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::RecalculateTangentsImpl", Mesh_RecalculateTangentsImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Mesh::MarkDynamicImpl", Mesh_MarkDynamicImpl),
-};
 } // namespace
 
 void RegisterMeshInternalCalls()
 {
-    RegisterInternalCalls(kMeshCalls, sizeof(kMeshCalls) / sizeof(kMeshCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(MeshCalls, NUVRO_MESH_CALLS);
 }

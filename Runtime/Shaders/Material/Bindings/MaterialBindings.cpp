@@ -20,6 +20,9 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "ScriptApi/Calls/CoreModule/ComputeShaderCalls.h"
+#include "ScriptApi/Calls/CoreModule/MaterialCalls.h"
+#include "ScriptApi/Calls/CoreModule/ShaderCalls.h"
 
 namespace
 {
@@ -249,44 +252,13 @@ int32_t ComputeShader_FindKernel(ScriptingObjectPtr self, Ref<System::String> na
     return kernel;
 }
 
-const InternalCallEntry kMaterialCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CreateWithShader", Material_CreateWithShader),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CreateWithMaterial", Material_CreateWithMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CreateWithString", Material_CreateWithString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::get_shader", Material_get_shader),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::set_shader", Material_set_shader),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::get_renderQueue", Material_get_renderQueue),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::set_renderQueue", Material_set_renderQueue),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::HasProperty", Material_HasProperty),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::EnableKeyword", Material_EnableKeyword),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::DisableKeyword", Material_DisableKeyword),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::IsKeywordEnabled", Material_IsKeywordEnabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetShaderKeywords", Material_GetShaderKeywords),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetShaderKeywords", Material_SetShaderKeywords),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::get_passCount", Material_get_passCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetPass", Material_SetPass),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::CopyPropertiesFromMaterial", Material_CopyPropertiesFromMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetFloatImpl", Material_SetFloatImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetColorImpl_Injected", Material_SetColorImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetMatrixImpl_Injected", Material_SetMatrixImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetTextureImpl", Material_SetTextureImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetTextureOffsetImpl_Injected", Material_SetTextureOffsetImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::SetTextureScaleImpl_Injected", Material_SetTextureScaleImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetFloatImpl", Material_GetFloatImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetColorImpl_Injected", Material_GetColorImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetTextureImpl", Material_GetTextureImpl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Material::GetTextureScaleAndOffsetImpl_Injected", Material_GetTextureScaleAndOffsetImpl_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::Find", Shader_Find),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::EnableKeyword", Shader_EnableKeyword),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::DisableKeyword", Shader_DisableKeyword),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Shader::PropertyToID", Shader_PropertyToID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ComputeShader::FindKernel", ComputeShader_FindKernel),
-};
 } // namespace
 
 void RegisterMaterialInternalCalls()
 {
-    RegisterInternalCalls(kMaterialCalls, sizeof(kMaterialCalls) / sizeof(kMaterialCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ShaderCalls, NUVRO_SHADER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(MaterialCalls, NUVRO_MATERIAL_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ComputeShaderCalls, NUVRO_COMPUTE_SHADER_CALLS);
 }
 
 void AddMaterialBindingsRegistrar()
