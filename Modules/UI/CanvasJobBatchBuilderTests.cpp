@@ -412,6 +412,66 @@ TEST_P(CanvasJobBatchBuilderTest, GeometryWrittenInRunsMatchesOnePassOverTheSame
     }
 }
 
+TEST_P(CanvasJobBatchBuilderTest, TheJobsWriteTheBytesOfABuildWithoutAJobSystem)
+{
+    // Two canvases of several collection blocks each: one of one material (one draw item,
+    // its geometry written in runs by the workers) and one of two materials in stripes
+    // with holes and tints (batches merged across the blocks). First built with no job
+    // system, every step on this thread, then by the jobs at the case's worker count:
+    // batches, draw items, bounds and every vertex and index byte must be the same.
+    const int count = 5000;
+    m_Entries.reserve(2 * count);
+    for (int n = 0; n < count; ++n)
+        AddInGrid(m_MaterialA, n);
+    for (int n = 0; n < count; ++n)
+    {
+        CanvasRenderEntry& entry = AddInGrid((n / 700) % 2 == 0 ? m_MaterialA : m_MaterialB, n);
+        entry.color = ColorRGBAf(float(n % 7) / 6.0f, 0.5f, 1.0f, n % 13 == 0 ? 0.0f : 1.0f);
+    }
+    Canvas* canvases[2] = {m_Canvas, MakeCanvas("striped canvas")};
+    struct Built
+    {
+        size_t batches = 0;
+        int drawItems = 0;
+        MinMaxAABB bounds;
+        std::vector<uint8_t> vertices, indices;
+    };
+    auto build = [&](int c) {
+        CanvasBatchSettings settings;
+        settings.screenSpace = true;
+        GetCanvasJobBatchBuilder().ScheduleBatchJobs(*canvases[c], m_Entries.data() + size_t(c) * count, nullptr, uint32_t(count), 4 * count, 6 * count,
+                                                     settings, 1.0f);
+        CanvasBatchData& data = canvases[c]->GetBatchData();
+        WaitForCanvasBatchJobs(data);
+        Built built;
+        built.batches = data.batches.size();
+        built.drawItems = data.drawItemsInUse;
+        built.bounds = data.bounds;
+        built.vertices = static_cast<NullGfxBuffer*>(data.bufferPair->vertexBuffer)->Contents();
+        built.indices = static_cast<NullGfxBuffer*>(data.bufferPair->indexBuffer)->Contents();
+        GetCanvasJobBatchBuilder().ReleaseBatchData(*canvases[c]);
+        return built;
+    };
+    ShutdownJobSystem();
+    CleanupJobSystem();
+    const Built alone[2] = {build(0), build(1)};
+    InitJobSystem();
+    ASSERT_GT(GetJobQueueConcurrentWorkerCount(), 0u);
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(c);
+        const Built jobs = build(c);
+        EXPECT_EQ(alone[c].batches, jobs.batches);
+        EXPECT_EQ(alone[c].drawItems, jobs.drawItems);
+        EXPECT_EQ(alone[c].bounds.m_Min, jobs.bounds.m_Min);
+        EXPECT_EQ(alone[c].bounds.m_Max, jobs.bounds.m_Max);
+        EXPECT_TRUE(alone[c].vertices == jobs.vertices);
+        EXPECT_TRUE(alone[c].indices == jobs.indices);
+    }
+    EXPECT_EQ(1u, alone[0].batches);
+    EXPECT_GT(alone[1].batches, 1u);
+}
+
 TEST_P(CanvasJobBatchBuilderTest, AOneKeyCanvasMakesWhatMergingItsElementsInTheirOrderMakes)
 {
     // Canvases whose entries all share one batch key, collected in several blocks where

@@ -1056,8 +1056,25 @@ void JobQueue::WorkerLoop()
     m_AwakeWorkerCount.fetch_add(1, std::memory_order_seq_cst);
     m_ActiveWorkerCount.fetch_add(1, std::memory_order_acq_rel);
     int32_t emptyPasses = 0;
+    // Workers of a queue whose jobs do not block leave the processor the main thread last
+    // waited on. Woken by the main thread on a loaded machine, the system most often puts a
+    // worker on the waker's own processor, where the two only take turns while the
+    // processor beside them runs another program, so that the work of both takes as long
+    // as on one thread. The move is made again only when the main thread changes
+    // processor, giving back the one left before.
+    const bool leavesMainProcessor = (m_Flags & kFlagJobsMayBlock) == 0;
+    int32_t followedMainProcessor = -1;
+    int avoidedProcessor = -1;
     for (;;)
     {
+        const int32_t mainProcessor = m_MainThreadProcessor.load(std::memory_order_relaxed);
+        if (leavesMainProcessor && mainProcessor != followedMainProcessor) [[unlikely]]
+        {
+            // Acted on once, moved or not, so that a refused move is not asked again.
+            followedMainProcessor = mainProcessor;
+            if (mainProcessor >= 0 && Thread::MoveCurrentThreadOffProcessor(mainProcessor, avoidedProcessor))
+                avoidedProcessor = mainProcessor;
+        }
         // The stop mode is read before the queues are looked at, never after: whoever drains
         // the queue queued its jobs before it set the mode, so a worker that reads the drain
         // and then finds the queues empty has seen every one of those jobs taken. Read after

@@ -24,7 +24,9 @@
 // turns on a processor with a thread that has work, and each turn costs both of them.
 // A worker that runs out of work on the processor the main thread last waited on sleeps
 // at once instead of first watching the queues, which would keep that processor from
-// the main thread.
+// the main thread. Workers of a queue whose jobs do not block leave that processor: they
+// would otherwise take turns with the main thread on it whenever the system wakes them
+// there, which it mostly does on a loaded machine.
 
 #include <atomic>
 #include <cstdint>

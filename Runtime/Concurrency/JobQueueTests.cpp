@@ -629,6 +629,88 @@ TEST(JobQueue, WorkersThatSleepWithoutWatchingStillTakeEveryJob)
     }
 }
 
+// The allowed processors the workers of a case read and set (one worker at a time).
+uint64_t s_StagedProcessorSet[kThreadProcessorWords];
+int GetStagedProcessorSet(uint64_t* bits)
+{
+    std::memcpy(bits, s_StagedProcessorSet, sizeof(s_StagedProcessorSet));
+    return 0;
+}
+int SetStagedProcessorSet(const uint64_t* bits)
+{
+    std::memcpy(s_StagedProcessorSet, bits, sizeof(s_StagedProcessorSet));
+    return 0;
+}
+
+// A worker leaves the processor the main thread last waited on, and when the main thread
+// waits on another one, takes the first back and leaves the new one; the workers of a
+// queue whose jobs may block stay where they are. Every thread reports the staged
+// processor, of four allowed ones.
+TEST(JobQueue, WorkersLeaveTheProcessorTheMainThreadWaitsOn)
+{
+    ASSERT_TRUE(CurrentThreadIsMainThread());
+    const struct
+    {
+        uint32_t flags;
+        uint64_t afterFirst;
+        uint64_t afterSecond;
+    } cases[] = {
+        {3u, 0xbu, 0xdu},
+        {3u | JobQueue::kFlagJobsMayBlock, 0xfu, 0xfu},
+    };
+    for (const auto& c : cases)
+    {
+        struct PlatformCallsReset
+        {
+            ~PlatformCallsReset() { ResetThreadPlatformCalls(); }
+        } reset;
+        std::memset(s_StagedProcessorSet, 0, sizeof(s_StagedProcessorSet));
+        s_StagedProcessorSet[0] = 0xf;
+        s_StagedProcessor = 2;
+        GetThreadPlatformCalls().getCurrentProcessor = &StagedProcessor;
+        GetThreadPlatformCalls().getCurrentThreadProcessors = &GetStagedProcessorSet;
+        GetThreadPlatformCalls().setCurrentThreadProcessors = &SetStagedProcessorSet;
+        ProcessorCountScope device(4);
+        JobQueue queue(1, 65536, -1, c.flags, "Test", "Worker");
+        std::atomic<int> counter{0};
+        std::atomic<int> waited{0};
+        // The worker's set as it runs a job nobody waits for (only a worker runs it).
+        std::atomic<uint64_t> seen{0};
+        struct Probe
+        {
+            std::atomic<int>* counter;
+            std::atomic<uint64_t>* seen;
+        } probe{&counter, &seen};
+        auto setOnWorker = [&] {
+            const int before = counter.load();
+            queue.ScheduleJob([](void* data) {
+                Probe& p = *static_cast<Probe*>(data);
+                p.seen->store(s_StagedProcessorSet[0]);
+                p.counter->fetch_add(1);
+            }, &probe, queue.GetNoDependency(), kJobPriorityReady);
+            EXPECT_TRUE(SpinUntil([&] { return counter.load() == before + 1; }, std::chrono::seconds(10)));
+            return seen.load();
+        };
+        auto waitOnMainThread = [&] {
+            JobFence own = queue.ScheduleJob(&Increment, &waited, queue.GetNoDependency(), kJobPriorityReady);
+            queue.WaitForGroup(own.group, own.version);
+        };
+        waitOnMainThread();
+        // A worker that read the main thread's processor just before the wait recorded it
+        // moves at its next pass.
+        for (int i = 0; i < 20 && setOnWorker() != c.afterFirst; ++i)
+        {
+        }
+        EXPECT_EQ(setOnWorker(), c.afterFirst) << "flags " << c.flags;
+        s_StagedProcessor = 1;
+        waitOnMainThread();
+        for (int i = 0; i < 20 && setOnWorker() != c.afterSecond; ++i)
+        {
+        }
+        EXPECT_EQ(setOnWorker(), c.afterSecond) << "flags " << c.flags;
+    }
+}
+
 struct HeldIteration
 {
     std::atomic<bool> holding{false};

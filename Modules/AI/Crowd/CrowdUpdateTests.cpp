@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Modules/AI/Crowd/CrowdManager.h"
@@ -83,14 +84,21 @@ TEST(CrowdUpdate, AgentsReachTheirDestinationsAndSeeEachOtherOnTheWay)
     EXPECT_EQ(f.crowd.GetActiveAgents().size(), 2u);
 }
 
+// Every phase cut into slices for the workers must leave the bits a single thread leaves:
+// no job system (every phase on the calling thread), one worker, and several.
 TEST(CrowdUpdate, TheStepComesOutTheSameWithAnyWorkerCount)
 {
-    std::vector<Vector3f> results[3];
-    const int workerCounts[] = {0, 1, 4};
-    for (int run = 0; run < 3; ++run)
+    const int workerCounts[] = {-1, 0, 1, 4};
+    constexpr int kRuns = 4;
+    std::vector<Vector3f> positions[kRuns], velocities[kRuns];
+    for (int run = 0; run < kRuns; ++run)
     {
-        SetJobWorkerCountOverride(workerCounts[run]);
-        InitJobSystem();
+        const bool jobs = workerCounts[run] >= 0;
+        if (jobs)
+        {
+            SetJobWorkerCountOverride(workerCounts[run]);
+            InitJobSystem();
+        }
         {
             FloorCrowd f;
             std::vector<CrowdHandle> handles;
@@ -103,14 +111,25 @@ TEST(CrowdUpdate, TheStepComesOutTheSameWithAnyWorkerCount)
             for (int frame = 0; frame < 40; ++frame)
                 f.crowd.Update(0.05f);
             for (CrowdHandle h : handles)
-                results[run].push_back(f.crowd.GetAgent(h)->position);
+            {
+                positions[run].push_back(f.crowd.GetAgent(h)->position);
+                velocities[run].push_back(f.crowd.GetAgent(h)->velocity);
+            }
         }
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
+        if (jobs)
+        {
+            ShutdownJobSystem();
+            CleanupJobSystem();
+            SetJobWorkerCountOverride(-1);
+        }
     }
-    EXPECT_EQ(results[1], results[0]);
-    EXPECT_EQ(results[2], results[0]);
+    const size_t bytes = positions[0].size() * sizeof(Vector3f);
+    for (int run = 1; run < kRuns; ++run)
+    {
+        ASSERT_EQ(positions[run].size(), positions[0].size());
+        EXPECT_EQ(std::memcmp(positions[run].data(), positions[0].data(), bytes), 0) << "positions with " << workerCounts[run] << " workers";
+        EXPECT_EQ(std::memcmp(velocities[run].data(), velocities[0].data(), bytes), 0) << "velocities with " << workerCounts[run] << " workers";
+    }
 }
 
 TEST(CrowdUpdate, AnAgentStoppedWhileItsRequestWaitsIsServedAgain)

@@ -1,8 +1,9 @@
 // The crowd's whole update (CrowdUpdate/agents/workers): 100, 500 and 1,000 agents on one
 // 200 x 200 polygon walking to the mirror of their starts, with the corridor checks, path
-// requests, neighbour grid and every motion phase, at no job workers, one and all the
-// machine has; beside CrowdBareLoop/agents, the same agents moved straight towards their
-// targets at their speed by a plain loop, the least any crowd step must do.
+// requests, neighbour grid and every motion phase, with no job system (workers 0: every
+// phase on the calling thread, as a job queue keeps at least one worker), one worker and
+// all the machine has; beside CrowdBareLoop/agents, the same agents moved straight towards
+// their targets at their speed by a plain loop, the least any crowd step must do.
 //
 // Path requests (PathRequests): 16 agents on 8 x 8 tiles of 4 x 4 unit quads each asking
 // for a path to the opposite corner, served by UpdatePathRequests until every search is
@@ -67,8 +68,11 @@ void BM_CrowdUpdate(benchmark::State& state)
     int workers = int(state.range(1));
     if (workers < 0)
         workers = std::max(1, int(std::thread::hardware_concurrency()) - 1);
-    SetJobWorkerCountOverride(workers);
-    InitJobSystem();
+    if (workers > 0)
+    {
+        SetJobWorkerCountOverride(workers);
+        InitJobSystem();
+    }
     {
         FloorCrowd scene(count);
         for (auto _ : state)
@@ -77,9 +81,12 @@ void BM_CrowdUpdate(benchmark::State& state)
             benchmark::DoNotOptimize(scene.crowd.GetActiveAgents().data());
         }
     }
-    ShutdownJobSystem();
-    CleanupJobSystem();
-    SetJobWorkerCountOverride(-1);
+    if (workers > 0)
+    {
+        ShutdownJobSystem();
+        CleanupJobSystem();
+        SetJobWorkerCountOverride(-1);
+    }
 }
 BENCHMARK(BM_CrowdUpdate)->ArgsProduct({{100, 500, 1000}, {0, 1, -1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 

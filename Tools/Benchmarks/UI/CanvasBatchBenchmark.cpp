@@ -1,12 +1,13 @@
 // Canvas batch building, each figure beside its anchor from the same run:
 //   the batch jobs of one canvas over 1,000 and 10,000 image quads (one material, laid out
-//   on a grid so that none overlaps), with 0 and 2 job workers: collecting the elements,
-//   depths and sorting, merging into batches and draw items, and writing every vertex and
-//   16-bit index into the canvas's buffers on the null device;
+//   on a grid so that none overlaps), with no job system (workers:0) and with 2 job workers:
+//   collecting the elements, depths and sorting, merging into batches and draw items, and
+//   writing every vertex and 16-bit index into the canvas's buffers on the null device;
 //   vs a bare loop over the same quads that transforms each vertex by its quad's matrix
 //   and writes the same 24-byte vertices (position, colour, uv) and rebased indices.
 // After timing, the loop's vertices and indices are checked against what the batch jobs
-// wrote. After the usual table, a summary prints each pair's times and their ratio.
+// wrote. After the usual table, a summary prints each pair's times and their ratio, the
+// 2-worker builds also beside the builds without workers.
 
 #include <benchmark/benchmark.h>
 
@@ -89,20 +90,28 @@ struct QuadCanvas
     std::vector<UI::CanvasDrawRecord> records;
 };
 
+// The job system with that many workers; with none, no job system at all, so that every
+// step runs on the calling thread: a job queue keeps at least one worker, and one asked
+// for none would still share the build with it.
 struct JobSystemScope
 {
-    explicit JobSystemScope(int workers)
+    explicit JobSystemScope(int workers) : running(workers > 0)
     {
+        if (!running)
+            return;
         SetJobWorkerCountOverride(workers);
         InitJobSystem();
     }
     ~JobSystemScope()
     {
+        if (!running)
+            return;
         ShutdownJobSystem();
         CleanupJobSystem();
         SetJobWorkerCountOverride(-1);
         GfxGeometryJobs::Get().Reset();
     }
+    bool running;
 };
 
 void BM_CanvasBatchJobs(benchmark::State& state)
@@ -203,6 +212,8 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_CanvasBatchJobs/quads:1000/workers:2", "BM_BareVertexTransform/quads:1000");
         reporter.PrintPair("BM_CanvasBatchJobs/quads:10000/workers:0", "BM_BareVertexTransform/quads:10000");
         reporter.PrintPair("BM_CanvasBatchJobs/quads:10000/workers:2", "BM_BareVertexTransform/quads:10000");
+        reporter.PrintPair("BM_CanvasBatchJobs/quads:1000/workers:2", "BM_CanvasBatchJobs/quads:1000/workers:0");
+        reporter.PrintPair("BM_CanvasBatchJobs/quads:10000/workers:2", "BM_CanvasBatchJobs/quads:10000/workers:0");
     });
 
     SetGfxDevice(nullptr);
