@@ -579,10 +579,10 @@ TEST_P(JobQueueWorkers, JobsNobodyWaitsForRunOnTheWorkers)
 }
 
 // The processor that every thread of a case reports (-1: the system does not say).
-int s_StagedProcessor = -1;
+std::atomic<int> s_StagedProcessor{-1};
 int StagedProcessor()
 {
-    return s_StagedProcessor;
+    return s_StagedProcessor.load();
 }
 
 // An idle worker on the processor the main thread last waited on sleeps without watching
