@@ -8,6 +8,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/StaticInit.h"
+#include "ScriptApi/Calls/InputModule/NativeInputSystemCalls.h"
 
 namespace
 {
@@ -49,13 +50,9 @@ void NativeInputSystem_Set_Custom_PropHasDeviceDiscoveredCallback(bool enabled)
     SetInputDeviceDiscoveredCallbackFlag(enabled);
 }
 
-const InternalCallEntry kInputCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngineInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback", NativeInputSystem_Set_Custom_PropHasDeviceDiscoveredCallback),
-};
-
 void RegisterInputInternalCalls()
 {
-    RegisterInternalCalls(kInputCalls, sizeof(kInputCalls) / sizeof(kInputCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(NativeInputSystemCalls, NUVRO_NATIVE_INPUT_SYSTEM_CALLS);
 }
 
 struct InputCallsRegistrar

@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/JSONSerializeModule/JsonUtilityCalls.h"
 
 namespace JsonUtility
 {
@@ -146,11 +147,6 @@ ScriptingObjectPtr JsonUtility_FromJsonInternal(ScriptingStringPtr json, Scripti
     return result;
 }
 
-const InternalCallEntry kJsonUtilityCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.JsonUtility::ToJsonInternal", JsonUtility_ToJsonInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.JsonUtility::FromJsonInternal", JsonUtility_FromJsonInternal),
-};
-
 struct JsonUtilityCallsRegistrar
 {
     JsonUtilityCallsRegistrar() { AddInternalCallRegistrar(&RegisterJsonUtilityInternalCalls); }
@@ -159,5 +155,5 @@ struct JsonUtilityCallsRegistrar
 
 void RegisterJsonUtilityInternalCalls()
 {
-    RegisterInternalCalls(kJsonUtilityCalls, sizeof(kJsonUtilityCalls) / sizeof(kJsonUtilityCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(JsonUtilityCalls, NUVRO_JSON_UTILITY_CALLS);
 }

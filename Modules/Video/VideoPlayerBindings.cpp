@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
+#include "ScriptApi/Calls/VideoModule/VideoPlayerCalls.h"
 
 namespace
 {
@@ -29,13 +30,6 @@ bool VideoPlayer_get_isPlaying(ScriptingObjectPtr self)
     return Scripting::GetNativeSelf<VideoPlayer>(self).IsPlaying();
 }
 
-const InternalCallEntry kVideoCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Video.VideoPlayer::set_url(System.String)", VideoPlayer_set_url),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Video.VideoPlayer::Play()", VideoPlayer_Play),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Video.VideoPlayer::Stop()", VideoPlayer_Stop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Video.VideoPlayer::get_isPlaying()", VideoPlayer_get_isPlaying),
-};
-
 struct VideoCallsRegistrar
 {
     VideoCallsRegistrar() { AddInternalCallRegistrar(&RegisterVideoInternalCalls); }
@@ -44,5 +38,5 @@ struct VideoCallsRegistrar
 
 void RegisterVideoInternalCalls()
 {
-    RegisterInternalCalls(kVideoCalls, sizeof(kVideoCalls) / sizeof(kVideoCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(VideoPlayerCalls, NUVRO_VIDEO_PLAYER_CALLS);
 }

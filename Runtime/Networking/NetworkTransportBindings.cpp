@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/Word.h"
+#include "ScriptApi/Calls/NetworkingModule/NetworkTransportCalls.h"
 
 namespace
 {
@@ -348,35 +349,6 @@ void NetworkTransport_GetBroadcastConnectionMessageInternal(int32_t hostId, Scri
     manager.Broadcast().GetConnectionMessage(hostId, size != 0 ? bytes : nullptr, uint16_t(size), *receivedSize, *error);
 }
 
-#define NUVRO_TRANSPORT_CALL(method) NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NetworkTransport::" #method, NetworkTransport_##method)
-
-const InternalCallEntry kNetworkTransportCalls[] = {
-    NUVRO_TRANSPORT_CALL(InitializeClass),
-    NUVRO_TRANSPORT_CALL(InitializeClassWithConfig),
-    NUVRO_TRANSPORT_CALL(IsStartedInternal),
-    NUVRO_TRANSPORT_CALL(SetNetworkEventAvailableCallback),
-    NUVRO_TRANSPORT_CALL(SetConnectionReadyForSendCallback),
-    NUVRO_TRANSPORT_CALL(AddHostInternal),
-    NUVRO_TRANSPORT_CALL(AddWsHostInternal),
-    NUVRO_TRANSPORT_CALL(RemoveHost),
-    NUVRO_TRANSPORT_CALL(GetMaxPacketSize),
-    NUVRO_TRANSPORT_CALL(Connect),
-    NUVRO_TRANSPORT_CALL(Internal_ConnectEndPoint),
-    NUVRO_TRANSPORT_CALL(ConnectWithSimulatorInternal),
-    NUVRO_TRANSPORT_CALL(Disconnect),
-    NUVRO_TRANSPORT_CALL(SendWrapper),
-    NUVRO_TRANSPORT_CALL(PopDataFromHost),
-    NUVRO_TRANSPORT_CALL(GetConnectionInfo),
-    NUVRO_TRANSPORT_CALL(ConnectAsNetworkHostInternal),
-    NUVRO_TRANSPORT_CALL(ConnectToNetworkPeerInternal),
-    NUVRO_TRANSPORT_CALL(ReceiveRelayEventFromHostInternal),
-    NUVRO_TRANSPORT_CALL(StartBroadcastDiscoveryWithData),
-    NUVRO_TRANSPORT_CALL(StartBroadcastDiscoveryWithoutData),
-    NUVRO_TRANSPORT_CALL(StopBroadcastDiscovery),
-    NUVRO_TRANSPORT_CALL(SetBroadcastCredentials),
-    NUVRO_TRANSPORT_CALL(GetBroadcastConnectionInfo),
-    NUVRO_TRANSPORT_CALL(GetBroadcastConnectionMessageInternal),
-};
 
 void RegisterTransportInternalCalls()
 {
@@ -392,5 +364,5 @@ struct NetworkTransportCallsRegistrar
 
 void RegisterNetworkTransportInternalCalls()
 {
-    RegisterInternalCalls(kNetworkTransportCalls, sizeof(kNetworkTransportCalls) / sizeof(kNetworkTransportCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(NetworkTransportCalls, NUVRO_NETWORK_TRANSPORT_CALLS);
 }

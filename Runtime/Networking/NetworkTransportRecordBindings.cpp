@@ -7,6 +7,10 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/NetworkingModule/ConnectionConfigInternalCalls.h"
+#include "ScriptApi/Calls/NetworkingModule/ConnectionSimulatorConfigInternalCalls.h"
+#include "ScriptApi/Calls/NetworkingModule/GlobalConfigInternalCalls.h"
+#include "ScriptApi/Calls/NetworkingModule/HostTopologyInternalCalls.h"
 
 namespace NNET
 {
@@ -187,64 +191,13 @@ NUVRO_RECORD_SETTER(GlobalConfigInternal, GlobalConfig, MaxNetSimulatorTimeout, 
 
 #undef NUVRO_RECORD_SETTER
 
-#define NUVRO_RECORD_CALL(Record, method) NUVRO_INTERNAL_CALL("NuvroEngine.Networking." #Record "::" #method, Record##_##method)
 
-const InternalCallEntry kTransportRecordCalls[] = {
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, InternalCreate),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, InternalDestroy),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, AddChannel),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, SetPacketSize),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_FragmentSize),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_ResendTimeout),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_DisconnectTimeout),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_ConnectTimeout),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_MinUpdateTimeout),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_PingTimeout),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_ReducedPingTimeout),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_AllCostTimeout),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_NetworkDropThreshold),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_OverflowDropThreshold),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_MaxConnectionAttempt),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_AckDelay),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_SendDelay),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_MaxCombinedReliableMessageSize),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_MaxCombinedReliableMessageCount),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_MaxSentMessageQueueSize),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_AcksType),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_UsePlatformSpecificProtocols),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_InitialBandwidth),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_BandwidthPeakFactor),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_WebSocketReceiveBufferMaxSize),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, set_UdpSocketReceiveBufferMaxSize),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, SetSSLCertFilePath),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, SetSSLPrivateKeyFilePath),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, SetSSLCAFilePath),
-    NUVRO_RECORD_CALL(ConnectionConfigInternal, MakeChannelsSharedOrder),
-    NUVRO_RECORD_CALL(HostTopologyInternal, InternalCreate),
-    NUVRO_RECORD_CALL(HostTopologyInternal, InternalDestroy),
-    NUVRO_RECORD_CALL(HostTopologyInternal, AddSpecialConnectionConfig),
-    NUVRO_RECORD_CALL(HostTopologyInternal, set_ReceivedMessagePoolSize),
-    NUVRO_RECORD_CALL(HostTopologyInternal, set_SentMessagePoolSize),
-    NUVRO_RECORD_CALL(HostTopologyInternal, set_MessagePoolSizeGrowthFactor),
-    NUVRO_RECORD_CALL(ConnectionSimulatorConfigInternal, InternalCreate),
-    NUVRO_RECORD_CALL(ConnectionSimulatorConfigInternal, InternalDestroy),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, InternalCreate),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, InternalDestroy),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_ThreadAwakeTimeout),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_ReactorModel),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_ReactorMaximumReceivedMessages),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_ReactorMaximumSentMessages),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_MaxPacketSize),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_MaxHosts),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_ThreadPoolSize),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_MinTimerTimeout),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_MaxTimerTimeout),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_MinNetSimulatorTimeout),
-    NUVRO_RECORD_CALL(GlobalConfigInternal, set_MaxNetSimulatorTimeout),
-};
 } // namespace
 
 void RegisterTransportRecordInternalCalls()
 {
-    RegisterInternalCalls(kTransportRecordCalls, sizeof(kTransportRecordCalls) / sizeof(kTransportRecordCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ConnectionConfigInternalCalls, NUVRO_CONNECTION_CONFIG_INTERNAL_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(HostTopologyInternalCalls, NUVRO_HOST_TOPOLOGY_INTERNAL_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ConnectionSimulatorConfigInternalCalls, NUVRO_CONNECTION_SIMULATOR_CONFIG_INTERNAL_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GlobalConfigInternalCalls, NUVRO_GLOBAL_CONFIG_INTERNAL_CALLS);
 }

@@ -8,9 +8,9 @@
 // after it was added. Registrations are not checked: a name registered twice reaches
 // the runtime twice (the later one wins there) and the observers twice.
 //
-// Modules list their calls as a table and add a registrar; InitializeScriptingRuntime
-// runs every registrar, in the order they were added, before it sets any runtime
-// option.
+// Modules register their calls from the script classes' lists (ScriptApi/Calls) with
+// NUVRO_REGISTER_SCRIPT_CALLS and add a registrar; InitializeScriptingRuntime runs every
+// registrar, in the order they were added, before it sets any runtime option.
 
 #include <cstddef>
 #include <typeinfo>

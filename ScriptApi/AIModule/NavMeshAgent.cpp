@@ -2,14 +2,14 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/AIModule/NavMeshAgentCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 namespace NuvroEngine::AI
 {
 namespace
 {
-ScriptRuntime::InternalCall<bool(ScriptRuntime::Object*, Vector3f*)> s_SetDestination(
-    "NuvroEngine.AI.NavMeshAgent::SetDestination_Injected(NuvroEngine.Vector3&)");
+ScriptRuntime::ScriptCall<NavMeshAgentCalls::SetDestination_Injected> s_SetDestination;
 } // namespace
 
 bool NavMeshAgent::SetDestination(Vector3 target) { return s_SetDestination(this, AsEngine<Vector3f>(&target)); }

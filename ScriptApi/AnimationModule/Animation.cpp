@@ -2,18 +2,20 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/AnimationModule/AnimationCalls.h"
+#include "ScriptApi/Calls/AnimationModule/AnimationClipCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<void(ScriptRuntime::Object*)> s_AnimationStop("NuvroEngine.Animation::INTERNAL_CALL_Stop(NuvroEngine.Animation)");
-InternalCall<bool(ScriptRuntime::Object*, PlayMode)> s_AnimationPlayDefault("NuvroEngine.Animation::PlayDefaultAnimation(NuvroEngine.PlayMode)");
-InternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, int32_t)> s_AnimationGetStateAtIndex("NuvroEngine.Animation::GetStateAtIndex(System.Int32)");
-InternalCall<int32_t(ScriptRuntime::Object*)> s_AnimationGetStateCount("NuvroEngine.Animation::GetStateCount()");
-InternalCall<void(ScriptRuntime::Object*)> s_CreateAnimationClip("NuvroEngine.AnimationClip::Internal_CreateAnimationClip(NuvroEngine.AnimationClip)");
-InternalCall<float(ScriptRuntime::Object*)> s_AnimationClipLength("NuvroEngine.AnimationClip::get_length()");
+using ScriptRuntime::ScriptCall;
+ScriptCall<AnimationCalls::INTERNAL_CALL_Stop> s_AnimationStop;
+ScriptCall<AnimationCalls::PlayDefaultAnimation> s_AnimationPlayDefault;
+ScriptCall<AnimationCalls::GetStateAtIndex> s_AnimationGetStateAtIndex;
+ScriptCall<AnimationCalls::GetStateCount> s_AnimationGetStateCount;
+ScriptCall<AnimationClipCalls::Internal_CreateAnimationClip> s_CreateAnimationClip;
+ScriptCall<AnimationClipCalls::get_length> s_AnimationClipLength;
 } // namespace
 
 void AnimationClip::ctor()

@@ -2,53 +2,51 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/AnimationModule/AnimatorCalls.h"
+#include "ScriptApi/Calls/AnimationModule/AnimatorClipInfoCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using AnimatorSelf = ScriptRuntime::Object*;
 using Text = System::String*;
 
-InternalCall<int32_t(Text)> s_AnimatorStringToHash("NuvroEngine.Animator::StringToHash(System.String)");
-InternalCall<void(AnimatorSelf, int32_t, float, int32_t, float, float)> s_AnimatorCrossFade(
-    "NuvroEngine.Animator::CrossFade(System.Int32,System.Single,System.Int32,System.Single,System.Single)");
-InternalCall<void(AnimatorSelf)> s_AnimatorStopPlayback("NuvroEngine.Animator::StopPlayback()");
-InternalCall<void(AnimatorSelf, float)> s_AnimatorUpdate("NuvroEngine.Animator::Update(System.Single)");
-InternalCall<bool(AnimatorSelf, int32_t, int32_t)> s_AnimatorHasState("NuvroEngine.Animator::HasState(System.Int32,System.Int32)");
-InternalCall<bool(AnimatorSelf, int32_t)> s_AnimatorIsInTransition("NuvroEngine.Animator::IsInTransition(System.Int32)");
-InternalCall<bool(AnimatorSelf, int32_t, StateInfoIndex, AnimatorStateInfo*)> s_AnimatorGetStateInfo(
-    "NuvroEngine.Animator::GetAnimatorStateInfo(System.Int32,NuvroEngine.StateInfoIndex,NuvroEngine.AnimatorStateInfo&)");
-InternalCall<bool(AnimatorSelf, int32_t, AnimatorTransitionInfo*)> s_AnimatorGetTransitionInfo(
-    "NuvroEngine.Animator::GetAnimatorTransitionInfo(System.Int32,NuvroEngine.AnimatorTransitionInfo&)");
-InternalCall<ScriptRuntime::Object*(AnimatorSelf, int32_t)> s_AnimatorGetCurrentClipInfo("NuvroEngine.Animator::GetCurrentAnimatorClipInfo(System.Int32)");
-InternalCall<int32_t(AnimatorSelf, Text)> s_AnimatorGetLayerIndex("NuvroEngine.Animator::GetLayerIndex(System.String)");
-InternalCall<float(AnimatorSelf, int32_t)> s_AnimatorGetLayerWeight("NuvroEngine.Animator::GetLayerWeight(System.Int32)");
-InternalCall<void(AnimatorSelf, int32_t, float)> s_AnimatorSetLayerWeight("NuvroEngine.Animator::SetLayerWeight(System.Int32,System.Single)");
-InternalCall<bool(AnimatorSelf)> s_AnimatorGetApplyRootMotion("NuvroEngine.Animator::get_applyRootMotion()");
-InternalCall<void(AnimatorSelf, bool)> s_AnimatorSetApplyRootMotion("NuvroEngine.Animator::set_applyRootMotion(System.Boolean)");
-InternalCall<void(AnimatorSelf, float)> s_AnimatorSetSpeed("NuvroEngine.Animator::set_speed(System.Single)");
-InternalCall<ScriptRuntime::Object*(AnimatorSelf)> s_AnimatorGetController("NuvroEngine.Animator::get_runtimeAnimatorController()");
-InternalCall<void(AnimatorSelf, ScriptRuntime::Object*)> s_AnimatorSetController(
-    "NuvroEngine.Animator::set_runtimeAnimatorController(NuvroEngine.RuntimeAnimatorController)");
-InternalCall<void(AnimatorSelf, ScriptRuntime::Object*)> s_AnimatorSetAvatar("NuvroEngine.Animator::set_avatar(NuvroEngine.Avatar)");
-InternalCall<bool(AnimatorSelf)> s_AnimatorHasBoundPlayables("NuvroEngine.Animator::get_hasBoundPlayables()");
-InternalCall<ScriptRuntime::Object*(AnimatorSelf)> s_AnimatorGetParameters("NuvroEngine.Animator::get_parameters()");
+ScriptCall<::AnimatorCalls::StringToHash> s_AnimatorStringToHash;
+ScriptCall<::AnimatorCalls::CrossFade> s_AnimatorCrossFade;
+ScriptCall<::AnimatorCalls::StopPlayback> s_AnimatorStopPlayback;
+ScriptCall<::AnimatorCalls::Update> s_AnimatorUpdate;
+ScriptCall<::AnimatorCalls::HasState> s_AnimatorHasState;
+ScriptCall<::AnimatorCalls::IsInTransition> s_AnimatorIsInTransition;
+ScriptCall<::AnimatorCalls::GetAnimatorStateInfo> s_AnimatorGetStateInfo;
+ScriptCall<::AnimatorCalls::GetAnimatorTransitionInfo> s_AnimatorGetTransitionInfo;
+ScriptCall<::AnimatorCalls::GetCurrentAnimatorClipInfo> s_AnimatorGetCurrentClipInfo;
+ScriptCall<::AnimatorCalls::GetLayerIndex> s_AnimatorGetLayerIndex;
+ScriptCall<::AnimatorCalls::GetLayerWeight> s_AnimatorGetLayerWeight;
+ScriptCall<::AnimatorCalls::SetLayerWeight> s_AnimatorSetLayerWeight;
+ScriptCall<::AnimatorCalls::get_applyRootMotion> s_AnimatorGetApplyRootMotion;
+ScriptCall<::AnimatorCalls::set_applyRootMotion> s_AnimatorSetApplyRootMotion;
+ScriptCall<::AnimatorCalls::set_speed> s_AnimatorSetSpeed;
+ScriptCall<::AnimatorCalls::get_runtimeAnimatorController> s_AnimatorGetController;
+ScriptCall<::AnimatorCalls::set_runtimeAnimatorController> s_AnimatorSetController;
+ScriptCall<::AnimatorCalls::set_avatar> s_AnimatorSetAvatar;
+ScriptCall<::AnimatorCalls::get_hasBoundPlayables> s_AnimatorHasBoundPlayables;
+ScriptCall<::AnimatorCalls::get_parameters> s_AnimatorGetParameters;
 
-InternalCall<float(AnimatorSelf, Text)> s_AnimatorGetFloatString("NuvroEngine.Animator::GetFloatString(System.String)");
-InternalCall<float(AnimatorSelf, int32_t)> s_AnimatorGetFloatID("NuvroEngine.Animator::GetFloatID(System.Int32)");
-InternalCall<void(AnimatorSelf, Text, float)> s_AnimatorSetFloatString("NuvroEngine.Animator::SetFloatString(System.String,System.Single)");
-InternalCall<bool(AnimatorSelf, Text)> s_AnimatorGetBoolString("NuvroEngine.Animator::GetBoolString(System.String)");
-InternalCall<bool(AnimatorSelf, int32_t)> s_AnimatorGetBoolID("NuvroEngine.Animator::GetBoolID(System.Int32)");
-InternalCall<void(AnimatorSelf, Text, bool)> s_AnimatorSetBoolString("NuvroEngine.Animator::SetBoolString(System.String,System.Boolean)");
-InternalCall<int32_t(AnimatorSelf, Text)> s_AnimatorGetIntegerString("NuvroEngine.Animator::GetIntegerString(System.String)");
-InternalCall<int32_t(AnimatorSelf, int32_t)> s_AnimatorGetIntegerID("NuvroEngine.Animator::GetIntegerID(System.Int32)");
-InternalCall<void(AnimatorSelf, Text, int32_t)> s_AnimatorSetIntegerString("NuvroEngine.Animator::SetIntegerString(System.String,System.Int32)");
-InternalCall<void(AnimatorSelf, Text)> s_AnimatorSetTriggerString("NuvroEngine.Animator::SetTriggerString(System.String)");
-InternalCall<void(AnimatorSelf, Text)> s_AnimatorResetTriggerString("NuvroEngine.Animator::ResetTriggerString(System.String)");
+ScriptCall<::AnimatorCalls::GetFloatString> s_AnimatorGetFloatString;
+ScriptCall<::AnimatorCalls::GetFloatID> s_AnimatorGetFloatID;
+ScriptCall<::AnimatorCalls::SetFloatString> s_AnimatorSetFloatString;
+ScriptCall<::AnimatorCalls::GetBoolString> s_AnimatorGetBoolString;
+ScriptCall<::AnimatorCalls::GetBoolID> s_AnimatorGetBoolID;
+ScriptCall<::AnimatorCalls::SetBoolString> s_AnimatorSetBoolString;
+ScriptCall<::AnimatorCalls::GetIntegerString> s_AnimatorGetIntegerString;
+ScriptCall<::AnimatorCalls::GetIntegerID> s_AnimatorGetIntegerID;
+ScriptCall<::AnimatorCalls::SetIntegerString> s_AnimatorSetIntegerString;
+ScriptCall<::AnimatorCalls::SetTriggerString> s_AnimatorSetTriggerString;
+ScriptCall<::AnimatorCalls::ResetTriggerString> s_AnimatorResetTriggerString;
 
-InternalCall<ScriptRuntime::Object*(int32_t)> s_InstanceIDToAnimationClip("NuvroEngine.AnimatorClipInfo::InstanceIDToAnimationClipPPtr(System.Int32)");
+ScriptCall<AnimatorClipInfoCalls::InstanceIDToAnimationClipPPtr> s_InstanceIDToAnimationClip;
 
 template<typename T>
 Ref<T> Adopted(ScriptRuntime::Object* object)

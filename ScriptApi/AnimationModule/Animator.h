@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/AnimationModule/AnimationPlayables.h"
+#include "ScriptApi/Calls/AnimationModule/AnimatorCalls.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
 namespace NuvroEngine
@@ -100,11 +101,11 @@ class Avatar : public Object
 // whole program and called inline, so that the script layer adds no call of its own.
 namespace AnimatorCalls
 {
-inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, int32_t, float)> s_Play("NuvroEngine.Animator::Play(System.Int32,System.Int32,System.Single)");
-inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, float)> s_SetFloatID("NuvroEngine.Animator::SetFloatID(System.Int32,System.Single)");
-inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, bool)> s_SetBoolID("NuvroEngine.Animator::SetBoolID(System.Int32,System.Boolean)");
-inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t, int32_t)> s_SetIntegerID("NuvroEngine.Animator::SetIntegerID(System.Int32,System.Int32)");
-inline ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, int32_t)> s_SetTriggerID("NuvroEngine.Animator::SetTriggerID(System.Int32)");
+inline ScriptRuntime::ScriptCall<::AnimatorCalls::Play> s_Play;
+inline ScriptRuntime::ScriptCall<::AnimatorCalls::SetFloatID> s_SetFloatID;
+inline ScriptRuntime::ScriptCall<::AnimatorCalls::SetBoolID> s_SetBoolID;
+inline ScriptRuntime::ScriptCall<::AnimatorCalls::SetIntegerID> s_SetIntegerID;
+inline ScriptRuntime::ScriptCall<::AnimatorCalls::SetTriggerID> s_SetTriggerID;
 } // namespace AnimatorCalls
 
 class Animator : public Behaviour

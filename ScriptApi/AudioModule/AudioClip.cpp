@@ -2,12 +2,13 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/AudioModule/AudioClipCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<bool(ScriptRuntime::Object*)> s_AudioClipAmbisonic("NuvroEngine.AudioClip::get_ambisonic()");
+ScriptRuntime::ScriptCall<AudioClipCalls::get_ambisonic> s_AudioClipAmbisonic;
 
 void TraverseAudioClip(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {

@@ -3,12 +3,13 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AudioModule/AudioSettings.h"
+#include "ScriptApi/Calls/AudioModule/AudioExtensionManagerCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<ScriptRuntime::Object*()> s_GetAudioListener("NuvroEngine.AudioExtensionManager::GetAudioListener()");
+ScriptRuntime::ScriptCall<AudioExtensionManagerCalls::GetAudioListener> s_GetAudioListener;
 
 // The manager's static state. It holds script objects, so it belongs to one run of the
 // script runtime: a restart leaves the old references (whose objects are gone) untouched.

@@ -3,29 +3,30 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AudioModule/AudioExtensionManager.h"
+#include "ScriptApi/Calls/AudioModule/AudioDistortionFilterCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioHighPassFilterCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioListenerCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioLowPassFilterCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioReverbFilterCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ListenerSelf = ScriptRuntime::Object*;
-InternalCall<float()> s_AudioListenerVolume("NuvroEngine.AudioListener::get_volume()");
-InternalCall<void(ScriptRuntime::Object*, int32_t, FFTWindow)> s_AudioListenerSpectrum(
-    "NuvroEngine.AudioListener::GetSpectrumDataHelper(System.Single[],System.Int32,NuvroEngine.FFTWindow)");
-InternalCall<int32_t(ListenerSelf)> s_AudioListenerExtensionCount("NuvroEngine.AudioListener::GetNumExtensionProperties()");
-InternalCall<void(ListenerSelf, int32_t, PropertyName*)> s_AudioListenerReadExtensionName(
-    "NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)");
-InternalCall<void(ListenerSelf, int32_t, PropertyName*)> s_AudioListenerReadExtensionPropertyName(
-    "NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)");
-InternalCall<float(ListenerSelf, int32_t)> s_AudioListenerReadExtensionPropertyValue("NuvroEngine.AudioListener::ReadExtensionPropertyValue(System.Int32)");
-InternalCall<void(ListenerSelf, PropertyName*)> s_AudioListenerClearExtensionProperties(
-    "NuvroEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioListener,NuvroEngine.PropertyName&)");
-InternalCall<void(ScriptRuntime::Object*, float)> s_DistortionLevel("NuvroEngine.AudioDistortionFilter::set_distortionLevel(System.Single)");
-InternalCall<void(ScriptRuntime::Object*, float)> s_HighPassCutoff("NuvroEngine.AudioHighPassFilter::set_cutoffFrequency(System.Single)");
-InternalCall<void(ScriptRuntime::Object*, float)> s_LowPassCutoff("NuvroEngine.AudioLowPassFilter::set_cutoffFrequency(System.Single)");
-InternalCall<void(ScriptRuntime::Object*, AudioReverbPreset)> s_ReverbPreset("NuvroEngine.AudioReverbFilter::set_reverbPreset(NuvroEngine.AudioReverbPreset)");
+ScriptCall<AudioListenerCalls::get_volume> s_AudioListenerVolume;
+ScriptCall<AudioListenerCalls::GetSpectrumDataHelper> s_AudioListenerSpectrum;
+ScriptCall<AudioListenerCalls::GetNumExtensionProperties> s_AudioListenerExtensionCount;
+ScriptCall<AudioListenerCalls::INTERNAL_CALL_ReadExtensionName> s_AudioListenerReadExtensionName;
+ScriptCall<AudioListenerCalls::INTERNAL_CALL_ReadExtensionPropertyName> s_AudioListenerReadExtensionPropertyName;
+ScriptCall<AudioListenerCalls::ReadExtensionPropertyValue> s_AudioListenerReadExtensionPropertyValue;
+ScriptCall<AudioListenerCalls::INTERNAL_CALL_ClearExtensionProperties> s_AudioListenerClearExtensionProperties;
+ScriptCall<AudioDistortionFilterCalls::set_distortionLevel> s_DistortionLevel;
+ScriptCall<AudioHighPassFilterCalls::set_cutoffFrequency> s_HighPassCutoff;
+ScriptCall<AudioLowPassFilterCalls::set_cutoffFrequency> s_LowPassCutoff;
+ScriptCall<AudioReverbFilterCalls::set_reverbPreset> s_ReverbPreset;
 
 constexpr const char* kSpectrumLengthMessage = "AudioListener.GetSpectrumData failed; Length of sample buffer must be a power of two between 64 and 8192.";
 constexpr const char* kSpectrumChannelMessage = "AudioListener.GetSpectrumData failed; invalid channel";

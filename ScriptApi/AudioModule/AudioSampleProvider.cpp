@@ -4,13 +4,13 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/AudioModule/AudioSampleProviderCalls.h"
 
 namespace NuvroEngine::Experimental::Audio
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(uint32_t, ScriptRuntime::Object*)> s_SetProviderScriptingPtr(
-    "NuvroEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr(System.UInt32,NuvroEngine.Experimental.Audio.AudioSampleProvider)");
+ScriptRuntime::ScriptCall<AudioSampleProviderCalls::InternalSetScriptingPtr> s_SetProviderScriptingPtr;
 
 void TraverseSampleProvider(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {

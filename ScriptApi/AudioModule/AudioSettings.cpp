@@ -3,14 +3,15 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AudioModule/AudioExtensionManager.h"
+#include "ScriptApi/Calls/AudioModule/AudioSettingsCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<ScriptRuntime::Object*()> s_SpatializerPluginName("NuvroEngine.AudioSettings::GetSpatializerPluginName()");
-InternalCall<ScriptRuntime::Object*()> s_AmbisonicDecoderPluginName("NuvroEngine.AudioSettings::GetAmbisonicDecoderPluginName()");
+using ScriptRuntime::ScriptCall;
+ScriptCall<AudioSettingsCalls::GetSpatializerPluginName> s_SpatializerPluginName;
+ScriptCall<AudioSettingsCalls::GetAmbisonicDecoderPluginName> s_AmbisonicDecoderPluginName;
 } // namespace
 
 Ref<System::String> AudioSettings::GetSpatializerPluginName()

@@ -3,43 +3,40 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AudioModule/AudioExtensionManager.h"
+#include "ScriptApi/Calls/AudioModule/AudioSourceCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using SourceSelf = ScriptRuntime::Object*;
-InternalCall<float(SourceSelf)> s_GetAudioSourceVolume("NuvroEngine.AudioSource::get_volume()");
-InternalCall<void(SourceSelf, float)> s_SetAudioSourceVolume("NuvroEngine.AudioSource::set_volume(System.Single)");
-InternalCall<float(SourceSelf)> s_GetAudioSourcePitch("NuvroEngine.AudioSource::get_pitch()");
-InternalCall<void(SourceSelf, float)> s_SetAudioSourcePitch("NuvroEngine.AudioSource::set_pitch(System.Single)");
-InternalCall<ScriptRuntime::Object*(SourceSelf)> s_GetAudioSourceClip("NuvroEngine.AudioSource::get_clip()");
-InternalCall<void(SourceSelf, ScriptRuntime::Object*)> s_SetAudioSourceClip("NuvroEngine.AudioSource::set_clip(NuvroEngine.AudioClip)");
-InternalCall<void(SourceSelf, bool)> s_SetAudioSourceLoop("NuvroEngine.AudioSource::set_loop(System.Boolean)");
-InternalCall<void(SourceSelf, bool)> s_SetAudioSourcePlayOnAwake("NuvroEngine.AudioSource::set_playOnAwake(System.Boolean)");
-InternalCall<void(SourceSelf, float)> s_SetAudioSourcePanStereo("NuvroEngine.AudioSource::set_panStereo(System.Single)");
-InternalCall<void(SourceSelf, int32_t)> s_SetAudioSourcePriority("NuvroEngine.AudioSource::set_priority(System.Int32)");
-InternalCall<void(SourceSelf, bool)> s_SetAudioSourceMute("NuvroEngine.AudioSource::set_mute(System.Boolean)");
-InternalCall<float(SourceSelf)> s_GetAudioSourceMaxDistance("NuvroEngine.AudioSource::get_maxDistance()");
-InternalCall<void(SourceSelf, AudioRolloffMode)> s_SetAudioSourceRolloffMode("NuvroEngine.AudioSource::set_rolloffMode(NuvroEngine.AudioRolloffMode)");
-InternalCall<bool(SourceSelf)> s_GetAudioSourceSpatialize("NuvroEngine.AudioSource::get_spatializeInternal()");
-InternalCall<bool(SourceSelf)> s_GetAudioSourceIsPlaying("NuvroEngine.AudioSource::get_isPlaying()");
-InternalCall<void(SourceSelf, uint64_t)> s_AudioSourcePlay("NuvroEngine.AudioSource::Play(System.UInt64)");
-InternalCall<void(SourceSelf, float)> s_AudioSourcePlayDelayed("NuvroEngine.AudioSource::PlayDelayed(System.Single)");
-InternalCall<void(SourceSelf)> s_AudioSourceStop("NuvroEngine.AudioSource::Stop()");
-InternalCall<void(SourceSelf)> s_AudioSourcePause("NuvroEngine.AudioSource::INTERNAL_CALL_Pause(NuvroEngine.AudioSource)");
-InternalCall<void(SourceSelf)> s_AudioSourceUnPause("NuvroEngine.AudioSource::INTERNAL_CALL_UnPause(NuvroEngine.AudioSource)");
-InternalCall<void(SourceSelf, ScriptRuntime::Object*, float)> s_AudioSourcePlayOneShot(
-    "NuvroEngine.AudioSource::PlayOneShotHelper(NuvroEngine.AudioClip,System.Single)");
-InternalCall<int32_t(SourceSelf)> s_AudioSourceExtensionCount("NuvroEngine.AudioSource::GetNumExtensionProperties()");
-InternalCall<void(SourceSelf, int32_t, PropertyName*)> s_AudioSourceReadExtensionName(
-    "NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)");
-InternalCall<void(SourceSelf, int32_t, PropertyName*)> s_AudioSourceReadExtensionPropertyName(
-    "NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)");
-InternalCall<float(SourceSelf, int32_t)> s_AudioSourceReadExtensionPropertyValue("NuvroEngine.AudioSource::ReadExtensionPropertyValue(System.Int32)");
-InternalCall<void(SourceSelf, PropertyName*)> s_AudioSourceClearExtensionProperties(
-    "NuvroEngine.AudioSource::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioSource,NuvroEngine.PropertyName&)");
+ScriptCall<AudioSourceCalls::get_volume> s_GetAudioSourceVolume;
+ScriptCall<AudioSourceCalls::set_volume> s_SetAudioSourceVolume;
+ScriptCall<AudioSourceCalls::get_pitch> s_GetAudioSourcePitch;
+ScriptCall<AudioSourceCalls::set_pitch> s_SetAudioSourcePitch;
+ScriptCall<AudioSourceCalls::get_clip> s_GetAudioSourceClip;
+ScriptCall<AudioSourceCalls::set_clip> s_SetAudioSourceClip;
+ScriptCall<AudioSourceCalls::set_loop> s_SetAudioSourceLoop;
+ScriptCall<AudioSourceCalls::set_playOnAwake> s_SetAudioSourcePlayOnAwake;
+ScriptCall<AudioSourceCalls::set_panStereo> s_SetAudioSourcePanStereo;
+ScriptCall<AudioSourceCalls::set_priority> s_SetAudioSourcePriority;
+ScriptCall<AudioSourceCalls::set_mute> s_SetAudioSourceMute;
+ScriptCall<AudioSourceCalls::get_maxDistance> s_GetAudioSourceMaxDistance;
+ScriptCall<AudioSourceCalls::set_rolloffMode> s_SetAudioSourceRolloffMode;
+ScriptCall<AudioSourceCalls::get_spatializeInternal> s_GetAudioSourceSpatialize;
+ScriptCall<AudioSourceCalls::get_isPlaying> s_GetAudioSourceIsPlaying;
+ScriptCall<AudioSourceCalls::Play> s_AudioSourcePlay;
+ScriptCall<AudioSourceCalls::PlayDelayed> s_AudioSourcePlayDelayed;
+ScriptCall<AudioSourceCalls::Stop> s_AudioSourceStop;
+ScriptCall<AudioSourceCalls::INTERNAL_CALL_Pause> s_AudioSourcePause;
+ScriptCall<AudioSourceCalls::INTERNAL_CALL_UnPause> s_AudioSourceUnPause;
+ScriptCall<AudioSourceCalls::PlayOneShotHelper> s_AudioSourcePlayOneShot;
+ScriptCall<AudioSourceCalls::GetNumExtensionProperties> s_AudioSourceExtensionCount;
+ScriptCall<AudioSourceCalls::INTERNAL_CALL_ReadExtensionName> s_AudioSourceReadExtensionName;
+ScriptCall<AudioSourceCalls::INTERNAL_CALL_ReadExtensionPropertyName> s_AudioSourceReadExtensionPropertyName;
+ScriptCall<AudioSourceCalls::ReadExtensionPropertyValue> s_AudioSourceReadExtensionPropertyValue;
+ScriptCall<AudioSourceCalls::INTERNAL_CALL_ClearExtensionProperties> s_AudioSourceClearExtensionProperties;
 
 // The field's companion when it is alive, else a new one made from the type when that
 // makes a companion, kept in the field.

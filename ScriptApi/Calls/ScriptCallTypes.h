@@ -2,11 +2,12 @@
 // The types the calls' signatures name. A call's signature is the engine function's own, so
 // both sides name these types exactly: the script runtime's, and, declared only, the engine's
 // records and the script values that cross by address (each side defines its own of the same
-// layout; the list never looks inside them).
+// layout; the list never looks inside them), and the lists' own declarations.
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 

@@ -3,41 +3,40 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/GameCenterModule/GameCenterPlatformCalls.h"
+#include "ScriptApi/Calls/GameCenterModule/GcLeaderboardCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace NuvroEngine::SocialPlatforms::GameCenter
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ScriptObject = ScriptRuntime::Object;
 
 #define NUVRO_GAME_CENTER_CALL(name) "NuvroEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" name
-InternalCall<void()> s_Authenticate(NUVRO_GAME_CENTER_CALL("Authenticate()"));
-InternalCall<bool()> s_GetAuthenticated(NUVRO_GAME_CENTER_CALL("GetAuthenticated()"));
-InternalCall<Ref<ScriptObject>()> s_UserName(NUVRO_GAME_CENTER_CALL("Internal_UserName()"));
-InternalCall<Ref<ScriptObject>()> s_UserID(NUVRO_GAME_CENTER_CALL("Internal_UserID()"));
-InternalCall<bool()> s_GetIsUnderage(NUVRO_GAME_CENTER_CALL("GetIsUnderage()"));
-InternalCall<Ref<ScriptObject>()> s_GetUserImage(NUVRO_GAME_CENTER_CALL("GetUserImage()"));
-InternalCall<void(ScriptObject*)> s_LoadFriends(NUVRO_GAME_CENTER_CALL("LoadFriends(System.Object)"));
-InternalCall<void(ScriptObject*)> s_LoadAchievementDescriptions(NUVRO_GAME_CENTER_CALL("InternalLoadAchievementDescriptions(System.Object)"));
-InternalCall<void(ScriptObject*)> s_LoadAchievements(NUVRO_GAME_CENTER_CALL("InternalLoadAchievements(System.Object)"));
-InternalCall<void(System::String*, double, ScriptObject*)> s_ReportProgress(
-    NUVRO_GAME_CENTER_CALL("InternalReportProgress(System.String,System.Double,System.Object)"));
-InternalCall<void(int64_t, System::String*, ScriptObject*)> s_ReportScore(NUVRO_GAME_CENTER_CALL("InternalReportScore(System.Int64,System.String,System.Object)"));
-InternalCall<void(System::String*, ScriptObject*)> s_LoadScores(NUVRO_GAME_CENTER_CALL("InternalLoadScores(System.String,System.Object)"));
-InternalCall<void()> s_ShowAchievementsUI(NUVRO_GAME_CENTER_CALL("Internal_ShowAchievementsUI()"));
-InternalCall<void()> s_ShowLeaderboardUI(NUVRO_GAME_CENTER_CALL("Internal_ShowLeaderboardUI()"));
-InternalCall<void(ScriptObject*, ScriptObject*)> s_LoadUsers(NUVRO_GAME_CENTER_CALL("Internal_LoadUsers(System.String[],System.Object)"));
-InternalCall<void()> s_ResetAllAchievements(NUVRO_GAME_CENTER_CALL("ResetAllAchievements()"));
-InternalCall<void(bool)> s_ShowDefaultAchievementBanner(NUVRO_GAME_CENTER_CALL("ShowDefaultAchievementBanner(System.Boolean)"));
-InternalCall<void(System::String*, int32_t)> s_ShowSpecificLeaderboardUI(NUVRO_GAME_CENTER_CALL("ShowSpecificLeaderboardUI(System.String,System.Int32)"));
+ScriptCall<GameCenterPlatformCalls::Authenticate> s_Authenticate;
+ScriptCall<GameCenterPlatformCalls::GetAuthenticated> s_GetAuthenticated;
+ScriptCall<GameCenterPlatformCalls::Internal_UserName> s_UserName;
+ScriptCall<GameCenterPlatformCalls::Internal_UserID> s_UserID;
+ScriptCall<GameCenterPlatformCalls::GetIsUnderage> s_GetIsUnderage;
+ScriptCall<GameCenterPlatformCalls::GetUserImage> s_GetUserImage;
+ScriptCall<GameCenterPlatformCalls::LoadFriends> s_LoadFriends;
+ScriptCall<GameCenterPlatformCalls::InternalLoadAchievementDescriptions> s_LoadAchievementDescriptions;
+ScriptCall<GameCenterPlatformCalls::InternalLoadAchievements> s_LoadAchievements;
+ScriptCall<GameCenterPlatformCalls::InternalReportProgress> s_ReportProgress;
+ScriptCall<GameCenterPlatformCalls::InternalReportScore> s_ReportScore;
+ScriptCall<GameCenterPlatformCalls::InternalLoadScores> s_LoadScores;
+ScriptCall<GameCenterPlatformCalls::Internal_ShowAchievementsUI> s_ShowAchievementsUI;
+ScriptCall<GameCenterPlatformCalls::Internal_ShowLeaderboardUI> s_ShowLeaderboardUI;
+ScriptCall<GameCenterPlatformCalls::Internal_LoadUsers> s_LoadUsers;
+ScriptCall<GameCenterPlatformCalls::ResetAllAchievements> s_ResetAllAchievements;
+ScriptCall<GameCenterPlatformCalls::ShowDefaultAchievementBanner> s_ShowDefaultAchievementBanner;
+ScriptCall<GameCenterPlatformCalls::ShowSpecificLeaderboardUI> s_ShowSpecificLeaderboardUI;
 #undef NUVRO_GAME_CENTER_CALL
-InternalCall<intptr_t(ScriptObject*, System::String*, int32_t, int32_t, ScriptObject*, int32_t, int32_t, ScriptObject*)> s_LeaderboardLoadScores(
-    "NuvroEngine.SocialPlatforms.GameCenter.GcLeaderboard::GcLeaderboard_LoadScores(System.Object,System.String,System.Int32,System.Int32,"
-    "System.String[],System.Int32,System.Int32,System.Object)");
-InternalCall<bool(intptr_t)> s_LeaderboardLoading("NuvroEngine.SocialPlatforms.GameCenter.GcLeaderboard::GcLeaderboard_Loading(System.IntPtr)");
-InternalCall<void(intptr_t)> s_LeaderboardDispose("NuvroEngine.SocialPlatforms.GameCenter.GcLeaderboard::GcLeaderboard_Dispose(System.IntPtr)");
+ScriptCall<GcLeaderboardCalls::GcLeaderboard_LoadScores> s_LeaderboardLoadScores;
+ScriptCall<GcLeaderboardCalls::GcLeaderboard_Loading> s_LeaderboardLoading;
+ScriptCall<GcLeaderboardCalls::GcLeaderboard_Dispose> s_LeaderboardDispose;
 
 constexpr const char* kNotAuthenticated = "Not authenticated";
 constexpr const char* kNoAchievementDescriptions = "No achievement descriptions returned";

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/EventCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Input.h"
@@ -16,29 +17,29 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
 
-InternalCall<System::IntPtr(int32_t)> s_EventCreate("NuvroEngine.Event::Internal_Create");
-InternalCall<void(System::IntPtr)> s_EventDestroy("NuvroEngine.Event::Internal_Destroy");
-InternalCall<void(System::IntPtr)> s_EventSetNativeEvent("NuvroEngine.Event::Internal_SetNativeEvent");
-InternalCall<int32_t(Self)> s_EventRawType("NuvroEngine.Event::get_rawType");
-InternalCall<int32_t(Self)> s_EventType("NuvroEngine.Event::get_type");
-InternalCall<void(Self, int32_t)> s_EventSetType("NuvroEngine.Event::set_type");
-InternalCall<int32_t(Self, int32_t)> s_EventTypeForControl("NuvroEngine.Event::GetTypeForControl");
-InternalCall<void(Self, Vector2f*)> s_EventMousePosition("NuvroEngine.Event::get_mousePosition_Injected");
-InternalCall<void(Self, Vector2f*)> s_EventDelta("NuvroEngine.Event::get_delta_Injected");
-InternalCall<int32_t(Self)> s_EventModifiers("NuvroEngine.Event::get_modifiers");
-InternalCall<void(Self, int32_t)> s_EventSetModifiers("NuvroEngine.Event::set_modifiers");
-InternalCall<int32_t(Self)> s_EventClickCount("NuvroEngine.Event::get_clickCount");
-InternalCall<int16_t(Self)> s_EventCharacter("NuvroEngine.Event::get_character");
-InternalCall<int32_t(Self)> s_EventKeyCode("NuvroEngine.Event::get_keyCode");
-InternalCall<void(Self, char16_t)> s_EventSetCharacter("NuvroEngine.Event::set_character");
-InternalCall<void(Self, int32_t)> s_EventSetKeyCode("NuvroEngine.Event::set_keyCode");
-InternalCall<void(Self, int32_t)> s_EventSetDisplayIndex("NuvroEngine.Event::set_displayIndex");
-InternalCall<System::String*(Self)> s_EventCommandName("NuvroEngine.Event::get_commandName");
-InternalCall<void(Self)> s_EventUse("NuvroEngine.Event::Internal_Use");
-InternalCall<bool(ScriptRuntime::Object*)> s_EventPopEvent("NuvroEngine.Event::PopEvent");
+ScriptCall<EventCalls::Internal_Create> s_EventCreate;
+ScriptCall<EventCalls::Internal_Destroy> s_EventDestroy;
+ScriptCall<EventCalls::Internal_SetNativeEvent> s_EventSetNativeEvent;
+ScriptCall<EventCalls::get_rawType> s_EventRawType;
+ScriptCall<EventCalls::get_type> s_EventType;
+ScriptCall<EventCalls::set_type> s_EventSetType;
+ScriptCall<EventCalls::GetTypeForControl> s_EventTypeForControl;
+ScriptCall<EventCalls::get_mousePosition_Injected> s_EventMousePosition;
+ScriptCall<EventCalls::get_delta_Injected> s_EventDelta;
+ScriptCall<EventCalls::get_modifiers> s_EventModifiers;
+ScriptCall<EventCalls::set_modifiers> s_EventSetModifiers;
+ScriptCall<EventCalls::get_clickCount> s_EventClickCount;
+ScriptCall<EventCalls::get_character> s_EventCharacter;
+ScriptCall<EventCalls::get_keyCode> s_EventKeyCode;
+ScriptCall<EventCalls::set_character> s_EventSetCharacter;
+ScriptCall<EventCalls::set_keyCode> s_EventSetKeyCode;
+ScriptCall<EventCalls::set_displayIndex> s_EventSetDisplayIndex;
+ScriptCall<EventCalls::get_commandName> s_EventCommandName;
+ScriptCall<EventCalls::Internal_Use> s_EventUse;
+ScriptCall<EventCalls::PopEvent> s_EventPopEvent;
 
 // The current and the master event of this start of the script runtime; those of an
 // earlier start went with it and are let go without a release.

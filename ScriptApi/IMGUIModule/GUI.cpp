@@ -4,6 +4,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUICalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIUtilityCalls.h"
 #include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/IMGUIModule/Event.h"
@@ -18,17 +20,16 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<bool()> s_GUIChanged("NuvroEngine.GUI::get_changed");
-InternalCall<void(bool)> s_GUISetChanged("NuvroEngine.GUI::set_changed");
-InternalCall<void(int32_t)> s_GUIGrabMouseControl("NuvroEngine.GUI::GrabMouseControl");
-InternalCall<void(bool)> s_GUISetMouseUsed("NuvroEngine.GUIUtility::set_mouseUsed");
-InternalCall<bool(int32_t)> s_GUIHasMouseControl("NuvroEngine.GUI::HasMouseControl");
-InternalCall<void()> s_GUIReleaseMouseControl("NuvroEngine.GUI::ReleaseMouseControl");
-InternalCall<void(const Rectf*)> s_GUIDragWindow("NuvroEngine.GUI::DragWindow_Injected");
-InternalCall<void(int32_t, int32_t, const Rectf*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, bool, Rectf*)>
-    s_GUIDoWindow("NuvroEngine.GUI::Internal_DoWindow_Injected");
+ScriptCall<GUICalls::get_changed> s_GUIChanged;
+ScriptCall<GUICalls::set_changed> s_GUISetChanged;
+ScriptCall<GUICalls::GrabMouseControl> s_GUIGrabMouseControl;
+ScriptCall<GUIUtilityCalls::set_mouseUsed> s_GUISetMouseUsed;
+ScriptCall<GUICalls::HasMouseControl> s_GUIHasMouseControl;
+ScriptCall<GUICalls::ReleaseMouseControl> s_GUIReleaseMouseControl;
+ScriptCall<GUICalls::DragWindow_Injected> s_GUIDragWindow;
+ScriptCall<GUICalls::Internal_DoWindow_Injected> s_GUIDoWindow;
 
 constexpr char16_t kSpace = 32;
 

@@ -6,6 +6,8 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUILayoutUtilityCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIUtilityCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Screen.h"
@@ -18,13 +20,13 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using GroupList = System::Collections::Generic::List<Ref<GUILayoutGroup>>;
 using CacheMap = System::Collections::Generic::Dictionary<int32_t, Ref<GUILayoutCache>>;
 
-InternalCall<void(int32_t, Rectf*)> s_LayoutGetWindowRect("NuvroEngine.GUILayoutUtility::Internal_GetWindowRect_Injected");
-InternalCall<void(int32_t, const Rectf*)> s_LayoutMoveWindow("NuvroEngine.GUILayoutUtility::Internal_MoveWindow_Injected");
-InternalCall<float()> s_LayoutPixelsPerPoint("NuvroEngine.GUIUtility::get_pixelsPerPoint");
+ScriptCall<GUILayoutUtilityCalls::Internal_GetWindowRect_Injected> s_LayoutGetWindowRect;
+ScriptCall<GUILayoutUtilityCalls::Internal_MoveWindow_Injected> s_LayoutMoveWindow;
+ScriptCall<GUIUtilityCalls::get_pixelsPerPoint> s_LayoutPixelsPerPoint;
 
 // Script objects held past a restart of the script runtime are let go unreleased: the
 // runtime that made them is gone.

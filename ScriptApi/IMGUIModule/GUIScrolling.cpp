@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUICalls.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/RectOffset.h"
 #include "ScriptApi/IMGUIModule/Event.h"
@@ -24,11 +25,11 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using StateStack = System::Collections::Generic::List<Ref<ScrollViewState>>;
 
-InternalCall<bool()> s_GUIUsePageScrollbars("NuvroEngine.GUI::get_usePageScrollbars");
-InternalCall<void()> s_GUIRepaintEditorWindow("NuvroEngine.GUI::InternalRepaintEditorWindow");
+ScriptCall<GUICalls::get_usePageScrollbars> s_GUIUsePageScrollbars;
+ScriptCall<GUICalls::InternalRepaintEditorWindow> s_GUIRepaintEditorWindow;
 
 constexpr float kMinimumThumbHitSize = 12.0f;
 constexpr float kPageStep = 0.9f;

@@ -2,12 +2,13 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUISettingsCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<float()> s_SettingsPlatformFlashSpeed("NuvroEngine.GUISettings::Internal_GetCursorFlashSpeed");
+ScriptRuntime::ScriptCall<GUISettingsCalls::Internal_GetCursorFlashSpeed> s_SettingsPlatformFlashSpeed;
 } // namespace
 
 float GUISettings::cursorFlashSpeed() { return m_CursorFlashSpeed >= 0.0f ? m_CursorFlashSpeed : s_SettingsPlatformFlashSpeed(); }

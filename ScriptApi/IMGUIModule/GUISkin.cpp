@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIStyleCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUISettings.h"
@@ -16,9 +17,9 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<void(ScriptRuntime::Object*)> s_SkinSetDefaultFont("NuvroEngine.GUIStyle::SetDefaultFont");
+ScriptCall<GUIStyleCalls::SetDefaultFont> s_SkinSetDefaultFont;
 
 // Script objects held past a restart of the script runtime are let go unreleased: the
 // runtime that made them is gone (left-over handlers are kept aside, never called).

@@ -4,6 +4,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIStyleCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIStyleStateCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/RectOffset.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -21,56 +23,55 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
 
-InternalCall<System::IntPtr(Self)> s_StyleCreate("NuvroEngine.GUIStyle::Internal_Create");
-InternalCall<System::IntPtr(Self, Self)> s_StyleCopy("NuvroEngine.GUIStyle::Internal_Copy");
-InternalCall<void(System::IntPtr)> s_StyleDestroy("NuvroEngine.GUIStyle::Internal_Destroy");
-InternalCall<System::String*(Self)> s_StyleName("NuvroEngine.GUIStyle::get_name");
-InternalCall<void(Self, System::String*)> s_StyleSetName("NuvroEngine.GUIStyle::set_name");
-InternalCall<float(Self)> s_StyleFixedWidth("NuvroEngine.GUIStyle::get_fixedWidth");
-InternalCall<void(Self, float)> s_StyleSetFixedWidth("NuvroEngine.GUIStyle::set_fixedWidth");
-InternalCall<float(Self)> s_StyleFixedHeight("NuvroEngine.GUIStyle::get_fixedHeight");
-InternalCall<void(Self, float)> s_StyleSetFixedHeight("NuvroEngine.GUIStyle::set_fixedHeight");
-InternalCall<bool(Self)> s_StyleStretchWidth("NuvroEngine.GUIStyle::get_stretchWidth");
-InternalCall<void(Self, bool)> s_StyleSetStretchWidth("NuvroEngine.GUIStyle::set_stretchWidth");
-InternalCall<bool(Self)> s_StyleStretchHeight("NuvroEngine.GUIStyle::get_stretchHeight");
-InternalCall<void(Self, bool)> s_StyleSetStretchHeight("NuvroEngine.GUIStyle::set_stretchHeight");
-InternalCall<bool(Self)> s_StyleWordWrap("NuvroEngine.GUIStyle::get_wordWrap");
-InternalCall<void(Self, bool)> s_StyleSetWordWrap("NuvroEngine.GUIStyle::set_wordWrap");
-InternalCall<int32_t(Self)> s_StyleImagePosition("NuvroEngine.GUIStyle::get_imagePosition");
-InternalCall<void(Self, int32_t)> s_StyleSetImagePosition("NuvroEngine.GUIStyle::set_imagePosition");
-InternalCall<void(Self, int32_t)> s_StyleSetAlignment("NuvroEngine.GUIStyle::set_alignment");
-InternalCall<void(Self, int32_t)> s_StyleSetClipping("NuvroEngine.GUIStyle::set_clipping");
-InternalCall<void(Self, int32_t)> s_StyleSetFontSize("NuvroEngine.GUIStyle::set_fontSize");
-InternalCall<void(Self, int32_t)> s_StyleSetFontStyle("NuvroEngine.GUIStyle::set_fontStyle");
-InternalCall<System::IntPtr(Self, int32_t)> s_StyleOffsetPtr("NuvroEngine.GUIStyle::GetRectOffsetPtr");
-InternalCall<System::IntPtr(Self, int32_t)> s_StyleStatePtr("NuvroEngine.GUIStyle::GetStyleStatePtr");
-InternalCall<void(Self, int32_t, System::IntPtr)> s_StyleAssignOffset("NuvroEngine.GUIStyle::AssignRectOffset");
-InternalCall<System::IntPtr()> s_StateInit("NuvroEngine.GUIStyleState::Init");
-InternalCall<void(Self)> s_StateCleanup("NuvroEngine.GUIStyleState::Cleanup");
-InternalCall<ScriptRuntime::Object*(Self)> s_StateBackground("NuvroEngine.GUIStyleState::get_background");
-InternalCall<void(Self, ScriptRuntime::Object*)> s_StateSetBackground("NuvroEngine.GUIStyleState::set_background");
-InternalCall<void(Self, const ColorRGBAf*)> s_StateSetTextColor("NuvroEngine.GUIStyleState::set_textColor_Injected");
-InternalCall<void(Self, Self, const Vector2f*, Vector2f*)> s_StyleCalcSizeWithConstraints("NuvroEngine.GUIStyle::Internal_CalcSizeWithConstraints_Injected");
-InternalCall<float(Self, Self, float)> s_StyleCalcHeight("NuvroEngine.GUIStyle::Internal_CalcHeight");
-InternalCall<void(Self, Self, Vector2f*)> s_StyleCalcMinMaxWidth("NuvroEngine.GUIStyle::Internal_CalcMinMaxWidth_Injected");
-InternalCall<void(Self, const Rectf*, Self, bool, bool, bool, bool)> s_StyleDraw("NuvroEngine.GUIStyle::Internal_Draw_Injected");
-InternalCall<void(Self, const Rectf*, Self, int32_t, bool)> s_StyleDrawWithID("NuvroEngine.GUIStyle::Internal_Draw2_Injected");
-InternalCall<ScriptRuntime::Object*(Self)> s_StyleFont("NuvroEngine.GUIStyle::get_font");
-InternalCall<float(System::IntPtr)> s_StyleLineHeight("NuvroEngine.GUIStyle::Internal_GetLineHeight");
-InternalCall<void(Self, Vector2f*)> s_StyleContentOffset("NuvroEngine.GUIStyle::get_contentOffset_Injected");
-InternalCall<void(Self, const Vector2f*)> s_StyleSetContentOffset("NuvroEngine.GUIStyle::set_contentOffset_Injected");
-InternalCall<void(Self, const Vector2f*)> s_StyleSetClipOffset("NuvroEngine.GUIStyle::set_Internal_clipOffset_Injected");
-InternalCall<void(Self, const Rectf*, Self, int32_t, Vector2f*)> s_StyleCursorPixelPosition("NuvroEngine.GUIStyle::Internal_GetCursorPixelPosition_Injected");
-InternalCall<int32_t(Self, const Rectf*, Self, const Vector2f*)> s_StyleCursorStringIndex("NuvroEngine.GUIStyle::Internal_GetCursorStringIndex_Injected");
-InternalCall<void(Self, Self, Vector2f*)> s_StyleCalcSize("NuvroEngine.GUIStyle::Internal_CalcSize_Injected");
-InternalCall<void(Self, const Rectf*, Self, bool, bool, bool, bool, bool, int32_t, int32_t, const ColorRGBAf*, const ColorRGBAf*)>
-    s_StyleDrawWithTextSelection("NuvroEngine.GUIStyle::Internal_DrawWithTextSelection_Injected");
-InternalCall<void(Self, const Rectf*, Self, int32_t, const ColorRGBAf*)> s_StyleDrawCursor("NuvroEngine.GUIStyle::Internal_DrawCursor_Injected");
-InternalCall<float()> s_StyleCursorFlashOffset("NuvroEngine.GUIStyle::Internal_GetCursorFlashOffset");
-InternalCall<void(System::String*, const Rectf*)> s_StyleSetMouseTooltip("NuvroEngine.GUIStyle::SetMouseTooltip_Injected");
+ScriptCall<GUIStyleCalls::Internal_Create> s_StyleCreate;
+ScriptCall<GUIStyleCalls::Internal_Copy> s_StyleCopy;
+ScriptCall<GUIStyleCalls::Internal_Destroy> s_StyleDestroy;
+ScriptCall<GUIStyleCalls::get_name> s_StyleName;
+ScriptCall<GUIStyleCalls::set_name> s_StyleSetName;
+ScriptCall<GUIStyleCalls::get_fixedWidth> s_StyleFixedWidth;
+ScriptCall<GUIStyleCalls::set_fixedWidth> s_StyleSetFixedWidth;
+ScriptCall<GUIStyleCalls::get_fixedHeight> s_StyleFixedHeight;
+ScriptCall<GUIStyleCalls::set_fixedHeight> s_StyleSetFixedHeight;
+ScriptCall<GUIStyleCalls::get_stretchWidth> s_StyleStretchWidth;
+ScriptCall<GUIStyleCalls::set_stretchWidth> s_StyleSetStretchWidth;
+ScriptCall<GUIStyleCalls::get_stretchHeight> s_StyleStretchHeight;
+ScriptCall<GUIStyleCalls::set_stretchHeight> s_StyleSetStretchHeight;
+ScriptCall<GUIStyleCalls::get_wordWrap> s_StyleWordWrap;
+ScriptCall<GUIStyleCalls::set_wordWrap> s_StyleSetWordWrap;
+ScriptCall<GUIStyleCalls::get_imagePosition> s_StyleImagePosition;
+ScriptCall<GUIStyleCalls::set_imagePosition> s_StyleSetImagePosition;
+ScriptCall<GUIStyleCalls::set_alignment> s_StyleSetAlignment;
+ScriptCall<GUIStyleCalls::set_clipping> s_StyleSetClipping;
+ScriptCall<GUIStyleCalls::set_fontSize> s_StyleSetFontSize;
+ScriptCall<GUIStyleCalls::set_fontStyle> s_StyleSetFontStyle;
+ScriptCall<GUIStyleCalls::GetRectOffsetPtr> s_StyleOffsetPtr;
+ScriptCall<GUIStyleCalls::GetStyleStatePtr> s_StyleStatePtr;
+ScriptCall<GUIStyleCalls::AssignRectOffset> s_StyleAssignOffset;
+ScriptCall<GUIStyleStateCalls::Init> s_StateInit;
+ScriptCall<GUIStyleStateCalls::Cleanup> s_StateCleanup;
+ScriptCall<GUIStyleStateCalls::get_background> s_StateBackground;
+ScriptCall<GUIStyleStateCalls::set_background> s_StateSetBackground;
+ScriptCall<GUIStyleStateCalls::set_textColor_Injected> s_StateSetTextColor;
+ScriptCall<GUIStyleCalls::Internal_CalcSizeWithConstraints_Injected> s_StyleCalcSizeWithConstraints;
+ScriptCall<GUIStyleCalls::Internal_CalcHeight> s_StyleCalcHeight;
+ScriptCall<GUIStyleCalls::Internal_CalcMinMaxWidth_Injected> s_StyleCalcMinMaxWidth;
+ScriptCall<GUIStyleCalls::Internal_Draw_Injected> s_StyleDraw;
+ScriptCall<GUIStyleCalls::Internal_Draw2_Injected> s_StyleDrawWithID;
+ScriptCall<GUIStyleCalls::get_font> s_StyleFont;
+ScriptCall<GUIStyleCalls::Internal_GetLineHeight> s_StyleLineHeight;
+ScriptCall<GUIStyleCalls::get_contentOffset_Injected> s_StyleContentOffset;
+ScriptCall<GUIStyleCalls::set_contentOffset_Injected> s_StyleSetContentOffset;
+ScriptCall<GUIStyleCalls::set_Internal_clipOffset_Injected> s_StyleSetClipOffset;
+ScriptCall<GUIStyleCalls::Internal_GetCursorPixelPosition_Injected> s_StyleCursorPixelPosition;
+ScriptCall<GUIStyleCalls::Internal_GetCursorStringIndex_Injected> s_StyleCursorStringIndex;
+ScriptCall<GUIStyleCalls::Internal_CalcSize_Injected> s_StyleCalcSize;
+ScriptCall<GUIStyleCalls::Internal_DrawWithTextSelection_Injected> s_StyleDrawWithTextSelection;
+ScriptCall<GUIStyleCalls::Internal_DrawCursor_Injected> s_StyleDrawCursor;
+ScriptCall<GUIStyleCalls::Internal_GetCursorFlashOffset> s_StyleCursorFlashOffset;
+ScriptCall<GUIStyleCalls::SetMouseTooltip_Injected> s_StyleSetMouseTooltip;
 
 struct StyleStatics
 {

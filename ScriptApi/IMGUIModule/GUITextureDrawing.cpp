@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUICalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Graphics.h"
@@ -19,16 +20,16 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<void(ColorRGBAf*)> s_GUIGetColor("NuvroEngine.GUI::get_color_Injected");
-InternalCall<void(const ColorRGBAf*)> s_GUISetColor("NuvroEngine.GUI::set_color_Injected");
-InternalCall<void(ColorRGBAf*)> s_GUIGetBackgroundColor("NuvroEngine.GUI::get_backgroundColor_Injected");
-InternalCall<void(const ColorRGBAf*)> s_GUISetBackgroundColor("NuvroEngine.GUI::set_backgroundColor_Injected");
-InternalCall<void(const ColorRGBAf*)> s_GUISetContentColor("NuvroEngine.GUI::set_contentColor_Injected");
-InternalCall<ScriptRuntime::Object*()> s_GUIBlendMaterial("NuvroEngine.GUI::get_blendMaterial");
-InternalCall<ScriptRuntime::Object*()> s_GUIBlitMaterial("NuvroEngine.GUI::get_blitMaterial");
-InternalCall<ScriptRuntime::Object*()> s_GUIRoundedRectMaterial("NuvroEngine.GUI::get_roundedRectMaterial");
+ScriptCall<GUICalls::get_color_Injected> s_GUIGetColor;
+ScriptCall<GUICalls::set_color_Injected> s_GUISetColor;
+ScriptCall<GUICalls::get_backgroundColor_Injected> s_GUIGetBackgroundColor;
+ScriptCall<GUICalls::set_backgroundColor_Injected> s_GUISetBackgroundColor;
+ScriptCall<GUICalls::set_contentColor_Injected> s_GUISetContentColor;
+ScriptCall<GUICalls::get_blendMaterial> s_GUIBlendMaterial;
+ScriptCall<GUICalls::get_blitMaterial> s_GUIBlitMaterial;
+ScriptCall<GUICalls::get_roundedRectMaterial> s_GUIRoundedRectMaterial;
 
 Ref<Material> AsMaterial(ScriptRuntime::Object* object)
 {

@@ -7,6 +7,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIClipCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIUtilityCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUI.h"
@@ -18,22 +20,22 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<int32_t()> s_UtilityGUIDepth("NuvroEngine.GUIUtility::get_guiDepth");
-InternalCall<int32_t(int32_t, int32_t, const Rectf*)> s_UtilityGetControlID("NuvroEngine.GUIUtility::GetControlID_Injected");
-InternalCall<int32_t()> s_UtilityHotControl("NuvroEngine.GUIUtility::Internal_GetHotControl");
-InternalCall<void(int32_t)> s_UtilitySetHotControl("NuvroEngine.GUIUtility::Internal_SetHotControl");
-InternalCall<int32_t()> s_UtilityKeyboardControl("NuvroEngine.GUIUtility::Internal_GetKeyboardControl");
-InternalCall<void(int32_t)> s_UtilitySetKeyboardControl("NuvroEngine.GUIUtility::Internal_SetKeyboardControl");
-InternalCall<void()> s_UtilityExitGUI("NuvroEngine.GUIUtility::Internal_ExitGUI");
-InternalCall<ScriptRuntime::Object*(int32_t)> s_UtilityDefaultSkin("NuvroEngine.GUIUtility::Internal_GetDefaultSkin");
-InternalCall<void(const Rectf*, const Vector2f*, const Vector2f*, bool)> s_UtilityPush("NuvroEngine.GUIClip::Internal_Push_Injected");
-InternalCall<void()> s_UtilityPop("NuvroEngine.GUIClip::Internal_Pop");
-InternalCall<void(Rectf*)> s_UtilityVisibleRect("NuvroEngine.GUIClip::get_visibleRect_Injected");
-InternalCall<System::String*()> s_UtilityCopyBuffer("NuvroEngine.GUIUtility::get_systemCopyBuffer");
-InternalCall<void(System::String*)> s_UtilitySetCopyBuffer("NuvroEngine.GUIUtility::set_systemCopyBuffer");
-InternalCall<void(bool)> s_UtilitySetTextFieldInput("NuvroEngine.GUIUtility::set_textFieldInput");
+ScriptCall<GUIUtilityCalls::get_guiDepth> s_UtilityGUIDepth;
+ScriptCall<GUIUtilityCalls::GetControlID_Injected> s_UtilityGetControlID;
+ScriptCall<GUIUtilityCalls::Internal_GetHotControl> s_UtilityHotControl;
+ScriptCall<GUIUtilityCalls::Internal_SetHotControl> s_UtilitySetHotControl;
+ScriptCall<GUIUtilityCalls::Internal_GetKeyboardControl> s_UtilityKeyboardControl;
+ScriptCall<GUIUtilityCalls::Internal_SetKeyboardControl> s_UtilitySetKeyboardControl;
+ScriptCall<GUIUtilityCalls::Internal_ExitGUI> s_UtilityExitGUI;
+ScriptCall<GUIUtilityCalls::Internal_GetDefaultSkin> s_UtilityDefaultSkin;
+ScriptCall<GUIClipCalls::Internal_Push_Injected> s_UtilityPush;
+ScriptCall<GUIClipCalls::Internal_Pop> s_UtilityPop;
+ScriptCall<GUIClipCalls::get_visibleRect_Injected> s_UtilityVisibleRect;
+ScriptCall<GUIUtilityCalls::get_systemCopyBuffer> s_UtilityCopyBuffer;
+ScriptCall<GUIUtilityCalls::set_systemCopyBuffer> s_UtilitySetCopyBuffer;
+ScriptCall<GUIUtilityCalls::set_textFieldInput> s_UtilitySetTextFieldInput;
 
 // The values of the latest BeginGUI; plain numbers, so a restart of the script runtime
 // needs nothing let go.

@@ -2,14 +2,14 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/ImageConversionModule/ImageConversionCalls.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<bool(ScriptRuntime::Object*, ScriptRuntime::Object*, bool)> s_LoadImage(
-    "NuvroEngine.ImageConversion::LoadImage(NuvroEngine.Texture2D,System.Byte[],System.Boolean)");
+ScriptRuntime::ScriptCall<ImageConversionCalls::LoadImage> s_LoadImage;
 } // namespace
 
 bool ImageConversion::LoadImage(Ref<Texture2D> tex, Ref<ScriptRuntime::Array<uint8_t>> data, bool markNonReadable)

@@ -4,12 +4,13 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/InputModule/NativeInputSystemCalls.h"
 
 namespace NuvroEngineInternal::Input
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(bool)> s_SetHasDeviceDiscoveredCallback("NuvroEngineInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback(System.Boolean)");
+ScriptRuntime::ScriptCall<NativeInputSystemCalls::set_hasDeviceDiscoveredCallback> s_SetHasDeviceDiscoveredCallback;
 // The runtime start the class was initialised in; 0 before the first.
 std::atomic<uint64_t> s_InitializedGeneration{0};
 } // namespace

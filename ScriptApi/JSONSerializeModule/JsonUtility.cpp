@@ -4,16 +4,15 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "ScriptApi/Calls/JSONSerializeModule/JsonUtilityCalls.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-ScriptRuntime::InternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, bool)> s_ToJsonInternal(
-    "NuvroEngine.JsonUtility::ToJsonInternal(System.Object,System.Boolean)");
-ScriptRuntime::InternalCall<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*)> s_FromJsonInternal(
-    "NuvroEngine.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)");
+ScriptRuntime::ScriptCall<JsonUtilityCalls::ToJsonInternal> s_ToJsonInternal;
+ScriptRuntime::ScriptCall<JsonUtilityCalls::FromJsonInternal> s_FromJsonInternal;
 
 bool IsEmpty(const Ref<System::String>& json)
 {

@@ -8,25 +8,27 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/AnalyticsCalls.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/CustomEventDataCalls.h"
 
 namespace NuvroEngine::Analytics
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ScriptRuntime::Object;
-InternalCall<bool()> s_IsInitialized("NuvroEngine.Analytics.Analytics::IsInitialized()");
-InternalCall<int32_t(System::String*)> s_SendCustomEventName("NuvroEngine.Analytics.Analytics::SendCustomEventName(System.String)");
-InternalCall<int32_t(Object*)> s_SendCustomEvent("NuvroEngine.Analytics.Analytics::SendCustomEvent(NuvroEngine.Analytics.CustomEventData)");
-InternalCall<System::IntPtr(Object*, System::String*)> s_Create("NuvroEngine.Analytics.CustomEventData::Internal_Create(NuvroEngine.Analytics.CustomEventData,System.String)");
-InternalCall<void(System::IntPtr)> s_Destroy("NuvroEngine.Analytics.CustomEventData::Internal_Destroy(System.IntPtr)");
-InternalCall<bool(Object*, System::String*, System::String*)> s_AddString("NuvroEngine.Analytics.CustomEventData::AddString(System.String,System.String)");
-InternalCall<bool(Object*, System::String*, int32_t)> s_AddInt32("NuvroEngine.Analytics.CustomEventData::AddInt32(System.String,System.Int32)");
-InternalCall<bool(Object*, System::String*, uint32_t)> s_AddUInt32("NuvroEngine.Analytics.CustomEventData::AddUInt32(System.String,System.UInt32)");
-InternalCall<bool(Object*, System::String*, int64_t)> s_AddInt64("NuvroEngine.Analytics.CustomEventData::AddInt64(System.String,System.Int64)");
-InternalCall<bool(Object*, System::String*, uint64_t)> s_AddUInt64("NuvroEngine.Analytics.CustomEventData::AddUInt64(System.String,System.UInt64)");
-InternalCall<bool(Object*, System::String*, bool)> s_AddBool("NuvroEngine.Analytics.CustomEventData::AddBool(System.String,System.Boolean)");
-InternalCall<bool(Object*, System::String*, double)> s_AddDouble("NuvroEngine.Analytics.CustomEventData::AddDouble(System.String,System.Double)");
+ScriptCall<AnalyticsCalls::IsInitialized> s_IsInitialized;
+ScriptCall<AnalyticsCalls::SendCustomEventName> s_SendCustomEventName;
+ScriptCall<AnalyticsCalls::SendCustomEvent> s_SendCustomEvent;
+ScriptCall<CustomEventDataCalls::Internal_Create> s_Create;
+ScriptCall<CustomEventDataCalls::Internal_Destroy> s_Destroy;
+ScriptCall<CustomEventDataCalls::AddString> s_AddString;
+ScriptCall<CustomEventDataCalls::AddInt32> s_AddInt32;
+ScriptCall<CustomEventDataCalls::AddUInt32> s_AddUInt32;
+ScriptCall<CustomEventDataCalls::AddInt64> s_AddInt64;
+ScriptCall<CustomEventDataCalls::AddUInt64> s_AddUInt64;
+ScriptCall<CustomEventDataCalls::AddBool> s_AddBool;
+ScriptCall<CustomEventDataCalls::AddDouble> s_AddDouble;
 
 // The text a null parameter is sent as.
 constexpr char kNullText[] = "null";

@@ -43,7 +43,7 @@ protected:
         ScriptRuntime::InitializeDomain("Analytics script tests");
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Fakes->Add<bool()>("NuvroEngine.Analytics.Analytics::IsInitialized()", [this] { return m_Initialized; });
-        m_Fakes->Add<int32_t(System::String*)>("NuvroEngine.Analytics.Analytics::SendCustomEventName(System.String)", [](System::String*) { return 0; }).Static();
+        m_Fakes->Add<int32_t(Object*)>("NuvroEngine.Analytics.Analytics::SendCustomEventName(System.String)", [](Object*) { return 0; }).Static();
         m_Fakes->Add<int32_t(Object*)>("NuvroEngine.Analytics.Analytics::SendCustomEvent(NuvroEngine.Analytics.CustomEventData)", [](Object*) { return 0; });
         m_Fakes->Add<System::IntPtr(Object*, System::String*)>(
             "NuvroEngine.Analytics.CustomEventData::Internal_Create(NuvroEngine.Analytics.CustomEventData,System.String)",

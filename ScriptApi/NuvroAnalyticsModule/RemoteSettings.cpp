@@ -2,18 +2,20 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/RemoteConfigSettingsCalls.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/RemoteSettingsCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<int32_t(System::String*, int32_t)> s_GetInt("NuvroEngine.RemoteSettings::GetInt(System.String,System.Int32)");
-InternalCall<float(System::String*, float)> s_GetFloat("NuvroEngine.RemoteSettings::GetFloat(System.String,System.Single)");
-InternalCall<System::String*(System::String*, System::String*)> s_GetString("NuvroEngine.RemoteSettings::GetString(System.String,System.String)");
-InternalCall<bool(System::String*, bool)> s_GetBool("NuvroEngine.RemoteSettings::GetBool(System.String,System.Boolean)");
-InternalCall<bool(System::String*)> s_HasKey("NuvroEngine.RemoteSettings::HasKey(System.String)");
-InternalCall<void(System::IntPtr)> s_DestroyConfig("NuvroEngine.RemoteConfigSettings::Internal_Destroy(System.IntPtr)");
+using ScriptRuntime::ScriptCall;
+ScriptCall<RemoteSettingsCalls::GetInt> s_GetInt;
+ScriptCall<RemoteSettingsCalls::GetFloat> s_GetFloat;
+ScriptCall<RemoteSettingsCalls::GetString> s_GetString;
+ScriptCall<RemoteSettingsCalls::GetBool> s_GetBool;
+ScriptCall<RemoteSettingsCalls::HasKey> s_HasKey;
+ScriptCall<RemoteConfigSettingsCalls::Internal_Destroy> s_DestroyConfig;
 } // namespace
 
 ScriptRuntime::InterlockedEvent<>& RemoteSettings::SettingsUpdated()

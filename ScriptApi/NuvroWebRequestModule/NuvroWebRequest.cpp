@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/NuvroWebRequestCalls.h"
 #include "ScriptApi/NuvroWebRequestModule/WebForm.h"
 #include "ScriptApi/NuvroWebRequestModule/WebRequestUtils.h"
 #include "ScriptApi/NuvroWebRequestModule/WebTranscoder.h"
@@ -12,31 +13,30 @@ namespace NuvroEngine::Networking
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 #define NUVRO_REQUEST_CALL(name) "NuvroEngine.Networking.NuvroWebRequest::" name
 
-InternalCall<System::IntPtr()> s_Create(NUVRO_REQUEST_CALL("Create()"));
-InternalCall<void(System::IntPtr)> s_Release(NUVRO_REQUEST_CALL("Release()"));
-InternalCall<ScriptRuntime::Object*(System::IntPtr)> s_BeginWebRequest(NUVRO_REQUEST_CALL("BeginWebRequest()"));
-InternalCall<void(System::IntPtr)> s_Abort(NUVRO_REQUEST_CALL("Abort()"));
-InternalCall<int32_t(System::IntPtr, int32_t)> s_SetMethod(NUVRO_REQUEST_CALL("SetMethod(NuvroEngine.Networking.NuvroWebRequest/NuvroWebRequestMethod)"));
-InternalCall<int32_t(System::IntPtr, Ref<System::String>)> s_SetCustomMethod(NUVRO_REQUEST_CALL("SetCustomMethod(System.String)"));
-InternalCall<int32_t(System::IntPtr)> s_GetError(NUVRO_REQUEST_CALL("GetError()"));
-InternalCall<Ref<System::String>(System::IntPtr)> s_GetUrl(NUVRO_REQUEST_CALL("GetUrl()"));
-InternalCall<int32_t(System::IntPtr, Ref<System::String>)> s_SetUrl(NUVRO_REQUEST_CALL("SetUrl(System.String)"));
-InternalCall<int64_t(System::IntPtr)> s_GetResponseCode(NUVRO_REQUEST_CALL("get_responseCode()"));
-InternalCall<bool(System::IntPtr)> s_IsModifiable(NUVRO_REQUEST_CALL("get_isModifiable()"));
-InternalCall<bool(System::IntPtr)> s_IsDone(NUVRO_REQUEST_CALL("get_isDone()"));
-InternalCall<bool(System::IntPtr)> s_IsNetworkError(NUVRO_REQUEST_CALL("get_isNetworkError()"));
-InternalCall<bool(System::IntPtr)> s_IsHttpError(NUVRO_REQUEST_CALL("get_isHttpError()"));
-InternalCall<uint64_t(System::IntPtr)> s_GetDownloadedBytes(NUVRO_REQUEST_CALL("get_downloadedBytes()"));
-InternalCall<int32_t(System::IntPtr, bool)> s_SetChunked(NUVRO_REQUEST_CALL("SetChunked(System.Boolean)"));
-InternalCall<int32_t(System::IntPtr, Ref<System::String>, Ref<System::String>)> s_SetRequestHeader(
-    NUVRO_REQUEST_CALL("InternalSetRequestHeader(System.String,System.String)"));
-InternalCall<int32_t(System::IntPtr, System::IntPtr)> s_SetUploadHandler(NUVRO_REQUEST_CALL("SetUploadHandler(NuvroEngine.Networking.UploadHandler)"));
-InternalCall<int32_t(System::IntPtr, System::IntPtr)> s_SetDownloadHandler(NUVRO_REQUEST_CALL("SetDownloadHandler(NuvroEngine.Networking.DownloadHandler)"));
-InternalCall<Ref<System::String>(int32_t)> s_GetWebErrorString(NUVRO_REQUEST_CALL("GetWebErrorString(NuvroEngine.Networking.NuvroWebRequest/NuvroWebRequestError)"));
-InternalCall<Ref<System::String>(int64_t)> s_GetHTTPStatusString(NUVRO_REQUEST_CALL("GetHTTPStatusString(System.Int64)"));
+ScriptCall<NuvroWebRequestCalls::Create> s_Create;
+ScriptCall<NuvroWebRequestCalls::Release> s_Release;
+ScriptCall<NuvroWebRequestCalls::BeginWebRequest> s_BeginWebRequest;
+ScriptCall<NuvroWebRequestCalls::Abort> s_Abort;
+ScriptCall<NuvroWebRequestCalls::SetMethod> s_SetMethod;
+ScriptCall<NuvroWebRequestCalls::SetCustomMethod> s_SetCustomMethod;
+ScriptCall<NuvroWebRequestCalls::GetError> s_GetError;
+ScriptCall<NuvroWebRequestCalls::GetUrl> s_GetUrl;
+ScriptCall<NuvroWebRequestCalls::SetUrl> s_SetUrl;
+ScriptCall<NuvroWebRequestCalls::get_responseCode> s_GetResponseCode;
+ScriptCall<NuvroWebRequestCalls::get_isModifiable> s_IsModifiable;
+ScriptCall<NuvroWebRequestCalls::get_isDone> s_IsDone;
+ScriptCall<NuvroWebRequestCalls::get_isNetworkError> s_IsNetworkError;
+ScriptCall<NuvroWebRequestCalls::get_isHttpError> s_IsHttpError;
+ScriptCall<NuvroWebRequestCalls::get_downloadedBytes> s_GetDownloadedBytes;
+ScriptCall<NuvroWebRequestCalls::SetChunked> s_SetChunked;
+ScriptCall<NuvroWebRequestCalls::InternalSetRequestHeader> s_SetRequestHeader;
+ScriptCall<NuvroWebRequestCalls::SetUploadHandler> s_SetUploadHandler;
+ScriptCall<NuvroWebRequestCalls::SetDownloadHandler> s_SetDownloadHandler;
+ScriptCall<NuvroWebRequestCalls::GetWebErrorString> s_GetWebErrorString;
+ScriptCall<NuvroWebRequestCalls::GetHTTPStatusString> s_GetHTTPStatusString;
 #undef NUVRO_REQUEST_CALL
 
 // Relative URLs are taken relative to this machine.

@@ -6,24 +6,26 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/CertificateHandlerCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/DownloadHandlerBufferCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/DownloadHandlerCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/UploadHandlerCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/UploadHandlerRawCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace NuvroEngine::Networking
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<void(System::IntPtr)> s_CertificateHandlerRelease("NuvroEngine.Networking.CertificateHandler::Release()");
-InternalCall<void(System::IntPtr)> s_DownloadHandlerRelease("NuvroEngine.Networking.DownloadHandler::Release()");
-InternalCall<Ref<System::String>(System::IntPtr)> s_DownloadHandlerGetContentType("NuvroEngine.Networking.DownloadHandler::GetContentType()");
-InternalCall<Ref<ByteArray>(System::IntPtr)> s_DownloadHandlerGetByteArray(
-    "NuvroEngine.Networking.DownloadHandler::InternalGetByteArray(NuvroEngine.Networking.DownloadHandler)");
-InternalCall<System::IntPtr(ScriptRuntime::Object*)> s_DownloadHandlerBufferCreate(
-    "NuvroEngine.Networking.DownloadHandlerBuffer::Create(NuvroEngine.Networking.DownloadHandlerBuffer)");
-InternalCall<void(System::IntPtr)> s_UploadHandlerRelease("NuvroEngine.Networking.UploadHandler::Release()");
-InternalCall<void(System::IntPtr, Ref<System::String>)> s_UploadHandlerSetContentType("NuvroEngine.Networking.UploadHandler::InternalSetContentType(System.String)");
-InternalCall<System::IntPtr(ScriptRuntime::Object*, Ref<ByteArray>)> s_UploadHandlerRawCreate(
-    "NuvroEngine.Networking.UploadHandlerRaw::Create(NuvroEngine.Networking.UploadHandlerRaw,System.Byte[])");
+using ScriptRuntime::ScriptCall;
+ScriptCall<CertificateHandlerCalls::Release> s_CertificateHandlerRelease;
+ScriptCall<DownloadHandlerCalls::Release> s_DownloadHandlerRelease;
+ScriptCall<DownloadHandlerCalls::GetContentType> s_DownloadHandlerGetContentType;
+ScriptCall<DownloadHandlerCalls::InternalGetByteArray> s_DownloadHandlerGetByteArray;
+ScriptCall<DownloadHandlerBufferCalls::Create> s_DownloadHandlerBufferCreate;
+ScriptCall<UploadHandlerCalls::Release> s_UploadHandlerRelease;
+ScriptCall<UploadHandlerCalls::InternalSetContentType> s_UploadHandlerSetContentType;
+ScriptCall<UploadHandlerRawCalls::Create> s_UploadHandlerRawCreate;
 
 // Drops the native reference once; finalisers swallow what the release might raise
 // (the runtime may be stopping), since nothing could catch it there.

@@ -2,45 +2,45 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemEmissionModuleCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemMainModuleCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemRendererCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemShapeModuleCalls.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ObjectPointer = ScriptRuntime::Object*;
 
-InternalCall<void(ObjectPointer, bool)> s_Play("NuvroEngine.ParticleSystem::Play");
-InternalCall<void(ObjectPointer, bool, int32_t)> s_Stop("NuvroEngine.ParticleSystem::Stop");
-InternalCall<void(ObjectPointer, bool)> s_Clear("NuvroEngine.ParticleSystem::Clear");
-InternalCall<void(ObjectPointer, int32_t)> s_Emit("NuvroEngine.ParticleSystem::Emit_Internal");
-InternalCall<void(ObjectPointer, const ParticleEmitParams*, int32_t)> s_EmitWithParams("NuvroEngine.ParticleSystem::Emit_Injected");
-InternalCall<void(ObjectPointer, ObjectPointer, int32_t, int32_t)> s_SetParticles("NuvroEngine.ParticleSystem::SetParticles");
-InternalCall<int32_t(ObjectPointer, ObjectPointer, int32_t, int32_t)> s_GetParticles("NuvroEngine.ParticleSystem::GetParticles");
-InternalCall<int32_t(ObjectPointer)> s_GetParticleCount("NuvroEngine.ParticleSystem::get_particleCount");
-InternalCall<float(ObjectPointer)> s_GetDuration("NuvroEngine.ParticleSystem/MainModule::GetDuration");
-InternalCall<float(ObjectPointer)> s_GetSimulationSpeed("NuvroEngine.ParticleSystem/MainModule::GetSimulationSpeed");
-InternalCall<void(ObjectPointer, float)> s_SetSimulationSpeed("NuvroEngine.ParticleSystem/MainModule::SetSimulationSpeed");
-InternalCall<int32_t(ObjectPointer)> s_GetSimulationSpace("NuvroEngine.ParticleSystem/MainModule::GetSimulationSpace");
-InternalCall<int32_t(ObjectPointer)> s_GetMaxParticles("NuvroEngine.ParticleSystem/MainModule::GetMaxParticles");
-InternalCall<void(ObjectPointer, int32_t)> s_SetMaxParticles("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles");
-InternalCall<float(ObjectPointer)> s_GetStartLifetimeMultiplier("NuvroEngine.ParticleSystem/MainModule::GetStartLifetimeMultiplier");
-InternalCall<void(ObjectPointer, const ScriptMinMaxGradient*)> s_SetStartColor("NuvroEngine.ParticleSystem/MainModule::SetStartColor");
-InternalCall<void(ObjectPointer, const ScriptParticle*)> s_EmitOld("NuvroEngine.ParticleSystem::Internal_EmitOld");
-InternalCall<void(ObjectPointer, bool)> s_SetEmissionEnabled("NuvroEngine.ParticleSystem/EmissionModule::SetEnabled(NuvroEngine.ParticleSystem,System.Boolean)");
-InternalCall<void(ObjectPointer, ParticleMinMaxCurve*)> s_GetRateOverTime(
-    "NuvroEngine.ParticleSystem/EmissionModule::GetRateOverTime(NuvroEngine.ParticleSystem,NuvroEngine.ParticleSystem/MinMaxCurve&)");
-InternalCall<void(ObjectPointer, const ParticleMinMaxCurve*)> s_SetRateOverTime(
-    "NuvroEngine.ParticleSystem/EmissionModule::SetRateOverTime(NuvroEngine.ParticleSystem,NuvroEngine.ParticleSystem/MinMaxCurve&)");
-InternalCall<void(ObjectPointer, int32_t)> s_SetBurstCount("NuvroEngine.ParticleSystem/EmissionModule::SetBurstCount(NuvroEngine.ParticleSystem,System.Int32)");
-InternalCall<void(ObjectPointer, int32_t, ParticleBurst*)> s_GetBurst(
-    "NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_GetBurst(NuvroEngine.ParticleSystem,System.Int32,NuvroEngine.ParticleSystem/Burst&)");
-InternalCall<void(ObjectPointer, int32_t, const ParticleBurst*)> s_SetBurst(
-    "NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_SetBurst(NuvroEngine.ParticleSystem,System.Int32,NuvroEngine.ParticleSystem/Burst&)");
-InternalCall<void(ObjectPointer, Vector3*)> s_GetShapeScale("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_GetScale(NuvroEngine.ParticleSystem,NuvroEngine.Vector3&)");
-InternalCall<void(ObjectPointer, const Vector3*)> s_SetShapeScale(
-    "NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_SetScale(NuvroEngine.ParticleSystem,NuvroEngine.Vector3&)");
-InternalCall<int32_t(ObjectPointer)> s_GetMeshCount("NuvroEngine.ParticleSystemRenderer::Internal_GetMeshCount()");
+ScriptCall<ParticleSystemCalls::Play> s_Play;
+ScriptCall<ParticleSystemCalls::Stop> s_Stop;
+ScriptCall<ParticleSystemCalls::Clear> s_Clear;
+ScriptCall<ParticleSystemCalls::Emit_Internal> s_Emit;
+ScriptCall<ParticleSystemCalls::Emit_Injected> s_EmitWithParams;
+ScriptCall<ParticleSystemCalls::SetParticles> s_SetParticles;
+ScriptCall<ParticleSystemCalls::GetParticles> s_GetParticles;
+ScriptCall<ParticleSystemCalls::get_particleCount> s_GetParticleCount;
+ScriptCall<ParticleSystemMainModuleCalls::GetDuration> s_GetDuration;
+ScriptCall<ParticleSystemMainModuleCalls::GetSimulationSpeed> s_GetSimulationSpeed;
+ScriptCall<ParticleSystemMainModuleCalls::SetSimulationSpeed> s_SetSimulationSpeed;
+ScriptCall<ParticleSystemMainModuleCalls::GetSimulationSpace> s_GetSimulationSpace;
+ScriptCall<ParticleSystemMainModuleCalls::GetMaxParticles> s_GetMaxParticles;
+ScriptCall<ParticleSystemMainModuleCalls::SetMaxParticles> s_SetMaxParticles;
+ScriptCall<ParticleSystemMainModuleCalls::GetStartLifetimeMultiplier> s_GetStartLifetimeMultiplier;
+ScriptCall<ParticleSystemMainModuleCalls::SetStartColor> s_SetStartColor;
+ScriptCall<ParticleSystemCalls::Internal_EmitOld> s_EmitOld;
+ScriptCall<ParticleSystemEmissionModuleCalls::SetEnabled> s_SetEmissionEnabled;
+ScriptCall<ParticleSystemEmissionModuleCalls::GetRateOverTime> s_GetRateOverTime;
+ScriptCall<ParticleSystemEmissionModuleCalls::SetRateOverTime> s_SetRateOverTime;
+ScriptCall<ParticleSystemEmissionModuleCalls::SetBurstCount> s_SetBurstCount;
+ScriptCall<ParticleSystemEmissionModuleCalls::INTERNAL_CALL_GetBurst> s_GetBurst;
+ScriptCall<ParticleSystemEmissionModuleCalls::INTERNAL_CALL_SetBurst> s_SetBurst;
+ScriptCall<ParticleSystemShapeModuleCalls::INTERNAL_CALL_GetScale> s_GetShapeScale;
+ScriptCall<ParticleSystemShapeModuleCalls::INTERNAL_CALL_SetScale> s_SetShapeScale;
+ScriptCall<ParticleSystemRendererCalls::Internal_GetMeshCount> s_GetMeshCount;
 } // namespace
 
 void ParticleSystem::EmissionModule::set_enabled(bool value)

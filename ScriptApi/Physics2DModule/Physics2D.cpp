@@ -6,6 +6,13 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/Physics2DModule/BoxCollider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/Collider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/EdgeCollider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/Physics2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/PhysicsScene2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/PolygonCollider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/Rigidbody2DCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 
@@ -18,57 +25,46 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
 using ArrayPointer = ScriptRuntime::Object*;
 using EngineFilter = ::ContactFilter2D;
 using EngineHit = ::RaycastHit2D;
 
-InternalCall<void(const int32_t*, const Vector2f*, const Vector2f*, float, const EngineFilter*, EngineHit*)> s_SceneRaycast(
-    "NuvroEngine.PhysicsScene2D::Raycast_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.Vector2&,System.Single,"
-    "NuvroEngine.ContactFilter2D&,NuvroEngine.RaycastHit2D&)");
-InternalCall<int32_t(const int32_t*, const Vector2f*, const Vector2f*, float, const EngineFilter*, ArrayPointer)> s_SceneRaycastNonAlloc(
-    "NuvroEngine.PhysicsScene2D::RaycastNonAlloc_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.Vector2&,"
-    "System.Single,NuvroEngine.ContactFilter2D&,NuvroEngine.RaycastHit2D[])");
-InternalCall<int32_t(const int32_t*, const Vector3f*, const Vector3f*, float, int32_t, ArrayPointer)> s_SceneGetRayIntersectionNonAlloc(
-    "NuvroEngine.PhysicsScene2D::GetRayIntersectionNonAlloc_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector3&,"
-    "NuvroEngine.Vector3&,System.Single,System.Int32,NuvroEngine.RaycastHit2D[])");
-InternalCall<Self(const int32_t*, const Vector2f*, const EngineFilter*)> s_SceneOverlapPoint(
-    "NuvroEngine.PhysicsScene2D::OverlapPoint_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.ContactFilter2D&)");
-InternalCall<void(int32_t*)> s_GetDefaultScene("NuvroEngine.Physics2D::get_defaultPhysicsScene_Injected(NuvroEngine.PhysicsScene2D&)");
-InternalCall<bool()> s_GetQueriesHitTriggers("NuvroEngine.Physics2D::get_queriesHitTriggers()");
-InternalCall<ArrayPointer(const int32_t*, const Vector3f*, const Vector3f*, float, int32_t)> s_GetRayIntersectionAll(
-    "NuvroEngine.Physics2D::GetRayIntersectionAll_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector3&,NuvroEngine.Vector3&,"
-    "System.Single,System.Int32)");
-InternalCall<ArrayPointer(const int32_t*, const Vector2f*, const EngineFilter*)> s_OverlapPointAll(
-    "NuvroEngine.Physics2D::OverlapPointAll_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,NuvroEngine.ContactFilter2D&)");
-InternalCall<ArrayPointer(const int32_t*, const Vector2f*, float, const EngineFilter*)> s_OverlapCircleAll(
-    "NuvroEngine.Physics2D::OverlapCircleAll_Internal_Injected(NuvroEngine.PhysicsScene2D&,NuvroEngine.Vector2&,System.Single,"
-    "NuvroEngine.ContactFilter2D&)");
+ScriptCall<PhysicsScene2DCalls::Raycast_Internal_Injected> s_SceneRaycast;
+ScriptCall<PhysicsScene2DCalls::RaycastNonAlloc_Internal_Injected> s_SceneRaycastNonAlloc;
+ScriptCall<PhysicsScene2DCalls::GetRayIntersectionNonAlloc_Internal_Injected> s_SceneGetRayIntersectionNonAlloc;
+ScriptCall<PhysicsScene2DCalls::OverlapPoint_Internal_Injected> s_SceneOverlapPoint;
+ScriptCall<Physics2DCalls::get_defaultPhysicsScene_Injected> s_GetDefaultScene;
+ScriptCall<Physics2DCalls::get_queriesHitTriggers> s_GetQueriesHitTriggers;
+ScriptCall<Physics2DCalls::GetRayIntersectionAll_Internal_Injected> s_GetRayIntersectionAll;
+ScriptCall<Physics2DCalls::OverlapPointAll_Internal_Injected> s_OverlapPointAll;
+ScriptCall<Physics2DCalls::OverlapCircleAll_Internal_Injected> s_OverlapCircleAll;
 
-InternalCall<void(Self, Vector2f*)> s_BodyGetPosition("NuvroEngine.Rigidbody2D::get_position_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(Self, const Vector2f*)> s_BodySetPosition("NuvroEngine.Rigidbody2D::set_position_Injected(NuvroEngine.Vector2&)");
-InternalCall<float(Self)> s_BodyGetRotation("NuvroEngine.Rigidbody2D::get_rotation()");
-InternalCall<void(Self, float)> s_BodySetRotation("NuvroEngine.Rigidbody2D::set_rotation(System.Single)");
-InternalCall<void(Self, float)> s_BodyMoveRotation("NuvroEngine.Rigidbody2D::MoveRotation(System.Single)");
-InternalCall<void(Self, Vector2f*)> s_BodyGetVelocity("NuvroEngine.Rigidbody2D::get_velocity_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(Self, const Vector2f*)> s_BodySetVelocity("NuvroEngine.Rigidbody2D::set_velocity_Injected(NuvroEngine.Vector2&)");
-InternalCall<float(Self)> s_BodyGetAngularVelocity("NuvroEngine.Rigidbody2D::get_angularVelocity()");
-InternalCall<void(Self, float)> s_BodySetAngularVelocity("NuvroEngine.Rigidbody2D::set_angularVelocity(System.Single)");
-InternalCall<float(Self)> s_BodyGetMass("NuvroEngine.Rigidbody2D::get_mass()");
-InternalCall<void(Self, float)> s_BodySetMass("NuvroEngine.Rigidbody2D::set_mass(System.Single)");
-InternalCall<void(Self, float)> s_BodySetGravityScale("NuvroEngine.Rigidbody2D::set_gravityScale(System.Single)");
-InternalCall<void(Self, int32_t)> s_BodySetBodyType("NuvroEngine.Rigidbody2D::set_bodyType(NuvroEngine.RigidbodyType2D)");
-InternalCall<void(Self, const Vector2f*, int32_t)> s_BodyAddForce("NuvroEngine.Rigidbody2D::AddForce_Injected(NuvroEngine.Vector2&,NuvroEngine.ForceMode2D)");
+ScriptCall<Rigidbody2DCalls::get_position_Injected> s_BodyGetPosition;
+ScriptCall<Rigidbody2DCalls::set_position_Injected> s_BodySetPosition;
+ScriptCall<Rigidbody2DCalls::get_rotation> s_BodyGetRotation;
+ScriptCall<Rigidbody2DCalls::set_rotation> s_BodySetRotation;
+ScriptCall<Rigidbody2DCalls::MoveRotation> s_BodyMoveRotation;
+ScriptCall<Rigidbody2DCalls::get_velocity_Injected> s_BodyGetVelocity;
+ScriptCall<Rigidbody2DCalls::set_velocity_Injected> s_BodySetVelocity;
+ScriptCall<Rigidbody2DCalls::get_angularVelocity> s_BodyGetAngularVelocity;
+ScriptCall<Rigidbody2DCalls::set_angularVelocity> s_BodySetAngularVelocity;
+ScriptCall<Rigidbody2DCalls::get_mass> s_BodyGetMass;
+ScriptCall<Rigidbody2DCalls::set_mass> s_BodySetMass;
+ScriptCall<Rigidbody2DCalls::set_gravityScale> s_BodySetGravityScale;
+ScriptCall<Rigidbody2DCalls::set_bodyType> s_BodySetBodyType;
+ScriptCall<Rigidbody2DCalls::AddForce_Injected> s_BodyAddForce;
 
-InternalCall<void(Self, const Vector2f*)> s_ColliderSetOffset("NuvroEngine.Collider2D::set_offset_Injected(NuvroEngine.Vector2&)");
-InternalCall<Self(Self)> s_ColliderGetAttachedRigidbody("NuvroEngine.Collider2D::get_attachedRigidbody()");
-InternalCall<void(Self, AABB*)> s_ColliderGetBounds("NuvroEngine.Collider2D::get_bounds_Injected(NuvroEngine.Bounds&)");
-InternalCall<void(Self, Self)> s_ColliderSetSharedMaterial("NuvroEngine.Collider2D::set_sharedMaterial(NuvroEngine.PhysicsMaterial2D)");
-InternalCall<bool(Self, const Vector2f*)> s_ColliderOverlapPoint("NuvroEngine.Collider2D::OverlapPoint_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(Self, ArrayPointer)> s_EdgeSetPoints("NuvroEngine.EdgeCollider2D::set_points(NuvroEngine.Vector2[])");
-InternalCall<void(Self, Vector2f*)> s_BoxGetSize("NuvroEngine.BoxCollider2D::get_size_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(Self, const Vector2f*)> s_BoxSetSize("NuvroEngine.BoxCollider2D::set_size_Injected(NuvroEngine.Vector2&)");
-InternalCall<void(Self, ArrayPointer)> s_PolygonSetPoints("NuvroEngine.PolygonCollider2D::set_points(NuvroEngine.Vector2[])");
+ScriptCall<Collider2DCalls::set_offset_Injected> s_ColliderSetOffset;
+ScriptCall<Collider2DCalls::get_attachedRigidbody> s_ColliderGetAttachedRigidbody;
+ScriptCall<Collider2DCalls::get_bounds_Injected> s_ColliderGetBounds;
+ScriptCall<Collider2DCalls::set_sharedMaterial> s_ColliderSetSharedMaterial;
+ScriptCall<Collider2DCalls::OverlapPoint_Injected> s_ColliderOverlapPoint;
+ScriptCall<EdgeCollider2DCalls::set_points> s_EdgeSetPoints;
+ScriptCall<BoxCollider2DCalls::get_size_Injected> s_BoxGetSize;
+ScriptCall<BoxCollider2DCalls::set_size_Injected> s_BoxSetSize;
+ScriptCall<PolygonCollider2DCalls::set_points> s_PolygonSetPoints;
 
 template<typename Value>
 Value Get2D(InternalCall<void(Self, Vector2f*)>& call, Self self)

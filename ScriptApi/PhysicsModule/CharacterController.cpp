@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/PhysicsModule/CharacterControllerCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -9,29 +10,29 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ControllerSelf = ScriptRuntime::Object*;
 
-InternalCall<int32_t(ControllerSelf, const Vector3f*)> s_ControllerMove("NuvroEngine.CharacterController::Move_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(ControllerSelf, Vector3f*)> s_ControllerGetVelocity("NuvroEngine.CharacterController::get_velocity_Injected(NuvroEngine.Vector3&)");
-InternalCall<bool(ControllerSelf)> s_ControllerIsGrounded("NuvroEngine.CharacterController::get_isGrounded()");
-InternalCall<int32_t(ControllerSelf)> s_ControllerGetFlags("NuvroEngine.CharacterController::get_collisionFlags()");
-InternalCall<float(ControllerSelf)> s_ControllerGetRadius("NuvroEngine.CharacterController::get_radius()");
-InternalCall<void(ControllerSelf, float)> s_ControllerSetRadius("NuvroEngine.CharacterController::set_radius(System.Single)");
-InternalCall<float(ControllerSelf)> s_ControllerGetHeight("NuvroEngine.CharacterController::get_height()");
-InternalCall<void(ControllerSelf, float)> s_ControllerSetHeight("NuvroEngine.CharacterController::set_height(System.Single)");
-InternalCall<void(ControllerSelf, Vector3f*)> s_ControllerGetCenter("NuvroEngine.CharacterController::get_center_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(ControllerSelf, const Vector3f*)> s_ControllerSetCenter("NuvroEngine.CharacterController::set_center_Injected(NuvroEngine.Vector3&)");
-InternalCall<float(ControllerSelf)> s_ControllerGetSlopeLimit("NuvroEngine.CharacterController::get_slopeLimit()");
-InternalCall<void(ControllerSelf, float)> s_ControllerSetSlopeLimit("NuvroEngine.CharacterController::set_slopeLimit(System.Single)");
-InternalCall<float(ControllerSelf)> s_ControllerGetStepOffset("NuvroEngine.CharacterController::get_stepOffset()");
-InternalCall<void(ControllerSelf, float)> s_ControllerSetStepOffset("NuvroEngine.CharacterController::set_stepOffset(System.Single)");
-InternalCall<float(ControllerSelf)> s_ControllerGetSkinWidth("NuvroEngine.CharacterController::get_skinWidth()");
-InternalCall<void(ControllerSelf, float)> s_ControllerSetSkinWidth("NuvroEngine.CharacterController::set_skinWidth(System.Single)");
-InternalCall<float(ControllerSelf)> s_ControllerGetMinMoveDistance("NuvroEngine.CharacterController::get_minMoveDistance()");
-InternalCall<void(ControllerSelf, float)> s_ControllerSetMinMoveDistance("NuvroEngine.CharacterController::set_minMoveDistance(System.Single)");
-InternalCall<bool(ControllerSelf)> s_ControllerGetDetectCollisions("NuvroEngine.CharacterController::get_detectCollisions()");
-InternalCall<void(ControllerSelf, bool)> s_ControllerSetDetectCollisions("NuvroEngine.CharacterController::set_detectCollisions(System.Boolean)");
+ScriptCall<CharacterControllerCalls::Move_Injected> s_ControllerMove;
+ScriptCall<CharacterControllerCalls::get_velocity_Injected> s_ControllerGetVelocity;
+ScriptCall<CharacterControllerCalls::get_isGrounded> s_ControllerIsGrounded;
+ScriptCall<CharacterControllerCalls::get_collisionFlags> s_ControllerGetFlags;
+ScriptCall<CharacterControllerCalls::get_radius> s_ControllerGetRadius;
+ScriptCall<CharacterControllerCalls::set_radius> s_ControllerSetRadius;
+ScriptCall<CharacterControllerCalls::get_height> s_ControllerGetHeight;
+ScriptCall<CharacterControllerCalls::set_height> s_ControllerSetHeight;
+ScriptCall<CharacterControllerCalls::get_center_Injected> s_ControllerGetCenter;
+ScriptCall<CharacterControllerCalls::set_center_Injected> s_ControllerSetCenter;
+ScriptCall<CharacterControllerCalls::get_slopeLimit> s_ControllerGetSlopeLimit;
+ScriptCall<CharacterControllerCalls::set_slopeLimit> s_ControllerSetSlopeLimit;
+ScriptCall<CharacterControllerCalls::get_stepOffset> s_ControllerGetStepOffset;
+ScriptCall<CharacterControllerCalls::set_stepOffset> s_ControllerSetStepOffset;
+ScriptCall<CharacterControllerCalls::get_skinWidth> s_ControllerGetSkinWidth;
+ScriptCall<CharacterControllerCalls::set_skinWidth> s_ControllerSetSkinWidth;
+ScriptCall<CharacterControllerCalls::get_minMoveDistance> s_ControllerGetMinMoveDistance;
+ScriptCall<CharacterControllerCalls::set_minMoveDistance> s_ControllerSetMinMoveDistance;
+ScriptCall<CharacterControllerCalls::get_detectCollisions> s_ControllerGetDetectCollisions;
+ScriptCall<CharacterControllerCalls::set_detectCollisions> s_ControllerSetDetectCollisions;
 } // namespace
 
 CollisionFlags CharacterController::Move(Vector3 motion) { return CollisionFlags(s_ControllerMove(this, AsEngine<Vector3f>(&motion))); }

@@ -2,6 +2,9 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/PhysicsModule/HingeJointCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/JointCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/SpringJointCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 // The engine's record of the same layout as the script JointLimits.
@@ -11,26 +14,26 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using JointSelf = ScriptRuntime::Object*;
 
-InternalCall<ScriptRuntime::Object*(JointSelf)> s_JointGetConnectedBody("NuvroEngine.Joint::get_connectedBody()");
-InternalCall<void(JointSelf, JointSelf)> s_JointSetConnectedBody("NuvroEngine.Joint::set_connectedBody(NuvroEngine.Rigidbody)");
-InternalCall<void(JointSelf, const Vector3f*)> s_JointSetAxis("NuvroEngine.Joint::set_axis_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(JointSelf, const Vector3f*)> s_JointSetAnchor("NuvroEngine.Joint::set_anchor_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(JointSelf, const Vector3f*)> s_JointSetConnectedAnchor("NuvroEngine.Joint::set_connectedAnchor_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(JointSelf, Vector3f*)> s_JointGetConnectedAnchor("NuvroEngine.Joint::get_connectedAnchor_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(JointSelf, bool)> s_JointSetAutoConfigure("NuvroEngine.Joint::set_autoConfigureConnectedAnchor(System.Boolean)");
-InternalCall<void(JointSelf, bool)> s_JointSetEnableCollision("NuvroEngine.Joint::set_enableCollision(System.Boolean)");
-InternalCall<void(JointSelf, float)> s_JointSetBreakForce("NuvroEngine.Joint::set_breakForce(System.Single)");
-InternalCall<void(JointSelf, float)> s_JointSetBreakTorque("NuvroEngine.Joint::set_breakTorque(System.Single)");
-InternalCall<void(JointSelf, const ::JointLimits*)> s_HingeSetLimits("NuvroEngine.HingeJoint::set_limits_Injected(NuvroEngine.JointLimits&)");
-InternalCall<void(JointSelf, bool)> s_HingeSetUseMotor("NuvroEngine.HingeJoint::set_useMotor(System.Boolean)");
-InternalCall<void(JointSelf, bool)> s_HingeSetUseLimits("NuvroEngine.HingeJoint::set_useLimits(System.Boolean)");
-InternalCall<void(JointSelf, bool)> s_HingeSetUseSpring("NuvroEngine.HingeJoint::set_useSpring(System.Boolean)");
-InternalCall<void(JointSelf, float)> s_SpringSetSpring("NuvroEngine.SpringJoint::set_spring(System.Single)");
-InternalCall<void(JointSelf, float)> s_SpringSetDamper("NuvroEngine.SpringJoint::set_damper(System.Single)");
-InternalCall<void(JointSelf, float)> s_SpringSetMaxDistance("NuvroEngine.SpringJoint::set_maxDistance(System.Single)");
+ScriptCall<JointCalls::get_connectedBody> s_JointGetConnectedBody;
+ScriptCall<JointCalls::set_connectedBody> s_JointSetConnectedBody;
+ScriptCall<JointCalls::set_axis_Injected> s_JointSetAxis;
+ScriptCall<JointCalls::set_anchor_Injected> s_JointSetAnchor;
+ScriptCall<JointCalls::set_connectedAnchor_Injected> s_JointSetConnectedAnchor;
+ScriptCall<JointCalls::get_connectedAnchor_Injected> s_JointGetConnectedAnchor;
+ScriptCall<JointCalls::set_autoConfigureConnectedAnchor> s_JointSetAutoConfigure;
+ScriptCall<JointCalls::set_enableCollision> s_JointSetEnableCollision;
+ScriptCall<JointCalls::set_breakForce> s_JointSetBreakForce;
+ScriptCall<JointCalls::set_breakTorque> s_JointSetBreakTorque;
+ScriptCall<HingeJointCalls::set_limits_Injected> s_HingeSetLimits;
+ScriptCall<HingeJointCalls::set_useMotor> s_HingeSetUseMotor;
+ScriptCall<HingeJointCalls::set_useLimits> s_HingeSetUseLimits;
+ScriptCall<HingeJointCalls::set_useSpring> s_HingeSetUseSpring;
+ScriptCall<SpringJointCalls::set_spring> s_SpringSetSpring;
+ScriptCall<SpringJointCalls::set_damper> s_SpringSetDamper;
+ScriptCall<SpringJointCalls::set_maxDistance> s_SpringSetMaxDistance;
 } // namespace
 
 Ref<Rigidbody> Joint::connectedBody()

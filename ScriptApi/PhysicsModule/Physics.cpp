@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/PhysicsModule/PhysicsCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/PhysicsSceneCalls.h"
 #include "ScriptApi/CoreModule/BindingAttributes.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
@@ -12,34 +14,19 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ArrayPointer = ScriptRuntime::Object*;
 
-InternalCall<void(Vector3f*)> s_PhysicsGetGravity("NuvroEngine.Physics::get_gravity_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(int32_t*)> s_PhysicsGetDefaultScene("NuvroEngine.Physics::get_defaultPhysicsScene_Injected(NuvroEngine.PhysicsScene&)");
-InternalCall<void(int32_t, int32_t, bool)> s_PhysicsIgnoreLayerCollision(
-    "NuvroEngine.Physics::IgnoreLayerCollision(System.Int32,System.Int32,System.Boolean)");
-InternalCall<bool(const int32_t*, const ::Ray*, float, int32_t, int32_t)> s_SceneRaycastTest(
-    "NuvroEngine.PhysicsScene::Internal_RaycastTest_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Ray&,System.Single,System.Int32,"
-    "NuvroEngine.QueryTriggerInteraction)");
-InternalCall<bool(const int32_t*, const ::Ray*, float, PhysicsQueryHit*, int32_t, int32_t)> s_SceneRaycast(
-    "NuvroEngine.PhysicsScene::Internal_Raycast_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Ray&,System.Single,NuvroEngine.RaycastHit&,"
-    "System.Int32,NuvroEngine.QueryTriggerInteraction)");
-InternalCall<int32_t(const int32_t*, const ::Ray*, ArrayPointer, float, int32_t, int32_t)> s_SceneRaycastNonAlloc(
-    "NuvroEngine.PhysicsScene::Internal_RaycastNonAlloc_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Ray&,NuvroEngine.RaycastHit[],"
-    "System.Single,System.Int32,NuvroEngine.QueryTriggerInteraction)");
-InternalCall<ArrayPointer(const int32_t*, const ::Ray*, float, int32_t, int32_t)> s_PhysicsRaycastAll(
-    "NuvroEngine.Physics::Internal_RaycastAll_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Ray&,System.Single,System.Int32,"
-    "NuvroEngine.QueryTriggerInteraction)");
-InternalCall<ArrayPointer(const int32_t*, const Vector3f*, float, const Vector3f*, float, int32_t, int32_t)> s_PhysicsSphereCastAll(
-    "NuvroEngine.Physics::Query_SphereCastAll_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Vector3&,System.Single,NuvroEngine.Vector3&,"
-    "System.Single,System.Int32,NuvroEngine.QueryTriggerInteraction)");
-InternalCall<ArrayPointer(const int32_t*, const Vector3f*, float, int32_t, int32_t)> s_PhysicsOverlapSphere(
-    "NuvroEngine.Physics::OverlapSphere_Internal_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Vector3&,System.Single,System.Int32,"
-    "NuvroEngine.QueryTriggerInteraction)");
-InternalCall<int32_t(const int32_t*, const Vector3f*, const Vector3f*, ArrayPointer, const Quaternionf*, int32_t, int32_t)> s_PhysicsOverlapBoxNonAlloc(
-    "NuvroEngine.Physics::OverlapBoxNonAlloc_Internal_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Vector3&,NuvroEngine.Vector3&,"
-    "NuvroEngine.Collider[],NuvroEngine.Quaternion&,System.Int32,NuvroEngine.QueryTriggerInteraction)");
+ScriptCall<PhysicsCalls::get_gravity_Injected> s_PhysicsGetGravity;
+ScriptCall<PhysicsCalls::get_defaultPhysicsScene_Injected> s_PhysicsGetDefaultScene;
+ScriptCall<PhysicsCalls::IgnoreLayerCollision> s_PhysicsIgnoreLayerCollision;
+ScriptCall<PhysicsSceneCalls::Internal_RaycastTest_Injected> s_SceneRaycastTest;
+ScriptCall<PhysicsSceneCalls::Internal_Raycast_Injected> s_SceneRaycast;
+ScriptCall<PhysicsSceneCalls::Internal_RaycastNonAlloc_Injected> s_SceneRaycastNonAlloc;
+ScriptCall<PhysicsCalls::Internal_RaycastAll_Injected> s_PhysicsRaycastAll;
+ScriptCall<PhysicsCalls::Query_SphereCastAll_Injected> s_PhysicsSphereCastAll;
+ScriptCall<PhysicsCalls::OverlapSphere_Internal_Injected> s_PhysicsOverlapSphere;
+ScriptCall<PhysicsCalls::OverlapBoxNonAlloc_Internal_Injected> s_PhysicsOverlapBoxNonAlloc;
 
 // The smallest positive float: directions no longer than it are no direction at all.
 constexpr float kSmallestPositiveFloat = 1.40129846e-45f;

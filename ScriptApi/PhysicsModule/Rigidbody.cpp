@@ -4,6 +4,11 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/PhysicsModule/CapsuleColliderCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/ColliderCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/MeshColliderCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/RigidbodyCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/SphereColliderCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/PhysicsModule/Physics.h"
@@ -16,6 +21,7 @@ namespace NuvroEngine
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
 template<typename Value>
 using VectorGetter = InternalCall<void(Self, Value*)>;
@@ -26,15 +32,15 @@ VectorGetter<Vector3f> s_BodyGetVelocity("NuvroEngine.Rigidbody::get_velocity_In
 VectorSetter<Vector3f> s_BodySetVelocity("NuvroEngine.Rigidbody::set_velocity_Injected(NuvroEngine.Vector3&)");
 VectorGetter<Vector3f> s_BodyGetAngularVelocity("NuvroEngine.Rigidbody::get_angularVelocity_Injected(NuvroEngine.Vector3&)");
 VectorSetter<Vector3f> s_BodySetAngularVelocity("NuvroEngine.Rigidbody::set_angularVelocity_Injected(NuvroEngine.Vector3&)");
-InternalCall<float(Self)> s_BodyGetDrag("NuvroEngine.Rigidbody::get_drag()");
-InternalCall<void(Self, float)> s_BodySetDrag("NuvroEngine.Rigidbody::set_drag(System.Single)");
-InternalCall<float(Self)> s_BodyGetAngularDrag("NuvroEngine.Rigidbody::get_angularDrag()");
-InternalCall<void(Self, float)> s_BodySetAngularDrag("NuvroEngine.Rigidbody::set_angularDrag(System.Single)");
-InternalCall<float(Self)> s_BodyGetMass("NuvroEngine.Rigidbody::get_mass()");
-InternalCall<void(Self, bool)> s_BodySetUseGravity("NuvroEngine.Rigidbody::set_useGravity(System.Boolean)");
-InternalCall<bool(Self)> s_BodyGetIsKinematic("NuvroEngine.Rigidbody::get_isKinematic()");
-InternalCall<void(Self, bool)> s_BodySetIsKinematic("NuvroEngine.Rigidbody::set_isKinematic(System.Boolean)");
-InternalCall<void(Self, bool)> s_BodySetFreezeRotation("NuvroEngine.Rigidbody::set_freezeRotation(System.Boolean)");
+ScriptCall<RigidbodyCalls::get_drag> s_BodyGetDrag;
+ScriptCall<RigidbodyCalls::set_drag> s_BodySetDrag;
+ScriptCall<RigidbodyCalls::get_angularDrag> s_BodyGetAngularDrag;
+ScriptCall<RigidbodyCalls::set_angularDrag> s_BodySetAngularDrag;
+ScriptCall<RigidbodyCalls::get_mass> s_BodyGetMass;
+ScriptCall<RigidbodyCalls::set_useGravity> s_BodySetUseGravity;
+ScriptCall<RigidbodyCalls::get_isKinematic> s_BodyGetIsKinematic;
+ScriptCall<RigidbodyCalls::set_isKinematic> s_BodySetIsKinematic;
+ScriptCall<RigidbodyCalls::set_freezeRotation> s_BodySetFreezeRotation;
 VectorSetter<Vector3f> s_BodySetCenterOfMass("NuvroEngine.Rigidbody::set_centerOfMass_Injected(NuvroEngine.Vector3&)");
 VectorGetter<Vector3f> s_BodyGetPosition("NuvroEngine.Rigidbody::get_position_Injected(NuvroEngine.Vector3&)");
 VectorSetter<Vector3f> s_BodySetPosition("NuvroEngine.Rigidbody::set_position_Injected(NuvroEngine.Vector3&)");
@@ -42,34 +48,32 @@ VectorGetter<Quaternionf> s_BodyGetRotation("NuvroEngine.Rigidbody::get_rotation
 VectorSetter<Quaternionf> s_BodySetRotation("NuvroEngine.Rigidbody::set_rotation_Injected(NuvroEngine.Quaternion&)");
 VectorSetter<Vector3f> s_BodyMovePosition("NuvroEngine.Rigidbody::MovePosition_Injected(NuvroEngine.Vector3&)");
 VectorSetter<Quaternionf> s_BodyMoveRotation("NuvroEngine.Rigidbody::MoveRotation_Injected(NuvroEngine.Quaternion&)");
-InternalCall<bool(Self)> s_BodyIsSleeping("NuvroEngine.Rigidbody::IsSleeping()");
-InternalCall<void(Self)> s_BodyWakeUp("NuvroEngine.Rigidbody::WakeUp()");
-InternalCall<void(Self, const Vector3f*, int32_t)> s_BodyAddForce("NuvroEngine.Rigidbody::AddForce_Injected(NuvroEngine.Vector3&,NuvroEngine.ForceMode)");
-InternalCall<void(Self, const Vector3f*, int32_t)> s_BodyAddTorque("NuvroEngine.Rigidbody::AddTorque_Injected(NuvroEngine.Vector3&,NuvroEngine.ForceMode)");
-InternalCall<void(Self, const Vector3f*, const Vector3f*, int32_t)> s_BodyAddForceAtPosition(
-    "NuvroEngine.Rigidbody::AddForceAtPosition_Injected(NuvroEngine.Vector3&,NuvroEngine.Vector3&,NuvroEngine.ForceMode)");
+ScriptCall<RigidbodyCalls::IsSleeping> s_BodyIsSleeping;
+ScriptCall<RigidbodyCalls::WakeUp> s_BodyWakeUp;
+ScriptCall<RigidbodyCalls::AddForce_Injected> s_BodyAddForce;
+ScriptCall<RigidbodyCalls::AddTorque_Injected> s_BodyAddTorque;
+ScriptCall<RigidbodyCalls::AddForceAtPosition_Injected> s_BodyAddForceAtPosition;
 
-InternalCall<bool(Self)> s_ColliderGetEnabled("NuvroEngine.Collider::get_enabled()");
-InternalCall<void(Self, bool)> s_ColliderSetEnabled("NuvroEngine.Collider::set_enabled(System.Boolean)");
-InternalCall<ScriptRuntime::Object*(Self)> s_ColliderGetAttachedRigidbody("NuvroEngine.Collider::get_attachedRigidbody()");
-InternalCall<bool(Self)> s_ColliderGetIsTrigger("NuvroEngine.Collider::get_isTrigger()");
+ScriptCall<ColliderCalls::get_enabled> s_ColliderGetEnabled;
+ScriptCall<ColliderCalls::set_enabled> s_ColliderSetEnabled;
+ScriptCall<ColliderCalls::get_attachedRigidbody> s_ColliderGetAttachedRigidbody;
+ScriptCall<ColliderCalls::get_isTrigger> s_ColliderGetIsTrigger;
 VectorGetter<AABB> s_ColliderGetBounds("NuvroEngine.Collider::get_bounds_Injected(NuvroEngine.Bounds&)");
-InternalCall<void(Self, Self)> s_ColliderSetSharedMaterial("NuvroEngine.Collider::set_sharedMaterial(NuvroEngine.PhysicMaterial)");
-InternalCall<void(Self, const ::Ray*, float, bool*, PhysicsQueryHit*)> s_ColliderRaycast(
-    "NuvroEngine.Collider::Raycast_Injected(NuvroEngine.Ray&,System.Single,System.Boolean&,NuvroEngine.RaycastHit&)");
+ScriptCall<ColliderCalls::set_sharedMaterial> s_ColliderSetSharedMaterial;
+ScriptCall<ColliderCalls::Raycast_Injected> s_ColliderRaycast;
 
 VectorGetter<Vector3f> s_BoxGetCenter("NuvroEngine.BoxCollider::get_center_Injected(NuvroEngine.Vector3&)");
 VectorSetter<Vector3f> s_BoxSetCenter("NuvroEngine.BoxCollider::set_center_Injected(NuvroEngine.Vector3&)");
 VectorGetter<Vector3f> s_BoxGetSize("NuvroEngine.BoxCollider::get_size_Injected(NuvroEngine.Vector3&)");
 VectorSetter<Vector3f> s_BoxSetSize("NuvroEngine.BoxCollider::set_size_Injected(NuvroEngine.Vector3&)");
 VectorSetter<Vector3f> s_SphereSetCenter("NuvroEngine.SphereCollider::set_center_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(Self, float)> s_SphereSetRadius("NuvroEngine.SphereCollider::set_radius(System.Single)");
+ScriptCall<SphereColliderCalls::set_radius> s_SphereSetRadius;
 VectorSetter<Vector3f> s_CapsuleSetCenter("NuvroEngine.CapsuleCollider::set_center_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(Self, float)> s_CapsuleSetRadius("NuvroEngine.CapsuleCollider::set_radius(System.Single)");
-InternalCall<void(Self, float)> s_CapsuleSetHeight("NuvroEngine.CapsuleCollider::set_height(System.Single)");
-InternalCall<ScriptRuntime::Object*(Self)> s_MeshColliderGetSharedMesh("NuvroEngine.MeshCollider::get_sharedMesh()");
-InternalCall<void(Self, Self)> s_MeshColliderSetSharedMesh("NuvroEngine.MeshCollider::set_sharedMesh(NuvroEngine.Mesh)");
-InternalCall<void(Self, bool)> s_MeshColliderSetConvex("NuvroEngine.MeshCollider::set_convex(System.Boolean)");
+ScriptCall<CapsuleColliderCalls::set_radius> s_CapsuleSetRadius;
+ScriptCall<CapsuleColliderCalls::set_height> s_CapsuleSetHeight;
+ScriptCall<MeshColliderCalls::get_sharedMesh> s_MeshColliderGetSharedMesh;
+ScriptCall<MeshColliderCalls::set_sharedMesh> s_MeshColliderSetSharedMesh;
+ScriptCall<MeshColliderCalls::set_convex> s_MeshColliderSetConvex;
 
 // A getter hands the engine a zeroed local value; a setter a copy of its argument.
 template<typename Engine, typename Script>

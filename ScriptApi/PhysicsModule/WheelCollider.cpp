@@ -2,17 +2,18 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/PhysicsModule/WheelColliderCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using WheelSelf = ScriptRuntime::Object*;
 
-InternalCall<void(WheelSelf, const Vector3f*)> s_WheelSetCenter("NuvroEngine.WheelCollider::set_center_Injected(NuvroEngine.Vector3&)");
-InternalCall<void(WheelSelf, float)> s_WheelSetRadius("NuvroEngine.WheelCollider::set_radius(System.Single)");
+ScriptCall<WheelColliderCalls::set_center_Injected> s_WheelSetCenter;
+ScriptCall<WheelColliderCalls::set_radius> s_WheelSetRadius;
 } // namespace
 
 void WheelCollider::set_center(Vector3 value) { s_WheelSetCenter(this, AsEngine<Vector3f>(&value)); }

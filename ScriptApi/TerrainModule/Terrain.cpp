@@ -2,24 +2,25 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/TerrainModule/TerrainCalls.h"
+#include "ScriptApi/Calls/TerrainModule/TerrainDataCalls.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 
 namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
-InternalCall<void(Self)> s_TerrainDataCreate("NuvroEngine.TerrainData::Internal_Create(NuvroEngine.TerrainData)");
-InternalCall<int32_t(int32_t)> s_TerrainDataBoundaryValue("NuvroEngine.TerrainData::GetBoundaryValue(NuvroEngine.TerrainData/BoundaryValueType)");
-InternalCall<void(Self, Vector3f*)> s_TerrainDataSize("NuvroEngine.TerrainData::get_size_Injected(NuvroEngine.Vector3&)");
-InternalCall<float(Self)> s_TerrainDataAlphamapResolution("NuvroEngine.TerrainData::GetAlphamapResolutionInternal()");
-InternalCall<Self()> s_TerrainActiveTerrains("NuvroEngine.Terrain::get_activeTerrains()");
-InternalCall<Self(Self)> s_TerrainGetData("NuvroEngine.Terrain::get_terrainData()");
-InternalCall<bool(Self)> s_TerrainAllowAutoConnect("NuvroEngine.Terrain::get_allowAutoConnect()");
-InternalCall<int32_t(Self)> s_TerrainGroupingID("NuvroEngine.Terrain::get_groupingID()");
-InternalCall<void(Self, Self, Self, Self, Self)> s_TerrainSetNeighbors(
-    "NuvroEngine.Terrain::SetNeighbors(NuvroEngine.Terrain,NuvroEngine.Terrain,NuvroEngine.Terrain,NuvroEngine.Terrain)");
+ScriptCall<TerrainDataCalls::Internal_Create> s_TerrainDataCreate;
+ScriptCall<TerrainDataCalls::GetBoundaryValue> s_TerrainDataBoundaryValue;
+ScriptCall<TerrainDataCalls::get_size_Injected> s_TerrainDataSize;
+ScriptCall<TerrainDataCalls::GetAlphamapResolutionInternal> s_TerrainDataAlphamapResolution;
+ScriptCall<TerrainCalls::get_activeTerrains> s_TerrainActiveTerrains;
+ScriptCall<TerrainCalls::get_terrainData> s_TerrainGetData;
+ScriptCall<TerrainCalls::get_allowAutoConnect> s_TerrainAllowAutoConnect;
+ScriptCall<TerrainCalls::get_groupingID> s_TerrainGroupingID;
+ScriptCall<TerrainCalls::SetNeighbors> s_TerrainSetNeighbors;
 
 // The class's static limits, read again after each start of the script runtime (a class
 // is first used anew in each run).

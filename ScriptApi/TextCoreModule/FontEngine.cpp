@@ -7,6 +7,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/TextCoreModule/FontEngineCalls.h"
 #include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/TextRenderingModule/Font.h"
 
@@ -22,41 +23,23 @@ namespace NuvroEngine::TextCore::LowLevel
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using ScriptRuntime::Ref;
 using Self = ScriptRuntime::Object*;
 using EngineGlyph = ::TextCore::GlyphMarshallingStruct;
 
-InternalCall<int32_t()> s_InitializeFontEngine("NuvroEngine.TextCore.LowLevel.FontEngine::InitializeFontEngine_Internal()");
-InternalCall<int32_t(Self, int32_t)> s_LoadFontFace(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::LoadFontFace_With_Size_FromFont_Internal(NuvroEngine.Font,System.Int32)");
-InternalCall<int32_t(ScriptFaceInfo*)> s_GetFaceInfo("NuvroEngine.TextCore.LowLevel.FontEngine::GetFaceInfo_Internal(NuvroEngine.TextCore.FaceInfo&)");
-InternalCall<uint32_t(uint32_t)> s_GetGlyphIndex("NuvroEngine.TextCore.LowLevel.FontEngine::GetGlyphIndex(System.UInt32)");
-InternalCall<bool(uint32_t, int32_t, EngineGlyph*)> s_TryGetGlyphWithUnicodeValue(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::TryGetGlyphWithUnicodeValue_Internal(System.UInt32,NuvroEngine.TextCore.LowLevel.GlyphLoadFlags,"
-    "NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-InternalCall<bool(uint32_t, int32_t, EngineGlyph*)> s_TryGetGlyphWithIndexValue(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::TryGetGlyphWithIndexValue_Internal(System.UInt32,NuvroEngine.TextCore.LowLevel.GlyphLoadFlags,"
-    "NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-InternalCall<bool(EngineGlyph*, int32_t, int32_t, int32_t, int32_t, int32_t, Self, int32_t*, Self, int32_t*)> s_TryPackGlyphInAtlas(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::TryPackGlyphInAtlas_Internal(NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&,System.Int32,"
-    "NuvroEngine.TextCore.LowLevel.GlyphPackingMode,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,System.Int32,System.Int32,"
-    "NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.GlyphRect[],System.Int32&)");
-InternalCall<int32_t(Self, int32_t, int32_t, int32_t, Self)> s_RenderGlyphsToTexture(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::RenderGlyphsToTexture_Internal(NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32,"
-    "System.Int32,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,NuvroEngine.Texture2D)");
-InternalCall<bool(uint32_t, int32_t, int32_t, Self, int32_t*, Self, int32_t*, int32_t, Self, EngineGlyph*)> s_TryAddGlyphToTexture(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::TryAddGlyphToTexture_Internal(System.UInt32,System.Int32,NuvroEngine.TextCore.LowLevel.GlyphPackingMode,"
-    "NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,"
-    "NuvroEngine.Texture2D,NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-InternalCall<int32_t(Self, Self, int32_t*)> s_GetGlyphPairAdjustmentTable(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::GetGlyphPairAdjustmentTable_Internal(System.UInt32[],"
-    "NuvroEngine.TextCore.LowLevel.GlyphPairAdjustmentRecord[],System.Int32&)");
-InternalCall<void(Self)> s_ResetAtlasTexture("NuvroEngine.TextCore.LowLevel.FontEngine::ResetAtlasTexture(NuvroEngine.Texture2D)");
-InternalCall<bool(Self, int32_t, int32_t, Self, int32_t*, Self, int32_t*, int32_t, Self, Self, int32_t*)> s_TryAddGlyphsToTexture(
-    "NuvroEngine.TextCore.LowLevel.FontEngine::TryAddGlyphsToTexture_Internal(System.UInt32[],System.Int32,NuvroEngine.TextCore.LowLevel.GlyphPackingMode,"
-    "NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.GlyphRect[],System.Int32&,NuvroEngine.TextCore.LowLevel.GlyphRenderMode,"
-    "NuvroEngine.Texture2D,NuvroEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32&)");
+ScriptCall<FontEngineCalls::InitializeFontEngine_Internal> s_InitializeFontEngine;
+ScriptCall<FontEngineCalls::LoadFontFace_With_Size_FromFont_Internal> s_LoadFontFace;
+ScriptCall<FontEngineCalls::GetFaceInfo_Internal> s_GetFaceInfo;
+ScriptCall<FontEngineCalls::GetGlyphIndex> s_GetGlyphIndex;
+ScriptCall<FontEngineCalls::TryGetGlyphWithUnicodeValue_Internal> s_TryGetGlyphWithUnicodeValue;
+ScriptCall<FontEngineCalls::TryGetGlyphWithIndexValue_Internal> s_TryGetGlyphWithIndexValue;
+ScriptCall<FontEngineCalls::TryPackGlyphInAtlas_Internal> s_TryPackGlyphInAtlas;
+ScriptCall<FontEngineCalls::RenderGlyphsToTexture_Internal> s_RenderGlyphsToTexture;
+ScriptCall<FontEngineCalls::TryAddGlyphToTexture_Internal> s_TryAddGlyphToTexture;
+ScriptCall<FontEngineCalls::GetGlyphPairAdjustmentTable_Internal> s_GetGlyphPairAdjustmentTable;
+ScriptCall<FontEngineCalls::ResetAtlasTexture> s_ResetAtlasTexture;
+ScriptCall<FontEngineCalls::TryAddGlyphsToTexture_Internal> s_TryAddGlyphsToTexture;
 
 // The two string references, then the point size and the sixteen numbers packed after it.
 static_assert(offsetof(FaceInfo, m_PointSize) == 2 * sizeof(void*) && offsetof(FaceInfo, m_Numbers) == offsetof(FaceInfo, m_PointSize) + 4);

@@ -2,6 +2,9 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/TextRenderingModule/FontCalls.h"
+#include "ScriptApi/Calls/TextRenderingModule/GUITextCalls.h"
+#include "ScriptApi/Calls/TextRenderingModule/TextMeshCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Material.h"
 
@@ -9,16 +12,16 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
 
-InternalCall<void(Self, Self)> s_CreateFont("NuvroEngine.Font::Internal_CreateFont(NuvroEngine.Font,System.String)");
-InternalCall<Self(Self)> s_GetMaterial("NuvroEngine.Font::get_material()");
-InternalCall<bool(Self)> s_GetDynamic("NuvroEngine.Font::get_dynamic()");
-InternalCall<int32_t(Self)> s_GetFontSize("NuvroEngine.Font::get_fontSize()");
-InternalCall<bool(Self, int32_t)> s_HasCharacter("NuvroEngine.Font::HasCharacter(System.Int32)");
-InternalCall<void(Self, Self)> s_GUITextSetText("NuvroEngine.GUIText::set_text(System.String)");
-InternalCall<void(Self, Self)> s_TextMeshSetText("NuvroEngine.TextMesh::set_text(System.String)");
+ScriptCall<FontCalls::Internal_CreateFont> s_CreateFont;
+ScriptCall<FontCalls::get_material> s_GetMaterial;
+ScriptCall<FontCalls::get_dynamic> s_GetDynamic;
+ScriptCall<FontCalls::get_fontSize> s_GetFontSize;
+ScriptCall<FontCalls::HasCharacter> s_HasCharacter;
+ScriptCall<GUITextCalls::set_text> s_GUITextSetText;
+ScriptCall<TextMeshCalls::set_text> s_TextMeshSetText;
 
 void LogRaised(const ScriptRuntime::ScriptException& exception)
 {

@@ -64,7 +64,7 @@ TestTextCalls::TestTextCalls() : m_Fakes(std::make_unique<ScriptRuntime::FakeInt
     // A dynamic font rasterises every printable character on demand.
     fakes.Add<bool(ScriptObject*, int32_t)>("NuvroEngine.Font::HasCharacter(System.Int32)",
                                       [this](ScriptObject* font, int32_t character) { return m_Fonts[font].dynamic && character >= 32; });
-    fakes.Add<void(ScriptObject*, ScriptObject*)>("NuvroEngine.GUIText::set_text(System.String)");
+    fakes.Add<void(ScriptObject*, System::String*)>("NuvroEngine.GUIText::set_text(System.String)");
     fakes.Add<void(ScriptObject*, ScriptObject*)>("NuvroEngine.TextMesh::set_text(System.String)");
 
     fakes.Add<intptr_t()>("NuvroEngine.TextGenerator::Internal_Create()", [this] {

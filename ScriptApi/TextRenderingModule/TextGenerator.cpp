@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/TextRenderingModule/TextGeneratorCalls.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -11,22 +12,18 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
 
-InternalCall<intptr_t()> s_Create("NuvroEngine.TextGenerator::Internal_Create()");
-InternalCall<void(intptr_t)> s_Destroy("NuvroEngine.TextGenerator::Internal_Destroy(System.IntPtr)");
-InternalCall<bool(Self, Self, Self, const ColorRGBAf*, int32_t, float, float, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, float,
-                  float, float, float, bool, bool, uint32_t*)>
-    s_Populate("NuvroEngine.TextGenerator::Populate_Internal_Injected(System.String,NuvroEngine.Font,NuvroEngine.Color&,System.Int32,System.Single,"
-               "System.Single,NuvroEngine.FontStyle,System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
-               "NuvroEngine.TextAnchor,System.Single,System.Single,System.Single,System.Single,System.Boolean,System.Boolean,System.UInt32&)");
-InternalCall<void(Self, Self)> s_GetVertices("NuvroEngine.TextGenerator::GetVerticesInternal(System.Object)");
-InternalCall<void(Self, Self)> s_GetCharacters("NuvroEngine.TextGenerator::GetCharactersInternal(System.Object)");
-InternalCall<void(Self, Self)> s_GetLines("NuvroEngine.TextGenerator::GetLinesInternal(System.Object)");
-InternalCall<int32_t(Self)> s_GetCharacterCount("NuvroEngine.TextGenerator::get_characterCount()");
-InternalCall<int32_t(Self)> s_GetLineCount("NuvroEngine.TextGenerator::get_lineCount()");
-InternalCall<void(Self, Rectf*)> s_GetRectExtents("NuvroEngine.TextGenerator::get_rectExtents_Injected(NuvroEngine.Rect&)");
+ScriptCall<TextGeneratorCalls::Internal_Create> s_Create;
+ScriptCall<TextGeneratorCalls::Internal_Destroy> s_Destroy;
+ScriptCall<TextGeneratorCalls::Populate_Internal_Injected> s_Populate;
+ScriptCall<TextGeneratorCalls::GetVerticesInternal> s_GetVertices;
+ScriptCall<TextGeneratorCalls::GetCharactersInternal> s_GetCharacters;
+ScriptCall<TextGeneratorCalls::GetLinesInternal> s_GetLines;
+ScriptCall<TextGeneratorCalls::get_characterCount> s_GetCharacterCount;
+ScriptCall<TextGeneratorCalls::get_lineCount> s_GetLineCount;
+ScriptCall<TextGeneratorCalls::get_rectExtents_Injected> s_GetRectExtents;
 
 constexpr const char* kSizeAndStyleWarning = "Font size and style overrides are only supported for dynamic fonts. Font '{0}' is not dynamic.";
 constexpr const char* kBestFitWarning = "Best fit is only supported for dynamic fonts. Font '{0}' is not dynamic.";

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/TilemapModule/TilemapCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Sprite.h"
 
@@ -10,7 +11,7 @@ namespace NuvroEngine::Tilemaps
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(ScriptRuntime::Object*, const Vector3Int*)> s_RefreshTile("NuvroEngine.Tilemaps.Tilemap::RefreshTile_Injected(NuvroEngine.Vector3Int&)");
+ScriptRuntime::ScriptCall<TilemapCalls::RefreshTile_Injected> s_RefreshTile;
 ScriptRuntime::RunObject<ITilemap> s_Instance;
 } // namespace
 

@@ -6,12 +6,13 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/UIElementsModule/NativeCalls.h"
 
 namespace NuvroEngine::Yoga
 {
 namespace
 {
-ScriptRuntime::InternalCall<void(intptr_t)> s_NodeFree("NuvroEngine.Yoga.Native::YGNodeFreeInternal(System.IntPtr)");
+ScriptRuntime::ScriptCall<NativeCalls::YGNodeFreeInternal> s_NodeFree;
 
 [[noreturn]] void RaiseNoCallback(const char* which)
 {

@@ -4,6 +4,11 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/UIModule/CanvasCalls.h"
+#include "ScriptApi/Calls/UIModule/CanvasGroupCalls.h"
+#include "ScriptApi/Calls/UIModule/CanvasRendererCalls.h"
+#include "ScriptApi/Calls/UIModule/RectTransformUtilityCalls.h"
+#include "ScriptApi/Calls/UIModule/UISystemProfilerApiCalls.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Material.h"
@@ -15,7 +20,7 @@ namespace NuvroEngine
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 using Self = ScriptRuntime::Object*;
 using ObjectPtr = ScriptRuntime::Object*;
 
@@ -25,73 +30,66 @@ Ref<T> Wrapper(ObjectPtr object)
     return Ref<T>(static_cast<T*>(object));
 }
 
-InternalCall<int32_t(Self)> s_CanvasRenderMode("NuvroEngine.Canvas::get_renderMode()");
-InternalCall<bool(Self)> s_CanvasIsRoot("NuvroEngine.Canvas::get_isRootCanvas()");
-InternalCall<void(Self, Rectf*)> s_CanvasPixelRect("NuvroEngine.Canvas::get_pixelRect_Injected(NuvroEngine.Rect&)");
-InternalCall<float(Self)> s_CanvasScaleFactor("NuvroEngine.Canvas::get_scaleFactor()");
-InternalCall<void(Self, float)> s_CanvasSetScaleFactor("NuvroEngine.Canvas::set_scaleFactor(System.Single)");
-InternalCall<float(Self)> s_CanvasReferencePixels("NuvroEngine.Canvas::get_referencePixelsPerUnit()");
-InternalCall<void(Self, float)> s_CanvasSetReferencePixels("NuvroEngine.Canvas::set_referencePixelsPerUnit(System.Single)");
-InternalCall<bool(Self)> s_CanvasPixelPerfect("NuvroEngine.Canvas::get_pixelPerfect()");
-InternalCall<int32_t(Self)> s_CanvasRenderOrder("NuvroEngine.Canvas::get_renderOrder()");
-InternalCall<bool(Self)> s_CanvasOverrideSorting("NuvroEngine.Canvas::get_overrideSorting()");
-InternalCall<void(Self, bool)> s_CanvasSetOverrideSorting("NuvroEngine.Canvas::set_overrideSorting(System.Boolean)");
-InternalCall<int32_t(Self)> s_CanvasSortingOrder("NuvroEngine.Canvas::get_sortingOrder()");
-InternalCall<void(Self, int32_t)> s_CanvasSetSortingOrder("NuvroEngine.Canvas::set_sortingOrder(System.Int32)");
-InternalCall<int32_t(Self)> s_CanvasTargetDisplay("NuvroEngine.Canvas::get_targetDisplay()");
-InternalCall<int32_t(Self)> s_CanvasSortingLayer("NuvroEngine.Canvas::get_sortingLayerID()");
-InternalCall<void(Self, int32_t)> s_CanvasSetSortingLayer("NuvroEngine.Canvas::set_sortingLayerID(System.Int32)");
-InternalCall<int32_t(Self)> s_CanvasChannels("NuvroEngine.Canvas::get_additionalShaderChannels()");
-InternalCall<void(Self, int32_t)> s_CanvasSetChannels("NuvroEngine.Canvas::set_additionalShaderChannels(NuvroEngine.AdditionalCanvasShaderChannels)");
-InternalCall<ObjectPtr(Self)> s_CanvasRoot("NuvroEngine.Canvas::get_rootCanvas()");
-InternalCall<ObjectPtr(Self)> s_CanvasWorldCamera("NuvroEngine.Canvas::get_worldCamera()");
-InternalCall<void()> s_CanvasForceUpdate("NuvroEngine.Canvas::ForceUpdateCanvases()");
-InternalCall<ObjectPtr()> s_CanvasDefaultMaterial("NuvroEngine.Canvas::GetDefaultCanvasMaterial()");
-InternalCall<ObjectPtr()> s_CanvasETC1Material("NuvroEngine.Canvas::GetETC1SupportedCanvasMaterial()");
+ScriptCall<CanvasCalls::get_renderMode> s_CanvasRenderMode;
+ScriptCall<CanvasCalls::get_isRootCanvas> s_CanvasIsRoot;
+ScriptCall<CanvasCalls::get_pixelRect_Injected> s_CanvasPixelRect;
+ScriptCall<CanvasCalls::get_scaleFactor> s_CanvasScaleFactor;
+ScriptCall<CanvasCalls::set_scaleFactor> s_CanvasSetScaleFactor;
+ScriptCall<CanvasCalls::get_referencePixelsPerUnit> s_CanvasReferencePixels;
+ScriptCall<CanvasCalls::set_referencePixelsPerUnit> s_CanvasSetReferencePixels;
+ScriptCall<CanvasCalls::get_pixelPerfect> s_CanvasPixelPerfect;
+ScriptCall<CanvasCalls::get_renderOrder> s_CanvasRenderOrder;
+ScriptCall<CanvasCalls::get_overrideSorting> s_CanvasOverrideSorting;
+ScriptCall<CanvasCalls::set_overrideSorting> s_CanvasSetOverrideSorting;
+ScriptCall<CanvasCalls::get_sortingOrder> s_CanvasSortingOrder;
+ScriptCall<CanvasCalls::set_sortingOrder> s_CanvasSetSortingOrder;
+ScriptCall<CanvasCalls::get_targetDisplay> s_CanvasTargetDisplay;
+ScriptCall<CanvasCalls::get_sortingLayerID> s_CanvasSortingLayer;
+ScriptCall<CanvasCalls::set_sortingLayerID> s_CanvasSetSortingLayer;
+ScriptCall<CanvasCalls::get_additionalShaderChannels> s_CanvasChannels;
+ScriptCall<CanvasCalls::set_additionalShaderChannels> s_CanvasSetChannels;
+ScriptCall<CanvasCalls::get_rootCanvas> s_CanvasRoot;
+ScriptCall<CanvasCalls::get_worldCamera> s_CanvasWorldCamera;
+ScriptCall<CanvasCalls::ForceUpdateCanvases> s_CanvasForceUpdate;
+ScriptCall<CanvasCalls::GetDefaultCanvasMaterial> s_CanvasDefaultMaterial;
+ScriptCall<CanvasCalls::GetETC1SupportedCanvasMaterial> s_CanvasETC1Material;
 
-InternalCall<float(Self)> s_GroupAlpha("NuvroEngine.CanvasGroup::get_alpha()");
-InternalCall<void(Self, float)> s_GroupSetAlpha("NuvroEngine.CanvasGroup::set_alpha(System.Single)");
-InternalCall<bool(Self)> s_GroupInteractable("NuvroEngine.CanvasGroup::get_interactable()");
-InternalCall<bool(Self)> s_GroupBlocksRaycasts("NuvroEngine.CanvasGroup::get_blocksRaycasts()");
-InternalCall<bool(Self)> s_GroupIgnoreParents("NuvroEngine.CanvasGroup::get_ignoreParentGroups()");
+ScriptCall<CanvasGroupCalls::get_alpha> s_GroupAlpha;
+ScriptCall<CanvasGroupCalls::set_alpha> s_GroupSetAlpha;
+ScriptCall<CanvasGroupCalls::get_interactable> s_GroupInteractable;
+ScriptCall<CanvasGroupCalls::get_blocksRaycasts> s_GroupBlocksRaycasts;
+ScriptCall<CanvasGroupCalls::get_ignoreParentGroups> s_GroupIgnoreParents;
 
-InternalCall<void(Self, bool)> s_RendererSetHasPop("NuvroEngine.CanvasRenderer::set_hasPopInstruction(System.Boolean)");
-InternalCall<int32_t(Self)> s_RendererMaterialCount("NuvroEngine.CanvasRenderer::get_materialCount()");
-InternalCall<void(Self, int32_t)> s_RendererSetMaterialCount("NuvroEngine.CanvasRenderer::set_materialCount(System.Int32)");
-InternalCall<void(Self, int32_t)> s_RendererSetPopMaterialCount("NuvroEngine.CanvasRenderer::set_popMaterialCount(System.Int32)");
-InternalCall<int32_t(Self)> s_RendererAbsoluteDepth("NuvroEngine.CanvasRenderer::get_absoluteDepth()");
-InternalCall<bool(Self)> s_RendererHasMoved("NuvroEngine.CanvasRenderer::get_hasMoved()");
-InternalCall<bool(Self)> s_RendererCull("NuvroEngine.CanvasRenderer::get_cull()");
-InternalCall<void(Self, bool)> s_RendererSetCull("NuvroEngine.CanvasRenderer::set_cull(System.Boolean)");
-InternalCall<void(Self, const ColorRGBAf*)> s_RendererSetColor("NuvroEngine.CanvasRenderer::SetColor_Injected(NuvroEngine.Color&)");
-InternalCall<void(Self, ColorRGBAf*)> s_RendererGetColor("NuvroEngine.CanvasRenderer::GetColor_Injected(NuvroEngine.Color&)");
-InternalCall<void(Self, const Rectf*)> s_RendererEnableClipping("NuvroEngine.CanvasRenderer::EnableRectClipping_Injected(NuvroEngine.Rect&)");
-InternalCall<void(Self)> s_RendererDisableClipping("NuvroEngine.CanvasRenderer::DisableRectClipping()");
-InternalCall<void(Self, ObjectPtr, int32_t)> s_RendererSetMaterial("NuvroEngine.CanvasRenderer::SetMaterial(NuvroEngine.Material,System.Int32)");
-InternalCall<void(Self, ObjectPtr, int32_t)> s_RendererSetPopMaterial("NuvroEngine.CanvasRenderer::SetPopMaterial(NuvroEngine.Material,System.Int32)");
-InternalCall<ObjectPtr(Self, int32_t)> s_RendererGetMaterial("NuvroEngine.CanvasRenderer::GetMaterial(System.Int32)");
-InternalCall<void(Self, ObjectPtr)> s_RendererSetTexture("NuvroEngine.CanvasRenderer::SetTexture(NuvroEngine.Texture)");
-InternalCall<void(Self, ObjectPtr)> s_RendererSetAlphaTexture("NuvroEngine.CanvasRenderer::SetAlphaTexture(NuvroEngine.Texture)");
-InternalCall<void(Self, ObjectPtr)> s_RendererSetMesh("NuvroEngine.CanvasRenderer::SetMesh(NuvroEngine.Mesh)");
-InternalCall<void(Self)> s_RendererClear("NuvroEngine.CanvasRenderer::Clear()");
-InternalCall<void(ObjectPtr, ObjectPtr)> s_RendererSplitIndices("NuvroEngine.CanvasRenderer::SplitIndicesStreamsInternal(System.Object,System.Object)");
-InternalCall<void(ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr)> s_RendererSplitStreams(
-    "NuvroEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,System.Object,System.Object,"
-    "System.Object,System.Object,System.Object)");
-InternalCall<void(ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr)> s_RendererCreateStream(
-    "NuvroEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,System.Object,System.Object,"
-    "System.Object,System.Object,System.Object,System.Object)");
+ScriptCall<CanvasRendererCalls::set_hasPopInstruction> s_RendererSetHasPop;
+ScriptCall<CanvasRendererCalls::get_materialCount> s_RendererMaterialCount;
+ScriptCall<CanvasRendererCalls::set_materialCount> s_RendererSetMaterialCount;
+ScriptCall<CanvasRendererCalls::set_popMaterialCount> s_RendererSetPopMaterialCount;
+ScriptCall<CanvasRendererCalls::get_absoluteDepth> s_RendererAbsoluteDepth;
+ScriptCall<CanvasRendererCalls::get_hasMoved> s_RendererHasMoved;
+ScriptCall<CanvasRendererCalls::get_cull> s_RendererCull;
+ScriptCall<CanvasRendererCalls::set_cull> s_RendererSetCull;
+ScriptCall<CanvasRendererCalls::SetColor_Injected> s_RendererSetColor;
+ScriptCall<CanvasRendererCalls::GetColor_Injected> s_RendererGetColor;
+ScriptCall<CanvasRendererCalls::EnableRectClipping_Injected> s_RendererEnableClipping;
+ScriptCall<CanvasRendererCalls::DisableRectClipping> s_RendererDisableClipping;
+ScriptCall<CanvasRendererCalls::SetMaterial> s_RendererSetMaterial;
+ScriptCall<CanvasRendererCalls::SetPopMaterial> s_RendererSetPopMaterial;
+ScriptCall<CanvasRendererCalls::GetMaterial> s_RendererGetMaterial;
+ScriptCall<CanvasRendererCalls::SetTexture> s_RendererSetTexture;
+ScriptCall<CanvasRendererCalls::SetAlphaTexture> s_RendererSetAlphaTexture;
+ScriptCall<CanvasRendererCalls::SetMesh> s_RendererSetMesh;
+ScriptCall<CanvasRendererCalls::Clear> s_RendererClear;
+ScriptCall<CanvasRendererCalls::SplitIndicesStreamsInternal> s_RendererSplitIndices;
+ScriptCall<CanvasRendererCalls::SplitUIVertexStreamsInternal> s_RendererSplitStreams;
+ScriptCall<CanvasRendererCalls::CreateUIVertexStreamInternal> s_RendererCreateStream;
 
-InternalCall<void(const Vector2f*, ObjectPtr, ObjectPtr, Vector2f*)> s_UtilityPixelAdjustPoint(
-    "NuvroEngine.RectTransformUtility::PixelAdjustPoint_Injected(NuvroEngine.Vector2&,NuvroEngine.Transform,NuvroEngine.Canvas,NuvroEngine.Vector2&)");
-InternalCall<void(ObjectPtr, ObjectPtr, Rectf*)> s_UtilityPixelAdjustRect(
-    "NuvroEngine.RectTransformUtility::PixelAdjustRect_Injected(NuvroEngine.RectTransform,NuvroEngine.Canvas,NuvroEngine.Rect&)");
-InternalCall<bool(const Vector2f*, ObjectPtr, ObjectPtr)> s_UtilityPointInRectangle(
-    "NuvroEngine.RectTransformUtility::PointInRectangle_Injected(NuvroEngine.Vector2&,NuvroEngine.RectTransform,NuvroEngine.Camera)");
+ScriptCall<RectTransformUtilityCalls::PixelAdjustPoint_Injected> s_UtilityPixelAdjustPoint;
+ScriptCall<RectTransformUtilityCalls::PixelAdjustRect_Injected> s_UtilityPixelAdjustRect;
+ScriptCall<RectTransformUtilityCalls::PointInRectangle_Injected> s_UtilityPointInRectangle;
 
-InternalCall<void(int32_t)> s_ProfilerBegin("NuvroEngine.UISystemProfilerApi::BeginSample(NuvroEngine.UISystemProfilerApi/SampleType)");
-InternalCall<void(int32_t)> s_ProfilerEnd("NuvroEngine.UISystemProfilerApi::EndSample(NuvroEngine.UISystemProfilerApi/SampleType)");
-InternalCall<void(ObjectPtr, ObjectPtr)> s_ProfilerMarker("NuvroEngine.UISystemProfilerApi::AddMarker(System.String,NuvroEngine.Object)");
+ScriptCall<UISystemProfilerApiCalls::BeginSample> s_ProfilerBegin;
+ScriptCall<UISystemProfilerApiCalls::EndSample> s_ProfilerEnd;
+ScriptCall<UISystemProfilerApiCalls::AddMarker> s_ProfilerMarker;
 // Callbacks are combined and removed under the lock; a send runs on a copy, so a
 // callback may subscribe or unsubscribe while it runs.
 std::mutex s_WillRenderLock;

@@ -2,6 +2,10 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/VFXModule/VFXEventAttributeCalls.h"
+#include "ScriptApi/Calls/VFXModule/VFXExpressionValuesCalls.h"
+#include "ScriptApi/Calls/VFXModule/VFXManagerCalls.h"
+#include "ScriptApi/Calls/VFXModule/VFXSpawnerStateCalls.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/CameraRenderingEvent.h"
 
@@ -10,18 +14,18 @@ namespace NuvroEngine::Experimental::VFX
 namespace
 {
 using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<void(intptr_t)> s_DestroyEventAttribute("NuvroEngine.Experimental.VFX.VFXEventAttribute::Internal_Destroy(System.IntPtr)");
-InternalCall<void(intptr_t)> s_DestroySpawnerState("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_Destroy(System.IntPtr)");
-InternalCall<bool(intptr_t)> s_StateGetPlaying("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetPlaying(System.IntPtr)");
-InternalCall<void(intptr_t, bool)> s_StateSetPlaying("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetPlaying(System.IntPtr,System.Boolean)");
-InternalCall<float(intptr_t)> s_StateGetSpawnCount("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetSpawnCount(System.IntPtr)");
-InternalCall<void(intptr_t, float)> s_StateSetSpawnCount("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetSpawnCount(System.IntPtr,System.Single)");
-InternalCall<float(intptr_t)> s_StateGetDeltaTime("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetDeltaTime(System.IntPtr)");
-InternalCall<float(intptr_t)> s_StateGetTotalTime("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetTotalTime(System.IntPtr)");
-InternalCall<int32_t(intptr_t, int32_t, int32_t, intptr_t)> s_ValuesRead(
-    "NuvroEngine.Experimental.VFX.VFXExpressionValues::Internal_Read(System.IntPtr,System.Int32,System.Int32,System.IntPtr)");
-InternalCall<void(ScriptRuntime::Object*)> s_ProcessCamera("NuvroEngine.Experimental.VFX.VFXManager::ProcessCamera(NuvroEngine.Camera)");
+ScriptCall<VFXEventAttributeCalls::Internal_Destroy> s_DestroyEventAttribute;
+ScriptCall<VFXSpawnerStateCalls::Internal_Destroy> s_DestroySpawnerState;
+ScriptCall<VFXSpawnerStateCalls::Internal_GetPlaying> s_StateGetPlaying;
+ScriptCall<VFXSpawnerStateCalls::Internal_SetPlaying> s_StateSetPlaying;
+ScriptCall<VFXSpawnerStateCalls::Internal_GetSpawnCount> s_StateGetSpawnCount;
+ScriptCall<VFXSpawnerStateCalls::Internal_SetSpawnCount> s_StateSetSpawnCount;
+ScriptCall<VFXSpawnerStateCalls::Internal_GetDeltaTime> s_StateGetDeltaTime;
+ScriptCall<VFXSpawnerStateCalls::Internal_GetTotalTime> s_StateGetTotalTime;
+ScriptCall<VFXExpressionValuesCalls::Internal_Read> s_ValuesRead;
+ScriptCall<VFXManagerCalls::ProcessCamera> s_ProcessCamera;
 
 // Frees an owned block once; a finaliser has no caller to hand an error to.
 void ReleaseBlock(intptr_t& pointer, bool owner, InternalCall<void(intptr_t)>& destroy)

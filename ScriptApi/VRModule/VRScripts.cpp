@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/VRModule/XRSettingsCalls.h"
 
 namespace NuvroEngine::XR::WSA
 {
@@ -22,7 +23,7 @@ namespace NuvroEngine::XR
 {
 namespace
 {
-ScriptRuntime::InternalCall<bool()> s_GetEnabled("NuvroEngine.XR.XRSettings::get_enabled()");
+ScriptRuntime::ScriptCall<XRSettingsCalls::get_enabled> s_GetEnabled;
 }
 
 // Made once and never destroyed: the handlers' targets belong to the script runtime,

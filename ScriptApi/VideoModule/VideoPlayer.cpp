@@ -2,17 +2,18 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/VideoModule/VideoPlayerCalls.h"
 
 namespace NuvroEngine::Video
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
+using ScriptRuntime::ScriptCall;
 
-InternalCall<void(ScriptRuntime::Object*, System::String*)> s_SetUrl("NuvroEngine.Video.VideoPlayer::set_url(System.String)");
-InternalCall<void(ScriptRuntime::Object*)> s_Play("NuvroEngine.Video.VideoPlayer::Play()");
-InternalCall<void(ScriptRuntime::Object*)> s_Stop("NuvroEngine.Video.VideoPlayer::Stop()");
-InternalCall<bool(ScriptRuntime::Object*)> s_IsPlaying("NuvroEngine.Video.VideoPlayer::get_isPlaying()");
+ScriptCall<VideoPlayerCalls::set_url> s_SetUrl;
+ScriptCall<VideoPlayerCalls::Play> s_Play;
+ScriptCall<VideoPlayerCalls::Stop> s_Stop;
+ScriptCall<VideoPlayerCalls::get_isPlaying> s_IsPlaying;
 
 VideoPlayer& Source(const Ref<VideoPlayer>& source)
 {

@@ -49,8 +49,9 @@ protected:
         ScriptRuntime::InitializeDomain("Video player tests");
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         // The native player: a refused URL is reported through the error event.
-        m_Fakes->Add<void(ScriptRuntime::Object*, System::String*)>("NuvroEngine.Video.VideoPlayer::set_url(System.String)",
-                                                                    [](ScriptRuntime::Object* player, System::String* url) {
+        m_Fakes->Add<void(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Video.VideoPlayer::set_url(System.String)",
+                                                                    [](ScriptRuntime::Object* player, ScriptRuntime::Object* text) {
+                                                                        auto* url = static_cast<System::String*>(text);
                                                                         if (url->ToUtf8().rfind("file://", 0) != 0)
                                                                             VideoPlayer::InvokeErrorReceivedCallback_Internal(
                                                                                 Ref<VideoPlayer>(static_cast<VideoPlayer*>(player)),

@@ -6,16 +6,17 @@
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Calls/XRModule/IntegratedSubsystemCalls.h"
+#include "ScriptApi/Calls/XRModule/SubsystemManagerCalls.h"
 
 namespace NuvroEngine::Experimental
 {
 namespace
 {
-using ScriptRuntime::InternalCall;
-InternalCall<void(ScriptRuntime::Object*, ScriptRuntime::Object*)> s_SubsystemSetHandle(
-    "NuvroEngine.Experimental.IntegratedSubsystem::SetHandle(NuvroEngine.Experimental.IntegratedSubsystem)");
-InternalCall<void(ScriptRuntime::Object*)> s_SubsystemReportAnalytics("NuvroEngine.Experimental.SubsystemManager::ReportSingleSubsystemAnalytics(System.String)");
-InternalCall<void()> s_SubsystemConstructClassMap("NuvroEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap()");
+using ScriptRuntime::ScriptCall;
+ScriptCall<IntegratedSubsystemCalls::SetHandle> s_SubsystemSetHandle;
+ScriptCall<SubsystemManagerCalls::ReportSingleSubsystemAnalytics> s_SubsystemReportAnalytics;
+ScriptCall<SubsystemManagerCalls::StaticConstructScriptingClassMap> s_SubsystemConstructClassMap;
 
 template<typename T>
 using ScriptList = System::Collections::Generic::List<ScriptRuntime::Ref<T>>;

@@ -4,6 +4,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
+#include "ScriptApi/Calls/AIModule/NavMeshAgentCalls.h"
 
 namespace
 {
@@ -13,10 +14,6 @@ bool NavMeshAgent_SetDestination_Injected(ScriptingObjectPtr self, Vector3f* tar
     return target != nullptr && agent.SetDestination(*target);
 }
 
-const InternalCallEntry kNavMeshAgentCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.AI.NavMeshAgent::SetDestination_Injected", NavMeshAgent_SetDestination_Injected),
-};
-
 struct NavMeshAgentCallsRegistrar
 {
     NavMeshAgentCallsRegistrar() { AddInternalCallRegistrar(&RegisterNavMeshAgentInternalCalls); }
@@ -25,5 +22,5 @@ struct NavMeshAgentCallsRegistrar
 
 void RegisterNavMeshAgentInternalCalls()
 {
-    RegisterInternalCalls(kNavMeshAgentCalls, sizeof(kNavMeshAgentCalls) / sizeof(kNavMeshAgentCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(NavMeshAgentCalls, NUVRO_NAV_MESH_AGENT_CALLS);
 }

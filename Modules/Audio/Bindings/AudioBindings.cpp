@@ -17,6 +17,16 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/AudioModule/AudioClipCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioDistortionFilterCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioExtensionManagerCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioHighPassFilterCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioListenerCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioLowPassFilterCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioReverbFilterCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioSampleProviderCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioSettingsCalls.h"
+#include "ScriptApi/Calls/AudioModule/AudioSourceCalls.h"
 
 // The roll-off mode and the property name as the script side declares them, so that the
 // calls' signatures are the ones script code resolves. A property name is one 32-bit ID.
@@ -108,7 +118,7 @@ void AudioSource_set_rolloffMode(ScriptingObjectPtr self, AudioRolloffMode mode)
 // The extension property records of a source or a listener; reads outside [0, count)
 // answer 0 (the natives' own rule).
 template<typename T>
-int32_t GetNumExtensionProperties(ScriptingObjectPtr self)
+int32_t Engine_GetNumExtensionProperties(ScriptingObjectPtr self)
 {
     return Scripting::GetNativeSelf<T>(self).GetNumExtensionProperties();
 }
@@ -123,7 +133,7 @@ void ReadExtensionPropertyName(ScriptingObjectPtr self, int32_t index, PropertyN
     IdOf(name) = static_cast<int32_t>(Scripting::GetNativeSelf<T>(self).ReadExtensionPropertyName(index));
 }
 template<typename T>
-float ReadExtensionPropertyValue(ScriptingObjectPtr self, int32_t index)
+float Engine_ReadExtensionPropertyValue(ScriptingObjectPtr self, int32_t index)
 {
     return Scripting::GetNativeSelf<T>(self).ReadExtensionPropertyValue(index);
 }
@@ -229,59 +239,6 @@ ScriptingObjectPtr AudioSettings_GetAmbisonicDecoderPluginName()
     return Scripting::NewString(manager != nullptr ? manager->GetAmbisonicDecoderPluginName(uint32_t(kAudioEffectDefinitionFlagAmbisonicDecoder)).c_str() : "");
 }
 
-const InternalCallEntry kAudioCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_volume()", AudioSource_get_volume),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_volume(System.Single)", AudioSource_set_volume),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_pitch()", AudioSource_get_pitch),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_pitch(System.Single)", AudioSource_set_pitch),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_clip()", AudioSource_get_clip),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_clip(NuvroEngine.AudioClip)", AudioSource_set_clip),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::Play(System.UInt64)", AudioSource_Play),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::PlayDelayed(System.Single)", AudioSource_PlayDelayed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::Stop()", AudioSource_Stop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_Pause(NuvroEngine.AudioSource)", AudioSource_Pause),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_UnPause(NuvroEngine.AudioSource)", AudioSource_UnPause),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_isPlaying()", AudioSource_get_isPlaying),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::PlayOneShotHelper(NuvroEngine.AudioClip,System.Single)", AudioSource_PlayOneShotHelper),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_loop(System.Boolean)", AudioSource_set_loop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_playOnAwake(System.Boolean)", AudioSource_set_playOnAwake),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_panStereo(System.Single)", AudioSource_set_panStereo),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_spatializeInternal()", AudioSource_get_spatializeInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_priority(System.Int32)", AudioSource_set_priority),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_mute(System.Boolean)", AudioSource_set_mute),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::get_maxDistance()", AudioSource_get_maxDistance),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::set_rolloffMode(NuvroEngine.AudioRolloffMode)", AudioSource_set_rolloffMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::GetNumExtensionProperties()", GetNumExtensionProperties<AudioSource>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)",
-                        ReadExtensionName<AudioSource>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioSource,System.Int32,NuvroEngine.PropertyName&)",
-                        ReadExtensionPropertyName<AudioSource>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::ReadExtensionPropertyValue(System.Int32)", ReadExtensionPropertyValue<AudioSource>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSource::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioSource,NuvroEngine.PropertyName&)",
-                        ClearExtensionProperties<AudioSource>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::get_volume()", AudioListener_get_volume),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::GetSpectrumDataHelper(System.Single[],System.Int32,NuvroEngine.FFTWindow)",
-                        AudioListener_GetSpectrumDataHelper),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::GetNumExtensionProperties()", GetNumExtensionProperties<AudioListener>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)",
-                        ReadExtensionName<AudioListener>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ReadExtensionPropertyName(NuvroEngine.AudioListener,System.Int32,NuvroEngine.PropertyName&)",
-                        ReadExtensionPropertyName<AudioListener>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::ReadExtensionPropertyValue(System.Int32)", ReadExtensionPropertyValue<AudioListener>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioListener::INTERNAL_CALL_ClearExtensionProperties(NuvroEngine.AudioListener,NuvroEngine.PropertyName&)",
-                        ClearExtensionProperties<AudioListener>),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioLowPassFilter::set_cutoffFrequency(System.Single)", AudioLowPassFilter_set_cutoffFrequency),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioHighPassFilter::set_cutoffFrequency(System.Single)", AudioHighPassFilter_set_cutoffFrequency),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioDistortionFilter::set_distortionLevel(System.Single)", AudioDistortionFilter_set_distortionLevel),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioReverbFilter::set_reverbPreset(NuvroEngine.AudioReverbPreset)", AudioReverbFilter_set_reverbPreset),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioClip::get_ambisonic()", AudioClip_get_ambisonic),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioExtensionManager::GetAudioListener()", AudioExtensionManager_GetAudioListener),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr(System.UInt32,NuvroEngine.Experimental.Audio.AudioSampleProvider)",
-                        AudioSampleProvider_InternalSetScriptingPtr),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSettings::GetSpatializerPluginName()", AudioSettings_GetSpatializerPluginName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AudioSettings::GetAmbisonicDecoderPluginName()", AudioSettings_GetAmbisonicDecoderPluginName),
-};
-
 struct AudioCallsRegistrar
 {
     AudioCallsRegistrar() { AddInternalCallRegistrar(&RegisterAudioInternalCalls); }
@@ -290,5 +247,14 @@ struct AudioCallsRegistrar
 
 void RegisterAudioInternalCalls()
 {
-    RegisterInternalCalls(kAudioCalls, sizeof(kAudioCalls) / sizeof(kAudioCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioSourceCalls, NUVRO_AUDIO_SOURCE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioListenerCalls, NUVRO_AUDIO_LISTENER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioLowPassFilterCalls, NUVRO_AUDIO_LOW_PASS_FILTER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioHighPassFilterCalls, NUVRO_AUDIO_HIGH_PASS_FILTER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioDistortionFilterCalls, NUVRO_AUDIO_DISTORTION_FILTER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioReverbFilterCalls, NUVRO_AUDIO_REVERB_FILTER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioClipCalls, NUVRO_AUDIO_CLIP_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioExtensionManagerCalls, NUVRO_AUDIO_EXTENSION_MANAGER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioSampleProviderCalls, NUVRO_AUDIO_SAMPLE_PROVIDER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AudioSettingsCalls, NUVRO_AUDIO_SETTINGS_CALLS);
 }

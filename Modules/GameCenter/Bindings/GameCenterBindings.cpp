@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "ScriptApi/Calls/GameCenterModule/GameCenterPlatformCalls.h"
+#include "ScriptApi/Calls/GameCenterModule/GcLeaderboardCalls.h"
 
 #include <optional>
 #include <string>
@@ -171,7 +173,7 @@ void GameCenterPlatform_InternalLoadScores(System::String* identifier, ScriptRun
     GameCenterBridge::LoadScores(CharsOf(id), HoldGameCenterCallback(callback));
 }
 
-intptr_t GcLeaderboard_LoadScores(ScriptRuntime::Object* leaderboard, System::String* identifier, int32_t from, int32_t count, ScriptRuntime::Object* userIDs,
+intptr_t GcLeaderboard_CUSTOM_LoadScores(ScriptRuntime::Object* leaderboard, System::String* identifier, int32_t from, int32_t count, ScriptRuntime::Object* userIDs,
                                   int32_t playerScope, int32_t timeScope, ScriptRuntime::Object* callback)
 {
     const std::optional<std::string> id = TextOf(identifier);
@@ -192,43 +194,17 @@ intptr_t GcLeaderboard_LoadScores(ScriptRuntime::Object* leaderboard, System::St
     return reinterpret_cast<intptr_t>(record);
 }
 
-bool GcLeaderboard_Loading(intptr_t record)
+bool GcLeaderboard_CUSTOM_Loading(intptr_t record)
 {
     return record != 0 && GameCenterBridge::IsLeaderboardLoading(reinterpret_cast<GameCenterBridge::NativeLeaderboard*>(record));
 }
 
-void GcLeaderboard_Dispose(intptr_t record)
+void GcLeaderboard_CUSTOM_Dispose(intptr_t record)
 {
     if (record != 0)
         GameCenterBridge::ReleaseLeaderboard(reinterpret_cast<GameCenterBridge::NativeLeaderboard*>(record));
 }
 
-#define NUVRO_LEADERBOARD_CALL(name) "NuvroEngine.SocialPlatforms.GameCenter.GcLeaderboard::" name
-#define NUVRO_GAME_CENTER_CALL(name) "NuvroEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" name
-
-const InternalCallEntry kGameCenterCalls[] = {
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Authenticate"), GameCenterPlatform_Authenticate),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("GetAuthenticated"), GameCenterPlatform_GetAuthenticated),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_UserName"), GameCenterPlatform_Internal_UserName),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_UserID"), GameCenterPlatform_Internal_UserID),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("GetIsUnderage"), GameCenterPlatform_GetIsUnderage),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("GetUserImage"), GameCenterPlatform_GetUserImage),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("LoadFriends"), GameCenterPlatform_LoadFriends),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_LoadUsers"), GameCenterPlatform_Internal_LoadUsers),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadAchievementDescriptions"), GameCenterPlatform_InternalLoadAchievementDescriptions),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadAchievements"), GameCenterPlatform_InternalLoadAchievements),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportProgress"), GameCenterPlatform_InternalReportProgress),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ResetAllAchievements"), GameCenterPlatform_ResetAllAchievements),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ShowDefaultAchievementBanner"), GameCenterPlatform_ShowDefaultAchievementBanner),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_ShowAchievementsUI"), GameCenterPlatform_Internal_ShowAchievementsUI),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("Internal_ShowLeaderboardUI"), GameCenterPlatform_Internal_ShowLeaderboardUI),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("ShowSpecificLeaderboardUI"), GameCenterPlatform_ShowSpecificLeaderboardUI),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalReportScore"), GameCenterPlatform_InternalReportScore),
-    NUVRO_INTERNAL_CALL(NUVRO_GAME_CENTER_CALL("InternalLoadScores"), GameCenterPlatform_InternalLoadScores),
-    NUVRO_INTERNAL_CALL(NUVRO_LEADERBOARD_CALL("GcLeaderboard_LoadScores"), GcLeaderboard_LoadScores),
-    NUVRO_INTERNAL_CALL(NUVRO_LEADERBOARD_CALL("GcLeaderboard_Loading"), GcLeaderboard_Loading),
-    NUVRO_INTERNAL_CALL(NUVRO_LEADERBOARD_CALL("GcLeaderboard_Dispose"), GcLeaderboard_Dispose),
-};
 
 // The calls, and the queue's answers reaching the script class.
 void RegisterGameCenterScripting()
@@ -245,5 +221,6 @@ struct GameCenterCallsRegistrar
 
 void RegisterGameCenterInternalCalls()
 {
-    RegisterInternalCalls(kGameCenterCalls, sizeof(kGameCenterCalls) / sizeof(kGameCenterCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GameCenterPlatformCalls, NUVRO_GAME_CENTER_PLATFORM_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GcLeaderboardCalls, NUVRO_GC_LEADERBOARD_CALLS);
 }

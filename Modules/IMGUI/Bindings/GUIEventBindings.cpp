@@ -13,6 +13,12 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/EventCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUICalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIClipCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUILayoutUtilityCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUISettingsCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIUtilityCalls.h"
 
 namespace
 {
@@ -155,56 +161,6 @@ void GUIUtility_Internal_ExitGUI() {}
 
 float GUISettings_Internal_GetCursorFlashSpeed() { return 2.0f; }
 
-const InternalCallEntry kGUIEventCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_rawType", Event_get_rawType),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_mousePosition_Injected", Event_get_mousePosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_delta_Injected", Event_get_delta_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_modifiers", Event_get_modifiers),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::set_modifiers", Event_set_modifiers),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_clickCount", Event_get_clickCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_character", Event_get_character),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::set_character", Event_set_character),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_keyCode", Event_get_keyCode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::set_keyCode", Event_set_keyCode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::set_displayIndex", Event_set_displayIndex),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_type", Event_get_type),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::set_type", Event_set_type),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::get_commandName", Event_get_commandName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::Internal_Use", Event_Internal_Use),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::Internal_Create", Event_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::Internal_Destroy", Event_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::GetTypeForControl", Event_GetTypeForControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::Internal_SetNativeEvent", Event_Internal_SetNativeEvent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::get_color_Injected", GUI_get_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::set_color_Injected", GUI_set_color_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::get_backgroundColor_Injected", GUI_get_backgroundColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::set_backgroundColor_Injected", GUI_set_backgroundColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::set_contentColor_Injected", GUI_set_contentColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::get_changed", GUI_get_changed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::set_changed", GUI_set_changed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::get_usePageScrollbars", GUI_get_usePageScrollbars),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::GrabMouseControl", GUI_GrabMouseControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::HasMouseControl", GUI_HasMouseControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::ReleaseMouseControl", GUI_ReleaseMouseControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::InternalRepaintEditorWindow", GUI_InternalRepaintEditorWindow),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::DragWindow_Injected", GUI_DragWindow_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUILayoutUtility::Internal_GetWindowRect_Injected", GUILayoutUtility_Internal_GetWindowRect_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUILayoutUtility::Internal_MoveWindow_Injected", GUILayoutUtility_Internal_MoveWindow_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIClip::get_visibleRect_Injected", GUIClip_get_visibleRect_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIClip::Internal_Push_Injected", GUIClip_Internal_Push_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIClip::Internal_Pop", GUIClip_Internal_Pop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::get_pixelsPerPoint", GUIUtility_get_pixelsPerPoint),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::get_guiDepth", GUIUtility_get_guiDepth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::set_mouseUsed", GUIUtility_set_mouseUsed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::GetControlID_Injected", GUIUtility_GetControlID_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::Internal_GetHotControl", GUIUtility_Internal_GetHotControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::Internal_GetKeyboardControl", GUIUtility_Internal_GetKeyboardControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::Internal_SetHotControl", GUIUtility_Internal_SetHotControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::Internal_SetKeyboardControl", GUIUtility_Internal_SetKeyboardControl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::Internal_ExitGUI", GUIUtility_Internal_ExitGUI),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUISettings::Internal_GetCursorFlashSpeed", GUISettings_Internal_GetCursorFlashSpeed),
-};
-
 struct GUIEventCallsRegistrar
 {
     GUIEventCallsRegistrar() { AddInternalCallRegistrar(&RegisterGUIEventInternalCalls); }
@@ -213,5 +169,10 @@ struct GUIEventCallsRegistrar
 
 void RegisterGUIEventInternalCalls()
 {
-    RegisterInternalCalls(kGUIEventCalls, sizeof(kGUIEventCalls) / sizeof(kGUIEventCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(EventCalls, NUVRO_EVENT_GUI_EVENT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUICalls, NUVRO_GUI_GUI_EVENT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUILayoutUtilityCalls, NUVRO_GUI_LAYOUT_UTILITY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUIClipCalls, NUVRO_GUI_CLIP_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUIUtilityCalls, NUVRO_GUI_UTILITY_GUI_EVENT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUISettingsCalls, NUVRO_GUI_SETTINGS_CALLS);
 }

@@ -19,6 +19,8 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIStyleCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIStyleStateCalls.h"
 
 namespace
 {
@@ -216,56 +218,6 @@ void GUIStyleState_Cleanup(StyleObject self)
 
 RectOffset* ResolveStyleOffsetView(intptr_t view) { return GUIStyleHandles::FindOffset(view); }
 
-const InternalCallEntry kGUIStyleCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_name", GUIStyle_get_name),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_name", GUIStyle_set_name),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_font", GUIStyle_get_font),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_imagePosition", GUIStyle_get_imagePosition),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_imagePosition", GUIStyle_set_imagePosition),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_alignment", GUIStyle_set_alignment),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_wordWrap", GUIStyle_get_wordWrap),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_wordWrap", GUIStyle_set_wordWrap),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_clipping", GUIStyle_set_clipping),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_contentOffset_Injected", GUIStyle_get_contentOffset_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_contentOffset_Injected", GUIStyle_set_contentOffset_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_fixedWidth", GUIStyle_get_fixedWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_fixedWidth", GUIStyle_set_fixedWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_fixedHeight", GUIStyle_get_fixedHeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_fixedHeight", GUIStyle_set_fixedHeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_stretchWidth", GUIStyle_get_stretchWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_stretchWidth", GUIStyle_set_stretchWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::get_stretchHeight", GUIStyle_get_stretchHeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_stretchHeight", GUIStyle_set_stretchHeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_fontSize", GUIStyle_set_fontSize),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_fontStyle", GUIStyle_set_fontStyle),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::set_Internal_clipOffset_Injected", GUIStyle_set_Internal_clipOffset_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_Create", GUIStyle_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_Copy", GUIStyle_Internal_Copy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_Destroy", GUIStyle_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::GetStyleStatePtr", GUIStyle_GetStyleStatePtr),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::AssignRectOffset", GUIStyle_AssignRectOffset),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_GetLineHeight", GUIStyle_Internal_GetLineHeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_Draw_Injected", GUIStyle_Internal_Draw_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_Draw2_Injected", GUIStyle_Internal_Draw2_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_DrawCursor_Injected", GUIStyle_Internal_DrawCursor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_DrawWithTextSelection_Injected", GUIStyle_Internal_DrawWithTextSelection_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_GetCursorPixelPosition_Injected", GUIStyle_Internal_GetCursorPixelPosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_GetCursorStringIndex_Injected", GUIStyle_Internal_GetCursorStringIndex_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_CalcSize_Injected", GUIStyle_Internal_CalcSize_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_CalcSizeWithConstraints_Injected", GUIStyle_Internal_CalcSizeWithConstraints_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_CalcHeight", GUIStyle_Internal_CalcHeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_CalcMinMaxWidth_Injected", GUIStyle_Internal_CalcMinMaxWidth_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::SetMouseTooltip_Injected", GUIStyle_SetMouseTooltip_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::Internal_GetCursorFlashOffset", GUIStyle_Internal_GetCursorFlashOffset),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyle::SetDefaultFont", GUIStyle_SetDefaultFont),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyleState::get_background", GUIStyleState_get_background),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyleState::set_background", GUIStyleState_set_background),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyleState::set_textColor_Injected", GUIStyleState_set_textColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyleState::Init", GUIStyleState_Init),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIStyleState::Cleanup", GUIStyleState_Cleanup),
-};
-
 struct GUIStyleCallsRegistrar
 {
     GUIStyleCallsRegistrar() { AddInternalCallRegistrar(&RegisterGUIStyleInternalCalls); }
@@ -274,6 +226,7 @@ struct GUIStyleCallsRegistrar
 
 void RegisterGUIStyleInternalCalls()
 {
-    RegisterInternalCalls(kGUIStyleCalls, sizeof(kGUIStyleCalls) / sizeof(kGUIStyleCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GUIStyleCalls, NUVRO_GUI_STYLE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUIStyleStateCalls, NUVRO_GUI_STYLE_STATE_CALLS);
     SetRectOffsetViewResolver(&ResolveStyleOffsetView);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
+#include "ScriptApi/Calls/TextRenderingModule/GUITextCalls.h"
 
 namespace
 {
@@ -16,10 +17,6 @@ void GUIText_set_text(ScriptingObjectPtr self, System::String* text)
 {
     Scripting::RequireNativeObject<TextRenderingPrivate::GUIText>(self).SetText(ScriptStrings::ToCoreString(text));
 }
-
-const InternalCallEntry kGUITextCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIText::set_text", GUIText_set_text),
-};
 
 struct GUITextCallsRegistrar
 {
@@ -29,5 +26,5 @@ struct GUITextCallsRegistrar
 
 void RegisterGUITextInternalCalls()
 {
-    RegisterInternalCalls(kGUITextCalls, sizeof(kGUITextCalls) / sizeof(kGUITextCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(GUITextCalls, NUVRO_GUI_TEXT_CALLS);
 }

@@ -17,6 +17,9 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/IMGUIModule/EventCalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUICalls.h"
+#include "ScriptApi/Calls/IMGUIModule/GUIUtilityCalls.h"
 
 namespace
 {
@@ -75,15 +78,6 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
     return Scripting::GetScriptingWrapper(skin);
 }
 
-const InternalCallEntry kGUIUtilityCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Event::PopEvent", Event_PopEvent),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUI::Internal_DoWindow_Injected", GUI_Internal_DoWindow_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::set_textFieldInput", GUIUtility_set_textFieldInput),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer),
-    NUVRO_INTERNAL_CALL("NuvroEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_Internal_GetDefaultSkin),
-};
-
 struct GUIUtilityCallsRegistrar
 {
     GUIUtilityCallsRegistrar() { AddInternalCallRegistrar(&RegisterGUIUtilityInternalCalls); }
@@ -92,5 +86,7 @@ struct GUIUtilityCallsRegistrar
 
 void RegisterGUIUtilityInternalCalls()
 {
-    RegisterInternalCalls(kGUIUtilityCalls, sizeof(kGUIUtilityCalls) / sizeof(kGUIUtilityCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(EventCalls, NUVRO_EVENT_GUI_UTILITY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUICalls, NUVRO_GUI_GUI_UTILITY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GUIUtilityCalls, NUVRO_GUI_UTILITY_GUI_UTILITY_CALLS);
 }

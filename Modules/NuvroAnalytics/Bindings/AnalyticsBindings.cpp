@@ -11,6 +11,9 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/CustomEventDataCalls.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/RemoteConfigSettingsCalls.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/RemoteSettingsCalls.h"
 
 namespace
 {
@@ -119,24 +122,6 @@ void RemoteConfigSettings_Internal_Destroy(System::IntPtr settings)
     NuvroDelete(static_cast<RemoteConfigSettings*>(settings.m_value), kMemDefault);
 }
 
-const InternalCallEntry kAnalyticsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::Internal_Create", CustomEventData_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::Internal_Destroy", CustomEventData_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::AddString", CustomEventData_AddString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::AddInt32", CustomEventData_AddInt32),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::AddUInt32", CustomEventData_AddUInt32),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::AddInt64", CustomEventData_AddInt64),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::AddUInt64", CustomEventData_AddUInt64),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::AddBool", CustomEventData_AddBool),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.CustomEventData::AddDouble", CustomEventData_AddDouble),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RemoteSettings::GetInt", RemoteSettings_GetInt),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RemoteSettings::GetFloat", RemoteSettings_GetFloat),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RemoteSettings::GetBool", RemoteSettings_GetBool),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RemoteSettings::GetString", RemoteSettings_GetString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RemoteSettings::HasKey", RemoteSettings_HasKey),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RemoteConfigSettings::Internal_Destroy", RemoteConfigSettings_Internal_Destroy),
-};
-
 struct AnalyticsCallsRegistrar
 {
     AnalyticsCallsRegistrar() { AddInternalCallRegistrar(&RegisterAnalyticsInternalCalls); }
@@ -145,5 +130,7 @@ struct AnalyticsCallsRegistrar
 
 void RegisterAnalyticsInternalCalls()
 {
-    RegisterInternalCalls(kAnalyticsCalls, sizeof(kAnalyticsCalls) / sizeof(kAnalyticsCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(CustomEventDataCalls, NUVRO_CUSTOM_EVENT_DATA_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(RemoteSettingsCalls, NUVRO_REMOTE_SETTINGS_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(RemoteConfigSettingsCalls, NUVRO_REMOTE_CONFIG_SETTINGS_CALLS);
 }

@@ -18,6 +18,12 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingThreadAttachScope.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/CertificateHandlerCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/DownloadHandlerBufferCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/DownloadHandlerCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/NuvroWebRequestCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/UploadHandlerCalls.h"
+#include "ScriptApi/Calls/NuvroWebRequestModule/UploadHandlerRawCalls.h"
 
 namespace
 {
@@ -244,38 +250,7 @@ std::string ResolveRedirectInScript(const std::string& url, const std::string& l
     return result != nullptr ? static_cast<System::String*>(result)->ToUtf8() : std::string();
 }
 
-const InternalCallEntry kNuvroWebRequestCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.CertificateHandler::Release", CertificateHandler_Release),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.DownloadHandler::Release", DownloadHandler_Release),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.DownloadHandler::GetContentType", DownloadHandler_GetContentType),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.DownloadHandler::InternalGetByteArray", DownloadHandler_InternalGetByteArray),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.DownloadHandlerBuffer::Create", DownloadHandlerBuffer_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::GetWebErrorString", NuvroWebRequest_GetWebErrorString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::GetHTTPStatusString", NuvroWebRequest_GetHTTPStatusString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::Create", NuvroWebRequest_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::Release", NuvroWebRequest_Release),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::BeginWebRequest", NuvroWebRequest_BeginWebRequest),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::Abort", NuvroWebRequest_Abort),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::SetMethod", NuvroWebRequest_SetMethod),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::SetCustomMethod", NuvroWebRequest_SetCustomMethod),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::GetError", NuvroWebRequest_GetError),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::GetUrl", NuvroWebRequest_GetUrl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::SetUrl", NuvroWebRequest_SetUrl),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::get_responseCode", NuvroWebRequest_get_responseCode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::get_isModifiable", NuvroWebRequest_get_isModifiable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::get_isDone", NuvroWebRequest_get_isDone),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::get_isNetworkError", NuvroWebRequest_get_isNetworkError),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::get_isHttpError", NuvroWebRequest_get_isHttpError),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::get_downloadedBytes", NuvroWebRequest_get_downloadedBytes),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::SetChunked", NuvroWebRequest_SetChunked),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::InternalSetRequestHeader", NuvroWebRequest_InternalSetRequestHeader),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::SetUploadHandler", NuvroWebRequest_SetUploadHandler),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.NuvroWebRequest::SetDownloadHandler", NuvroWebRequest_SetDownloadHandler),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.UploadHandler::Release", UploadHandler_Release),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.UploadHandler::InternalSetContentType", UploadHandler_InternalSetContentType),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Networking.UploadHandlerRaw::Create", UploadHandlerRaw_Create),
-};
-static_assert(sizeof(kNuvroWebRequestCalls) / sizeof(kNuvroWebRequestCalls[0]) == 29, "the module's 29 calls");
+static_assert(CertificateHandlerCalls::kList.count + DownloadHandlerCalls::kList.count + DownloadHandlerBufferCalls::kList.count + NuvroWebRequestCalls::kList.count + UploadHandlerCalls::kList.count + UploadHandlerRawCalls::kList.count == 29, "the module's 29 calls");
 
 struct NuvroWebRequestCallsRegistrar
 {
@@ -285,6 +260,11 @@ struct NuvroWebRequestCallsRegistrar
 
 void RegisterNuvroWebRequestInternalCalls()
 {
-    RegisterInternalCalls(kNuvroWebRequestCalls, sizeof(kNuvroWebRequestCalls) / sizeof(kNuvroWebRequestCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(CertificateHandlerCalls, NUVRO_CERTIFICATE_HANDLER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(DownloadHandlerCalls, NUVRO_DOWNLOAD_HANDLER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(DownloadHandlerBufferCalls, NUVRO_DOWNLOAD_HANDLER_BUFFER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(NuvroWebRequestCalls, NUVRO_NUVRO_WEB_REQUEST_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(UploadHandlerCalls, NUVRO_UPLOAD_HANDLER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(UploadHandlerRawCalls, NUVRO_UPLOAD_HANDLER_RAW_CALLS);
     SetWebRequestRedirectResolver(&ResolveRedirectInScript);
 }

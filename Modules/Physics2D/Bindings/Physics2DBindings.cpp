@@ -20,6 +20,13 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/Physics2DModule/BoxCollider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/Collider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/EdgeCollider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/Physics2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/PhysicsScene2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/PolygonCollider2DCalls.h"
+#include "ScriptApi/Calls/Physics2DModule/Rigidbody2DCalls.h"
 
 namespace
 {
@@ -184,41 +191,7 @@ void PolygonCollider2D_set_points(ScriptingObjectPtr self, ScriptingArrayPtr poi
     collider.SetPoints(list.data(), list.size());
 }
 
-const InternalCallEntry kPhysics2DCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.PhysicsScene2D::Raycast_Internal_Injected", PhysicsScene2D_Raycast_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PhysicsScene2D::RaycastNonAlloc_Internal_Injected", PhysicsScene2D_RaycastNonAlloc_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PhysicsScene2D::GetRayIntersectionNonAlloc_Internal_Injected", PhysicsScene2D_GetRayIntersectionNonAlloc_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PhysicsScene2D::OverlapPoint_Internal_Injected", PhysicsScene2D_OverlapPoint_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics2D::get_defaultPhysicsScene_Injected", Physics2D_get_defaultPhysicsScene_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics2D::get_queriesHitTriggers", Physics2D_get_queriesHitTriggers),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics2D::GetRayIntersectionAll_Internal_Injected", Physics2D_GetRayIntersectionAll_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics2D::OverlapPointAll_Internal_Injected", Physics2D_OverlapPointAll_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics2D::OverlapCircleAll_Internal_Injected", Physics2D_OverlapCircleAll_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::get_position_Injected", Rigidbody2D_get_position_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::set_position_Injected", Rigidbody2D_set_position_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::get_rotation", Rigidbody2D_get_rotation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::set_rotation", Rigidbody2D_set_rotation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::MoveRotation", Rigidbody2D_MoveRotation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::get_velocity_Injected", Rigidbody2D_get_velocity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::set_velocity_Injected", Rigidbody2D_set_velocity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::get_angularVelocity", Rigidbody2D_get_angularVelocity),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::set_angularVelocity", Rigidbody2D_set_angularVelocity),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::get_mass", Rigidbody2D_get_mass),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::set_mass", Rigidbody2D_set_mass),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::set_gravityScale", Rigidbody2D_set_gravityScale),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::set_bodyType", Rigidbody2D_set_bodyType),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody2D::AddForce_Injected", Rigidbody2D_AddForce_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider2D::set_offset_Injected", Collider2D_set_offset_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider2D::get_attachedRigidbody", Collider2D_get_attachedRigidbody),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider2D::get_bounds_Injected", Collider2D_get_bounds_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider2D::set_sharedMaterial", Collider2D_set_sharedMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider2D::OverlapPoint_Injected", Collider2D_OverlapPoint_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.EdgeCollider2D::set_points", EdgeCollider2D_set_points),
-    NUVRO_INTERNAL_CALL("NuvroEngine.BoxCollider2D::get_size_Injected", BoxCollider2D_get_size_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.BoxCollider2D::set_size_Injected", BoxCollider2D_set_size_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PolygonCollider2D::set_points", PolygonCollider2D_set_points),
-};
-static_assert(sizeof(kPhysics2DCalls) / sizeof(kPhysics2DCalls[0]) == 32, "the module registers exactly its 32 calls");
+static_assert(PhysicsScene2DCalls::kList.count + Physics2DCalls::kList.count + Rigidbody2DCalls::kList.count + Collider2DCalls::kList.count + EdgeCollider2DCalls::kList.count + BoxCollider2DCalls::kList.count + PolygonCollider2DCalls::kList.count == 32, "the module registers exactly its 32 calls");
 
 struct Physics2DCallsRegistrar
 {
@@ -228,7 +201,13 @@ struct Physics2DCallsRegistrar
 
 void RegisterPhysics2DInternalCalls()
 {
-    RegisterInternalCalls(kPhysics2DCalls, sizeof(kPhysics2DCalls) / sizeof(kPhysics2DCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(PhysicsScene2DCalls, NUVRO_PHYSICS_SCENE2_D_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(Physics2DCalls, NUVRO_PHYSICS2_D_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(Rigidbody2DCalls, NUVRO_RIGIDBODY2_D_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(Collider2DCalls, NUVRO_COLLIDER2_D_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(EdgeCollider2DCalls, NUVRO_EDGE_COLLIDER2_D_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(BoxCollider2DCalls, NUVRO_BOX_COLLIDER2_D_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(PolygonCollider2DCalls, NUVRO_POLYGON_COLLIDER2_D_CALLS);
     // The collision messages' argument becomes the script's collision object.
     RegisterCollision2DMessageArgument();
 }

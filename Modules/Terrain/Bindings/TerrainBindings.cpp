@@ -15,6 +15,8 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/TerrainModule/TerrainCalls.h"
+#include "ScriptApi/Calls/TerrainModule/TerrainDataCalls.h"
 
 namespace
 {
@@ -86,18 +88,6 @@ ScriptingArrayPtr Terrain_get_activeTerrains()
     return terrains;
 }
 
-const InternalCallEntry kTerrainCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::Internal_Create", TerrainData_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::GetBoundaryValue", TerrainData_GetBoundaryValue),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::get_size_Injected", TerrainData_get_size_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TerrainData::GetAlphamapResolutionInternal", TerrainData_GetAlphamapResolutionInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_terrainData", Terrain_get_terrainData),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_allowAutoConnect", Terrain_get_allowAutoConnect),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_groupingID", Terrain_get_groupingID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::SetNeighbors", Terrain_SetNeighbors),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Terrain::get_activeTerrains", Terrain_get_activeTerrains),
-};
-
 struct TerrainCallsRegistrar
 {
     TerrainCallsRegistrar() { AddInternalCallRegistrar(&RegisterTerrainInternalCalls); }
@@ -119,6 +109,7 @@ void RunScriptAutoConnect()
 
 void RegisterTerrainInternalCalls()
 {
-    RegisterInternalCalls(kTerrainCalls, sizeof(kTerrainCalls) / sizeof(kTerrainCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TerrainDataCalls, NUVRO_TERRAIN_DATA_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(TerrainCalls, NUVRO_TERRAIN_CALLS);
     TerrainManager::SetAutoConnectFunction(&RunScriptAutoConnect);
 }

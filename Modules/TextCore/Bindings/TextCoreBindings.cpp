@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/TextCoreModule/FontEngineCalls.h"
 
 namespace
 {
@@ -158,22 +159,6 @@ void FontEngine_ResetAtlasTexture(ScriptingObjectPtr texture)
     Engine::ResetAtlasTexture(Scripting::GetNativeOrNull<Texture2D>(texture));
 }
 
-#define NUVRO_FONT_ENGINE_CALL(method) NUVRO_INTERNAL_CALL("NuvroEngine.TextCore.LowLevel.FontEngine::" #method, FontEngine_##method)
-const InternalCallEntry kTextCoreCalls[] = {
-    NUVRO_FONT_ENGINE_CALL(InitializeFontEngine_Internal),
-    NUVRO_FONT_ENGINE_CALL(LoadFontFace_With_Size_FromFont_Internal),
-    NUVRO_FONT_ENGINE_CALL(GetFaceInfo_Internal),
-    NUVRO_FONT_ENGINE_CALL(GetGlyphIndex),
-    NUVRO_FONT_ENGINE_CALL(TryGetGlyphWithUnicodeValue_Internal),
-    NUVRO_FONT_ENGINE_CALL(TryGetGlyphWithIndexValue_Internal),
-    NUVRO_FONT_ENGINE_CALL(TryPackGlyphInAtlas_Internal),
-    NUVRO_FONT_ENGINE_CALL(RenderGlyphsToTexture_Internal),
-    NUVRO_FONT_ENGINE_CALL(TryAddGlyphToTexture_Internal),
-    NUVRO_FONT_ENGINE_CALL(TryAddGlyphsToTexture_Internal),
-    NUVRO_FONT_ENGINE_CALL(GetGlyphPairAdjustmentTable_Internal),
-    NUVRO_FONT_ENGINE_CALL(ResetAtlasTexture),
-};
-#undef NUVRO_FONT_ENGINE_CALL
 
 struct TextCoreCallsRegistrar
 {
@@ -183,5 +168,5 @@ struct TextCoreCallsRegistrar
 
 void RegisterTextCoreInternalCalls()
 {
-    RegisterInternalCalls(kTextCoreCalls, sizeof(kTextCoreCalls) / sizeof(kTextCoreCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(FontEngineCalls, NUVRO_FONT_ENGINE_CALLS);
 }

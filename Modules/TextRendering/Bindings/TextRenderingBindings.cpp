@@ -21,6 +21,9 @@
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Material/Material.h"
+#include "ScriptApi/Calls/TextRenderingModule/FontCalls.h"
+#include "ScriptApi/Calls/TextRenderingModule/TextGeneratorCalls.h"
+#include "ScriptApi/Calls/TextRenderingModule/TextMeshCalls.h"
 
 namespace
 {
@@ -189,24 +192,6 @@ void InvokeScriptTextureRebuilt(TextRendering::Font& font)
     call.Invoke();
 }
 
-const InternalCallEntry kTextRenderingCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::Internal_Create", TextGenerator_Internal_Create),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::Internal_Destroy", TextGenerator_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::Populate_Internal_Injected", TextGenerator_Populate_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::get_rectExtents_Injected", TextGenerator_get_rectExtents_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::get_characterCount", TextGenerator_get_characterCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::get_lineCount", TextGenerator_get_lineCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::GetVerticesInternal", TextGenerator_GetVerticesInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::GetCharactersInternal", TextGenerator_GetCharactersInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextGenerator::GetLinesInternal", TextGenerator_GetLinesInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Font::Internal_CreateFont", Font_Internal_CreateFont),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Font::get_material", Font_get_material),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Font::get_dynamic", Font_get_dynamic),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Font::get_fontSize", Font_get_fontSize),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Font::HasCharacter", Font_HasCharacter),
-    NUVRO_INTERNAL_CALL("NuvroEngine.TextMesh::set_text", TextMesh_set_text),
-};
-
 struct TextRenderingCallsRegistrar
 {
     TextRenderingCallsRegistrar() { AddInternalCallRegistrar(&RegisterTextRenderingInternalCalls); }
@@ -215,6 +200,8 @@ struct TextRenderingCallsRegistrar
 
 void RegisterTextRenderingInternalCalls()
 {
-    RegisterInternalCalls(kTextRenderingCalls, sizeof(kTextRenderingCalls) / sizeof(kTextRenderingCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TextGeneratorCalls, NUVRO_TEXT_GENERATOR_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(FontCalls, NUVRO_FONT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(TextMeshCalls, NUVRO_TEXT_MESH_CALLS);
     TextRendering::SetFontTextureRebuiltEvent(&InvokeScriptTextureRebuilt);
 }

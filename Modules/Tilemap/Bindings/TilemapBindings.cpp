@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
+#include "ScriptApi/Calls/TilemapModule/TilemapCalls.h"
 
 // The scripts' cell position: three signed 32-bit integers, as the native one.
 namespace NuvroEngine
@@ -27,10 +28,6 @@ void Tilemap_RefreshTile_Injected(ScriptingObjectPtr self, const NuvroEngine::Ve
     tilemap->RefreshTile(Vector3Int(cell[0], cell[1], cell[2]));
 }
 
-const InternalCallEntry kTilemapCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Tilemaps.Tilemap::RefreshTile_Injected", Tilemap_RefreshTile_Injected),
-};
-
 struct TilemapCallsRegistrar
 {
     TilemapCallsRegistrar() { AddInternalCallRegistrar(&RegisterTilemapInternalCalls); }
@@ -39,6 +36,6 @@ struct TilemapCallsRegistrar
 
 void RegisterTilemapInternalCalls()
 {
-    RegisterInternalCalls(kTilemapCalls, sizeof(kTilemapCalls) / sizeof(kTilemapCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(TilemapCalls, NUVRO_TILEMAP_CALLS);
     SetTileAssetCalls(&GetScriptTileAssetCalls());
 }

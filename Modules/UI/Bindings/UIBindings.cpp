@@ -18,6 +18,11 @@
 #include "Runtime/Scripting/ScriptingLists.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/UIModule/CanvasCalls.h"
+#include "ScriptApi/Calls/UIModule/CanvasGroupCalls.h"
+#include "ScriptApi/Calls/UIModule/CanvasRendererCalls.h"
+#include "ScriptApi/Calls/UIModule/RectTransformUtilityCalls.h"
+#include "ScriptApi/Calls/UIModule/UISystemProfilerApiCalls.h"
 
 namespace
 {
@@ -228,69 +233,10 @@ void UISystemProfilerApi_BeginSample(int32_t) {}
 void UISystemProfilerApi_EndSample(int32_t) {}
 void UISystemProfilerApi_AddMarker(ScriptingStringPtr, ScriptingObjectPtr) {}
 
-const InternalCallEntry kUICalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasGroup::get_alpha", CanvasGroup_get_alpha),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasGroup::set_alpha", CanvasGroup_set_alpha),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasGroup::get_interactable", CanvasGroup_get_interactable),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasGroup::get_blocksRaycasts", CanvasGroup_get_blocksRaycasts),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasGroup::get_ignoreParentGroups", CanvasGroup_get_ignoreParentGroups),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::set_hasPopInstruction", CanvasRenderer_set_hasPopInstruction),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::get_materialCount", CanvasRenderer_get_materialCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::set_materialCount", CanvasRenderer_set_materialCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::set_popMaterialCount", CanvasRenderer_set_popMaterialCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::get_absoluteDepth", CanvasRenderer_get_absoluteDepth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::get_hasMoved", CanvasRenderer_get_hasMoved),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::get_cull", CanvasRenderer_get_cull),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::set_cull", CanvasRenderer_set_cull),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SetColor_Injected", CanvasRenderer_SetColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::GetColor_Injected", CanvasRenderer_GetColor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::EnableRectClipping_Injected", CanvasRenderer_EnableRectClipping_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::DisableRectClipping", CanvasRenderer_DisableRectClipping),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SetMaterial", CanvasRenderer_SetMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SetPopMaterial", CanvasRenderer_SetPopMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::GetMaterial", CanvasRenderer_GetMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SetTexture", CanvasRenderer_SetTexture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SetAlphaTexture", CanvasRenderer_SetAlphaTexture),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SetMesh", CanvasRenderer_SetMesh),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::Clear", CanvasRenderer_Clear),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SplitIndicesStreamsInternal", CanvasRenderer_SplitIndicesStreamsInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::SplitUIVertexStreamsInternal", CanvasRenderer_SplitUIVertexStreamsInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CanvasRenderer::CreateUIVertexStreamInternal", CanvasRenderer_CreateUIVertexStreamInternal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransformUtility::PixelAdjustPoint_Injected", RectTransformUtility_PixelAdjustPoint_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransformUtility::PixelAdjustRect_Injected", RectTransformUtility_PixelAdjustRect_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.RectTransformUtility::PointInRectangle_Injected", RectTransformUtility_PointInRectangle_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_renderMode", Canvas_get_renderMode),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_isRootCanvas", Canvas_get_isRootCanvas),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_pixelRect_Injected", Canvas_get_pixelRect_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_scaleFactor", Canvas_get_scaleFactor),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::set_scaleFactor", Canvas_set_scaleFactor),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_referencePixelsPerUnit", Canvas_get_referencePixelsPerUnit),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::set_referencePixelsPerUnit", Canvas_set_referencePixelsPerUnit),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_pixelPerfect", Canvas_get_pixelPerfect),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_renderOrder", Canvas_get_renderOrder),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_overrideSorting", Canvas_get_overrideSorting),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::set_overrideSorting", Canvas_set_overrideSorting),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_sortingOrder", Canvas_get_sortingOrder),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::set_sortingOrder", Canvas_set_sortingOrder),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_targetDisplay", Canvas_get_targetDisplay),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_sortingLayerID", Canvas_get_sortingLayerID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::set_sortingLayerID", Canvas_set_sortingLayerID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_additionalShaderChannels", Canvas_get_additionalShaderChannels),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::set_additionalShaderChannels", Canvas_set_additionalShaderChannels),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_rootCanvas", Canvas_get_rootCanvas),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::get_worldCamera", Canvas_get_worldCamera),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::ForceUpdateCanvases", Canvas_ForceUpdateCanvases),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::GetDefaultCanvasMaterial", Canvas_GetDefaultCanvasMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Canvas::GetETC1SupportedCanvasMaterial", Canvas_GetETC1SupportedCanvasMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.UISystemProfilerApi::BeginSample", UISystemProfilerApi_BeginSample),
-    NUVRO_INTERNAL_CALL("NuvroEngine.UISystemProfilerApi::EndSample", UISystemProfilerApi_EndSample),
-    NUVRO_INTERNAL_CALL("NuvroEngine.UISystemProfilerApi::AddMarker", UISystemProfilerApi_AddMarker),
-};
-
 struct UICallsRegistrar
 {
     UICallsRegistrar() { AddInternalCallRegistrar(&RegisterUIInternalCalls); }
 } s_UICallsRegistrar;
 } // namespace
 
-void RegisterUIInternalCalls() { RegisterInternalCalls(kUICalls, sizeof(kUICalls) / sizeof(kUICalls[0])); }
+void RegisterUIInternalCalls() { NUVRO_REGISTER_SCRIPT_CALLS(CanvasGroupCalls, NUVRO_CANVAS_GROUP_CALLS); NUVRO_REGISTER_SCRIPT_CALLS(CanvasRendererCalls, NUVRO_CANVAS_RENDERER_CALLS); NUVRO_REGISTER_SCRIPT_CALLS(RectTransformUtilityCalls, NUVRO_RECT_TRANSFORM_UTILITY_CALLS); NUVRO_REGISTER_SCRIPT_CALLS(CanvasCalls, NUVRO_CANVAS_CALLS); NUVRO_REGISTER_SCRIPT_CALLS(UISystemProfilerApiCalls, NUVRO_UI_SYSTEM_PROFILER_API_CALLS); }

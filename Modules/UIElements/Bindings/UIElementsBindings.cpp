@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/UIElementsModule/NativeCalls.h"
 
 namespace
 {
@@ -76,10 +77,6 @@ bool AskBaseline(ScriptingObjectPtr wrapper, float width, float height, float& b
     return true;
 }
 
-const InternalCallEntry kUIElementsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Yoga.Native::YGNodeFreeInternal", Native_YGNodeFreeInternal),
-};
-
 struct UIElementsCallsRegistrar
 {
     UIElementsCallsRegistrar()
@@ -92,7 +89,7 @@ struct UIElementsCallsRegistrar
 
 void RegisterUIElementsInternalCalls()
 {
-    RegisterInternalCalls(kUIElementsCalls, sizeof(kUIElementsCalls) / sizeof(kUIElementsCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(NativeCalls, NUVRO_NATIVE_CALLS);
 }
 
 void InstallLayoutNodeScriptHooks()

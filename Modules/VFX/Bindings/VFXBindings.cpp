@@ -10,6 +10,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
+#include "ScriptApi/Calls/VFXModule/VFXEventAttributeCalls.h"
+#include "ScriptApi/Calls/VFXModule/VFXExpressionValuesCalls.h"
+#include "ScriptApi/Calls/VFXModule/VFXManagerCalls.h"
+#include "ScriptApi/Calls/VFXModule/VFXSpawnerStateCalls.h"
 
 namespace
 {
@@ -72,19 +76,6 @@ void VFXManager_ProcessCamera(ScriptingObjectPtr camera)
         manager->ProcessCamera(Scripting::GetNativeOrNull<Camera>(camera));
 }
 
-const InternalCallEntry kVFXCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXEventAttribute::Internal_Destroy", VFXEventAttribute_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_Destroy", VFXSpawnerState_Internal_Destroy),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetPlaying", VFXSpawnerState_GetPlaying),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetPlaying", VFXSpawnerState_SetPlaying),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetSpawnCount", VFXSpawnerState_GetSpawnCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_SetSpawnCount", VFXSpawnerState_SetSpawnCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetDeltaTime", VFXSpawnerState_GetDeltaTime),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXSpawnerState::Internal_GetTotalTime", VFXSpawnerState_GetTotalTime),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXExpressionValues::Internal_Read", VFXExpressionValues_Internal_Read),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.VFX.VFXManager::ProcessCamera", VFXManager_ProcessCamera),
-};
-
 struct VFXCallsRegistrar
 {
     VFXCallsRegistrar() { AddInternalCallRegistrar(&RegisterVFXInternalCalls); }
@@ -93,6 +84,9 @@ struct VFXCallsRegistrar
 
 void RegisterVFXInternalCalls()
 {
-    RegisterInternalCalls(kVFXCalls, sizeof(kVFXCalls) / sizeof(kVFXCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(VFXEventAttributeCalls, NUVRO_VFX_EVENT_ATTRIBUTE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(VFXSpawnerStateCalls, NUVRO_VFX_SPAWNER_STATE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(VFXExpressionValuesCalls, NUVRO_VFX_EXPRESSION_VALUES_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(VFXManagerCalls, NUVRO_VFX_MANAGER_CALLS);
     SetVFXScriptSpawnerTaskFactory(&CreateVFXSpawnerScriptCallback);
 }

@@ -17,6 +17,9 @@
 #include "Runtime/Scripting/ScriptingNativeObjects.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/Word.h"
+#include "ScriptApi/Calls/AnimationModule/AnimationClipCalls.h"
+#include "ScriptApi/Calls/AnimationModule/AnimatorCalls.h"
+#include "ScriptApi/Calls/AnimationModule/AnimatorClipInfoCalls.h"
 
 // The record types and the slot enum as the script side declares them, so that the calls'
 // signatures are the ones script code resolves. Their fields are laid out as the engine's
@@ -365,48 +368,6 @@ float AnimationClip_CUSTOM_get_length(ScriptRuntime::Object* self)
     return Scripting::GetNativeSelf<AnimationClip>(self).GetLength();
 }
 
-const InternalCallEntry kAnimatorCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimatorClipInfo::InstanceIDToAnimationClipPPtr", AnimatorClipInfo_CUSTOM_InstanceIDToAnimationClipPPtr),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationClip::Internal_CreateAnimationClip", AnimationClip_CUSTOM_Internal_CreateAnimationClip),
-    NUVRO_INTERNAL_CALL("NuvroEngine.AnimationClip::get_length", AnimationClip_CUSTOM_get_length),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::StringToHash", Animator_CUSTOM_StringToHash),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetFloatID", Animator_CUSTOM_GetFloatID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetFloatString", Animator_CUSTOM_GetFloatString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetFloatString", Animator_CUSTOM_SetFloatString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetFloatID", Animator_CUSTOM_SetFloatID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetBoolID", Animator_CUSTOM_GetBoolID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetBoolString", Animator_CUSTOM_GetBoolString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetBoolString", Animator_CUSTOM_SetBoolString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetBoolID", Animator_CUSTOM_SetBoolID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetIntegerID", Animator_CUSTOM_GetIntegerID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetIntegerString", Animator_CUSTOM_GetIntegerString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetIntegerString", Animator_CUSTOM_SetIntegerString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetIntegerID", Animator_CUSTOM_SetIntegerID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetTriggerString", Animator_CUSTOM_SetTriggerString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetTriggerID", Animator_CUSTOM_SetTriggerID),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::ResetTriggerString", Animator_CUSTOM_ResetTriggerString),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetLayerIndex", Animator_CUSTOM_GetLayerIndex),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetLayerWeight", Animator_CUSTOM_GetLayerWeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::SetLayerWeight", Animator_CUSTOM_SetLayerWeight),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::HasState", Animator_CUSTOM_HasState),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_speed", Animator_CUSTOM_set_speed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::StopPlayback", Animator_CUSTOM_StopPlayback),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::Update", Animator_CUSTOM_Update),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_applyRootMotion", Animator_CUSTOM_get_applyRootMotion),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_applyRootMotion", Animator_CUSTOM_set_applyRootMotion),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_hasBoundPlayables", Animator_CUSTOM_get_hasBoundPlayables),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_runtimeAnimatorController", Animator_CUSTOM_get_runtimeAnimatorController),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_runtimeAnimatorController", Animator_CUSTOM_set_runtimeAnimatorController),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::set_avatar", Animator_CUSTOM_set_avatar),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetAnimatorStateInfo", Animator_CUSTOM_GetAnimatorStateInfo),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetAnimatorTransitionInfo", Animator_CUSTOM_GetAnimatorTransitionInfo),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::IsInTransition", Animator_CUSTOM_IsInTransition),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::Play", Animator_CUSTOM_Play),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::CrossFade", Animator_CUSTOM_CrossFade),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::GetCurrentAnimatorClipInfo", Animator_CUSTOM_GetCurrentAnimatorClipInfo),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animator::get_parameters", Animator_CUSTOM_get_parameters),
-};
-
 struct AnimatorCallsRegistrar
 {
     AnimatorCallsRegistrar() { AddInternalCallRegistrar(&RegisterAnimatorInternalCalls); }
@@ -415,5 +376,7 @@ struct AnimatorCallsRegistrar
 
 void RegisterAnimatorInternalCalls()
 {
-    RegisterInternalCalls(kAnimatorCalls, sizeof(kAnimatorCalls) / sizeof(kAnimatorCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(AnimatorClipInfoCalls, NUVRO_ANIMATOR_CLIP_INFO_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AnimationClipCalls, NUVRO_ANIMATION_CLIP_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(AnimatorCalls, NUVRO_ANIMATOR_CALLS);
 }

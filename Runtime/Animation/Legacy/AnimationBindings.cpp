@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/AnimationModule/AnimationCalls.h"
 
 // The play mode as the script side declares it, so that the call's signature is the one
 // script code resolves.
@@ -66,13 +67,6 @@ ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int
     return GetStateScriptObject(*state);
 }
 
-const InternalCallEntry kLegacyAnimationCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animation::INTERNAL_CALL_Stop", Animation_CUSTOM_INTERNAL_CALL_Stop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animation::PlayDefaultAnimation", Animation_CUSTOM_PlayDefaultAnimation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animation::GetStateCount", Animation_CUSTOM_GetStateCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Animation::GetStateAtIndex", Animation_CUSTOM_GetStateAtIndex),
-};
-
 struct LegacyAnimationCallsRegistrar
 {
     LegacyAnimationCallsRegistrar() { AddInternalCallRegistrar(&RegisterLegacyAnimationInternalCalls); }
@@ -106,6 +100,6 @@ ScriptingObjectPtr GetLegacyStateScriptObject(void* state)
 
 void RegisterLegacyAnimationInternalCalls()
 {
-    RegisterInternalCalls(kLegacyAnimationCalls, sizeof(kLegacyAnimationCalls) / sizeof(kLegacyAnimationCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(AnimationCalls, NUVRO_ANIMATION_CALLS);
 }
 } // namespace legacy

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/PhysicsModule/CharacterControllerCalls.h"
 
 namespace
 {
@@ -40,29 +41,6 @@ float CharacterController_get_minMoveDistance(ScriptingObjectPtr self) { return 
 void CharacterController_set_minMoveDistance(ScriptingObjectPtr self, float value) { ControllerReceiver(self).SetMinMoveDistance(value); }
 bool CharacterController_get_detectCollisions(ScriptingObjectPtr self) { return ControllerReceiver(self).GetDetectCollisions(); }
 void CharacterController_set_detectCollisions(ScriptingObjectPtr self, bool value) { ControllerReceiver(self).SetDetectCollisions(value); }
-
-const InternalCallEntry kCharacterControllerCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::Move_Injected", CharacterController_Move_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_velocity_Injected", CharacterController_get_velocity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_isGrounded", CharacterController_get_isGrounded),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_collisionFlags", CharacterController_get_collisionFlags),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_radius", CharacterController_get_radius),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_radius", CharacterController_set_radius),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_height", CharacterController_get_height),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_height", CharacterController_set_height),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_center_Injected", CharacterController_get_center_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_center_Injected", CharacterController_set_center_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_slopeLimit", CharacterController_get_slopeLimit),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_slopeLimit", CharacterController_set_slopeLimit),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_stepOffset", CharacterController_get_stepOffset),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_stepOffset", CharacterController_set_stepOffset),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_skinWidth", CharacterController_get_skinWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_skinWidth", CharacterController_set_skinWidth),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_minMoveDistance", CharacterController_get_minMoveDistance),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_minMoveDistance", CharacterController_set_minMoveDistance),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::get_detectCollisions", CharacterController_get_detectCollisions),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CharacterController::set_detectCollisions", CharacterController_set_detectCollisions),
-};
 
 // The script ControllerColliderHit of one hit: the controller's and the collider's script
 // objects, the point, normal, direction and length of the move, no push.
@@ -110,6 +88,6 @@ struct CharacterControllerCallsRegistrar
 
 void RegisterCharacterControllerInternalCalls()
 {
-    RegisterInternalCalls(kCharacterControllerCalls, sizeof(kCharacterControllerCalls) / sizeof(kCharacterControllerCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(CharacterControllerCalls, NUVRO_CHARACTER_CONTROLLER_CALLS);
     SetControllerHitMaker(&MakeScriptControllerHit);
 }

@@ -8,6 +8,9 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/Calls/PhysicsModule/HingeJointCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/JointCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/SpringJointCalls.h"
 
 namespace
 {
@@ -41,26 +44,6 @@ void SpringJoint_set_spring(ScriptingObjectPtr self, float value) { JointReceive
 void SpringJoint_set_damper(ScriptingObjectPtr self, float value) { JointReceiver<SpringJoint>(self).SetDamper(value); }
 void SpringJoint_set_maxDistance(ScriptingObjectPtr self, float value) { JointReceiver<SpringJoint>(self).SetMaxDistance(value); }
 
-const InternalCallEntry kJointCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::get_connectedBody", Joint_get_connectedBody),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_connectedBody", Joint_set_connectedBody),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_axis_Injected", Joint_set_axis_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_anchor_Injected", Joint_set_anchor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_connectedAnchor_Injected", Joint_set_connectedAnchor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::get_connectedAnchor_Injected", Joint_get_connectedAnchor_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_autoConfigureConnectedAnchor", Joint_set_autoConfigureConnectedAnchor),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_enableCollision", Joint_set_enableCollision),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_breakForce", Joint_set_breakForce),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Joint::set_breakTorque", Joint_set_breakTorque),
-    NUVRO_INTERNAL_CALL("NuvroEngine.HingeJoint::set_limits_Injected", HingeJoint_set_limits_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.HingeJoint::set_useMotor", HingeJoint_set_useMotor),
-    NUVRO_INTERNAL_CALL("NuvroEngine.HingeJoint::set_useLimits", HingeJoint_set_useLimits),
-    NUVRO_INTERNAL_CALL("NuvroEngine.HingeJoint::set_useSpring", HingeJoint_set_useSpring),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SpringJoint::set_spring", SpringJoint_set_spring),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SpringJoint::set_damper", SpringJoint_set_damper),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SpringJoint::set_maxDistance", SpringJoint_set_maxDistance),
-};
-
 struct JointCallsRegistrar
 {
     JointCallsRegistrar() { AddInternalCallRegistrar(&RegisterJointInternalCalls); }
@@ -69,5 +52,7 @@ struct JointCallsRegistrar
 
 void RegisterJointInternalCalls()
 {
-    RegisterInternalCalls(kJointCalls, sizeof(kJointCalls) / sizeof(kJointCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(JointCalls, NUVRO_JOINT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(HingeJointCalls, NUVRO_HINGE_JOINT_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(SpringJointCalls, NUVRO_SPRING_JOINT_CALLS);
 }

@@ -1,6 +1,14 @@
 #include "Runtime/Dynamics/Bindings/PhysicsBindings.h"
 
 #include "Runtime/Dynamics/Bindings/CollisionBindings.h"
+#include "ScriptApi/Calls/PhysicsModule/BoxColliderCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/CapsuleColliderCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/ColliderCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/MeshColliderCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/PhysicsCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/PhysicsSceneCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/RigidbodyCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/SphereColliderCalls.h"
 
 #include <cmath>
 #include <cstdint>
@@ -292,63 +300,6 @@ void Physics_IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore)
     GetPhysicsManager().IgnoreLayerCollision(layer1, layer2, ignore);
 }
 
-const InternalCallEntry kPhysicsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_velocity_Injected", Rigidbody_get_velocity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_velocity_Injected", Rigidbody_set_velocity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_angularVelocity_Injected", Rigidbody_get_angularVelocity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_angularVelocity_Injected", Rigidbody_set_angularVelocity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_drag", Rigidbody_get_drag),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_drag", Rigidbody_set_drag),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_angularDrag", Rigidbody_get_angularDrag),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_angularDrag", Rigidbody_set_angularDrag),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_mass", Rigidbody_get_mass),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_useGravity", Rigidbody_set_useGravity),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_freezeRotation", Rigidbody_set_freezeRotation),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_isKinematic", Rigidbody_get_isKinematic),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_isKinematic", Rigidbody_set_isKinematic),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_centerOfMass_Injected", Rigidbody_set_centerOfMass_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_position_Injected", Rigidbody_get_position_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_position_Injected", Rigidbody_set_position_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::get_rotation_Injected", Rigidbody_get_rotation_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::set_rotation_Injected", Rigidbody_set_rotation_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::MovePosition_Injected", Rigidbody_MovePosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::MoveRotation_Injected", Rigidbody_MoveRotation_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::IsSleeping", Rigidbody_IsSleeping),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::WakeUp", Rigidbody_WakeUp),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::AddForce_Injected", Rigidbody_AddForce_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::AddTorque_Injected", Rigidbody_AddTorque_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Rigidbody::AddForceAtPosition_Injected", Rigidbody_AddForceAtPosition_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider::get_enabled", Collider_get_enabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider::set_enabled", Collider_set_enabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider::get_isTrigger", Collider_get_isTrigger),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider::get_attachedRigidbody", Collider_get_attachedRigidbody),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider::get_bounds_Injected", Collider_get_bounds_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider::set_sharedMaterial", Collider_set_sharedMaterial),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Collider::Raycast_Injected", Collider_Raycast_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.BoxCollider::get_center_Injected", BoxCollider_get_center_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.BoxCollider::set_center_Injected", BoxCollider_set_center_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.BoxCollider::get_size_Injected", BoxCollider_get_size_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.BoxCollider::set_size_Injected", BoxCollider_set_size_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SphereCollider::set_center_Injected", SphereCollider_set_center_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.SphereCollider::set_radius", SphereCollider_set_radius),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CapsuleCollider::set_center_Injected", CapsuleCollider_set_center_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CapsuleCollider::set_radius", CapsuleCollider_set_radius),
-    NUVRO_INTERNAL_CALL("NuvroEngine.CapsuleCollider::set_height", CapsuleCollider_set_height),
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshCollider::get_sharedMesh", MeshCollider_get_sharedMesh),
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshCollider::set_sharedMesh", MeshCollider_set_sharedMesh),
-    NUVRO_INTERNAL_CALL("NuvroEngine.MeshCollider::set_convex", MeshCollider_set_convex),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PhysicsScene::Internal_RaycastTest_Injected", PhysicsScene_Internal_RaycastTest_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PhysicsScene::Internal_Raycast_Injected", PhysicsScene_Internal_Raycast_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.PhysicsScene::Internal_RaycastNonAlloc_Injected", PhysicsScene_Internal_RaycastNonAlloc_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics::Internal_RaycastAll_Injected", Physics_Internal_RaycastAll_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics::Query_SphereCastAll_Injected", Physics_Query_SphereCastAll_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics::OverlapSphere_Internal_Injected", Physics_OverlapSphere_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics::OverlapBoxNonAlloc_Internal_Injected", Physics_OverlapBoxNonAlloc_Internal_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics::get_gravity_Injected", Physics_get_gravity_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics::get_defaultPhysicsScene_Injected", Physics_get_defaultPhysicsScene_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Physics::IgnoreLayerCollision", Physics_IgnoreLayerCollision),
-};
-
 struct PhysicsCallsRegistrar
 {
     PhysicsCallsRegistrar() { AddInternalCallRegistrar(&RegisterPhysicsInternalCalls); }
@@ -357,6 +308,13 @@ struct PhysicsCallsRegistrar
 
 void RegisterPhysicsInternalCalls()
 {
-    RegisterInternalCalls(kPhysicsCalls, sizeof(kPhysicsCalls) / sizeof(kPhysicsCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(RigidbodyCalls, NUVRO_RIGIDBODY_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ColliderCalls, NUVRO_COLLIDER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(BoxColliderCalls, NUVRO_BOX_COLLIDER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(SphereColliderCalls, NUVRO_SPHERE_COLLIDER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(CapsuleColliderCalls, NUVRO_CAPSULE_COLLIDER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(MeshColliderCalls, NUVRO_MESH_COLLIDER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(PhysicsSceneCalls, NUVRO_PHYSICS_SCENE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(PhysicsCalls, NUVRO_PHYSICS_CALLS);
     RegisterCollisionScriptObjects();
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Vehicles/WheelCollider.h"
+#include "ScriptApi/Calls/PhysicsModule/WheelColliderCalls.h"
 
 namespace
 {
@@ -17,11 +18,6 @@ void WheelCollider_set_radius(ScriptingObjectPtr self, float value)
     Scripting::RequireNativeObject<WheelCollider>(self).SetRadius(value);
 }
 
-const InternalCallEntry kWheelColliderCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.WheelCollider::set_center_Injected", WheelCollider_set_center_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.WheelCollider::set_radius", WheelCollider_set_radius),
-};
-
 struct WheelColliderCallsRegistrar
 {
     WheelColliderCallsRegistrar() { AddInternalCallRegistrar(&RegisterWheelColliderInternalCalls); }
@@ -30,5 +26,5 @@ struct WheelColliderCallsRegistrar
 
 void RegisterWheelColliderInternalCalls()
 {
-    RegisterInternalCalls(kWheelColliderCalls, sizeof(kWheelColliderCalls) / sizeof(kWheelColliderCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(WheelColliderCalls, NUVRO_WHEEL_COLLIDER_CALLS);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "ScriptApi/Calls/ImageConversionModule/ImageConversionCalls.h"
 
 namespace
 {
@@ -28,12 +29,9 @@ bool ImageConversion_LoadImage(ScriptingObjectPtr tex, ScriptingArrayPtr data, b
     return LoadImageIntoTexture(texture, copy.empty() ? nullptr : copy.data(), copy.size(), compress, markNonReadable);
 }
 
-const InternalCallEntry kImageConversionCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.ImageConversion::LoadImage", ImageConversion_LoadImage),
-};
 }  // namespace
 
 void RegisterImageConversionInternalCalls()
 {
-    RegisterInternalCalls(kImageConversionCalls, sizeof(kImageConversionCalls) / sizeof(kImageConversionCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ImageConversionCalls, NUVRO_IMAGE_CONVERSION_CALLS);
 }

@@ -24,6 +24,11 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemEmissionModuleCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemMainModuleCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemRendererCalls.h"
+#include "ScriptApi/Calls/ParticleSystemModule/ParticleSystemShapeModuleCalls.h"
 
 // The scripts' vector: three floats, as the native one.
 namespace NuvroEngine
@@ -401,35 +406,6 @@ int32_t ParticleSystemRenderer_Internal_GetMeshCount(ScriptingObjectPtr self)
     return static_cast<ParticleSystemRenderer*>(native)->GetMeshCount();
 }
 
-const InternalCallEntry kParticleSystemCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Play", ParticleSystem_Play),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Stop", ParticleSystem_Stop),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Clear", ParticleSystem_Clear),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Emit_Internal", ParticleSystem_Emit_Internal),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Emit_Injected", ParticleSystem_Emit_Injected),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::Internal_EmitOld", ParticleSystem_Internal_EmitOld),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::SetParticles", ParticleSystem_SetParticles),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::GetParticles", ParticleSystem_GetParticles),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem::get_particleCount", ParticleSystem_get_particleCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetDuration", MainModule_GetDuration),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetSimulationSpeed", MainModule_GetSimulationSpeed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetSimulationSpeed", MainModule_SetSimulationSpeed),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetSimulationSpace", MainModule_GetSimulationSpace),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetMaxParticles", MainModule_GetMaxParticles),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetMaxParticles", MainModule_SetMaxParticles),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::GetStartLifetimeMultiplier", MainModule_GetStartLifetimeMultiplier),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/MainModule::SetStartColor", MainModule_SetStartColor),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetEnabled", EmissionModule_SetEnabled),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetBurstCount", EmissionModule_SetBurstCount),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::SetRateOverTime", EmissionModule_SetRateOverTime),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::GetRateOverTime", EmissionModule_GetRateOverTime),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_SetBurst", EmissionModule_SetBurst),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/EmissionModule::INTERNAL_CALL_GetBurst", EmissionModule_GetBurst),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_SetScale", ShapeModule_SetScale),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystem/ShapeModule::INTERNAL_CALL_GetScale", ShapeModule_GetScale),
-    NUVRO_INTERNAL_CALL("NuvroEngine.ParticleSystemRenderer::Internal_GetMeshCount", ParticleSystemRenderer_Internal_GetMeshCount),
-};
-
 struct ParticleSystemCallsRegistrar
 {
     ParticleSystemCallsRegistrar() { AddInternalCallRegistrar(&RegisterParticleSystemInternalCalls); }
@@ -438,5 +414,9 @@ struct ParticleSystemCallsRegistrar
 
 void RegisterParticleSystemInternalCalls()
 {
-    RegisterInternalCalls(kParticleSystemCalls, sizeof(kParticleSystemCalls) / sizeof(kParticleSystemCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(ParticleSystemCalls, NUVRO_PARTICLE_SYSTEM_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ParticleSystemMainModuleCalls, NUVRO_PARTICLE_SYSTEM_MAIN_MODULE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ParticleSystemEmissionModuleCalls, NUVRO_PARTICLE_SYSTEM_EMISSION_MODULE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ParticleSystemShapeModuleCalls, NUVRO_PARTICLE_SYSTEM_SHAPE_MODULE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(ParticleSystemRendererCalls, NUVRO_PARTICLE_SYSTEM_RENDERER_CALLS);
 }

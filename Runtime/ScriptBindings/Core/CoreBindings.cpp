@@ -29,6 +29,7 @@
 #include "ScriptApi/Calls/CoreModule/PlayerConnectionInternalCalls.h"
 #include "ScriptApi/Calls/CoreModule/PlayerPrefsCalls.h"
 #include "ScriptApi/Calls/CoreModule/PropertyNameUtilsCalls.h"
+#include "ScriptApi/Calls/NuvroAnalyticsModule/AnalyticsCalls.h"
 
 extern "C" void __cxa_pure_virtual();
 
@@ -214,11 +215,6 @@ int32_t Analytics_SendCustomEvent(ScriptingObjectPtr eventData)
     return GetAnalyticsService().SendCustomEvent(*data);
 }
 
-const InternalCallEntry kCoreBindingsCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::IsInitialized", Analytics_IsInitialized),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::SendCustomEventName", Analytics_SendCustomEventName),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Analytics.Analytics::SendCustomEvent", Analytics_SendCustomEvent),
-};
 } // namespace
 
 CallbackList<int32_t>& GetPlayerPrefsDeleteAllCallbacks()
@@ -269,7 +265,7 @@ void RegisterCoreBindingsInternalCalls()
     NUVRO_REGISTER_SCRIPT_CALLS(PlayerPrefsCalls, NUVRO_PLAYER_PREFS_CALLS);
     NUVRO_REGISTER_SCRIPT_CALLS(PropertyNameUtilsCalls, NUVRO_PROPERTY_NAME_UTILS_CALLS);
     NUVRO_REGISTER_SCRIPT_CALLS(NoAllocHelpersCalls, NUVRO_NO_ALLOC_HELPERS_CALLS);
-    RegisterInternalCalls(kCoreBindingsCalls, sizeof(kCoreBindingsCalls) / sizeof(kCoreBindingsCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(AnalyticsCalls, NUVRO_ANALYTICS_CALLS);
     RegisterTimeInternalCalls();
     RegisterMathfInternalCalls();
     RegisterAsyncOperationInternalCalls();

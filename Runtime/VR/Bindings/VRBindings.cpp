@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/VR/HoloLens/WorldAnchor.h"
 #include "Runtime/VR/VRDeviceRegistry.h"
+#include "ScriptApi/Calls/VRModule/XRSettingsCalls.h"
 
 namespace
 {
@@ -55,10 +56,6 @@ void NotifyScriptsOfAnchorTracking(WorldAnchor& anchor, bool located)
     InvokeCachedMethod(call, nullptr);
 }
 
-const InternalCallEntry kVRCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.XR.XRSettings::get_enabled", XRSettings_get_enabled),
-};
-
 struct VRCallsRegistrar
 {
     VRCallsRegistrar()
@@ -72,7 +69,7 @@ struct VRCallsRegistrar
 
 void RegisterVRInternalCalls()
 {
-    RegisterInternalCalls(kVRCalls, sizeof(kVRCalls) / sizeof(kVRCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(XRSettingsCalls, NUVRO_XR_SETTINGS_CALLS);
 }
 
 void InstallVRDeviceLoadedNotifier()

@@ -6,6 +6,8 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingMarshalling.h"
 #include "Runtime/VR/XRSubsystemManager.h"
+#include "ScriptApi/Calls/XRModule/IntegratedSubsystemCalls.h"
+#include "ScriptApi/Calls/XRModule/SubsystemManagerCalls.h"
 
 namespace
 {
@@ -33,12 +35,6 @@ void IntegratedSubsystem_SetHandle(ScriptingObjectPtr self, ScriptingObjectPtr s
     ScriptObjectHandle::AcquireWeak(handle, scriptObject);
 }
 
-const InternalCallEntry kXRSubsystemCalls[] = {
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.SubsystemManager::ReportSingleSubsystemAnalytics", SubsystemManager_ReportSingleSubsystemAnalytics),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.SubsystemManager::StaticConstructScriptingClassMap", SubsystemManager_StaticConstructScriptingClassMap),
-    NUVRO_INTERNAL_CALL("NuvroEngine.Experimental.IntegratedSubsystem::SetHandle", IntegratedSubsystem_SetHandle),
-};
-
 struct XRSubsystemCallsRegistrar
 {
     XRSubsystemCallsRegistrar() { AddInternalCallRegistrar(&RegisterXRSubsystemInternalCalls); }
@@ -47,5 +43,6 @@ struct XRSubsystemCallsRegistrar
 
 void RegisterXRSubsystemInternalCalls()
 {
-    RegisterInternalCalls(kXRSubsystemCalls, sizeof(kXRSubsystemCalls) / sizeof(kXRSubsystemCalls[0]));
+    NUVRO_REGISTER_SCRIPT_CALLS(SubsystemManagerCalls, NUVRO_SUBSYSTEM_MANAGER_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(IntegratedSubsystemCalls, NUVRO_INTEGRATED_SUBSYSTEM_CALLS);
 }
