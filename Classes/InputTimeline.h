@@ -17,8 +17,9 @@
 //     {"time": 5.5, "type": "rotation", "orientation": 3}
 //   ]}
 //
-// Touch points are in the main view's points, from its top left. Entries must come in
-// time order; a value out of range or of the wrong kind, a name given twice in one entry,
+// Touch points are in the main view's points, from its top left as the screen shows it
+// (in a landscape, the turned screen's). Entries must come in time order; a value out
+// of range or of the wrong kind, a name given twice in one entry,
 // a touch that moves or ends a finger that is not down (or begins one that is) and a
 // lifecycle change the device never sends (it resigns, then becomes active again or goes
 // to the background; it comes to the foreground inactive) fail the whole file with a

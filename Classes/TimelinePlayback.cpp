@@ -8,6 +8,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyCommand.h"
 #include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/UIViewController.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -48,12 +49,24 @@ GCControllerButtonInput* PadElement(GCExtendedGamepad& pad, TimelinePadButton bu
     }
     return nullptr;
 }
+
+// Timeline points are the main view's, whose size follows the interface: in a landscape
+// it is the portrait screen turned. The timeline's view lies over the shell's view, as
+// large; without one it covers the screen as the key window shows it.
+CGRect TimelineTouchFrame(const UIView& timelineView)
+{
+    const UIView* main = GetTouchMainView();
+    if (main != nullptr && main != &timelineView)
+        return main->frame();
+    if (const UIWindow* window = UIWindow::keyWindow())
+        return window->screenBounds();
+    UIScreen& screen = UIScreen::mainScreen();
+    return CGRect{0.0f, 0.0f, screen.width(), screen.height()};
+}
 } // namespace
 
 TimelinePlayback::TimelinePlayback(const InputTimeline& timeline) : m_Cursor(timeline), m_Touches(new Touches())
 {
-    UIScreen& screen = UIScreen::mainScreen();
-    m_Touches->view.setFrame(CGRect{0.0f, 0.0f, screen.width(), screen.height()});
     m_Touches->view.setMultipleTouchEnabled(true);
     // A timeline that presses pad buttons plays on a device with one wireless extended
     // pad, there from the start as a paired controller is.
@@ -111,6 +124,9 @@ void TimelinePlayback::DeliverTouch(const TimelineEvent& event, double now)
     // The main view takes the touches unless the shell set one already.
     if (GetTouchMainView() == nullptr)
         SetTouchMainView(&m_Touches->view);
+    // The classic touches are measured in the view they are on: the timeline's view takes
+    // the main view's frame as it is now, after any rotation.
+    m_Touches->view.setFrame(TimelineTouchFrame(m_Touches->view));
     ScriptedTouches& script = m_Touches->script;
     const CGPoint point{float(event.x), float(event.y)};
     if (event.phase != TimelineTouchPhase::kBegan && script.Get(event.finger) == nullptr)

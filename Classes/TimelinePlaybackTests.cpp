@@ -1,0 +1,92 @@
+// The input timeline's touches as the scripts see them: the player runs the tap-scene
+// sample, whose behaviour logs each tap's position in pixels from the bottom left, on
+// portrait and landscape screens, at one pixel a point and at two. A timeline point
+// (x, y) from the top left lands on that point of the screen the player shows.
+
+#include <regex>
+
+#include "Classes/PlayerCaptureTestFixture.h"
+
+#ifndef NUVRO_TAP_SCENE_BUNDLE_DIR
+#define NUVRO_TAP_SCENE_BUNDLE_DIR "."
+#endif
+
+namespace
+{
+// The positions are the scripts' only: the frames run on the null device.
+class TimelineTouchTest : public PlayerCaptureTest
+{
+protected:
+    void SetUp() override { m_Folder = TestEnvironment::MakeTempFolder("timeline-touch"); }
+};
+
+struct TimelineTap
+{
+    int x;
+    int y;
+    // Where the scripts see it, in pixels from the bottom left.
+    int pixelX;
+    int pixelY;
+};
+
+struct TimelineTouchCase
+{
+    const char* name;
+    // The screen: "--size WxH", or a device profile's points and scale.
+    const char* size;
+    const char* deviceProfile;
+    // An interface rotation (orientation 3, a landscape) before the taps.
+    bool rotate;
+    TimelineTap taps[2];
+};
+
+const TimelineTouchCase kTimelineTouchCases[] = {
+    {"portrait", "240x320", nullptr, false, {{120, 160, 120, 160}, {60, 40, 60, 280}}},
+    {"landscape", "640x360", nullptr, false, {{120, 160, 120, 200}, {600, 20, 600, 340}}},
+    {"small landscape", "320x240", nullptr, false, {{300, 10, 300, 230}, {0, 0, 0, 240}}},
+    {"portrait, two pixels a point", nullptr, "screenWidth = 200\nscreenHeight = 300\nscale = 2\n", false, {{30, 40, 60, 520}, {190, 290, 380, 20}}},
+    {"rotated to landscape, two pixels a point", nullptr, "screenWidth = 200\nscreenHeight = 300\nscale = 2\n", true,
+     {{30, 40, 60, 320}, {290, 190, 580, 20}}},
+    {"portrait turned landscape by a rotation", "240x320", nullptr, true, {{300, 10, 300, 230}, {10, 200, 10, 40}}},
+};
+
+TEST_F(TimelineTouchTest, TouchesLandOnTheirPointOfTheScreenShown)
+{
+    for (const TimelineTouchCase& test : kTimelineTouchCases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string timeline = m_Folder + "/timeline.json";
+        {
+            std::ofstream file(timeline);
+            file << "{\"events\": [\n";
+            if (test.rotate)
+                file << "  {\"time\": 0.2, \"type\": \"rotation\", \"orientation\": 3},\n";
+            for (int i = 0; i < 2; ++i)
+            {
+                const TimelineTap& tap = test.taps[i];
+                file << "  {\"time\": " << i + 1 << ", \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": " << tap.x << ", \"y\": " << tap.y << "},\n";
+                file << "  {\"time\": " << i + 1 << ".1, \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}" << (i == 0 ? "," : "") << "\n";
+            }
+            file << "]}\n";
+        }
+        std::vector<std::string> arguments = {"--bundle", NUVRO_TAP_SCENE_BUNDLE_DIR, "--input", timeline, "--frames", "70", "-nographics", "-stackTraceLogType", "None"};
+        if (test.size != nullptr)
+            arguments.insert(arguments.end(), {"--size", test.size});
+        if (test.deviceProfile != nullptr)
+        {
+            const std::string profile = m_Folder + "/device.txt";
+            std::ofstream(profile) << test.deviceProfile;
+            arguments.insert(arguments.end(), {"--device", profile});
+        }
+        const Run run = RunPlayer(arguments);
+        ASSERT_EQ(run.status, 0) << run.output;
+
+        const std::regex line("TapScene tap in frame [0-9]+ at (-?[0-9]+), (-?[0-9]+) pixels from the bottom left");
+        std::vector<std::pair<int, int>> seen;
+        for (std::sregex_iterator match(run.output.begin(), run.output.end(), line), end; match != end; ++match)
+            seen.emplace_back(std::stoi((*match)[1]), std::stoi((*match)[2]));
+        const std::vector<std::pair<int, int>> expected = {{test.taps[0].pixelX, test.taps[0].pixelY}, {test.taps[1].pixelX, test.taps[1].pixelY}};
+        EXPECT_EQ(seen, expected) << run.output;
+    }
+}
+} // namespace
