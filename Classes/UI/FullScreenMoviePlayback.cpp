@@ -58,7 +58,7 @@ bool HasParentComponent(const std::string& path)
 
 // One movie: requested (engine paused, start scheduled), loading, presented and playing,
 // finished.
-class AVKitVideoPlayback : public VideoPlayerDelegate, public UIViewControllerTransitioningDelegate, public std::enable_shared_from_this<AVKitVideoPlayback>
+class AVKitVideoPlayback : public Shell::VideoPlayerDelegate, public UIViewControllerTransitioningDelegate, public std::enable_shared_from_this<AVKitVideoPlayback>
 {
 public:
     ~AVKitVideoPlayback() override { Finish(); }
@@ -88,7 +88,7 @@ public:
         m_VideoViewController->allowsPictureInPicturePlayback = false;
         if (m_CancelOnTouch)
             m_VideoViewController->addTapHandler([this] { HandleTap(); });
-        m_VideoPlayer = MakeVideoPlayer(*this);
+        m_VideoPlayer = Shell::MakeVideoPlayer(*this);
         m_VideoPlayer->loadVideo(url);
     }
 
@@ -104,7 +104,7 @@ public:
             return;
         m_VideoViewController->player = m_VideoPlayer->player();
         if (m_VideoViewController->videoGravity == AVLayerVideoGravityResizeAspect &&
-            VideoPlayer::CheckScalingModeAspectFill(m_VideoPlayer->videoSize(), s_MovieShell.rootViewSize()))
+            Shell::VideoPlayer::CheckScalingModeAspectFill(m_VideoPlayer->videoSize(), s_MovieShell.rootViewSize()))
             m_VideoViewController->videoGravity = AVLayerVideoGravityResizeAspectFill;
         m_VideoPlayer->playVideoPlayer();
         UIViewController* top = s_MovieShell.topMostController();
@@ -137,7 +137,7 @@ public:
 private:
     std::recursive_mutex m_Lock;
     std::unique_ptr<AVPlayerViewController> m_VideoViewController;
-    std::unique_ptr<VideoPlayer> m_VideoPlayer;
+    std::unique_ptr<Shell::VideoPlayer> m_VideoPlayer;
     float m_BackgroundColor[4] = {};
     std::string m_VideoGravity;
     bool m_ShowControls = false;
@@ -159,7 +159,7 @@ void AVKitVideoPlayback::Finish()
         controller->dismiss();
     if (m_VideoPlayer != nullptr)
     {
-        std::unique_ptr<VideoPlayer> player = std::move(m_VideoPlayer);
+        std::unique_ptr<Shell::VideoPlayer> player = std::move(m_VideoPlayer);
         player->unloadPlayer();
     }
     m_VideoViewController.reset();

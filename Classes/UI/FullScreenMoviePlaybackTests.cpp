@@ -60,13 +60,13 @@ protected:
         s_MoviePauseCalls = 0;
         s_MovieRoot = &m_Root;
         SetMovieShellHooks(&kMovieShell);
-        SetVideoPlayerFactory(&TestVideoPlayer::Make);
+        Shell::SetVideoPlayerFactory(&TestVideoPlayer::Make);
         TestVideoPlayer::ResetCounts();
     }
     void TearDown() override
     {
         FinishFullScreenMovieForTests();
-        SetVideoPlayerFactory(nullptr);
+        Shell::SetVideoPlayerFactory(nullptr);
         SetMovieShellHooks(nullptr);
         s_MovieRoot = nullptr;
         NSRunLoop::currentRunLoop().Reset();
@@ -235,7 +235,7 @@ TEST_F(FullScreenMoviePlaybackTest, AFittedVideoOfTheScreensAspectFillsItAndWith
     }
 
     // The default player has no media: its load fails, and the movie ends and resumes the engine.
-    SetVideoPlayerFactory(nullptr);
+    Shell::SetVideoPlayerFactory(nullptr);
     InstallFullScreenMoviePlayback();
     Handheld::PlayFullScreenMovie(core::string("intro.mp4"), ColorRGBA32(0, 0, 0, 255), 0, 1);
     EXPECT_TRUE(NuvroIsFullScreenMoviePlaying());

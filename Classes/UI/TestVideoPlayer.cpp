@@ -6,7 +6,7 @@ TestVideoPlayer* s_LatestTestPlayer = nullptr;
 int s_TestPlayersMade = 0;
 } // namespace
 
-TestVideoPlayer::TestVideoPlayer(VideoPlayerDelegate& delegate) : m_Delegate(delegate)
+TestVideoPlayer::TestVideoPlayer(Shell::VideoPlayerDelegate& delegate) : m_Delegate(delegate)
 {
     s_LatestTestPlayer = this;
     ++s_TestPlayersMade;
@@ -62,7 +62,7 @@ void TestVideoPlayer::Fail(const std::string& error)
     m_Delegate.onPlayerError(error);
 }
 
-std::unique_ptr<VideoPlayer> TestVideoPlayer::Make(VideoPlayerDelegate& delegate)
+std::unique_ptr<Shell::VideoPlayer> TestVideoPlayer::Make(Shell::VideoPlayerDelegate& delegate)
 {
     return std::make_unique<TestVideoPlayer>(delegate);
 }

@@ -7,10 +7,10 @@
 
 #include "Classes/UI/VideoPlayer.h"
 
-class TestVideoPlayer : public VideoPlayer
+class TestVideoPlayer : public Shell::VideoPlayer
 {
 public:
-    explicit TestVideoPlayer(VideoPlayerDelegate& delegate);
+    explicit TestVideoPlayer(Shell::VideoPlayerDelegate& delegate);
     ~TestVideoPlayer() override;
 
     bool loadVideo(const std::string& url) override;
@@ -32,13 +32,13 @@ public:
     bool unloaded = false;
 
     // The factory that makes test players; the latest one made (null when it is gone).
-    static std::unique_ptr<VideoPlayer> Make(VideoPlayerDelegate& delegate);
+    static std::unique_ptr<Shell::VideoPlayer> Make(Shell::VideoPlayerDelegate& delegate);
     static TestVideoPlayer* Latest();
     static int MadeCount();
     static void ResetCounts();
 
 private:
-    VideoPlayerDelegate& m_Delegate;
+    Shell::VideoPlayerDelegate& m_Delegate;
     CGSize m_VideoSize;
     bool m_Ready = false;
     bool m_Playing = false;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace Shell
+{
 namespace
 {
 // No media player on this machine: nothing loads, and the delegate hears of it.
@@ -50,3 +52,4 @@ std::unique_ptr<VideoPlayer> MakeVideoPlayer(VideoPlayerDelegate& delegate)
 {
     return s_VideoPlayerFactory(delegate);
 }
+} // namespace Shell

@@ -10,6 +10,11 @@
 
 #include "Platform/UIKit/UIViewController.h"
 
+// The shell's player is a class of its own beside the engine's VideoPlayer component: the
+// player links both, so the shell's names live in a namespace of their own.
+namespace Shell
+{
+
 class VideoPlayerDelegate
 {
 public:
@@ -47,3 +52,4 @@ typedef std::unique_ptr<VideoPlayer> (*VideoPlayerFactory)(VideoPlayerDelegate& 
 // Null restores the default, which makes players without media.
 void SetVideoPlayerFactory(VideoPlayerFactory factory);
 std::unique_ptr<VideoPlayer> MakeVideoPlayer(VideoPlayerDelegate& delegate);
+} // namespace Shell

@@ -38,13 +38,13 @@ double SteadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::unique_ptr<VideoPlayer> MakeMediaVideoPlayer(VideoPlayerDelegate& delegate)
+std::unique_ptr<Shell::VideoPlayer> MakeMediaVideoPlayer(Shell::VideoPlayerDelegate& delegate)
 {
     return std::make_unique<MediaVideoPlayer>(delegate, s_FactoryClock ? s_FactoryClock : MediaVideoPlayer::HostClock(&SteadySeconds));
 }
 } // namespace
 
-MediaVideoPlayer::MediaVideoPlayer(VideoPlayerDelegate& delegate, HostClock clock)
+MediaVideoPlayer::MediaVideoPlayer(Shell::VideoPlayerDelegate& delegate, HostClock clock)
     : m_Delegate(delegate)
     , m_Clock(std::move(clock))
     , m_Alive(std::make_shared<bool>(true))
@@ -385,5 +385,5 @@ void MediaVideoPlayer::unloadPlayer()
 void InstallMediaVideoPlayer(MediaVideoPlayer::HostClock clock)
 {
     s_FactoryClock = std::move(clock);
-    SetVideoPlayerFactory(&MakeMediaVideoPlayer);
+    Shell::SetVideoPlayerFactory(&MakeMediaVideoPlayer);
 }

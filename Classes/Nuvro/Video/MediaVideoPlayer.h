@@ -23,11 +23,11 @@ struct CMSampleBuffer;
 
 class VideoPlayerView;
 
-class MediaVideoPlayer : public VideoPlayer
+class MediaVideoPlayer : public Shell::VideoPlayer
 {
 public:
     typedef std::function<double()> HostClock;
-    MediaVideoPlayer(VideoPlayerDelegate& delegate, HostClock clock);
+    MediaVideoPlayer(Shell::VideoPlayerDelegate& delegate, HostClock clock);
     ~MediaVideoPlayer() override;
 
     // Whether frames of the URL can be read into textures: file URLs only.
@@ -73,7 +73,7 @@ private:
     void cleanupAssetReader();
     void cleanupPlayer();
 
-    VideoPlayerDelegate& m_Delegate;
+    Shell::VideoPlayerDelegate& m_Delegate;
     HostClock m_Clock;
     std::shared_ptr<bool> m_Alive;
     std::shared_ptr<AVFoundation::AVURLAsset> m_Asset;

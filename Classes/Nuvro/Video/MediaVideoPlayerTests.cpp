@@ -34,7 +34,7 @@ std::string MoviePath()
     return here.substr(0, here.rfind("/Classes/Nuvro/Video/")) + "/Platform/AVFoundation/TestData/colours.mp4";
 }
 
-struct RecordingDelegate : public VideoPlayerDelegate
+struct RecordingDelegate : public Shell::VideoPlayerDelegate
 {
     void onPlayerReady() override { ++ready; }
     void onPlayerDidFinishPlayingVideo() override { ++finished; }
