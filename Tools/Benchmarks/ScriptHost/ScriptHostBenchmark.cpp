@@ -2,7 +2,9 @@
 //   ScriptMethodCall::Invoke of a static method, 0 and 3 arguments
 //       vs the runtime's own Invoke with a prepared argument array, and a plain C++ call
 //   a build of the core module's class cache (345 lookups)
-//       vs 345 finds of the same names in a hash map
+//       vs 345 finds of the same names in a hash map (one find of a key joined beforehand: a floor)
+//       and vs the same build written plainly with standard maps (an assembly find, a class find
+//       by namespace and name, the nested path walked, a method find, into a new record)
 // Every row runs in seven rounds that alternate with its anchors' and stands for the median
 // of its rounds; each row but the empty plain call checks its result once before its timed
 // loop. After the usual table, a summary prints each pair's times and their ratio.
@@ -13,7 +15,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -221,6 +227,137 @@ void BM_HashMapFinds(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 345);
 }
 
+// The cache build's own steps written plainly with standard containers: per entry the
+// assembly found by name, the class by its namespace and first name, a nested path walked
+// through the declaring class's nested classes, the method found by name, and the handle
+// stored in a record allocated for the build.
+struct PlainClass
+{
+    std::string name;
+    std::vector<std::unique_ptr<PlainClass>> nested;
+    std::unordered_map<std::string_view, int> methods;
+};
+
+struct PlainClassKey
+{
+    std::string_view nameSpace;
+    std::string_view name;
+    bool operator==(const PlainClassKey&) const = default;
+};
+
+struct PlainClassKeyHash
+{
+    size_t operator()(const PlainClassKey& key) const
+    {
+        const size_t first = std::hash<std::string_view>()(key.nameSpace);
+        return first ^ (std::hash<std::string_view>()(key.name) + 0x9e3779b97f4a7c15ull + (first << 6) + (first >> 2));
+    }
+};
+
+using PlainAssembly = std::unordered_map<PlainClassKey, std::unique_ptr<PlainClass>, PlainClassKeyHash>;
+
+const PlainClass* PlainFindClass(const std::unordered_map<std::string_view, PlainAssembly>& assemblies, const char* assembly, const char* nameSpace, const char* name)
+{
+    auto found = assemblies.find(assembly);
+    if (found == assemblies.end())
+        return nullptr;
+    const std::string_view path(name);
+    const size_t slash = path.find('/');
+    auto klass = found->second.find(PlainClassKey{nameSpace, path.substr(0, slash)});
+    if (klass == found->second.end())
+        return nullptr;
+    const PlainClass* current = klass->second.get();
+    for (size_t start = slash; current != nullptr && start != std::string_view::npos;)
+    {
+        const size_t end = path.find('/', start + 1);
+        const std::string_view wanted = path.substr(start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
+        const PlainClass* next = nullptr;
+        for (const auto& child : current->nested)
+            if (child->name == wanted)
+            {
+                next = child.get();
+                break;
+            }
+        current = next;
+        start = end;
+    }
+    return current;
+}
+
+void BM_PlainNestedFinds(benchmark::State& state)
+{
+    size_t count = 0;
+    const ScriptingClassCacheEntry* entries = GetCoreModuleScriptClassEntries(count);
+    static const char kAssembly[] = "NuvroEngine.CoreModule.dll";
+    std::unordered_map<std::string_view, PlainAssembly> assemblies;
+    PlainAssembly& classes = assemblies[kAssembly];
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::string_view path(entries[i].className);
+        size_t slash = path.find('/');
+        std::unique_ptr<PlainClass>& top = classes[PlainClassKey{entries[i].nameSpace, path.substr(0, slash)}];
+        if (top == nullptr)
+        {
+            top = std::make_unique<PlainClass>();
+            top->name = std::string(path.substr(0, slash));
+        }
+        PlainClass* current = top.get();
+        while (slash != std::string_view::npos)
+        {
+            const size_t end = path.find('/', slash + 1);
+            const std::string_view wanted = path.substr(slash + 1, end == std::string_view::npos ? std::string_view::npos : end - slash - 1);
+            PlainClass* next = nullptr;
+            for (auto& child : current->nested)
+                if (child->name == wanted)
+                    next = child.get();
+            if (next == nullptr)
+            {
+                current->nested.push_back(std::make_unique<PlainClass>());
+                next = current->nested.back().get();
+                next->name = std::string(wanted);
+            }
+            current = next;
+            slash = end;
+        }
+        if (entries[i].methodName != nullptr)
+            current->methods.emplace(entries[i].methodName, static_cast<int>(i));
+    }
+    auto build = [&](std::vector<const void*>& record) {
+        record.assign(count, nullptr);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const ScriptingClassCacheEntry& entry = entries[i];
+            const PlainClass* klass = PlainFindClass(assemblies, kAssembly, entry.nameSpace, entry.className);
+            const void* handle = klass;
+            if (entry.methodName != nullptr)
+            {
+                handle = nullptr;
+                if (klass != nullptr)
+                    if (auto method = klass->methods.find(entry.methodName); method != klass->methods.end())
+                        handle = &method->second;
+            }
+            record[i] = handle;
+        }
+    };
+    {
+        // Untimed: every entry is found, as in the engine's build.
+        std::vector<const void*> record;
+        build(record);
+        if (count != 345 || std::count(record.begin(), record.end(), nullptr) != 0)
+        {
+            state.SkipWithError("the plain build left entries of the core module's table unfound");
+            return;
+        }
+    }
+    for (auto _ : state)
+    {
+        std::vector<const void*> record;
+        build(record);
+        benchmark::DoNotOptimize(record.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 345);
+}
+
 // Classes and methods for every entry of the core module's cache, so that each
 // lookup of the build succeeds as it does in the player.
 void MakeCoreModuleClasses()
@@ -273,7 +410,8 @@ int main(int argc, char** argv)
                                {"BM_RuntimeInvoke3", &BM_RuntimeInvoke3},
                                {"BM_PlainCall3", &BM_PlainCall3},
                                {"BM_CoreCacheBuild", &BM_CoreCacheBuild},
-                               {"BM_HashMapFinds", &BM_HashMapFinds}});
+                               {"BM_HashMapFinds", &BM_HashMapFinds},
+                               {"BM_PlainNestedFinds", &BM_PlainNestedFinds}});
 
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
@@ -282,6 +420,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_MethodCall3", "BM_RuntimeInvoke3");
         reporter.PrintPair("BM_MethodCall3", "BM_PlainCall3");
         reporter.PrintPair("BM_CoreCacheBuild", "BM_HashMapFinds");
+        reporter.PrintPair("BM_CoreCacheBuild", "BM_PlainNestedFinds");
     });
     Object::DestroyPersistentAware(manager);
     ClearManagerContext();
