@@ -2,21 +2,28 @@
 //   GetScriptingWrapper of an object that already has its wrapper
 //       vs a plain pointer load
 //   the method-cache build of a behaviour class with 30 methods
-//       vs 30 inserts into a fresh hash map
+//       vs 30 inserts into a fresh hash map (a floor: no method is found)
+//       and vs the same build written plainly: the class's instance methods up to the
+//       engine object collected into a map by name, then every script message name and
+//       every engine message sent to scripts found in it, into a new array of slots
 // After the usual table, a summary prints each pair's times and their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/BaseClasses/EngineMessage.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Scripting/CoreModuleHostEntries.h"
@@ -143,6 +150,53 @@ void BM_HashMapInserts30(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 30);
 }
 BENCHMARK(BM_HashMapInserts30);
+
+// The cache build's finds written plainly over the runtime's metadata; the signature
+// checks of the methods found and the execution order's query are left out.
+void BM_PlainMethodFinds(benchmark::State& state)
+{
+    const ScriptingClassPtr stop = ScriptRuntime::ClassOf<Bench::EngineObject>();
+    std::vector<const char*> names;
+    for (int slot = 0; slot < kFixedMessageSlotCount; ++slot)
+        names.push_back(GetScriptMessageName(slot));
+    const dynamic_array<EngineMessage*>& messages = GetEngineMessageList();
+    for (const EngineMessage* message : messages)
+        names.push_back((message->options & EngineMessage::kSendToScripts) != 0 ? message->name : nullptr);
+    auto build = [&](std::vector<const void*>& slots) {
+        slots.assign(names.size(), nullptr);
+        std::unordered_map<std::string_view, const void*> methods;
+        for (const ScriptRuntime::Class* current = Bench::s_ThirtyMethods; current != nullptr; current = current->parent)
+        {
+            for (const ScriptRuntime::Method* method : current->methods)
+                if (method->IsInstance())
+                    methods.emplace(method->name, method);
+            if (current == stop)
+                break;
+        }
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] != nullptr)
+                if (auto found = methods.find(names[i]); found != methods.end())
+                    slots[i] = found->second;
+    };
+    {
+        // Untimed: the class's own lifecycle methods are found.
+        std::vector<const void*> slots;
+        build(slots);
+        if (std::count_if(slots.begin(), slots.end(), [](const void* slot) { return slot != nullptr; }) == 0)
+        {
+            state.SkipWithError("the plain build found none of the class's message methods");
+            return;
+        }
+    }
+    for (auto _ : state)
+    {
+        std::vector<const void*> slots;
+        build(slots);
+        benchmark::DoNotOptimize(slots.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 30);
+}
+BENCHMARK(BM_PlainMethodFinds);
 }
 
 int main(int argc, char** argv)
@@ -173,6 +227,7 @@ int main(int argc, char** argv)
         std::printf("\nours beside the anchor (time per operation; ratio = ours / theirs)\n");
         reporter.PrintPair("BM_GetScriptingWrapper", "BM_PointerLoad");
         reporter.PrintPair("BM_MethodCacheBuild30", "BM_HashMapInserts30");
+        reporter.PrintPair("BM_MethodCacheBuild30", "BM_PlainMethodFinds");
     });
     Object::DestroyPersistentAware(manager);
     ClearManagerContext();
