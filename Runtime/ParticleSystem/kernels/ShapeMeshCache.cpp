@@ -36,7 +36,7 @@ void ReadSubMeshIndices(const SharedMeshData& data, const SharedMeshSubMesh& inf
     }
 }
 
-float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+float MeshTriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     return Magnitude(Cross(b - a, c - a)) * 0.5f;
 }
@@ -146,7 +146,7 @@ bool BuildShapeMeshCache(const SharedMeshData& data, bool useMaterialIndex, int3
                 for (size_t k = 0; k + 2 < list->size(); k += 3)
                 {
                     const uint32_t a = (*list)[k], b = (*list)[k + 1], c = (*list)[k + 2];
-                    const float area = TriangleArea(position(a), position(b), position(c));
+                    const float area = MeshTriangleArea(position(a), position(b), position(c));
                     cache.primitives.push_back(ShapeEmissionPrimitive{area, a, b, c, ordinal});
                     cache.totalSize += area;
                 }
