@@ -2,7 +2,7 @@
 #
 #   nuvro_module([NAME name] [GROUP group] [STATIC] [DEPENDS targets...] [LIBS libraries...]
 #                [SOURCES extra...] [TEST_SOURCES extra...] [TEST_DEPENDS ...] [TEST_LIBS ...]
-#                [TEST_SUPPORT files...])
+#                [TEST_SUPPORT files...] [TEST_SUPPORT_DEPENDS modules...])
 #     One static library from the folder's *.cpp (tests, fuzzers, benchmarks and
 #     mains excepted), named after the folder path ("Runtime/Memory" ->
 #     Runtime_Memory), and one test program from the folder's *Tests.cpp,
@@ -21,6 +21,12 @@
 #     <library>_TestSupport (a group's into
 #     <group>_TestSupport). Test programs, fuzz targets and benchmarks link the test
 #     support of every module they reach; product libraries and the player never do.
+#     TEST_SUPPORT_DEPENDS: modules the doubles use beyond what the folder's library
+#     reaches (a script-side double that sets up the engine, a double that writes its data
+#     with a tool's library). They are declared for the layering test, which checks the
+#     doubles' includes against them (test-support-graph.txt); the programs that use such
+#     a double link those modules through their own DEPENDS or TEST_DEPENDS, since a
+#     second whole-archive link of a module would define its symbols twice.
 #
 #   nuvro_executable(name SOURCES files... DEPENDS modules... [LIBS ...] [TEST_SUPPORT])
 #     TEST_SUPPORT: a tool that links the test support of the modules it reaches, as
@@ -216,7 +222,7 @@ endfunction()
 # lists every marked library with its kind (nuvro_finish_test_support); the test
 # player-modules compares the player's marks with it.
 function(nuvro_mark_library name)
-  if(name MATCHES "^(Runtime|Modules|PlatformDependent)_")
+  if(name MATCHES "^(Runtime|Modules|PlatformDependent|PlatformBindings|Application)_")
     set(kind engine-module)
   elseif(name MATCHES "^ScriptApi_")
     set(kind script-library)
@@ -237,7 +243,7 @@ const char nuvro_linked_module_${name}[] = \"${name}\";
 endfunction()
 
 function(nuvro_module)
-  cmake_parse_arguments(ARG "STATIC" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT;TEST_SUPPORT_DEPENDS" ${ARGN})
   set(library_type ${NUVRO_LIBRARY_TYPE})
   if(ARG_STATIC)
     set(library_type STATIC)
@@ -306,6 +312,10 @@ function(nuvro_module)
   # The declared graph, for the layering test: library, folder, group, DEPENDS.
   list(JOIN ARG_DEPENDS "," depends_text)
   set_property(GLOBAL APPEND PROPERTY NUVRO_MODULE_GRAPH "${name} ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_GROUP}- ${depends_text}-")
+  if(ARG_TEST_SUPPORT_DEPENDS)
+    list(JOIN ARG_TEST_SUPPORT_DEPENDS "," support_text)
+    set_property(GLOBAL APPEND PROPERTY NUVRO_TEST_SUPPORT_GRAPH "${name} ${support_text}")
+  endif()
   if(ARG_GROUP)
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUPS ${ARG_GROUP})
     set_property(GLOBAL APPEND PROPERTY NUVRO_GROUP_${ARG_GROUP}_SOURCES ${lib_sources})
@@ -483,6 +493,9 @@ function(nuvro_finish_test_support)
   get_property(graph GLOBAL PROPERTY NUVRO_MODULE_GRAPH)
   list(JOIN graph "\n" text)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/module-graph.txt CONTENT "${text}\n")
+  get_property(graph GLOBAL PROPERTY NUVRO_TEST_SUPPORT_GRAPH)
+  list(JOIN graph "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test-support-graph.txt CONTENT "${text}\n")
 
   get_property(marked GLOBAL PROPERTY NUVRO_MARKED_LIBRARIES)
   list(SORT marked)

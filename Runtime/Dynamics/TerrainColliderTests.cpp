@@ -6,7 +6,7 @@
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
-#include "Runtime/Interfaces/TestTerrainManager.h"
+#include "Runtime/Graphics/RenderScene/TestTerrainManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Serialization/CheckedReadTestSupport.h"
 #include "Runtime/Serialization/FieldTransfer.h"

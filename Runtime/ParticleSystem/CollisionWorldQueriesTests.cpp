@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Runtime/Interfaces/TestRaycast.h"
+#include "Runtime/Geometry/TestRaycast.h"
 #include "Runtime/ParticleSystem/CollisionModule.h"
 #include "Runtime/ParticleSystem/CollisionVoxelCache.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"

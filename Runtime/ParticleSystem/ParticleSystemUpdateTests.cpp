@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Interfaces/TestPhysics.h"
-#include "Runtime/Interfaces/TestRaycast.h"
+#include "Runtime/Geometry/TestRaycast.h"
 #include "Runtime/Interfaces/TestWind.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
-#include "Runtime/Interfaces/TestRaycast.h"
+#include "Runtime/Geometry/TestRaycast.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/TriggerModule.h"

@@ -6,7 +6,7 @@
 
 #include "Modules/AI/Manager/NavMeshData.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
-#include "Runtime/Interfaces/TestTerrainManager.h"
+#include "Runtime/Graphics/RenderScene/TestTerrainManager.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeTestSupport.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
-#include "Runtime/Interfaces/TestTerrainManager.h"
+#include "Runtime/Graphics/RenderScene/TestTerrainManager.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Color.h"

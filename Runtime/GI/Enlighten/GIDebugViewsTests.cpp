@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "Runtime/Interfaces/TestTerrainManager.h"
+#include "Runtime/Graphics/RenderScene/TestTerrainManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"

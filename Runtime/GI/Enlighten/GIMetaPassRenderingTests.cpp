@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Interfaces/TestTerrainManager.h"
+#include "Runtime/Graphics/RenderScene/TestTerrainManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"

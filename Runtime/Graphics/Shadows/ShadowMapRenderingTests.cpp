@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Shadows/ShadowProjection.h"
 #include "Runtime/Graphics/Shadows/ShadowTestSupport.h"
-#include "Runtime/Interfaces/TestTerrainManager.h"
+#include "Runtime/Graphics/RenderScene/TestTerrainManager.h"
 
 namespace
 {

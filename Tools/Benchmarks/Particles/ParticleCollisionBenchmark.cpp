@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Interfaces/TestRaycast.h"
+#include "Runtime/Geometry/TestRaycast.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/CollisionModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/CameraTestFixture.h"
 #include "Runtime/Graphics/Lighting/Flare/Flare.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
-#include "Runtime/Interfaces/TestRaycast.h"
+#include "Runtime/Geometry/TestRaycast.h"
 #include "Runtime/Serialization/StreamTransfer.h"
 #include "Runtime/Transform/TransformTestSupport.h"
 
