@@ -10,7 +10,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Application/Player/PlayerStartup.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"

@@ -37,7 +37,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CommandLine.h"
-#include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Application/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TargetFrameRate.h"

@@ -62,12 +62,12 @@ TEST_F(ShellDisplayListTest, TheScriptsGetTheCachedHandlesInSlotOrderAndHearOfCh
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
-#include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Application/Player/PlayerFirstScene.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/VR/RecordingVRDevice.h"
-#include "Runtime/VR/Splash/BuiltinVRSplashScreen.h"
-#include "Runtime/VR/Splash/RecordingVRSplashSceneObjects.h"
+#include "Modules/XR/VR/RecordingVRDevice.h"
+#include "Modules/XR/VR/Splash/BuiltinVRSplashScreen.h"
+#include "Modules/XR/VR/Splash/RecordingVRSplashSceneObjects.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
 namespace ShellFirstSceneTestParts

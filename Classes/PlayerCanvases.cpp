@@ -8,7 +8,7 @@
 #include "Modules/UI/CanvasBatchIntermediateRenderer.h"
 #include "Modules/UI/CanvasManager.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
-#include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Application/Player/PlayerRendering.h"
 
 void InstallPlayerCanvasRendering()
 {

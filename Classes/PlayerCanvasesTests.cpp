@@ -7,7 +7,7 @@
 #include "Modules/UI/UITestFixture.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/RenderingShellBridge.h"
-#include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Application/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ShellBridge.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
-#include "Runtime/Misc/Player/Player.h"
-#include "Runtime/Misc/Player/PlayerPlatform.h"
+#include "Application/Player/Player.h"
+#include "Application/Player/PlayerPlatform.h"
 
 namespace
 {

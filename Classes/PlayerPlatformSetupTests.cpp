@@ -6,7 +6,7 @@
 #include "Modules/NuvroWebRequest/WebConnection.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "Runtime/Misc/Player/PlayerPlatform.h"
+#include "Application/Player/PlayerPlatform.h"
 
 // Every entry the player asks for is filled, and each answers as the platform layer does:
 // a missing one would silently turn the platform's part off (no preferences, no canvases).

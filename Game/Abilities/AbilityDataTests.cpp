@@ -16,7 +16,7 @@
 #include "Game/Abilities/ValueRanges.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
 

@@ -11,7 +11,7 @@
 #include "Game/AbilityEffects/OwnedItemCount.h"
 #include "Game/AbilityEffects/Spinners.h"
 #include "Game/Figures/TestFigures.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Transform.h"

@@ -13,7 +13,7 @@
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"

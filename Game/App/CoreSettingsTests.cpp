@@ -14,7 +14,7 @@
 #include "Game/App/GameSettings.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
 

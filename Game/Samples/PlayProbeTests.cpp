@@ -10,7 +10,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/GameObjectBindings.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
-#include "Runtime/ScriptBindings/Core/TimeBindings.h"
+#include "PlatformBindings/Core/TimeBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"

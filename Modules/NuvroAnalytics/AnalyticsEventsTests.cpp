@@ -8,7 +8,7 @@
 #include <rapidjson/document.h>
 #include <xxhash.h>
 
-#include "Runtime/VR/RecordingVRDevice.h"
+#include "Modules/XR/VR/RecordingVRDevice.h"
 
 using namespace NuvroEngine::Analytics;
 

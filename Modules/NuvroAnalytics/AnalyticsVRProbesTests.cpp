@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/VR/RecordingVRDevice.h"
+#include "Modules/XR/VR/RecordingVRDevice.h"
 
 using namespace NuvroEngine::Analytics;
 

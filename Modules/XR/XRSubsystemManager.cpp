@@ -11,7 +11,7 @@
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
 #include "Platform/XR/XRLibraryLoader.h"
-#include "PlatformDependent/iPhonePlayer/XRPluginLoading.h"
+#include "Modules/XR/XRPluginLoading.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/File/PathNameUtility.h"

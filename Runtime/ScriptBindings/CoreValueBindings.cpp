@@ -1,5 +1,5 @@
 // The internal calls that create and free the native values behind the core module's
-// curves and gradients, the curves' evaluation and keys, and the gradients' comparison (rectangle offsets: Runtime/ScriptBindings/Core). Each script object owns its value from its
+// curves and gradients, the curves' evaluation and keys, and the gradients' comparison (rectangle offsets: PlatformBindings/Core). Each script object owns its value from its
 // constructor to its finaliser; the field serialization copies values into and out of
 // them (Runtime/Scripting/ScriptValueConversions.h).
 

@@ -15,7 +15,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/RectOffset.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptValueConversions.h"
 #include "Runtime/Scripting/Scripting.h"

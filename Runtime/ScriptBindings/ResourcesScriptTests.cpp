@@ -8,7 +8,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/ScriptBindings/Core/ResourcesCallBindings.h"
+#include "PlatformBindings/Core/ResourcesCallBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"

@@ -3,7 +3,7 @@
 // script classes (yield instructions, handles, behaviours) with the class cache and the
 // engine's internal calls behind them, script behaviours of a test image attached to
 // game objects, and the player loop stepped frame by frame on a fake clock. Test
-// programs that use it link the core bindings (Runtime_ScriptBindings_Core) too.
+// programs that use it link the core bindings (PlatformBindings_Core) too.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "Runtime/Nova/NovaCoroutine.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
 #include "Runtime/Nova/TypeOrderTable.h"
-#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
-#include "Runtime/ScriptBindings/Core/DebugBindings.h"
-#include "Runtime/ScriptBindings/Core/TimeBindings.h"
+#include "PlatformBindings/Core/AsyncOperationBindings.h"
+#include "PlatformBindings/Core/DebugBindings.h"
+#include "PlatformBindings/Core/TimeBindings.h"
 #include "Runtime/ScriptBindings/ScriptingClassProxy.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"

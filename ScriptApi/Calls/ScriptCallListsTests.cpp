@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Application/Player/PlayerStartup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "ScriptApi/Calls/EveryScriptCallList.h"

@@ -14,9 +14,9 @@
 #include "Runtime/Application/Bindings/ApplicationBindings.h"
 #include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
-#include "Runtime/ScriptBindings/Core/ApplicationCallBindings.h"
-#include "Runtime/ScriptBindings/Core/DebugBindings.h"
+#include "PlatformBindings/Device/DeviceBindings.h"
+#include "PlatformBindings/Core/ApplicationCallBindings.h"
+#include "PlatformBindings/Core/DebugBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 

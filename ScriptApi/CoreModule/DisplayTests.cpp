@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
-#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
+#include "PlatformBindings/Device/DeviceBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NoAllocHelpers.h"

@@ -12,8 +12,8 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/ScreenManager.h"
-#include "Runtime/ScriptBindings/Input/InputBindings.h"
-#include "Runtime/ScriptBindings/Input/InputBindingsTestSupport.h"
+#include "PlatformBindings/Input/InputBindings.h"
+#include "PlatformBindings/Input/InputBindingsTestSupport.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace

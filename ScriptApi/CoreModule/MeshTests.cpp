@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/NovaBindings.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 

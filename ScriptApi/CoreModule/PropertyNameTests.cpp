@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/PoseValue.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/SceneManager/Bindings/SceneBindings.h"
-#include "Runtime/ScriptBindings/Core/AsyncOperationBindings.h"
+#include "PlatformBindings/Core/AsyncOperationBindings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "ScriptApi/CoreModule/EngineCallbacks.h"

@@ -9,7 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
+#include "PlatformBindings/Device/DeviceBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "ScriptApi/CoreModule/Handheld.h"

@@ -9,8 +9,8 @@
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/2D/TestSprite.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
-#include "Runtime/ScriptBindings/Core/ManagedTempMem.h"
+#include "PlatformBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/ManagedTempMem.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 

@@ -11,8 +11,8 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/RecordingKeyboardController.h"
-#include "Runtime/ScriptBindings/Core/ApplicationCallBindings.h"
-#include "Runtime/ScriptBindings/Device/DeviceBindings.h"
+#include "PlatformBindings/Core/ApplicationCallBindings.h"
+#include "PlatformBindings/Device/DeviceBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace KeyboardScriptTests

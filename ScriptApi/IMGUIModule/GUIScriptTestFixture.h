@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "Modules/IMGUI/Bindings/GUIEventBindings.h"
-#include "Modules/IMGUI/Bindings/GUIStyleBindings.h"
-#include "Modules/IMGUI/Bindings/GUIUtilityBindings.h"
-#include "Modules/IMGUI/Bindings/IMGUIRegistration.h"
+#include "PlatformBindings/IMGUI/GUIEventBindings.h"
+#include "PlatformBindings/IMGUI/GUIStyleBindings.h"
+#include "PlatformBindings/IMGUI/GUIUtilityBindings.h"
+#include "PlatformBindings/IMGUI/IMGUIRegistration.h"
 #include "Modules/IMGUI/GUIDefaultSkin.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
@@ -21,7 +21,7 @@
 #include "Runtime/Misc/BuiltinResourceRegistry.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Serialization/TestPersistentManager.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ScriptApi/IMGUIModule/GUIScriptTestFixture.h"
-#include "Modules/IMGUI/Bindings/GUIEventBindings.h"
-#include "Modules/IMGUI/Bindings/GUIStyleBindings.h"
-#include "Modules/IMGUI/Bindings/GUIUtilityBindings.h"
-#include "Modules/IMGUI/Bindings/IMGUIRegistration.h"
+#include "PlatformBindings/IMGUI/GUIEventBindings.h"
+#include "PlatformBindings/IMGUI/GUIStyleBindings.h"
+#include "PlatformBindings/IMGUI/GUIUtilityBindings.h"
+#include "PlatformBindings/IMGUI/IMGUIRegistration.h"
 #include "Modules/IMGUI/GUIDefaultSkin.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"

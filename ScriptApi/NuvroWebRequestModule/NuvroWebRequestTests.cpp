@@ -16,7 +16,7 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/NuvroWebRequestModule/WebRequestScriptTestFixture.h"

@@ -11,7 +11,7 @@
 #include "Modules/NuvroWebRequest/NuvroWebRequest.h"
 #include "Modules/NuvroWebRequest/WebRequestTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/NuvroWebRequestModule/NuvroWebRequest.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/Mesh/Bindings/MeshBindings.h"
 #include "Runtime/Graphics/Mesh/MeshTestFixture.h"
 #include "Runtime/Nova/NovaBindings.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/CoreModule/Mesh.h"

@@ -11,7 +11,7 @@
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/VR/Bindings/VRBindings.h"
+#include "Modules/XR/VR/Bindings/VRBindings.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace

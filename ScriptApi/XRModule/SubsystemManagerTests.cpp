@@ -15,8 +15,8 @@
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/XRScriptMirror.h"
 #include "Modules/XR/XRSubsystemManager.h"
-#include "Runtime/VR/Bindings/XRSubsystemBindings.h"
-#include "Runtime/VR/XRSubsystemManager.h"
+#include "Modules/XR/VR/Bindings/XRSubsystemBindings.h"
+#include "Modules/XR/VR/XRSubsystemManager.h"
 
 namespace
 {

@@ -23,7 +23,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Application/Player/PlayerStartup.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 

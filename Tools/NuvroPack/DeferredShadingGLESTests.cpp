@@ -34,7 +34,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGLES.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/Player/PlayerFirstScene.h"
+#include "Application/Player/PlayerFirstScene.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
 

@@ -15,7 +15,7 @@
 #include "Game/Figures/TestFigures.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/Random.h"

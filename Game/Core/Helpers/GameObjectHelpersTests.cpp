@@ -11,7 +11,7 @@
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Core/Helpers/WaitInstructions.h"
 #include "Platform/ScriptRuntime/ScriptGuid.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"

@@ -12,7 +12,7 @@
 #include "Game/Core/Helpers/NestedDictionary.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "Game/Toolkits/SpriteRenderer/TestMaterialColors.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 

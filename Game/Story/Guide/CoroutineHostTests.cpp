@@ -8,7 +8,7 @@
 
 #include "Game/Story/Guide/SoundVariantSet.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/GameObject.h"

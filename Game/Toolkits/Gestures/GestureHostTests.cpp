@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
-#include "Runtime/ScriptBindings/Input/InputBindingsTestSupport.h"
+#include "PlatformBindings/Input/InputBindingsTestSupport.h"
 
 namespace
 {

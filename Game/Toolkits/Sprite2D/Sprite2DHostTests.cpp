@@ -13,7 +13,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/Sprite2D/Sprite.h"
-#include "Runtime/ScriptBindings/Input/InputBindingsTestSupport.h"
+#include "PlatformBindings/Input/InputBindingsTestSupport.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Nova/GameObjectBindings.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Transform/RectTransformTestFixture.h"

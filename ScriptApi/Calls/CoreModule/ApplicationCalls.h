@@ -5,11 +5,11 @@
 
 // X(method, parameters, signature, engine function); each part is registered by the
 // file that defines its functions.
-// Runtime/ScriptBindings/Device/SystemInfoBindings.cpp
+// PlatformBindings/Device/SystemInfoBindings.cpp
 #define NUVRO_APPLICATION_SYSTEM_INFO_CALLS(X) \
     X(get_systemLanguage, "()", int32_t(), Application_get_systemLanguage) \
     X(get_internetReachability, "()", int32_t(), Application_get_internetReachability)
-// Runtime/ScriptBindings/Core/ApplicationCallBindings.cpp
+// PlatformBindings/Core/ApplicationCallBindings.cpp
 #define NUVRO_APPLICATION_APPLICATION_CALL_CALLS(X) \
     X(Quit, "(System.Int32)", void(int32_t), Application_CUSTOM_Quit) \
     X(get_isPlaying, "()", bool(), Application_Get_Custom_PropIsPlaying) \
@@ -22,10 +22,10 @@
     X(OpenURL, "(System.String)", void(ScriptRuntime::Object*), Application_CUSTOM_OpenURL) \
     X(set_targetFrameRate, "(System.Int32)", void(int32_t), Application_Set_Custom_PropTargetFrameRate) \
     X(set_backgroundLoadingPriority, "(NuvroEngine.ThreadPriority)", void(int32_t), Application_Set_Custom_PropBackgroundLoadingPriority)
-// Runtime/ScriptBindings/Core/DebugBindings.cpp
+// PlatformBindings/Core/DebugBindings.cpp
 #define NUVRO_APPLICATION_DEBUG_CALLS(X) \
     X(SetLogCallbackDefined, "(System.Boolean)", void(bool), Application_CUSTOM_SetLogCallbackDefined)
-// Runtime/Misc/Player/PlayerBindings.cpp
+// Application/Player/PlayerBindings.cpp
 #define NUVRO_APPLICATION_PLAYER_CALLS(X) \
     X(get_isFocused, "()", bool(), Application_Get_Custom_PropIsFocused)
 // Runtime/Application/Bindings/ApplicationBindings.cpp

@@ -5,7 +5,7 @@
 
 // X(method, parameters, signature, engine function); each part is registered by the
 // file that defines its functions.
-// Runtime/ScriptBindings/Core/DebugBindings.cpp
+// PlatformBindings/Core/DebugBindings.cpp
 #define NUVRO_DEBUG_LOG_HANDLER_DEBUG_CALLS(X) \
     X(Internal_LogException, "", void(ScriptRuntime::Object*, ScriptRuntime::Object*), DebugLogHandler_CUSTOM_Internal_LogException)
 // Runtime/Scripting/ScriptingLogBindings.cpp

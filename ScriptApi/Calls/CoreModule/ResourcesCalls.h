@@ -12,7 +12,7 @@
 #define NUVRO_RESOURCES_NOVA_CALLS(X) \
     X(FindObjectsOfTypeAll, "", ScriptRuntime::Ref<ScriptRuntime::Object>(ScriptRuntime::Object*), Resources_CUSTOM_FindObjectsOfTypeAll) \
     X(UnloadAsset, "", void(ScriptRuntime::Object*), Resources_CUSTOM_UnloadAsset)
-// Runtime/ScriptBindings/Core/ResourcesCallBindings.cpp
+// PlatformBindings/Core/ResourcesCallBindings.cpp
 #define NUVRO_RESOURCES_RESOURCES_CALL_CALLS(X) \
     X(Load, "", ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*), Resources_CUSTOM_Load) \
     X(LoadAll, "", ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*), Resources_CUSTOM_LoadAll) \

@@ -15,7 +15,7 @@
     X(HasRenderTextureNative, "(NuvroEngine.RenderTextureFormat)", bool(int32_t), SystemInfo::HasRenderTextureNative) \
     X(SupportsTextureFormatNative, "(NuvroEngine.TextureFormat)", bool(int32_t), SystemInfo::SupportsTextureFormatNative) \
     X(IsFormatSupported, "(NuvroEngine.Experimental.Rendering.GraphicsFormat,NuvroEngine.Experimental.Rendering.FormatUsage)", bool(int32_t, int32_t), SystemInfo::IsFormatSupported)
-// Runtime/ScriptBindings/Device/SystemInfoBindings.cpp
+// PlatformBindings/Device/SystemInfoBindings.cpp
 #define NUVRO_SYSTEM_INFO_SYSTEM_INFO_CALLS(X) \
     X(GetOperatingSystem, "()", ScriptRuntime::Ref<System::String>(), SystemInfo_GetOperatingSystem) \
     X(GetPhysicalMemoryMB, "()", int32_t(), SystemInfo_GetPhysicalMemoryMB) \

@@ -5,7 +5,7 @@
 
 // X(method, parameters, signature, engine function); each part is registered by the
 // file that defines its functions.
-// Modules/IMGUI/Bindings/GUIEventBindings.cpp
+// PlatformBindings/IMGUI/GUIEventBindings.cpp
 #define NUVRO_EVENT_GUI_EVENT_CALLS(X) \
     X(get_rawType, "", int32_t(ScriptRuntime::Object*), Event_get_rawType) \
     X(get_mousePosition_Injected, "", void(ScriptRuntime::Object*, Vector2f*), Event_get_mousePosition_Injected) \
@@ -26,7 +26,7 @@
     X(Internal_Destroy, "", void(System::IntPtr), Event_Internal_Destroy) \
     X(GetTypeForControl, "", int32_t(ScriptRuntime::Object*, int32_t), Event_GetTypeForControl) \
     X(Internal_SetNativeEvent, "", void(System::IntPtr), Event_Internal_SetNativeEvent)
-// Modules/IMGUI/Bindings/GUIUtilityBindings.cpp
+// PlatformBindings/IMGUI/GUIUtilityBindings.cpp
 #define NUVRO_EVENT_GUI_UTILITY_CALLS(X) \
     X(PopEvent, "", bool(ScriptRuntime::Object*), Event_PopEvent)
 #define NUVRO_EVENT_CALLS(X) NUVRO_EVENT_GUI_EVENT_CALLS(X) NUVRO_EVENT_GUI_UTILITY_CALLS(X)

@@ -5,7 +5,7 @@
 
 // X(method, parameters, signature, engine function); each part is registered by the
 // file that defines its functions.
-// Modules/IMGUI/Bindings/GUIEventBindings.cpp
+// PlatformBindings/IMGUI/GUIEventBindings.cpp
 #define NUVRO_GUI_GUI_EVENT_CALLS(X) \
     X(get_color_Injected, "", void(ColorRGBAf*), GUI_get_color_Injected) \
     X(set_color_Injected, "", void(const ColorRGBAf*), GUI_set_color_Injected) \
@@ -20,12 +20,12 @@
     X(ReleaseMouseControl, "", void(), GUI_ReleaseMouseControl) \
     X(InternalRepaintEditorWindow, "", void(), GUI_InternalRepaintEditorWindow) \
     X(DragWindow_Injected, "", void(const RectT<float>*), GUI_DragWindow_Injected)
-// Modules/IMGUI/Bindings/GUIMaterialBindings.cpp
+// PlatformBindings/IMGUI/GUIMaterialBindings.cpp
 #define NUVRO_GUI_GUI_MATERIAL_CALLS(X) \
     X(get_blendMaterial, "", ScriptRuntime::Object*(), GUI_get_blendMaterial) \
     X(get_blitMaterial, "", ScriptRuntime::Object*(), GUI_get_blitMaterial) \
     X(get_roundedRectMaterial, "", ScriptRuntime::Object*(), GUI_get_roundedRectMaterial)
-// Modules/IMGUI/Bindings/GUIUtilityBindings.cpp
+// PlatformBindings/IMGUI/GUIUtilityBindings.cpp
 #define NUVRO_GUI_GUI_UTILITY_CALLS(X) \
     X(Internal_DoWindow_Injected, "", void(int32_t, int32_t, const RectT<float>*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, ScriptRuntime::Object*, bool, RectT<float>*), GUI_Internal_DoWindow_Injected)
 #define NUVRO_GUI_CALLS(X) NUVRO_GUI_GUI_EVENT_CALLS(X) NUVRO_GUI_GUI_MATERIAL_CALLS(X) NUVRO_GUI_GUI_UTILITY_CALLS(X)

@@ -5,7 +5,7 @@
 
 // X(method, parameters, signature, engine function); each part is registered by the
 // file that defines its functions.
-// Modules/IMGUI/Bindings/GUIEventBindings.cpp
+// PlatformBindings/IMGUI/GUIEventBindings.cpp
 #define NUVRO_GUI_UTILITY_GUI_EVENT_CALLS(X) \
     X(get_pixelsPerPoint, "", float(), GUIUtility_get_pixelsPerPoint) \
     X(get_guiDepth, "", int32_t(), GUIUtility_get_guiDepth) \
@@ -16,7 +16,7 @@
     X(Internal_SetHotControl, "", void(int32_t), GUIUtility_Internal_SetHotControl) \
     X(Internal_SetKeyboardControl, "", void(int32_t), GUIUtility_Internal_SetKeyboardControl) \
     X(Internal_ExitGUI, "", void(), GUIUtility_Internal_ExitGUI)
-// Modules/IMGUI/Bindings/GUIUtilityBindings.cpp
+// PlatformBindings/IMGUI/GUIUtilityBindings.cpp
 #define NUVRO_GUI_UTILITY_GUI_UTILITY_CALLS(X) \
     X(set_textFieldInput, "", void(bool), GUIUtility_set_textFieldInput) \
     X(get_systemCopyBuffer, "", System::String*(), GUIUtility_get_systemCopyBuffer) \

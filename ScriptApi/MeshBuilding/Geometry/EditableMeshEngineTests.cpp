@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshTestSupport.h"

@@ -11,7 +11,7 @@
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/ScriptBindings/Core/MathfBindings.h"
+#include "PlatformBindings/Core/MathfBindings.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshTestSupport.h"
 #include "ScriptApi/MeshBuilding/Core/FakeMaterialWorld.h"

@@ -8,9 +8,9 @@
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/ScriptBindings/Core/CoreBindings.h"
-#include "Runtime/ScriptBindings/Core/MathfBindings.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/MathfBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"

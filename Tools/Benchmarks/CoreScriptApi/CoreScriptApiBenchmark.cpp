@@ -27,7 +27,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/ScriptBindings/Input/InputBindings.h"
+#include "PlatformBindings/Input/InputBindings.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "Runtime/Shaders/Asset/Shader.h"

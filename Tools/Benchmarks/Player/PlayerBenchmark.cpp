@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Misc/CorePlayerLoopCallbacks.h"
-#include "Runtime/Misc/Player/PlayerRendering.h"
+#include "Application/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 

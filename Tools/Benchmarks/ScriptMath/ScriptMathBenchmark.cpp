@@ -22,7 +22,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Scripting/ScriptingLogBindings.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/CoreModule/Debug.h"

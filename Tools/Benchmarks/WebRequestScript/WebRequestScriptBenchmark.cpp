@@ -26,7 +26,7 @@
 
 #include "Platform/ScriptRuntime/ScriptEncoding.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/ScriptBindings/Core/MathBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/NuvroWebRequestModule/WebForm.h"
 #include "ScriptApi/NuvroWebRequestModule/WebRequestUtils.h"

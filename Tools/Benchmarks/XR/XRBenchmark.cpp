@@ -17,7 +17,7 @@
 #include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/VR/VRDeviceShim.h"
+#include "Modules/XR/VR/VRDeviceShim.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace

@@ -10,7 +10,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
-#include "Runtime/Misc/Player/PlayerStartup.h"
+#include "Application/Player/PlayerStartup.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 
