@@ -9,39 +9,16 @@
 #include <vector>
 
 #include "Game/App/EntryData.h"
+#include "Game/Core/Services/ScriptAssetTestFixture.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
 namespace
 {
 using namespace Game::Core;
 using ScriptRuntime::Ref;
 
-class SharedConfigTest : public ScriptLoopTest
+class SharedConfigTest : public ScriptAssetTest
 {
-protected:
-    void SetUp() override
-    {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-    }
-    void TearDown() override
-    {
-        for (Ref<NuvroEngine::ScriptableObject>& asset : m_Assets)
-            NuvroEngine::Object::DestroyImmediate(asset.Get(), true);
-        m_Assets.clear();
-        ScriptLoopTest::TearDown();
-    }
-    template<typename T>
-    Ref<T> Make()
-    {
-        Ref<T> asset = NuvroEngine::ScriptableObject::CreateInstance<T>();
-        m_Assets.push_back(asset);
-        return asset;
-    }
-
-    std::vector<Ref<NuvroEngine::ScriptableObject>> m_Assets;
 };
 
 TEST_F(SharedConfigTest, SharedConfigEntriesAreFoundFirstInListOrderAndNumbersRun)

@@ -9,10 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Core/Services/ScriptAssetTestFixture.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "PlatformBindings/Core/MathBindings.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace
@@ -20,28 +19,13 @@ namespace
 using namespace Game::Core;
 using ScriptRuntime::Ref;
 
-class SharedListAssetsTest : public ScriptLoopTest
+class SharedListAssetsTest : public ScriptAssetTest
 {
 protected:
     void SetUp() override
     {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
+        ScriptAssetTest::SetUp();
         RegisterRandomInternalCalls();
-    }
-    void TearDown() override
-    {
-        for (Ref<NuvroEngine::ScriptableObject>& asset : m_Assets)
-            NuvroEngine::Object::DestroyImmediate(asset.Get(), true);
-        m_Assets.clear();
-        ScriptLoopTest::TearDown();
-    }
-    template<typename T>
-    Ref<T> Make()
-    {
-        Ref<T> asset = NuvroEngine::ScriptableObject::CreateInstance<T>();
-        m_Assets.push_back(asset);
-        return asset;
     }
     static Ref<ChoiceEntry> Choice(const char* text, int32_t value)
     {
@@ -60,8 +44,6 @@ protected:
         entry->Second = ScriptRuntime::New<TextKeyPair>();
         return entry;
     }
-
-    std::vector<Ref<NuvroEngine::ScriptableObject>> m_Assets;
 };
 
 TEST_F(SharedListAssetsTest, TitlesGoByTheHighestThresholdReachedAndTheLowestBelowAll)
