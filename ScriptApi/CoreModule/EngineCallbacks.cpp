@@ -12,6 +12,10 @@ namespace NuvroEngine
 {
 namespace
 {
+ScriptRuntime::ScriptCall<AsyncOperationCalls::get_isDone> s_GetOperationDone;
+ScriptRuntime::ScriptCall<AsyncOperationCalls::get_progress> s_GetOperationProgress;
+ScriptRuntime::ScriptCall<AsyncOperationCalls::set_allowSceneActivation> s_SetOperationActivation;
+
 void TraverseAsyncOperation(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
     static_cast<AsyncOperation*>(object)->m_Completed.VisitReferences(visitor);
@@ -24,6 +28,21 @@ AsyncOperation::~AsyncOperation()
     if (m_Ptr != 0)
         if (auto* destroy = ScriptRuntime::FindScriptCall<AsyncOperationCalls::InternalDestroy>())
             destroy(m_Ptr);
+}
+
+bool AsyncOperation::isDone()
+{
+    return s_GetOperationDone(this);
+}
+
+float AsyncOperation::progress()
+{
+    return s_GetOperationProgress(this);
+}
+
+void AsyncOperation::set_allowSceneActivation(bool value)
+{
+    s_SetOperationActivation(this, value);
 }
 
 void AsyncOperation::InvokeCompletionEvent()

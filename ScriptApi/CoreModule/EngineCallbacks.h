@@ -26,6 +26,10 @@ class AsyncOperation : public YieldInstruction
 {
 public:
     ~AsyncOperation() override;
+    bool isDone();
+    // 0 to 1; a scene load whose activation is held stops at 0.9.
+    float progress();
+    void set_allowSceneActivation(bool value);
     void InvokeCompletionEvent();
     void add_completed(const ScriptRuntime::Delegate<void(Ref<AsyncOperation>)>& handler) { m_Completed.Add(handler); }
     void remove_completed(const ScriptRuntime::Delegate<void(Ref<AsyncOperation>)>& handler) { m_Completed.Remove(handler); }

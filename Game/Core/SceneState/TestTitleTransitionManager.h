@@ -21,15 +21,18 @@ public:
     TestTitleTransitionManager& operator=(const TestTitleTransitionManager&) = delete;
 
     bool IsTransitioning() const override { return m_Transitioning; }
+    bool ShowTitle() const override { return m_ShowTitle; }
     void AddLanguageChanged(const LanguageChangedHandler& handler) override { m_LanguageChanged.Add(handler); }
     void RemoveLanguageChanged(const LanguageChangedHandler& handler) override { m_LanguageChanged.Remove(handler); }
 
     void SetTransitioning(bool transitioning) { m_Transitioning = transitioning; }
+    void SetShowTitle(bool showTitle) { m_ShowTitle = showTitle; }
     void RaiseLanguageChanged() const { m_LanguageChanged.Invoke(); }
     size_t LanguageChangedHandlerCount() const { return m_LanguageChanged.Count(); }
 
 private:
     ScriptRuntime::Event<> m_LanguageChanged;
     bool m_Transitioning = false;
+    bool m_ShowTitle = false;
 };
 } // namespace Game::FrontEnd

@@ -17,6 +17,9 @@ public:
     virtual ~ITitleTransitionManager() = default;
 
     virtual bool IsTransitioning() const = 0;
+    // Whether the title shows when the map scene starts; the scene loader skips its
+    // scene-change work while it is set.
+    virtual bool ShowTitle() const { return false; }
     virtual void AddLanguageChanged(const LanguageChangedHandler& handler) = 0;
     // Takes out the last handler equal to this one (same target and method).
     virtual void RemoveLanguageChanged(const LanguageChangedHandler& handler) = 0;
