@@ -12,7 +12,7 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/App/AssetRegistry.h"
-#include "Game/Core/Services/GameEvents.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
@@ -55,7 +55,7 @@ protected:
         Game::Map::GameContext::ResetStatics();
         Game::Map::MapHud::ResetStatics();
         Game::Map::MapBonusTracker::ResetStatics();
-        Game::Core::GameEvents::ResetStatics();
+        Game::Map::GameEvents::ResetStatics();
         Game::Core::AssetRegistry::ResetStatics();
         Game::Figures::PlayerData::ResetStatics();
         Game::Core::TestResourceTable::Install();
@@ -133,7 +133,7 @@ protected:
         Game::Core::GameCamera::ResetStatics();
         Game::Map::GameContext::ResetStatics();
         Game::Map::MapHud::ResetStatics();
-        Game::Core::GameEvents::ResetStatics();
+        Game::Map::GameEvents::ResetStatics();
         Game::Core::AssetRegistry::ResetStatics();
         Game::Figures::PlayerData::ResetStatics();
         m_Kept.clear();
@@ -226,7 +226,7 @@ TEST_F(TicketPickupTest, ACollectionAddsTheTicketAndBonusPlaysTheSoundAndRemoves
     EXPECT_EQ(1, m_Counter->AddAnimationsPlayed()) << "added with the animation";
     EXPECT_EQ(freeTexts - 1, m_Pool->FreeObjects(TicketPickup::kBonusTextPoolName).size()) << "one bonus text taken from the pool";
     EXPECT_EQ(2.5f, Game::Map::MapBonusTracker::RunningTotal());
-    EXPECT_EQ(2.5f, Game::Core::GameEvents::Current()->BonusCounter());
+    EXPECT_EQ(2.5f, Game::Map::GameEvents::BonusCounter());
     ASSERT_EQ(1u, m_Sounds.m_Requests.size());
     EXPECT_EQ(TicketPickup::kPickupSoundName, m_Sounds.m_Requests[0].name);
     EXPECT_EQ(Game::Core::SoundGroup::EffectsGroup, m_Sounds.m_Requests[0].group);
@@ -275,7 +275,7 @@ TEST_F(TicketPickupTest, WithoutTheBonusTheTicketAndSoundStillComeButNoTextAndNo
     EXPECT_EQ(1, StoredTickets());
     EXPECT_EQ(freeTexts, m_Pool->FreeObjects(TicketPickup::kBonusTextPoolName).size());
     EXPECT_EQ(0.0f, Game::Map::MapBonusTracker::RunningTotal());
-    EXPECT_EQ(0.0f, Game::Core::GameEvents::Current()->BonusCounter());
+    EXPECT_EQ(0.0f, Game::Map::GameEvents::BonusCounter());
     EXPECT_EQ(1u, m_Sounds.m_Requests.size());
     EXPECT_EQ(1, m_CollectedEvents);
 }

@@ -75,6 +75,19 @@ void GameContext::RemoveActiveMarker(const Ref<NuvroEngine::GameObject>& marker)
         }
 }
 
+void GameContext::SetHudVisible(bool visible)
+{
+    if (HudGroup != nullptr)
+        HudGroup->SetActive(visible);
+}
+
+void GameContext::SetInterfaceObjectsActive(bool active)
+{
+    for (const Ref<NuvroEngine::GameObject>& object : {InterfaceObjectA, InterfaceObjectB})
+        if (object != nullptr)
+            object->SetActive(active);
+}
+
 void GameContext::ResetStatics()
 {
     s_ContextInstance = nullptr;
@@ -89,4 +102,11 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("get_MapSceneName", &Game::Map::GameContext::MapSceneName);
     c.Field("mapCamera", &Game::Map::GameContext::mapCamera);
     c.Field("ActiveMarkers", &Game::Map::GameContext::ActiveMarkers);
+    c.Field("HudGroup", &Game::Map::GameContext::HudGroup);
+    c.Field("InterfaceObjectA", &Game::Map::GameContext::InterfaceObjectA);
+    c.Field("InterfaceObjectB", &Game::Map::GameContext::InterfaceObjectB);
+    c.Field("Fader", &Game::Map::GameContext::Fader);
+    c.Field("PathFinder", &Game::Map::GameContext::PathFinder);
+    c.Field("TouchCamera", &Game::Map::GameContext::TouchCamera);
+    c.Field("HudWidgets", &Game::Map::GameContext::HudWidgets);
 }

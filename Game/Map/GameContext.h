@@ -2,11 +2,14 @@
 // The district map's scene context. Instance is whatever the class last stored (none
 // before the map wakes); MapSceneName is the scene to return to the map by: the map
 // scene's own name once it woke, before that the game settings' default, kept from the
-// first read. The context holds the camera that looks at the map and the list of the
-// map markers that are shown.
+// first read. The context holds the camera that looks at the map, the list of the map
+// markers that are shown, and the scene pieces the map's interface reaches: the HUD
+// group, the two map-interface objects, the view-occluder fader, the avatar's path
+// finder, the touch camera and the head-up display's widgets.
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Game/Map/MapSceneParts.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -29,7 +32,21 @@ public:
     // Takes the marker object out of the shown markers; one not among them is ignored.
     void RemoveActiveMarker(const ScriptRuntime::Ref<NuvroEngine::GameObject>& marker);
 
+    // Shows or hides the HUD group; nothing without one.
+    void SetHudVisible(bool visible);
+    // Activates or deactivates the two map-interface objects (those that are set).
+    void SetInterfaceObjectsActive(bool active);
+
+    using WidgetList = System::Collections::Generic::List<ScriptRuntime::Ref<HudWidget>>;
+
     ScriptRuntime::Ref<NuvroEngine::Camera> mapCamera;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> ActiveMarkers;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> HudGroup;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> InterfaceObjectA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> InterfaceObjectB;
+    ScriptRuntime::Ref<OccluderFader> Fader;
+    ScriptRuntime::Ref<MapPathFinder> PathFinder;
+    ScriptRuntime::Ref<TouchCameraController> TouchCamera;
+    ScriptRuntime::Ref<WidgetList> HudWidgets;
 };
 } // namespace Game::Map

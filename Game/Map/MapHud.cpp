@@ -1,6 +1,6 @@
 #include "Game/Map/MapHud.h"
 
-#include "Game/Core/Services/GameEvents.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Map/MapTuning.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -60,7 +60,7 @@ void MapBonusTracker::AddPickupBonus()
     if (tuning == nullptr || !tuning->PickupBonusAmount(bonus))
         return;
     PickupBonusTotal() += bonus;
-    Core::GameEvents::Current()->AddBonus(bonus);
+    GameEvents::AddBonus(bonus);
 }
 
 float MapBonusTracker::RunningTotal()

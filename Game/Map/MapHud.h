@@ -26,7 +26,7 @@ class MapBonusTracker
 {
 public:
     // Adds the pickup configuration's bonus amount to the running total and to the bonus
-    // counter of the game's event hub; without a configuration it adds nothing.
+    // counter of the map hub; without a configuration it adds nothing.
     static void AddPickupBonus();
     static float RunningTotal();
     static void ResetStatics();

@@ -1,8 +1,11 @@
 #pragma once
-// What the battle uses of online play: the player's match session with its invite event,
+// What the battle and the map use of online play: the player's match session with its
+// invite event and the count of matches waiting for the player's turn (the map's badge),
 // and the connection manager with its peer events and the argument-less signal to the
 // other player. Both are installed by the online layer (a test installs its own); none
 // is installed outside online play.
+
+#include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
@@ -17,6 +20,8 @@ public:
     // The session of the player's data, or null.
     static MatchSession* Current();
     static void Install(MatchSession* session);
+
+    virtual int32_t PendingCount() const = 0;
 
     ScriptRuntime::InterlockedEvent<> InviteSelected;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Test support: a match session and a connection manager installed for their lifetime,
-// the manager counting its signals.
+// Test support: a match session with the pending count a test sets and a connection
+// manager counting its signals, each installed for its lifetime.
 
 #include "Game/Online/OnlineSession.h"
 
@@ -15,6 +15,9 @@ public:
         if (Current() == this)
             Install(nullptr);
     }
+    int32_t PendingCount() const override { return pendingCount; }
+
+    int32_t pendingCount = 0;
 };
 
 class TestOnlineConnectionManager : public OnlineConnectionManager

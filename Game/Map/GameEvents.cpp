@@ -1,0 +1,251 @@
+#include "Game/Map/GameEvents.h"
+
+#include <cmath>
+
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Map/MapPlayerProgress.h"
+#include "Game/Online/OnlineSession.h"
+#include "Platform/ScriptRuntime/RunObject.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Map
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+ScriptRuntime::RunObject<GameEvents> s_CurrentHub;
+
+// The statics kept per run of the script runtime: a restart starts them afresh.
+struct HubRunStatics
+{
+    float bonusCounter = 0.0f;
+    std::string pendingConversation;
+    uint64_t generation = 0;
+};
+HubRunStatics s_HubRunStatics;
+
+HubRunStatics& RunStatics()
+{
+    if (s_HubRunStatics.generation != ScriptRuntime::RuntimeGeneration())
+    {
+        s_HubRunStatics = HubRunStatics();
+        s_HubRunStatics.generation = ScriptRuntime::RuntimeGeneration();
+    }
+    return s_HubRunStatics;
+}
+
+Ref<ScriptRuntime::Array<Ref<System::String>>> StateNames(const char* first, const char* second)
+{
+    Ref<ScriptRuntime::Array<Ref<System::String>>> names = ScriptRuntime::NewArray<Ref<System::String>>(2);
+    (*names)[0] = System::String::New(first);
+    (*names)[1] = System::String::New(second);
+    return names;
+}
+
+void SetShown(const Ref<NuvroEngine::GameObject>& object, bool shown)
+{
+    if (object != nullptr)
+        object->SetActive(shown);
+}
+} // namespace
+
+Ref<GameEvents> GameEvents::Current()
+{
+    return Ref<GameEvents>(s_CurrentHub.Get());
+}
+
+void GameEvents::ResetStatics()
+{
+    s_CurrentHub.Clear();
+    s_HubRunStatics = HubRunStatics();
+    s_HubRunStatics.generation = ScriptRuntime::RuntimeGeneration();
+}
+
+float GameEvents::BonusCounter()
+{
+    return RunStatics().bonusCounter;
+}
+
+void GameEvents::AddBonus(float amount)
+{
+    RunStatics().bonusCounter += amount;
+}
+
+std::string GameEvents::PendingConversation()
+{
+    return RunStatics().pendingConversation;
+}
+
+void GameEvents::SetPendingConversation(const std::string& name)
+{
+    RunStatics().pendingConversation = name;
+}
+
+Ref<GameContext> GameEvents::Context()
+{
+    if (CachedContext != nullptr)
+        return CachedContext;
+    if (Ref<GameContext> current = GameContext::Instance(); current != nullptr)
+        CachedContext = current;
+    return CachedContext;
+}
+
+Ref<ScriptRuntime::Object> GameEvents::SaveCycle(bool alsoProfile)
+{
+    MapPlayerProgress* progress = MapPlayerProgress::Installed();
+    if (progress == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    progress->SetCycleValues(SavedCycleValue, CyclePosition, SavedMarker);
+    return alsoProfile ? progress->BuildProfileRecord() : nullptr;
+}
+
+void GameEvents::SetCyclePosition(int32_t position)
+{
+    CyclePosition = position;
+    // Position 0 divides by an infinite quotient, which gives 0 degrees.
+    const float quotient = CycleLength / static_cast<float>(position);
+    float angle = -360.0f / quotient;
+    if (angle == 0.0f)
+        angle = 0.0f;
+    Dial->transform()->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, angle});
+}
+
+void GameEvents::PlayPanelState(const char* state, bool animate)
+{
+    if (animate)
+        PanelAnimator->Play(System::String::New(state));
+    else
+        PanelAnimator->Play(System::String::New(state), 0, 1.0f);
+}
+
+bool GameEvents::SetPanelOpen(bool open, bool animate)
+{
+    if (open)
+    {
+        if (!Core::AnimatorHelper::IsInAnyState(PanelAnimator, StateNames(kPanelClosedState, kPanelPeekState)))
+            return false;
+        PlayPanelState(kPanelOpenState, animate);
+        return RunOpenRefreshes();
+    }
+    if (!Core::AnimatorHelper::IsInAnyState(PanelAnimator, StateNames(kPanelOpenState, kPanelPeekState)))
+        return false;
+    PlayPanelState(kPanelClosedState, animate);
+    SetShown(PanelC, false);
+    SetShown(PanelD, false);
+    RunCloseRefresh();
+    StartClosingRoutine();
+    return true;
+}
+
+void GameEvents::UpdateBadge()
+{
+    Online::MatchSession* session = Online::MatchSession::Current();
+    const int32_t pending = session != nullptr ? session->PendingCount() : 0;
+    BadgeText->gameObject()->SetActive(pending > 0);
+    if (pending > 0)
+        BadgeText->set_text(System::String::New(std::to_string(pending)));
+    const char* key = pending <= 0 ? kBadgeNoneKey : (pending == 1 ? kBadgeOneKey : kBadgeManyKey);
+    BadgeLabel->set_text(System::String::New(Core::LocalizationService::GetText(key)));
+}
+
+void GameEvents::Awake()
+{
+    s_CurrentHub.Set(Ref<GameEvents>(this));
+    if (ContextSource != nullptr)
+        ContextLink = ContextSource->GetComponent<GameContext>();
+}
+
+void GameEvents::OnEnable()
+{
+    SetShown(PanelA, false);
+    SetShown(PanelB, false);
+    if (BannerAnimator != nullptr)
+    {
+        BannerAnimator->gameObject()->SetActive(true);
+        BannerAnimator->Play(System::String::New(kBannerShownState), 0, 1.0f);
+    }
+    SetShown(HiddenA, false);
+    SetShown(HiddenB, false);
+    UpdateBadge();
+}
+
+void GameEvents::OnDisable()
+{
+    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr && progress->IsReady())
+        progress->SetCycleValues(SavedCycleValue, CyclePosition, SavedMarker);
+    Saving = false;
+}
+
+void GameEvents::OnDestroy()
+{
+    m_ScreenEvent.Clear();
+    m_StateEvent.Clear();
+    m_ItemSelectedEvent.Clear();
+    m_ItemClearedEvent.Clear();
+    if (FrontEnd::ITitleTransitionManager* titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr)
+        titles->RemoveLanguageChanged(FrontEnd::LanguageChangedHandler(this, &GameEvents::UpdateBadge));
+    if (s_CurrentHub.Get() == this)
+        s_CurrentHub.Clear();
+}
+} // namespace Game::Map
+
+namespace
+{
+void TraverseGameEvents(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* hub = static_cast<Game::Map::GameEvents*>(object);
+    hub->m_ScreenEvent.VisitReferences(visitor);
+    hub->m_StateEvent.VisitReferences(visitor);
+    hub->m_ItemSelectedEvent.VisitReferences(visitor);
+    hub->m_ItemClearedEvent.VisitReferences(visitor);
+    hub->m_ActionStartedEvent.VisitReferences(visitor);
+}
+
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "GameEvents")
+{
+    using Game::Map::GameEvents;
+    c.Traverse(&TraverseGameEvents);
+    c.Method("get_Current", &GameEvents::Current);
+    c.Field("CycleLength", &GameEvents::CycleLength);
+    c.Field("IsFirstHalf", &GameEvents::IsFirstHalf);
+    c.Field("Dial", &GameEvents::Dial);
+    c.Field("HiddenA", &GameEvents::HiddenA);
+    c.Field("HiddenB", &GameEvents::HiddenB);
+    c.Field("PanelC", &GameEvents::PanelC);
+    c.Field("PanelD", &GameEvents::PanelD);
+    c.Field("PanelAnimator", &GameEvents::PanelAnimator);
+    c.Field("BannerAnimator", &GameEvents::BannerAnimator);
+    c.Field("ContextSource", &GameEvents::ContextSource);
+    c.Field("PanelA", &GameEvents::PanelA);
+    c.Field("PanelB", &GameEvents::PanelB);
+    c.Field("LinkedObject", &GameEvents::LinkedObject);
+    c.Field("TouchSource", &GameEvents::TouchSource);
+    c.Field("BadgeText", &GameEvents::BadgeText);
+    c.Field("BadgeLabel", &GameEvents::BadgeLabel);
+    c.Field("ContextLink", &GameEvents::ContextLink);
+    c.Field("SavedCycleValue", &GameEvents::SavedCycleValue);
+    c.Field("CyclePosition", &GameEvents::CyclePosition);
+    c.Field("SavedMarker", &GameEvents::SavedMarker);
+    c.Field("Tag", &GameEvents::Tag);
+    c.Field("CachedContext", &GameEvents::CachedContext);
+    c.Field("Saving", &GameEvents::Saving);
+    c.Method("Context", &GameEvents::Context);
+    c.Method("SaveCycle", &GameEvents::SaveCycle);
+    c.Method("SetCyclePosition", &GameEvents::SetCyclePosition);
+    c.Method("SetPanelOpen", &GameEvents::SetPanelOpen);
+    c.Method("UpdateBadge", &GameEvents::UpdateBadge);
+    c.Method("get_Tag", &GameEvents::GetTag);
+    c.Method("set_Tag", &GameEvents::SetTag);
+    c.Method("get_LinkedObject", &GameEvents::GetLinkedObject);
+    c.Method("Awake", &GameEvents::Awake);
+    c.Method("OnEnable", &GameEvents::OnEnable);
+    c.Method("OnDisable", &GameEvents::OnDisable);
+    c.Method("OnDestroy", &GameEvents::OnDestroy);
+}

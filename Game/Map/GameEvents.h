@@ -1,0 +1,119 @@
+#pragma once
+// The district map screen's hub: the scene singleton reached through Current (null
+// between scenes), the five events the map raises about the day cycle, the selected map
+// item and map actions, the screen's interface objects, its sliding panel, its badge of
+// pending matches and the cycle position that the player data keeps.
+//
+// Two statics live beside the hub for one run of the script runtime, hub or no hub: the
+// bonus counter the map's pickups raise, and PendingConversation, the name of the
+// resource the district map plays when it next opens (the leave sequence sets it, other
+// screens empty it).
+
+#include <cstdint>
+#include <string>
+
+#include "Game/Map/GameContext.h"
+#include "Game/Map/MapEvent.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+
+namespace Game::Map
+{
+class GameEvents : public NuvroEngine::NovaBehaviour
+{
+public:
+    using ItemHandler = MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>>::Handler;
+    using Handler = MapEvent<>::Handler;
+
+    static constexpr const char* kPanelClosedState = "PanelClosed";
+    static constexpr const char* kPanelPeekState = "PanelPeek";
+    static constexpr const char* kPanelOpenState = "PanelOpen";
+    static constexpr const char* kBannerShownState = "BannerShown";
+    // The badge label's texts in the default table: no pending match, one, several.
+    static constexpr const char* kBadgeNoneKey = "map_badge_none";
+    static constexpr const char* kBadgeOneKey = "map_badge_one";
+    static constexpr const char* kBadgeManyKey = "map_badge_many";
+
+    static ScriptRuntime::Ref<GameEvents> Current();
+    // Forgets the hub, the bonus counter and the pending conversation (the script
+    // runtime's restart).
+    static void ResetStatics();
+
+    static float BonusCounter();
+    static void AddBonus(float amount);
+    static std::string PendingConversation();
+    static void SetPendingConversation(const std::string& name);
+
+    void add_ScreenEvent(const Handler& handler) { m_ScreenEvent.Add(handler); }
+    void remove_ScreenEvent(const Handler& handler) { m_ScreenEvent.Remove(handler); }
+    void add_StateEvent(const Handler& handler) { m_StateEvent.Add(handler); }
+    void remove_StateEvent(const Handler& handler) { m_StateEvent.Remove(handler); }
+    void add_ItemSelectedEvent(const ItemHandler& handler) { m_ItemSelectedEvent.Add(handler); }
+    void remove_ItemSelectedEvent(const ItemHandler& handler) { m_ItemSelectedEvent.Remove(handler); }
+    void add_ItemClearedEvent(const ItemHandler& handler) { m_ItemClearedEvent.Add(handler); }
+    void remove_ItemClearedEvent(const ItemHandler& handler) { m_ItemClearedEvent.Remove(handler); }
+    void add_ActionStartedEvent(const Handler& handler) { m_ActionStartedEvent.Add(handler); }
+    void remove_ActionStartedEvent(const Handler& handler) { m_ActionStartedEvent.Remove(handler); }
+
+    // The scene context: the cached one while it lives, else the current one (cached),
+    // else the stale cache.
+    ScriptRuntime::Ref<GameContext> Context();
+    // Writes the three cycle values to the player data; with alsoProfile also builds the
+    // profile record and answers it (else null).
+    ScriptRuntime::Ref<ScriptRuntime::Object> SaveCycle(bool alsoProfile);
+    void SetCyclePosition(int32_t position);
+    // Opens or closes the sliding panel; false when it is already there.
+    bool SetPanelOpen(bool open, bool animate);
+    void UpdateBadge();
+
+    bool GetTag() const { return Tag; }
+    void SetTag(bool tag) { Tag = tag; }
+    ScriptRuntime::Ref<ScriptRuntime::Object> GetLinkedObject() const { return LinkedObject; }
+
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
+
+    MapEvent<> m_ScreenEvent;
+    MapEvent<> m_StateEvent;
+    MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_ItemSelectedEvent;
+    MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_ItemClearedEvent;
+    MapEvent<> m_ActionStartedEvent;
+    float CycleLength;
+    bool IsFirstHalf;
+    ScriptRuntime::Ref<NuvroEngine::Component> Dial;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> HiddenA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> HiddenB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> PanelC;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> PanelD;
+    ScriptRuntime::Ref<NuvroEngine::Animator> PanelAnimator;
+    ScriptRuntime::Ref<NuvroEngine::Animator> BannerAnimator;
+    ScriptRuntime::Ref<NuvroEngine::Component> ContextSource;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> PanelA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> PanelB;
+    ScriptRuntime::Ref<ScriptRuntime::Object> LinkedObject;
+    ScriptRuntime::Ref<TouchCameraController> TouchSource;
+    ScriptRuntime::Ref<RichText::RichTextBase> BadgeText;
+    ScriptRuntime::Ref<RichText::RichTextBase> BadgeLabel;
+    ScriptRuntime::Ref<GameContext> ContextLink;
+    int32_t SavedCycleValue;
+    int32_t CyclePosition;
+    int32_t SavedMarker;
+    bool Tag;
+    ScriptRuntime::Ref<GameContext> CachedContext;
+    bool Saving;
+
+protected:
+    // The district map's refreshes that opening and closing the panel run; the map
+    // screen fills them in. The open-time ones answer whether all of them succeeded.
+    virtual bool RunOpenRefreshes() { return true; }
+    virtual void RunCloseRefresh() {}
+    virtual void StartClosingRoutine() {}
+
+private:
+    void PlayPanelState(const char* state, bool animate);
+};
+} // namespace Game::Map

@@ -1,0 +1,236 @@
+// The map screen's hub: the scene singleton, the events its destroy clears, the refusal
+// of a handler of another delegate type, the sliding panel's switch, the badge of pending
+// matches, the dial, the stale context cache and the cycle values written at disable.
+
+#include "Game/Map/GameEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Game/Map/MapTestSupport.h"
+#include "Game/Online/TestOnlineSession.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
+
+namespace
+{
+using Game::Map::GameEvents;
+using Game::Map::TestGameEvents;
+using ScriptRuntime::Ref;
+
+class HubListener : public ScriptRuntime::Object
+{
+public:
+    void Count() { ++count; }
+    void CountItem(Ref<ScriptRuntime::Object>) { ++count; }
+    int count = 0;
+};
+
+class GameEventsTest : public Game::Map::MapSceneTest
+{
+protected:
+    // A hub with its panel animator in the state, a badge and a label, awake and enabled.
+    Ref<TestGameEvents> MakeHub(const char* panelState = GameEvents::kPanelClosedState)
+    {
+        Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
+        screen->SetActive(false);
+        Ref<TestGameEvents> hub = screen->AddComponent<TestGameEvents>();
+        hub->PanelAnimator = AnimatorIn(panelState);
+        hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
+        hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
+        hub->PanelC = Make("Panel C", screen);
+        hub->PanelD = Make("Panel D", screen);
+        hub->Dial = Make("Dial", screen)->transform();
+        hub->CycleLength = 24.0f;
+        screen->SetActive(true);
+        return hub;
+    }
+    static std::string Text(const Ref<RichText::RichTextBase>& label) { return label->text() != nullptr ? label->text()->ToUtf8() : std::string(); }
+
+    Game::Online::TestMatchSession m_Session;
+    Game::Map::TestMapPlayerProgress m_Progress;
+};
+
+TEST_F(GameEventsTest, CurrentLivesFromAwakeToDestroyWhichClearsAllButTheActionEvent)
+{
+    EXPECT_EQ(nullptr, GameEvents::Current().Get());
+    Ref<TestGameEvents> hub = MakeHub();
+    EXPECT_EQ(hub.Get(), GameEvents::Current().Get());
+
+    Ref<HubListener> listener = ScriptRuntime::New<HubListener>();
+    hub->add_ScreenEvent(GameEvents::Handler(listener.Get(), &HubListener::Count));
+    hub->add_StateEvent(GameEvents::Handler(listener.Get(), &HubListener::Count));
+    hub->add_ItemSelectedEvent(GameEvents::ItemHandler(listener.Get(), &HubListener::CountItem));
+    hub->add_ItemClearedEvent(GameEvents::ItemHandler(listener.Get(), &HubListener::CountItem));
+    hub->add_ActionStartedEvent(GameEvents::Handler(listener.Get(), &HubListener::Count));
+    hub->m_ScreenEvent.Invoke();
+    hub->m_ItemSelectedEvent.Invoke(nullptr);
+    EXPECT_EQ(2, listener->count);
+
+    hub->OnDestroy();
+    EXPECT_EQ(nullptr, GameEvents::Current().Get());
+    EXPECT_TRUE(hub->m_ScreenEvent.IsEmpty());
+    EXPECT_TRUE(hub->m_StateEvent.IsEmpty());
+    EXPECT_TRUE(hub->m_ItemSelectedEvent.IsEmpty());
+    EXPECT_TRUE(hub->m_ItemClearedEvent.IsEmpty());
+    EXPECT_EQ(1u, hub->m_ActionStartedEvent.Count()) << "the action event keeps its handlers";
+}
+
+TEST_F(GameEventsTest, AHandlerOfAnotherDelegateTypeIsAnInvalidCast)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    const ScriptRuntime::Method* count = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<HubListener>(), "Count", 0);
+    const ScriptRuntime::Method* countItem = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<HubListener>(), "CountItem", 1);
+    ASSERT_NE(nullptr, count);
+    ASSERT_NE(nullptr, countItem);
+    Ref<HubListener> listener = ScriptRuntime::New<HubListener>();
+    EXPECT_EQ("System.InvalidCastException", ScriptRuntime::ScriptExceptionRaisedBy([&] { hub->m_ScreenEvent.AddMethod(listener.Get(), *countItem); }));
+    EXPECT_EQ("System.InvalidCastException", ScriptRuntime::ScriptExceptionRaisedBy([&] { hub->m_ItemSelectedEvent.AddMethod(listener.Get(), *count); }));
+    EXPECT_EQ("System.InvalidCastException", ScriptRuntime::ScriptExceptionRaisedBy([&] { hub->m_ActionStartedEvent.RemoveMethod(listener.Get(), *countItem); }));
+    EXPECT_TRUE(hub->m_ScreenEvent.IsEmpty());
+    hub->m_ItemClearedEvent.AddMethod(listener.Get(), *countItem);
+    hub->m_ItemClearedEvent.Invoke(nullptr);
+    EXPECT_EQ(1, listener->count);
+}
+
+TEST_F(GameEventsTest, ThePanelSwitchesOnlyFromTheOtherSide)
+{
+    struct Case
+    {
+        const char* state;
+        bool open;
+        bool animate;
+        bool refreshResult;
+        bool expected;
+        const char* played; // none when nothing plays
+    };
+    const Case cases[] = {
+        {GameEvents::kPanelOpenState, true, true, true, false, nullptr},
+        {GameEvents::kPanelClosedState, false, true, true, false, nullptr},
+        {GameEvents::kPanelClosedState, true, true, true, true, GameEvents::kPanelOpenState},
+        {GameEvents::kPanelPeekState, true, false, false, false, GameEvents::kPanelOpenState},
+        {GameEvents::kPanelOpenState, false, false, true, true, GameEvents::kPanelClosedState},
+        {GameEvents::kPanelPeekState, false, true, true, true, GameEvents::kPanelClosedState},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TestGameEvents> hub = MakeHub(c.state);
+        hub->openRefreshResult = c.refreshResult;
+        EXPECT_EQ(c.expected, hub->SetPanelOpen(c.open, c.animate)) << c.state << " " << c.open;
+        const auto& plays = PlaysOf(hub->PanelAnimator);
+        if (c.played == nullptr)
+        {
+            EXPECT_TRUE(plays.empty()) << c.state << " " << c.open;
+            EXPECT_EQ(0, hub->openRefreshes + hub->closeRefreshes);
+            EXPECT_TRUE(hub->PanelC->activeSelf());
+            continue;
+        }
+        ASSERT_EQ(1u, plays.size()) << c.state << " " << c.open;
+        EXPECT_EQ(c.played, plays[0].stateName);
+        EXPECT_EQ(c.animate ? -1 : 0, plays[0].layer);
+        if (c.animate)
+            EXPECT_TRUE(std::isinf(plays[0].normalizedTime) && plays[0].normalizedTime < 0.0f);
+        else
+            EXPECT_EQ(1.0f, plays[0].normalizedTime);
+        EXPECT_EQ(c.open ? 1 : 0, hub->openRefreshes);
+        EXPECT_EQ(c.open ? 0 : 1, hub->closeRefreshes);
+        EXPECT_EQ(c.open ? 0 : 1, hub->closingRoutines);
+        EXPECT_EQ(c.open, hub->PanelC->activeSelf()) << "closing hides the two panels";
+        EXPECT_EQ(c.open, hub->PanelD->activeSelf());
+        NuvroEngine::Object::DestroyImmediate(hub->gameObject().Get());
+    }
+}
+
+TEST_F(GameEventsTest, TheBadgeShowsThePendingMatches)
+{
+    struct Case
+    {
+        int32_t pending;
+        bool shown;
+        const char* label;
+    };
+    const Case cases[] = {{0, false, "No games"}, {1, true, "One game"}, {5, true, "Games"}, {-2, false, "No games"}};
+    Ref<TestGameEvents> hub = MakeHub();
+    for (const Case& c : cases)
+    {
+        m_Session.pendingCount = c.pending;
+        hub->UpdateBadge();
+        EXPECT_EQ(c.shown, hub->BadgeText->gameObject()->activeSelf()) << c.pending;
+        EXPECT_EQ(c.label, Text(hub->BadgeLabel)) << c.pending;
+    }
+    m_Session.pendingCount = 5;
+    hub->UpdateBadge();
+    EXPECT_EQ("5", Text(hub->BadgeText));
+}
+
+TEST_F(GameEventsTest, TheDialTurnsByTheShareOfTheCycle)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    const std::pair<int32_t, float> cases[] = {{6, -90.0f}, {12, -180.0f}, {0, 0.0f}};
+    for (const auto& [position, degrees] : cases)
+    {
+        hub->SetCyclePosition(position);
+        EXPECT_EQ(position, hub->CyclePosition);
+        const NuvroEngine::Vector3 angles = hub->Dial->transform()->localEulerAngles();
+        EXPECT_NEAR(0.0f, std::remainder(angles.z - degrees, 360.0f), 1e-3f) << position;
+        EXPECT_NEAR(0.0f, std::remainder(angles.x, 360.0f), 1e-3f);
+    }
+}
+
+TEST_F(GameEventsTest, TheContextIsCachedAndKeptStaleOnceGone)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    EXPECT_EQ(nullptr, hub->Context().Get());
+    Ref<Game::Map::GameContext> context = MakeContext();
+    EXPECT_EQ(context.Get(), hub->Context().Get());
+    NuvroEngine::Object::DestroyImmediate(context->gameObject().Get());
+    Game::Map::GameContext::SetInstance(nullptr);
+    EXPECT_EQ(context.Get(), hub->Context().Get()) << "the stale cache";
+}
+
+TEST_F(GameEventsTest, DisableWritesTheCycleValuesOnlyWhenThePlayerDataIsReady)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    hub->SavedCycleValue = 3;
+    hub->CyclePosition = 7;
+    hub->SavedMarker = 11;
+    hub->Saving = true;
+    const std::pair<bool, bool> flags[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& [loaded, saveEnabled] : flags)
+    {
+        m_Progress.loaded = loaded;
+        m_Progress.saveEnabled = saveEnabled;
+        hub->gameObject()->SetActive(false);
+        hub->gameObject()->SetActive(true);
+    }
+    ASSERT_EQ(1u, m_Progress.cycleWrites.size());
+    EXPECT_EQ(3, m_Progress.cycleWrites[0].saved);
+    EXPECT_EQ(7, m_Progress.cycleWrites[0].position);
+    EXPECT_EQ(11, m_Progress.cycleWrites[0].marker);
+    EXPECT_FALSE(hub->Saving);
+
+    m_Progress.profileRecord = ScriptRuntime::New<HubListener>();
+    EXPECT_EQ(nullptr, hub->SaveCycle(false).Get());
+    EXPECT_EQ(m_Progress.profileRecord.Get(), hub->SaveCycle(true).Get());
+    EXPECT_EQ(1, m_Progress.profileBuilds);
+    EXPECT_EQ(3u, m_Progress.cycleWrites.size());
+}
+
+TEST_F(GameEventsTest, TheBonusCounterNeedsNoHubAndEndsWithTheRun)
+{
+    GameEvents::AddBonus(1.5f);
+    GameEvents::AddBonus(2.0f);
+    EXPECT_EQ(3.5f, GameEvents::BonusCounter());
+    GameEvents::SetPendingConversation("Intro");
+    GameEvents::ResetStatics();
+    EXPECT_EQ(0.0f, GameEvents::BonusCounter());
+    EXPECT_EQ("", GameEvents::PendingConversation());
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(HubListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Map.Tests", "HubListener")
+{
+    c.Method("Count", &HubListener::Count);
+    c.Method("CountItem", &HubListener::CountItem);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The district map scene's head-up display: three buttons, a bottom bar that slides in
+// and out, two panels, a full-screen fader and the map's widgets (the scene context's
+// widget list). Sequences hide and show the whole display, show or hide single widgets,
+// and switch the widgets' input on and off to point the player at one widget. The
+// buttons' operations end by opening or closing the map hub's panel.
+
+#include "Game/Map/MapEvent.h"
+#include "Game/Map/MapSceneParts.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Renderer.h"
+
+namespace Game::Map
+{
+class GameHud : public NuvroEngine::NovaBehaviour
+{
+public:
+    static constexpr float kFaderScale = 500.0f;
+    static constexpr float kFadeSeconds = 0.3f;
+    static constexpr float kBarOutY = -500.0f;
+    static constexpr float kBarInY = -1.0f;
+    // The click messages of the first two buttons: the first goes to the path finder's
+    // game object, the second to the scene context's own.
+    static constexpr const char* kPrimaryClickMessage = "OnPrimaryButtonClicked";
+    static constexpr const char* kSecondaryClickMessage = "OnSecondaryButtonClicked";
+
+    static ScriptRuntime::Ref<GameHud> Instance();
+    static void ResetStatics();
+
+    void Show(float fadeTime);
+    void Hide(float fadeTime);
+    void FadeIn();
+    void FadeOut();
+    void HideButtons(bool animate);
+    void HideButtonsOpenPanel();
+    void ShowButtons();
+    void ShowButtonsMerged();
+    void MoveBarOut();
+    void MoveBarIn();
+    void RaiseHudEvent();
+
+    // Widget walks over the scene context's widget list; none entries are skipped, and
+    // so are widgets without a target where the target is looked at.
+    void ShowOnlyWidget(ScriptRuntime::Ref<NuvroEngine::GameObject> target);
+    void ShowAvailableWidgets();
+    // Hides the widgets whose target's object has no map marker.
+    static void HideWidgetsWithout();
+    // Shows the widgets whose target's object is a map collectible.
+    void ShowWidgetsWith();
+    void DisableWidgetInput();
+    void EnableWidgetInput();
+    void EnableOnlyWidgetInput(ScriptRuntime::Ref<HudWidget> widget);
+
+    bool GetIsShown() const { return IsShown; }
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> GetPrimaryButtonComponent() const { return PrimaryButtonComponent; }
+    void SetPrimaryButtonComponent(ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> component) { PrimaryButtonComponent = std::move(component); }
+    void add_HudEvent(const MapEvent<>::Handler& handler) { m_HudEvent.Add(handler); }
+    void remove_HudEvent(const MapEvent<>::Handler& handler) { m_HudEvent.Remove(handler); }
+
+    void Awake();
+    void Start();
+    void OnDestroy();
+
+    MapEvent<> m_HudEvent;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> primaryButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> secondaryButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> tertiaryButton;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> menuComponent;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> menuObject;
+    ScriptRuntime::Ref<HudPanel> panelA;
+    ScriptRuntime::Ref<HudPanel> panelB;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> fader;
+    // The renderer that draws the fader; taken from the fader's object at wake when not set.
+    ScriptRuntime::Ref<NuvroEngine::Renderer> faderRenderer;
+    bool IsShown;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> PrimaryButtonComponent;
+    ScriptRuntime::Ref<NuvroEngine::Component> bottomBar;
+
+private:
+    void SetButtonsActive(bool active);
+    void MoveBarTo(float y);
+    void SetFaderRendererEnabled(bool enabled);
+    static void OpenHubPanel(bool open, bool animate);
+};
+} // namespace Game::Map

@@ -1,0 +1,36 @@
+#pragma once
+// What the district map reads and writes of the player's data beyond the figures and
+// currency that PlayerData holds today: the day cycle's three saved values with the two
+// readiness flags that allow writing them, the profile record, the numbered progress
+// entries, and the daily-mission sets the reward calendar counts. The player data
+// installs its source; tests install their own. Times are seconds since the epoch in UTC.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace Game::Map
+{
+class MapPlayerProgress
+{
+public:
+    virtual ~MapPlayerProgress() = default;
+
+    // Both of the player data's readiness flags (loaded, and allowed to save).
+    virtual bool IsReady() = 0;
+    virtual void SetCycleValues(int32_t savedCycleValue, int32_t cyclePosition, int32_t savedMarker) = 0;
+    virtual ScriptRuntime::Ref<ScriptRuntime::Object> BuildProfileRecord() = 0;
+    // Makes the progress entry of the id with the value unless it exists.
+    virtual void GetOrCreateEntry(int32_t id, int32_t value) = 0;
+
+    virtual int32_t CompletedDailySetCount() = 0;
+    // False when no daily-mission set was completed yet.
+    virtual bool LastCompletedDailySetCreated(int64_t& seconds) = 0;
+    virtual int64_t CurrentDailySetCreated() = 0;
+
+    // The installed source, or null.
+    static MapPlayerProgress* Installed();
+    // Installs the source (null removes it); the caller keeps ownership.
+    static void Install(MapPlayerProgress* source);
+};
+} // namespace Game::Map

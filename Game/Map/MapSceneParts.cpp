@@ -1,0 +1,53 @@
+#include "Game/Map/MapSceneParts.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Map
+{
+ScriptRuntime::Ref<NuvroEngine::GameObject> HudWidget::ShownObject()
+{
+    ScriptRuntime::Ref<NuvroEngine::Transform> parent = transform()->parent();
+    return parent != nullptr ? parent->gameObject() : nullptr;
+}
+} // namespace Game::Map
+
+namespace
+{
+void TraverseTouchCameraController(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Map::TouchCameraController*>(object)->m_Changed.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "OccluderFader")
+{
+    c.Field("Suspended", &Game::Map::OccluderFader::Suspended);
+    c.Method("RestoreAll", &Game::Map::OccluderFader::RestoreAll).Virtual();
+}
+
+NUVRO_SCRIPT_CLASS(Game::Map::MapPathFinder, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapPathFinder")
+{
+    c.Method("StopWalk", &Game::Map::MapPathFinder::StopWalk).Virtual();
+}
+
+NUVRO_SCRIPT_CLASS(Game::Map::TouchCameraController, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "TouchCameraController")
+{
+    c.Traverse(&TraverseTouchCameraController);
+    c.Field("Camera", &Game::Map::TouchCameraController::Camera);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Map::HudWidget, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudWidget")
+{
+    c.Field("Target", &Game::Map::HudWidget::Target);
+    c.Field("Input", &Game::Map::HudWidget::Input);
+    c.Field("Locked", &Game::Map::HudWidget::Locked);
+    c.Field("Unlocked", &Game::Map::HudWidget::Unlocked);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Map::HudPanel, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudPanel")
+{
+    c.Method("Show", &Game::Map::HudPanel::Show).Virtual();
+    c.Method("Hide", &Game::Map::HudPanel::Hide).Virtual();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The district map's scene pieces that the scene context holds and the map's interface
+// reaches: the view-occluder fader, the avatar's path finder, the touch camera with its
+// change event, the head-up display's widgets and its panels. The map's own classes
+// derive from these and fill in what the map does; the base forms do only what is said
+// beside each.
+
+#include "Game/Map/MapEvent.h"
+#include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+
+namespace Game::Map
+{
+// Fades the map objects that stand between the camera and the avatar. While suspended
+// it starts no fade; RestoreAll ends the running fades and brings every faded object
+// back to full view.
+class OccluderFader : public NuvroEngine::NovaBehaviour
+{
+public:
+    bool IsSuspended() const { return Suspended; }
+    void SetSuspended(bool suspended) { Suspended = suspended; }
+    virtual void RestoreAll() {}
+
+    bool Suspended;
+};
+
+// Walks the avatar over the map's nodes. StopWalk ends a running walk where the avatar
+// stands; it does nothing when no walk runs.
+class MapPathFinder : public NuvroEngine::NovaBehaviour
+{
+public:
+    virtual void StopWalk(bool playIdle, bool savePosition)
+    {
+        (void)playIdle;
+        (void)savePosition;
+    }
+};
+
+// The camera the player drags over the map; Changed is raised whenever the view moves.
+class TouchCameraController : public NuvroEngine::NovaBehaviour
+{
+public:
+    using ChangeHandler = MapEvent<>::Handler;
+
+    ScriptRuntime::Ref<NuvroEngine::Camera> ViewCamera() const { return Camera; }
+    void add_Changed(const ChangeHandler& handler) { m_Changed.Add(handler); }
+    void remove_Changed(const ChangeHandler& handler) { m_Changed.Remove(handler); }
+    void RaiseChanged() { m_Changed.Invoke(); }
+
+    ScriptRuntime::Ref<NuvroEngine::Camera> Camera;
+    MapEvent<> m_Changed;
+};
+
+// A marker of the head-up display: the component it points at (may be none), the
+// behaviour that takes its input, and whether it is locked and has been unlocked. The
+// object shown or hidden for the widget is the parent of the widget's own transform.
+class HudWidget : public NuvroEngine::NovaBehaviour
+{
+public:
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ShownObject();
+
+    ScriptRuntime::Ref<NuvroEngine::Component> Target;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> Input;
+    bool Locked;
+    bool Unlocked;
+};
+
+// A panel of the head-up display that shows and hides itself over a time.
+class HudPanel : public NuvroEngine::NovaBehaviour
+{
+public:
+    virtual void Show(float fadeTime) { (void)fadeTime; }
+    virtual void Hide(float fadeTime) { (void)fadeTime; }
+};
+} // namespace Game::Map

@@ -1,0 +1,95 @@
+#pragma once
+// Test support: the district map's scene on the real player loop. Every static of the
+// map's classes starts and ends empty, the localization service reads a small table,
+// animators are fake engine objects over the animation module's test calls, and game
+// objects made through Make are destroyed at the end.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
+#include "Game/Map/TestMapScene.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "PlatformBindings/Core/MathBindings.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Map
+{
+class MapSceneTest : public ScriptLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptLoopTest::SetUp();
+        RegisterQuaternionInternalCalls();
+        ResetMapStatics();
+        m_Host.AddTable("EN", "Common",
+                        "<texts><entry key='map_badge_none'>No games</entry><entry key='map_badge_one'>One game</entry>"
+                        "<entry key='map_badge_many'>Games</entry><entry key='daily_reward_day'>Day {0}</entry></texts>");
+        m_Host.AddTable("EN", "Battle", "<texts/>");
+        m_Host.Install();
+        m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (NuvroEngine::Object::op_Implicit(it->Get()))
+                NuvroEngine::Object::DestroyImmediate(it->Get());
+        m_Made.clear();
+        m_KeptAnimators.clear();
+        ResetMapStatics();
+        m_Animators.reset();
+        Game::Core::LocalizationService::SetHost(nullptr);
+        ScriptLoopTest::TearDown();
+    }
+    static void ResetMapStatics()
+    {
+        GameContext::ResetStatics();
+        GameEvents::ResetStatics();
+        GameHud::ResetStatics();
+        Tweening::TweenHost::Reset();
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Make(const std::string& name, ScriptRuntime::Ref<NuvroEngine::GameObject> parent = nullptr)
+    {
+        ScriptRuntime::Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+        if (parent != nullptr)
+            made->transform()->SetParent(parent->transform(), false);
+        m_Made.push_back(made);
+        return made;
+    }
+    // A fake animator whose layer 0 is in the state.
+    ScriptRuntime::Ref<NuvroEngine::Animator> AnimatorIn(const std::string& state, float normalizedTime = 0.0f)
+    {
+        ScriptRuntime::Ref<NuvroEngine::Animator> animator = NuvroEngine::NewFakeEngineObject<NuvroEngine::Animator>();
+        m_Animators->SetCurrent(animator.Get(), state, normalizedTime);
+        // Kept to the end, so that no later object takes its address and its record.
+        m_KeptAnimators.push_back(animator);
+        return animator;
+    }
+    const std::vector<NuvroEngine::TestAnimatorCalls::PlayCall>& PlaysOf(const ScriptRuntime::Ref<NuvroEngine::Animator>& animator)
+    {
+        return m_Animators->Of(animator.Get()).plays;
+    }
+    // The scene context, stored as the current one.
+    ScriptRuntime::Ref<GameContext> MakeContext()
+    {
+        ScriptRuntime::Ref<GameContext> context = Make("Scene Context")->AddComponent<GameContext>();
+        GameContext::SetInstance(context);
+        return context;
+    }
+
+    Game::Core::TestLocalizationHost m_Host;
+    std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
+    std::vector<ScriptRuntime::Ref<NuvroEngine::GameObject>> m_Made;
+    std::vector<ScriptRuntime::Ref<NuvroEngine::Animator>> m_KeptAnimators;
+};
+} // namespace Game::Map

@@ -1,0 +1,8 @@
+#include "Game/Map/TestMapScene.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+NUVRO_SCRIPT_CLASS(Game::Map::TestOccluderFader, Game::Map::OccluderFader, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestOccluderFader") {}
+NUVRO_SCRIPT_CLASS(Game::Map::TestMapPathFinder, Game::Map::MapPathFinder, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestMapPathFinder") {}
+NUVRO_SCRIPT_CLASS(Game::Map::TestHudPanel, Game::Map::HudPanel, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestHudPanel") {}
+NUVRO_SCRIPT_CLASS(Game::Map::TestGameEvents, Game::Map::GameEvents, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameEvents") {}

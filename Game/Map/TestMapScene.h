@@ -1,0 +1,109 @@
+#pragma once
+// Test support: the district map's scene pieces as recorders (the fader's restores, the
+// path finder's stops, the panels' shows and hides), the player's progress as a table a
+// test fills in, and a hub whose panel refreshes answer what the test sets and are
+// counted. The progress source installs itself for its lifetime.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/MapPlayerProgress.h"
+#include "Game/Map/MapSceneParts.h"
+
+namespace Game::Map
+{
+class TestOccluderFader : public OccluderFader
+{
+public:
+    void RestoreAll() override
+    {
+        ++restores;
+        suspendedAtRestore.push_back(Suspended);
+    }
+
+    int restores = 0;
+    std::vector<bool> suspendedAtRestore;
+};
+
+class TestMapPathFinder : public MapPathFinder
+{
+public:
+    void StopWalk(bool playIdle, bool savePosition) override { stops.push_back({playIdle, savePosition}); }
+
+    std::vector<std::pair<bool, bool>> stops;
+};
+
+class TestHudPanel : public HudPanel
+{
+public:
+    void Show(float fadeTime) override { calls.push_back({true, fadeTime}); }
+    void Hide(float fadeTime) override { calls.push_back({false, fadeTime}); }
+
+    std::vector<std::pair<bool, float>> calls;
+};
+
+class TestGameEvents : public GameEvents
+{
+public:
+    bool openRefreshResult = true;
+    int openRefreshes = 0;
+    int closeRefreshes = 0;
+    int closingRoutines = 0;
+
+protected:
+    bool RunOpenRefreshes() override
+    {
+        ++openRefreshes;
+        return openRefreshResult;
+    }
+    void RunCloseRefresh() override { ++closeRefreshes; }
+    void StartClosingRoutine() override { ++closingRoutines; }
+};
+
+class TestMapPlayerProgress : public MapPlayerProgress
+{
+public:
+    struct CycleValues
+    {
+        int32_t saved, position, marker;
+    };
+
+    TestMapPlayerProgress() { Install(this); }
+    ~TestMapPlayerProgress() override
+    {
+        if (Installed() == this)
+            Install(nullptr);
+    }
+    TestMapPlayerProgress(const TestMapPlayerProgress&) = delete;
+    TestMapPlayerProgress& operator=(const TestMapPlayerProgress&) = delete;
+
+    bool IsReady() override { return loaded && saveEnabled; }
+    void SetCycleValues(int32_t saved, int32_t position, int32_t marker) override { cycleWrites.push_back({saved, position, marker}); }
+    ScriptRuntime::Ref<ScriptRuntime::Object> BuildProfileRecord() override
+    {
+        ++profileBuilds;
+        return profileRecord;
+    }
+    void GetOrCreateEntry(int32_t id, int32_t value) override { entries.push_back({id, value}); }
+    int32_t CompletedDailySetCount() override { return completedSets; }
+    bool LastCompletedDailySetCreated(int64_t& seconds) override
+    {
+        seconds = lastCompletedCreated;
+        return hasLastCompleted;
+    }
+    int64_t CurrentDailySetCreated() override { return currentCreated; }
+
+    bool loaded = true;
+    bool saveEnabled = true;
+    std::vector<CycleValues> cycleWrites;
+    int profileBuilds = 0;
+    ScriptRuntime::Ref<ScriptRuntime::Object> profileRecord;
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    int32_t completedSets = 0;
+    bool hasLastCompleted = false;
+    int64_t lastCompletedCreated = 0;
+    int64_t currentCreated = 0;
+};
+} // namespace Game::Map
