@@ -188,7 +188,8 @@ IEnumerator SceneLoader::LoadRoutine()
 
     if (!TitleIsShowing())
     {
-        if (Ref<Core::SoundPlayer> sounds = Core::SoundPlayer::Instance(); sounds != nullptr)
+        // The sound service that is installed (none is made for this).
+        if (auto* sounds = dynamic_cast<Core::SoundPlayer*>(Core::ISoundPlayer::Instance()))
             sounds->UnloadAllClips();
         const std::vector<ISceneLeavingStep*> steps = s_SceneLeavingSteps;
         for (ISceneLeavingStep* step : steps)
