@@ -1,0 +1,53 @@
+#pragma once
+// What the front end reads of, and asks of, the screens above it: the home scene's name
+// and the pending text of the map interface (the district map), the running battle's mode
+// (the battle), the battle lobby flag, the online room, match state and friends chat
+// (online play), the tower screen's pending battle state (the tower), the district map's
+// camera, the tutorial's running step, how many figures the player owns (the player data)
+// and the most a pawned figure brings (the game settings). The application layer installs the answers;
+// until it does, the front end sees no battle, no map camera and the default home scene,
+// and its requests do nothing.
+
+#include <cstdint>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace NuvroEngine
+{
+class Camera;
+}
+
+namespace Game::FrontEnd
+{
+class IFrontEndContext
+{
+public:
+    static constexpr const char* kDefaultHomeSceneName = "Map";
+    // The mode of a battle's set-up; none outside a battle.
+    static constexpr int32_t kNoBattle = -1;
+    static constexpr int32_t kDefaultMaximumPawnAmount = 1000;
+
+    virtual ~IFrontEndContext() = default;
+
+    virtual std::string HomeSceneName() const { return kDefaultHomeSceneName; }
+    virtual int32_t BattleMode() const { return kNoBattle; }
+    virtual bool BattleLobbyFlag() const { return false; }
+    virtual void ClearPendingText() {}
+    virtual void LeaveOnlineRoom() {}
+    virtual void ResetOnlineMatchState() {}
+    virtual void ResetTowerBattleState() {}
+    virtual void DisconnectFriendsChat() {}
+    // The district map camera controller's camera, or null.
+    virtual ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const;
+    // The object of the tutorial's running step, or null.
+    virtual ScriptRuntime::Ref<ScriptRuntime::Object> TutorialStep() const;
+    virtual int32_t OwnedFigureCount() const { return 0; }
+    virtual int32_t MaximumPawnAmount() const { return kDefaultMaximumPawnAmount; }
+
+    // The installed context, or the default one.
+    static IFrontEndContext& Current();
+    // Installs the context (null puts the default back); the caller keeps ownership.
+    static void Install(IFrontEndContext* context);
+};
+} // namespace Game::FrontEnd

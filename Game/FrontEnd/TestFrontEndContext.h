@@ -1,0 +1,48 @@
+#pragma once
+// Test support: a front-end context whose answers a test sets and whose requests it
+// records in order ("ClearPendingText", "LeaveOnlineRoom", ...), installed for its lifetime.
+// A test drops the references it set before the script runtime stops.
+
+#include <string>
+#include <vector>
+
+#include "Game/FrontEnd/FrontEndContext.h"
+#include "ScriptApi/CoreModule/Camera.h"
+
+namespace Game::FrontEnd
+{
+class TestFrontEndContext final : public IFrontEndContext
+{
+public:
+    TestFrontEndContext() { Install(this); }
+    ~TestFrontEndContext() override
+    {
+        if (&Current() == this)
+            Install(nullptr);
+    }
+    TestFrontEndContext(const TestFrontEndContext&) = delete;
+    TestFrontEndContext& operator=(const TestFrontEndContext&) = delete;
+
+    std::string HomeSceneName() const override { return homeSceneName; }
+    int32_t BattleMode() const override { return battleMode; }
+    bool BattleLobbyFlag() const override { return lobbyFlag; }
+    void ClearPendingText() override { calls.push_back("ClearPendingText"); }
+    void LeaveOnlineRoom() override { calls.push_back("LeaveOnlineRoom"); }
+    void ResetOnlineMatchState() override { calls.push_back("ResetOnlineMatchState"); }
+    void ResetTowerBattleState() override { calls.push_back("ResetTowerBattleState"); }
+    void DisconnectFriendsChat() override { calls.push_back("DisconnectFriendsChat"); }
+    ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const override { return mapCamera; }
+    ScriptRuntime::Ref<ScriptRuntime::Object> TutorialStep() const override { return tutorialStep; }
+    int32_t OwnedFigureCount() const override { return ownedFigures; }
+    int32_t MaximumPawnAmount() const override { return maximumPawnAmount; }
+
+    std::string homeSceneName = "Home";
+    int32_t battleMode = kNoBattle;
+    bool lobbyFlag = false;
+    int32_t ownedFigures = 2;
+    int32_t maximumPawnAmount = kDefaultMaximumPawnAmount;
+    ScriptRuntime::Ref<NuvroEngine::Camera> mapCamera;
+    ScriptRuntime::Ref<ScriptRuntime::Object> tutorialStep;
+    std::vector<std::string> calls;
+};
+} // namespace Game::FrontEnd
