@@ -1,4 +1,5 @@
 #include "Game/Abilities/AbilityExtra.h"
+#include "Game/Abilities/AmountRounding.h"
 #include "Game/Abilities/RepeatPenaltyStep.h"
 #include "Game/Abilities/StatusTimer.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -22,6 +23,30 @@ void StatusTimer::ctor()
     Range3 = FloatRange(0, 0);
     Range4 = FloatRange(0, 0);
     Flag = false;
+}
+
+void StatusTimer::ctor(ScriptRuntime::Ref<StatusTimer> other)
+{
+    Chance = 1.0f;
+    ApplyOnEvade = true;
+    Value = other->Value;
+    Mode = other->Mode;
+    Duration = other->Duration;
+    Strength = other->Strength;
+    ObjectA = other->ObjectA;
+    ObjectB = other->ObjectB;
+    AmountRange = other->AmountRange;
+    AltAmountRange = other->AltAmountRange;
+    Range1 = other->Range1;
+    Range2 = other->Range2;
+    Range3 = other->Range3;
+    Range4 = other->Range4;
+    Flag = other->Flag;
+}
+
+int32_t StatusTimer::ResolveCount(IntRange range, float t)
+{
+    return NearestAmount(range.Lerp(t));
 }
 
 void AbilityExtra::ctor()
@@ -68,6 +93,7 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::StatusTimer, ScriptRuntime::Object, "Game.Ab
     c.Field("Range3", &StatusTimer::Range3);
     c.Field("Range4", &StatusTimer::Range4);
     c.Field("Flag", &StatusTimer::Flag);
+    c.Method("ctor", static_cast<void (StatusTimer::*)(ScriptRuntime::Ref<StatusTimer>)>(&StatusTimer::ctor));
 }
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityExtra, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "AbilityExtra")

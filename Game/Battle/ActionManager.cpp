@@ -1,5 +1,7 @@
 #include "Game/Battle/ActionManager.h"
 
+#include "Game/Abilities/Status/StatusEffectHolders.h"
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Battle
@@ -14,6 +16,37 @@ void ActionManager::RaiseMeterChanged()
 {
     if (m_MeterBar != nullptr)
         m_MeterChanged.Invoke(m_MeterBar->Value() / m_MaxMeter);
+}
+
+void ActionManager::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
+{
+    effect->add_Ended(Game::Abilities::StatusEffect::EndedHandler(this, &ActionManager::RemoveStatusEffect));
+    m_ActiveStatuses->Add(effect);
+    m_StatusEffectAdded.Invoke(effect);
+}
+
+void ActionManager::RemoveStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
+{
+    effect->remove_Ended(Game::Abilities::StatusEffect::EndedHandler(this, &ActionManager::RemoveStatusEffect));
+    m_ActiveStatuses->Remove(effect);
+    m_StatusEffectRemoved.Invoke(effect);
+}
+
+void ActionManager::EndEffectsOfPolarity(int32_t polarity, bool onlyRemovable)
+{
+    Game::Abilities::StatusHolders::EndEffectsOfPolarity(m_ActiveStatuses, polarity, onlyRemovable);
+    RaiseMeterChanged();
+}
+
+void ActionManager::EndAllEffects()
+{
+    Game::Abilities::StatusHolders::EndAllEffects(m_ActiveStatuses);
+    RaiseMeterChanged();
+}
+
+bool ActionManager::AnyEffectNeedsAltFraming() const
+{
+    return Game::Abilities::StatusHolders::AnyNeedsAltFraming(m_ActiveStatuses);
 }
 
 void ActionManager::Disable(bool)
@@ -76,6 +109,8 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_Disabled.VisitReferences(visitor);
     manager->m_Enabled.VisitReferences(visitor);
     manager->m_MeterChanged.VisitReferences(visitor);
+    manager->m_StatusEffectAdded.VisitReferences(visitor);
+    manager->m_StatusEffectRemoved.VisitReferences(visitor);
 }
 } // namespace
 

@@ -57,6 +57,21 @@ public:
         if (Game::Core::TypedLookups::EndFirstOfType<T>(m_ActiveStatuses))
             RaiseMeterChanged();
     }
+    // The side as the holder of its status effects (see StatusEffectManager).
+    using StatusEffectHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Abilities::StatusEffect>)>;
+    const ScriptRuntime::Ref<StatusList>& StatusEffects() const { return m_ActiveStatuses; }
+    void AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect);
+    void RemoveStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect);
+    void add_StatusEffectAdded(const StatusEffectHandler& handler) { m_StatusEffectAdded.Add(handler); }
+    void remove_StatusEffectAdded(const StatusEffectHandler& handler) { m_StatusEffectAdded.Remove(handler); }
+    void add_StatusEffectRemoved(const StatusEffectHandler& handler) { m_StatusEffectRemoved.Add(handler); }
+    void remove_StatusEffectRemoved(const StatusEffectHandler& handler) { m_StatusEffectRemoved.Remove(handler); }
+    // Ends, last to first, the held effects of the polarity (with onlyRemovable only the
+    // removable ones), or all of them, then tells the meter's listeners its share again.
+    void EndEffectsOfPolarity(int32_t polarity, bool onlyRemovable);
+    void EndAllEffects();
+    bool AnyEffectNeedsAltFraming() const;
+
     void add_MeterChanged(const MeterHandler& handler) { m_MeterChanged.Add(handler); }
     void remove_MeterChanged(const MeterHandler& handler) { m_MeterChanged.Remove(handler); }
     void RaiseMeterChanged();
@@ -100,6 +115,8 @@ public:
     BattleEvent<> m_Disabled;
     BattleEvent<> m_Enabled;
     ScriptRuntime::Event<float> m_MeterChanged;
+    ScriptRuntime::Event<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectAdded;
+    ScriptRuntime::Event<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectRemoved;
     ScriptRuntime::Ref<StatusList> m_ActiveStatuses;
     ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_MeterBar;
     float m_MaxMeter;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "Game/Abilities/Status/StatusEffectHolders.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -44,6 +45,38 @@ void FigureInstance::ctor(int32_t uid, Ref<FigureDefinition> definition)
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         (*Stats.Get())[type] = Definition->GetBaseStat(type);
     CurrentHealth = ComputeTotal();
+}
+
+void FigureInstance::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
+{
+    effect->add_Ended(Game::Abilities::StatusEffect::EndedHandler(this, &FigureInstance::RemoveStatusEffect));
+    Statuses->Add(effect);
+    if (!m_StatusEffectAdded.IsEmpty())
+        m_StatusEffectAdded.Invoke(effect);
+    NotifyChanged();
+}
+
+void FigureInstance::RemoveStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
+{
+    effect->remove_Ended(Game::Abilities::StatusEffect::EndedHandler(this, &FigureInstance::RemoveStatusEffect));
+    Statuses->Remove(effect);
+    if (!m_StatusEffectRemoved.IsEmpty())
+        m_StatusEffectRemoved.Invoke(effect);
+}
+
+void FigureInstance::EndEffectsOfPolarity(int32_t polarity, bool onlyRemovable)
+{
+    Game::Abilities::StatusHolders::EndEffectsOfPolarity(Statuses, polarity, onlyRemovable);
+}
+
+void FigureInstance::EndAllEffects()
+{
+    Game::Abilities::StatusHolders::EndAllEffects(Statuses);
+}
+
+bool FigureInstance::AnyEffectNeedsAltFraming() const
+{
+    return Game::Abilities::StatusHolders::AnyNeedsAltFraming(Statuses);
 }
 
 void FigureInstance::NotifyChanged()
@@ -184,6 +217,8 @@ void TraverseFigureInstance(ScriptRuntime::Object* object, ScriptRuntime::Refere
     figure->m_StatChanged.VisitReferences(visitor);
     figure->m_Damaged.VisitReferences(visitor);
     figure->m_Healed.VisitReferences(visitor);
+    figure->m_StatusEffectAdded.VisitReferences(visitor);
+    figure->m_StatusEffectRemoved.VisitReferences(visitor);
 }
 } // namespace
 

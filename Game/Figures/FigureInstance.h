@@ -68,6 +68,25 @@ public:
             NotifyChanged();
     }
 
+    // The figure as the holder of its status effects in a fight (see StatusEffectManager);
+    // adding one also refreshes the figure (NotifyChanged).
+    using StatusEffectHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Abilities::StatusEffect>)>;
+    const ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>>& StatusEffects() const
+    {
+        return Statuses;
+    }
+    void AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect);
+    void RemoveStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect);
+    void add_StatusEffectAdded(const StatusEffectHandler& handler) { m_StatusEffectAdded.Add(handler); }
+    void remove_StatusEffectAdded(const StatusEffectHandler& handler) { m_StatusEffectAdded.Remove(handler); }
+    void add_StatusEffectRemoved(const StatusEffectHandler& handler) { m_StatusEffectRemoved.Add(handler); }
+    void remove_StatusEffectRemoved(const StatusEffectHandler& handler) { m_StatusEffectRemoved.Remove(handler); }
+    // Ends, last to first, the held effects of the polarity (with onlyRemovable only the
+    // removable ones), or all of them.
+    void EndEffectsOfPolarity(int32_t polarity, bool onlyRemovable);
+    void EndAllEffects();
+    bool AnyEffectNeedsAltFraming() const;
+
     // The serial number: unique among the player's figures, higher for later ones.
     int32_t Value() const { return Uid; }
     // The level, counted from 1.
@@ -161,6 +180,8 @@ public:
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<StatChange>> m_StatChanged;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Damaged;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Healed;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectAdded;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectRemoved;
 
 private:
     void SetDefaults();

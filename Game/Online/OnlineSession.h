@@ -1,11 +1,13 @@
 #pragma once
 // What the battle and the map use of online play: the player's match session with its
 // invite event and the count of matches waiting for the player's turn (the map's badge),
-// and the connection manager with its peer events and the argument-less signal to the
-// other player. Both are installed by the online layer (a test installs its own); none
-// is installed outside online play.
+// and the connection manager with its peer events, the argument-less signal to the other
+// player, the server clock and the requests by which the master client agrees the expiries
+// and periodic actions of status effects with the peer. Both are installed by the online
+// layer (a test installs its own); none is installed outside online play.
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
@@ -26,6 +28,24 @@ public:
     ScriptRuntime::InterlockedEvent<> InviteSelected;
 };
 
+// One request of the master client to run an effect's action on both sides with one seed:
+// pending until the peer answers, then confirmed or refused.
+class EffectSyncRequest : public ScriptRuntime::Object
+{
+public:
+    static constexpr int32_t kIntervalKind = 3;
+    static constexpr int32_t kExpiryKind = 4;
+
+    // A seed of -1 is sent as 0.
+    void ctor(int32_t kind, int32_t effectId, int32_t seed);
+
+    int32_t Kind;
+    int32_t EffectId;
+    int32_t Seed;
+    bool Pending;
+    bool Confirmed;
+};
+
 class OnlineConnectionManager
 {
 public:
@@ -40,8 +60,41 @@ public:
 
     using PlayerHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<ScriptRuntime::Object>)>;
 
+    // The server clock in whole milliseconds. The effects' time step online is this less
+    // StepReference, which the online layer moves on once per frame.
+    virtual int32_t ServerTimestamp() const { return 0; }
+    int32_t StepReference = 0;
+    // Whether the local player's sync object belongs to the room's master client; false
+    // without one.
+    virtual bool IsMasterClient() const { return false; }
+
+    // A request of kind 4 (expiry) or 3 (interval) for the effect: pending, sent to the peer
+    // and kept until answered. Null without a local sync object.
+    ScriptRuntime::Ref<EffectSyncRequest> RequestSyncedExpiry(int32_t effectId, int32_t seed)
+    {
+        return Request(EffectSyncRequest::kExpiryKind, effectId, seed);
+    }
+    ScriptRuntime::Ref<EffectSyncRequest> RequestSyncedInterval(int32_t effectId, int32_t seed)
+    {
+        return Request(EffectSyncRequest::kIntervalKind, effectId, seed);
+    }
+    // The peer's answer: the oldest pending request of that kind and effect is confirmed or
+    // refused and leaves the list. False when no such request is pending.
+    bool ResolveRequest(int32_t kind, int32_t effectId, bool accepted);
+    size_t PendingRequestCount() const { return m_PendingRequests.size(); }
+
     // Raised with the player who left.
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> PlayerLeft;
     ScriptRuntime::InterlockedEvent<> ConnectionLost;
+
+protected:
+    virtual bool HasLocalSync() const { return false; }
+    // The remote call that carries a new request to the peer.
+    virtual void SendEffectRequest(const ScriptRuntime::Ref<EffectSyncRequest>& request) { (void)request; }
+
+private:
+    ScriptRuntime::Ref<EffectSyncRequest> Request(int32_t kind, int32_t effectId, int32_t seed);
+
+    std::vector<ScriptRuntime::Ref<EffectSyncRequest>> m_PendingRequests;
 };
 } // namespace Game::Online

@@ -1,13 +1,48 @@
 #include "Game/Abilities/Status/StatusEffect.h"
 
+#include <cmath>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace Game::Abilities
 {
+namespace
+{
+using Game::Online::EffectSyncRequest;
+using Game::Online::OnlineConnectionManager;
+
+// Puts the global generator's state back when the seeded action is done, also when it
+// raised.
+class SavedRandomState
+{
+public:
+    SavedRandomState() : m_State(NuvroEngine::Random::state()) {}
+    ~SavedRandomState() { NuvroEngine::Random::set_state(m_State); }
+    SavedRandomState(const SavedRandomState&) = delete;
+    SavedRandomState& operator=(const SavedRandomState&) = delete;
+
+private:
+    NuvroEngine::Random::State m_State;
+};
+
+// The device's millisecond tick counter, wrapping as a 32-bit count does.
+int32_t MillisecondTicks()
+{
+    const double milliseconds = std::floor(static_cast<double>(NuvroEngine::Time::realtimeSinceStartup()) * 1000.0);
+    if (!std::isfinite(milliseconds) || milliseconds < 0.0)
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(std::fmod(milliseconds, 4294967296.0)));
+}
+} // namespace
+
 void StatusEffect::Apply()
 {
     if (IsActive || IsEnded)
         return;
+    if (auto* owner = dynamic_cast<StatusEffectOwner*>(Owner.Get()))
+        owner->add_Finished(StatusEffectOwner::FinishedHandler(this, &StatusEffect::OnOwnerFinished));
     IsActive = true;
     OnApply();
 }
@@ -16,12 +51,134 @@ void StatusEffect::End()
 {
     if (IsEnded)
         return;
+    if (auto* owner = dynamic_cast<StatusEffectOwner*>(Owner.Get()))
+        owner->remove_Finished(StatusEffectOwner::FinishedHandler(this, &StatusEffect::OnOwnerFinished));
     if (IsActive)
         OnDeactivate();
     OnEnded();
     IsEnded = true;
+    RaiseEnded();
+}
+
+void StatusEffect::RaiseEnded()
+{
     if (!m_Ended.IsEmpty())
         m_Ended.Invoke(ScriptRuntime::Ref<StatusEffect>(this));
+}
+
+float StatusEffect::DeltaTime()
+{
+    if (IsOnlineBattle())
+        if (const OnlineConnectionManager* connection = OnlineConnectionManager::Instance())
+        {
+            const int64_t step = int64_t(connection->ServerTimestamp()) - int64_t(connection->StepReference);
+            return static_cast<float>(step) / 1000.0f;
+        }
+    return NuvroEngine::Time::deltaTime();
+}
+
+void StatusEffect::RunSeeded(int32_t kind, int32_t seed)
+{
+    SavedRandomState saved;
+    NuvroEngine::Random::InitState(seed);
+    if (kind == EffectSyncRequest::kExpiryKind)
+        OnExpire();
+    else
+        OnInterval();
+}
+
+void StatusEffect::CountDown(float& remaining, RoutineHandle& routine)
+{
+    if (IsBattlePaused() || !(remaining > 0.0f))
+        return;
+    const float before = remaining;
+    remaining -= DeltaTime();
+    if (remaining > 0.0f)
+        return;
+    if (!IsOnlineBattle())
+        OnExpire();
+    else
+        StartSynced(EffectSyncRequest::kExpiryKind, &remaining, before, routine);
+}
+
+void StatusEffect::CountInterval(float& timer, float interval, RoutineHandle& routine, float* second, float secondBefore)
+{
+    const float before = timer;
+    timer -= DeltaTime();
+    if (timer > 0.0f)
+        return;
+    timer += interval;
+    if (!IsOnlineBattle())
+        OnInterval();
+    else
+        StartSynced(EffectSyncRequest::kIntervalKind, &timer, before, routine, second, secondBefore);
+}
+
+void StatusEffect::StartSynced(int32_t kind, float* timer, float before, RoutineHandle& routine, float* second, float secondBefore)
+{
+    if (routine != nullptr)
+        return;
+    OnlineConnectionManager* connection = OnlineConnectionManager::Instance();
+    if (connection == nullptr || !connection->IsMasterClient())
+        return;
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> host = StatusBattleContext::Current().CoroutineHost();
+    if (host == nullptr)
+        return;
+    const int32_t seed = MillisecondTicks();
+    ScriptRuntime::Ref<EffectSyncRequest> request = kind == EffectSyncRequest::kExpiryKind ? connection->RequestSyncedExpiry(Id, seed)
+                                                                                           : connection->RequestSyncedInterval(Id, seed);
+    if (request == nullptr)
+        return;
+    RoutineHandle started = host->StartCoroutine(AwaitSynced(request, timer, before, &routine, second, secondBefore));
+    // A wait that ended at once has already cleared its handle.
+    if (request->Pending)
+        routine = started;
+}
+
+ScriptRuntime::IEnumerator StatusEffect::AwaitSynced(ScriptRuntime::Ref<EffectSyncRequest> request, float* timer, float before,
+                                                     RoutineHandle* routine, float* second, float secondBefore)
+{
+    while (request->Pending)
+        co_yield nullptr;
+    *routine = nullptr;
+    if (!request->Confirmed)
+    {
+        *timer = before;
+        if (second != nullptr)
+            *second = secondBefore;
+        co_return;
+    }
+    RunSeeded(request->Kind, request->Seed);
+}
+
+void StatusEffect::StopRoutine(RoutineHandle& routine)
+{
+    if (routine == nullptr)
+        return;
+    if (ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> host = StatusBattleContext::Current().CoroutineHost())
+        host->StopCoroutine(routine);
+    routine = nullptr;
+}
+
+namespace
+{
+StatusBattleContext s_OfflineStatusBattle;
+StatusBattleContext* s_InstalledStatusBattle = nullptr;
+} // namespace
+
+StatusBattleContext& StatusBattleContext::Current()
+{
+    return s_InstalledStatusBattle != nullptr ? *s_InstalledStatusBattle : s_OfflineStatusBattle;
+}
+
+void StatusBattleContext::Install(StatusBattleContext* context)
+{
+    s_InstalledStatusBattle = context;
+}
+
+StatusBattleContext* StatusBattleContext::Installed()
+{
+    return s_InstalledStatusBattle;
 }
 } // namespace Game::Abilities
 
@@ -31,7 +188,18 @@ void TraverseStatusEffect(ScriptRuntime::Object* object, ScriptRuntime::Referenc
 {
     static_cast<Game::Abilities::StatusEffect*>(object)->m_Ended.VisitReferences(visitor);
 }
+
+void TraverseStatusEffectOwner(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Abilities::StatusEffectOwner*>(object)->m_Finished.VisitReferences(visitor);
+}
 } // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::StatusEffectOwner, NuvroEngine::NovaBehaviour, "Game.Abilities.dll", "Game.Abilities", "StatusEffectOwner")
+{
+    c.Traverse(&TraverseStatusEffectOwner);
+    c.Method("RaiseFinished", &Game::Abilities::StatusEffectOwner::RaiseFinished);
+}
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::StatusEffect, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "StatusEffect")
 {
@@ -42,7 +210,12 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::StatusEffect, ScriptRuntime::Object, "Game.A
     c.Field("IsActive", &StatusEffect::IsActive);
     c.Field("IsEnded", &StatusEffect::IsEnded);
     c.Method("Apply", &StatusEffect::Apply);
+    c.Method("Tick", &StatusEffect::Tick);
+    c.Method("Reapply", &StatusEffect::Reapply);
     c.Method("End", &StatusEffect::End);
+    c.Method("RaiseEnded", &StatusEffect::RaiseEnded);
+    c.Method("OnOwnerFinished", &StatusEffect::OnOwnerFinished);
+    c.Method("get_DeltaTime", &StatusEffect::DeltaTime);
     c.Method("OnInterval", &StatusEffect::OnInterval).Virtual();
     c.Method("OnExpire", &StatusEffect::OnExpire).Virtual();
     c.Method("OnApply", &StatusEffect::OnApply).Virtual();

@@ -2,29 +2,78 @@
 // A lasting effect of an ability on a battle figure or a battler. The base fixes the life
 // of an effect, applied at most once and ended at most once, and the hooks and queries
 // that each kind of effect fills in. Effects are plain script objects; the holder that
-// keeps one listens to its Ended event to let it go.
+// keeps one (a side's action manager or a figure) and the status effect manager listen to
+// its Ended event to let it go.
+//
+// Other parts of the game name the same slots otherwise; they are one API:
+//   Trigger = OnInterval      Expire = OnExpire        OnStart = OnApply
+//   OnUpdate = OnTick         OnRefresh = OnReapply    OnEnd = OnDeactivate
+//   Kind = Polarity           AllowsMultiple = CanStack
+//   UsesAlternateAnchor = NeedsAltFraming              Removable = IsRemovable
+//   Start = Apply             IsStarted = IsActive
+//   Add = StatusEffectManager::ApplyToBattler / ApplyToStats
+//   SharedSeedRequest = Game::Online::EffectSyncRequest
+//   AddStatusEffect = the holders' AddStatusEffect
+//
+// Timed effects count down with DeltaTime, the server clock's step in an online battle.
+// Online, only the master client decides an expiry or a periodic action: it asks the peer
+// with the effect's id and a seed, and once the peer confirms, both run the action with the
+// global random generator seeded by that seed.
 
 #include <cstdint>
 
+#include "Game/Abilities/Status/StatusBattleContext.h"
+#include "Game/Online/OnlineSession.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Abilities
 {
+// An object whose finish also ends the effects it owns (a presentation of the battle).
+class StatusEffectOwner : public NuvroEngine::NovaBehaviour
+{
+public:
+    using FinishedHandler = ScriptRuntime::Delegate<void()>;
+
+    void add_Finished(const FinishedHandler& handler) { m_Finished.Add(handler); }
+    void remove_Finished(const FinishedHandler& handler) { m_Finished.Remove(handler); }
+    void RaiseFinished()
+    {
+        if (!m_Finished.IsEmpty())
+            m_Finished.Invoke();
+    }
+
+    ScriptRuntime::InterlockedEvent<> m_Finished;
+};
+
 class StatusEffect : public ScriptRuntime::Object
 {
 public:
     using EndedHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<StatusEffect>)>;
     using InfoRecord = ScriptRuntime::Ref<ScriptRuntime::Object>;
+    using RoutineHandle = ScriptRuntime::Ref<NuvroEngine::Coroutine>;
 
     // The owner is the object whose finish also ends the effect; none for most effects.
     void ctor(ScriptRuntime::Ref<ScriptRuntime::Object> owner) { Owner = std::move(owner); }
     virtual ~StatusEffect() = default;
 
-    // Runs OnApply the first time; an active or ended effect ignores it.
+    // Listens to the owner's finish and runs OnApply, the first time only; an active or
+    // ended effect ignores it. Called by the status effect manager.
     void Apply();
+    // OnTick while active.
+    void Tick()
+    {
+        if (IsActive)
+            OnTick();
+    }
+    void Reapply() { OnReapply(); }
     // Runs OnDeactivate (only after Apply) and OnEnded, then raises Ended; once only.
     void End();
+    void RaiseEnded();
+    void OnOwnerFinished() { End(); }
 
     void add_Ended(const EndedHandler& handler) { m_Ended.Add(handler); }
     void remove_Ended(const EndedHandler& handler) { m_Ended.Remove(handler); }
@@ -50,10 +99,41 @@ public:
     virtual void OnDamaged(InfoRecord info) { (void)info; }
     virtual void OnHealed(InfoRecord info) { (void)info; }
 
+    // The time step of every effect timer: online the server clock's step in seconds,
+    // otherwise the engine's frame time.
+    static float DeltaTime();
+    // The running battle as the effects read it.
+    static bool IsBattlePaused() { return StatusBattleContext::Current().IsPaused(); }
+    static bool IsOnlineBattle() { return StatusBattleContext::Current().IsOnline(); }
+
+    // Runs the action of a request kind (3 interval, 4 expiry) with the global random
+    // generator seeded by the seed, and puts the generator's state back afterwards.
+    void RunSeeded(int32_t kind, int32_t seed);
+
     ScriptRuntime::Ref<ScriptRuntime::Object> Owner;
     int32_t Id;
     bool IsActive;
     bool IsEnded;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<StatusEffect>> m_Ended;
+
+protected:
+    // The countdown of a timed effect on its remaining time: nothing while the battle is
+    // paused or once the time is not above 0; OnExpire when the step takes it to 0 or
+    // below offline; online the master starts the synced expiry (held in routine) unless
+    // one runs, and the other side waits at or below 0 for the master's request.
+    void CountDown(float& remaining, RoutineHandle& routine);
+    // The periodic variant: the timer is refilled by the interval when it crosses 0 (the
+    // overshoot kept) and the action is OnInterval. Paused battles are the caller's check.
+    // Second, when given, is another timer put back with this one when the peer refuses.
+    void CountInterval(float& timer, float interval, RoutineHandle& routine, float* second = nullptr, float secondBefore = 0.0f);
+    // Online, on the master: asks the peer to run the action of the kind, and starts the
+    // coroutine that waits for the answer on the battle's coroutine host. The timer goes
+    // back to before when the peer refuses, so the master asks again on the next frame.
+    void StartSynced(int32_t kind, float* timer, float before, RoutineHandle& routine, float* second = nullptr, float secondBefore = 0.0f);
+    // Stops a synced wait that runs and forgets it.
+    static void StopRoutine(RoutineHandle& routine);
+
+    ScriptRuntime::IEnumerator AwaitSynced(ScriptRuntime::Ref<Game::Online::EffectSyncRequest> request, float* timer, float before,
+                                           RoutineHandle* routine, float* second, float secondBefore);
 };
 } // namespace Game::Abilities

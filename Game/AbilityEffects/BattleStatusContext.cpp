@@ -1,0 +1,34 @@
+#include "Game/AbilityEffects/BattleStatusContext.h"
+
+#include "Game/Battle/BattleManager.h"
+
+namespace Game::AbilityEffects
+{
+bool BattleStatusContext::IsPaused() const
+{
+    ScriptRuntime::Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+    return battle != nullptr && battle->IsPaused();
+}
+
+bool BattleStatusContext::IsOnline() const
+{
+    ScriptRuntime::Ref<Game::Battle::BattleSetup> setup = Game::Battle::BattleManager::CurrentSetup();
+    return setup != nullptr && setup->m_Mode == kOnlineConnectionMode;
+}
+
+ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> BattleStatusContext::CoroutineHost() const
+{
+    return Game::Battle::BattleManager::Instance();
+}
+
+namespace
+{
+BattleStatusContext s_BattleStatusContext;
+
+struct BattleStatusContextInstaller
+{
+    BattleStatusContextInstaller() { Game::Abilities::StatusBattleContext::Install(&s_BattleStatusContext); }
+};
+const BattleStatusContextInstaller s_BattleStatusContextInstaller;
+} // namespace
+} // namespace Game::AbilityEffects
