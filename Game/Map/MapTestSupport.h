@@ -30,6 +30,7 @@ protected:
     {
         ScriptLoopTest::SetUp();
         RegisterQuaternionInternalCalls();
+        RegisterRandomInternalCalls();
         ResetMapStatics();
         m_Host.AddTable("EN", "Common",
                         "<texts><entry key='map_badge_none'>No games</entry><entry key='map_badge_one'>One game</entry>"
