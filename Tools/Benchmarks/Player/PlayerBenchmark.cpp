@@ -5,10 +5,17 @@
 // callbacks do and the empty slots a frame passes, so Plain/SameCallbacks walks the same
 // table of slots with a plain loop, asks the fixed-step condition once and calls the same
 // callbacks. The run ends with engine / plain for both.
+//
+// The showcase frame's rows (ShowcaseBenchmark.cpp) start the whole player on its bundle;
+// each of their two runs (the OpenGL ES device, the null device) goes first, in a process of
+// its own, and the empty-scene rows run afterwards in this one.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -19,6 +26,7 @@
 #include "Application/Player/PlayerRendering.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/Player/ShowcaseBenchmark.h"
 
 namespace
 {
@@ -102,20 +110,44 @@ void BM_PlainSameCallbacks(benchmark::State& state)
     }
 }
 
-// The frame and as many empty callbacks run in alternating rounds, so that a slow spell of
-// the host meets both sides instead of setting their ratio.
-const bool s_FrameRowsRegistered =
-    (RegisterAlternatingRounds({{"Engine/EmptySceneFrame", &BM_EngineEmptySceneFrame}, {"Plain/EmptySceneFrame", &BM_PlainEmptyCallbacks}}), true);
-BENCHMARK(BM_PlainSameCallbacks)->Name("Plain/SameCallbacks");
+// Runs the showcase rows in a child process; false when it failed.
+bool RunShowcaseProcess(int argc, char** argv, bool nullDevice)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int status = RunShowcaseRows(argc, argv, nullDevice);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(status);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bool showcaseRan = true;
+    for (bool nullDevice : {false, true})
+        if (!RunShowcaseProcess(argc, argv, nullDevice))
+        {
+            std::fprintf(stderr, "PlayerBenchmark: the showcase rows%s failed\n", nullDevice ? " on the null device" : "");
+            showcaseRan = false;
+        }
     GetMemoryManager().InitializeMainThread();
-    return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+    // The frame and as many empty callbacks run in alternating rounds, so that a slow spell
+    // of the host meets both sides instead of setting their ratio.
+    RegisterAlternatingRounds({{"Engine/EmptySceneFrame", &BM_EngineEmptySceneFrame}, {"Plain/EmptySceneFrame", &BM_PlainEmptyCallbacks}});
+    benchmark::RegisterBenchmark("Plain/SameCallbacks", &BM_PlainSameCallbacks);
+    const int status = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintSides("Engine", "Plain");
         reporter.PrintPair("Engine/EmptySceneFrame", "Plain/SameCallbacks");
         std::printf("%d callbacks installed in the frame\n", s_InstalledCallbacks);
     });
+    return status != 0 ? status : showcaseRan ? 0 : 1;
 }
