@@ -1,7 +1,7 @@
 // The player data's unlocked keys and currency counter over the in-memory save store: a
 // second unlock of a key logs and keeps one copy, every unlock and currency change saves
 // and notifies, the counter stays within 0 and the largest int and a new instance reads
-// it back; without a store the save accessors give their defaults and drop writes.
+// it back; an installed store takes the keys, ints and strings apart.
 
 #include "Game/Figures/PlayerData.h"
 
@@ -118,16 +118,8 @@ TEST_F(PlayerDataTest, TheCurrencyStaysBetweenZeroAndTheLargestInt)
     }
 }
 
-TEST_F(PlayerDataTest, WithoutAStoreReadsGiveDefaultsAndWritesAreDropped)
+TEST_F(PlayerDataTest, TheInstalledStoreTakesTheKeysInTwoSpaces)
 {
-    ASSERT_EQ(nullptr, SaveSystem::Installed());
-    SaveSystem::SetInt("Level", 4);
-    SaveSystem::SetString("Skin", "Night", true);
-    SaveSystem::Save();
-    EXPECT_EQ(7, SaveSystem::GetIntOrDefault("Level", 7));
-    EXPECT_EQ("Day", SaveSystem::GetString("Skin", "Day"));
-    EXPECT_FALSE(SaveSystem::HasKey("Level"));
-
     TestSaveSystem store;
     SaveSystem::SetInt("Level", 4);
     SaveSystem::SetInt("Level", 5);

@@ -1,7 +1,8 @@
 #pragma once
 // Test support: a save store in memory that installs itself for its lifetime. Keys are
 // kept in the order they were first written, ints and strings apart (a key may be both);
-// it counts the writes asked of it and remembers the flag of each string write.
+// it counts the writes asked of it and remembers the flag of each string write. Deleting
+// a key removes it from both.
 
 #include <cstdint>
 #include <string>
@@ -83,5 +84,17 @@ protected:
         strings.emplace_back(key, value);
     }
     void WriteAll() override { ++saveCount; }
+    bool ContainsString(const std::string& key) const override
+    {
+        for (const auto& entry : strings)
+            if (entry.first == key)
+                return true;
+        return false;
+    }
+    void RemoveKey(const std::string& key) override
+    {
+        std::erase_if(strings, [&](const auto& entry) { return entry.first == key; });
+        std::erase_if(ints, [&](const auto& entry) { return entry.first == key; });
+    }
 };
 } // namespace Game::Figures

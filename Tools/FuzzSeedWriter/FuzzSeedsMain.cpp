@@ -16,6 +16,7 @@
 
 #include "Game/Core/Localization/LocalizationFuzzSeeds.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationFuzzSeeds.h"
+#include "Game/Figures/SaveSystemFuzzSeeds.h"
 #include "Modules/AI/AIFuzzSeeds.h"
 #include "Modules/AI/Manager/NavMeshAgent.h"
 #include "Modules/AI/Manager/NavMeshData.h"
@@ -219,6 +220,7 @@ int main(int argc, char** argv)
     WriteArabicShapingFuzzSeeds(root);
     WriteSpriteAnimationFuzzSeeds(root);
     WriteLocalizationTableFuzzSeeds(root);
+    WriteSaveSystemFuzzSeeds(root);
     WriteUtilitiesFuzzSeeds(root);
     WriteNuvroPackFuzzSeeds(root);
     WriteCameraFuzzSeeds(root, WriteOcclusionData(SeedOcclusionData()));

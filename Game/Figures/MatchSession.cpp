@@ -1,0 +1,90 @@
+#include "Game/Figures/MatchSession.h"
+
+#include <cstring>
+#include <random>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+
+void MatchSession::ctor()
+{
+    FriendCode = System::String::Empty();
+    Name = System::String::Empty();
+    Level = 1;
+    SkillRating = kStartingRating;
+    CommittedRating = kStartingRating;
+}
+
+void MatchSession::ctor(Ref<System::String> friendCode, Ref<System::String> name)
+{
+    ctor();
+    FriendCode = std::move(friendCode);
+    Name = std::move(name);
+}
+
+Ref<MatchSession> MatchSession::Copy() const
+{
+    Ref<MatchSession> copy = ScriptRuntime::New<MatchSession>(FriendCode, Name);
+    copy->Level = Level;
+    copy->LevelXp = LevelXp;
+    copy->WinStreak = WinStreak;
+    copy->WinXpTotal = WinXpTotal;
+    copy->BonusXpTotal = BonusXpTotal;
+    copy->StreakXpTotal = StreakXpTotal;
+    copy->SkillRating = SkillRating;
+    copy->CommittedRating = CommittedRating;
+    copy->MatchState = MatchState;
+    copy->InMatch = InMatch;
+    copy->PenaltyApplied = PenaltyApplied;
+    return copy;
+}
+
+Ref<System::String> FriendCode::Generate()
+{
+    // A code only has to differ between players; it is never part of a seeded section.
+    static std::mt19937 s_Codes{std::random_device{}()};
+    const size_t letters = std::strlen(kAlphabet);
+    std::uniform_int_distribution<size_t> pick(0, letters - 1);
+    std::string code;
+    for (int32_t i = 0; i < kLength; ++i)
+        code.push_back(kAlphabet[pick(s_Codes)]);
+    return System::String::New(code);
+}
+
+bool FriendCode::IsValid(const System::String* code)
+{
+    if (code == nullptr || code->Length() == 0 || code->Length() != kLength)
+    {
+        NuvroEngine::Debug::Log(System::String::New("Friend code: missing or of the wrong length"));
+        return false;
+    }
+    for (char16_t character : code->View())
+        if (character == 0 || character >= 128 || std::strchr(kAlphabet, static_cast<char>(character)) == nullptr)
+            return false;
+    return true;
+}
+} // namespace Game::Figures
+
+NUVRO_SCRIPT_CLASS(Game::Figures::MatchSession, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "MatchSession")
+{
+    using Game::Figures::MatchSession;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("FriendCode", &MatchSession::FriendCode);
+    c.Field("Name", &MatchSession::Name);
+    c.Field("Level", &MatchSession::Level);
+    c.Field("LevelXp", &MatchSession::LevelXp);
+    c.Field("WinStreak", &MatchSession::WinStreak);
+    c.Field("WinXpTotal", &MatchSession::WinXpTotal);
+    c.Field("BonusXpTotal", &MatchSession::BonusXpTotal);
+    c.Field("StreakXpTotal", &MatchSession::StreakXpTotal);
+    c.Field("SkillRating", &MatchSession::SkillRating);
+    c.Field("CommittedRating", &MatchSession::CommittedRating);
+    c.Field("MatchState", &MatchSession::MatchState);
+    c.Field("InMatch", &MatchSession::InMatch);
+    c.Field("PenaltyApplied", &MatchSession::PenaltyApplied);
+    c.Method("Copy", &MatchSession::Copy);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A reward the player has earned and not yet seen, as it waits in the player data's
+// reward queue and in the save record: its kind (0 currency, 2 figure, 3 a notice reward
+// of two sub-kinds, 4 a figure's item; other kinds pass through), what it gives, nested
+// rewards, and the two template flags that ask for a random figure item instead.
+
+#include <cstdint>
+
+#include "Game/Figures/FigureSaveData.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+namespace Game::Figures
+{
+class PendingReward : public ScriptRuntime::Object
+{
+public:
+    using RewardArray = ScriptRuntime::Array<ScriptRuntime::Ref<PendingReward>>;
+
+    static constexpr int32_t kCurrencyKind = 0;
+    static constexpr int32_t kFigureKind = 2;
+    static constexpr int32_t kNoticeKind = 3;
+    static constexpr int32_t kFigureItemKind = 4;
+
+    // Kind 0, param, figure id and item id -1, no figure, no children, flags clear.
+    void ctor();
+    // A deep copy: the figure record and every child are copied (missing ones stay missing).
+    ScriptRuntime::Ref<PendingReward> Copy() const;
+
+    int32_t Kind;
+    int32_t CurrencyType;
+    int32_t SubKind;
+    int32_t Amount;
+    int32_t Param;
+    ScriptRuntime::Ref<FigureSaveData> Figure;
+    ScriptRuntime::Ref<RewardArray> Children;
+    int32_t FigureId;
+    int32_t ItemId;
+    bool RandomItem;
+    bool SpecialItem;
+};
+} // namespace Game::Figures

@@ -1,0 +1,158 @@
+#include "Game/Figures/SaveClasses.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Core/Services/PlayerRecordStreamNames.h"
+#include "Game/Core/Services/SaveData.h"
+#include "Game/Figures/PlayerSaveRecord.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+namespace Names = Game::Core::PlayerRecordStreamNames;
+
+namespace
+{
+template<typename T>
+using ScriptListOf = System::Collections::Generic::List<T>;
+
+// The items arrays made while one stream is written. The writer knows objects by their
+// address, so each must live until the stream is done: a freed array's address taken by
+// the next list's array would be written as a reference to the first.
+thread_local std::vector<Ref<ScriptRuntime::Object>>* t_WrittenItems = nullptr;
+
+// A list is written as its items (exactly its count of them), its size and a version.
+template<typename T>
+void WriteSavedList(ScriptRuntime::Object* object, ScriptRuntime::SerializationInfo& info)
+{
+    auto* list = static_cast<ScriptListOf<T>*>(object);
+    Ref<ScriptRuntime::Array<T>> items = ScriptRuntime::NewArray<T>(list->Count());
+    for (int32_t i = 0; i < list->Count(); ++i)
+        (*items)[i] = (*list)[i];
+    if (t_WrittenItems != nullptr)
+        t_WrittenItems->push_back(Ref<ScriptRuntime::Object>(items.Get()));
+    info.AddValue(Names::kListItems, Ref<ScriptRuntime::Object>(items.Get()));
+    info.AddValue(Names::kListSize, list->Count());
+    info.AddValue(Names::kListVersion, 0);
+}
+
+// A new list of the first size items; a size outside the items is refused.
+template<typename T>
+Ref<ScriptRuntime::Object> ReadSavedList(ScriptRuntime::SerializationInfo& info)
+{
+    Ref<ScriptRuntime::Object> value = info.GetValue(Names::kListItems, ScriptRuntime::ArrayClassOf<T>());
+    const int32_t size = info.GetInt32(Names::kListSize);
+    auto* items = static_cast<ScriptRuntime::Array<T>*>(value.Get());
+    const int32_t length = items != nullptr ? items->Length() : 0;
+    if (size < 0 || size > length)
+        ScriptRuntime::RaiseSerializationException("A list's size " + std::to_string(size) + " does not fit its " + std::to_string(length) + " items.");
+    Ref<ScriptListOf<T>> list = ScriptRuntime::New<ScriptListOf<T>>();
+    list->set_Capacity(size);
+    for (int32_t i = 0; i < size; ++i)
+        list->Add((*items)[i]);
+    return Ref<ScriptRuntime::Object>(list.Get());
+}
+
+template<typename T>
+void AddSavedList(ScriptRuntime::SerializableClassList& classes, const char* elementName)
+{
+    classes.AddMemberClass(ScriptRuntime::ClassOf<ScriptListOf<T>>(), std::string(Names::kListPrefix) + elementName + Names::kListSuffix, Names::kListLibrary,
+                           &WriteSavedList<T>, &ReadSavedList<T>);
+}
+
+template<typename Record>
+void AddSavedRecord(ScriptRuntime::SerializableClassList& classes, const char* name, bool withList)
+{
+    classes.AddFieldClass(ScriptRuntime::ClassOf<Record>(), name, Names::kLibrary);
+    if (withList)
+        AddSavedList<Ref<Record>>(classes, name);
+}
+
+void WritePlayerSaveRecord(ScriptRuntime::Object* object, ScriptRuntime::SerializationInfo& info)
+{
+    static_cast<PlayerSaveRecord*>(object)->WriteSerialized(info);
+}
+
+Ref<ScriptRuntime::Object> ReadPlayerSaveRecord(ScriptRuntime::SerializationInfo& info)
+{
+    return PlayerSaveRecord::FromSerialized(info);
+}
+
+ScriptRuntime::SerializableClassList MakeSaveClasses()
+{
+    ScriptRuntime::SerializableClassList classes = Game::Core::GameSerializableClasses();
+    classes.AddMemberClass(ScriptRuntime::ClassOf<PlayerSaveRecord>(), Names::kPlayerSaveRecord, Names::kLibrary, &WritePlayerSaveRecord, &ReadPlayerSaveRecord);
+    AddSavedList<int32_t>(classes, Names::kIntElement);
+    AddSavedList<Ref<System::String>>(classes, Names::kStringElement);
+    AddSavedRecord<FigureSaveData>(classes, Names::kFigureSaveData, true);
+    AddSavedRecord<ItemRecord>(classes, Names::kItemRecord, true);
+    AddSavedRecord<ItemCredit>(classes, Names::kItemCredit, true);
+    AddSavedRecord<StatPair>(classes, Names::kStatPair, true);
+    AddSavedRecord<DistrictEntry>(classes, Names::kDistrictEntry, true);
+    AddSavedRecord<DatedKey>(classes, Names::kDatedKey, true);
+    AddSavedRecord<ShopRecord>(classes, Names::kShopRecord, true);
+    AddSavedRecord<PlayerTallies>(classes, Names::kPlayerTallies, false);
+    AddSavedRecord<MatchSession>(classes, Names::kMatchSession, false);
+    AddSavedRecord<PendingReward>(classes, Names::kPendingReward, true);
+    AddSavedRecord<Game::Missions::MissionEntry>(classes, Names::kMissionEntry, true);
+    AddSavedRecord<Game::Missions::CompletedMission>(classes, Names::kCompletedMission, true);
+    AddSavedRecord<Game::Missions::TimedEventRecord>(classes, Names::kTimedEventRecord, true);
+    AddSavedRecord<Game::Missions::DailyMission>(classes, Names::kDailyMission, false);
+    return classes;
+}
+
+std::string MessageOf(const ScriptRuntime::ScriptException& exception)
+{
+    auto* error = static_cast<System::Exception*>(exception.GetException());
+    const std::string message = error != nullptr && error->m_Message.Get() != nullptr ? error->m_Message->ToUtf8() : std::string();
+    return ScriptRuntime::GetObjectClass(exception.GetException())->FullName() + (message.empty() ? "" : ": " + message);
+}
+} // namespace
+
+ScriptRuntime::SerializableClassList SaveClasses()
+{
+    // Made anew for each use: the classes belong to the running script domain, which a
+    // restart replaces.
+    return MakeSaveClasses();
+}
+
+std::vector<uint8_t> EncodeSaveObject(ScriptRuntime::Object* object, std::string* error)
+{
+    std::vector<Ref<ScriptRuntime::Object>> written;
+    std::vector<Ref<ScriptRuntime::Object>>* outer = std::exchange(t_WrittenItems, &written);
+    struct Restore
+    {
+        std::vector<Ref<ScriptRuntime::Object>>* outer;
+        ~Restore() { t_WrittenItems = outer; }
+    } restore{outer};
+    try
+    {
+        const ScriptRuntime::SerializableClassList classes = SaveClasses();
+        return ScriptRuntime::BinaryFormatter(classes, ScriptRuntime::LibraryMatch::kNameAlone).Serialize(object);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        if (error != nullptr)
+            *error = MessageOf(exception);
+        return {};
+    }
+}
+
+Ref<ScriptRuntime::Object> DecodeSaveObject(std::span<const uint8_t> bytes, std::string* error)
+{
+    try
+    {
+        const ScriptRuntime::SerializableClassList classes = SaveClasses();
+        return ScriptRuntime::BinaryFormatter(classes, ScriptRuntime::LibraryMatch::kNameAlone).Deserialize(bytes);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        if (error != nullptr)
+            *error = MessageOf(exception);
+        return nullptr;
+    }
+}
+} // namespace Game::Figures

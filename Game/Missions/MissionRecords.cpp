@@ -1,0 +1,127 @@
+#include "Game/Missions/MissionRecords.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Missions
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+Ref<MissionEntry::IntArray> CopyOfProgress(const Ref<MissionEntry::IntArray>& source)
+{
+    if (source.Get() == nullptr)
+        return nullptr;
+    Ref<MissionEntry::IntArray> copy = ScriptRuntime::NewArray<int32_t>(source->Length());
+    for (int32_t i = 0; i < source->Length(); ++i)
+        (*copy)[i] = (*source)[i];
+    return copy;
+}
+} // namespace
+
+void MissionEntry::ctor()
+{
+    Id = -1;
+    StartStamp = System::String::Empty();
+}
+
+void MissionEntry::ctor(int32_t id)
+{
+    ctor();
+    Id = id;
+}
+
+Ref<MissionEntry> MissionEntry::Copy() const
+{
+    Ref<MissionEntry> copy = ScriptRuntime::New<MissionEntry>(Id);
+    copy->Progress = Progress;
+    copy->IsStarted = IsStarted;
+    copy->IsMet = IsMet;
+    copy->IsCompleted = IsCompleted;
+    copy->IsTracked = IsTracked;
+    copy->IsAcknowledged = IsAcknowledged;
+    copy->IsDaily = IsDaily;
+    copy->TypeZeroProgress = CopyOfProgress(TypeZeroProgress);
+    copy->TypeFourProgress = CopyOfProgress(TypeFourProgress);
+    if (CreditedIds.Get() != nullptr)
+    {
+        copy->CreditedIds = ScriptRuntime::New<IntList>();
+        for (int32_t id : *CreditedIds.Get())
+            copy->CreditedIds->Add(id);
+    }
+    copy->StartStamp = StartStamp;
+    return copy;
+}
+
+Ref<CompletedMission> CompletedMission::Copy() const
+{
+    Ref<CompletedMission> copy = ScriptRuntime::New<CompletedMission>();
+    copy->Id = Id;
+    copy->Day = Day;
+    copy->Stat0 = Stat0;
+    copy->Stat1 = Stat1;
+    copy->Stat2 = Stat2;
+    return copy;
+}
+
+Ref<DailyMission> DailyMission::Copy() const
+{
+    Ref<DailyMission> copy = ScriptRuntime::New<DailyMission>();
+    copy->Id = Id;
+    copy->StartTime = StartTime;
+    copy->EndTime = EndTime;
+    return copy;
+}
+} // namespace Game::Missions
+
+NUVRO_SCRIPT_CLASS(Game::Missions::MissionEntry, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "MissionEntry")
+{
+    using Game::Missions::MissionEntry;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Id", &MissionEntry::Id);
+    c.Field("Progress", &MissionEntry::Progress);
+    c.Field("IsStarted", &MissionEntry::IsStarted);
+    c.Field("IsMet", &MissionEntry::IsMet);
+    c.Field("IsCompleted", &MissionEntry::IsCompleted);
+    c.Field("IsTracked", &MissionEntry::IsTracked);
+    c.Field("IsAcknowledged", &MissionEntry::IsAcknowledged);
+    c.Field("IsDaily", &MissionEntry::IsDaily);
+    c.Field("TypeZeroProgress", &MissionEntry::TypeZeroProgress);
+    c.Field("TypeFourProgress", &MissionEntry::TypeFourProgress);
+    c.Field("CreditedIds", &MissionEntry::CreditedIds);
+    c.Field("StartStamp", &MissionEntry::StartStamp);
+    c.Method("Copy", &MissionEntry::Copy);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Missions::CompletedMission, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "CompletedMission")
+{
+    using Game::Missions::CompletedMission;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Id", &CompletedMission::Id);
+    c.Field("Day", &CompletedMission::Day);
+    c.Field("Stat0", &CompletedMission::Stat0);
+    c.Field("Stat1", &CompletedMission::Stat1);
+    c.Field("Stat2", &CompletedMission::Stat2);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Missions::TimedEventRecord, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "TimedEventRecord")
+{
+    using Game::Missions::TimedEventRecord;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Id", &TimedEventRecord::Id);
+    c.Field("StartValue", &TimedEventRecord::StartValue);
+    c.Field("StartTime", &TimedEventRecord::StartTime);
+    c.Field("Active", &TimedEventRecord::Active);
+    c.Field("Finished", &TimedEventRecord::Finished);
+    c.Field("EndValue", &TimedEventRecord::EndValue);
+    c.Field("FinishedAt", &TimedEventRecord::FinishedAt);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Missions::DailyMission, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "DailyMission")
+{
+    using Game::Missions::DailyMission;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Id", &DailyMission::Id);
+    c.Field("StartTime", &DailyMission::StartTime);
+    c.Field("EndTime", &DailyMission::EndTime);
+}
