@@ -1,5 +1,6 @@
 #include "Game/Map/GameContext.h"
 
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/MapTuning.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -88,6 +89,13 @@ void GameContext::SetInterfaceObjectsActive(bool active)
             object->SetActive(active);
 }
 
+void GameContext::EnterTower(Ref<Game::Tower::TowerLocation> location)
+{
+    Game::Tower::TowerScreen::SetEntryLocation(std::move(location));
+    Game::Tower::TowerScreen::SetEntryFlag(true);
+    Game::FrontEnd::SceneLoader::LoadScene(Game::Tower::TowerScreen::kSceneName, true);
+}
+
 void GameContext::ResetStatics()
 {
     s_ContextInstance = nullptr;
@@ -109,4 +117,5 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("PathFinder", &Game::Map::GameContext::PathFinder);
     c.Field("TouchCamera", &Game::Map::GameContext::TouchCamera);
     c.Field("HudWidgets", &Game::Map::GameContext::HudWidgets);
+    c.Method("EnterTower", &Game::Map::GameContext::EnterTower);
 }

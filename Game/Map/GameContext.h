@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Tower/TowerScreenEntry.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -36,6 +37,8 @@ public:
     void SetHudVisible(bool visible);
     // Activates or deactivates the two map-interface objects (those that are set).
     void SetInterfaceObjectsActive(bool active);
+    // Opens the tower screen at the location, entered through the map.
+    void EnterTower(ScriptRuntime::Ref<Game::Tower::TowerLocation> location);
 
     using WidgetList = System::Collections::Generic::List<ScriptRuntime::Ref<HudWidget>>;
 

@@ -1,16 +1,20 @@
 #pragma once
 // Test support: the district map's scene pieces as recorders (the fader's restores, the
 // path finder's stops, the panels' shows and hides), the player's progress as a table a
-// test fills in, and a hub whose panel refreshes answer what the test sets and are
-// counted. The progress source installs itself for its lifetime.
+// test fills in, the story's link counting its requests, the configuration with a map
+// scene name of its own, and a hub whose panel refreshes answer what the test sets and
+// are counted. The sources install themselves for their lifetime.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Map/MapStoryLink.h"
+#include "Game/Map/MapTuning.h"
 
 namespace Game::Map
 {
@@ -105,5 +109,49 @@ public:
     bool hasLastCompleted = false;
     int64_t lastCompletedCreated = 0;
     int64_t currentCreated = 0;
+};
+class TestMapStoryLink : public MapStoryLink
+{
+public:
+    TestMapStoryLink() { Install(this); }
+    ~TestMapStoryLink() override
+    {
+        if (Installed() == this)
+            Install(nullptr);
+    }
+    TestMapStoryLink(const TestMapStoryLink&) = delete;
+    TestMapStoryLink& operator=(const TestMapStoryLink&) = delete;
+
+    void MarkAllConversationsPlayed() override { ++markings; }
+
+    int markings = 0;
+};
+
+// Puts back the source installed before it when it goes.
+class TestMapTuning : public MapTuning
+{
+public:
+    TestMapTuning() : m_Previous(Installed()) { Install(this); }
+    ~TestMapTuning() override
+    {
+        if (Installed() == this)
+            Install(m_Previous);
+    }
+    TestMapTuning(const TestMapTuning&) = delete;
+    TestMapTuning& operator=(const TestMapTuning&) = delete;
+
+    ScriptRuntime::Ref<System::String> DefaultMapSceneName() override { return System::String::New(defaultMapSceneName); }
+    bool PickupBonusAmount(float& amount) override
+    {
+        amount = pickupBonus;
+        return hasPickupBonus;
+    }
+
+    std::string defaultMapSceneName = "District";
+    bool hasPickupBonus = false;
+    float pickupBonus = 0.0f;
+
+private:
+    MapTuning* m_Previous;
 };
 } // namespace Game::Map

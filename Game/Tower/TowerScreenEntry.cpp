@@ -1,0 +1,60 @@
+#include "Game/Tower/TowerScreenEntry.h"
+
+#include "Platform/ScriptRuntime/RunObject.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Tower
+{
+namespace
+{
+ScriptRuntime::RunObject<TowerLocation> s_TowerEntryLocation;
+bool s_TowerEntryFlag = false;
+uint64_t s_TowerEntryGeneration = 0;
+
+bool& EntryFlagOfRun()
+{
+    if (s_TowerEntryGeneration != ScriptRuntime::RuntimeGeneration())
+    {
+        s_TowerEntryFlag = false;
+        s_TowerEntryGeneration = ScriptRuntime::RuntimeGeneration();
+    }
+    return s_TowerEntryFlag;
+}
+} // namespace
+
+ScriptRuntime::Ref<TowerLocation> TowerScreen::EntryLocation()
+{
+    return ScriptRuntime::Ref<TowerLocation>(s_TowerEntryLocation.Get());
+}
+
+void TowerScreen::SetEntryLocation(ScriptRuntime::Ref<TowerLocation> location)
+{
+    if (location != nullptr)
+        s_TowerEntryLocation.Set(std::move(location));
+    else
+        s_TowerEntryLocation.Clear();
+}
+
+bool TowerScreen::EntryFlag()
+{
+    return EntryFlagOfRun();
+}
+
+void TowerScreen::SetEntryFlag(bool flag)
+{
+    EntryFlagOfRun() = flag;
+}
+
+void TowerScreen::ResetStatics()
+{
+    s_TowerEntryLocation.Clear();
+    s_TowerEntryFlag = false;
+    s_TowerEntryGeneration = ScriptRuntime::RuntimeGeneration();
+}
+} // namespace Game::Tower
+
+NUVRO_SCRIPT_CLASS(Game::Tower::TowerLocation, NuvroEngine::NovaBehaviour, "Game.Tower.dll", "Game.Tower", "TowerLocation")
+{
+    c.Field("Floor", &Game::Tower::TowerLocation::Floor);
+    c.Field("Room", &Game::Tower::TowerLocation::Room);
+}
