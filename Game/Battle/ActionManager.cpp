@@ -10,12 +10,47 @@ void ActionManager::ctor()
 {
     m_IsDisabled = false;
     m_ActiveStatuses = ScriptRuntime::New<StatusList>();
+    m_MeterCap = 1.0f;
 }
 
 void ActionManager::RaiseMeterChanged()
 {
     if (m_MeterBar != nullptr)
         m_MeterChanged.Invoke(m_MeterBar->Value() / m_MaxMeter);
+}
+
+void ActionManager::SetFigure(ScriptRuntime::Ref<BattleFigure> figure)
+{
+    m_Figure = std::move(figure);
+    m_FigureChanged.Invoke();
+}
+
+float ActionManager::MeterFraction() const
+{
+    if (m_MeterBar == nullptr || !(m_MaxMeter > 0.0f))
+        return 0.0f;
+    const float fraction = m_MeterBar->Value() / m_MaxMeter;
+    return fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+}
+
+void ActionManager::SetMeterFraction(float fraction)
+{
+    if (m_MeterBar == nullptr)
+        return;
+    const float value = m_MaxMeter * fraction;
+    const float ceiling = m_MaxMeter * m_MeterCap;
+    m_MeterBar->SetValue(value > ceiling ? ceiling : value);
+    m_MeterChanged.Invoke(fraction);
+}
+
+void ActionManager::set_MeterCap(float cap)
+{
+    m_MeterCap = cap;
+    if (m_MeterBar != nullptr && m_MeterBar->Value() > m_MaxMeter * cap)
+    {
+        m_MeterBar->SetValue(m_MaxMeter * cap);
+        m_MeterChanged.Invoke(MeterFraction());
+    }
 }
 
 void ActionManager::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
@@ -109,6 +144,7 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_Disabled.VisitReferences(visitor);
     manager->m_Enabled.VisitReferences(visitor);
     manager->m_MeterChanged.VisitReferences(visitor);
+    manager->m_FigureChanged.VisitReferences(visitor);
     manager->m_StatusEffectAdded.VisitReferences(visitor);
     manager->m_StatusEffectRemoved.VisitReferences(visitor);
 }
@@ -123,6 +159,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("isFirstSide", &ActionManager::m_IsFirstSide);
     c.Field("activeStatuses", &ActionManager::m_ActiveStatuses);
     c.Field("meterBar", &ActionManager::m_MeterBar);
+    c.Field("figure", &ActionManager::m_Figure);
     c.Field("maxMeter", &ActionManager::m_MaxMeter);
     c.Method("ctor", &ActionManager::ctor);
     c.Method("Disable", &ActionManager::Disable);

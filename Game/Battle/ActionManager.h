@@ -8,6 +8,7 @@
 
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Battle/BattleEvent.h"
+#include "Game/Battle/BattleFigure.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -72,6 +73,21 @@ public:
     void EndAllEffects();
     bool AnyEffectNeedsAltFraming() const;
 
+    // The side's figure on the field, or none between figures; a new one raises
+    // FigureChanged.
+    const ScriptRuntime::Ref<BattleFigure>& Figure() const { return m_Figure; }
+    void SetFigure(ScriptRuntime::Ref<BattleFigure> figure);
+    void add_FigureChanged(const BattleEvent<>::Handler& handler) { m_FigureChanged.Add(handler); }
+    void remove_FigureChanged(const BattleEvent<>::Handler& handler) { m_FigureChanged.Remove(handler); }
+    // The meter as a share of its capacity (clamped to 0..1; 0 without a bar), and the
+    // share it may fill to. Setting a share caps it at the cap and tells the meter's
+    // listeners; a lower cap lowers a meter above it.
+    float MeterCapacity() const { return m_MaxMeter; }
+    float MeterFraction() const;
+    void SetMeterFraction(float fraction);
+    float MeterCap() const { return m_MeterCap; }
+    void set_MeterCap(float cap);
+
     void add_MeterChanged(const MeterHandler& handler) { m_MeterChanged.Add(handler); }
     void remove_MeterChanged(const MeterHandler& handler) { m_MeterChanged.Remove(handler); }
     void RaiseMeterChanged();
@@ -118,6 +134,9 @@ public:
     ScriptRuntime::Event<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectAdded;
     ScriptRuntime::Event<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectRemoved;
     ScriptRuntime::Ref<StatusList> m_ActiveStatuses;
+    ScriptRuntime::Ref<BattleFigure> m_Figure;
+    BattleEvent<> m_FigureChanged;
+    float m_MeterCap;
     ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_MeterBar;
     float m_MaxMeter;
 

@@ -1,0 +1,145 @@
+#include "Game/AbilityEffects/ControlStatuses.h"
+
+#include "Game/Abilities/AmountRounding.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+
+namespace Game::AbilityEffects
+{
+using ScriptRuntime::Ref;
+
+void FreezeStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float duration)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    Remaining = duration;
+    NuvroEngine::Debug::Log(System::String::New("Freeze for " + std::to_string(duration) + " s"));
+}
+
+void FreezeStatus::OnApply()
+{
+    Battler->Disable(true);
+    Battler->add_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
+    if (Battler->Figure() != nullptr)
+        Stats = Battler->Figure()->Stats();
+    if (Stats != nullptr && Stats->Health() <= 0)
+        End();
+}
+
+void FreezeStatus::OnBattlerResumed()
+{
+    Battler->Disable(true);
+}
+
+void FreezeStatus::OnDeactivate()
+{
+    StopRoutine(ExpiryRoutine);
+    Battler->remove_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
+    Stats = nullptr;
+    if (!IsBattlePaused())
+        Battler->Enable();
+}
+
+void PeriodicStunStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<Game::Figures::FigureInstance>, Ref<ScriptRuntime::Object> owner,
+                              float duration, float period, float stunLength)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    Duration = duration;
+    Period = period;
+    StunLength = stunLength;
+}
+
+int32_t PeriodicStunStatus::FlashHalfCycles(float stunLength)
+{
+    const int32_t count = Game::Abilities::NearestAmount(stunLength / kFlashHalfCycle);
+    return count % 2 != 0 ? count + 1 : count;
+}
+
+void PeriodicStunStatus::OnApply()
+{
+    Remaining = Duration;
+    PeriodTimer = 0.0f;
+    Stunned = false;
+    Battler->add_Enabled(Game::Battle::BattleEvent<>::Handler(this, &PeriodicStunStatus::OnBattlerResumed));
+}
+
+void PeriodicStunStatus::OnTick()
+{
+    if (IsBattlePaused() || !(Remaining > 0.0f))
+        return;
+    const float step = DeltaTime();
+    if (Stunned)
+    {
+        StunTimer -= step;
+        if (StunTimer <= 0.0f)
+            EndStun();
+    }
+    else
+    {
+        PeriodTimer -= step;
+        if (PeriodTimer <= 0.0f)
+        {
+            PeriodTimer = Period;
+            StartStun();
+        }
+    }
+    CountDown(Remaining, ExpiryRoutine);
+}
+
+void PeriodicStunStatus::StartStun()
+{
+    Battler->Disable(true);
+    FlashCount = FlashHalfCycles(StunLength);
+    Stunned = true;
+    StunTimer = StunLength;
+}
+
+void PeriodicStunStatus::EndStun()
+{
+    Stunned = false;
+    // A freeze on the side keeps it stopped.
+    if (!Battler->HasStatus<FreezeStatus>())
+        Battler->Enable();
+}
+
+void PeriodicStunStatus::OnBattlerResumed()
+{
+    if (Stunned)
+        Battler->Disable(true);
+}
+
+void PeriodicStunStatus::OnDeactivate()
+{
+    StopRoutine(ExpiryRoutine);
+    Battler->remove_Enabled(Game::Battle::BattleEvent<>::Handler(this, &PeriodicStunStatus::OnBattlerResumed));
+    if (Stunned)
+        EndStun();
+}
+} // namespace Game::AbilityEffects
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::FreezeStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "FreezeStatus")
+{
+    using Game::AbilityEffects::FreezeStatus;
+    c.Field("Battler", &FreezeStatus::Battler);
+    c.Field("Remaining", &FreezeStatus::Remaining);
+    c.Field("Stats", &FreezeStatus::Stats);
+    c.Field("ExpiryRoutine", &FreezeStatus::ExpiryRoutine);
+    c.Method("OnBattlerResumed", &FreezeStatus::OnBattlerResumed);
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::PeriodicStunStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "PeriodicStunStatus")
+{
+    using Game::AbilityEffects::PeriodicStunStatus;
+    c.Field("Battler", &PeriodicStunStatus::Battler);
+    c.Field("StunLength", &PeriodicStunStatus::StunLength);
+    c.Field("Period", &PeriodicStunStatus::Period);
+    c.Field("Duration", &PeriodicStunStatus::Duration);
+    c.Field("StunTimer", &PeriodicStunStatus::StunTimer);
+    c.Field("PeriodTimer", &PeriodicStunStatus::PeriodTimer);
+    c.Field("Remaining", &PeriodicStunStatus::Remaining);
+    c.Field("Stunned", &PeriodicStunStatus::Stunned);
+    c.Field("FlashCount", &PeriodicStunStatus::FlashCount);
+    c.Field("ExpiryRoutine", &PeriodicStunStatus::ExpiryRoutine);
+    c.Method("OnBattlerResumed", &PeriodicStunStatus::OnBattlerResumed);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The status effects that take control from a side: the freeze that holds the side stopped
+// for a while (a defeated figure's freeze ends at once), and the periodic stun that stops
+// the side for a short time at every period until its time runs out. A resume that reaches
+// a frozen or stunned side stops it again.
+
+#include <cstdint>
+
+#include "Game/Abilities/Status/StatusEffect.h"
+#include "Game/Battle/ActionManager.h"
+
+namespace Game::AbilityEffects
+{
+class FreezeStatus : public Game::Abilities::StatusEffect
+{
+public:
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
+
+    void OnApply() override;
+    void OnTick() override { CountDown(Remaining, ExpiryRoutine); }
+    void OnReapply() override {}
+    // Lets the side act again unless the whole battle is paused.
+    void OnDeactivate() override;
+    void OnEnded() override {}
+    int32_t Polarity() override { return 2; }
+    bool CanStack() override { return false; }
+    bool RefreshesExisting() override { return false; }
+    bool NeedsAltFraming() override { return false; }
+
+    // The side was resumed while frozen: it stops again.
+    void OnBattlerResumed();
+
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    float Remaining;
+    ScriptRuntime::Ref<Game::Figures::FigureInstance> Stats;
+    RoutineHandle ExpiryRoutine;
+};
+
+class PeriodicStunStatus : public Game::Abilities::StatusEffect
+{
+public:
+    // The length of one flash of the stunned meter, a half-cycle of its blink.
+    static constexpr float kFlashHalfCycle = 0.1f;
+
+    // The stats argument is not kept.
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<Game::Figures::FigureInstance> stats,
+              ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float period, float stunLength);
+
+    // The half-cycles the meter flashes in a stun of that length: its count of 0.1 s taken
+    // to the nearest whole number (halves to even), raised by one when odd, so that the
+    // flash ends where it began. A length that is no number gives 0 (with an error).
+    static int32_t FlashHalfCycles(float stunLength);
+
+    void OnApply() override;
+    // The first stun comes on the first frame; the period counts only between stuns.
+    void OnTick() override;
+    // A second stun of the class restarts the time left, not the cycle.
+    void OnReapply() override { Remaining = Duration; }
+    void OnDeactivate() override;
+    void OnEnded() override {}
+    int32_t Polarity() override { return 2; }
+    bool CanStack() override { return false; }
+    bool RefreshesExisting() override { return true; }
+    bool NeedsAltFraming() override { return false; }
+
+    void OnBattlerResumed();
+
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    float StunLength;
+    float Period;
+    float Duration;
+    float StunTimer;
+    float PeriodTimer;
+    float Remaining;
+    bool Stunned;
+    int32_t FlashCount;
+    RoutineHandle ExpiryRoutine;
+
+private:
+    void StartStun();
+    void EndStun();
+};
+} // namespace Game::AbilityEffects

@@ -1,0 +1,104 @@
+// The control statuses on a side: the periodic stun's cycle of stuns and free time, its
+// refresh that restarts only the time left, the flash count of a stun, a freeze on a
+// defeated figure, and a resume that reaches a frozen or stunned side.
+
+#include "Game/AbilityEffects/ControlStatuses.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+using Game::AbilityEffects::FreezeStatus;
+using Game::AbilityEffects::PeriodicStunStatus;
+using ScriptRuntime::Ref;
+
+class ControlStatusesTest : public StatusFamilyTest
+{
+protected:
+    Ref<PeriodicStunStatus> Stun(float duration, float period, float length)
+    {
+        return OnSide(ScriptRuntime::New<PeriodicStunStatus>(m_Side, nullptr, nullptr, duration, period, length));
+    }
+};
+
+TEST_F(ControlStatusesTest, APeriodicStunStopsTheSideAtTheStartOfEachPeriodAndEndsWhileFree)
+{
+    Ref<PeriodicStunStatus> stun = Stun(7.0f, 3.0f, 1.0f);
+    // Frame k covers (0.25 k, 0.25 (k + 1)]: stunned over 0-1 s and 4-5 s.
+    std::string stopped;
+    for (int frame = 0; frame < 30 && !stun->IsEnded; ++frame)
+    {
+        Frames(1);
+        stopped += m_Side->IsDisabled() ? 'S' : '.';
+    }
+    EXPECT_EQ("SSSS............SSSS........", stopped);
+    EXPECT_TRUE(stun->IsEnded);
+    EXPECT_FALSE(m_Side->IsDisabled());
+}
+
+TEST_F(ControlStatusesTest, ASecondStunRestartsTheTimeLeftButNotTheCycle)
+{
+    Ref<PeriodicStunStatus> stun = Stun(2.0f, 3.0f, 1.0f);
+    Frames(2);
+    const float stunTimer = stun->StunTimer;
+    Ref<PeriodicStunStatus> again = Stun(2.0f, 3.0f, 1.0f);
+    EXPECT_FALSE(again->IsActive);
+    EXPECT_EQ(2.0f, stun->Remaining);
+    EXPECT_EQ(stunTimer, stun->StunTimer);
+    EXPECT_TRUE(stun->Stunned);
+}
+
+TEST_F(ControlStatusesTest, AStunFlashesItsTenthsRaisedToAnEvenCount)
+{
+    struct Case
+    {
+        float length;
+        int32_t halfCycles;
+    } cases[] = {{0.3f, 4}, {0.25f, 2}, {0.4f, 4}, {1.0f, 10}, {0.0f, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.halfCycles, PeriodicStunStatus::FlashHalfCycles(c.length)) << c.length;
+    LogCapture log;
+    EXPECT_EQ(0, PeriodicStunStatus::FlashHalfCycles(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(1, log.CountOfType(kLogTypeError));
+}
+
+TEST_F(ControlStatusesTest, AFreezeOnADefeatedFigureEndsAtOnceAndLetsTheSideGo)
+{
+    m_Battle->m_FirstFigure->Stats()->CurrentHealth = 0;
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    EXPECT_TRUE(freeze->IsEnded);
+    EXPECT_FALSE(m_Side->IsDisabled());
+}
+
+TEST_F(ControlStatusesTest, AResumeReachingAFrozenSideStopsItAgainAndTheEndResumesIt)
+{
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 1.0f));
+    EXPECT_TRUE(m_Side->IsDisabled());
+    m_Battle->Pause(true);
+    m_Battle->Resume();
+    EXPECT_TRUE(m_Side->IsDisabled()) << "the battle's resume reached the frozen side";
+    Frames(4);
+    EXPECT_TRUE(freeze->IsEnded);
+    EXPECT_FALSE(m_Side->IsDisabled());
+}
+
+TEST_F(ControlStatusesTest, AStunEndingUnderAFreezeLeavesTheSideStopped)
+{
+    Ref<PeriodicStunStatus> stun = Stun(5.0f, 3.0f, 0.5f);
+    Frames(1);
+    ASSERT_TRUE(stun->Stunned);
+    m_Side->Enable();
+    EXPECT_TRUE(m_Side->IsDisabled()) << "a resume reached the stunned side";
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    Frames(2);
+    EXPECT_FALSE(stun->Stunned);
+    EXPECT_TRUE(m_Side->IsDisabled());
+    freeze->End();
+    EXPECT_FALSE(m_Side->IsDisabled());
+}
+} // namespace

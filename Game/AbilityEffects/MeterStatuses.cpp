@@ -1,0 +1,159 @@
+#include "Game/AbilityEffects/MeterStatuses.h"
+
+#include "Game/Battle/BattleManager.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::AbilityEffects
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// A pooled marker under the side's object at the local position, or none without a pool
+// or a prefab.
+Ref<NuvroEngine::GameObject> SpawnMarker(const char* path, Game::Battle::ActionManager& battler, NuvroEngine::Vector3 localPosition)
+{
+    Ref<NuvroEngine::GameObject> marker = Game::Core::ObjectPool::Spawn(System::String::New(path), NuvroEngine::Vector3{}, false);
+    if (marker == nullptr)
+        return nullptr;
+    Ref<NuvroEngine::Transform> transform = marker->transform();
+    transform->SetParent(battler.transform());
+    transform->set_localPosition(localPosition);
+    transform->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+    marker->SetActive(true);
+    return marker;
+}
+
+void ReleaseMarker(Ref<NuvroEngine::GameObject>& marker)
+{
+    if (marker != nullptr)
+        Game::Core::ObjectPool::Release(marker);
+    marker = nullptr;
+}
+} // namespace
+
+void MeterCapStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float amount, float duration)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    Amount = amount;
+    Remaining = duration;
+}
+
+void MeterCapStatus::OnApply()
+{
+    Battler->set_MeterCap(Battler->MeterCap() - Amount);
+    Visual = SpawnMarker(kMarkerPath, *Battler, kMarkerPosition);
+}
+
+void MeterCapStatus::OnDeactivate()
+{
+    StopRoutine(ExpiryRoutine);
+    Battler->set_MeterCap(Amount + Battler->MeterCap());
+    ReleaseMarker(Visual);
+}
+
+void MeterDrainStatus::ctor(Ref<Game::Battle::ActionManager> battler, int32_t ticks, Ref<ScriptRuntime::Object> owner, float drain, float interval)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    Ticks = ticks;
+    Drain = drain;
+    Interval = interval;
+}
+
+void MeterDrainStatus::OnApply()
+{
+    IntervalTimer = 0.0f;
+    TicksDone = 0;
+    Inactive = Ticks <= 0;
+    if (Inactive)
+        return;
+    Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+    const bool secondSide = battle != nullptr && battle->SecondSideActions().Get() == Battler.Get();
+    Visual = SpawnMarker(kMarkerPath, *Battler, secondSide ? NuvroEngine::Vector3{0.8f, 0.0f, 0.0f} : NuvroEngine::Vector3{});
+}
+
+void MeterDrainStatus::OnTick()
+{
+    if (IsBattlePaused() && !Inactive)
+        return;
+    if (Inactive)
+    {
+        // No peer to wait for: the one drain runs on this side's own frame.
+        IntervalTimer -= DeltaTime();
+        if (IntervalTimer <= 0.0f)
+        {
+            IntervalTimer += Interval;
+            OnInterval();
+        }
+        return;
+    }
+    CountInterval(IntervalTimer, Interval, IntervalRoutine);
+}
+
+void MeterDrainStatus::OnInterval()
+{
+    if (Battler == nullptr)
+        return;
+    const float meter = Battler->MeterFraction();
+    const float drain = Drain < meter ? Drain : meter;
+    Battler->SetMeterFraction(meter - drain);
+    ++TicksDone;
+    if (TicksDone >= Ticks)
+        OnExpire();
+}
+
+void MeterDrainStatus::OnDeactivate()
+{
+    StopRoutine(IntervalRoutine);
+    ReleaseMarker(Visual);
+    Battler = nullptr;
+}
+
+void MeterGainStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float amount)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    Amount = amount;
+}
+
+void MeterGainStatus::OnApply()
+{
+    Battler->SetMeterFraction(Battler->MeterFraction() + Amount);
+    End();
+}
+} // namespace Game::AbilityEffects
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterCapStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "MeterCapStatus")
+{
+    using Game::AbilityEffects::MeterCapStatus;
+    c.Field("Battler", &MeterCapStatus::Battler);
+    c.Field("Amount", &MeterCapStatus::Amount);
+    c.Field("Remaining", &MeterCapStatus::Remaining);
+    c.Field("ExpiryRoutine", &MeterCapStatus::ExpiryRoutine);
+    c.Field("Visual", &MeterCapStatus::Visual);
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterDrainStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "MeterDrainStatus")
+{
+    using Game::AbilityEffects::MeterDrainStatus;
+    c.Field("Battler", &MeterDrainStatus::Battler);
+    c.Field("Drain", &MeterDrainStatus::Drain);
+    c.Field("Interval", &MeterDrainStatus::Interval);
+    c.Field("Ticks", &MeterDrainStatus::Ticks);
+    c.Field("IntervalTimer", &MeterDrainStatus::IntervalTimer);
+    c.Field("TicksDone", &MeterDrainStatus::TicksDone);
+    c.Field("Visual", &MeterDrainStatus::Visual);
+    c.Field("Inactive", &MeterDrainStatus::Inactive);
+    c.Field("IntervalRoutine", &MeterDrainStatus::IntervalRoutine);
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterGainStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "MeterGainStatus")
+{
+    using Game::AbilityEffects::MeterGainStatus;
+    c.Field("Battler", &MeterGainStatus::Battler);
+    c.Field("Amount", &MeterGainStatus::Amount);
+}

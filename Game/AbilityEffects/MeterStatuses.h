@@ -1,0 +1,96 @@
+#pragma once
+// The status effects on a side's action meter: the cap that lowers how far the meter may
+// fill for a while, the drain that takes a share of the meter at fixed intervals a number of
+// times, and the gain that adds to (or takes from) the meter once.
+
+#include <cstdint>
+
+#include "Game/Abilities/Status/StatusEffect.h"
+#include "Game/Battle/ActionManager.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+
+namespace Game::AbilityEffects
+{
+class MeterCapStatus : public Game::Abilities::StatusEffect
+{
+public:
+    static constexpr const char* kMarkerPath = "Effects/MeterCapMarker";
+    // Where the marker sits on the side's object.
+    static constexpr NuvroEngine::Vector3 kMarkerPosition{175.0f, 2.0f, -6.0f};
+
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float amount, float duration);
+
+    // Lowers the cap by the amount (a meter above it comes down) and shows the marker.
+    void OnApply() override;
+    void OnTick() override { CountDown(Remaining, ExpiryRoutine); }
+    void OnReapply() override {}
+    // Gives the amount back to the cap; the meter stays where it is.
+    void OnDeactivate() override;
+    void OnEnded() override {}
+    int32_t Polarity() override { return 2; }
+    bool CanStack() override { return false; }
+    bool RefreshesExisting() override { return false; }
+    bool NeedsAltFraming() override { return false; }
+
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    float Amount;
+    float Remaining;
+    RoutineHandle ExpiryRoutine;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Visual;
+};
+
+class MeterDrainStatus : public Game::Abilities::StatusEffect
+{
+public:
+    static constexpr const char* kMarkerPath = "Effects/MeterDrainMarker";
+
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, int32_t ticks, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float drain,
+              float interval);
+
+    void OnApply() override;
+    // The first drain comes on the first frame, later ones every interval. An effect of no
+    // ticks drains once at once, also while the battle is paused, and never waits for the
+    // peer.
+    void OnTick() override;
+    // A refreshed drain runs its whole count again from now; its timer keeps going.
+    void OnReapply() override { TicksDone = 0; }
+    void OnDeactivate() override;
+    void OnEnded() override {}
+    // One drain: the share, but no more than the meter holds; ends after the last one.
+    void OnInterval() override;
+    int32_t Polarity() override { return 2; }
+    bool CanStack() override { return false; }
+    bool RefreshesExisting() override { return true; }
+    bool NeedsAltFraming() override { return false; }
+
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    float Drain;
+    float Interval;
+    int32_t Ticks;
+    float IntervalTimer;
+    int32_t TicksDone;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Visual;
+    bool Inactive;
+    RoutineHandle IntervalRoutine;
+};
+
+class MeterGainStatus : public Game::Abilities::StatusEffect
+{
+public:
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float amount);
+
+    // Adds the amount to the meter (the cap holds) and ends at once.
+    void OnApply() override;
+    void OnTick() override {}
+    void OnReapply() override {}
+    void OnDeactivate() override { Battler = nullptr; }
+    void OnEnded() override {}
+    int32_t Polarity() override { return Amount > 0.0f ? 1 : 2; }
+    bool CanStack() override { return false; }
+    bool RefreshesExisting() override { return false; }
+    bool NeedsAltFraming() override { return false; }
+
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    float Amount;
+};
+} // namespace Game::AbilityEffects

@@ -1,0 +1,112 @@
+// The meter's status effects on a side: the drain's count and interval, its refresh that
+// runs the whole count again, the drain of no ticks that runs at once even while paused, a
+// drain beyond the meter stopping at 0, the cap that lowers the meter and gives the cap back
+// at its end, and the gain with its polarity.
+
+#include "Game/AbilityEffects/MeterStatuses.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+
+namespace
+{
+using Game::AbilityEffects::MeterCapStatus;
+using Game::AbilityEffects::MeterDrainStatus;
+using Game::AbilityEffects::MeterGainStatus;
+using ScriptRuntime::Ref;
+
+class MeterStatusesTest : public StatusFamilyTest
+{
+protected:
+    Ref<MeterDrainStatus> Drain(int32_t ticks, float share, float interval)
+    {
+        return OnSide(ScriptRuntime::New<MeterDrainStatus>(m_Side, ticks, nullptr, share, interval));
+    }
+    // The frames (of 0.25 s, counted from 0) in which the meter went down.
+    std::vector<int> DrainFrames(const Ref<MeterDrainStatus>& drain, int frames)
+    {
+        std::vector<int> at;
+        for (int i = 0; i < frames && !drain->IsEnded; ++i)
+        {
+            const float before = Meter();
+            Frames(1);
+            if (Meter() < before)
+                at.push_back(i);
+        }
+        return at;
+    }
+};
+
+TEST_F(MeterStatusesTest, ADrainOfThreeTicksEveryTwoSecondsDrainsAtZeroTwoAndFourThenEnds)
+{
+    Ref<MeterDrainStatus> drain = Drain(3, 0.125f, 2.0f);
+    // Frame k ends at 0.25 (k + 1) s: drains at 0.25 s, 2 s and 4 s.
+    EXPECT_EQ((std::vector<int>{0, 7, 15}), DrainFrames(drain, 40));
+    EXPECT_TRUE(drain->IsEnded);
+    EXPECT_FLOAT_EQ(0.625f, Meter());
+}
+
+TEST_F(MeterStatusesTest, ARefreshAfterTwoOfThreeDrainsGivesThreeMore)
+{
+    Ref<MeterDrainStatus> drain = Drain(3, 0.0625f, 1.0f);
+    EXPECT_EQ((std::vector<int>{0, 3}), DrainFrames(drain, 6));
+    Ref<MeterDrainStatus> again = Drain(3, 0.0625f, 1.0f);
+    EXPECT_FALSE(again->IsActive) << "the newcomer only refreshed the running drain";
+    EXPECT_EQ(0, drain->TicksDone);
+    EXPECT_EQ((std::vector<int>{1, 5, 9}), DrainFrames(drain, 40)) << "the timer kept going";
+    EXPECT_TRUE(drain->IsEnded);
+    EXPECT_FLOAT_EQ(1.0f - 5 * 0.0625f, Meter());
+}
+
+TEST_F(MeterStatusesTest, ADrainOfNoTicksDrainsOnceOnItsFirstFrameEvenWhilePausedAndEnds)
+{
+    m_Battle->Pause(true);
+    Ref<MeterDrainStatus> drain = Drain(0, 0.25f, 2.0f);
+    EXPECT_TRUE(drain->Inactive);
+    EXPECT_EQ(nullptr, drain->Visual);
+    Frames(1);
+    EXPECT_TRUE(drain->IsEnded);
+    EXPECT_FLOAT_EQ(0.75f, Meter());
+}
+
+TEST_F(MeterStatusesTest, ADrainBeyondTheMeterStopsAtZero)
+{
+    m_Side->SetMeterFraction(0.1f);
+    Ref<MeterDrainStatus> drain = Drain(2, 0.5f, 1.0f);
+    Frames(1);
+    EXPECT_EQ(0.0f, Meter());
+    Frames(4);
+    EXPECT_EQ(0.0f, Meter());
+    EXPECT_TRUE(drain->IsEnded);
+}
+
+TEST_F(MeterStatusesTest, ACapLowersAFullerMeterAndItsEndGivesTheCapBackButNotTheMeter)
+{
+    m_Side->SetMeterFraction(0.9f);
+    Ref<MeterCapStatus> cap = OnSide(ScriptRuntime::New<MeterCapStatus>(m_Side, nullptr, 0.3f, 1.0f));
+    EXPECT_FLOAT_EQ(0.7f, m_Side->MeterCap());
+    EXPECT_FLOAT_EQ(0.7f, Meter());
+    m_Side->SetMeterFraction(1.0f);
+    EXPECT_FLOAT_EQ(0.7f, Meter()) << "the meter fills no further than the cap";
+    Frames(4);
+    EXPECT_TRUE(cap->IsEnded);
+    EXPECT_FLOAT_EQ(1.0f, m_Side->MeterCap());
+    EXPECT_FLOAT_EQ(0.7f, Meter());
+}
+
+TEST_F(MeterStatusesTest, AGainAddsOnceWithinTheCapAndEndsAndALossIsHarmful)
+{
+    m_Side->SetMeterFraction(0.5f);
+    Ref<MeterGainStatus> gain = OnSide(ScriptRuntime::New<MeterGainStatus>(m_Side, nullptr, 0.75f));
+    EXPECT_TRUE(gain->IsEnded);
+    EXPECT_FLOAT_EQ(1.0f, Meter());
+    EXPECT_EQ(1, gain->Polarity());
+    EXPECT_EQ(0, m_Statuses->Effects->Count());
+
+    Ref<MeterGainStatus> loss = ScriptRuntime::New<MeterGainStatus>(m_Side, nullptr, -0.25f);
+    EXPECT_EQ(2, loss->Polarity());
+    OnSide(loss);
+    EXPECT_FLOAT_EQ(0.75f, Meter());
+}
+} // namespace

@@ -1,0 +1,98 @@
+#include "Game/AbilityEffects/StatModifierStatus.h"
+
+#include "Game/Figures/StatChange.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+
+namespace Game::AbilityEffects
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// The stats whose first change shows its text.
+bool AnnouncesStat(int32_t statIndex)
+{
+    return statIndex == 1 || statIndex == 3;
+}
+
+Ref<Game::Figures::FigureInstance> StatsOfSide(const Game::Battle::ActionManager& battler)
+{
+    const Ref<Game::Battle::BattleFigure>& figure = battler.Figure();
+    return figure != nullptr ? figure->Stats() : nullptr;
+}
+} // namespace
+
+void StatModifierStatus::ctor(Ref<Game::Battle::ActionManager> battler, int32_t statIndex, int32_t intBonus, bool timed, Ref<ScriptRuntime::Object> owner,
+                              float floatBonus, float duration)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    StatIndex = statIndex;
+    IntBonus = intBonus;
+    Timed = timed;
+    FloatBonus = floatBonus;
+    Duration = duration;
+}
+
+void StatModifierStatus::Hand(Game::Figures::FigureInstance& stats, int32_t sign, bool announce)
+{
+    Ref<Game::Figures::FigureInstance> target(&stats);
+    if (IntBonus != 0)
+        stats.ApplyStatChange(ScriptRuntime::New<Game::Figures::StatChange>(StatIndex, sign * IntBonus, Ref<ScriptRuntime::Object>(this),
+                                                                            Ref<ScriptRuntime::Object>(target), announce));
+    if (FloatBonus != 0.0f)
+        stats.ApplyStatChange(ScriptRuntime::New<Game::Figures::StatChange>(StatIndex, Ref<ScriptRuntime::Object>(this), Ref<ScriptRuntime::Object>(target),
+                                                                            announce, static_cast<float>(sign) * FloatBonus));
+}
+
+void StatModifierStatus::OnApply()
+{
+    Battler->add_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &StatModifierStatus::BindToStats));
+    Stats = StatsOfSide(*Battler);
+    if (Stats != nullptr)
+        Hand(*Stats, 1, AnnouncesStat(StatIndex));
+    if (Timed)
+        Remaining = Duration;
+}
+
+void StatModifierStatus::BindToStats()
+{
+    if (Stats != nullptr)
+        Hand(*Stats, -1, false);
+    Stats = StatsOfSide(*Battler);
+    if (Stats != nullptr)
+        Hand(*Stats, 1, false);
+}
+
+void StatModifierStatus::OnTick()
+{
+    if (!Timed || IsBattlePaused())
+        return;
+    Remaining -= NuvroEngine::Time::deltaTime();
+    if (Remaining <= 0.0f)
+        End();
+}
+
+void StatModifierStatus::OnDeactivate()
+{
+    Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &StatModifierStatus::BindToStats));
+    if (Stats != nullptr)
+        Hand(*Stats, -1, false);
+    Stats = nullptr;
+}
+} // namespace Game::AbilityEffects
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::StatModifierStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "StatModifierStatus")
+{
+    using Game::AbilityEffects::StatModifierStatus;
+    c.Field("Battler", &StatModifierStatus::Battler);
+    c.Field("StatIndex", &StatModifierStatus::StatIndex);
+    c.Field("IntBonus", &StatModifierStatus::IntBonus);
+    c.Field("FloatBonus", &StatModifierStatus::FloatBonus);
+    c.Field("Timed", &StatModifierStatus::Timed);
+    c.Field("Duration", &StatModifierStatus::Duration);
+    c.Field("Stats", &StatModifierStatus::Stats);
+    c.Field("Remaining", &StatModifierStatus::Remaining);
+    c.Method("BindToStats", &StatModifierStatus::BindToStats);
+}

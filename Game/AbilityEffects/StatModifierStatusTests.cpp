@@ -1,0 +1,113 @@
+// The stat modifier on a side's figure: modifiers of one stat adding up and each undone
+// alone, a timed one counting only unpaused play, the change moving with the side's figure
+// without a change text, and a zero part handing over no change.
+
+#include "Game/AbilityEffects/StatModifierStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace
+{
+using Game::AbilityEffects::StatModifierStatus;
+using Game::Figures::FigureInstance;
+using Game::Figures::StatChange;
+using ScriptRuntime::Ref;
+
+class StatChangeRecorder : public ScriptRuntime::Object
+{
+public:
+    void OnChange(Ref<StatChange> change) { announced.push_back(change->Flag); }
+    std::vector<bool> announced;
+};
+} // namespace
+
+NUVRO_SCRIPT_CLASS(StatChangeRecorder, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.AbilityEffects.Tests", "StatChangeRecorder") {}
+
+namespace
+{
+constexpr int32_t kStrength = 1;
+constexpr int32_t kCritical = 3;
+
+class StatModifierStatusTest : public StatusFamilyTest
+{
+protected:
+    Ref<StatModifierStatus> Modifier(int32_t stat, int32_t bonus, float fraction = 0.0f, bool timed = false, float duration = -1.0f)
+    {
+        return OnSide(ScriptRuntime::New<StatModifierStatus>(m_Side, stat, bonus, timed, nullptr, fraction, duration));
+    }
+    static int32_t Bonus(const Ref<FigureInstance>& figure, int32_t stat) { return (*figure->StatBonus)[stat]; }
+    static float Scale(const Ref<FigureInstance>& figure, int32_t stat) { return (*figure->StatScale)[stat]; }
+    Ref<FigureInstance> First() const { return m_Battle->m_FirstFigure->Stats(); }
+    Ref<FigureInstance> Second() const { return m_Battle->m_SecondFigure->Stats(); }
+    Ref<StatChangeRecorder> Record(const Ref<FigureInstance>& figure)
+    {
+        Ref<StatChangeRecorder> recorder = ScriptRuntime::New<StatChangeRecorder>();
+        figure->add_StatChanged(FigureInstance::StatChangeHandler(recorder, &StatChangeRecorder::OnChange));
+        return recorder;
+    }
+};
+
+TEST_F(StatModifierStatusTest, ModifiersOfOneStatAddUpAndEachIsUndoneAlone)
+{
+    const int32_t base = Bonus(First(), kStrength);
+    Ref<StatModifierStatus> raise = Modifier(kStrength, 2);
+    Ref<StatModifierStatus> lower = Modifier(kStrength, -1);
+    EXPECT_EQ(base + 1, Bonus(First(), kStrength));
+    EXPECT_EQ(1, raise->Polarity());
+    EXPECT_EQ(2, lower->Polarity());
+    raise->End();
+    EXPECT_EQ(base - 1, Bonus(First(), kStrength));
+    lower->End();
+    EXPECT_EQ(base, Bonus(First(), kStrength));
+}
+
+TEST_F(StatModifierStatusTest, ATimedModifierCountsOnlyUnpausedPlay)
+{
+    Ref<StatModifierStatus> timed = Modifier(2, 1, 0.0f, true, 3.0f);
+    Frames(4);
+    m_Battle->Pause(true);
+    Frames(40);
+    EXPECT_FALSE(timed->IsEnded);
+    m_Battle->Resume();
+    Frames(7);
+    EXPECT_FALSE(timed->IsEnded);
+    Frames(1);
+    EXPECT_TRUE(timed->IsEnded) << "3 s of unpaused play";
+}
+
+TEST_F(StatModifierStatusTest, TheChangeFollowsTheSidesFigureWithoutAChangeText)
+{
+    Ref<StatChangeRecorder> first = Record(First());
+    Ref<StatChangeRecorder> second = Record(Second());
+    const int32_t firstBase = Bonus(First(), kCritical);
+    const int32_t secondBase = Bonus(Second(), kCritical);
+    const float secondScale = Scale(Second(), kCritical);
+    Ref<StatModifierStatus> modifier = Modifier(kCritical, 3, 0.5f);
+    EXPECT_EQ((std::vector<bool>{true, true}), first->announced) << "the first application of stat 3 shows its text";
+
+    m_Side->SetFigure(m_Battle->m_SecondFigure);
+    EXPECT_EQ(firstBase, Bonus(First(), kCritical));
+    EXPECT_EQ(secondBase + 3, Bonus(Second(), kCritical));
+    EXPECT_FLOAT_EQ(secondScale + 0.5f, Scale(Second(), kCritical));
+    EXPECT_EQ((std::vector<bool>{true, true, false, false}), first->announced);
+    EXPECT_EQ((std::vector<bool>{false, false}), second->announced);
+
+    modifier->End();
+    EXPECT_EQ(secondBase, Bonus(Second(), kCritical));
+    EXPECT_FLOAT_EQ(secondScale, Scale(Second(), kCritical));
+}
+
+TEST_F(StatModifierStatusTest, AZeroPartHandsOverNoChange)
+{
+    Ref<StatChangeRecorder> recorder = Record(First());
+    Modifier(2, 4)->End();
+    EXPECT_EQ(2u, recorder->announced.size()) << "the bonus and its reversal, no fraction";
+    Modifier(2, 0)->End();
+    EXPECT_EQ(2u, recorder->announced.size());
+}
+} // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// Test support: the code-built battle scene with the status effect manager, the first
+// side's meter (a bar of capacity 100, full, cap 1) and its figure on the side, frames of
+// 0.25 s, resources without the effects' visual prefabs, and a slotted effect that records
+// its hooks with two places.
+
+#include <string>
+#include <vector>
+
+#include "Game/AbilityEffects/SlottedStatusEffect.h"
+#include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/Battle/BattleSceneTestSupport.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/TestResourceTable.h"
+#include "PlatformBindings/Core/MathBindings.h"
+
+namespace Game::AbilityEffects
+{
+// Records "placed N" and "removed N" (N its test number) into a shared log.
+class TestSlottedStatus : public SlottedStatusEffect
+{
+public:
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, float duration, int32_t number, std::vector<std::string>* log)
+    {
+        SlottedStatusEffect::ctor(std::move(battler), nullptr, duration);
+        Number = number;
+        m_Log = log;
+    }
+    std::vector<NuvroEngine::Vector3> SlotPositions() override { return {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}; }
+    void OnPlaced() override { m_Log->push_back("placed " + std::to_string(Number)); }
+    void OnSlotTick() override { ++SlotTicks; }
+    void OnRemoved() override { m_Log->push_back("removed " + std::to_string(Number)); }
+
+    int32_t Number;
+    int32_t SlotTicks = 0;
+    std::vector<std::string>* m_Log = nullptr;
+};
+} // namespace Game::AbilityEffects
+
+class StatusFamilyTest : public BattleSceneTest
+{
+protected:
+    static constexpr float kCapacity = 100.0f;
+
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Abilities.dll");
+        m_MoreImages.push_back("Game.AbilityEffects.dll");
+        BattleSceneTest::SetUp();
+        RegisterRandomInternalCalls();
+        // No prefabs: the effects' pooled visuals are left out.
+        Game::Core::TestResourceTable::Install();
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Abilities::StatusEffectManager::ResetStatics();
+        BuildBattleScene(2, 1);
+        m_Statuses = Game::Abilities::StatusEffectManager::Instance();
+        m_Side = m_FirstActions;
+        m_Side->m_MeterBar = m_Side->gameObject()->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+        m_Side->m_MaxMeter = kCapacity;
+        m_Side->m_MeterBar->SetValue(kCapacity);
+        m_Side->SetFigure(m_Battle->m_FirstFigure);
+        m_Loop.Frame(0.25);
+    }
+    void TearDown() override
+    {
+        if (Game::Abilities::StatusEffectManager* live = Game::Abilities::StatusEffectManager::Existing())
+            NuvroEngine::Object::DestroyImmediate(live->gameObject().Get());
+        m_Statuses = nullptr;
+        m_Side = nullptr;
+        Game::Abilities::StatusEffectManager::ResetStatics();
+        Game::Core::TestResourceTable::Clear();
+        BattleSceneTest::TearDown();
+        Game::Core::ObjectPool::ResetStatics();
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Loop.Frame(0.25);
+    }
+    template<typename Effect>
+    ScriptRuntime::Ref<Effect> OnSide(ScriptRuntime::Ref<Effect> effect)
+    {
+        m_Statuses->ApplyToBattler(m_Side, effect);
+        return effect;
+    }
+    float Meter() const { return m_Side->MeterFraction(); }
+
+    ScriptRuntime::Ref<Game::Abilities::StatusEffectManager> m_Statuses;
+    ScriptRuntime::Ref<Game::Battle::ActionManager> m_Side;
+};
