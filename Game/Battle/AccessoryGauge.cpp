@@ -68,6 +68,9 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryGauge, NuvroEngine::NovaBehaviour, "Ga
     c.Traverse(&TraverseAccessoryGauge);
     c.Field("itemId", &AccessoryGauge::m_ItemId);
     c.Field("isFirstSide", &AccessoryGauge::m_IsFirstSide);
+    c.Field("isActive", &AccessoryGauge::m_IsActive);
+    c.Field("displayOffsetA", &AccessoryGauge::m_DisplayOffsetA);
+    c.Field("displayOffsetB", &AccessoryGauge::m_DisplayOffsetB);
     c.Field("item", &AccessoryGauge::m_Item);
     c.Field("effect", &AccessoryGauge::m_Effect);
     c.Method("ctor", &AccessoryGauge::ctor);

@@ -7,6 +7,7 @@
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Items/AccessoryItem.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Battle
@@ -68,6 +69,13 @@ public:
     const ScriptRuntime::Ref<AccessoryEffectRunner>& Effect() const { return m_Effect; }
     void set_Effect(ScriptRuntime::Ref<AccessoryEffectRunner> value) { m_Effect = std::move(value); }
 
+    // While the accessory runs; the side's camera then adds the gauge's display offset of
+    // its side to the action framing.
+    bool IsActive() const { return m_IsActive; }
+    void set_IsActive(bool value) { m_IsActive = value; }
+    NuvroEngine::Vector3 DisplayOffsetA() const { return m_DisplayOffsetA; }
+    NuvroEngine::Vector3 DisplayOffsetB() const { return m_DisplayOffsetB; }
+
     void add_LongPressed(const BattleEvent<>::Handler& handler) { m_LongPressed.Add(handler); }
     void remove_LongPressed(const BattleEvent<>::Handler& handler) { m_LongPressed.Remove(handler); }
     void add_AccessoryEnded(const BattleEvent<>::Handler& handler) { m_AccessoryEnded.Add(handler); }
@@ -77,6 +85,9 @@ public:
     BattleEvent<> m_AccessoryEnded;
     int32_t m_ItemId;
     bool m_IsFirstSide;
+    bool m_IsActive;
+    NuvroEngine::Vector3 m_DisplayOffsetA;
+    NuvroEngine::Vector3 m_DisplayOffsetB;
     ScriptRuntime::Ref<Game::Core::AccessoryItem> m_Item;
     ScriptRuntime::Ref<AccessoryEffectRunner> m_Effect;
 };

@@ -143,6 +143,8 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
         visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.record));
     manager->m_Disabled.VisitReferences(visitor);
     manager->m_Enabled.VisitReferences(visitor);
+    manager->m_StatusAdded.VisitReferences(visitor);
+    manager->m_StatusRemoved.VisitReferences(visitor);
     manager->m_MeterChanged.VisitReferences(visitor);
     manager->m_FigureChanged.VisitReferences(visitor);
     manager->m_StatusEffectAdded.VisitReferences(visitor);

@@ -108,6 +108,14 @@ public:
     void remove_Disabled(const BattleEvent<>::Handler& handler) { m_Disabled.Remove(handler); }
     void add_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Add(handler); }
     void remove_Enabled(const BattleEvent<>::Handler& handler) { m_Enabled.Remove(handler); }
+    using StatusEvent = BattleEvent<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>;
+    void add_StatusAdded(const StatusEvent::Handler& handler) { m_StatusAdded.Add(handler); }
+    void remove_StatusAdded(const StatusEvent::Handler& handler) { m_StatusAdded.Remove(handler); }
+    void add_StatusRemoved(const StatusEvent::Handler& handler) { m_StatusRemoved.Add(handler); }
+    void remove_StatusRemoved(const StatusEvent::Handler& handler) { m_StatusRemoved.Remove(handler); }
+    // Whether a side status asks for the action framing of the side's camera.
+    bool HasFlaggedStatus() const { return m_HasFlaggedStatus; }
+    void set_HasFlaggedStatus(bool value) { m_HasFlaggedStatus = value; }
 
     // How often the record used the ability on this side, 0 when never; unlike the
     // battle's count, it goes back to 0 after a use that reached the ability's use limit.
@@ -130,6 +138,9 @@ public:
     std::vector<UseCount> m_UseCounts;
     BattleEvent<> m_Disabled;
     BattleEvent<> m_Enabled;
+    StatusEvent m_StatusAdded;
+    StatusEvent m_StatusRemoved;
+    bool m_HasFlaggedStatus;
     ScriptRuntime::Event<float> m_MeterChanged;
     ScriptRuntime::Event<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectAdded;
     ScriptRuntime::Event<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectRemoved;

@@ -1,5 +1,6 @@
 #include "Game/Battle/RecordingBattleComponents.h"
 
+#include "Game/Battle/BattleManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 

@@ -14,6 +14,16 @@ BattleTuning& BattleTuning::Current()
     return *s_BattleTuningSource;
 }
 
+ScriptRuntime::Ref<System::String> BattleTuning::ClassPhrase(int32_t)
+{
+    return System::String::Empty();
+}
+
+ScriptRuntime::Ref<System::String> BattleTuning::ClassSound(int32_t)
+{
+    return System::String::Empty();
+}
+
 void BattleTuning::Install(BattleTuning* source)
 {
     s_BattleTuningSource = source;

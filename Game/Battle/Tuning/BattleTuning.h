@@ -25,6 +25,12 @@ public:
     virtual Abilities::FloatRange PositionFactorRange() = 0;
     // The penalty's steps in list order; none when the settings hold no list.
     virtual PenaltyStepList RepeatPenaltySteps() = 0;
+    // Whether the floating battle texts are shown; they are unless a source says not.
+    virtual bool ShowBattleTexts() { return true; }
+    // A random phrase and a random sound name of a figure class (0-5); "" for any other
+    // class, and "" from a source that holds none.
+    virtual ScriptRuntime::Ref<System::String> ClassPhrase(int32_t figureClass);
+    virtual ScriptRuntime::Ref<System::String> ClassSound(int32_t figureClass);
 
     // The installed source; raises a null reference when none is.
     static BattleTuning& Current();

@@ -1,0 +1,46 @@
+#pragma once
+// What the battle's views read of a figure's record beyond its numbers: the camera
+// framing of each side (idle and action, position and rotation, normal and alternate),
+// whether a status asks for the alternate framing or for the action framing, the voice
+// lines and where the other side's camera goes in a close cut-in. The figure data
+// installs the source that reads them; without one every figure frames at zero, has no
+// flagged status and no voice lines.
+
+#include "Game/Battle/Records/FigureBattleRecords.h"
+#include "Game/Figures/FigureInstance.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+
+namespace Game::Battle
+{
+struct CameraFraming
+{
+    NuvroEngine::Vector3 idlePosition{0, 0, 0};
+    NuvroEngine::Vector3 idleRotation{0, 0, 0};
+    NuvroEngine::Vector3 actionPosition{0, 0, 0};
+    NuvroEngine::Vector3 actionRotation{0, 0, 0};
+    NuvroEngine::Vector3 alternateIdlePosition{0, 0, 0};
+    NuvroEngine::Vector3 alternateIdleRotation{0, 0, 0};
+    NuvroEngine::Vector3 alternateActionPosition{0, 0, 0};
+    NuvroEngine::Vector3 alternateActionRotation{0, 0, 0};
+};
+
+class FigurePresentation
+{
+public:
+    virtual ~FigurePresentation() = default;
+
+    virtual CameraFraming Framing(Figures::FigureStats& record, bool firstSide);
+    // The record holds a status of the alternate-framing type whose flag is set.
+    virtual bool UsesAlternateFraming(Figures::FigureStats& record);
+    // A status of the record answers its flag query with true.
+    virtual bool HasFlaggedStatus(Figures::FigureStats& record);
+    virtual ScriptRuntime::Ref<FigureVoiceTable> Voices(Figures::FigureStats& record);
+    // The other camera's rig position in a close shot of the given side.
+    virtual NuvroEngine::Vector3 CutInPartnerPosition(Figures::FigureDefinition& definition, bool firstSideShot);
+
+    // The installed source, or the neutral one.
+    static FigurePresentation& Current();
+    // Installs the source (none puts the neutral one back); it must outlive its use.
+    static void Install(FigurePresentation* source);
+};
+} // namespace Game::Battle

@@ -1,0 +1,79 @@
+#include "Game/Battle/HitResult.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Battle
+{
+using ScriptRuntime::Ref;
+
+void DamageInfo::SetDefaults()
+{
+    amount = 0;
+    criticalBonus = 0;
+    typeBonus = 0;
+    attackerType = kNoType;
+    dodged = false;
+    sourceKind = kAbilityHit;
+    sourceFlag = true;
+    attacker = nullptr;
+    target = nullptr;
+    source = nullptr;
+    count = 1;
+    flagA = true;
+    flagB = true;
+    showText = true;
+    knockout = true;
+}
+
+void DamageInfo::ctor(int32_t amountValue, int32_t sourceKindValue, bool sourceFlagValue)
+{
+    SetDefaults();
+    amount = amountValue;
+    sourceKind = sourceKindValue;
+    sourceFlag = sourceFlagValue;
+}
+
+void DamageInfo::ctor(Ref<Figures::FigureStats> attackerValue, Ref<Figures::FigureStats> targetValue)
+{
+    SetDefaults();
+    attacker = std::move(attackerValue);
+    target = std::move(targetValue);
+}
+
+void DamageInfo::ctor(int32_t amountValue, int32_t typeBonusValue, int32_t attackerTypeValue, Ref<Figures::FigureStats> attackerValue,
+                      Ref<Figures::FigureStats> targetValue)
+{
+    SetDefaults();
+    amount = amountValue;
+    typeBonus = typeBonusValue;
+    attackerType = attackerTypeValue;
+    attacker = std::move(attackerValue);
+    target = std::move(targetValue);
+}
+} // namespace Game::Battle
+
+NUVRO_SCRIPT_CLASS(Game::Battle::DamageInfo, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "DamageInfo")
+{
+    using Game::Battle::DamageInfo;
+    using Game::Figures::FigureStats;
+    c.Field("amount", &DamageInfo::amount);
+    c.Field("criticalBonus", &DamageInfo::criticalBonus);
+    c.Field("typeBonus", &DamageInfo::typeBonus);
+    c.Field("attackerType", &DamageInfo::attackerType);
+    c.Field("dodged", &DamageInfo::dodged);
+    c.Field("sourceKind", &DamageInfo::sourceKind);
+    c.Field("sourceFlag", &DamageInfo::sourceFlag);
+    c.Field("attacker", &DamageInfo::attacker);
+    c.Field("target", &DamageInfo::target);
+    c.Field("source", &DamageInfo::source);
+    c.Field("count", &DamageInfo::count);
+    c.Field("flagA", &DamageInfo::flagA);
+    c.Field("flagB", &DamageInfo::flagB);
+    c.Field("showText", &DamageInfo::showText);
+    c.Field("knockout", &DamageInfo::knockout);
+    c.Method("ctor", static_cast<void (DamageInfo::*)(int32_t, int32_t, bool)>(&DamageInfo::ctor));
+    c.Method("ctor", static_cast<void (DamageInfo::*)(ScriptRuntime::Ref<FigureStats>, ScriptRuntime::Ref<FigureStats>)>(&DamageInfo::ctor));
+    c.Method("ctor", static_cast<void (DamageInfo::*)(int32_t, int32_t, int32_t, ScriptRuntime::Ref<FigureStats>, ScriptRuntime::Ref<FigureStats>)>(
+                         &DamageInfo::ctor));
+    c.Method("get_Total", &DamageInfo::Total);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Test support: a battle tuning with fixed answers that installs itself for its lifetime
+// and uninstalls itself when it goes.
+
+#include <map>
+#include <string>
+
+#include "Game/Battle/Tuning/BattleTuning.h"
+
+namespace Game::Battle
+{
+class TestBattleTuning : public BattleTuning
+{
+public:
+    TestBattleTuning() { Install(this); }
+    ~TestBattleTuning() override { Install(nullptr); }
+
+    int32_t AbilityTierCount() override { return m_TierCount; }
+    Abilities::FloatRange PositionFactorRange() override { return m_PositionFactors; }
+    PenaltyStepList RepeatPenaltySteps() override { return nullptr; }
+    bool ShowBattleTexts() override { return m_ShowBattleTexts; }
+    ScriptRuntime::Ref<System::String> ClassPhrase(int32_t figureClass) override { return TextOf(m_Phrases, figureClass); }
+    ScriptRuntime::Ref<System::String> ClassSound(int32_t figureClass) override { return TextOf(m_Sounds, figureClass); }
+
+    int32_t m_TierCount = 3;
+    Abilities::FloatRange m_PositionFactors{};
+    bool m_ShowBattleTexts = true;
+    std::map<int32_t, std::string> m_Phrases;
+    std::map<int32_t, std::string> m_Sounds;
+
+private:
+    static ScriptRuntime::Ref<System::String> TextOf(const std::map<int32_t, std::string>& texts, int32_t figureClass)
+    {
+        auto found = texts.find(figureClass);
+        return System::String::New(found != texts.end() ? found->second : std::string());
+    }
+};
+} // namespace Game::Battle
