@@ -91,9 +91,6 @@ void BattleCamera::Awake()
         m_Animator = GetComponent<NuvroEngine::Animator>();
     if (m_AnimatorHelper == nullptr)
         m_AnimatorHelper = GetComponent<Core::AnimatorHelper>();
-    Ref<System::String> tag = gameObject()->tag();
-    if (tag != nullptr && tag->ToUtf8() == Texts::kFirstSideTag)
-        m_IsFirstSide = true;
     const float mirror = m_IsFirstSide ? 1.0f : -1.0f;
     m_CloseShotOffset = Vector3{0.03f * mirror, 0.075f * mirror, 0.0f};
     m_SplitShotOffset = Vector3{0.16f * mirror, 0.075f * mirror, 0.0f};

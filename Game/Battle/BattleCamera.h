@@ -3,8 +3,8 @@
 // says (idle or action framing, alternate or not, plus a per-device offset), re-frames
 // when the side's statuses change or its accessory ends, plays camera animations, runs
 // the two-camera cut-in shots (close, split, handover) with their return, and hides two
-// layers while the cut-in overlay is shown. The first side's camera carries the first
-// side's tag (or has its flag set in the scene).
+// layers while the cut-in overlay is shown. The scene marks the first side's camera with
+// its first-side flag.
 
 #include <cstdint>
 #include <memory>

@@ -104,9 +104,12 @@ void BattleFigure::Awake()
 
 void BattleFigure::SetUpMaterials()
 {
-    RendererArray renderers = RenderersUnder(*this);
+    // The model's renderers sit under the main animator's object, the parts' under theirs.
     // A figure object without a model (a placeholder of a battle built in code) keeps no
     // materials; every use below tests for them.
+    if (m_Animator == nullptr)
+        return;
+    RendererArray renderers = RenderersUnder(*m_Animator);
     if (renderers->Length() == 0)
         return;
     Ref<NuvroEngine::Material> firstShared = (*renderers.Get())[0]->sharedMaterial();
@@ -151,14 +154,18 @@ void BattleFigure::SetUpMaterials()
             for (const Ref<NuvroEngine::Renderer>& renderer : *extraRenderers.Get())
                 renderer->set_sharedMaterial(m_ExtraMaterial.Get());
             if (m_FourthAnimator != nullptr)
-                for (const Ref<NuvroEngine::Renderer>& renderer : *RenderersUnder(*m_FourthAnimator).Get())
+            {
+                RendererArray fourthRenderers = RenderersUnder(*m_FourthAnimator);
+                for (const Ref<NuvroEngine::Renderer>& renderer : *fourthRenderers.Get())
                     renderer->set_sharedMaterial(m_ExtraMaterial.Get());
+            }
         }
     }
 
     std::vector<Ref<MaterialEntry>> thirdEntries;
-    if (m_ThirdAnimator != nullptr)
-        for (const Ref<NuvroEngine::Renderer>& renderer : *RenderersUnder(*m_ThirdAnimator).Get())
+    RendererArray thirdRenderers = m_ThirdAnimator != nullptr ? RenderersUnder(*m_ThirdAnimator) : nullptr;
+    if (thirdRenderers != nullptr)
+        for (const Ref<NuvroEngine::Renderer>& renderer : *thirdRenderers.Get())
         {
             Ref<NuvroEngine::Material> shared = renderer->sharedMaterial();
             if (shared == nullptr)

@@ -86,7 +86,8 @@ void ScaleRendererCuller::ctor()
 void ScaleRendererCuller::Start()
 {
     m_Renderers->Clear();
-    for (const Ref<NuvroEngine::Renderer>& renderer : *GetComponentsInChildren<NuvroEngine::Renderer>(true).Get())
+    Ref<ScriptRuntime::Array<Ref<NuvroEngine::Renderer>>> found = GetComponentsInChildren<NuvroEngine::Renderer>(true);
+    for (const Ref<NuvroEngine::Renderer>& renderer : *found.Get())
         m_Renderers->Add(renderer);
 }
 

@@ -58,7 +58,6 @@ inline constexpr const char* kPopupMaterialFolder = "Battle/PopupMaterials/";
 inline constexpr const char* kTextMaterialPath = "Battle/PopupMaterials/Words";
 
 // The battle camera.
-inline constexpr const char* kFirstSideTag = "FirstSide";
 inline constexpr const char* kCloseShot = "close";
 inline constexpr const char* kSplitShot = "split";
 inline constexpr const char* kHandoverShot = "handover";

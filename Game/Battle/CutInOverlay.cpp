@@ -61,10 +61,8 @@ void CutInOverlay::Show(Ref<ScriptRuntime::Object> prefab)
     Ref<NuvroEngine::GameObject> prefabObject = NuvroEngine::AsCast<NuvroEngine::GameObject>(prefab.Get());
     if (prefabObject == nullptr)
         return;
-    Ref<Core::ObjectPool> pool = Core::ObjectPool::Instance();
-    const std::string name = prefabObject->name()->ToUtf8();
-    if (!pool->HasPool(name) || pool->FreeObjects(name).empty())
-        pool->CreatePool(prefabObject, 1);
+    // At least one free copy of the prefab, made once and reused after.
+    Core::ObjectPool::Instance()->CreatePool(prefabObject, 1);
     Ref<NuvroEngine::GameObject> copy = Core::ObjectPool::SpawnByName(prefabObject->name(), NuvroEngine::Vector3{0, 0, 0}, true);
     if (copy == nullptr)
         return;

@@ -14,7 +14,8 @@ namespace
 // The overlay's further component: the first behaviour on the object other than the fader.
 Ref<NuvroEngine::Behaviour> OtherBehaviourOf(ScreenFader& fader)
 {
-    for (const Ref<NuvroEngine::Behaviour>& behaviour : *fader.GetComponents<NuvroEngine::Behaviour>().Get())
+    Ref<ScriptRuntime::Array<Ref<NuvroEngine::Behaviour>>> behaviours = fader.GetComponents<NuvroEngine::Behaviour>();
+    for (const Ref<NuvroEngine::Behaviour>& behaviour : *behaviours.Get())
         if (behaviour.Get() != &fader)
             return behaviour;
     return nullptr;

@@ -37,9 +37,32 @@ TestAnimatorCalls::TestAnimatorCalls() : m_Fakes(std::make_unique<ScriptRuntime:
                                                              m_States[self].plays.push_back(
                                                                  {name != m_HashedNames.end() ? name->second : std::string(), layer, normalizedTime, hash});
                                                          });
+    m_Fakes->Add<int32_t(Object*, System::String*)>("NuvroEngine.Animator::GetLayerIndex(System.String)", [this](Object* self, System::String* name) {
+        const std::vector<std::string>& layers = m_States[self].layers;
+        for (size_t i = 0; name != nullptr && i < layers.size(); ++i)
+            if (layers[i] == name->ToUtf8())
+                return static_cast<int32_t>(i);
+        return -1;
+    });
+    m_Fakes->Add<float(Object*, int32_t)>("NuvroEngine.Animator::GetLayerWeight(System.Int32)", [this](Object* self, int32_t layer) {
+        const std::map<int32_t, float>& weights = m_States[self].weights;
+        auto found = weights.find(layer);
+        return found != weights.end() ? found->second : 0.0f;
+    });
+    m_Fakes->Add<void(Object*, int32_t, float)>("NuvroEngine.Animator::SetLayerWeight(System.Int32,System.Single)",
+                                                [this](Object* self, int32_t layer, float weight) {
+                                                    State& state = m_States[self];
+                                                    state.weights[layer] = weight;
+                                                    state.weightSets.emplace_back(layer, weight);
+                                                });
 }
 
 TestAnimatorCalls::~TestAnimatorCalls() = default;
+
+void TestAnimatorCalls::SetLayers(const Animator* animator, std::vector<std::string> names)
+{
+    Of(animator).layers = std::move(names);
+}
 
 int32_t TestAnimatorCalls::Hash(const std::string& name)
 {

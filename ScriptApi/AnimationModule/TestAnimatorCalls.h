@@ -3,7 +3,8 @@
 // table over a table of animators the test fills in. Each animator has a current state
 // per layer (a name and a normalized time), a set of known state hashes per layer, and
 // a record of its Play calls; every state query is counted so that a test can see
-// whether one was asked at all. The fakes' own records are in Fakes().
+// whether one was asked at all. Layers are named per animator; their weights are kept
+// by index and every weight set is recorded. The fakes' own records are in Fakes().
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,9 @@ public:
         std::set<std::pair<int32_t, int32_t>> known;
         std::vector<PlayCall> plays;
         int stateReads = 0;
+        std::vector<std::string> layers;
+        std::map<int32_t, float> weights;
+        std::vector<std::pair<int32_t, float>> weightSets;
     };
 
     // Registers the calls (after the runtime has started); the table belongs to this object.
@@ -48,6 +52,8 @@ public:
     State& Of(const Animator* animator);
     void SetCurrent(const Animator* animator, const std::string& stateName, float normalizedTime, int32_t layer = 0);
     void AddKnownState(const Animator* animator, int32_t layer, const std::string& path);
+    // Names the animator's layers in index order.
+    void SetLayers(const Animator* animator, std::vector<std::string> names);
     ScriptRuntime::FakeInternalCalls& Fakes() { return *m_Fakes; }
 
 private:
