@@ -91,6 +91,12 @@ void BattleCamera::Awake()
         m_Animator = GetComponent<NuvroEngine::Animator>();
     if (m_AnimatorHelper == nullptr)
         m_AnimatorHelper = GetComponent<Core::AnimatorHelper>();
+    set_IsFirstSide(m_IsFirstSide);
+}
+
+void BattleCamera::set_IsFirstSide(bool value)
+{
+    m_IsFirstSide = value;
     const float mirror = m_IsFirstSide ? 1.0f : -1.0f;
     m_CloseShotOffset = Vector3{0.03f * mirror, 0.075f * mirror, 0.0f};
     m_SplitShotOffset = Vector3{0.16f * mirror, 0.075f * mirror, 0.0f};

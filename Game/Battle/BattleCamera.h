@@ -44,7 +44,8 @@ public:
     void OnDestroy();
 
     bool IsFirstSide() const { return m_IsFirstSide; }
-    void set_IsFirstSide(bool value) { m_IsFirstSide = value; }
+    // The first side's flag; the shot offsets follow it.
+    void set_IsFirstSide(bool value);
 
     bool PlayState(ScriptRuntime::Ref<System::String> state, bool announce, float normalizedTime);
     bool PlayStateNow(ScriptRuntime::Ref<System::String> state, bool announce) { return PlayState(std::move(state), announce, 0.0f); }
