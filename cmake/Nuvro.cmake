@@ -33,6 +33,9 @@
 #     test programs do (the writer of the fuzz seeds uses the tests' builders).
 #   nuvro_benchmark(name SOURCES files... DEPENDS modules... [LIBS ...])
 #   nuvro_fuzzer(name SOURCES files... DEPENDS modules...)
+#
+#   Every library's C++ files are compiled with the standard headers most of them include
+#   precompiled (NUVRO_LIBS_PCH, nuvro_finish_library_pch).
 
 set(NUVRO_WARNINGS -Wall -Wextra)
 # g++ 12 at -O3 reports out-of-bounds reads, writes and overlaps inside the standard
@@ -98,6 +101,19 @@ endfunction()
 function(nuvro_apply_flags target)
   target_compile_options(${target} PRIVATE ${NUVRO_WARNINGS} ${NUVRO_FLOAT_FLAGS})
   target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+# The standard headers that most of the libraries' files include. Parsing them again in each
+# translation unit was about a quarter of the libraries' compile time; they are compiled once
+# for all libraries instead (nuvro_finish_library_pch). The list holds only standard headers,
+# so that the include checks still see every include of the engine's own headers; a larger
+# list saved no more (what a file gains from it, the others lose loading it).
+set(NUVRO_LIBRARY_PCH_HEADERS <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <functional> <limits> <map> <memory> <new> <string> <utility> <vector>)
+
+# A library whose files use the precompiled standard headers (see nuvro_finish_library_pch).
+function(nuvro_library_pch target)
+  set_property(GLOBAL APPEND PROPERTY NUVRO_PCH_LIBRARIES ${target})
 endfunction()
 
 # A library's files share most of their headers, so they are compiled a few at a time in
@@ -196,6 +212,7 @@ function(nuvro_test_support_library product)
     add_library(${name} ${NUVRO_LIBRARY_TYPE} ${files})
     nuvro_apply_flags(${name})
     nuvro_unity_library(${name})
+    nuvro_library_pch(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE Threads::Threads)
     if(NUVRO_SHARED_LIBS)
@@ -328,6 +345,7 @@ function(nuvro_module)
     add_library(${name} ${library_type} ${lib_sources})
     nuvro_apply_flags(${name})
     nuvro_unity_library(${name})
+    nuvro_library_pch(${name})
     nuvro_mark_library(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     nuvro_link_modules(${name} PUBLIC ${ARG_DEPENDS})
@@ -446,6 +464,7 @@ function(nuvro_finish_groups)
     add_library(${group} ${NUVRO_LIBRARY_TYPE} ${sources})
     nuvro_apply_flags(${group})
     nuvro_unity_library(${group})
+    nuvro_library_pch(${group})
     nuvro_mark_library(${group})
     target_include_directories(${group} PUBLIC ${CMAKE_SOURCE_DIR})
     if(depends)
@@ -533,4 +552,66 @@ function(nuvro_finish_fuzzers)
     get_property(deps GLOBAL PROPERTY NUVRO_MODULES_OF_${target})
     list(APPEND pending ${deps})
   endwhile()
+endfunction()
+
+# The owner of one precompiled copy of the libraries' standard headers: an object library
+# compiled with the libraries' flags (extra ones given), which the libraries compiled with
+# the same flags reuse.
+function(nuvro_library_pch_owner name)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Owner of the libraries' precompiled standard headers.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  nuvro_apply_flags(${name})
+  target_compile_options(${name} PRIVATE ${ARGN})
+  if(NUVRO_UNITY_LIBS)
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+  endif()
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ${NUVRO_SHARED_LIBS})
+  target_precompile_headers(${name} PRIVATE ${NUVRO_LIBRARY_PCH_HEADERS})
+endfunction()
+
+# Called once after the fuzzers are set up: every library recorded by nuvro_library_pch reuses
+# the precompiled standard headers of the owner whose flags it has. A precompiled header
+# holds only if the file's flags match it (g++ ignores one that does not, clang refuses it), so
+# it is left out of what could differ: C files, the mark files (too small to gain), files with
+# options of their own, and a library kept static in the shared build, which is not
+# compiled position-independent. The libraries that the fuzz build instruments for coverage
+# reuse a second owner compiled with the same instrumentation. g++ says when it cannot use
+# the header (CMake adds -Winvalid-pch), so that a flag that drifts apart shows as a warning.
+function(nuvro_finish_library_pch)
+  if(NOT NUVRO_LIBS_PCH)
+    return()
+  endif()
+  get_property(libraries GLOBAL PROPERTY NUVRO_PCH_LIBRARIES)
+  if(NOT libraries)
+    return()
+  endif()
+  nuvro_library_pch_owner(nuvro_library_pch)
+  if(NUVRO_FUZZ_COVERAGE_FLAGS)
+    nuvro_library_pch_owner(nuvro_library_pch_fuzz ${NUVRO_FUZZ_COVERAGE_FLAGS})
+  endif()
+  foreach(library IN LISTS libraries)
+    get_target_property(type ${library} TYPE)
+    if(NUVRO_SHARED_LIBS AND type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    set(owner nuvro_library_pch)
+    get_target_property(options ${library} COMPILE_OPTIONS)
+    if(NUVRO_FUZZ_COVERAGE_FLAGS AND options)
+      list(FIND options "${NUVRO_FUZZ_COVERAGE_FLAGS}" at)
+      if(at GREATER -1)
+        set(owner nuvro_library_pch_fuzz)
+      endif()
+    endif()
+    target_precompile_headers(${library} REUSE_FROM ${owner})
+    get_target_property(sources ${library} SOURCES)
+    foreach(src IN LISTS sources)
+      get_source_file_property(own_options ${src} TARGET_DIRECTORY ${library} COMPILE_OPTIONS)
+      if(src MATCHES "\\.c$" OR src MATCHES "/LinkedModules/" OR own_options)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${library} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -30,16 +30,16 @@ using ScriptRuntime::Ref;
 
 constexpr float kColorTolerance = 1e-5f;
 
-struct VertexData
+struct VertexLists
 {
     std::vector<Vector3> positions, normals;
 };
 
 // 24 vertices: four per face, each with the face's normal, so every corner is shared by
 // three faces.
-VertexData SplitCube()
+VertexLists SplitCube()
 {
-    VertexData cube;
+    VertexLists cube;
     for (int axis = 0; axis < 3; ++axis)
         for (float side : {-1.0f, 1.0f})
         {
@@ -59,7 +59,7 @@ VertexData SplitCube()
     return cube;
 }
 
-VertexData FlatQuad()
+VertexLists FlatQuad()
 {
     const Vector3 normal = Vector3::Normalize(Vector3{0.0f, 3.0f, 4.0f});
     return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {normal, normal, normal, normal}};
@@ -93,7 +93,7 @@ protected:
         ScriptLoopTest::TearDown();
         m_Engine.Remove();
     }
-    Ref<NuvroEngine::Mesh> MakeMesh(const VertexData& data)
+    Ref<NuvroEngine::Mesh> MakeMesh(const VertexLists& data)
     {
         Ref<NuvroEngine::Mesh> mesh = ScriptRuntime::New<NuvroEngine::Mesh>();
         mesh->set_vertices(ScriptArrayFrom(data.positions));
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(SmoothNormalColorsTest, ASplitCubeGetsOneColourPerCornerInBothModes)
 {
-    const VertexData cube = SplitCube();
+    const VertexLists cube = SplitCube();
     for (int32_t mode : {1, 0, 2})
     {
         Ref<NuvroEngine::Mesh> mesh = MakeMesh(cube);
@@ -163,7 +163,7 @@ TEST_F(SmoothNormalColorsTest, ASplitCubeGetsOneColourPerCornerInBothModes)
 
 TEST_F(SmoothNormalColorsTest, AFlatQuadGetsHalfItsNormalStretchedAndItsNormalOtherwise)
 {
-    const VertexData quad = FlatQuad();
+    const VertexLists quad = FlatQuad();
     for (int32_t mode : {1, 5})
     {
         Ref<NuvroEngine::Mesh> mesh = MakeMesh(quad);
@@ -180,7 +180,7 @@ TEST_F(SmoothNormalColorsTest, GroupsJoinWithinTheToleranceOfTheirFirstVertexAnd
     // Squared distances: 1 to 0 is 0.81e-10 (joins), 2 to 0 is 1.44e-10 (too far from the
     // first vertex although within the tolerance of vertex 1), 3 sits far away; 4 and 5
     // share a position with opposite normals.
-    const VertexData data{{{0, 0, 0}, {0.9e-5f, 0, 0}, {1.2e-5f, 0, 0}, {5, 5, 5}, {9, 0, 0}, {9, 0, 0}},
+    const VertexLists data{{{0, 0, 0}, {0.9e-5f, 0, 0}, {1.2e-5f, 0, 0}, {5, 5, 5}, {9, 0, 0}, {9, 0, 0}},
                           {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}}};
     Ref<NuvroEngine::Mesh> mesh = MakeMesh(data);
     MakeBaker(true, mesh, 0)->Bake();
@@ -218,12 +218,12 @@ TEST_F(SmoothNormalColorsTest, RefusedObjectsLogAnErrorNamingThemAndChangeNothin
     struct Case
     {
         bool withFilter, withMesh;
-        VertexData data;
+        VertexLists data;
         const char* error;
     } cases[] = {
         {false, true, FlatQuad(), SmoothNormalColors::kNoMeshFilterError},
         {true, false, FlatQuad(), SmoothNormalColors::kNoMeshError},
-        {true, true, VertexData{FlatQuad().positions, {}}, SmoothNormalColors::kNormalCountError},
+        {true, true, VertexLists{FlatQuad().positions, {}}, SmoothNormalColors::kNormalCountError},
     };
     for (const Case& c : cases)
     {

@@ -91,7 +91,7 @@ Bytes Image(uint64_t base, uint64_t size, const std::string& name, const std::st
     return image;
 }
 
-Bytes Thread(uint32_t number, bool crashed, std::initializer_list<uint64_t> pcs)
+Bytes ThreadRecord(uint32_t number, bool crashed, std::initializer_list<uint64_t> pcs)
 {
     Bytes thread = {0x08};
     AppendVarint(thread, number);
@@ -227,8 +227,8 @@ TEST_F(CrashReporterTest, FramesFindTheirImage)
         AppendVarint(signal, 0x10);
         return signal;
     }());
-    AppendNested(fields, 0x22, Thread(0, true, {0x100010, 0x200400, 0x900000, 0x0FF}));
-    AppendNested(fields, 0x22, Thread(1, false, {0x200000}));
+    AppendNested(fields, 0x22, ThreadRecord(0, true, {0x100010, 0x200400, 0x900000, 0x0FF}));
+    AppendNested(fields, 0x22, ThreadRecord(1, false, {0x200000}));
     AppendNested(fields, 0x2A, Image(0x100000, 0x1000, "/app/Nuvro", "AAAA"));
     AppendNested(fields, 0x2A, Image(0x200000, 0x1000, "/lib/libc.so.6", "BBBB"));
     const Bytes file = ReportFile(fields);
@@ -279,7 +279,7 @@ TEST_F(CrashReporterTest, FramesFindTheirImage)
         AppendString(process, 0x3A, "ARM-64");
         return process;
     }());
-    AppendNested(device, 0x22, Thread(2, false, {0xA000000000100020ull}));
+    AppendNested(device, 0x22, ThreadRecord(2, false, {0xA000000000100020ull}));
     const Bytes deviceFile = ReportFile(device);
     CrashReportRecord deviceRecord;
     ASSERT_TRUE(CrashReporter::FillRecordFromReport(deviceFile.data(), deviceFile.size(), deviceRecord, error));

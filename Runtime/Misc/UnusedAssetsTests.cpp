@@ -98,7 +98,7 @@ const TypeAttribute kTextureAttributes[] = {{GetDoNotFollowReferencesAttribute()
 const TypeAttribute kScriptHostAttributes[] = {{GetManagedObjectHostAttribute(), nullptr}};
 
 double s_FakeTime = 0.0;
-double FakeClock()
+double FakeClockSeconds()
 {
     s_FakeTime += 0.001;
     return s_FakeTime;
@@ -129,7 +129,7 @@ protected:
         s_DestructedOffMainThread = false;
         s_DeleteFromDestructor.clear();
         s_MainThread = Thread::GetCurrentThreadID();
-        SetUnusedAssetsClock(FakeClock);
+        SetUnusedAssetsClock(FakeClockSeconds);
     }
     void TearDown() override
     {

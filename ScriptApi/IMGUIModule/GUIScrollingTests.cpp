@@ -56,7 +56,7 @@ using NuvroEngine::Vector2;
 using ScriptRuntime::Ref;
 
 int64_t s_ClockMicroseconds = 0;
-int64_t FakeClock() { return s_ClockMicroseconds; }
+int64_t FakeClockMicroseconds() { return s_ClockMicroseconds; }
 
 class GUIScrollingTest : public GUIScriptFixture
 {
@@ -65,7 +65,7 @@ protected:
     {
         GUIScriptFixture::SetUp();
         s_ClockMicroseconds = 1'700'000'000'000'000;
-        System::SetDateTimeClock(&FakeClock);
+        System::SetDateTimeClock(&FakeClockMicroseconds);
         AddScript<GUIScrollingTestClasses::ScrollingUser>("scrolling");
     }
     void TearDown() override
