@@ -93,8 +93,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::SkinCatalog, NuvroEngine::ScriptableObject, "Game
 }
 
 
-NUVRO_SCRIPT_CLASS(Game::Core::DailyRewardConfig, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "DailyRewardConfig") {}
-
 NUVRO_SCRIPT_CLASS(Game::Core::MapPieceSettings, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MapPieceSettings") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::MapConfig, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MapConfig") {}

@@ -12,6 +12,7 @@
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Items/ItemDefinition.h"
+#include "Game/Map/DailyRewardConfig.h"
 #include "Game/Core/Services/SharedListAssets.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
@@ -107,9 +108,6 @@ public:
 
     ScriptRuntime::Ref<GroupList> m_Groups;
     int32_t m_NextId;
-};
-class DailyRewardConfig : public NuvroEngine::ScriptableObject
-{
 };
 class MapPieceSettings : public NuvroEngine::ScriptableObject
 {

@@ -39,6 +39,7 @@ public:
         amount = config->BonusAmount;
         return true;
     }
+    Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
 };
 
 SettingsBattleTuning s_SettingsBattleTuning;

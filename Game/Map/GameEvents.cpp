@@ -142,6 +142,14 @@ bool GameEvents::SetPanelOpen(bool open, bool animate)
     return true;
 }
 
+bool GameEvents::IsScreenBusy()
+{
+    if (!gameObject()->activeInHierarchy())
+        return true;
+    return Core::AnimatorHelper::IsInState(PanelAnimator, System::String::New(kPanelBusyState)) &&
+           Core::AnimatorHelper::GetNormalizedTime(PanelAnimator) >= kPanelBusyFrom;
+}
+
 void GameEvents::UpdateBadge()
 {
     Online::MatchSession* session = Online::MatchSession::Current();

@@ -30,6 +30,9 @@ public:
     static constexpr const char* kPanelClosedState = "PanelClosed";
     static constexpr const char* kPanelPeekState = "PanelPeek";
     static constexpr const char* kPanelOpenState = "PanelOpen";
+    // The panel's slide that keeps the screen busy once it is nearly done.
+    static constexpr const char* kPanelBusyState = "PanelSlide";
+    static constexpr float kPanelBusyFrom = 0.9f;
     static constexpr const char* kBannerShownState = "BannerShown";
     // The badge label's texts in the default table: no pending match, one, several.
     static constexpr const char* kBadgeNoneKey = "map_badge_none";
@@ -67,6 +70,9 @@ public:
     // Opens or closes the sliding panel; false when it is already there.
     bool SetPanelOpen(bool open, bool animate);
     void UpdateBadge();
+    // Whether the screen cannot take a pop-up: its object is inactive, or its panel is in
+    // the slide at or past 0.9 of it.
+    bool IsScreenBusy();
 
     bool GetTag() const { return Tag; }
     void SetTag(bool tag) { Tag = tag; }

@@ -78,6 +78,9 @@ void MapBonusTracker::ResetStatics()
 NUVRO_SCRIPT_CLASS(Game::Map::MapHud, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapHud")
 {
     c.Field("ticketCounter", &Game::Map::MapHud::ticketCounter);
+    c.Field("panelObject", &Game::Map::MapHud::panelObject);
+    c.Field("BarsPopups", &Game::Map::MapHud::BarsPopups);
+    c.Field("WidgetDimmed", &Game::Map::MapHud::WidgetDimmed);
     c.Method("Awake", &Game::Map::MapHud::Awake);
     c.Method("OnDestroy", &Game::Map::MapHud::OnDestroy);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The district map's display, as the map's objects reach it: the display that last woke
-// (until it is destroyed) and its ticket counter, where collected tickets fly to.
+// (until it is destroyed), its ticket counter, where collected tickets fly to, and what
+// holds the map's pop-ups back (its panel and its bar).
 // MapBonusTracker keeps the running total of the bonuses the map's pickups add.
 
 #include "Game/Figures/CurrencyDisplay.h"
@@ -18,8 +19,15 @@ public:
 
     void Awake();
     void OnDestroy();
+    // Dims or restores the map's widget of the collection screens while a pop-up covers
+    // the map.
+    void SetWidgetDimmed(bool dimmed) { WidgetDimmed = dimmed; }
 
     ScriptRuntime::Ref<Game::Figures::CurrencyDisplay> ticketCounter;
+    // While active, and while BarsPopups is set, no pop-up opens over the map.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> panelObject;
+    bool BarsPopups;
+    bool WidgetDimmed;
 };
 
 class MapBonusTracker

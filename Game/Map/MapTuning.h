@@ -1,8 +1,9 @@
 #pragma once
-// What the district map reads of the game's configuration: the map scene's default name
-// and the bonus a ticket pickup adds. The game's application layer installs the source
+// What the district map reads of the game's configuration: the map scene's default name,
+// the bonus a ticket pickup adds and the daily reward calendar's configuration. The game's application layer installs the source
 // when it loads (it reads the assets the asset registry hands out).
 
+#include "Game/Map/DailyRewardConfig.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
 namespace Game::Map
@@ -16,6 +17,8 @@ public:
     virtual ScriptRuntime::Ref<System::String> DefaultMapSceneName() = 0;
     // False, leaving the amount, when the pickups' settings asset is missing.
     virtual bool PickupBonusAmount(float& amount) = 0;
+    // None when the asset is missing.
+    virtual ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() = 0;
 
     // The installed source, or none.
     static MapTuning* Installed();

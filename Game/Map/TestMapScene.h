@@ -147,7 +147,10 @@ public:
         return hasPickupBonus;
     }
 
+    ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() override { return dailyRewards; }
+
     std::string defaultMapSceneName = "District";
+    ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;
     bool hasPickupBonus = false;
     float pickupBonus = 0.0f;
 

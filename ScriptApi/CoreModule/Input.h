@@ -24,6 +24,8 @@ enum class KeyCode : int32_t
     Return = 13,
     Escape = 27,
     Space = 32,
+    Keypad0 = 256,
+    RightShift = 303,
     Mouse0 = 323,
 };
 
