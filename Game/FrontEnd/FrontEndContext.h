@@ -1,6 +1,7 @@
 #pragma once
 // What the front end reads of, and asks of, the screens above it: the home scene's name
-// and the pending text of the map interface (the district map), the running battle's mode
+// and the pending text of the map interface (the district map), saved values (the save
+// system), the running battle's mode
 // (the battle), the battle lobby flag, the online room, match state and friends chat
 // (online play), the tower screen's pending battle state (the tower), the district map's
 // camera, the tutorial's running step, how many figures the player owns (the player data)
@@ -38,6 +39,8 @@ public:
     virtual void ResetOnlineMatchState() {}
     virtual void ResetTowerBattleState() {}
     virtual void DisconnectFriendsChat() {}
+    // Stores a value of the saved game.
+    virtual void SetSavedInt(const std::string& key, int32_t value) { (void)key, (void)value; }
     // The district map camera controller's camera, or null.
     virtual ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const;
     // The object of the tutorial's running step, or null.

@@ -31,6 +31,7 @@ public:
     void ResetOnlineMatchState() override { calls.push_back("ResetOnlineMatchState"); }
     void ResetTowerBattleState() override { calls.push_back("ResetTowerBattleState"); }
     void DisconnectFriendsChat() override { calls.push_back("DisconnectFriendsChat"); }
+    void SetSavedInt(const std::string& key, int32_t value) override { calls.push_back("SetSavedInt " + key + " " + std::to_string(value)); }
     ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const override { return mapCamera; }
     ScriptRuntime::Ref<ScriptRuntime::Object> TutorialStep() const override { return tutorialStep; }
     int32_t OwnedFigureCount() const override { return ownedFigures; }

@@ -4,6 +4,9 @@
 // It drops its handlers (and their targets) when it goes, so a test ends it before the
 // script runtime shuts down.
 
+#include <utility>
+#include <vector>
+
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 
 namespace Game::FrontEnd
@@ -22,6 +25,8 @@ public:
 
     bool IsTransitioning() const override { return m_Transitioning; }
     bool ShowTitle() const override { return m_ShowTitle; }
+    void ShowTitle(bool playIntro, bool instant) override { m_ShowTitleCalls.emplace_back(playIntro, instant); }
+    const std::vector<std::pair<bool, bool>>& ShowTitleCalls() const { return m_ShowTitleCalls; }
     void AddLanguageChanged(const LanguageChangedHandler& handler) override { m_LanguageChanged.Add(handler); }
     void RemoveLanguageChanged(const LanguageChangedHandler& handler) override { m_LanguageChanged.Remove(handler); }
 
@@ -34,5 +39,6 @@ private:
     ScriptRuntime::Event<> m_LanguageChanged;
     bool m_Transitioning = false;
     bool m_ShowTitle = false;
+    std::vector<std::pair<bool, bool>> m_ShowTitleCalls;
 };
 } // namespace Game::FrontEnd

@@ -20,6 +20,8 @@ public:
     // Whether the title shows when the map scene starts; the scene loader skips its
     // scene-change work while it is set.
     virtual bool ShowTitle() const { return false; }
+    // Brings the title up over the running scene.
+    virtual void ShowTitle(bool playIntro, bool instant) { (void)playIntro, (void)instant; }
     virtual void AddLanguageChanged(const LanguageChangedHandler& handler) = 0;
     // Takes out the last handler equal to this one (same target and method).
     virtual void RemoveLanguageChanged(const LanguageChangedHandler& handler) = 0;

@@ -138,7 +138,9 @@ TEST_F(SafeAreaAdapterTest, LandscapeByOrientationOnMobileAndByShapeElsewhere)
         EXPECT_EQ(c.mobile ? 1 : 0, s_OrientationEvents);
         EXPECT_EQ(c.mobile ? 0 : 1, s_ResolutionEvents);
         if (!c.mobile)
+        {
             EXPECT_EQ(writesBefore, Writes(adapter)) << "never re-fitted off mobile";
+        }
         NuvroEngine::Object::DestroyImmediate(adapter->gameObject().Get());
         safeArea = NuvroEngine::Rect{0.0f, 102.0f, 1125.0f, 2202.0f};
     }
