@@ -118,6 +118,7 @@ FakeBattleGraphics::FakeBattleGraphics() : m_Fakes(std::make_unique<ScriptRuntim
         auto found = m_Resources.find(text);
         return found != m_Resources.end() ? found->second.Get() : nullptr;
     }).Static();
+    Fake<ResourcesCalls::UnloadAsset>([this](Object* asset) { m_Unloaded.push_back(asset); });
     Fake<ScreenCalls::get_height>([this] { return m_ScreenHeight; });
     Fake<SystemInfoCalls::GetDeviceModel>([this] { return System::String::New(m_DeviceModel); });
 }

@@ -6,7 +6,7 @@
 // here. Cameras map a world point to the screen by a scale and an offset of their own,
 // and a HUD camera maps screen points back to world points one to one. Layers are named
 // in a table, resources are found by path, and the screen's height and the device model
-// are the test's. Object.Destroy marks a fake object destroyed and passes real ones on.
+// are the test's. Resources.UnloadAsset is recorded. Object.Destroy marks a fake object destroyed and passes real ones on.
 
 #include <map>
 #include <memory>
@@ -64,6 +64,8 @@ public:
     // Fake objects Object.Destroy was called on, in order.
     const std::vector<const ScriptRuntime::Object*>& Destroyed() const { return m_Destroyed; }
     size_t CopiesMade() const { return m_CopiesMade; }
+    // Assets Resources.UnloadAsset was called on, in order.
+    const std::vector<const ScriptRuntime::Object*>& Unloaded() const { return m_Unloaded; }
 
     int32_t m_ScreenHeight = 1080;
     std::string m_DeviceModel = "iPhone8,1";
@@ -84,6 +86,7 @@ private:
     std::map<std::string, ScriptRuntime::Ref<NuvroEngine::Object>> m_Resources;
     std::vector<std::string> m_ResourceLoads;
     std::vector<const ScriptRuntime::Object*> m_Destroyed;
+    std::vector<const ScriptRuntime::Object*> m_Unloaded;
     std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> m_Made;
     size_t m_CopiesMade = 0;
 };
