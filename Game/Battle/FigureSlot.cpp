@@ -13,11 +13,3 @@ NUVRO_SCRIPT_CLASS(Game::Battle::FigureSlot, NuvroEngine::NovaBehaviour, "Game.B
     c.Method("get_Figure", &FigureSlot::Figure);
     c.Method("set_Figure", &FigureSlot::set_Figure);
 }
-
-NUVRO_SCRIPT_CLASS(Game::Battle::BattleFigure, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "BattleFigure")
-{
-    using Game::Battle::BattleFigure;
-    c.Field("stats", &BattleFigure::m_Stats);
-    c.Method("get_Stats", &BattleFigure::Stats);
-    c.Method("set_Stats", &BattleFigure::set_Stats);
-}

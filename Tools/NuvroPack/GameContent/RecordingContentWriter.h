@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the content areas: a writer that makes nothing and keeps what it was
-// asked for (the asset paths, the animator controller's path and states, the meshes) and
-// the failures.
+// asked for (the asset paths, the last animator controller's path and states and every
+// controller's path, the meshes) and the failures.
 
 #include <string>
 #include <vector>
@@ -23,6 +23,7 @@ public:
     {
         m_ControllerPath = path;
         m_States = states;
+        m_ControllerPaths.push_back(path);
         return nullptr;
     }
     bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
@@ -38,6 +39,8 @@ public:
     std::vector<std::string> m_AssetPaths;
     std::string m_ControllerPath;
     std::vector<AnimatorState> m_States;
+    // Every controller asked for, in order.
+    std::vector<std::string> m_ControllerPaths;
     struct MeshRequest
     {
         std::string path;

@@ -1,0 +1,202 @@
+// The battle's visual prefabs and the animator controllers they play:
+// - the figure: the figure behaviour on the root; "Model" with the main animator and its
+//   animation-event helper, holding the "EffectAnchor", "DropAnchor" and camera anchor;
+//   the "Extra", "Fourth" and "Third" parts, each with an animator;
+// - the damage popup at the path the hit presenter spawns it by: the popup behaviour on
+//   the root; the base, total and extra groups, each with its animator and text, the
+//   extra's phrase text and the extra mark;
+// - the pooled effects at the paths the figures spawn them by: each an effect animator
+//   with its animator and event helper on the root.
+// The figure, the battle camera and the popup each have a controller of one layer of
+// states without clips; the code plays its states by name, so the bundle is refused when
+// a controller's states lack one the code plays or an effect path the code spawns is not
+// listed.
+//
+// Manifest lines: battle-visuals.figure-prefab, battle-visuals.popup-prefab (paths);
+// battle-visuals.effect-prefab (paths, one a line); battle-visuals.figure-controller,
+// battle-visuals.camera-controller, battle-visuals.popup-controller (paths);
+// battle-visuals.figure-state, battle-visuals.camera-state, battle-visuals.popup-state
+// "<name> <seconds> [<next state>]", one per state, the first the default.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/Battle/BattleFigure.h"
+#include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/DamagePopup.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+using ControllerRef = Ref<NuvroEngine::RuntimeAnimatorController>;
+namespace Texts = Game::Battle::VisualTexts;
+
+// The controller of the manifest's states under the key, which must hold every played one.
+ControllerRef WriteVisualController(GameContentWriter& writer, const std::string& pathKey, const std::string& stateKey,
+                                    const std::vector<const char*>& played)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text(pathKey);
+    std::vector<GameContentWriter::AnimatorState> states;
+    for (const std::string& line : manifest.List(stateKey))
+    {
+        std::istringstream fields(line);
+        GameContentWriter::AnimatorState state;
+        std::string extra;
+        if (!(fields >> state.name >> state.seconds) || (fields >> state.next && fields >> extra))
+        {
+            writer.Fail("the manifest's " + stateKey + " \"" + line + "\" is not \"<name> <seconds> [<next state>]\"");
+            return nullptr;
+        }
+        states.push_back(state);
+    }
+    for (const char* name : played)
+    {
+        bool found = false;
+        for (const GameContentWriter::AnimatorState& state : states)
+            found = found || state.name == name;
+        if (!found)
+        {
+            writer.Fail(std::string("the battle plays the state ") + name + ", which " + stateKey + " does not list");
+            return nullptr;
+        }
+    }
+    return writer.NewAnimatorController(path, states);
+}
+
+void VisualPartLacks(GameContentWriter& writer, const std::string& path, const char* what)
+{
+    writer.Fail("the prefab " + path + " lacks " + what);
+}
+
+Ref<NuvroEngine::Animator> AddVisualAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
+                                             const ControllerRef& controller)
+{
+    Ref<NuvroEngine::Animator> animator = owner->AddComponent<NuvroEngine::Animator>();
+    if (animator == nullptr)
+        return nullptr;
+    animator->set_runtimeAnimatorController(controller);
+    return writer.LoadFirst(root.Get(), controller.Get()) ? animator : nullptr;
+}
+
+void WriteFigurePrefab(GameContentWriter& writer, const ControllerRef& controller)
+{
+    const std::string path = writer.Manifest().Text("battle-visuals.figure-prefab");
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<GameObject> model = GameContentWriter::NewChild(root, "Model");
+    Ref<GameObject> effectAnchor = GameContentWriter::NewChild(model, "EffectAnchor");
+    Ref<GameObject> dropAnchor = GameContentWriter::NewChild(model, "DropAnchor");
+    GameContentWriter::NewChild(model, Texts::kCameraAnchorName);
+    effectAnchor->transform()->set_localPosition(NuvroEngine::Vector3{0, 1, 0});
+    Ref<Game::Battle::BattleFigure> figure = root->AddComponent<Game::Battle::BattleFigure>();
+    if (figure == nullptr)
+        return VisualPartLacks(writer, path, "its figure behaviour");
+    figure->m_ModelRoot = model->transform();
+    figure->m_EffectAnchor = effectAnchor->transform();
+    figure->m_DropAnchor = dropAnchor->transform();
+    figure->m_Animator = AddVisualAnimator(writer, root, model, controller);
+    figure->m_AnimatorHelper = model->AddComponent<Game::Core::AnimatorHelper>();
+    figure->m_ExtraAnimator = AddVisualAnimator(writer, root, GameContentWriter::NewChild(root, "Extra"), controller);
+    figure->m_FourthAnimator = AddVisualAnimator(writer, root, GameContentWriter::NewChild(root, "Fourth"), controller);
+    figure->m_ThirdAnimator = AddVisualAnimator(writer, root, GameContentWriter::NewChild(root, "Third"), controller);
+    if (figure->m_Animator == nullptr || figure->m_AnimatorHelper == nullptr || figure->m_ExtraAnimator == nullptr ||
+        figure->m_FourthAnimator == nullptr || figure->m_ThirdAnimator == nullptr)
+        VisualPartLacks(writer, path, "an animator");
+}
+
+void WritePopupPrefab(GameContentWriter& writer, const ControllerRef& controller)
+{
+    const std::string path = writer.Manifest().Text("battle-visuals.popup-prefab");
+    if (path != Texts::kDamagePopupPath)
+    {
+        writer.Fail("the hit presenter spawns its popup from " + std::string(Texts::kDamagePopupPath) + ", not battle-visuals.popup-prefab " + path);
+        return;
+    }
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<Game::Battle::DamagePopup> popup = root->AddComponent<Game::Battle::DamagePopup>();
+    if (popup == nullptr)
+        return VisualPartLacks(writer, path, "its popup behaviour");
+    popup->m_BaseGroup = GameContentWriter::NewChild(root, "BaseGroup");
+    popup->m_TotalGroup = GameContentWriter::NewChild(root, "TotalGroup");
+    popup->m_ExtraGroup = GameContentWriter::NewChild(root, "ExtraGroup");
+    popup->m_ExtraMark = GameContentWriter::NewChild(root, "ExtraMark")->transform();
+    popup->m_BaseAnimator = AddVisualAnimator(writer, root, popup->m_BaseGroup, controller);
+    popup->m_TotalAnimator = AddVisualAnimator(writer, root, popup->m_TotalGroup, controller);
+    popup->m_ExtraAnimator = AddVisualAnimator(writer, root, popup->m_ExtraGroup, controller);
+    popup->m_MainText = popup->m_BaseGroup->AddComponent<RichText::RichTextBase>();
+    popup->m_TotalText = popup->m_TotalGroup->AddComponent<RichText::RichTextBase>();
+    popup->m_ExtraText = popup->m_ExtraGroup->AddComponent<RichText::RichTextBase>();
+    popup->m_PhraseText = GameContentWriter::NewChild(popup->m_ExtraGroup, "Phrase")->AddComponent<RichText::RichTextBase>();
+    if (popup->m_BaseAnimator == nullptr || popup->m_TotalAnimator == nullptr || popup->m_ExtraAnimator == nullptr)
+        return VisualPartLacks(writer, path, "an animator");
+    if (popup->m_MainText == nullptr || popup->m_TotalText == nullptr || popup->m_ExtraText == nullptr || popup->m_PhraseText == nullptr)
+        VisualPartLacks(writer, path, "a text");
+}
+
+void WriteEffectPrefabs(GameContentWriter& writer)
+{
+    const std::vector<std::string> paths = writer.Manifest().List("battle-visuals.effect-prefab");
+    for (const char* spawned : {Texts::kMinorHitEffectPath, Texts::kMajorHitEffectPath, Texts::kVanishEffectPath, Texts::kDamageEffectPath, Texts::kAvoidEffectPath})
+    {
+        bool listed = false;
+        for (const std::string& path : paths)
+            listed = listed || path == spawned;
+        if (!listed)
+        {
+            writer.Fail(std::string("the figures spawn the effect ") + spawned + ", which battle-visuals.effect-prefab does not list");
+            return;
+        }
+    }
+    for (const std::string& path : paths)
+    {
+        Ref<GameObject> root = writer.NewPrefab(path);
+        if (root == nullptr)
+            continue;
+        Ref<Game::Battle::PooledEffectAnimator> effect = root->AddComponent<Game::Battle::PooledEffectAnimator>();
+        if (effect == nullptr)
+        {
+            VisualPartLacks(writer, path, "its effect animator");
+            continue;
+        }
+        effect->m_Animator = root->AddComponent<NuvroEngine::Animator>();
+        effect->m_AnimatorHelper = root->AddComponent<Game::Core::AnimatorHelper>();
+        if (effect->m_Animator == nullptr || effect->m_AnimatorHelper == nullptr)
+            VisualPartLacks(writer, path, "its animator");
+    }
+}
+} // namespace
+
+void WriteBattleVisualsContent(GameContentWriter& writer)
+{
+    const ControllerRef figure = WriteVisualController(writer, "battle-visuals.figure-controller", "battle-visuals.figure-state",
+                                                       {Texts::kMinorHitState, Texts::kMajorHitState, Texts::kKnockoutState, Texts::kRecoverState});
+    const ControllerRef camera = figure == nullptr ? nullptr
+                                                   : WriteVisualController(writer, "battle-visuals.camera-controller", "battle-visuals.camera-state",
+                                                                           {Texts::kCameraHitShakeState});
+    const ControllerRef popup = camera == nullptr ? nullptr
+                                                  : WriteVisualController(writer, "battle-visuals.popup-controller", "battle-visuals.popup-state",
+                                                                          {Texts::kPopupState, Texts::kHitPopupState});
+    if (popup == nullptr)
+    {
+        // Every key is still read, so that only the controller's error is reported.
+        for (const char* key : {"battle-visuals.figure-controller", "battle-visuals.camera-controller", "battle-visuals.popup-controller",
+                                "battle-visuals.figure-prefab", "battle-visuals.popup-prefab"})
+            writer.Manifest().Text(key);
+        for (const char* key : {"battle-visuals.figure-state", "battle-visuals.camera-state", "battle-visuals.popup-state", "battle-visuals.effect-prefab"})
+            writer.Manifest().List(key);
+        return;
+    }
+    WriteFigurePrefab(writer, figure);
+    WritePopupPrefab(writer, popup);
+    WriteEffectPrefabs(writer);
+}
