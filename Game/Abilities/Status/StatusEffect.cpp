@@ -37,6 +37,53 @@ int32_t MillisecondTicks()
 }
 } // namespace
 
+void StatusEndedEvent::Add(const Handler& handler)
+{
+    if (!handler)
+        return;
+    if (m_Count < kInPlace)
+        m_InPlace[m_Count] = handler;
+    else
+        m_More.push_back(handler);
+    ++m_Count;
+}
+
+void StatusEndedEvent::Remove(const Handler& handler)
+{
+    for (size_t i = m_Count; i-- > 0;)
+    {
+        if (!(At(i) == handler))
+            continue;
+        for (size_t next = i + 1; next < m_Count; ++next)
+            At(next - 1) = At(next);
+        --m_Count;
+        if (m_Count >= kInPlace)
+            m_More.pop_back();
+        else
+            m_InPlace[m_Count] = Handler();
+        return;
+    }
+}
+
+void StatusEndedEvent::Invoke(const ScriptRuntime::Ref<StatusEffect>& effect) const
+{
+    // The handlers present now, apart from what they change: an effect's holders let go of
+    // it in these very calls.
+    const size_t count = m_Count;
+    Handler inPlace[kInPlace];
+    for (size_t i = 0; i < count && i < kInPlace; ++i)
+        inPlace[i] = m_InPlace[i];
+    const std::vector<Handler> more = m_More;
+    for (size_t i = 0; i < count; ++i)
+        (i < kInPlace ? inPlace[i] : more[i - kInPlace])(effect);
+}
+
+void StatusEndedEvent::VisitReferences(ScriptRuntime::ReferenceVisitor& visitor)
+{
+    for (size_t i = 0; i < m_Count; ++i)
+        At(i).VisitReferences(visitor);
+}
+
 void StatusEffect::Apply()
 {
     if (IsActive || IsEnded)

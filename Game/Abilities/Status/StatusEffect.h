@@ -21,6 +21,7 @@
 // global random generator seeded by that seed.
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/Abilities/Status/StatusBattleContext.h"
 #include "Game/Online/OnlineSession.h"
@@ -49,10 +50,38 @@ public:
     ScriptRuntime::InterlockedEvent<> m_Finished;
 };
 
+class StatusEffect;
+
+// The handlers of an effect's end: nearly always two (its holder and the manager), kept in
+// place so that registering an effect allocates nothing for them. Handlers run in the order
+// they came; those a handler adds or removes take effect from the next raise.
+class StatusEndedEvent
+{
+public:
+    using Handler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<StatusEffect>)>;
+
+    void Add(const Handler& handler);
+    // Takes out the last handler equal to this one; nothing when none is.
+    void Remove(const Handler& handler);
+    void Invoke(const ScriptRuntime::Ref<StatusEffect>& effect) const;
+    bool IsEmpty() const { return m_Count == 0; }
+    size_t Count() const { return m_Count; }
+    void VisitReferences(ScriptRuntime::ReferenceVisitor& visitor);
+
+private:
+    static constexpr size_t kInPlace = 2;
+    Handler& At(size_t index) { return index < kInPlace ? m_InPlace[index] : m_More[index - kInPlace]; }
+    const Handler& At(size_t index) const { return index < kInPlace ? m_InPlace[index] : m_More[index - kInPlace]; }
+
+    Handler m_InPlace[kInPlace];
+    std::vector<Handler> m_More;
+    size_t m_Count = 0;
+};
+
 class StatusEffect : public ScriptRuntime::Object
 {
 public:
-    using EndedHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<StatusEffect>)>;
+    using EndedHandler = StatusEndedEvent::Handler;
     using InfoRecord = ScriptRuntime::Ref<ScriptRuntime::Object>;
     using RoutineHandle = ScriptRuntime::Ref<NuvroEngine::Coroutine>;
 
@@ -114,7 +143,7 @@ public:
     int32_t Id;
     bool IsActive;
     bool IsEnded;
-    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<StatusEffect>> m_Ended;
+    StatusEndedEvent m_Ended;
 
 protected:
     // The countdown of a timed effect on its remaining time: nothing while the battle is

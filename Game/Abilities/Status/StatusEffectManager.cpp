@@ -53,6 +53,7 @@ void StatusEffectManager::ctor()
 {
     Effects = ScriptRuntime::New<EffectList>();
     NextId = 0;
+    m_EndedHandler = StatusEffect::EndedHandler(Ref<StatusEffectManager>(this), &StatusEffectManager::OnEffectEnded);
 }
 
 void StatusEffectManager::Awake()
@@ -107,7 +108,7 @@ bool StatusEffectManager::Admit(const Ref<EffectList>& held, const EffectRef& ef
         }
     }
     effect->Id = NextId++;
-    effect->add_Ended(StatusEffect::EndedHandler(this, &StatusEffectManager::OnEffectEnded));
+    effect->add_Ended(m_EndedHandler);
     Effects->Add(effect);
     return true;
 }
@@ -131,7 +132,7 @@ StatusEffectManager::EffectRef StatusEffectManager::FindById(int32_t id) const
 
 void StatusEffectManager::OnEffectEnded(EffectRef effect)
 {
-    effect->remove_Ended(StatusEffect::EndedHandler(this, &StatusEffectManager::OnEffectEnded));
+    effect->remove_Ended(m_EndedHandler);
     Effects->Remove(effect);
     LogStatusLine("Status effect ended: " + EffectName(*effect) + " #" + std::to_string(effect->Id));
 }
@@ -170,9 +171,18 @@ bool StatusEffectManager::HandlePeerAnswer(int32_t kind, int32_t effectId, bool 
 }
 } // namespace Game::Abilities
 
+namespace
+{
+void TraverseStatusEffectManager(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Abilities::StatusEffectManager*>(object)->m_EndedHandler.VisitReferences(visitor);
+}
+} // namespace
+
 NUVRO_SCRIPT_CLASS(Game::Abilities::StatusEffectManager, NuvroEngine::NovaBehaviour, "Game.Abilities.dll", "Game.Abilities", "StatusEffectManager")
 {
     using Game::Abilities::StatusEffectManager;
+    c.Traverse(&TraverseStatusEffectManager);
     c.Field("Effects", &StatusEffectManager::Effects);
     c.Field("NextId", &StatusEffectManager::NextId);
     c.Method("ctor", &StatusEffectManager::ctor);

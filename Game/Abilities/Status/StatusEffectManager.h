@@ -45,14 +45,14 @@ public:
     // Registers and applies an effect held by a figure, or by a side's action manager (which
     // also logs it).
     template<typename Stats>
-    void ApplyToStats(const ScriptRuntime::Ref<Stats>& stats, EffectRef effect)
+    void ApplyToStats(const ScriptRuntime::Ref<Stats>& stats, const EffectRef& effect)
     {
-        Register(*stats.operator->(), std::move(effect), false);
+        Register(*stats.operator->(), effect, false);
     }
     template<typename Battler>
-    void ApplyToBattler(const ScriptRuntime::Ref<Battler>& battler, EffectRef effect)
+    void ApplyToBattler(const ScriptRuntime::Ref<Battler>& battler, const EffectRef& effect)
     {
-        Register(*battler.operator->(), std::move(effect), true);
+        Register(*battler.operator->(), effect, true);
     }
 
     // The first registered effect of that id, or null.
@@ -72,9 +72,12 @@ public:
     ScriptRuntime::Ref<EffectList> Effects;
     int32_t NextId;
 
+    // The manager's handler of every effect's end, made once.
+    StatusEffect::EndedHandler m_EndedHandler;
+
 private:
     template<typename Holder>
-    void Register(Holder& holder, EffectRef effect, bool onBattler)
+    void Register(Holder& holder, const EffectRef& effect, bool onBattler)
     {
         if (!Admit(holder.StatusEffects(), effect))
             return;

@@ -39,7 +39,16 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::IntervalTestStatusEffect, Game::Abilities::T
     c.Field("IntervalRoutine", &Game::Abilities::IntervalTestStatusEffect::IntervalRoutine);
 }
 
+namespace
+{
+void TraverseTestStatusHolder(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Abilities::TestStatusHolder*>(object)->m_RemoveHandler.VisitReferences(visitor);
+}
+} // namespace
+
 NUVRO_SCRIPT_CLASS(Game::Abilities::TestStatusHolder, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Abilities.Tests", "TestStatusHolder")
 {
+    c.Traverse(&TraverseTestStatusHolder);
     c.Field("Effects", &Game::Abilities::TestStatusHolder::Effects);
 }

@@ -107,11 +107,15 @@ class TestStatusHolder : public ScriptRuntime::Object
 public:
     using EffectList = System::Collections::Generic::List<ScriptRuntime::Ref<StatusEffect>>;
 
-    void ctor() { Effects = ScriptRuntime::New<EffectList>(); }
-    const ScriptRuntime::Ref<EffectList>& StatusEffects() const { return Effects; }
-    void AddStatusEffect(ScriptRuntime::Ref<StatusEffect> effect)
+    void ctor()
     {
-        effect->add_Ended(StatusEffect::EndedHandler(this, &TestStatusHolder::RemoveStatusEffect));
+        Effects = ScriptRuntime::New<EffectList>();
+        m_RemoveHandler = StatusEffect::EndedHandler(ScriptRuntime::Ref<TestStatusHolder>(this), &TestStatusHolder::RemoveStatusEffect);
+    }
+    const ScriptRuntime::Ref<EffectList>& StatusEffects() const { return Effects; }
+    void AddStatusEffect(const ScriptRuntime::Ref<StatusEffect>& effect)
+    {
+        effect->add_Ended(m_RemoveHandler);
         Effects->Add(effect);
         ++m_Adds;
         if (m_EndInAdd)
@@ -119,11 +123,13 @@ public:
     }
     void RemoveStatusEffect(ScriptRuntime::Ref<StatusEffect> effect)
     {
-        effect->remove_Ended(StatusEffect::EndedHandler(this, &TestStatusHolder::RemoveStatusEffect));
+        effect->remove_Ended(m_RemoveHandler);
         Effects->Remove(effect);
     }
 
     ScriptRuntime::Ref<EffectList> Effects;
+    // Made once: the holder's removal, subscribed to each effect it holds.
+    StatusEffect::EndedHandler m_RemoveHandler;
     int m_Adds = 0;
     bool m_EndInAdd = false;
 };

@@ -14,6 +14,9 @@
 #include "Game/App/AssetRegistry.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
+// The status settings of the abilities that apply status effects (StatusEffectsContent.cpp).
+void WriteStatusEffectSettings(GameContentWriter& writer, Game::Abilities::AbilityCatalog& catalog);
+
 namespace
 {
 using Game::Abilities::AbilityCatalog;
@@ -80,4 +83,5 @@ void WriteAbilitiesContent(GameContentWriter& writer)
         }
     for (const std::string& line : writer.Manifest().List("abilities.staged"))
         StageDefinition(writer, *catalog.Get(), line);
+    WriteStatusEffectSettings(writer, *catalog.Get());
 }

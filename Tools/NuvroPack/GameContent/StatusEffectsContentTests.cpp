@@ -1,0 +1,88 @@
+// The status effects' content read back from the default bundle through the game's
+// classes: each family's ability in the catalog with its status kind and settings record,
+// and the story's two chains; the area refuses a settings line that names no ability.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/AbilityEffects/SmallRecords.h"
+#include "Game/Abilities/StatusTimer.h"
+#include "Game/App/AssetRegistry.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+#include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
+
+void WriteStatusEffectSettings(GameContentWriter& writer, Game::Abilities::AbilityCatalog& catalog);
+
+namespace
+{
+using Game::Abilities::StatusEffectSettings;
+using ScriptRuntime::Ref;
+
+class StatusEffectsContentTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override { Game::Core::AssetRegistry::ResetStatics(); }
+};
+
+TEST_F(StatusEffectsContentTest, EachFamilysAbilityCarriesItsStatusKindAndSettings)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = Game::Core::AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(nullptr, catalog.Get());
+    const struct
+    {
+        int32_t id;
+        int32_t kind;
+        int32_t count;
+        float magnitude;
+        float secondary;
+    } families[] = {{901, 1, 0, 2.5f, 0.0f}, {904, 4, 1, 6.0f, 0.0f}, {908, 8, 2, 0.0f, 8.0f},
+                    {914, 14, 0, 0.25f, 0.0f}, {915, 15, 3, 0.0f, 2.0f}, {921, 21, 0, 0.0f, 0.0f}};
+    for (const auto& family : families)
+    {
+        Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(family.id);
+        ASSERT_NE(nullptr, ability.Get()) << family.id;
+        EXPECT_EQ(family.kind, ability->StatusKind()) << family.id;
+        const Ref<StatusEffectSettings>& settings = ability->SecondaryObject();
+        ASSERT_NE(nullptr, settings.Get()) << family.id;
+        EXPECT_EQ(1.0f, settings->Chance) << family.id;
+        EXPECT_TRUE(settings->AppliesWhenEvaded()) << family.id;
+        EXPECT_EQ(family.count, settings->Count()) << family.id;
+        EXPECT_EQ(family.magnitude, settings->Magnitude()) << family.id;
+        EXPECT_EQ(family.secondary, settings->SecondaryMagnitude()) << family.id;
+    }
+    EXPECT_EQ(Game::Abilities::FloatRange(0.05f, 0.15f), catalog->GetAbility(915)->SecondaryObject()->PrimaryRange());
+    EXPECT_TRUE(catalog->GetAbility(908)->SecondaryObject()->Flag);
+}
+
+TEST_F(StatusEffectsContentTest, TheStoryChainsHoldTheirMissionsInOrder)
+{
+    using Game::AbilityEffects::StoryChainConfig;
+    Ref<StoryChainConfig> chains =
+        NuvroEngine::Resources::Load<StoryChainConfig>(System::String::New(StoryChainConfig::kResourcePath));
+    ASSERT_NE(nullptr, chains.Get());
+    ASSERT_NE(nullptr, chains->get_ChainA().Get());
+    EXPECT_EQ(5, chains->get_ChainA()->Length());
+    EXPECT_EQ(4, chains->NextAfter(3, true));
+    EXPECT_EQ(6, chains->NextAfter(1, false));
+    EXPECT_EQ(-1, chains->NextAfter(8, false));
+}
+
+TEST(StatusEffectsContent, ASettingsLineNamingNoAbilityOrOfTheWrongShapeFails)
+{
+    ScriptRuntime::InitializeDomain("Status effects content tests");
+    {
+        Ref<Game::Abilities::AbilityCatalog> catalog = ScriptRuntime::New<Game::Abilities::AbilityCatalog>();
+        catalog->EnsureList();
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse("status-effects.settings = 5 1 0 0 1 0 0 0 0\nstatus-effects.settings = 5 1 zero\n", error)) << error;
+        WriteStatusEffectSettings(writer, *catalog);
+        ASSERT_EQ(2u, writer.m_Failures.size());
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find("names the ability 5")) << writer.m_Failures[0];
+        EXPECT_NE(std::string::npos, writer.m_Failures[1].find("is not \"id status-kind")) << writer.m_Failures[1];
+    }
+    ScriptRuntime::Shutdown();
+}
+} // namespace
