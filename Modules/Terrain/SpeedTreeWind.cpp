@@ -8,16 +8,20 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define NUVRO_WIND_SIXTEEN_LANES 1
+#define NUVRO_WIND_LANES 1
 #include <immintrin.h>
 
 #include "Runtime/Math/SixteenLanes.h"
 #define NUVRO_WIND_SIXTEEN __attribute__((target("avx512f")))
 #define NUVRO_WIND_SIXTEEN_INLINE __attribute__((target("avx512f"), always_inline)) inline
+// The steps both lane forms share are compiled for the narrower target, so that either inlines them.
+#define NUVRO_WIND_EIGHT __attribute__((target("avx2")))
+#define NUVRO_WIND_EIGHT_INLINE __attribute__((target("avx2"), always_inline)) inline
 #else
-#define NUVRO_WIND_SIXTEEN_LANES 0
+#define NUVRO_WIND_LANES 0
 #endif
 
 #include "Runtime/Logging/DebugAssert.h"
@@ -309,10 +313,16 @@ bool SameBits(float a, float b)
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
-#if NUVRO_WIND_SIXTEEN_LANES
-// Asked once before main, so that an advance reads one flag. A wind advanced before it is set
+#if NUVRO_WIND_LANES
+// The widest lane form this processor runs: 16, 8 or 0 (none).
+int WidestWindLanes()
+{
+    return ProcessorHasSixteenLanes() ? 16 : ProcessorHasEightLanes() ? 8 : 0;
+}
+
+// Asked once before main, so that an advance reads one value. A wind advanced before it is set
 // takes the scalar form, which gives the same tables.
-bool s_UseWindSixteenLanes = ProcessorHasSixteenLanes();
+int s_WindLaneWidth = WidestWindLanes();
 
 // The lanes of one sixteen-float table row that a family of components fills, and for a
 // pick, which lane of the source each of them takes.
@@ -451,7 +461,7 @@ NUVRO_WIND_SIXTEEN_INLINE void AdvancePhasesInSixteenLanes(const double* frequen
 // to the same float as that quotient: q is a float's normal number of at most 1, and its 29 bits
 // below a float's precision lie at least eight units from half a float's unit in the last place,
 // where rounding to the nearest float turns (so no rounding turn lies between the two).
-NUVRO_WIND_SIXTEEN_INLINE bool RoundsAsTheQuotient(double q)
+NUVRO_WIND_EIGHT_INLINE bool RoundsAsTheQuotient(double q)
 {
     constexpr uint64_t kHalfFloatUnit = uint64_t(1) << 28;
     constexpr uint64_t kMargin = 8;
@@ -471,7 +481,7 @@ NUVRO_WIND_SIXTEEN_INLINE bool RoundsAsTheQuotient(double q)
 // Other times and transitions, and a product near a rounding turn, take TransitionFraction
 // itself. Whether the span is finite and positive was worked out when the transition started
 // (SpanOf), so no test of the times waits for their loads here.
-NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, double end, double product, bool finitePositiveSpan)
+NUVRO_WIND_EIGHT_INLINE float TransitionFractionAt(double time, double start, double end, double product, bool finitePositiveSpan)
 {
     if (finitePositiveSpan)
     {
@@ -492,7 +502,7 @@ NUVRO_WIND_SIXTEEN_INLINE float TransitionFractionAt(double time, double start, 
 // 2g is s, and (g - 0.5)·2 is s - 1 (exact for s in [1, 2]); checked for every float up to 1.
 // Below 2^-125 the halving of u loses its last bit, so smaller weights and NaN take
 // DirectionBlendAt itself.
-NUVRO_WIND_SIXTEEN_INLINE DirectionBlend DirectionBlendWithoutHalving(float u)
+NUVRO_WIND_EIGHT_INLINE DirectionBlend DirectionBlendWithoutHalving(float u)
 {
     if (!(u >= 0x1p-125f))
         return DirectionBlendAt(u);
@@ -503,7 +513,7 @@ NUVRO_WIND_SIXTEEN_INLINE DirectionBlend DirectionBlendWithoutHalving(float u)
 }
 
 // A direction in the first three lanes, zero in the fourth.
-NUVRO_WIND_SIXTEEN_INLINE __m128 LoadDirection(const Vector3f& direction)
+NUVRO_WIND_EIGHT_INLINE __m128 LoadDirection(const Vector3f& direction)
 {
     // x and y by the eight-byte load that takes any address (a direction's floats are only four-byte aligned).
     return _mm_insert_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&direction.x))), _mm_load_ss(&direction.z), 0x20);
@@ -511,7 +521,7 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 LoadDirection(const Vector3f& direction)
 
 // The length of the first three lanes in the first, with the sums in the order of the scalar
 // dot product.
-NUVRO_WIND_SIXTEEN_INLINE __m128 LengthOfFirstThree(__m128 v)
+NUVRO_WIND_EIGHT_INLINE __m128 LengthOfFirstThree(__m128 v)
 {
     const __m128 squares = _mm_mul_ps(v, v);
     __m128 sum = _mm_add_ss(squares, _mm_movehdup_ps(squares));
@@ -521,7 +531,7 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 LengthOfFirstThree(__m128 v)
 
 // The length of the first three lanes and those lanes divided by it (zero when it is not
 // positive).
-NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
+NUVRO_WIND_EIGHT_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
 {
     length = LengthOfFirstThree(v);
     const __m128 lengths = _mm_shuffle_ps(length, length, 0);
@@ -530,22 +540,215 @@ NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroLanes(__m128 v, __m128& length)
 
 // The same without the length, zero taken by a branch: a blended direction is almost always of
 // positive length, and a predicted branch holds back neither the quotient nor what waits for it.
-NUVRO_WIND_SIXTEEN_INLINE __m128 NormalizedOrZeroByBranch(__m128 v)
+NUVRO_WIND_EIGHT_INLINE __m128 NormalizedOrZeroByBranch(__m128 v)
 {
     const __m128 length = LengthOfFirstThree(v);
     if (!_mm_comigt_ss(length, _mm_setzero_ps()))
         return _mm_setzero_ps();
     return _mm_div_ps(v, _mm_shuffle_ps(length, length, 0));
 }
+
+// One eight-float block of the table as the eight-lane form writes it: its samples, each picked
+// from lane sampleSource of the eight kept lanes from sampleWindow on (one of the four quarters of
+// the kept rows), and its phases, each from lane phaseSource of the phases from phaseWindow on
+// (0 or 4); the lanes of each kind are -1 in sampleLanes and phaseLanes.
+struct EightLaneBlock
+{
+    int sampleWindow = -1;
+    int phaseWindow = -1;
+    int32_t sampleSource[8] = {};
+    int32_t phaseSource[8] = {};
+    int32_t sampleLanes[8] = {};
+    int32_t phaseLanes[8] = {};
+    int32_t writtenLanes[8] = {};
+    // Whether every sample lies in one quarter and every phase in one window.
+    bool valid = true;
+};
+
+constexpr EightLaneBlock MakeEightLaneBlock(int block)
+{
+    EightLaneBlock lanes;
+    for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
+        if (kTableCurves[curve].lane / 8 == block)
+        {
+            const int kept = kKeptPoints.laneOfCurve[curve];
+            if (lanes.sampleWindow < 0)
+                lanes.sampleWindow = kept / 8 * 8;
+            lanes.valid = lanes.valid && kept / 8 * 8 == lanes.sampleWindow;
+            lanes.sampleSource[kTableCurves[curve].lane % 8] = kept % 8;
+            lanes.sampleLanes[kTableCurves[curve].lane % 8] = -1;
+        }
+    int lowest = 10, highest = -1;
+    for (int phase = 0; phase < 10; ++phase)
+        if (kPhaseTableComponents[phase] / 8 == block)
+        {
+            lowest = std::min(lowest, phase);
+            highest = std::max(highest, phase);
+        }
+    if (highest >= 0)
+    {
+        lanes.phaseWindow = highest < 8 ? 0 : 4;
+        lanes.valid = lanes.valid && lowest >= lanes.phaseWindow;
+        for (int phase = 0; phase < 10; ++phase)
+            if (kPhaseTableComponents[phase] / 8 == block)
+            {
+                lanes.phaseSource[kPhaseTableComponents[phase] % 8] = phase - lanes.phaseWindow;
+                lanes.phaseLanes[kPhaseTableComponents[phase] % 8] = -1;
+            }
+    }
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        lanes.valid = lanes.valid && !(lanes.sampleLanes[lane] != 0 && lanes.phaseLanes[lane] != 0);
+        lanes.writtenLanes[lane] = lanes.sampleLanes[lane] | lanes.phaseLanes[lane];
+    }
+    return lanes;
+}
+
+constexpr int kEightLaneBlockCount = (4 * kWindVectorCount + 7) / 8;
+constexpr EightLaneBlock kEightLaneBlocks[kEightLaneBlockCount] = {MakeEightLaneBlock(0), MakeEightLaneBlock(1), MakeEightLaneBlock(2),
+                                                                   MakeEightLaneBlock(3), MakeEightLaneBlock(4), MakeEightLaneBlock(5),
+                                                                   MakeEightLaneBlock(6), MakeEightLaneBlock(7)};
+constexpr bool EightLaneBlocksValid()
+{
+    for (const EightLaneBlock& block : kEightLaneBlocks)
+        if (!block.valid || block.sampleWindow < 0)
+            return false;
+    // The second table row (blocks 2 and 3) holds the adherences that an option multiplies and no phase.
+    return kEightLaneBlocks[2].phaseWindow < 0 && kEightLaneBlocks[3].phaseWindow < 0 && kBranch1AdherenceComponent / 8 == 3 &&
+           kBranch2AdherenceComponent / 8 == 3;
+}
+static_assert(kEightLaneBlockCount == 8 && EightLaneBlocksValid(),
+              "each table block holds samples, all in one quarter of the kept rows, and its phases lie in one window, no lane holding both");
+
+// The lanes of a block's four-float half that are set in lanes (from lane `first` on), as bits.
+constexpr unsigned HalfMask(const int32_t* lanes, int first)
+{
+    unsigned mask = 0;
+    for (int lane = 0; lane < 4; ++lane)
+        mask |= lanes[first + lane] != 0 ? 1u << lane : 0u;
+    return mask;
+}
+
+// Stores the lanes of kMask from v, by plain stores of four, two or one float: a masked store
+// of eight is far slower on some processors, and the lanes between are other values' own.
+template<unsigned kMask>
+NUVRO_WIND_EIGHT_INLINE void StoreLanesOfHalf(float* target, __m128 v)
+{
+    if constexpr (kMask == 0xF)
+        _mm_storeu_ps(target, v);
+    else
+    {
+        if constexpr ((kMask & 3u) == 3u)
+            _mm_storel_pi(reinterpret_cast<__m64*>(target), v);
+        else if constexpr ((kMask & 1u) != 0)
+            _mm_store_ss(target, v);
+        else if constexpr ((kMask & 2u) != 0)
+            _mm_store_ss(target + 1, _mm_movehdup_ps(v));
+        if constexpr ((kMask & 12u) == 12u)
+            _mm_storeh_pi(reinterpret_cast<__m64*>(target + 2), v);
+        else if constexpr ((kMask & 4u) != 0)
+            _mm_store_ss(target + 2, _mm_movehl_ps(v, v));
+        else if constexpr ((kMask & 8u) != 0)
+            _mm_store_ss(target + 3, _mm_shuffle_ps(v, v, 3));
+    }
+}
+
+// Stores the lanes of a block that lanes marks from v, each half by its own stores.
+template<int kBlock, bool kPhasesOnly>
+NUVRO_WIND_EIGHT_INLINE void StoreBlockLanes(float* table, __m256 v)
+{
+    constexpr unsigned kLow = HalfMask(kPhasesOnly ? kEightLaneBlocks[kBlock].phaseLanes : kEightLaneBlocks[kBlock].writtenLanes, 0);
+    constexpr unsigned kHigh = HalfMask(kPhasesOnly ? kEightLaneBlocks[kBlock].phaseLanes : kEightLaneBlocks[kBlock].writtenLanes, 4);
+    if constexpr (kLow != 0)
+        StoreLanesOfHalf<kLow>(table + 8 * kBlock, _mm256_castps256_ps128(v));
+    if constexpr (kHigh != 0)
+        StoreLanesOfHalf<kHigh>(table + 8 * kBlock + 4, _mm256_extractf128_ps(v, 1));
+}
+
+NUVRO_WIND_EIGHT_INLINE __m256i LoadLanes(const int32_t* lanes)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+}
+
+// The phase steps in double as the scalar form takes them, from the ten frequencies in double,
+// steps and phases stored; returns phases 0-7 and phases 4-9 (in its first six lanes).
+NUVRO_WIND_EIGHT_INLINE void StepPhasesInEightLanes(__m256d frequencies03, __m256d frequencies47, __m128d frequencies89, float* phases, float* steps,
+                                                    double dt, __m256& phasesFromZero, __m256& phasesFromFour)
+{
+    const __m256d dtLanes = _mm256_set1_pd(dt);
+    const __m256 firstSteps = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_mul_pd(frequencies47, dtLanes)), _mm256_cvtpd_ps(_mm256_mul_pd(frequencies03, dtLanes)));
+    const __m128 lastSteps = _mm_cvtpd_ps(_mm_mul_pd(frequencies89, _mm_set1_pd(dt)));
+    const __m256 firstPhases = _mm256_add_ps(_mm256_loadu_ps(phases), firstSteps);
+    const __m128 lastPhases = _mm_add_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(phases + 8))), lastSteps);
+    _mm256_storeu_ps(steps, firstSteps);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + 8), _mm_castps_si128(lastSteps));
+    _mm256_storeu_ps(phases, firstPhases);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(phases + 8), _mm_castps_si128(lastPhases));
+    phasesFromZero = firstPhases;
+    phasesFromFour = _mm256_set_m128(lastPhases, _mm256_extractf128_ps(firstPhases, 1));
+}
+
+// The phases picked into their components, block by block.
+template<int kBlock>
+NUVRO_WIND_EIGHT_INLINE void StorePhaseBlock(float* table, __m256 phasesFromZero, __m256 phasesFromFour)
+{
+    constexpr EightLaneBlock lanes = kEightLaneBlocks[kBlock];
+    if constexpr (lanes.phaseWindow >= 0)
+        StoreBlockLanes<kBlock, true>(table, _mm256_permutevar8x32_ps(lanes.phaseWindow == 0 ? phasesFromZero : phasesFromFour, LoadLanes(lanes.phaseSource)));
+}
+
+template<int... kBlocks>
+NUVRO_WIND_EIGHT_INLINE void StorePhaseBlocks(float* table, __m256 phasesFromZero, __m256 phasesFromFour, std::integer_sequence<int, kBlocks...>)
+{
+    (StorePhaseBlock<kBlocks>(table, phasesFromZero, phasesFromFour), ...);
+}
+
+// A block's samples and phases picked from their quarter and window and stored; the directional
+// adherences multiplied by the first branch level's length (directional: the row's lanes so).
+template<int kBlock>
+NUVRO_WIND_EIGHT_INLINE void StoreSampleBlock(float* table, const __m256* samples, __m256 phasesFromZero, __m256 phasesFromFour, unsigned directional,
+                                              float length)
+{
+    constexpr EightLaneBlock lanes = kEightLaneBlocks[kBlock];
+    __m256 value = _mm256_permutevar8x32_ps(samples[lanes.sampleWindow / 8], LoadLanes(lanes.sampleSource));
+    if constexpr (kBlock == kBranch1AdherenceComponent / 8)
+        if (directional != 0) // seldom set
+        {
+            // The row's directional lanes of this block, as bits of its lanes.
+            const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+            const __m256i lanesSet = _mm256_and_si256(_mm256_set1_epi32(int(directional >> (8 * kBlock - 16))), bits);
+            value = _mm256_blendv_ps(value, _mm256_mul_ps(value, _mm256_set1_ps(length)), _mm256_castsi256_ps(_mm256_cmpeq_epi32(lanesSet, bits)));
+        }
+    if constexpr (lanes.phaseWindow >= 0)
+        value = _mm256_blendv_ps(value, _mm256_permutevar8x32_ps(lanes.phaseWindow == 0 ? phasesFromZero : phasesFromFour, LoadLanes(lanes.phaseSource)),
+                                 _mm256_castsi256_ps(LoadLanes(lanes.phaseLanes)));
+    StoreBlockLanes<kBlock, false>(table, value);
+}
+
+template<int... kBlocks>
+NUVRO_WIND_EIGHT_INLINE void StoreSampleBlocks(float* table, const __m256* samples, __m256 phasesFromZero, __m256 phasesFromFour, unsigned directional,
+                                               float length, std::integer_sequence<int, kBlocks...>)
+{
+    (StoreSampleBlock<kBlocks>(table, samples, phasesFromZero, phasesFromFour, directional, length), ...);
+}
+
+// The phases stepped from the kept frequencies, then picked into their table components.
+NUVRO_WIND_EIGHT_INLINE void AdvancePhasesInEightLanes(const double* frequencies, float* phases, float* steps, float* table, double dt)
+{
+    __m256 phasesFromZero, phasesFromFour;
+    StepPhasesInEightLanes(_mm256_loadu_pd(frequencies), _mm256_loadu_pd(frequencies + 4), _mm_loadu_pd(frequencies + 8), phases, steps, dt,
+                           phasesFromZero, phasesFromFour);
+    StorePhaseBlocks(table, phasesFromZero, phasesFromFour, std::make_integer_sequence<int, kEightLaneBlockCount>());
+}
 #endif
 } // namespace
 
-void AllowWindSixteenLanes(bool allowed)
+void SetWindLaneWidth(int widest)
 {
-#if NUVRO_WIND_SIXTEEN_LANES
-    s_UseWindSixteenLanes = allowed && ProcessorHasSixteenLanes();
+#if NUVRO_WIND_LANES
+    s_WindLaneWidth = std::min(widest >= 16 ? 16 : widest >= 8 ? 8 : 0, WidestWindLanes());
 #else
-    (void)allowed;
+    (void)widest;
 #endif
 }
 
@@ -824,10 +1027,15 @@ void SpeedTreeWind::AdvanceAfterChange(bool enabled, double time, double dt)
 inline void SpeedTreeWind::AdvanceEnabled(double time, double dt)
 {
     DebugAssertMsg(KeptPartMatchesParameters(), "what the wind keeps between advances differs from what its parameters make");
-#if NUVRO_WIND_SIXTEEN_LANES
-    if (s_UseWindSixteenLanes)
+#if NUVRO_WIND_LANES
+    if (s_WindLaneWidth == 16)
     {
         AdvanceInSixteenLanes(time, dt);
+        return;
+    }
+    if (s_WindLaneWidth == 8)
+    {
+        AdvanceInEightLanes(time, dt);
         return;
     }
 #endif
@@ -858,19 +1066,11 @@ void SpeedTreeWind::AdvanceInScalars(double time, double dt)
     NoteWhetherSettled(time);
 }
 
-#if NUVRO_WIND_SIXTEEN_LANES
-// The kept parts as the scalar form makes them, in lanes: the direction and anchor row in
-// four-float lanes, every sample from the kept curve points in two rows (the second table
-// row's at their own lanes, stored as they are made, the other rows' picked into them), and
-// the phases picked into their components; a row holding both is picked from its samples' row
-// and the phases in one step and stored once.
-NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
+#if NUVRO_WIND_LANES
+// The direction and anchor row in four-float lanes and the strength, as the scalar form makes
+// them, for both lane forms.
+NUVRO_WIND_EIGHT_INLINE float SpeedTreeWind::AdvanceTransitionsInLanes(double time)
 {
-    if (time >= m_dSettledFrom)
-    {
-        AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
-        return;
-    }
     // Both transitions' products of the time since their start and their span's reciprocal in one
     // multiplication, each fraction taken from its own by TransitionFractionAt.
     const __m128d starts = _mm_setr_pd(m_dDirectionStartTime, m_dStrengthStartTime);
@@ -953,6 +1153,23 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
         }
         m_bDirectionRunItsCourse = courseRun;
     }
+    return strength;
+}
+
+// The kept parts as the scalar form makes them, in lanes: the direction and anchor row in
+// four-float lanes, every sample from the kept curve points in two rows (the second table
+// row's at their own lanes, stored as they are made, the other rows' picked into them), and
+// the phases picked into their components; a row holding both is picked from its samples' row
+// and the phases in one step and stored once.
+NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
+{
+    if (time >= m_dSettledFrom)
+    {
+        AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
+        return;
+    }
+    const float strength = AdvanceTransitionsInLanes(time);
+    float* table = m_afShaderTable;
 
     if (!m_bSampled || !SameBits(strength, m_fSampledStrength))
     {
@@ -1035,6 +1252,73 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
     }
     else
         AdvancePhasesInSixteenLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
+    NoteWhetherSettled(time);
+}
+
+// The sixteen-lane form's steps in eight-float lanes: the samples made in the four quarters of
+// the kept rows, and each table block that holds samples or phases picked from its samples'
+// quarter and its phases' window and stored once, its other lanes left alone.
+NUVRO_WIND_EIGHT void SpeedTreeWind::AdvanceInEightLanes(double time, double dt)
+{
+    if (time >= m_dSettledFrom)
+    {
+        AdvancePhasesInEightLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, m_afShaderTable, dt);
+        return;
+    }
+    const float strength = AdvanceTransitionsInLanes(time);
+    float* table = m_afShaderTable;
+    if (m_bSampled && SameBits(strength, m_fSampledStrength))
+    {
+        AdvancePhasesInEightLanes(m_adFrequencies, m_afPhase, m_afPhaseStep, table, dt);
+        NoteWhetherSettled(time);
+        return;
+    }
+    // The curve position as the sixteen-lane form takes it.
+    const float x = 9.0f * strength;
+    const bool nan = (std::bit_cast<uint32_t>(strength) & 0x7FFFFFFFu) > 0x7F800000u;
+    const int truncated = _mm_cvttss_si32(_mm_set_ss(x)); // not used for NaN
+    const int low = nan ? 0 : truncated;
+    const int high = nan ? 0 : std::min(truncated + 1, 9);
+    if (low != m_iSegmentLow || high != m_iSegmentHigh)
+        KeepSegment(low, high);
+    __m256 highWeight = _mm256_setzero_ps(), lowWeight = _mm256_set1_ps(1.0f);
+    if (!nan)
+    {
+        const __m256 xLanes = _mm256_set1_ps(x);
+        highWeight = _mm256_sub_ps(xLanes, _mm256_set1_ps(m_afSegmentTruncation[0]));
+        lowWeight = _mm256_sub_ps(_mm256_set1_ps(m_afSegmentTruncation[1]), xLanes);
+    }
+    DebugAssert(low == CurvePositionFor(strength).d && high == CurvePositionFor(strength).e &&
+                SameBits(_mm256_cvtss_f32(highWeight), CurvePositionFor(strength).f) &&
+                SameBits(_mm256_cvtss_f32(lowWeight), 1.0f - CurvePositionFor(strength).f));
+    // Every sample in the four quarters of the kept rows, the frequencies in the first.
+    __m256 samples[kKeptLanes / 8];
+    for (int quarter = 0; quarter < kKeptLanes / 8; ++quarter)
+        samples[quarter] = _mm256_add_ps(_mm256_mul_ps(lowWeight, _mm256_loadu_ps(m_afSegmentLow + 8 * quarter)),
+                                         _mm256_mul_ps(highWeight, _mm256_loadu_ps(m_afSegmentHigh + 8 * quarter)));
+    const __m256d frequencies03 = _mm256_cvtps_pd(_mm256_castps256_ps128(samples[0]));
+    const __m256d frequencies47 = _mm256_cvtps_pd(_mm256_extractf128_ps(samples[0], 1));
+    const __m128 lastFrequencies = _mm256_castps256_ps128(samples[1]);
+    const __m128d frequencies89 = _mm_cvtps_pd(lastFrequencies);
+    _mm256_storeu_pd(m_adFrequencies, frequencies03);
+    _mm256_storeu_pd(m_adFrequencies + 4, frequencies47);
+    _mm_storeu_pd(m_adFrequencies + 8, frequencies89);
+    // Both twitch terms in one division, as the sixteen-lane form takes them.
+    static_assert(kLeaf2TwitchFrequency == 8 && kTwitchCopyLane == 10, "the twitch frequencies in lanes 0 and 2 of the third quarter");
+    const __m128 sharpness = _mm_setr_ps(m_sParams.LeafGroup2.m_fTwitchSharpness, 0.0f, m_sParams.LeafGroup1.m_fTwitchSharpness, 0.0f);
+    __m128 twitch = _mm_mul_ps(_mm_mul_ps(_mm_div_ps(_mm_set1_ps(1.0f), lastFrequencies), sharpness), _mm_set1_ps(10.0f));
+    if (!m_bTwitchAboveLimit)
+        twitch = _mm_and_ps(twitch, _mm_cmpnlt_ps(lastFrequencies, _mm_set1_ps(kMinimumTwitchFrequency)));
+    _mm_store_ss(table + TableComponent(kWindLeaf2Twitch, 1), twitch);
+    _mm_store_ss(table + TableComponent(kWindLeaf1Twitch, 1), _mm_movehl_ps(twitch, twitch));
+    const uint32_t strengthBits = std::bit_cast<uint32_t>(strength);
+    std::memcpy(&m_fSampledStrength, &strengthBits, sizeof(strengthBits));
+    m_bSampled = true;
+    __m256 phasesFromZero, phasesFromFour;
+    StepPhasesInEightLanes(frequencies03, frequencies47, frequencies89, m_afPhase, m_afPhaseStep, dt, phasesFromZero, phasesFromFour);
+    std::memcpy(table + TableComponent(kWindVector, 3), &strengthBits, sizeof(strengthBits));
+    StoreSampleBlocks(table, samples, phasesFromZero, phasesFromFour, m_uDirectionalLanes, m_fMaxBranchLevel1Length,
+                      std::make_integer_sequence<int, kEightLaneBlockCount>());
     NoteWhetherSettled(time);
 }
 #endif

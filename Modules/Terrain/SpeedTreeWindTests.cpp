@@ -396,11 +396,15 @@ bool IsPhaseComponent(int i)
     return false;
 }
 
-// Allows the lane form again (the default) when a test that switches forms ends.
-struct SixteenLanesRestored
+// Allows the widest lane form again (the default) when a test that switches forms ends.
+struct LaneWidthRestored
 {
-    ~SixteenLanesRestored() { AllowWindSixteenLanes(true); }
+    ~LaneWidthRestored() { SetWindLaneWidth(16); }
 };
+
+// The scalar form and both lane forms (a processor without the sixteen-lane one runs the
+// eight-lane form for it).
+constexpr int kLaneWidths[] = {0, 8, 16};
 } // namespace
 
 // Every parameter changed alone under a settled wind (each float of the block, each option)
@@ -458,11 +462,11 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
         const char* name;
         SpeedTreeWind (*make)();
     } winds[] = {{"with a branch length", AnchoredNumberedWind}, {"without a branch length", anchoredWithoutLength}};
-    const SixteenLanesRestored restored;
+    const LaneWidthRestored restored;
     for (const auto& base : winds)
-        for (bool lanes : {false, true})
+        for (int lanes : kLaneWidths)
         {
-            AllowWindSixteenLanes(lanes);
+            SetWindLaneWidth(lanes);
             for (int point = 0; point < 10; ++point)
             {
                 const float strength = (float(point) + 0.25f) / 9.0f;
@@ -485,11 +489,11 @@ TEST_F(SpeedTreeWindTest, EachParameterChangedAloneShowsInTheNextTableAsInAFresh
         }
 }
 
-// The sixteen-lane form of an advance gives what the scalar form gives, bit for bit, after
-// every advance: transitions, clamped and NaN strengths, the curve ends, vanishing anchors,
-// options, and parameters changed under a settled wind (whose direction and anchor the lane
-// form keeps from the advance before).
-TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
+// Each lane form of an advance gives what the scalar form gives, bit for bit, after every
+// advance: transitions, clamped and NaN strengths, the curve ends, vanishing anchors, options,
+// and parameters changed under a settled wind (whose direction and anchor the lane forms keep
+// from the advance before).
+TEST_F(SpeedTreeWindTest, LaneFormsGiveTheScalarTables)
 {
     struct Step
     {
@@ -804,7 +808,8 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
           {24.0, false, {}, [](SpeedTreeWindParameters& parameters) { parameters.m_abOptions[kWindOptionBranchDirectional2] = true; }},
           {24.5}}},
     };
-    const SixteenLanesRestored restored;
+    const LaneWidthRestored restored;
+    for (int width : {8, 16})
     for (const Case& c : cases)
     {
         SpeedTreeWind winds[2];
@@ -823,21 +828,21 @@ TEST_F(SpeedTreeWindTest, SixteenLanesGiveTheScalarTables)
                     wind.SetDirectionAndStrength(s.wind);
                     continue;
                 }
-                AllowWindSixteenLanes(form == 0 && !s.scalarInBoth);
+                SetWindLaneWidth(form == 0 && !s.scalarInBoth ? width : 0);
                 wind.Advance(true, s.time);
             }
             for (int i = 0; i < 4 * kWindVectorCount; ++i)
                 ASSERT_TRUE(SameFloat(winds[0].GetShaderTable()[i], winds[1].GetShaderTable()[i]))
-                    << c.name << ", step " << step << ": table float " << i << " " << winds[0].GetShaderTable()[i] << " against "
+                    << c.name << ", width " << width << ", step " << step << ": table float " << i << " " << winds[0].GetShaderTable()[i] << " against "
                     << winds[1].GetShaderTable()[i];
             for (int m = 0; m < 10; ++m)
             {
-                ASSERT_TRUE(SameFloat(winds[0].GetPhases()[m], winds[1].GetPhases()[m])) << c.name << ", step " << step << ": phase " << m;
-                ASSERT_TRUE(SameFloat(winds[0].GetPhaseSteps()[m], winds[1].GetPhaseSteps()[m])) << c.name << ", step " << step << ": step " << m;
+                ASSERT_TRUE(SameFloat(winds[0].GetPhases()[m], winds[1].GetPhases()[m])) << c.name << ", width " << width << ", step " << step << ": phase " << m;
+                ASSERT_TRUE(SameFloat(winds[0].GetPhaseSteps()[m], winds[1].GetPhaseSteps()[m])) << c.name << ", width " << width << ", step " << step << ": step " << m;
             }
             for (int i = 0; i < 3; ++i)
-                ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << ", step " << step << ": direction " << i;
-            ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << ", step " << step;
+                ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << ", width " << width << ", step " << step << ": direction " << i;
+            ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << ", width " << width << ", step " << step;
         }
     }
 }
@@ -872,10 +877,10 @@ TEST_F(SpeedTreeWindTest, TableStrengthKeepsTheStrengthsBits)
         std::memcpy(&result, &value, sizeof(result));
         return result;
     };
-    const SixteenLanesRestored restored;
-    for (bool lanes : {false, true})
+    const LaneWidthRestored restored;
+    for (int lanes : kLaneWidths)
     {
-        AllowWindSixteenLanes(lanes);
+        SetWindLaneWidth(lanes);
         for (const Case& c : cases)
         {
             SpeedTreeWind wind;
@@ -928,7 +933,7 @@ TEST_F(SpeedTreeWindTest, FractionsAtAFloatRoundingTurnAreTheQuotientsInBothForm
         {"a quarter turn", 1.3f, Vector4f(0, 0, 1, 0.0f), true, 0.5, 0x1p-24},
         {"a quarter turn, a fraction below the least normal float past its start", 1.3f, Vector4f(0, 0, 1, 0.0f), true, 0.0, 0x1p-149},
     };
-    const SixteenLanesRestored restored;
+    const LaneWidthRestored restored;
     for (const Case& c : cases)
     {
         auto start = [&c](SpeedTreeWind& wind) {
@@ -954,19 +959,20 @@ TEST_F(SpeedTreeWindTest, FractionsAtAFloatRoundingTurnAreTheQuotientsInBothForm
         }
         ASSERT_EQ(times.size(), 4u) << c.name;
         for (double time : times)
+            for (int width : {8, 16})
         {
             SpeedTreeWind winds[2];
             for (int form = 0; form < 2; ++form)
             {
-                AllowWindSixteenLanes(form == 0);
+                SetWindLaneWidth(form == 0 ? width : 0);
                 start(winds[form]);
                 winds[form].Advance(true, time);
             }
-            ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << " at " << time;
+            ASSERT_TRUE(SameFloat(winds[0].GetStrength(), winds[1].GetStrength())) << c.name << ", width " << width << " at " << time;
             for (int i = 0; i < 3; ++i)
-                ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << " at " << time << ": direction " << i;
+                ASSERT_TRUE(SameFloat(winds[0].GetDirection()[i], winds[1].GetDirection()[i])) << c.name << ", width " << width << " at " << time << ": direction " << i;
             for (int i = 0; i < 4 * kWindVectorCount; ++i)
-                ASSERT_TRUE(SameFloat(winds[0].GetShaderTable()[i], winds[1].GetShaderTable()[i])) << c.name << " at " << time << ": table float " << i;
+                ASSERT_TRUE(SameFloat(winds[0].GetShaderTable()[i], winds[1].GetShaderTable()[i])) << c.name << ", width " << width << " at " << time << ": table float " << i;
         }
     }
 }
@@ -998,17 +1004,17 @@ TEST_F(SpeedTreeWindTest, SettledWindFollowsATimeThatGoesBackOrJumps)
         wind.SetDirectionAndStrength(Vector4f(0.6f, 0.0f, 0.8f, 0.45f));
         return wind;
     };
-    auto expectSameTable = [](const SpeedTreeWind& settled, const SpeedTreeWind& straight, const char* name, bool lanes, const char* when) {
+    auto expectSameTable = [](const SpeedTreeWind& settled, const SpeedTreeWind& straight, const char* name, int lanes, const char* when) {
         for (int i = 0; i < 4 * kWindVectorCount; ++i)
             EXPECT_TRUE(IsPhaseComponent(i) || SameFloat(settled.GetShaderTable()[i], straight.GetShaderTable()[i]))
                 << name << ", lanes " << lanes << ", " << when << ": table float " << i << " " << settled.GetShaderTable()[i] << " against "
                 << straight.GetShaderTable()[i];
         EXPECT_TRUE(SameFloat(settled.GetStrength(), straight.GetStrength())) << name << ", lanes " << lanes << ", " << when;
     };
-    const SixteenLanesRestored restored;
-    for (bool lanes : {false, true})
+    const LaneWidthRestored restored;
+    for (int lanes : kLaneWidths)
     {
-        AllowWindSixteenLanes(lanes);
+        SetWindLaneWidth(lanes);
         for (const Case& c : cases)
         {
             SpeedTreeWind settled = start(), straight = start();
@@ -1065,10 +1071,10 @@ TEST_F(SpeedTreeWindTest, KeptWindFollowsTransitionsThatStartApart)
          1.0f, 1.0f,
          {{0.0}, {0.0, true, northStronger}, {3.0}, {4.0}, {0.5}, {4.5}, {5.0}}},
     };
-    const SixteenLanesRestored restored;
-    for (bool lanes : {false, true})
+    const LaneWidthRestored restored;
+    for (int lanes : kLaneWidths)
     {
-        AllowWindSixteenLanes(lanes);
+        SetWindLaneWidth(lanes);
         for (const Case& c : cases)
         {
             SpeedTreeWind kept = AnchoredNumberedWind();
@@ -1136,10 +1142,10 @@ TEST_F(SpeedTreeWindTest, AnchorRowIsThatOfTheDirectionsAnchorAtEveryAdvance)
     const Step steps[] = {{0.0},  {0.0, true, Vector4f(-1, 0, 0, 0.5f)}, {0.4}, {0.8}, {1.2}, {1.6}, {3.0},
                           {3.0, true, Vector4f(0, 0, 1, 0.2f)}, {3.3}, {3.7}, {5.0},
                           {5.0, true, Vector4f(0, INFINITY, 0, 0.2f)}, {5.5}, {8.0}};
-    const SixteenLanesRestored restored;
-    for (bool lanes : {false, true})
+    const LaneWidthRestored restored;
+    for (int lanes : kLaneWidths)
     {
-        AllowWindSixteenLanes(lanes);
+        SetWindLaneWidth(lanes);
         for (const Case& c : cases)
         {
             SpeedTreeWind wind;

@@ -195,6 +195,14 @@ private:
     // once kept), a turn under way (normalised without comparing its blend with the kept one)
     // and the table strength's clamp (left out while m_bStrengthsInUnitRange holds).
     void AdvanceInSixteenLanes(double time, double dt);
+    // The same in eight-float lanes, for processors without the sixteen-lane instructions: the
+    // lane form's steps, its samples made in four eight-lane quarters of the kept rows and
+    // picked into the table's eight-float blocks, and its rare segment change kept by the scalar
+    // KeepSegment.
+    void AdvanceInEightLanes(double time, double dt);
+    // The lane forms' shared start: both transitions' fractions, the direction and anchor row,
+    // and the strength; returns the table strength.
+    inline float AdvanceTransitionsInLanes(double time);
 
     float m_fStrength = 0.0f;
     Vector3f m_vDirection = Vector3f(1, 0, 0);
@@ -279,9 +287,9 @@ private:
     uint8_t m_uStrengthSpan = 0;
 };
 
-// Whether advancing may use the processor's sixteen-lane instructions where it has them (on
-// by default). Both forms give the same tables; tests run each.
-void AllowWindSixteenLanes(bool allowed);
+// The widest lane form advancing may use where the processor has it: 16 (the default), 8, or
+// 0 for the scalar form. Every form gives the same tables; tests run each.
+void SetWindLaneWidth(int widest);
 
 // The phases of one drawn tree instance: it adds the steps of whichever wind record it
 // uses, so its motion stays continuous when the record changes.
