@@ -548,132 +548,101 @@ NUVRO_WIND_EIGHT_INLINE __m128 NormalizedOrZeroByBranch(__m128 v)
     return _mm_div_ps(v, _mm_shuffle_ps(length, length, 0));
 }
 
-// One eight-float block of the table as the eight-lane form writes it: its samples, each picked
-// from lane sampleSource of the eight kept lanes from sampleWindow on (one of the four quarters of
-// the kept rows), and its phases, each from lane phaseSource of the phases from phaseWindow on
-// (0 or 4); the lanes of each kind are -1 in sampleLanes and phaseLanes.
-struct EightLaneBlock
+// The eight-lane form's table stores: every sampled and phase component stored from its lane of a
+// four-float half by a plain store (a masked store of eight is far slower on some processors, and
+// the lanes between are other values' own), two neighbouring components by one where they lie in
+// the first or last two lanes of one half. A source numbers the 32 kept lanes, then the ten phases
+// from 32 on; half h holds sources 4h to 4h + 3.
+struct LaneStore
 {
-    int sampleWindow = -1;
-    int phaseWindow = -1;
-    int32_t sampleSource[8] = {};
-    int32_t phaseSource[8] = {};
-    int32_t sampleLanes[8] = {};
-    int32_t phaseLanes[8] = {};
-    int32_t writtenLanes[8] = {};
-    // Whether every sample lies in one quarter and every phase in one window.
-    bool valid = true;
+    int component = 0;
+    int source = 0;
+    int count = 0;
 };
-
-constexpr EightLaneBlock MakeEightLaneBlock(int block)
+constexpr int kPhaseSource = 32;
+constexpr int kLaneStoreCount = [] {
+    int count = 0;
+    for (int component = 0; component < 4 * kWindVectorCount; ++component)
+        for (const SampledCurve& curve : kTableCurves)
+            count += curve.lane == component ? 1 : 0;
+    return count + 10;
+}();
+struct LaneStores
 {
-    EightLaneBlock lanes;
+    LaneStore stores[kLaneStoreCount];
+    int count = 0;
+};
+constexpr LaneStores MakeLaneStores()
+{
+    int sources[4 * kWindVectorCount] = {};
+    for (int& source : sources)
+        source = -1;
     for (int curve = 0; curve < int(std::size(kTableCurves)); ++curve)
-        if (kTableCurves[curve].lane / 8 == block)
-        {
-            const int kept = kKeptPoints.laneOfCurve[curve];
-            if (lanes.sampleWindow < 0)
-                lanes.sampleWindow = kept / 8 * 8;
-            lanes.valid = lanes.valid && kept / 8 * 8 == lanes.sampleWindow;
-            lanes.sampleSource[kTableCurves[curve].lane % 8] = kept % 8;
-            lanes.sampleLanes[kTableCurves[curve].lane % 8] = -1;
-        }
-    int lowest = 10, highest = -1;
-    for (int phase = 0; phase < 10; ++phase)
-        if (kPhaseTableComponents[phase] / 8 == block)
-        {
-            lowest = std::min(lowest, phase);
-            highest = std::max(highest, phase);
-        }
-    if (highest >= 0)
+        sources[kTableCurves[curve].lane] = kKeptPoints.laneOfCurve[curve];
+    for (int m = 0; m < 10; ++m)
+        sources[kPhaseTableComponents[m]] = kPhaseSource + m;
+    LaneStores stores;
+    for (int component = 0; component < 4 * kWindVectorCount; ++component)
     {
-        lanes.phaseWindow = highest < 8 ? 0 : 4;
-        lanes.valid = lanes.valid && lowest >= lanes.phaseWindow;
-        for (int phase = 0; phase < 10; ++phase)
-            if (kPhaseTableComponents[phase] / 8 == block)
-            {
-                lanes.phaseSource[kPhaseTableComponents[phase] % 8] = phase - lanes.phaseWindow;
-                lanes.phaseLanes[kPhaseTableComponents[phase] % 8] = -1;
-            }
+        const int source = sources[component];
+        if (source < 0)
+            continue;
+        const bool pair = source % 2 == 0 && component + 1 < 4 * kWindVectorCount && sources[component + 1] == source + 1 && (source < kPhaseSource) == (source + 1 < kPhaseSource);
+        stores.stores[stores.count++] = {component, source, pair ? 2 : 1};
+        if (pair)
+            ++component;
     }
-    for (int lane = 0; lane < 8; ++lane)
+    return stores;
+}
+constexpr LaneStores kLaneStores = MakeLaneStores();
+
+// Stores one entry of kLaneStores from its half.
+template<int kStore>
+NUVRO_WIND_EIGHT_INLINE void StoreLanes(float* table, const __m128* halves)
+{
+    constexpr LaneStore store = kLaneStores.stores[kStore];
+    constexpr int lane = store.source % 4;
+    const __m128 half = halves[store.source / 4];
+    if constexpr (store.count == 2)
     {
-        lanes.valid = lanes.valid && !(lanes.sampleLanes[lane] != 0 && lanes.phaseLanes[lane] != 0);
-        lanes.writtenLanes[lane] = lanes.sampleLanes[lane] | lanes.phaseLanes[lane];
+        static_assert(lane == 0 || lane == 2, "a pair lies in the first or last two lanes of its half");
+        if constexpr (lane == 0)
+            _mm_storel_pi(reinterpret_cast<__m64*>(table + store.component), half);
+        else
+            _mm_storeh_pi(reinterpret_cast<__m64*>(table + store.component), half);
     }
-    return lanes;
-}
-
-constexpr int kEightLaneBlockCount = (4 * kWindVectorCount + 7) / 8;
-constexpr EightLaneBlock kEightLaneBlocks[kEightLaneBlockCount] = {MakeEightLaneBlock(0), MakeEightLaneBlock(1), MakeEightLaneBlock(2),
-                                                                   MakeEightLaneBlock(3), MakeEightLaneBlock(4), MakeEightLaneBlock(5),
-                                                                   MakeEightLaneBlock(6), MakeEightLaneBlock(7)};
-constexpr bool EightLaneBlocksValid()
-{
-    for (const EightLaneBlock& block : kEightLaneBlocks)
-        if (!block.valid || block.sampleWindow < 0)
-            return false;
-    // The second table row (blocks 2 and 3) holds the adherences that an option multiplies and no phase.
-    return kEightLaneBlocks[2].phaseWindow < 0 && kEightLaneBlocks[3].phaseWindow < 0 && kBranch1AdherenceComponent / 8 == 3 &&
-           kBranch2AdherenceComponent / 8 == 3;
-}
-static_assert(kEightLaneBlockCount == 8 && EightLaneBlocksValid(),
-              "each table block holds samples, all in one quarter of the kept rows, and its phases lie in one window, no lane holding both");
-
-// The lanes of a block's four-float half that are set in lanes (from lane `first` on), as bits.
-constexpr unsigned HalfMask(const int32_t* lanes, int first)
-{
-    unsigned mask = 0;
-    for (int lane = 0; lane < 4; ++lane)
-        mask |= lanes[first + lane] != 0 ? 1u << lane : 0u;
-    return mask;
-}
-
-// Stores the lanes of kMask from v, by plain stores of four, two or one float: a masked store
-// of eight is far slower on some processors, and the lanes between are other values' own.
-template<unsigned kMask>
-NUVRO_WIND_EIGHT_INLINE void StoreLanesOfHalf(float* target, __m128 v)
-{
-    if constexpr (kMask == 0xF)
-        _mm_storeu_ps(target, v);
+    else if constexpr (lane == 0)
+        _mm_store_ss(table + store.component, half);
     else
     {
-        if constexpr ((kMask & 3u) == 3u)
-            _mm_storel_pi(reinterpret_cast<__m64*>(target), v);
-        else if constexpr ((kMask & 1u) != 0)
-            _mm_store_ss(target, v);
-        else if constexpr ((kMask & 2u) != 0)
-            _mm_store_ss(target + 1, _mm_movehdup_ps(v));
-        if constexpr ((kMask & 12u) == 12u)
-            _mm_storeh_pi(reinterpret_cast<__m64*>(target + 2), v);
-        else if constexpr ((kMask & 4u) != 0)
-            _mm_store_ss(target + 2, _mm_movehl_ps(v, v));
-        else if constexpr ((kMask & 8u) != 0)
-            _mm_store_ss(target + 3, _mm_shuffle_ps(v, v, 3));
+        const int bits = _mm_extract_ps(half, lane);
+        std::memcpy(table + store.component, &bits, sizeof(bits));
     }
 }
 
-// Stores the lanes of a block that lanes marks from v, each half by its own stores.
-template<int kBlock, bool kPhasesOnly>
-NUVRO_WIND_EIGHT_INLINE void StoreBlockLanes(float* table, __m256 v)
+// The stores of kLaneStores whose sources are phases (kPhasesOnly) or all of them.
+template<bool kPhasesOnly, int... kStores>
+NUVRO_WIND_EIGHT_INLINE void StoreTableLanes(float* table, const __m128* halves, std::integer_sequence<int, kStores...>)
 {
-    constexpr unsigned kLow = HalfMask(kPhasesOnly ? kEightLaneBlocks[kBlock].phaseLanes : kEightLaneBlocks[kBlock].writtenLanes, 0);
-    constexpr unsigned kHigh = HalfMask(kPhasesOnly ? kEightLaneBlocks[kBlock].phaseLanes : kEightLaneBlocks[kBlock].writtenLanes, 4);
-    if constexpr (kLow != 0)
-        StoreLanesOfHalf<kLow>(table + 8 * kBlock, _mm256_castps256_ps128(v));
-    if constexpr (kHigh != 0)
-        StoreLanesOfHalf<kHigh>(table + 8 * kBlock + 4, _mm256_extractf128_ps(v, 1));
+    auto storeOne = [table, halves]<int kStore>(std::integral_constant<int, kStore>) __attribute__((target("avx2"), always_inline)) {
+        if constexpr (!kPhasesOnly || kLaneStores.stores[kStore].source >= kPhaseSource)
+            StoreLanes<kStore>(table, halves);
+    };
+    (storeOne(std::integral_constant<int, kStores>()), ...);
 }
 
-NUVRO_WIND_EIGHT_INLINE __m256i LoadLanes(const int32_t* lanes)
+// The ten phases' halves (0-3, 4-7, 8-9) after the sample halves, where kLaneStores finds them.
+NUVRO_WIND_EIGHT_INLINE void PutPhaseHalves(__m128* halves, __m256 firstPhases, __m128 lastPhases)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    halves[kPhaseSource / 4] = _mm256_castps256_ps128(firstPhases);
+    halves[kPhaseSource / 4 + 1] = _mm256_extractf128_ps(firstPhases, 1);
+    halves[kPhaseSource / 4 + 2] = lastPhases;
 }
 
 // The phase steps in double as the scalar form takes them, from the ten frequencies in double,
-// steps and phases stored; returns phases 0-7 and phases 4-9 (in its first six lanes).
+// steps and phases stored; returns phases 0-7 and phases 8-9 (in the first two lanes).
 NUVRO_WIND_EIGHT_INLINE void StepPhasesInEightLanes(__m256d frequencies03, __m256d frequencies47, __m128d frequencies89, float* phases, float* steps,
-                                                    double dt, __m256& phasesFromZero, __m256& phasesFromFour)
+                                                    double dt, __m256& firstPhasesOut, __m128& lastPhasesOut)
 {
     const __m256d dtLanes = _mm256_set1_pd(dt);
     const __m256 firstSteps = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_mul_pd(frequencies47, dtLanes)), _mm256_cvtpd_ps(_mm256_mul_pd(frequencies03, dtLanes)));
@@ -684,61 +653,20 @@ NUVRO_WIND_EIGHT_INLINE void StepPhasesInEightLanes(__m256d frequencies03, __m25
     _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + 8), _mm_castps_si128(lastSteps));
     _mm256_storeu_ps(phases, firstPhases);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(phases + 8), _mm_castps_si128(lastPhases));
-    phasesFromZero = firstPhases;
-    phasesFromFour = _mm256_set_m128(lastPhases, _mm256_extractf128_ps(firstPhases, 1));
+    firstPhasesOut = firstPhases;
+    lastPhasesOut = lastPhases;
 }
 
-// The phases picked into their components, block by block.
-template<int kBlock>
-NUVRO_WIND_EIGHT_INLINE void StorePhaseBlock(float* table, __m256 phasesFromZero, __m256 phasesFromFour)
-{
-    constexpr EightLaneBlock lanes = kEightLaneBlocks[kBlock];
-    if constexpr (lanes.phaseWindow >= 0)
-        StoreBlockLanes<kBlock, true>(table, _mm256_permutevar8x32_ps(lanes.phaseWindow == 0 ? phasesFromZero : phasesFromFour, LoadLanes(lanes.phaseSource)));
-}
-
-template<int... kBlocks>
-NUVRO_WIND_EIGHT_INLINE void StorePhaseBlocks(float* table, __m256 phasesFromZero, __m256 phasesFromFour, std::integer_sequence<int, kBlocks...>)
-{
-    (StorePhaseBlock<kBlocks>(table, phasesFromZero, phasesFromFour), ...);
-}
-
-// A block's samples and phases picked from their quarter and window and stored; the directional
-// adherences multiplied by the first branch level's length (directional: the row's lanes so).
-template<int kBlock>
-NUVRO_WIND_EIGHT_INLINE void StoreSampleBlock(float* table, const __m256* samples, __m256 phasesFromZero, __m256 phasesFromFour, unsigned directional,
-                                              float length)
-{
-    constexpr EightLaneBlock lanes = kEightLaneBlocks[kBlock];
-    __m256 value = _mm256_permutevar8x32_ps(samples[lanes.sampleWindow / 8], LoadLanes(lanes.sampleSource));
-    if constexpr (kBlock == kBranch1AdherenceComponent / 8)
-        if (directional != 0) // seldom set
-        {
-            // The row's directional lanes of this block, as bits of its lanes.
-            const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-            const __m256i lanesSet = _mm256_and_si256(_mm256_set1_epi32(int(directional >> (8 * kBlock - 16))), bits);
-            value = _mm256_blendv_ps(value, _mm256_mul_ps(value, _mm256_set1_ps(length)), _mm256_castsi256_ps(_mm256_cmpeq_epi32(lanesSet, bits)));
-        }
-    if constexpr (lanes.phaseWindow >= 0)
-        value = _mm256_blendv_ps(value, _mm256_permutevar8x32_ps(lanes.phaseWindow == 0 ? phasesFromZero : phasesFromFour, LoadLanes(lanes.phaseSource)),
-                                 _mm256_castsi256_ps(LoadLanes(lanes.phaseLanes)));
-    StoreBlockLanes<kBlock, false>(table, value);
-}
-
-template<int... kBlocks>
-NUVRO_WIND_EIGHT_INLINE void StoreSampleBlocks(float* table, const __m256* samples, __m256 phasesFromZero, __m256 phasesFromFour, unsigned directional,
-                                               float length, std::integer_sequence<int, kBlocks...>)
-{
-    (StoreSampleBlock<kBlocks>(table, samples, phasesFromZero, phasesFromFour, directional, length), ...);
-}
-
-// The phases stepped from the kept frequencies, then picked into their table components.
+// The phases stepped from the kept frequencies, then stored into their table components.
 NUVRO_WIND_EIGHT_INLINE void AdvancePhasesInEightLanes(const double* frequencies, float* phases, float* steps, float* table, double dt)
 {
-    __m256 phasesFromZero, phasesFromFour;
-    StepPhasesInEightLanes(_mm256_loadu_pd(frequencies), _mm256_loadu_pd(frequencies + 4), _mm_loadu_pd(frequencies + 8), phases, steps, dt,
-                           phasesFromZero, phasesFromFour);
-    StorePhaseBlocks(table, phasesFromZero, phasesFromFour, std::make_integer_sequence<int, kEightLaneBlockCount>());
+    __m256 firstPhases;
+    __m128 lastPhases;
+    StepPhasesInEightLanes(_mm256_loadu_pd(frequencies), _mm256_loadu_pd(frequencies + 4), _mm_loadu_pd(frequencies + 8), phases, steps, dt, firstPhases,
+                           lastPhases);
+    __m128 halves[kPhaseSource / 4 + 3];
+    PutPhaseHalves(halves, firstPhases, lastPhases);
+    StoreTableLanes<true>(table, halves, std::make_integer_sequence<int, kLaneStores.count>());
 }
 #endif
 } // namespace
@@ -1314,11 +1242,28 @@ NUVRO_WIND_EIGHT void SpeedTreeWind::AdvanceInEightLanes(double time, double dt)
     const uint32_t strengthBits = std::bit_cast<uint32_t>(strength);
     std::memcpy(&m_fSampledStrength, &strengthBits, sizeof(strengthBits));
     m_bSampled = true;
-    __m256 phasesFromZero, phasesFromFour;
-    StepPhasesInEightLanes(frequencies03, frequencies47, frequencies89, m_afPhase, m_afPhaseStep, dt, phasesFromZero, phasesFromFour);
+    __m256 firstPhases;
+    __m128 lastPhases;
+    StepPhasesInEightLanes(frequencies03, frequencies47, frequencies89, m_afPhase, m_afPhaseStep, dt, firstPhases, lastPhases);
     std::memcpy(table + TableComponent(kWindVector, 3), &strengthBits, sizeof(strengthBits));
-    StoreSampleBlocks(table, samples, phasesFromZero, phasesFromFour, m_uDirectionalLanes, m_fMaxBranchLevel1Length,
-                      std::make_integer_sequence<int, kEightLaneBlockCount>());
+    // The adherences multiplied by the first branch level's length where their option is set:
+    // lanes of the last quarter, whose other lanes the options leave alone.
+    static_assert(kBranch1AdherenceComponent / 8 == 3 && kBranch2AdherenceComponent / 8 == 3, "the adherences lie in the last kept quarter");
+    if (m_uDirectionalLanes != 0) // seldom set
+    {
+        const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        const __m256i directional = _mm256_and_si256(_mm256_set1_epi32(int(m_uDirectionalLanes >> 8)), bits);
+        samples[3] = _mm256_blendv_ps(samples[3], _mm256_mul_ps(samples[3], _mm256_set1_ps(m_fMaxBranchLevel1Length)),
+                                      _mm256_castsi256_ps(_mm256_cmpeq_epi32(directional, bits)));
+    }
+    __m128 halves[kPhaseSource / 4 + 3];
+    for (int quarter = 0; quarter < kKeptLanes / 8; ++quarter)
+    {
+        halves[2 * quarter] = _mm256_castps256_ps128(samples[quarter]);
+        halves[2 * quarter + 1] = _mm256_extractf128_ps(samples[quarter], 1);
+    }
+    PutPhaseHalves(halves, firstPhases, lastPhases);
+    StoreTableLanes<false>(table, halves, std::make_integer_sequence<int, kLaneStores.count>());
     NoteWhetherSettled(time);
 }
 #endif
