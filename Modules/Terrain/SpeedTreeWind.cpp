@@ -631,6 +631,14 @@ NUVRO_WIND_EIGHT_INLINE void StoreTableLanes(float* table, const __m128* halves,
     (storeOne(std::integral_constant<int, kStores>()), ...);
 }
 
+// The lanes of eight samples whose bit is set in lanes multiplied by length.
+NUVRO_WIND_EIGHT_INLINE __m256 DirectionalLanesScaled(__m256 samples, unsigned lanes, float length)
+{
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i set = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), bits), bits);
+    return _mm256_blendv_ps(samples, _mm256_mul_ps(samples, _mm256_set1_ps(length)), _mm256_castsi256_ps(set));
+}
+
 // The ten phases' halves (0-3, 4-7, 8-9) after the sample halves, where kLaneStores finds them.
 NUVRO_WIND_EIGHT_INLINE void PutPhaseHalves(__m128* halves, __m256 firstPhases, __m128 lastPhases)
 {
@@ -1249,18 +1257,14 @@ NUVRO_WIND_EIGHT void SpeedTreeWind::AdvanceInEightLanes(double time, double dt)
     // The adherences multiplied by the first branch level's length where their option is set:
     // lanes of the last quarter, whose other lanes the options leave alone.
     static_assert(kBranch1AdherenceComponent / 8 == 3 && kBranch2AdherenceComponent / 8 == 3, "the adherences lie in the last kept quarter");
-    if (m_uDirectionalLanes != 0) // seldom set
-    {
-        const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m256i directional = _mm256_and_si256(_mm256_set1_epi32(int(m_uDirectionalLanes >> 8)), bits);
-        samples[3] = _mm256_blendv_ps(samples[3], _mm256_mul_ps(samples[3], _mm256_set1_ps(m_fMaxBranchLevel1Length)),
-                                      _mm256_castsi256_ps(_mm256_cmpeq_epi32(directional, bits)));
-    }
+    const __m256 lastQuarter = m_uDirectionalLanes != 0 ? DirectionalLanesScaled(samples[3], m_uDirectionalLanes >> 8, m_fMaxBranchLevel1Length) // seldom set
+                                                        : samples[3];
     __m128 halves[kPhaseSource / 4 + 3];
     for (int quarter = 0; quarter < kKeptLanes / 8; ++quarter)
     {
-        halves[2 * quarter] = _mm256_castps256_ps128(samples[quarter]);
-        halves[2 * quarter + 1] = _mm256_extractf128_ps(samples[quarter], 1);
+        const __m256 lanes = quarter == 3 ? lastQuarter : samples[quarter];
+        halves[2 * quarter] = _mm256_castps256_ps128(lanes);
+        halves[2 * quarter + 1] = _mm256_extractf128_ps(lanes, 1);
     }
     PutPhaseHalves(halves, firstPhases, lastPhases);
     StoreTableLanes<false>(table, halves, std::make_integer_sequence<int, kLaneStores.count>());
