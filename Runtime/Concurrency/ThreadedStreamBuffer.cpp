@@ -182,6 +182,12 @@ void ThreadedStreamBuffer::PublishWrite()
     PublishWriteCount(m_Writer.base + m_Writer.position, std::memory_order_seq_cst);
     if (m_ReaderSleeping.load(std::memory_order_seq_cst) != 0)
         WakeReader();
+    if (m_Writer.firstBatch != 0)
+    {
+        // The next command renews the limits for the first batch.
+        m_Writer.inFirstBatch = true;
+        ForgetRoomLimits();
+    }
 }
 
 void ThreadedStreamBuffer::PublishWriteBehind(uint32_t lag)
@@ -190,6 +196,7 @@ void ThreadedStreamBuffer::PublishWriteBehind(uint32_t lag)
     const uint32_t count = m_Writer.base + m_Writer.position - lag;
     if (static_cast<int32_t>(count - m_Writer.published) <= 0)
         return;
+    m_Writer.inFirstBatch = false;
     if (m_LightBatchedPublish)
     {
         // A plain store that does not wait for the stores before it to drain; the sleep
@@ -213,6 +220,12 @@ void ThreadedStreamBuffer::SetPublishLag(uint32_t lag)
 {
     m_Writer.lag = lag;
     // The room's limit counts from what is published: renewed by the next command.
+    ForgetRoomLimits();
+}
+
+void ThreadedStreamBuffer::SetFirstBatch(uint32_t batch)
+{
+    m_Writer.firstBatch = batch;
     ForgetRoomLimits();
 }
 
@@ -270,7 +283,7 @@ uint8_t* ThreadedStreamBuffer::RenewRooms(uint32_t size, uint32_t batch, uint32_
         // A batch is due once `batch` bytes were written since the last publish, which
         // left `held` of the bytes before it unpublished.
         const uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
-        if (uint64_t(unpublished) + size > batch + m_Writer.held)
+        if (uint64_t(unpublished) + size > DueBatch(batch) + m_Writer.held)
             PublishWriteBehind(lag);
         // Both limits count from the last publish, whichever kind made it: a publish only
         // moves them on, so each kind's run keeps its own cadence after the other's.
@@ -286,7 +299,7 @@ uint32_t ThreadedStreamBuffer::ComputeRoomLimit(uint32_t batch) const
 {
     // The lag's bytes stay unpublished (or all of them, when no more were written). Past
     // the due count only where a lag above the batch kept everything back.
-    const uint32_t due = batch + m_Writer.held;
+    const uint32_t due = DueBatch(batch) + m_Writer.held;
     const uint32_t unpublished = m_Writer.base + m_Writer.position - m_Writer.published;
     const uint32_t room = unpublished < due ? due - unpublished : 0;
     DebugAssert(m_Writer.position <= m_Writer.limit);

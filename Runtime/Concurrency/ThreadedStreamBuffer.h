@@ -134,9 +134,14 @@ public:
     // reader polls the counter's line, which a load per command would keep pulling back.
     [[gnu::always_inline]] void PublishWriteBatched(uint32_t batch)
     {
-        if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_Writer.published >= batch + m_Writer.held)
+        if (m_Mode == kModeThreaded && m_Writer.base + m_Writer.position - m_Writer.published >= DueBatch(batch) + m_Writer.held)
             PublishWriteBehind(m_Writer.lag);
     }
+    // The first batch after a publish of everything (PublishWrite): both kinds' batches are at
+    // most `batch` until the next batched publish, so that a reader that has run out of work
+    // gets the next commands sooner instead of a whole batch later. 0 (the default, which
+    // Create and Reset bring back) leaves the batches as they are.
+    void SetFirstBatch(uint32_t batch);
     // A batched publish (PublishWriteBatched, GetWriteRoom) leaves the last `lag` bytes
     // written unpublished, so that the reader stays at least that far behind the lines the
     // writer is filling. A batch is due once `batch` bytes were written since the last
@@ -246,7 +251,16 @@ private:
         uint32_t shortLag = 0;
         // The writer's: bytes written before the last publish that it left unpublished.
         uint32_t held = 0;
+        // The writer's: the first batch after a publish of everything (SetFirstBatch), and
+        // whether the batch under way is that one.
+        uint32_t firstBatch = 0;
+        bool inFirstBatch = false;
     };
+    // The batch under way: `batch`, or the first batch where that is less.
+    [[gnu::always_inline]] uint32_t DueBatch(uint32_t batch) const
+    {
+        return m_Writer.inFirstBatch && m_Writer.firstBatch < batch ? m_Writer.firstBatch : batch;
+    }
 
     void FreeStorage();
     // A batched publish: everything but the last `lag` bytes, when that is more than was

@@ -240,6 +240,8 @@ TEST(ThreadedStreamBuffer, ABatchedPublishLeavesTheLagAndAnExplicitOneNothing)
 // Commands of the short batch publish once their own batch would pass, leaving their own
 // lag, and the other commands at theirs; either kind's batch counts from the last publish,
 // whichever kind made it, so a run of one kind after the other's publish keeps its cadence.
+// With a first batch, the batch after a publish of everything is at most that, for either
+// kind, and the batches after the next publish are the usual ones.
 TEST(ThreadedStreamBuffer, EachKindOfCommandPublishesAtItsOwnBatch)
 {
     enum Step
@@ -263,6 +265,7 @@ TEST(ThreadedStreamBuffer, EachKindOfCommandPublishesAtItsOwnBatch)
         const char* name;
         ThreadedStreamBuffer::Mode mode;
         std::vector<Write> writes;
+        uint32_t firstBatch = 0;
     } cases[] = {
         {"a run of short commands", ThreadedStreamBuffer::kModeThreaded, {{kShort, 16, 0}, {kShort, 16, 0}, {kShort, 16, 24}, {kShort, 16, 24}, {kShort, 16, 56}}},
         {"a run of long commands", ThreadedStreamBuffer::kModeThreaded, {{kLong, 40, 0}, {kLong, 40, 0}, {kLong, 40, 60}, {kLong, 40, 60}, {kLong, 40, 140}}},
@@ -275,12 +278,18 @@ TEST(ThreadedStreamBuffer, EachKindOfCommandPublishesAtItsOwnBatch)
         {"both kinds from an explicit publish", ThreadedStreamBuffer::kModeThreaded,
             {{kShort, 16, 0}, {kPublish, 0, 16}, {kShort, 16, 16}, {kShort, 16, 16}, {kShort, 16, 40}, {kPublish, 0, 64}, {kLong, 40, 64}, {kLong, 40, 64}, {kLong, 40, 124}}},
         {"a recorder", ThreadedStreamBuffer::kModeGrowable, {{kShort, 16, 0}, {kShort, 16, 0}, {kShort, 16, 0}, {kLong, 120, 0}, {kShort, 16, 0}}},
+        {"short commands in the first batch after a publish", ThreadedStreamBuffer::kModeThreaded,
+            {{kShort, 16, 0}, {kPublish, 0, 16}, {kShort, 16, 16}, {kShort, 16, 24}, {kShort, 16, 24}, {kShort, 16, 56}}, 24},
+        {"long commands in the first batch after a publish", ThreadedStreamBuffer::kModeThreaded,
+            {{kLong, 40, 0}, {kPublish, 0, 40}, {kLong, 30, 40}, {kLong, 30, 50}, {kLong, 30, 50}, {kLong, 30, 50}, {kLong, 30, 140}}, 24},
+        {"a first batch above the batch", ThreadedStreamBuffer::kModeThreaded, {{kShort, 16, 0}, {kPublish, 0, 16}, {kShort, 16, 16}, {kShort, 16, 16}, {kShort, 16, 40}}, 200},
     };
     for (const auto& c : cases)
     {
         ThreadedStreamBuffer stream(c.mode, 1024, kMemDefault);
         stream.SetPublishLag(kLag);
         stream.SetShortBatch(kShortBatch, kShortLag);
+        stream.SetFirstBatch(c.firstBatch);
         for (size_t i = 0; i < c.writes.size(); ++i)
         {
             const Write& w = c.writes[i];

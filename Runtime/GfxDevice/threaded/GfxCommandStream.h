@@ -91,6 +91,9 @@ inline constexpr uint32_t kGfxPublishLag = 512;
 // publishes suit the render thread's slower run of state commands.
 inline constexpr uint32_t kGfxDrawPublishBatchSize = 2048;
 inline constexpr uint32_t kGfxDrawPublishLag = 512;
+// The first batch after a submit, of either kind: the render thread, idle once it has run what
+// the submit published, starts on the next commands after this many bytes instead of a batch.
+inline constexpr uint32_t kGfxFirstPublishBatchSize = 1024;
 
 // The slot alignment of a value: 8 for pointers, 64-bit values and records holding them,
 // 4 for everything else (matrices are sixteen floats and need no more).

@@ -31,6 +31,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize, GfxDeviceWork
         m_Contexts[0].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize, kMemGfxThread);
         m_Contexts[0].stream->SetPublishLag(kGfxPublishLag);
         m_Contexts[0].stream->SetShortBatch(kGfxDrawPublishBatchSize, kGfxDrawPublishLag);
+        m_Contexts[0].stream->SetFirstBatch(kGfxFirstPublishBatchSize);
     }
     m_Contexts[1].stream = NuvroNew<ThreadedStreamBuffer>(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
     m_CurrentContext = &m_Contexts[0];

@@ -34,6 +34,18 @@
 
 namespace
 {
+// A caller's rectangle read field by field: callers often store its fields one by one just
+// before the call, and a load of all sixteen bytes at once cannot take them from those stores
+// while they wait to be written, so it would wait for them (each field's own load takes its
+// store's value at once).
+[[gnu::always_inline]] inline RectInt ReadRectByFields(const RectInt& rect)
+{
+    int32_t x = rect.x, y = rect.y, width = rect.width, height = rect.height;
+    // Kept in four registers, so that the compiler does not join the four loads into one.
+    asm("" : "+r"(x), "+r"(y), "+r"(width), "+r"(height));
+    return RectInt{x, y, width, height};
+}
+
 // Ends an upload command whose last leading value says whether data follows: the data
 // (left in place for the render thread when flag bit 0 hands it over) or just the submit.
 void WriteOptionalData(GfxCommandWriter& writer, const void* data, size_t size, uint32_t flags)
@@ -318,20 +330,28 @@ void GfxDeviceClient::SetObjectFlipWinding(bool enable)
 }
 void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
-    m_Viewport = rect;
     if (!m_Record)
+    {
+        m_Viewport = rect;
         return m_RealDevice->SetViewport(rect);
-    Record<kGfxCmd_SetViewport>(false, rect);
+    }
+    const RectInt viewport = ReadRectByFields(rect);
+    m_Viewport = viewport;
+    Record<kGfxCmd_SetViewport>(false, viewport);
 }
 RectInt GfxDeviceClient::GetViewport() const { return m_Viewport; }
 RectInt GfxDeviceClient::GetEyeViewport(int eye) const { return GfxDevice::GetEyeViewport(eye); }
 void GfxDeviceClient::SetScissorRect(const RectInt& rect)
 {
-    m_ScissorRect = rect;
     m_ScissorEnabled = 1;
     if (!m_Record)
+    {
+        m_ScissorRect = rect;
         return m_RealDevice->SetScissorRect(rect);
-    Record<kGfxCmd_SetScissorRect>(false, m_ScissorRect);
+    }
+    const RectInt scissor = ReadRectByFields(rect);
+    m_ScissorRect = scissor;
+    Record<kGfxCmd_SetScissorRect>(false, scissor);
 }
 void GfxDeviceClient::DisableScissor()
 {
