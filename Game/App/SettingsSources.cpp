@@ -25,6 +25,7 @@ public:
     int32_t AbilityTierCount() override { return PresentSettings()->AbilityTierCount(); }
     Abilities::FloatRange PositionFactorRange() override { return PresentSettings()->PositionFactorRange(); }
     PenaltyStepList RepeatPenaltySteps() override { return PresentSettings()->RepeatPenaltySteps(); }
+    Ref<System::String> ClassPhrase(int32_t figureClass) override { return PresentSettings()->GetClassPhrase(figureClass); }
 };
 
 class SettingsMapTuning final : public Map::MapTuning

@@ -1,7 +1,7 @@
 #pragma once
 // What the battle reads of the game's settings: the number of tiers an ability's levels
-// split into, the position factor range of the amount formulas and the steps of the
-// repeated-use penalty. The game's application layer installs the source when it loads
+// split into, the position factor range of the amount formulas, the steps of the
+// repeated-use penalty, the battle-text switch and the figure classes' phrases and sounds. The game's application layer installs the source when it loads
 // (it reads the settings asset the asset registry hands out); a read raises a null
 // reference when no source is installed or the source finds no settings asset.
 
