@@ -11,7 +11,7 @@ void CurrencyDisplay::AddAmount(int32_t amount, bool animate)
 {
     if (animate)
         ++m_AddAnimationsPlayed;
-    PlayerData::Instance()->AddCurrency(amount);
+    PlayerData::Instance()->AddTickets(amount);
     const int64_t shown = static_cast<int64_t>(m_ShownAmount) + amount;
     m_ShownAmount = static_cast<int32_t>(std::clamp<int64_t>(shown, 0, INT32_MAX));
 }

@@ -27,6 +27,18 @@ void FigureDefinition::ctor()
     BattlePrefabName = System::String::Empty();
     Skins = ScriptRuntime::New<SkinList>();
     Variants = ScriptRuntime::New<VariantList>();
+    Unlockables = ScriptRuntime::New<UnlockableList>();
+    Tags = ScriptRuntime::New<TagList>();
+}
+
+bool FigureDefinition::HasTag(const std::string& tag) const
+{
+    if (Tags.Get() == nullptr)
+        return false;
+    for (const ScriptRuntime::Ref<System::String>& each : *Tags.Get())
+        if (each.Get() != nullptr && each->ToUtf8() == tag)
+            return true;
+    return false;
 }
 
 int32_t FigureDefinition::GetBaseStat(int32_t type) const
@@ -141,6 +153,13 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Field("BattlePrefabName", &FigureDefinition::BattlePrefabName);
     c.Field("Skins", &FigureDefinition::Skins);
     c.Field("Variants", &FigureDefinition::Variants);
+    c.Field("CountsForCollection", &FigureDefinition::CountsForCollection);
+    c.Field("Excluded", &FigureDefinition::Excluded);
+    c.Field("Unlockables", &FigureDefinition::Unlockables);
+    c.Field("Tags", &FigureDefinition::Tags);
+    c.Method("get_CountsForCollection", &FigureDefinition::get_CountsForCollection);
+    c.Method("get_Excluded", &FigureDefinition::get_Excluded);
+    c.Method("get_Unlockables", &FigureDefinition::get_Unlockables);
     c.Method("ctor", &FigureDefinition::ctor);
     c.Method("get_ObjectA", &FigureDefinition::ObjectA);
     c.Method("get_ObjectB", &FigureDefinition::ObjectB);

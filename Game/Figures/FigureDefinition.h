@@ -4,6 +4,7 @@
 // variants. Data only, apart from the look-ups below.
 
 #include <cstdint>
+#include <string>
 
 #include "Game/Figures/FigureRecords.h"
 #include "Game/Figures/FigureVariant.h"
@@ -19,6 +20,8 @@ public:
     using EntryList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureAbilityEntry>>;
     using SkinList = System::Collections::Generic::List<ScriptRuntime::Ref<SkinEntry>>;
     using VariantList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureVariant>>;
+    using UnlockableList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureUnlockable>>;
+    using TagList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
 
     void ctor();
 
@@ -72,5 +75,17 @@ public:
     ScriptRuntime::Ref<System::String> BattlePrefabName;
     ScriptRuntime::Ref<SkinList> Skins;
     ScriptRuntime::Ref<VariantList> Variants;
+    // Whether the figure counts for the collection, and whether it is kept out of it.
+    bool CountsForCollection;
+    bool Excluded;
+    // The items the figure unlocks, and its tags (a set's marker among them).
+    ScriptRuntime::Ref<UnlockableList> Unlockables;
+    ScriptRuntime::Ref<TagList> Tags;
+
+    bool get_CountsForCollection() const { return CountsForCollection; }
+    bool get_Excluded() const { return Excluded; }
+    const ScriptRuntime::Ref<UnlockableList>& get_Unlockables() const { return Unlockables; }
+    // True when the tags hold the text (ordinal).
+    bool HasTag(const std::string& tag) const;
 };
 } // namespace Game::Figures

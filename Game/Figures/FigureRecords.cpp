@@ -28,6 +28,13 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureAbilityEntry, ScriptRuntime::Object, "Ga
     c.Method("ctor", static_cast<void (FigureAbilityEntry::*)()>(&FigureAbilityEntry::ctor));
 }
 
+NUVRO_SCRIPT_CLASS(Game::Figures::FigureUnlockable, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureUnlockable")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Id", &Game::Figures::FigureUnlockable::Id);
+    c.Field("Special", &Game::Figures::FigureUnlockable::Special);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Figures::SkinEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "SkinEntry")
 {
     c.Flags(ScriptRuntime::kClassSerializable);

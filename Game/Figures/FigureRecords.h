@@ -1,6 +1,6 @@
 #pragma once
 // The small records a figure definition lists: its ability entries (an ability id and the
-// key the entries are ordered by) and its skin options.
+// key the entries are ordered by), its skin options and the items it unlocks.
 
 #include <cstdint>
 
@@ -50,5 +50,20 @@ public:
     int32_t SpriteId;
     // The sprite name of the small icon a card shows while the look is worn.
     ScriptRuntime::Ref<System::String> IconName;
+};
+// An item a figure's definition lists as unlockable: the item's id and whether it is one
+// of the special items.
+class FigureUnlockable : public ScriptRuntime::Object
+{
+public:
+    void ctor() { Id = -1; }
+    void ctor(int32_t id, bool special)
+    {
+        Id = id;
+        Special = special;
+    }
+
+    int32_t Id;
+    bool Special;
 };
 } // namespace Game::Figures

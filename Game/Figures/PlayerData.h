@@ -1,9 +1,15 @@
 #pragma once
-// The player's data as the rest of the game reads it: for now the owned figures, the set
-// of unlocked keys (claims and other one-time grants), the currency counter (the tickets
-// the map's counter shows) and the change notification raised after every change. The
-// one instance is made on first use and then reads the stored counter; writing goes
-// through the save system.
+// The one in-memory model of the player's progress: the owned figures with the team (at
+// most 6) and the battle team (at most 3, from the team), currencies and counters, items,
+// missions, keys and dated records, and the versus profile. Every change that other code
+// must see raises one of 31 events, synchronously and after the change; changing and
+// saving are separate steps: Save builds a PlayerSaveRecord and stores it through the
+// save system, which writes the save file. The instance is made on first use, kept, and
+// only then initialised from the prepared profile, the stored record or the defaults.
+//
+// The other names the game gives the lists: get_CollectionA is the team, CollectionB the
+// owned figures. Beside the model stands the map's ticket counter (get_Currency), kept in
+// the save data under its own key with the change notification Changed.
 
 #include <cstdint>
 #include <string>
@@ -11,73 +17,354 @@
 
 #include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Figures/MatchSession.h"
+#include "Game/Figures/PendingReward.h"
+#include "Game/Figures/PlayerRecords.h"
+#include "Game/Figures/PlayerSaveRecord.h"
+#include "Game/Figures/PresetProfile.h"
+#include "Game/Items/ItemDefinition.h"
+#include "Game/Missions/MissionRecords.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
 
 namespace Game::Figures
 {
+// An item stack of the inventory: the item and how many.
+class ItemStack : public ScriptRuntime::Object
+{
+public:
+    void ctor() { Count = 1; }
+    void ctor(ScriptRuntime::Ref<Game::Items::ItemDefinition> item, int32_t count)
+    {
+        Item = std::move(item);
+        Count = count;
+    }
+    // The item of the record's id (from the item catalog) with the record's count.
+    void ctor(ScriptRuntime::Ref<ItemRecord> record);
+    ScriptRuntime::Ref<ItemRecord> ToRecord() const;
+
+    ScriptRuntime::Ref<Game::Items::ItemDefinition> Item;
+    int32_t Count;
+};
+
+// The event fields, in slot order: name and argument types.
+#define NUVRO_PLAYER_DATA_EVENTS(X)                                   \
+    X(FigureAdded, ScriptRuntime::Ref<FigureInstance>)                \
+    X(FigureRemoved, ScriptRuntime::Ref<FigureInstance>)              \
+    X(CollectionChanged)                                              \
+    X(TeamChanged)                                                    \
+    X(BattleTeamChanged)                                              \
+    X(EquippedItemsChanged)                                           \
+    X(FigureDiscovered, int32_t)                                      \
+    X(CoinsChanged, int32_t)                                          \
+    X(SecondCurrencyChanged, int32_t)                                 \
+    X(CurrencyChanged, int32_t, int32_t)                              \
+    X(BattleCounterRaised, int32_t)                                   \
+    X(BattleCounterLowered, int32_t)                                  \
+    X(MissionStarted, int32_t, bool)                                  \
+    X(MissionUpdated, int32_t)                                        \
+    X(MissionReady, int32_t)                                          \
+    X(MissionCompleted, int32_t)                                      \
+    X(MissionAcknowledged, int32_t)                                   \
+    X(TrackedMissionChanged, int32_t)                                 \
+    X(DailyMissionCompleted, int32_t)                                 \
+    X(DailyMissionCounted, int32_t)                                   \
+    X(InventoryChanged)                                               \
+    X(SavedCounterChanged)                                            \
+    X(KeyUnlocked, ScriptRuntime::Ref<System::String>)                \
+    X(KeyLocked, ScriptRuntime::Ref<System::String>)                  \
+    X(KeyMarked, ScriptRuntime::Ref<System::String>)                  \
+    X(ConversationSeen, ScriptRuntime::Ref<NuvroEngine::Object>)      \
+    X(ItemCreditAdded, int32_t)                                       \
+    X(ItemCreditUsed, int32_t)                                        \
+    X(DistrictEntryAdded, int32_t)                                    \
+    X(DistrictEntryMarked, int32_t)                                   \
+    X(DataReset)
+
 class PlayerData : public ScriptRuntime::Object
 {
 public:
+    template<typename T>
+    using List = System::Collections::Generic::List<T>;
+    using FigureList = List<ScriptRuntime::Ref<FigureInstance>>;
+    using IntList = List<int32_t>;
+    using StringList = List<ScriptRuntime::Ref<System::String>>;
+    using StringRef = ScriptRuntime::Ref<System::String>;
     using ChangeHandler = ScriptRuntime::Delegate<void()>;
-    using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>;
 
+    static constexpr const char* kDefaultName = "Player";
     static constexpr const char* kAlreadyUnlockedText = "PlayerData: key already unlocked: ";
-    // The save key of the currency counter.
+    // The save key of the map's ticket counter.
     static constexpr const char* kCurrencyKey = "Currency";
+    static constexpr int32_t kTeamLimit = 6;
+    static constexpr int32_t kBattleTeamLimit = 3;
+    static constexpr int32_t kEquippedLimit = 6;
+    // Unlocked keys the player data sets itself.
+    static constexpr const char* kFigureLevel5Key = "FigureLevel5";
+    static constexpr const char* kFigureLevel10Key = "FigureLevel10";
+    static constexpr const char* kFullTeamKey = "FullTeam";
+    static constexpr const char* kFigure80Key = "Figure80";
+    static constexpr const char* kFigure81Key = "Figure81";
+    // Achievements the discoveries advance, and the tag of a set's figures.
+    static constexpr const char* kCollectionCompleteAchievement = "CollectionComplete";
+    static constexpr const char* kCollectionCountAchievement = "CollectionCount";
+    static constexpr const char* kSetCompleteAchievement = "SetComplete";
+    static constexpr const char* kSetTag = "Set";
+    // The saved ints of the tutorial stages the load repairs.
+    static constexpr const char* kTutorialStage20Key = "TutorialStage20";
+    static constexpr const char* kTutorialStage21Key = "TutorialStage21";
 
-    // The player data, made on first use; it then reads what the save store holds.
+    // Lifecycle.
+    // The player data, made on first use, kept, and only then initialised.
     static ScriptRuntime::Ref<PlayerData> Instance();
+    static ScriptRuntime::Ref<PlayerData> get_Instance() { return Instance(); }
+    // Initialises the instance again after the save data was read or replaced.
+    static bool Reload();
     // Puts a given player data in place (null forgets it; the next Instance makes one).
     static void SetInstance(ScriptRuntime::Ref<PlayerData> data);
     // Forgets the instance (the script runtime's restart).
     static void ResetStatics();
 
-    // Reads the stored values (the currency counter; 0 when nothing is stored, a stored
-    // value below 0 reads as 0). Neither saves nor notifies.
-    void Initialise();
+    void ctor();
+    // Fills the data from the prepared profile, the stored record, or leaves the defaults;
+    // false only when a stored record exists but does not decode (the data is then as it
+    // was and nothing is saved).
+    bool Initialise();
+    void ResetToDefaults();
+    void Save();
+    bool get_SaveEnabled() const { return SaveEnabled; }
+    void set_SaveEnabled(bool value) { SaveEnabled = value; }
+    virtual void OnConversationSeen(ScriptRuntime::Ref<NuvroEngine::Object> object);
+    void IntroDone() {}
+    // The record Save stores: the data as the save record carries it.
+    ScriptRuntime::Ref<PlayerSaveRecord> MakeSaveRecord();
+    // Fills the data from a stored record, with the repairs a load makes.
+    void LoadFromRecord(const ScriptRuntime::Ref<PlayerSaveRecord>& record);
 
+    // Read accessors: the fields themselves.
+    const StringRef& get_Name() const { return Name; }
+    const ScriptRuntime::Ref<FigureList>& get_Figures() const { return Figures; }
+    const ScriptRuntime::Ref<FigureList>& get_Team() const { return Team; }
+    const ScriptRuntime::Ref<FigureList>& get_BattleTeam() const { return BattleTeam; }
+    const ScriptRuntime::Ref<IntList>& get_LoadoutItemIds() const { return LoadoutItemIds; }
+    const ScriptRuntime::Ref<IntList>& get_EquippedItemIds() const { return EquippedItemIds; }
+    const ScriptRuntime::Ref<IntList>& get_DiscoveredFigureIds() const { return DiscoveredFigureIds; }
+    const ScriptRuntime::Ref<StringList>& get_MarkedKeys() const { return MarkedKeys; }
+    const ScriptRuntime::Ref<StringList>& get_UnlockedKeys() const { return m_UnlockedKeys; }
+    const ScriptRuntime::Ref<IntList>& get_AcquiredItemIds() const { return AcquiredItemIds; }
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemCredit>>>& get_ItemCredits() const { return ItemCredits; }
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<PendingReward>>>& get_RewardQueue() const { return RewardQueue; }
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemStack>>>& get_Inventory() const { return Inventory; }
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<DistrictEntry>>>& get_DistrictEntries() const { return DistrictEntries; }
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<Game::Missions::MissionEntry>>>& get_ActiveMissions() const { return ActiveMissions; }
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<Game::Missions::CompletedMission>>>& get_CompletedMissions() const { return CompletedMissions; }
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<DatedKey>>>& get_DatedKeys() const { return DatedKeys; }
+    const ScriptRuntime::Ref<Game::Missions::DailyMission>& get_CurrentDailyMission() const { return CurrentDailyMission; }
+    const ScriptRuntime::Ref<Game::Missions::DailyMission>& get_LastDailyMission() const { return LastDailyMission; }
+    const ScriptRuntime::Ref<PlayerTallies>& get_Tallies() const { return Tallies; }
+    int32_t get_Coins() const { return Coins; }
+    int32_t get_SecondCurrency() const { return SecondCurrency; }
+    int32_t get_RunTally() const { return RunTally; }
+    int32_t get_DayIndex() const { return DayIndex; }
+    void set_DayIndex(int32_t value) { DayIndex = value; }
+    int32_t get_TimeOfDay() const { return TimeOfDay; }
+    void set_TimeOfDay(int32_t value) { TimeOfDay = value; }
+    int32_t get_BattleCounter() const { return BattleCounter; }
+    const ScriptRuntime::Ref<MatchSession>& get_Session() const { return Session; }
+
+    // Figures and teams.
+    void AddFigure(const ScriptRuntime::Ref<FigureDefinition>& definition);
+    void AddFigureAtLevel(const ScriptRuntime::Ref<FigureDefinition>& definition, int32_t level);
+    void AddFigureFromRecord(const ScriptRuntime::Ref<FigureSaveData>& record);
+    void RemoveFigure(const ScriptRuntime::Ref<FigureInstance>& figure);
+    void ReleaseFigure(const ScriptRuntime::Ref<FigureInstance>& figure);
+    void ReleaseLowestOfDefinition(int32_t definitionId);
+    void AddToTeam(const ScriptRuntime::Ref<FigureInstance>& figure);
+    void RemoveFromTeam(const ScriptRuntime::Ref<FigureInstance>& figure);
+    void AddToBattleTeam(const ScriptRuntime::Ref<FigureInstance>& figure);
+    void RemoveFromBattleTeam(const ScriptRuntime::Ref<FigureInstance>& figure);
+    bool IsInTeam(const ScriptRuntime::Ref<FigureInstance>& figure) const;
+    bool IsInBattleTeam(const ScriptRuntime::Ref<FigureInstance>& figure) const;
+    bool IsSerialInTeam(int32_t serial) const;
+    bool IsSerialInBattleTeam(int32_t serial) const;
+    bool IsTeamFull() const { return Team->Count() > kTeamLimit - 1; }
+    bool IsTeamUndefeated() const;
+    void HealTeam();
+    int32_t GetTeamMaxLevel() const;
+    int32_t GetTeamAverageLevel() const;
+    bool HasFigure(int32_t definitionId) const;
+    ScriptRuntime::Ref<FigureInstance> FindFigureBySerial(int32_t serial) const;
+    int32_t GetEquippedItemBySerial(int32_t serial) const;
+    bool HasFigureOfLevel(int32_t level) const;
+    bool HasFigureOfLevelOtherThan(int32_t level, int32_t value) const;
+    bool HasFlaggedFigureOfLevel(int32_t level) const;
+    int32_t CountUnplacedFigures() const;
+    void RegisterDiscovery(int32_t definitionId);
+    bool IsDiscovered(int32_t definitionId) const;
+    bool IsDefinitionDiscovered(const ScriptRuntime::Ref<FigureDefinition>& definition) const;
+    void ForgetDiscovery(int32_t definitionId);
+    void CheckSetComplete();
+
+    // Currencies, counters, statistics and saved ints.
+    void AddCurrency(int32_t amount);
+    void AddCoinsQuietly(int32_t amount) { Coins += amount; }
+    void SpendCoins(int32_t amount);
+    void AddSecondCurrency(int32_t amount);
+    void AddSecondCurrencyQuietly(int32_t amount) { SecondCurrency += amount; }
+    void SpendSecondCurrency(int32_t amount);
+    void AddCurrencyOfType(int32_t currencyType, int32_t amount);
+    void SpendCurrencyOfType(int32_t currencyType, int32_t amount);
+    bool CanAfford(int32_t currencyType, int32_t amount) const;
+    void RaiseCoinsChanged();
+    void RaiseSecondCurrencyChanged();
+    void AddRunTally(int32_t amount) { RunTally += amount; }
+    int32_t SpendRunTally(int32_t amount);
+    void IncrementBattleCounter();
+    void DecrementBattleCounter(int32_t amount);
+    void SetStat(int32_t key, int32_t value);
+    void SetStats(const ScriptRuntime::Ref<System::Collections::Generic::Dictionary<int32_t, int32_t>>& stats);
+    int32_t GetStat(int32_t key);
+    ScriptRuntime::Ref<System::Collections::Generic::Dictionary<int32_t, int32_t>> GetStatsSnapshot() const;
+    const ScriptRuntime::Ref<List<ScriptRuntime::Ref<StatPair>>>& get_Stats() const { return Stats; }
+    void SetSavedInt(const std::string& key, int32_t value);
+    int32_t GetSavedInt(const std::string& key) const;
+    int32_t ReadSavedInt(const std::string& key) const { return GetSavedInt(key); }
+    bool HasSavedInt(const std::string& key) const;
+    void ClearSavedInt(const std::string& key) { SetSavedInt(key, -1); }
+    void IncrementSavedInt(const std::string& key);
+    void DecrementSavedInt(const std::string& key);
+
+    // Item credits.
+    void RegisterAcquiredItem(int32_t itemId);
+    void AddItemCredit(int32_t itemId);
+    void UseItemCredit(int32_t itemId);
+    bool HasItemCredit(int32_t itemId) const;
+
+    // Versus level and skill rating.
+    void AddMatchXp(int32_t winXp, int32_t bonusXp);
+    void AdjustRating(int32_t delta, bool commit);
+
+    // Keys, marks and small records.
+    void AddUnlock(const std::string& key);
+    void RemoveUnlock(const std::string& key);
+    bool IsUnlocked(const std::string& key) const;
+    // The unlocked keys as texts (a copy).
+    std::vector<std::string> UnlockedKeyTexts() const;
+    std::vector<std::string> UnlockedKeys() const { return UnlockedKeyTexts(); }
+    void MarkKey(const std::string& key);
+    bool IsKeyMarked(const std::string& key) const;
+    void ClearMarkedKeys() { MarkedKeys->Clear(); }
+    void AddTutorialKey(const std::string& key);
+    bool HasTutorialKey(const std::string& key) const;
+    int32_t CountTutorialKeys() const { return TutorialKeys->Count(); }
+    void AddIdB(int32_t id);
+    bool HasIdB(int32_t id) const;
+    int32_t CountIdB() const { return IdListB->Count(); }
+    // Dated keys by the key of an entry (a tower screen entry's key).
+    void AddDatedKey(const std::string& key);
+    bool HasDatedKey(const std::string& key) const;
+    ScriptRuntime::Ref<DatedKey> FindDatedKey(const std::string& key) const;
+    void AddShopRecordValue(const std::string& key, const std::string& value);
+    ScriptRuntime::Ref<ShopRecord> FindShopRecord(const std::string& key) const;
+    bool HasShopRecordValue(const std::string& key, const std::string& value) const;
+    void ClearShopRecords() { ShopRecords->Clear(); }
+    void AddDistrictEntry(int32_t id);
+    void MarkDistrictEntry(int32_t id);
+    ScriptRuntime::Ref<DistrictEntry> FindDistrictEntry(int32_t id) const;
+    int32_t IndexOfDistrictEntry(int32_t id) const;
+    int32_t CountUnmarkedDistrictEntries() const;
+    void MarkConversationSeen(const ScriptRuntime::Ref<NuvroEngine::Object>& object);
+    bool WasConversationSeen(const ScriptRuntime::Ref<NuvroEngine::Object>& object) const;
+    void QueueReward(const ScriptRuntime::Ref<PendingReward>& reward);
+    void QueueRewards(const ScriptRuntime::Ref<List<ScriptRuntime::Ref<PendingReward>>>& rewards);
+
+    // The names earlier code reads.
+    // The team.
+    const ScriptRuntime::Ref<FigureList>& get_CollectionA() const { return Team; }
     // The owned figures.
-    const ScriptRuntime::Ref<FigureList>& get_CollectionA() const { return m_CollectionA; }
-    // True when an owned figure is of the definition (definitions compared by id).
+    ScriptRuntime::Ref<FigureList> CollectionB() { return Figures; }
+    // True when an owned (or team) figure is of the definition (compared by id).
     bool OwnsFigure(const ScriptRuntime::Ref<FigureDefinition>& definition) const;
-
     // Whether the typed entries hold one of exactly type T.
     template<typename T>
     bool Has() const { return Game::Core::TypedLookups::HasOfType<T>(m_Entries); }
-
-    bool IsUnlocked(const std::string& key) const;
-    // Adds the key (a key already there is logged and kept once), then saves and notifies.
-    void AddUnlock(const std::string& key);
-    const std::vector<std::string>& UnlockedKeys() const { return m_UnlockedKeys; }
-
-    // The owned figures in the order they were acquired.
-    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>> CollectionB();
-
-    // The currency counter, never below 0.
+    // The map's ticket counter, never below 0: adding (a negative amount takes off) and
+    // spending stop at 0 and at the largest int, store it and raise Changed.
     int32_t get_Currency() const { return m_Currency; }
-    // Adds the amount (a negative amount is taken off as SpendCurrency does), stopping at
-    // 0 and at the largest int; then saves and notifies.
-    void AddCurrency(int32_t amount);
-    // Takes the amount off, never below 0; then saves and notifies.
-    void SpendCurrency(int32_t amount);
-
+    void AddTickets(int32_t amount);
+    void SpendTickets(int32_t amount);
     void add_Changed(const ChangeHandler& handler) { m_Changed.Add(handler); }
     void remove_Changed(const ChangeHandler& handler) { m_Changed.Remove(handler); }
     void RaiseChanged() { m_Changed.Invoke(); }
 
-    void ctor();
+#define NUVRO_PLAYER_DATA_EVENT_ACCESSORS(Name, ...)                                                                  \
+    using Name##Handler = typename ScriptRuntime::InterlockedEvent<__VA_ARGS__>::Handler;                             \
+    void add_##Name(const Name##Handler& handler) { m_##Name.Add(handler); }                                          \
+    void remove_##Name(const Name##Handler& handler) { m_##Name.Remove(handler); }
+    NUVRO_PLAYER_DATA_EVENTS(NUVRO_PLAYER_DATA_EVENT_ACCESSORS)
+#undef NUVRO_PLAYER_DATA_EVENT_ACCESSORS
 
-    ScriptRuntime::Ref<FigureList> m_CollectionA;
+#define NUVRO_PLAYER_DATA_EVENT_FIELD(Name, ...) ScriptRuntime::InterlockedEvent<__VA_ARGS__> m_##Name;
+    NUVRO_PLAYER_DATA_EVENTS(NUVRO_PLAYER_DATA_EVENT_FIELD)
+#undef NUVRO_PLAYER_DATA_EVENT_FIELD
+
+    StringRef Name;
+    int32_t NextFigureSerial;
+    ScriptRuntime::Ref<FigureList> Figures;
+    ScriptRuntime::Ref<FigureList> Team;
+    ScriptRuntime::Ref<FigureList> BattleTeam;
+    ScriptRuntime::Ref<IntList> LoadoutItemIds;
+    ScriptRuntime::Ref<IntList> EquippedItemIds;
+    ScriptRuntime::Ref<IntList> DiscoveredFigureIds;
+    ScriptRuntime::Ref<StringList> MarkedKeys;
+    ScriptRuntime::Ref<StringList> m_UnlockedKeys;
+    ScriptRuntime::Ref<IntList> AcquiredItemIds;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<PendingReward>>> RewardQueue;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemCredit>>> ItemCredits;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemStack>>> Inventory;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<DistrictEntry>>> DistrictEntries;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<Game::Missions::MissionEntry>>> ActiveMissions;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<Game::Missions::TimedEventRecord>>> TimedEvents;
+    ScriptRuntime::Ref<IntList> IdListA;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<Game::Missions::CompletedMission>>> CompletedMissions;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<DatedKey>>> DatedKeys;
+    ScriptRuntime::Ref<Game::Missions::DailyMission> CurrentDailyMission;
+    ScriptRuntime::Ref<Game::Missions::DailyMission> LastDailyMission;
+    ScriptRuntime::Ref<StringList> TutorialKeys;
+    ScriptRuntime::Ref<IntList> IdListB;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<ShopRecord>>> ShopRecords;
+    ScriptRuntime::Ref<PlayerTallies> Tallies;
+    int32_t Coins;
+    int32_t RunTally;
+    int32_t DayIndex;
+    int32_t TimeOfDay;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<StatPair>>> Stats;
+    int32_t SecondCurrency;
+    int32_t BattleCounter;
+    ScriptRuntime::Ref<MatchSession> Session;
+    bool PresetLoaded;
+    bool SaveEnabled;
+
     // Entries of several kinds the player holds.
-    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>> m_Entries;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<ScriptRuntime::Object>>> m_Entries;
     ScriptRuntime::Event<> m_Changed;
-    std::vector<std::string> m_UnlockedKeys;
-    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureInstance>>> m_CollectionB;
     int32_t m_Currency;
 
 private:
-    void StoreCurrency(int64_t value);
+    void OnFigureAdded(const ScriptRuntime::Ref<FigureInstance>& figure);
+    void AppendFigure(const ScriptRuntime::Ref<FigureInstance>& figure);
+    void EmptyLists(bool withStatsAndLoadout);
+    void LoadFromPreset(const ScriptRuntime::Ref<PresetProfile>& preset);
+    void RepairSession();
+    void StoreTickets(int64_t value);
 };
+
+// The figure a saved record describes: its definition from the figure catalog, its serial,
+// level, experience, paint and flags.
+ScriptRuntime::Ref<FigureInstance> FigureFromRecord(const ScriptRuntime::Ref<FigureSaveData>& record);
+// The saved form of an owned figure.
+ScriptRuntime::Ref<FigureSaveData> RecordOfFigure(const FigureInstance& figure);
 } // namespace Game::Figures

@@ -37,6 +37,15 @@ public:
     static ScriptRuntime::Ref<FigureAbilityEntry> Entry(int32_t abilityId, int32_t power);
     static ScriptRuntime::Ref<SkinEntry> Skin(int32_t id, const char* iconName, int32_t spriteId = 0);
 
+    // A new asset of the class, destroyed with the others.
+    template<typename T>
+    ScriptRuntime::Ref<T> Asset()
+    {
+        ScriptRuntime::Ref<T> asset = NuvroEngine::ScriptableObject::CreateInstance<T>();
+        m_Assets.push_back(asset);
+        return asset;
+    }
+
     // Destroys every asset made so far.
     void Clear();
 

@@ -327,9 +327,9 @@ TEST_F(SaveDataTest, ThePlayersCurrencySurvivesTheRecordsStream)
     {
         Ref<SaveData> record = ScriptRuntime::New<SaveData>();
         RecordStore store(record);
-        PlayerData::Instance()->AddCurrency(3);
-        PlayerData::Instance()->AddCurrency(1);
-        EXPECT_EQ(2, store.writes);
+        PlayerData::Instance()->AddTickets(3);
+        PlayerData::Instance()->AddTickets(1);
+        EXPECT_EQ(3, store.writes) << "the first start's player record, then each change";
         bytes = Formatter().Serialize(record.Get());
     }
     PlayerData::ResetStatics();

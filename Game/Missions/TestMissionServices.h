@@ -1,0 +1,52 @@
+#pragma once
+// Test support: mission services that install themselves for their lifetime, answer from
+// a table of missions and achievement targets, and record every call as a line of text
+// ("daily", "reset daily", "achievement <id> <amount>", "story").
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Game/Missions/MissionServices.h"
+
+namespace Game::Missions
+{
+class TestMissionServices final : public MissionServices
+{
+public:
+    TestMissionServices() { Install(this); }
+    ~TestMissionServices() override
+    {
+        if (&Current() == this)
+            Install(nullptr);
+    }
+    TestMissionServices(const TestMissionServices&) = delete;
+    TestMissionServices& operator=(const TestMissionServices&) = delete;
+
+    void InitialiseDaily() override { calls.push_back("daily"); }
+    void ResetDaily() override { calls.push_back("reset daily"); }
+    void AddAchievementProgress(const std::string& achievementId, int32_t amount) override
+    {
+        calls.push_back("achievement " + achievementId + " " + std::to_string(amount));
+    }
+    int32_t AchievementTarget(const std::string& achievementId) const override
+    {
+        const auto found = targets.find(achievementId);
+        return found != targets.end() ? found->second : 0;
+    }
+    void EnsureNextStoryMission() override { calls.push_back("story"); }
+    bool IsMissionKnown(int32_t missionId) const override { return missions.count(missionId) != 0; }
+    bool FindMission(int32_t missionId, MissionShape& shape) const override
+    {
+        const auto found = missions.find(missionId);
+        if (found == missions.end())
+            return false;
+        shape = found->second;
+        return true;
+    }
+
+    std::map<int32_t, MissionShape> missions;
+    std::map<std::string, int32_t> targets;
+    std::vector<std::string> calls;
+};
+} // namespace Game::Missions
