@@ -120,7 +120,9 @@ endfunction()
 # one translation unit: names at file scope in an anonymous namespace or declared static
 # must be unique within the library. A file that brings a namespace into file scope
 # ("using namespace" at the start of a line) would change the meaning of the files after
-# it, so it is compiled on its own.
+# it, so it is compiled on its own; a file that names what it takes from a namespace
+# (using-declarations) batches, and the test unity-names checks that no function it brings
+# in shares its name with one of another file.
 function(nuvro_unity_library target)
   if(NOT NUVRO_UNITY_LIBS)
     return()

@@ -25,7 +25,11 @@
 
 namespace
 {
-using namespace VFXValueType;
+using VFXValueType::GetWordCount;
+using VFXValueType::GetWordCountQuiet;
+using VFXValueType::kFloat;
+using VFXValueType::kInt;
+using VFXValueType::kUint;
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;

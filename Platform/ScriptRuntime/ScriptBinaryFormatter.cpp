@@ -10,7 +10,28 @@
 
 namespace ScriptRuntime
 {
-using namespace BinaryFormat;
+using BinaryFormat::MemberKind;
+using BinaryFormat::kArraySingle;
+using BinaryFormat::kArraySingleObject;
+using BinaryFormat::kArraySinglePrimitive;
+using BinaryFormat::kArraySingleString;
+using BinaryFormat::kBinaryArray;
+using BinaryFormat::kBinaryLibrary;
+using BinaryFormat::kBinaryObjectString;
+using BinaryFormat::kClassWithId;
+using BinaryFormat::kClassWithMembersAndTypes;
+using BinaryFormat::kHeaderId;
+using BinaryFormat::kMajorVersion;
+using BinaryFormat::kMemberClass;
+using BinaryFormat::kMemberObject;
+using BinaryFormat::kMemberPrimitive;
+using BinaryFormat::kMemberPrimitiveTyped;
+using BinaryFormat::kMemberReference;
+using BinaryFormat::kMemberString;
+using BinaryFormat::kMessageEnd;
+using BinaryFormat::kMinorVersion;
+using BinaryFormat::kObjectNull;
+using BinaryFormat::kSerializedStreamHeader;
 
 void SerializableClassList::AddFieldClass(Class* klass, std::string typeName, std::string libraryName)
 {

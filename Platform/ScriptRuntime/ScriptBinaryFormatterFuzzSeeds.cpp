@@ -6,7 +6,20 @@
 
 namespace
 {
-using namespace ScriptRuntime::BinaryFormat;
+using ScriptRuntime::BinaryFormat::kArraySingle;
+using ScriptRuntime::BinaryFormat::kArraySingleObject;
+using ScriptRuntime::BinaryFormat::kArraySinglePrimitive;
+using ScriptRuntime::BinaryFormat::kArraySingleString;
+using ScriptRuntime::BinaryFormat::kBinaryArray;
+using ScriptRuntime::BinaryFormat::kClassWithId;
+using ScriptRuntime::BinaryFormat::kClassWithMembersAndTypes;
+using ScriptRuntime::BinaryFormat::kMemberClass;
+using ScriptRuntime::BinaryFormat::kMemberObject;
+using ScriptRuntime::BinaryFormat::kMemberPrimitive;
+using ScriptRuntime::BinaryFormat::kMemberPrimitiveTyped;
+using ScriptRuntime::BinaryFormat::kMemberString;
+using ScriptRuntime::BinaryFormat::kObjectNullMultiple256;
+using ScriptRuntime::BinaryFormat::kObjectNullMultiple;
 using SerializationTests::StreamLayout;
 
 // A node record with a count, a label and a next node member, under the library id 2.

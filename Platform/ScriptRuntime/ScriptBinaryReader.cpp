@@ -17,7 +17,32 @@
 
 namespace ScriptRuntime
 {
-using namespace BinaryFormat;
+using BinaryFormat::MemberKind;
+using BinaryFormat::kArraySingle;
+using BinaryFormat::kArraySingleObject;
+using BinaryFormat::kArraySinglePrimitive;
+using BinaryFormat::kArraySingleString;
+using BinaryFormat::kBinaryArray;
+using BinaryFormat::kBinaryLibrary;
+using BinaryFormat::kBinaryObjectString;
+using BinaryFormat::kClassWithId;
+using BinaryFormat::kClassWithMembersAndTypes;
+using BinaryFormat::kMajorVersion;
+using BinaryFormat::kMemberClass;
+using BinaryFormat::kMemberObject;
+using BinaryFormat::kMemberPrimitive;
+using BinaryFormat::kMemberPrimitiveArray;
+using BinaryFormat::kMemberPrimitiveTyped;
+using BinaryFormat::kMemberReference;
+using BinaryFormat::kMemberString;
+using BinaryFormat::kMemberSystemClass;
+using BinaryFormat::kMessageEnd;
+using BinaryFormat::kMinorVersion;
+using BinaryFormat::kObjectNull;
+using BinaryFormat::kObjectNullMultiple256;
+using BinaryFormat::kObjectNullMultiple;
+using BinaryFormat::kSerializedStreamHeader;
+using BinaryFormat::kSystemClassWithMembersAndTypes;
 
 namespace
 {

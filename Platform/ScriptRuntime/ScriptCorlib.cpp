@@ -304,7 +304,25 @@ Ref<String> Enum::ToString() const
 }
 }
 
-using namespace ScriptRuntime;
+using ScriptRuntime::Object;
+using ScriptRuntime::TypeOf;
+using ScriptRuntime::kClassSealed;
+using ScriptRuntime::kFieldPrivate;
+using ScriptRuntime::kKindString;
+using ScriptRuntime::kTypeBoolean;
+using ScriptRuntime::kTypeChar;
+using ScriptRuntime::kTypeI1;
+using ScriptRuntime::kTypeI2;
+using ScriptRuntime::kTypeI4;
+using ScriptRuntime::kTypeI8;
+using ScriptRuntime::kTypeI;
+using ScriptRuntime::kTypeR4;
+using ScriptRuntime::kTypeR8;
+using ScriptRuntime::kTypeString;
+using ScriptRuntime::kTypeU1;
+using ScriptRuntime::kTypeU2;
+using ScriptRuntime::kTypeU4;
+using ScriptRuntime::kTypeU8;
 
 NUVRO_SCRIPT_STRUCT(bool, "corlib.dll", "System", "Boolean") { c.Code(kTypeBoolean); }
 NUVRO_SCRIPT_STRUCT(char16_t, "corlib.dll", "System", "Char") { c.Code(kTypeChar); }

@@ -61,7 +61,11 @@ static void TraverseEnumerator(Object* object, ReferenceVisitor& visitor)
 }
 }
 
-using namespace ScriptRuntime;
+using ScriptRuntime::Enumerator;
+using ScriptRuntime::Object;
+using ScriptRuntime::Ref;
+using ScriptRuntime::TraverseEnumerator;
+using ScriptRuntime::kClassSealed;
 
 NUVRO_SCRIPT_INTERFACE(System::Collections::IEnumerator, "corlib.dll", "System.Collections", "IEnumerator")
 {

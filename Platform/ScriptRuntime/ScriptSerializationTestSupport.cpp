@@ -36,7 +36,10 @@ ScriptRuntime::SerializableClassList SerializationTestClasses()
 }
 } // namespace SerializationTests
 
-using namespace SerializationTests;
+using SerializationTests::SavedLeaf;
+using SerializationTests::SavedNode;
+using SerializationTests::SavedPair;
+using SerializationTests::UnlistedNode;
 
 NUVRO_SCRIPT_CLASS(SavedNode, ScriptRuntime::Object, "Serialization.Tests.dll", "Tests", "SavedNode")
 {

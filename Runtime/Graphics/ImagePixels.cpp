@@ -16,14 +16,22 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Utilities/Word.h"
 
-using namespace pixel;
+using pixel::Load16;
+using pixel::Load32;
+using pixel::LoadFloat;
+using pixel::Store16;
+using pixel::Store32;
+using pixel::StoreFloat;
+using pixel::Widen4;
+using pixel::Widen5;
+using pixel::Widen6;
 
 namespace
 {
 const char* const kUnsupportedRead =
     "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, R8, Alpha8, RGBAFloat, RGBAHalf or one of supported compressed formats.";
 const char* const kUnsupportedWrite = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, R8, Alpha8 or one of float formats";
-const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const ColorRGBAf kWhitePixel(1.0f, 1.0f, 1.0f, 1.0f);
 
 inline float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 inline uint32_t Round(float scale, float v) { return uint32_t(scale * Clamp01(v) + 0.5f); }
@@ -190,7 +198,7 @@ ColorRGBAf ReadPixel(const uint8_t* p, TextureFormat format)
         case 1000: return ColorRGBAf(N8(p[3]), N8(p[2]), N8(p[1]), N8(p[0]));
         case 1001: return ColorRGBAf(N8(p[0]), N8(p[0]), N8(p[0]), 1);
         case 1002: { const uint32_t v = Load16(p); return ColorRGBAf(((v >> 10) & 31) / 31.0f, ((v >> 5) & 31) / 31.0f, (v & 31) / 31.0f, (v >> 15) ? 1.0f : 0.0f); }
-        default: return kWhite;
+        default: return kWhitePixel;
     }
 }
 
@@ -288,19 +296,19 @@ ColorRGBAf GetImagePixel(const uint8_t* data, int width, int height, TextureForm
     x = WrapOrClampCoordinate(x, width, clampU);
     y = WrapOrClampCoordinate(y, height, clampV);
     if (data == nullptr || width <= 0 || height <= 0)
-        return kWhite;
+        return kWhitePixel;
     if (IsPartiallyDecodable(format))
     {
         DecodedRegion region;
         if (DecompressImageRegion(data, width, height, format, x, y, 1, 1, region))
             return RegionTexel(region, x, y);
         ErrorString(kUnsupportedRead);
-        return kWhite;
+        return kWhitePixel;
     }
     if (!IsCompressedTextureFormat(format) && IsReadableLayout(format))
         return ReadPixel(PixelAddress(data, width, format, x, y), format);
     ErrorString(kUnsupportedRead);
-    return kWhite;
+    return kWhitePixel;
 }
 
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clampU, bool clampV, float u, float v)
@@ -308,7 +316,7 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
     if (!IsPartiallyDecodable(format) && (IsCompressedTextureFormat(format) || !IsReadableLayout(format)))
     {
         ErrorString(kUnsupportedRead);
-        return kWhite;
+        return kWhitePixel;
     }
     const float px = float(width) * u, py = float(height) * v;
     const float fx0 = std::floor(px), fy0 = std::floor(py);
@@ -319,7 +327,7 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
     if (IsPartiallyDecodable(format) && inside)
     {
         if (!GetImagePixels(data, width, height, format, x0, y0, 2, 2, c))
-            return kWhite;
+            return kWhitePixel;
     }
     else
     {

@@ -10,7 +10,12 @@
 #include "Runtime/Graphics/PixelFormatLayouts.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
-using namespace pixel;
+using pixel::Float4;
+using pixel::Layout;
+using pixel::Load16;
+using pixel::LoadFloat;
+using pixel::Store16;
+using pixel::StoreFloat;
 
 namespace
 {

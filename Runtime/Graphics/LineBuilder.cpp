@@ -17,7 +17,9 @@
 
 namespace
 {
-using namespace FourLanes;
+using FourLanes::LaneBits4;
+using FourLanes::Lanes4;
+using FourLanes::Load4;
 
 constexpr float kPi = 3.14159265358979f;
 

@@ -17,7 +17,7 @@ struct BlockColors
     int b[4];
 };
 
-inline uint32_t Load32(const uint8_t* p)
+inline uint32_t LoadBlockWord(const uint8_t* p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -112,8 +112,8 @@ void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsP
         for (int bx = 0; bx < blocksX; ++bx)
         {
             const uint8_t* block = blockAt(bx, by);
-            uint32_t modulation = Load32(block);
-            const uint32_t colors = Load32(block + 4);
+            uint32_t modulation = LoadBlockWord(block);
+            const uint32_t colors = LoadBlockWord(block + 4);
             const bool modeBit = (colors & 1) != 0;
             for (int py = 0; py < 4; ++py)
                 for (int px = 0; px < blockWidth; ++px)
@@ -195,10 +195,10 @@ void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsP
             if (bx0 != cachedX || by0 != cachedY)
             {
                 const int bx1 = (bx0 + 1) % blocksX, by1 = (by0 + 1) % blocksY;
-                corner[0] = UnpackColors(Load32(blockAt(bx0, by0) + 4));
-                corner[1] = UnpackColors(Load32(blockAt(bx1, by0) + 4));
-                corner[2] = UnpackColors(Load32(blockAt(bx0, by1) + 4));
-                corner[3] = UnpackColors(Load32(blockAt(bx1, by1) + 4));
+                corner[0] = UnpackColors(LoadBlockWord(blockAt(bx0, by0) + 4));
+                corner[1] = UnpackColors(LoadBlockWord(blockAt(bx1, by0) + 4));
+                corner[2] = UnpackColors(LoadBlockWord(blockAt(bx0, by1) + 4));
+                corner[3] = UnpackColors(LoadBlockWord(blockAt(bx1, by1) + 4));
                 cachedX = bx0;
                 cachedY = by0;
             }

@@ -8,7 +8,10 @@
 
 #include "Runtime/Graphics/PixelFormatLayouts.h"
 
-using namespace pixel;
+using pixel::ConvertPixel;
+using pixel::Layout;
+using pixel::Load32;
+using pixel::Store32;
 
 namespace
 {

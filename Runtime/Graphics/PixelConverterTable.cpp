@@ -21,7 +21,11 @@ namespace pixel
 uint8_t g_LumR[256], g_LumG[256], g_LumB[256];
 }
 
-using namespace pixel;
+using pixel::ConvertRowPerPixel;
+using pixel::Luminance;
+using pixel::g_LumB;
+using pixel::g_LumG;
+using pixel::g_LumR;
 
 namespace
 {

@@ -34,7 +34,19 @@ uint32_t particle_transfer::ConvertStoredLayerMask(uint32_t bits, bool versionOn
 
 namespace
 {
-using namespace particle_transfer;
+using particle_transfer::ClampCurveBelowOne;
+using particle_transfer::ClampInt;
+using particle_transfer::ClampToRange;
+using particle_transfer::TransferBoundedFloat;
+using particle_transfer::TransferCurve;
+using particle_transfer::TransferCurveNonNegative;
+using particle_transfer::TransferEnabled;
+using particle_transfer::TransferIntOneToFour;
+using particle_transfer::TransferIntZeroToTwo;
+using particle_transfer::TransferMinMaxValue;
+using particle_transfer::TransferNonNegativeInt;
+using particle_transfer::TransferPositiveInt;
+using particle_transfer::TransferUnitFloat;
 
 // The smallest stream form of a burst: time, a constant count curve with two empty
 // curves, cycle count, repeat interval and probability.

@@ -22,7 +22,15 @@
 #include "Runtime/SerializedValues/ValueTypeTransfers.h"
 #include "Runtime/Transform/Transform.h"
 
-using namespace particle_transfer;
+using particle_transfer::ClampCurveAtLeast;
+using particle_transfer::TransferCurve;
+using particle_transfer::TransferCurveAngle;
+using particle_transfer::TransferCurvePositive;
+using particle_transfer::TransferCurveSigned;
+using particle_transfer::TransferEnabled;
+using particle_transfer::TransferMinMaxValue;
+using particle_transfer::TransferNonNegativeInt;
+using particle_transfer::TransferUnitFloat;
 
 // Which conversions a read needs, from the version stored with the data.
 struct ParticleSystem::StoredVersions

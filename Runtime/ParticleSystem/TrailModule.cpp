@@ -9,7 +9,14 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialization/FieldTransfer.h"
 
-using namespace particle_transfer;
+using particle_transfer::ClampCurveUnit;
+using particle_transfer::ClampInt;
+using particle_transfer::TransferCurveNonNegative;
+using particle_transfer::TransferEnabled;
+using particle_transfer::TransferMinMaxValue;
+using particle_transfer::TransferNonNegativeFloat;
+using particle_transfer::TransferPositiveInt;
+using particle_transfer::TransferUnitFloat;
 
 TrailModule::TrailModule(MemLabelId label)
     : ParticleSystemModule(false), lifetime(label), colorOverLifetime(label), widthOverTrail(label), colorOverTrail(label)

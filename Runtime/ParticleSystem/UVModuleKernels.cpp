@@ -15,7 +15,14 @@
 
 namespace
 {
-using namespace four;
+using four::Load;
+using four::LoadInt;
+using four::Or;
+using four::Splat;
+using four::Store;
+using four::Zero;
+using four::float4;
+using four::int4;
 
 enum class SheetLayout
 {

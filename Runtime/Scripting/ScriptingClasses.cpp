@@ -7,7 +7,15 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Scripting/Scripting.h"
 
-using namespace ScriptRuntime;
+using ScriptRuntime::Class;
+using ScriptRuntime::Field;
+using ScriptRuntime::Method;
+using ScriptRuntime::kClassAbstract;
+using ScriptRuntime::kKindArray;
+using ScriptRuntime::kKindEnum;
+using ScriptRuntime::kKindGenericDefinition;
+using ScriptRuntime::kKindInflated;
+using ScriptRuntime::kParamOut;
 
 namespace Scripting
 {

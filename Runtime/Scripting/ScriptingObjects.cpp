@@ -10,7 +10,11 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Utilities/Word.h"
 
-using namespace ScriptRuntime;
+using ScriptRuntime::ArrayObject;
+using ScriptRuntime::AttachCurrentThread;
+using ScriptRuntime::EncodeUtf8;
+using ScriptRuntime::IsCurrentThreadAttached;
+using ScriptRuntime::ScriptException;
 
 namespace Scripting
 {

@@ -14,7 +14,10 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/XXHash.h"
 
-using namespace ShaderPropertyDescriptor;
+using ShaderPropertyDescriptor::ArraySize;
+using ShaderPropertyDescriptor::Offset;
+using ShaderPropertyDescriptor::kCompanionBit;
+using ShaderPropertyDescriptor::kGammaBit;
 
 namespace
 {

@@ -18,7 +18,7 @@ Ref<System::String> TextOf(const char* text)
     return System::String::New(text);
 }
 
-std::string Utf8Of(const Ref<System::String>& text)
+std::string AssertionUtf8Of(const Ref<System::String>& text)
 {
     return text.Get() != nullptr ? text->ToUtf8() : std::string();
 }
@@ -43,7 +43,7 @@ Ref<System::String> AssertionFailure::Message() const
 {
     if (m_UserMessage.Get() == nullptr)
         return m_Message;
-    return System::String::New(Utf8Of(m_Message) + "\n" + m_UserMessage->ToUtf8());
+    return System::String::New(AssertionUtf8Of(m_Message) + "\n" + m_UserMessage->ToUtf8());
 }
 
 Ref<System::String> AssertionMessages::GetMessage(Ref<System::String> failureMessage)
@@ -53,7 +53,7 @@ Ref<System::String> AssertionMessages::GetMessage(Ref<System::String> failureMes
 
 Ref<System::String> AssertionMessages::GetMessage(Ref<System::String> failureMessage, Ref<System::String> expected)
 {
-    return GetMessage(System::String::New(Utf8Of(failureMessage) + "\n" + "Expected: " + Utf8Of(expected)));
+    return GetMessage(System::String::New(AssertionUtf8Of(failureMessage) + "\n" + "Expected: " + AssertionUtf8Of(expected)));
 }
 
 Ref<System::String> AssertionMessages::GetEqualityMessage(Ref<ScriptRuntime::Object> actual, Ref<ScriptRuntime::Object> expected, bool expectEqual)
@@ -109,7 +109,9 @@ Ref<ScriptRuntime::Object> AssertionChecks::BoxForMessage(int32_t value)
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::AssertionChecks;
+using NuvroEngine::AssertionFailure;
+using NuvroEngine::AssertionMessages;
 
 NUVRO_SCRIPT_CLASS(AssertionFailure, System::Exception, "NuvroEngine.CoreModule.dll", "NuvroEngine.Assertions", "AssertionFailure")
 {

@@ -286,7 +286,36 @@ void ScreenCapture::CaptureScreenshot(Ref<System::String> filename, int32_t supe
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::AnyThreadAttribute;
+using NuvroEngine::AssetFileExtensionAttribute;
+using NuvroEngine::BindingExcludedAttribute;
+using NuvroEngine::EmptyMarkerAttribute;
+using NuvroEngine::EngineModuleAssemblyAttribute;
+using NuvroEngine::EngineNullReferenceException;
+using NuvroEngine::ManagedStreamHelpers;
+using NuvroEngine::MarshalledAsRecordAttribute;
+using NuvroEngine::ModuleSharedAttribute;
+using NuvroEngine::NativeAccessorAttribute;
+using NuvroEngine::NativeBindingMethodAttribute;
+using NuvroEngine::NativeBindingPropertyAttribute;
+using NuvroEngine::NativeClassNameAttribute;
+using NuvroEngine::NativeConditionAttribute;
+using NuvroEngine::NativeFreeFunctionAttribute;
+using NuvroEngine::NativeIncludeAttribute;
+using NuvroEngine::NativeMemberNameAttribute;
+using NuvroEngine::NativeReachableAttribute;
+using NuvroEngine::NativeReachableNameAttribute;
+using NuvroEngine::NativeTypeInfoAttribute;
+using NuvroEngine::NuvroString;
+using NuvroEngine::ParameterDefaultAttribute;
+using NuvroEngine::RaisesFromNativeAttribute;
+using NuvroEngine::ReadOnlyInstanceAttribute;
+using NuvroEngine::ReceiverWrittenAttribute;
+using NuvroEngine::RequiredArgumentAttribute;
+using NuvroEngine::ScreenCapture;
+using NuvroEngine::UndocumentedAttribute;
+using NuvroEngine::VisibleToModulesAttribute;
+using NuvroEngine::WrittenBackAttribute;
 
 NUVRO_SCRIPT_CLASS(ParameterDefaultAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.Internal", "ParameterDefaultAttribute")
 {

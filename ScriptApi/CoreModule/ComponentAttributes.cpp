@@ -24,7 +24,15 @@ void RequiredComponentsAttribute::ctor(ScriptRuntime::Class* first, ScriptRuntim
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::DefaultExecutionOrder;
+using NuvroEngine::ExcludeFromObjectFactoryAttribute;
+using NuvroEngine::ExcludeFromPresetAttribute;
+using NuvroEngine::ExecuteAlways;
+using NuvroEngine::ExecuteInEditMode;
+using NuvroEngine::InspectorRangeAttribute;
+using NuvroEngine::RequiredComponentsAttribute;
+using NuvroEngine::RuntimeInitializeMethodAttribute;
+using NuvroEngine::SingleInstanceComponentAttribute;
 
 NUVRO_SCRIPT_CLASS(RequiredComponentsAttribute, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "RequiredComponentsAttribute")
 {

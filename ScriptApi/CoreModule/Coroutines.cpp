@@ -55,7 +55,12 @@ void SetupCoroutine::InvokeMoveNext(Ref<ScriptRuntime::Object> enumerator, bool*
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::Coroutine;
+using NuvroEngine::SetupCoroutine;
+using NuvroEngine::WaitForEndOfFrame;
+using NuvroEngine::WaitForFixedUpdate;
+using NuvroEngine::WaitForSeconds;
+using NuvroEngine::YieldInstruction;
 
 NUVRO_SCRIPT_CLASS(YieldInstruction, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "YieldInstruction") {}
 NUVRO_SCRIPT_CLASS(WaitForSeconds, YieldInstruction, "NuvroEngine.CoreModule.dll", "NuvroEngine", "WaitForSeconds")

@@ -8,7 +8,10 @@
 
 namespace NuvroEngine
 {
-using namespace Experimental::Rendering;
+using Experimental::Rendering::FormatUsage;
+using Experimental::Rendering::GraphicsFormat;
+using Experimental::Rendering::GraphicsFormatUtility;
+using Experimental::Rendering::TextureCreationFlags;
 
 namespace
 {

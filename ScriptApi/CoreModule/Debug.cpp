@@ -297,7 +297,12 @@ bool Debug::isDebugBuild()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::Debug;
+using NuvroEngine::DebugLogHandler;
+using NuvroEngine::LogType;
+using NuvroEngine::Logger;
+using NuvroEngine::ObjectArguments;
+using NuvroEngine::Ref;
 
 struct ILogSinkTag;
 struct IScriptLoggerTag;

@@ -2,7 +2,15 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-using namespace NuvroEngine;
+using NuvroEngine::AssetMenuAttribute;
+using NuvroEngine::ComponentMenuAttribute;
+using NuvroEngine::FieldAttributeBase;
+using NuvroEngine::HelpURLAttribute;
+using NuvroEngine::HideInInspector;
+using NuvroEngine::InspectorHeaderAttribute;
+using NuvroEngine::RectTransformDriverTracker;
+using NuvroEngine::SingleIntFieldAttribute;
+using NuvroEngine::TypeArgumentAttribute;
 
 #define NUVRO_EDITOR_ATTRIBUTE(Type, Parent) NUVRO_SCRIPT_CLASS(Type, Parent, "NuvroEngine.CoreModule.dll", "NuvroEngine", #Type)
 NUVRO_EDITOR_ATTRIBUTE(ComponentMenuAttribute, ScriptRuntime::Object)

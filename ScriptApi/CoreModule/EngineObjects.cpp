@@ -219,7 +219,12 @@ Ref<ScriptRuntime::Array<uint8_t>> TextAsset::bytes()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::Behaviour;
+using NuvroEngine::Component;
+using NuvroEngine::Ref;
+using NuvroEngine::ScriptableObject;
+using NuvroEngine::SendMessageOptions;
+using NuvroEngine::TextAsset;
 
 // The first assembly of the script manager's list: lookups there fall through to the
 // module assemblies, so it holds no class of its own but must open.

@@ -188,7 +188,11 @@ Vector3 Input::acceleration()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::IMECompositionMode;
+using NuvroEngine::Input;
+using NuvroEngine::KeyCode;
+using NuvroEngine::TouchPhase;
+using NuvroEngine::TouchType;
 
 namespace
 {

@@ -16,7 +16,7 @@ using ObjectPointer = ScriptRuntime::Object*;
 using Text = Ref<System::String>;
 using TextArray = Ref<ScriptRuntime::Array<Ref<System::String>>>;
 
-ScriptCall<ShaderCalls::Find> s_Find;
+ScriptCall<ShaderCalls::Find> s_FindShader;
 ScriptCall<ShaderCalls::EnableKeyword> s_EnableGlobalKeyword;
 ScriptCall<ShaderCalls::DisableKeyword> s_DisableGlobalKeyword;
 ScriptCall<ShaderCalls::PropertyToID> s_PropertyToID;
@@ -41,9 +41,9 @@ ScriptCall<MaterialCalls::SetFloatImpl> s_SetFloat;
 ScriptCall<MaterialCalls::SetColorImpl_Injected> s_SetColor;
 ScriptCall<MaterialCalls::SetMatrixImpl_Injected> s_SetMatrix;
 ScriptCall<MaterialCalls::SetTextureImpl> s_SetTexture;
-ScriptCall<MaterialCalls::GetFloatImpl> s_GetFloat;
+ScriptCall<MaterialCalls::GetFloatImpl> s_GetMaterialFloat;
 ScriptCall<MaterialCalls::GetColorImpl_Injected> s_GetColor;
-ScriptCall<MaterialCalls::GetTextureImpl> s_GetTexture;
+ScriptCall<MaterialCalls::GetTextureImpl> s_GetMaterialTexture;
 ScriptCall<MaterialCalls::GetTextureScaleAndOffsetImpl_Injected> s_GetTextureScaleAndOffset;
 ScriptCall<MaterialCalls::SetTextureOffsetImpl_Injected> s_SetTextureOffset;
 ScriptCall<MaterialCalls::SetTextureScaleImpl_Injected> s_SetTextureScale;
@@ -64,7 +64,7 @@ int32_t IdOf(const char* name)
 
 Ref<Shader> Shader::Find(Ref<System::String> name)
 {
-    return Ref<Shader>(static_cast<Shader*>(s_Find(std::move(name))));
+    return Ref<Shader>(static_cast<Shader*>(s_FindShader(std::move(name))));
 }
 
 void Shader::EnableKeyword(Ref<System::String> keyword)
@@ -190,7 +190,7 @@ void Material::SetInt(Ref<System::String> name, int32_t value)
 
 float Material::GetFloat(int32_t nameID)
 {
-    return s_GetFloat(this, nameID);
+    return s_GetMaterialFloat(this, nameID);
 }
 
 float Material::GetFloat(Ref<System::String> name)
@@ -258,7 +258,7 @@ void Material::SetTexture(Ref<System::String> name, Texture* value)
 
 Ref<Texture> Material::GetTexture(int32_t nameID)
 {
-    return Ref<Texture>(static_cast<Texture*>(s_GetTexture(this, nameID)));
+    return Ref<Texture>(static_cast<Texture*>(s_GetMaterialTexture(this, nameID)));
 }
 
 Ref<Texture> Material::GetTexture(Ref<System::String> name)
@@ -348,7 +348,8 @@ void Material::set_mainTextureScale(Vector2 scale)
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::Material;
+using NuvroEngine::Shader;
 
 NUVRO_SCRIPT_CLASS(Shader, NuvroEngine::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Shader")
 {

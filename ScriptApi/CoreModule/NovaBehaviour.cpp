@@ -152,7 +152,9 @@ Ref<System::String> NovaBehaviour::GetScriptClassName()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::Behaviour;
+using NuvroEngine::NovaBehaviour;
+using NuvroEngine::Ref;
 
 NUVRO_SCRIPT_CLASS(NovaBehaviour, Behaviour, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NovaBehaviour")
 {

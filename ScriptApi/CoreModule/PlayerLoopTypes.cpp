@@ -2,7 +2,13 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-using namespace NuvroEngine::Experimental::PlayerLoop;
+using NuvroEngine::Experimental::PlayerLoop::EarlyUpdate;
+using NuvroEngine::Experimental::PlayerLoop::FixedUpdate;
+using NuvroEngine::Experimental::PlayerLoop::Initialization;
+using NuvroEngine::Experimental::PlayerLoop::PostLateUpdate;
+using NuvroEngine::Experimental::PlayerLoop::PreLateUpdate;
+using NuvroEngine::Experimental::PlayerLoop::PreUpdate;
+using NuvroEngine::Experimental::PlayerLoop::Update;
 
 // Each phase before the systems nested in it.
 NUVRO_SCRIPT_STRUCT(Initialization, "NuvroEngine.CoreModule.dll", "NuvroEngine.Experimental.PlayerLoop", "Initialization") {}

@@ -10,7 +10,9 @@ struct RenderTextureDesc;
 
 namespace NuvroEngine
 {
-using namespace Experimental::Rendering;
+using Experimental::Rendering::FormatUsage;
+using Experimental::Rendering::GraphicsFormat;
+using Experimental::Rendering::GraphicsFormatUtility;
 
 namespace
 {

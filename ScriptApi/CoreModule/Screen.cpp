@@ -108,7 +108,10 @@ Rect Screen::safeArea()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::EnabledOrientation;
+using NuvroEngine::Resolution;
+using NuvroEngine::Screen;
+using NuvroEngine::ScreenOrientation;
 
 NUVRO_SCRIPT_STRUCT(ScreenOrientation, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ScreenOrientation") {}
 NUVRO_SCRIPT_STRUCT(EnabledOrientation, "NuvroEngine.CoreModule.dll", "NuvroEngine", "EnabledOrientation") {}

@@ -132,7 +132,8 @@ Ref<ScriptRuntime::Array<Ref<ScriptRuntime::Object>>> AttributeHelperEngine::Get
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::AttributeHelperEngine;
+using NuvroEngine::NuvroException;
 
 NUVRO_SCRIPT_CLASS(NuvroException, System::Exception, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NuvroException")
 {

@@ -160,7 +160,8 @@ int32_t TrackedReference::GetHashCode()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::StackTraceUtility;
+using NuvroEngine::TrackedReference;
 
 NUVRO_SCRIPT_CLASS(StackTraceUtility, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "StackTraceUtility")
 {

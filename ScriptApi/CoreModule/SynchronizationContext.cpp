@@ -269,7 +269,9 @@ void NuvroSynchronizationContext::SetClock(const Clock& clock)
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::NuvroSynchronizationContext;
+using NuvroEngine::TraverseContext;
+using NuvroEngine::TraverseWorkQueue;
 
 NUVRO_SCRIPT_CLASS(NuvroSynchronizationContext::WorkQueue, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "NuvroSynchronizationContext/WorkQueue")
 {

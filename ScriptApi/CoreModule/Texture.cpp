@@ -16,7 +16,10 @@
 
 namespace NuvroEngine
 {
-using namespace Experimental::Rendering;
+using Experimental::Rendering::FormatUsage;
+using Experimental::Rendering::GraphicsFormat;
+using Experimental::Rendering::GraphicsFormatUtility;
+using Experimental::Rendering::TextureCreationFlags;
 
 namespace
 {
@@ -353,8 +356,18 @@ bool Texture3D::isReadable()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
-using namespace NuvroEngine::Experimental::Rendering;
+using NuvroEngine::FilterMode;
+using NuvroEngine::FormatUsage;
+using NuvroEngine::GraphicsFormat;
+using NuvroEngine::GraphicsFormatUtility;
+using NuvroEngine::RenderTextureFormat;
+using NuvroEngine::Texture2D;
+using NuvroEngine::Texture2DArray;
+using NuvroEngine::Texture3D;
+using NuvroEngine::Texture;
+using NuvroEngine::TextureCreationFlags;
+using NuvroEngine::TextureFormat;
+using NuvroEngine::TextureWrapMode;
 
 #define NUVRO_TEXTURE_ENUM(Type, nameSpace, name) NUVRO_SCRIPT_STRUCT(Type, "NuvroEngine.CoreModule.dll", nameSpace, name) {}
 NUVRO_TEXTURE_ENUM(TextureFormat, "NuvroEngine", "TextureFormat")

@@ -192,7 +192,8 @@ bool SystemInfo::IsValidEnumValue(Ref<ScriptRuntime::Object> value)
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::SystemInfo;
+using NuvroEngine::Time;
 
 NUVRO_SCRIPT_STRUCT(NuvroEngine::OperatingSystemFamily, "NuvroEngine.CoreModule.dll", "NuvroEngine", "OperatingSystemFamily") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::DeviceType, "NuvroEngine.CoreModule.dll", "NuvroEngine", "DeviceType") {}

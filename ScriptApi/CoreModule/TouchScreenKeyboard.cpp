@@ -16,11 +16,11 @@ using Text = Ref<System::String>;
 using Peer = System::IntPtr;
 
 ScriptCall<TouchScreenKeyboardCalls::TouchScreenKeyboard_InternalConstructorHelper> s_Open;
-ScriptCall<TouchScreenKeyboardCalls::get_text> s_GetText;
+ScriptCall<TouchScreenKeyboardCalls::get_text> s_GetKeyboardText;
 ScriptCall<TouchScreenKeyboardCalls::set_text> s_SetText;
 ScriptCall<TouchScreenKeyboardCalls::set_hideInput> s_SetHideInput;
 ScriptCall<TouchScreenKeyboardCalls::get_active> s_GetActive;
-ScriptCall<TouchScreenKeyboardCalls::set_active> s_SetActive;
+ScriptCall<TouchScreenKeyboardCalls::set_active> s_SetKeyboardActive;
 ScriptCall<TouchScreenKeyboardCalls::GetDone> s_GetDone;
 ScriptCall<TouchScreenKeyboardCalls::get_status> s_GetStatus;
 ScriptCall<TouchScreenKeyboardCalls::set_characterLimit> s_SetCharacterLimit;
@@ -101,7 +101,7 @@ bool TouchScreenKeyboard::IsSupportedOn(int32_t platform)
 
 Ref<System::String> TouchScreenKeyboard::text()
 {
-    return s_GetText(m_KeyboardPtr);
+    return s_GetKeyboardText(m_KeyboardPtr);
 }
 
 void TouchScreenKeyboard::set_text(Ref<System::String> value)
@@ -121,7 +121,7 @@ bool TouchScreenKeyboard::active()
 
 void TouchScreenKeyboard::set_active(bool value)
 {
-    s_SetActive(m_KeyboardPtr, value);
+    s_SetKeyboardActive(m_KeyboardPtr, value);
 }
 
 bool TouchScreenKeyboard::done()
@@ -162,7 +162,7 @@ bool TouchScreenKeyboard::visible()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::TouchScreenKeyboardType;
 
 NUVRO_SCRIPT_STRUCT(TouchScreenKeyboardType, "NuvroEngine.CoreModule.dll", "NuvroEngine", "TouchScreenKeyboardType") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::TouchScreenKeyboard_InternalConstructorHelperArguments, "NuvroEngine.CoreModule.dll", "NuvroEngine",

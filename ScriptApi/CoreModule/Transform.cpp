@@ -348,7 +348,12 @@ bool Transform::ChildEnumerator::MoveNext()
 
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::Component;
+using NuvroEngine::RectTransform;
+using NuvroEngine::Ref;
+using NuvroEngine::Space;
+using NuvroEngine::Transform;
+using NuvroEngine::Vector3;
 
 NUVRO_SCRIPT_CLASS(NuvroEngine::Transform, Component, "NuvroEngine.CoreModule.dll", "NuvroEngine", "Transform")
 {

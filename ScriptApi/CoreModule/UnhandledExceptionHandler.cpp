@@ -63,7 +63,7 @@ void UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler(Ref<System::S
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::UnhandledExceptionHandler;
 
 NUVRO_SCRIPT_CLASS(UnhandledExceptionHandler, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "UnhandledExceptionHandler")
 {

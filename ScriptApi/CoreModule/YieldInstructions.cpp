@@ -29,7 +29,12 @@ bool WaitForSecondsRealtime::keepWaiting()
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::CustomYieldInstruction;
+using NuvroEngine::TraverseWaitUntil;
+using NuvroEngine::TraverseWaitWhile;
+using NuvroEngine::WaitForSecondsRealtime;
+using NuvroEngine::WaitUntil;
+using NuvroEngine::WaitWhile;
 
 NUVRO_SCRIPT_CLASS(CustomYieldInstruction, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine", "CustomYieldInstruction")
 {

@@ -557,22 +557,29 @@ void GameCenterPlatform::TriggerResetAchievementCallback(bool result)
 }
 } // namespace NuvroEngine::SocialPlatforms::GameCenter
 
-using namespace NuvroEngine::SocialPlatforms;
-using namespace NuvroEngine::SocialPlatforms::GameCenter;
+using NuvroEngine::SocialPlatforms::ISocialPlatform;
+using NuvroEngine::SocialPlatforms::GameCenter::AuthenticateAdapter;
+using NuvroEngine::SocialPlatforms::GameCenter::GameCenterPlatform;
+using NuvroEngine::SocialPlatforms::GameCenter::GameCenterStatics;
+using NuvroEngine::SocialPlatforms::GameCenter::GcAchievementData;
+using NuvroEngine::SocialPlatforms::GameCenter::GcAchievementDescriptionData;
+using NuvroEngine::SocialPlatforms::GameCenter::GcLeaderboard;
+using NuvroEngine::SocialPlatforms::GameCenter::GcScoreData;
+using NuvroEngine::SocialPlatforms::GameCenter::GcUserProfileData;
 namespace
 {
-constexpr const char* kGameCenterModule = "NuvroEngine.GameCenterModule.dll";
+constexpr const char* kGameCenterPlatformModule = "NuvroEngine.GameCenterModule.dll";
 constexpr const char* kGameCenterNamespace = "NuvroEngine.SocialPlatforms.GameCenter";
 } // namespace
 
-NUVRO_SCRIPT_STRUCT(GcUserProfileData, kGameCenterModule, kGameCenterNamespace, "GcUserProfileData")
+NUVRO_SCRIPT_STRUCT(GcUserProfileData, kGameCenterPlatformModule, kGameCenterNamespace, "GcUserProfileData")
 {
     c.Field("userName", &GcUserProfileData::userName);
     c.Field("userID", &GcUserProfileData::userID);
     c.Field("isFriend", &GcUserProfileData::isFriend);
     c.Field("image", &GcUserProfileData::image);
 }
-NUVRO_SCRIPT_STRUCT(GcAchievementDescriptionData, kGameCenterModule, kGameCenterNamespace, "GcAchievementDescriptionData")
+NUVRO_SCRIPT_STRUCT(GcAchievementDescriptionData, kGameCenterPlatformModule, kGameCenterNamespace, "GcAchievementDescriptionData")
 {
     c.Field("m_Identifier", &GcAchievementDescriptionData::m_Identifier);
     c.Field("m_Title", &GcAchievementDescriptionData::m_Title);
@@ -582,7 +589,7 @@ NUVRO_SCRIPT_STRUCT(GcAchievementDescriptionData, kGameCenterModule, kGameCenter
     c.Field("m_Hidden", &GcAchievementDescriptionData::m_Hidden);
     c.Field("m_Points", &GcAchievementDescriptionData::m_Points);
 }
-NUVRO_SCRIPT_STRUCT(GcAchievementData, kGameCenterModule, kGameCenterNamespace, "GcAchievementData")
+NUVRO_SCRIPT_STRUCT(GcAchievementData, kGameCenterPlatformModule, kGameCenterNamespace, "GcAchievementData")
 {
     c.Field("m_Identifier", &GcAchievementData::m_Identifier);
     c.Field("m_PercentCompleted", &GcAchievementData::m_PercentCompleted);
@@ -590,7 +597,7 @@ NUVRO_SCRIPT_STRUCT(GcAchievementData, kGameCenterModule, kGameCenterNamespace, 
     c.Field("m_Hidden", &GcAchievementData::m_Hidden);
     c.Field("m_LastReportedDate", &GcAchievementData::m_LastReportedDate);
 }
-NUVRO_SCRIPT_STRUCT(GcScoreData, kGameCenterModule, kGameCenterNamespace, "GcScoreData")
+NUVRO_SCRIPT_STRUCT(GcScoreData, kGameCenterPlatformModule, kGameCenterNamespace, "GcScoreData")
 {
     c.Field("m_Category", &GcScoreData::m_Category);
     c.Field("m_ValueLow", &GcScoreData::m_ValueLow);
@@ -600,7 +607,7 @@ NUVRO_SCRIPT_STRUCT(GcScoreData, kGameCenterModule, kGameCenterNamespace, "GcSco
     c.Field("m_PlayerID", &GcScoreData::m_PlayerID);
     c.Field("m_Rank", &GcScoreData::m_Rank);
 }
-NUVRO_SCRIPT_CLASS(GcLeaderboard, ScriptRuntime::Object, kGameCenterModule, kGameCenterNamespace, "GcLeaderboard")
+NUVRO_SCRIPT_CLASS(GcLeaderboard, ScriptRuntime::Object, kGameCenterPlatformModule, kGameCenterNamespace, "GcLeaderboard")
 {
     c.Field("m_InternalLeaderboard", &GcLeaderboard::m_InternalLeaderboard);
     c.Field("m_GenericLeaderboard", &GcLeaderboard::m_GenericLeaderboard);
@@ -612,7 +619,7 @@ NUVRO_SCRIPT_CLASS(GcLeaderboard, ScriptRuntime::Object, kGameCenterModule, kGam
     c.Method("SetMaxRange", &GcLeaderboard::SetMaxRange);
     c.Method("SetTitle", &GcLeaderboard::SetTitle);
 }
-NUVRO_SCRIPT_CLASS(GameCenterStatics, ScriptRuntime::Object, kGameCenterModule, kGameCenterNamespace, "GameCenterPlatform/Statics")
+NUVRO_SCRIPT_CLASS(GameCenterStatics, ScriptRuntime::Object, kGameCenterPlatformModule, kGameCenterNamespace, "GameCenterPlatform/Statics")
 {
     c.Field("s_AuthCallback", &GameCenterStatics::s_AuthCallback);
     c.Field("s_AchievementDescriptions", &GameCenterStatics::s_AchievementDescriptions);
@@ -622,11 +629,11 @@ NUVRO_SCRIPT_CLASS(GameCenterStatics, ScriptRuntime::Object, kGameCenterModule, 
     c.Field("s_LocalUser", &GameCenterStatics::s_LocalUser);
     c.Field("s_Leaderboards", &GameCenterStatics::s_Leaderboards);
 }
-NUVRO_SCRIPT_CLASS(AuthenticateAdapter, ScriptRuntime::Object, kGameCenterModule, kGameCenterNamespace, "GameCenterPlatform/AuthenticateAdapter")
+NUVRO_SCRIPT_CLASS(AuthenticateAdapter, ScriptRuntime::Object, kGameCenterPlatformModule, kGameCenterNamespace, "GameCenterPlatform/AuthenticateAdapter")
 {
     c.Field("m_Callback", &AuthenticateAdapter::m_Callback);
 }
-NUVRO_SCRIPT_CLASS(GameCenterPlatform, ISocialPlatform, kGameCenterModule, kGameCenterNamespace, "GameCenterPlatform")
+NUVRO_SCRIPT_CLASS(GameCenterPlatform, ISocialPlatform, kGameCenterPlatformModule, kGameCenterNamespace, "GameCenterPlatform")
 {
     c.Method("get_localUser", &GameCenterPlatform::localUser);
     c.Method("ResetAllAchievements", &GameCenterPlatform::ResetAllAchievements);

@@ -213,7 +213,26 @@ Ref<ISocialPlatform> ActiveSocialPlatform::CreateDefaultPlatform()
 }
 } // namespace NuvroEngine::SocialPlatforms
 
-using namespace NuvroEngine::SocialPlatforms;
+using NuvroEngine::SocialPlatforms::Achievement;
+using NuvroEngine::SocialPlatforms::AchievementDescription;
+using NuvroEngine::SocialPlatforms::AchievementDescriptionsCallback;
+using NuvroEngine::SocialPlatforms::AchievementsCallback;
+using NuvroEngine::SocialPlatforms::ActiveSocialPlatform;
+using NuvroEngine::SocialPlatforms::AuthenticateCallback;
+using NuvroEngine::SocialPlatforms::BoolCallback;
+using NuvroEngine::SocialPlatforms::ISocialPlatform;
+using NuvroEngine::SocialPlatforms::Leaderboard;
+using NuvroEngine::SocialPlatforms::LocalUser;
+using NuvroEngine::SocialPlatforms::PlayerScope;
+using NuvroEngine::SocialPlatforms::ProfileState;
+using NuvroEngine::SocialPlatforms::ProfilesCallback;
+using NuvroEngine::SocialPlatforms::Range;
+using NuvroEngine::SocialPlatforms::Ref;
+using NuvroEngine::SocialPlatforms::Score;
+using NuvroEngine::SocialPlatforms::ScoresCallback;
+using NuvroEngine::SocialPlatforms::SocialAccess;
+using NuvroEngine::SocialPlatforms::TimeScope;
+using NuvroEngine::SocialPlatforms::UserProfile;
 namespace
 {
 constexpr const char* kGameCenterModule = "NuvroEngine.GameCenterModule.dll";

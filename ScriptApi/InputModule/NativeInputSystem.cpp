@@ -79,7 +79,8 @@ void NativeInputSystem::NotifyDeviceDiscovered(int32_t deviceId, Ref<System::Str
 }
 } // namespace NuvroEngineInternal::Input
 
-using namespace NuvroEngineInternal::Input;
+using NuvroEngineInternal::Input::NativeInputSystem;
+using NuvroEngineInternal::Input::NativeInputUpdateType;
 
 NUVRO_SCRIPT_STRUCT(NativeInputUpdateType, "NuvroEngine.InputModule.dll", "NuvroEngineInternal.Input", "NativeInputUpdateType") {}
 

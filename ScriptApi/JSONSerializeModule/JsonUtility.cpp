@@ -76,7 +76,8 @@ void JsonUtility::FromJsonOverwrite(Ref<System::String> json, Ref<ScriptRuntime:
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::JsonUtility;
+using NuvroEngine::Ref;
 
 NUVRO_SCRIPT_CLASS(JsonUtility, ScriptRuntime::Object, "NuvroEngine.JSONSerializeModule.dll", "NuvroEngine", "JsonUtility")
 {

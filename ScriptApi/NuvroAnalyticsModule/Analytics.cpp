@@ -229,7 +229,13 @@ void AnalyticsSessionInfo::CallSessionStateChanged(AnalyticsSessionState session
 }
 } // namespace NuvroEngine::Analytics
 
-using namespace NuvroEngine::Analytics;
+using NuvroEngine::Analytics::Analytics;
+using NuvroEngine::Analytics::AnalyticsResult;
+using NuvroEngine::Analytics::AnalyticsSessionInfo;
+using NuvroEngine::Analytics::AnalyticsSessionState;
+using NuvroEngine::Analytics::ContinuousEvent;
+using NuvroEngine::Analytics::CustomEventData;
+using NuvroEngine::Analytics::EventParameters;
 
 NUVRO_SCRIPT_STRUCT(AnalyticsResult, "NuvroEngine.NuvroAnalyticsModule.dll", "NuvroEngine.Analytics", "AnalyticsResult")
 {

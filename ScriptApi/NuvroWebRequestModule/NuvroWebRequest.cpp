@@ -328,7 +328,8 @@ Ref<System::String> NuvroWebRequest::GetHTTPStatusString(int64_t responseCode)
 }
 } // namespace NuvroEngine::Networking
 
-using namespace NuvroEngine::Networking;
+using NuvroEngine::Networking::NuvroWebRequest;
+using NuvroEngine::Networking::Ref;
 
 NUVRO_SCRIPT_STRUCT(NuvroWebRequest::NuvroWebRequestMethod, "NuvroEngine.NuvroWebRequestModule.dll", "NuvroEngine.Networking", "NuvroWebRequest/NuvroWebRequestMethod")
 {

@@ -190,7 +190,11 @@ void CertificateHandler::Dispose()
 }
 } // namespace NuvroEngine::Networking
 
-using namespace NuvroEngine::Networking;
+using NuvroEngine::Networking::CertificateHandler;
+using NuvroEngine::Networking::DownloadHandler;
+using NuvroEngine::Networking::DownloadHandlerBuffer;
+using NuvroEngine::Networking::UploadHandler;
+using NuvroEngine::Networking::UploadHandlerRaw;
 
 NUVRO_SCRIPT_CLASS(DownloadHandler, ScriptRuntime::Object, "NuvroEngine.NuvroWebRequestModule.dll", "NuvroEngine.Networking", "DownloadHandler")
 {

@@ -296,8 +296,14 @@ void FontEngine::ReleaseSharedArrays()
 
 namespace
 {
-using namespace NuvroEngine::TextCore;
-using namespace NuvroEngine::TextCore::LowLevel;
+using NuvroEngine::TextCore::FaceInfo;
+using NuvroEngine::TextCore::LowLevel::FontEngine;
+using NuvroEngine::TextCore::LowLevel::GlyphLoadFlags;
+using NuvroEngine::TextCore::LowLevel::GlyphMarshallingStruct;
+using NuvroEngine::TextCore::LowLevel::GlyphPackingMode;
+using NuvroEngine::TextCore::LowLevel::GlyphPairAdjustmentRecord;
+using NuvroEngine::TextCore::LowLevel::GlyphRenderMode;
+using NuvroEngine::TextCore::LowLevel::Ref;
 constexpr const char* kTextCoreModule = "NuvroEngine.TextCoreModule.dll";
 } // namespace
 

@@ -2,7 +2,9 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-using namespace NuvroEngine::TextCore;
+using NuvroEngine::TextCore::Glyph;
+using NuvroEngine::TextCore::GlyphMetrics;
+using NuvroEngine::TextCore::GlyphRect;
 
 NUVRO_SCRIPT_STRUCT(NuvroEngine::TextCore::GlyphMetrics, "NuvroEngine.TextCoreModule.dll", "NuvroEngine.TextCore", "GlyphMetrics")
 {

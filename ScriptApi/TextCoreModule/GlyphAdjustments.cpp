@@ -2,7 +2,9 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-using namespace NuvroEngine::TextCore::LowLevel;
+using NuvroEngine::TextCore::LowLevel::GlyphAdjustmentRecord;
+using NuvroEngine::TextCore::LowLevel::GlyphPairAdjustmentRecord;
+using NuvroEngine::TextCore::LowLevel::GlyphValueRecord;
 
 NUVRO_SCRIPT_STRUCT(NuvroEngine::TextCore::LowLevel::GlyphValueRecord, "NuvroEngine.TextCoreModule.dll", "NuvroEngine.TextCore.LowLevel", "GlyphValueRecord")
 {

@@ -96,7 +96,14 @@ void GUIText::set_text(Ref<System::String> value)
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::Component;
+using NuvroEngine::Font;
+using NuvroEngine::FontStyle;
+using NuvroEngine::GUIElement;
+using NuvroEngine::GUIText;
+using NuvroEngine::TextAnchor;
+using NuvroEngine::TextMesh;
+using NuvroEngine::TraverseFont;
 constexpr const char* kTextRenderingModule = "NuvroEngine.TextRenderingModule.dll";
 
 NUVRO_SCRIPT_STRUCT(FontStyle, kTextRenderingModule, "NuvroEngine", "FontStyle")

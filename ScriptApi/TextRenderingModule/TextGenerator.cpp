@@ -322,17 +322,22 @@ bool TextGenerator::Populate_Internal(Ref<System::String> text, Ref<Font> font, 
 }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
-constexpr const char* kTextRenderingModule = "NuvroEngine.TextRenderingModule.dll";
+using NuvroEngine::TextGenerationResult;
+using NuvroEngine::TextGenerationSettings;
+using NuvroEngine::TextGenerator;
+using NuvroEngine::UICharInfo;
+using NuvroEngine::UILineInfo;
+using NuvroEngine::UIVertex;
+constexpr const char* kTextGeneratorModule = "NuvroEngine.TextRenderingModule.dll";
 
-NUVRO_SCRIPT_STRUCT(TextGenerationResult, kTextRenderingModule, "NuvroEngine", "TextGenerationResult")
+NUVRO_SCRIPT_STRUCT(TextGenerationResult, kTextGeneratorModule, "NuvroEngine", "TextGenerationResult")
 {
     c.EnumValue("Success", TextGenerationResult::Success);
     c.EnumValue("CustomSizeOnNonDynamicFont", TextGenerationResult::CustomSizeOnNonDynamicFont);
     c.EnumValue("CustomStyleOnNonDynamicFont", TextGenerationResult::CustomStyleOnNonDynamicFont);
     c.EnumValue("NoFont", TextGenerationResult::NoFont);
 }
-NUVRO_SCRIPT_STRUCT(TextGenerationSettings, kTextRenderingModule, "NuvroEngine", "TextGenerationSettings")
+NUVRO_SCRIPT_STRUCT(TextGenerationSettings, kTextGeneratorModule, "NuvroEngine", "TextGenerationSettings")
 {
     c.Field("font", &TextGenerationSettings::font);
     c.Field("color", &TextGenerationSettings::color);
@@ -356,7 +361,7 @@ NUVRO_SCRIPT_STRUCT(TextGenerationSettings, kTextRenderingModule, "NuvroEngine",
     c.Method("CompareVector2", &TextGenerationSettings::CompareVector2);
     c.Method("Equals", &TextGenerationSettings::Equals);
 }
-NUVRO_SCRIPT_STRUCT(UIVertex, kTextRenderingModule, "NuvroEngine", "UIVertex")
+NUVRO_SCRIPT_STRUCT(UIVertex, kTextGeneratorModule, "NuvroEngine", "UIVertex")
 {
     c.Field("position", &UIVertex::position);
     c.Field("normal", &UIVertex::normal);
@@ -367,19 +372,19 @@ NUVRO_SCRIPT_STRUCT(UIVertex, kTextRenderingModule, "NuvroEngine", "UIVertex")
     c.Field("uv2", &UIVertex::uv2);
     c.Field("uv3", &UIVertex::uv3);
 }
-NUVRO_SCRIPT_STRUCT(UICharInfo, kTextRenderingModule, "NuvroEngine", "UICharInfo")
+NUVRO_SCRIPT_STRUCT(UICharInfo, kTextGeneratorModule, "NuvroEngine", "UICharInfo")
 {
     c.Field("position", &UICharInfo::position);
     c.Field("width", &UICharInfo::width);
 }
-NUVRO_SCRIPT_STRUCT(UILineInfo, kTextRenderingModule, "NuvroEngine", "UILineInfo")
+NUVRO_SCRIPT_STRUCT(UILineInfo, kTextGeneratorModule, "NuvroEngine", "UILineInfo")
 {
     c.Field("firstCharIndex", &UILineInfo::firstCharIndex);
     c.Field("height", &UILineInfo::height);
     c.Field("top", &UILineInfo::top);
     c.Field("leading", &UILineInfo::leading);
 }
-NUVRO_SCRIPT_CLASS(TextGenerator, ScriptRuntime::Object, kTextRenderingModule, "NuvroEngine", "TextGenerator")
+NUVRO_SCRIPT_CLASS(TextGenerator, ScriptRuntime::Object, kTextGeneratorModule, "NuvroEngine", "TextGenerator")
 {
     c.Field("m_NativePtr", &TextGenerator::m_NativePtr);
     c.Field("m_LastText", &TextGenerator::m_LastText);

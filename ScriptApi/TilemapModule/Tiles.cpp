@@ -96,7 +96,12 @@ void Tile::GetTileData(Vector3Int, Ref<ITilemap>, TileData* tileData)
 }
 } // namespace NuvroEngine::Tilemaps
 
-using namespace NuvroEngine::Tilemaps;
+using NuvroEngine::Tilemaps::ITilemap;
+using NuvroEngine::Tilemaps::Tile;
+using NuvroEngine::Tilemaps::TileAnimationData;
+using NuvroEngine::Tilemaps::TileBase;
+using NuvroEngine::Tilemaps::TileData;
+using NuvroEngine::Tilemaps::Tilemap;
 namespace
 {
 constexpr const char* kTilemapModule = "NuvroEngine.TilemapModule.dll";

@@ -124,7 +124,11 @@ void PositionAsUV1::ModifyMesh(VertexHelper* vh)
 }
 } // namespace NuvroEngine::UI
 
-using namespace NuvroEngine::UI;
+using NuvroEngine::UI::BaseMeshEffect;
+using NuvroEngine::UI::Outline;
+using NuvroEngine::UI::PositionAsUV1;
+using NuvroEngine::UI::Shadow;
+using NuvroEngine::UI::UIBehaviour;
 NUVRO_SCRIPT_CLASS(BaseMeshEffect, UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "BaseMeshEffect")
 {
     c.Field("m_Graphic", &BaseMeshEffect::m_Graphic, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);

@@ -80,7 +80,11 @@ void TraverseLayoutNode(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
 }
 } // namespace NuvroEngine::Yoga
 
-using namespace NuvroEngine::Yoga;
+using NuvroEngine::Yoga::LayoutNode;
+using NuvroEngine::Yoga::LayoutSize;
+using NuvroEngine::Yoga::MeasureMode;
+using NuvroEngine::Yoga::Native;
+using NuvroEngine::Yoga::TraverseLayoutNode;
 namespace
 {
 constexpr const char* kUIElementsModule = "NuvroEngine.UIElementsModule.dll";

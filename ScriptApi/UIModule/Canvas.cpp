@@ -307,7 +307,15 @@ void UISystemProfilerApi::EndSample(SampleType type) { s_ProfilerEnd(int32_t(typ
 void UISystemProfilerApi::AddMarker(Ref<System::String> name, Object* obj) { s_ProfilerMarker(name.Get(), obj); }
 } // namespace NuvroEngine
 
-using namespace NuvroEngine;
+using NuvroEngine::AdditionalCanvasShaderChannels;
+using NuvroEngine::Behaviour;
+using NuvroEngine::Canvas;
+using NuvroEngine::CanvasGroup;
+using NuvroEngine::CanvasRenderer;
+using NuvroEngine::Component;
+using NuvroEngine::RectTransformUtility;
+using NuvroEngine::RenderMode;
+using NuvroEngine::UISystemProfilerApi;
 NUVRO_SCRIPT_STRUCT(RenderMode, "NuvroEngine.UIModule.dll", "NuvroEngine", "RenderMode") {}
 NUVRO_SCRIPT_STRUCT(AdditionalCanvasShaderChannels, "NuvroEngine.UIModule.dll", "NuvroEngine", "AdditionalCanvasShaderChannels") {}
 NUVRO_SCRIPT_STRUCT(UISystemProfilerApi::SampleType, "NuvroEngine.UIModule.dll", "NuvroEngine", "UISystemProfilerApi/SampleType") {}

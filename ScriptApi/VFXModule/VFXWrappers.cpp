@@ -213,7 +213,13 @@ void VFXManager::ProcessCamera(Ref<Camera> camera)
 }
 } // namespace NuvroEngine::Experimental::VFX
 
-using namespace NuvroEngine::Experimental::VFX;
+using NuvroEngine::Experimental::VFX::Ref;
+using NuvroEngine::Experimental::VFX::VFXEventAttribute;
+using NuvroEngine::Experimental::VFX::VFXExpressionValues;
+using NuvroEngine::Experimental::VFX::VFXManager;
+using NuvroEngine::Experimental::VFX::VFXSpawnerCallbacks;
+using NuvroEngine::Experimental::VFX::VFXSpawnerState;
+using NuvroEngine::Experimental::VFX::VisualEffect;
 namespace
 {
 constexpr const char* kVFXModule = "NuvroEngine.VFXModule.dll";

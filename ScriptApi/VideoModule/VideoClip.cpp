@@ -7,7 +7,14 @@ namespace
 constexpr const char* kVideoModule = "NuvroEngine.VideoModule.dll";
 }
 
-using namespace NuvroEngine::Video;
+using NuvroEngine::Video::Video3DLayout;
+using NuvroEngine::Video::VideoAspectRatio;
+using NuvroEngine::Video::VideoAudioOutputMode;
+using NuvroEngine::Video::VideoClip;
+using NuvroEngine::Video::VideoRenderMode;
+using NuvroEngine::Video::VideoSource;
+using NuvroEngine::Video::VideoTimeReference;
+using NuvroEngine::Video::VideoTimeSource;
 
 NUVRO_SCRIPT_CLASS(VideoClip, NuvroEngine::Object, kVideoModule, "NuvroEngine.Video", "VideoClip") {}
 NUVRO_SCRIPT_STRUCT(VideoSource, kVideoModule, "NuvroEngine.Video", "VideoSource") {}

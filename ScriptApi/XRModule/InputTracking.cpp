@@ -76,13 +76,16 @@ void InputTracking::InvokeTrackingEvent(TrackingEventType eventType, XRNode node
 }
 } // namespace NuvroEngine::XR
 
-using namespace NuvroEngine::XR;
+using NuvroEngine::XR::InputTracking;
+using NuvroEngine::XR::TrackingEventType;
+using NuvroEngine::XR::XRNode;
+using NuvroEngine::XR::XRNodeState;
 namespace
 {
-constexpr const char* kXRModule = "NuvroEngine.XRModule.dll";
+constexpr const char* kInputTrackingModule = "NuvroEngine.XRModule.dll";
 }
 
-NUVRO_SCRIPT_STRUCT(XRNode, kXRModule, "NuvroEngine.XR", "XRNode")
+NUVRO_SCRIPT_STRUCT(XRNode, kInputTrackingModule, "NuvroEngine.XR", "XRNode")
 {
     c.EnumValue("LeftEye", XRNode::LeftEye);
     c.EnumValue("RightEye", XRNode::RightEye);
@@ -94,14 +97,14 @@ NUVRO_SCRIPT_STRUCT(XRNode, kXRModule, "NuvroEngine.XR", "XRNode")
     c.EnumValue("TrackingReference", XRNode::TrackingReference);
     c.EnumValue("HardwareTracker", XRNode::HardwareTracker);
 }
-NUVRO_SCRIPT_STRUCT(TrackingEventType, kXRModule, "NuvroEngine.XR", "TrackingEventType")
+NUVRO_SCRIPT_STRUCT(TrackingEventType, kInputTrackingModule, "NuvroEngine.XR", "TrackingEventType")
 {
     c.EnumValue("NodeAdded", TrackingEventType::NodeAdded);
     c.EnumValue("NodeRemoved", TrackingEventType::NodeRemoved);
     c.EnumValue("TrackingAcquired", TrackingEventType::TrackingAcquired);
     c.EnumValue("TrackingLost", TrackingEventType::TrackingLost);
 }
-NUVRO_SCRIPT_STRUCT(XRNodeState, kXRModule, "NuvroEngine.XR", "XRNodeState")
+NUVRO_SCRIPT_STRUCT(XRNodeState, kInputTrackingModule, "NuvroEngine.XR", "XRNodeState")
 {
     c.Field("m_Type", &XRNodeState::m_Type);
     c.Field("m_AvailableFields", &XRNodeState::m_AvailableFields);
@@ -114,7 +117,7 @@ NUVRO_SCRIPT_STRUCT(XRNodeState, kXRModule, "NuvroEngine.XR", "XRNodeState")
     c.Field("m_Tracked", &XRNodeState::m_Tracked);
     c.Field("m_UniqueID", &XRNodeState::m_UniqueID);
 }
-NUVRO_SCRIPT_CLASS(InputTracking, ScriptRuntime::Object, kXRModule, "NuvroEngine.XR", "InputTracking")
+NUVRO_SCRIPT_CLASS(InputTracking, ScriptRuntime::Object, kInputTrackingModule, "NuvroEngine.XR", "InputTracking")
 {
     c.Method("InvokeTrackingEvent", &InputTracking::InvokeTrackingEvent);
 }

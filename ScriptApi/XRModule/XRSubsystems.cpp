@@ -93,7 +93,36 @@ void XRMeshSubsystem::InvokeMeshReadyDelegate(MeshGenerationResult result, Ref<M
 }
 } // namespace NuvroEngine::Experimental::XR
 
-using namespace NuvroEngine::Experimental::XR;
+using NuvroEngine::Experimental::XR::BoundedPlane;
+using NuvroEngine::Experimental::XR::FrameReceivedEventArgs;
+using NuvroEngine::Experimental::XR::MeshGenerationCallback;
+using NuvroEngine::Experimental::XR::PlaneAddedEventArgs;
+using NuvroEngine::Experimental::XR::PlaneAlignment;
+using NuvroEngine::Experimental::XR::PlaneRemovedEventArgs;
+using NuvroEngine::Experimental::XR::PlaneUpdatedEventArgs;
+using NuvroEngine::Experimental::XR::PointCloudUpdatedEventArgs;
+using NuvroEngine::Experimental::XR::ReferencePoint;
+using NuvroEngine::Experimental::XR::ReferencePointUpdatedEventArgs;
+using NuvroEngine::Experimental::XR::SessionTrackingStateChangedEventArgs;
+using NuvroEngine::Experimental::XR::TrackingState;
+using NuvroEngine::Experimental::XR::TraverseCamera;
+using NuvroEngine::Experimental::XR::TraverseDepth;
+using NuvroEngine::Experimental::XR::TraverseMeshCallback;
+using NuvroEngine::Experimental::XR::TraversePlanes;
+using NuvroEngine::Experimental::XR::TraverseReferencePoints;
+using NuvroEngine::Experimental::XR::TraverseSession;
+using NuvroEngine::Experimental::XR::XRCameraSubsystem;
+using NuvroEngine::Experimental::XR::XRCameraSubsystemDescriptor;
+using NuvroEngine::Experimental::XR::XRDepthSubsystem;
+using NuvroEngine::Experimental::XR::XRDepthSubsystemDescriptor;
+using NuvroEngine::Experimental::XR::XRMeshSubsystem;
+using NuvroEngine::Experimental::XR::XRMeshSubsystemDescriptor;
+using NuvroEngine::Experimental::XR::XRPlaneSubsystem;
+using NuvroEngine::Experimental::XR::XRPlaneSubsystemDescriptor;
+using NuvroEngine::Experimental::XR::XRReferencePointSubsystem;
+using NuvroEngine::Experimental::XR::XRReferencePointSubsystemDescriptor;
+using NuvroEngine::Experimental::XR::XRSessionSubsystem;
+using NuvroEngine::Experimental::XR::XRSessionSubsystemDescriptor;
 using NuvroEngine::Experimental::IntegratedSubsystem;
 using NuvroEngine::Experimental::IntegratedSubsystemDescriptor;
 namespace

@@ -79,14 +79,18 @@ int32_t MeshGenerationResult::GetHashCode() const
 }
 } // namespace NuvroEngine::Experimental::XR
 
-using namespace NuvroEngine::Experimental::XR;
+using NuvroEngine::Experimental::XR::HashCombiner;
+using NuvroEngine::Experimental::XR::MeshGenerationResult;
+using NuvroEngine::Experimental::XR::MeshGenerationStatus;
+using NuvroEngine::Experimental::XR::MeshVertexAttributes;
+using NuvroEngine::Experimental::XR::TrackableId;
 namespace
 {
-constexpr const char* kXRModule = "NuvroEngine.XRModule.dll";
-constexpr const char* kXRNamespace = "NuvroEngine.Experimental.XR";
+constexpr const char* kXRValuesModule = "NuvroEngine.XRModule.dll";
+constexpr const char* kXRValuesNamespace = "NuvroEngine.Experimental.XR";
 } // namespace
 
-NUVRO_SCRIPT_STRUCT(TrackableId, kXRModule, kXRNamespace, "TrackableId")
+NUVRO_SCRIPT_STRUCT(TrackableId, kXRValuesModule, kXRValuesNamespace, "TrackableId")
 {
     c.Field("m_SubId1", &TrackableId::m_SubId1);
     c.Field("m_SubId2", &TrackableId::m_SubId2);
@@ -95,11 +99,11 @@ NUVRO_SCRIPT_STRUCT(TrackableId, kXRModule, kXRNamespace, "TrackableId")
     c.Method("GetHashCode", &TrackableId::GetHashCode);
     c.Method("Equals", static_cast<bool (TrackableId::*)(ScriptRuntime::Object*) const>(&TrackableId::Equals));
 }
-NUVRO_SCRIPT_STRUCT(HashCombiner, kXRModule, kXRNamespace, "HashCombiner")
+NUVRO_SCRIPT_STRUCT(HashCombiner, kXRValuesModule, kXRValuesNamespace, "HashCombiner")
 {
     c.Method("Combine", &HashCombiner::Combine);
 }
-NUVRO_SCRIPT_STRUCT(MeshGenerationStatus, kXRModule, kXRNamespace, "MeshGenerationStatus")
+NUVRO_SCRIPT_STRUCT(MeshGenerationStatus, kXRValuesModule, kXRValuesNamespace, "MeshGenerationStatus")
 {
     c.EnumValue("Success", MeshGenerationStatus::Success);
     c.EnumValue("InvalidMeshId", MeshGenerationStatus::InvalidMeshId);
@@ -107,7 +111,7 @@ NUVRO_SCRIPT_STRUCT(MeshGenerationStatus, kXRModule, kXRNamespace, "MeshGenerati
     c.EnumValue("Canceled", MeshGenerationStatus::Canceled);
     c.EnumValue("UnknownError", MeshGenerationStatus::UnknownError);
 }
-NUVRO_SCRIPT_STRUCT(MeshVertexAttributes, kXRModule, kXRNamespace, "MeshVertexAttributes")
+NUVRO_SCRIPT_STRUCT(MeshVertexAttributes, kXRValuesModule, kXRValuesNamespace, "MeshVertexAttributes")
 {
     c.EnumValue("None", MeshVertexAttributes::None);
     c.EnumValue("Normals", MeshVertexAttributes::Normals);
@@ -115,7 +119,7 @@ NUVRO_SCRIPT_STRUCT(MeshVertexAttributes, kXRModule, kXRNamespace, "MeshVertexAt
     c.EnumValue("UVs", MeshVertexAttributes::UVs);
     c.EnumValue("Colors", MeshVertexAttributes::Colors);
 }
-NUVRO_SCRIPT_STRUCT(MeshGenerationResult, kXRModule, kXRNamespace, "MeshGenerationResult")
+NUVRO_SCRIPT_STRUCT(MeshGenerationResult, kXRValuesModule, kXRValuesNamespace, "MeshGenerationResult")
 {
     c.Field("MeshId", &MeshGenerationResult::MeshId);
     c.Field("Mesh", &MeshGenerationResult::Mesh);

@@ -10,7 +10,23 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Runtime/Logging/LogAssert.h"
 
-using namespace AVFoundation;
+using AVFoundation::AVAssetReader;
+using AVFoundation::AVAssetReaderStatusReading;
+using AVFoundation::AVAssetReaderTrackOutput;
+using AVFoundation::AVAssetTrack;
+using AVFoundation::AVAudioSessionRouteChangeNotification;
+using AVFoundation::AVKeyValueStatusFailed;
+using AVFoundation::AVMediaTypeAudio;
+using AVFoundation::AVMediaTypeVideo;
+using AVFoundation::AVMutableAudioMix;
+using AVFoundation::AVPlayer;
+using AVFoundation::AVPlayerItem;
+using AVFoundation::AVPlayerItemDidPlayToEndTimeNotification;
+using AVFoundation::AVPlayerItemStatusFailed;
+using AVFoundation::AVPlayerItemStatusReadyToPlay;
+using AVFoundation::AVURLAsset;
+using AVFoundation::CMTime;
+using AVFoundation::CMTimeMakeWithSeconds;
 
 namespace
 {

@@ -18,7 +18,10 @@
 
 namespace
 {
-using namespace TextCore;
+using TextCore::FaceInfo;
+using TextCore::GlyphMarshallingStruct;
+using TextCore::GlyphPairAdjustmentRecord;
+using TextCore::GlyphRect;
 namespace Engine = TextCore::FontEngine;
 
 constexpr const char* kTextCoreAssembly = "NuvroEngine.TextCoreModule.dll";

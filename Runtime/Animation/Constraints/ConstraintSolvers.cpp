@@ -157,7 +157,13 @@ Vector3f WorldScale(const TransformHierarchy& h, int32_t node)
 
 namespace
 {
-using namespace constraint_math;
+using constraint_math::EulerDegreesToQuaternion;
+using constraint_math::EulerRadiansToQuaternion;
+using constraint_math::MirrorByScale;
+using constraint_math::SignOf;
+using constraint_math::WorldPosition;
+using constraint_math::WorldRotation;
+using constraint_math::WorldScale;
 
 constexpr float kSolverDegreesToRadians = 0.017453292f;
 constexpr float kSolverRadiansToDegrees = 57.29578f;
@@ -443,13 +449,13 @@ int32_t SolveAim(const ConstraintJobData& r, const float* w, ConstraintOutput& o
             break;
     }
     worldUp = NormalizeOrZero(worldUp);
-    const Quaternionf aim = FromToRotation(a, d);
+    const Quaternionf aim = constraint_math::FromToRotation(a, d);
     const Vector3f worldUpPerpendicular = NormalizeOrZero(Cross(Cross(worldUp, d), d));
     const Vector3f rotatedUp = NormalizeOrZero(RotateVectorByQuat(aim, u));
     const Vector3f upPerpendicular = NormalizeOrZero(Cross(Cross(rotatedUp, d), d));
     Quaternionf roll = kIdentityRotation;
     if (SqrMagnitude(worldUpPerpendicular) > 1e-12f)
-        roll = FromToRotation(upPerpendicular, worldUpPerpendicular);
+        roll = constraint_math::FromToRotation(upPerpendicular, worldUpPerpendicular);
     if (std::fabs(roll.w) <= 1e-6f)
         roll = Quaternionf(d.x, d.y, d.z, roll.w);
     Quaternionf q = NormalizeOrIdentity(QuaternionMultiply(roll, aim));

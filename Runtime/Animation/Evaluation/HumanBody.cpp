@@ -8,7 +8,28 @@ namespace kolvex
 {
 namespace
 {
-using namespace human;
+using human::kBoneCount;
+using human::kChest;
+using human::kGoalBones;
+using human::kHead;
+using human::kHips;
+using human::kLeftFoot;
+using human::kLeftHand;
+using human::kLeftLowerArm;
+using human::kLeftLowerLeg;
+using human::kLeftShoulder;
+using human::kLeftUpperArm;
+using human::kLeftUpperLeg;
+using human::kNeck;
+using human::kRightFoot;
+using human::kRightHand;
+using human::kRightLowerArm;
+using human::kRightLowerLeg;
+using human::kRightShoulder;
+using human::kRightUpperArm;
+using human::kRightUpperLeg;
+using human::kSpine;
+using human::kUpperChest;
 
 // Muscles per bone in z, y, x order, -1 for none.
 const int32_t kBoneMuscles[kBoneCount][3] = {

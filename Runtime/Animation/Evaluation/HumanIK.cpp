@@ -9,7 +9,29 @@ namespace kolvex
 {
 namespace
 {
-using namespace human;
+using human::kBoneCount;
+using human::kChest;
+using human::kGoalBones;
+using human::kGoalCount;
+using human::kHead;
+using human::kHips;
+using human::kLeftEye;
+using human::kLeftFoot;
+using human::kLeftHand;
+using human::kLeftLowerArm;
+using human::kLeftLowerLeg;
+using human::kLeftUpperArm;
+using human::kLeftUpperLeg;
+using human::kNeck;
+using human::kRightEye;
+using human::kRightFoot;
+using human::kRightHand;
+using human::kRightLowerArm;
+using human::kRightLowerLeg;
+using human::kRightUpperArm;
+using human::kRightUpperLeg;
+using human::kSpine;
+using human::kUpperChest;
 
 float Dot3(float4 a, float4 b)
 {

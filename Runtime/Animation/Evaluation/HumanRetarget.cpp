@@ -7,7 +7,29 @@ namespace kolvex
 {
 namespace
 {
-using namespace human;
+using human::GetTDoFBone;
+using human::kBoneCount;
+using human::kBoneMass;
+using human::kChest;
+using human::kGoalCount;
+using human::kHead;
+using human::kHips;
+using human::kLeftFoot;
+using human::kLeftLowerArm;
+using human::kLeftLowerLeg;
+using human::kLeftShoulder;
+using human::kLeftUpperArm;
+using human::kLeftUpperLeg;
+using human::kNeck;
+using human::kRightFoot;
+using human::kRightLowerArm;
+using human::kRightLowerLeg;
+using human::kRightShoulder;
+using human::kRightUpperArm;
+using human::kRightUpperLeg;
+using human::kSpine;
+using human::kTDoFCount;
+using human::kUpperChest;
 
 const int32_t kHumanBoneParents[kBoneCount] = {
     -1, kHips, kHips, kLeftUpperLeg, kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg, kHips, kSpine, kChest, kUpperChest, kNeck,

@@ -36,7 +36,13 @@ Record* CreatePerValueRecord(const ValueArrayCounts& counts, memory::RuntimeBase
     return record;
 }
 
-using namespace lanes;
+using lanes::AlignLanes;
+using lanes::Broadcast;
+using lanes::Lanes;
+using lanes::Load;
+using lanes::NormalizeLanes;
+using lanes::Store;
+using lanes::ToFloat4;
 
 // Whether every flag of the range holds the value (flags are stored as bytes 0 and 1).
 bool AllFlags(const bool* flags, uint32_t begin, uint32_t end, bool value)

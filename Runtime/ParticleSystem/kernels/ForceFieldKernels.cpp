@@ -7,7 +7,20 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/kernels/CachedCurveForm.h"
 
-using namespace four;
+using four::Abs;
+using four::And;
+using four::AnyLane;
+using four::GreaterEqual;
+using four::Less;
+using four::Load;
+using four::LoadInt;
+using four::Max;
+using four::Splat;
+using four::SplatInt;
+using four::Store;
+using four::Zero;
+using four::float4;
+using four::int4;
 
 namespace
 {

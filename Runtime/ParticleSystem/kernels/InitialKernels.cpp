@@ -14,9 +14,17 @@
 
 namespace
 {
-using namespace four;
+using four::AnyLane;
+using four::Greater;
+using four::Load;
+using four::LoadInt;
+using four::Max;
+using four::Splat;
+using four::Store;
+using four::Zero;
+using four::float4;
 
-constexpr uint32_t kRotationDirectionOffset = 0xFF2BB1A4u;
+constexpr uint32_t kKernelRotationDirectionOffset = 0xFF2BB1A4u;
 
 float4 NextFactors(InitialModule& module)
 {
@@ -129,7 +137,7 @@ void DrawSizesRotationsAndColor(InitialModule& module, const StartSetup& setup, 
         out.sizeZ = Overrides ? mz * z : z;
     }
     float4 direction[1];
-    DrawRandomFactors<1>(LoadInt(seeds), kRotationDirectionOffset, direction);
+    DrawRandomFactors<1>(LoadInt(seeds), kKernelRotationDirectionOffset, direction);
     const float4 sign = Select(Greater(direction[0], setup.share), Splat(1.0f), Splat(-1.0f));
     auto rotated = [&](const MinMaxCurve& curve, StartCurveForm form, float offset) {
         const float4 value = EvaluateStart(curve, form, t, NextFactors(module));

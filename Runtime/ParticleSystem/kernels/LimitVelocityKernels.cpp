@@ -61,7 +61,7 @@ four::float4 LimitTowards(four::float4 u, four::float4 limit, four::float4 k)
 
 constexpr float kMinLimitSquaredLength = 1e-30f;
 constexpr float kMinDragSpeed = 1e-15f;
-constexpr float kPi = 3.1415927f;
+constexpr float kLimitVelocityPi = 3.1415927f;
 } // namespace
 
 float LimitVelocityStepFactor(float dampen, float dt)
@@ -168,7 +168,7 @@ void ApplyVelocityDrag(const ClampVelocityModule& module, ParticleSystemParticle
                 if (threeD)
                     d = Max(d, Max(Load(&sizes[1][i]), Load(&sizes[2][i])));
                 const float4 half = d * Splat(0.5f);
-                force = force * (Splat(kPi) * (half * half));
+                force = force * (Splat(kLimitVelocityPi) * (half * half));
             }
             if (module.multiplyDragByParticleVelocity)
                 force = force * squared;

@@ -10,7 +10,15 @@
 #include "Runtime/ParticleSystem/kernels/CachedCurveForm.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-using namespace four;
+using four::Load;
+using four::LoadInt;
+using four::Splat;
+using four::SplatInt;
+using four::Store;
+using four::StoreInt;
+using four::Zero;
+using four::float4;
+using four::int4;
 
 const int32_t kNoisePermutation[512] = {
 #define NUVRO_NOISE_PERMUTATION                                                                                                     \

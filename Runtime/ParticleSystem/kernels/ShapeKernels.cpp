@@ -12,7 +12,21 @@
 
 namespace shape_emission
 {
-using namespace four;
+using four::AsFloat;
+using four::ConvertToFloat;
+using four::Lane;
+using four::Load;
+using four::LoadInt;
+using four::Select;
+using four::Set;
+using four::ShiftLeft;
+using four::ShiftRight;
+using four::Splat;
+using four::SplatInt;
+using four::Store;
+using four::Zero;
+using four::float4;
+using four::int4;
 
 namespace
 {

@@ -19,7 +19,8 @@
 
 namespace shape_emission
 {
-using namespace four;
+using four::Load;
+using four::float4;
 
 namespace
 {

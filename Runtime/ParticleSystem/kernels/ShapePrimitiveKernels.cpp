@@ -14,7 +14,17 @@
 
 namespace shape_emission
 {
-using namespace four;
+using four::Lane;
+using four::Load;
+using four::Max;
+using four::Min;
+using four::ReciprocalRefined4;
+using four::Select;
+using four::Set;
+using four::Splat;
+using four::Store;
+using four::Zero;
+using four::float4;
 
 namespace
 {

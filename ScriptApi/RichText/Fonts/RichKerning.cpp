@@ -120,7 +120,15 @@ void RichKerningTable::SortPairs()
 }
 } // namespace RichText
 
-using namespace RichText;
+using RichText::RichGlyphAdjustmentRecord;
+using RichText::RichGlyphPairAdjustmentRecord;
+using RichText::RichGlyphPairKey;
+using RichText::RichGlyphValueRecord;
+using RichText::RichKerningPair;
+using RichText::RichKerningPairKey;
+using RichText::RichKerningTable;
+using RichText::RichLegacyValueRecord;
+using RichText::RichPairAdjustmentTable;
 
 NUVRO_SCRIPT_STRUCT(RichText::RichGlyphValueRecord, "Nuvro.RichText.dll", "RichText", "RichGlyphValueRecord")
 {

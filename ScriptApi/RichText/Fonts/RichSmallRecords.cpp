@@ -69,7 +69,14 @@ ScriptRuntime::Ref<System::String> RichSpriteSize::ToString() const
 }
 } // namespace RichText
 
-using namespace RichText;
+using RichText::RichExtents;
+using RichText::RichFontCreationSettings;
+using RichText::RichMeshExtents;
+using RichText::RichObjectEventArgs;
+using RichText::RichProgressEventArgs;
+using RichText::RichSpriteFrame;
+using RichText::RichSpriteSheetSprite;
+using RichText::RichSpriteSize;
 
 NUVRO_SCRIPT_STRUCT(RichText::RichExtents, "Nuvro.RichText.dll", "RichText", "Extents")
 {

@@ -2,7 +2,9 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-using namespace RichText;
+using RichText::RichCharacterEntry;
+using RichText::RichTextElement;
+using RichText::RichTextElementType;
 
 NUVRO_SCRIPT_STRUCT(RichText::RichTextElementType, "Nuvro.RichText.dll", "RichText", "TextElementType")
 {

@@ -179,7 +179,15 @@ RichTextInfo::ArrayRef<RichMeshInfo> RichTextInfo::CopyMeshInfoVertexData()
 }
 } // namespace RichText
 
-using namespace RichText;
+using RichText::Ref;
+using RichText::RichCharacterInfo;
+using RichText::RichLineInfo;
+using RichText::RichLinkInfo;
+using RichText::RichPageInfo;
+using RichText::RichTextBase;
+using RichText::RichTextInfo;
+using RichText::RichVertex;
+using RichText::RichWordInfo;
 
 NUVRO_SCRIPT_STRUCT(RichText::RichVertex, "Nuvro.RichText.dll", "RichText", "RichVertex")
 {

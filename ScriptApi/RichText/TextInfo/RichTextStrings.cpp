@@ -172,7 +172,9 @@ bool RichMath::Approximately(float a, float b)
 }
 } // namespace RichText
 
-using namespace RichText;
+using RichText::RichMath;
+using RichText::RichTextParsingUtilities;
+using RichText::RichTextUtilities;
 
 NUVRO_SCRIPT_CLASS(RichText::RichTextParsingUtilities, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichTextParsingUtilities")
 {

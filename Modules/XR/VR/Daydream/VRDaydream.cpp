@@ -27,7 +27,30 @@
 #include "Modules/XR/VR/VRInputState.h"
 #include "Modules/XR/VR/VRSplashScreen.h"
 
-using namespace VRDaydreamCalls;
+using VRDaydreamCalls::AcquireFrame;
+using VRDaydreamCalls::ApplyNeckModel;
+using VRDaydreamCalls::BindFrame;
+using VRDaydreamCalls::ContextAndObject;
+using VRDaydreamCalls::ContextCall;
+using VRDaydreamCalls::CreateContext;
+using VRDaydreamCalls::CreateObject;
+using VRDaydreamCalls::CreateSwapChain;
+using VRDaydreamCalls::DestroyObject;
+using VRDaydreamCalls::DistortPoint;
+using VRDaydreamCalls::GetEyeFromHead;
+using VRDaydreamCalls::GetFieldOfView;
+using VRDaydreamCalls::GetFramebuffer;
+using VRDaydreamCalls::GetHeadMatrix;
+using VRDaydreamCalls::GetText;
+using VRDaydreamCalls::GetTime;
+using VRDaydreamCalls::ListItem;
+using VRDaydreamCalls::ObjectQuery;
+using VRDaydreamCalls::SetMultiview;
+using VRDaydreamCalls::SetObjectInt;
+using VRDaydreamCalls::SetObjectSize;
+using VRDaydreamCalls::SetSourceRect;
+using VRDaydreamCalls::SubmitFrame;
+using VRDaydreamCalls::TargetSize;
 
 namespace
 {
