@@ -1,6 +1,7 @@
 #include "Game/AbilityEffects/ControlStatuses.h"
 
 #include "Game/Abilities/AmountRounding.h"
+#include "Game/AbilityEffects/MeterStatuses.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -22,7 +23,16 @@ void FreezeStatus::OnApply()
     Battler->add_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
     if (Battler->Figure() != nullptr)
         Stats = Battler->Figure()->Stats();
+    if (Stats != nullptr)
+        Stats->add_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
     if (Stats != nullptr && Stats->Health() <= 0)
+        End();
+}
+
+void FreezeStatus::OnDamaged(InfoRecord info)
+{
+    const auto* hit = dynamic_cast<const Game::Battle::HitResult*>(info.Get());
+    if (hit != nullptr && !hit->dodged && hit->Total() > 0)
         End();
 }
 
@@ -35,6 +45,8 @@ void FreezeStatus::OnDeactivate()
 {
     StopRoutine(ExpiryRoutine);
     Battler->remove_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
+    if (Stats != nullptr)
+        Stats->remove_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
     Stats = nullptr;
     if (!IsBattlePaused())
         Battler->Enable();
@@ -98,8 +110,8 @@ void PeriodicStunStatus::StartStun()
 void PeriodicStunStatus::EndStun()
 {
     Stunned = false;
-    // A freeze on the side keeps it stopped.
-    if (!Battler->HasStatus<FreezeStatus>())
+    // A freeze or a shatter on the side keeps it stopped.
+    if (!Battler->HasStatus<FreezeStatus>() && !Battler->HasStatus<MeterShatterStatus>())
         Battler->Enable();
 }
 

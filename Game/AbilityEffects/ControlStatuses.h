@@ -1,6 +1,7 @@
 #pragma once
 // The status effects that take control from a side: the freeze that holds the side stopped
-// for a while (a defeated figure's freeze ends at once), and the periodic stun that stops
+// for a while (a defeated figure's freeze ends at once, a damaging hit breaks it), and the
+// periodic stun that stops
 // the side for a short time at every period until its time runs out. A resume that reaches
 // a frozen or stunned side stops it again.
 
@@ -8,6 +9,7 @@
 
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/HitResult.h"
 
 namespace Game::AbilityEffects
 {
@@ -29,6 +31,8 @@ public:
 
     // The side was resumed while frozen: it stops again.
     void OnBattlerResumed();
+    // A hit that was not evaded and did damage breaks the freeze.
+    void OnDamaged(InfoRecord info) override;
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
     float Remaining;

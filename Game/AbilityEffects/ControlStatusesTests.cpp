@@ -69,7 +69,7 @@ TEST_F(ControlStatusesTest, AStunFlashesItsTenthsRaisedToAnEvenCount)
 
 TEST_F(ControlStatusesTest, AFreezeOnADefeatedFigureEndsAtOnceAndLetsTheSideGo)
 {
-    m_Battle->m_FirstFigure->Stats()->CurrentHealth = 0;
+    m_FigureA->Stats()->CurrentHealth = 0;
     Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
     EXPECT_TRUE(freeze->IsEnded);
     EXPECT_FALSE(m_Side->IsDisabled());
@@ -83,6 +83,20 @@ TEST_F(ControlStatusesTest, AResumeReachingAFrozenSideStopsItAgainAndTheEndResum
     m_Battle->Resume();
     EXPECT_TRUE(m_Side->IsDisabled()) << "the battle's resume reached the frozen side";
     Frames(4);
+    EXPECT_TRUE(freeze->IsEnded);
+    EXPECT_FALSE(m_Side->IsDisabled());
+}
+
+TEST_F(ControlStatusesTest, AnEvadedOrHarmlessHitLeavesAFreezeAndADamagingOneBreaksIt)
+{
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    const Ref<Game::Figures::FigureInstance> stats = m_FigureA->Stats();
+    Ref<Game::Battle::HitResult> evaded = Hit(10, 2);
+    evaded->dodged = true;
+    TakeHit(stats, evaded);
+    TakeHit(stats, Hit(0, 2));
+    EXPECT_FALSE(freeze->IsEnded);
+    TakeHit(stats, Hit(3, 1));
     EXPECT_TRUE(freeze->IsEnded);
     EXPECT_FALSE(m_Side->IsDisabled());
 }

@@ -3,6 +3,7 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::AbilityEffects
@@ -125,6 +126,62 @@ void MeterGainStatus::OnApply()
     Battler->SetMeterFraction(Battler->MeterFraction() + Amount);
     End();
 }
+void MeterShatterStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float duration, float intensity)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    Duration = duration;
+    Intensity = intensity;
+}
+
+void MeterShatterStatus::OnApply()
+{
+    Battle = Game::Battle::BattleManager::Instance();
+    if (Battle == nullptr)
+    {
+        End();
+        return;
+    }
+    Battle->add_Resumed(Game::Battle::BattleEvent<>::Handler(this, &MeterShatterStatus::OnBattleResumed));
+    Routine = Battle->StartCoroutine(Shatter());
+}
+
+void MeterShatterStatus::OnBattleResumed()
+{
+    if (Battler->IsDisabled() || Battle->IsPaused())
+        return;
+    Battler->Disable(true);
+}
+
+ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
+{
+    Battler->Disable(true);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCrackSeconds);
+    const float left = Battler->MeterFraction() - Intensity;
+    Battler->SetMeterFraction(left < 0.0f ? 0.0f : (left > 1.0f ? 1.0f : left));
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(Duration);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShakeSeconds);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShardsSeconds);
+    Routine = nullptr;
+    End();
+}
+
+void MeterShatterStatus::OnDeactivate()
+{
+    NuvroEngine::Debug::Log(System::String::New("Meter shatter over"));
+    if (Battle != nullptr)
+    {
+        Battle->remove_Resumed(Game::Battle::BattleEvent<>::Handler(this, &MeterShatterStatus::OnBattleResumed));
+        if (Routine != nullptr)
+        {
+            NuvroEngine::Debug::Log(System::String::New("Meter shatter stopped before its end"));
+            Battle->StopCoroutine(Routine);
+            Routine = nullptr;
+        }
+    }
+    if (Battler->IsDisabled() && (Battle == nullptr || !Battle->IsPaused()))
+        Battler->Enable();
+}
 } // namespace Game::AbilityEffects
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterCapStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "MeterCapStatus")
@@ -156,4 +213,15 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterGainStatus, Game::Abilities::Statu
     using Game::AbilityEffects::MeterGainStatus;
     c.Field("Battler", &MeterGainStatus::Battler);
     c.Field("Amount", &MeterGainStatus::Amount);
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterShatterStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "MeterShatterStatus")
+{
+    using Game::AbilityEffects::MeterShatterStatus;
+    c.Field("Battler", &MeterShatterStatus::Battler);
+    c.Field("Duration", &MeterShatterStatus::Duration);
+    c.Field("Intensity", &MeterShatterStatus::Intensity);
+    c.Field("Battle", &MeterShatterStatus::Battle);
+    c.Field("Routine", &MeterShatterStatus::Routine);
+    c.Method("OnBattleResumed", &MeterShatterStatus::OnBattleResumed);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The status effects on a side's action meter: the cap that lowers how far the meter may
 // fill for a while, the drain that takes a share of the meter at fixed intervals a number of
-// times, and the gain that adds to (or takes from) the meter once.
+// times, the gain that adds to (or takes from) the meter once, and the shatter that stops
+// the side and takes a share of its meter.
 
 #include <cstdint>
 
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BattleManager.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
@@ -92,5 +94,39 @@ public:
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
     float Amount;
+};
+// Stops the side, cracks its meter, takes a share of it and, after the side has stood
+// still for the duration, shatters the crack and lets the side go. The whole runs as one
+// coroutine on the battle manager; a resume that reaches the side meanwhile stops it again.
+class MeterShatterStatus : public Game::Abilities::StatusEffect
+{
+public:
+    // How long the crack takes to show, how long it shakes, and the pause after the shards.
+    static constexpr float kCrackSeconds = 1.0f;
+    static constexpr float kShakeSeconds = 0.5f;
+    static constexpr float kShardsSeconds = 0.1f;
+
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float intensity);
+
+    void OnApply() override;
+    void OnTick() override {}
+    void OnReapply() override {}
+    // Stops the shatter when it still runs and lets the side act again unless the whole
+    // battle is paused.
+    void OnDeactivate() override;
+    void OnEnded() override {}
+    int32_t Polarity() override { return 2; }
+    bool CanStack() override { return false; }
+    bool RefreshesExisting() override { return false; }
+    bool NeedsAltFraming() override { return false; }
+
+    void OnBattleResumed();
+    ScriptRuntime::IEnumerator Shatter();
+
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    float Duration;
+    float Intensity;
+    ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
+    RoutineHandle Routine;
 };
 } // namespace Game::AbilityEffects

@@ -14,6 +14,7 @@ namespace
 using Game::AbilityEffects::MeterCapStatus;
 using Game::AbilityEffects::MeterDrainStatus;
 using Game::AbilityEffects::MeterGainStatus;
+using Game::AbilityEffects::MeterShatterStatus;
 using ScriptRuntime::Ref;
 
 class MeterStatusesTest : public StatusFamilyTest
@@ -108,5 +109,36 @@ TEST_F(MeterStatusesTest, AGainAddsOnceWithinTheCapAndEndsAndALossIsHarmful)
     EXPECT_EQ(2, loss->Polarity());
     OnSide(loss);
     EXPECT_FLOAT_EQ(0.75f, Meter());
+}
+TEST_F(MeterStatusesTest, AShatterStopsTheSideTakesItsShareAndLetsItGoAfterItsTime)
+{
+    m_Side->SetMeterFraction(0.75f);
+    Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 1.0f, 0.5f));
+    EXPECT_TRUE(m_Side->IsDisabled());
+    // The crack shows over 1 s, the side stands 1 s, the crack shakes 0.5 s, the shards 0.1 s.
+    Frames(4);
+    EXPECT_FLOAT_EQ(0.25f, Meter());
+    m_Battle->Pause(true);
+    m_Battle->Resume();
+    EXPECT_TRUE(m_Side->IsDisabled()) << "the battle's resume reached the side during the shatter";
+    Frames(4);
+    EXPECT_FALSE(shatter->IsEnded);
+    Frames(4);
+    EXPECT_TRUE(shatter->IsEnded);
+    EXPECT_FALSE(m_Side->IsDisabled());
+}
+
+TEST_F(MeterStatusesTest, AShatterEndedEarlyStopsAndLetsTheSideGoUnlessTheBattleIsPaused)
+{
+    Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 2.0f, 0.5f));
+    Frames(1);
+    m_Battle->Pause(true);
+    shatter->End();
+    EXPECT_EQ(nullptr, shatter->Routine);
+    EXPECT_TRUE(m_Side->IsDisabled()) << "the paused battle keeps the side stopped";
+    m_Battle->Resume();
+    EXPECT_FALSE(m_Side->IsDisabled());
+    Frames(20);
+    EXPECT_FLOAT_EQ(1.0f, Meter()) << "the share was never taken";
 }
 } // namespace

@@ -112,6 +112,8 @@ void SlottedStatusEffect::OnApply()
 
 void SlottedStatusEffect::BindToStats()
 {
+    if (BoundStats != nullptr)
+        BoundStats->remove_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
     const ScriptRuntime::Ref<Game::Battle::BattleFigure>& figure = Battler->Figure();
     if (figure == nullptr)
     {
@@ -119,6 +121,24 @@ void SlottedStatusEffect::BindToStats()
         return;
     }
     BoundStats = figure->Stats();
+    if (BoundStats != nullptr)
+        BoundStats->add_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
+}
+
+void SlottedStatusEffect::OnDamaged(InfoRecord info)
+{
+    OnHitTaken(ScriptRuntime::Ref<Game::Battle::HitResult>(dynamic_cast<Game::Battle::HitResult*>(info.Get())));
+}
+
+void SlottedStatusEffect::OnHitTaken(const ScriptRuntime::Ref<Game::Battle::HitResult>& hit)
+{
+    if (hit == nullptr)
+        return;
+    const auto* ability = dynamic_cast<const Game::Abilities::AbilityDefinition*>(hit->source.Get());
+    if (ability == nullptr || ability->get_ValueA() != 0 || hit->sourceKind != Game::Battle::HitResult::kAbilityHit || hit->amount < 1)
+        return;
+    EndedByHit = true;
+    End();
 }
 
 void SlottedStatusEffect::OnTick()
@@ -135,6 +155,8 @@ void SlottedStatusEffect::OnDeactivate()
 {
     StopRoutine(ExpiryRoutine);
     Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &SlottedStatusEffect::BindToStats));
+    if (BoundStats != nullptr)
+        BoundStats->remove_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
     Game::Battle::ActionManager* side = Battler.operator->();
     OccupancyTable& table = CurrentOccupancy();
     for (auto it = table.begin(); it != table.end(); ++it)

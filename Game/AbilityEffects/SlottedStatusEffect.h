@@ -3,8 +3,9 @@
 // companion, an object shown beside it). At most two such effects sit on a side at once,
 // across all their classes: a third takes the place of the one with the least time left,
 // which ends first. An effect counts down only while the side has a figure (its stats are
-// bound), with the online agreement of the other timed effects, and its subclass supplies
-// the places and the visuals through four hooks.
+// bound), with the online agreement of the other timed effects; a damaging hit of an
+// ability on those stats ends it. Its subclass supplies the places and the visuals through
+// four hooks.
 
 #include <cstdint>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/HitResult.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::AbilityEffects
@@ -48,8 +50,14 @@ public:
     // Takes the effect's visuals away.
     virtual void OnRemoved() = 0;
 
-    // Binds the stats of the side's current figure (none without a figure).
+    // Binds the stats of the side's current figure (none without a figure), whose hits
+    // end the effect.
     void BindToStats();
+    // The bound stats' damage event.
+    void OnDamaged(InfoRecord info) override;
+    // A damaging hit of an ability ends the effect: one whose kind is 2, whose base damage
+    // is at least 1 and whose ability carries no kind of its own. Other hits leave it.
+    void OnHitTaken(const ScriptRuntime::Ref<Game::Battle::HitResult>& hit);
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
     float Duration;

@@ -71,14 +71,44 @@ TEST_F(SlottedStatusEffectTest, TheCountdownWaitsForAFigureAndTheStatsFollowTheS
     EXPECT_EQ(0.5f, effect->Remaining);
     EXPECT_EQ(0, effect->SlotTicks);
 
-    m_Side->SetFigure(m_Battle->m_SecondFigure);
-    EXPECT_EQ(m_Battle->m_SecondFigure->Stats().Get(), effect->BoundStats.Get());
-    m_Side->SetFigure(m_Battle->m_FirstFigure);
-    EXPECT_EQ(m_Battle->m_FirstFigure->Stats().Get(), effect->BoundStats.Get());
+    m_Side->SetFigure(m_FigureB);
+    EXPECT_EQ(m_FigureB->Stats().Get(), effect->BoundStats.Get());
+    m_Side->SetFigure(m_FigureA);
+    EXPECT_EQ(m_FigureA->Stats().Get(), effect->BoundStats.Get());
     Frames(1);
     EXPECT_EQ(0.25f, effect->Remaining);
     EXPECT_EQ(1, effect->SlotTicks);
     Frames(1);
+    EXPECT_TRUE(effect->IsEnded);
+}
+
+TEST_F(SlottedStatusEffectTest, OnlyADamagingHitOfAnAbilityEndsTheEffectMarkedAsEndedByIt)
+{
+    Ref<TestSlottedStatus> effect = Slotted(5.0f, 1);
+    const Ref<Game::Figures::FigureInstance> stats = m_FigureA->Stats();
+    const struct
+    {
+        const char* what;
+        int32_t damage, sourceKind, abilityKind;
+    } harmless[] = {{"no damage", 0, 2, 0}, {"another kind", 1, 1, 0}, {"no ability", 5, 2, -1}, {"an ability of its own kind", 5, 2, 3}};
+    for (const auto& c : harmless)
+    {
+        TakeHit(stats, Hit(c.damage, c.sourceKind, c.abilityKind));
+        EXPECT_FALSE(effect->IsEnded) << c.what;
+    }
+    TakeHit(stats, Hit(1, 2));
+    EXPECT_TRUE(effect->IsEnded);
+    EXPECT_EQ((SlotLog{"placed 1", "removed 1 by a hit"}), m_SlotLog);
+    EXPECT_TRUE(stats->m_Damaged.IsEmpty()) << "the end lets go of the stats";
+}
+
+TEST_F(SlottedStatusEffectTest, AFigureChangeMovesTheHitsThatEndTheEffect)
+{
+    Ref<TestSlottedStatus> effect = Slotted(5.0f, 1);
+    m_Side->SetFigure(m_FigureB);
+    TakeHit(m_FigureA->Stats(), Hit(4, 2));
+    EXPECT_FALSE(effect->IsEnded) << "the old figure's hits no longer reach it";
+    TakeHit(m_FigureB->Stats(), Hit(4, 2));
     EXPECT_TRUE(effect->IsEnded);
 }
 

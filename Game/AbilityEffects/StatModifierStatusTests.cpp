@@ -42,8 +42,8 @@ protected:
     }
     static int32_t Bonus(const Ref<FigureInstance>& figure, int32_t stat) { return (*figure->StatBonus)[stat]; }
     static float Scale(const Ref<FigureInstance>& figure, int32_t stat) { return (*figure->StatScale)[stat]; }
-    Ref<FigureInstance> First() const { return m_Battle->m_FirstFigure->Stats(); }
-    Ref<FigureInstance> Second() const { return m_Battle->m_SecondFigure->Stats(); }
+    Ref<FigureInstance> First() const { return m_FigureA->Stats(); }
+    Ref<FigureInstance> Second() const { return m_FigureB->Stats(); }
     Ref<StatChangeRecorder> Record(const Ref<FigureInstance>& figure)
     {
         Ref<StatChangeRecorder> recorder = ScriptRuntime::New<StatChangeRecorder>();
@@ -90,7 +90,7 @@ TEST_F(StatModifierStatusTest, TheChangeFollowsTheSidesFigureWithoutAChangeText)
     Ref<StatModifierStatus> modifier = Modifier(kCritical, 3, 0.5f);
     EXPECT_EQ((std::vector<bool>{true, true}), first->announced) << "the first application of stat 3 shows its text";
 
-    m_Side->SetFigure(m_Battle->m_SecondFigure);
+    m_Side->SetFigure(m_FigureB);
     EXPECT_EQ(firstBase, Bonus(First(), kCritical));
     EXPECT_EQ(secondBase + 3, Bonus(Second(), kCritical));
     EXPECT_FLOAT_EQ(secondScale + 0.5f, Scale(Second(), kCritical));

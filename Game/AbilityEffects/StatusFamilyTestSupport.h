@@ -1,6 +1,7 @@
 #pragma once
 // Test support: the code-built battle scene with the status effect manager, the first
-// side's meter (a bar of capacity 100, full, cap 1) and its figure on the side, frames of
+// side's meter (a bar of capacity 100, full, cap 1) and two figures of its team, the first on
+// the side, hits from abilities as the battle reports them, frames of
 // 0.25 s, resources without the effects' visual prefabs, and a slotted effect that records
 // its hooks with two places.
 
@@ -12,7 +13,9 @@
 #include "Game/Battle/BattleSceneTestSupport.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Battle/HitResult.h"
 #include "PlatformBindings/Core/MathBindings.h"
+#include "Runtime/Nova/ScriptableObjectCreation.h"
 
 namespace Game::AbilityEffects
 {
@@ -29,7 +32,7 @@ public:
     std::vector<NuvroEngine::Vector3> SlotPositions() override { return {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}; }
     void OnPlaced() override { m_Log->push_back("placed " + std::to_string(Number)); }
     void OnSlotTick() override { ++SlotTicks; }
-    void OnRemoved() override { m_Log->push_back("removed " + std::to_string(Number)); }
+    void OnRemoved() override { m_Log->push_back("removed " + std::to_string(Number) + (EndedByHit ? " by a hit" : "")); }
 
     int32_t Number;
     int32_t SlotTicks = 0;
@@ -48,6 +51,7 @@ protected:
         m_MoreImages.push_back("Game.AbilityEffects.dll");
         BattleSceneTest::SetUp();
         RegisterRandomInternalCalls();
+        RegisterScriptableObjectInternalCalls();
         // No prefabs: the effects' pooled visuals are left out.
         Game::Core::TestResourceTable::Install();
         Game::Core::ObjectPool::ResetStatics();
@@ -58,15 +62,25 @@ protected:
         m_Side->m_MeterBar = m_Side->gameObject()->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
         m_Side->m_MaxMeter = kCapacity;
         m_Side->m_MeterBar->SetValue(kCapacity);
-        m_Side->SetFigure(m_Battle->m_FirstFigure);
+        // Figures whose records are set without their own hit handlers, so that the tests'
+        // hits reach only the effects.
+        m_FigureA = AddSceneScript<Game::Battle::BattleFigure>("figureA");
+        m_FigureA->m_Stats = (*m_Battle->m_FirstTeam.Get())[1];
+        m_FigureB = AddSceneScript<Game::Battle::BattleFigure>("figureB");
+        m_FigureB->m_Stats = (*MakeTeam(1, 201).Get())[0];
+        m_Side->SetFigure(m_FigureA);
         m_Loop.Frame(0.25);
     }
     void TearDown() override
     {
+        for (const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability : m_Abilities)
+            NuvroEngine::Object::DestroyImmediate(ability.Get(), true);
+        m_Abilities.clear();
         if (Game::Abilities::StatusEffectManager* live = Game::Abilities::StatusEffectManager::Existing())
             NuvroEngine::Object::DestroyImmediate(live->gameObject().Get());
         m_Statuses = nullptr;
         m_Side = nullptr;
+        m_FigureA = m_FigureB = nullptr;
         Game::Abilities::StatusEffectManager::ResetStatics();
         Game::Core::TestResourceTable::Clear();
         BattleSceneTest::TearDown();
@@ -84,7 +98,28 @@ protected:
         return effect;
     }
     float Meter() const { return m_Side->MeterFraction(); }
+    // A hit of the base damage and source kind, from an ability of that kind (none for -1).
+    ScriptRuntime::Ref<Game::Battle::HitResult> Hit(int32_t damage, int32_t sourceKind, int32_t abilityKind = 0)
+    {
+        ScriptRuntime::Ref<Game::Battle::HitResult> hit = ScriptRuntime::New<Game::Battle::HitResult>(damage, sourceKind, true);
+        if (abilityKind >= 0)
+        {
+            m_Abilities.push_back(NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>());
+            m_Abilities.back()->m_Kind = abilityKind;
+            hit->source = m_Abilities.back();
+        }
+        return hit;
+    }
+    // The battle's report of a hit the figure took.
+    static void TakeHit(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure, const ScriptRuntime::Ref<Game::Battle::HitResult>& hit)
+    {
+        figure->m_Damaged.Invoke(hit);
+    }
 
     ScriptRuntime::Ref<Game::Abilities::StatusEffectManager> m_Statuses;
     ScriptRuntime::Ref<Game::Battle::ActionManager> m_Side;
+    std::vector<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>> m_Abilities;
+    // The side's figure at the start, and another of its team.
+    ScriptRuntime::Ref<Game::Battle::BattleFigure> m_FigureA;
+    ScriptRuntime::Ref<Game::Battle::BattleFigure> m_FigureB;
 };
