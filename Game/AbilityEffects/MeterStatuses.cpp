@@ -1,7 +1,12 @@
 #include "Game/AbilityEffects/MeterStatuses.h"
 
+#include <cmath>
+
 #include "Game/Battle/BattleManager.h"
+#include "Game/Core/Helpers/TimedDestroy.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/Physics2DModule/Physics2D.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -102,9 +107,39 @@ void MeterDrainStatus::OnInterval()
     const float meter = Battler->MeterFraction();
     const float drain = Drain < meter ? Drain : meter;
     Battler->SetMeterFraction(meter - drain);
+    ThrowChunk(drain);
     ++TicksDone;
     if (TicksDone >= Ticks)
         OnExpire();
+}
+
+Ref<NuvroEngine::GameObject> MeterDrainStatus::ThrowChunk(float share)
+{
+    const Ref<Sprite2DToolkit::ProgressBarComponent>& meter = Battler->m_MeterBar;
+    if (meter == nullptr)
+        return nullptr;
+    Ref<NuvroEngine::GameObject> original = meter->gameObject();
+    Ref<NuvroEngine::GameObject> chunk = NuvroEngine::Object::Instantiate(original);
+    if (chunk == nullptr)
+        return nullptr;
+    Ref<NuvroEngine::Transform> from = original->transform();
+    Ref<NuvroEngine::Transform> to = chunk->transform();
+    to->SetParent(from->parent());
+    const NuvroEngine::Vector3 at = from->localPosition();
+    to->set_localPosition(NuvroEngine::Vector3{at.x + meter->Value(), at.y, at.z});
+    to->set_localRotation(from->localRotation());
+    to->set_localScale(from->localScale());
+    if (Ref<Sprite2DToolkit::ProgressBarComponent> bar = chunk->GetComponent<Sprite2DToolkit::ProgressBarComponent>())
+        bar->SetValue(share * Battler->MeterCapacity());
+
+    Ref<NuvroEngine::Rigidbody2D> body = chunk->AddComponent<NuvroEngine::Rigidbody2D>();
+    body->set_bodyType(NuvroEngine::RigidbodyType2D::Dynamic);
+    body->set_mass(kChunkMass);
+    body->set_gravityScale(kChunkGravityScale);
+    const float radians = static_cast<float>(NuvroEngine::Random::Range(70, 110)) * 3.14159265f / 180.0f;
+    body->AddForce(NuvroEngine::Vector2{std::cos(radians) * kChunkImpulse, std::sin(radians) * kChunkImpulse}, NuvroEngine::ForceMode2D::Impulse);
+    chunk->AddComponent<Game::Core::TimedDestroy>()->Initialize(Game::Core::TimedDestroy::kDestroy, nullptr, false, kChunkLifetime);
+    return chunk;
 }
 
 void MeterDrainStatus::OnDeactivate()

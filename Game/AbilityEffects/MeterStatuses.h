@@ -45,6 +45,10 @@ class MeterDrainStatus : public Game::Abilities::StatusEffect
 {
 public:
     static constexpr const char* kMarkerPath = "Effects/MeterDrainMarker";
+    static constexpr float kChunkMass = 5.0f;
+    static constexpr float kChunkGravityScale = 80.0f;
+    static constexpr float kChunkImpulse = 1000.0f;
+    static constexpr float kChunkLifetime = 0.5f;
 
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, int32_t ticks, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float drain,
               float interval);
@@ -58,8 +62,13 @@ public:
     void OnReapply() override { TicksDone = 0; }
     void OnDeactivate() override;
     void OnEnded() override {}
-    // One drain: the share, but no more than the meter holds; ends after the last one.
+    // One drain: the share, but no more than the meter holds, thrown off the meter as a
+    // chunk; ends after the last one.
     void OnInterval() override;
+    // The chunk: a copy of the side's meter showing the share, thrown up at a whole angle of
+    // 70 to 109 degrees (drawn from the global generator, so that both sides of an online
+    // battle throw it alike) by a 2D body, and destroyed after half a second.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ThrowChunk(float share);
     int32_t Polarity() override { return 2; }
     bool CanStack() override { return false; }
     bool RefreshesExisting() override { return true; }

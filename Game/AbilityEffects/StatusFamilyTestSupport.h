@@ -2,7 +2,8 @@
 // Test support: the code-built battle scene with the status effect manager, the first
 // side's meter (a bar of capacity 100, full, cap 1) and two figures of its team, the first on
 // the side, hits from abilities as the battle reports them, frames of
-// 0.25 s, resources without the effects' visual prefabs, and a slotted effect that records
+// 0.25 s, the 2D physics of the meter's chunks, resources without the effects' visual
+// prefabs, and a slotted effect that records
 // its hooks with two places.
 
 #include <string>
@@ -14,6 +15,8 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Battle/HitResult.h"
+#include "Modules/Physics2D/Bindings/Physics2DBindings.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 
@@ -45,13 +48,20 @@ class StatusFamilyTest : public BattleSceneTest
 protected:
     static constexpr float kCapacity = 100.0f;
 
+    void RegisterMoreTestClasses() override
+    {
+        BattleSceneTest::RegisterMoreTestClasses();
+        RegisterPhysics2DClasses();
+    }
     void SetUp() override
     {
+        m_MoreImages.push_back("NuvroEngine.Physics2DModule.dll");
         m_MoreImages.push_back("Game.Abilities.dll");
         m_MoreImages.push_back("Game.AbilityEffects.dll");
         BattleSceneTest::SetUp();
         RegisterRandomInternalCalls();
         RegisterScriptableObjectInternalCalls();
+        RegisterPhysics2DInternalCalls();
         // No prefabs: the effects' pooled visuals are left out.
         Game::Core::TestResourceTable::Install();
         Game::Core::ObjectPool::ResetStatics();
@@ -59,7 +69,10 @@ protected:
         BuildBattleScene(2, 1);
         m_Statuses = Game::Abilities::StatusEffectManager::Instance();
         m_Side = m_FirstActions;
-        m_Side->m_MeterBar = m_Side->gameObject()->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+        m_MeterObject = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("meter"));
+        m_MeterObject->transform()->SetParent(m_Side->transform());
+        m_MeterObject->transform()->set_localPosition(NuvroEngine::Vector3{10.0f, 4.0f, 0.0f});
+        m_Side->m_MeterBar = m_MeterObject->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
         m_Side->m_MaxMeter = kCapacity;
         m_Side->m_MeterBar->SetValue(kCapacity);
         // Figures whose records are set without their own hit handlers, so that the tests'
@@ -81,6 +94,9 @@ protected:
         m_Statuses = nullptr;
         m_Side = nullptr;
         m_FigureA = m_FigureB = nullptr;
+        if (NuvroEngine::Object::op_Implicit(m_MeterObject.Get()))
+            NuvroEngine::Object::DestroyImmediate(m_MeterObject.Get());
+        m_MeterObject = nullptr;
         Game::Abilities::StatusEffectManager::ResetStatics();
         Game::Core::TestResourceTable::Clear();
         BattleSceneTest::TearDown();
@@ -122,4 +138,6 @@ protected:
     // The side's figure at the start, and another of its team.
     ScriptRuntime::Ref<Game::Battle::BattleFigure> m_FigureA;
     ScriptRuntime::Ref<Game::Battle::BattleFigure> m_FigureB;
+    // The side's meter bar, on its own object under the side.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> m_MeterObject;
 };
