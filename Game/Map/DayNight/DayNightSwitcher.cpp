@@ -190,11 +190,12 @@ void DayNightSwitcher::ApplyMode(bool day)
     isDay = day;
     const NuvroEngine::Color tint = TintColor();
     for (int32_t i = 0; i < animations->Count(); ++i)
-        if (Ref<Game::Core::SpriteAnimationPlayer> player = (*animations)[i]; player != nullptr)
+        if (const Ref<Game::Core::SpriteAnimationPlayer>& player = (*animations)[i]; player != nullptr)
             Tint(player, tint);
+    const Sprite2D::Color spriteTint{tint.r, tint.g, tint.b, tint.a};
     for (int32_t i = 0; i < sprites->Count(); ++i)
-        if (Ref<Sprite2DToolkit::SpriteComponent> sprite = (*sprites)[i]; sprite != nullptr)
-            Tint(sprite, tint);
+        if (const Ref<Sprite2DToolkit::SpriteComponent>& sprite = (*sprites)[i]; sprite != nullptr)
+            sprite->Sprite().SetColor(spriteTint);
     if (tintedRenderer != nullptr)
         tintedRenderer->material()->set_color(day ? dayMaterialColor : nightMaterialColor);
     Ref<GameContext> context = GameContext::Instance();
