@@ -14,6 +14,7 @@ void DailyRewardConfig::ctor()
 
 NUVRO_SCRIPT_CLASS(Game::Core::DailyRewardEntry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "DailyRewardEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Kind", &Game::Core::DailyRewardEntry::Kind);
     c.Field("Amount", &Game::Core::DailyRewardEntry::Amount);
 }

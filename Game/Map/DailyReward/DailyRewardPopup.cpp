@@ -357,6 +357,7 @@ void TraverseDailyRewardPopup(ScriptRuntime::Object* object, ScriptRuntime::Refe
 NUVRO_SCRIPT_CLASS(Game::Map::DailyRewardSlot, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "DailyRewardSlot")
 {
     using Game::Map::DailyRewardSlot;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Animator", &DailyRewardSlot::Animator);
     c.Field("AmountLabel", &DailyRewardSlot::AmountLabel);
     c.Field("DayLabel", &DailyRewardSlot::DayLabel);

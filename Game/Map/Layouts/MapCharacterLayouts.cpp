@@ -199,6 +199,7 @@ void MapCharacterLayouts::OnGUI()
 NUVRO_SCRIPT_CLASS(Game::Map::CharacterPlacement, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "CharacterPlacement")
 {
     using Game::Map::CharacterPlacement;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("visible", &CharacterPlacement::visible);
     c.Field("trigger", &CharacterPlacement::trigger);
     c.Field("position", &CharacterPlacement::position);
@@ -208,6 +209,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::CharacterPlacement, ScriptRuntime::Object, "Game.M
 NUVRO_SCRIPT_CLASS(Game::Map::CharacterLayout, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "CharacterLayout")
 {
     using Game::Map::CharacterLayout;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("name", &CharacterLayout::name);
     c.Field("period", &CharacterLayout::period);
     c.Field("placements", &CharacterLayout::placements);
