@@ -362,6 +362,20 @@ TEST_F(BattleFigureTest, ADefeatingHitKnocksOutOnlyWithItsFlagAndAHurtVoicePlays
     EXPECT_EQ((std::vector<std::string>{Texts::kDefaultHitSound, "ouch"}), PlayedSounds());
     EXPECT_EQ(m_Sounds->m_Requests.back().group, Game::Core::SoundGroup::VoiceGroup);
 
+    // With an even chance, the seeded draw decides.
+    voices.m_Table->m_HurtVoices->m_Chance = 0.5f;
+    for (int32_t seed : {1, 2, 3, 4, 5, 6})
+    {
+        NuvroEngine::Random::InitState(seed);
+        const bool plays = NuvroEngine::Random::value() < 0.5f;
+        NuvroEngine::Random::InitState(seed);
+        m_Sounds->m_Requests.clear();
+        Ref<HitResult> unscattered = Hit(10, 0, 1);
+        unscattered->flagA = false;
+        figure->OnHitResult(unscattered);
+        EXPECT_EQ(plays ? 2u : 1u, m_Sounds->m_Requests.size()) << seed;
+    }
+
     figure->Stats()->CurrentHealth = 0;
     Ref<HitResult> defeat = Hit(10, 0, 2);
     defeat->knockout = false;

@@ -200,9 +200,8 @@ void BattleHitPresenter::ShowText(Ref<System::String> text, FigureRef figure, bo
         const float below = top - (position.y + kTopMargin);
         if (below < 0.0f)
         {
-            // The toolkit's camera anchors report no inset of their own here: the corner
-            // anchor already stands inside the safe area.
-            position.y = position.y + below;
+            Ref<Sprite2DToolkit::CameraAnchorComponent> anchor = corner->GetComponent<Sprite2DToolkit::CameraAnchorComponent>();
+            position.y = position.y + below + (anchor != nullptr ? anchor->VerticalInset() : 0.0f);
         }
     }
     Place(popup, position);

@@ -100,6 +100,9 @@ TEST_F(BattleHitPresenterTest, EachTextSitsAtItsOffsetOverTheEffectAnchor)
     EXPECT_EQ("12", MainText(hit));
     EXPECT_EQ(45.0f, hit->m_MainText->fontSize());
     EXPECT_FALSE(hit->m_MainText->enableAutoSizing());
+    // Filled before it was shown: its own enable played the hit's state.
+    ASSERT_FALSE(m_Animators->Of(hit->m_BaseAnimator.Get()).plays.empty());
+    EXPECT_EQ(Game::Battle::VisualTexts::kHitPopupState, m_Animators->Of(hit->m_BaseAnimator.Get()).plays.back().stateName);
     Step(1.0 / 60.0);
 
     m_Presenter->ShowAmount(ScriptRuntime::New<AmountNotice>(3, true, true), figure);
@@ -197,7 +200,8 @@ TEST_F(BattleHitPresenterTest, ATextNearTheTopKeepsItsMarginBelowTheCornerAnchor
     GameObjectRef hud = Made("Interface Camera");
     hud->SetActive(false);
     GameObjectRef corner = Made("corner", hud);
-    corner->AddComponent<Sprite2DToolkit::CameraAnchorComponent>()->SetAnchorPoint(Sprite2D::Anchor::kUpperRight);
+    Ref<Sprite2DToolkit::CameraAnchorComponent> anchor = corner->AddComponent<Sprite2DToolkit::CameraAnchorComponent>();
+    anchor->SetAnchorPoint(Sprite2D::Anchor::kUpperRight);
     corner->transform()->set_position(Vector3{0, 500, 0});
     hud->AddComponent<Game::Core::GameCamera>()->viewCamera = m_Battle->m_HudCamera;
     hud->SetActive(true);
@@ -207,11 +211,14 @@ TEST_F(BattleHitPresenterTest, ATextNearTheTopKeepsItsMarginBelowTheCornerAnchor
     {
         float anchorY;
         float shownY;
+        float inset;
     };
-    // The text sits 10 below the anchor: 100 below the corner moves to 148 below; 200 stays.
-    const Case cases[] = {{410, 352}, {310, 300}};
+    // The text sits 10 below the anchor: 100 below the corner moves to 148 below plus the
+    // corner's inset; 200 below stays.
+    const Case cases[] = {{410, 352, 0}, {310, 300, 0}, {410, 359, 7}, {310, 300, 7}};
     for (const Case& c : cases)
     {
+        anchor->SetVerticalInset(c.inset);
         figure->m_EffectAnchor->set_position(Vector3{10, c.anchorY, 30});
         m_Presenter->ShowText(Text("Top"), figure, false);
         Ref<DamagePopup> shown = TakeShown();

@@ -46,5 +46,6 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::UIItemComponent, NuvroEngine::NovaBehaviour,
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::CameraAnchorComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "CameraAnchorComponent")
 {
     c.Field("anchorCamera", &Sprite2DToolkit::CameraAnchorComponent::m_AnchorCamera);
+    c.Field("verticalInset", &Sprite2DToolkit::CameraAnchorComponent::m_VerticalInset);
     c.Method("LateUpdate", &Sprite2DToolkit::CameraAnchorComponent::LateUpdate);
 }

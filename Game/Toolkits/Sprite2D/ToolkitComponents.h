@@ -50,6 +50,10 @@ public:
     void SetAnchorPoint(Sprite2D::Anchor point) { m_AnchorPoint = point; }
     ScriptRuntime::Ref<NuvroEngine::Camera> AnchorCamera() const { return m_AnchorCamera; }
     void SetAnchorCamera(ScriptRuntime::Ref<NuvroEngine::Camera> camera) { m_AnchorCamera = std::move(camera); }
+    // How far inside the screen's edge the anchor's point lies vertically (the safe area's
+    // margin there); 0 unless the scene or a safe-area adapter sets it.
+    float VerticalInset() const { return m_VerticalInset; }
+    void SetVerticalInset(float inset) { m_VerticalInset = inset; }
 
     // Moves the transform to the anchor's point of the camera's view for the current
     // screen size; nothing without a camera.
@@ -58,5 +62,6 @@ public:
 
     Sprite2D::Anchor m_AnchorPoint;
     ScriptRuntime::Ref<NuvroEngine::Camera> m_AnchorCamera;
+    float m_VerticalInset;
 };
 } // namespace Sprite2DToolkit
