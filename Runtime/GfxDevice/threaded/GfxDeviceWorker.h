@@ -111,9 +111,14 @@ private:
     // and committed; false, with nothing taken, for a command the loop leaves to the table.
     // Its plain leading values are all at `values` (the read position) and are taken whole,
     // then its handler runs. Defined inline beside its one caller.
+    // With kCommitId, the id is committed here, only for a command the loop runs.
+    template<bool kCommitId = false>
     inline bool RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values, int32_t id);
     template<GfxCommand Id>
     inline void RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values);
+    // After a command run in the loop: the commands of the same kind that follow it with a full
+    // record's room each, up to the release count; returns the last one's id and counts them.
+    inline int32_t RunFollowingCommandsInLoop(ThreadedStreamBuffer& stream, int32_t id, int& count);
     // The writer's side, where its wait for a completion yields: notes the processor it now
     // runs on, which the scheduler may have moved onto the render thread's.
     void NoteWriterProcessor();

@@ -1454,12 +1454,15 @@ template<GfxCommand Id>
     DebugAssert(stream.GetReadPosition() == end && !reader.IsBroken());
 }
 
+template<bool kCommitId>
 [[gnu::always_inline]] inline bool GfxDeviceWorker::RunCommandInLoop(ThreadedStreamBuffer& stream, const uint8_t* values, int32_t id)
 {
     switch (id)
     {
 #define NUVRO_GFX_RUN_IN_LOOP(name) \
     case kGfxCmd_##name: \
+        if constexpr (kCommitId) \
+            stream.CommitRead(sizeof(id)); \
         RunCommandInLoop<kGfxCmd_##name>(stream, values); \
         return true;
         NUVRO_GFX_LOOP_COMMANDS(NUVRO_GFX_RUN_IN_LOOP)
@@ -1467,6 +1470,27 @@ template<GfxCommand Id>
         default:
             return false;
     }
+}
+
+[[gnu::always_inline]] inline int32_t GfxDeviceWorker::RunFollowingCommandsInLoop(ThreadedStreamBuffer& stream, int32_t id, int& count)
+{
+    // None of these waits, so the loop's marks after them (the last command, the read done,
+    // the release when due) are those it would make after each: made once for the run. A
+    // draw's record (its first word below every id, or a short one's above) or another
+    // command ends it.
+    while (count < kCommandsPerRelease)
+    {
+        const uint8_t* record = stream.GetReadRoom(kGfxOneRangeDrawRecordSize);
+        if (record == nullptr)
+            break;
+        int32_t next;
+        std::memcpy(&next, record, sizeof(next));
+        if (!RunCommandInLoop<true>(stream, record + sizeof(next), next))
+            break;
+        id = next;
+        ++count;
+    }
+    return id;
 }
 
 GfxDeviceWorker::CommandEnd GfxDeviceWorker::RunUnhandledCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer&, int32_t id)
@@ -1638,7 +1662,7 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
             // id, all of them there.
             const uint32_t index = static_cast<uint32_t>(id) - static_cast<uint32_t>(kGfxCmdFirst);
             if (record != nullptr && RunCommandInLoop(stream, record + sizeof(id), id))
-                end = CommandEnd::kGoOn;
+                id = RunFollowingCommandsInLoop(stream, id, count);
             else if (index < kRuns.size())
                 end = kRuns[index](*this, stream, id);
             else if (id < static_cast<int32_t>(kGfxOneRangeDrawTopologyLimit))

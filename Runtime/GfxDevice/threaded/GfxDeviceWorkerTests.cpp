@@ -838,7 +838,8 @@ TEST(GfxDeviceWorkerRun, ARecordWhoseRestComesLaterDrawsWithItsRange)
 // writer after every so many commands, as after any others: at each draw the published count
 // is the end of the last command whose number (from 1) is a multiple of the release count.
 // The draws are written as counted commands, as the client's records (the range alone), as
-// its short records (two words) and as both records in turns.
+// its short records (two words) and as both records in turns. Runs of state binds between
+// the draws, which the loop also takes in a run, give it back at the same count.
 TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
 {
     constexpr int kRelease = GfxDeviceWorker::kCommandsPerRelease;
@@ -848,6 +849,8 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
         int oneRangeDraws;
         // A command after every so many one-range draws, ending a run there; 0 for none.
         int every;
+        // How many commands (state binds) go there each time.
+        int binds = 1;
     } cases[] = {
         {"one short of the release", kRelease - 2, 0},
         {"up to the release", kRelease - 1, 0},
@@ -855,6 +858,8 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
         {"over three releases", 3 * kRelease + 5, 0},
         {"runs broken by other commands", 3 * kRelease, 7},
         {"runs broken at the release", 2 * kRelease, kRelease - 1},
+        {"runs of state binds over the release between the draws", 2 * kRelease, 9, kRelease + 5},
+        {"runs of state binds up to the release after each draw", kRelease, 1, kRelease - 1},
     };
     for (const auto& c : cases)
     {
@@ -888,10 +893,11 @@ TEST(GfxDeviceWorkerRun, ARunOfKeptInputDrawsGivesTheRoomBackAtTheReleaseCount)
                 ends.push_back(recorded.GetWritePosition());
                 drawCommands.push_back(int(ends.size()) - 1);
                 if (c.every != 0 && i % c.every == 0)
-                {
-                    writer.WriteCommand<kGfxCmd_DisableScissor>();
-                    ends.push_back(recorded.GetWritePosition());
-                }
+                    for (int bind = 0; bind < c.binds; ++bind)
+                    {
+                        writer.WriteCommand<kGfxCmd_DisableScissor>();
+                        ends.push_back(recorded.GetWritePosition());
+                    }
             }
             writer.WriteCommand<kGfxCmd_Quit>();
             std::vector<int32_t> words(recorded.GetUsedSize() / sizeof(int32_t));
