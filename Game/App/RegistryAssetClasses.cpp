@@ -11,11 +11,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game
 
 NUVRO_SCRIPT_CLASS(Game::Core::ShopCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ShopCatalog") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::ItemCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ItemCatalog")
-{
-    c.Field("Items", &Game::Core::ItemCatalog::Items);
-}
-
 NUVRO_SCRIPT_CLASS(Game::Core::VersusRandomList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "VersusRandomList") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::MapObjectSettings, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MapObjectSettings") {}

@@ -2,7 +2,7 @@
 // The configuration assets the asset registry hands out whose contents belong to the
 // features that read them. Each is its class alone for now (the type a load asks for);
 // the features fill in their fields here, or name their own class here (the ability
-// catalog is the abilities' own). The skin catalog lists, for each skinnable sprite
+// catalog is the abilities' own, the item catalog the items'). The skin catalog lists, for each skinnable sprite
 // name, its variant per skin. The rank table is the shared range table and
 // the daily mission pool the table of named text pairs.
 
@@ -11,6 +11,7 @@
 #include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Items/AccessoryItem.h"
+#include "Game/Items/ItemCatalog.h"
 #include "Game/Items/ItemDefinition.h"
 #include "Game/Map/DailyRewardConfig.h"
 #include "Game/Core/Services/SharedListAssets.h"
@@ -38,20 +39,6 @@ class ShopCatalog : public NuvroEngine::ScriptableObject
 {
 };
 using AbilityCatalog = Game::Abilities::AbilityCatalog;
-class ItemCatalog : public NuvroEngine::ScriptableObject
-{
-public:
-    using ItemList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Items::ItemDefinition>>;
-
-    // A new list of the items of exactly type T, in catalog order.
-    template<typename T>
-    ScriptRuntime::Ref<ItemList> GetItemsOfType() const
-    {
-        return Game::Core::TypedLookups::AllOfTypeAsBase<T>(Items);
-    }
-
-    ScriptRuntime::Ref<ItemList> Items;
-};
 class VersusRandomList : public NuvroEngine::ScriptableObject
 {
 };

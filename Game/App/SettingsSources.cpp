@@ -1,8 +1,13 @@
-// The sources the battle and the district map read the game's settings through, over the
-// assets the asset registry hands out; installed when the game's library loads.
+// The sources the battle, the district map and the player data read the game's settings
+// through, over the assets the asset registry hands out; installed when the game's
+// library loads.
+
+#include <cstdint>
+#include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Figures/PlayerDataSources.h"
 #include "Game/Map/MapTuning.h"
 
 namespace Game::Core
@@ -43,7 +48,72 @@ public:
     Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
 };
 
+// The player data's sources: the settings' starting balances, the figures of the starter
+// collection (a figure catalog) as the starter ids, the settings' flag and prepared
+// profile, and the figure and item catalogs. Without a settings asset the defaults stand.
+class RegistryPlayerDataSources final : public Figures::PlayerDataSources
+{
+public:
+    int32_t StartingCoins() const override
+    {
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        return settings.Get() != nullptr ? settings->StartingCurrencyA() : kDefaultStartingCoins;
+    }
+    int32_t StartingSecondCurrency() const override
+    {
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        return settings.Get() != nullptr ? settings->StartingCurrencyB() : 0;
+    }
+    std::vector<int32_t> StarterFigureIds() const override
+    {
+        std::vector<int32_t> ids;
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        NuvroEngine::Object* collection = settings.Get() != nullptr ? settings->StarterCollection().Get() : nullptr;
+        if (collection == nullptr || ScriptRuntime::GetObjectClass(collection) != ScriptRuntime::ClassOf<FigureCatalog>())
+            return ids;
+        const Ref<FigureCatalog::FigureList>& figures = static_cast<FigureCatalog*>(collection)->Figures;
+        if (figures.Get() != nullptr)
+            for (const Ref<Figures::FigureDefinition>& figure : *figures.Get())
+                if (figure.Get() != nullptr)
+                    ids.push_back(figure->Id);
+        return ids;
+    }
+    bool UsePresetProfile() const override
+    {
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        return settings.Get() != nullptr && settings->StarterFlag() && Preset().Get() != nullptr;
+    }
+    Ref<Figures::PresetProfile> Preset() const override
+    {
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        NuvroEngine::Object* preset = settings.Get() != nullptr ? settings->StarterPreset().Get() : nullptr;
+        if (preset == nullptr || ScriptRuntime::GetObjectClass(preset) != ScriptRuntime::ClassOf<Figures::PresetProfile>())
+            return nullptr;
+        return Ref<Figures::PresetProfile>(static_cast<Figures::PresetProfile*>(preset));
+    }
+    Ref<Figures::FigureDefinition> GetFigure(int32_t id) const override
+    {
+        Ref<FigureCatalog> catalog = AssetRegistry::Instance()->FigureCatalog();
+        return catalog.Get() != nullptr ? catalog->GetFigure(id) : nullptr;
+    }
+    std::vector<Ref<Figures::FigureDefinition>> AllFigures() const override
+    {
+        std::vector<Ref<Figures::FigureDefinition>> all;
+        Ref<FigureCatalog> catalog = AssetRegistry::Instance()->FigureCatalog();
+        if (catalog.Get() != nullptr && catalog->Figures.Get() != nullptr)
+            for (const Ref<Figures::FigureDefinition>& figure : *catalog->Figures.Get())
+                all.push_back(figure);
+        return all;
+    }
+    Ref<Items::ItemDefinition> GetItem(int32_t id) const override
+    {
+        Ref<ItemCatalog> catalog = AssetRegistry::Instance()->ItemCatalog();
+        return catalog.Get() != nullptr ? catalog->GetItem(id) : nullptr;
+    }
+};
+
 SettingsBattleTuning s_SettingsBattleTuning;
+RegistryPlayerDataSources s_RegistryPlayerDataSources;
 SettingsMapTuning s_SettingsMapTuning;
 
 struct SettingsSourcesInstaller
@@ -52,6 +122,7 @@ struct SettingsSourcesInstaller
     {
         Battle::BattleTuning::Install(&s_SettingsBattleTuning);
         Map::MapTuning::Install(&s_SettingsMapTuning);
+        Figures::PlayerDataSources::Install(&s_RegistryPlayerDataSources);
     }
 };
 const SettingsSourcesInstaller s_SettingsSourcesInstaller;

@@ -4,21 +4,6 @@
 #include "Game/Figures/StatChange.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-namespace Game::Figures
-{
-void LootTable::ctor()
-{
-    Levels = ScriptRuntime::New<LevelList>();
-}
-
-ScriptRuntime::Ref<LevelEntry> LootTable::GetLevel(int32_t level) const
-{
-    if (level < 1 || level > Levels->Count())
-        return nullptr;
-    return (*Levels.Get())[level - 1];
-}
-} // namespace Game::Figures
-
 NUVRO_SCRIPT_CLASS(Game::Figures::FigureAbilityEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureAbilityEntry")
 {
     c.Flags(ScriptRuntime::kClassSerializable);
@@ -44,22 +29,6 @@ NUVRO_SCRIPT_CLASS(Game::Figures::SkinEntry, ScriptRuntime::Object, "Game.Figure
     c.Field("SpriteId", &SkinEntry::SpriteId);
     c.Field("IconName", &SkinEntry::IconName);
     c.Method("ctor", &SkinEntry::ctor);
-}
-
-NUVRO_SCRIPT_CLASS(Game::Figures::LevelEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "LevelEntry")
-{
-    c.Flags(ScriptRuntime::kClassSerializable);
-    using Game::Figures::LevelEntry;
-    c.Field("MinXp", &LevelEntry::MinXp);
-    c.Field("MaxXp", &LevelEntry::MaxXp);
-}
-
-NUVRO_SCRIPT_CLASS(Game::Figures::LootTable, NuvroEngine::ScriptableObject, "Game.Figures.dll", "Game.Figures", "LootTable")
-{
-    using Game::Figures::LootTable;
-    c.Field("Levels", &LootTable::Levels);
-    c.Method("ctor", &LootTable::ctor);
-    c.Method("get_Count", &LootTable::Count);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Figures::StatChange, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "StatChange")

@@ -1,39 +1,137 @@
 #pragma once
-// A figure's level table: one entry per level, from level 1, with the experience at which
-// the level starts and the one at which the next begins.
+// A figure's level table: per level an experience range and its unlock entries (level 1
+// at index 0), five further lists of unlock entries and a named list; the experience of
+// a level comes from the level list or from a formula over the base, power and scale.
+// The table also answers a fixed set of dice expressions.
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
 namespace Game::Figures
 {
+// An unlock a level or a list grants; its further members belong to the figure code.
+class UnlockEntry : public ScriptRuntime::Object
+{
+public:
+    // The kind of the entries collected per level.
+    static constexpr int32_t kLevelKind = 1;
+
+    void ctor() {}
+    void ctor(int32_t id, int32_t kind)
+    {
+        Id = id;
+        Kind = kind;
+    }
+
+    int32_t Id;
+    int32_t Kind;
+};
+
 class LevelEntry : public ScriptRuntime::Object
 {
 public:
-    void ctor() {}
-    void ctor(int32_t minXp, int32_t maxXp)
-    {
-        MinXp = minXp;
-        MaxXp = maxXp;
-    }
+    using UnlockList = System::Collections::Generic::List<ScriptRuntime::Ref<UnlockEntry>>;
 
+    // Level 1 from 0 (inclusive) to 100 (exclusive), no unlocks.
+    void ctor();
+    void ctor(int32_t minXp, int32_t maxXp);
+
+    int32_t Level;
     int32_t MinXp;
     int32_t MaxXp;
+    int32_t Spare;
+    ScriptRuntime::Ref<UnlockList> Unlocks;
+    bool Enabled;
+};
+
+// A dice expression: the sum of count draws of 1 to sides, plus the bonus, never below 0.
+class DiceRoll : public ScriptRuntime::Object
+{
+public:
+    void ctor()
+    {
+        Count = 1;
+        Sides = 6;
+    }
+    void ctor(int32_t count, int32_t sides, int32_t bonus)
+    {
+        Count = count;
+        Sides = sides;
+        Bonus = bonus;
+    }
+    // Draws from the engine's random generator.
+    int32_t Roll() const;
+
+    int32_t Count;
+    int32_t Sides;
+    int32_t Bonus;
+};
+
+// A record that keeps a value and a link (-1 when new).
+class LootMarker : public ScriptRuntime::Object
+{
+public:
+    void ctor(int32_t value)
+    {
+        Value = value;
+        Link = -1;
+    }
+
+    int32_t Value;
+    int32_t Link;
+};
+
+// A record ordered by its key, smaller first.
+class LootOrder : public ScriptRuntime::Object
+{
+public:
+    void ctor(int32_t key) { Key = key; }
+    static int32_t Compare(const LootOrder& a, const LootOrder& b) { return a.Key < b.Key ? -1 : (a.Key > b.Key ? 1 : 0); }
+
+    int32_t Key;
 };
 
 class LootTable : public NuvroEngine::ScriptableObject
 {
 public:
     using LevelList = System::Collections::Generic::List<ScriptRuntime::Ref<LevelEntry>>;
+    using UnlockList = LevelEntry::UnlockList;
+    using NameList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
 
+    // One default level, the formula (base 10, power 1.5, scale 1), empty unlock lists.
     void ctor();
 
     int32_t Count() const { return Levels->Count(); }
+    int32_t get_Count() const { return Count(); }
     // The entry of a level counted from 1; none outside the table.
     ScriptRuntime::Ref<LevelEntry> GetLevel(int32_t level) const;
+    // The first unlock with the id: the levels' lists in level order, then lists A to E,
+    // then the named list.
+    ScriptRuntime::Ref<UnlockEntry> FindUnlock(int32_t id) const;
+    ScriptRuntime::Ref<UnlockEntry> FindUnlockByName(const std::string& name) const;
+    int32_t LevelForXp(int32_t experience) const;
+    int32_t XpForLevel(int32_t level) const;
+    // Every level's entries of the level kind; then, for kind 0, lists A to E; then, when
+    // asked, the named entries of the kind.
+    ScriptRuntime::Ref<UnlockList> CollectUnlocks(int32_t kind, bool includeNamed) const;
+    // The roll of the fixed dice expression of the key (0 to 3); 0 for another key.
+    static int32_t RollDice(int32_t key);
 
     ScriptRuntime::Ref<LevelList> Levels;
+    bool UseLevelList;
+    int32_t XpBase;
+    float XpPower;
+    float XpScale;
+    ScriptRuntime::Ref<UnlockList> UnlocksA;
+    ScriptRuntime::Ref<UnlockList> UnlocksB;
+    ScriptRuntime::Ref<UnlockList> UnlocksC;
+    ScriptRuntime::Ref<UnlockList> UnlocksD;
+    ScriptRuntime::Ref<UnlockList> UnlocksE;
+    ScriptRuntime::Ref<UnlockList> NamedUnlocks;
+    ScriptRuntime::Ref<NameList> UnlockNames;
 };
 } // namespace Game::Figures

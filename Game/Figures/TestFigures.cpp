@@ -8,6 +8,7 @@ Ref<LootTable> TestFigures::Levels(std::initializer_list<std::pair<int32_t, int3
 {
     Ref<LootTable> table = NuvroEngine::ScriptableObject::CreateInstance<LootTable>();
     m_Assets.push_back(table);
+    table->Levels->Clear();
     for (const auto& [minXp, maxXp] : bounds)
         table->Levels->Add(ScriptRuntime::New<LevelEntry>(minXp, maxXp));
     return table;

@@ -1,6 +1,9 @@
 #pragma once
-// One item of the item catalog (an accessory or a battery a figure can wear), as far as
-// the screens read it: its id and the text key of its description.
+// One item of the item catalog, the base of every item class: its id, plain name and
+// name key, the description key (its placeholders filled from the item's traits), how
+// the inventory stacks it (1: a record per unit; else one record counts them), its
+// sprite and the value the receipt and widgets draw. The item classes: TraitItem (worn
+// by figures, with traits) and LoadoutItem (with its own model).
 
 #include <cstdint>
 
@@ -12,13 +15,27 @@ namespace Game::Items
 class ItemDefinition : public NuvroEngine::ScriptableObject
 {
 public:
-    void ctor()
-    {
-        Id = -1;
-        DescriptionKey = System::String::Empty();
-    }
+    // Id -1, empty texts, stack mode 1, display value -1.
+    void ctor();
+
+    int32_t get_Id() const { return Id; }
+    const ScriptRuntime::Ref<System::String>& get_Name() const { return Name; }
+    const ScriptRuntime::Ref<System::String>& get_NameKey() const { return NameKey; }
+    const ScriptRuntime::Ref<System::String>& get_DescriptionKey() const { return DescriptionKey; }
+    int32_t get_StackMode() const { return StackMode; }
+    const ScriptRuntime::Ref<System::String>& get_SpriteName() const { return SpriteName; }
+    int32_t get_DisplayValue() const { return DisplayValue; }
 
     int32_t Id;
+    ScriptRuntime::Ref<System::String> Name;
+    ScriptRuntime::Ref<System::String> NameKey;
+    ScriptRuntime::Ref<System::String> ExtraText1;
     ScriptRuntime::Ref<System::String> DescriptionKey;
+    ScriptRuntime::Ref<System::String> ExtraText2;
+    ScriptRuntime::Ref<System::String> ExtraText3;
+    int32_t StackMode;
+    ScriptRuntime::Ref<System::String> SpriteName;
+    int32_t DisplayValue;
 };
+using Item = ItemDefinition;
 } // namespace Game::Items

@@ -13,13 +13,6 @@ void ItemIcon::SetItem(ScriptRuntime::Ref<ItemDefinition> item)
 }
 } // namespace Game::Items
 
-NUVRO_SCRIPT_CLASS(Game::Items::ItemDefinition, NuvroEngine::ScriptableObject, "Game.Items.dll", "Game.Items", "ItemDefinition")
-{
-    c.Field("Id", &Game::Items::ItemDefinition::Id);
-    c.Field("DescriptionKey", &Game::Items::ItemDefinition::DescriptionKey);
-    c.Method("ctor", &Game::Items::ItemDefinition::ctor);
-}
-
 NUVRO_SCRIPT_CLASS(Game::Items::ItemIcon, NuvroEngine::NovaBehaviour, "Game.Items.dll", "Game.Items", "ItemIcon")
 {
     using Game::Items::ItemIcon;

@@ -42,9 +42,12 @@ void WriteFiguresContent(GameContentWriter& writer)
     definition->Name = System::String::New(name);
     definition->Progression = levels;
 
+    // The manifest's levels replace the new table's default one, numbered from 1.
+    levels->Levels->Clear();
     for (const std::string& line : manifest.List("figures.level"))
     {
         Ref<LevelEntry> level = ScriptRuntime::New<LevelEntry>();
+        level->Level = levels->Levels->Count() + 1;
         std::istringstream fields(line);
         if (!(fields >> level->MinXp >> level->MaxXp))
             writer.Fail("the manifest's figures.level \"" + line + "\" is not \"<first xp> <next level's xp>\"");

@@ -1,0 +1,245 @@
+#include "Game/Figures/LootTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+struct DiceExpression
+{
+    int32_t count;
+    int32_t sides;
+    int32_t bonus;
+};
+
+// The fixed dice table, by key: always 0; 0 or 1; 1 or 2; 2 to 4.
+constexpr DiceExpression kDiceTable[] = {{0, 6, 0}, {1, 2, -1}, {1, 2, 0}, {2, 2, 0}};
+
+int32_t RollExpression(int32_t count, int32_t sides, int32_t bonus)
+{
+    int64_t total = bonus;
+    for (int32_t i = 0; i < count; ++i)
+        total += NuvroEngine::Random::Range(1, sides + 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX));
+}
+
+Ref<UnlockEntry> FirstWithId(const Ref<LootTable::UnlockList>& list, int32_t id)
+{
+    if (list.Get() != nullptr)
+        for (const Ref<UnlockEntry>& entry : *list.Get())
+            if (entry.Get() != nullptr && entry->Id == id)
+                return entry;
+    return nullptr;
+}
+
+Ref<LootTable::UnlockList> NewUnlockList()
+{
+    return ScriptRuntime::New<LootTable::UnlockList>();
+}
+} // namespace
+
+void LevelEntry::ctor()
+{
+    Level = 1;
+    MinXp = 0;
+    MaxXp = 100;
+    Unlocks = NewUnlockList();
+    Enabled = true;
+}
+
+void LevelEntry::ctor(int32_t minXp, int32_t maxXp)
+{
+    ctor();
+    MinXp = minXp;
+    MaxXp = maxXp;
+}
+
+int32_t DiceRoll::Roll() const
+{
+    return RollExpression(Count, Sides, Bonus);
+}
+
+void LootTable::ctor()
+{
+    Levels = ScriptRuntime::New<LevelList>();
+    Levels->Add(ScriptRuntime::New<LevelEntry>());
+    XpBase = 10;
+    XpPower = 1.5f;
+    XpScale = 1.0f;
+    UnlocksA = NewUnlockList();
+    UnlocksB = NewUnlockList();
+    UnlocksC = NewUnlockList();
+    UnlocksD = NewUnlockList();
+    UnlocksE = NewUnlockList();
+    NamedUnlocks = NewUnlockList();
+    UnlockNames = ScriptRuntime::New<NameList>();
+}
+
+Ref<LevelEntry> LootTable::GetLevel(int32_t level) const
+{
+    if (level < 1 || level > Levels->Count())
+        return nullptr;
+    return (*Levels.Get())[level - 1];
+}
+
+Ref<UnlockEntry> LootTable::FindUnlock(int32_t id) const
+{
+    for (const Ref<LevelEntry>& level : *Levels.Get())
+        if (level.Get() != nullptr)
+            if (Ref<UnlockEntry> found = FirstWithId(level->Unlocks, id); found.Get() != nullptr)
+                return found;
+    for (const Ref<UnlockList>& list : {UnlocksA, UnlocksB, UnlocksC, UnlocksD, UnlocksE, NamedUnlocks})
+        if (Ref<UnlockEntry> found = FirstWithId(list, id); found.Get() != nullptr)
+            return found;
+    return nullptr;
+}
+
+Ref<UnlockEntry> LootTable::FindUnlockByName(const std::string& name) const
+{
+    if (UnlockNames.Get() == nullptr || NamedUnlocks.Get() == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < UnlockNames->Count(); ++i)
+        if ((*UnlockNames.Get())[i].Get() != nullptr && (*UnlockNames.Get())[i]->ToUtf8() == name)
+            return i < NamedUnlocks->Count() ? (*NamedUnlocks.Get())[i] : nullptr;
+    return nullptr;
+}
+
+int32_t LootTable::LevelForXp(int32_t experience) const
+{
+    const int32_t x = std::max(experience, XpBase);
+    const Ref<LevelEntry> last = GetLevel(Count());
+    if (last.Get() != nullptr && x >= last->MinXp)
+        return Count();
+    if (!UseLevelList)
+    {
+        // In single precision and in this order: scale times experience, over the base,
+        // to the power of one over the exponent.
+        const float ratio = (XpScale * static_cast<float>(x)) / static_cast<float>(XpBase);
+        const float level = std::floor(std::pow(ratio, 1.0f / XpPower));
+        return level >= 1.0f && level < 2147483520.0f ? static_cast<int32_t>(level) : (level >= 1.0f ? INT32_MAX : 0);
+    }
+    // A gap between two ranges belongs to the level below it.
+    int32_t below = 0;
+    for (const Ref<LevelEntry>& entry : *Levels.Get())
+    {
+        if (entry.Get() == nullptr)
+            continue;
+        if (entry->MinXp <= x && x < entry->MaxXp)
+            return entry->Level;
+        if (entry->MinXp <= x)
+            below = entry->Level;
+    }
+    return below;
+}
+
+int32_t LootTable::XpForLevel(int32_t level) const
+{
+    if (level < 1 || level > Count())
+        return 0;
+    if (UseLevelList)
+        return GetLevel(level)->MinXp;
+    const float experience = std::ceil(std::pow(static_cast<float>(level), XpPower) * static_cast<float>(XpBase) / XpScale);
+    return experience >= 0.0f && experience < 2147483520.0f ? static_cast<int32_t>(experience) : (experience >= 0.0f ? INT32_MAX : 0);
+}
+
+Ref<LootTable::UnlockList> LootTable::CollectUnlocks(int32_t kind, bool includeNamed) const
+{
+    Ref<UnlockList> collected = NewUnlockList();
+    for (const Ref<LevelEntry>& level : *Levels.Get())
+        if (level.Get() != nullptr && level->Unlocks.Get() != nullptr)
+            for (const Ref<UnlockEntry>& entry : *level->Unlocks.Get())
+                if (entry.Get() != nullptr && entry->Kind == UnlockEntry::kLevelKind)
+                    collected->Add(entry);
+    if (kind == 0)
+        for (const Ref<UnlockList>& list : {UnlocksA, UnlocksB, UnlocksC, UnlocksD, UnlocksE})
+            if (list.Get() != nullptr)
+                for (const Ref<UnlockEntry>& entry : *list.Get())
+                    collected->Add(entry);
+    if (includeNamed && NamedUnlocks.Get() != nullptr)
+        for (const Ref<UnlockEntry>& entry : *NamedUnlocks.Get())
+            if (entry.Get() != nullptr && entry->Kind == kind)
+                collected->Add(entry);
+    return collected;
+}
+
+int32_t LootTable::RollDice(int32_t key)
+{
+    if (key < 0 || key >= static_cast<int32_t>(std::size(kDiceTable)))
+        return 0;
+    const DiceExpression& dice = kDiceTable[key];
+    return RollExpression(dice.count, dice.sides, dice.bonus);
+}
+} // namespace Game::Figures
+
+NUVRO_SCRIPT_CLASS(Game::Figures::UnlockEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "UnlockEntry")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Id", &Game::Figures::UnlockEntry::Id);
+    c.Field("Kind", &Game::Figures::UnlockEntry::Kind);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::DiceRoll, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "DiceRoll")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Count", &Game::Figures::DiceRoll::Count);
+    c.Field("Sides", &Game::Figures::DiceRoll::Sides);
+    c.Field("Bonus", &Game::Figures::DiceRoll::Bonus);
+    c.Method("Roll", &Game::Figures::DiceRoll::Roll);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::LootMarker, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "LootMarker")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Value", &Game::Figures::LootMarker::Value);
+    c.Field("Link", &Game::Figures::LootMarker::Link);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::LootOrder, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "LootOrder")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Key", &Game::Figures::LootOrder::Key);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::LevelEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "LevelEntry")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    using Game::Figures::LevelEntry;
+    c.Field("Level", &LevelEntry::Level);
+    c.Field("MinXp", &LevelEntry::MinXp);
+    c.Field("MaxXp", &LevelEntry::MaxXp);
+    c.Field("Spare", &LevelEntry::Spare);
+    c.Field("Unlocks", &LevelEntry::Unlocks);
+    c.Field("Enabled", &LevelEntry::Enabled);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::LootTable, NuvroEngine::ScriptableObject, "Game.Figures.dll", "Game.Figures", "LootTable")
+{
+    using Game::Figures::LootTable;
+    c.Field("Levels", &LootTable::Levels);
+    c.Field("UseLevelList", &LootTable::UseLevelList);
+    c.Field("XpBase", &LootTable::XpBase);
+    c.Field("XpPower", &LootTable::XpPower);
+    c.Field("XpScale", &LootTable::XpScale);
+    c.Field("UnlocksA", &LootTable::UnlocksA);
+    c.Field("UnlocksB", &LootTable::UnlocksB);
+    c.Field("UnlocksC", &LootTable::UnlocksC);
+    c.Field("UnlocksD", &LootTable::UnlocksD);
+    c.Field("UnlocksE", &LootTable::UnlocksE);
+    c.Field("NamedUnlocks", &LootTable::NamedUnlocks);
+    c.Field("UnlockNames", &LootTable::UnlockNames);
+    c.Method("ctor", &LootTable::ctor);
+    c.Method("get_Count", &LootTable::get_Count);
+    c.Method("GetLevel", &LootTable::GetLevel);
+    c.Method("LevelForXp", &LootTable::LevelForXp);
+    c.Method("XpForLevel", &LootTable::XpForLevel);
+    c.Method("RollDice", &LootTable::RollDice);
+}
