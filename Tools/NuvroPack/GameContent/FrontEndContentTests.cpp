@@ -1,0 +1,83 @@
+// The front end's prefabs in the default bundle the build writes, read back as the player
+// reads them: the loading overlay with its loader, the animator of its visible transition
+// and their relay; the confirmation pop-up with its window animator, texts and buttons;
+// each clone's fields refer to the clone's own parts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+namespace
+{
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+
+class FrontEndContentTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override
+    {
+        Game::Core::ObjectPool::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+    }
+    static Ref<GameObject> LoadPrefab(const char* path) { return NuvroEngine::Resources::Load<GameObject>(System::String::New(path)); }
+    static std::string NameOf(const Ref<GameObject>& object) { return object->name()->ToUtf8(); }
+    static bool IsPartOf(const Ref<GameObject>& part, const Ref<GameObject>& root)
+    {
+        for (Ref<NuvroEngine::Transform> at = part->transform(); at != nullptr; at = at->parent())
+            if (at.Get() == root->transform().Get())
+                return true;
+        return false;
+    }
+};
+
+TEST_F(FrontEndContentTest, TheLoadingOverlayHoldsItsLoaderTransitionAndRelay)
+{
+    using Game::FrontEnd::SceneLoader;
+    Ref<GameObject> prefab = LoadPrefab(SceneLoader::kOverlayPath);
+    ASSERT_NE(prefab, nullptr);
+    Ref<SceneLoader> loader = prefab->GetComponent<SceneLoader>();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(loader->animator, nullptr);
+    EXPECT_EQ("Transition", NameOf(loader->animator->gameObject())) << "the visible transition is a child, so hiding it keeps the loader";
+    EXPECT_NE(loader->animator->runtimeAnimatorController(), nullptr);
+    ASSERT_NE(loader->animationEvents, nullptr);
+    EXPECT_EQ(loader->animator->gameObject().Get(), loader->animationEvents->gameObject().Get());
+    EXPECT_NE(loader->requiredObjects.Get(), nullptr);
+}
+
+TEST_F(FrontEndContentTest, TheConfirmationPopupsCloneReferToItsOwnParts)
+{
+    using Game::FrontEnd::PopupWidget;
+    Ref<GameObject> prefab = LoadPrefab(Game::FrontEnd::PauseMenu::kConfirmPopupPath);
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    Ref<PopupWidget> popup = clone->GetComponent<PopupWidget>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->animator, nullptr);
+    EXPECT_NE(popup->animator->runtimeAnimatorController(), nullptr);
+    ASSERT_NE(popup->confirmButton, nullptr);
+    ASSERT_NE(popup->cancelButton, nullptr);
+    ASSERT_NE(popup->messageText, nullptr);
+    EXPECT_EQ("Confirm", NameOf(popup->confirmButton->gameObject()));
+    EXPECT_TRUE(IsPartOf(popup->confirmButton->gameObject(), clone));
+    EXPECT_TRUE(IsPartOf(popup->cancelButton->gameObject(), clone));
+    EXPECT_TRUE(IsPartOf(popup->messageText->gameObject(), clone));
+    EXPECT_EQ(nullptr, popup->extraButton);
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+} // namespace
