@@ -1,13 +1,19 @@
 // The meter's status effects on a side: the drain's count and interval, its refresh that
 // runs the whole count again, the drain of no ticks that runs at once even while paused, a
-// drain beyond the meter stopping at 0, the cap that lowers the meter and gives the cap back
-// at its end, and the gain with its polarity.
+// drain beyond the meter stopping at 0, the thrown chunk, the cap that lowers the meter and
+// gives the cap back at its end with its marker, the gain with its polarity, and the
+// shatter.
 
 #include "Game/AbilityEffects/MeterStatuses.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Physics2DModule/Physics2D.h"
 
 namespace
 {
@@ -141,4 +147,49 @@ TEST_F(MeterStatusesTest, AShatterEndedEarlyStopsAndLetsTheSideGoUnlessTheBattle
     Frames(20);
     EXPECT_FLOAT_EQ(1.0f, Meter()) << "the share was never taken";
 }
+TEST_F(MeterStatusesTest, AChunkIsAMeterCopyOfTheShareThrownUpByA2DBodyAndGoneAfterHalfASecond)
+{
+    Ref<MeterDrainStatus> drain = ScriptRuntime::New<MeterDrainStatus>(m_Side, 1, nullptr, 0.25f, 1.0f);
+    drain->Battler = m_Side;
+    m_Side->SetMeterFraction(0.5f);
+    NuvroEngine::Random::InitState(99);
+    const int32_t angle = NuvroEngine::Random::Range(70, 110);
+    NuvroEngine::Random::InitState(99);
+    Ref<NuvroEngine::GameObject> chunk = drain->ThrowChunk(0.25f);
+    ASSERT_NE(nullptr, chunk);
+    EXPECT_EQ(m_MeterObject->transform()->parent().Get(), chunk->transform()->parent().Get());
+    EXPECT_EQ(10.0f + 50.0f, chunk->transform()->localPosition().x) << "at the meter's fill";
+    EXPECT_EQ(4.0f, chunk->transform()->localPosition().y);
+    EXPECT_EQ(25.0f, chunk->GetComponent<Sprite2DToolkit::ProgressBarComponent>()->Value()) << "the share of the capacity";
+    Ref<NuvroEngine::Rigidbody2D> body = chunk->GetComponent<NuvroEngine::Rigidbody2D>();
+    ASSERT_NE(nullptr, body);
+    EXPECT_FLOAT_EQ(MeterDrainStatus::kChunkMass, body->mass());
+    const NuvroEngine::Vector2 velocity = body->velocity();
+    EXPECT_NEAR(1000.0f / MeterDrainStatus::kChunkMass, std::hypot(velocity.x, velocity.y), 0.01f) << "an impulse of 1000";
+    EXPECT_NEAR(float(angle), std::atan2(velocity.y, velocity.x) * 180.0f / 3.14159265f, 0.01f);
+    EXPECT_GE(angle, 70);
+    EXPECT_LE(angle, 109);
+    Frames(1);
+    EXPECT_TRUE(NuvroEngine::Object::op_Implicit(chunk.Get()));
+    Frames(2);
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(chunk.Get())) << "destroyed after 0.5 s";
+}
+
+TEST_F(MeterStatusesTest, TheCapMarkerSitsUnderTheSideAtItsPlace)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("MeterCapMarker"));
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
+    Ref<MeterCapStatus> cap = OnSide(ScriptRuntime::New<MeterCapStatus>(m_Side, nullptr, 0.25f, 5.0f));
+    ASSERT_NE(nullptr, cap->Visual);
+    EXPECT_EQ(m_Side->transform().Get(), cap->Visual->transform()->parent().Get());
+    const NuvroEngine::Vector3 at = cap->Visual->transform()->localPosition();
+    EXPECT_EQ(175.0f, at.x);
+    EXPECT_EQ(2.0f, at.y);
+    EXPECT_EQ(-6.0f, at.z);
+    EXPECT_TRUE(cap->Visual->activeSelf());
+    cap->End();
+    EXPECT_EQ(nullptr, cap->Visual);
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
+}
+
 } // namespace
