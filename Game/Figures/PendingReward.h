@@ -26,6 +26,11 @@ public:
     // A deep copy: the figure record and every child are copied (missing ones stay missing).
     ScriptRuntime::Ref<PendingReward> Copy() const;
 
+    // A kind-4 reward for a random item of a figure the player has discovered: special or
+    // not by the chance (or forced), items not yet acquired unless the repeat chance
+    // allows them or nothing else is left; none when no item of the class is there.
+    static ScriptRuntime::Ref<PendingReward> RandomFigureItem(bool forceSpecial, float specialChance, float repeatChance);
+
     int32_t Kind;
     int32_t CurrencyType;
     int32_t SubKind;

@@ -1,0 +1,76 @@
+// The player data's content in the default bundle, read back through the game's classes:
+// the item catalog finds the earlier of two items of one id, the prepared profile hands
+// out its next serial, the level tables keep their defaults or their list, the versus
+// settings and levels hold the manifest's numbers, the starter figures load.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/App/AssetRegistry.h"
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Figures/LootTable.h"
+#include "Game/Figures/PresetProfile.h"
+#include "Game/Figures/VersusSettings.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+namespace
+{
+using ScriptRuntime::Ref;
+
+class PlayerDataContentTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override
+    {
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Core::LocalizationService::SetHost(nullptr);
+    }
+    template<typename T>
+    static Ref<T> Load(const char* path)
+    {
+        return NuvroEngine::Resources::Load<T>(System::String::New(path));
+    }
+};
+
+TEST_F(PlayerDataContentTest, TheBundleHoldsTheItemsProfileLevelTablesVersusSettingsAndStarters)
+{
+    Ref<Game::Core::ItemCatalog> items = Game::Core::AssetRegistry::Instance()->ItemCatalog();
+    ASSERT_NE(nullptr, items.Get());
+    ASSERT_EQ(3, items->get_Items()->Count());
+    ASSERT_NE(nullptr, items->GetItem(2).Get());
+    EXPECT_EQ("Ring", items->GetItem(2)->Name->ToUtf8()) << "the earlier of the two items of id 2";
+    EXPECT_EQ(3, items->NextId());
+
+    Ref<Game::Figures::PresetProfile> preset = Load<Game::Figures::PresetProfile>("Config/PresetProfile");
+    ASSERT_NE(nullptr, preset.Get());
+    EXPECT_EQ(7, preset->TakeNextFigureSerial());
+    EXPECT_EQ(8, preset->TakeNextFigureSerial());
+
+    Ref<Game::Figures::LootTable> defaults = Load<Game::Figures::LootTable>("Figures/DefaultLevels");
+    ASSERT_NE(nullptr, defaults.Get());
+    EXPECT_EQ(1, defaults->get_Count());
+    EXPECT_EQ(10, defaults->XpBase);
+    Ref<Game::Figures::LootTable> listed = Load<Game::Figures::LootTable>("Figures/ListedLevels");
+    ASSERT_NE(nullptr, listed.Get());
+    EXPECT_TRUE(listed->UseLevelList);
+    EXPECT_EQ(3, listed->get_Count());
+    EXPECT_EQ(150, listed->XpForLevel(3));
+    EXPECT_EQ(2, listed->LevelForXp(60));
+
+    Ref<Game::Figures::VersusSettings> versus = Load<Game::Figures::VersusSettings>("Config/VersusSettings");
+    ASSERT_NE(nullptr, versus.Get());
+    EXPECT_EQ(100, versus->LeavePenalty);
+    EXPECT_EQ(5000, versus->MaxRating);
+    Ref<Game::Figures::VersusLevelTable> levels = Load<Game::Figures::VersusLevelTable>("Config/VersusLevels");
+    ASSERT_NE(nullptr, levels.Get());
+    ASSERT_NE(nullptr, levels->GetLevel(2).Get());
+    EXPECT_EQ(150, levels->GetLevel(2)->XpToNext);
+
+    Ref<Game::Core::FigureCatalog> starters = Load<Game::Core::FigureCatalog>("Config/StarterFigures");
+    ASSERT_NE(nullptr, starters.Get());
+    for (int32_t id : {0, 80, 12})
+        EXPECT_NE(nullptr, starters->GetFigure(id).Get()) << id;
+}
+} // namespace
