@@ -78,8 +78,10 @@ constexpr uint32_t SlotPadding(uint32_t position, uint32_t alignment)
 }
 
 // Commands that need not reach the render thread at once are published once this many
-// bytes of them wait: a run of draws or state changes then costs one publish per batch.
-inline constexpr uint32_t kGfxPublishBatchSize = 8192;
+// bytes of them wait: a run of draws or state changes then costs one publish per batch. At
+// 4 KiB (about 200 state commands) the render thread, which runs a state command slower than
+// the main thread writes one, has less left to run at a finish than at 8 KiB.
+inline constexpr uint32_t kGfxPublishBatchSize = 4096;
 // A batched publish leaves the last bytes written this far from the render thread, so that
 // it does not take lines of the ring the main thread is still filling: eight lines. A longer
 // lag holds back commands that the render thread, quicker at a state command than the main

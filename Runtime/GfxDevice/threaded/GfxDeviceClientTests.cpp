@@ -698,8 +698,8 @@ TEST_F(GfxDeviceClientTest, DrawsArePublishedInBatchesAndRunInOrder)
 }
 
 // The first batched publish of a run of state calls and draws: a draw of the kept input
-// publishes once its record's room would pass the draws' batch (3 KiB), leaving their lag,
-// and a state call once its room would pass the longer batch of every other command (8 KiB),
+// publishes once its record's room would pass the draws' batch (2 KiB), leaving their lag,
+// and a state call once its room would pass the longer batch of every other command (4 KiB),
 // leaving that one's lag, whichever kind wrote the bytes before it. So draws after state
 // calls still go out at the draws' batch, and state calls after draws run on to their own.
 TEST_F(GfxDeviceClientTest, DrawsAndStateCallsArePublishedEachAtTheirOwnBatch)
@@ -714,7 +714,7 @@ TEST_F(GfxDeviceClientTest, DrawsAndStateCallsArePublishedEachAtTheirOwnBatch)
     } cases[] = {
         {"draws alone", 0, 400, 0, true},
         {"draws after a few state calls", 100, 400, 0, true},
-        {"draws after state calls past the draws' batch", 250, 10, 0, true},
+        {"draws after state calls past the draws' batch", 150, 10, 0, true},
         {"state calls after draws", 0, 100, 400, false},
         {"state calls alone", 0, 0, 500, false},
     };
