@@ -1,7 +1,10 @@
 #include "Game/AbilityEffects/ControlStatuses.h"
 
+#include <algorithm>
+
 #include "Game/Abilities/AmountRounding.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
+#include "Game/Battle/BattleManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -128,6 +131,73 @@ void PeriodicStunStatus::OnDeactivate()
     if (Stunned)
         EndStun();
 }
+
+void AbilityJamStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float duration, float waverMin, float waverMax,
+                            float, float interval, float lockDuration)
+{
+    StatusEffect::ctor(std::move(owner));
+    Battler = std::move(battler);
+    Duration = duration;
+    WaverMin = waverMin;
+    WaverMax = waverMax;
+    Interval = interval;
+    LockDuration = lockDuration;
+}
+
+void AbilityJamStatus::OnApply()
+{
+    Remaining = Duration;
+    PulseTimer = 0.0f;
+    Rising = false;
+    Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+    IsFirstSide = battle != nullptr && battle->FirstSideActions().Get() == Battler.Get();
+    Battler->add_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &AbilityJamStatus::BindToStats));
+    BindToStats();
+}
+
+void AbilityJamStatus::BindToStats()
+{
+    const Ref<Game::Battle::BattleFigure>& figure = Battler->Figure();
+    Stats = figure != nullptr ? figure->Stats() : nullptr;
+}
+
+void AbilityJamStatus::OnTick()
+{
+    if (IsBattlePaused())
+        return;
+    const float step = DeltaTime();
+    if (Stats != nullptr)
+    {
+        float multiplier = Stats->DamageMultiplier();
+        if (Rising)
+        {
+            multiplier = std::min(multiplier + step * kWaverRate, WaverMax);
+            if (multiplier >= WaverMax)
+                Rising = false;
+        }
+        else
+        {
+            multiplier = std::max(multiplier - step * kWaverRate, WaverMin);
+            if (multiplier <= WaverMin)
+                Rising = true;
+        }
+        Stats->set_DamageMultiplier(multiplier);
+    }
+    if (!(Remaining > 0.0f))
+        return;
+    CountInterval(PulseTimer, Interval, PulseRoutine, &Remaining, Remaining);
+    if (!IsEnded)
+        CountDown(Remaining, ExpiryRoutine);
+}
+
+void AbilityJamStatus::OnDeactivate()
+{
+    StopRoutine(PulseRoutine);
+    StopRoutine(ExpiryRoutine);
+    if (Stats != nullptr)
+        Stats->set_DamageMultiplier(1.0f);
+    Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &AbilityJamStatus::BindToStats));
+}
 } // namespace Game::AbilityEffects
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::FreezeStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "FreezeStatus")
@@ -154,4 +224,23 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::PeriodicStunStatus, Game::Abilities::St
     c.Field("FlashCount", &PeriodicStunStatus::FlashCount);
     c.Field("ExpiryRoutine", &PeriodicStunStatus::ExpiryRoutine);
     c.Method("OnBattlerResumed", &PeriodicStunStatus::OnBattlerResumed);
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityJamStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "AbilityJamStatus")
+{
+    using Game::AbilityEffects::AbilityJamStatus;
+    c.Field("Battler", &AbilityJamStatus::Battler);
+    c.Field("Duration", &AbilityJamStatus::Duration);
+    c.Field("WaverMin", &AbilityJamStatus::WaverMin);
+    c.Field("WaverMax", &AbilityJamStatus::WaverMax);
+    c.Field("Interval", &AbilityJamStatus::Interval);
+    c.Field("LockDuration", &AbilityJamStatus::LockDuration);
+    c.Field("Stats", &AbilityJamStatus::Stats);
+    c.Field("Remaining", &AbilityJamStatus::Remaining);
+    c.Field("Rising", &AbilityJamStatus::Rising);
+    c.Field("PulseTimer", &AbilityJamStatus::PulseTimer);
+    c.Field("IsFirstSide", &AbilityJamStatus::IsFirstSide);
+    c.Field("PulseRoutine", &AbilityJamStatus::PulseRoutine);
+    c.Field("ExpiryRoutine", &AbilityJamStatus::ExpiryRoutine);
+    c.Method("BindToStats", &AbilityJamStatus::BindToStats);
 }

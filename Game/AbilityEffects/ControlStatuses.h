@@ -1,9 +1,9 @@
 #pragma once
 // The status effects that take control from a side: the freeze that holds the side stopped
-// for a while (a defeated figure's freeze ends at once, a damaging hit breaks it), and the
-// periodic stun that stops
-// the side for a short time at every period until its time runs out. A resume that reaches
-// a frozen or stunned side stops it again.
+// for a while (a defeated figure's freeze ends at once, a damaging hit breaks it), the
+// periodic stun that stops the side for a short time at every period until its time runs
+// out, and the jam that makes the figure's damage waver. A resume that reaches a frozen or
+// stunned side stops it again.
 
 #include <cstdint>
 
@@ -83,5 +83,45 @@ public:
 private:
     void StartStun();
     void EndStun();
+};
+
+// Makes the damage multiplier of the side's figure swing between two bounds, at 1.2 a
+// second, for its duration, and puts it back to exactly 1 at its end. A second jam on the
+// side is dropped; the first keeps its timers.
+class AbilityJamStatus : public Game::Abilities::StatusEffect
+{
+public:
+    static constexpr float kWaverRate = 1.2f;
+
+    // The magnitude is not used.
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float waverMin,
+              float waverMax, float magnitude, float interval, float lockDuration);
+
+    void OnApply() override;
+    void OnTick() override;
+    void OnReapply() override {}
+    void OnDeactivate() override;
+    void OnEnded() override {}
+    int32_t Polarity() override { return 2; }
+    bool CanStack() override { return false; }
+    bool RefreshesExisting() override { return true; }
+    bool NeedsAltFraming() override { return false; }
+
+    // Follows the side's figure (none without a figure).
+    void BindToStats();
+
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    float Duration;
+    float WaverMin;
+    float WaverMax;
+    float Interval;
+    float LockDuration;
+    ScriptRuntime::Ref<Game::Figures::FigureInstance> Stats;
+    float Remaining;
+    bool Rising;
+    float PulseTimer;
+    bool IsFirstSide;
+    RoutineHandle PulseRoutine;
+    RoutineHandle ExpiryRoutine;
 };
 } // namespace Game::AbilityEffects

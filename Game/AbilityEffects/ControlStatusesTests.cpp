@@ -13,6 +13,7 @@
 
 namespace
 {
+using Game::AbilityEffects::AbilityJamStatus;
 using Game::AbilityEffects::FreezeStatus;
 using Game::AbilityEffects::PeriodicStunStatus;
 using ScriptRuntime::Ref;
@@ -115,4 +116,27 @@ TEST_F(ControlStatusesTest, AStunEndingUnderAFreezeLeavesTheSideStopped)
     freeze->End();
     EXPECT_FALSE(m_Side->IsDisabled());
 }
+TEST_F(ControlStatusesTest, AJamSwingsTheDamageMultiplierBetweenItsBoundsAndPutsBackExactlyOne)
+{
+    const Ref<Game::Figures::FigureInstance> stats = m_FigureA->Stats();
+    Ref<AbilityJamStatus> jam = OnSide(ScriptRuntime::New<AbilityJamStatus>(m_Side, nullptr, 3.0f, 0.5f, 1.5f, 0.0f, 1.0f, 1.0f));
+    std::vector<float> multipliers;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        Frames(1);
+        multipliers.push_back(stats->DamageMultiplier());
+    }
+    // 0.3 a frame of 0.25 s: down to the lower bound, then up to the upper one.
+    const float expected[] = {0.7f, 0.5f, 0.8f, 1.1f, 1.4f, 1.5f, 1.2f, 0.9f};
+    for (size_t i = 0; i < multipliers.size(); ++i)
+        EXPECT_NEAR(expected[i], multipliers[i], 1e-5f) << "frame " << i;
+
+    Ref<AbilityJamStatus> second = OnSide(ScriptRuntime::New<AbilityJamStatus>(m_Side, nullptr, 3.0f, 0.5f, 1.5f, 0.0f, 1.0f, 1.0f));
+    EXPECT_FALSE(second->IsActive) << "a second jam is dropped";
+    EXPECT_EQ(1.0f, jam->Remaining) << "the first keeps its time";
+    Frames(4);
+    EXPECT_TRUE(jam->IsEnded);
+    EXPECT_EQ(1.0f, stats->DamageMultiplier());
+}
+
 } // namespace

@@ -1,10 +1,9 @@
 #pragma once
 // Test support: the code-built battle scene with the status effect manager, the first
 // side's meter (a bar of capacity 100, full, cap 1) and two figures of its team, the first on
-// the side, hits from abilities as the battle reports them, frames of
-// 0.25 s, the 2D physics of the meter's chunks, resources without the effects' visual
-// prefabs, and a slotted effect that records
-// its hooks with two places.
+// the side, hits from abilities as the battle reports them, frames of 0.25 s, the 2D
+// physics of the meter's chunks, resources without the effects' visual prefabs, and a
+// slotted effect that records its hooks with two places.
 
 #include <string>
 #include <vector>

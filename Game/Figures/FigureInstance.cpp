@@ -24,6 +24,7 @@ void FigureInstance::SetDefaults()
     BattlePowerMultiplier = 1.0f;
     BattleBonus = 0;
     BattleAmountMultiplier = 1.0f;
+    BattleDamageMultiplier = 1.0f;
     CurrentAbilities = ScriptRuntime::New<AbilityList>();
 }
 
@@ -241,6 +242,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("BattlePowerMultiplier", &FigureInstance::BattlePowerMultiplier);
     c.Field("BattleBonus", &FigureInstance::BattleBonus);
     c.Field("BattleAmountMultiplier", &FigureInstance::BattleAmountMultiplier);
+    c.Field("BattleDamageMultiplier", &FigureInstance::BattleDamageMultiplier);
     c.Field("Abilities", &FigureInstance::CurrentAbilities);
     c.Field("HeldItem", &FigureInstance::HeldItem);
     c.Field("UnlockedAbilityCount", &FigureInstance::UnlockedAbilityCount);

@@ -134,6 +134,16 @@ public:
     float PowerMultiplier() const { return BattlePowerMultiplier; }
     int32_t BonusAmount() const { return BattleBonus; }
     float AmountMultiplier() const { return BattleAmountMultiplier; }
+    // The factor of the figure's outgoing base damage in a fight (1 otherwise); a new value
+    // refreshes the figure (NotifyChanged).
+    float DamageMultiplier() const { return BattleDamageMultiplier; }
+    void set_DamageMultiplier(float value)
+    {
+        if (value == BattleDamageMultiplier)
+            return;
+        BattleDamageMultiplier = value;
+        NotifyChanged();
+    }
     int32_t BaseStat() const { return ComputeStat1(); }
     // The current health; a new figure of a definition starts at its total.
     int32_t Health() const { return CurrentHealth; }
@@ -169,6 +179,7 @@ public:
     float BattlePowerMultiplier;
     int32_t BattleBonus;
     float BattleAmountMultiplier;
+    float BattleDamageMultiplier;
     ScriptRuntime::Ref<AbilityList> CurrentAbilities;
     ScriptRuntime::Ref<Game::Items::ItemDefinition> HeldItem;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>> Statuses;
