@@ -227,7 +227,14 @@ void FileSaveStore::WriteAll()
     SavingGuard guard(files);
     LogSave("saving everything");
     WithPreferences("save them", [] { NuvroEngine::PlayerPrefs::Save(); });
-    Instance();
+    try
+    {
+        Instance();
+    }
+    catch (const ScriptRuntime::ScriptException&)
+    {
+        LogSave("the save component could not be made; the save goes on without it");
+    }
     if (IsMainFileUnreadable())
     {
         LogSave("no readable main file yet; it is written here and not uploaded");
