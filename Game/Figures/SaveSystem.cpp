@@ -31,7 +31,11 @@ using ScriptRuntime::Ref;
 class SaveFilesState : public ScriptRuntime::Object
 {
 public:
-    void ctor() { Current = ScriptRuntime::New<SaveData>(); }
+    void ctor()
+    {
+        Current = ScriptRuntime::New<SaveData>();
+        MainReadable = -1;
+    }
 
     Ref<SaveData> Current;
     bool Loaded;
@@ -41,6 +45,10 @@ public:
     std::string BackupPath;
     std::function<void()> SaveAndUpload;
     ScriptRuntime::Event<> PlayerRecordUnreadable;
+    // Set while SaveAll runs once it has read the main file: whether that file is a
+    // readable save (1) or not (0), so that the save it makes need not read it again; -1
+    // when not known.
+    int32_t MainReadable;
 };
 
 namespace
@@ -129,6 +137,31 @@ bool WriteFile(const std::string& path, std::span<const uint8_t> bytes)
         return true;
     LogSaveError("the save was not written: " + error);
     return false;
+}
+
+// The file at the path becomes the backup, the path keeping its file: a second name for the
+// same bytes (taken whole by a rename), else a copy written whole through a temporary file.
+bool KeepAsBackup(const std::string& path, const std::string& backup)
+{
+    const std::string temporary = Game::Core::SaveFileTemporaryPath(backup);
+    std::error_code error;
+    fs::remove(temporary, error);
+    fs::create_hard_link(path, temporary, error);
+    if (!error)
+    {
+        fs::rename(temporary, backup, error);
+        if (!error)
+            return true;
+        fs::remove(temporary, error);
+    }
+    std::vector<uint8_t> previousBytes;
+    std::string failure;
+    if (!ReadFileBytes(path, previousBytes, failure))
+    {
+        LogSaveError("the previous main file could not be kept as the backup: " + failure);
+        return false;
+    }
+    return WriteFile(backup, previousBytes);
 }
 
 bool MoveFile(const std::string& from, const std::string& to)
@@ -235,7 +268,9 @@ void FileSaveStore::WriteAll()
     {
         LogSave("the save component could not be made; the save goes on without it");
     }
-    if (IsMainFileUnreadable())
+    const bool unreadable = IsMainFileUnreadable();
+    files.MainReadable = unreadable ? 0 : 1;
+    if (unreadable)
     {
         LogSave("no readable main file yet; it is written here and not uploaded");
         Save(false);
@@ -244,6 +279,7 @@ void FileSaveStore::WriteAll()
         files.SaveAndUpload();
     else
         Save(false);
+    files.MainReadable = -1;
     LogSave("saved everything");
 }
 } // namespace
@@ -487,21 +523,21 @@ void SaveSystem::SaveTo(SaveData* record, const std::string& path, bool skipBack
         return;
     }
     EnsureSaveDirectory();
+    SaveFilesState& files = Files();
+    const bool known = path == MainPath() && files.MainReadable >= 0;
     if (!skipBackup && FileExists(path))
     {
         std::string failure;
-        Ref<ScriptRuntime::Object> previous = DecodeFile(path, failure);
-        if (!IsSaveData(previous.Get()))
+        const bool readable = known ? files.MainReadable == 1 : IsSaveData(DecodeFile(path, failure).Get());
+        // The previous main file's bytes become the backup before the new main file
+        // replaces the old, each whole at every instant.
+        if (!readable)
             LogSave("the file at " + path + " is unreadable; the backup is kept as it is");
-        else
-        {
-            // The previous main file's bytes become the backup before the new main file
-            // replaces the old, each written whole or not at all.
-            std::vector<uint8_t> previousBytes;
-            if (ReadFileBytes(path, previousBytes, failure) && WriteFile(BackupPath(), previousBytes))
-                LogSave("the previous main file is the backup now");
-        }
+        else if (KeepAsBackup(path, BackupPath()))
+            LogSave("the previous main file is the backup now");
     }
+    if (path == MainPath())
+        files.MainReadable = -1;
     if (WriteFile(path, bytes))
         LogSave("saved " + std::to_string(bytes.size()) + " bytes to " + path);
 }

@@ -14,8 +14,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Game/Core/Services/SaveFile.h"
 #include "Game/Figures/PlayerSaveRecord.h"
@@ -23,7 +26,6 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptBase64.h"
-#include "Platform/TestSupport/TestEnvironment.h"
 #include "PlatformBindings/Core/CoreBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
@@ -127,7 +129,8 @@ public:
     {
         SetUp();
         RegisterCoreBindingsInternalCalls();
-        s_PersistentRoot = TestEnvironment::MakeTempFolder("save-bench");
+        s_PersistentRoot = (std::filesystem::temp_directory_path() / ("nuvro-save-bench-" + std::to_string(getpid()))).string();
+        std::filesystem::create_directories(s_PersistentRoot);
         ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_persistentDataPath()", &ReadBenchPersistentPath);
         Game::Figures::SaveSystem::ResetStatics();
         record = LargeRecord();
@@ -148,6 +151,8 @@ public:
         record = nullptr;
         Game::Figures::SaveSystem::ResetStatics();
         TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(s_PersistentRoot, ignored);
     }
 
     Ref<Game::Figures::PlayerSaveRecord> record;
