@@ -361,6 +361,9 @@ FakeUIHost::FakeUIHost()
     });
     fakes.Add<float()>("NuvroEngine.Time::get_deltaTime()", [this] { return deltaTime; });
     fakes.Add<float()>("NuvroEngine.Time::get_unscaledDeltaTime()", [this] { return unscaledDeltaTime; });
+    fakes.Add<float()>("NuvroEngine.Time::get_unscaledTime()", [this] { return unscaledTime; });
+    fakes.Add<int32_t()>("NuvroEngine.Cursor::get_lockState()", [this] { return cursorLockState; });
+    fakes.Add<int32_t()>("NuvroEngine.SystemInfo::GetOperatingSystemFamily()", [this] { return operatingSystemFamily; });
     fakes.Add<int32_t(int32_t, int32_t, int32_t*, int32_t*)>("NuvroEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
                                                            [this](int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY) {
                                                                *relativeX = x;

@@ -3,7 +3,8 @@
 // with a transform each, parents, active flags and components in the order added;
 // behaviours with an enabled flag; component look-ups by class (derived classes match), in children too;
 // coroutines the test steps itself (started ones in start order, stopped ones dropped);
-// camera depths and sorting-layer values; the frame's scaled and unscaled delta time;
+// camera depths and sorting-layer values; the frame's scaled and unscaled delta time, the
+// unscaled clock, the cursor lock and the operating system family;
 // and the log, exceptions included as
 // "exception: <class> <message>"; the interface profiler's samples; objects written as
 // "<name> (<class>)"; meshes that record their uploads; what canvas renderers were given to
@@ -89,6 +90,11 @@ public:
     int32_t pointerDisplay = 0;
     float deltaTime = 0.125f;
     float unscaledDeltaTime = 0.25f;
+    // The unscaled clock the input modules read, the cursor's lock state (1 locked) and the
+    // operating system family (0 on this platform; 1, 2 and 3 are the desktop families).
+    float unscaledTime = 0;
+    int32_t cursorLockState = 0;
+    int32_t operatingSystemFamily = 0;
     // Canvas groups answer their flags from here (interactable, ignore parent groups).
     std::map<const ScriptRuntime::Object*, std::pair<bool, bool>> canvasGroupFlags;
     // Canvas renderers draw white with this alpha (1 when not listed).
