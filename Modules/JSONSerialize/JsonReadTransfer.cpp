@@ -113,11 +113,31 @@ void JsonReadTransfer::ReportUnexpectedNode()
     ErrorString("Unexpected node type.");
 }
 
+namespace
+{
+// Whether two names of the same length are equal. A class's field names mostly share their
+// start ("m_A", "m_B", ...) and differ at the end, so the last bytes are compared first and
+// short names byte by byte in place; most members are told apart without a call.
+bool SameName(const char* a, const char* b, size_t length)
+{
+    if (length == 0)
+        return true;
+    if (a[length - 1] != b[length - 1])
+        return false;
+    if (length > 16)
+        return std::memcmp(a, b, length - 1) == 0;
+    for (size_t i = 0; i + 1 < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+} // namespace
+
 const JsonValue* JsonReadTransfer::FindMember(const JsonValue& object, const char* name) const
 {
     const size_t length = std::strlen(name);
     for (JsonValue::ConstMemberIterator it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-        if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), name, length) == 0)
+        if (it->name.GetStringLength() == length && SameName(it->name.GetString(), name, length))
             return &it->value;
     if (m_TypeName == nullptr)
         return nullptr;

@@ -51,7 +51,7 @@ public:
         const char* savedType = m_TypeName;
         m_Current = found;
         m_TypeName = typeName;
-        m_Stack.push_back({-1, metaFlags | m_Stack.back().metaFlags});
+        PushEntry(metaFlags);
         read(*this, *found);
         m_Stack.pop_back();
         m_Current = savedNode;
@@ -136,6 +136,16 @@ private:
         uint32_t metaFlags;
     };
     const JsonValue* FindMember(const JsonValue& object, const char* name) const;
+    // The member's entry, its fields written where it lies: an entry made on the stack and
+    // copied in would be read back whole from its two halves just written, a read the
+    // processor cannot serve from its store queue, on every member.
+    void PushEntry(uint32_t metaFlags)
+    {
+        const uint32_t inherited = m_Stack.back().metaFlags;
+        Entry& entry = m_Stack.push_back();
+        entry.dataVersion = -1;
+        entry.metaFlags = metaFlags | inherited;
+    }
 
     uint32_t m_Options;
     int m_Version = 0;

@@ -92,6 +92,41 @@ void JsonWriteTransfer::AddToParent(JsonValue& parent, const char* name, JsonVal
     }
 }
 
+namespace
+{
+// A value made from the bytes of one made once: one 16-byte store, which the whole read of
+// it that adding it to a parent makes is served from; a value built here from its parts is
+// two stores that read cannot be served from.
+void CopyValueImage(JsonValue& value, const JsonValue& image)
+{
+    std::memcpy(static_cast<void*>(&value), static_cast<const void*>(&image), sizeof(JsonValue));
+}
+} // namespace
+
+JsonValue* JsonWriteTransfer::AddEmptyToParent(JsonValue& parent, const char* name)
+{
+    static const JsonValue s_EmptyObject(rapidjson::kObjectType);
+    static const JsonValue s_EmptyName(rapidjson::StringRef(""));
+    if (parent.IsObject())
+    {
+        JsonValue key, node;
+        CopyValueImage(key, s_EmptyName);
+        CopyValueImage(node, s_EmptyObject);
+        parent.AddMember(key, node, m_Allocator);
+        JsonValue::Member& member = *(parent.MemberEnd() - 1);
+        member.name.SetString(name != nullptr ? name : "", m_Allocator);
+        return &member.value;
+    }
+    if (parent.IsArray())
+    {
+        JsonValue node;
+        CopyValueImage(node, s_EmptyObject);
+        parent.PushBack(node, m_Allocator);
+        return &parent[parent.Size() - 1];
+    }
+    return nullptr;
+}
+
 void JsonWriteTransfer::SetCurrentString(const char* text)
 {
     SetCurrentString(text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);

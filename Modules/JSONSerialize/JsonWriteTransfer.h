@@ -63,10 +63,18 @@ public:
             return false;
         m_MetaFlags.push_back(metaFlags | m_MetaFlags.back());
         JsonValue* parent = m_Current;
-        JsonValue node(rapidjson::kObjectType);
-        m_Current = &node;
-        fill(*this);
-        AddToParent(*parent, name, node);
+        if (JsonValue* slot = AddEmptyToParent(*parent, name))
+        {
+            m_Current = slot;
+            fill(*this);
+        }
+        else
+        {
+            JsonValue node(rapidjson::kObjectType);
+            m_Current = &node;
+            fill(*this);
+            AddToParent(*parent, name, node);
+        }
         m_Current = parent;
         m_MetaFlags.pop_back();
         return true;
@@ -87,6 +95,12 @@ public:
     // element) and takes its content; any other parent logs "Unexpected node type." and
     // drops it.
     void AddToParent(JsonValue& parent, const char* name, JsonValue& node);
+    // The same with an empty object, which the caller then fills where it lies in the
+    // parent; null when the parent is neither an object nor an array. A node made apart and
+    // copied in is read back whole just after its parts were written, a read the processor
+    // cannot serve from its store queue, on every field. Nothing is added to the parent
+    // while its last node is filled, so the node stays where it is.
+    JsonValue* AddEmptyToParent(JsonValue& parent, const char* name);
     void SetCurrentString(const char* text);
     void SetCurrentString(const char* text, size_t length);
     void SetCurrentArray();
