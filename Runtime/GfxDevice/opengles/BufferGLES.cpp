@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/opengles/ApiGLESTypes.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -65,11 +67,35 @@ void BufferGLES::AcquireOrKeep(DataBufferGLES*& buffer, uint64_t size, int usage
 void BufferGLES::AcquireOrKeepStorage(uint64_t size)
 {
     AcquireOrKeep(m_Data, size, m_UsageCode, (m_Desc.target & kComputeKinds) != 0);
+    m_WrittenEnd = kWholeStorage;
+}
+
+void BufferGLES::AcquireOrKeepStorageToWrite(uint64_t offset, uint64_t size)
+{
+    const uint64_t end = offset + size;
+    const bool drawnOnly = (m_Desc.target & kComputeKinds) == 0;
+    if (drawnOnly && m_Data != nullptr && offset >= m_WrittenEnd && m_Data->GetSize() >= end)
+    {
+        m_WrittenEnd = end;
+        return;
+    }
+    // New storage holds the whole buffer, so that the writes after this one fit it too.
+    const DataBufferGLES* before = m_Data;
+    AcquireOrKeep(m_Data, std::max<uint64_t>(end, m_Desc.size), m_UsageCode, !drawnOnly);
+    if (m_Data != before)
+        m_WrittenEnd = 0;
+    m_WrittenEnd = drawnOnly ? std::max(m_WrittenEnd, end) : kWholeStorage;
 }
 
 void BufferGLES::Initialize(const void* data)
 {
-    AcquireOrKeepStorage(m_Desc.size);
+    const DataBufferGLES* before = m_Data;
+    AcquireOrKeep(m_Data, m_Desc.size, m_UsageCode, (m_Desc.target & kComputeKinds) != 0);
+    // Fresh storage holds nothing this buffer wrote; compute kinds are read whole (zeroed).
+    if (m_Data != before || m_WrittenEnd == 0)
+        m_WrittenEnd = (m_Desc.target & kComputeKinds) != 0 ? kWholeStorage : 0;
+    else
+        m_WrittenEnd = kWholeStorage;
     if (m_Desc.target & kCounterKinds)
         AcquireOrKeep(m_Counter, 4, kCounterUsage, true);
     if (data != nullptr)

@@ -1,7 +1,10 @@
 #pragma once
 // BufferGLES: the GLES backend's GfxBuffer (vertex, index and compute buffers). Its bytes
 // live in a DataBufferGLES from the pool, swapped for a fresh one whenever the old one is
-// too small or still read by the GPU.
+// too small or still read by the GPU. A write that lies wholly past every byte written into
+// the current storage keeps it even while the GPU reads it: no draw can read bytes that were
+// never written, so the unsynchronized write cannot race one (the transient geometry chunks
+// append one slice after another so, frame after frame).
 
 #include <cstdint>
 
@@ -59,7 +62,13 @@ public:
     void Initialize(const void* data);
     // Keeps the data buffer when it holds size bytes and the GPU is done with it;
     // otherwise hands it back and takes a new one (zeroed for compute kinds).
+    // Every byte of the storage then counts as written.
     void AcquireOrKeepStorage(uint64_t size);
+    // The same for a write of [offset, offset + size) alone, which keeps the storage in
+    // flight when the range lies past every byte written into it (vertex and index buffers).
+    void AcquireOrKeepStorageToWrite(uint64_t offset, uint64_t size);
+    // The storage was written outside these calls (a copy into it): every byte counts.
+    void MarkStorageWritten() { m_WrittenEnd = kWholeStorage; }
 
     DataBufferGLES* GetDataBuffer() const { return m_Data; }
     DataBufferGLES* GetCounterBuffer() const { return m_Counter; }
@@ -70,6 +79,7 @@ public:
 
 private:
     static void AcquireOrKeep(DataBufferGLES*& buffer, uint64_t size, int usage, bool clear);
+    static constexpr uint64_t kWholeStorage = ~uint64_t(0);
 
     BufferOwnerGLES* m_Owner;
     DataBufferGLES* m_Data = nullptr;
@@ -78,4 +88,6 @@ private:
     ComputeRecord* m_Compute = nullptr;
     dynamic_array<uint8_t> m_Shadow;
     WriteState m_Write;
+    // The end of the bytes written into m_Data since it was taken from the pool.
+    uint64_t m_WrittenEnd = 0;
 };

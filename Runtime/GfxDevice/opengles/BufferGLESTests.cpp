@@ -166,6 +166,86 @@ TEST_F(GLBufferTest, StorageStillReadByTheGPUIsSwappedForAFreshBuffer)
     EXPECT_NE(buffer.GetDataBuffer(), second) << "too small";
 }
 
+// A write of a range no draw can read (past every byte written into the storage since it
+// was taken) keeps storage the GPU still reads; any other write while it reads renames it,
+// and so does any write of a buffer whose bytes were all written (uploaded whole, copied
+// into) or of a compute buffer, which the GPU reads and writes whole.
+TEST_F(GLBufferTest, WritesPastEveryWrittenByteKeepStorageTheGPUStillReads)
+{
+    GetGraphicsCapsGLES().hasFence = false;
+    enum Start
+    {
+        kEmpty,
+        kUploadedWhole,
+        kCopiedInto,
+        kCompute,
+    };
+    const struct
+    {
+        const char* name;
+        Start start;
+        uint64_t firstOffset, firstSize;
+        uint64_t secondOffset, secondSize;
+        bool kept;
+    } cases[] = {
+        {"appended after the first write", kEmpty, 0, 64, 64, 64, true},
+        {"appended with a gap", kEmpty, 0, 64, 128, 32, true},
+        {"the first write's end again", kEmpty, 0, 64, 63, 16, false},
+        {"before the first write", kEmpty, 64, 64, 0, 16, false},
+        {"the same range again", kEmpty, 0, 64, 0, 64, false},
+        {"past the end of the storage", kEmpty, 0, 64, 192, 128, false},
+        {"a buffer uploaded whole", kUploadedWhole, 0, 0, 128, 32, false},
+        {"a buffer copied into", kCopiedInto, 0, 0, 128, 32, false},
+        {"a compute buffer", kCompute, 0, 64, 64, 64, false},
+    };
+    for (const auto& c : cases)
+    {
+        GfxBufferDesc desc;
+        desc.size = 256;
+        desc.target = c.start == kCompute ? kGfxBufferTargetStructured : kGfxBufferTargetVertex;
+        desc.usage = kGfxBufferUsageDynamic;
+        BufferGLES buffer(desc, nullptr);
+        const std::vector<uint8_t> bytes(256, 1);
+        buffer.Initialize(c.start == kUploadedWhole ? bytes.data() : nullptr);
+        if (c.start == kCopiedInto)
+            buffer.MarkStorageWritten();
+        if (c.firstSize != 0)
+            buffer.AcquireOrKeepStorageToWrite(c.firstOffset, c.firstSize);
+        DataBufferGLES* drawn = buffer.GetDataBuffer();
+        ASSERT_NE(drawn, nullptr) << c.name;
+        drawn->MarkUsed();
+        ASSERT_TRUE(drawn->IsInFlight()) << c.name;
+        buffer.AcquireOrKeepStorageToWrite(c.secondOffset, c.secondSize);
+        EXPECT_EQ(buffer.GetDataBuffer() == drawn, c.kept) << c.name;
+        EXPECT_GE(buffer.GetDataBuffer()->GetSize(), c.secondOffset + c.secondSize) << c.name;
+    }
+}
+
+// Storage taken anew counts no byte as written: the write that renamed it starts its count,
+// and the new storage holds the whole buffer, so the writes after it fit without another.
+TEST_F(GLBufferTest, RenamedStorageCountsOnlyTheWritesMadeIntoIt)
+{
+    GetGraphicsCapsGLES().hasFence = false;
+    GfxBufferDesc desc;
+    desc.size = 256;
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = kGfxBufferUsageDynamic;
+    BufferGLES buffer(desc, nullptr);
+    buffer.Initialize(nullptr);
+    buffer.AcquireOrKeepStorageToWrite(0, 128);
+    DataBufferGLES* first = buffer.GetDataBuffer();
+    first->MarkUsed();
+    buffer.AcquireOrKeepStorageToWrite(64, 32);
+    DataBufferGLES* second = buffer.GetDataBuffer();
+    EXPECT_NE(second, first) << "inside the written bytes while drawn: renamed";
+    EXPECT_GE(second->GetSize(), 256u);
+    second->MarkUsed();
+    buffer.AcquireOrKeepStorageToWrite(96, 32);
+    EXPECT_EQ(buffer.GetDataBuffer(), second) << "past the renamed storage's only write";
+    buffer.AcquireOrKeepStorageToWrite(0, 32);
+    EXPECT_NE(buffer.GetDataBuffer(), second) << "before it, into bytes of the storage a draw may read";
+}
+
 TEST_F(GLBufferTest, ConstantBuffersUploadOnlyChangedShadowsAndBindTheirBindings)
 {
     ConstantBufferSetGLES set;

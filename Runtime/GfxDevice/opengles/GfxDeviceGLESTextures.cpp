@@ -507,7 +507,7 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t s
         GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | flush;
         if (usage == kGfxBufferUsageDynamic)
         {
-            AcquireOrKeepStorage(gl, offset + size);
+            gl.AcquireOrKeepStorageToWrite(offset, size);
             access |= GL_MAP_INVALIDATE_RANGE_BIT;
         }
         else if (offset == 0)
@@ -570,6 +570,7 @@ void GfxDeviceGLES::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
     if (from == nullptr || to == nullptr)
         return;
     to->CopyFrom(*from, 0, 0, source->GetBufferSize());
+    static_cast<BufferGLES*>(destination)->MarkStorageWritten();
 }
 
 void GfxDeviceGLES::RegisterComputeBuffer(ComputeBufferID id, BufferGLES* buffer) { m_ComputeBuffers[id] = buffer; }
