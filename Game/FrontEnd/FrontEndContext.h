@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 
 namespace NuvroEngine
 {
@@ -43,8 +44,12 @@ public:
     virtual void SetSavedInt(const std::string& key, int32_t value) { (void)key, (void)value; }
     // The district map camera controller's camera, or null.
     virtual ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const;
-    // The object of the tutorial's running step, or null.
+    // The object of the tutorial's running step, or null, and the notification of each
+    // new step (with the step's object, null when the steps end).
+    using TutorialStepHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<ScriptRuntime::Object>)>;
     virtual ScriptRuntime::Ref<ScriptRuntime::Object> TutorialStep() const;
+    virtual void AddTutorialStepChanged(const TutorialStepHandler& handler) { (void)handler; }
+    virtual void RemoveTutorialStepChanged(const TutorialStepHandler& handler) { (void)handler; }
     virtual int32_t OwnedFigureCount() const { return 0; }
     virtual int32_t MaximumPawnAmount() const { return kDefaultMaximumPawnAmount; }
 

@@ -34,6 +34,15 @@ public:
     void SetSavedInt(const std::string& key, int32_t value) override { calls.push_back("SetSavedInt " + key + " " + std::to_string(value)); }
     ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const override { return mapCamera; }
     ScriptRuntime::Ref<ScriptRuntime::Object> TutorialStep() const override { return tutorialStep; }
+    void AddTutorialStepChanged(const TutorialStepHandler& handler) override { m_TutorialStepChanged.Add(handler); }
+    void RemoveTutorialStepChanged(const TutorialStepHandler& handler) override { m_TutorialStepChanged.Remove(handler); }
+    // A new running step, told to the listeners.
+    void ChangeTutorialStep(ScriptRuntime::Ref<ScriptRuntime::Object> step)
+    {
+        tutorialStep = step;
+        m_TutorialStepChanged.Invoke(step);
+    }
+    size_t TutorialStepListenerCount() const { return m_TutorialStepChanged.Count(); }
     int32_t OwnedFigureCount() const override { return ownedFigures; }
     int32_t MaximumPawnAmount() const override { return maximumPawnAmount; }
 
@@ -45,5 +54,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Camera> mapCamera;
     ScriptRuntime::Ref<ScriptRuntime::Object> tutorialStep;
     std::vector<std::string> calls;
+
+private:
+    ScriptRuntime::Event<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TutorialStepChanged;
 };
 } // namespace Game::FrontEnd

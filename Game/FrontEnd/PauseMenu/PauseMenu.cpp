@@ -220,13 +220,16 @@ void PauseMenu::OnEnable()
     SubscribeButtons(true);
     SetObjectsActive(menuObjects, true);
     Layout();
-    SetTutorialLabel(IFrontEndContext::Current().TutorialStep());
+    IFrontEndContext& context = IFrontEndContext::Current();
+    context.AddTutorialStepChanged(IFrontEndContext::TutorialStepHandler(this, &PauseMenu::SetTutorialLabel));
+    SetTutorialLabel(context.TutorialStep());
 }
 
 void PauseMenu::OnDisable()
 {
     SubscribeButtons(false);
     SetObjectsActive(menuObjects, false);
+    IFrontEndContext::Current().RemoveTutorialStepChanged(IFrontEndContext::TutorialStepHandler(this, &PauseMenu::SetTutorialLabel));
 }
 
 void PauseMenu::OnDestroy()

@@ -281,6 +281,22 @@ TEST_F(PauseMenuTest, TheSettingsPanelOpensUnderTheMenusParent)
     EXPECT_EQ(-600.0f, panel->transform()->localPosition().z);
 }
 
+TEST_F(PauseMenuTest, TheTutorialLabelFollowsTheRunningStepWhileTheMenuIsOpen)
+{
+    Ref<PauseMenu> menu = MakeMenu(false);
+    menu->tutorialStepLabel = AddSceneScript<RichText::RichTextBase>("tutorialLabel");
+    menu->gameObject()->SetActive(true);
+    EXPECT_EQ(PauseMenu::kTutorialLabelFallback, TextOf(menu->tutorialStepLabel));
+    EXPECT_EQ(1u, m_Context->TutorialStepListenerCount());
+    Ref<NuvroEngine::GameObject> step = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("MeetTheGuide"));
+    m_Context->ChangeTutorialStep(step);
+    EXPECT_EQ(std::string(PauseMenu::kTutorialLabelFormat) + "MeetTheGuide", TextOf(menu->tutorialStepLabel));
+    menu->gameObject()->SetActive(false);
+    EXPECT_EQ(0u, m_Context->TutorialStepListenerCount()) << "closed, it stops listening";
+    m_Context->ChangeTutorialStep(nullptr);
+    NuvroEngine::Object::DestroyImmediate(step.Get());
+}
+
 TEST_F(PauseMenuTest, ResumeClosesAndClearsThePause)
 {
     Ref<PauseMenu> menu = MakeMenu();
