@@ -1,6 +1,7 @@
 #include "ScriptApi/UI/FakeUIHost.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -24,6 +25,17 @@ namespace NuvroEngine::UI
 {
 using ScriptRuntime::Object;
 using ComponentList = System::Collections::Generic::List<Ref<NuvroEngine::Component>>;
+
+namespace
+{
+// Shortest text that reads back as the same float.
+std::string FloatText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    return text;
+}
+} // namespace
 
 FakeUIHost::FakeUIHost()
 {
@@ -361,6 +373,27 @@ FakeUIHost::FakeUIHost()
     });
     fakes.Add<float()>("NuvroEngine.Time::get_deltaTime()", [this] { return deltaTime; });
     fakes.Add<float()>("NuvroEngine.Time::get_unscaledDeltaTime()", [this] { return unscaledDeltaTime; });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Canvas::get_renderMode()", [this](Object* canvas) { return canvasStates[canvas].renderMode; });
+    fakes.Add<bool(Object*)>("NuvroEngine.Canvas::get_isRootCanvas()", [this](Object* canvas) { return canvasStates[canvas].isRoot; });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Canvas::get_targetDisplay()", [this](Object* canvas) { return canvasStates[canvas].targetDisplay; });
+    fakes.Add<void(Object*, float)>("NuvroEngine.Canvas::set_scaleFactor(System.Single)", [this](Object* canvas, float value) {
+        canvasWrites.push_back("scaleFactor " + FloatText(value));
+        canvasStates[canvas].scaleFactor = value;
+    });
+    fakes.Add<void(Object*, float)>("NuvroEngine.Canvas::set_referencePixelsPerUnit(System.Single)", [this](Object* canvas, float value) {
+        canvasWrites.push_back("referencePixelsPerUnit " + FloatText(value));
+        canvasStates[canvas].referencePixelsPerUnit = value;
+    });
+    fakes.Add<int32_t()>("NuvroEngine.Screen::get_width()", [this] { return screenWidth; });
+    fakes.Add<int32_t()>("NuvroEngine.Screen::get_height()", [this] { return screenHeight; });
+    fakes.Add<float()>("NuvroEngine.Screen::get_dpi()", [this] { return screenDpi; });
+    fakes.Add<void(System::IntPtr, int32_t*, int32_t*)>("NuvroEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+                                                      [this](System::IntPtr handle, int32_t* width, int32_t* height) {
+                                                          const auto found = displayRenderingSizes.find(reinterpret_cast<intptr_t>(handle.m_value));
+                                                          *width = found != displayRenderingSizes.end() ? found->second.first : 0;
+                                                          *height = found != displayRenderingSizes.end() ? found->second.second : 0;
+                                                      })
+        .Static();
     fakes.Add<float()>("NuvroEngine.Time::get_unscaledTime()", [this] { return unscaledTime; });
     fakes.Add<int32_t()>("NuvroEngine.Cursor::get_lockState()", [this] { return cursorLockState; });
     fakes.Add<int32_t()>("NuvroEngine.SystemInfo::GetOperatingSystemFamily()", [this] { return operatingSystemFamily; });

@@ -4,7 +4,9 @@
 // behaviours with an enabled flag; component look-ups by class (derived classes match), in children too;
 // coroutines the test steps itself (started ones in start order, stopped ones dropped);
 // camera depths and sorting-layer values; the frame's scaled and unscaled delta time, the
-// unscaled clock, the cursor lock and the operating system family;
+// unscaled clock, the cursor lock and the operating system family; canvases' render modes,
+// root flags, target displays and scale writes; the screen's size and dpi and the displays'
+// rendering sizes;
 // and the log, exceptions included as
 // "exception: <class> <message>"; the interface profiler's samples; objects written as
 // "<name> (<class>)"; meshes that record their uploads; what canvas renderers were given to
@@ -92,6 +94,23 @@ public:
     float unscaledDeltaTime = 0.25f;
     // The unscaled clock the input modules read, the cursor's lock state (1 locked) and the
     // operating system family (0 on this platform; 1, 2 and 3 are the desktop families).
+    // Canvases answer their render mode, root flag and target display from here and keep
+    // what is written to them; each write is also logged ("scaleFactor 2").
+    struct CanvasState
+    {
+        int32_t renderMode = 0;
+        bool isRoot = true;
+        int32_t targetDisplay = 0;
+        float scaleFactor = 1;
+        float referencePixelsPerUnit = 100;
+    };
+    std::map<const ScriptRuntime::Object*, CanvasState> canvasStates;
+    std::vector<std::string> canvasWrites;
+    // The screen, and the rendering sizes of displays by their handles.
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    float screenDpi = 0;
+    std::map<intptr_t, std::pair<int32_t, int32_t>> displayRenderingSizes;
     float unscaledTime = 0;
     int32_t cursorLockState = 0;
     int32_t operatingSystemFamily = 0;
