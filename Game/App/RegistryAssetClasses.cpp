@@ -7,7 +7,10 @@ NUVRO_SCRIPT_CLASS(Game::Core::FigureCatalog, NuvroEngine::ScriptableObject, "Ga
     c.Field("Figures", &Game::Core::FigureCatalog::Figures);
 }
 
-NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MissionList") {}
+NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MissionList")
+{
+    c.Field("TimedEvents", &Game::Core::MissionList::TimedEvents);
+}
 
 NUVRO_SCRIPT_CLASS(Game::Core::ShopCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ShopCatalog") {}
 
@@ -25,6 +28,16 @@ NUVRO_SCRIPT_CLASS(Game::Core::TeamSelectionConfig, NuvroEngine::ScriptableObjec
 
 namespace Game::Core
 {
+ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> MissionList::FindTimedEvent(int32_t id) const
+{
+    if (TimedEvents.Get() == nullptr)
+        return nullptr;
+    for (const ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>& event : *TimedEvents.Get())
+        if (event.Get() != nullptr && event->Id == id)
+            return event;
+    return nullptr;
+}
+
 ScriptRuntime::Ref<Game::Figures::FigureDefinition> FigureCatalog::GetFigure(int32_t id) const
 {
     if (Figures == nullptr)

@@ -12,6 +12,7 @@
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Items/ItemCatalog.h"
+#include "Game/Missions/TimedEventDefinition.h"
 #include "Game/Items/ItemDefinition.h"
 #include "Game/Map/DailyRewardConfig.h"
 #include "Game/Core/Services/SharedListAssets.h"
@@ -34,6 +35,13 @@ public:
 };
 class MissionList : public NuvroEngine::ScriptableObject
 {
+public:
+    using TimedEventList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>>;
+
+    // The first timed event of the id, or none.
+    ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> FindTimedEvent(int32_t id) const;
+
+    ScriptRuntime::Ref<TimedEventList> TimedEvents;
 };
 class ShopCatalog : public NuvroEngine::ScriptableObject
 {

@@ -2,13 +2,14 @@
 // object would come: the bytes must decode to one of the saved classes or be refused, and
 // the player record a decoded save holds must decode or be refused, never a crash, an
 // out-of-range read or an allocation the bytes cannot account for; whatever is read
-// writes again.
+// writes again, and a decoded player record loads into player data with its repairs.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "Game/Core/Services/SaveData.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerSaveRecord.h"
 #include "Game/Figures/SaveClasses.h"
 #include "Game/Figures/SaveSystem.h"
@@ -39,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ScriptRuntime::Ref<Game::Figures::PlayerSaveRecord> record =
                 Game::Figures::SaveSystem::DecodePlayerRecord(static_cast<Game::Core::SaveData*>(read.Get()));
             if (record.Get() != nullptr)
+            {
                 Game::Figures::EncodeSaveObject(record.Get(), nullptr);
+                // The load's repairs run over whatever the record holds.
+                ScriptRuntime::Ref<Game::Figures::PlayerData> data = ScriptRuntime::New<Game::Figures::PlayerData>();
+                data->LoadFromRecord(record);
+                data->MakeSaveRecord();
+            }
         }
     }
     ScriptRuntime::CollectGarbage();

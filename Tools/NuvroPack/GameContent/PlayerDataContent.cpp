@@ -1,10 +1,12 @@
 // The player data's content: the item catalog (with two items of one id, the earlier of
 // which look-ups find), a prepared player profile, the figure level table at its
 // defaults and one that takes its levels from its list, the versus settings with the
-// versus level table, and a collection of starter figures.
+// versus level table, the mission list with its timed events, and a collection of
+// starter figures.
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Figures/LootTable.h"
@@ -87,6 +89,26 @@ void WritePlayerDataVersus(GameContentWriter& writer)
     }
 }
 
+void WritePlayerDataMissions(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::vector<std::string> events = manifest.List("playerdata.timed-event");
+    Ref<Game::Core::MissionList> missions = writer.NewAsset<Game::Core::MissionList>(Game::Core::AssetRegistry::kMissionListPath);
+    if (missions.Get() == nullptr)
+        return;
+    missions->TimedEvents = ScriptRuntime::New<Game::Core::MissionList::TimedEventList>();
+    for (const std::string& line : events)
+    {
+        Ref<Game::Missions::TimedEventDefinition> event = ScriptRuntime::New<Game::Missions::TimedEventDefinition>();
+        std::istringstream fields(line);
+        std::string name;
+        if (!(fields >> event->Id >> event->StartDay >> event->WindowDays >> name))
+            writer.Fail("the manifest's playerdata.timed-event \"" + line + "\" is not \"<id> <start day> <window days> <name>\"");
+        event->Name = System::String::New(name);
+        missions->TimedEvents->Add(event);
+    }
+}
+
 void WritePlayerDataProfiles(GameContentWriter& writer)
 {
     ContentManifest& manifest = writer.Manifest();
@@ -129,5 +151,6 @@ void WritePlayerDataContent(GameContentWriter& writer)
     WritePlayerDataItems(writer);
     WritePlayerDataLevels(writer);
     WritePlayerDataVersus(writer);
+    WritePlayerDataMissions(writer);
     WritePlayerDataProfiles(writer);
 }

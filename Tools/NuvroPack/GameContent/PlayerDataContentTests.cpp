@@ -68,6 +68,13 @@ TEST_F(PlayerDataContentTest, TheBundleHoldsTheItemsProfileLevelTablesVersusSett
     ASSERT_NE(nullptr, levels->GetLevel(2).Get());
     EXPECT_EQ(150, levels->GetLevel(2)->XpToNext);
 
+    Ref<Game::Core::MissionList> missions = Game::Core::AssetRegistry::Instance()->MissionList();
+    ASSERT_NE(nullptr, missions.Get());
+    ASSERT_NE(nullptr, missions->FindTimedEvent(2).Get());
+    EXPECT_EQ("Festival", missions->FindTimedEvent(2)->get_Name()->ToUtf8());
+    EXPECT_EQ(-1, missions->FindTimedEvent(2)->get_PrerequisiteEventId());
+    EXPECT_EQ(nullptr, missions->FindTimedEvent(3).Get());
+
     Ref<Game::Core::FigureCatalog> starters = Load<Game::Core::FigureCatalog>("Config/StarterFigures");
     ASSERT_NE(nullptr, starters.Get());
     for (int32_t id : {0, 80, 12})
