@@ -31,6 +31,11 @@ public:
     Abilities::FloatRange PositionFactorRange() override { return PresentSettings()->PositionFactorRange(); }
     PenaltyStepList RepeatPenaltySteps() override { return PresentSettings()->RepeatPenaltySteps(); }
     Ref<System::String> ClassPhrase(int32_t figureClass) override { return PresentSettings()->GetClassPhrase(figureClass); }
+    int32_t DropMinActions() override { return PresentSettings()->DropMinActions(); }
+    float DropChance() override { return PresentSettings()->DropChance(); }
+    float DiminishStep() override { return PresentSettings()->DiminishStep(); }
+    float DiminishFloor() override { return PresentSettings()->DiminishFloor(); }
+    float BatteryPerPosition() override { return PresentSettings()->BatteryPerPosition(); }
 };
 
 class SettingsMapTuning final : public Map::MapTuning

@@ -1,6 +1,12 @@
 #include "Game/Battle/ActionManager.h"
 
+#include <limits>
+
 #include "Game/Abilities/Status/StatusEffectHolders.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/TeamRoster.h"
+#include "Game/Battle/Tuning/BattleTuning.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -11,6 +17,10 @@ void ActionManager::ctor()
     m_IsDisabled = false;
     m_ActiveStatuses = ScriptRuntime::New<StatusList>();
     m_MeterCap = 1.0f;
+    m_Markers = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Component>>>();
+    m_InputEnabled = true;
+    m_FillSpeedMultiplier = 1.0f;
+    m_DiminishingMultiplier = 1.0f;
 }
 
 void ActionManager::RaiseMeterChanged()
@@ -22,35 +32,20 @@ void ActionManager::RaiseMeterChanged()
 void ActionManager::SetFigure(ScriptRuntime::Ref<BattleFigure> figure)
 {
     m_Figure = std::move(figure);
-    m_FigureChanged.Invoke();
-}
-
-float ActionManager::MeterFraction() const
-{
-    if (m_MeterBar == nullptr || !(m_MaxMeter > 0.0f))
-        return 0.0f;
-    const float fraction = m_MeterBar->Value() / m_MaxMeter;
-    return fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
-}
-
-void ActionManager::SetMeterFraction(float fraction)
-{
-    if (m_MeterBar == nullptr)
-        return;
-    const float value = m_MaxMeter * fraction;
-    const float ceiling = m_MaxMeter * m_MeterCap;
-    m_MeterBar->SetValue(value > ceiling ? ceiling : value);
-    m_MeterChanged.Invoke(fraction);
-}
-
-void ActionManager::set_MeterCap(float cap)
-{
-    m_MeterCap = cap;
-    if (m_MeterBar != nullptr && m_MeterBar->Value() > m_MaxMeter * cap)
+    m_DiminishingMultiplier = 1.0f;
+    if (m_Figure == nullptr)
     {
-        m_MeterBar->SetValue(m_MaxMeter * cap);
-        m_MeterChanged.Invoke(MeterFraction());
+        for (const ScriptRuntime::Ref<NuvroEngine::Component>& marker : *m_Markers.Get())
+            if (marker != nullptr)
+                marker->gameObject()->SetActive(false);
+        m_IsFirstSide = false;
     }
+    else
+    {
+        ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+        m_IsFirstSide = battle != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
+    }
+    m_FigureChanged.Invoke();
 }
 
 void ActionManager::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
@@ -84,16 +79,101 @@ bool ActionManager::AnyEffectNeedsAltFraming() const
     return Game::Abilities::StatusHolders::AnyNeedsAltFraming(m_ActiveStatuses);
 }
 
-void ActionManager::Disable(bool)
+namespace
 {
+void TintSideSprites(ActionManager& manager, NuvroEngine::Color colour)
+{
+    const Sprite2D::Color tint{colour.r, colour.g, colour.b, colour.a};
+    if (manager.m_MeterSprite != nullptr)
+        manager.m_MeterSprite->Sprite().SetColor(tint);
+    if (manager.m_FrameSprite != nullptr)
+        manager.m_FrameSprite->Sprite().SetColor(tint);
+}
+} // namespace
+
+void ActionManager::Disable(bool greyOut)
+{
+    if (m_IsDisabled)
+        return;
+    if (greyOut)
+        TintSideSprites(*this, kDisabledColour);
+    if (m_InputBehaviour != nullptr)
+        m_InputBehaviour->set_enabled(false);
     m_IsDisabled = true;
     m_Disabled.Invoke();
 }
 
 void ActionManager::Enable()
 {
+    if (!m_IsDisabled)
+        return;
+    TintSideSprites(*this, NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    if (m_InputBehaviour != nullptr)
+        m_InputBehaviour->set_enabled(true);
     m_IsDisabled = false;
     m_Enabled.Invoke();
+}
+
+void ActionManager::OnAbilityExecuted(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability)
+{
+    m_AbilityExecuted.Invoke(this, m_Figure != nullptr ? m_Figure->Stats() : nullptr, ability);
+    const bool repeatedBasic = ability != nullptr && ability.Get() == m_LastAbility.Get() && ability->Kind() == 2 && ability->StatusKind() == 1;
+    if (repeatedBasic || (ability != nullptr && ability->Diminishes()))
+    {
+        BattleTuning& tuning = BattleTuning::Current();
+        const float stepped = m_DiminishingMultiplier + tuning.DiminishStep();
+        m_DiminishingMultiplier = stepped > tuning.DiminishFloor() ? stepped : tuning.DiminishFloor();
+    }
+    else
+    {
+        m_DiminishingMultiplier = 1.0f;
+    }
+    m_LastAbility = std::move(ability);
+}
+
+ActionManager::TeamRating ActionManager::TeamAverage() const
+{
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    if (battle == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const BattleManager::TeamList& team = m_IsFirstSide ? battle->FirstTeam() : battle->SecondTeam();
+    float total = 0.0f;
+    float count = 0.0f;
+    if (team != nullptr)
+        for (const ScriptRuntime::Ref<Game::Figures::FigureStats>& member : *team.Get())
+        {
+            if (member == nullptr || member->Definition == nullptr)
+                ScriptRuntime::ThrowNullReferenceException();
+            total += static_cast<float>(member->Definition->BattleValue);
+            count += 1.0f;
+        }
+    // 0/0 on purpose: an empty team has no average.
+    return TeamRating{count > 0.0f ? total / count : std::numeric_limits<float>::quiet_NaN(), count};
+}
+
+namespace
+{
+bool IsOnlineBattle()
+{
+    ScriptRuntime::Ref<BattleSetup> setup = BattleManager::CurrentSetup();
+    return setup != nullptr && setup->m_Mode == 2;
+}
+} // namespace
+
+void ActionManager::MarkRemoteCharging()
+{
+    if (!IsOnlineBattle())
+        return;
+    m_RemoteCharging = true;
+    m_RemoteChargeDone = false;
+}
+
+void ActionManager::MarkRemoteChargeDone()
+{
+    if (!IsOnlineBattle())
+        return;
+    m_RemoteCharging = false;
+    m_RemoteChargeDone = true;
 }
 
 void ActionManager::RefreshMarkerStates()
@@ -125,8 +205,24 @@ void ActionManager::CountUse(const ScriptRuntime::Ref<Game::Figures::FigureStats
         found = &m_UseCounts.back();
     }
     ++found->count;
-    if (found->count == ability->UseLimit())
+    const int32_t count = found->count;
+    if (count == ability->UseLimit())
         found->count = 0;
+    m_UseCountChanged.Invoke(record, ability, count);
+}
+
+void ActionManager::ResetUseCount(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record,
+                                  const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability)
+{
+    if (ability.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    for (UseCount& entry : m_UseCounts)
+        if (entry.record.Get() == record.Get() && entry.abilityId == ability->get_ValueB())
+        {
+            entry.count = 0;
+            m_UseCountChanged.Invoke(record, ability, 0);
+            return;
+        }
 }
 } // namespace Game::Battle
 
@@ -149,6 +245,9 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_FigureChanged.VisitReferences(visitor);
     manager->m_StatusEffectAdded.VisitReferences(visitor);
     manager->m_StatusEffectRemoved.VisitReferences(visitor);
+    manager->m_UseCountChanged.VisitReferences(visitor);
+    manager->m_SustainStarted.VisitReferences(visitor);
+    manager->m_SustainEnded.VisitReferences(visitor);
 }
 } // namespace
 
@@ -163,9 +262,51 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("meterBar", &ActionManager::m_MeterBar);
     c.Field("figure", &ActionManager::m_Figure);
     c.Field("maxMeter", &ActionManager::m_MaxMeter);
+    c.Field("meterSprite", &ActionManager::m_MeterSprite);
+    c.Field("frameSprite", &ActionManager::m_FrameSprite);
+    c.Field("inputBehaviour", &ActionManager::m_InputBehaviour);
+    c.Field("dropPickup", &ActionManager::m_DropPickup);
+    c.Field("markers", &ActionManager::m_Markers);
+    c.Field("lastAbility", &ActionManager::m_LastAbility);
+    c.Field("isActing", &ActionManager::m_IsActing);
+    c.Field("isSustaining", &ActionManager::m_IsSustaining);
+    c.Field("inputEnabled", &ActionManager::m_InputEnabled);
+    c.Field("remoteCharging", &ActionManager::m_RemoteCharging);
+    c.Field("remoteChargeDone", &ActionManager::m_RemoteChargeDone);
+    c.Field("actionCount", &ActionManager::m_ActionCount);
+    c.Field("speedModifier", &ActionManager::m_SpeedModifier);
+    c.Field("fillSpeedMultiplier", &ActionManager::m_FillSpeedMultiplier);
+    c.Field("diminishingMultiplier", &ActionManager::m_DiminishingMultiplier);
+    c.Field("meterCap", &ActionManager::m_MeterCap);
+    c.Field("sustainBar", &ActionManager::m_SustainBar);
+    c.Field("sustainedAbility", &ActionManager::m_SustainedAbility);
+    c.Field("sustainPhases", &ActionManager::m_SustainPhases);
+    c.Field("sustainBehaviour", &ActionManager::m_SustainBehaviour);
+    c.Field("phase", &ActionManager::m_Phase);
+    c.Field("interrupt", &ActionManager::m_Interrupt);
+    c.Field("interruptSource", &ActionManager::m_InterruptSource);
+    c.Field("sustainRoster", &ActionManager::m_SustainRoster);
+    c.Field("sustainDrainRate", &ActionManager::m_SustainDrainRate);
+    c.Field("tickTimer", &ActionManager::m_TickTimer);
+    c.Field("phaseTimer", &ActionManager::m_PhaseTimer);
+    c.Field("phaseIndex", &ActionManager::m_PhaseIndex);
     c.Method("ctor", &ActionManager::ctor);
     c.Method("Disable", &ActionManager::Disable);
     c.Method("Enable", &ActionManager::Enable);
+    c.Method("Update", &ActionManager::Update);
+    c.Method("TrySpawnDrop", &ActionManager::TrySpawnDrop);
+    c.Method("SetMeterFraction", &ActionManager::SetMeterFraction);
+    c.Method("get_MeterFraction", &ActionManager::MeterFraction);
+    c.Method("set_FillSpeedMultiplier", &ActionManager::set_FillSpeedMultiplier);
+    c.Method("set_MeterCap", &ActionManager::set_MeterCap);
+    c.Method("OnAbilityExecuted", &ActionManager::OnAbilityExecuted);
+    c.Method("MarkRemoteCharging", &ActionManager::MarkRemoteCharging);
+    c.Method("MarkRemoteChargeDone", &ActionManager::MarkRemoteChargeDone);
+    c.Method("ResetUseCount", &ActionManager::ResetUseCount);
+    c.Method("SustainTick", &ActionManager::SustainTick);
+    c.Method("NextSustainPhase", &ActionManager::NextSustainPhase);
+    c.Method("EndSustain", &ActionManager::EndSustain);
+    c.Method("OnInterrupted", &ActionManager::OnInterrupted);
     c.Method("RefreshMarkerStates", &ActionManager::RefreshMarkerStates);
     c.Method("get_IsDisabled", &ActionManager::IsDisabled);
     c.Method("GetUseCount", &ActionManager::GetUseCount);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Abilities/AbilityDefinition.h"
+#include "Game/Battle/ActionSustain.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Figures/FigureInstance.h"
@@ -15,6 +16,8 @@
 
 namespace Game::Battle
 {
+class TeamRoster;
+
 class ActionManager : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -25,9 +28,25 @@ public:
     // The ability and the user's record, when a stage of a staged ability has resolved.
     using StageEvent = BattleEvent<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>, ScriptRuntime::Ref<Game::Figures::FigureStats>>;
 
+    using UseCountEvent = BattleEvent<ScriptRuntime::Ref<Game::Figures::FigureStats>, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>, int32_t>;
+
+    // Tint of the meter and its frame while the side is greyed out (grey 140/255).
+    static constexpr NuvroEngine::Color kDisabledColour{0.5490196f, 0.5490196f, 0.5490196f, 1.0f};
+    // Seconds to fill the whole meter at speed levels 1 to 13; a level outside the table
+    // takes its nearest end.
+    static constexpr float kMeterSpeedTable[13] = {16.0f, 14.76f, 13.54f, 12.32f, 11.1f, 9.88f, 8.66f, 7.44f, 6.22f, 5.0f, 3.78f, 2.56f, 1.34f};
+    // The frame width of the fixed meter layout (every size class) and the meter inside it.
+    static constexpr float kFixedFrameWidth = 226.0f;
+    static constexpr float kFixedMeterWidth = kFixedFrameWidth - 22.0f;
+    // The fixed layout's fill time never goes below the table's fastest level, so a large
+    // speed modifier cannot make it 0 or negative.
+    static constexpr float kShortestFillSeconds = 1.34f;
+
     virtual ~ActionManager() = default;
 
     void ctor();
+    // Fills the meter while the side may act and collects the battery drop it reaches.
+    void Update();
 
     // Stops the side accepting ability taps; with greyOut the markers and portraits turn
     // grey. Raises Disabled.
@@ -117,11 +136,90 @@ public:
     bool HasFlaggedStatus() const { return m_HasFlaggedStatus; }
     void set_HasFlaggedStatus(bool value) { m_HasFlaggedStatus = value; }
 
+    // The meter's fill speed: the seconds a whole meter takes at a speed level, the fixed
+    // layout's seconds at a speed modifier, and the bar units per second for this side.
+    static float FillSecondsAtLevel(int32_t level);
+    static float FixedLayoutFillSeconds(int32_t speedModifier);
+    float FillRate() const;
+    // The frame time of every timed step of the side's actions.
+    static float DeltaTime();
+    float FillSpeedMultiplier() const { return m_FillSpeedMultiplier; }
+    // Kept within [0.05, 2].
+    void set_FillSpeedMultiplier(float value);
+    int32_t SpeedModifier() const { return m_SpeedModifier; }
+    void set_SpeedModifier(int32_t value) { m_SpeedModifier = value; }
+    // After a finished action: the battery drop may land on the meter (seed -1 draws from
+    // the running generator; any other seed draws from it and puts the state back).
+    void TrySpawnDrop(int32_t seed);
+    bool IsActing() const { return m_IsActing; }
+    void set_IsActing(bool value) { m_IsActing = value; }
+    bool IsSustaining() const { return m_IsSustaining; }
+    void set_IsSustaining(bool value) { m_IsSustaining = value; }
+    bool IsConsuming() const { return m_IsConsuming; }
+    bool InputEnabled() const { return m_InputEnabled; }
+    void set_InputEnabled(bool value) { m_InputEnabled = value; }
+    float DiminishingMultiplier() const { return m_DiminishingMultiplier; }
+    void set_DiminishingMultiplier(float value) { m_DiminishingMultiplier = value; }
+    bool RemoteCharging() const { return m_RemoteCharging; }
+    bool RemoteChargeDone() const { return m_RemoteChargeDone; }
+
+    // The end of each action: raises AbilityExecuted and steps the diminishing multiplier
+    // (a repeated first-category basic use or a diminishing ability lowers it, any other
+    // use puts it back to 1).
+    void OnAbilityExecuted(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability);
+    // The side's team's average rating and its size; an empty team gives (NaN, 0).
+    struct TeamRating
+    {
+        float average;
+        float count;
+    };
+    TeamRating TeamAverage() const;
+    // Online battles only: the remote side's next action charges, or its charge is done.
+    void MarkRemoteCharging();
+    void MarkRemoteChargeDone();
+
+    // A sustained ability's run: the whole remaining meter turns into the sustain bar,
+    // which drains while the behaviour steps at each tick of the current phase. Without a
+    // behaviour the sustain ends at once.
+    static constexpr const char* kIdleStateName = "Idle";
+    static constexpr const char* kEndStateSuffix = "_End";
+    using SustainPhaseList = System::Collections::Generic::List<ScriptRuntime::Ref<SustainPhase>>;
+    void BeginSustain(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, float drainRate, ScriptRuntime::Ref<SustainPhaseList> phases,
+                      ScriptRuntime::Ref<SustainedBehaviour> behaviour);
+    // One frame of the sustain (the Update of a sustaining side).
+    void SustainFrame();
+    // The three decisions of a sustain; seed -1 draws from the running generator, any
+    // other seed draws from it and puts the state back.
+    void SustainTick(int32_t seed);
+    void NextSustainPhase(int32_t seed);
+    void EndSustain(int32_t seed);
+    // The end of a sustain: raises SustainEnded; after an interruption the figure goes
+    // back to idle (unless it keeps its pose), the roster takes input again (unless the
+    // battle is paused or a status keeps it off) and the meter is empty.
+    void FinishSustain();
+    // The record's interruption of the running action.
+    void OnInterrupted(ScriptRuntime::Ref<InterruptInfo> info);
+    // The side's figure roster: the battle's first-side roster for its first-side manager.
+    ScriptRuntime::Ref<TeamRoster> SideRoster() const;
+    // Whether a status keeps the roster's input off; the status catalogue installs the
+    // test (none: no status does).
+    using StatusTest = bool (*)(const Game::Abilities::StatusEffect& status);
+    static void SetRosterBlockingTest(StatusTest test);
+    bool HasRosterBlockingStatus() const;
+    void add_SustainStarted(const StageEvent::Handler& handler) { m_SustainStarted.Add(handler); }
+    void remove_SustainStarted(const StageEvent::Handler& handler) { m_SustainStarted.Remove(handler); }
+    void add_SustainEnded(const StageEvent::Handler& handler) { m_SustainEnded.Add(handler); }
+    void remove_SustainEnded(const StageEvent::Handler& handler) { m_SustainEnded.Remove(handler); }
+
     // How often the record used the ability on this side, 0 when never; unlike the
     // battle's count, it goes back to 0 after a use that reached the ability's use limit.
     int32_t GetUseCount(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
-    // One more use, counted before the ability's behaviour is made.
+    // One more use, counted before the ability's behaviour is made; raises UseCountChanged.
     void CountUse(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    // A stored count goes back to 0 and raises UseCountChanged; nothing without one.
+    void ResetUseCount(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    void add_UseCountChanged(const UseCountEvent::Handler& handler) { m_UseCountChanged.Add(handler); }
+    void remove_UseCountChanged(const UseCountEvent::Handler& handler) { m_UseCountChanged.Remove(handler); }
 
     // A record's uses of one ability (by id) on this side.
     struct UseCount
@@ -151,8 +249,43 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_MeterBar;
     float m_MaxMeter;
 
+    UseCountEvent m_UseCountChanged;
+    StageEvent m_SustainStarted;
+    StageEvent m_SustainEnded;
+    ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_SustainBar;
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_SustainedAbility;
+    ScriptRuntime::Ref<SustainPhaseList> m_SustainPhases;
+    ScriptRuntime::Ref<SustainedBehaviour> m_SustainBehaviour;
+    ScriptRuntime::Ref<SustainPhase> m_Phase;
+    ScriptRuntime::Ref<InterruptInfo> m_Interrupt;
+    ScriptRuntime::Ref<Game::Figures::FigureStats> m_InterruptSource;
+    ScriptRuntime::Ref<TeamRoster> m_SustainRoster;
+    float m_SustainDrainRate;
+    float m_TickTimer;
+    float m_PhaseTimer;
+    int32_t m_PhaseIndex;
+    // The meter's and the frame's sprites (tinted grey while disabled), the behaviour that
+    // takes the side's taps, the battery drop on the meter and the markers' objects.
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_MeterSprite;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_FrameSprite;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> m_InputBehaviour;
+    ScriptRuntime::Ref<NuvroEngine::Component> m_DropPickup;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Component>>> m_Markers;
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_LastAbility;
+
     int32_t m_Side;
     bool m_IsDisabled;
     bool m_IsFirstSide;
+    bool m_IsActing;
+    bool m_IsSustaining;
+    // While the meter's consumption animation plays.
+    bool m_IsConsuming;
+    bool m_InputEnabled;
+    bool m_RemoteCharging;
+    bool m_RemoteChargeDone;
+    int32_t m_ActionCount;
+    int32_t m_SpeedModifier;
+    float m_FillSpeedMultiplier;
+    float m_DiminishingMultiplier;
 };
 } // namespace Game::Battle

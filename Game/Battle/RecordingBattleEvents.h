@@ -1,11 +1,13 @@
 #pragma once
 // Test support: a listener for the battle visuals' events that writes what it hears to
-// its log, one line each: "event", the text of a text event, the id of a skin entry (or
-// "none").
+// its log, one line each: "event" (or "other" from a second event), the text of a text event, the id of a skin entry (or
+// "none"), "count" and a use count, "stage" for an ability and record; the shares of meter events go to their own list.
 
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/AbilityDefinition.h"
+#include "Game/Figures/FigureInstance.h"
 #include "Game/Figures/FigureRecords.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -18,6 +20,12 @@ public:
     void OnText(ScriptRuntime::Ref<System::String> text) { m_Log.push_back(text == nullptr ? std::string("null") : text->ToUtf8()); }
     void OnSkin(ScriptRuntime::Ref<Figures::SkinEntry> entry) { m_Log.push_back(entry == nullptr ? std::string("none") : std::to_string(entry->Id)); }
 
+    void OnOther() { m_Log.push_back("other"); }
+    void OnStage(ScriptRuntime::Ref<Abilities::AbilityDefinition>, ScriptRuntime::Ref<Figures::FigureStats>) { m_Log.push_back("stage"); }
+    void OnShare(float share) { m_Shares.push_back(share); }
+    void OnUseCount(ScriptRuntime::Ref<Figures::FigureStats>, ScriptRuntime::Ref<Abilities::AbilityDefinition>, int32_t count) { m_Log.push_back("count " + std::to_string(count)); }
+
     std::vector<std::string> m_Log;
+    std::vector<float> m_Shares;
 };
 } // namespace Game::Battle

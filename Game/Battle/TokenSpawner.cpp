@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Game/Core/Services/ObjectPool.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/LiveInstance.h"
 
 namespace Game::Battle
@@ -51,6 +53,18 @@ void TokenSpawner::Register(Ref<NuvroEngine::GameObject> spawned)
     if (spawned == nullptr)
         return;
     m_Spawned.push_back(std::move(spawned));
+}
+
+Ref<NuvroEngine::GameObject> TokenSpawner::SpawnBatteryPickup(bool, NuvroEngine::Vector3 position)
+{
+    Ref<NuvroEngine::GameObject> battery = Game::Core::ObjectPool::SpawnByName(System::String::New(kBatteryPickupName), position);
+    if (battery == nullptr)
+    {
+        NuvroEngine::Debug::Log(System::String::New(kNoBatteryText));
+        return nullptr;
+    }
+    Register(battery);
+    return battery;
 }
 
 void TokenSpawner::Unregister(Ref<NuvroEngine::GameObject> spawned)

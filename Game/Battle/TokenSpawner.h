@@ -35,6 +35,11 @@ public:
     // The first listed object with a component of the type, or none.
     ScriptRuntime::Ref<NuvroEngine::GameObject> FindFirst(ScriptRuntime::Ref<System::Type> componentType);
     size_t SpawnedCount() const { return m_Spawned.size(); }
+    // The battery a meter's drop releases: a pooled battery pickup at the point, listed
+    // here; without a pooled pickup it only logs.
+    static constexpr const char* kBatteryPickupName = "BatteryPickup";
+    static constexpr const char* kNoBatteryText = "TokenSpawner: no battery pickup to spawn";
+    ScriptRuntime::Ref<NuvroEngine::GameObject> SpawnBatteryPickup(bool firstSide, NuvroEngine::Vector3 position);
 
     void add_TokenTaken(const BattleEvent<>::Handler& handler) { m_TokenTaken.Add(handler); }
     void remove_TokenTaken(const BattleEvent<>::Handler& handler) { m_TokenTaken.Remove(handler); }

@@ -32,6 +32,19 @@ public:
     virtual ScriptRuntime::Ref<System::String> ClassPhrase(int32_t figureClass);
     virtual ScriptRuntime::Ref<System::String> ClassSound(int32_t figureClass);
 
+    // The action meter: the fixed layout switch, the finished actions before a battery
+    // may drop and its chance, the diminishing multiplier's step and floor, and the
+    // accessory charge per marker position point of a use.
+    virtual bool FixedMeterLayout() { return true; }
+    virtual int32_t DropMinActions() { return 3; }
+    virtual float DropChance() { return 0.5f; }
+    virtual float DiminishStep() { return -0.1f; }
+    virtual float DiminishFloor() { return 0.5f; }
+    virtual float BatteryPerPosition() { return 0.2f; }
+    // The heal item: the least it heals and the share of the maximum health it heals.
+    virtual int32_t HealMinimumAmount() { return 30; }
+    virtual float HealFraction() { return 0.1f; }
+
     // The installed source; raises a null reference when none is.
     static BattleTuning& Current();
     // Installs the source (none uninstalls it); it must outlive its use.

@@ -22,6 +22,13 @@ public:
     ScriptRuntime::Ref<System::String> ClassPhrase(int32_t figureClass) override { return TextOf(m_Phrases, figureClass); }
     ScriptRuntime::Ref<System::String> ClassSound(int32_t figureClass) override { return TextOf(m_Sounds, figureClass); }
 
+    bool FixedMeterLayout() override { return m_FixedMeterLayout; }
+    int32_t DropMinActions() override { return m_DropMinActions; }
+    float DropChance() override { return m_DropChance; }
+
+    bool m_FixedMeterLayout = true;
+    int32_t m_DropMinActions = 3;
+    float m_DropChance = 0.5f;
     int32_t m_TierCount = 3;
     Abilities::FloatRange m_PositionFactors{};
     bool m_ShowBattleTexts = true;

@@ -1,0 +1,214 @@
+// The heal item button on the code-built battle: its slide in and out, taps and drags,
+// arming and disarming with the battle's pause (never time online), the heal's amount,
+// the drop on a defeated figure, the stock, the grey look and the stack ledger.
+
+#include "Game/Battle/HealItemButton.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RecordingBattleEvents.h"
+
+namespace
+{
+using Game::Battle::HealItemButton;
+
+class HealItemButtonTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        BuildVisualBattle();
+        m_Button = m_HealItemButton;
+        m_Button->m_PausesBattle = true;
+        m_FirstActions->SetFigure(m_Battle->m_FirstFigure);
+        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+        m_Button->add_Armed(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnEvent));
+        m_Button->add_Disarmed(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnOther));
+        TakeRecordedCalls();
+    }
+    void TearDown() override
+    {
+        Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+        m_Events = nullptr;
+        m_Button = nullptr;
+        BattleVisualsTest::TearDown();
+    }
+    float X() { return m_Button->transform()->localPosition().x; }
+    void Tap()
+    {
+        m_Button->OnPress({0.0f, 0.0f, 0.0f});
+        m_Button->OnRelease({3.0f, 4.0f, 0.0f});
+    }
+    Ref<Game::Abilities::AbilityDefinition> Ability(int32_t id)
+    {
+        Ref<Game::Abilities::AbilityDefinition> ability = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
+        ability->SetId(id);
+        return ability;
+    }
+    Ref<Game::Figures::FigureStats> Record(const char* key)
+    {
+        Ref<Game::Figures::FigureStats> record = ScriptRuntime::New<Game::Figures::FigureStats>(50);
+        record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+        record->Definition->Name = Text(key);
+        return record;
+    }
+
+    Ref<HealItemButton> m_Button;
+    Ref<Game::Battle::RecordingBattleEvents> m_Events;
+};
+
+TEST_F(HealItemButtonTest, HiddenAtFirstItSlidesInAndOutAndNeverTweensTwice)
+{
+    m_Button->Awake();
+    EXPECT_EQ(350.0f, X());
+    m_Button->Hide();
+    EXPECT_EQ(0, Tweening::TweenHost::Manager().ActiveCount()) << "hiding a hidden button";
+    m_Button->Show();
+    m_Button->Show();
+    EXPECT_EQ(1, Tweening::TweenHost::Manager().ActiveCount());
+    StepFor(0.2);
+    EXPECT_LT(X(), 350.0f);
+    StepFor(0.2);
+    EXPECT_FLOAT_EQ(-45.0f, X());
+    EXPECT_EQ(0, Tweening::TweenHost::Manager().ActiveCount());
+    m_Button->Show();
+    EXPECT_EQ(0, Tweening::TweenHost::Manager().ActiveCount()) << "showing a shown button";
+    m_Button->Hide();
+    StepFor(0.4);
+    EXPECT_FLOAT_EQ(350.0f, X());
+}
+
+TEST_F(HealItemButtonTest, ATapOnAnEmptyStockNeitherArmsNorRaises)
+{
+    Tap();
+    EXPECT_FALSE(m_Button->IsArmed());
+    EXPECT_TRUE(m_Events->m_Log.empty());
+    EXPECT_EQ((std::vector<std::string>{"healItemButton.Disarm()"}), TakeRecordedCalls()) << "a disarm of a button not armed, nothing paused";
+}
+
+TEST_F(HealItemButtonTest, ArmingPausesTheFirstSideAndTimeAndDisarmingLetsBothGo)
+{
+    m_Button->ChangeStock(2);
+    Tap();
+    EXPECT_TRUE(m_Button->IsArmed());
+    EXPECT_FALSE(m_Button->AllowsProgress());
+    EXPECT_EQ(0.0f, NuvroEngine::Time::timeScale());
+    EXPECT_TRUE(m_FirstActions->IsDisabled());
+    Tap();
+    EXPECT_FALSE(m_Button->IsArmed());
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    EXPECT_FALSE(m_FirstActions->IsDisabled());
+    EXPECT_EQ((std::vector<std::string>{"firstActions.Disable(true)", "healItemButton.Disarm()", "firstActions.Enable()"}), TakeRecordedCalls());
+    EXPECT_EQ((std::vector<std::string>{"event", "other"}), m_Events->m_Log);
+    EXPECT_EQ(2, m_Button->Count()) << "arming uses nothing";
+}
+
+TEST_F(HealItemButtonTest, OnlineArmingStopsTheSideButNeverTime)
+{
+    Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+    setup->m_Mode = 2;
+    Game::Battle::BattleManager::SetCurrentSetup(setup);
+    m_Button->ChangeStock(1);
+    Tap();
+    EXPECT_TRUE(m_Button->IsArmed());
+    EXPECT_TRUE(m_FirstActions->IsDisabled());
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    m_Button->Disarm();
+    EXPECT_FALSE(m_FirstActions->IsDisabled());
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+}
+
+TEST_F(HealItemButtonTest, AMoveOfFifteenIsStillATapAndALongerOneADrag)
+{
+    m_Button->ChangeStock(1);
+    m_Button->OnPress({0.0f, 0.0f, 0.0f});
+    m_Button->OnRelease({15.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(m_Button->IsArmed());
+    m_Button->OnPress({0.0f, 0.0f, 0.0f});
+    m_Button->OnRelease({15.5f, 0.0f, 0.0f});
+    EXPECT_FALSE(m_Button->IsArmed()) << "a drag ends disarmed";
+    m_Button->OnPress({0.0f, 0.0f, 0.0f});
+    m_Button->OnRelease({16.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(m_Button->IsArmed()) << "a drag never arms";
+}
+
+TEST(HealItemAmountTest, TheLargerOfTheMinimumAndTheCeilingOfTheShare)
+{
+    const struct
+    {
+        int32_t maximum;
+        int32_t minimum;
+        float fraction;
+        int32_t amount;
+    } cases[] = {{250, 30, 0.1f, 30}, {420, 30, 0.1f, 42}, {301, 30, 0.1f, 31}, {0, 30, 0.1f, 30}, {1000, 0, 0.25f, 250}, {2147483647, 0, 2.0f, 2147483647}};
+    for (const auto& entry : cases)
+        EXPECT_EQ(entry.amount, HealItemButton::HealAmount(entry.maximum, entry.minimum, entry.fraction)) << entry.maximum;
+}
+
+TEST_F(HealItemButtonTest, ADropOnADefeatedFigureDisarmsWithoutUsingAnItem)
+{
+    m_Battle->m_IsStarted = true;
+    m_Button->ChangeStock(3);
+    EXPECT_EQ(3, m_Button->Count()) << "an added stock shows what was added";
+    Tap();
+    m_Battle->m_FirstFigure->Stats()->CurrentHealth = 0;
+    m_Button->UseOnFigure();
+    EXPECT_FALSE(m_Button->IsArmed());
+    EXPECT_EQ(3, m_Button->Count());
+    EXPECT_EQ(0, m_Battle->m_FirstFigure->Stats()->CurrentHealth);
+
+    Tap();
+    Ref<Game::Figures::FigureStats> record = m_Battle->m_FirstFigure->Stats();
+    (*record->Stats.Get())[Game::Figures::kStatHealth] = 420;
+    const int32_t maximum = record->ComputeTotal();
+    ASSERT_GE(maximum, 420);
+    record->CurrentHealth = 10;
+    m_Button->UseOnFigure();
+    EXPECT_FALSE(m_Button->IsArmed());
+    EXPECT_EQ(2, m_Button->Count());
+    EXPECT_EQ(10 + HealItemButton::HealAmount(maximum, 30, 0.1f), record->CurrentHealth);
+    record->CurrentHealth = maximum - 1;
+    Tap();
+    m_Button->UseOnFigure();
+    EXPECT_EQ(maximum, record->CurrentHealth) << "never above the maximum";
+    m_Button->ChangeStock(-5);
+    EXPECT_EQ(0, m_Button->Count()) << "the stock never drops below 0";
+}
+
+TEST_F(HealItemButtonTest, TheGreyLookShowsOnlyWhileNotArmed)
+{
+    m_Button->m_IconSprite = Made("icon")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    m_Button->m_NormalFaceColour = {0.2f, 0.3f, 0.4f, 1.0f};
+    m_Button->ShowDisabledLook();
+    EXPECT_EQ(131.0f / 255.0f, m_Button->m_IconSprite->Sprite().GetColor().r);
+    EXPECT_EQ(76.0f / 255.0f, m_Button->m_FaceColour.g);
+    EXPECT_EQ(37.0f / 255.0f, m_Button->m_OutlineColour.b);
+    m_Button->ShowNormalLook();
+    EXPECT_EQ(1.0f, m_Button->m_IconSprite->Sprite().GetColor().r);
+    EXPECT_EQ(0.3f, m_Button->m_FaceColour.g);
+    m_Button->m_Armed = true;
+    m_Button->ShowDisabledLook();
+    EXPECT_EQ(1.0f, m_Button->m_IconSprite->Sprite().GetColor().r) << "armed keeps the normal look";
+}
+
+TEST_F(HealItemButtonTest, StacksAreKeyedByTheDefinitionKeyAndTheAbilityAndHeldToThree)
+{
+    Ref<Game::Figures::FigureStats> first = Record("ember");
+    Ref<Game::Figures::FigureStats> sameKind = Record("ember");
+    Ref<Game::Abilities::AbilityDefinition> ability = Ability(12);
+    EXPECT_EQ("ember12", HealItemButton::StackKey(first, ability));
+    EXPECT_EQ(0, m_Button->GetStackLevel(first, ability));
+    const int32_t levels[] = {1, 2, 3, 3};
+    for (int32_t level : levels)
+    {
+        m_Button->AddStack(first, ability);
+        EXPECT_EQ(level, m_Button->GetStackLevel(sameKind, ability));
+    }
+    EXPECT_EQ(0, m_Button->GetStackLevel(first, Ability(1)));
+    EXPECT_TRUE(m_Button->RemoveStack(sameKind, ability));
+    EXPECT_FALSE(m_Button->RemoveStack(first, ability));
+    EXPECT_EQ(0, m_Button->GetStackLevel(first, ability));
+}
+} // namespace
