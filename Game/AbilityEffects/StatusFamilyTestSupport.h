@@ -81,6 +81,9 @@ protected:
         m_FigureB = AddSceneScript<Game::Battle::BattleFigure>("figureB");
         m_FigureB->m_Stats = (*MakeTeam(1, 201).Get())[0];
         m_Side->SetFigure(m_FigureA);
+        // The side's own fill would refill the meter between the statuses' steps; these
+        // tests watch what the statuses do to it alone.
+        m_Side->set_enabled(false);
         m_Loop.Frame(0.25);
     }
     void TearDown() override
