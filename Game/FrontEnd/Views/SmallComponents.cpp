@@ -159,3 +159,8 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::LoopingScroller, NuvroEngine::NovaBehaviour, 
 }
 
 NUVRO_SCRIPT_CLASS(Game::FrontEnd::SceneMarker, NuvroEngine::NovaBehaviour, "Game.FrontEnd.dll", "Game.FrontEnd", "SceneMarker") {}
+
+NUVRO_SCRIPT_CLASS(Game::FrontEnd::TypeReferenceAttribute, ScriptRuntime::Object, "Game.FrontEnd.dll", "Game.FrontEnd", "TypeReferenceAttribute")
+{
+    c.Method("ctor", &Game::FrontEnd::TypeReferenceAttribute::ctor);
+}

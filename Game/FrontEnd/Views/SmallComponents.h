@@ -2,7 +2,8 @@
 // Small scene components of the front end's scenes, each acting through its engine
 // messages or a button the scene wires to it: the button back to the home scene, a hider
 // of one scene object, a rotator driven by the pointer axes, a follower of another
-// transform, the start-up of the looping scroller and a marker without behaviour.
+// transform, the looping scroller, a marker without behaviour and the type-reference
+// attribute.
 
 #include <cstdint>
 
@@ -95,5 +96,12 @@ public:
 // Scenes use its presence only.
 class SceneMarker : public NuvroEngine::NovaBehaviour
 {
+};
+
+// Names a class a game class refers to by type; it keeps nothing.
+class TypeReferenceAttribute : public ScriptRuntime::Object
+{
+public:
+    void ctor(ScriptRuntime::Ref<System::Type> type) { (void)type; }
 };
 } // namespace Game::FrontEnd
