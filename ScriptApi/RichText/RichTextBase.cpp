@@ -58,6 +58,27 @@ void RichTextBase::set_fontSizeMin(float value) { SetChanged(m_fontSizeMin, valu
 void RichTextBase::set_fontSizeMax(float value) { SetChanged(m_fontSizeMax, value, m_havePropertiesChanged); }
 void RichTextBase::set_enableWordWrapping(bool value) { SetChanged(m_enableWordWrapping, value, m_havePropertiesChanged); }
 
+void RichTextBase::set_fontStyle(int32_t value) { SetChanged(m_fontStyle, value, m_havePropertiesChanged); }
+void RichTextBase::set_overflowMode(int32_t value) { SetChanged(m_overflowMode, value, m_havePropertiesChanged); }
+void RichTextBase::set_richText(bool value) { SetChanged(m_isRichText, value, m_havePropertiesChanged); }
+void RichTextBase::set_isOrthographic(bool value) { SetChanged(m_isOrthographic, value, m_havePropertiesChanged); }
+
+void RichTextBase::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    RichTextBase& text = *static_cast<RichTextBase*>(object);
+    visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&text.currentFontAsset));
+    text.colorStack.VisitReferences(visitor);
+    text.underlineColorStack.VisitReferences(visitor);
+    text.strikethroughColorStack.VisitReferences(visitor);
+    text.highlightColorStack.VisitReferences(visitor);
+    text.sizeStack.VisitReferences(visitor);
+    text.baselineOffsetStack.VisitReferences(visitor);
+    text.fontWeightStack.VisitReferences(visitor);
+    text.alignmentStack.VisitReferences(visitor);
+    text.indentStack.VisitReferences(visitor);
+    text.actionStack.VisitReferences(visitor);
+}
+
 void RichTextBase::set_rectSize(NuvroEngine::Vector2 value)
 {
     if (value.x == m_rectSize.x && value.y == m_rectSize.y)
@@ -83,6 +104,11 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::NovaBehaviour, "Nuvro.Ri
     c.Field("m_fontSizeMax", &RichText::RichTextBase::m_fontSizeMax);
     c.Field("m_enableWordWrapping", &RichText::RichTextBase::m_enableWordWrapping);
     c.Field("m_rectSize", &RichText::RichTextBase::m_rectSize);
+    c.Field("m_fontStyle", &RichText::RichTextBase::m_fontStyle);
+    c.Field("m_overflowMode", &RichText::RichTextBase::m_overflowMode);
+    c.Field("m_isRichText", &RichText::RichTextBase::m_isRichText);
+    c.Field("m_isOrthographic", &RichText::RichTextBase::m_isOrthographic);
+    c.Traverse(&RichText::RichTextBase::Traverse);
     c.Method("get_textInfo", &RichText::RichTextBase::textInfo);
     c.Method("get_mesh", &RichText::RichTextBase::mesh).Virtual();
 }
@@ -93,4 +119,11 @@ NUVRO_SCRIPT_STRUCT(RichText::TextMargins, "Nuvro.RichText.dll", "RichText", "Te
     c.Field("top", &RichText::TextMargins::top);
     c.Field("right", &RichText::TextMargins::right);
     c.Field("bottom", &RichText::TextMargins::bottom);
+}
+
+NUVRO_SCRIPT_STRUCT(RichText::RichParsedChar, "Nuvro.RichText.dll", "RichText", "RichParsedChar")
+{
+    c.Field("unicode", &RichText::RichParsedChar::unicode);
+    c.Field("stringIndex", &RichText::RichParsedChar::stringIndex);
+    c.Field("length", &RichText::RichParsedChar::length);
 }

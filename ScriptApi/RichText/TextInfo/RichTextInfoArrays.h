@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace RichText
 {
