@@ -1,5 +1,6 @@
 #include "ScriptApi/UIModule/Canvas.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -13,6 +14,7 @@
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/Plane.h"
 #include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -187,6 +189,12 @@ void CanvasRenderer::SetMaterial(Material* material, int32_t index) { s_Renderer
 void CanvasRenderer::SetPopMaterial(Material* material, int32_t index) { s_RendererSetPopMaterial(this, material, index); }
 Ref<Material> CanvasRenderer::GetMaterial(int32_t index) { return Wrapper<Material>(s_RendererGetMaterial(this, index)); }
 void CanvasRenderer::SetTexture(Texture* texture) { s_RendererSetTexture(this, texture); }
+void CanvasRenderer::SetMaterial(Material* material, Texture* texture)
+{
+    set_materialCount(std::max(1, materialCount()));
+    SetMaterial(material, 0);
+    SetTexture(texture);
+}
 void CanvasRenderer::SetAlphaTexture(Texture* texture) { s_RendererSetAlphaTexture(this, texture); }
 void CanvasRenderer::SetMesh(Mesh* mesh) { s_RendererSetMesh(this, mesh); }
 void CanvasRenderer::Clear() { s_RendererClear(this); }
@@ -197,6 +205,13 @@ void CanvasRenderer::SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Ve
 {
     SplitUIVertexStreamsInternal(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), uv2S.Get(), uv3S.Get(), normals.Get(), tangents.Get());
     SplitIndicesStreamsInternal(verts.Get(), indices.Get());
+}
+
+void CanvasRenderer::AppendUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                           Ref<List<Vector2>> uv1S, Ref<List<Vector2>> uv2S, Ref<List<Vector2>> uv3S, Ref<List<Vector3>> normals,
+                                           Ref<List<Vector4>> tangents)
+{
+    SplitUIVertexStreamsInternal(verts.Get(), positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), uv2S.Get(), uv3S.Get(), normals.Get(), tangents.Get());
 }
 
 void CanvasRenderer::CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
@@ -263,6 +278,38 @@ void ForEachChildRect(RectTransform* rect, Visit visit)
 }
 } // namespace
 
+Ray RectTransformUtility::ScreenPointToRay(Camera* cam, Vector2 screenPos)
+{
+    if (cam != nullptr && cam->m_CachedPtr != nullptr)
+        return cam->ScreenPointToRay(Vector3{screenPos.x, screenPos.y, 0});
+    return Ray{Vector3{screenPos.x, screenPos.y, -100.0f}, Vector3{0, 0, 1}};
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam, Vector3* worldPoint)
+{
+    *worldPoint = Vector3{0, 0, 0};
+    if (rect == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    const Ray ray = ScreenPointToRay(cam, screenPoint);
+    const Plane plane = Plane::New(Quaternion::op_Multiply(rect->rotation(), Vector3{0, 0, -1}), rect->position());
+    float distance = 0;
+    if (!plane.Raycast(ray, &distance))
+        return false;
+    *worldPoint = ray.GetPoint(distance);
+    return true;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam, Vector2* localPoint)
+{
+    *localPoint = Vector2{0, 0};
+    Vector3 world{0, 0, 0};
+    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, &world))
+        return false;
+    const Vector3 local = rect->InverseTransformPoint(world);
+    *localPoint = Vector2{local.x, local.y};
+    return true;
+}
+
 void RectTransformUtility::MirrorLayoutOnAxis(RectTransform* rect, int32_t axis, bool keepPositioning, bool recursive)
 {
     if (IsMissing(rect))
@@ -325,7 +372,15 @@ NUVRO_SCRIPT_CLASS(Canvas, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine",
     c.Method("UpdateCanvasesNow", &Canvas::UpdateCanvasesNow);
     c.Method("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
 }
-NUVRO_SCRIPT_CLASS(CanvasGroup, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasGroup") {}
+NUVRO_SCRIPT_CLASS(CanvasGroup, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasGroup")
+{
+    c.Method("IsRaycastLocationValid", &CanvasGroup::IsRaycastLocationValid);
+}
 NUVRO_SCRIPT_CLASS(CanvasRenderer, Component, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasRenderer") {}
-NUVRO_SCRIPT_CLASS(RectTransformUtility, ScriptRuntime::Object, "NuvroEngine.UIModule.dll", "NuvroEngine", "RectTransformUtility") {}
+NUVRO_SCRIPT_CLASS(RectTransformUtility, ScriptRuntime::Object, "NuvroEngine.UIModule.dll", "NuvroEngine", "RectTransformUtility")
+{
+    c.Method("ScreenPointToRay", &RectTransformUtility::ScreenPointToRay);
+    c.Method("ScreenPointToWorldPointInRectangle", &RectTransformUtility::ScreenPointToWorldPointInRectangle).ParameterAttributes(3, ScriptRuntime::kParamOut);
+    c.Method("ScreenPointToLocalPointInRectangle", &RectTransformUtility::ScreenPointToLocalPointInRectangle).ParameterAttributes(3, ScriptRuntime::kParamOut);
+}
 NUVRO_SCRIPT_CLASS(UISystemProfilerApi, ScriptRuntime::Object, "NuvroEngine.UIModule.dll", "NuvroEngine", "UISystemProfilerApi") {}

@@ -89,6 +89,8 @@ public:
     bool interactable();
     bool blocksRaycasts();
     bool ignoreParentGroups();
+    // Whether the group blocks raycasts; the point and the camera play no part.
+    bool IsRaycastLocationValid(Vector2, Camera*) { return blocksRaycasts(); }
 };
 
 class CanvasRenderer : public Component
@@ -111,6 +113,8 @@ public:
     void DisableRectClipping();
     // An index outside the slots logs "Failed setting material. Index is out of bounds.".
     void SetMaterial(Material* material, int32_t index);
+    // The material in slot 0 (a renderer without slots gets one) and the texture as its main one.
+    void SetMaterial(Material* material, Texture* texture);
     void SetPopMaterial(Material* material, int32_t index);
     // Null for an index outside the slots.
     Ref<Material> GetMaterial(int32_t index);
@@ -126,6 +130,10 @@ public:
     static void SplitUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
                                      Ref<List<Vector2>> uv1S, Ref<List<Vector2>> uv2S, Ref<List<Vector2>> uv3S, Ref<List<Vector3>> normals,
                                      Ref<List<Vector4>> tangents, Ref<List<int32_t>> indices);
+    // The channels of the vertices into the lists, without indices.
+    static void AppendUIVertexStreams(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
+                                      Ref<List<Vector2>> uv1S, Ref<List<Vector2>> uv2S, Ref<List<Vector2>> uv3S, Ref<List<Vector3>> normals,
+                                      Ref<List<Vector4>> tangents);
     // One vertex per index, from the channel lists at that index (a channel too short for
     // it gives that channel's zero value).
     static void CreateUIVertexStream(Ref<List<UIVertex>> verts, Ref<List<Vector3>> positions, Ref<List<Color32>> colors, Ref<List<Vector2>> uv0S,
@@ -151,6 +159,13 @@ public:
     static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
     static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* camera);
     static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint) { return RectangleContainsScreenPoint(rect, screenPoint, nullptr); }
+    // The camera's ray through the point; without a camera (none or destroyed) a ray straight
+    // into the screen from 100 units in front of it.
+    static Ray ScreenPointToRay(Camera* cam, Vector2 screenPos);
+    // Zero and false when the ray runs along the rect's plane or away from it; a rect
+    // transform that is none raises NullReferenceException.
+    static bool ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam, Vector3* worldPoint);
+    static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam, Vector2* localPoint);
     // Mirrors the layout on one axis (0 horizontal, 1 vertical): the pivot always, and
     // unless keepPositioning also the anchored position and the anchors. Recursive first
     // mirrors every child rect transform, in child order, with the positions mirrored too.

@@ -15,6 +15,7 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Nova/TransformScriptCalls.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -195,6 +196,61 @@ TEST_F(CanvasScriptTest, TheRectHelpersAnswerMissingObjectsAndCallsWithoutTheirC
     ScriptRuntime::InternalCall<float(ScriptRuntime::Object*)> scaleFactor("NuvroEngine.Canvas::get_scaleFactor()");
     Script::CanvasGroup* group = ScriptOf<Script::CanvasGroup>(Add<UI::CanvasGroup>(canvas->GetGameObject()));
     EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { (void)scaleFactor(group); }), "System.NullReferenceException");
+}
+
+TEST_F(CanvasScriptTest, TheGroupsRaycastTestIsItsBlockingAndTheTextureSetterOpensOneSlot)
+{
+    UI::Canvas* canvas = MakeCanvas("canvas");
+    UI::CanvasGroup* group = Add<UI::CanvasGroup>(canvas->GetGameObject());
+    Script::CanvasGroup* groupScript = ScriptOf<Script::CanvasGroup>(group);
+    EXPECT_TRUE(groupScript->IsRaycastLocationValid(Script::Vector2{5, 5}, nullptr));
+
+    UI::CanvasRenderer* renderer = MakeRenderer("element", canvas->GetGameObject());
+    Script::CanvasRenderer* script = ScriptOf<Script::CanvasRenderer>(renderer);
+    Script::Material* material = MakeMaterial("material");
+    const struct
+    {
+        int32_t before;
+        int32_t after;
+    } cases[] = {{0, 1}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        script->set_materialCount(c.before);
+        script->SetMaterial(material, static_cast<Script::Texture*>(nullptr));
+        EXPECT_EQ(c.after, script->materialCount()) << c.before;
+        EXPECT_EQ(static_cast<ScriptRuntime::Object*>(script->GetMaterial(0).Get()), static_cast<ScriptRuntime::Object*>(material)) << c.before;
+    }
+    // Without a subscriber the canvas update now does nothing.
+    Script::Canvas::UpdateCanvasesNow();
+}
+
+TEST_F(CanvasScriptTest, ScreenPointsMeetTheRectsPlaneOrNot)
+{
+    const Script::Ray ray = Script::RectTransformUtility::ScreenPointToRay(nullptr, Script::Vector2{10, 20});
+    EXPECT_EQ(10.0f, ray.m_Origin.x);
+    EXPECT_EQ(20.0f, ray.m_Origin.y);
+    EXPECT_EQ(-100.0f, ray.m_Origin.z);
+    EXPECT_EQ(1.0f, ray.m_Direction.z);
+
+    RegisterTransformInternalCalls();
+    UI::Canvas* canvas = MakeCanvas("canvas");
+    GameObject* element = MakeUIObject("element", canvas->GetGameObject());
+    element->Activate();
+    RectOf(element)->SetSizeDelta(Vector2f(100, 50));
+    Script::RectTransform* rect = ScriptOf<Script::RectTransform>(RectOf(element));
+    Script::Vector2 local{7, 7};
+    EXPECT_TRUE(Script::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, Script::Vector2{10, 20}, nullptr, &local));
+    EXPECT_FLOAT_EQ(10.0f - RectOf(element)->GetPosition().x, local.x);
+
+    // Turned to face away, with its plane behind the ray's start.
+    RectOf(element)->SetPosition(Vector3f(0, 0, -200));
+    local = Script::Vector2{7, 7};
+    EXPECT_FALSE(Script::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, Script::Vector2{10, 20}, nullptr, &local));
+    EXPECT_EQ(0.0f, local.x);
+    EXPECT_EQ(0.0f, local.y);
+    Script::Vector3 world{};
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { Script::RectTransformUtility::ScreenPointToWorldPointInRectangle(nullptr, Script::Vector2{0, 0}, nullptr, &world); }),
+              "System.NullReferenceException");
 }
 } // namespace
 

@@ -10,7 +10,6 @@
 #include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/LayoutRebuildRequests.h"
-#include "ScriptApi/UI/RectScreenPoints.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
@@ -225,7 +224,7 @@ void ScrollRect::HandleBeginDrag(Ref<PointerEventData> eventData)
         return;
     UpdateBounds();
     m_PointerStartLocalCursor = Vector2{0, 0};
-    ScreenPointToLocalPointInRectangle(viewRect().Get(), eventData->position(), eventData->pressEventCamera().Get(), &m_PointerStartLocalCursor);
+    NuvroEngine::RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect().Get(), eventData->position(), eventData->pressEventCamera().Get(), &m_PointerStartLocalCursor);
     m_ContentStartPosition = m_Content->anchoredPosition();
     m_Dragging = true;
 }
@@ -235,7 +234,7 @@ void ScrollRect::HandleDrag(Ref<PointerEventData> eventData)
     if (eventData->button() != PointerButton::Left || !IsActive())
         return;
     Vector2 cursor{0, 0};
-    if (!ScreenPointToLocalPointInRectangle(viewRect().Get(), eventData->position(), eventData->pressEventCamera().Get(), &cursor))
+    if (!NuvroEngine::RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect().Get(), eventData->position(), eventData->pressEventCamera().Get(), &cursor))
         return;
     UpdateBounds();
     Vector2 position{m_ContentStartPosition.x + cursor.x - m_PointerStartLocalCursor.x, m_ContentStartPosition.y + cursor.y - m_PointerStartLocalCursor.y};

@@ -9,7 +9,6 @@
 #include "ScriptApi/UI/EventSystem/MultiDisplayPointer.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/UIPropertyUtility.h"
-#include "ScriptApi/UI/RectScreenPoints.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
@@ -175,7 +174,7 @@ void Scrollbar::HandleBeginDrag(Ref<PointerEventData> eventData)
     const NuvroEngine::Vector2 press = eventData->m_PointerPressRaycast.screenPosition;
     NuvroEngine::Vector2 local{0, 0};
     if (NuvroEngine::RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect.Get(), press, eventData->enterEventCamera().Get()) &&
-        ScreenPointToLocalPointInRectangle(m_HandleRect.Get(), press, eventData->pressEventCamera().Get(), &local))
+        NuvroEngine::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect.Get(), press, eventData->pressEventCamera().Get(), &local))
     {
         const NuvroEngine::Vector2 centre = m_HandleRect->rect().center();
         m_Offset = NuvroEngine::Vector2{local.x - centre.x, local.y - centre.y};
@@ -198,7 +197,7 @@ void Scrollbar::UpdateDrag(PointerEventData& eventData)
     if (!MultiDisplayPointer::TryGetDragPosition(eventData, &pointer))
         return;
     NuvroEngine::Vector2 local{0, 0};
-    if (!ScreenPointToLocalPointInRectangle(m_ContainerRect.Get(), pointer, eventData.pressEventCamera().Get(), &local))
+    if (!NuvroEngine::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_ContainerRect.Get(), pointer, eventData.pressEventCamera().Get(), &local))
         return;
     const NuvroEngine::Rect container = m_ContainerRect->rect();
     const NuvroEngine::Rect handle = m_HandleRect->rect();
@@ -233,7 +232,7 @@ ScriptRuntime::IEnumerator Scrollbar::ClickRepeat(Ref<PointerEventData> eventDat
         const NuvroEngine::Vector2 press = eventData->m_PointerPressRaycast.screenPosition;
         NuvroEngine::Vector2 local{0, 0};
         if (!NuvroEngine::RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect.Get(), press, eventData->enterEventCamera().Get()) &&
-            ScreenPointToLocalPointInRectangle(m_HandleRect.Get(), press, eventData->pressEventCamera().Get(), &local))
+            NuvroEngine::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect.Get(), press, eventData->pressEventCamera().Get(), &local))
         {
             const float along = ScrollAxis(m_Direction) == 0 ? local.x : local.y;
             set_value(along < 0.0f ? value() - m_Size : value() + m_Size);

@@ -9,7 +9,6 @@
 #include "ScriptApi/UI/EventSystem/MultiDisplayPointer.h"
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/UIPropertyUtility.h"
-#include "ScriptApi/UI/RectScreenPoints.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
@@ -224,7 +223,7 @@ void Slider::UpdateDrag(PointerEventData& eventData, Ref<NuvroEngine::Camera> ca
     if (!MultiDisplayPointer::TryGetDragPosition(eventData, &pointer))
         return;
     NuvroEngine::Vector2 local{0, 0};
-    if (!ScreenPointToLocalPointInRectangle(clickRect.Get(), pointer, camera.Get(), &local))
+    if (!NuvroEngine::RectTransformUtility::ScreenPointToLocalPointInRectangle(clickRect.Get(), pointer, camera.Get(), &local))
         return;
     local = NuvroEngine::Vector2{local.x - area.x, local.y - area.y};
     const float along = axis == 0 ? local.x - m_Offset.x : local.y - m_Offset.y;
@@ -242,7 +241,7 @@ void Slider::HandlePointerDown(Ref<PointerEventData> eventData)
     if (m_HandleContainerRect != nullptr && NuvroEngine::RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect.Get(), press, eventData->enterEventCamera().Get()))
     {
         NuvroEngine::Vector2 local{0, 0};
-        if (ScreenPointToLocalPointInRectangle(m_HandleRect.Get(), press, eventData->pressEventCamera().Get(), &local))
+        if (NuvroEngine::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect.Get(), press, eventData->pressEventCamera().Get(), &local))
             m_Offset = local;
     }
     else
