@@ -399,6 +399,16 @@ function(nuvro_module)
   endif()
 endfunction()
 
+# A library with development tools compiles them, and shows them to its dependents, as
+# NUVRO_DEVELOPMENT_TOOLS=1 where the build has them (the option of the root CMakeLists), else =0.
+function(nuvro_development_tools target)
+  if(NUVRO_DEVELOPMENT_TOOLS)
+    target_compile_definitions(${target} PUBLIC NUVRO_DEVELOPMENT_TOOLS=1)
+  else()
+    target_compile_definitions(${target} PUBLIC NUVRO_DEVELOPMENT_TOOLS=0)
+  endif()
+endfunction()
+
 function(nuvro_executable name)
   cmake_parse_arguments(ARG "TEST_SUPPORT" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

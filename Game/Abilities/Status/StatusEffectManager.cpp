@@ -89,10 +89,11 @@ bool StatusEffectManager::Admit(const Ref<EffectList>& held, const EffectRef& ef
 {
     if (!effect->CanStack())
     {
-        const std::type_info& kind = typeid(*effect.Get());
+        const StatusEffect& admitted = *effect.Get();
+        const std::type_info& kind = typeid(admitted);
         EffectRef existing;
         for (const EffectRef& candidate : *held)
-            if (typeid(*candidate.Get()) == kind)
+            if (const StatusEffect& heldEffect = *candidate.Get(); typeid(heldEffect) == kind)
             {
                 existing = candidate;
                 break;

@@ -390,6 +390,8 @@ TEST_F(DailyRewardPopupTest, FinishedIsRaisedOnlyForTheCompletionMarker)
     popup->remove_Finished(Game::Map::MapEvent<>::Handler(listener.Get(), &CalendarListener::Count));
 }
 
+// The debug day operations and the replay key exist only in builds with the development tools.
+#if NUVRO_DEVELOPMENT_TOOLS
 TEST_F(DailyRewardPopupTest, TheNextDayCyclesThroughTheEntriesAndTheReplayKeyGrantsAgain)
 {
     Ref<DailyRewardPopup> popup = MakePopup();
@@ -422,6 +424,7 @@ TEST_F(DailyRewardPopupTest, TheNextDayCyclesThroughTheEntriesAndTheReplayKeyGra
     ASSERT_EQ(1u, m_Rewards.shown.size());
     EXPECT_EQ(30, m_Rewards.shown[0].amount);
 }
+#endif
 } // namespace
 
 NUVRO_SCRIPT_CLASS(CalendarListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Map.Tests", "CalendarListener")
