@@ -17,7 +17,7 @@ void ActionManager::ctor()
     m_IsDisabled = false;
     m_ActiveStatuses = ScriptRuntime::New<StatusList>();
     m_MeterCap = 1.0f;
-    m_Markers = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Component>>>();
+    m_Markers = ScriptRuntime::New<MarkerList>();
     m_InputEnabled = true;
     m_FillSpeedMultiplier = 1.0f;
     m_DiminishingMultiplier = 1.0f;
@@ -35,7 +35,7 @@ void ActionManager::SetFigure(ScriptRuntime::Ref<BattleFigure> figure)
     m_DiminishingMultiplier = 1.0f;
     if (m_Figure == nullptr)
     {
-        for (const ScriptRuntime::Ref<NuvroEngine::Component>& marker : *m_Markers.Get())
+        for (const Marker& marker : *m_Markers.Get())
             if (marker != nullptr)
                 marker->gameObject()->SetActive(false);
         m_IsFirstSide = false;
@@ -96,7 +96,12 @@ void ActionManager::Disable(bool greyOut)
     if (m_IsDisabled)
         return;
     if (greyOut)
+    {
         TintSideSprites(*this, kDisabledColour);
+        for (const Marker& marker : *m_Markers.Get())
+            if (marker != nullptr)
+                marker->GreyOut();
+    }
     if (m_InputBehaviour != nullptr)
         m_InputBehaviour->set_enabled(false);
     m_IsDisabled = true;
@@ -108,6 +113,9 @@ void ActionManager::Enable()
     if (!m_IsDisabled)
         return;
     TintSideSprites(*this, NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    for (const Marker& marker : *m_Markers.Get())
+        if (marker != nullptr)
+            marker->Restore();
     if (m_InputBehaviour != nullptr)
         m_InputBehaviour->set_enabled(true);
     m_IsDisabled = false;
@@ -178,6 +186,9 @@ void ActionManager::MarkRemoteChargeDone()
 
 void ActionManager::RefreshMarkerStates()
 {
+    for (const Marker& marker : *m_Markers.Get())
+        if (marker != nullptr)
+            marker->RefreshState();
 }
 
 int32_t ActionManager::GetUseCount(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record,
@@ -294,6 +305,13 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Method("Disable", &ActionManager::Disable);
     c.Method("Enable", &ActionManager::Enable);
     c.Method("Update", &ActionManager::Update);
+    c.Method("OnEnable", &ActionManager::OnEnable);
+    c.Method("OnDisable", &ActionManager::OnDisable);
+    c.Method("OnMarkerTapped", &ActionManager::OnMarkerTapped);
+    c.Method("UseAbility", &ActionManager::UseAbility);
+    c.Method("FindMarker", &ActionManager::FindMarker);
+    c.Method("FindMarkerById", &ActionManager::FindMarkerById);
+    c.Method("ReadyMarkers", &ActionManager::ReadyMarkers);
     c.Method("TrySpawnDrop", &ActionManager::TrySpawnDrop);
     c.Method("SetMeterFraction", &ActionManager::SetMeterFraction);
     c.Method("get_MeterFraction", &ActionManager::MeterFraction);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Abilities/AbilityBar.h"
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Battle/ActionSustain.h"
 #include "Game/Battle/BattleEvent.h"
@@ -55,6 +56,36 @@ public:
     virtual void Enable();
     // Brings every marker's look in line with the meter and the figure's record.
     virtual void RefreshMarkerStates();
+
+    using StatusTest = bool (*)(const Game::Abilities::StatusEffect& status);
+    // The markers' taps: bound while the manager is enabled.
+    using Marker = ScriptRuntime::Ref<Game::Abilities::AbilityBar>;
+    using MarkerList = System::Collections::Generic::List<Marker>;
+    void OnEnable();
+    void OnDisable();
+    // A tap on a marker: the checks that may refuse it (the refusal sound and the marker's
+    // refusal, with a shake of the roster's text when the figure cannot pay the cost),
+    // then the action. The remote side's taps are the peer's decisions, checked only for
+    // a marker of this side whose ability the figure has.
+    void OnMarkerTapped(Marker marker);
+    // Runs the action of a tapped marker.
+    virtual void UseAbility(Marker marker);
+    // The first marker of the ability, or of an ability with the id; none without one.
+    Marker FindMarker(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
+    Marker FindMarkerById(int32_t id) const;
+    // The markers that have an ability and are ready, in a new list.
+    ScriptRuntime::Ref<MarkerList> ReadyMarkers() const;
+    static constexpr const char* kTapSound = "AbilityTap";
+    static constexpr const char* kRefusalSound = "AbilityRefused";
+    static constexpr const char* kRemoteTapRefusedText = "ActionManager: a remote tap on a marker the side does not hold is refused";
+    // The tap checks' statuses: one turns a disabled side's taps into refusals, one scales
+    // the health cost. The status catalogue installs the tests (none: no status does).
+    static void SetTapRefusingTest(StatusTest test);
+    using CostFactorTest = bool (*)(const Game::Abilities::StatusEffect& status, float& factor);
+    static void SetHealthCostFactorTest(CostFactorTest test);
+    // The health a marker's use costs the record: the marker's cost times the status
+    // factor, rounded half to even.
+    int32_t HealthCostOf(const Marker& marker) const;
 
     using StatusList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>;
     using MeterHandler = ScriptRuntime::Delegate<void(float)>;
@@ -203,7 +234,6 @@ public:
     ScriptRuntime::Ref<TeamRoster> SideRoster() const;
     // Whether a status keeps the roster's input off; the status catalogue installs the
     // test (none: no status does).
-    using StatusTest = bool (*)(const Game::Abilities::StatusEffect& status);
     static void SetRosterBlockingTest(StatusTest test);
     bool HasRosterBlockingStatus() const;
     void add_SustainStarted(const StageEvent::Handler& handler) { m_SustainStarted.Add(handler); }
@@ -270,7 +300,7 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_FrameSprite;
     ScriptRuntime::Ref<NuvroEngine::Behaviour> m_InputBehaviour;
     ScriptRuntime::Ref<NuvroEngine::Component> m_DropPickup;
-    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Component>>> m_Markers;
+    ScriptRuntime::Ref<MarkerList> m_Markers;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_LastAbility;
 
     int32_t m_Side;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 
@@ -51,7 +52,7 @@ protected:
 TEST_F(ActionManagerTest, NoFigureHidesTheMarkersClearsTheFirstSideAndStillTellsTheChange)
 {
     GameObjectRef marker = Made("marker");
-    m_Manager->m_Markers->Add(marker->transform());
+    m_Manager->m_Markers->Add(marker->AddComponent<Game::Abilities::RecordingAbilityBar>());
     m_Manager->SetFigure(m_Battle->m_FirstFigure);
     EXPECT_TRUE(m_Manager->IsFirstSide());
     m_Manager->SetFigure(nullptr);

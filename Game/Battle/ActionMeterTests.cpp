@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/TokenSpawner.h"
@@ -240,7 +241,7 @@ TEST_F(ActionMeterTest, TheSecondAndThirdMarkersPushADropBesideThemLeftAndTheFir
         {
             GameObjectRef marker = Made("marker", m_Meter);
             marker->transform()->set_localPosition({slot == entry.slot ? entry.markerX : -500.0f, 0.0f, 0.0f});
-            m_Manager->m_Markers->Add(marker->transform());
+            m_Manager->m_Markers->Add(marker->AddComponent<Game::Abilities::RecordingAbilityBar>());
         }
         m_Drop->SetActive(false);
         m_Manager->m_ActionCount = 3;

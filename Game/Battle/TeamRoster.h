@@ -44,6 +44,8 @@ public:
     BattleEvent<> m_Collapsing;
     BattleEvent<> m_Collapsed;
 
+    // The text that shakes when the figure cannot pay an ability's health cost.
+    ScriptRuntime::Ref<NuvroEngine::Component> m_CostText;
     bool m_GreyWhenLocked;
     bool m_AcceptsInput;
 };

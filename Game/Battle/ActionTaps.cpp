@@ -1,0 +1,207 @@
+// The taps on a side's ability markers: which taps the side ignores, which it refuses
+// (quietly, or with a shake of the roster's text when the figure cannot pay the cost),
+// and the markers the battle players and ability effects look up.
+
+#include "Game/Battle/ActionManager.h"
+
+#include <cmath>
+
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/HealItemButton.h"
+#include "Game/Battle/TeamRoster.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "Game/Toolkits/Tween/TweenShortcuts.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+
+namespace Game::Battle
+{
+namespace
+{
+ActionManager::StatusTest s_TapRefusingTest = nullptr;
+ActionManager::CostFactorTest s_HealthCostFactorTest = nullptr;
+
+constexpr float kShakeScale = 1.7f;
+constexpr float kShakeSeconds = 0.15f;
+constexpr int kShakeLoops = 4;
+
+bool TapsInOnlineBattle()
+{
+    ScriptRuntime::Ref<BattleSetup> setup = BattleManager::CurrentSetup();
+    return setup != nullptr && setup->m_Mode == 2;
+}
+
+void PlayTapSound(const char* name)
+{
+    if (Core::ISoundPlayer* player = Core::ISoundPlayer::Instance(); player != nullptr)
+    {
+        Core::SoundPlayRequest request;
+        request.name = name;
+        player->Play(request);
+    }
+}
+} // namespace
+
+void ActionManager::SetTapRefusingTest(StatusTest test)
+{
+    s_TapRefusingTest = test;
+}
+
+void ActionManager::SetHealthCostFactorTest(CostFactorTest test)
+{
+    s_HealthCostFactorTest = test;
+}
+
+void ActionManager::OnEnable()
+{
+    for (const Marker& marker : *m_Markers.Get())
+        if (marker != nullptr)
+            marker->add_Tapped(Game::Abilities::AbilityBar::TappedHandler(this, &ActionManager::OnMarkerTapped));
+}
+
+void ActionManager::OnDisable()
+{
+    for (const Marker& marker : *m_Markers.Get())
+        if (marker != nullptr)
+            marker->remove_Tapped(Game::Abilities::AbilityBar::TappedHandler(this, &ActionManager::OnMarkerTapped));
+    m_InterruptSource = nullptr;
+}
+
+int32_t ActionManager::HealthCostOf(const Marker& marker) const
+{
+    float factor = 1.0f;
+    if (s_HealthCostFactorTest != nullptr)
+        for (const ScriptRuntime::Ref<Game::Abilities::StatusEffect>& status : *m_ActiveStatuses.Get())
+            if (status != nullptr && s_HealthCostFactorTest(*status.Get(), factor))
+                break;
+    const float cost = std::nearbyint(factor * static_cast<float>(marker->HealthCost()));
+    if (!(cost > 0.0f))
+        return 0;
+    return cost >= 2147483520.0f ? INT32_MAX : static_cast<int32_t>(cost);
+}
+
+void ActionManager::OnMarkerTapped(Marker marker)
+{
+    if (marker == nullptr)
+        return;
+    auto refuse = [&](bool shake) {
+        PlayTapSound(kRefusalSound);
+        marker->PlayRefusal();
+        if (!shake)
+            return;
+        ScriptRuntime::Ref<TeamRoster> roster = SideRoster();
+        if (roster == nullptr || roster->m_CostText == nullptr)
+            return;
+        ScriptRuntime::Ref<NuvroEngine::Transform> text = roster->m_CostText->transform();
+        Tweening::TweenHost::Manager().Kill(text.Get(), true);
+        Tweening::Scale(text, NuvroEngine::Vector3{kShakeScale, kShakeScale, 1.0f}, kShakeSeconds)
+            ->SetEase(Tween::Ease::kOutSine)
+            .SetLoops(kShakeLoops, Tween::LoopType::kYoyo);
+    };
+
+    ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
+    if (TapsInOnlineBattle() && !m_IsFirstSide)
+    {
+        // The peer decided the use; it still has to be one of this side's markers with an
+        // ability the side's figure has.
+        bool held = m_Markers->Contains(marker);
+        bool known = held && record != nullptr && marker->Definition() != nullptr && record->Abilities() != nullptr &&
+                     record->Abilities()->Contains(marker->Definition());
+        if (!known)
+        {
+            NuvroEngine::Debug::LogWarning(System::String::New(kRemoteTapRefusedText));
+            return;
+        }
+        UseAbility(marker);
+        return;
+    }
+    if (!m_InputEnabled || m_IsActing || m_IsSustaining || m_IsConsuming)
+        return;
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    const bool isFirstFigure = battle != nullptr && m_Figure != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
+    if (battle != nullptr && battle->m_HealItemButton != nullptr && battle->m_HealItemButton->IsArmed() && isFirstFigure)
+    {
+        PlayTapSound(kTapSound);
+        battle->m_HealItemButton->Disarm();
+        return;
+    }
+    if (m_IsDisabled)
+    {
+        bool refusing = false;
+        if (s_TapRefusingTest != nullptr)
+            for (const ScriptRuntime::Ref<Game::Abilities::StatusEffect>& status : *m_ActiveStatuses.Get())
+                refusing = refusing || (status != nullptr && s_TapRefusingTest(*status.Get()));
+        if (refusing)
+            refuse(false);
+        return;
+    }
+    if (!marker->IsReady())
+    {
+        refuse(false);
+        return;
+    }
+    const int32_t cost = HealthCostOf(marker);
+    if (cost > 0 && record != nullptr && cost >= record->Health())
+    {
+        refuse(true);
+        return;
+    }
+    const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability = marker->Definition();
+    if (ability != nullptr && ability->BattleUseLimit() >= 0 && battle != nullptr && record != nullptr &&
+        battle->GetUseCount(record, ability) >= ability->BattleUseLimit())
+    {
+        refuse(false);
+        return;
+    }
+    if (isFirstFigure)
+        PlayTapSound(kTapSound);
+    UseAbility(marker);
+}
+
+void ActionManager::UseAbility(Marker marker)
+{
+    if (marker == nullptr || marker->Definition() == nullptr)
+        return;
+    // The local use without a charge: the marker's share of the meter is consumed, the
+    // charge-use count kept, and the action's end steps the multiplier and the drop.
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
+    ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
+    m_AbilityExecuting.Invoke(this, record, ability);
+    if (m_MeterBar != nullptr)
+    {
+        m_MeterBar->SetValue(m_MeterBar->Value() - m_MaxMeter * marker->Position() * 0.01f);
+        RaiseMeterChanged();
+    }
+    if (ability->UseLimit() > 0)
+        CountUse(record, ability);
+    OnAbilityExecuted(ability);
+    TrySpawnDrop(-1);
+}
+
+ActionManager::Marker ActionManager::FindMarker(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const
+{
+    for (const Marker& marker : *m_Markers.Get())
+        if (marker != nullptr && marker->Definition() != nullptr && marker->Definition().Get() == ability.Get())
+            return marker;
+    return nullptr;
+}
+
+ActionManager::Marker ActionManager::FindMarkerById(int32_t id) const
+{
+    for (const Marker& marker : *m_Markers.Get())
+        if (marker != nullptr && marker->Definition() != nullptr && marker->Definition()->Id() == id)
+            return marker;
+    return nullptr;
+}
+
+ScriptRuntime::Ref<ActionManager::MarkerList> ActionManager::ReadyMarkers() const
+{
+    ScriptRuntime::Ref<MarkerList> ready = ScriptRuntime::New<MarkerList>();
+    for (const Marker& marker : *m_Markers.Get())
+        if (marker != nullptr && marker->Definition() != nullptr && marker->IsReady())
+            ready->Add(marker);
+    return ready;
+}
+} // namespace Game::Battle

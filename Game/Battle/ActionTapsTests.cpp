@@ -1,0 +1,220 @@
+// Taps on a side's markers on the code-built battle: the taps the side ignores, the
+// quiet refusals and the refusal with the roster text's shake, the heal item mode, the
+// battle's use limit, the accepted local use, and the remote side's taps, which only
+// need a marker of the side whose ability the figure has.
+
+#include "Game/Battle/ActionManager.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Abilities/RecordingAbilityBar.h"
+#include "Game/Abilities/Status/TestStatusEffect.h"
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RecordingBattleEvents.h"
+
+namespace
+{
+using Game::Abilities::RecordingAbilityBar;
+using Game::Battle::ActionManager;
+
+class ActionTapsTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        BuildVisualBattle();
+        m_Manager = m_FirstActions;
+        m_Manager->m_MeterBar = Made("meterBar")->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+        m_Manager->m_MaxMeter = ActionManager::kFixedMeterWidth;
+        m_Manager->SetFigure(m_Battle->m_FirstFigure);
+        m_Ability = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
+        m_Ability->SetId(31);
+        m_Ability->m_BattleUseLimit = -1;
+        m_Battle->m_FirstFigure->Stats()->Abilities()->Add(m_Ability);
+        m_Marker = Made("marker")->AddComponent<RecordingAbilityBar>();
+        m_Marker->Setup(m_Battle->m_FirstFigure->Stats(), m_Ability);
+        m_Marker->set_Position(50.0f);
+        m_Marker->set_IsReady(true);
+        m_Manager->m_Markers->Add(m_Marker);
+        m_CostText = Made("costText");
+        m_FirstRoster->m_CostText = m_CostText->transform();
+        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+        m_Manager->add_AbilityExecuting(ActionManager::AbilityEvent::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnAbility));
+        m_Manager->SetMeterFraction(1.0f);
+        m_Sounds->m_Requests.clear();
+    }
+    void TearDown() override
+    {
+        ActionManager::SetTapRefusingTest(nullptr);
+        ActionManager::SetHealthCostFactorTest(nullptr);
+        Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+        m_Events = nullptr;
+        m_Marker = nullptr;
+        m_Ability = nullptr;
+        m_Manager = nullptr;
+        BattleVisualsTest::TearDown();
+    }
+    void GoOnline()
+    {
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+        setup->m_Mode = 2;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+    }
+    bool Shaking() { return Tweening::TweenHost::Manager().ActiveCount() > 0; }
+
+    Ref<ActionManager> m_Manager;
+    Ref<Game::Abilities::AbilityDefinition> m_Ability;
+    Ref<RecordingAbilityBar> m_Marker;
+    GameObjectRef m_CostText;
+    Ref<Game::Battle::RecordingBattleEvents> m_Events;
+};
+
+TEST_F(ActionTapsTest, AReadyMarkerIsUsedWithTheTapSoundAndConsumesItsShare)
+{
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{ActionManager::kTapSound}), PlayedSounds());
+    EXPECT_EQ((std::vector<std::string>{"ability 31"}), m_Events->m_Log);
+    EXPECT_EQ(102.0f, m_Manager->m_MeterBar->Value());
+    EXPECT_EQ((std::vector<std::string>{"GreyOut"}), m_Marker->m_Calls) << "the battle pauses for the execution; no refusal";
+}
+
+TEST_F(ActionTapsTest, AMarkerNotReadyIsRefusedQuietlyWithoutAShakeOrAnAction)
+{
+    m_Marker->set_IsReady(false);
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{ActionManager::kRefusalSound}), PlayedSounds());
+    EXPECT_EQ((std::vector<std::string>{"PlayRefusal"}), m_Marker->m_Calls);
+    EXPECT_FALSE(Shaking());
+    EXPECT_TRUE(m_Events->m_Log.empty());
+}
+
+TEST_F(ActionTapsTest, ACostTheFigureCannotPayIsRefusedWithTheRosterTextsShake)
+{
+    m_Marker->m_HealthCost = 100;
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{"PlayRefusal"}), m_Marker->m_Calls);
+    EXPECT_TRUE(Shaking());
+    StepFor(0.075);
+    EXPECT_GT(m_CostText->transform()->localScale().x, 1.0f);
+    StepFor(0.6);
+    EXPECT_FALSE(Shaking()) << "four loops of 0.15 s";
+    EXPECT_FLOAT_EQ(1.0f, m_CostText->transform()->localScale().x) << "an even count of yoyo loops ends where it began";
+    EXPECT_TRUE(m_Events->m_Log.empty());
+}
+
+TEST_F(ActionTapsTest, TheStatusFactorScalesTheCostAndRoundsHalvesToEven)
+{
+    ActionManager::SetHealthCostFactorTest([](const Game::Abilities::StatusEffect&, float& factor) {
+        factor = 0.5f;
+        return true;
+    });
+    m_Manager->m_ActiveStatuses->Add(ScriptRuntime::New<Game::Abilities::TestStatusEffect>());
+    const struct
+    {
+        int32_t cost;
+        int32_t scaled;
+    } cases[] = {{5, 2}, {7, 4}, {3, 2}, {1, 0}, {200, 100}};
+    for (const auto& entry : cases)
+    {
+        m_Marker->m_HealthCost = entry.cost;
+        EXPECT_EQ(entry.scaled, m_Manager->HealthCostOf(m_Marker)) << entry.cost;
+    }
+    m_Marker->m_HealthCost = 200;
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{"PlayRefusal"}), m_Marker->m_Calls) << "100 is the figure's whole health";
+}
+
+TEST_F(ActionTapsTest, TheBattlesUseLimitRefusesTheThirdTapQuietly)
+{
+    m_Ability->m_BattleUseLimit = 2;
+    Ref<Game::Figures::FigureStats> record = m_Battle->m_FirstFigure->Stats();
+    for (int32_t use = 0; use < 2; ++use)
+    {
+        ASSERT_LT(m_Battle->GetUseCount(record, m_Ability), 2);
+        m_Manager->OnMarkerTapped(m_Marker);
+        m_Battle->CountAbilityUse(record, m_Ability);
+        m_Battle->Resume();
+        m_Marker->m_Calls.clear();
+    }
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{"ability 31", "ability 31"}), m_Events->m_Log);
+    EXPECT_EQ((std::vector<std::string>{"PlayRefusal"}), m_Marker->m_Calls);
+    EXPECT_FALSE(Shaking());
+}
+
+TEST_F(ActionTapsTest, AnArmedHealButtonIsOnlyDisarmedByTheFirstFiguresTap)
+{
+    m_HealItemButton->ChangeStock(1);
+    m_HealItemButton->Tap();
+    ASSERT_TRUE(m_HealItemButton->IsArmed());
+    m_Manager->Enable();
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_FALSE(m_HealItemButton->IsArmed());
+    EXPECT_TRUE(m_Events->m_Log.empty());
+}
+
+TEST_F(ActionTapsTest, ADisabledSideRefusesWithTheRefusingStatusAndOtherwiseIgnores)
+{
+    m_Manager->Disable(false);
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_TRUE(PlayedSounds().empty());
+    EXPECT_TRUE(m_Marker->m_Calls.empty());
+    ActionManager::SetTapRefusingTest([](const Game::Abilities::StatusEffect&) { return true; });
+    m_Manager->m_ActiveStatuses->Add(ScriptRuntime::New<Game::Abilities::TestStatusEffect>());
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{"PlayRefusal"}), m_Marker->m_Calls);
+    EXPECT_TRUE(m_Events->m_Log.empty());
+}
+
+TEST_F(ActionTapsTest, ActingSustainingConsumingOrNoInputIgnoreTheTap)
+{
+    const struct
+    {
+        const char* gate;
+        void (*apply)(ActionManager&, bool);
+    } gates[] = {
+        {"acting", [](ActionManager& manager, bool on) { manager.set_IsActing(on); }},
+        {"sustaining", [](ActionManager& manager, bool on) { manager.m_IsSustaining = on; }},
+        {"consuming", [](ActionManager& manager, bool on) { manager.m_IsConsuming = on; }},
+        {"input off", [](ActionManager& manager, bool on) { manager.set_InputEnabled(!on); }},
+    };
+    for (const auto& gate : gates)
+    {
+        gate.apply(*m_Manager, true);
+        m_Manager->OnMarkerTapped(m_Marker);
+        gate.apply(*m_Manager, false);
+        EXPECT_TRUE(PlayedSounds().empty()) << gate.gate;
+        EXPECT_TRUE(m_Marker->m_Calls.empty()) << gate.gate;
+        EXPECT_TRUE(m_Events->m_Log.empty()) << gate.gate;
+    }
+}
+
+TEST_F(ActionTapsTest, TheRemoteSidesTapNeedsItsOwnMarkerAndAnAbilityTheFigureHas)
+{
+    GoOnline();
+    m_Manager->m_IsFirstSide = false;
+    m_Marker->set_IsReady(false);
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{"ability 31"}), m_Events->m_Log) << "readiness is the peer's rule";
+
+    Ref<RecordingAbilityBar> stranger = Made("stranger")->AddComponent<RecordingAbilityBar>();
+    stranger->Setup(m_Battle->m_FirstFigure->Stats(), m_Ability);
+    m_Manager->OnMarkerTapped(stranger);
+    Ref<Game::Abilities::AbilityDefinition> unknown = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
+    m_Marker->Setup(m_Battle->m_FirstFigure->Stats(), unknown);
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ(1u, m_Events->m_Log.size()) << "refused and logged";
+}
+
+TEST_F(ActionTapsTest, MarkersAreFoundByAbilityAndByIdAndTheReadyOnesListed)
+{
+    Ref<RecordingAbilityBar> empty = Made("empty")->AddComponent<RecordingAbilityBar>();
+    empty->set_IsReady(true);
+    m_Manager->m_Markers->Add(empty);
+    EXPECT_EQ(m_Marker.Get(), m_Manager->FindMarker(m_Ability).Get());
+    EXPECT_EQ(m_Marker.Get(), m_Manager->FindMarkerById(31).Get());
+    EXPECT_EQ(nullptr, m_Manager->FindMarkerById(32).Get());
+    EXPECT_EQ(1, m_Manager->ReadyMarkers()->Count()) << "a marker without an ability is never ready to use";
+}
+} // namespace
