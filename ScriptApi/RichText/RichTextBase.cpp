@@ -1,5 +1,7 @@
 #include "ScriptApi/RichText/RichTextBase.h"
 
+#include <string>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace RichText
@@ -62,6 +64,23 @@ void RichTextBase::set_fontStyle(int32_t value) { SetChanged(m_fontStyle, value,
 void RichTextBase::set_overflowMode(int32_t value) { SetChanged(m_overflowMode, value, m_havePropertiesChanged); }
 void RichTextBase::set_richText(bool value) { SetChanged(m_isRichText, value, m_havePropertiesChanged); }
 void RichTextBase::set_isOrthographic(bool value) { SetChanged(m_isOrthographic, value, m_havePropertiesChanged); }
+
+ScriptRuntime::Ref<RichFontAsset> RichTextBase::SelectWeightTypeface(int32_t weight)
+{
+    const bool italic = ((activeStyle | m_fontStyle) & 2) != 0;
+    const RichFontWeightPair& pair = (*currentFontAsset->m_WeightVariants)[weight / 100];
+    return italic ? pair.italicTypeface : pair.regularTypeface;
+}
+
+ScriptRuntime::Ref<System::String> RichTextBase::GetLaidOutText() const
+{
+    if (m_textInfo.Get() == nullptr)
+        return System::String::Empty();
+    std::u16string laidOut;
+    for (int32_t i = 0; i < m_textInfo->characterCount; ++i)
+        laidOut += (*m_textInfo->characterInfo)[i].character;
+    return System::String::NewUtf16(laidOut);
+}
 
 void RichTextBase::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {

@@ -110,6 +110,12 @@ public:
     // Fills tagNumberValues; -1 when the range holds more numbers than it has room for.
     int32_t ParseNumberList(int32_t start, int32_t length);
 
+    // The weight table entry of the font in effect at weight / 100: its italic face while
+    // italic is in effect (in the tags or the component's style), else its regular face.
+    ScriptRuntime::Ref<RichFontAsset> SelectWeightTypeface(int32_t weight);
+    // The characters of the last layout; empty without one.
+    ScriptRuntime::Ref<System::String> GetLaidOutText() const;
+
     // The font asset, font material and layout of the component, or null while the
     // component has none of them (this base holds only the text).
     virtual IRichTextSurface* Surface() { return nullptr; }

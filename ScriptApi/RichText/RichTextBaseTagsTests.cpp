@@ -369,6 +369,40 @@ TEST_F(RichTextTagParserTest, NumbersAndNumberLists)
     EXPECT_EQ(text->ParseNumberList(1, 0), 0);
 }
 
+TEST_F(RichTextTagParserTest, WeightTypefaceFromTheTableEntryOfTheWeight)
+{
+    ScriptRuntime::Ref<RichFontAsset> font = StaticFont("Regular", {});
+    ScriptRuntime::Ref<RichFontAsset> bold = StaticFont("Bold", {});
+    ScriptRuntime::Ref<RichFontAsset> boldItalic = StaticFont("Bold italic", {});
+    ScriptRuntime::Ref<RichFontAsset> medium = StaticFont("Medium", {});
+    font->m_WeightVariants = ScriptRuntime::NewArray<RichFontWeightPair>(10);
+    (*font->m_WeightVariants)[7] = RichFontWeightPair{bold, boldItalic};
+    (*font->m_WeightVariants)[4] = RichFontWeightPair{medium, nullptr};
+    text->currentFontAsset = font;
+    EXPECT_EQ(text->SelectWeightTypeface(700).Get(), bold.Get());
+    EXPECT_EQ(text->SelectWeightTypeface(450).Get(), medium.Get());
+    ASSERT_TRUE(ParseTagText(u"i"));
+    EXPECT_EQ(text->SelectWeightTypeface(700).Get(), boldItalic.Get());
+    EXPECT_EQ(text->SelectWeightTypeface(450).Get(), nullptr);
+    text->ResetTagLayoutState();
+    text->currentFontAsset = font;
+    text->m_fontStyle = 2;
+    EXPECT_EQ(text->SelectWeightTypeface(799).Get(), boldItalic.Get());
+}
+
+TEST_F(RichTextTagParserTest, LaidOutTextIsTheCountedCharacters)
+{
+    EXPECT_EQ(text->GetLaidOutText()->ToUtf8(), "");
+    ScriptRuntime::Ref<RichTextInfo> info = ScriptRuntime::New<RichTextInfo>();
+    RichTextInfo::Resize(info->characterInfo, 4);
+    (*info->characterInfo)[0].character = u'H';
+    (*info->characterInfo)[1].character = u'i';
+    (*info->characterInfo)[2].character = u'!';
+    info->characterCount = 2;
+    text->m_textInfo = info;
+    EXPECT_EQ(text->GetLaidOutText()->ToUtf8(), "Hi");
+}
+
 // Every '<' of the source, parsed as the layout passes will: the texts of the valid tags.
 std::vector<std::string> ValidTags(RichTextBase& text, const ScriptRuntime::Ref<System::String>& source)
 {
