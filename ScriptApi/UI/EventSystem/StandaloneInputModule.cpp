@@ -11,6 +11,7 @@
 #include "ScriptApi/UI/EventSystem/EventSystem.h"
 
 // The touch module is withdrawn but still built and registered here.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace NuvroEngine::UI
@@ -482,3 +483,5 @@ NUVRO_SCRIPT_CLASS(TouchInputModule, NuvroEngine::UI::PointerInputModule, "Nuvro
     c.Method("Process", &TouchInputModule::Process).Virtual();
     c.Method("ToString", &TouchInputModule::ToString).Virtual();
 }
+
+#pragma GCC diagnostic pop

@@ -13,6 +13,7 @@
 #include "ScriptApi/CoreModule/SerializationAttributes.h"
 #include "ScriptApi/UI/EventSystem/UIEventTestSupport.h"
 
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace
@@ -541,3 +542,5 @@ TEST_F(StandaloneModuleTest, ASeededTimelineDeliversTheWholeEventList)
               TakeLog());
 }
 } // namespace
+
+#pragma GCC diagnostic pop
