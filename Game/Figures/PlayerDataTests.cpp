@@ -777,4 +777,25 @@ TEST_F(PlayerDataTest, TheInstalledStoreTakesTheKeysInTwoSpaces)
     SaveSystem::DeleteKey("Level");
     EXPECT_FALSE(SaveSystem::HasKey("Level"));
 }
+
+TEST_F(PlayerDataTest, SupportRecordsCopyIndependentlyAndTheProfileFindsOnlyItsSerials)
+{
+    Ref<Game::Figures::PlayerTallies> tallies = ScriptRuntime::New<Game::Figures::PlayerTallies>();
+    tallies->Counter1 = 2;
+    Ref<Game::Figures::PlayerTallies> copy = tallies->Copy();
+    copy->Counter1 = 5;
+    copy->DailyMissionsDone = 1;
+    EXPECT_EQ(2, tallies->Counter1);
+    EXPECT_EQ(0, tallies->DailyMissionsDone);
+
+    Ref<Game::Figures::PresetProfile> preset = m_Figures.Asset<Game::Figures::PresetProfile>();
+    EXPECT_EQ(std::string(Game::Figures::PresetProfile::kDefaultName), preset->Name->ToUtf8());
+    EXPECT_EQ(500, preset->Coins);
+    preset->NextFigureSerial = 7;
+    EXPECT_EQ(7, preset->TakeNextFigureSerial());
+    EXPECT_EQ(8, preset->TakeNextFigureSerial());
+    preset->Figures->Add(FigureRecord(3, 1));
+    EXPECT_EQ(3, preset->FindFigure(3)->Uid);
+    EXPECT_EQ(nullptr, preset->FindFigure(4).Get());
+}
 } // namespace
