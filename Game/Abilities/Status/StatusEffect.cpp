@@ -80,8 +80,12 @@ void StatusEndedEvent::Invoke(const ScriptRuntime::Ref<StatusEffect>& effect) co
 
 void StatusEndedEvent::VisitReferences(ScriptRuntime::ReferenceVisitor& visitor)
 {
-    for (size_t i = 0; i < m_Count; ++i)
-        At(i).VisitReferences(visitor);
+    // Every in-place slot, the empty ones too: they are references inside the effect
+    // whatever the count, and the collector must see each one.
+    for (Handler& handler : m_InPlace)
+        handler.VisitReferences(visitor);
+    for (Handler& handler : m_More)
+        handler.VisitReferences(visitor);
 }
 
 void StatusEffect::Apply()
