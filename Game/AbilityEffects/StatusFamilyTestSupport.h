@@ -81,6 +81,8 @@ protected:
         m_FigureB = AddSceneScript<Game::Battle::BattleFigure>("figureB");
         m_FigureB->m_Stats = (*MakeTeam(1, 201).Get())[0];
         m_Side->SetFigure(m_FigureA);
+        m_Side->m_MaxMeter = kCapacity;
+        m_Side->m_MeterBar->SetValue(kCapacity);
         // The side's own fill would refill the meter between the statuses' steps; these
         // tests watch what the statuses do to it alone.
         m_Side->set_enabled(false);

@@ -36,6 +36,7 @@ public:
     float DiminishStep() override { return PresentSettings()->DiminishStep(); }
     float DiminishFloor() override { return PresentSettings()->DiminishFloor(); }
     float BatteryPerPosition() override { return PresentSettings()->BatteryPerPosition(); }
+    Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return AssetRegistry::Instance()->AbilityCatalog(); }
 };
 
 class SettingsMapTuning final : public Map::MapTuning

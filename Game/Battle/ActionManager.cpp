@@ -33,19 +33,62 @@ void ActionManager::SetFigure(ScriptRuntime::Ref<BattleFigure> figure)
 {
     m_Figure = std::move(figure);
     m_DiminishingMultiplier = 1.0f;
+    RefreshMarkers();
+    m_FigureChanged.Invoke();
+}
+
+void ActionManager::RefreshMarkers()
+{
     if (m_Figure == nullptr)
     {
         for (const Marker& marker : *m_Markers.Get())
             if (marker != nullptr)
                 marker->gameObject()->SetActive(false);
         m_IsFirstSide = false;
+        return;
     }
-    else
+    if (BattleTuning::Current().FixedMeterLayout())
     {
-        ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
-        m_IsFirstSide = battle != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
+        m_MaxMeter = kFixedMeterWidth;
+        if (m_MeterBar != nullptr && m_MeterBar->Value() > m_MaxMeter)
+            m_MeterBar->SetValue(m_MaxMeter);
     }
-    m_FigureChanged.Invoke();
+    ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure->Stats();
+    ScriptRuntime::Ref<Game::Figures::FigureDefinition::EntryList> entries;
+    if (record != nullptr && record->Definition != nullptr)
+        entries = record->Definition->Abilities;
+    ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> catalog = BattleTuning::Current().AbilityCatalog();
+    int32_t used = 0;
+    for (int32_t slot = 0; slot < m_Markers->Count(); ++slot)
+    {
+        const Marker& marker = (*m_Markers.Get())[slot];
+        if (marker == nullptr)
+            continue;
+        ScriptRuntime::Ref<Game::Figures::FigureAbilityEntry> entry;
+        if (entries != nullptr && slot < entries->Count())
+            entry = (*entries.Get())[slot];
+        ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> found;
+        if (entry != nullptr && catalog != nullptr)
+            found = catalog->GetAbility(entry->AbilityId);
+        const bool held = found != nullptr && record->Abilities() != nullptr && record->Abilities()->Contains(found) && used < record->Abilities()->Count();
+        if (!held)
+        {
+            marker->gameObject()->SetActive(false);
+            marker->Setup(nullptr, nullptr);
+            continue;
+        }
+        const float position = static_cast<float>(entry->Power);
+        marker->set_Position(position);
+        ScriptRuntime::Ref<NuvroEngine::Transform> place = marker->transform();
+        place->set_localPosition(NuvroEngine::Vector3{m_MaxMeter * position * 0.01f, place->localPosition().y, static_cast<float>(slot) * -10.0f});
+        marker->gameObject()->SetActive(true);
+        marker->Setup(record, (*record->Abilities().Get())[used]);
+        ++used;
+    }
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    m_IsFirstSide = battle != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
+    RaiseMeterChanged();
+    m_MarkersRefreshed.Invoke();
 }
 
 void ActionManager::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
@@ -258,6 +301,7 @@ void TraverseActionManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_StatusEffectRemoved.VisitReferences(visitor);
     manager->m_UseCountChanged.VisitReferences(visitor);
     manager->m_SustainStarted.VisitReferences(visitor);
+    manager->m_MarkersRefreshed.VisitReferences(visitor);
     manager->m_SustainEnded.VisitReferences(visitor);
 }
 } // namespace
@@ -306,6 +350,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Method("Enable", &ActionManager::Enable);
     c.Method("Update", &ActionManager::Update);
     c.Method("OnEnable", &ActionManager::OnEnable);
+    c.Method("RefreshMarkers", &ActionManager::RefreshMarkers);
     c.Method("OnDisable", &ActionManager::OnDisable);
     c.Method("OnMarkerTapped", &ActionManager::OnMarkerTapped);
     c.Method("UseAbility", &ActionManager::UseAbility);

@@ -58,6 +58,13 @@ public:
     virtual void RefreshMarkerStates();
 
     using StatusTest = bool (*)(const Game::Abilities::StatusEffect& status);
+    // Lays the figure's abilities onto the markers in slot order: a marker whose entry's
+    // ability the figure has sits at its position along the meter, the others are
+    // deactivated and cleared; without a figure every marker is hidden and nothing is
+    // raised. Ends with MarkersRefreshed.
+    void RefreshMarkers();
+    void add_MarkersRefreshed(const BattleEvent<>::Handler& handler) { m_MarkersRefreshed.Add(handler); }
+    void remove_MarkersRefreshed(const BattleEvent<>::Handler& handler) { m_MarkersRefreshed.Remove(handler); }
     // The markers' taps: bound while the manager is enabled.
     using Marker = ScriptRuntime::Ref<Game::Abilities::AbilityBar>;
     using MarkerList = System::Collections::Generic::List<Marker>;
@@ -280,6 +287,7 @@ public:
     float m_MaxMeter;
 
     UseCountEvent m_UseCountChanged;
+    BattleEvent<> m_MarkersRefreshed;
     StageEvent m_SustainStarted;
     StageEvent m_SustainEnded;
     ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_SustainBar;

@@ -64,6 +64,57 @@ TEST_F(ActionManagerTest, NoFigureHidesTheMarkersClearsTheFirstSideAndStillTells
     EXPECT_FALSE(m_SecondActions->IsFirstSide());
 }
 
+TEST_F(ActionManagerTest, TheFiguresAbilitiesLieAlongTheMeterAndUnknownOrMissingOnesClearTheirMarkers)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityCatalog>();
+    catalog->EnsureList();
+    Ref<AbilityDefinition> first = Ability(1);
+    Ref<AbilityDefinition> second = Ability(2);
+    catalog->m_Abilities->Add(first);
+    catalog->m_Abilities->Add(second);
+    m_Tuning->m_Catalog = catalog;
+    Ref<Game::Figures::FigureStats> record = m_Battle->m_FirstFigure->Stats();
+    record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+    record->Definition->Abilities = ScriptRuntime::New<Game::Figures::FigureDefinition::EntryList>();
+    for (auto [id, power] : {std::pair{1, 25}, std::pair{2, 50}, std::pair{99, 75}})
+        record->Definition->Abilities->Add(ScriptRuntime::New<Game::Figures::FigureAbilityEntry>(id, power));
+    record->Abilities()->Add(first);
+    record->Abilities()->Add(second);
+    std::vector<Ref<Game::Abilities::RecordingAbilityBar>> markers;
+    for (int32_t slot = 0; slot < 4; ++slot)
+    {
+        markers.push_back(Made("marker")->AddComponent<Game::Abilities::RecordingAbilityBar>());
+        markers.back()->transform()->set_localPosition({0.0f, 7.0f, 0.0f});
+        markers.back()->Setup(record, first);
+        m_Manager->m_Markers->Add(markers.back());
+    }
+    m_Manager->add_MarkersRefreshed(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnOther));
+    m_Manager->SetFigure(m_Battle->m_FirstFigure);
+    EXPECT_EQ(204.0f, m_Manager->MeterCapacity());
+    const struct
+    {
+        bool active;
+        float x;
+        float z;
+        AbilityDefinition* ability;
+    } expected[] = {{true, 51.0f, 0.0f, first.Get()}, {true, 102.0f, -10.0f, second.Get()}, {false, 0.0f, 0.0f, nullptr}, {false, 0.0f, 0.0f, nullptr}};
+    for (size_t slot = 0; slot < markers.size(); ++slot)
+    {
+        EXPECT_EQ(expected[slot].active, markers[slot]->gameObject()->activeSelf()) << slot;
+        EXPECT_EQ(expected[slot].ability, markers[slot]->Definition().Get()) << slot;
+        if (!expected[slot].active)
+            continue;
+        const NuvroEngine::Vector3 at = markers[slot]->transform()->localPosition();
+        EXPECT_FLOAT_EQ(expected[slot].x, at.x) << slot;
+        EXPECT_EQ(7.0f, at.y) << slot;
+        EXPECT_EQ(expected[slot].z, at.z) << slot;
+    }
+    EXPECT_EQ((std::vector<std::string>{"other", "event"}), m_Events->m_Log) << "refreshed, then the figure changed";
+    m_Events->m_Log.clear();
+    m_Manager->SetFigure(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"event"}), m_Events->m_Log) << "no refresh without a figure";
+}
+
 TEST_F(ActionManagerTest, DisableGreysOnlyWhenAskedAndEnableAlwaysRestoresWhite)
 {
     m_Manager->m_MeterSprite = Made("meterSprite")->AddComponent<Sprite2DToolkit::SpriteComponent>();

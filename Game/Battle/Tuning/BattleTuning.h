@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Abilities/RepeatPenaltyStep.h"
 #include "Game/Abilities/ValueRanges.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -41,6 +42,8 @@ public:
     virtual float DiminishStep() { return -0.1f; }
     virtual float DiminishFloor() { return 0.5f; }
     virtual float BatteryPerPosition() { return 0.2f; }
+    // The ability catalogue the markers' ability ids are looked up in; none without one.
+    virtual ScriptRuntime::Ref<Abilities::AbilityCatalog> AbilityCatalog() { return nullptr; }
     // The heal item: the least it heals and the share of the maximum health it heals.
     virtual int32_t HealMinimumAmount() { return 30; }
     virtual float HealFraction() { return 0.1f; }

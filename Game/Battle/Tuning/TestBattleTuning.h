@@ -26,6 +26,9 @@ public:
     int32_t DropMinActions() override { return m_DropMinActions; }
     float DropChance() override { return m_DropChance; }
 
+    ScriptRuntime::Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return m_Catalog; }
+
+    ScriptRuntime::Ref<Abilities::AbilityCatalog> m_Catalog;
     bool m_FixedMeterLayout = true;
     int32_t m_DropMinActions = 3;
     float m_DropChance = 0.5f;
