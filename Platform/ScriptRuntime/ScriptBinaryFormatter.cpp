@@ -213,6 +213,11 @@ private:
                 return;
             }
             id = m_NextId++;
+            // An object is known by its address, so it is kept alive until the stream is
+            // written: a temporary that a class writing itself hands over would otherwise
+            // die in mid-stream, and a later object at its address would be written as a
+            // reference to it.
+            m_Written.emplace_back(object);
         }
         if (depth >= BinaryFormatter::kMaxNesting)
             RaiseSerializationException("The object graph is nested more than " + std::to_string(BinaryFormatter::kMaxNesting) + " deep.");
@@ -456,6 +461,7 @@ private:
     StreamBytes m_Out;
     int32_t m_NextId = 1;
     BinaryIdTable<const Object*> m_Ids;
+    std::vector<Ref<Object>> m_Written;  // every object given an id, alive while it names one
     std::string m_Utf8;  // the text being written, reused
     std::unordered_map<const Class*, WrittenLayout> m_Layouts;
     std::unordered_map<std::string, int32_t> m_Libraries;

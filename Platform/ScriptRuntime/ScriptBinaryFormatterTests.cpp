@@ -273,6 +273,50 @@ TEST_F(BinaryFormatterTest, GraphsWrittenOneAfterAnotherOrOneInsideAnotherAreEac
     s_NestedBytes.clear();
 }
 
+namespace
+{
+// A pair that writes its first number as a node array made only for the writing: nothing
+// holds the array once the pair's members are written.
+void WritePairWithATemporaryArray(Object* object, SerializationInfo& info)
+{
+    auto* pair = static_cast<SavedPair*>(object);
+    Ref<Array<Ref<SavedNode>>> nodes = NewArray<Ref<SavedNode>>(1);
+    Ref<SavedNode> node = New<SavedNode>();
+    node->m_Count = pair->m_First;
+    (*nodes)[0] = node;
+    info.AddValue("nodes", Ref<Object>(nodes.Get()));
+}
+Ref<Object> ReadPairWithItsArray(SerializationInfo& info)
+{
+    Ref<SavedPair> pair = New<SavedPair>();
+    pair->m_Nodes = StaticRefCast<Array<Ref<SavedNode>>>(info.GetValue("nodes", ClassOf<Array<Ref<SavedNode>>>()));
+    return pair;
+}
+}
+
+TEST_F(BinaryFormatterTest, ObjectsMadeOnlyForTheWritingAreEachWrittenWhole)
+{
+    SerializableClassList classes;
+    classes.AddFieldClass(ClassOf<SavedNode>(), kNodeStreamName, kTestLibrary);
+    classes.AddMemberClass(ClassOf<SavedPair>(), kPairStreamName, kTestLibrary, &WritePairWithATemporaryArray, &ReadPairWithItsArray);
+    Ref<Array<Ref<SavedPair>>> pairs = NewArray<Ref<SavedPair>>(50);
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        (*pairs)[i] = New<SavedPair>();
+        (*pairs)[i]->m_First = i;
+    }
+    BinaryFormatter formatter(classes, LibraryMatch::kNameAlone);
+    auto read = StaticRefCast<Array<Ref<SavedPair>>>(formatter.Deserialize(formatter.Serialize(pairs.Get())));
+    ASSERT_NE(nullptr, read.Get());
+    ASSERT_EQ(50, read->Length());
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        ASSERT_NE(nullptr, (*read)[i]->m_Nodes.Get()) << i;
+        ASSERT_EQ(1, (*read)[i]->m_Nodes->Length()) << i;
+        EXPECT_EQ(i, (*(*read)[i]->m_Nodes)[0]->m_Count) << "pair " << i << " reads another pair's array";
+    }
+}
+
 TEST_F(BinaryFormatterTest, ObjectIdsOfAnySizeAndOrderResolveAndRepeatsAreRefused)
 {
     // A string[] root whose elements are references to strings that follow it, under the
