@@ -9,6 +9,7 @@
 #include "ScriptApi/Physics2DModule/Physics2D.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::AbilityEffects
@@ -193,7 +194,7 @@ ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
     Battler->Disable(true);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCrackSeconds);
     const float left = Battler->MeterFraction() - Intensity;
-    Battler->SetMeterFraction(left < 0.0f ? 0.0f : (left > 1.0f ? 1.0f : left));
+    Battler->SetMeterFraction(NuvroEngine::Mathf::Clamp01(left));
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(Duration);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShakeSeconds);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShardsSeconds);
