@@ -7,6 +7,7 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
+#include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -98,7 +99,7 @@ float ActionManager::MeterFraction() const
     if (m_MeterBar == nullptr || !(m_MaxMeter > 0.0f))
         return 0.0f;
     const float fraction = m_MeterBar->Value() / m_MaxMeter;
-    return fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+    return NuvroEngine::Mathf::Clamp01(fraction);
 }
 
 void ActionManager::SetMeterFraction(float fraction)
