@@ -12,6 +12,7 @@
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/VectorMath.h"
 
 namespace Game::Battle
 {
@@ -36,11 +37,6 @@ Tween::Vector3 ToTweenVector(Vector3 value)
 Vector3 FromTweenVector(Tween::Vector3 value)
 {
     return Vector3{value.x, value.y, value.z};
-}
-
-Vector3 Sum(Vector3 a, Vector3 b)
-{
-    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
 void KillTweensOf(const Ref<NuvroEngine::Transform>& transform)
@@ -228,11 +224,11 @@ Vector3 BattleCamera::FramedPosition()
     const bool gaugeActive = gauge != nullptr && gauge->IsActive();
     const bool special = presentation.HasFlaggedStatus(*m_Stats.Get()) || (actions != nullptr && actions->HasFlaggedStatus()) || gaugeActive;
     if (!special)
-        return Sum(alternate ? framing.alternateIdlePosition : framing.idlePosition, m_CameraOffset);
+        return (alternate ? framing.alternateIdlePosition : framing.idlePosition) + m_CameraOffset;
     if (alternate)
-        return Sum(framing.alternateActionPosition, m_CameraOffset);
+        return framing.alternateActionPosition + m_CameraOffset;
     const Vector3 display = gaugeActive ? (m_IsFirstSide ? gauge->DisplayOffsetA() : gauge->DisplayOffsetB()) : kZero;
-    return Sum(Sum(framing.actionPosition, display), m_CameraOffset);
+    return framing.actionPosition + display + m_CameraOffset;
 }
 
 Vector3 BattleCamera::FramedRotation()
