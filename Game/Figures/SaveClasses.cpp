@@ -1,7 +1,6 @@
 #include "Game/Figures/SaveClasses.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Game/Core/Services/PlayerRecordStreamNames.h"
@@ -19,11 +18,6 @@ namespace
 template<typename T>
 using ScriptListOf = System::Collections::Generic::List<T>;
 
-// The items arrays made while one stream is written. The writer knows objects by their
-// address, so each must live until the stream is done: a freed array's address taken by
-// the next list's array would be written as a reference to the first.
-thread_local std::vector<Ref<ScriptRuntime::Object>>* t_WrittenItems = nullptr;
-
 // A list is written as its items (exactly its count of them), its size and a version.
 template<typename T>
 void WriteSavedList(ScriptRuntime::Object* object, ScriptRuntime::SerializationInfo& info)
@@ -32,8 +26,6 @@ void WriteSavedList(ScriptRuntime::Object* object, ScriptRuntime::SerializationI
     Ref<ScriptRuntime::Array<T>> items = ScriptRuntime::NewArray<T>(list->Count());
     for (int32_t i = 0; i < list->Count(); ++i)
         (*items)[i] = (*list)[i];
-    if (t_WrittenItems != nullptr)
-        t_WrittenItems->push_back(Ref<ScriptRuntime::Object>(items.Get()));
     info.AddValue(Names::kListItems, Ref<ScriptRuntime::Object>(items.Get()));
     info.AddValue(Names::kListSize, list->Count());
     info.AddValue(Names::kListVersion, 0);
@@ -121,13 +113,6 @@ ScriptRuntime::SerializableClassList SaveClasses()
 
 std::vector<uint8_t> EncodeSaveObject(ScriptRuntime::Object* object, std::string* error)
 {
-    std::vector<Ref<ScriptRuntime::Object>> written;
-    std::vector<Ref<ScriptRuntime::Object>>* outer = std::exchange(t_WrittenItems, &written);
-    struct Restore
-    {
-        std::vector<Ref<ScriptRuntime::Object>>* outer;
-        ~Restore() { t_WrittenItems = outer; }
-    } restore{outer};
     try
     {
         const ScriptRuntime::SerializableClassList classes = SaveClasses();
