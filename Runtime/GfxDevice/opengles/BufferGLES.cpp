@@ -100,7 +100,8 @@ void BufferGLES::Initialize(const void* data)
         AcquireOrKeep(m_Counter, 4, kCounterUsage, true);
     if (data != nullptr)
     {
-        AcquireOrKeepStorage(m_Desc.size);
+        // The storage taken above holds the whole buffer: the upload writes every byte.
+        m_WrittenEnd = kWholeStorage;
         m_Data->Upload(0, m_Desc.size, data);
     }
     if ((m_Desc.target & kComputeKinds) != 0 && m_Compute == nullptr)
