@@ -9,6 +9,8 @@
 
 namespace RichText::Tags
 {
+constexpr uint32_t NextNameHash(int32_t hash, int32_t c) { return static_cast<uint32_t>(hash) * 7u + static_cast<uint32_t>(c); }
+
 constexpr int32_t TagNameHash(std::u16string_view name)
 {
     uint32_t hash = 0;

@@ -386,7 +386,7 @@ bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingB
         else if (phase == 0)
         {
             RichTagAttribute& named = tagAttributes[record];
-            named.nameHash = static_cast<int32_t>(static_cast<uint32_t>(named.nameHash) * 7u + static_cast<uint32_t>(c));
+            named.nameHash = static_cast<int32_t>(NextNameHash(named.nameHash, c));
         }
         else if (c == u' ')
             phase = 0;
