@@ -23,6 +23,17 @@ TEST_F(PlayerCaptureTest, TheLastFrameIsWrittenAtTheGivenSize)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"frame.png"});
 }
 
+// Without graphics the null device takes every resource the scene asks for: the shadowed
+// light's shadow map is made as a null surface, so no frame logs a failure.
+TEST_F(PlayerCaptureTest, WithoutGraphicsNoFrameLogsAFailure)
+{
+    const Run run = RunPlayer({"--frames", "5", "-nographics"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Rendering API: none (-nographics)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+}
+
 // With capture frames, each listed frame goes to the folder (made when missing) as it is
 // presented; a moving scene's frames differ, and the last frame is not written on its own.
 TEST_F(PlayerCaptureTest, TheCaptureFramesAreWrittenIntoTheFolderAsTheyArePresented)
