@@ -176,6 +176,30 @@ FakeUIHost::FakeUIHost()
         auto found = cameraDepths.find(camera);
         return found != cameraDepths.end() ? found->second : 0.0f;
     });
+    fakes.Add<Object*()>("NuvroEngine.Camera::get_main()", [this] { return mainCamera.Get(); }).Static();
+    fakes.Add<float(Object*)>("NuvroEngine.Camera::get_nearClipPlane()", [this](Object* camera) { return cameraStates[camera].nearClipPlane; });
+    fakes.Add<float(Object*)>("NuvroEngine.Camera::get_farClipPlane()", [this](Object* camera) { return cameraStates[camera].farClipPlane; });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Camera::get_cullingMask()", [this](Object* camera) { return cameraStates[camera].cullingMask; });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Camera::get_targetDisplay()", [this](Object* camera) { return cameraStates[camera].targetDisplay; });
+    fakes.Add<void(Object*, Rectf*)>("NuvroEngine.Camera::get_pixelRect_Injected(NuvroEngine.Rect&)", [this](Object* camera, Rectf* rect) {
+        float* out = reinterpret_cast<float*>(rect);
+        const NuvroEngine::Rect r = cameraStates[camera].pixelRect;
+        out[0] = r.x;
+        out[1] = r.y;
+        out[2] = r.width;
+        out[3] = r.height;
+    });
+    fakes.Add<void(Object*, const Vector2f*, int32_t, ::Ray*)>(
+        "NuvroEngine.Camera::ScreenPointToRay_Injected(NuvroEngine.Vector2&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Ray&)",
+        [this](Object* camera, const Vector2f* screenPoint, int32_t, ::Ray* out) {
+            const float* point = reinterpret_cast<const float*>(screenPoint);
+            float* ray = reinterpret_cast<float*>(out);
+            const int node = NodeOfComponent(camera);
+            const NuvroEngine::Vector3 p = node >= 0 ? m_Nodes[static_cast<size_t>(node)].position : NuvroEngine::Vector3{0, 0, 0};
+            const NuvroEngine::Vector3 d = cameraStates[camera].rayDirection;
+            const float values[6] = {p.x + point[0], p.y + point[1], p.z, d.x, d.y, d.z};
+            std::copy(values, values + 6, ray);
+        });
     fakes.Add<int32_t(int32_t)>("NuvroEngine.SortingLayer::GetLayerValueFromID(System.Int32)", [this](int32_t id) {
         auto found = sortingLayerValues.find(id);
         return found != sortingLayerValues.end() ? found->second : id;
@@ -477,6 +501,7 @@ FakeUIHost::~FakeUIHost()
     ListPool<Ref<RectMask2D>>::ResetForTests();
     m_WhiteTexture = nullptr;
     defaultCanvasMaterial = nullptr;
+    mainCamera = nullptr;
     m_Running.clear();
     m_Attached.clear();
     m_Nodes.clear();

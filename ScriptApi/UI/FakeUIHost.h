@@ -84,6 +84,20 @@ public:
     // Cameras answer their depth from here (0 when not listed), sorting-layer ids their
     // value (the id itself when not listed).
     std::map<const ScriptRuntime::Object*, float> cameraDepths;
+    // What cameras answer for rays through screen points (defaults when not listed): a
+    // screen point's ray starts at the camera's position moved by the point's x and y and
+    // runs along the camera's ray direction. Camera.main answers mainCamera.
+    struct CameraState
+    {
+        NuvroEngine::Rect pixelRect{0, 0, 1000, 1000};
+        float nearClipPlane = 0.3f;
+        float farClipPlane = 1000;
+        int32_t cullingMask = -1;
+        int32_t targetDisplay = 0;
+        NuvroEngine::Vector3 rayDirection{0, 0, 1};
+    };
+    std::map<const ScriptRuntime::Object*, CameraState> cameraStates;
+    Ref<ScriptRuntime::Object> mainCamera;
     // Object names ("" when not listed).
     std::map<const ScriptRuntime::Object*, std::string> names;
     std::map<int32_t, int32_t> sortingLayerValues;

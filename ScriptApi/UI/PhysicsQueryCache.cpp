@@ -81,7 +81,12 @@ void PhysicsQueryCache::ResetForTests()
 
 void PhysicsQueryCache::ctor()
 {
-    const QueryClasses c;
+    QueryClasses c;
+    // A record of another layout than the one read here leaves that module's queries empty.
+    if (c.hit != nullptr && c.hit->valueSize != sizeof(PhysicsHitRecord))
+        c.hit = nullptr;
+    if (c.hit2D != nullptr && c.hit2D->valueSize != sizeof(PhysicsHitRecord2D))
+        c.hit2D = nullptr;
     raycast3D = Bind(c.physics, "Raycast", {{c.ray, false}, {c.hit, true}, {c.single, false}, {c.int32, false}}, c.boolean);
     raycast2D = Bind(c.physics2D, "Raycast", {{c.vector2, false}, {c.vector2, false}, {c.single, false}, {c.int32, false}}, c.hit2D);
     raycastAll3D = Bind(c.physics, "RaycastAll", {{c.ray, false}, {c.single, false}, {c.int32, false}}, c.ArrayOf(c.hit));
@@ -89,6 +94,8 @@ void PhysicsQueryCache::ctor()
     rayIntersectionNonAlloc2D =
         Bind(c.physics2D, "GetRayIntersectionNonAlloc", {{c.ray, false}, {c.ArrayOf(c.hit2D), false}, {c.single, false}, {c.int32, false}}, c.int32);
     raycastNonAlloc3D = Bind(c.physics, "RaycastNonAlloc", {{c.ray, false}, {c.ArrayOf(c.hit), false}, {c.single, false}, {c.int32, false}}, c.int32);
+    hitClass3D = raycast3D != nullptr || raycastAll3D != nullptr || raycastNonAlloc3D != nullptr ? c.hit : nullptr;
+    hitClass2D = raycast2D != nullptr || rayIntersectionAll2D != nullptr || rayIntersectionNonAlloc2D != nullptr ? c.hit2D : nullptr;
 }
 } // namespace NuvroEngine::UI
 

@@ -14,9 +14,35 @@
 #include "Platform/ScriptRuntime/ScriptDirectInvoke.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace NuvroEngine::UI
 {
+// The hit records of the 3D and 2D physics modules, read through their layouts so the
+// package links neither module; a query is bound only where its module's record has the
+// size of these.
+struct PhysicsHitRecord
+{
+    NuvroEngine::Vector3 point;
+    NuvroEngine::Vector3 normal;
+    int32_t faceID;
+    float distance;
+    NuvroEngine::Vector2 uv;
+    int32_t colliderInstanceID;
+};
+static_assert(sizeof(PhysicsHitRecord) == 44);
+
+struct PhysicsHitRecord2D
+{
+    NuvroEngine::Vector2 centroid;
+    NuvroEngine::Vector2 point;
+    NuvroEngine::Vector2 normal;
+    float distance;
+    float fraction;
+    int32_t colliderInstanceID;
+};
+static_assert(sizeof(PhysicsHitRecord2D) == 36);
+
 class PhysicsQueryCache : public ScriptRuntime::Object
 {
 public:
@@ -47,5 +73,9 @@ public:
     const ScriptRuntime::Method* rayIntersectionAll2D = nullptr;
     const ScriptRuntime::Method* rayIntersectionNonAlloc2D = nullptr;
     const ScriptRuntime::Method* raycastNonAlloc3D = nullptr;
+    // The hit record classes the queries use (null where their queries are not bound), for
+    // the hit buffers callers hand to the non-allocating queries.
+    ScriptRuntime::Class* hitClass3D = nullptr;
+    ScriptRuntime::Class* hitClass2D = nullptr;
 };
 } // namespace NuvroEngine::UI

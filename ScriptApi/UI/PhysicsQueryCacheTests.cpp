@@ -74,7 +74,7 @@ TEST_F(PhysicsQueryCacheTest, AQueryIsBoundByItsParameterTypesAndAnotherResultIs
 {
     // A 2D physics class made here, with a decoy overload of the 2D ray query.
     ScriptRuntime::ClassBuilder hit("NuvroEngine.Physics2DModule.dll", "NuvroEngine", "RaycastHit2D");
-    hit.ValueType(8, 4);
+    hit.ValueType(sizeof(PhysicsHitRecord2D), 4);
     ScriptRuntime::ClassBuilder physics2D("NuvroEngine.Physics2DModule.dll", "NuvroEngine", "Physics2D");
     physics2D.Parent(ScriptRuntime::ClassOf<ScriptRuntime::Object>());
     auto byValue = [](ScriptRuntime::Class* klass) { return klass->byValue; };
