@@ -36,6 +36,12 @@ public:
     float DiminishStep() override { return PresentSettings()->DiminishStep(); }
     float DiminishFloor() override { return PresentSettings()->DiminishFloor(); }
     float BatteryPerPosition() override { return PresentSettings()->BatteryPerPosition(); }
+    float CriticalBonusFactor() override { return PresentSettings()->BonusDamageMultiplier(); }
+    float AdvantageBonusFactor() override { return PresentSettings()->BonusDamageFactor(); }
+    float BonusDropChance() override { return PresentSettings()->DropChanceB(); }
+    float CoinDropChance() override { return PresentSettings()->DropChanceA(); }
+    float ExtraDropChance() override { return PresentSettings()->DropChanceC(); }
+    int32_t MaxExtraDrops() override { return PresentSettings()->MaxBatteries(); }
     Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return AssetRegistry::Instance()->AbilityCatalog(); }
 };
 

@@ -23,6 +23,10 @@ void DamageInfo::SetDefaults()
     flagB = true;
     showText = true;
     knockout = true;
+    directHit = true;
+    suppressesReactions = false;
+    isReaction = false;
+    forcedMiss = false;
 }
 
 void DamageInfo::ctor(int32_t amountValue, int32_t sourceKindValue, bool sourceFlagValue)
@@ -71,9 +75,14 @@ NUVRO_SCRIPT_CLASS(Game::Battle::DamageInfo, ScriptRuntime::Object, "Game.Battle
     c.Field("flagB", &DamageInfo::flagB);
     c.Field("showText", &DamageInfo::showText);
     c.Field("knockout", &DamageInfo::knockout);
+    c.Field("directHit", &DamageInfo::directHit);
+    c.Field("suppressesReactions", &DamageInfo::suppressesReactions);
+    c.Field("isReaction", &DamageInfo::isReaction);
+    c.Field("forcedMiss", &DamageInfo::forcedMiss);
     c.Method("ctor", static_cast<void (DamageInfo::*)(int32_t, int32_t, bool)>(&DamageInfo::ctor));
     c.Method("ctor", static_cast<void (DamageInfo::*)(ScriptRuntime::Ref<FigureStats>, ScriptRuntime::Ref<FigureStats>)>(&DamageInfo::ctor));
     c.Method("ctor", static_cast<void (DamageInfo::*)(int32_t, int32_t, int32_t, ScriptRuntime::Ref<FigureStats>, ScriptRuntime::Ref<FigureStats>)>(
                          &DamageInfo::ctor));
     c.Method("get_Total", &DamageInfo::Total);
+    c.Method("GetTotal", &DamageInfo::GetTotal);
 }

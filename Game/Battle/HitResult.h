@@ -15,6 +15,16 @@
 //   showNumbers        flagB           (cleared for a share that deals nothing)
 // showText (the avoid text rather than the avoid effect) and knockout (a defeating hit
 // plays the knock-out) are the record's own flags, both set by default.
+//
+// The ability behaviours build the record by the names of their damage rules:
+//   Amount = amount             CriticalBonus = criticalBonus    AdvantageBonus = typeBonus
+//   SourceElement = attackerType                                 Evaded = dodged
+//   Kind = sourceKind           AllowAdvantage = sourceFlag      Source = attacker
+//   Receiver = target           Definition = source              GetTotal = Total
+//   FlagA = flagA               FlagB = flagB                    IsCounter = isReaction
+// directHit (a hit of the source itself, cleared for damage over time), suppressesReactions
+// (counters and guards let it pass), isReaction (damage a counter or guard deals back) and
+// forcedMiss (an evasion forced by a stance, set with dodged) are read by the status effects.
 
 #include <cstdint>
 
@@ -39,6 +49,8 @@ public:
     {
         return static_cast<int32_t>(static_cast<uint32_t>(amount) + static_cast<uint32_t>(criticalBonus) + static_cast<uint32_t>(typeBonus));
     }
+    int32_t GetTotal() const { return Total(); }
+    bool IsCounter() const { return isReaction; }
 
     int32_t baseAmount() const { return amount; }
     int32_t bonusAmount() const { return criticalBonus; }
@@ -65,6 +77,10 @@ public:
     bool flagB;
     bool showText;
     bool knockout;
+    bool directHit;
+    bool suppressesReactions;
+    bool isReaction;
+    bool forcedMiss;
 
 private:
     void SetDefaults();

@@ -45,6 +45,8 @@ TEST_F(HitResultTest, EachConstructorSetsItsFieldsAndLeavesTheDefaults)
         EXPECT_EQ(1, c.hit->count) << c.name;
         EXPECT_TRUE(c.hit->scatter() && c.hit->showNumbers() && c.hit->showText && c.hit->knockout) << c.name;
         EXPECT_EQ(nullptr, c.hit->ability()) << c.name;
+        EXPECT_TRUE(c.hit->directHit) << c.name;
+        EXPECT_FALSE(c.hit->suppressesReactions || c.hit->IsCounter() || c.hit->forcedMiss) << c.name;
     }
 }
 

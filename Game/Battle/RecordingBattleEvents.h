@@ -1,13 +1,14 @@
 #pragma once
 // Test support: a listener for the battle visuals' events that writes what it hears to
 // its log, one line each: "event" (or "other" from a second event), the text of a text event, the id of a skin entry (or
-// "none"), "count" and a use count, "stage" for an ability and record, "ability" and the id of a used ability; the shares of meter events go to their own list.
+// "none"), "count" and a use count, "stage" for an ability and record, "ability" and the id of a used ability, "collected" for a collected pickup; the shares of meter events go to their own list.
 
 #include <string>
 #include <vector>
 
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BattlePickup.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Figures/FigureRecords.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -28,6 +29,7 @@ public:
         m_Log.push_back("ability " + std::to_string(ability->Id()));
     }
     void OnShare(float share) { m_Shares.push_back(share); }
+    void OnPickupCollected(ScriptRuntime::Ref<PickupCollected> message) { m_Log.push_back(message->Pickup != nullptr ? "collected" : "collected none"); }
     void OnUseCount(ScriptRuntime::Ref<Figures::FigureStats>, ScriptRuntime::Ref<Abilities::AbilityDefinition>, int32_t count) { m_Log.push_back("count " + std::to_string(count)); }
 
     std::vector<std::string> m_Log;

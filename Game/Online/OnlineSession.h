@@ -57,6 +57,8 @@ public:
 
     // The remote call without arguments to the other player.
     virtual void SendSignal() = 0;
+    // Tells the other player that the local player collected the pickup of the id.
+    virtual void SendPickupCollected(int32_t pickupId) { (void)pickupId; }
 
     using PlayerHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<ScriptRuntime::Object>)>;
 

@@ -36,6 +36,7 @@ public:
             Install(nullptr);
     }
     void SendSignal() override { ++signals; }
+    void SendPickupCollected(int32_t pickupId) override { collectedPickups.push_back(pickupId); }
     int32_t ServerTimestamp() const override { return serverTime; }
     bool IsMasterClient() const override { return isMaster; }
 
@@ -56,6 +57,7 @@ public:
     }
 
     int signals = 0;
+    std::vector<int32_t> collectedPickups;
     int32_t serverTime = 0;
     bool isMaster = false;
     bool hasSync = true;

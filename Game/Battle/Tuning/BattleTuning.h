@@ -47,6 +47,16 @@ public:
     // The heal item: the least it heals and the share of the maximum health it heals.
     virtual int32_t HealMinimumAmount() { return 30; }
     virtual float HealFraction() { return 0.1f; }
+    // The hit records' bonuses: a critical hit adds the amount times the first (rounded
+    // up), an element advantage the amount times the second (at least 1, truncated).
+    virtual float CriticalBonusFactor() { return 1.5f; }
+    virtual float AdvantageBonusFactor() { return 0.25f; }
+    // The drops of a hit: the chances of the bonus, the coins and the extras, and the most
+    // extras one roll throws.
+    virtual float BonusDropChance() { return 0.4f; }
+    virtual float CoinDropChance() { return 0.8f; }
+    virtual float ExtraDropChance() { return 0.4f; }
+    virtual int32_t MaxExtraDrops() { return 3; }
 
     // The installed source; raises a null reference when none is.
     static BattleTuning& Current();

@@ -1,0 +1,272 @@
+// The battle's drops on the code-built battle: what a roll throws by its chances (a bonus
+// takes one coin and one extra), the guaranteed extras after three misses, a side without
+// an accessory, a pool that delivers nothing, where pickups land, and a pickup's life: it
+// drifts for Lifetime squared, a second-side pickup collects itself only offline, and a
+// collection runs once, grants the reward and is announced.
+
+#include "Game/Battle/DropSpawner.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RecordingBattleEvents.h"
+#include "Game/Battle/TestBattlePickup.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Items/AccessoryItem.h"
+#include "Game/Online/TestOnlineSession.h"
+
+namespace
+{
+using Game::Battle::DropSpawner;
+using Game::Battle::TestBattlePickup;
+
+class DropSpawnerTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        DropSpawner::ResetStatics();
+        Game::Core::TypeKeyedRegistry::ResetStatics();
+        BuildBattleScene();
+        m_FirstGauge->m_Item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+        Step(0.05);
+    }
+    void TearDown() override
+    {
+        if (Ref<DropSpawner> spawner = DropSpawner::Existing(); spawner != nullptr)
+        {
+            for (const GameObjectRef& pickup : *spawner->Pickups.Get())
+                m_Made.push_back(pickup);
+            m_Made.push_back(spawner->gameObject());
+        }
+        DropSpawner::ResetStatics();
+        Game::Core::TypeKeyedRegistry::ResetStatics();
+        m_Events = nullptr;
+        BattleVisualsTest::TearDown();
+    }
+
+    // Pools of test pickups under the names the spawner asks for.
+    void MakePickupPools(bool withCoins = true)
+    {
+        const char* names[] = {"BonusPickup", "CoinPickup", "ExtraPickup"};
+        for (const char* name : names)
+        {
+            if (!withCoins && std::string(name) == "CoinPickup")
+                continue;
+            GameObjectRef prefab = Made(name);
+            prefab->SetActive(false);
+            prefab->AddComponent<TestBattlePickup>();
+            Game::Core::ObjectPool::Instance()->CreatePool(prefab, 8);
+        }
+    }
+    Ref<DropSpawner> Spawner()
+    {
+        Ref<DropSpawner> spawner = DropSpawner::Instance();
+        spawner->add_BonusSpawned(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnEvent));
+        spawner->add_CoinsSpawned(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnOther));
+        return spawner;
+    }
+    static int32_t Count(const Ref<DropSpawner>& spawner, const char* name)
+    {
+        int32_t count = 0;
+        for (const GameObjectRef& pickup : *spawner->Pickups.Get())
+            if (pickup->name()->ToUtf8().rfind(name, 0) == 0)
+                ++count;
+        return count;
+    }
+    Ref<TestBattlePickup> Pickup(bool firstSide)
+    {
+        Ref<TestBattlePickup> pickup = DropSpawner::Instance()->SpawnPickup<TestBattlePickup>(Text("Pickups/CoinPickup"), firstSide, 10.0f, 20.0f);
+        EXPECT_NE(nullptr, pickup.Get());
+        return pickup;
+    }
+
+    Ref<Game::Battle::RecordingBattleEvents> m_Events;
+};
+
+TEST_F(DropSpawnerTest, ARollThrowsByItsChancesAndABonusTakesOneCoinAndOneExtra)
+{
+    MakePickupPools();
+    struct Case
+    {
+        bool allowBonus;
+        float bonusChance, coinChance;
+        int32_t maxCoins, maxExtras;
+        int32_t bonuses, coins, extras;
+    };
+    const Case cases[] = {
+        {false, 1.0f, 1.0f, 1, 1, 0, 1, 1},  // no bonus allowed
+        {true, 1.0f, 1.0f, 1, 1, 1, 0, 0},   // a drawn count of 1 less the bonus is none
+        {true, 0.0f, 1.0f, 1, 1, 0, 1, 1},   // the bonus roll fails
+        {false, 0.0f, 0.0f, 1, 1, 0, 0, 1},  // no coins
+        {false, 0.0f, 1.0f, 1, 3, 0, 1, -1}, // one to three extras
+    };
+    for (const Case& c : cases)
+    {
+        Ref<DropSpawner> spawner = Spawner();
+        spawner->set_BonusChance(c.bonusChance);
+        spawner->set_CoinChance(c.coinChance);
+        spawner->set_ExtraChance(1.0f);
+        spawner->MaxCoins = c.maxCoins;
+        spawner->MaxExtras = c.maxExtras;
+        spawner->SpawnDrops(c.allowBonus, 0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(c.bonuses, Count(spawner, "BonusPickup")) << c.allowBonus << c.bonusChance;
+        EXPECT_EQ(c.coins, Count(spawner, "CoinPickup")) << c.allowBonus << c.bonusChance;
+        if (c.extras >= 0)
+            EXPECT_EQ(c.extras, Count(spawner, "ExtraPickup")) << c.allowBonus << c.bonusChance;
+        else
+            EXPECT_TRUE(Count(spawner, "ExtraPickup") >= 1 && Count(spawner, "ExtraPickup") <= 3);
+        EXPECT_EQ(0, spawner->ExtraMisses);
+        for (const GameObjectRef& pickup : *spawner->Pickups.Get())
+            m_Made.push_back(pickup);
+        NuvroEngine::Object::DestroyImmediate(spawner->gameObject().Get());
+        DropSpawner::ResetStatics();
+        EXPECT_EQ(c.bonuses + (c.coinChance > 0.0f ? 1 : 0),
+                  static_cast<int32_t>(std::count(m_Events->m_Log.begin(), m_Events->m_Log.end(), "event") +
+                                       std::count(m_Events->m_Log.begin(), m_Events->m_Log.end(), "other")));
+        m_Events->m_Log.clear();
+    }
+}
+
+TEST_F(DropSpawnerTest, TheThirdMissInARowStillThrowsExtrasAndOnlyThatResetsTheCount)
+{
+    MakePickupPools();
+    Ref<DropSpawner> spawner = Spawner();
+    spawner->set_BonusChance(0.0f);
+    spawner->set_CoinChance(0.0f);
+    spawner->MaxExtras = 1;
+    struct Roll
+    {
+        float extraChance;
+        int32_t misses, extras;
+    };
+    // Two misses, a hit that leaves the count, then the third miss is guaranteed.
+    const Roll rolls[] = {{0.0f, 1, 0}, {0.0f, 2, 0}, {1.0f, 2, 1}, {0.0f, 0, 2}, {0.0f, 1, 2}};
+    for (const Roll& roll : rolls)
+    {
+        spawner->set_ExtraChance(roll.extraChance);
+        spawner->SpawnDrops(false, 0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(roll.misses, spawner->ExtraMisses);
+        EXPECT_EQ(roll.extras, Count(spawner, "ExtraPickup"));
+    }
+}
+
+TEST_F(DropSpawnerTest, ASideWithoutAnAccessoryGetsNoExtraButTheRollIsStillAnnounced)
+{
+    MakePickupPools();
+    m_FirstGauge->m_Item = nullptr;
+    Ref<DropSpawner> spawner = Spawner();
+    spawner->add_ExtrasSpawned(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnEvent));
+    spawner->set_CoinChance(0.0f);
+    spawner->set_ExtraChance(1.0f);
+    spawner->SpawnDrops(false, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(0, Count(spawner, "ExtraPickup"));
+    EXPECT_EQ(std::vector<std::string>{"event"}, m_Events->m_Log);
+}
+
+TEST_F(DropSpawnerTest, APoolWithoutThePickupSkipsTheSpawnAndLeavesTheRestOfTheRoll)
+{
+    MakePickupPools(false);
+    Ref<DropSpawner> spawner = Spawner();
+    spawner->set_BonusChance(0.0f);
+    spawner->set_CoinChance(1.0f);
+    spawner->set_ExtraChance(0.0f);
+    spawner->ExtraMisses = 2;
+    spawner->MaxCoins = 3;
+    spawner->MaxExtras = 1;
+    spawner->SpawnDrops(false, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(0, Count(spawner, "CoinPickup"));
+    EXPECT_EQ(std::vector<std::string>{"other"}, m_Events->m_Log);
+    EXPECT_EQ(0, spawner->ExtraMisses) << "the guarantee still came";
+    EXPECT_EQ(1, Count(spawner, "ExtraPickup"));
+}
+
+TEST_F(DropSpawnerTest, PickupsLandOnTheOverlayDepthAndTheBonusFliesOutTowardsItsSide)
+{
+    MakePickupPools();
+    Ref<TestBattlePickup> coin = Pickup(true);
+    EXPECT_EQ((NuvroEngine::Vector3{10.0f, 20.0f, -175.0f}), coin->transform()->position());
+    EXPECT_TRUE(coin->IsFirstSide());
+    EXPECT_TRUE(coin->gameObject()->activeSelf());
+    for (bool firstSide : {true, false})
+    {
+        Ref<DropSpawner> spawner = DropSpawner::Instance();
+        spawner->SpawnBonus(firstSide, 5.0f, 6.0f, 99.0f);
+        Ref<TestBattlePickup> bonus = (*spawner->Pickups.Get())[spawner->Pickups->Count() - 1]->GetComponent<TestBattlePickup>();
+        EXPECT_EQ((NuvroEngine::Vector3{5.0f, 6.0f, -175.0f}), bonus->transform()->position());
+        EXPECT_EQ(firstSide ? -1 : 1, bonus->m_Direction);
+        EXPECT_EQ(firstSide, bonus->IsFirstSide());
+    }
+}
+
+TEST_F(DropSpawnerTest, TheDriftLastsLifetimeSquaredAndAnUntouchedPickupGoesBackAfterItsLifetime)
+{
+    MakePickupPools();
+    Ref<TestBattlePickup> coin = Pickup(true);
+    const NuvroEngine::Vector3 start = coin->transform()->localPosition();
+    const float driftX = coin->FlyOffset.x;
+    ASSERT_NE(0.0f, driftX);
+    StepFor(3.0);
+    // Out-expo over 36 s has covered 1 - 2^(-10 * 3 / 36) of the drift after 3 s.
+    const float covered = (coin->transform()->localPosition().x - start.x) / driftX;
+    EXPECT_NEAR(1.0f - std::pow(2.0f, -10.0f * 3.0f / 36.0f), covered, 0.05f);
+    StepFor(3.1);
+    EXPECT_FALSE(coin->gameObject()->activeSelf());
+    EXPECT_EQ(0, DropSpawner::Instance()->Pickups->Count());
+    EXPECT_EQ(0, coin->m_Rewards);
+}
+
+TEST_F(DropSpawnerTest, ASecondSidePickupCollectsItselfOnlyOffline)
+{
+    MakePickupPools();
+    for (bool online : {false, true})
+    {
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+        setup->m_Mode = online ? 2 : 0;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        Ref<TestBattlePickup> pickup = Pickup(false);
+        EXPECT_TRUE(pickup->AutoCollectTimer >= 1.0f && pickup->AutoCollectTimer <= 5.0f);
+        StepFor(6.2);
+        EXPECT_EQ(online ? 0 : 1, pickup->m_Rewards) << online;
+        EXPECT_FALSE(pickup->gameObject()->activeSelf()) << online;
+    }
+    Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+}
+
+TEST_F(DropSpawnerTest, ACollectionRunsOnceGrantsTheRewardAndIsAnnouncedAndSentToThePeer)
+{
+    MakePickupPools();
+    Game::Online::TestOnlineConnectionManager connection;
+    Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+    setup->m_Mode = 2;
+    Game::Battle::BattleManager::SetCurrentSetup(setup);
+    Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::Battle::PickupCollected>(
+        Game::Core::GameAction<Game::Battle::PickupCollected>(m_Events, &Game::Battle::RecordingBattleEvents::OnPickupCollected));
+    Ref<TestBattlePickup> pickup = Pickup(true);
+    pickup->Collect();
+    pickup->Collect();
+    EXPECT_EQ(std::vector<int32_t>{TestBattlePickup::kSyncId}, connection.collectedPickups);
+    StepFor(1.0);
+    pickup->Collect();
+    StepFor(0.2);
+    EXPECT_EQ(1, pickup->m_Rewards);
+    EXPECT_EQ(std::vector<std::string>{"collected"}, m_Events->m_Log);
+    EXPECT_FALSE(pickup->gameObject()->activeSelf());
+    EXPECT_EQ(0, DropSpawner::Instance()->Pickups->Count());
+    Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+}
+
+TEST_F(DropSpawnerTest, ChancesAreClampedAndTheirBonusesKeptAsGiven)
+{
+    Ref<DropSpawner> spawner = DropSpawner::Instance();
+    EXPECT_FLOAT_EQ(0.4f, spawner->BonusChance()) << "read from the settings";
+    spawner->set_BonusChance(1.5f);
+    spawner->set_CoinChance(-0.5f);
+    spawner->set_ExtraChanceBonus(2.5f);
+    EXPECT_EQ(1.0f, spawner->BonusChance());
+    EXPECT_EQ(0.0f, spawner->CoinChance());
+    EXPECT_EQ(2.5f, spawner->ExtraChanceBonus());
+}
+} // namespace
