@@ -57,15 +57,64 @@ typedef rapidjson::GenericStringBuffer<rapidjson::UTF8<>, JsonTempAllocator> Jso
 typedef JsonNumberWriter<rapidjson::Writer<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator>> JsonCompactWriter;
 typedef JsonNumberWriter<rapidjson::PrettyWriter<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator>> JsonPrettyWriter;
 constexpr size_t kJsonChunkCapacity = 64 * 1024;
+
+// The document's walk to the writer, in the order and with the calls of the library's own
+// (Accept), with every writer call expanded in place: its walk leaves the string, number
+// and separator writers as calls of their own, which held about a sixth of the text's time.
+// Only the walk's recursion stays a call.
+template<typename Writer>
+[[gnu::flatten]] void WriteNode(const JsonValue& node, Writer& writer)
+{
+    switch (node.GetType())
+    {
+    case rapidjson::kNullType:
+        writer.Null();
+        return;
+    case rapidjson::kFalseType:
+        writer.Bool(false);
+        return;
+    case rapidjson::kTrueType:
+        writer.Bool(true);
+        return;
+    case rapidjson::kObjectType:
+        writer.StartObject();
+        for (JsonValue::ConstMemberIterator member = node.MemberBegin(); member != node.MemberEnd(); ++member)
+        {
+            writer.Key(member->name.GetString(), member->name.GetStringLength());
+            WriteNode(member->value, writer);
+        }
+        writer.EndObject(node.MemberCount());
+        return;
+    case rapidjson::kArrayType:
+        writer.StartArray();
+        for (const JsonValue* element = node.Begin(); element != node.End(); ++element)
+            WriteNode(*element, writer);
+        writer.EndArray(node.Size());
+        return;
+    case rapidjson::kStringType:
+        writer.String(node.GetString(), node.GetStringLength());
+        return;
+    case rapidjson::kNumberType:
+        if (node.IsDouble())
+            writer.Double(node.GetDouble());
+        else if (node.IsInt())
+            writer.Int(node.GetInt());
+        else if (node.IsUint())
+            writer.Uint(node.GetUint());
+        else if (node.IsInt64())
+            writer.Int64(node.GetInt64());
+        else
+            writer.Uint64(node.GetUint64());
+        return;
+    }
+}
 } // namespace
 
 JsonWriteTransfer::JsonWriteTransfer(uint32_t options)
-    : m_Options(options), m_Groups(kMemTempAlloc), m_MetaFlags(kMemTempAlloc), m_Allocator(kJsonChunkCapacity, &m_BaseAllocator),
+    : m_Options(options), m_Groups(kMemTempAlloc), m_Allocator(kJsonChunkCapacity, &m_BaseAllocator),
       m_Document(&m_Allocator, 1024, &m_BaseAllocator)
 {
     m_Groups.reserve(64);
-    m_MetaFlags.reserve(64);
-    m_MetaFlags.push_back(0);
     m_Document.SetObject();
     m_Current = &m_Document;
 }
@@ -180,12 +229,12 @@ void JsonWriteTransfer::OutputToString(core::string& text, bool pretty) const
     {
         JsonPrettyWriter writer(buffer, &allocator);
         writer.SetIndent(' ', 4);
-        m_Document.Accept(writer);
+        WriteNode(m_Document, writer);
     }
     else
     {
         JsonCompactWriter writer(buffer, &allocator);
-        m_Document.Accept(writer);
+        WriteNode(m_Document, writer);
     }
     text.assign(buffer.GetString(), buffer.GetSize());
 }

@@ -50,7 +50,7 @@ public:
 
     uint32_t GetOptions() const { return m_Options; }
     // The combined meta flags of the field being written.
-    uint32_t GetMetaFlags() const { return m_MetaFlags.back(); }
+    uint32_t GetMetaFlags() const { return m_MetaFlags; }
     JsonValue& GetCurrentNode() { return *m_Current; }
     const JsonDocument& GetDocument() const { return m_Document; }
 
@@ -61,7 +61,8 @@ public:
     {
         if ((metaFlags & kJsonSkippableFlag) != 0 && (m_Options & kJsonOptionSkipFlagged) != 0)
             return false;
-        m_MetaFlags.push_back(metaFlags | m_MetaFlags.back());
+        const uint32_t outerFlags = m_MetaFlags;
+        m_MetaFlags = metaFlags | outerFlags;
         JsonValue* parent = m_Current;
         if (JsonValue* slot = AddEmptyToParent(*parent, name))
         {
@@ -76,7 +77,7 @@ public:
             AddToParent(*parent, name, node);
         }
         m_Current = parent;
-        m_MetaFlags.pop_back();
+        m_MetaFlags = outerFlags;
         return true;
     }
     // An array field: the current node becomes an array and element(*this, i) writes
@@ -133,7 +134,9 @@ private:
 
     uint32_t m_Options;
     dynamic_array<Group*> m_Groups;
-    dynamic_array<uint32_t> m_MetaFlags;
+    // The combined flags of the field being written; each field keeps its parent's on its
+    // own stack frame while it is written.
+    uint32_t m_MetaFlags = 0;
     JsonValue* m_Current = nullptr;
     JsonTempAllocator m_BaseAllocator;
     JsonAllocator m_Allocator;
