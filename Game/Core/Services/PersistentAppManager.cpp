@@ -135,6 +135,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::PersistentAppManager, NuvroEngine::NovaBehaviour,
     c.Method("OnDestroy", &Game::Core::PersistentAppManager::OnDestroy);
     c.Method("Pause", &Game::Core::PersistentAppManager::Pause);
     c.Method("Resume", &Game::Core::PersistentAppManager::Resume);
+    c.Method("ClearPause", &Game::Core::PersistentAppManager::ClearPause);
     c.Method("TogglePause", &Game::Core::PersistentAppManager::TogglePause);
     c.Method("SetActiveState", &Game::Core::PersistentAppManager::SetActiveState);
     c.Method("get_IsPaused", &Game::Core::PersistentAppManager::IsPaused);

@@ -27,6 +27,9 @@ public:
     // existing pause blocks it.
     void Pause();
     void Resume();
+    // The same as Resume, under the name the front end and the battle's start and end use
+    // when they end a pending pause.
+    void ClearPause() { Resume(); }
     void TogglePause();
     void SetActiveState(bool value);
     bool IsPaused() const { return m_IsPaused; }
