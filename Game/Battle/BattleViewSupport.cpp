@@ -1,14 +1,12 @@
 #include "Game/Battle/BattleViewSupport.h"
 
 #include <algorithm>
-#include <string>
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
-#include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/Screen.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
@@ -108,20 +106,6 @@ void ScaleRendererCuller::Update()
 void PersistAcrossScenes::Awake()
 {
     NuvroEngine::Object::DontDestroyOnLoad(gameObject().Get());
-}
-
-Ref<NuvroEngine::Object> SingletonLookup::FindSingle(Ref<System::Type> type)
-{
-    Ref<NuvroEngine::Object> active = NuvroEngine::Object::FindObjectOfType(type.Get());
-    if (NuvroEngine::Object::op_Implicit(active.Get()))
-        return active;
-    Ref<ScriptRuntime::Array<Ref<NuvroEngine::Object>>> all =
-        NuvroEngine::ToTypedArray<NuvroEngine::Object>(NuvroEngine::Resources::FindObjectsOfTypeAll(type).Get());
-    if (all == nullptr || all->Length() == 0)
-        return nullptr;
-    if (all->Length() > 1)
-        NuvroEngine::Debug::LogError(System::String::New(std::string(Texts::kSingleLookupError) + type->m_Class->name));
-    return (*all.Get())[0];
 }
 } // namespace Game::Battle
 

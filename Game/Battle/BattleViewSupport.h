@@ -1,8 +1,8 @@
 #pragma once
 // Small behaviours of the battle view: the per-device camera offset for notched screens,
 // an object that follows a figure's camera anchor and faces the figure's camera,
-// renderers that hide while they or their parent are scaled to nothing, an object that
-// survives scene loads, and the look-up of the one live object of a type.
+// renderers that hide while they or their parent are scaled to nothing, and an object that
+// survives scene loads.
 
 #include <cstdint>
 
@@ -64,19 +64,5 @@ class PersistAcrossScenes : public NuvroEngine::NovaBehaviour
 {
 public:
     void Awake();
-};
-
-class SingletonLookup
-{
-public:
-    // The first active loaded object of the type when it is alive; else the first of all
-    // objects of the type, inactive ones and assets included, with an error when there
-    // is more than one; null when there is none.
-    static ScriptRuntime::Ref<NuvroEngine::Object> FindSingle(ScriptRuntime::Ref<System::Type> type);
-    template<typename T>
-    static ScriptRuntime::Ref<T> FindSingle()
-    {
-        return NuvroEngine::CastTo<T>(FindSingle(NuvroEngine::TypeObjectOf<T>()).Get());
-    }
 };
 } // namespace Game::Battle

@@ -1,5 +1,5 @@
 // The battle view's small behaviours: the notched-screen camera offset, the figure
-// follower, the renderers hidden by their scale, and the look-up of a type's one object.
+// follower and the renderers hidden by their scale.
 
 #include "Game/Battle/BattleViewSupport.h"
 
@@ -9,14 +9,12 @@
 
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
-#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
 using Game::Battle::BattleCameraOffsetAdapter;
 using Game::Battle::FigureFollower;
 using Game::Battle::ScaleRendererCuller;
-using Game::Battle::SingletonLookup;
 using NuvroEngine::Vector3;
 
 void ExpectNear(Vector3 expected, Vector3 actual, const std::string& what)
@@ -133,28 +131,5 @@ TEST_F(BattleViewSupportTest, RenderersHideByTheirOwnAndTheirParentsXScale)
     EXPECT_EQ(static_cast<int32_t>(renderers.size()), culler->m_Renderers->Count()) << "inactive renderers are collected too";
     for (size_t i = 0; i < renderers.size(); ++i)
         EXPECT_EQ(cases[i].enabled, m_Graphics->Renderer(renderers[i].Get()).enabled) << cases[i].name;
-}
-
-TEST_F(BattleViewSupportTest, FindSingleTakesTheActiveOneElseTheFirstOfAllWithOneError)
-{
-    EXPECT_EQ(nullptr, SingletonLookup::FindSingle<Game::Battle::PersistAcrossScenes>());
-    GameObjectRef first = Made("first");
-    first->SetActive(false);
-    Ref<Game::Battle::PersistAcrossScenes> a = first->AddComponent<Game::Battle::PersistAcrossScenes>();
-    GameObjectRef second = Made("second");
-    second->SetActive(false);
-    second->AddComponent<Game::Battle::PersistAcrossScenes>();
-    {
-        LogCapture log;
-        Ref<Game::Battle::PersistAcrossScenes> found = SingletonLookup::FindSingle<Game::Battle::PersistAcrossScenes>();
-        ASSERT_NE(nullptr, found);
-        EXPECT_TRUE(found.Get() == a.Get() || found->gameObject().Get() == second.Get());
-        EXPECT_EQ(1, log.Count(Game::Battle::VisualTexts::kSingleLookupError));
-    }
-    GameObjectRef live = Made("live");
-    Ref<Game::Battle::PersistAcrossScenes> active = live->AddComponent<Game::Battle::PersistAcrossScenes>();
-    LogCapture log;
-    EXPECT_EQ(active.Get(), SingletonLookup::FindSingle<Game::Battle::PersistAcrossScenes>().Get());
-    EXPECT_EQ(0, log.Count(Game::Battle::VisualTexts::kSingleLookupError));
 }
 } // namespace

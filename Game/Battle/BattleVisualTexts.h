@@ -67,7 +67,6 @@ inline constexpr const char* kCameraHitShakeState = kMinorHitState;
 
 // View support.
 inline constexpr const char* kNotchedDeviceModel = "iPhone10,3";
-inline constexpr const char* kSingleLookupError = "More than one live object of type ";
 
 // Tween ids.
 inline constexpr int32_t kSlowMotionTweenId = 7101;

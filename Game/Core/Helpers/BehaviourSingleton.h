@@ -1,11 +1,14 @@
 #pragma once
 // A base for scene behaviours that exist once and are found on demand: Instance keeps
 // the object it found (looked up again once destroyed), tells it once through
-// OnInstanceFound, and warns on every access while the scene has none.
+// OnInstanceFound, and warns on every access while the scene has none. InstanceOrLookup
+// and Validate fall back on the look-up of the one live object of the type, which also
+// finds an inactive object and reports a second one.
 
 #include <string>
 #include <utility>
 
+#include "Game/Core/Helpers/SingletonLookup.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -36,11 +39,11 @@ public:
     static bool Exists() { return NuvroEngine::Object::op_Implicit(Stored()); }
     static ScriptRuntime::Ref<T> InstanceOrLookup()
     {
-        return Exists() ? ScriptRuntime::Ref<T>(Stored()) : NuvroEngine::Object::FindObjectOfType<T>();
+        return Exists() ? ScriptRuntime::Ref<T>(Stored()) : SingletonLookup::FindSingle<T>();
     }
     static void Validate()
     {
-        if (!Exists() && NuvroEngine::Object::FindObjectOfType<T>().Get() == nullptr)
+        if (!Exists() && SingletonLookup::FindSingle<T>().Get() == nullptr)
             NuvroEngine::Debug::LogError(System::String::New(kValidateText));
     }
     static void ClearInstance() { Store(nullptr); }

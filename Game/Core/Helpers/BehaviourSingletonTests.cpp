@@ -1,5 +1,6 @@
 // A behaviour singleton found in the scene once, told once, looked up again after a
-// clear, and a warning on every access while none is there.
+// clear, and a warning on every access while none is there; the look-up of a type's one
+// live object, which the singleton's fallbacks use.
 
 #include "Game/Core/Helpers/BehaviourSingleton.h"
 
@@ -8,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Game/Core/Helpers/SingletonLookup.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace
@@ -60,6 +62,42 @@ TEST_F(BehaviourSingletonTest, TheFoundObjectIsKeptAndToldOnce)
 
     NuvroEngine::Object::DestroyImmediate(host.Get(), false);
     EXPECT_EQ(nullptr, SingletonProbe::Instance().Get()) << "a destroyed instance counts as none";
+}
+
+TEST_F(BehaviourSingletonTest, TheFallbacksFindAnInactiveObject)
+{
+    ScriptRuntime::Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("asleep"));
+    host->SetActive(false);
+    ScriptRuntime::Ref<SingletonProbe> probe = host->AddComponent<SingletonProbe>();
+    LogCapture log;
+    EXPECT_EQ(probe.Get(), SingletonProbe::InstanceOrLookup().Get());
+    EXPECT_FALSE(SingletonProbe::Exists()) << "the fallback keeps nothing";
+    SingletonProbe::Validate();
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+    EXPECT_EQ(0, probe->m_Found);
+}
+
+TEST_F(BehaviourSingletonTest, FindSingleTakesTheActiveOneElseTheFirstOfAllWithOneError)
+{
+    using Game::Core::SingletonLookup;
+    EXPECT_EQ(nullptr, SingletonLookup::FindSingle<SingletonProbe>().Get());
+    ScriptRuntime::Ref<NuvroEngine::GameObject> first = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("first"));
+    first->SetActive(false);
+    ScriptRuntime::Ref<SingletonProbe> a = first->AddComponent<SingletonProbe>();
+    ScriptRuntime::Ref<NuvroEngine::GameObject> second = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("second"));
+    second->SetActive(false);
+    ScriptRuntime::Ref<SingletonProbe> b = second->AddComponent<SingletonProbe>();
+    {
+        LogCapture log;
+        ScriptRuntime::Ref<SingletonProbe> found = SingletonLookup::FindSingle<SingletonProbe>();
+        EXPECT_TRUE(found.Get() == a.Get() || found.Get() == b.Get());
+        EXPECT_EQ(1, log.Count(SingletonLookup::kMoreThanOneText));
+    }
+    ScriptRuntime::Ref<NuvroEngine::GameObject> live = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("live"));
+    ScriptRuntime::Ref<SingletonProbe> active = live->AddComponent<SingletonProbe>();
+    LogCapture log;
+    EXPECT_EQ(active.Get(), SingletonLookup::FindSingle<SingletonProbe>().Get());
+    EXPECT_EQ(0, log.Count(SingletonLookup::kMoreThanOneText));
 }
 } // namespace
 
