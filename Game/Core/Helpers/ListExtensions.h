@@ -1,7 +1,9 @@
 #pragma once
 // Small operations on the game's lists: first, last, pop first, pop last, a random
 // element from the engine's random numbers, and an in-place shuffle drawn from a
-// generator of its own that tests reset to a seed. A null list raises null-reference.
+// generator of its own. That generator is made on its first use in a run of the script
+// runtime, seeded from the system's tick count in milliseconds; a test seeds it itself.
+// A null list raises null-reference.
 
 #include <cstdint>
 #include <utility>
@@ -20,7 +22,6 @@ public:
     using ListRef = ScriptRuntime::Ref<System::Collections::Generic::List<T>>;
 
     static constexpr const char* kPopFirstEmptyText = "PopFirst on an empty list";
-    static constexpr uint32_t kDefaultShuffleSeed = 5489u;
 
     template<typename T>
     static T FirstOrDefault(const ListRef<T>& list)
@@ -74,7 +75,8 @@ public:
             std::swap((*list.Get())[k], (*list.Get())[n]);
         }
     }
-    static void ResetShuffleGenerator(uint32_t seed = kDefaultShuffleSeed);
+    // Seeds the shuffle's generator for the rest of this run.
+    static void ResetShuffleGenerator(uint32_t seed);
 
 private:
     template<typename T>
