@@ -1,6 +1,7 @@
 #pragma once
 // Test support: a front-end context whose answers a test sets and whose requests it
-// records in order ("ClearPendingText", "LeaveOnlineRoom", ...), installed for its lifetime.
+// records in order ("ClearPendingText", "LeaveOnlineRoom", ...), installed for its lifetime
+// in place of the one installed before it, which it puts back.
 // A test drops the references it set before the script runtime stops.
 
 #include <string>
@@ -14,11 +15,11 @@ namespace Game::FrontEnd
 class TestFrontEndContext final : public IFrontEndContext
 {
 public:
-    TestFrontEndContext() { Install(this); }
+    TestFrontEndContext() : m_Previous(&Current()) { Install(this); }
     ~TestFrontEndContext() override
     {
         if (&Current() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestFrontEndContext(const TestFrontEndContext&) = delete;
     TestFrontEndContext& operator=(const TestFrontEndContext&) = delete;
@@ -56,6 +57,7 @@ public:
     std::vector<std::string> calls;
 
 private:
+    IFrontEndContext* m_Previous;
     ScriptRuntime::Event<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TutorialStepChanged;
 };
 } // namespace Game::FrontEnd

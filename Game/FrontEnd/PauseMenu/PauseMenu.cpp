@@ -32,7 +32,7 @@ bool s_PauseMenuDebugEnabled = false;
 void ClearPause()
 {
     if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Instance(); manager != nullptr)
-        manager->Resume();
+        manager->ClearPause();
 }
 
 void SetObjectActive(const PauseMenu::GameObjectRef& gameObject, bool active)
@@ -178,8 +178,27 @@ void PauseMenu::Awake()
     if (!showTitleButton)
         SetButtonActive(titleButton, false);
     SetDebugObjectsActive(showDebugObjects && s_PauseMenuDebugEnabled);
+#if NUVRO_DEVELOPMENT_TOOLS
+    if (IPauseMenuDeveloperTools* tools = IPauseMenuDeveloperTools::Installed(); tools != nullptr && tools->BindsDebugButtons())
+        BindDebugButtons();
+#endif
     if (backdrop != nullptr)
         backdrop->transform()->set_localScale(kBackdropScale);
+}
+
+PauseMenu::ButtonRef PauseMenu::DebugButtonAt(const Ref<ScriptRuntime::Array<ButtonRef>>& buttons, int32_t index)
+{
+    if (buttons.Get() == nullptr || index < 0 || index >= static_cast<int32_t>(buttons->Length()))
+        return nullptr;
+    return (*buttons.Get())[index];
+}
+
+void PauseMenu::UnbindDebugButtons()
+{
+    for (int32_t i = 0; i < kTargetDebugButtons; ++i)
+        RemoveClick(DebugButtonAt(targetDebugButtons, i), m_TargetDebugHandlers[i]);
+    for (int32_t i = 0; i < kOwnDebugButtons; ++i)
+        RemoveClick(DebugButtonAt(ownDebugButtons, i), m_OwnDebugHandlers[i]);
 }
 
 ScriptRuntime::IEnumerator PauseMenu::Start()
@@ -235,6 +254,7 @@ void PauseMenu::OnDisable()
 void PauseMenu::OnDestroy()
 {
     SubscribeButtons(false);
+    UnbindDebugButtons();
     m_QuitRequested.Clear();
     m_Closed.Clear();
     m_SettingsOpened.Clear();
@@ -422,9 +442,31 @@ void PauseMenu::NoteDeveloperTap(Vector3 point, int32_t screenWidth, int32_t scr
     tapWindow = 0.0f;
     if (debugPanel != nullptr)
         debugPanel->SetActive(s_PauseMenuDebugEnabled);
-    else if (eighthDebugButton != nullptr)
-        eighthDebugButton->gameObject()->SetActive(s_PauseMenuDebugEnabled);
+    else if (ButtonRef panelButton = DebugButtonAt(targetDebugButtons, kPanelDebugButton); panelButton != nullptr)
+        panelButton->gameObject()->SetActive(s_PauseMenuDebugEnabled);
     SetDebugObjectsActive(false);
+}
+
+void PauseMenu::BindDebugButtons()
+{
+    UnbindDebugButtons();
+    IPauseMenuDeveloperTools* tools = IPauseMenuDeveloperTools::Installed();
+    for (int32_t i = 0; i < kTargetDebugButtons; ++i)
+        if (tools->HasDebugTarget(i))
+            m_TargetDebugHandlers[i] = AddClick(DebugButtonAt(targetDebugButtons, i), [i] {
+                if (IPauseMenuDeveloperTools* installed = IPauseMenuDeveloperTools::Installed())
+                    installed->RunDebugOperation(i);
+            });
+    const std::function<void()> own[kOwnDebugButtons] = {
+        [this] { DebugAddCurrency(); },
+        [this] { DebugCloseAndRaiseLocationEvent(); },
+        [this] { DebugCompleteEntry(); },
+        [this] { DebugGoToLocation(3); },
+        [this] { DebugShowSubPanel(); },
+        [this] { DebugGrantDistrictFigure(); },
+    };
+    for (int32_t i = 0; i < kOwnDebugButtons; ++i)
+        m_OwnDebugHandlers[i] = AddClick(DebugButtonAt(ownDebugButtons, i), own[i]);
 }
 
 void PauseMenu::DebugAddCurrency()
@@ -512,7 +554,8 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::PauseMenu, NuvroEngine::NovaBehaviour, "Game.
     c.Field("buttonSpacing", &PauseMenu::buttonSpacing);
     c.Field("menuObjects", &PauseMenu::menuObjects);
     c.Field("quitting", &PauseMenu::quitting);
-    c.Field("eighthDebugButton", &PauseMenu::eighthDebugButton);
+    c.Field("targetDebugButtons", &PauseMenu::targetDebugButtons);
+    c.Field("ownDebugButtons", &PauseMenu::ownDebugButtons);
     c.Field("debugSubPanel", &PauseMenu::debugSubPanel);
     c.Field("tutorialStepLabel", &PauseMenu::tutorialStepLabel);
     c.Field("showQuitButton", &PauseMenu::showQuitButton);

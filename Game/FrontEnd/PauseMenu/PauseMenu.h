@@ -27,12 +27,18 @@
 namespace Game::FrontEnd
 {
 #if NUVRO_DEVELOPMENT_TOOLS
-// What the developer panel changes in the game's data, installed by the application
-// layer of a development build.
+// What the developer panel changes in the game's data and which other objects' debug
+// operations its buttons reach, installed by the application layer of a development build.
 class IPauseMenuDeveloperTools
 {
 public:
     virtual ~IPauseMenuDeveloperTools() = default;
+    // Whether the scene is one whose menu binds its debug buttons (the district map's).
+    virtual bool BindsDebugButtons() const = 0;
+    // Whether the object behind the debug button at the index (0 to 9) is there, and its
+    // operation.
+    virtual bool HasDebugTarget(int32_t button) const = 0;
+    virtual void RunDebugOperation(int32_t button) = 0;
     virtual void AddCurrency(int32_t amount) = 0;
     virtual void CompleteEntry(int32_t entry) = 0;
     virtual void GoToLocation(const std::string& scene, const std::string& entry) = 0;
@@ -75,6 +81,11 @@ public:
     // The developer gesture: taps in the corner right of 0.85 W and below 0.1 H, each
     // within the window of the one before.
     static constexpr int32_t kDeveloperTaps = 10;
+    // The debug buttons bound to other objects' operations, the one of them (by index)
+    // that doubles as the developer panel, and the buttons bound to the menu's own.
+    static constexpr int32_t kTargetDebugButtons = 10;
+    static constexpr int32_t kPanelDebugButton = 7;
+    static constexpr int32_t kOwnDebugButtons = 6;
     static constexpr float kTapWindow = 0.65f;
     static constexpr float kCornerX = 0.85f;
     static constexpr float kCornerY = 0.1f;
@@ -147,9 +158,12 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Array<GameObjectRef>> menuObjects;
     bool quitting;
     std::vector<ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>> titleButtonSprites;
-    // The eighth of the buttons bound to other objects' debug operations doubles as the
-    // developer panel when none is set.
-    ButtonRef eighthDebugButton;
+    // The buttons bound to other objects' debug operations (the eighth doubles as the
+    // developer panel when none is set), then those bound to the menu's own, in the order
+    // add currency, close and raise the location event, complete the entry, go to the
+    // fourth location, show the sub-panel, grant the district's figure.
+    ScriptRuntime::Ref<ScriptRuntime::Array<ButtonRef>> targetDebugButtons;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ButtonRef>> ownDebugButtons;
     GameObjectRef debugSubPanel;
     ScriptRuntime::Ref<RichText::RichTextBase> tutorialStepLabel;
     bool showQuitButton;
@@ -169,6 +183,8 @@ public:
     // One tap of the developer gesture at the screen point (origin bottom left).
     void NoteDeveloperTap(NuvroEngine::Vector3 point, int32_t screenWidth, int32_t screenHeight);
 #endif
+    // The debug button at the index of the array, or null.
+    static ButtonRef DebugButtonAt(const ScriptRuntime::Ref<ScriptRuntime::Array<ButtonRef>>& buttons, int32_t index);
 
 private:
     ScriptRuntime::IEnumerator QuitConfirmRoutine();
@@ -182,5 +198,13 @@ private:
     int m_ResumeHandler = 0;
     int m_SettingsHandler = 0;
     int m_TitleHandler = 0;
+#if NUVRO_DEVELOPMENT_TOOLS
+    void BindDebugButtons();
+#endif
+    void UnbindDebugButtons();
+
+    // Kept in every build, so that the class has one layout whichever way it is included.
+    int m_TargetDebugHandlers[kTargetDebugButtons] = {};
+    int m_OwnDebugHandlers[kOwnDebugButtons] = {};
 };
 } // namespace Game::FrontEnd

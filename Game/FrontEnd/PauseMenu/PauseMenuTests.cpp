@@ -11,6 +11,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/FrontEnd/Popups/PopupTestSupport.h"
+#include "Game/FrontEnd/PauseMenu/TestPauseMenu.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/FrontEnd/TestFrontEndContext.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -341,6 +342,76 @@ TEST_F(PauseMenuTest, TenCornerTapsWithinTheWindowToggleTheDeveloperPanel)
     for (int frame = 0; frame < 45; ++frame)
         Frame();
     EXPECT_EQ(0, menu->tapCount) << "the window ran out";
+}
+
+// The ten buttons of other objects' operations (those whose target is there) and the six
+// of the menu's own, bound at wake in the map's scene, all unbound with the menu.
+TEST_F(PauseMenuTest, TheDebugButtonsAreBoundInTheMapsSceneAndUnboundWithTheMenu)
+{
+    Game::FrontEnd::RecordingPauseMenuDeveloperTools tools;
+    tools.targets[0] = true;
+    tools.targets[9] = true;
+    GameObject* panelRoot = MakeGameObject("debugButtons");
+    panelRoot->Activate();
+    const auto buttons = [&](const char* name, int32_t count) {
+        Ref<ScriptRuntime::Array<PauseMenu::ButtonRef>> made = ScriptRuntime::NewArray<PauseMenu::ButtonRef>(count);
+        for (int32_t i = 0; i < count; ++i)
+            (*made.Get())[i] = MakeButton(name, TransformOf(panelRoot));
+        return made;
+    };
+    Ref<ScriptRuntime::Array<PauseMenu::ButtonRef>> targets = buttons("target", PauseMenu::kTargetDebugButtons);
+    Ref<ScriptRuntime::Array<PauseMenu::ButtonRef>> own = buttons("own", PauseMenu::kOwnDebugButtons);
+    GameObject* subPanel = MakeGameObject("debugSubPanel");
+    Ref<PauseMenu> menu = MakeMenu(false);
+    menu->targetDebugButtons = targets;
+    menu->ownDebugButtons = own;
+    menu->debugSubPanel = GameObjectRefOf(subPanel);
+    menu->gameObject()->SetActive(true);
+
+    for (int32_t i = 0; i < PauseMenu::kTargetDebugButtons; ++i)
+        (*targets.Get())[i]->Item().SimulateClick();
+    EXPECT_EQ((std::vector<std::string>{"Run 0", "Run 9"}), tools.calls) << "only the buttons whose target is there";
+    tools.calls.clear();
+    for (int32_t i = 0; i < PauseMenu::kOwnDebugButtons; ++i)
+    {
+        menu->gameObject()->SetActive(true);
+        (*own.Get())[i]->Item().SimulateClick();
+    }
+    EXPECT_EQ((std::vector<std::string>{"AddCurrency 10", "RaiseLocationEvent 20", "CompleteEntry 101", "GoToLocation District4 Entry_Harbour",
+                                        "GrantFigure 93"}),
+              tools.calls);
+    EXPECT_TRUE(subPanel->IsActive());
+    ASSERT_EQ(2u, m_Loader->Count());
+    EXPECT_EQ("District4", m_Loader->Requests()[0].sceneName);
+    EXPECT_EQ("Home", m_Loader->Requests()[1].sceneName) << "the grant returns home";
+
+    tools.calls.clear();
+    NuvroEngine::Object::DestroyImmediate(menu->gameObject().Get());
+    m_Menu = nullptr;
+    menu = nullptr;
+    (*targets.Get())[0]->Item().SimulateClick();
+    (*own.Get())[0]->Item().SimulateClick();
+    EXPECT_TRUE(tools.calls.empty()) << "a destroyed menu leaves no handler behind";
+}
+
+TEST_F(PauseMenuTest, OutsideTheMapsSceneNoDebugButtonIsBound)
+{
+    Game::FrontEnd::RecordingPauseMenuDeveloperTools tools;
+    tools.bindsDebugButtons = false;
+    tools.targets[0] = true;
+    Ref<ScriptRuntime::Array<PauseMenu::ButtonRef>> targets = ScriptRuntime::NewArray<PauseMenu::ButtonRef>(1);
+    Ref<ScriptRuntime::Array<PauseMenu::ButtonRef>> own = ScriptRuntime::NewArray<PauseMenu::ButtonRef>(1);
+    GameObject* panelRoot = MakeGameObject("debugButtons");
+    panelRoot->Activate();
+    (*targets.Get())[0] = MakeButton("target", TransformOf(panelRoot));
+    (*own.Get())[0] = MakeButton("own", TransformOf(panelRoot));
+    Ref<PauseMenu> menu = MakeMenu(false);
+    menu->targetDebugButtons = targets;
+    menu->ownDebugButtons = own;
+    menu->gameObject()->SetActive(true);
+    (*targets.Get())[0]->Item().SimulateClick();
+    (*own.Get())[0]->Item().SimulateClick();
+    EXPECT_TRUE(tools.calls.empty());
 }
 
 TEST(PauseMenuDistrictTest, EachDistrictGrantsItsFigure)
