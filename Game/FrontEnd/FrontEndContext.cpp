@@ -8,7 +8,24 @@ namespace
 {
 IFrontEndContext s_DefaultFrontEndContext;
 IFrontEndContext* s_InstalledFrontEndContext = nullptr;
+IRunningBattle* s_InstalledRunningBattle = nullptr;
 } // namespace
+
+IRunningBattle* IRunningBattle::Installed()
+{
+    return s_InstalledRunningBattle;
+}
+
+void IRunningBattle::Install(IRunningBattle* battle)
+{
+    s_InstalledRunningBattle = battle;
+}
+
+int32_t IFrontEndContext::BattleMode() const
+{
+    const IRunningBattle* battle = IRunningBattle::Installed();
+    return battle != nullptr ? battle->BattleMode() : kNoBattle;
+}
 
 ScriptRuntime::Ref<NuvroEngine::Camera> IFrontEndContext::MapCamera() const
 {

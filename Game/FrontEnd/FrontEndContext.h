@@ -1,13 +1,13 @@
 #pragma once
 // What the front end reads of, and asks of, the screens above it: the home scene's name
 // and the pending text of the map interface (the district map), saved values (the save
-// system), the running battle's mode
-// (the battle), the battle lobby flag, the online room, match state and friends chat
-// (online play), the tower screen's pending battle state (the tower), the district map's
-// camera, the tutorial's running step, how many figures the player owns (the player data)
-// and the most a pawned figure brings (the game settings). The application layer installs the answers;
-// until it does, the front end sees no battle, no map camera and the default home scene,
-// and its requests do nothing.
+// system), the running battle's mode (the battle), the battle lobby flag, the online room,
+// match state and friends chat (online play), the tower screen's pending battle state
+// (the tower), the district map's camera, the tutorial's running step, how many figures
+// the player owns (the player data) and the most a pawned figure brings (the game
+// settings). The application layer installs the answers, and the battle its own mode,
+// which the context reads unless it answers itself; until they do, the front end sees no
+// battle, no map camera and the default home scene, and its requests do nothing.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,18 @@ class Camera;
 
 namespace Game::FrontEnd
 {
+// The running battle as the front end sees it, installed by the battle.
+class IRunningBattle
+{
+public:
+    virtual ~IRunningBattle() = default;
+    // The mode of the running battle's set-up; IFrontEndContext::kNoBattle outside one.
+    virtual int32_t BattleMode() const = 0;
+
+    static IRunningBattle* Installed();
+    static void Install(IRunningBattle* battle);
+};
+
 class IFrontEndContext
 {
 public:
@@ -33,7 +45,7 @@ public:
     virtual ~IFrontEndContext() = default;
 
     virtual std::string HomeSceneName() const { return kDefaultHomeSceneName; }
-    virtual int32_t BattleMode() const { return kNoBattle; }
+    virtual int32_t BattleMode() const;
     virtual bool BattleLobbyFlag() const { return false; }
     virtual void ClearPendingText() {}
     virtual void LeaveOnlineRoom() {}

@@ -30,7 +30,12 @@ namespace
 {
 ScriptRuntime::RunObject<ScriptRuntime::Enumerator> s_SceneLoaderAfterLoad;
 ISceneLoadRequests* s_SceneLoadRequests = nullptr;
-std::vector<ISceneLeavingStep*> s_SceneLeavingSteps;
+// Made on first use: owners in other libraries add their steps while statics start.
+std::vector<ISceneLeavingStep*>& SceneLeavingSteps()
+{
+    static std::vector<ISceneLeavingStep*> steps;
+    return steps;
+}
 
 std::string ActiveSceneName()
 {
@@ -108,13 +113,23 @@ void SceneLoader::InstallRequests(ISceneLoadRequests* requests)
 
 void SceneLoader::AddLeavingStep(ISceneLeavingStep* step)
 {
-    if (step != nullptr && std::find(s_SceneLeavingSteps.begin(), s_SceneLeavingSteps.end(), step) == s_SceneLeavingSteps.end())
-        s_SceneLeavingSteps.push_back(step);
+    std::vector<ISceneLeavingStep*>& steps = SceneLeavingSteps();
+    if (step != nullptr && std::find(steps.begin(), steps.end(), step) == steps.end())
+        steps.push_back(step);
 }
 
 void SceneLoader::RemoveLeavingStep(ISceneLeavingStep* step)
 {
-    s_SceneLeavingSteps.erase(std::remove(s_SceneLeavingSteps.begin(), s_SceneLeavingSteps.end(), step), s_SceneLeavingSteps.end());
+    std::vector<ISceneLeavingStep*>& steps = SceneLeavingSteps();
+    steps.erase(std::remove(steps.begin(), steps.end(), step), steps.end());
+}
+
+void SceneLoader::RunLeavingSteps()
+{
+    // A copy: a step may take itself out.
+    const std::vector<ISceneLeavingStep*> steps = SceneLeavingSteps();
+    for (ISceneLeavingStep* step : steps)
+        step->OnLeavingScene();
 }
 
 void SceneLoader::ResetStatics()
@@ -191,9 +206,7 @@ IEnumerator SceneLoader::LoadRoutine()
         // The sound service that is installed (none is made for this).
         if (auto* sounds = dynamic_cast<Core::SoundPlayer*>(Core::ISoundPlayer::Instance()))
             sounds->UnloadAllClips();
-        const std::vector<ISceneLeavingStep*> steps = s_SceneLeavingSteps;
-        for (ISceneLeavingStep* step : steps)
-            step->OnLeavingScene();
+        RunLeavingSteps();
     }
 
     Ref<NuvroEngine::AsyncOperation> target = SceneManager::LoadSceneAsync(System::String::New(s_State.targetScene), LoadSceneMode::Single);

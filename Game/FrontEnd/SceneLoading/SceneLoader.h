@@ -57,8 +57,9 @@ public:
 };
 
 // What the screens above the front end do when a load leaves their scene (unless the
-// load leads to the title): the district map hides its registered overlay object, the
-// player data is written. Each owner installs its step; steps run in install order.
+// load leads to the title): the player data is written (and the district map is to hide
+// its registered overlay object). Each owner installs its step; steps run in install
+// order.
 class ISceneLeavingStep
 {
 public:
@@ -119,6 +120,9 @@ public:
     // Adds or takes out a leaving step; the caller keeps ownership.
     static void AddLeavingStep(ISceneLeavingStep* step);
     static void RemoveLeavingStep(ISceneLeavingStep* step);
+    // Runs every leaving step, in install order (what a load does when it leaves a scene
+    // for any but the title).
+    static void RunLeavingSteps();
     // Puts every static back to its first value (the script runtime's restart).
     static void ResetStatics();
 
