@@ -1,8 +1,8 @@
 // A scene load on the real player loop, frame by frame: the overlay spawned from the
 // pool, the loading scene's clean-up entry, the target's activation held to progress 0.9,
 // the flags at each phase, the follow-up coroutine, the overlay's animation-event texts,
-// a load without the transition, the title's hold on the leaving steps, and the error of
-// an overlay that cannot be spawned.
+// a load without the transition, the required check and its skip, the title's hold on
+// the leaving steps, and the error of an overlay that cannot be spawned.
 
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 
@@ -134,6 +134,19 @@ TEST_F(SceneLoaderFlowTest, TheFirstMatchingCleanupEntryAppliesAndTheOverrideCho
         FinishTargetLoad();
         EXPECT_EQ(c.expected >= 0 ? 1 : 0, log.Count(LoadingSceneController::kCleanupLogText)) << c.current << " " << c.override_;
         m_Loop.Frame(kFrame);
+    }
+}
+
+TEST_F(SceneLoaderFlowTest, TheRequiredCheckGivesEachRequiredObjectItsRelayUnlessSkipped)
+{
+    for (const bool skip : {false, true})
+    {
+        Ref<NuvroEngine::GameObject> spawned = NextOverlay();
+        Ref<NuvroEngine::GameObject> required = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("required"));
+        spawned->GetComponent<SceneLoader>()->requiredObjects->Add(required);
+        SceneLoader::LoadScene("Battle", false, std::string(), skip);
+        AdoptOverlay(spawned);
+        EXPECT_EQ(!skip, required->GetComponent<Game::Core::AnimatorHelper>() != nullptr) << "skipped " << skip;
     }
 }
 

@@ -34,6 +34,12 @@ void HomeButton::OnClick()
     SceneLoader::LoadScene(IFrontEndContext::Current().HomeSceneName(), true, std::string(), false, nullptr);
 }
 
+void SceneObjectHider::Awake()
+{
+    if (hiddenObject == nullptr)
+        hiddenObject = NuvroEngine::Object::FindObjectOfType<TransitionCover>();
+}
+
 void SceneObjectHider::Hide()
 {
     if (hiddenObject != nullptr)
@@ -113,6 +119,7 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::HomeButton, NuvroEngine::NovaBehaviour, "Game
 NUVRO_SCRIPT_CLASS(Game::FrontEnd::SceneObjectHider, NuvroEngine::NovaBehaviour, "Game.FrontEnd.dll", "Game.FrontEnd", "SceneObjectHider")
 {
     c.Field("hiddenObject", &Game::FrontEnd::SceneObjectHider::hiddenObject);
+    c.Method("Awake", &Game::FrontEnd::SceneObjectHider::Awake);
     c.Method("Hide", &Game::FrontEnd::SceneObjectHider::Hide);
 }
 
@@ -157,6 +164,8 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::LoopingScroller, NuvroEngine::NovaBehaviour, 
     c.Method("Awake", &LoopingScroller::Awake);
     c.Method("Update", &LoopingScroller::Update);
 }
+
+NUVRO_SCRIPT_CLASS(Game::FrontEnd::TransitionCover, NuvroEngine::NovaBehaviour, "Game.FrontEnd.dll", "Game.FrontEnd", "TransitionCover") {}
 
 NUVRO_SCRIPT_CLASS(Game::FrontEnd::SceneMarker, NuvroEngine::NovaBehaviour, "Game.FrontEnd.dll", "Game.FrontEnd", "SceneMarker") {}
 

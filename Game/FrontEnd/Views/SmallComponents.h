@@ -33,10 +33,19 @@ private:
     int m_ClickHandler = 0;
 };
 
+// The cover a screen shows over itself while its scene loads: the figure hub looks up
+// its scene's one when it wakes (and hides it once loaded), and a scene object hider
+// without an object of its own takes it then too.
+class TransitionCover : public NuvroEngine::NovaBehaviour
+{
+};
+
 // Deactivates the game object of the component it holds when told to.
 class SceneObjectHider : public NuvroEngine::NovaBehaviour
 {
 public:
+    // Without an object of its own, takes the scene's first active transition cover.
+    void Awake();
     void Hide();
 
     ScriptRuntime::Ref<NuvroEngine::Component> hiddenObject;

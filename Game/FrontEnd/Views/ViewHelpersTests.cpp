@@ -1,7 +1,7 @@
 // The view helpers and small components on the real player loop: the culler's slots,
 // check rhythm, band and target; the tall-screen layout; the unscaled spinner; the
-// settings defaults; the home button; the follower, the axis rotator's order and the
-// looping scroller's wrap.
+// settings defaults; the home button; the hider's transition cover; the marker classes'
+// script names; the follower, the axis rotator's order and the looping scroller's wrap.
 
 #include "Game/FrontEnd/Views/ViewHelpers.h"
 
@@ -228,6 +228,41 @@ TEST_F(ViewHelpersTest, TheHomeButtonLoadsTheHomeSceneWithTheTransition)
     gameObject->Deactivate(kDefaultDeactivate);
     home->button->Item().SimulateClick();
     EXPECT_EQ(1u, loader.Count()) << "disabled, it no longer listens";
+}
+
+TEST_F(ViewHelpersTest, AHiderWithoutAnObjectTakesTheActiveTransitionCoverAtWake)
+{
+    GameObject* asleep = MakeGameObject("asleepCover");
+    AddScriptOn<TransitionCover>(asleep);
+    Ref<TransitionCover> cover = AddSceneScript<TransitionCover>("cover");
+    Ref<SceneObjectHider> hider = AddSceneScript<SceneObjectHider>("hider");
+    EXPECT_EQ(cover.Get(), hider->hiddenObject.Get()) << "the active one, not the inactive one";
+    hider->Hide();
+    EXPECT_FALSE(cover->gameObject()->activeSelf());
+
+    Ref<SceneMarker> own = AddSceneScript<SceneMarker>("own");
+    AddSceneScript<TransitionCover>("otherCover");
+    Ref<SceneObjectHider> kept = AddSceneScript<SceneObjectHider>("keeper", false);
+    kept->hiddenObject = own;
+    kept->gameObject()->SetActive(true);
+    EXPECT_EQ(own.Get(), kept->hiddenObject.Get()) << "its own object stays";
+}
+
+// Scenes and bundles name these classes; their names and shapes are what they rely on.
+TEST_F(ViewHelpersTest, TheMarkerClassesAreFoundByTheirScriptNames)
+{
+    const ScriptRuntime::Image* image = ScriptRuntime::FindImage("Game.FrontEnd.dll");
+    ASSERT_NE(nullptr, image);
+    for (const char* name : {"SceneMarker", "TransitionCover", "SceneObjectHider"})
+    {
+        ScriptRuntime::Class* found = ScriptRuntime::FindClass(image, "Game.FrontEnd", name);
+        ASSERT_NE(nullptr, found) << name;
+        EXPECT_TRUE(ScriptRuntime::ClassHasParent(found, ScriptRuntime::ClassOf<NuvroEngine::NovaBehaviour>())) << name;
+    }
+    ScriptRuntime::Class* attribute = ScriptRuntime::FindClass(image, "Game.FrontEnd", "TypeReferenceAttribute");
+    ASSERT_NE(nullptr, attribute);
+    EXPECT_NE(nullptr, ScriptRuntime::FindMethod(attribute, "ctor", 1)) << "made with the class it names";
+    EXPECT_EQ(ScriptRuntime::FindCorlibClass("System", "Object")->instanceSize, attribute->instanceSize) << "it keeps nothing";
 }
 
 TEST_F(ViewHelpersTest, AFollowerWithEveryFlagOffLeavesItsTransform)
