@@ -24,6 +24,7 @@
 #include "Game/Figures/PresetProfile.h"
 #include "Game/Items/ItemDefinition.h"
 #include "Game/Missions/MissionRecords.h"
+#include "Game/Tower/TowerEntry.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
@@ -266,6 +267,8 @@ public:
     // Dated keys by the key of an entry (a tower screen entry's key).
     void AddDatedKey(const std::string& key);
     bool HasDatedKey(const std::string& key) const;
+    // Whether a dated key has the tower-screen entry's key; none for a missing entry.
+    bool HasDatedKeyFor(const ScriptRuntime::Ref<Game::Tower::TowerEntry>& entry) const;
     ScriptRuntime::Ref<DatedKey> FindDatedKey(const std::string& key) const;
     void AddShopRecordValue(const std::string& key, const std::string& value);
     ScriptRuntime::Ref<ShopRecord> FindShopRecord(const std::string& key) const;

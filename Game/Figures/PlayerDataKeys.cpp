@@ -103,6 +103,13 @@ bool PlayerData::HasDatedKey(const std::string& key) const
     return FindDatedKey(key).Get() != nullptr;
 }
 
+bool PlayerData::HasDatedKeyFor(const Ref<Game::Tower::TowerEntry>& entry) const
+{
+    if (entry.Get() == nullptr || entry->Key.Get() == nullptr)
+        return false;
+    return HasDatedKey(entry->Key->ToUtf8());
+}
+
 Ref<DatedKey> PlayerData::FindDatedKey(const std::string& key) const
 {
     for (const Ref<DatedKey>& dated : *DatedKeys.Get())

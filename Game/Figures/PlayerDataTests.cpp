@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Figures/FigureDefinitionMatch.h"
 #include "Game/Figures/SaveClasses.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Figures/TestFigures.h"
@@ -201,6 +202,34 @@ TEST_F(PlayerDataTest, SavingSwitchedOffStoresNothingAndTheNextSaveStoresEveryth
     data->Save();
     EXPECT_EQ(writes + 1, m_Store.stringWrites.size());
     EXPECT_EQ(1005, StoredRecord()->Coins);
+}
+
+TEST_F(PlayerDataTest, ATowerEntryFindsTheDatedKeyOfItsKey)
+{
+    Ref<PlayerData> data = PlayerData::Instance();
+    data->AddDatedKey("TowerNorth");
+    const auto entry = [](const char* key) {
+        Ref<Game::Tower::TowerEntry> made = ScriptRuntime::New<Game::Tower::TowerEntry>();
+        if (key != nullptr)
+            made->Key = System::String::New(key);
+        return made;
+    };
+    EXPECT_TRUE(data->HasDatedKeyFor(entry("TowerNorth")));
+    EXPECT_FALSE(data->HasDatedKeyFor(entry("TowerSouth")));
+    EXPECT_FALSE(data->HasDatedKeyFor(entry(nullptr))) << "an entry without a key";
+    EXPECT_FALSE(data->HasDatedKeyFor(nullptr));
+}
+
+TEST_F(PlayerDataTest, AFigureMatchesByItsDefinitionsId)
+{
+    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(1, Define(7));
+    Ref<FigureInstance> bare = ScriptRuntime::New<FigureInstance>(2);
+    Ref<Game::Figures::FigureDefinitionMatch> seven = ScriptRuntime::New<Game::Figures::FigureDefinitionMatch>(7);
+    Ref<Game::Figures::FigureDefinitionMatch> eight = ScriptRuntime::New<Game::Figures::FigureDefinitionMatch>(8);
+    EXPECT_TRUE(seven->Matches(figure));
+    EXPECT_FALSE(eight->Matches(figure));
+    EXPECT_FALSE(seven->Matches(bare)) << "a figure without a definition";
+    EXPECT_FALSE(seven->Matches(nullptr));
 }
 
 TEST_F(PlayerDataTest, APresetProfileFillsTheDataAndNothingIsStoredInThatRunEvenAfterAReset)
