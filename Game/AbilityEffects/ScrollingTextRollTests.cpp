@@ -151,7 +151,7 @@ TEST_F(ScrollingTextRollTest, TheBuildLaysOutEachTypeOfLineBelowTheLastWithItsTe
     } cases[] = {
         {2, -30.0f, "Made by", 200.0f, false, 0.0f},
         {3, -50.0f, "Everyone", 150.0f, false, 0.0f},
-        {4, -60.0f, "", 0.0f, false, 0.0f},
+        {4, -60.0f, "", 36.0f, false, 0.0f},
         {5, -120.0f, "The End", 200.0f, true, 30.0f},
     };
     for (const Case& c : cases)

@@ -150,7 +150,7 @@ bool RichTextBase::ApplyTag(int32_t length, int32_t tagUnit)
             const float size = FaceNumber(currentFontAsset, sup ? kFaceSuperscriptSize : kFaceSubscriptSize);
             fontScaleMultiplier *= size > 0.0f ? size : 1.0f;
             baselineOffsetStack.Push(baselineOffset);
-            baselineOffset += fontScaleMultiplier * FaceNumber(currentFontAsset, sup ? kFaceSuperscriptOffset : kFaceSubscriptOffset) * fontScale;
+            baselineOffset += fontScaleMultiplier * FaceNumber(currentFontAsset, sup ? kFaceSuperscriptOffset : kFaceSubscriptOffset) * fontScaleValue;
             AddStyle(sup ? 128 : 256);
             return true;
         }
@@ -305,7 +305,7 @@ bool RichTextBase::ApplyTag(int32_t length, int32_t tagUnit)
             if (value == 0.0f)
                 return false;
             if (tagUnit == kPercent && value != kNoNumber)
-                result = fontScale * (value * FaceNumber(m_fontAsset, kFaceLineHeight) / 100.0f);
+                result = fontScaleValue * (value * FaceNumber(m_fontAsset, kFaceLineHeight) / 100.0f);
             else if (!convert(value, tagUnit, true, false, 0.0f, result))
                 return false;
             lineHeight = result;

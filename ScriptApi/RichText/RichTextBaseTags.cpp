@@ -178,7 +178,7 @@ void RichTextBase::RecomputeFontScale()
     const RichFontAsset::FaceInfo face = currentFontAsset->faceInfo();
     if (face.m_PointSize == 0)
         return;
-    fontScale = currentFontSize / static_cast<float>(face.m_PointSize) * face.m_Numbers[kFaceScale] * PixelFactor();
+    fontScaleValue = currentFontSize / static_cast<float>(face.m_PointSize) * face.m_Numbers[kFaceScale] * PixelFactor();
 }
 
 bool RichTextBase::TagValueIsSafeResourceName() const
@@ -211,7 +211,7 @@ void RichTextBase::ResetTagLayoutState()
         indentStack = RichTagStack<float>::WithCapacity(16);
         actionStack = RichTagStack<int32_t>::WithCapacity(16);
     }
-    const NuvroEngine::Color32 base = NuvroEngine::Color32::op_Implicit(m_fontColor);
+    const NuvroEngine::Color32 base = NuvroEngine::Color32::op_Implicit(m_Color);
     tagColor = base;
     underlineColor = base;
     strikethroughColor = base;
@@ -224,7 +224,7 @@ void RichTextBase::ResetTagLayoutState()
     currentFontSize = m_fontSize;
     sizeStack.Reset(m_fontSize);
     currentFontAsset = m_fontAsset;
-    fontScale = 1.0f;
+    fontScaleValue = 1.0f;
     RecomputeFontScale();
     fontScaleMultiplier = 1.0f;
     baselineOffset = 0.0f;

@@ -23,7 +23,7 @@ protected:
         RichAssetTest::SetUp();
         text = World().Make<RichTextBase>("Text");
         text->m_fontSize = 36.0f;
-        text->m_fontColor = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+        text->m_Color = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
         text->ResetTagLayoutState();
     }
     void TearDown() override
@@ -313,10 +313,10 @@ TEST_F(RichTextTagParserTest, SuperscriptReturnsToTheBaselineWhateverItsSize)
     font->set_faceInfo(face);
     text->m_fontAsset = font;
     text->ResetTagLayoutState();
-    EXPECT_FLOAT_EQ(text->fontScale, 36.0f / 10.0f * 0.1f);
+    EXPECT_FLOAT_EQ(text->fontScaleValue, 36.0f / 10.0f * 0.1f);
 
     ASSERT_TRUE(ParseTagText(u"sup"));
-    EXPECT_FLOAT_EQ(text->baselineOffset, 10.0f * text->fontScale);
+    EXPECT_FLOAT_EQ(text->baselineOffset, 10.0f * text->fontScaleValue);
     ASSERT_TRUE(ParseTagText(u"/sup"));
     EXPECT_EQ(text->baselineOffset, 0.0f);
     EXPECT_EQ(text->fontScaleMultiplier, 1.0f);

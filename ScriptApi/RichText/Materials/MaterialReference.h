@@ -32,6 +32,14 @@ struct MaterialReference
     // Characters drawn with the material, counted when a text sizes its buffers.
     int32_t useCount;
 
+    void VisitReferences(ScriptRuntime::ReferenceVisitor& visitor)
+    {
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&fontAsset));
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&spriteAsset));
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&material));
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&fallbackMaterial));
+    }
+
     // A null font asset or material raises the runtime's null-reference error.
     static MaterialReference New(int32_t slot, ScriptRuntime::Ref<RichFontAsset> fontAsset, ScriptRuntime::Ref<RichSpriteAsset> spriteAsset,
                                  ScriptRuntime::Ref<NuvroEngine::Material> material, float padding);

@@ -24,6 +24,15 @@ inline int32_t RichBlockSize(int32_t size)
     return block;
 }
 
+// The smallest power of two at or above the value (1 for values up to 1).
+inline int32_t RichNextPowerOfTwo(int32_t value)
+{
+    int32_t power = 1;
+    while (power < value)
+        power *= 2;
+    return power;
+}
+
 // Reallocates the array to the given length, keeping its leading entries; a null array
 // becomes a new one.
 template<typename T>

@@ -1,0 +1,482 @@
+// The text input of the component: every way a text gets into the parsing buffer (the
+// text property, the direct SetText and SetCharacters forms, the formatted SetText) and
+// the conversion itself: backslash escapes, surrogate pairs, the line-break tag and the
+// style tags, which expand into the definitions of the style sheet.
+
+#include <cmath>
+
+#include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/RichText/TextInfo/RichTextInfoArrays.h"
+#include "ScriptApi/RichText/Sprites/RichStyleSheet.h"
+#include "ScriptApi/RichText/TextInfo/RichTextStrings.h"
+
+namespace RichText
+{
+namespace
+{
+// The tag literals in the case MapCaseB folds to.
+constexpr char16_t kLineBreakTag[] = u"<BR>";
+constexpr char16_t kOpeningStyleTag[] = u"<STYLE=";
+constexpr char16_t kClosingStyleTag[] = u"</STYLE>";
+
+// Half a unit of the last decimal kept, by the number of decimals.
+constexpr double kRoundingOffsets[10] = {0.5, 0.05, 0.005, 0.0005, 0.00005, 0.000005, 0.0000005, 0.00000005, 0.000000005, 0.0000000005};
+
+// A source the conversions read by position: a string's or array's units, or code points.
+struct UnitSource
+{
+    const char16_t* units = nullptr;
+    const int32_t* codes = nullptr;
+    int32_t length = 0;
+
+    int32_t At(int32_t i) const { return units != nullptr ? units[i] : codes[i]; }
+};
+
+template<size_t N>
+bool IsTagName(const UnitSource& source, const char16_t (&tag)[N], int32_t position)
+{
+    constexpr int32_t tagLength = static_cast<int32_t>(N) - 1;
+    if (source.length - position < tagLength)
+        return false;
+    for (int32_t k = 0; k < tagLength; ++k)
+        if (RichTextParsingUtilities::MapCaseB(source.At(position + k)) != static_cast<int32_t>(tag[k]))
+            return false;
+    return true;
+}
+
+// h = (h * 33) xor unit over the name up to the '>', skipping double quotes; end is the
+// position of the '>', or 0 when the source ends first.
+int32_t ComputeStyleNameHash(const UnitSource& source, int32_t position, int32_t& end)
+{
+    uint32_t hash = 0;
+    for (int32_t i = position; i < source.length; ++i)
+    {
+        const int32_t c = source.At(i);
+        if (c == 0x22)
+            continue;
+        if (c == '>')
+        {
+            end = i;
+            return static_cast<int32_t>(hash);
+        }
+        hash = (hash * 33u) ^ static_cast<uint32_t>(c);
+    }
+    end = 0;
+    return static_cast<int32_t>(hash);
+}
+
+UnitSource SourceOf(const ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>>& array)
+{
+    UnitSource source;
+    if (array.Get() != nullptr)
+    {
+        source.codes = array->begin();
+        source.length = array->Length();
+    }
+    return source;
+}
+} // namespace
+
+// The conversion of one source into the parsing buffer, with the options that differ
+// between the sources.
+class RichTextInputWriter
+{
+public:
+    RichTextInputWriter(RichTextBase& text, ScriptRuntime::Ref<RichTextBase::ParsingBuffer>& buffer) : m_Text(text), m_Buffer(buffer)
+    {
+        if (m_Buffer.Get() == nullptr)
+            m_Buffer = ScriptRuntime::NewArray<RichParsedChar>(8);
+    }
+
+    // Writes at the write position, growing the buffer to the next power of two.
+    void Put(int32_t unicode, int32_t stringIndex, int32_t length)
+    {
+        if (m_Write == m_Buffer->Length())
+        {
+            ScriptRuntime::Ref<RichTextBase::ParsingBuffer> grown = ScriptRuntime::NewArray<RichParsedChar>(RichNextPowerOfTwo(m_Write + 1));
+            for (int32_t i = 0; i < m_Write; ++i)
+                (*grown)[i] = (*m_Buffer)[i];
+            m_Buffer = std::move(grown);
+        }
+        RichParsedChar& element = (*m_Buffer)[m_Write++];
+        element.unicode = unicode;
+        if (m_AllFields)
+        {
+            element.stringIndex = stringIndex;
+            element.length = length;
+        }
+    }
+    void Terminate()
+    {
+        const bool allFields = m_AllFields;
+        m_AllFields = false;
+        Put(0, 0, 0);
+        m_AllFields = allFields;
+        --m_Write;
+    }
+
+    // Expands the style whose name starts at position + 7; false (nothing written) when
+    // the sheet has no such style, the name has no '>', or the styles nest deeper than
+    // the style stack holds (a style whose definition opens itself).
+    bool ExpandOpeningStyle(const UnitSource& source, int32_t position, int32_t& end)
+    {
+        const int32_t hash = ComputeStyleNameHash(source, position + 7, end);
+        ScriptRuntime::Ref<RichStyle> style = RichStyleSheet::GetStyle(hash);
+        if (style.Get() == nullptr || end == 0)
+            return false;
+        RichTagStack<int32_t>& stack = m_Text.styleStack;
+        if (stack.index >= stack.items->Length())
+            return false;
+        stack.Add(style->hashCode());
+        CopyDefinition(SourceOf(style->openingTagArray()));
+        return true;
+    }
+
+    bool ExpandClosingStyle()
+    {
+        RichTagStack<int32_t>& stack = m_Text.styleStack;
+        const int32_t hash = stack.Current();
+        if (stack.index > 0)
+            --stack.index;
+        ScriptRuntime::Ref<RichStyle> style = RichStyleSheet::GetStyle(hash);
+        if (style.Get() == nullptr)
+            return false;
+        CopyDefinition(SourceOf(style->closingTagArray()));
+        return true;
+    }
+
+    // At a '<': the line break, a style opening or a style closing; false for any other
+    // text, which the caller copies.
+    bool ExpandTag(const UnitSource& source, int32_t i, int32_t& next)
+    {
+        if (IsTagName(source, kLineBreakTag, i))
+        {
+            Put(10, i, 1);
+            next = i + 4;
+            return true;
+        }
+        if (IsTagName(source, kOpeningStyleTag, i))
+        {
+            int32_t end = 0;
+            if (ExpandOpeningStyle(source, i, end))
+            {
+                next = end + 1;
+                return true;
+            }
+            return false;
+        }
+        if (IsTagName(source, kClosingStyleTag, i))
+        {
+            ExpandClosingStyle();
+            next = i + 8;
+            return true;
+        }
+        return false;
+    }
+
+    RichTextBase& m_Text;
+    ScriptRuntime::Ref<RichTextBase::ParsingBuffer>& m_Buffer;
+    int32_t m_Write = 0;
+    bool m_AllFields = false;
+
+private:
+    void CopyDefinition(const UnitSource& definition)
+    {
+        const bool allFields = m_AllFields;
+        m_AllFields = false;
+        for (int32_t i = 0; i < definition.length;)
+        {
+            int32_t next = i + 1;
+            if (definition.At(i) != '<' || !ExpandTag(definition, i, next))
+                Put(definition.At(i), 0, 0);
+            i = next;
+        }
+        m_AllFields = allFields;
+    }
+};
+
+int32_t RichTextBase::GetUtf16(const char16_t* source, int32_t position)
+{
+    int32_t value = 0;
+    for (int32_t k = 0; k < 4; ++k)
+        value = value * 16 + HexDigitValue(source[position + k]);
+    return value;
+}
+
+int32_t RichTextBase::GetUtf32(const char16_t* source, int32_t position)
+{
+    uint32_t value = 0;
+    for (int32_t k = 0; k < 8; ++k)
+        value = value * 16u + static_cast<uint32_t>(HexDigitValue(source[position + k]));
+    return static_cast<int32_t>(value);
+}
+
+void RichTextBase::StringToCodePoints(ScriptRuntime::Ref<System::String> source, ScriptRuntime::Ref<ParsingBuffer>& buffer)
+{
+    RichTextInputWriter writer(*this, buffer);
+    writer.m_AllFields = true;
+    if (source.Get() == nullptr)
+    {
+        writer.Terminate();
+        return;
+    }
+    styleStack.Reset(0);
+    const char16_t* s = source->Chars();
+    const int32_t n = source->Length();
+    const UnitSource units{s, nullptr, n};
+    const bool escapes = m_inputSource == TextInputSource::TextField;
+    for (int32_t i = 0; i < n;)
+    {
+        const char16_t c = s[i];
+        if (escapes && c == u'\\' && i + 1 < n)
+        {
+            const char16_t e = s[i + 1];
+            if (e == u'U' && i + 9 < n)
+            {
+                writer.Put(GetUtf32(s, i + 2), i, 10);
+                i += 10;
+                continue;
+            }
+            if (e == u'\\' && m_parseCtrlCharacters && i + 2 < n)
+            {
+                writer.Put(u'\\', i, 1);
+                writer.Put(s[i + 2], i + 2, 1);
+                i += 3;
+                continue;
+            }
+            if ((e == u'n' || e == u'r' || e == u't') && m_parseCtrlCharacters)
+            {
+                writer.Put(e == u'n' ? 10 : e == u'r' ? 13 : 9, i, 1);
+                i += 2;
+                continue;
+            }
+            if (e == u'u' && i + 5 < n)
+            {
+                writer.Put(GetUtf16(s, i + 2), i, 6);
+                i += 6;
+                continue;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+        {
+            writer.Put(0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00), i, 2);
+            i += 2;
+            continue;
+        }
+        int32_t next = i + 1;
+        if (c == u'<' && m_isRichText && writer.ExpandTag(units, i, next))
+        {
+            i = next;
+            continue;
+        }
+        writer.Put(c, i, 1);
+        ++i;
+    }
+    writer.Terminate();
+}
+
+namespace
+{
+// The conversion of the character-array forms: 'n', 'r' and 't' escapes whenever the
+// backslash is not the last unit, tags always, no surrogate joining.
+void ConvertUnits(RichTextInputWriter& writer, const UnitSource& source, int32_t start, int32_t stop)
+{
+    for (int32_t i = start; i < stop;)
+    {
+        const int32_t c = source.At(i);
+        if (c == '\\' && i + 1 < stop)
+        {
+            const int32_t e = source.At(i + 1);
+            if (e == 'n' || e == 'r' || e == 't')
+            {
+                writer.Put(e == 'n' ? 10 : e == 'r' ? 13 : 9, i, 1);
+                i += 2;
+                continue;
+            }
+        }
+        int32_t next = i + 1;
+        if (c == '<' && writer.ExpandTag(source, i, next))
+        {
+            i = next;
+            continue;
+        }
+        writer.Put(c, i, 1);
+        ++i;
+    }
+    writer.Terminate();
+}
+} // namespace
+
+void RichTextBase::SetText(ScriptRuntime::Ref<System::String> value)
+{
+    m_inputSource = TextInputSource::DirectBuffer;
+    StringToCodePoints(std::move(value), m_InternalParsingBuffer);
+    RaiseAndMark(kInputParsing | kPropertiesChanged | kSizeRecalculation, kMarkVertices | kMarkLayout);
+}
+
+void RichTextBase::SetCharacters(ScriptRuntime::Ref<ScriptRuntime::Array<char16_t>> characters)
+{
+    SetCharacters(characters, 0, characters.Get() != nullptr ? characters->Length() : 0);
+}
+
+void RichTextBase::SetCharacters(ScriptRuntime::Ref<ScriptRuntime::Array<char16_t>> characters, int32_t start, int32_t length)
+{
+    RichTextInputWriter writer(*this, m_InternalParsingBuffer);
+    styleStack.Clear();
+    if (length > 0)
+    {
+        // Reading the range's last unit first raises the index error for a range past the
+        // end (and the null error for a missing array) before anything is written.
+        (void)(*characters)[start];
+        (void)(*characters)[start + length - 1];
+        ConvertUnits(writer, UnitSource{characters->begin(), nullptr, characters->Length()}, start, start + length);
+    }
+    else
+        writer.Terminate();
+    m_inputSource = TextInputSource::DirectBuffer;
+    RaiseAndMark(kInputParsing | kPropertiesChanged | kSizeRecalculation, kMarkVertices | kMarkLayout);
+}
+
+void RichTextBase::SetCharacters(ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> codePoints, int32_t start, int32_t length)
+{
+    RichTextInputWriter writer(*this, m_InternalParsingBuffer);
+    styleStack.Clear();
+    if (length > 0 && codePoints.Get() != nullptr && start >= 0)
+    {
+        const int32_t stop = std::min(start + length, codePoints->Length());
+        ConvertUnits(writer, UnitSource{nullptr, codePoints->begin(), codePoints->Length()}, start, stop);
+    }
+    else
+        writer.Terminate();
+    m_inputSource = TextInputSource::DirectBuffer;
+    RaiseAndMark(kInputParsing | kPropertiesChanged | kSizeRecalculation, kMarkVertices | kMarkLayout);
+}
+
+namespace
+{
+// Integer digits into the formatted array; the array's bound raises the index error.
+void AppendIntegerChars(ScriptRuntime::Array<char16_t>& chars, double x, int32_t& w)
+{
+    if (x < 0)
+    {
+        chars[w++] = u'-';
+        x = -x;
+    }
+    const int32_t first = w;
+    do
+    {
+        chars[w++] = static_cast<char16_t>(u'0' + static_cast<int32_t>(std::fmod(x, 10.0)));
+        x = x / 10.0;
+    } while (x > 0.999);
+    for (int32_t a = first, b = w - 1; a < b; ++a, --b)
+        std::swap(chars[a], chars[b]);
+}
+
+void AppendFloatChars(ScriptRuntime::Array<char16_t>& chars, double value, int32_t& w, int32_t decimals)
+{
+    if (value < 0)
+    {
+        chars[w++] = u'-';
+        value = -value;
+    }
+    const double v = value + kRoundingOffsets[std::clamp(decimals, 0, 9)];
+    const double whole = std::trunc(v);
+    AppendIntegerChars(chars, whole, w);
+    if (decimals > 0)
+    {
+        chars[w++] = u'.';
+        double f = v - whole;
+        for (int32_t k = 0; k < decimals; ++k)
+        {
+            const int32_t d = static_cast<int32_t>(f * 10.0);
+            chars[w++] = static_cast<char16_t>(u'0' + d);
+            f = f * 10.0 - d;
+        }
+    }
+}
+} // namespace
+
+void RichTextBase::SetText(ScriptRuntime::Ref<System::String> format, float arg0) { SetText(std::move(format), arg0, 255.0f, 255.0f); }
+void RichTextBase::SetText(ScriptRuntime::Ref<System::String> format, float arg0, float arg1) { SetText(std::move(format), arg0, arg1, 255.0f); }
+
+void RichTextBase::SetText(ScriptRuntime::Ref<System::String> format, float arg0, float arg1, float arg2)
+{
+    const int32_t n = format->Length();
+    const char16_t* f = format->Chars();
+    // Reading past the format's end is an index error, as a placeholder cut short is.
+    const auto at = [f, n](int32_t i) {
+        if (i < 0 || i >= n)
+            ScriptRuntime::Array<char16_t>::RaiseIndexOutOfRange();
+        return f[i];
+    };
+    ScriptRuntime::Array<char16_t>& chars = *m_formattedChars;
+    int32_t w = 0;
+    int32_t decimals = 0;
+    for (int32_t i = 0; i < n;)
+    {
+        if (f[i] != u'{')
+        {
+            chars[w++] = f[i++];
+            continue;
+        }
+        const bool withDecimals = at(i + 2) == u':';
+        if (withDecimals)
+            decimals = at(i + 3) - u'0';
+        switch (at(i + 1))
+        {
+            case u'0': AppendFloatChars(chars, arg0, w, decimals); break;
+            case u'1': AppendFloatChars(chars, arg1, w, decimals); break;
+            case u'2': AppendFloatChars(chars, arg2, w, decimals); break;
+            default: break;
+        }
+        i += withDecimals ? 5 : 3;
+    }
+    chars[w] = 0;
+    m_formattedCharCount = w;
+    m_inputSource = TextInputSource::FormattedText;
+    RaiseAndMark(kInputParsing | kPropertiesChanged | kSizeRecalculation, kMarkVertices | kMarkLayout);
+}
+
+void RichTextBase::CopyFormattedCharsToBuffer(ScriptRuntime::Ref<ParsingBuffer>& buffer)
+{
+    if (m_formattedCharCount == 0)
+        return;
+    RichTextInputWriter writer(*this, buffer);
+    styleStack.Clear();
+    const char16_t* s = m_formattedChars->begin();
+    const int32_t n = m_formattedCharCount;
+    const UnitSource units{s, nullptr, n};
+    for (int32_t i = 0; i < n;)
+    {
+        const char16_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+        {
+            writer.Put(0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00), i, 2);
+            i += 2;
+            continue;
+        }
+        int32_t next = i + 1;
+        if (c == u'<' && writer.ExpandTag(units, i, next))
+        {
+            i = next;
+            continue;
+        }
+        writer.Put(c, i, 1);
+        ++i;
+    }
+    writer.Terminate();
+}
+
+void RichTextBase::ConvertInputText()
+{
+    m_isInputParsingRequired = false;
+    switch (m_inputSource)
+    {
+        case TextInputSource::TextField:
+        case TextInputSource::TextProperty: StringToCodePoints(m_text, m_InternalParsingBuffer); break;
+        case TextInputSource::FormattedText: CopyFormattedCharsToBuffer(m_InternalParsingBuffer); break;
+        case TextInputSource::DirectBuffer: break;
+    }
+    m_totalCharacterCount = SizeCharacterStorage(m_InternalParsingBuffer);
+}
+} // namespace RichText

@@ -1,0 +1,44 @@
+#include "ScriptApi/RichText/TestRichTextComponent.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace RichText
+{
+int32_t TestRichTextComponent::SizeCharacterStorage(ScriptRuntime::Ref<ParsingBuffer> buffer)
+{
+    hooks.push_back("SizeCharacterStorage");
+    if (m_textInfo.Get() == nullptr)
+    {
+        m_textInfo = ScriptRuntime::New<RichTextInfo>();
+        m_textInfo->ctor();
+    }
+    ResetTagLayoutState();
+    int32_t count = 0;
+    for (int32_t i = 0; buffer.Get() != nullptr && i < buffer->Length() && (*buffer)[i].unicode != 0; ++i)
+    {
+        const int32_t code = (*buffer)[i].unicode;
+        int32_t end = 0;
+        if (code == '<' && m_isRichText && ParseTag(*buffer, i + 1, end))
+        {
+            i = end;
+            continue;
+        }
+        if (m_textInfo->characterInfo.Get() == nullptr || count >= m_textInfo->characterInfo->Length())
+            RichTextInfo::Resize(m_textInfo->characterInfo, count + 1, true);
+        RichCharacterInfo& record = (*m_textInfo->characterInfo)[count];
+        record = RichCharacterInfo{};
+        record.character = static_cast<char16_t>(code);
+        record.fontAsset = m_fontAsset;
+        ScriptRuntime::Ref<RichCharacterEntry> entry;
+        if (m_fontAsset.Get() != nullptr && m_fontAsset->characterLookup().Get() != nullptr)
+            m_fontAsset->characterLookup()->TryGetValue(static_cast<uint32_t>(code), &entry);
+        record.textElement = entry;
+        ++count;
+    }
+    m_textInfo->characterCount = count;
+    sizedCharacters = count;
+    return count;
+}
+} // namespace RichText
+
+NUVRO_SCRIPT_CLASS(RichText::TestRichTextComponent, RichText::RichTextBase, "Tests.dll", "RichText.Tests", "TestRichTextComponent") {}
