@@ -284,6 +284,11 @@ public:
     void QueueReward(const ScriptRuntime::Ref<PendingReward>& reward);
     void QueueRewards(const ScriptRuntime::Ref<List<ScriptRuntime::Ref<PendingReward>>>& rewards);
 
+    // The missions the story starts: the mission's progress entry, started, is added to
+    // the active missions; the player data is saved when asked.
+    static constexpr const char* kMissionStartedText = "PlayerData: mission started: ";
+    void StartMission(int32_t missionId, bool save);
+
     // The names earlier code reads.
     // The team.
     const ScriptRuntime::Ref<FigureList>& get_CollectionA() const { return Team; }

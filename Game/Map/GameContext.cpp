@@ -16,6 +16,7 @@ namespace
 GameContext* s_ContextInstance = nullptr;
 System::String* s_ContextMapSceneName = nullptr;
 uint64_t s_ContextGeneration = 0;
+bool s_IntroPlayed = false;
 
 void ForgetContextAfterRestart()
 {
@@ -101,6 +102,17 @@ void GameContext::ResetStatics()
     s_ContextInstance = nullptr;
     s_ContextMapSceneName = nullptr;
     s_ContextGeneration = ScriptRuntime::RuntimeGeneration();
+    s_IntroPlayed = false;
+}
+
+bool GameContext::IntroPlayed()
+{
+    return s_IntroPlayed;
+}
+
+void GameContext::SetIntroPlayed(bool played)
+{
+    s_IntroPlayed = played;
 }
 } // namespace Game::Map
 

@@ -28,6 +28,9 @@ public:
     static void SetMapSceneName(ScriptRuntime::Ref<System::String> name);
     // Forgets both (the script runtime's restart).
     static void ResetStatics();
+    // Set once the start-up scene's intro has played, for the rest of the run.
+    static bool IntroPlayed();
+    static void SetIntroPlayed(bool played);
 
     ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const { return mapCamera; }
     // Takes the marker object out of the shown markers; one not among them is ignored.

@@ -5,6 +5,7 @@ namespace Game::FrontEnd
 namespace
 {
 ITitleTransitionManager* s_InstalledTitleManager = nullptr;
+bool s_IntroFinished = false;
 }
 
 ITitleTransitionManager* ITitleTransitionManager::Instance()
@@ -15,5 +16,15 @@ ITitleTransitionManager* ITitleTransitionManager::Instance()
 void ITitleTransitionManager::SetInstance(ITitleTransitionManager* manager)
 {
     s_InstalledTitleManager = manager;
+}
+
+bool ITitleTransitionManager::IntroFinished()
+{
+    return s_IntroFinished;
+}
+
+void ITitleTransitionManager::SetIntroFinished(bool finished)
+{
+    s_IntroFinished = finished;
 }
 } // namespace Game::FrontEnd

@@ -30,5 +30,10 @@ public:
     static ITitleTransitionManager* Instance();
     // Installs the manager (null removes it); the caller keeps ownership.
     static void SetInstance(ITitleTransitionManager* manager);
+
+    // Set by the start-up scene once its intro has played; the manager reads and clears
+    // it, so the title knows it follows the intro.
+    static bool IntroFinished();
+    static void SetIntroFinished(bool finished);
 };
 } // namespace Game::FrontEnd

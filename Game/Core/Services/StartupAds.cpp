@@ -1,0 +1,49 @@
+#include "Game/Core/Services/StartupAds.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Core
+{
+namespace
+{
+AdsManager* s_AdsManager = nullptr;
+}
+
+ScriptRuntime::Ref<AdsManager> AdsManager::Instance()
+{
+    return ScriptRuntime::Ref<AdsManager>(s_AdsManager);
+}
+
+void AdsManager::ResetStatics()
+{
+    s_AdsManager = nullptr;
+}
+
+void AdsManager::Awake()
+{
+    s_AdsManager = this;
+}
+
+void AdsManager::OnDestroy()
+{
+    if (s_AdsManager == this)
+        s_AdsManager = nullptr;
+}
+
+ScriptRuntime::IEnumerator StartupAdPanel::Run()
+{
+    co_return;
+}
+} // namespace Game::Core
+
+NUVRO_SCRIPT_CLASS(Game::Core::AdsManager, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "AdsManager")
+{
+    c.Field("showStartupAd", &Game::Core::AdsManager::showStartupAd);
+    c.Method("Awake", &Game::Core::AdsManager::Awake);
+    c.Method("OnDestroy", &Game::Core::AdsManager::OnDestroy);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::StartupAdPanel, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "StartupAdPanel")
+{
+    c.Method("Run", &Game::Core::StartupAdPanel::Run).Virtual();
+}

@@ -1,0 +1,35 @@
+#include "Game/Map/MapAvatar.h"
+
+#include <charconv>
+#include <string>
+
+#include "Game/Figures/SaveSystem.h"
+
+namespace Game::Map
+{
+namespace
+{
+int32_t s_CurrentAvatar = 0;
+}
+
+int32_t MapAvatar::Current()
+{
+    return s_CurrentAvatar;
+}
+
+void MapAvatar::SetCurrent(int32_t avatar)
+{
+    s_CurrentAvatar = avatar;
+}
+
+int32_t MapAvatar::ReadSaved()
+{
+    const std::string text = Game::Figures::SaveSystem::GetString(kSavedKey, std::string());
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+        return 0;
+    return value;
+}
+} // namespace Game::Map
