@@ -260,6 +260,30 @@ TEST_F(IntroVideoTest, TenSecondsWithoutAnEndHandBothVideosToTheMoviePlayer)
     EXPECT_EQ(2, m_Movies[1].scalingMode);
 }
 
+TEST_F(IntroVideoTest, ATimelineOfTapsWithAVideoThatNeverEndsDrivesStartUpToTheFirstScene)
+{
+    // The player is still preparing when the first tap comes (no skip); the video never
+    // reports its end; a tap ends the first logo's hold.
+    startsPlaying = false;
+    TapAt(30);
+    TapAt(720);
+    MakeScene();
+    ASSERT_GE(StepUntilTrue([this] { return !m_Movies.empty(); }), 0);
+    EXPECT_NEAR(10.0, Seconds(), 0.1) << "the tap in the first seconds did not skip";
+    ASSERT_GE(StepUntilTrue([this] { return LogoShown(0); }), 0);
+    const int firstLogo = m_Frame;
+    ASSERT_GE(StepUntilTrue([this] { return LogoShown(1); }), 0);
+    EXPECT_NEAR((720 - firstLogo) * kFrame + 0.8, (m_Frame - firstLogo) * kFrame, 0.05) << "the tap ended the hold";
+    RunToLoad();
+    EXPECT_EQ(1, CountCalls("url")) << "the second video goes to the movie player too";
+    ASSERT_EQ(2u, m_Movies.size());
+    EXPECT_EQ(IntroVideo::kSecondMovieFile, m_Movies[1].path);
+    EXPECT_LT(IndexOfCall("multiTouch"), IndexOfCall("url"));
+    EXPECT_LT(NthCall("movie", 1), NthCall("movie", 2));
+    ASSERT_EQ(1, Loads());
+    EXPECT_EQ("DistrictMap", m_Recorder->Last().sceneName);
+}
+
 TEST_F(IntroVideoTest, AVideoPlayerThatCannotStartHandsOverAtOnce)
 {
     failVideoPlay = true;

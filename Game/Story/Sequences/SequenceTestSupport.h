@@ -202,6 +202,14 @@ protected:
                 return i;
         return m_DeviceCalls.size();
     }
+    // The index of the nth call (from 1) with the prefix; the end when there are fewer.
+    size_t NthCall(const std::string& prefix, int n) const
+    {
+        for (size_t i = 0; i < m_DeviceCalls.size(); ++i)
+            if (m_DeviceCalls[i].rfind(prefix, 0) == 0 && --n == 0)
+                return i;
+        return m_DeviceCalls.size();
+    }
     int CountCalls(const std::string& prefix) const
     {
         int count = 0;
