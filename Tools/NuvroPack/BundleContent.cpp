@@ -5,23 +5,33 @@
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Asset/Shader.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
 #include "Tools/NuvroPack/ContentAnimatorController.h"
+#include "Tools/NuvroPack/ContentAssets.h"
 #include "Tools/NuvroPack/GameContent/GameContentAreas.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 #include "Tools/NuvroPack/PrimitiveMeshes.h"
+
+std::string BundleContentScenePath(const std::string& name)
+{
+    return "Assets/Scenes/" + name + ".nuvro";
+}
 
 std::string BundleResourceKey(const std::string& path)
 {
@@ -37,6 +47,21 @@ std::string AssetName(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The script object of an engine asset made here, of the script class the caller expects.
+template<typename T>
+ScriptRuntime::Ref<T> WrapperOf(Object* native)
+{
+    return NuvroEngine::AsCast<T>(static_cast<ScriptRuntime::Object*>(Scripting::GetScriptingWrapper(native)));
+}
+
+// The native object behind an engine object's script object, when it is of the class.
+template<typename T>
+T* NativeOf(const ScriptRuntime::Ref<NuvroEngine::Object>& object)
+{
+    Object* native = object != nullptr ? static_cast<Object*>(object->GetCachedPointer()) : nullptr;
+    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
 }
 } // namespace
 
@@ -66,7 +91,7 @@ public:
         NovaBehaviour* host = NewObject<NovaBehaviour>();
         host->SetName(AssetName(path).c_str());
         host->GetManagedReference().SetScriptByID(*host, script.GetInstanceID(), nullptr);
-        m_Content.m_Assets.push_back({path, host, &script, {}, {}});
+        m_Content.m_Assets.push_back({path, host, &script, {}, {}, {}});
         ScriptRuntime::Object* instance = static_cast<ScriptRuntime::Object*>(host->GetInstance());
         if (instance == nullptr)
             Fail("the asset " + path + " of the class " + className + " could not be made");
@@ -80,7 +105,7 @@ public:
         TextAsset* asset = NewObject<TextAsset>();
         asset->SetName(AssetName(path).c_str());
         asset->SetText(core::string_ref(text.data(), text.size()));
-        m_Content.m_Assets.push_back({path, asset, nullptr, {}, {}});
+        m_Content.m_Assets.push_back({path, asset, nullptr, {}, {}, {}});
         return true;
     }
 
@@ -88,20 +113,30 @@ public:
     {
         if (!TakePath(path))
             return nullptr;
+        ScriptRuntime::Ref<NuvroEngine::GameObject> root = NewHeldRoot(AssetName(path));
+        if (root == nullptr)
+        {
+            Fail("the prefab " + path + " could not be made");
+            return nullptr;
+        }
+        m_Content.m_Assets.push_back({path, static_cast<Object*>(root->GetCachedPointer()), nullptr, {}, {}, {}});
+        return root;
+    }
+
+    // A root game object under the inactive holder, so that no behaviour of its hierarchy
+    // wakes in the tool.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> NewHeldRoot(const std::string& name)
+    {
         if (m_Content.m_PrefabHolder == nullptr)
         {
             m_Content.m_PrefabHolder = CreateGameObjectWithComponents("Prefabs", "Transform", nullptr);
             m_Content.m_PrefabHolder->SetActive(false);
         }
-        ScriptRuntime::Ref<NuvroEngine::GameObject> root = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(AssetName(path)));
+        ScriptRuntime::Ref<NuvroEngine::GameObject> root = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
         GameObject* native = static_cast<GameObject*>(static_cast<Object*>(root->GetCachedPointer()));
         if (native == nullptr)
-        {
-            Fail("the prefab " + path + " could not be made");
             return nullptr;
-        }
         native->QueryComponent<Transform>()->SetParent(m_Content.m_PrefabHolder->QueryComponent<Transform>(), Transform::kLocalPositionStays);
-        m_Content.m_Assets.push_back({path, native, nullptr, {}, {}});
         return root;
     }
 
@@ -117,12 +152,132 @@ public:
             Fail("the animator controller " + path + ": " + error);
             return nullptr;
         }
-        m_Content.m_Assets.push_back({path, controller, nullptr, {}, {}});
-        ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> wrapper = NuvroEngine::AsCast<NuvroEngine::RuntimeAnimatorController>(
-            static_cast<ScriptRuntime::Object*>(Scripting::GetScriptingWrapper(controller)));
+        m_Content.m_Assets.push_back({path, controller, nullptr, {}, {}, {}});
+        // Its clips come with it.
+        for (const AnimatorState& state : states)
+            if (AnimationClip* clip = ContentStateClip(state))
+            {
+                BundleContentAsset* entry = EntryOfNative(clip);
+                if (entry == nullptr)
+                {
+                    Fail("the animator controller " + path + " plays a clip in " + state.name + " that the content did not make");
+                    return nullptr;
+                }
+                std::vector<Object*>& first = m_Content.m_Assets.back().loadedFirst;
+                if (std::find(first.begin(), first.end(), clip) == first.end())
+                    first.push_back(clip);
+            }
+        ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> wrapper = WrapperOf<NuvroEngine::RuntimeAnimatorController>(controller);
         if (wrapper == nullptr)
             Fail("the animator controller " + path + " has no script class of its own");
         return wrapper;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float seconds, bool loop,
+                                                                    const std::vector<ClipEvent>& events) override
+    {
+        if (!TakePath(path))
+            return nullptr;
+        std::string error;
+        AnimationClip* clip = NewContentAnimationClip(AssetName(path), seconds, loop, events, error);
+        if (clip == nullptr)
+        {
+            Fail("the animation clip " + path + ": " + error);
+            return nullptr;
+        }
+        m_Content.m_Assets.push_back({path, clip, nullptr, {}, {}, {}});
+        ScriptRuntime::Ref<NuvroEngine::AnimationClip> wrapper = WrapperOf<NuvroEngine::AnimationClip>(clip);
+        if (wrapper == nullptr)
+            Fail("the animation clip " + path + " has no script class of its own");
+        return wrapper;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> NewTexture(const std::string& path, int32_t width, int32_t height,
+                                                          const std::vector<NuvroEngine::Color32>& pixels) override
+    {
+        if (!TakePath(path))
+            return nullptr;
+        std::string error;
+        Texture2D* texture = NewContentTexture(AssetName(path), width, height, pixels, error);
+        if (texture == nullptr)
+        {
+            Fail(error);
+            return nullptr;
+        }
+        m_Content.m_Assets.push_back({path, texture, nullptr, {}, {}, {}});
+        ScriptRuntime::Ref<NuvroEngine::Texture2D> wrapper = WrapperOf<NuvroEngine::Texture2D>(texture);
+        if (wrapper == nullptr)
+            Fail("the texture " + path + " has no script class of its own");
+        return wrapper;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::Material> NewMaterial(const std::string& path, const std::string& shader,
+                                                          const std::vector<MaterialProperty>& properties) override
+    {
+        if (!TakePath(path))
+            return nullptr;
+        if (shader.empty())
+        {
+            Fail("the material " + path + " names no shader");
+            return nullptr;
+        }
+        // Only textures made here: the material loads them first.
+        std::vector<Texture2D*> textures;
+        std::vector<Object*> loadedFirst;
+        for (const MaterialProperty& property : properties)
+        {
+            Texture2D* texture = property.kind == MaterialProperty::Kind::Texture ? NativeOf<Texture2D>(property.texture) : nullptr;
+            if (texture != nullptr && EntryOfNative(texture) == nullptr)
+                texture = nullptr;
+            textures.push_back(texture);
+            if (texture != nullptr && std::find(loadedFirst.begin(), loadedFirst.end(), texture) == loadedFirst.end())
+                loadedFirst.push_back(texture);
+        }
+        std::string error;
+        Material* material = NewContentMaterial(AssetName(path), properties, textures, error);
+        if (material == nullptr)
+        {
+            Fail(error);
+            return nullptr;
+        }
+        m_Content.m_Assets.push_back({path, material, nullptr, loadedFirst, {}, shader});
+        ScriptRuntime::Ref<NuvroEngine::Material> wrapper = WrapperOf<NuvroEngine::Material>(material);
+        if (wrapper == nullptr)
+            Fail("the material " + path + " has no script class of its own");
+        return wrapper;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::GameObject> NewScene(const std::string& name) override
+    {
+        if (name.empty() || name.find('/') != std::string::npos)
+        {
+            Fail("'" + name + "' is no scene name");
+            return nullptr;
+        }
+        for (const BundleContentScene& scene : m_Content.m_Scenes)
+            if (BundleResourceKey(scene.name) == BundleResourceKey(name))
+            {
+                Fail("two scenes are named " + name);
+                return nullptr;
+            }
+        for (const std::string& scene : m_Description.scenes)
+        {
+            const size_t slash = scene.rfind('/');
+            const std::string file = slash == std::string::npos ? scene : scene.substr(slash + 1);
+            if (BundleResourceKey(file.substr(0, file.rfind('.'))) == BundleResourceKey(name))
+            {
+                Fail("the scene " + name + " is the description's " + scene);
+                return nullptr;
+            }
+        }
+        ScriptRuntime::Ref<NuvroEngine::GameObject> root = NewHeldRoot(name);
+        if (root == nullptr)
+        {
+            Fail("the scene " + name + " could not be made");
+            return nullptr;
+        }
+        m_Content.m_Scenes.push_back({name, static_cast<GameObject*>(static_cast<Object*>(root->GetCachedPointer())), {}});
+        return root;
     }
 
     bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
@@ -136,7 +291,7 @@ public:
         if (!TakePath(path))
             return false;
         Mesh* mesh = NewPrimitiveMesh(AssetName(path).c_str(), BuildPrimitiveMeshGeometry(primitive));
-        m_Content.m_Assets.push_back({path, mesh, nullptr, {}, {}});
+        m_Content.m_Assets.push_back({path, mesh, nullptr, {}, {}, {}});
         return true;
     }
 
@@ -168,6 +323,15 @@ public:
             if (entry.script == nullptr && native != nullptr && entry.asset == native)
                 return &entry;
         }
+        return nullptr;
+    }
+
+    // The entry of an engine asset made here by its native object; null for anything else.
+    BundleContentAsset* EntryOfNative(const Object* native)
+    {
+        for (BundleContentAsset& entry : m_Content.m_Assets)
+            if (entry.script == nullptr && entry.asset == native)
+                return &entry;
         return nullptr;
     }
 
@@ -269,6 +433,7 @@ BundleContent::BundleContent(const BundleDescription& description)
         area.write(writer);
     writer.CheckManifestUse();
     CollectPrefabs();
+    CollectScenes();
 }
 
 namespace
@@ -285,46 +450,77 @@ void CollectHierarchy(GameObject& object, std::vector<Object*>& objects)
 }
 } // namespace
 
+void BundleContent::CollectStoredHierarchy(GameObject& root, const std::string& owner, std::vector<Object*>& objects, std::vector<NovaScript*>& scripts)
+{
+    std::vector<Object*> hierarchy;
+    CollectHierarchy(root, hierarchy);
+    // A load reads the objects in their stored order, and a behaviour's field finds
+    // another behaviour only once that one is read. So the game objects and engine
+    // components come first, then the behaviours from the last to the first: a behaviour
+    // mostly refers to its children's parts and to components added after it.
+    for (Object* object : hierarchy)
+        if (!object->Is<NovaBehaviour>())
+            objects.push_back(object);
+    for (auto object = hierarchy.rbegin(); object != hierarchy.rend(); ++object)
+        if ((*object)->Is<NovaBehaviour>())
+            objects.push_back(*object);
+    for (Object* object : objects)
+    {
+        if (!object->Is<NovaBehaviour>())
+            continue;
+        Object* named = Object::IDToPointer(static_cast<NovaBehaviour*>(object)->GetManagedReference().GetScriptID());
+        NovaScript* script = named != nullptr && named->Is<NovaScript>() ? static_cast<NovaScript*>(named) : nullptr;
+        if (script == nullptr)
+        {
+            m_Errors.push_back("a behaviour of " + owner + " names no script");
+            continue;
+        }
+        // A behaviour of a class no asset used before made its script when it was added.
+        if (std::find(m_Scripts.begin(), m_Scripts.end(), script) == m_Scripts.end())
+            m_Scripts.push_back(script);
+        if (std::find(scripts.begin(), scripts.end(), script) == scripts.end())
+            scripts.push_back(script);
+    }
+}
+
 void BundleContent::CollectPrefabs()
 {
     for (BundleContentAsset& asset : m_Assets)
     {
         if (!asset.asset->Is<GameObject>())
             continue;
-        std::vector<Object*> hierarchy;
-        CollectHierarchy(static_cast<GameObject&>(*asset.asset), hierarchy);
-        // A load reads the prefab's objects in their stored order, and a behaviour's
-        // field finds another behaviour only once that one is read. So the game objects
-        // and engine components come first, then the behaviours from the last to the
-        // first: a behaviour mostly refers to its children's parts and to components
-        // added after it.
-        for (Object* object : hierarchy)
-            if (!object->Is<NovaBehaviour>())
-                asset.prefabObjects.push_back(object);
-        for (auto object = hierarchy.rbegin(); object != hierarchy.rend(); ++object)
-            if ((*object)->Is<NovaBehaviour>())
-                asset.prefabObjects.push_back(*object);
-        std::vector<Object*> scripts;
-        for (Object* object : asset.prefabObjects)
-        {
-            if (!object->Is<NovaBehaviour>())
-                continue;
-            Object* named = Object::IDToPointer(static_cast<NovaBehaviour*>(object)->GetManagedReference().GetScriptID());
-            NovaScript* script = named != nullptr && named->Is<NovaScript>() ? static_cast<NovaScript*>(named) : nullptr;
-            if (script == nullptr)
-            {
-                m_Errors.push_back("a behaviour of the prefab " + asset.path + " names no script");
-                continue;
-            }
-            // A behaviour of a class no asset used before made its script when it was added.
-            if (std::find(m_Scripts.begin(), m_Scripts.end(), script) == m_Scripts.end())
-                m_Scripts.push_back(script);
-            if (std::find(scripts.begin(), scripts.end(), script) == scripts.end())
-                scripts.push_back(script);
-        }
+        std::vector<NovaScript*> scripts;
+        CollectStoredHierarchy(static_cast<GameObject&>(*asset.asset), "the prefab " + asset.path, asset.prefabObjects, scripts);
         // The scripts first: a behaviour reads its fields by its script's class.
         asset.loadedFirst.insert(asset.loadedFirst.begin(), scripts.begin(), scripts.end());
         asset.loadedFirst.insert(asset.loadedFirst.end(), asset.prefabObjects.begin() + 1, asset.prefabObjects.end());
+    }
+}
+
+void BundleContent::CollectScenes()
+{
+    // The scripts sit with the global managers' assets, which are loaded before any scene.
+    for (BundleContentScene& scene : m_Scenes)
+    {
+        std::vector<NovaScript*> scripts;
+        CollectStoredHierarchy(*scene.root, "the scene " + scene.name, scene.objects, scripts);
+    }
+}
+
+void BundleContent::BindMaterialShaders(const std::vector<Shader*>& shaders)
+{
+    for (const BundleContentAsset& asset : m_Assets)
+    {
+        if (asset.shader.empty())
+            continue;
+        const auto found =
+            std::find_if(shaders.begin(), shaders.end(), [&](const Shader* shader) { return asset.shader == shader->GetName(); });
+        if (found == shaders.end())
+        {
+            m_Errors.push_back("the material " + asset.path + " draws with the shader " + asset.shader + ", which the bundle does not hold");
+            continue;
+        }
+        static_cast<Material*>(asset.asset)->SetShaderReference(PPtr<Shader>(*found));
     }
 }
 

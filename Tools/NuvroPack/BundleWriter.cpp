@@ -107,6 +107,8 @@ constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
 // DejaVu Sans of the fonts-dejavu-core package: the built-in default font's face.
 constexpr const char* kDefaultFontFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int32_t kDefaultFontSize = 16;
+// The file of the game's content.
+constexpr const char* kContentResourcesFile = "resources.assets";
 // Where the multisampled to-depth blit shaders sit in the engine's own resources.
 constexpr int64_t kMultisampledBlitResourceIdentifier = 20000;
 
@@ -324,6 +326,27 @@ void FillRunOnLoadManager(RuntimeInitializeOnLoadManager& manager, const BundleD
 // Each content asset under its path (lower case, as the index compares), and the script
 // asset and the content assets each script object needs loaded first (a prefab: the
 // scripts of its behaviours and its own objects).
+// A load brings in the row of the asset it loads, not those of the assets on it: so the
+// row holds what its dependencies need loaded first too, each before the dependency
+// (a prefab's controller's clips before the controller, a material's textures before it).
+void AddLoadedFirst(const BundleContent& content, Object* dependency, std::vector<Object*>& order, std::vector<const Object*>& visiting)
+{
+    if (std::find(order.begin(), order.end(), dependency) != order.end() ||
+        std::find(visiting.begin(), visiting.end(), dependency) != visiting.end())
+        return;
+    visiting.push_back(dependency);
+    for (const BundleContentAsset& asset : content.Assets())
+        if (asset.asset == dependency)
+        {
+            if (asset.script != nullptr)
+                AddLoadedFirst(content, asset.script, order, visiting);
+            for (Object* nested : asset.loadedFirst)
+                AddLoadedFirst(content, nested, order, visiting);
+        }
+    visiting.pop_back();
+    order.push_back(dependency);
+}
+
 void FillResourceManager(ResourceManager& manager, const BundleContent& content)
 {
     dynamic_array<ResourceManager_Dependency> rows(kMemTempAlloc);
@@ -332,11 +355,15 @@ void FillResourceManager(ResourceManager& manager, const BundleContent& content)
         manager.AddResource(BundleResourceKey(asset.path).c_str(), PPtr<Object>(asset.asset->GetInstanceID()));
         if (asset.script != nullptr || !asset.loadedFirst.empty())
         {
+            std::vector<Object*> order;
+            std::vector<const Object*> visiting = {asset.asset};
+            if (asset.script != nullptr)
+                AddLoadedFirst(content, asset.script, order, visiting);
+            for (Object* dependency : asset.loadedFirst)
+                AddLoadedFirst(content, dependency, order, visiting);
             ResourceManager_Dependency& row = rows.emplace_back();
             row.m_Object = PPtr<Object>(asset.asset->GetInstanceID());
-            if (asset.script != nullptr)
-                row.m_Dependencies.push_back(PPtr<Object>(asset.script->GetInstanceID()));
-            for (Object* dependency : asset.loadedFirst)
+            for (Object* dependency : order)
                 row.m_Dependencies.push_back(PPtr<Object>(dependency->GetInstanceID()));
         }
     }
@@ -372,6 +399,10 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         dynamic_array<core::string> scenes(kMemTempAlloc);
         for (const std::string& scene : description.scenes)
             scenes.push_back(core::string(scene.c_str()));
+        // The content's scenes follow, each in the level file of its index.
+        if (content != nullptr)
+            for (const BundleContentScene& scene : content->Scenes())
+                scenes.push_back(core::string(BundleContentScenePath(scene.name).c_str()));
         settings.SetScenes(scenes);
         settings.SetVersion(description.dataVersion.c_str());
         dynamic_array<int32_t> renderers(kMemTempAlloc);
@@ -1112,7 +1143,7 @@ public:
     {
         // Room for every file, so that a file's record stays where it is while the next
         // ones are added.
-        m_Files.reserve(kLargestBundleFileCount);
+        m_Files.reserve(kLargestBundleFileCount + m_Content.Scenes().size());
         // The script assets come first: the script manager lists them.
         std::vector<Object*> scripts;
         if (!description.behaviour.name.empty())
@@ -1232,6 +1263,8 @@ public:
                 shaders.push_back(shader);
         shaders.insert(shaders.end(), std::begin(blitKinds), std::end(blitKinds));
         shaders.insert(shaders.end(), std::begin(multisampledBlitKinds), std::end(multisampledBlitKinds));
+        // The content's materials draw with the bundle's shaders, found by name.
+        m_Content.BindMaterialShaders(shaders);
 
         PlannedFile& managers = AddFile("globalgamemanagers");
         for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -1278,10 +1311,18 @@ public:
             AddParticleSystem(level, description.particles);
         if (!description.label.name.empty())
             AddLabel(level, description.label);
+        // The content's scenes, after the description's: level1 follows a single first scene.
+        for (size_t scene = 0; scene < m_Content.Scenes().size(); ++scene)
+        {
+            const std::string name = "level" + std::to_string(description.scenes.size() + scene);
+            PlannedFile& contentLevel = AddFile(name.c_str());
+            for (Object* object : m_Content.Scenes()[scene].objects)
+                AddSceneObject(contentLevel, object);
+        }
 
         if (!m_Content.Assets().empty())
         {
-            PlannedFile& resources = AddFile("resources.assets");
+            PlannedFile& resources = AddFile(kContentResourcesFile);
             for (const BundleContentAsset& asset : m_Content.Assets())
             {
                 if (asset.prefabObjects.empty())
@@ -1424,7 +1465,7 @@ private:
     static constexpr size_t kLargestBundleFileCount = 6;
     PlannedFile& AddFile(const char* name)
     {
-        DebugAssert(m_Files.size() < kLargestBundleFileCount);
+        DebugAssert(m_Files.size() < m_Files.capacity());
         m_Files.push_back(PlannedFile{name, name, {}});
         return m_Files.back();
     }
@@ -1803,8 +1844,21 @@ std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, s
         }
         BundleReferenceWriter references(objects.Files());
         SetPersistentManager(&references);
+        // The content's resources are written last: a material written before its shader
+        // would build the shader's runtime form, which frees the description the shader
+        // writes, and the content's materials draw with shaders of every other file.
+        const size_t first = result.size();
+        size_t resourcesIndex = objects.Files().size();
         for (size_t index = 0; index < objects.Files().size(); ++index)
-            result.push_back({objects.Files()[index].name, WriteSerializedFile(objects.Files()[index], index, references)});
+        {
+            result.push_back({objects.Files()[index].name, {}});
+            if (objects.Files()[index].name == kContentResourcesFile)
+                resourcesIndex = index;
+            else
+                result.back().bytes = WriteSerializedFile(objects.Files()[index], index, references);
+        }
+        if (resourcesIndex < objects.Files().size())
+            result[first + resourcesIndex].bytes = WriteSerializedFile(objects.Files()[resourcesIndex], resourcesIndex, references);
         SetPersistentManager(&previous);
         if (!description.camera.name.empty() && description.camera.tone.frequency > 0.0f)
             result.push_back({kToneResourceName, WriteToneWav(description.camera.tone)});

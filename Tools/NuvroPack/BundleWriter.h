@@ -7,10 +7,14 @@
 //                                every global manager class the engine registers
 //   globalgamemanagers.assets    a PreloadData at local identifier 1
 //   level0                       the first scene: one game object with its Transform
-//   sharedassets0.assets         the first scene's PreloadData
+//   level1, level2, ...          the content's scenes, which the build settings list
+//                                after the description's scenes
 //   resources.assets             the game's content (when the description asks for it):
-//                                its script objects and text assets, which the resource
-//                                index of the globalgamemanagers lists by path
+//                                its script objects, text assets, engine assets and
+//                                prefabs, which the resource index of the
+//                                globalgamemanagers lists by path (written last, after
+//                                the shaders its materials draw with)
+//   sharedassets0.assets         the first scene's PreloadData
 //   nuvro default resources      the built-in resources file
 //   sharedassets0.resource       the camera's tone clip as a WAV file (when the
 //                                description asks for one), the clip's resource

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 
 namespace
@@ -24,7 +25,18 @@ int32_t StateIndex(const std::vector<GameContentWriter::AnimatorState>& states, 
             return int32_t(i);
     return -1;
 }
+} // namespace
 
+AnimationClip* ContentStateClip(const GameContentWriter::AnimatorState& state)
+{
+    if (state.clip == nullptr)
+        return nullptr;
+    Object* native = static_cast<Object*>(state.clip->GetCachedPointer());
+    return native != nullptr && native->Is<AnimationClip>() ? static_cast<AnimationClip*>(native) : nullptr;
+}
+
+namespace
+{
 std::string CheckStates(const std::vector<GameContentWriter::AnimatorState>& states)
 {
     if (states.empty())
@@ -36,7 +48,12 @@ std::string CheckStates(const std::vector<GameContentWriter::AnimatorState>& sta
             return "a state has no name";
         if (StateIndex(states, state.name) != int32_t(i))
             return "two states are named " + state.name;
-        if (!std::isfinite(state.seconds) || !(state.seconds > 0.0f))
+        if (state.clip != nullptr)
+        {
+            if (ContentStateClip(state) == nullptr)
+                return "the state " + state.name + " plays a clip that is none";
+        }
+        else if (!std::isfinite(state.seconds) || !(state.seconds > 0.0f))
             return "the state " + state.name + " lasts no positive number of seconds";
         if (!state.next.empty() && StateIndex(states, state.next) < 0)
             return "the state " + state.name + " goes on to " + state.next + ", which is no state";
@@ -58,6 +75,7 @@ AnimatorController* NewContentAnimatorController(const std::string& name, const 
     names[HashOfName(layerName)] = core::string(layerName.c_str());
 
     std::vector<StateConstant*> stateRecords;
+    dynamic_array<PPtr<AnimationClip>> clips(kMemTempAlloc);
     for (const GameContentWriter::AnimatorState& state : states)
     {
         StateConstant* record = b.New<StateConstant>();
@@ -65,8 +83,25 @@ AnimatorController* NewContentAnimatorController(const std::string& name, const 
         record->m_NameID = HashOfName(state.name);
         record->m_FullPathID = HashOfName(fullPath);
         record->m_PathID = record->m_FullPathID;
-        // Without a clip a state lasts one second at speed 1.
-        record->m_Speed = 1.0f / state.seconds;
+        if (AnimationClip* clip = ContentStateClip(state))
+        {
+            // The clip's own length at speed 1 (the leaf scales the clip's length), looping
+            // as the clip does.
+            uint32_t index = 0;
+            while (index < clips.size() && clips[index].GetInstanceID() != clip->GetInstanceID())
+                ++index;
+            if (index == clips.size())
+                clips.push_back(PPtr<AnimationClip>(clip));
+            clip->EnsureMuscleClip();
+            record->m_Loop = clip->m_Settings.loopTime;
+            b.Link(record->m_BlendTreeConstantArray, {b.Tree({b.Leaf(index, 1.0f)})});
+            b.Fill(record->m_BlendTreeConstantIndexArray, {0});
+        }
+        else
+        {
+            // Without a clip a state lasts one second at speed 1.
+            record->m_Speed = 1.0f / state.seconds;
+        }
         names[record->m_NameID] = core::string(state.name.c_str());
         names[record->m_FullPathID] = core::string(fullPath.c_str());
         if (!state.next.empty())
@@ -86,6 +121,8 @@ AnimatorController* NewContentAnimatorController(const std::string& name, const 
         for (size_t i = 0; i < stateRecords.size(); ++i)
             machine->m_StateConstantArray[i].Set(stateRecords[i]);
     machine->m_DefaultState = 0;
+    // The layer's one set of motions, which the states with clips play.
+    machine->m_SynchronizedLayerCount = clips.empty() ? 0 : 1;
 
     LayerConstant* layer = b.New<LayerConstant>();
     layer->m_Binding = HashOfName(layerName);
@@ -101,7 +138,7 @@ AnimatorController* NewContentAnimatorController(const std::string& name, const 
     AnimatorController* controller = NewObject<AnimatorController>();
     controller->SetName(name.c_str());
     core::string reason;
-    if (!controller->SetStateMachine(*constant, std::move(names), reason))
+    if (!controller->SetStateMachine(*constant, std::move(names), clips, reason))
     {
         error = "the animator controller " + name + " was refused: " + reason.c_str();
         Object::DestroyPersistentAware(controller);

@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -22,6 +23,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "Tools/NuvroPack/BundleWriter.h"
 #include "Tools/NuvroPack/ContentAnimatorController.h"
+#include "Tools/NuvroPack/ContentAssets.h"
 
 namespace
 {
@@ -161,6 +163,61 @@ TEST_F(ContentAnimatorControllerTest, TheToolAddsAnAnimatorThatKeepsItsControlle
     EXPECT_EQ(animator->runtimeAnimatorController().Get(), wrapper.Get());
     NuvroEngine::Object::DestroyImmediate(object.Get());
     Object::DestroyPersistentAware(controller);
+    SetManagerInContext(kNovaManager, previous);
+    Object::DestroyPersistentAware(manager);
+}
+} // namespace
+
+namespace
+{
+// A state with a clip plays the clip: its blend tree's one leaf names the controller's
+// clip at the clip's own length, and it loops as the clip does; a state without one keeps
+// its speed. A clip that is no engine clip is refused.
+TEST_F(ContentAnimatorControllerTest, AStateWithAClipPlaysItAtItsLengthAndLoopsAsItDoes)
+{
+    NovaManager* manager = NewObject<NovaManager>();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> flags(kMemTempAlloc);
+    for (const BundleEngineAssembly& assembly : GetBundleEngineAssemblies())
+    {
+        names.push_back(core::string(assembly.name));
+        flags.push_back(assembly.flags);
+    }
+    manager->SetAssemblies(names, flags);
+    Object* previous = GetManagerFromContext(kNovaManager);
+    SetManagerInContext(kNovaManager, manager);
+    manager->OnLoaded(kDefaultAwakeFromLoad);
+
+    std::string error;
+    AnimationClip* hold = NewContentAnimationClip("Covered", 0.5f, true, {{0.25f, "ForwardEvent", "Covered"}}, error);
+    ASSERT_NE(hold, nullptr) << error;
+    auto clip = NuvroEngine::AsCast<NuvroEngine::AnimationClip>(static_cast<ScriptRuntime::Object*>(Scripting::GetScriptingWrapper(hold)));
+    ASSERT_NE(clip, nullptr);
+    AnimatorController* controller = NewContentAnimatorController("Overlay", {{"In", 0.4f, "Covered"}, {"Covered", 0.0f, "", clip}}, error);
+    ASSERT_NE(controller, nullptr) << error;
+    const dynamic_array<int32_t> clips = controller->GetAnimationClipsCopy();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0], hold->GetInstanceID());
+    const kolvex::animation::StateMachineConstant& machine = *controller->GetControllerConstant()->m_StateMachineArray[0];
+    EXPECT_EQ(machine.m_SynchronizedLayerCount, 1u) << "the set of motions the clip's state plays";
+    const kolvex::animation::StateConstant& in = *machine.m_StateConstantArray[0];
+    EXPECT_FLOAT_EQ(in.m_Speed, 2.5f);
+    EXPECT_EQ(in.m_BlendTreeConstantArray.size(), 0u);
+    const kolvex::animation::StateConstant& covered = *machine.m_StateConstantArray[1];
+    EXPECT_TRUE(covered.m_Loop);
+    EXPECT_FLOAT_EQ(covered.m_Speed, 1.0f);
+    ASSERT_EQ(covered.m_BlendTreeConstantArray.size(), 1u);
+    const kolvex::animation::BlendTreeConstant& tree = *covered.m_BlendTreeConstantArray[0];
+    ASSERT_EQ(tree.m_NodeArray.size(), 1u);
+    EXPECT_EQ(tree.m_NodeArray[0]->m_ClipID, 0u);
+    EXPECT_FLOAT_EQ(tree.m_NodeArray[0]->m_Duration, 1.0f) << "the clip's own length";
+    Object::DestroyPersistentAware(controller);
+
+    ScriptRuntime::Ref<NuvroEngine::GameObject> notAClip = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("clip"));
+    EXPECT_EQ(NewContentAnimatorController("Overlay", {{"Covered", 0.0f, "", NuvroEngine::AsCast<NuvroEngine::AnimationClip>(notAClip.Get())}}, error),
+              nullptr);
+    NuvroEngine::Object::DestroyImmediate(notAClip.Get());
+    Object::DestroyPersistentAware(hold);
     SetManagerInContext(kNovaManager, previous);
     Object::DestroyPersistentAware(manager);
 }

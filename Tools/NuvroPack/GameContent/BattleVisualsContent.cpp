@@ -7,16 +7,22 @@
 //   extra's phrase text and the extra mark;
 // - the pooled effects at the paths the figures spawn them by: each an effect animator
 //   with its animator and event helper on the root.
-// The figure, the battle camera and the popup each have a controller of one layer of
-// states without clips; the code plays its states by name, so the bundle is refused when
+// The figure, the battle camera, the popup and the effects each have a controller of one
+// layer of states; the code plays its states by name, so the bundle is refused when
 // a controller's states lack one the code plays or an effect path the code spawns is not
 // listed.
 //
+// The figure's knock-out fires the vanish cue, and the effects' states their intro and
+// release cues: each cue an animation event of its state's clip that the animator helper
+// relays.
+//
 // Manifest lines: battle-visuals.figure-prefab, battle-visuals.popup-prefab (paths);
 // battle-visuals.effect-prefab (paths, one a line); battle-visuals.figure-controller,
-// battle-visuals.camera-controller, battle-visuals.popup-controller (paths);
-// battle-visuals.figure-state, battle-visuals.camera-state, battle-visuals.popup-state
-// "<name> <seconds> [<next state>]", one per state, the first the default.
+// battle-visuals.camera-controller, battle-visuals.popup-controller,
+// battle-visuals.effect-controller (paths); battle-visuals.figure-state,
+// battle-visuals.camera-state, battle-visuals.popup-state, battle-visuals.effect-state
+// "<name> <seconds> [<next state>]", one per state, the first the default;
+// battle-visuals.figure-cue, battle-visuals.effect-cue "<state> <seconds> <cue>".
 
 #include <sstream>
 #include <string>
@@ -37,12 +43,58 @@ using ScriptRuntime::Ref;
 using ControllerRef = Ref<NuvroEngine::RuntimeAnimatorController>;
 namespace Texts = Game::Battle::VisualTexts;
 
-// The controller of the manifest's states under the key, which must hold every played one.
+// The animator helper's method that relays a clip's event to the behaviours listening.
+constexpr const char* kCueMethod = "ForwardEvent";
+
+// The cues of a controller's states: "<state> <seconds into it> <cue>" lines, each an
+// animation event that hands the cue to the state's animator helper.
+struct VisualCue
+{
+    std::string state;
+    float time;
+    std::string cue;
+};
+
+bool ReadVisualCues(GameContentWriter& writer, const std::string& cueKey, std::vector<VisualCue>& cues)
+{
+    for (const std::string& line : writer.Manifest().List(cueKey))
+    {
+        std::istringstream fields(line);
+        VisualCue cue;
+        std::string extra;
+        if (!(fields >> cue.state >> cue.time >> cue.cue) || fields >> extra)
+        {
+            writer.Fail("the manifest's " + cueKey + " \"" + line + "\" is not \"<state> <seconds> <cue>\"");
+            return false;
+        }
+        cues.push_back(cue);
+    }
+    return true;
+}
+
+// The controller of the manifest's states under the key, which must hold every played one;
+// a state with cues plays a clip of its seconds that fires them (each cue in required
+// must be there), at the controller's path followed by the state's name.
 ControllerRef WriteVisualController(GameContentWriter& writer, const std::string& pathKey, const std::string& stateKey,
-                                    const std::vector<const char*>& played)
+                                    const std::vector<const char*>& played, const std::string& cueKey = std::string(),
+                                    const std::vector<const char*>& required = {})
 {
     ContentManifest& manifest = writer.Manifest();
     const std::string path = manifest.Text(pathKey);
+    std::vector<VisualCue> cues;
+    if (!cueKey.empty() && !ReadVisualCues(writer, cueKey, cues))
+        return nullptr;
+    for (const char* cue : required)
+    {
+        bool found = false;
+        for (const VisualCue& listed : cues)
+            found = found || listed.cue == cue;
+        if (!found)
+        {
+            writer.Fail(std::string("the battle waits for the cue ") + cue + ", which " + cueKey + " does not list");
+            return nullptr;
+        }
+    }
     std::vector<GameContentWriter::AnimatorState> states;
     for (const std::string& line : manifest.List(stateKey))
     {
@@ -66,6 +118,29 @@ ControllerRef WriteVisualController(GameContentWriter& writer, const std::string
             writer.Fail(std::string("the battle plays the state ") + name + ", which " + stateKey + " does not list");
             return nullptr;
         }
+    }
+    for (const VisualCue& cue : cues)
+    {
+        bool found = false;
+        for (const GameContentWriter::AnimatorState& state : states)
+            found = found || state.name == cue.state;
+        if (!found)
+        {
+            writer.Fail("the cue " + cue.cue + " of " + cueKey + " names the state " + cue.state + ", which " + stateKey + " does not list");
+            return nullptr;
+        }
+    }
+    for (GameContentWriter::AnimatorState& state : states)
+    {
+        std::vector<GameContentWriter::ClipEvent> events;
+        for (const VisualCue& cue : cues)
+            if (cue.state == state.name)
+                events.push_back({cue.time, kCueMethod, cue.cue});
+        if (events.empty())
+            continue;
+        state.clip = writer.NewAnimationClip(path + "/" + state.name, state.seconds, false, events);
+        if (state.clip == nullptr)
+            return nullptr;
     }
     return writer.NewAnimatorController(path, states);
 }
@@ -143,7 +218,7 @@ void WritePopupPrefab(GameContentWriter& writer, const ControllerRef& controller
         VisualPartLacks(writer, path, "a text");
 }
 
-void WriteEffectPrefabs(GameContentWriter& writer)
+void WriteEffectPrefabs(GameContentWriter& writer, const ControllerRef& controller)
 {
     const std::vector<std::string> paths = writer.Manifest().List("battle-visuals.effect-prefab");
     for (const char* spawned : {Texts::kMinorHitEffectPath, Texts::kMajorHitEffectPath, Texts::kVanishEffectPath, Texts::kDamageEffectPath, Texts::kAvoidEffectPath})
@@ -168,7 +243,7 @@ void WriteEffectPrefabs(GameContentWriter& writer)
             VisualPartLacks(writer, path, "its effect animator");
             continue;
         }
-        effect->m_Animator = root->AddComponent<NuvroEngine::Animator>();
+        effect->m_Animator = AddVisualAnimator(writer, root, root, controller);
         effect->m_AnimatorHelper = root->AddComponent<Game::Core::AnimatorHelper>();
         if (effect->m_Animator == nullptr || effect->m_AnimatorHelper == nullptr)
             VisualPartLacks(writer, path, "its animator");
@@ -179,24 +254,30 @@ void WriteEffectPrefabs(GameContentWriter& writer)
 void WriteBattleVisualsContent(GameContentWriter& writer)
 {
     const ControllerRef figure = WriteVisualController(writer, "battle-visuals.figure-controller", "battle-visuals.figure-state",
-                                                       {Texts::kMinorHitState, Texts::kMajorHitState, Texts::kKnockoutState, Texts::kRecoverState});
+                                                       {Texts::kMinorHitState, Texts::kMajorHitState, Texts::kKnockoutState, Texts::kRecoverState},
+                                                       "battle-visuals.figure-cue", {Texts::kVanishCue});
     const ControllerRef camera = figure == nullptr ? nullptr
                                                    : WriteVisualController(writer, "battle-visuals.camera-controller", "battle-visuals.camera-state",
                                                                            {Texts::kCameraHitShakeState});
     const ControllerRef popup = camera == nullptr ? nullptr
                                                   : WriteVisualController(writer, "battle-visuals.popup-controller", "battle-visuals.popup-state",
                                                                           {Texts::kPopupState, Texts::kHitPopupState});
-    if (popup == nullptr)
+    // The effects' states are their spawners' to choose; their cues call back and release.
+    const ControllerRef effect = popup == nullptr ? nullptr
+                                                  : WriteVisualController(writer, "battle-visuals.effect-controller", "battle-visuals.effect-state", {},
+                                                                          "battle-visuals.effect-cue", {Texts::kIntroCue, Texts::kReleaseCue});
+    if (effect == nullptr)
     {
         // Every key is still read, so that only the controller's error is reported.
         for (const char* key : {"battle-visuals.figure-controller", "battle-visuals.camera-controller", "battle-visuals.popup-controller",
-                                "battle-visuals.figure-prefab", "battle-visuals.popup-prefab"})
+                                "battle-visuals.effect-controller", "battle-visuals.figure-prefab", "battle-visuals.popup-prefab"})
             writer.Manifest().Text(key);
-        for (const char* key : {"battle-visuals.figure-state", "battle-visuals.camera-state", "battle-visuals.popup-state", "battle-visuals.effect-prefab"})
+        for (const char* key : {"battle-visuals.figure-state", "battle-visuals.camera-state", "battle-visuals.popup-state", "battle-visuals.effect-state",
+                                "battle-visuals.figure-cue", "battle-visuals.effect-cue", "battle-visuals.effect-prefab"})
             writer.Manifest().List(key);
         return;
     }
     WriteFigurePrefab(writer, figure);
     WritePopupPrefab(writer, popup);
-    WriteEffectPrefabs(writer);
+    WriteEffectPrefabs(writer, effect);
 }

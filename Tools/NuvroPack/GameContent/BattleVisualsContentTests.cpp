@@ -13,6 +13,10 @@
 #include "Game/Battle/DamagePopup.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 #include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
@@ -24,12 +28,15 @@ namespace
 {
 using ScriptRuntime::Ref;
 
-std::string VisualsManifest(const std::string& figureStates, const std::vector<std::string>& effects)
+std::string VisualsManifest(const std::string& figureStates, const std::vector<std::string>& effects, const std::string& figureCue)
 {
     std::string text = "battle-visuals.figure-prefab = Battle/Figures/Sample\nbattle-visuals.popup-prefab = Battle/DamagePopup\n"
                        "battle-visuals.figure-controller = C/Figure\nbattle-visuals.camera-controller = C/Camera\n"
                        "battle-visuals.popup-controller = C/Popup\nbattle-visuals.camera-state = HitMinor 0.3\n"
-                       "battle-visuals.popup-state = Popup 0.5\nbattle-visuals.popup-state = PopupHit 0.5\n";
+                       "battle-visuals.popup-state = Popup 0.5\nbattle-visuals.popup-state = PopupHit 0.5\n"
+                       "battle-visuals.effect-controller = C/Effect\nbattle-visuals.effect-state = Intro 0.3\n"
+                       "battle-visuals.effect-cue = Intro 0.2 IntroDone\nbattle-visuals.effect-cue = Intro 0.3 Release\n";
+    text += "battle-visuals.figure-cue = " + figureCue + "\n";
     std::istringstream states(figureStates);
     for (std::string state; std::getline(states, state, ',');)
         text += "battle-visuals.figure-state = " + state + "\n";
@@ -41,28 +48,41 @@ std::string VisualsManifest(const std::string& figureStates, const std::vector<s
 TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
 {
     ScriptRuntime::InitializeDomain("Battle visuals content tests");
+    const std::string everyState = "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5";
     const struct
     {
         const char* what;
-        const char* states;
+        std::string states;
+        std::string cue;
         const char* failure; // empty: none
     } cases[] = {
-        {"every played state", "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5", ""},
-        {"no knock-out", "HitMinor 0.4,HitMajor 0.5,Recover 0.5", "the battle plays the state Knockout, which battle-visuals.figure-state does not list"},
-        {"seconds that are no number", "HitMinor soon,HitMajor 0.5,Knockout 1,Recover 0.5", "\"HitMinor soon\" is not \"<name> <seconds> [<next state>]\""},
+        {"every played state", everyState, "Knockout 0.9 Vanish", ""},
+        {"no knock-out", "HitMinor 0.4,HitMajor 0.5,Recover 0.5", "Knockout 0.9 Vanish",
+         "the battle plays the state Knockout, which battle-visuals.figure-state does not list"},
+        {"seconds that are no number", "HitMinor soon,HitMajor 0.5,Knockout 1,Recover 0.5", "Knockout 0.9 Vanish",
+         "\"HitMinor soon\" is not \"<name> <seconds> [<next state>]\""},
+        {"no vanish cue", everyState, "Knockout 0.9 Fade", "the battle waits for the cue Vanish, which battle-visuals.figure-cue does not list"},
+        {"a cue of no state", everyState, "Vanish 0.9 Vanish", "the cue Vanish of battle-visuals.figure-cue names the state Vanish, which battle-visuals.figure-state does not list"},
+        {"a cue without its time", everyState, "Knockout Vanish", "\"Knockout Vanish\" is not \"<state> <seconds> <cue>\""},
     };
     for (const auto& c : cases)
     {
         RecordingContentWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.m_Manifest.Parse(VisualsManifest(c.states, {"Battle/Effects/HitMinor"}), error)) << error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(VisualsManifest(c.states, {"Battle/Effects/HitMinor"}, c.cue), error)) << error;
         WriteBattleVisualsContent(writer);
         EXPECT_TRUE(writer.m_Manifest.Errors().empty()) << c.what;
         EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what << ": every key is read, also when the area stops";
         if (std::string(c.failure).empty())
         {
             EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
-            EXPECT_EQ(std::vector<std::string>{"C/Figure"}, writer.m_ControllerPaths) << "the recording writer makes no controller, so the area stops";
+            EXPECT_TRUE(writer.m_ControllerPaths.empty()) << "the recording writer makes no clip, so the area stops at the knock-out's";
+            ASSERT_EQ(1u, writer.m_Clips.size());
+            EXPECT_EQ("C/Figure/Knockout", writer.m_Clips[0].path);
+            ASSERT_EQ(1u, writer.m_Clips[0].events.size());
+            EXPECT_EQ(0.9f, writer.m_Clips[0].events[0].time);
+            EXPECT_EQ("ForwardEvent", writer.m_Clips[0].events[0].method);
+            EXPECT_EQ("Vanish", writer.m_Clips[0].events[0].text);
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
@@ -75,7 +95,11 @@ TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
 class BattleVisualsBundleTest : public DefaultBundleTest
 {
 protected:
-    void ResetGameStatics() override { Game::Core::ObjectPool::ResetStatics(); }
+    void ResetGameStatics() override
+    {
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Battle::DamagePopup::ResetStatics();
+    }
     template<typename T>
     static Ref<T> Loaded(const char* path)
     {
@@ -110,5 +134,83 @@ TEST_F(BattleVisualsBundleTest, TheFigureThePopupAndTheEffectsLoadWithTheirParts
         ASSERT_NE(nullptr, animator) << effect;
         EXPECT_NE(nullptr, animator->m_AnimatorHelper) << effect;
     }
+}
+
+// Each material the popup loads is the bundle's, on the text shader in its own colour;
+// class 6 shares class 3's.
+TEST_F(BattleVisualsBundleTest, ThePopupsMaterialsLoadOnTheBundlesTextShader)
+{
+    using Game::Battle::DamagePopup;
+    Ref<NuvroEngine::Material> words = DamagePopup::TextMaterial();
+    ASSERT_NE(nullptr, words);
+    ASSERT_NE(nullptr, words->shader());
+    EXPECT_EQ("GUI/Text Shader", words->shader()->name()->ToUtf8());
+    for (int32_t extraClass = 0; extraClass < DamagePopup::kClassCount; ++extraClass)
+    {
+        Ref<NuvroEngine::Material> extra = DamagePopup::ExtraMaterial(extraClass);
+        Ref<NuvroEngine::Material> phrase = DamagePopup::PhraseMaterial(extraClass);
+        ASSERT_NE(nullptr, extra) << extraClass;
+        ASSERT_NE(nullptr, phrase) << extraClass;
+        EXPECT_EQ(DamagePopup::ExtraMaterialName(extraClass), extra->name()->ToUtf8());
+        EXPECT_EQ("GUI/Text Shader", phrase->shader()->name()->ToUtf8());
+    }
+    EXPECT_EQ(DamagePopup::ExtraMaterial(3).Get(), DamagePopup::ExtraMaterial(6).Get());
+    // The stored colours (without a device the shader, and so the material's live
+    // properties, are not built here).
+    const auto storedColour = [](const Ref<NuvroEngine::Material>& material) {
+        const NuvroPropertySheet& saved = static_cast<Material*>(static_cast<Object*>(material->GetCachedPointer()))->GetSavedProperties();
+        const auto found = saved.m_Colors.find(GetPropertyNameID(NuvroEngine::Material::kMainColorProperty));
+        return found != saved.m_Colors.end() ? found->second : ColorRGBAf(-1, -1, -1, -1);
+    };
+    EXPECT_EQ(0.4f, storedColour(DamagePopup::ExtraMaterial(3)).r);
+    EXPECT_EQ(0.35f, storedColour(DamagePopup::ExtraMaterial(1)).g);
+    EXPECT_EQ(0.55f, storedColour(DamagePopup::PhraseMaterial(2)).r);
+}
+
+// The figure's knock-out clip fires the vanish cue through the model's helper.
+TEST_F(BattleVisualsBundleTest, TheFiguresKnockoutFiresTheVanishCue)
+{
+    Ref<NuvroEngine::AnimationClip> knockout =
+        NuvroEngine::Resources::Load<NuvroEngine::AnimationClip>(System::String::New("Battle/Controllers/Figure/Knockout"));
+    ASSERT_NE(nullptr, knockout);
+    const AnimationClip& clip = *static_cast<AnimationClip*>(static_cast<Object*>(knockout->GetCachedPointer()));
+    ASSERT_EQ(1u, clip.m_Events.size());
+    EXPECT_EQ("ForwardEvent", clip.m_Events[0].functionName);
+    EXPECT_EQ(Game::Battle::VisualTexts::kVanishCue, clip.m_Events[0].data);
+    EXPECT_FLOAT_EQ(1.5f, knockout->length()) << "the knock-out state's seconds";
+}
+
+int s_EffectIntroCalls = 0;
+void CountEffectIntro()
+{
+    ++s_EffectIntroCalls;
+}
+
+// A pooled effect spawned from the bundle plays its intro, whose cue calls the spawner
+// back once, then its play, whose cue returns it to the pool: in the player loop, on the
+// engine's animator, within a frame budget.
+TEST_F(BattleVisualsBundleTest, ASpawnedEffectCallsBackAtItsIntroCueAndReturnsToThePoolAtItsRelease)
+{
+    PlayerLoopCallbackSlots engineSlots = GetPlayerLoopCallbackSlots();
+    PlayerLoopDriver loop;
+    loop.Start();
+    {
+        Ref<NuvroEngine::GameObject> spawned =
+            Game::Core::ObjectPool::Spawn(System::String::New(Game::Battle::VisualTexts::kMinorHitEffectPath), NuvroEngine::Vector3{0, 0, 0}, true);
+        ASSERT_NE(nullptr, spawned);
+        Ref<Game::Battle::PooledEffectAnimator> effect = spawned->GetComponent<Game::Battle::PooledEffectAnimator>();
+        ASSERT_NE(nullptr, effect);
+        effect->SetStates(System::String::New("Intro"), System::String::New("Play"), System::String::New("Play"));
+        s_EffectIntroCalls = 0;
+        effect->PlayIntro(Game::Battle::PooledEffectAnimator::IntroCallback(&CountEffectIntro));
+        EXPECT_TRUE(loop.FramesUntil([] { return s_EffectIntroCalls > 0; }, 30, 1.0 / 30.0)) << "the intro's cue";
+        EXPECT_EQ(1, s_EffectIntroCalls);
+        EXPECT_TRUE(loop.FramesUntil([&] { return !spawned->activeSelf(); }, 60, 1.0 / 30.0)) << "the play's release cue";
+        EXPECT_EQ(1, s_EffectIntroCalls) << "the callback runs once";
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance(); pool != nullptr)
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+    }
+    loop.Stop();
+    RestorePlayerLoopCallbackSlots(engineSlots);
 }
 } // namespace

@@ -1,14 +1,25 @@
-// The front end's prefabs. The loading overlay: the root holds the scene loader and the
-// relay of its animator's events; its child "Transition" is the visible transition with the
-// animator, whose controller plays the transition in and holds, and plays the transition
-// out when the loader asks for it. The confirmation pop-up: the root holds the pop-up and
-// its window animator (shown, then hidden on request); its children are the title, the
-// message, the number line and the confirm and cancel buttons, each button a toolkit item
-// over a sprite with a label.
+// The front end's prefabs and scenes. The loading overlay: the root holds the scene
+// loader and the relay of its animator's events; its child "Transition" is the visible
+// transition with the animator, whose controller plays the transition in, then holds the
+// screen covered, firing the covered text on every round of its hold until the loader
+// takes it, and plays the transition out when the loader asks for it, which fires the
+// finished text at its end. The confirmation pop-up: the root holds the pop-up and its
+// window animator (shown, then hidden on request); its children are the title, the
+// message, the number line and the confirm and cancel buttons, each button a toolkit
+// item over a sprite with a label. The settings panel the pause menu opens: its title and
+// close button. The scenes: the small loading scene every load passes through, whose
+// controller sweeps what the scene left leaves behind, and the scenes the game loads
+// behind it.
+//
+// Manifest lines: frontend.target-scene (scene names, one a line).
+
+#include <string>
+#include <type_traits>
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -20,7 +31,14 @@ using NuvroEngine::GameObject;
 using ScriptRuntime::Ref;
 
 constexpr float kTransitionSeconds = 0.4f;
+// One round of the covered hold; its text fires halfway through each round.
+constexpr float kHoldSeconds = 0.5f;
 constexpr const char* kOverlayControllerPath = "Loading/SceneLoaderTransition";
+constexpr const char* kHoldClipPath = "Loading/Clips/Covered";
+constexpr const char* kTransitionOutClipPath = "Loading/Clips/TransitionOut";
+constexpr const char* kHoldState = "Covered";
+// The relay's method that the transition's events call.
+constexpr const char* kRelayMethod = "ForwardEvent";
 constexpr const char* kPopupControllerPath = "Popups/PopupWindow";
 constexpr const char* kPopupShowState = "Show";
 
@@ -45,9 +63,16 @@ void WriteOverlayPrefab(GameContentWriter& writer)
     if (root == nullptr)
         return;
     Ref<GameObject> transition = GameContentWriter::NewChild(root, "Transition");
+    Ref<NuvroEngine::AnimationClip> hold =
+        writer.NewAnimationClip(kHoldClipPath, kHoldSeconds, true, {{kHoldSeconds * 0.5f, kRelayMethod, SceneLoader::kCoveredEventText}});
+    Ref<NuvroEngine::AnimationClip> out =
+        writer.NewAnimationClip(kTransitionOutClipPath, kTransitionSeconds, false, {{kTransitionSeconds, kRelayMethod, SceneLoader::kFinishedEventText}});
+    if (hold == nullptr || out == nullptr)
+        return;
     Ref<NuvroEngine::Animator> animator = AddAnimator(writer, root, transition, kOverlayControllerPath,
-                                                      {{SceneLoader::kTransitionInState, kTransitionSeconds, ""},
-                                                       {SceneLoader::kTransitionOutState, kTransitionSeconds, ""}});
+                                                      {{SceneLoader::kTransitionInState, kTransitionSeconds, kHoldState},
+                                                       {kHoldState, kHoldSeconds, "", hold},
+                                                       {SceneLoader::kTransitionOutState, kTransitionSeconds, "", out}});
     Ref<Game::Core::AnimatorHelper> relay = transition->AddComponent<Game::Core::AnimatorHelper>();
     Ref<SceneLoader> loader = root->AddComponent<SceneLoader>();
     if (animator == nullptr || relay == nullptr || loader == nullptr)
@@ -95,10 +120,42 @@ void WriteConfirmPopupPrefab(GameContentWriter& writer)
         popup->cancelButton == nullptr)
         writer.Fail("the prefab " + path + " lacks a part");
 }
+void WriteSettingsPanelPrefab(GameContentWriter& writer)
+{
+    const std::string path = Game::FrontEnd::PauseMenu::kSettingsPanelPath;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<RichText::RichTextBase> title = GameContentWriter::NewChild(root, "Title")->AddComponent<RichText::RichTextBase>();
+    if (title == nullptr || AddButton(root, "Close", 0.0f) == nullptr)
+        writer.Fail("the prefab " + path + " lacks a part");
+}
+
+// A scene of the name whose one root holds the behaviour, if one is given.
+template<typename Behaviour = void>
+Ref<GameObject> WriteScene(GameContentWriter& writer, const std::string& name)
+{
+    Ref<GameObject> root = writer.NewScene(name);
+    if (root == nullptr)
+        return nullptr;
+    if constexpr (!std::is_void_v<Behaviour>)
+        if (root->AddComponent<Behaviour>() == nullptr)
+            writer.Fail("the scene " + name + " lacks its " + ScriptRuntime::ClassOf<Behaviour>()->name);
+    return root;
+}
+
+void WriteScenes(GameContentWriter& writer)
+{
+    WriteScene<Game::FrontEnd::LoadingSceneController>(writer, Game::FrontEnd::SceneLoader::kLoadingSceneName);
+    for (const std::string& name : writer.Manifest().List("frontend.target-scene"))
+        WriteScene(writer, name);
+}
 } // namespace
 
 void WriteFrontEndContent(GameContentWriter& writer)
 {
     WriteOverlayPrefab(writer);
     WriteConfirmPopupPrefab(writer);
+    WriteSettingsPanelPrefab(writer);
+    WriteScenes(writer);
 }

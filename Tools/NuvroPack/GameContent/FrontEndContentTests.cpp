@@ -1,7 +1,8 @@
 // The front end's prefabs in the default bundle the build writes, read back as the player
 // reads them: the loading overlay with its loader, the animator of its visible transition
 // and their relay; the confirmation pop-up with its window animator, texts and buttons;
-// each clone's fields refer to the clone's own parts.
+// each clone's fields refer to the clone's own parts; the settings panel the pause menu
+// opens.
 
 #include <gtest/gtest.h>
 
@@ -79,5 +80,18 @@ TEST_F(FrontEndContentTest, TheConfirmationPopupsCloneReferToItsOwnParts)
     EXPECT_TRUE(IsPartOf(popup->messageText->gameObject(), clone));
     EXPECT_EQ(nullptr, popup->extraButton);
     NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+
+TEST_F(FrontEndContentTest, ThePauseMenusSettingsPanelLoadsWithItsTitleAndCloseButton)
+{
+    Ref<GameObject> prefab = LoadPrefab(Game::FrontEnd::PauseMenu::kSettingsPanelPath);
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_EQ("SettingsPanel", NameOf(prefab));
+    Ref<NuvroEngine::Transform> close = prefab->transform()->Find(System::String::New("Close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_NE(close->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>(), nullptr);
+    Ref<NuvroEngine::Transform> title = prefab->transform()->Find(System::String::New("Title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(title->gameObject()->GetComponent<RichText::RichTextBase>(), nullptr);
 }
 } // namespace

@@ -1,18 +1,24 @@
 #pragma once
 // What a content area writes into a bundle's resources: script objects of the game's
 // classes (scriptable objects, made at their class's defaults, whose fields the area then
-// sets and which the bundle stores with those values) and text assets, each under a
-// resource path the game loads it by (Resources.Load). The area reads its literals from
-// the content manifest.
+// sets and which the bundle stores with those values), text assets, prefabs, and the
+// engine's assets (animator controllers, animation clips, meshes, textures, materials),
+// each under a resource path the game loads it by (Resources.Load); and scenes, which the
+// game loads by name. The area reads its literals from the content manifest.
 //
 // A path holds one asset: a second one at a path already taken is refused with an error.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/AnimationModule/Animation.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Texture.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 
 class GameContentWriter
@@ -34,8 +40,8 @@ public:
     virtual bool AddText(const std::string& path, const std::string& text) = 0;
     // Makes the game load the dependency (an asset made here) before the asset whenever it
     // loads the asset: for an asset whose fields refer to other assets, which a load finds
-    // only once they are loaded. Either may be a script object, an animator controller or
-    // a prefab's root game object. False with an error noted when either was not made here.
+    // only once they are loaded. Either may be a script object, an engine asset or a
+    // prefab's root game object. False with an error noted when either was not made here.
     virtual bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) = 0;
     // The root game object (with its Transform) of a new prefab at the resource path,
     // named after the path's last part, or null with an error noted when the path is
@@ -54,20 +60,24 @@ public:
         child->transform()->SetParent(parent->transform(), false);
         return child;
     }
-    // A state of an animator controller: it plays once for its seconds (it has no clip),
-    // then moves on to the state named next, or stays at its end when next is empty.
+    // A state of an animator controller. Without a clip it plays once for its seconds;
+    // with a clip (made by NewAnimationClip) it plays the clip, whose length and looping
+    // stand in for the seconds, and fires the clip's events. Then it moves on to the state
+    // named next, or stays at its end (a looping clip plays on) when next is empty.
     struct AnimatorState
     {
         std::string name;
         float seconds;
         std::string next;
+        ScriptRuntime::Ref<NuvroEngine::AnimationClip> clip = nullptr;
     };
     // A new animator controller at the resource path with one layer of these states, the
     // first of them the default, or null with an error noted (the path is taken, a name is
-    // empty or twice there, a next state is not among them, seconds that are not a
-    // positive number). An animator that names it keeps it as its controller; a prefab
-    // that holds such an animator loads it first (LoadFirst). A writer that stores no
-    // engine assets refuses it with an error.
+    // empty or twice there, a next state is not among them, seconds of a state without a
+    // clip that are not a positive number, a clip not made here). An animator that names
+    // it keeps it as its controller; a prefab that holds such an animator loads it first
+    // (LoadFirst), and the controller loads its clips first itself. A writer that stores
+    // no engine assets refuses it with an error.
     virtual ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states)
     {
         (void)states;
@@ -84,6 +94,87 @@ public:
         (void)type;
         Fail("the mesh " + path + " cannot be written here");
         return false;
+    }
+    // An event of an animation clip: at its time in the clip the animator calls the
+    // method of that name on the behaviours of its game object that have one, handing
+    // it the text, the number or the whole event record, as the method takes.
+    struct ClipEvent
+    {
+        float time;
+        std::string method;
+        std::string text;
+        int32_t number = 0;
+    };
+    // A new animation clip at the resource path, named after the path's last part, that
+    // lasts the seconds (once, or over and over when it loops) and animates nothing but
+    // fires its events; for the states of NewAnimatorController. Null with an error noted
+    // when the path is taken, the seconds are no positive number, there is no event (a
+    // state without a clip is that), or an event has no method or lies outside the clip.
+    // A writer that stores no engine assets refuses it.
+    virtual ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float seconds, bool loop,
+                                                                            const std::vector<ClipEvent>& events)
+    {
+        (void)seconds, (void)loop, (void)events;
+        Fail("the animation clip " + path + " cannot be written here");
+        return nullptr;
+    }
+    // A new texture at the resource path, named after the path's last part: width x
+    // height RGBA pixels, the bottom row first, filtered bilinearly and clamped at its
+    // edges, without smaller levels. Null with an error noted when the path is taken, a
+    // side is not between 1 and 4096, or the pixels are not width x height. A writer that
+    // stores no engine assets refuses it.
+    virtual ScriptRuntime::Ref<NuvroEngine::Texture2D> NewTexture(const std::string& path, int32_t width, int32_t height,
+                                                                  const std::vector<NuvroEngine::Color32>& pixels)
+    {
+        (void)width, (void)height, (void)pixels;
+        Fail("the texture " + path + " cannot be written here");
+        return nullptr;
+    }
+    // A property a material stores: a float, a colour or a texture made by NewTexture.
+    struct MaterialProperty
+    {
+        enum class Kind
+        {
+            Float,
+            Colour,
+            Texture,
+        };
+        std::string name;
+        Kind kind = Kind::Float;
+        NuvroEngine::Color colour{0.0f, 0.0f, 0.0f, 0.0f};
+        float value = 0.0f;
+        ScriptRuntime::Ref<NuvroEngine::Texture2D> texture = nullptr;
+
+        static MaterialProperty Float(std::string name, float value) { return {std::move(name), Kind::Float, {0.0f, 0.0f, 0.0f, 0.0f}, value, nullptr}; }
+        static MaterialProperty Colour(std::string name, NuvroEngine::Color colour) { return {std::move(name), Kind::Colour, colour, 0.0f, nullptr}; }
+        static MaterialProperty Texture(std::string name, ScriptRuntime::Ref<NuvroEngine::Texture2D> texture)
+        {
+            return {std::move(name), Kind::Texture, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, std::move(texture)};
+        }
+    };
+    // A new material at the resource path, named after the path's last part, drawn with
+    // the bundle's shader of that name and holding the properties (the shader's defaults
+    // stand for the others); it loads its textures first. Null with an error noted when
+    // the path is taken, a property has no name or is there twice, or a texture was not
+    // made here; a shader the bundle does not hold stops the bundle with its name. A
+    // writer that stores no engine assets refuses it.
+    virtual ScriptRuntime::Ref<NuvroEngine::Material> NewMaterial(const std::string& path, const std::string& shader,
+                                                                  const std::vector<MaterialProperty>& properties)
+    {
+        (void)shader, (void)properties;
+        Fail("the material " + path + " cannot be written here");
+        return nullptr;
+    }
+    // The root game object of a new scene of the name, which the bundle adds to its build
+    // settings' scene list after the description's scenes, so that the game loads it by
+    // name (SceneManager.LoadScene). Build the scene under it as a prefab's hierarchy
+    // (NewChild, AddComponent); it stays inactive while the tool builds it, and the scene
+    // holds it active, as its one root. Null with an error noted when the name is empty,
+    // holds a '/' or names a scene there already. A writer that stores no scenes refuses it.
+    virtual ScriptRuntime::Ref<NuvroEngine::GameObject> NewScene(const std::string& name)
+    {
+        Fail("the scene " + name + " cannot be written here");
+        return nullptr;
     }
     // Whether an asset stands at the path already (as the game writes it).
     virtual bool HasAsset(const std::string& path) const = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the content areas: a writer that makes nothing and keeps what it was
 // asked for (the asset paths, the last animator controller's path and states and every
-// controller's path, the meshes) and the failures.
+// controller's path, the clips, the meshes) and the failures.
 
 #include <string>
 #include <vector>
@@ -26,6 +26,11 @@ public:
         m_ControllerPaths.push_back(path);
         return nullptr;
     }
+    ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float, bool, const std::vector<ClipEvent>& events) override
+    {
+        m_Clips.push_back({path, events});
+        return nullptr;
+    }
     bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
     {
         m_Meshes.push_back({path, type});
@@ -47,4 +52,10 @@ public:
         NuvroEngine::PrimitiveType type;
     };
     std::vector<MeshRequest> m_Meshes;
+    struct ClipRequest
+    {
+        std::string path;
+        std::vector<ClipEvent> events;
+    };
+    std::vector<ClipRequest> m_Clips;
 };

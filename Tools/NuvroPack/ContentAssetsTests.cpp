@@ -1,0 +1,208 @@
+// The content's clips, textures and materials: what cannot be right is refused with its
+// reason; a clip keeps its length, looping and events in time order through its stored
+// form, and a controller state that plays it takes its length; a texture keeps its
+// pixels; a material keeps its floats, colours and texture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Serialization/StreamTransfer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material/Material.h"
+#include "Tools/NuvroPack/ContentAnimatorController.h"
+#include "Tools/NuvroPack/ContentAssets.h"
+
+namespace
+{
+using ClipEvent = GameContentWriter::ClipEvent;
+using Property = GameContentWriter::MaterialProperty;
+
+class ContentAssetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateGlobalFileSystem();
+        const char* arguments[] = {"nuvro-pack-tests"};
+        Scripting::InstallRuntimeHooks();
+        InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, arguments);
+        InitializeEngine();
+    }
+    void TearDown() override
+    {
+        CleanupEngine();
+        CleanupScriptingRuntime();
+        Scripting::RemoveRuntimeHooks();
+        DestroyGlobalFileSystem();
+    }
+    // The object read back from the stored form of the one given, which is destroyed.
+    template<typename T>
+    static T* RoundTrip(T* written)
+    {
+        StreamWriteTransfer writer(0);
+        written->WriteToStream(writer);
+        Object::DestroyPersistentAware(written);
+        T* read = NewObject<T>();
+        StreamReadTransfer reader(writer.GetData().data(), writer.GetData().size(), 0);
+        read->ReadFromStream(reader);
+        EXPECT_FALSE(reader.HasFailed());
+        EXPECT_EQ(reader.GetRemaining(), 0u);
+        read->OnLoaded(kDefaultAwakeFromLoad);
+        return read;
+    }
+};
+
+TEST_F(ContentAssetsTest, ClipsThatCannotPlayAreRefusedWithTheirReason)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float seconds;
+        std::vector<ClipEvent> events;
+        const char* error;
+    } cases[] = {
+        {0.0f, {}, "the clip Fade lasts no positive number of seconds"},
+        {-1.0f, {}, "the clip Fade lasts no positive number of seconds"},
+        {nan, {}, "the clip Fade lasts no positive number of seconds"},
+        {std::numeric_limits<float>::infinity(), {}, "the clip Fade lasts no positive number of seconds"},
+        {1.0f, {}, "the clip Fade fires no event (a state without a clip lasts its seconds)"},
+        {1.0f, {{0.5f, "", "Covered"}}, "an event of the clip Fade names no method"},
+        {1.0f, {{1.5f, "ForwardEvent", "Covered"}}, "the event ForwardEvent of the clip Fade lies outside its 1.000000 seconds"},
+        {1.0f, {{-0.1f, "ForwardEvent", "Covered"}}, "the event ForwardEvent of the clip Fade lies outside its 1.000000 seconds"},
+        {1.0f, {{nan, "ForwardEvent", "Covered"}}, "the event ForwardEvent of the clip Fade lies outside its 1.000000 seconds"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        EXPECT_EQ(NewContentAnimationClip("Fade", c.seconds, false, c.events, error), nullptr) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(ContentAssetsTest, AClipKeepsItsLengthLoopingAndEventsInTimeOrderThroughItsStoredForm)
+{
+    for (const bool loop : {false, true})
+    {
+        std::string error;
+        AnimationClip* clip = NewContentAnimationClip(
+            "Hold", 0.5f, loop, {{0.5f, "ForwardEvent", "Finished", 0}, {0.0f, "PlaySoundEvent", "Sfx_Start", 3}, {0.25f, "ForwardEvent", "Covered", 0}},
+            error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_FLOAT_EQ(clip->GetLength(), 0.5f);
+        AnimationClip* read = RoundTrip(clip);
+        read->EnsureMuscleClip();
+        EXPECT_FLOAT_EQ(read->GetLength(), 0.5f) << loop;
+        EXPECT_EQ(read->IsLooping(), loop);
+        ASSERT_EQ(read->m_Events.size(), 3u);
+        const struct
+        {
+            float time;
+            const char* method;
+            const char* text;
+            int32_t number;
+        } expected[] = {{0.0f, "PlaySoundEvent", "Sfx_Start", 3}, {0.25f, "ForwardEvent", "Covered", 0}, {0.5f, "ForwardEvent", "Finished", 0}};
+        for (size_t i = 0; i < std::size(expected); ++i)
+        {
+            EXPECT_FLOAT_EQ(read->m_Events[i].time, expected[i].time);
+            EXPECT_EQ(read->m_Events[i].functionName, expected[i].method);
+            EXPECT_EQ(read->m_Events[i].data, expected[i].text);
+            EXPECT_EQ(read->m_Events[i].intParameter, expected[i].number);
+        }
+        Object::DestroyPersistentAware(read);
+    }
+}
+
+TEST_F(ContentAssetsTest, TexturesOfTheWrongSizeAreRefused)
+{
+    const struct
+    {
+        int32_t width;
+        int32_t height;
+        size_t pixels;
+        const char* error;
+    } cases[] = {
+        {0, 4, 0, "the texture Day is 0 x 4 pixels; each side must be 1 to 4096"},
+        {4, -1, 0, "the texture Day is 4 x -1 pixels; each side must be 1 to 4096"},
+        {4097, 1, 4097, "the texture Day is 4097 x 1 pixels; each side must be 1 to 4096"},
+        {2, 2, 3, "the texture Day of 2 x 2 pixels is given 3"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        EXPECT_EQ(NewContentTexture("Day", c.width, c.height, std::vector<NuvroEngine::Color32>(c.pixels), error), nullptr) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(ContentAssetsTest, ATextureKeepsItsPixelsBottomRowFirst)
+{
+    std::string error;
+    const std::vector<NuvroEngine::Color32> pixels = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}, {10, 20, 30, 40}, {1, 2, 3, 4}, {5, 6, 7, 8}};
+    Texture2D* texture = RoundTrip(NewContentTexture("Night", 3, 2, pixels, error));
+    ASSERT_NE(texture, nullptr) << error;
+    EXPECT_EQ(texture->GetDataWidth(), 3);
+    EXPECT_EQ(texture->GetDataHeight(), 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+        {
+            const NuvroEngine::Color32& expected = pixels[size_t(y * 3 + x)];
+            const ColorRGBAf read = texture->GetPixel(0, x, y);
+            EXPECT_NEAR(read.r * 255.0f, expected.r, 0.5f) << x << " " << y;
+            EXPECT_NEAR(read.a * 255.0f, expected.a, 0.5f) << x << " " << y;
+        }
+    Object::DestroyPersistentAware(texture);
+}
+
+TEST_F(ContentAssetsTest, MaterialPropertiesThatCannotBeStoredAreRefused)
+{
+    const struct
+    {
+        std::vector<Property> properties;
+        const char* error;
+    } cases[] = {
+        {{Property::Float("", 1.0f)}, "a property of the material Words has no name"},
+        {{Property::Float("_Glow", 1.0f), Property::Colour("_Glow", {1, 1, 1, 1})}, "the material Words sets _Glow twice"},
+        {{Property::Texture("_MainTex", nullptr)}, "the material Words shows no texture made by the content in _MainTex"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        EXPECT_EQ(NewContentMaterial("Words", c.properties, std::vector<Texture2D*>(c.properties.size()), error), nullptr) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(ContentAssetsTest, AMaterialKeepsItsFloatsColoursAndTextureThroughItsStoredForm)
+{
+    std::string error;
+    Texture2D* texture = NewContentTexture("Atlas", 1, 1, {{255, 255, 255, 255}}, error);
+    ASSERT_NE(texture, nullptr) << error;
+    Material* material = NewContentMaterial("ExtraClass3",
+                                            {Property::Colour("_FaceColor", {1.0f, 0.5f, 0.25f, 1.0f}), Property::Float("_OutlineWidth", 0.2f),
+                                             Property::Texture("_MainTex", nullptr)},
+                                            {nullptr, nullptr, texture}, error);
+    ASSERT_NE(material, nullptr) << error;
+    Material* read = RoundTrip(material);
+    const NuvroPropertySheet& saved = read->GetSavedProperties();
+    ASSERT_EQ(saved.m_Colors.count(GetPropertyNameID("_FaceColor")), 1u);
+    EXPECT_FLOAT_EQ(saved.m_Colors.at(GetPropertyNameID("_FaceColor")).g, 0.5f);
+    ASSERT_EQ(saved.m_Floats.count(GetPropertyNameID("_OutlineWidth")), 1u);
+    EXPECT_FLOAT_EQ(saved.m_Floats.at(GetPropertyNameID("_OutlineWidth")), 0.2f);
+    ASSERT_EQ(saved.m_TexEnvs.count(GetPropertyNameID("_MainTex")), 1u);
+    EXPECT_EQ(saved.m_TexEnvs.at(GetPropertyNameID("_MainTex")).m_Texture, texture->GetInstanceID());
+    EXPECT_EQ(std::string(read->GetName()), "ExtraClass3");
+    Object::DestroyPersistentAware(read);
+    Object::DestroyPersistentAware(texture);
+}
+} // namespace

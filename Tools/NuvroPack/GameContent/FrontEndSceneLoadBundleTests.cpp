@@ -1,0 +1,123 @@
+// A scene change through the default bundle's loading overlay and scenes, in the player
+// loop on the engine's clock: the loader spawns the bundle's overlay, whose transition
+// plays in, the engine loads the bundle's loading scene and then the target, and the
+// transition's own clips fire the covered and finished texts that end the load. The
+// engine's scene loads run on its preload thread; each frame first lets it finish what
+// it took, so the frame count does not hang on the thread. Every wait has a frame budget.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Application/Player/PlayerFirstScene.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+namespace
+{
+using Game::FrontEnd::SceneLoader;
+using ScriptRuntime::Ref;
+
+class FrontEndSceneLoadBundleTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override
+    {
+        Game::Core::ObjectPool::ResetStatics();
+        SceneLoader::ResetStatics();
+    }
+    void SetUp() override
+    {
+        DefaultBundleTest::SetUp();
+        // The player's scene manager with its empty first scene; the test loads the rest.
+        ASSERT_TRUE(PlayerLoadFirstScene((std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data").c_str(), false, nullptr, [] { return true; }));
+        m_EngineSlots = GetPlayerLoopCallbackSlots();
+        m_Loop.Start();
+    }
+    void TearDown() override
+    {
+        m_Loop.Stop();
+        RestorePlayerLoopCallbackSlots(m_EngineSlots);
+        PlayerStopLoading();
+        DefaultBundleTest::TearDown();
+        PlayerReleaseScenes();
+    }
+    // One frame, after the preload thread has finished what it took.
+    void Frame()
+    {
+        if (HasPreloadManager() && GetPreloadManager().HasPendingOperations())
+            GetPreloadManager().CompleteAll();
+        m_Loop.Frame(kFrameSeconds);
+    }
+    bool FramesUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < kFrameBudget; ++frame)
+        {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    static std::string ActiveScene()
+    {
+        Ref<System::String> name = NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name();
+        return name.Get() != nullptr ? name->ToUtf8() : std::string();
+    }
+
+    static constexpr double kFrameSeconds = 1.0 / 30.0;
+    static constexpr int kFrameBudget = 300;
+    PlayerLoopCallbackSlots m_EngineSlots;
+    PlayerLoopDriver m_Loop;
+};
+
+TEST_F(FrontEndSceneLoadBundleTest, ALoadWithTheTransitionPassesTheLoadingSceneAndEndsOnTheBundlesFinishedEvent)
+{
+    SceneLoader::LoadScene("Battle", true);
+    EXPECT_TRUE(SceneLoader::OverlayActive()) << "the bundle's overlay was spawned";
+    EXPECT_EQ("Battle", SceneLoader::TargetScene());
+
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::IsLoading(); }));
+    EXPECT_FALSE(SceneLoader::TransitionDone());
+    ASSERT_TRUE(FramesUntil([] { return ActiveScene() == SceneLoader::kLoadingSceneName; })) << "the loading scene comes first";
+    ASSERT_TRUE(FramesUntil([] { return Game::FrontEnd::LoadingSceneController::Ready(); })) << "the loading scene's controller sweeps and is ready";
+    ASSERT_TRUE(FramesUntil([] { return !SceneLoader::IsLoading(); }));
+    EXPECT_EQ("Battle", ActiveScene());
+    EXPECT_FALSE(SceneLoader::TransitionDone()) << "the screen stays covered until the transition's clips end it";
+    EXPECT_EQ("", SceneLoader::CurrentScene());
+
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::SceneReady(); })) << "the hold's covered text starts the finish";
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::TransitionDone(); })) << "the transition out's finished text ends the load";
+    EXPECT_EQ("Battle", SceneLoader::CurrentScene());
+    EXPECT_EQ("", SceneLoader::TargetScene());
+    Frame();
+    EXPECT_FALSE(SceneLoader::OverlayActive()) << "the overlay destroyed itself";
+
+    // The next load goes back home through the loading scene again.
+    SceneLoader::LoadScene("Map", true);
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::IsLoading(); }));
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::TransitionDone(); }));
+    EXPECT_EQ("Map", SceneLoader::CurrentScene());
+    EXPECT_EQ("Map", ActiveScene());
+    EXPECT_EQ("Battle", SceneLoader::PreviousScene());
+}
+
+TEST_F(FrontEndSceneLoadBundleTest, ALoadWithoutTheTransitionEndsOnceTheTargetIsActive)
+{
+    SceneLoader::LoadScene("Map", false);
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::IsLoading(); }));
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::TransitionDone(); }));
+    EXPECT_FALSE(SceneLoader::IsLoading());
+    EXPECT_EQ("Map", ActiveScene());
+    EXPECT_EQ("Map", SceneLoader::CurrentScene());
+    EXPECT_TRUE(SceneLoader::SceneReady());
+}
+} // namespace
