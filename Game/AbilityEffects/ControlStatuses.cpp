@@ -27,7 +27,7 @@ void FreezeStatus::OnApply()
     if (Battler->Figure() != nullptr)
         Stats = Battler->Figure()->Stats();
     if (Stats != nullptr)
-        Stats->add_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
+        Stats->add_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
     if (Stats != nullptr && Stats->Health() <= 0)
         End();
 }
@@ -49,7 +49,7 @@ void FreezeStatus::OnDeactivate()
     StopRoutine(ExpiryRoutine);
     Battler->remove_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
     if (Stats != nullptr)
-        Stats->remove_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
+        Stats->remove_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
     Stats = nullptr;
     if (!IsBattlePaused())
         Battler->Enable();

@@ -113,7 +113,7 @@ void SlottedStatusEffect::OnApply()
 void SlottedStatusEffect::BindToStats()
 {
     if (BoundStats != nullptr)
-        BoundStats->remove_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
+        BoundStats->remove_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
     const ScriptRuntime::Ref<Game::Battle::BattleFigure>& figure = Battler->Figure();
     if (figure == nullptr)
     {
@@ -122,7 +122,7 @@ void SlottedStatusEffect::BindToStats()
     }
     BoundStats = figure->Stats();
     if (BoundStats != nullptr)
-        BoundStats->add_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
+        BoundStats->add_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
 }
 
 void SlottedStatusEffect::OnDamaged(InfoRecord info)
@@ -156,7 +156,7 @@ void SlottedStatusEffect::OnDeactivate()
     StopRoutine(ExpiryRoutine);
     Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &SlottedStatusEffect::BindToStats));
     if (BoundStats != nullptr)
-        BoundStats->remove_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &StatusEffect::OnDamaged));
+        BoundStats->remove_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
     Game::Battle::ActionManager* side = Battler.operator->();
     OccupancyTable& table = CurrentOccupancy();
     for (auto it = table.begin(); it != table.end(); ++it)

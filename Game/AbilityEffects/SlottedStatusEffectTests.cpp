@@ -99,7 +99,7 @@ TEST_F(SlottedStatusEffectTest, OnlyADamagingHitOfAnAbilityEndsTheEffectMarkedAs
     TakeHit(stats, Hit(1, 2));
     EXPECT_TRUE(effect->IsEnded);
     EXPECT_EQ((SlotLog{"placed 1", "removed 1 by a hit"}), m_SlotLog);
-    EXPECT_TRUE(stats->m_Damaged.IsEmpty()) << "the end lets go of the stats";
+    EXPECT_TRUE(stats->m_DamageTaken.IsEmpty()) << "the end lets go of the stats";
 }
 
 TEST_F(SlottedStatusEffectTest, AFigureChangeMovesTheHitsThatEndTheEffect)

@@ -40,14 +40,14 @@ protected:
     {
         return OnSide(ScriptRuntime::New<StatModifierStatus>(m_Side, stat, bonus, timed, nullptr, fraction, duration));
     }
-    static int32_t Bonus(const Ref<FigureInstance>& figure, int32_t stat) { return (*figure->StatBonus)[stat]; }
-    static float Scale(const Ref<FigureInstance>& figure, int32_t stat) { return (*figure->StatScale)[stat]; }
+    static int32_t Bonus(const Ref<FigureInstance>& figure, int32_t stat) { return figure->GetModifierBonus(stat); }
+    static float Scale(const Ref<FigureInstance>& figure, int32_t stat) { return figure->GetModifierScale(stat); }
     Ref<FigureInstance> First() const { return m_FigureA->Stats(); }
     Ref<FigureInstance> Second() const { return m_FigureB->Stats(); }
     Ref<StatChangeRecorder> Record(const Ref<FigureInstance>& figure)
     {
         Ref<StatChangeRecorder> recorder = ScriptRuntime::New<StatChangeRecorder>();
-        figure->add_StatChanged(FigureInstance::StatChangeHandler(recorder, &StatChangeRecorder::OnChange));
+        figure->add_ModifierApplying(FigureInstance::StatChangeHandler(recorder, &StatChangeRecorder::OnChange));
         return recorder;
     }
 };

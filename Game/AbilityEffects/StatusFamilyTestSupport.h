@@ -133,7 +133,7 @@ protected:
     // The battle's report of a hit the figure took.
     static void TakeHit(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure, const ScriptRuntime::Ref<Game::Battle::HitResult>& hit)
     {
-        figure->m_Damaged.Invoke(hit);
+        figure->m_DamageTaken.Invoke(hit);
     }
 
     ScriptRuntime::Ref<Game::Abilities::StatusEffectManager> m_Statuses;

@@ -152,11 +152,20 @@ void BattleCamera::OnDestroy()
 
 void BattleCamera::BindRecord(bool bind)
 {
-    const Figures::FigureStats::InfoHandler hits(this, &BattleCamera::OnDamaged);
+    const Figures::FigureStats::DamageHandler hits(this, &BattleCamera::OnDamaged);
+    const Figures::FigureStats::StatusEffectHandler statusChanged(this, &BattleCamera::OnStatusChanged);
     if (bind)
-        m_Stats->add_Damaged(hits);
+    {
+        m_Stats->add_DamageTaken(hits);
+        m_Stats->add_StatusEffectAdded(statusChanged);
+        m_Stats->add_StatusEffectRemoved(statusChanged);
+    }
     else
-        m_Stats->remove_Damaged(hits);
+    {
+        m_Stats->remove_DamageTaken(hits);
+        m_Stats->remove_StatusEffectAdded(statusChanged);
+        m_Stats->remove_StatusEffectRemoved(statusChanged);
+    }
 }
 
 void BattleCamera::set_Stats(Ref<Figures::FigureStats> record)

@@ -191,7 +191,10 @@ TEST_F(BattleCameraTest, AReframeEasesInAndOutAndWaitsForARunningShotUnlessForce
 
 TEST_F(BattleCameraTest, StatusChangesAndTheAccessorysEndReframeOverOneSecond)
 {
-    m_First->set_Stats(m_Battle->FirstFigure()->Stats());
+    const Ref<Game::Figures::FigureStats> record = m_Battle->FirstFigure()->Stats();
+    const size_t listeners = record->m_StatusEffectAdded.Count();
+    m_First->set_Stats(record);
+    EXPECT_EQ(listeners + 1, record->m_StatusEffectAdded.Count());
     m_Battle->m_FirstActions->m_StatusRemoved.Invoke(nullptr);
     StepFor(0.5);
     EXPECT_NEAR(0.5f, m_First->m_Rig->localPosition().x, 0.02f);
@@ -202,13 +205,20 @@ TEST_F(BattleCameraTest, StatusChangesAndTheAccessorysEndReframeOverOneSecond)
     m_Battle->m_FirstGauge->m_AccessoryEnded.Invoke();
     StepFor(1.05);
     EXPECT_EQ(2.0f, m_First->m_Rig->localPosition().x);
+
+    m_Battle->m_FirstGauge->set_IsActive(false);
+    m_First->Stats()->m_StatusEffectAdded.Invoke(nullptr);
+    StepFor(1.05);
+    EXPECT_EQ(1.0f, m_First->m_Rig->localPosition().x) << "the record's own status changes reframe too";
+    m_First->set_Stats(nullptr);
+    EXPECT_EQ(listeners, record->m_StatusEffectAdded.Count()) << "an unbound camera lets go of the record";
 }
 
 TEST_F(BattleCameraTest, OnlyALandedMinorHitThatDoesNotDefeatShakes)
 {
-    const size_t handlers = m_Battle->FirstFigure()->Stats()->m_Damaged.Count();
+    const size_t handlers = m_Battle->FirstFigure()->Stats()->m_DamageTaken.Count();
     m_First->set_Stats(m_Battle->FirstFigure()->Stats());
-    EXPECT_EQ(handlers + 1, m_First->Stats()->m_Damaged.Count()) << "the camera hears the record's hits";
+    EXPECT_EQ(handlers + 1, m_First->Stats()->m_DamageTaken.Count()) << "the camera hears the record's hits";
     struct Case
     {
         const char* name;

@@ -205,11 +205,11 @@ void BattleFigure::OnDestroy()
 
 void BattleFigure::BindRecord(bool bind)
 {
-    const FigureStats::InfoHandler hits(this, &BattleFigure::OnDamaged);
+    const FigureStats::DamageHandler hits(this, &BattleFigure::OnDamaged);
     if (bind)
-        m_Stats->add_Damaged(hits);
+        m_Stats->add_DamageTaken(hits);
     else
-        m_Stats->remove_Damaged(hits);
+        m_Stats->remove_DamageTaken(hits);
 }
 
 void BattleFigure::SetStats(Ref<FigureStats> record)

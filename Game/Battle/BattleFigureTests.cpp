@@ -187,7 +187,7 @@ TEST_F(BattleFigureTest, DestroyingTheFigureFreesBothInstancesAndLeavesItsRecord
 {
     Ref<BattleFigure> figure = MakeFigure();
     Ref<Game::Figures::FigureStats> record = figure->Stats();
-    const size_t handlers = record->m_Damaged.Count();
+    const size_t handlers = record->m_DamageTaken.Count();
     EXPECT_GE(handlers, 1u);
     const ScriptRuntime::Object* body = figure->BodyMaterial().Get();
     const ScriptRuntime::Object* extra = figure->ExtraMaterial().Get();
@@ -195,7 +195,7 @@ TEST_F(BattleFigureTest, DestroyingTheFigureFreesBothInstancesAndLeavesItsRecord
     const std::vector<const ScriptRuntime::Object*>& destroyed = m_Graphics->Destroyed();
     EXPECT_NE(destroyed.end(), std::find(destroyed.begin(), destroyed.end(), body));
     EXPECT_NE(destroyed.end(), std::find(destroyed.begin(), destroyed.end(), extra));
-    EXPECT_EQ(handlers - 1, record->m_Damaged.Count());
+    EXPECT_EQ(handlers - 1, record->m_DamageTaken.Count());
     EXPECT_EQ(nullptr, figure->Stats());
 }
 
@@ -478,7 +478,7 @@ TEST_F(BattleFigureTest, ResetVisualsReturnsAReusedFigureToNeutral)
     figure->set_LayerWeightB(0.5f);
     figure->m_ThirdAnimator->gameObject()->SetActive(false);
     Ref<Game::Figures::FigureStats> record = figure->Stats();
-    const size_t handlers = record->m_Damaged.Count();
+    const size_t handlers = record->m_DamageTaken.Count();
     figure->ResetVisuals();
     EXPECT_EQ((Vector3{1, 1, 1}), figure->transform()->localScale());
     ExpectColor(Color{1, 1, 1, 0}, Flash(figure->BodyMaterial()), "flash");
@@ -487,6 +487,6 @@ TEST_F(BattleFigureTest, ResetVisualsReturnsAReusedFigureToNeutral)
     EXPECT_EQ(0.0f, m_Animators->Of(figure->m_Animator.Get()).weights[1]);
     EXPECT_TRUE(figure->m_ThirdAnimator->gameObject()->activeSelf());
     EXPECT_EQ(nullptr, figure->Stats());
-    EXPECT_EQ(handlers - 1, record->m_Damaged.Count());
+    EXPECT_EQ(handlers - 1, record->m_DamageTaken.Count());
 }
 } // namespace

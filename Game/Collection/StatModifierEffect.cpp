@@ -43,15 +43,15 @@ void StatModifierEffect::OnDeactivate()
 void StatModifierEffect::SubscribeHooks()
 {
     Ref<StatusEffect> self(this);
-    m_Figure->add_Damaged(FigureInstance::InfoHandler(self, &StatusEffect::OnDamaged));
-    m_Figure->add_Healed(FigureInstance::InfoHandler(self, &StatusEffect::OnHealed));
+    m_Figure->add_DamageTaken(FigureInstance::DamageHandler(self, &StatusEffect::OnDamaged));
+    m_Figure->add_Healed(FigureInstance::HealHandler(self, &StatusEffect::OnHealed));
 }
 
 void StatModifierEffect::UnsubscribeHooks()
 {
     Ref<StatusEffect> self(this);
-    m_Figure->remove_Damaged(FigureInstance::InfoHandler(self, &StatusEffect::OnDamaged));
-    m_Figure->remove_Healed(FigureInstance::InfoHandler(self, &StatusEffect::OnHealed));
+    m_Figure->remove_DamageTaken(FigureInstance::DamageHandler(self, &StatusEffect::OnDamaged));
+    m_Figure->remove_Healed(FigureInstance::HealHandler(self, &StatusEffect::OnHealed));
 }
 } // namespace Game::Collection
 

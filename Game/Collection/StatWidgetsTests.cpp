@@ -74,9 +74,14 @@ TEST_F(StatWidgetsTest, AModifierAppliedThenRemovedRestoresTheStatsAndTheViewsCo
         effect->Apply();
         EXPECT_TRUE(IsColor(StatModifierEffect::kAppliedColor, m_PartA.GetColor()));
         EXPECT_TRUE(IsColor(StatModifierEffect::kAppliedColor, m_PartB.GetColor()));
-        const int32_t expected = statType != Game::Figures::kStatHealth ? before[statType] + 3 + 5 : before[statType];
-        EXPECT_EQ(expected, figure->GetStatAtLevel(statType)) << statType;
+        // The modifier fields take the change; the totals stay as they were.
+        const bool modifiable = statType != Game::Figures::kStatHealth;
+        EXPECT_EQ(modifiable ? 3 : 0, figure->GetModifierBonus(statType)) << statType;
+        EXPECT_FLOAT_EQ(modifiable ? 1.5f : 1.0f, figure->GetModifierScale(statType)) << statType;
+        EXPECT_EQ(before, Totals(figure)) << statType;
         effect->End();
+        EXPECT_EQ(0, figure->GetModifierBonus(statType)) << statType;
+        EXPECT_FLOAT_EQ(1.0f, figure->GetModifierScale(statType)) << statType;
         EXPECT_EQ(before, Totals(figure)) << statType;
         EXPECT_TRUE(IsColor(StatModifierEffect::kRemovedColor, m_PartA.GetColor()));
         EXPECT_TRUE(IsColor(StatModifierEffect::kRemovedColor, m_PartB.GetColor()));
@@ -95,7 +100,7 @@ TEST_F(StatWidgetsTest, OnlyTheAppliedStrengthChangeCarriesTheFlag)
     {
         Ref<FigureInstance> figure = m_Figures.Owned(m_Figures.Definition(1), 1);
         Ref<StatChangeRecorder> recorder = ScriptRuntime::New<StatChangeRecorder>();
-        figure->add_StatChanged(FigureInstance::StatChangeHandler(recorder, &StatChangeRecorder::OnStatChanged));
+        figure->add_ModifierApplying(FigureInstance::StatChangeHandler(recorder, &StatChangeRecorder::OnStatChanged));
         Ref<StatModifierEffect> effect = ScriptRuntime::New<StatModifierEffect>(figure, View(), c.statType, 2, nullptr, 0.25f);
         effect->Apply();
         effect->End();
@@ -132,15 +137,15 @@ TEST_F(StatWidgetsTest, AModifierWithoutAmountsStillTintsAndListensWhileApplied)
 {
     Ref<FigureInstance> figure = m_Figures.Owned(m_Figures.Definition(1), 1);
     Ref<StatChangeRecorder> recorder = ScriptRuntime::New<StatChangeRecorder>();
-    figure->add_StatChanged(FigureInstance::StatChangeHandler(recorder, &StatChangeRecorder::OnStatChanged));
+    figure->add_ModifierApplying(FigureInstance::StatChangeHandler(recorder, &StatChangeRecorder::OnStatChanged));
     Ref<StatModifierEffect> effect = ScriptRuntime::New<StatModifierEffect>(figure, View(), 1, 0, nullptr, 0.0f);
     effect->Apply();
     EXPECT_TRUE(recorder->m_Changes.empty());
     EXPECT_TRUE(IsColor(StatModifierEffect::kAppliedColor, m_PartA.GetColor()));
-    EXPECT_EQ(1u, figure->m_Damaged.Count());
+    EXPECT_EQ(1u, figure->m_DamageTaken.Count());
     EXPECT_EQ(1u, figure->m_Healed.Count());
     effect->End();
-    EXPECT_TRUE(figure->m_Damaged.IsEmpty());
+    EXPECT_TRUE(figure->m_DamageTaken.IsEmpty());
     EXPECT_TRUE(figure->m_Healed.IsEmpty());
 }
 

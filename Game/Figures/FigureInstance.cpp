@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Game/Abilities/Status/StatusEffectHolders.h"
+#include "Game/Figures/DamageInfo.h"
+#include "Game/Figures/HealInfo.h"
+#include "Game/Figures/HitArgs.h"
+#include "Game/Figures/PlayerDataSources.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -19,6 +24,10 @@ void FigureInstance::SetDefaults()
     StatBonus = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
     StatScale = ScriptRuntime::NewArray<float>(kStatTypeCount);
     for (float& scale : *StatScale.Get())
+        scale = 1.0f;
+    ModifierBonus = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
+    ModifierScale = ScriptRuntime::NewArray<float>(kStatTypeCount);
+    for (float& scale : *ModifierScale.Get())
         scale = 1.0f;
     CurrentHealth = 0;
     BattlePowerMultiplier = 1.0f;
@@ -52,8 +61,7 @@ void FigureInstance::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusE
 {
     effect->add_Ended(Game::Abilities::StatusEffect::EndedHandler(this, &FigureInstance::RemoveStatusEffect));
     Statuses->Add(effect);
-    if (!m_StatusEffectAdded.IsEmpty())
-        m_StatusEffectAdded.Invoke(effect);
+    RaiseEvent(m_StatusEffectAdded, effect);
     NotifyChanged();
 }
 
@@ -61,8 +69,8 @@ void FigureInstance::RemoveStatusEffect(ScriptRuntime::Ref<Game::Abilities::Stat
 {
     effect->remove_Ended(Game::Abilities::StatusEffect::EndedHandler(this, &FigureInstance::RemoveStatusEffect));
     Statuses->Remove(effect);
-    if (!m_StatusEffectRemoved.IsEmpty())
-        m_StatusEffectRemoved.Invoke(effect);
+    RaiseEvent(m_StatusEffectRemoved, effect);
+    NotifyChanged();
 }
 
 void FigureInstance::EndEffectsOfPolarity(int32_t polarity, bool onlyRemovable)
@@ -70,9 +78,24 @@ void FigureInstance::EndEffectsOfPolarity(int32_t polarity, bool onlyRemovable)
     Game::Abilities::StatusHolders::EndEffectsOfPolarity(Statuses, polarity, onlyRemovable);
 }
 
-void FigureInstance::EndAllEffects()
+void FigureInstance::EndStatusEffectsOfKind(int32_t kind)
+{
+    Game::Abilities::StatusHolders::EndEffectsOfPolarity(Statuses, kind, false);
+    NotifyChanged();
+}
+
+void FigureInstance::EndAllStatusEffects()
 {
     Game::Abilities::StatusHolders::EndAllEffects(Statuses);
+    NotifyChanged();
+}
+
+bool FigureInstance::HasStatusEffectOfKind(int32_t kind) const
+{
+    for (const Ref<Game::Abilities::StatusEffect>& effect : *Statuses.Get())
+        if (effect->Polarity() == kind)
+            return true;
+    return false;
 }
 
 bool FigureInstance::AnyEffectNeedsAltFraming() const
@@ -82,10 +105,89 @@ bool FigureInstance::AnyEffectNeedsAltFraming() const
 
 void FigureInstance::NotifyChanged()
 {
-    if (!m_Changed.IsEmpty())
-        m_Changed.Invoke();
-    if (!m_FigureChanged.IsEmpty())
-        m_FigureChanged.Invoke(Ref<FigureInstance>(this));
+    RaiseEvent(m_Changed);
+    RaiseEvent(m_FigureChanged, Ref<FigureInstance>(this));
+}
+
+float FigureInstance::HealthRatio() const
+{
+    const int32_t maximum = ComputeTotal();
+    if (maximum == 0)
+        return 0.0f;
+    return static_cast<float>(CurrentHealth) / static_cast<float>(maximum);
+}
+
+void FigureInstance::SetHealth(int32_t value)
+{
+    if (value == CurrentHealth)
+        return;
+    const int32_t before = CurrentHealth;
+    if (PlayerDataSources::Current().CapsHealth())
+        CurrentHealth = std::clamp(value, 0, std::max(0, ComputeTotal()));
+    else
+        CurrentHealth = std::max(value, 0);
+    NotifyChanged();
+    if (CurrentHealth < before)
+    {
+        RaiseEvent(m_HealthLost);
+        // Listeners of the loss may have changed the health again.
+        if (CurrentHealth <= 0)
+        {
+            EndAllStatusEffects();
+            RaiseEvent(m_Defeated);
+            RaiseEvent(m_FigureDefeated, Ref<FigureInstance>(this));
+        }
+    }
+    else if (CurrentHealth > before)
+    {
+        RaiseEvent(m_HealthGained);
+    }
+}
+
+void FigureInstance::TakeDamage(Ref<Game::Battle::DamageInfo> info)
+{
+    const Ref<FigureInstance> source = info->attacker;
+    if (source != nullptr)
+        RaiseEvent(source->m_DamageDealing, info);
+    RaiseEvent(m_DamageIncoming, info);
+    if (info->dodged)
+    {
+        RaiseEvent(m_DamageDodged, info);
+    }
+    else
+    {
+        const int32_t total = info->Total();
+        const System::String* name = Definition != nullptr ? Definition->Name.Get() : nullptr;
+        NuvroEngine::Debug::Log(System::String::New(std::string(name != nullptr ? name->ToUtf8() : std::string()) + " takes " + std::to_string(total) +
+                                                    " damage"));
+        // Worked out wide: a large hit on low health must not wrap to a gain.
+        const int64_t remaining = static_cast<int64_t>(CurrentHealth) - total;
+        SetHealth(static_cast<int32_t>(std::clamp<int64_t>(remaining, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+        if (total > 0)
+            RaiseHit(ScriptRuntime::New<HitArgs>(true, true));
+    }
+    RaiseEvent(m_DamageTaken, info);
+    if (source != nullptr)
+        RaiseEvent(source->m_DamageDealt, info);
+}
+
+void FigureInstance::Heal(Ref<Game::AbilityEffects::HealInfo> info)
+{
+    const Ref<FigureInstance> healer = info->Source;
+    if (healer != nullptr)
+        RaiseEvent(healer->m_HealGiving, info);
+    RaiseEvent(m_HealIncoming, info);
+    const int64_t healed = static_cast<int64_t>(CurrentHealth) + info->Amount;
+    SetHealth(static_cast<int32_t>(std::clamp<int64_t>(healed, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+    RaiseEvent(m_Healed, info);
+    if (healer != nullptr)
+        RaiseEvent(healer->m_HealGiven, info);
+}
+
+void FigureInstance::RaiseHit(Ref<HitArgs> args)
+{
+    RaiseEvent(m_Hit, args);
+    RaiseEvent(m_HitLate, args);
 }
 
 void FigureInstance::SetValueB(int32_t paintId)
@@ -183,28 +285,32 @@ bool FigureInstance::AddAbilityCheck(Ref<FigureInstance> figure, Ref<Game::Abili
     return index >= 0 && index < figure->UnlockedAbilityCount;
 }
 
-void FigureInstance::ApplyStatChange(Ref<StatChange> change)
+void FigureInstance::ApplyModifier(Ref<StatChange> modifier)
 {
-    if (!m_StatChanged.IsEmpty())
-        m_StatChanged.Invoke(change);
-    const int32_t type = change->StatType;
-    if (type < kStatStrength || type > kStatDodge)
-        return;
-    bool changed;
-    if (change->IsFractional)
+    RaiseEvent(m_ModifierApplying, modifier);
+    const int32_t type = modifier->StatType;
+    if (type >= kStatStrength && type <= kStatDodge)
     {
-        float& scale = (*StatScale.Get())[type];
-        const float before = scale;
-        scale += change->Fraction;
-        changed = scale != before;
+        bool changed;
+        if (modifier->IsInteger())
+        {
+            (*ModifierBonus.Get())[type] += modifier->IntAmount();
+            changed = modifier->IntAmount() != 0;
+        }
+        else
+        {
+            float& scale = (*ModifierScale.Get())[type];
+            const float before = scale;
+            scale += modifier->FloatAmount();
+            changed = scale != before;
+            if (type == kStatCritical)
+                NuvroEngine::Debug::Log(System::String::New("Critical modifier " + std::to_string(modifier->FloatAmount()) + ", scale now " +
+                                                            std::to_string(scale)));
+        }
+        if (changed)
+            NotifyChanged();
     }
-    else
-    {
-        (*StatBonus.Get())[type] += change->Amount;
-        changed = change->Amount != 0;
-    }
-    if (changed)
-        NotifyChanged();
+    RaiseEvent(m_ModifierApplied, modifier);
 }
 } // namespace Game::Figures
 
@@ -215,11 +321,30 @@ void TraverseFigureInstance(ScriptRuntime::Object* object, ScriptRuntime::Refere
     auto* figure = static_cast<Game::Figures::FigureInstance*>(object);
     figure->m_Changed.VisitReferences(visitor);
     figure->m_FigureChanged.VisitReferences(visitor);
-    figure->m_StatChanged.VisitReferences(visitor);
-    figure->m_Damaged.VisitReferences(visitor);
+    figure->m_Defeated.VisitReferences(visitor);
+    figure->m_FigureDefeated.VisitReferences(visitor);
+    figure->m_TurnStarted.VisitReferences(visitor);
+    figure->m_DamageIncoming.VisitReferences(visitor);
+    figure->m_DamageTaken.VisitReferences(visitor);
+    figure->m_DamageDealing.VisitReferences(visitor);
+    figure->m_DamageDealt.VisitReferences(visitor);
+    figure->m_HealthLost.VisitReferences(visitor);
+    figure->m_HealIncoming.VisitReferences(visitor);
     figure->m_Healed.VisitReferences(visitor);
+    figure->m_HealGiving.VisitReferences(visitor);
+    figure->m_HealGiven.VisitReferences(visitor);
+    figure->m_HealthGained.VisitReferences(visitor);
+    figure->m_ModifierApplying.VisitReferences(visitor);
+    figure->m_ModifierApplied.VisitReferences(visitor);
+    figure->m_DamageDodged.VisitReferences(visitor);
+    figure->m_Hit.VisitReferences(visitor);
+    figure->m_HitLate.VisitReferences(visitor);
     figure->m_StatusEffectAdded.VisitReferences(visitor);
     figure->m_StatusEffectRemoved.VisitReferences(visitor);
+    figure->m_AbilitiesChanged.VisitReferences(visitor);
+    figure->m_XpChanged.VisitReferences(visitor);
+    figure->m_LevelChanged.VisitReferences(visitor);
+    figure->m_HeldItemChanged.VisitReferences(visitor);
 }
 } // namespace
 
@@ -236,6 +361,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("Stats", &FigureInstance::Stats);
     c.Field("StatBonus", &FigureInstance::StatBonus);
     c.Field("StatScale", &FigureInstance::StatScale);
+    c.Field("ModifierBonus", &FigureInstance::ModifierBonus);
+    c.Field("ModifierScale", &FigureInstance::ModifierScale);
     c.Field("Favourite", &FigureInstance::Favourite);
     c.Field("Seen", &FigureInstance::Seen);
     c.Field("CurrentHealth", &FigureInstance::CurrentHealth);
@@ -267,6 +394,15 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("ComputeStat3", &FigureInstance::ComputeStat3);
     c.Method("ComputeStat4", &FigureInstance::ComputeStat4);
     c.Method("ApplyStatChange", &FigureInstance::ApplyStatChange);
+    c.Method("ApplyModifier", &FigureInstance::ApplyModifier);
+    c.Method("SetHealth", &FigureInstance::SetHealth);
+    c.Method("TakeDamage", &FigureInstance::TakeDamage);
+    c.Method("Heal", &FigureInstance::Heal);
+    c.Method("RaiseHit", &FigureInstance::RaiseHit);
+    c.Method("RaiseTurnStarted", &FigureInstance::RaiseTurnStarted);
+    c.Method("get_IsDefeated", &FigureInstance::IsDefeated);
+    c.Method("get_IsAlive", &FigureInstance::IsAlive);
+    c.Method("get_HealthRatio", &FigureInstance::HealthRatio);
     c.Method("PowerAt", &FigureInstance::PowerAt);
     c.Method("get_PowerMultiplier", &FigureInstance::PowerMultiplier);
     c.Method("get_BonusAmount", &FigureInstance::BonusAmount);

@@ -18,16 +18,30 @@
 #include "Game/Items/ItemDefinition.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
+// The damage and heal records name the figure, so the figure names them ahead.
+namespace Game::Battle
+{
+class DamageInfo;
+}
+namespace Game::AbilityEffects
+{
+class HealInfo;
+}
+
 namespace Game::Figures
 {
+class HitArgs;
+
 class FigureInstance : public ScriptRuntime::Object
 {
 public:
     using ChangedHandler = ScriptRuntime::Delegate<void()>;
     using FigureHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<FigureInstance>)>;
     using StatChangeHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<StatChange>)>;
-    // Damage and heal events carry the battle's damage or heal record.
-    using InfoHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<ScriptRuntime::Object>)>;
+    using DamageHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Battle::DamageInfo>)>;
+    using HealHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::AbilityEffects::HealInfo>)>;
+    using HitHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<HitArgs>)>;
+    using ItemHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Items::ItemDefinition>)>;
     using AbilityList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>>;
     using IntArray = ScriptRuntime::Array<int32_t>;
     using FloatArray = ScriptRuntime::Array<float>;
@@ -41,35 +55,106 @@ public:
     // A new figure of the definition at level 1 with the definition's base stats.
     void ctor(int32_t uid, ScriptRuntime::Ref<FigureDefinition> definition);
 
+    // The figure's events. Handlers are added and removed from any thread (each change
+    // swaps the whole handler list); only the figure raises them, each with the list
+    // present when the raise starts, in subscription order.
     void add_Changed(const ChangedHandler& handler) { m_Changed.Add(handler); }
     void remove_Changed(const ChangedHandler& handler) { m_Changed.Remove(handler); }
     void add_FigureChanged(const FigureHandler& handler) { m_FigureChanged.Add(handler); }
     void remove_FigureChanged(const FigureHandler& handler) { m_FigureChanged.Remove(handler); }
-    void add_StatChanged(const StatChangeHandler& handler) { m_StatChanged.Add(handler); }
-    void remove_StatChanged(const StatChangeHandler& handler) { m_StatChanged.Remove(handler); }
-    void add_Damaged(const InfoHandler& handler) { m_Damaged.Add(handler); }
-    void remove_Damaged(const InfoHandler& handler) { m_Damaged.Remove(handler); }
-    void add_Healed(const InfoHandler& handler) { m_Healed.Add(handler); }
-    void remove_Healed(const InfoHandler& handler) { m_Healed.Remove(handler); }
+    void add_Defeated(const ChangedHandler& handler) { m_Defeated.Add(handler); }
+    void remove_Defeated(const ChangedHandler& handler) { m_Defeated.Remove(handler); }
+    void add_FigureDefeated(const FigureHandler& handler) { m_FigureDefeated.Add(handler); }
+    void remove_FigureDefeated(const FigureHandler& handler) { m_FigureDefeated.Remove(handler); }
+    void add_TurnStarted(const ChangedHandler& handler) { m_TurnStarted.Add(handler); }
+    void remove_TurnStarted(const ChangedHandler& handler) { m_TurnStarted.Remove(handler); }
+    void add_DamageIncoming(const DamageHandler& handler) { m_DamageIncoming.Add(handler); }
+    void remove_DamageIncoming(const DamageHandler& handler) { m_DamageIncoming.Remove(handler); }
+    void add_DamageTaken(const DamageHandler& handler) { m_DamageTaken.Add(handler); }
+    void remove_DamageTaken(const DamageHandler& handler) { m_DamageTaken.Remove(handler); }
+    void add_DamageDealing(const DamageHandler& handler) { m_DamageDealing.Add(handler); }
+    void remove_DamageDealing(const DamageHandler& handler) { m_DamageDealing.Remove(handler); }
+    void add_DamageDealt(const DamageHandler& handler) { m_DamageDealt.Add(handler); }
+    void remove_DamageDealt(const DamageHandler& handler) { m_DamageDealt.Remove(handler); }
+    void add_HealthLost(const ChangedHandler& handler) { m_HealthLost.Add(handler); }
+    void remove_HealthLost(const ChangedHandler& handler) { m_HealthLost.Remove(handler); }
+    void add_HealIncoming(const HealHandler& handler) { m_HealIncoming.Add(handler); }
+    void remove_HealIncoming(const HealHandler& handler) { m_HealIncoming.Remove(handler); }
+    void add_Healed(const HealHandler& handler) { m_Healed.Add(handler); }
+    void remove_Healed(const HealHandler& handler) { m_Healed.Remove(handler); }
+    void add_HealGiving(const HealHandler& handler) { m_HealGiving.Add(handler); }
+    void remove_HealGiving(const HealHandler& handler) { m_HealGiving.Remove(handler); }
+    void add_HealGiven(const HealHandler& handler) { m_HealGiven.Add(handler); }
+    void remove_HealGiven(const HealHandler& handler) { m_HealGiven.Remove(handler); }
+    void add_HealthGained(const ChangedHandler& handler) { m_HealthGained.Add(handler); }
+    void remove_HealthGained(const ChangedHandler& handler) { m_HealthGained.Remove(handler); }
+    void add_ModifierApplying(const StatChangeHandler& handler) { m_ModifierApplying.Add(handler); }
+    void remove_ModifierApplying(const StatChangeHandler& handler) { m_ModifierApplying.Remove(handler); }
+    void add_ModifierApplied(const StatChangeHandler& handler) { m_ModifierApplied.Add(handler); }
+    void remove_ModifierApplied(const StatChangeHandler& handler) { m_ModifierApplied.Remove(handler); }
+    void add_DamageDodged(const DamageHandler& handler) { m_DamageDodged.Add(handler); }
+    void remove_DamageDodged(const DamageHandler& handler) { m_DamageDodged.Remove(handler); }
+    void add_Hit(const HitHandler& handler) { m_Hit.Add(handler); }
+    void remove_Hit(const HitHandler& handler) { m_Hit.Remove(handler); }
+    void add_HitLate(const HitHandler& handler) { m_HitLate.Add(handler); }
+    void remove_HitLate(const HitHandler& handler) { m_HitLate.Remove(handler); }
+    // StatusEffectAdded and StatusEffectRemoved are with the status effects below.
+    void add_AbilitiesChanged(const ChangedHandler& handler) { m_AbilitiesChanged.Add(handler); }
+    void remove_AbilitiesChanged(const ChangedHandler& handler) { m_AbilitiesChanged.Remove(handler); }
+    void add_XpChanged(const ChangedHandler& handler) { m_XpChanged.Add(handler); }
+    void remove_XpChanged(const ChangedHandler& handler) { m_XpChanged.Remove(handler); }
+    void add_LevelChanged(const ChangedHandler& handler) { m_LevelChanged.Add(handler); }
+    void remove_LevelChanged(const ChangedHandler& handler) { m_LevelChanged.Remove(handler); }
+    void add_HeldItemChanged(const ItemHandler& handler) { m_HeldItemChanged.Add(handler); }
+    void remove_HeldItemChanged(const ItemHandler& handler) { m_HeldItemChanged.Remove(handler); }
     // Raises Changed, then FigureChanged with the figure.
     void NotifyChanged();
+
+    // Health. A figure is defeated at 0 or below. The ratio of a figure without maximum
+    // health is 0.
+    bool IsDefeated() const { return CurrentHealth <= 0; }
+    bool IsAlive() const { return CurrentHealth > 0; }
+    float HealthRatio() const;
+    // Sets the health, kept at 0 or above (and, with the settings' health cap on, at the
+    // maximum or below), and raises Changed; a loss raises HealthLost and, when the health
+    // is then gone, ends every status effect and raises Defeated and FigureDefeated; a
+    // gain raises HealthGained. The same value changes nothing.
+    void SetHealth(int32_t value);
+    // A hit on the figure: the source hears DamageDealing first and DamageDealt last; the
+    // figure hears DamageIncoming, then DamageDodged or the loss of the total (with Hit
+    // and HitLate when it is above 0), then DamageTaken. Listeners of the earlier events
+    // may still change the record.
+    void TakeDamage(ScriptRuntime::Ref<Game::Battle::DamageInfo> info);
+    // A heal: the healer hears HealGiving first and HealGiven last; the figure hears
+    // HealIncoming, gains the amount, then hears Healed.
+    void Heal(ScriptRuntime::Ref<Game::AbilityEffects::HealInfo> info);
+    // Hit then HitLate, for abilities that hit without damage.
+    void RaiseHit(ScriptRuntime::Ref<HitArgs> args);
+    void RaiseTurnStarted() { RaiseEvent(m_TurnStarted); }
 
     // The statuses on the figure in a fight, looked up by their exact type: a subclass of
     // T is not T. Ending one refreshes the figure (NotifyChanged); ending a status the
     // figure lacks does nothing.
     template<typename T>
-    ScriptRuntime::Ref<T> GetStatus() const { return Game::Core::TypedLookups::FirstOfType<T>(Statuses); }
+    ScriptRuntime::Ref<T> GetStatusEffectOfType() const { return Game::Core::TypedLookups::FirstOfType<T>(Statuses); }
     template<typename T>
-    bool HasStatus() const { return Game::Core::TypedLookups::HasOfType<T>(Statuses); }
+    bool HasStatusEffectOfType() const { return Game::Core::TypedLookups::HasOfType<T>(Statuses); }
     template<typename T>
-    void EndStatus()
+    void EndStatusEffectOfType()
     {
         if (Game::Core::TypedLookups::EndFirstOfType<T>(Statuses))
             NotifyChanged();
     }
+    template<typename T>
+    ScriptRuntime::Ref<T> GetStatus() const { return GetStatusEffectOfType<T>(); }
+    template<typename T>
+    bool HasStatus() const { return HasStatusEffectOfType<T>(); }
+    template<typename T>
+    void EndStatus() { EndStatusEffectOfType<T>(); }
 
-    // The figure as the holder of its status effects in a fight (see StatusEffectManager);
-    // adding one also refreshes the figure (NotifyChanged).
+    // The figure as the holder of its status effects in a fight (see StatusEffectManager).
+    // Adding one subscribes the figure to its end, which removes it again; both raise
+    // their event (StatusEffectAdded, StatusEffectRemoved) and then Changed.
     using StatusEffectHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Abilities::StatusEffect>)>;
     const ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>>& StatusEffects() const
     {
@@ -82,9 +167,15 @@ public:
     void add_StatusEffectRemoved(const StatusEffectHandler& handler) { m_StatusEffectRemoved.Add(handler); }
     void remove_StatusEffectRemoved(const StatusEffectHandler& handler) { m_StatusEffectRemoved.Remove(handler); }
     // Ends, last to first, the held effects of the polarity (with onlyRemovable only the
-    // removable ones), or all of them.
+    // removable ones). The walk runs backwards because each ended effect takes itself out.
     void EndEffectsOfPolarity(int32_t polarity, bool onlyRemovable);
-    void EndAllEffects();
+    // The same over the effects of the kind (their polarity), or over all of them, and
+    // then Changed.
+    void EndStatusEffectsOfKind(int32_t kind);
+    void EndAllStatusEffects();
+    void EndAllEffects() { EndAllStatusEffects(); }
+    bool HasStatusEffectOfKind(int32_t kind) const;
+    bool HasFlaggedStatusEffect() const { return AnyEffectNeedsAltFraming(); }
     bool AnyEffectNeedsAltFraming() const;
 
     // The serial number: unique among the player's figures, higher for later ones.
@@ -158,9 +249,14 @@ public:
     static bool AddAbilityCheck(ScriptRuntime::Ref<FigureInstance> figure, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
                                 ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> catalog);
 
-    // Raises the stat event with the change, then adds its amount to the bonus (or its
-    // fraction to the scale) of stat types 1-4, raising Changed when that changed it.
-    void ApplyStatChange(ScriptRuntime::Ref<StatChange> change);
+    // Applies a stat modifier between ModifierApplying and ModifierApplied: to the
+    // modifier bonus (integer form) or modifier scale (float form) of stat types 1-4,
+    // raising Changed when that changed it; a float Critical modifier also logs its
+    // amount and the new scale. Health and other types change nothing.
+    void ApplyModifier(ScriptRuntime::Ref<StatChange> modifier);
+    void ApplyStatChange(ScriptRuntime::Ref<StatChange> change) { ApplyModifier(std::move(change)); }
+    int32_t GetModifierBonus(int32_t type) const { return StatEntry(*ModifierBonus.Get(), type); }
+    float GetModifierScale(int32_t type) const { return StatEntry(*ModifierScale.Get(), type); }
 
     int32_t Uid;
     int32_t Level;
@@ -172,6 +268,9 @@ public:
     ScriptRuntime::Ref<IntArray> Stats;
     ScriptRuntime::Ref<IntArray> StatBonus;
     ScriptRuntime::Ref<FloatArray> StatScale;
+    // Per stat type, what stat modifiers add in a fight: flat amounts and scales.
+    ScriptRuntime::Ref<IntArray> ModifierBonus;
+    ScriptRuntime::Ref<FloatArray> ModifierScale;
     bool Favourite;
     bool Seen;
     bool Flagged;
@@ -188,14 +287,39 @@ public:
 
     ScriptRuntime::InterlockedEvent<> m_Changed;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FigureInstance>> m_FigureChanged;
-    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<StatChange>> m_StatChanged;
-    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Damaged;
-    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_Healed;
+    ScriptRuntime::InterlockedEvent<> m_Defeated;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FigureInstance>> m_FigureDefeated;
+    ScriptRuntime::InterlockedEvent<> m_TurnStarted;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::DamageInfo>> m_DamageIncoming;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::DamageInfo>> m_DamageTaken;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::DamageInfo>> m_DamageDealing;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::DamageInfo>> m_DamageDealt;
+    ScriptRuntime::InterlockedEvent<> m_HealthLost;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::AbilityEffects::HealInfo>> m_HealIncoming;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::AbilityEffects::HealInfo>> m_Healed;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::AbilityEffects::HealInfo>> m_HealGiving;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::AbilityEffects::HealInfo>> m_HealGiven;
+    ScriptRuntime::InterlockedEvent<> m_HealthGained;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<StatChange>> m_ModifierApplying;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<StatChange>> m_ModifierApplied;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::DamageInfo>> m_DamageDodged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<HitArgs>> m_Hit;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<HitArgs>> m_HitLate;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectAdded;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_StatusEffectRemoved;
+    ScriptRuntime::InterlockedEvent<> m_AbilitiesChanged;
+    ScriptRuntime::InterlockedEvent<> m_XpChanged;
+    ScriptRuntime::InterlockedEvent<> m_LevelChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Items::ItemDefinition>> m_HeldItemChanged;
 
 private:
     void SetDefaults();
+    // A raise reads the handler list once and does nothing when it is empty.
+    template<typename... A>
+    static void RaiseEvent(const ScriptRuntime::InterlockedEvent<A...>& event, const A&... arguments)
+    {
+        event.Invoke(arguments...);
+    }
     // In the header, as the battle's amount formulas ask for it on every hit.
     int32_t StatTotal(int32_t type) const
     {
@@ -217,3 +341,9 @@ private:
 // The figure model's name where the figure's battle numbers are meant.
 using FigureStats = FigureInstance;
 } // namespace Game::Figures
+
+// The records the figure's events carry, complete for every reader of the figure (they
+// name the figure themselves, so they come after it).
+#include "Game/Figures/DamageInfo.h"
+#include "Game/Figures/HealInfo.h"
+#include "Game/Figures/HitArgs.h"

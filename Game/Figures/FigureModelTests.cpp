@@ -47,7 +47,7 @@ protected:
     {
         Ref<FigureChangeCounter> counter = ScriptRuntime::New<FigureChangeCounter>();
         figure->add_Changed(FigureInstance::ChangedHandler(counter, &FigureChangeCounter::OnChanged));
-        figure->add_StatChanged(FigureInstance::StatChangeHandler(counter, &FigureChangeCounter::OnStatChanged));
+        figure->add_ModifierApplying(FigureInstance::StatChangeHandler(counter, &FigureChangeCounter::OnStatChanged));
         return counter;
     }
 
@@ -98,7 +98,7 @@ TEST_F(FigureModelTest, LevelProgressRunsFromTheLevelsStartToTheNextOne)
     EXPECT_FLOAT_EQ(0.0f, placeholder->GetLevelProgress());
 }
 
-TEST_F(FigureModelTest, StatChangesMoveTheTotalsOfStatsOneToFourAndNotifyWhenTheyChange)
+TEST_F(FigureModelTest, ModifiersMoveTheModifierFieldsOfStatsOneToFourAndNotifyWhenTheyChange)
 {
     struct Case
     {
@@ -107,16 +107,19 @@ TEST_F(FigureModelTest, StatChangesMoveTheTotalsOfStatsOneToFourAndNotifyWhenThe
         int32_t amount;
         float fraction;
         bool fractional;
-        int32_t total;
+        int32_t bonus;
+        float scale;
         int changes;
     };
     const Case cases[] = {
-        {"strength plus 3", 1, 3, 0, false, 8, 1},
-        {"speed doubled", 2, 0, 1.0f, true, 10, 1},
-        {"dodge minus 2", 4, -2, 0, false, -2, 1},
-        {"a zero amount", 1, 0, 0, false, 5, 0},
-        {"a zero fraction", 2, 0, 0.0f, true, 5, 0},
-        {"health is left alone", 0, 7, 0, false, 20, 0},
+        {"strength plus 3", 1, 3, 0, false, 3, 1.0f, 1},
+        {"speed doubled", 2, 0, 1.0f, true, 0, 2.0f, 1},
+        {"dodge minus 2", 4, -2, 0, false, -2, 1.0f, 1},
+        {"a zero amount", 1, 0, 0, false, 0, 1.0f, 0},
+        {"a zero fraction", 2, 0, 0.0f, true, 0, 1.0f, 0},
+        {"critical halved", 3, 0, -0.5f, true, 0, 0.5f, 1},
+        {"health is left alone", 0, 7, 0, false, 0, 1.0f, 0},
+        {"an unknown type is left alone", 9, 7, 0, false, 0, 1.0f, 0},
     };
     Ref<FigureDefinition> definition = m_Figures.Definition(1);
     for (const Case& c : cases)
@@ -126,9 +129,12 @@ TEST_F(FigureModelTest, StatChangesMoveTheTotalsOfStatsOneToFourAndNotifyWhenThe
         Ref<StatChange> change = c.fractional ? ScriptRuntime::New<StatChange>(c.type, nullptr, nullptr, true, c.fraction)
                                               : ScriptRuntime::New<StatChange>(c.type, c.amount, nullptr, nullptr, true);
         figure->ApplyStatChange(change);
-        EXPECT_EQ(c.total, figure->GetStatAtLevel(c.type)) << c.name;
+        const int32_t shown = c.type >= 0 && c.type < kStatTypeCount ? c.type : kStatDodge;
+        EXPECT_EQ(c.bonus, figure->GetModifierBonus(shown)) << c.name;
+        EXPECT_FLOAT_EQ(c.scale, figure->GetModifierScale(shown)) << c.name;
+        EXPECT_EQ(definition->GetBaseStat(shown), figure->GetStatAtLevel(shown)) << c.name << ": the totals stay";
         EXPECT_EQ(c.changes, counter->m_Changes) << c.name;
-        EXPECT_EQ(1u, counter->m_Flags.size()) << c.name << ": the stat event sees every change";
+        EXPECT_EQ(1u, counter->m_Flags.size()) << c.name << ": the applying event sees every modifier";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Game/Figures/FigureRecords.h"
 
 #include "Game/Figures/LootTable.h"
+#include "Game/Figures/HitArgs.h"
 #include "Game/Figures/StatChange.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -41,4 +42,12 @@ NUVRO_SCRIPT_CLASS(Game::Figures::StatChange, ScriptRuntime::Object, "Game.Figur
     c.Field("Target", &StatChange::Target);
     c.Field("Flag", &StatChange::Flag);
     c.Field("IsFractional", &StatChange::IsFractional);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::HitArgs, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "HitArgs")
+{
+    using Game::Figures::HitArgs;
+    c.Field("FlagA", &HitArgs::FlagA);
+    c.Field("FlagB", &HitArgs::FlagB);
+    c.Method("ctor", &HitArgs::ctor);
 }

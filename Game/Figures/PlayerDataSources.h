@@ -3,7 +3,7 @@
 // above it holds: the starting balances and starter figures, the prepared profile, the
 // figure and item catalogs, the versus tuning and level table. The application layer
 // installs its sources (a test its own); while none is installed the settings' defaults
-// answer (1000 starting coins) and the catalogs are empty.
+// answer (1000 starting coins, health capped, damage range 1-4) and the catalogs are empty.
 
 #include <cstdint>
 #include <vector>
@@ -32,6 +32,15 @@ public:
     virtual ScriptRuntime::Ref<Game::Items::ItemDefinition> GetItem(int32_t id) const { return (void)id, nullptr; }
     virtual ScriptRuntime::Ref<VersusSettings> Versus() const { return nullptr; }
     virtual ScriptRuntime::Ref<VersusLevelTable> VersusLevels() const { return nullptr; }
+    // The game settings a figure reads in a fight: whether health stops at the maximum,
+    // and the damage range that an ability's power picks from.
+    virtual bool CapsHealth() const { return true; }
+    struct DamageRange
+    {
+        float Min;
+        float Max;
+    };
+    virtual DamageRange AbilityDamageRange() const { return {1.0f, 4.0f}; }
 
     // The installed sources, or the defaults.
     static const PlayerDataSources& Current();

@@ -32,6 +32,11 @@ public:
         IsFractional = true;
     }
 
+    // The names the figure's modifier code reads them by.
+    int32_t IntAmount() const { return Amount; }
+    float FloatAmount() const { return Fraction; }
+    bool IsInteger() const { return !IsFractional; }
+
     int32_t StatType;
     int32_t Amount;
     float Fraction;

@@ -1,7 +1,8 @@
 #pragma once
 // Test support: player data sources that install themselves for their lifetime and answer
 // from what the test sets: the starting balances and starter ids, a prepared profile, the
-// figure definitions and items by id, the versus settings and level table.
+// figure definitions and items by id, the versus settings and level table, the health cap
+// switch and the damage range.
 
 #include <cstdint>
 #include <map>
@@ -43,6 +44,8 @@ public:
     }
     ScriptRuntime::Ref<VersusSettings> Versus() const override { return versus; }
     ScriptRuntime::Ref<VersusLevelTable> VersusLevels() const override { return levels; }
+    bool CapsHealth() const override { return capsHealth; }
+    DamageRange AbilityDamageRange() const override { return damageRange; }
 
     int32_t startingCoins = kDefaultStartingCoins;
     int32_t startingSecondCurrency = 0;
@@ -52,5 +55,7 @@ public:
     std::map<int32_t, ScriptRuntime::Ref<Game::Items::ItemDefinition>> items;
     ScriptRuntime::Ref<VersusSettings> versus;
     ScriptRuntime::Ref<VersusLevelTable> levels;
+    bool capsHealth = true;
+    DamageRange damageRange{1.0f, 4.0f};
 };
 } // namespace Game::Figures

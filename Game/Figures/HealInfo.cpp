@@ -1,4 +1,4 @@
-#include "Game/AbilityEffects/HealInfo.h"
+#include "Game/Figures/HealInfo.h"
 
 #include <algorithm>
 

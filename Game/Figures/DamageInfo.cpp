@@ -1,4 +1,4 @@
-#include "Game/Battle/HitResult.h"
+#include "Game/Figures/DamageInfo.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
