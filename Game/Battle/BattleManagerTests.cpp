@@ -91,7 +91,7 @@ TEST_F(BattleSceneTest, AwakeLeavesPanelsThatAreNotActiveThemselvesAsTheyAre)
     ASSERT_TRUE(underParked->gameObject()->activeSelf());
 
     GameObject* managerObject = MakeGameObject("battleManager");
-    m_Battle = AddScriptOn<BattleManager>(managerObject, false);
+    m_Battle = AddScriptOn<BattleManager>(managerObject);
     m_Battle->m_DefeatScreen = inactive;
     m_Battle->m_HiddenAtStartA = underParked;
     managerObject->Activate();

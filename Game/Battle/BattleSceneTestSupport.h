@@ -61,23 +61,6 @@ protected:
         Game::Tower::TowerBattleContext::ResetStatics();
     }
 
-    // A script behaviour of the class on a new object, active when asked.
-    template<typename ScriptClass>
-    ScriptRuntime::Ref<ScriptClass> AddSceneScript(const char* name, bool activate = true, Transform* parent = nullptr)
-    {
-        GameObject* gameObject = MakeGameObject(name, parent);
-        return AddScriptOn<ScriptClass>(gameObject, activate);
-    }
-    template<typename ScriptClass>
-    ScriptRuntime::Ref<ScriptClass> AddScriptOn(GameObject* gameObject, bool activate = true)
-    {
-        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
-        behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<ScriptClass>(), nullptr);
-        gameObject->AppendComponent(behaviour);
-        if (activate)
-            gameObject->Activate();
-        return ScriptRuntime::Ref<ScriptClass>(&ScriptOf<ScriptClass>(behaviour));
-    }
 
     // The side components, the panels and the stage, then the manager; the manager is
     // awake and enabled when this returns, and the calls made so far are in m_BuildCalls.
@@ -96,7 +79,7 @@ protected:
         m_Stage = AddSceneScript<BattleStage>("stageRoot");
 
         GameObject* managerObject = MakeGameObject("battleManager");
-        m_Battle = AddScriptOn<BattleManager>(managerObject, false);
+        m_Battle = AddScriptOn<BattleManager>(managerObject);
         m_Battle->m_FirstActions = m_FirstActions;
         m_Battle->m_SecondActions = m_SecondActions;
         m_Battle->m_FirstRoster = m_FirstRoster;

@@ -108,6 +108,25 @@ protected:
     {
         return *static_cast<ScriptClass*>(behaviour->GetInstance());
     }
+    // A script behaviour of the class added to the object, whose active state it leaves.
+    template<typename ScriptClass>
+    ScriptRuntime::Ref<ScriptClass> AddScriptOn(GameObject* gameObject)
+    {
+        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
+        behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<ScriptClass>(), nullptr);
+        gameObject->AppendComponent(behaviour);
+        return ScriptRuntime::Ref<ScriptClass>(&ScriptOf<ScriptClass>(behaviour));
+    }
+    // A script behaviour of the class on a new object (under the parent), active when asked.
+    template<typename ScriptClass>
+    ScriptRuntime::Ref<ScriptClass> AddSceneScript(const char* name, bool activate = true, Transform* parent = nullptr)
+    {
+        GameObject* gameObject = MakeGameObject(name, parent);
+        ScriptRuntime::Ref<ScriptClass> script = AddScriptOn<ScriptClass>(gameObject);
+        if (activate)
+            gameObject->Activate();
+        return script;
+    }
 
     PlayerLoopDriver m_Loop;
     NovaManager* m_Manager = nullptr;

@@ -61,24 +61,6 @@ protected:
         ScriptLoopTest::TearDown();
     }
 
-    template<typename ScriptClass>
-    ScriptRuntime::Ref<ScriptClass> AddScriptOn(GameObject* gameObject)
-    {
-        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
-        behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<ScriptClass>(), nullptr);
-        gameObject->AppendComponent(behaviour);
-        return ScriptRuntime::Ref<ScriptClass>(&ScriptOf<ScriptClass>(behaviour));
-    }
-    // A script behaviour on a new object (under the parent), active when asked.
-    template<typename ScriptClass>
-    ScriptRuntime::Ref<ScriptClass> AddSceneScript(const char* name, bool activate = true, Transform* parent = nullptr)
-    {
-        GameObject* gameObject = MakeGameObject(name, parent);
-        ScriptRuntime::Ref<ScriptClass> script = AddScriptOn<ScriptClass>(gameObject);
-        if (activate)
-            gameObject->Activate();
-        return script;
-    }
     // A script animator bound to the object's transform.
     ScriptRuntime::Ref<NuvroEngine::Animator> AnimatorOn(GameObject* gameObject)
     {

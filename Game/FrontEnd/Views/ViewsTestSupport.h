@@ -94,23 +94,6 @@ protected:
         m_Fakes.reset();
     }
 
-    template<typename ScriptClass>
-    ScriptRuntime::Ref<ScriptClass> AddScriptOn(GameObject* gameObject)
-    {
-        NovaBehaviour* behaviour = NewObject<NovaBehaviour>();
-        behaviour->GetManagedReference().SetScriptByClass(*behaviour, ScriptRuntime::ClassOf<ScriptClass>(), nullptr);
-        gameObject->AppendComponent(behaviour);
-        return ScriptRuntime::Ref<ScriptClass>(&ScriptOf<ScriptClass>(behaviour));
-    }
-    template<typename ScriptClass>
-    ScriptRuntime::Ref<ScriptClass> AddSceneScript(const char* name, bool activate = true, Transform* parent = nullptr)
-    {
-        GameObject* gameObject = MakeGameObject(name, parent);
-        ScriptRuntime::Ref<ScriptClass> script = AddScriptOn<ScriptClass>(gameObject);
-        if (activate)
-            gameObject->Activate();
-        return script;
-    }
     template<typename T>
     ScriptRuntime::Ref<T> Fake()
     {
