@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Modules/UI/Bindings/UIBindings.h"
@@ -16,6 +18,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/TransformScriptCalls.h"
+#include "Runtime/Transform/Bindings/RectTransformBindings.h"
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
@@ -320,6 +323,88 @@ TEST_F(CanvasScriptTest, VertexStreamsSplitIntoTheirChannelsAndAreBuiltAgainByIn
     Script::CanvasRenderer::SplitIndicesStreamsInternal(nullptr, indices.Get());
     EXPECT_EQ(indices->Count(), 0);
     Script::CanvasRenderer::SplitIndicesStreamsInternal(vertices.Get(), nullptr);
+}
+
+TEST_F(CanvasScriptTest, AppendedVertexStreamsFillTheEightChannelListsAndMakeNoIndices)
+{
+    Ref<ScriptList<Script::UIVertex>> vertices = ListOf({Vertex(1, 20), Vertex(4, 50)}, 2);
+    Ref<ScriptList<Script::Vector3>> positions = ListOf<Script::Vector3>({}, 0);
+    Ref<ScriptList<Script::Color32>> colors = ListOf<Script::Color32>({}, 0);
+    Ref<ScriptList<Script::Vector2>> uv0 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector2>> uv1 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector2>> uv2 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector2>> uv3 = ListOf<Script::Vector2>({}, 0);
+    Ref<ScriptList<Script::Vector3>> normals = ListOf<Script::Vector3>({}, 0);
+    Ref<ScriptList<Script::Vector4>> tangents = ListOf<Script::Vector4>({}, 0);
+
+    Script::CanvasRenderer::AppendUIVertexStreams(vertices, positions, colors, uv0, uv1, uv2, uv3, normals, tangents);
+    for (int32_t count : {positions->Count(), colors->Count(), uv0->Count(), uv1->Count(), uv2->Count(), uv3->Count(), normals->Count(), tangents->Count()})
+        EXPECT_EQ(2, count);
+    EXPECT_EQ(8.0f, (*positions)[1].y);
+    EXPECT_EQ(50, (*colors)[1].r);
+    EXPECT_EQ(0.4f, (*uv0)[1].x);
+    EXPECT_EQ(2, vertices->Count()) << "the vertices stay as they were";
+}
+
+TEST_F(CanvasScriptTest, MirroringALayoutFlipsPivotAnchorsAndPositionOrThePivotAlone)
+{
+    RegisterTransformInternalCalls();
+    RegisterRectTransformInternalCalls();
+    UI::Canvas* canvas = MakeCanvas("canvas");
+    GameObject* element = MakeUIObject("element", canvas->GetGameObject());
+    element->Activate();
+    Script::RectTransform* rect = ScriptOf<Script::RectTransform>(RectOf(element));
+    const struct
+    {
+        bool keepPositioning;
+        Script::Vector2 anchorMin, anchorMax, position;
+    } cases[] = {
+        {false, {0.7f, 0}, {0.9f, 1}, {-5, 7}},
+        {true, {0.1f, 0}, {0.3f, 1}, {5, 7}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keepPositioning);
+        rect->set_pivot(Script::Vector2{0.2f, 0.5f});
+        rect->set_anchorMin(Script::Vector2{0.1f, 0});
+        rect->set_anchorMax(Script::Vector2{0.3f, 1});
+        rect->set_anchoredPosition(Script::Vector2{5, 7});
+        Script::RectTransformUtility::MirrorLayoutOnAxis(rect, 0, c.keepPositioning, false);
+        EXPECT_FLOAT_EQ(0.8f, rect->pivot().x);
+        EXPECT_FLOAT_EQ(0.5f, rect->pivot().y);
+        EXPECT_FLOAT_EQ(c.anchorMin.x, rect->anchorMin().x);
+        EXPECT_FLOAT_EQ(c.anchorMin.y, rect->anchorMin().y);
+        EXPECT_FLOAT_EQ(c.anchorMax.x, rect->anchorMax().x);
+        EXPECT_FLOAT_EQ(c.anchorMax.y, rect->anchorMax().y);
+        EXPECT_FLOAT_EQ(c.position.x, rect->anchoredPosition().x);
+        EXPECT_FLOAT_EQ(c.position.y, rect->anchoredPosition().y);
+    }
+}
+
+// The class and message of what the call raised.
+std::string CanvasErrorOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (ScriptRuntime::ScriptException& exception)
+    {
+        auto* thrown = static_cast<System::Exception*>(exception.GetException());
+        return ScriptRuntime::GetObjectClass(thrown)->FullName() + ": " + (thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8() : std::string());
+    }
+    return "";
+}
+
+TEST_F(CanvasScriptTest, ACallTheEngineNeverRegisteredRaisesTheMissingMethodErrorNamingIt)
+{
+    // A runtime started again without the canvas module's calls.
+    m_Wrappers.clear();
+    ScriptRuntime::Shutdown();
+    ScriptRuntime::InitializeDomain("Canvas script tests without calls");
+    Ref<Script::CanvasGroup> group(static_cast<Script::CanvasGroup*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<Script::CanvasGroup>())));
+    EXPECT_EQ("System.MissingMethodException: NuvroEngine.CanvasGroup::get_alpha()", CanvasErrorOf([&] { (void)group->alpha(); }));
+    EXPECT_EQ("System.MissingMethodException: NuvroEngine.CanvasGroup::get_alpha()", CanvasErrorOf([&] { (void)group->alpha(); })) << "on every call";
 }
 
 std::vector<int>& WillRenderCalls()
