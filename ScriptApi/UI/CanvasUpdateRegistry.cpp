@@ -101,7 +101,7 @@ CanvasElementEntry CanvasUpdateRegistry::EntryOf(ICanvasElement* element)
 {
     if (element == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentNullException", "Value cannot be null.\nParameter name: key");
-    return CanvasElementEntry{Ref<ScriptRuntime::Object>(dynamic_cast<ScriptRuntime::Object*>(element)), element};
+    return CanvasElementEntry{Ref<ScriptRuntime::Object>(element->QueueObject()), element};
 }
 
 bool CanvasUpdateRegistry::TryRegisterForLayoutRebuild(ICanvasElement* element)
@@ -128,12 +128,15 @@ void CanvasUpdateRegistry::UnregisterForRebuild(ICanvasElement* element)
     LeaveQueue(registry.m_GraphicRebuildQueue, registry.m_PerformingGraphicUpdate, entry, &ICanvasElement::GraphicUpdateComplete);
 }
 
-bool CanvasUpdateRegistry::ObjectValidForUpdate(ICanvasElement* element)
+// An element that is an engine object must still exist; the entry's object tells, by its
+// class, whether it is one.
+bool CanvasUpdateRegistry::ObjectValidForUpdate(const CanvasElementEntry& entry)
 {
-    if (element == nullptr)
+    if (entry.element == nullptr)
         return false;
-    if (auto* engineObject = dynamic_cast<NuvroEngine::Object*>(element))
-        return NuvroEngine::Object::op_Implicit(engineObject);
+    ScriptRuntime::Object* object = entry.object.Get();
+    if (object != nullptr && (ScriptRuntime::GetObjectClass(object)->kind & ScriptRuntime::kKindEngineObjectWrapper) != 0)
+        return NuvroEngine::Object::op_Implicit(static_cast<NuvroEngine::Object*>(object));
     return true;
 }
 
@@ -163,7 +166,7 @@ void CanvasUpdateRegistry::RebuildAll(Queue& queue, CanvasUpdate phase)
     for (int32_t i = 0; i < queue.Count(); ++i)
     {
         const CanvasElementEntry entry = queue[i];
-        if (!ObjectValidForUpdate(entry.element))
+        if (!ObjectValidForUpdate(entry))
             continue;
         try
         {

@@ -41,6 +41,9 @@ public:
 
     // Which entries a queue takes as one: the element itself unless it says otherwise.
     virtual size_t QueueHash() { return std::hash<const void*>()(this); }
+    // The element's script object, which a queue holds while the element is queued; an
+    // element that is one says so without the cross cast.
+    virtual ScriptRuntime::Object* QueueObject() { return dynamic_cast<ScriptRuntime::Object*>(this); }
     virtual bool QueueEquals(ICanvasElement* other) { return other == this; }
 };
 
@@ -99,7 +102,7 @@ private:
 
     CanvasUpdateRegistry() = default;
     static CanvasElementEntry EntryOf(ICanvasElement* element);
-    static bool ObjectValidForUpdate(ICanvasElement* element);
+    static bool ObjectValidForUpdate(const CanvasElementEntry& entry);
     static void CleanInvalidItems(Queue& queue, void (ICanvasElement::*complete)());
     static void RebuildAll(Queue& queue, CanvasUpdate phase);
 

@@ -100,6 +100,7 @@ public:
     void GraphicUpdateComplete() override {}
     bool IsDestroyed() override { return UIBehaviour::IsDestroyed(); }
     Ref<NuvroEngine::Transform> transform() override { return UIBehaviour::transform(); }
+    ScriptRuntime::Object* QueueObject() override { return this; }
     // A renderer that stops culling a dirty graphic has it rebuilt.
     virtual void OnCullingChanged();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -21,6 +23,28 @@ void SetOnAxis(NuvroEngine::Vector2& value, int32_t axis, float component)
 {
     (axis == 0 ? value.x : value.y) = component;
 }
+// A group's children and their components are mostly of one or two classes, so the last
+// class's answer to each cast is kept (for the running script runtime: classes are made
+// anew at every start) instead of asking the cross cast again for every component.
+template<typename Target>
+Target* CastByLastClass(ScriptRuntime::Object* object)
+{
+    static const ScriptRuntime::Class* lastClass = nullptr;
+    static uint64_t lastGeneration = 0;
+    static bool lastCasts = false;
+    if (object == nullptr)
+        return nullptr;
+    const ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(object);
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (klass != lastClass || generation != lastGeneration)
+    {
+        lastClass = klass;
+        lastGeneration = generation;
+        lastCasts = dynamic_cast<Target*>(object) != nullptr;
+    }
+    return lastCasts ? dynamic_cast<Target*>(object) : nullptr;
+}
+
 bool SamePadding(NuvroEngine::RectOffset* a, NuvroEngine::RectOffset* b)
 {
     if (a == nullptr || b == nullptr)
@@ -65,7 +89,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<NuvroEngine::Transform> child = own->GetChild(i);
-        auto* rect = dynamic_cast<NuvroEngine::RectTransform*>(child.Get());
+        auto* rect = CastByLastClass<NuvroEngine::RectTransform>(child.Get());
         if (rect == nullptr || !rect->gameObject()->activeInHierarchy())
             continue;
         ignorers->Clear();
@@ -74,7 +98,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         bool takesPart = false;
         for (int32_t j = 0; j < ignorers->Count() && !takesPart; ++j)
         {
-            if (auto* ignorer = dynamic_cast<ILayoutIgnorer*>((*ignorers.Get())[j].Get()))
+            if (auto* ignorer = CastByLastClass<ILayoutIgnorer>((*ignorers.Get())[j].Get()))
             {
                 sawIgnorer = true;
                 takesPart = !ignorer->ignoreLayout();

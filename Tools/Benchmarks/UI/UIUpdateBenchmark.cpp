@@ -1,0 +1,609 @@
+// A frame's input, canvas update and layout work of the interface package, each beside its
+// anchor from the same run:
+//   one standalone input module frame with 10 touches held over 200 raycast targets, vs
+//   the 10 event system raycasts of those touches alone;
+//   the canvas update of 1,000 graphics queued for rebuild, vs 1,000 direct rebuilds of
+//   the same graphics;
+//   a grid layout of 1,000 children, vs a bare loop writing the same rectangles.
+// The engine's side of the calls (objects, components, rect transforms, meshes, canvas
+// renderers) is a small table of this program's own.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/EngineRecords.h"
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/RectOffset.h"
+#include "ScriptApi/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UI/EventSystem/BaseInput.h"
+#include "ScriptApi/UI/EventSystem/BaseRaycaster.h"
+#include "ScriptApi/UI/EventSystem/EventSystem.h"
+#include "ScriptApi/UI/EventSystem/PointerEventData.h"
+#include "ScriptApi/UI/EventSystem/StandaloneInputModule.h"
+#include "ScriptApi/UI/Graphic.h"
+#include "ScriptApi/UI/GridLayoutGroup.h"
+#include "ScriptApi/UIModule/Canvas.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
+#include "Tools/Benchmarks/UI/UIBenchmarkObjects.h"
+
+namespace UIUpdateBench
+{
+using UIBenchmarkObjects::Allocate;
+using UIBenchmarkObjects::Native;
+using UIBenchmarkObjects::NodeOf;
+using NuvroEngine::Rect;
+using NuvroEngine::Vector2;
+using NuvroEngine::Vector3;
+using NuvroEngine::UI::RaycastResult;
+using ScriptRuntime::Object;
+using ScriptRuntime::Ref;
+
+constexpr int kTouches = 10;
+constexpr int kTargets = 200;
+constexpr int kGraphics = 1000;
+constexpr int kGridChildren = 1000;
+
+// ---- the engine's side ------------------------------------------------------------------
+
+// Everything made here lives until the program ends.
+std::vector<Ref<Object>> s_Keep;
+
+// Objects, their components and their rect transforms' values; each object's and
+// component's native pointer is its node's index.
+struct Node
+{
+    Object* gameObject = nullptr;
+    Object* transform = nullptr;
+    int parent = -1;
+    std::vector<int> children;
+    std::vector<Object*> components;
+    Rect rect{0, 0, 10, 10};
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 sizeDelta{10, 10};
+    Vector2 anchoredPosition{0, 0};
+    Vector2 pivot{0.5f, 0.5f};
+};
+std::vector<Node> s_Nodes;
+std::deque<int> s_NodeRecords;
+
+Node& NodeRecord(Object* object)
+{
+    return s_Nodes[static_cast<size_t>(NodeOf(object))];
+}
+
+bool Yes(Object*)
+{
+    return true;
+}
+bool No(Object*)
+{
+    return false;
+}
+uint64_t StructureChangeCount()
+{
+    return 1;
+}
+float UnscaledTime()
+{
+    return 10;
+}
+int32_t Zero()
+{
+    return 0;
+}
+Ref<Object> ComponentGameObject(Object* component)
+{
+    return Ref<Object>(NodeRecord(component).gameObject);
+}
+Ref<Object> ComponentTransform(Object* component)
+{
+    return Ref<Object>(NodeRecord(component).transform);
+}
+Ref<Object> GameObjectTransform(Object* gameObject)
+{
+    return Ref<Object>(NodeRecord(gameObject).transform);
+}
+Ref<Object> TransformParent(Object* transform)
+{
+    const int parent = NodeRecord(transform).parent;
+    return parent >= 0 ? Ref<Object>(s_Nodes[static_cast<size_t>(parent)].transform) : Ref<Object>();
+}
+int32_t ChildCount(Object* transform)
+{
+    return static_cast<int32_t>(NodeRecord(transform).children.size());
+}
+Ref<Object> Child(Object* transform, int32_t index)
+{
+    return Ref<Object>(s_Nodes[static_cast<size_t>(NodeRecord(transform).children[static_cast<size_t>(index)])].transform);
+}
+void AddMatching(const Node& node, Object* type, Object* list, Ref<Object>* first)
+{
+    ScriptRuntime::Class* wanted = static_cast<System::Type*>(type)->m_Class;
+    auto* results = static_cast<System::Collections::Generic::List<Ref<NuvroEngine::Component>>*>(list);
+    for (Object* component : node.components)
+    {
+        ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(component);
+        if (klass != wanted && !ScriptRuntime::IsSubclassOf(klass, wanted))
+            continue;
+        if (first != nullptr)
+        {
+            *first = Ref<Object>(component);
+            return;
+        }
+        results->Add(Ref<NuvroEngine::Component>(static_cast<NuvroEngine::Component*>(component)));
+    }
+}
+Ref<Object> GameObjectComponents(Object* gameObject, Object* type, bool, bool, bool, bool, Object* list)
+{
+    AddMatching(NodeRecord(gameObject), type, list, nullptr);
+    return nullptr;
+}
+void ComponentComponents(Object* component, Object* type, Object* list)
+{
+    AddMatching(NodeRecord(component), type, list, nullptr);
+}
+void GameObjectComponent(Object* gameObject, Object* type, Ref<Object>* result)
+{
+    *result = nullptr;
+    AddMatching(NodeRecord(gameObject), type, nullptr, result);
+}
+void ComponentComponent(Object* component, Object* type, Ref<Object>* result)
+{
+    *result = nullptr;
+    AddMatching(NodeRecord(component), type, nullptr, result);
+}
+
+template<Vector2 Node::*Field>
+void GetVector(Object* transform, float* out)
+{
+    const Vector2 value = NodeRecord(transform).*Field;
+    out[0] = value.x;
+    out[1] = value.y;
+}
+template<Vector2 Node::*Field>
+void SetVector(Object* transform, const float* in)
+{
+    NodeRecord(transform).*Field = Vector2{in[0], in[1]};
+}
+void GetRect(Object* transform, float* out)
+{
+    const Rect rect = NodeRecord(transform).rect;
+    out[0] = rect.x;
+    out[1] = rect.y;
+    out[2] = rect.width;
+    out[3] = rect.height;
+}
+void ProfilerSample(int32_t) {}
+// Rect offsets: a block of left, right, top and bottom (all 0 here).
+intptr_t RectOffsetCreate()
+{
+    return reinterpret_cast<intptr_t>(new int32_t[4]{});
+}
+void RectOffsetDestroy(intptr_t block)
+{
+    delete[] reinterpret_cast<int32_t*>(block);
+}
+template<int Side>
+int32_t RectOffsetSide(Object* offset)
+{
+    return reinterpret_cast<const int32_t*>(static_cast<NuvroEngine::RectOffset*>(offset)->m_Ptr)[Side];
+}
+template<int First, int Second>
+int32_t RectOffsetSum(Object* offset)
+{
+    return RectOffsetSide<First>(offset) + RectOffsetSide<Second>(offset);
+}
+void MeshCreate(Object* mesh)
+{
+    static_cast<NuvroEngine::Object*>(mesh)->m_CachedPtr = Native();
+}
+void MeshClear(Object*, bool) {}
+void MeshBounds(Object*) {}
+int32_t MeshSubMeshes(Object*)
+{
+    return 1;
+}
+void SetHideFlags(Object*, int32_t) {}
+void SetName(Object*, Object*) {}
+// A list's item array is its first field.
+Ref<Object> ListArray(Object* list)
+{
+    return Ref<Object>(list != nullptr ? *reinterpret_cast<Object**>(reinterpret_cast<char*>(list) + 16) : nullptr);
+}
+// The mesh keeps nothing: the graphics' work is building and handing over their quads.
+void SetChannel(Object*, int32_t, int32_t, int32_t, Object* values, int32_t count)
+{
+    benchmark::DoNotOptimize(values);
+    benchmark::DoNotOptimize(count);
+}
+void SetIndices(Object*, int32_t, int32_t, Object* indices, int32_t count, bool, int32_t)
+{
+    benchmark::DoNotOptimize(indices);
+    benchmark::DoNotOptimize(count);
+}
+void SetMesh(Object*, Object* mesh)
+{
+    benchmark::DoNotOptimize(mesh);
+}
+
+// A logged error means the scene misses an engine call: the figures would not stand.
+void LogException(Object* exception, Object*)
+{
+    auto* thrown = static_cast<System::Exception*>(exception);
+    std::fprintf(stderr, "UIUpdateBenchmark: logged %s %s\n", ScriptRuntime::GetObjectClass(thrown)->FullName().c_str(),
+                 thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8().c_str() : "");
+    std::abort();
+}
+
+void AddCalls()
+{
+    using ScriptRuntime::AddInternalCall;
+    AddInternalCall("NuvroEngine.Component::get_gameObject()", &ComponentGameObject);
+    AddInternalCall("NuvroEngine.Component::get_transform()", &ComponentTransform);
+    AddInternalCall("NuvroEngine.GameObject::get_transform()", &GameObjectTransform);
+    AddInternalCall("NuvroEngine.Transform::GetParent()", &TransformParent);
+    AddInternalCall("NuvroEngine.Transform::get_childCount()", &ChildCount);
+    AddInternalCall("NuvroEngine.Transform::GetChild(System.Int32)", &Child);
+    AddInternalCall("NuvroEngine.GameObject::get_activeInHierarchy()", &Yes);
+    AddInternalCall("NuvroEngine.Behaviour::get_isActiveAndEnabled()", &Yes);
+    AddInternalCall("NuvroEngine.Behaviour::get_enabled()", &Yes);
+    AddInternalCall("NuvroEngine.GameObject::Internal_GetStructureChangeCount()", &StructureChangeCount);
+    AddInternalCall("NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)",
+                    &GameObjectComponents);
+    AddInternalCall("NuvroEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", &ComponentComponents);
+    AddInternalCall("NuvroEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)", &GameObjectComponent);
+    AddInternalCall("NuvroEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", &ComponentComponent);
+    AddInternalCall("NuvroEngine.Time::get_unscaledTime()", &UnscaledTime);
+    AddInternalCall("NuvroEngine.SystemInfo::GetOperatingSystemFamily()", &Zero);
+    AddInternalCall("NuvroEngine.Cursor::get_lockState()", &Zero);
+    AddInternalCall("NuvroEngine.RectTransform::get_rect_Injected(NuvroEngine.Rect&)", &GetRect);
+    AddInternalCall("NuvroEngine.RectTransform::get_anchorMin_Injected(NuvroEngine.Vector2&)", &GetVector<&Node::anchorMin>);
+    AddInternalCall("NuvroEngine.RectTransform::set_anchorMin_Injected(NuvroEngine.Vector2&)", &SetVector<&Node::anchorMin>);
+    AddInternalCall("NuvroEngine.RectTransform::get_anchorMax_Injected(NuvroEngine.Vector2&)", &GetVector<&Node::anchorMax>);
+    AddInternalCall("NuvroEngine.RectTransform::set_anchorMax_Injected(NuvroEngine.Vector2&)", &SetVector<&Node::anchorMax>);
+    AddInternalCall("NuvroEngine.RectTransform::get_sizeDelta_Injected(NuvroEngine.Vector2&)", &GetVector<&Node::sizeDelta>);
+    AddInternalCall("NuvroEngine.RectTransform::set_sizeDelta_Injected(NuvroEngine.Vector2&)", &SetVector<&Node::sizeDelta>);
+    AddInternalCall("NuvroEngine.RectTransform::get_anchoredPosition_Injected(NuvroEngine.Vector2&)", &GetVector<&Node::anchoredPosition>);
+    AddInternalCall("NuvroEngine.RectTransform::set_anchoredPosition_Injected(NuvroEngine.Vector2&)", &SetVector<&Node::anchoredPosition>);
+    AddInternalCall("NuvroEngine.RectTransform::get_pivot_Injected(NuvroEngine.Vector2&)", &GetVector<&Node::pivot>);
+    AddInternalCall("NuvroEngine.UISystemProfilerApi::BeginSample(NuvroEngine.UISystemProfilerApi/SampleType)", &ProfilerSample);
+    AddInternalCall("NuvroEngine.UISystemProfilerApi::EndSample(NuvroEngine.UISystemProfilerApi/SampleType)", &ProfilerSample);
+    AddInternalCall("NuvroEngine.CanvasRenderer::get_cull()", &No);
+    AddInternalCall("NuvroEngine.DebugLogHandler::Internal_LogException", &LogException);
+    AddInternalCall("NuvroEngine.RectOffset::InternalCreate", &RectOffsetCreate);
+    AddInternalCall("NuvroEngine.RectOffset::InternalDestroy", &RectOffsetDestroy);
+    AddInternalCall("NuvroEngine.RectOffset::get_left", &RectOffsetSide<0>);
+    AddInternalCall("NuvroEngine.RectOffset::get_right", &RectOffsetSide<1>);
+    AddInternalCall("NuvroEngine.RectOffset::get_top", &RectOffsetSide<2>);
+    AddInternalCall("NuvroEngine.RectOffset::get_bottom", &RectOffsetSide<3>);
+    AddInternalCall("NuvroEngine.RectOffset::get_horizontal", &RectOffsetSum<0, 1>);
+    AddInternalCall("NuvroEngine.RectOffset::get_vertical", &RectOffsetSum<2, 3>);
+    AddInternalCall("NuvroEngine.CanvasRenderer::SetMesh(NuvroEngine.Mesh)", &SetMesh);
+    AddInternalCall("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)", &SetHideFlags);
+    AddInternalCall("NuvroEngine.Object::SetName(NuvroEngine.Object,System.String)", &SetName);
+    AddInternalCall("NuvroEngine.Mesh::Internal_Create(NuvroEngine.Mesh)", &MeshCreate);
+    AddInternalCall("NuvroEngine.Mesh::get_canAccess()", &Yes);
+    AddInternalCall("NuvroEngine.Mesh::ClearImpl(System.Boolean)", &MeshClear);
+    AddInternalCall("NuvroEngine.Mesh::RecalculateBoundsImpl()", &MeshBounds);
+    AddInternalCall("NuvroEngine.Mesh::get_subMeshCount()", &MeshSubMeshes);
+    AddInternalCall("NuvroEngine.NoAllocHelpers::ExtractArrayFromList(System.Object)", &ListArray);
+    AddInternalCall("NuvroEngine.Mesh::SetIndicesImpl(System.Int32,NuvroEngine.MeshTopology,System.Array,System.Int32,System.Boolean,System.Int32)", &SetIndices);
+    AddInternalCall(
+        "NuvroEngine.Mesh::SetArrayForChannelImpl(NuvroEngine.Rendering.VertexAttribute,NuvroEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array,System.Int32)",
+        &SetChannel);
+}
+
+int NewNode(int parent, bool rect)
+{
+    Node node;
+    s_Keep.push_back(Allocate<NuvroEngine::GameObject>());
+    node.gameObject = s_Keep.back().Get();
+    s_Keep.push_back(rect ? Allocate<NuvroEngine::RectTransform>() : Allocate<NuvroEngine::Transform>());
+    node.transform = s_Keep.back().Get();
+    node.parent = parent;
+    node.components.push_back(node.transform);
+    const int index = static_cast<int>(s_Nodes.size());
+    s_NodeRecords.push_back(index);
+    static_cast<NuvroEngine::Object*>(node.gameObject)->m_CachedPtr = &s_NodeRecords.back();
+    static_cast<NuvroEngine::Object*>(node.transform)->m_CachedPtr = &s_NodeRecords.back();
+    s_Nodes.push_back(node);
+    if (parent >= 0)
+        s_Nodes[static_cast<size_t>(parent)].children.push_back(index);
+    return index;
+}
+
+template<typename T>
+T* AddComponent(int node)
+{
+    Ref<T> component = ScriptRuntime::New<T>();
+    component->m_CachedPtr = &s_NodeRecords[static_cast<size_t>(node)];
+    T* raw = component.Get();
+    s_Keep.push_back(Ref<Object>(raw));
+    s_Nodes[static_cast<size_t>(node)].components.push_back(raw);
+    return raw;
+}
+
+// ---- the scene --------------------------------------------------------------------------
+
+// The input source: touches held still, no mouse, no axes or buttons.
+class HeldTouches : public NuvroEngine::UI::BaseInput
+{
+public:
+    bool mousePresent() override { return false; }
+    bool touchSupported() override { return true; }
+    int32_t touchCount() override { return static_cast<int32_t>(touches.size()); }
+    NuvroEngine::Touch GetTouch(int32_t index) override { return touches[static_cast<size_t>(index)]; }
+    float GetAxisRaw(Ref<System::String>) override { return 0; }
+    bool GetButtonDown(Ref<System::String>) override { return false; }
+    bool GetMouseButtonDown(int32_t) override { return false; }
+    bool GetMouseButtonUp(int32_t) override { return false; }
+    bool GetMouseButton(int32_t) override { return false; }
+    std::vector<NuvroEngine::Touch> touches;
+};
+
+// Tests the pointer against each target's rectangle and reports the targets under it.
+class TargetRaycaster : public NuvroEngine::UI::BaseRaycaster
+{
+public:
+    void Raycast(Ref<NuvroEngine::UI::PointerEventData> eventData, Ref<ResultList> results) override
+    {
+        const Vector2 position = eventData->position();
+        for (size_t i = 0; i < targets.size(); ++i)
+        {
+            const Rect& area = areas[i];
+            if (position.x < area.x || position.y < area.y || position.x > area.x + area.width || position.y > area.y + area.height)
+                continue;
+            RaycastResult hit{};
+            hit.m_GameObject = targets[i];
+            hit.module = Ref<NuvroEngine::UI::BaseRaycaster>(this);
+            hit.depth = static_cast<int32_t>(i);
+            hit.index = static_cast<float>(results->Count());
+            hit.screenPosition = position;
+            results->Add(hit);
+        }
+    }
+    Ref<NuvroEngine::Camera> eventCamera() override { return nullptr; }
+    bool IsActive() override { return true; }
+    std::vector<Ref<NuvroEngine::GameObject>> targets;
+    std::vector<Rect> areas;
+};
+
+// A graphic whose vertices the benchmark marks dirty.
+class QuadGraphic : public NuvroEngine::UI::Graphic
+{
+public:
+    void MarkVerticesDirty() { m_VertsDirty = true; }
+};
+
+struct Bench
+{
+    Ref<NuvroEngine::UI::EventSystem> system;
+    NuvroEngine::UI::StandaloneInputModule* module = nullptr;
+    Ref<NuvroEngine::UI::PointerEventData> pointer;
+    Ref<NuvroEngine::UI::EventSystem::ResultList> results;
+    std::vector<Vector2> touchPositions;
+
+    std::vector<QuadGraphic*> graphics;
+
+    NuvroEngine::UI::GridLayoutGroup* grid = nullptr;
+    std::vector<NuvroEngine::RectTransform*> gridChildren;
+    std::vector<Vector2> insets;
+};
+
+void MakeInputScene(Bench& bench)
+{
+    const int systemNode = NewNode(-1, false);
+    bench.system = Ref<NuvroEngine::UI::EventSystem>(AddComponent<NuvroEngine::UI::EventSystem>(systemNode));
+    HeldTouches* input = AddComponent<HeldTouches>(systemNode);
+    bench.module = AddComponent<NuvroEngine::UI::StandaloneInputModule>(systemNode);
+    bench.module->set_inputOverride(Ref<NuvroEngine::UI::BaseInput>(input));
+    bench.module->OnEnable();
+    bench.system->OnEnable();
+
+    TargetRaycaster* raycaster = AddComponent<TargetRaycaster>(NewNode(-1, false));
+    NuvroEngine::UI::RaycasterRegistry::AddRaycaster(Ref<NuvroEngine::UI::BaseRaycaster>(raycaster));
+    // A 20 x 10 grid of 40 x 40 targets, each touch over a target of its own.
+    for (int i = 0; i < kTargets; ++i)
+    {
+        const int node = NewNode(-1, true);
+        raycaster->targets.push_back(Ref<NuvroEngine::GameObject>(static_cast<NuvroEngine::GameObject*>(s_Nodes[static_cast<size_t>(node)].gameObject)));
+        raycaster->areas.push_back(Rect{static_cast<float>(i % 20) * 50, static_cast<float>(i / 20) * 50, 40, 40});
+    }
+    for (int finger = 0; finger < kTouches; ++finger)
+    {
+        const Vector2 position{static_cast<float>(finger * 2 % 20) * 50 + 20, static_cast<float>(finger % 10) * 50 + 20};
+        NuvroEngine::Touch touch{};
+        touch.m_FingerId = finger;
+        touch.m_Position = position;
+        touch.m_Phase = NuvroEngine::TouchPhase::Began;
+        touch.m_Type = NuvroEngine::TouchType::Direct;
+        input->touches.push_back(touch);
+        bench.touchPositions.push_back(position);
+    }
+    bench.pointer = ScriptRuntime::New<NuvroEngine::UI::PointerEventData>(bench.system);
+    bench.results = ScriptRuntime::New<NuvroEngine::UI::EventSystem::ResultList>();
+    // The touches begin in the first frame and are held still from then on.
+    bench.module->Process();
+    for (NuvroEngine::Touch& touch : input->touches)
+        touch.m_Phase = NuvroEngine::TouchPhase::Stationary;
+    bench.module->Process();
+}
+
+void MakeGraphicScene(Bench& bench)
+{
+    for (int i = 0; i < kGraphics; ++i)
+    {
+        const int node = NewNode(-1, true);
+        AddComponent<NuvroEngine::CanvasRenderer>(node);
+        bench.graphics.push_back(AddComponent<QuadGraphic>(node));
+    }
+}
+
+void MakeGridScene(Bench& bench)
+{
+    const int parent = NewNode(-1, true);
+    s_Nodes[static_cast<size_t>(parent)].rect = Rect{0, 0, 4000, 2500};
+    bench.grid = AddComponent<NuvroEngine::UI::GridLayoutGroup>(parent);
+    for (int i = 0; i < kGridChildren; ++i)
+    {
+        const int child = NewNode(parent, true);
+        bench.gridChildren.push_back(static_cast<NuvroEngine::RectTransform*>(s_Nodes[static_cast<size_t>(child)].transform));
+        bench.insets.push_back(Vector2{static_cast<float>(i % 40) * 100, static_cast<float>(i / 40) * 100});
+    }
+}
+
+// Stops the program with the script error a setup or a pass raised.
+template<typename Body>
+void OrStop(Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (ScriptRuntime::ScriptException& exception)
+    {
+        auto* thrown = static_cast<System::Exception*>(exception.GetException());
+        std::fprintf(stderr, "UIUpdateBenchmark: %s %s\n", ScriptRuntime::GetObjectClass(thrown)->FullName().c_str(),
+                     thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8().c_str() : "");
+        std::abort();
+    }
+}
+
+Bench& Get()
+{
+    static Bench* bench = [] {
+        ScriptRuntime::InitializeDomain("UI update benchmark");
+        AddCalls();
+        auto* made = new Bench;
+        OrStop([&] {
+            MakeInputScene(*made);
+            MakeGraphicScene(*made);
+            MakeGridScene(*made);
+            // One pass of each, so that a missing engine call stops the program here.
+            made->module->Process();
+            for (QuadGraphic* graphic : made->graphics)
+            {
+                graphic->MarkVerticesDirty();
+                NuvroEngine::UI::CanvasUpdateRegistry::RegisterForGraphicRebuild(graphic);
+            }
+            NuvroEngine::UI::CanvasUpdateRegistry::PerformUpdate();
+            made->grid->CalculateLayoutInputHorizontal();
+            made->grid->SetLayoutHorizontal();
+            made->grid->CalculateLayoutInputVertical();
+            made->grid->SetLayoutVertical();
+        });
+        return made;
+    }();
+    return *bench;
+}
+
+void BM_UIStandaloneFrame(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+        bench.module->Process();
+}
+
+void BM_UITouchRaycasts(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+    {
+        for (const Vector2& position : bench.touchPositions)
+        {
+            bench.pointer->set_position(position);
+            bench.system->RaycastAll(bench.pointer, bench.results);
+            benchmark::DoNotOptimize(bench.results->Count());
+        }
+    }
+}
+
+void BM_UIPerformUpdate(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+    {
+        for (QuadGraphic* graphic : bench.graphics)
+        {
+            graphic->MarkVerticesDirty();
+            NuvroEngine::UI::CanvasUpdateRegistry::RegisterForGraphicRebuild(graphic);
+        }
+        NuvroEngine::UI::CanvasUpdateRegistry::PerformUpdate();
+    }
+}
+
+void BM_DirectRebuilds(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+    {
+        for (QuadGraphic* graphic : bench.graphics)
+        {
+            graphic->MarkVerticesDirty();
+            graphic->Rebuild(NuvroEngine::UI::CanvasUpdate::PreRender);
+            graphic->Rebuild(NuvroEngine::UI::CanvasUpdate::LatePreRender);
+            graphic->GraphicUpdateComplete();
+        }
+    }
+}
+
+void BM_UIGridLayout(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+    {
+        bench.grid->CalculateLayoutInputHorizontal();
+        bench.grid->SetLayoutHorizontal();
+        bench.grid->CalculateLayoutInputVertical();
+        bench.grid->SetLayoutVertical();
+    }
+}
+
+// The rectangles the grid gives its children (cells of 100 x 100 from the top left, 40
+// to a row in a 4000-wide parent), written straight through the children's rect
+// transforms from precomputed insets, as the grid writes them.
+void BM_BareRectWrites(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kGridChildren; ++i)
+            bench.gridChildren[static_cast<size_t>(i)]->SetInsetAndSizeFromParentEdge(NuvroEngine::RectTransform::Edge::Left, bench.insets[static_cast<size_t>(i)].x, 100);
+        for (int i = 0; i < kGridChildren; ++i)
+            bench.gridChildren[static_cast<size_t>(i)]->SetInsetAndSizeFromParentEdge(NuvroEngine::RectTransform::Edge::Top, bench.insets[static_cast<size_t>(i)].y, 100);
+    }
+}
+} // namespace UIUpdateBench
+
+NUVRO_SCRIPT_CLASS(UIUpdateBench::HeldTouches, NuvroEngine::UI::BaseInput, "Benchmarks.dll", "Benchmarks", "UIUpdateBenchHeldTouches") {}
+NUVRO_SCRIPT_CLASS(UIUpdateBench::TargetRaycaster, NuvroEngine::UI::BaseRaycaster, "Benchmarks.dll", "Benchmarks", "UIUpdateBenchTargetRaycaster") {}
+NUVRO_SCRIPT_CLASS(UIUpdateBench::QuadGraphic, NuvroEngine::UI::Graphic, "Benchmarks.dll", "Benchmarks", "UIUpdateBenchQuadGraphic") {}
+
+int main(int argc, char** argv)
+{
+    UIUpdateBench::Get();
+    RegisterAlternatingRounds({
+        {"BM_UIStandaloneFrame", &UIUpdateBench::BM_UIStandaloneFrame},
+        {"BM_UITouchRaycasts", &UIUpdateBench::BM_UITouchRaycasts},
+        {"BM_UIPerformUpdate", &UIUpdateBench::BM_UIPerformUpdate},
+        {"BM_DirectRebuilds", &UIUpdateBench::BM_DirectRebuilds},
+        {"BM_UIGridLayout", &UIUpdateBench::BM_UIGridLayout},
+        {"BM_BareRectWrites", &UIUpdateBench::BM_BareRectWrites},
+    });
+    return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
+        std::printf("\nUI frame work beside its anchor (time per pass; ratio = UI / anchor)\n");
+        reporter.PrintPair("BM_UIStandaloneFrame", "BM_UITouchRaycasts");
+        reporter.PrintPair("BM_UIPerformUpdate", "BM_DirectRebuilds");
+        reporter.PrintPair("BM_UIGridLayout", "BM_BareRectWrites");
+    });
+}
