@@ -184,6 +184,8 @@ public:
     int32_t ValueA() const { return Level; }
     // The number of the skin option worn; 0 for the default look.
     int32_t ValueB() const { return PaintId; }
+    // The figure's second stored value: how many of its abilities are unlocked.
+    int32_t ValueC() const { return UnlockedAbilityCount; }
     void SetValueB(int32_t paintId);
     bool IsFavourite() const { return Favourite; }
     void SetIsFavourite(bool value);

@@ -288,6 +288,17 @@ public:
     // the active missions; the player data is saved when asked.
     static constexpr const char* kMissionStartedText = "PlayerData: mission started: ";
     void StartMission(int32_t missionId, bool save);
+    // What the map's story states read of the player's progress: finished missions
+    // (owned, with the day they were finished), missions under way (recorded, with their
+    // progress entries), item counts, done keys, named entries and finished timed events.
+    bool HasOwned(int32_t missionId) const { return FindOwned(missionId).Get() != nullptr; }
+    ScriptRuntime::Ref<Game::Missions::CompletedMission> FindOwned(int32_t missionId) const;
+    bool HasRecord(int32_t missionId) const { return FindEntry(missionId).Get() != nullptr; }
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> FindEntry(int32_t missionId) const;
+    int32_t CountItems(int32_t itemId) const;
+    bool HasCollectedKey(const std::string& key) const { return IsKeyMarked(key); }
+    bool HasNamedEntry(const std::string& name) const { return HasDatedKey(name); }
+    bool IsTimedEventDone(int32_t eventId) const;
 
     // The names earlier code reads.
     // The team.

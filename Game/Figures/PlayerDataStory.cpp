@@ -18,4 +18,40 @@ void PlayerData::StartMission(int32_t missionId, bool save)
     if (save)
         Save();
 }
+
+ScriptRuntime::Ref<Game::Missions::CompletedMission> PlayerData::FindOwned(int32_t missionId) const
+{
+    for (int32_t i = 0; CompletedMissions.Get() != nullptr && i < CompletedMissions->Count(); ++i)
+        if ((*CompletedMissions)[i].Get() != nullptr && (*CompletedMissions)[i]->Id == missionId)
+            return (*CompletedMissions)[i];
+    return nullptr;
+}
+
+ScriptRuntime::Ref<Game::Missions::MissionEntry> PlayerData::FindEntry(int32_t missionId) const
+{
+    for (int32_t i = 0; ActiveMissions.Get() != nullptr && i < ActiveMissions->Count(); ++i)
+        if ((*ActiveMissions)[i].Get() != nullptr && (*ActiveMissions)[i]->Id == missionId)
+            return (*ActiveMissions)[i];
+    return nullptr;
+}
+
+int32_t PlayerData::CountItems(int32_t itemId) const
+{
+    int32_t total = 0;
+    for (int32_t i = 0; Inventory.Get() != nullptr && i < Inventory->Count(); ++i)
+    {
+        const ScriptRuntime::Ref<ItemStack>& stack = (*Inventory)[i];
+        if (stack.Get() != nullptr && stack->Item.Get() != nullptr && stack->Item->get_Id() == itemId)
+            total += stack->Count;
+    }
+    return total;
+}
+
+bool PlayerData::IsTimedEventDone(int32_t eventId) const
+{
+    for (int32_t i = 0; TimedEvents.Get() != nullptr && i < TimedEvents->Count(); ++i)
+        if ((*TimedEvents)[i].Get() != nullptr && (*TimedEvents)[i]->Id == eventId)
+            return (*TimedEvents)[i]->Finished;
+    return false;
+}
 } // namespace Game::Figures

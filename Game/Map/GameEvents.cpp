@@ -195,6 +195,8 @@ void GameEvents::OnDestroy()
     m_StateEvent.Clear();
     m_ItemSelectedEvent.Clear();
     m_ItemClearedEvent.Clear();
+    m_TimedEventStarted.Clear();
+    m_TimedEventEnded.Clear();
     if (FrontEnd::ITitleTransitionManager* titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr)
         titles->RemoveLanguageChanged(FrontEnd::LanguageChangedHandler(this, &GameEvents::UpdateBadge));
     if (s_CurrentHub.Get() == this)
@@ -212,6 +214,8 @@ void TraverseGameEvents(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
     hub->m_ItemSelectedEvent.VisitReferences(visitor);
     hub->m_ItemClearedEvent.VisitReferences(visitor);
     hub->m_ActionStartedEvent.VisitReferences(visitor);
+    hub->m_TimedEventStarted.VisitReferences(visitor);
+    hub->m_TimedEventEnded.VisitReferences(visitor);
 }
 
 } // namespace
@@ -223,6 +227,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("get_Current", &GameEvents::Current);
     c.Field("CycleLength", &GameEvents::CycleLength);
     c.Field("IsFirstHalf", &GameEvents::IsFirstHalf);
+    c.Field("DayCount", &GameEvents::DayCount);
+    c.Field("RunningTimedEventId", &GameEvents::RunningTimedEventId);
     c.Field("Dial", &GameEvents::Dial);
     c.Field("HiddenA", &GameEvents::HiddenA);
     c.Field("HiddenB", &GameEvents::HiddenB);

@@ -59,6 +59,18 @@ public:
     void remove_ItemClearedEvent(const ItemHandler& handler) { m_ItemClearedEvent.Remove(handler); }
     void add_ActionStartedEvent(const Handler& handler) { m_ActionStartedEvent.Add(handler); }
     void remove_ActionStartedEvent(const Handler& handler) { m_ActionStartedEvent.Remove(handler); }
+    // The timed event that starts or ends, as its definition.
+    void add_TimedEventStarted(const ItemHandler& handler) { m_TimedEventStarted.Add(handler); }
+    void remove_TimedEventStarted(const ItemHandler& handler) { m_TimedEventStarted.Remove(handler); }
+    void add_TimedEventEnded(const ItemHandler& handler) { m_TimedEventEnded.Add(handler); }
+    void remove_TimedEventEnded(const ItemHandler& handler) { m_TimedEventEnded.Remove(handler); }
+
+    // The world clock the district HUD keeps: the day half of the cycle, the days
+    // counted, and the timed event running now (-1 for none).
+    bool IsDay() const { return IsFirstHalf; }
+    void SetDay(bool day) { IsFirstHalf = day; }
+    int32_t DayCounter() const { return DayCount; }
+    bool IsActiveTimedEvent(int32_t eventId) const { return RunningTimedEventId >= 0 && RunningTimedEventId == eventId; }
 
     // The scene context: the cached one while it lives, else the current one (cached),
     // else the stale cache.
@@ -78,6 +90,7 @@ public:
     void SetTag(bool tag) { Tag = tag; }
     ScriptRuntime::Ref<ScriptRuntime::Object> GetLinkedObject() const { return LinkedObject; }
 
+    void ctor() { RunningTimedEventId = -1; }
     void Awake();
     void OnEnable();
     void OnDisable();
@@ -88,6 +101,10 @@ public:
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_ItemSelectedEvent;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_ItemClearedEvent;
     MapEvent<> m_ActionStartedEvent;
+    MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventStarted;
+    MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventEnded;
+    int32_t DayCount;
+    int32_t RunningTimedEventId;
     float CycleLength;
     bool IsFirstHalf;
     ScriptRuntime::Ref<NuvroEngine::Component> Dial;

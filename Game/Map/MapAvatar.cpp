@@ -10,7 +10,13 @@ namespace Game::Map
 namespace
 {
 int32_t s_CurrentAvatar = 0;
+
+ScriptRuntime::InterlockedEvent<>& AvatarChanged()
+{
+    static ScriptRuntime::InterlockedEvent<> s_Changed;
+    return s_Changed;
 }
+} // namespace
 
 int32_t MapAvatar::Current()
 {
@@ -19,7 +25,31 @@ int32_t MapAvatar::Current()
 
 void MapAvatar::SetCurrent(int32_t avatar)
 {
+    if (avatar == s_CurrentAvatar)
+        return;
     s_CurrentAvatar = avatar;
+    AvatarChanged().Invoke();
+}
+
+void MapAvatar::add_Changed(const ChangedHandler& handler)
+{
+    AvatarChanged().Add(handler);
+}
+
+void MapAvatar::remove_Changed(const ChangedHandler& handler)
+{
+    AvatarChanged().Remove(handler);
+}
+
+size_t MapAvatar::ChangedHandlerCount()
+{
+    return AvatarChanged().Count();
+}
+
+void MapAvatar::ResetStatics()
+{
+    s_CurrentAvatar = 0;
+    AvatarChanged().Clear();
 }
 
 int32_t MapAvatar::ReadSaved()

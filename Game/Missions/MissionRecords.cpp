@@ -31,6 +31,13 @@ void MissionEntry::ctor(int32_t id)
     Id = id;
 }
 
+Ref<System::Collections::Generic::List<Ref<System::String>>> MissionEntry::GetVisitedKeys()
+{
+    if (VisitedKeys.Get() == nullptr)
+        VisitedKeys = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+    return VisitedKeys;
+}
+
 Ref<MissionEntry> MissionEntry::Copy() const
 {
     Ref<MissionEntry> copy = ScriptRuntime::New<MissionEntry>(Id);
@@ -90,6 +97,8 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionEntry, ScriptRuntime::Object, "Game.Mi
     c.Field("TypeFourProgress", &MissionEntry::TypeFourProgress);
     c.Field("CreditedIds", &MissionEntry::CreditedIds);
     c.Field("StartStamp", &MissionEntry::StartStamp);
+    c.Field("VisitedKeys", &MissionEntry::VisitedKeys, ScriptRuntime::kFieldPublic | ScriptRuntime::kFieldNotSerialized);
+    c.Method("GetVisitedKeys", &MissionEntry::GetVisitedKeys);
     c.Method("Copy", &MissionEntry::Copy);
 }
 

@@ -36,6 +36,11 @@ public:
     ScriptRuntime::Ref<IntList> CreditedIds;
     // When the entry was started, as text; empty when it was not stamped.
     ScriptRuntime::Ref<System::String> StartStamp;
+
+    // The keys of the map objects and characters the mission has visited, made empty on
+    // first use. They are not written to the save.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>> GetVisitedKeys();
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>> VisitedKeys;
 };
 
 class CompletedMission : public ScriptRuntime::Object
