@@ -97,10 +97,8 @@ float JsonStringToFloat(const char* text, size_t length)
 }
 
 JsonReadTransfer::JsonReadTransfer(char* text, size_t length, uint32_t options, bool inSitu)
-    : m_Options(options), m_Stack(kMemTempAlloc), m_Allocator(kJsonReadChunkCapacity, &m_BaseAllocator), m_Document(&m_Allocator, 1024, &m_BaseAllocator)
+    : m_Options(options), m_Allocator(kJsonReadChunkCapacity, &m_BaseAllocator), m_Document(&m_Allocator, 1024, &m_BaseAllocator)
 {
-    m_Stack.reserve(64);
-    m_Stack.push_back({-1, 0});
     if (inSitu)
         m_Document.ParseInsitu<kJsonParseFlags | rapidjson::kParseInsituFlag>(text);
     else
@@ -149,7 +147,7 @@ const JsonValue* JsonReadTransfer::FindMember(const JsonValue& object, const cha
 
 int JsonReadTransfer::GetDataVersion()
 {
-    Entry& entry = m_Stack.back();
+    Entry& entry = *m_Entry;
     if (entry.dataVersion == -1)
     {
         entry.dataVersion = 1;

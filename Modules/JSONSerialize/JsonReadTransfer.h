@@ -11,7 +11,6 @@
 
 #include "Modules/JSONSerialize/JsonWriteTransfer.h"
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/dynamic_array.h"
 
 class JsonReadTransfer
 {
@@ -25,7 +24,7 @@ public:
     int GetParseError() const { return static_cast<int>(m_Document.GetParseError()); }
     bool RootIsObject() const { return m_Document.IsObject(); }
     uint32_t GetOptions() const { return m_Options; }
-    uint32_t GetMetaFlags() const { return m_Stack.back().metaFlags; }
+    uint32_t GetMetaFlags() const { return m_Entry->metaFlags; }
     const JsonValue* GetCurrentNode() const { return m_Current; }
     const char* GetCurrentTypeName() const { return m_TypeName; }
     void SetCurrentTypeName(const char* typeName) { m_TypeName = typeName; }
@@ -49,11 +48,15 @@ public:
             return false;
         const JsonValue* savedNode = m_Current;
         const char* savedType = m_TypeName;
+        Entry* savedEntry = m_Entry;
+        Entry entry;
+        entry.dataVersion = -1;
+        entry.metaFlags = metaFlags | savedEntry->metaFlags;
         m_Current = found;
         m_TypeName = typeName;
-        PushEntry(metaFlags);
+        m_Entry = &entry;
         read(*this, *found);
-        m_Stack.pop_back();
+        m_Entry = savedEntry;
         m_Current = savedNode;
         m_TypeName = savedType;
         m_DidRead = true;
@@ -136,23 +139,19 @@ private:
         uint32_t metaFlags;
     };
     const JsonValue* FindMember(const JsonValue& object, const char* name) const;
-    // The member's entry, its fields written where it lies: an entry made on the stack and
-    // copied in would be read back whole from its two halves just written, a read the
-    // processor cannot serve from its store queue, on every member.
-    void PushEntry(uint32_t metaFlags)
-    {
-        const uint32_t inherited = m_Stack.back().metaFlags;
-        Entry& entry = m_Stack.push_back();
-        entry.dataVersion = -1;
-        entry.metaFlags = metaFlags | inherited;
-    }
 
     uint32_t m_Options;
     int m_Version = 0;
     const char* m_TypeName = nullptr;
     bool m_DidRead = false;
     const JsonValue* m_Current = nullptr;
-    dynamic_array<Entry> m_Stack;
+    // The entry of the member being read. Each member's lies in the frame that reads it,
+    // which keeps its parent's: no stack of entries to grow, and its fields are written
+    // and read one by one (an entry made apart and copied into a stack was read back whole
+    // from its two halves just written, a read the processor cannot serve from its store
+    // queue).
+    Entry m_RootEntry = {-1, 0};
+    Entry* m_Entry = &m_RootEntry;
     JsonTempAllocator m_BaseAllocator;
     JsonAllocator m_Allocator;
     JsonDocument m_Document;
