@@ -17,6 +17,7 @@ void ActionManager::ctor()
     m_IsDisabled = false;
     m_ActiveStatuses = ScriptRuntime::New<StatusList>();
     m_MeterCap = 1.0f;
+    m_StatusDurationFactor = 1.0f;
     m_Markers = ScriptRuntime::New<MarkerList>();
     m_InputEnabled = true;
     m_FillSpeedMultiplier = 1.0f;
@@ -258,10 +259,9 @@ void ActionManager::CountUse(const ScriptRuntime::Ref<Game::Figures::FigureStats
         m_UseCounts.push_back(UseCount{record, ability->get_ValueB(), 0});
         found = &m_UseCounts.back();
     }
-    ++found->count;
-    const int32_t count = found->count;
-    if (count == ability->UseLimit())
-        found->count = 0;
+    // The count stays at the use limit while that use plays out (its behaviour reads it);
+    // the end of the use puts it back to 0.
+    const int32_t count = ++found->count;
     m_UseCountChanged.Invoke(record, ability, count);
 }
 

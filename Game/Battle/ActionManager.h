@@ -197,6 +197,9 @@ public:
     bool InputEnabled() const { return m_InputEnabled; }
     void set_InputEnabled(bool value) { m_InputEnabled = value; }
     float DiminishingMultiplier() const { return m_DiminishingMultiplier; }
+    // The factor by which the stuns this side's figure applies last longer.
+    float StatusDurationFactor() const { return m_StatusDurationFactor; }
+    void set_StatusDurationFactor(float value) { m_StatusDurationFactor = value; }
     void set_DiminishingMultiplier(float value) { m_DiminishingMultiplier = value; }
     bool RemoteCharging() const { return m_RemoteCharging; }
     bool RemoteChargeDone() const { return m_RemoteChargeDone; }
@@ -249,7 +252,8 @@ public:
     void remove_SustainEnded(const StageEvent::Handler& handler) { m_SustainEnded.Remove(handler); }
 
     // How often the record used the ability on this side, 0 when never; unlike the
-    // battle's count, it goes back to 0 after a use that reached the ability's use limit.
+    // battle's count, it goes back to 0 once a use that reached the ability's use limit
+    // has played out.
     int32_t GetUseCount(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
     // One more use, counted before the ability's behaviour is made; raises UseCountChanged.
     void CountUse(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
@@ -325,5 +329,6 @@ public:
     int32_t m_SpeedModifier;
     float m_FillSpeedMultiplier;
     float m_DiminishingMultiplier;
+    float m_StatusDurationFactor;
 };
 } // namespace Game::Battle

@@ -499,6 +499,10 @@ namespace
 void TraverseBattleCamera(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
     auto* camera = static_cast<Game::Battle::BattleCamera*>(object);
+    camera->m_FocusStarted.VisitReferences(visitor);
+    camera->m_FocusReached.VisitReferences(visitor);
+    camera->m_SecondFocusStarted.VisitReferences(visitor);
+    camera->m_FocusEnded.VisitReferences(visitor);
     camera->m_CutInStarted.VisitReferences(visitor);
     camera->m_PartnerHidden.VisitReferences(visitor);
     camera->m_CutInReturning.VisitReferences(visitor);

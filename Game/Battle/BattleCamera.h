@@ -103,6 +103,26 @@ public:
     void add_CameraStatePlayed(const StateEvent::Handler& handler) { m_CameraStatePlayed.Add(handler); }
     void remove_CameraStatePlayed(const StateEvent::Handler& handler) { m_CameraStatePlayed.Remove(handler); }
 
+    // The camera's moves during an ability, raised by the camera animation's events: the
+    // move towards the other side starts and reaches it, the second move starts, and the
+    // camera is back.
+    void add_FocusStarted(const BattleEvent<>::Handler& handler) { m_FocusStarted.Add(handler); }
+    void remove_FocusStarted(const BattleEvent<>::Handler& handler) { m_FocusStarted.Remove(handler); }
+    void add_FocusReached(const BattleEvent<>::Handler& handler) { m_FocusReached.Add(handler); }
+    void remove_FocusReached(const BattleEvent<>::Handler& handler) { m_FocusReached.Remove(handler); }
+    void add_SecondFocusStarted(const BattleEvent<>::Handler& handler) { m_SecondFocusStarted.Add(handler); }
+    void remove_SecondFocusStarted(const BattleEvent<>::Handler& handler) { m_SecondFocusStarted.Remove(handler); }
+    void add_FocusEnded(const BattleEvent<>::Handler& handler) { m_FocusEnded.Add(handler); }
+    void remove_FocusEnded(const BattleEvent<>::Handler& handler) { m_FocusEnded.Remove(handler); }
+    void RaiseFocusStarted() { m_FocusStarted.Invoke(); }
+    void RaiseFocusReached() { m_FocusReached.Invoke(); }
+    void RaiseSecondFocusStarted() { m_SecondFocusStarted.Invoke(); }
+    void RaiseFocusEnded() { m_FocusEnded.Invoke(); }
+
+    BattleEvent<> m_FocusStarted;
+    BattleEvent<> m_FocusReached;
+    BattleEvent<> m_SecondFocusStarted;
+    BattleEvent<> m_FocusEnded;
     BattleEvent<> m_CutInStarted;
     BattleEvent<> m_PartnerHidden;
     BattleEvent<> m_CutInReturning;

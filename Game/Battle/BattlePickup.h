@@ -49,6 +49,8 @@ public:
     // Where a collected pickup flies, the reward, and the id the peer is told of.
     virtual NuvroEngine::Vector3 FlyTarget();
     virtual void GrantReward() {}
+    // The value an ability gives a field pickup (a share or a whole number, by kind).
+    virtual void SetValue(float value) { (void)value; }
     virtual int32_t SyncId() { return 0; }
     // Back from the pool: visible, full size, hittable, not blinking.
     void Reset();

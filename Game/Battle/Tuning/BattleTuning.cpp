@@ -28,4 +28,9 @@ void BattleTuning::Install(BattleTuning* source)
 {
     s_BattleTuningSource = source;
 }
+
+BattleTuning* BattleTuning::Installed()
+{
+    return s_BattleTuningSource;
+}
 } // namespace Game::Battle

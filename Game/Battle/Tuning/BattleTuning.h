@@ -62,5 +62,7 @@ public:
     static BattleTuning& Current();
     // Installs the source (none uninstalls it); it must outlive its use.
     static void Install(BattleTuning* source);
+    // The installed source, or none.
+    static BattleTuning* Installed();
 };
 } // namespace Game::Battle

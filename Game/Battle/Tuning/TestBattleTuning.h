@@ -1,6 +1,6 @@
 #pragma once
 // Test support: a battle tuning with fixed answers that installs itself for its lifetime
-// and uninstalls itself when it goes.
+// and puts the source it replaced back when it goes.
 
 #include <map>
 #include <string>
@@ -12,12 +12,12 @@ namespace Game::Battle
 class TestBattleTuning : public BattleTuning
 {
 public:
-    TestBattleTuning() { Install(this); }
-    ~TestBattleTuning() override { Install(nullptr); }
+    TestBattleTuning() : m_Replaced(Installed()) { Install(this); }
+    ~TestBattleTuning() override { Install(m_Replaced); }
 
     int32_t AbilityTierCount() override { return m_TierCount; }
     Abilities::FloatRange PositionFactorRange() override { return m_PositionFactors; }
-    PenaltyStepList RepeatPenaltySteps() override { return nullptr; }
+    PenaltyStepList RepeatPenaltySteps() override { return m_PenaltySteps; }
     bool ShowBattleTexts() override { return m_ShowBattleTexts; }
     ScriptRuntime::Ref<System::String> ClassPhrase(int32_t figureClass) override { return TextOf(m_Phrases, figureClass); }
     ScriptRuntime::Ref<System::String> ClassSound(int32_t figureClass) override { return TextOf(m_Sounds, figureClass); }
@@ -29,6 +29,7 @@ public:
     ScriptRuntime::Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return m_Catalog; }
 
     ScriptRuntime::Ref<Abilities::AbilityCatalog> m_Catalog;
+    PenaltyStepList m_PenaltySteps;
     bool m_FixedMeterLayout = true;
     int32_t m_DropMinActions = 3;
     float m_DropChance = 0.5f;
@@ -37,6 +38,7 @@ public:
     bool m_ShowBattleTexts = true;
     std::map<int32_t, std::string> m_Phrases;
     std::map<int32_t, std::string> m_Sounds;
+    BattleTuning* m_Replaced;
 
 private:
     static ScriptRuntime::Ref<System::String> TextOf(const std::map<int32_t, std::string>& texts, int32_t figureClass)

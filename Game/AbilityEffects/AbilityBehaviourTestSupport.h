@@ -1,0 +1,136 @@
+#pragma once
+// Test support: the code-built battle with its cameras, tweens, sounds and settings, the
+// status effect manager, teams whose records have figure definitions of an element and a
+// marker, full health of 60 of 60 and no stats unless a test gives them, figures with an
+// effect anchor bound to the records without their own hit reactions, abilities made in
+// code, and a test
+// behaviour set up on the first figure against the second.
+
+#include <string>
+#include <vector>
+
+#include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/AbilityEffects/AbilityBehaviour.h"
+#include "Game/AbilityEffects/TestAbilityBehaviour.h"
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/Penalty/RepeatUseTracker.h"
+#include "Game/Core/Services/TestResourceTable.h"
+#include "Runtime/Nova/ScriptableObjectCreation.h"
+
+class AbilityBehaviourTest : public BattleVisualsTest
+{
+protected:
+    using AbilityDefinition = Game::Abilities::AbilityDefinition;
+    using Stats = Game::Figures::FigureStats;
+    static constexpr int32_t kMaxHealth = 60;
+
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Abilities.dll");
+        m_MoreImages.push_back("Game.AbilityEffects.dll");
+        BattleVisualsTest::SetUp();
+        RegisterScriptableObjectInternalCalls();
+        Game::Core::TestResourceTable::Install();
+        Game::Abilities::StatusEffectManager::ResetStatics();
+        Game::Abilities::RepeatUseTracker::ResetStatics();
+        Game::Battle::DropSpawner::ResetStatics();
+        Game::AbilityEffects::TestCreatedStatus::Created().clear();
+        m_Records = ScriptRuntime::New<Game::AbilityEffects::RecordingRecords>();
+    }
+    void TearDown() override
+    {
+        for (int32_t kind = 1; kind <= 29; ++kind)
+            Game::AbilityEffects::StatusCreation::Register(kind, nullptr);
+        Game::AbilityEffects::TestCreatedStatus::Created().clear();
+        for (const Ref<AbilityDefinition>& ability : m_Abilities)
+            NuvroEngine::Object::DestroyImmediate(ability.Get(), true);
+        m_Abilities.clear();
+        for (const Ref<Game::Figures::FigureDefinition>& definition : m_Definitions)
+            NuvroEngine::Object::DestroyImmediate(definition.Get(), true);
+        m_Definitions.clear();
+        if (Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing())
+        {
+            for (const GameObjectRef& pickup : *spawner->Pickups.Get())
+                m_Made.push_back(pickup);
+            m_Made.push_back(spawner->gameObject());
+        }
+        if (Game::Abilities::StatusEffectManager* live = Game::Abilities::StatusEffectManager::Existing())
+            m_Made.push_back(live->gameObject());
+        m_Behaviour = nullptr;
+        m_Records = nullptr;
+        Game::Battle::DropSpawner::ResetStatics();
+        Game::Abilities::RepeatUseTracker::ResetStatics();
+        Game::Abilities::StatusEffectManager::ResetStatics();
+        BattleVisualsTest::TearDown();
+        Game::Core::TestResourceTable::Clear();
+    }
+
+    // The battle with teams of the sizes; every record of a definition of element 6 (none)
+    // and a marker of its own, at 60 of 60.
+    void BuildAbilityBattle(int32_t firstTeamSize = 1, int32_t secondTeamSize = 1)
+    {
+        BuildVisualBattle(firstTeamSize, secondTeamSize);
+        int32_t number = 0;
+        for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
+            for (const Ref<Stats>& record : *team.Get())
+            {
+                record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+                m_Definitions.push_back(record->Definition);
+                record->Definition->Element = Game::AbilityEffects::AbilityBehaviour::kNoElement;
+                record->Definition->Name = System::String::New("figure" + std::to_string(++number));
+                (*record->Stats.Get())[0] = kMaxHealth;
+                record->CurrentHealth = kMaxHealth;
+                m_Records->Listen(record);
+            }
+        for (const Ref<Game::Battle::BattleFigure>& figure : {m_Battle->m_FirstFigure, m_Battle->m_SecondFigure})
+        {
+            Ref<Stats> record = figure->Stats();
+            figure->SetStats(nullptr);
+            figure->m_Stats = record;
+            figure->m_EffectAnchor = Made("effectAnchor", figure->gameObject())->transform();
+        }
+        m_FirstActions->SetFigure(m_Battle->m_FirstFigure);
+        m_SecondActions->SetFigure(m_Battle->m_SecondFigure);
+    }
+    Ref<Stats> First(int32_t index = 0) const { return (*m_Battle->m_FirstTeam.Get())[index]; }
+    Ref<Stats> Second(int32_t index = 0) const { return (*m_Battle->m_SecondTeam.Get())[index]; }
+
+    // A damage ability of a fixed amount aimed at the other side's figure.
+    Ref<AbilityDefinition> Ability(int32_t kind = 0, int32_t amount = 10, int32_t targetScope = 1, int32_t targetSide = 1)
+    {
+        Ref<AbilityDefinition> ability = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
+        ability->m_Kind = kind;
+        ability->m_AmountRange = Game::Abilities::IntRange(amount, amount);
+        ability->m_TargetScope = targetScope;
+        ability->m_TargetSide = targetSide;
+        m_Abilities.push_back(ability);
+        return ability;
+    }
+
+    // The test behaviour of the first figure against the second, set up with both teams.
+    Ref<Game::AbilityEffects::TestAbilityBehaviour> Use(const Ref<AbilityDefinition>& ability, float power = 0.0f)
+    {
+        m_Behaviour = ScriptRuntime::New<Game::AbilityEffects::TestAbilityBehaviour>();
+        m_Behaviour->Setup(ability, m_Battle->m_FirstFigure, m_Battle->m_SecondFigure, m_Battle->m_FirstTeam, m_Battle->m_SecondTeam, power);
+        return m_Behaviour;
+    }
+
+    // The generator's state after the number of integer draws from the seed.
+    static NuvroEngine::Random::State StateAfterDraws(int32_t seed, int32_t draws)
+    {
+        NuvroEngine::Random::InitState(seed);
+        for (int32_t i = 0; i < draws; ++i)
+            (void)NuvroEngine::Random::value();
+        return NuvroEngine::Random::state();
+    }
+    static bool SameState(const NuvroEngine::Random::State& a, const NuvroEngine::Random::State& b)
+    {
+        return a.s0 == b.s0 && a.s1 == b.s1 && a.s2 == b.s2 && a.s3 == b.s3;
+    }
+
+    std::vector<Ref<AbilityDefinition>> m_Abilities;
+    std::vector<Ref<Game::Figures::FigureDefinition>> m_Definitions;
+    Ref<Game::AbilityEffects::TestAbilityBehaviour> m_Behaviour;
+    Ref<Game::AbilityEffects::RecordingRecords> m_Records;
+};

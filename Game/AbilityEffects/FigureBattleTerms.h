@@ -1,0 +1,52 @@
+#pragma once
+// What the ability behaviours read of a fighting figure and how they hand it damage and
+// heals, in one place: the critical and evasion chances, defeat, the element and marker
+// text of its definition, and its resistance to stuns.
+
+#include <string>
+#include <cstdint>
+
+#include "Game/AbilityEffects/HealInfo.h"
+#include "Game/Battle/HitResult.h"
+#include "Game/Figures/FigureInstance.h"
+
+namespace Game::AbilityEffects
+{
+class FigureBattleTerms
+{
+public:
+    using Stats = Game::Figures::FigureStats;
+    using ResistanceSource = float (*)(const Stats& stats);
+
+    static constexpr int32_t kNoElement = 6;
+
+    static bool IsDefeated(const Stats& stats) { return stats.Health() <= 0; }
+    static bool IsAlive(const Stats& stats) { return stats.Health() > 0; }
+    // The chance in whole percent of a critical hit by the figure and of its evasion.
+    static int32_t CriticalChance(const Stats& stats) { return ChanceOf(stats.ComputeStat3()); }
+    static int32_t DodgeChance(const Stats& stats) { return ChanceOf(stats.ComputeStat4()); }
+    static int32_t DodgeRating(const Stats& stats) { return stats.ComputeStat4(); }
+    // The element of the figure's definition, 6 (none) without one.
+    static int32_t Element(const Stats& stats) { return stats.Definition.Get() != nullptr ? stats.Definition->ValueA() : kNoElement; }
+    static std::string Marker(const Stats& stats)
+    {
+        return stats.Definition.Get() != nullptr && stats.Definition->ObjectA() != nullptr ? stats.Definition->ObjectA()->ToUtf8() : std::string();
+    }
+    // A stun applies when a uniform draw is at least this; 0 unless a source is installed.
+    static float StatusResistance(const Stats& stats) { return s_Resistance != nullptr ? s_Resistance(stats) : 0.0f; }
+    static void SetResistanceSource(ResistanceSource source) { s_Resistance = source; }
+
+    // Hands the record to the figure: a hit that is not evaded takes its total from the
+    // health (never below 0); the figure's damage event carries the record either way.
+    static void ApplyDamage(Stats& stats, const ScriptRuntime::Ref<Game::Battle::DamageInfo>& record);
+    // Adds the heal's amount to the health, up to the maximum.
+    static void ApplyHeal(Stats& stats, const ScriptRuntime::Ref<HealInfo>& heal);
+
+private:
+    // A rating's chance: the figure's modifiers add nothing yet, so the chance is the
+    // rating itself.
+    static int32_t ChanceOf(int32_t rating) { return rating; }
+
+    inline static ResistanceSource s_Resistance = nullptr;
+};
+} // namespace Game::AbilityEffects

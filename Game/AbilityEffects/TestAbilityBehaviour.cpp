@@ -1,0 +1,82 @@
+#include "Game/AbilityEffects/TestAbilityBehaviour.h"
+
+#include "Game/AbilityEffects/HealInfo.h"
+#include "Game/Battle/HitResult.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/AnimationModule/Animation.h"
+
+namespace Game::AbilityEffects
+{
+ScriptRuntime::IEnumerator TestAbilityBehaviour::Run()
+{
+    co_yield nullptr;
+}
+
+void TestAbilityBehaviour::Log(const char* part, const EventRef& animationEvent)
+{
+    const ScriptRuntime::Ref<System::String> word = animationEvent != nullptr ? animationEvent->stringParameter() : nullptr;
+    m_Heard.push_back(std::string(part) + " " + (word != nullptr ? word->ToUtf8() : std::string()));
+}
+
+void RecordingRecords::OnDamage(ScriptRuntime::Ref<ScriptRuntime::Object> record)
+{
+    auto* hit = static_cast<Game::Battle::DamageInfo*>(record.Get());
+    m_Log.push_back(std::string(hit->dodged ? "evaded " : "damage ") + std::to_string(hit->Total()));
+}
+
+void RecordingRecords::OnHeal(ScriptRuntime::Ref<ScriptRuntime::Object> record)
+{
+    m_Log.push_back("heal " + std::to_string(static_cast<HealInfo*>(record.Get())->Amount));
+}
+
+void RecordingRecords::Listen(const ScriptRuntime::Ref<Game::Figures::FigureStats>& stats)
+{
+    stats->add_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &RecordingRecords::OnDamage));
+    stats->add_Healed(Game::Figures::FigureInstance::InfoHandler(this, &RecordingRecords::OnHeal));
+}
+
+std::vector<StatusEffectValues>& TestCreatedStatus::Created()
+{
+    static std::vector<StatusEffectValues> created;
+    return created;
+}
+
+void TestCreatedStatus::CreateFor(int32_t kind)
+{
+    StatusCreation::Register(kind, &TestCreatedStatus::Create);
+}
+
+ScriptRuntime::Ref<Game::Abilities::StatusEffect> TestCreatedStatus::Create(const StatusEffectValues& values)
+{
+    Created().push_back(values);
+    ScriptRuntime::Ref<TestCreatedStatus> effect = ScriptRuntime::New<TestCreatedStatus>();
+    effect->StatusEffect::ctor(nullptr);
+    return effect;
+}
+} // namespace Game::AbilityEffects
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TestAbilityBehaviour, Game::AbilityEffects::AbilityBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests",
+                   "TestAbilityBehaviour")
+{
+    using Game::AbilityEffects::TestAbilityBehaviour;
+    c.Method("OnAnimationEvent", &TestAbilityBehaviour::OnAnimationEvent).Virtual();
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TestDefaultBehaviour, Game::AbilityEffects::TestAbilityBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests",
+                   "HitBehaviour")
+{
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TestChargeBehaviour, Game::AbilityEffects::TestAbilityBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests",
+                   "ChargeBehaviour")
+{
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::RecordingRecords, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests", "RecordingRecords")
+{
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TestCreatedStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests",
+                   "TestCreatedStatus")
+{
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Test support: behaviours whose coroutine waits one frame and that write the animation
+// events they hear to a log ("main Hit", "second Hit", "third Hit"); one stands for the
+// default behaviour and one for the charge behaviour. A listener writes the totals of the
+// damage records and the amounts of the heal records its figures hand on, and a status
+// effect that does nothing records the values it was created with.
+
+#include <string>
+#include <vector>
+
+#include "Game/AbilityEffects/AbilityBehaviour.h"
+#include "Game/AbilityEffects/StatusCreation.h"
+
+namespace Game::AbilityEffects
+{
+class TestAbilityBehaviour : public AbilityBehaviour
+{
+public:
+    ScriptRuntime::IEnumerator Run() override;
+    void OnAnimationEvent(EventRef animationEvent) override { Log("main", animationEvent); }
+    void OnSecondAnimationEvent(EventRef animationEvent) override { Log("second", animationEvent); }
+    void OnThirdAnimationEvent(EventRef animationEvent) override { Log("third", animationEvent); }
+    void Log(const char* part, const EventRef& animationEvent);
+
+    std::vector<std::string> m_Heard;
+};
+
+class TestDefaultBehaviour : public TestAbilityBehaviour
+{
+};
+
+class TestChargeBehaviour : public TestAbilityBehaviour
+{
+};
+
+class RecordingRecords : public ScriptRuntime::Object
+{
+public:
+    // "damage N" (or "evaded N") and "heal N".
+    void OnDamage(ScriptRuntime::Ref<ScriptRuntime::Object> record);
+    void OnHeal(ScriptRuntime::Ref<ScriptRuntime::Object> record);
+    void Listen(const ScriptRuntime::Ref<Game::Figures::FigureStats>& stats);
+
+    std::vector<std::string> m_Log;
+};
+
+class TestCreatedStatus : public Game::Abilities::StatusEffect
+{
+public:
+    // Installs itself as the creator of the kind; the values of each creation are kept.
+    static void CreateFor(int32_t kind);
+    static ScriptRuntime::Ref<Game::Abilities::StatusEffect> Create(const StatusEffectValues& values);
+    static std::vector<StatusEffectValues>& Created();
+
+    void OnApply() override {}
+    void OnTick() override {}
+    void OnReapply() override {}
+    void OnDeactivate() override {}
+    void OnEnded() override {}
+    int32_t Polarity() override { return 1; }
+    bool CanStack() override { return true; }
+    bool RefreshesExisting() override { return false; }
+    bool NeedsAltFraming() override { return false; }
+};
+} // namespace Game::AbilityEffects
