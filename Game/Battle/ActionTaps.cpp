@@ -176,9 +176,9 @@ void ActionManager::UseAbility(Marker marker)
     }
     if (ability->UseLimit() > 0)
         CountUse(record, ability);
-    OnAbilityExecuted(ability);
     if (ability->UseLimit() > 0 && GetUseCount(record, ability) == ability->UseLimit())
         ResetUseCount(record, ability);
+    OnAbilityExecuted(ability);
     TrySpawnDrop(-1);
 }
 

@@ -99,7 +99,11 @@ protected:
     void FirstUses(const Ref<AbilityDefinition>& ability, const Ref<FigureStats>* user = nullptr)
     {
         const Ref<FigureStats>& stats = user != nullptr ? *user : m_FirstStats;
+        // A use as the side plays it: counted, its count put back to 0 once it reached the
+        // use limit, then announced.
         m_FirstActions->CountUse(stats, ability);
+        if (ability->UseLimit() > 0 && m_FirstActions->GetUseCount(stats, ability) == ability->UseLimit())
+            m_FirstActions->ResetUseCount(stats, ability);
         m_FirstActions->m_AbilityExecuted.Invoke(m_FirstActions, stats, ability);
     }
     std::pair<int32_t, int32_t> First() const { return {m_Tracker->FirstLastId(), m_Tracker->FirstCount()}; }
