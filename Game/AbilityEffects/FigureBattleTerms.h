@@ -20,8 +20,8 @@ public:
 
     static constexpr int32_t kNoElement = 6;
 
-    static bool IsDefeated(const Stats& stats) { return stats.Health() <= 0; }
-    static bool IsAlive(const Stats& stats) { return stats.Health() > 0; }
+    static bool IsDefeated(const Stats& stats) { return stats.IsDefeated(); }
+    static bool IsAlive(const Stats& stats) { return stats.IsAlive(); }
     // The chance in whole percent of a critical hit by the figure and of its evasion.
     static int32_t CriticalChance(const Stats& stats) { return ChanceOf(stats.ComputeStat3()); }
     static int32_t DodgeChance(const Stats& stats) { return ChanceOf(stats.ComputeStat4()); }
@@ -36,11 +36,9 @@ public:
     static float StatusResistance(const Stats& stats) { return s_Resistance != nullptr ? s_Resistance(stats) : 0.0f; }
     static void SetResistanceSource(ResistanceSource source) { s_Resistance = source; }
 
-    // Hands the record to the figure: a hit that is not evaded takes its total from the
-    // health (never below 0); the figure's damage event carries the record either way.
-    static void ApplyDamage(Stats& stats, const ScriptRuntime::Ref<Game::Battle::DamageInfo>& record);
-    // Adds the heal's amount to the health, up to the maximum.
-    static void ApplyHeal(Stats& stats, const ScriptRuntime::Ref<HealInfo>& heal);
+    // Hands the record to the figure, which takes it with its damage or heal events.
+    static void ApplyDamage(Stats& stats, const ScriptRuntime::Ref<Game::Battle::DamageInfo>& record) { stats.TakeDamage(record); }
+    static void ApplyHeal(Stats& stats, const ScriptRuntime::Ref<HealInfo>& heal) { stats.Heal(heal); }
 
 private:
     // A rating's chance: the figure's modifiers add nothing yet, so the chance is the

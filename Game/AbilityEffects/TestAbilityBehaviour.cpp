@@ -18,21 +18,20 @@ void TestAbilityBehaviour::Log(const char* part, const EventRef& animationEvent)
     m_Heard.push_back(std::string(part) + " " + (word != nullptr ? word->ToUtf8() : std::string()));
 }
 
-void RecordingRecords::OnDamage(ScriptRuntime::Ref<ScriptRuntime::Object> record)
+void RecordingRecords::OnDamage(ScriptRuntime::Ref<Game::Battle::DamageInfo> record)
 {
-    auto* hit = static_cast<Game::Battle::DamageInfo*>(record.Get());
-    m_Log.push_back(std::string(hit->dodged ? "evaded " : "damage ") + std::to_string(hit->Total()));
+    m_Log.push_back(std::string(record->dodged ? "evaded " : "damage ") + std::to_string(record->Total()));
 }
 
-void RecordingRecords::OnHeal(ScriptRuntime::Ref<ScriptRuntime::Object> record)
+void RecordingRecords::OnHeal(ScriptRuntime::Ref<HealInfo> record)
 {
-    m_Log.push_back("heal " + std::to_string(static_cast<HealInfo*>(record.Get())->Amount));
+    m_Log.push_back("heal " + std::to_string(record->Amount));
 }
 
 void RecordingRecords::Listen(const ScriptRuntime::Ref<Game::Figures::FigureStats>& stats)
 {
-    stats->add_Damaged(Game::Figures::FigureInstance::InfoHandler(this, &RecordingRecords::OnDamage));
-    stats->add_Healed(Game::Figures::FigureInstance::InfoHandler(this, &RecordingRecords::OnHeal));
+    stats->add_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &RecordingRecords::OnDamage));
+    stats->add_Healed(Game::Figures::FigureInstance::HealHandler(this, &RecordingRecords::OnHeal));
 }
 
 std::vector<StatusEffectValues>& TestCreatedStatus::Created()

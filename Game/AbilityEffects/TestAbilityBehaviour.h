@@ -37,8 +37,8 @@ class RecordingRecords : public ScriptRuntime::Object
 {
 public:
     // "damage N" (or "evaded N") and "heal N".
-    void OnDamage(ScriptRuntime::Ref<ScriptRuntime::Object> record);
-    void OnHeal(ScriptRuntime::Ref<ScriptRuntime::Object> record);
+    void OnDamage(ScriptRuntime::Ref<Game::Battle::DamageInfo> record);
+    void OnHeal(ScriptRuntime::Ref<HealInfo> record);
     void Listen(const ScriptRuntime::Ref<Game::Figures::FigureStats>& stats);
 
     std::vector<std::string> m_Log;
