@@ -180,6 +180,16 @@ Ref<PickupConfig> AssetRegistry::PickupConfig()
 {
     return LoadIfMissing(m_PickupConfig, kPickupConfigPath);
 }
+
+Ref<Game::Figures::VersusSettings> AssetRegistry::VersusSettings()
+{
+    return LoadIfMissing(m_VersusSettings, kVersusSettingsPath);
+}
+
+Ref<Game::Figures::VersusLevelTable> AssetRegistry::VersusLevelTable()
+{
+    return LoadIfMissing(m_VersusLevelTable, kVersusLevelTablePath);
+}
 } // namespace Game::Core
 
 NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "AssetRegistry")
@@ -209,5 +219,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("onlineSettings", &Game::Core::AssetRegistry::m_OnlineSettings);
     c.Field("arenaCatalog", &Game::Core::AssetRegistry::m_ArenaCatalog);
     c.Field("pickupConfig", &Game::Core::AssetRegistry::m_PickupConfig);
+    c.Field("versusSettings", &Game::Core::AssetRegistry::m_VersusSettings);
+    c.Field("versusLevelTable", &Game::Core::AssetRegistry::m_VersusLevelTable);
     c.Method("PreloadAll", &Game::Core::AssetRegistry::PreloadAll);
 }

@@ -9,6 +9,7 @@
 #include "Game/App/CpuOpponentConfig.h"
 #include "Game/App/GameSettings.h"
 #include "Game/App/RegistryAssetClasses.h"
+#include "Game/Figures/VersusSettings.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
 namespace Game::Core
@@ -42,6 +43,8 @@ public:
     static constexpr const char* kOnlineSettingsPath = "Config/OnlineSettings";
     static constexpr const char* kArenaCatalogPath = "Config/ArenaCatalog";
     static constexpr const char* kPickupConfigPath = "Config/PickupConfig";
+    static constexpr const char* kVersusSettingsPath = "Config/VersusSettings";
+    static constexpr const char* kVersusLevelTablePath = "Config/VersusLevels";
 
     // The registry, made (empty) on first use and kept for the run.
     static ScriptRuntime::Ref<AssetRegistry> Instance();
@@ -77,6 +80,9 @@ public:
     ScriptRuntime::Ref<Game::Battle::ArenaCatalog> ArenaCatalog();
     // The map pickups' settings, loaded when the first pickup is collected.
     ScriptRuntime::Ref<Game::Core::PickupConfig> PickupConfig();
+    // The versus tuning and level table, loaded when the player data first asks for them.
+    ScriptRuntime::Ref<Game::Figures::VersusSettings> VersusSettings();
+    ScriptRuntime::Ref<Game::Figures::VersusLevelTable> VersusLevelTable();
 
     ScriptRuntime::Ref<Game::Core::FigureCatalog> m_FigureCatalog;
     ScriptRuntime::Ref<Game::Core::MissionList> m_MissionList;
@@ -103,5 +109,7 @@ public:
     ScriptRuntime::Ref<Game::Core::OnlineSettings> m_OnlineSettings;
     ScriptRuntime::Ref<Game::Battle::ArenaCatalog> m_ArenaCatalog;
     ScriptRuntime::Ref<Game::Core::PickupConfig> m_PickupConfig;
+    ScriptRuntime::Ref<Game::Figures::VersusSettings> m_VersusSettings;
+    ScriptRuntime::Ref<Game::Figures::VersusLevelTable> m_VersusLevelTable;
 };
 } // namespace Game::Core

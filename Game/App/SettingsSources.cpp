@@ -62,7 +62,8 @@ public:
 
 // The player data's sources: the settings' starting balances, the figures of the starter
 // collection (a figure catalog) as the starter ids, the settings' flag and prepared
-// profile, and the figure and item catalogs. Without a settings asset the defaults stand.
+// profile, the figure and item catalogs, and the versus tuning and level table. Without a
+// settings asset the defaults stand.
 class RegistryPlayerDataSources final : public Figures::PlayerDataSources
 {
 public:
@@ -122,6 +123,8 @@ public:
         Ref<ItemCatalog> catalog = AssetRegistry::Instance()->ItemCatalog();
         return catalog.Get() != nullptr ? catalog->GetItem(id) : nullptr;
     }
+    Ref<Figures::VersusSettings> Versus() const override { return AssetRegistry::Instance()->VersusSettings(); }
+    Ref<Figures::VersusLevelTable> VersusLevels() const override { return AssetRegistry::Instance()->VersusLevelTable(); }
 };
 
 SettingsBattleTuning s_SettingsBattleTuning;

@@ -335,6 +335,15 @@ public:
         return nullptr;
     }
 
+    ScriptRuntime::Object* AssetObjectAt(const std::string& path) override
+    {
+        const std::string key = BundleResourceKey(path);
+        for (BundleContentAsset& entry : m_Content.m_Assets)
+            if (entry.script != nullptr && BundleResourceKey(entry.path) == key)
+                return static_cast<ScriptRuntime::Object*>(static_cast<NovaBehaviour*>(entry.asset)->GetInstance());
+        return nullptr;
+    }
+
     bool HasAsset(const std::string& path) const override
     {
         const std::string key = BundleResourceKey(path);

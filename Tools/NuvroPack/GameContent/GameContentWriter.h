@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/AnimationModule/Animation.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -174,6 +175,22 @@ public:
     virtual ScriptRuntime::Ref<NuvroEngine::GameObject> NewScene(const std::string& name)
     {
         Fail("the scene " + name + " cannot be written here");
+        return nullptr;
+    }
+    // The scriptable object of the class that an area before made at the path, to fill in
+    // what only a later area has (a reference to one of its assets); null when none of the
+    // class stands there.
+    template<typename T>
+    ScriptRuntime::Ref<T> AssetAt(const std::string& path)
+    {
+        ScriptRuntime::Object* asset = AssetObjectAt(path);
+        if (asset == nullptr || !ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(asset), ScriptRuntime::ClassOf<T>()))
+            return nullptr;
+        return ScriptRuntime::Ref<T>(static_cast<T*>(asset));
+    }
+    virtual ScriptRuntime::Object* AssetObjectAt(const std::string& path)
+    {
+        (void)path;
         return nullptr;
     }
     // Whether an asset stands at the path already (as the game writes it).

@@ -1,14 +1,17 @@
 // The player data's content: the item catalog (with two items of one id, the earlier of
 // which look-ups find), a prepared player profile, the figure level table at its
 // defaults and one that takes its levels from its list, the versus settings with the
-// versus level table, the mission list with its timed events, and a collection of
-// starter figures.
+// versus level table at the asset registry's paths (where the player data's sources find
+// them), the mission list with its timed events, the figure catalog of the manifest's
+// figures (the fixed ids 0 and 80 among them), and the collection of starter figures the
+// game settings point at.
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/GameSettings.h"
 #include "Game/Figures/LootTable.h"
 #include "Game/Figures/PresetProfile.h"
 #include "Game/Figures/VersusSettings.h"
@@ -18,6 +21,10 @@
 namespace
 {
 using ScriptRuntime::Ref;
+
+constexpr const char* kFigureFolder = "Config/Figures/";
+// The player data treats figure 0 and figure 80 (its own unlock key) apart.
+constexpr int32_t kFixedFigureIds[] = {0, 80};
 
 void WritePlayerDataItems(GameContentWriter& writer)
 {
@@ -69,14 +76,14 @@ void WritePlayerDataLevels(GameContentWriter& writer)
 void WritePlayerDataVersus(GameContentWriter& writer)
 {
     ContentManifest& manifest = writer.Manifest();
-    Ref<Game::Figures::VersusSettings> versus = writer.NewAsset<Game::Figures::VersusSettings>(manifest.Text("playerdata.versus-path"));
+    Ref<Game::Figures::VersusSettings> versus = writer.NewAsset<Game::Figures::VersusSettings>(Game::Core::AssetRegistry::kVersusSettingsPath);
     if (versus.Get() != nullptr)
     {
         std::istringstream fields(manifest.Text("playerdata.versus"));
         if (!(fields >> versus->StreakXpPerWin >> versus->StreakCap >> versus->LeavePenalty >> versus->MinRating >> versus->MaxRating))
             writer.Fail("the manifest's playerdata.versus is not \"<streak xp> <streak cap> <leave penalty> <min rating> <max rating>\"");
     }
-    Ref<Game::Figures::VersusLevelTable> levels = writer.NewAsset<Game::Figures::VersusLevelTable>(manifest.Text("playerdata.versus-levels-path"));
+    Ref<Game::Figures::VersusLevelTable> levels = writer.NewAsset<Game::Figures::VersusLevelTable>(Game::Core::AssetRegistry::kVersusLevelTablePath);
     if (levels.Get() == nullptr)
         return;
     for (const std::string& line : manifest.List("playerdata.versus-level"))
@@ -120,29 +127,72 @@ void WritePlayerDataProfiles(GameContentWriter& writer)
             writer.Fail("the manifest's playerdata.preset-serial is not a number");
         preset->SaveData = ScriptRuntime::New<Game::Core::SaveData>();
     }
-    Ref<Game::Core::FigureCatalog> starters = writer.NewAsset<Game::Core::FigureCatalog>(manifest.Text("playerdata.starters-path"));
-    if (starters.Get() == nullptr)
-        return;
-    starters->Figures = ScriptRuntime::New<Game::Core::FigureCatalog::FigureList>();
-    for (const std::string& line : manifest.List("playerdata.starter"))
+}
+
+// The figure catalog at the registry's path, each figure an asset of its own loaded with
+// it; the figures of fixed ids the player data treats apart must be there.
+Ref<Game::Core::FigureCatalog> WritePlayerDataFigures(GameContentWriter& writer)
+{
+    const std::vector<std::string> lines = writer.Manifest().List("playerdata.figure");
+    Ref<Game::Core::FigureCatalog> catalog = writer.NewAsset<Game::Core::FigureCatalog>(Game::Core::AssetRegistry::kFigureCatalogPath);
+    if (catalog.Get() == nullptr)
+        return nullptr;
+    catalog->Figures = ScriptRuntime::New<Game::Core::FigureCatalog::FigureList>();
+    for (const std::string& line : lines)
     {
         std::istringstream fields(line);
         int32_t id = 0;
         std::string name;
         if (!(fields >> id >> name))
         {
-            writer.Fail("the manifest's playerdata.starter \"" + line + "\" is not \"<id> <name>\"");
+            writer.Fail("the manifest's playerdata.figure \"" + line + "\" is not \"<id> <name>\"");
             continue;
         }
-        Ref<Game::Figures::FigureDefinition> figure = writer.NewAsset<Game::Figures::FigureDefinition>("Figures/Starters/" + name);
+        Ref<Game::Figures::FigureDefinition> figure = writer.NewAsset<Game::Figures::FigureDefinition>(kFigureFolder + name);
         if (figure.Get() == nullptr)
             continue;
         figure->Id = id;
         figure->Name = System::String::New(name);
         figure->CountsForCollection = true;
+        catalog->Figures->Add(figure);
+        writer.LoadFirst(catalog.Get(), figure.Get());
+    }
+    for (int32_t fixed : kFixedFigureIds)
+        if (catalog->GetFigure(fixed).Get() == nullptr)
+            writer.Fail("the player data treats the figure " + std::to_string(fixed) + " apart, which playerdata.figure does not list");
+    return catalog;
+}
+
+// The starter collection: a figure catalog of the catalog's figures the ids name, which
+// the game settings point at.
+void WritePlayerDataStarters(GameContentWriter& writer, const Ref<Game::Core::FigureCatalog>& catalog)
+{
+    Ref<Game::Core::FigureCatalog> starters = writer.NewAsset<Game::Core::FigureCatalog>(writer.Manifest().Text("playerdata.starters-path"));
+    const std::vector<std::string> lines = writer.Manifest().List("playerdata.starter");
+    if (starters.Get() == nullptr || catalog.Get() == nullptr)
+        return;
+    starters->Figures = ScriptRuntime::New<Game::Core::FigureCatalog::FigureList>();
+    for (const std::string& line : lines)
+    {
+        std::istringstream fields(line);
+        int32_t id = 0;
+        Ref<Game::Figures::FigureDefinition> figure = fields >> id ? catalog->GetFigure(id) : nullptr;
+        if (figure.Get() == nullptr)
+        {
+            writer.Fail("the manifest's playerdata.starter \"" + line + "\" is no figure of playerdata.figure");
+            continue;
+        }
         starters->Figures->Add(figure);
         writer.LoadFirst(starters.Get(), figure.Get());
     }
+    Ref<Game::Core::GameSettings> settings = writer.AssetAt<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
+    if (settings.Get() == nullptr)
+    {
+        writer.Fail("the starter collection has no game settings at " + std::string(Game::Core::AssetRegistry::kGameSettingsPath) + " to point at it");
+        return;
+    }
+    settings->m_StarterCollection = starters;
+    writer.LoadFirst(settings.Get(), starters.Get());
 }
 } // namespace
 
@@ -153,4 +203,5 @@ void WritePlayerDataContent(GameContentWriter& writer)
     WritePlayerDataVersus(writer);
     WritePlayerDataMissions(writer);
     WritePlayerDataProfiles(writer);
+    WritePlayerDataStarters(writer, WritePlayerDataFigures(writer));
 }

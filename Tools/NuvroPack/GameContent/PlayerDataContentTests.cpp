@@ -1,15 +1,21 @@
 // The player data's content in the default bundle, read back through the game's classes:
 // the item catalog finds the earlier of two items of one id, the prepared profile hands
 // out its next serial, the level tables keep their defaults or their list, the versus
-// settings and levels hold the manifest's numbers, the starter figures load.
+// settings and levels hold the manifest's numbers, the starter figures load; the figure
+// catalog and the starter collection the settings point at; the versus levels that a
+// match's experience climbs.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/App/GameSettings.h"
 #include "Game/Figures/LootTable.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/PresetProfile.h"
 #include "Game/Figures/VersusSettings.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -26,6 +32,7 @@ protected:
     {
         Game::Core::AssetRegistry::ResetStatics();
         Game::Core::LocalizationService::SetHost(nullptr);
+        Game::Figures::PlayerData::ResetStatics();
     }
     template<typename T>
     static Ref<T> Load(const char* path)
@@ -79,5 +86,47 @@ TEST_F(PlayerDataContentTest, TheBundleHoldsTheItemsProfileLevelTablesVersusSett
     ASSERT_NE(nullptr, starters.Get());
     for (int32_t id : {0, 80, 12})
         EXPECT_NE(nullptr, starters->GetFigure(id).Get()) << id;
+}
+
+// The figure catalog holds eight figures, the fixed ids 0 and 80 among them; the game
+// settings point at the starter collection, whose figures are the catalog's; the player
+// data's sources hand out the starter ids and the catalog's figures.
+TEST_F(PlayerDataContentTest, TheSettingsStarterCollectionHoldsFiguresOfTheEightFigureCatalog)
+{
+    using Game::Core::AssetRegistry;
+    Ref<Game::Core::FigureCatalog> catalog = AssetRegistry::Instance()->FigureCatalog();
+    ASSERT_NE(nullptr, catalog.Get());
+    ASSERT_NE(nullptr, catalog->Figures.Get());
+    EXPECT_EQ(8, catalog->Figures->Count());
+    for (int32_t id : {0, 80, 81})
+        EXPECT_NE(nullptr, catalog->GetFigure(id).Get()) << id;
+    Ref<Game::Core::GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+    ASSERT_NE(nullptr, settings.Get());
+    ASSERT_NE(nullptr, settings->StarterCollection().Get());
+    EXPECT_EQ(Load<Game::Core::FigureCatalog>("Config/StarterFigures").Get(), settings->StarterCollection().Get());
+
+    const Game::Figures::PlayerDataSources& sources = Game::Figures::PlayerDataSources::Current();
+    EXPECT_EQ((std::vector<int32_t>{0, 80, 12}), sources.StarterFigureIds());
+    ASSERT_NE(nullptr, sources.GetFigure(80).Get());
+    EXPECT_EQ("Ember", sources.GetFigure(80)->Name->ToUtf8());
+    EXPECT_EQ(catalog->GetFigure(80).Get(), sources.GetFigure(80).Get()) << "a starter is the catalog's figure";
+}
+
+// The versus settings and level table stand at the registry's paths, so a match's
+// experience climbs the bundle's levels: 200 from level 1 passes its 100 and stays in
+// level 2, whose 150 it does not reach; a streak of 5 adds 10 for each of at most 3.
+TEST_F(PlayerDataContentTest, AddMatchXpClimbsTheBundlesVersusLevels)
+{
+    const Game::Figures::PlayerDataSources& sources = Game::Figures::PlayerDataSources::Current();
+    ASSERT_NE(nullptr, sources.Versus().Get());
+    ASSERT_NE(nullptr, sources.VersusLevels().Get());
+    Ref<Game::Figures::PlayerData> player = ScriptRuntime::New<Game::Figures::PlayerData>();
+    player->AddMatchXp(200, 0);
+    EXPECT_EQ(2, player->Session->Level);
+    EXPECT_EQ(100, player->Session->LevelXp);
+    player->Session->WinStreak = 5;
+    player->AddMatchXp(0, 0);
+    EXPECT_EQ(2, player->Session->Level);
+    EXPECT_EQ(130, player->Session->LevelXp) << "the streak's 30";
 }
 } // namespace

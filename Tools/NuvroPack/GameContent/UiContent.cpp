@@ -1,8 +1,8 @@
 // The interface's assets: the skin catalog at the registry's path (one group per
 // "ui.skin-group" line, "<id> <skinnable sprite name>", and one variant per "ui.skin"
 // line, "<group id> <skin id> <variant sprite name> <offset x> <offset y>", added to its
-// group in the manifest's order) with its next group id; and the figure catalog with the
-// gift figures that opened links grant, one "ui.gift-figure" line each, "<id> <name>".
+// group in the manifest's order) with its next group id; and the check that the figure
+// catalog holds the gift figures that opened links grant, one "ui.gift-figure" id a line.
 
 #include <sstream>
 
@@ -68,33 +68,20 @@ void WriteSkinCatalog(GameContentWriter& writer)
         writer.Fail("the manifest's ui.next-skin-group-id " + nextId + " is no number");
 }
 
-// Each gift figure is its own asset under Config/Figures/, loaded with the catalog.
-void WriteGiftFigures(GameContentWriter& writer)
+// The gift figures that opened links grant are figures of the figure catalog, which the
+// player data's content writes: each must be there.
+void CheckGiftFigures(GameContentWriter& writer)
 {
     using ScriptRuntime::Ref;
     const std::vector<std::string> figures = writer.Manifest().List("ui.gift-figure");
-    Ref<Game::Core::FigureCatalog> catalog = writer.NewAsset<Game::Core::FigureCatalog>(Game::Core::AssetRegistry::kFigureCatalogPath);
-    if (catalog.Get() == nullptr)
-        return;
-    catalog->Figures = ScriptRuntime::New<Game::Core::FigureCatalog::FigureList>();
-    for (const std::string& line : figures)
+    Ref<Game::Core::FigureCatalog> catalog = writer.AssetAt<Game::Core::FigureCatalog>(Game::Core::AssetRegistry::kFigureCatalogPath);
+    for (const std::string& id : figures)
     {
-        std::istringstream fields(line);
-        std::string id, name;
-        fields >> id >> name;
         int32_t number = 0;
-        if (name.empty() || !ParseUiNumber(id, number))
-        {
-            writer.Fail("the manifest's ui.gift-figure \"" + line + "\" is not \"<id> <name>\"");
-            continue;
-        }
-        Ref<Game::Figures::FigureDefinition> figure = writer.NewAsset<Game::Figures::FigureDefinition>("Config/Figures/" + name);
-        if (figure.Get() == nullptr)
-            continue;
-        figure->Id = number;
-        figure->Name = System::String::New(name);
-        catalog->Figures->Add(figure);
-        writer.LoadFirst(catalog.Get(), figure.Get());
+        if (!ParseUiNumber(id, number))
+            writer.Fail("the manifest's ui.gift-figure \"" + id + "\" is no figure id");
+        else if (catalog.Get() == nullptr || catalog->GetFigure(number).Get() == nullptr)
+            writer.Fail("the gift figure " + id + " of ui.gift-figure is not in the figure catalog");
     }
 }
 } // namespace
@@ -102,5 +89,5 @@ void WriteGiftFigures(GameContentWriter& writer)
 void WriteUiContent(GameContentWriter& writer)
 {
     WriteSkinCatalog(writer);
-    WriteGiftFigures(writer);
+    CheckGiftFigures(writer);
 }
