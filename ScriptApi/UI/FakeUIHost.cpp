@@ -172,6 +172,15 @@ FakeUIHost::FakeUIHost()
     fakes.Add<void(int32_t)>("NuvroEngine.UISystemProfilerApi::EndSample(NuvroEngine.UISystemProfilerApi/SampleType)", [this](int32_t type) {
         profilerSamples.push_back("end " + std::to_string(type));
     }).Static();
+    fakes.Add<void(Object*, Object*)>("NuvroEngine.UISystemProfilerApi::AddMarker(System.String,NuvroEngine.Object)", [this](Object* name, Object*) {
+        profilerSamples.push_back("marker " + (name != nullptr ? static_cast<System::String*>(name)->ToUtf8() : std::string()));
+    }).Static();
+    // Every sprite has a texture: the shared white one.
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Sprite::get_texture()", [this](Object*) {
+        if (m_WhiteTexture.Get() == nullptr)
+            m_WhiteTexture = NuvroEngine::NewFakeEngineObject<NuvroEngine::Texture2D>();
+        return Ref<Object>(m_WhiteTexture.Get());
+    });
     fakes.Add<float(Object*)>("NuvroEngine.Camera::get_depth()", [this](Object* camera) {
         auto found = cameraDepths.find(camera);
         return found != cameraDepths.end() ? found->second : 0.0f;

@@ -155,7 +155,8 @@ public:
     Ref<ScriptRuntime::Object> defaultCanvasMaterial;
     const ScriptRuntime::Object* whiteTexture() const { return m_WhiteTexture.Get(); }
     std::vector<std::string> log;
-    // The interface profiler's samples: "begin <type>", "end <type>".
+    // The interface profiler's samples: "begin <type>", "end <type>", and its markers:
+    // "marker <name>". Sprites answer the white texture as theirs.
     std::vector<std::string> profilerSamples;
     ScriptRuntime::FakeInternalCalls fakes;
 

@@ -331,6 +331,44 @@ void Graphic::PopulateSharedMesh()
     ListPool<Ref<BaseMeshEffect>>::Release(modifiers);
 }
 
+int32_t Graphic::depth()
+{
+    return canvasRenderer()->absoluteDepth();
+}
+
+bool Graphic::Raycast(NuvroEngine::Vector2 sp, NuvroEngine::Camera* eventCamera)
+{
+    if (!isActiveAndEnabled())
+        return false;
+    Ref<System::Collections::Generic::List<Ref<NuvroEngine::Component>>> components = ListPool<Ref<NuvroEngine::Component>>::Get();
+    bool ignoreParentGroups = false;
+    bool continueTraversal = true;
+    bool valid = true;
+    for (Ref<NuvroEngine::Transform> current = transform(); current != nullptr && valid; current = continueTraversal ? current->parent() : nullptr)
+    {
+        components->Clear();
+        current->GetComponents<NuvroEngine::Component>(components);
+        for (int32_t i = 0; i < components->Count() && valid; ++i)
+        {
+            NuvroEngine::Component* component = (*components.Get())[i].Get();
+            if (auto* sortingCanvas = dynamic_cast<NuvroEngine::Canvas*>(component); sortingCanvas != nullptr && sortingCanvas->overrideSorting())
+                continueTraversal = false;
+            auto* filter = dynamic_cast<NuvroEngine::ICanvasRaycastFilter*>(component);
+            if (filter == nullptr)
+                continue;
+            if (auto* group = dynamic_cast<NuvroEngine::CanvasGroup*>(component))
+            {
+                if (ignoreParentGroups)
+                    continue;
+                ignoreParentGroups = group->ignoreParentGroups();
+            }
+            valid = filter->IsRaycastLocationValid(sp, eventCamera);
+        }
+    }
+    ListPool<Ref<NuvroEngine::Component>>::Release(components);
+    return valid;
+}
+
 void Graphic::OnPopulateMesh(VertexHelper* vh)
 {
     NuvroEngine::Rect r = GetPixelAdjustedRect();
@@ -397,6 +435,8 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "Nuvr
     c.Method("set_material", &Graphic::set_material).Virtual();
     c.Method("get_materialForRendering", &Graphic::materialForRendering).Virtual();
     c.Method("get_mainTexture", &Graphic::mainTexture).Virtual();
+    c.Method("get_depth", &Graphic::depth);
+    c.Method("Raycast", &Graphic::Raycast).Virtual();
     c.Method("get_raycastTarget", &Graphic::raycastTarget);
     c.Method("set_raycastTarget", &Graphic::set_raycastTarget).Virtual();
     c.Method("FlagAllDirty", &Graphic::FlagAllDirty);

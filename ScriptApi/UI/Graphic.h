@@ -20,6 +20,7 @@
 
 namespace NuvroEngine
 {
+class Camera;
 class Canvas;
 class CanvasRenderer;
 class Mesh;
@@ -130,6 +131,14 @@ public:
     {
         CrossFadeColor(NuvroEngine::Color{0, 0, 0, alpha}, duration, ignoreTimeScale, true, false);
     }
+
+    // The renderer's depth among the canvas's drawn elements; -1 until it is drawn.
+    int32_t depth();
+    // Whether a raycast at the point hits the graphic: an active one is hit unless a
+    // raycast filter on its object or above refuses the point. A canvas group stops
+    // counting for the groups above it once one ignores its parent groups, and a canvas
+    // that sorts itself ends the walk after its own object.
+    virtual bool Raycast(NuvroEngine::Vector2 sp, NuvroEngine::Camera* eventCamera);
 
     // The one builder every graphic fills, made at first use; tests reset it before the
     // script runtime stops.

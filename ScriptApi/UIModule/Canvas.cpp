@@ -372,9 +372,14 @@ NUVRO_SCRIPT_CLASS(Canvas, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine",
     c.Method("UpdateCanvasesNow", &Canvas::UpdateCanvasesNow);
     c.Method("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
 }
+NUVRO_SCRIPT_INTERFACE(NuvroEngine::ICanvasRaycastFilter, "NuvroEngine.CoreModule.dll", "NuvroEngine", "ICanvasRaycastFilter")
+{
+    c.AbstractMethod<bool, NuvroEngine::Vector2, NuvroEngine::Camera*>("IsRaycastLocationValid");
+}
 NUVRO_SCRIPT_CLASS(CanvasGroup, Behaviour, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasGroup")
 {
-    c.Method("IsRaycastLocationValid", &CanvasGroup::IsRaycastLocationValid);
+    c.Method("IsRaycastLocationValid", &CanvasGroup::IsRaycastLocationValid).Virtual();
+    c.Implements<NuvroEngine::ICanvasRaycastFilter>();
 }
 NUVRO_SCRIPT_CLASS(CanvasRenderer, Component, "NuvroEngine.UIModule.dll", "NuvroEngine", "CanvasRenderer") {}
 NUVRO_SCRIPT_CLASS(RectTransformUtility, ScriptRuntime::Object, "NuvroEngine.UIModule.dll", "NuvroEngine", "RectTransformUtility")

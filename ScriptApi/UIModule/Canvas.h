@@ -80,7 +80,17 @@ public:
     static void ResetWillRenderCanvases();
 };
 
-class CanvasGroup : public Behaviour
+// A component that decides whether a raycast at a screen point hits the interface elements
+// below it (the graphics' walk up their hierarchy asks each one).
+class ICanvasRaycastFilter
+{
+public:
+    static constexpr const char* kTypeName = "NuvroEngine.ICanvasRaycastFilter";
+    virtual ~ICanvasRaycastFilter() = default;
+    virtual bool IsRaycastLocationValid(Vector2 sp, Camera* eventCamera) = 0;
+};
+
+class CanvasGroup : public Behaviour, public ICanvasRaycastFilter
 {
 public:
     float alpha();
@@ -90,7 +100,7 @@ public:
     bool blocksRaycasts();
     bool ignoreParentGroups();
     // Whether the group blocks raycasts; the point and the camera play no part.
-    bool IsRaycastLocationValid(Vector2, Camera*) { return blocksRaycasts(); }
+    bool IsRaycastLocationValid(Vector2, Camera*) override { return blocksRaycasts(); }
 };
 
 class CanvasRenderer : public Component
