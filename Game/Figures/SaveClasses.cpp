@@ -6,6 +6,7 @@
 #include "Game/Core/Services/PlayerRecordStreamNames.h"
 #include "Game/Core/Services/SaveData.h"
 #include "Game/Figures/PlayerSaveRecord.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Figures
@@ -104,18 +105,25 @@ std::string MessageOf(const ScriptRuntime::ScriptException& exception)
 }
 } // namespace
 
-ScriptRuntime::SerializableClassList SaveClasses()
+const ScriptRuntime::SerializableClassList& SaveClasses()
 {
-    // Made anew for each use: the classes belong to the running script domain, which a
-    // restart replaces.
-    return MakeSaveClasses();
+    // Made once per run of the script runtime on each thread that saves: the classes
+    // belong to the running script domain, which a restart replaces.
+    thread_local ScriptRuntime::SerializableClassList classes;
+    thread_local uint64_t generation = 0;
+    if (generation != ScriptRuntime::RuntimeGeneration())
+    {
+        classes = MakeSaveClasses();
+        generation = ScriptRuntime::RuntimeGeneration();
+    }
+    return classes;
 }
 
 std::vector<uint8_t> EncodeSaveObject(ScriptRuntime::Object* object, std::string* error)
 {
     try
     {
-        const ScriptRuntime::SerializableClassList classes = SaveClasses();
+        const ScriptRuntime::SerializableClassList& classes = SaveClasses();
         return ScriptRuntime::BinaryFormatter(classes, ScriptRuntime::LibraryMatch::kNameAlone).Serialize(object);
     }
     catch (const ScriptRuntime::ScriptException& exception)
@@ -130,7 +138,7 @@ Ref<ScriptRuntime::Object> DecodeSaveObject(std::span<const uint8_t> bytes, std:
 {
     try
     {
-        const ScriptRuntime::SerializableClassList classes = SaveClasses();
+        const ScriptRuntime::SerializableClassList& classes = SaveClasses();
         return ScriptRuntime::BinaryFormatter(classes, ScriptRuntime::LibraryMatch::kNameAlone).Deserialize(bytes);
     }
     catch (const ScriptRuntime::ScriptException& exception)

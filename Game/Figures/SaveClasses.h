@@ -13,7 +13,7 @@
 
 namespace Game::Figures
 {
-ScriptRuntime::SerializableClassList SaveClasses();
+const ScriptRuntime::SerializableClassList& SaveClasses();
 
 // The stream of the object (empty, with the error, when it holds a class not listed).
 std::vector<uint8_t> EncodeSaveObject(ScriptRuntime::Object* object, std::string* error);

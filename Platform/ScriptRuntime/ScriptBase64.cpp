@@ -1,5 +1,7 @@
 #include "Platform/ScriptRuntime/ScriptBase64.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -7,21 +9,24 @@
 namespace
 {
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// The decoding table's mark of a character outside the alphabet: any value with one of
+// the two high bits set stops a group.
+constexpr uint8_t kNotBase64 = 0xFF;
 
-// 0-63 for a character of the alphabet, -1 for any other.
-int Base64Value(char character)
+// 0-63 for each character of the alphabet, kNotBase64 for every other byte.
+constexpr std::array<uint8_t, 256> MakeDecodeTable()
 {
-    if (character >= 'A' && character <= 'Z')
-        return character - 'A';
-    if (character >= 'a' && character <= 'z')
-        return character - 'a' + 26;
-    if (character >= '0' && character <= '9')
-        return character - '0' + 52;
-    if (character == '+')
-        return 62;
-    if (character == '/')
-        return 63;
-    return -1;
+    std::array<uint8_t, 256> table{};
+    table.fill(kNotBase64);
+    for (uint8_t value = 0; value < 64; ++value)
+        table[static_cast<unsigned char>(kBase64Alphabet[value])] = value;
+    return table;
+}
+constexpr std::array<uint8_t, 256> kDecodeTable = MakeDecodeTable();
+
+uint8_t Base64Value(char character)
+{
+    return kDecodeTable[static_cast<unsigned char>(character)];
 }
 
 bool IsBase64Space(char character)
@@ -34,61 +39,83 @@ namespace ScriptRuntime
 {
 std::string EncodeBase64(std::span<const uint8_t> bytes)
 {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
+    std::string text((bytes.size() + 2) / 3 * 4, '\0');
+    char* out = text.data();
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3)
     {
         const uint32_t group = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-        text += kBase64Alphabet[(group >> 18) & 63];
-        text += kBase64Alphabet[(group >> 12) & 63];
-        text += kBase64Alphabet[(group >> 6) & 63];
-        text += kBase64Alphabet[group & 63];
+        out[0] = kBase64Alphabet[(group >> 18) & 63];
+        out[1] = kBase64Alphabet[(group >> 12) & 63];
+        out[2] = kBase64Alphabet[(group >> 6) & 63];
+        out[3] = kBase64Alphabet[group & 63];
+        out += 4;
     }
     const size_t rest = bytes.size() - i;
     if (rest != 0)
     {
         const uint32_t group = (uint32_t(bytes[i]) << 16) | (rest == 2 ? uint32_t(bytes[i + 1]) << 8 : 0);
-        text += kBase64Alphabet[(group >> 18) & 63];
-        text += kBase64Alphabet[(group >> 12) & 63];
-        text += rest == 2 ? kBase64Alphabet[(group >> 6) & 63] : '=';
-        text += '=';
+        out[0] = kBase64Alphabet[(group >> 18) & 63];
+        out[1] = kBase64Alphabet[(group >> 12) & 63];
+        out[2] = rest == 2 ? kBase64Alphabet[(group >> 6) & 63] : '=';
+        out[3] = '=';
     }
     return text;
 }
 
 std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text)
 {
-    std::string characters;
-    characters.reserve(text.size());
-    for (char character : text)
-        if (!IsBase64Space(character))
-            characters += character;
+    // Spaces are rare: only a text that holds some is copied without them.
+    std::string withoutSpaces;
+    std::string_view characters = text;
+    if (std::any_of(text.begin(), text.end(), IsBase64Space))
+    {
+        withoutSpaces.reserve(text.size());
+        for (char character : text)
+            if (!IsBase64Space(character))
+                withoutSpaces += character;
+        characters = withoutSpaces;
+    }
     if (characters.size() % 4 != 0)
         return std::nullopt;
     size_t padding = 0;
     if (!characters.empty() && characters.back() == '=')
         padding = characters[characters.size() - 2] == '=' ? 2 : 1;
 
-    std::vector<uint8_t> bytes;
-    bytes.reserve(characters.size() / 4 * 3);
-    for (size_t i = 0; i < characters.size(); i += 4)
+    std::vector<uint8_t> bytes(characters.size() / 4 * 3 - padding);
+    uint8_t* out = bytes.data();
+    // Every group but a padded last one holds four characters of the alphabet.
+    const size_t whole = characters.size() - (padding != 0 ? 4 : 0);
+    const char* in = characters.data();
+    for (size_t i = 0; i < whole; i += 4)
     {
-        const bool last = i + 4 == characters.size();
+        const uint8_t a = Base64Value(in[i]);
+        const uint8_t b = Base64Value(in[i + 1]);
+        const uint8_t c = Base64Value(in[i + 2]);
+        const uint8_t d = Base64Value(in[i + 3]);
+        if (((a | b | c | d) & 0xC0) != 0)
+            return std::nullopt;
+        const uint32_t group = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | d;
+        out[0] = uint8_t(group >> 16);
+        out[1] = uint8_t(group >> 8);
+        out[2] = uint8_t(group);
+        out += 3;
+    }
+    if (padding != 0)
+    {
+        // The padded group: its characters before the padding are of the alphabet.
+        const char* last = in + whole;
         uint32_t group = 0;
         for (size_t j = 0; j < 4; ++j)
         {
-            const bool padded = last && j >= 4 - padding;
-            const int value = padded ? 0 : Base64Value(characters[i + j]);
-            if (value < 0)
+            const uint8_t value = j < 4 - padding ? Base64Value(last[j]) : 0;
+            if ((value & 0xC0) != 0)
                 return std::nullopt;
-            group = (group << 6) | uint32_t(value);
+            group = (group << 6) | value;
         }
-        bytes.push_back(uint8_t(group >> 16));
-        if (!last || padding < 2)
-            bytes.push_back(uint8_t(group >> 8));
-        if (!last || padding < 1)
-            bytes.push_back(uint8_t(group));
+        out[0] = uint8_t(group >> 16);
+        if (padding < 2)
+            out[1] = uint8_t(group >> 8);
     }
     return bytes;
 }

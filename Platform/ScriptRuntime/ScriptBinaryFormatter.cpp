@@ -161,6 +161,11 @@ struct WrittenLayout
 constexpr size_t kLargestSpareIdTable = 1 << 16;
 thread_local BinaryIdTable<const Object*> t_SpareIds;
 
+// The size of the last stream written on this thread for each class of root: a save
+// written again is mostly as long as before, so its bytes get their room at once instead
+// of growing into it.
+thread_local std::unordered_map<const Class*, size_t> t_LastStreamSizes;
+
 class GraphWriter
 {
 public:
@@ -180,6 +185,8 @@ public:
 
     std::vector<uint8_t> Write(Object* root)
     {
+        size_t& lastSize = t_LastStreamSizes[GetObjectClass(root)];
+        m_Out.Bytes().reserve(lastSize);
         m_Out.Byte(kSerializedStreamHeader);
         m_Out.Int32(1);
         m_Out.Int32(kHeaderId);
@@ -187,6 +194,7 @@ public:
         m_Out.Int32(kMinorVersion);
         WriteValue(root, 0);
         m_Out.Byte(kMessageEnd);
+        lastSize = m_Out.Bytes().size();
         return std::move(m_Out.Bytes());
     }
 

@@ -615,6 +615,7 @@ private:
         const StreamObject& object = m_Objects[index];
         const SerializableClass& listed = *object.layout->listed;
         SerializationInfo info;
+        info.Reserve(object.layout->names.size());
         for (size_t i = 0; i < object.layout->names.size(); ++i)
         {
             const StreamValue& value = m_Values[object.firstValue + i];

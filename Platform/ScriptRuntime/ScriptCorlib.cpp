@@ -214,10 +214,25 @@ void BuildCorlibExtras()
 
 namespace System
 {
+// ASCII text, the usual case, is narrowed in one pass into a result of its own size;
+// other text is encoded into room for three bytes a unit.
 std::string String::ToUtf8() const
 {
-    std::string result(static_cast<size_t>(m_Length) * 3, '\0');
-    result.resize(ScriptRuntime::EncodeUtf8(m_Chars, static_cast<size_t>(m_Length), result.data()));
+    const size_t length = static_cast<size_t>(m_Length);
+    char16_t units = 0;
+    for (size_t i = 0; i < length; ++i)
+        units |= m_Chars[i];
+    if (units < 0x80)
+    {
+        std::string result(length, '\0');
+        char* out = result.data();
+        const char16_t* chars = m_Chars;
+        for (size_t i = 0; i < length; ++i)
+            out[i] = static_cast<char>(chars[i]);
+        return result;
+    }
+    std::string result(length * 3, '\0');
+    result.resize(ScriptRuntime::EncodeUtf8(m_Chars, length, result.data()));
     return result;
 }
 

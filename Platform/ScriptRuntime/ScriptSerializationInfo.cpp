@@ -76,10 +76,36 @@ void RaiseSerializationException(std::string_view message)
     RaiseCorlibException("System.Runtime.Serialization", "SerializationException", message);
 }
 
+namespace
+{
+// Emptied member lists with their room, for the next SerializationInfo of this thread.
+constexpr size_t kSpareMemberLists = 16;
+thread_local std::vector<std::vector<SerializationInfo::Member>> t_SpareMemberLists;
+} // namespace
+
+SerializationInfo::SerializationInfo()
+{
+    if (!t_SpareMemberLists.empty())
+    {
+        m_Members = std::move(t_SpareMemberLists.back());
+        t_SpareMemberLists.pop_back();
+    }
+}
+
+SerializationInfo::~SerializationInfo()
+{
+    if (m_Members.capacity() == 0 || t_SpareMemberLists.size() >= kSpareMemberLists)
+        return;
+    m_Members.clear();
+    t_SpareMemberLists.push_back(std::move(m_Members));
+}
+
 void SerializationInfo::AddMember(std::string_view name, SerializedValue value)
 {
     if (Find(name) != nullptr)
         RaiseSerializationException("The serialization data already holds a member named '" + std::string(name) + "'.");
+    if (m_Members.capacity() == 0)
+        m_Members.reserve(kFirstRoom);
     m_Members.push_back(Member{std::string(name), std::move(value)});
 }
 

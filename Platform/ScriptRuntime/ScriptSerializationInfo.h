@@ -67,6 +67,14 @@ public:
         SerializedValue value;
     };
 
+    // The member list's room is taken from, and given back to, a few lists this thread
+    // keeps: a stream of many small classes that write themselves then allocates once per
+    // list kept, not once per class.
+    SerializationInfo();
+    ~SerializationInfo();
+    SerializationInfo(const SerializationInfo&) = default;
+    SerializationInfo& operator=(const SerializationInfo&) = default;
+
     // A second value under a name already held raises SerializationException.
     void AddValue(std::string_view name, int32_t value);
     void AddValue(std::string_view name, Ref<Object> value);
@@ -82,8 +90,13 @@ public:
     Ref<Object> GetValue(std::string_view name, Class* type) const;
 
     const std::vector<Member>& Members() const { return m_Members; }
+    // Makes room for the members to come, so that adding them allocates nothing more.
+    void Reserve(size_t count) { m_Members.reserve(count); }
 
 private:
+    // Room made for the first member: most classes that write themselves have few.
+    static constexpr size_t kFirstRoom = 8;
+
     const SerializedValue& Get(std::string_view name) const;
 
     std::vector<Member> m_Members;
