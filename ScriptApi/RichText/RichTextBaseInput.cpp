@@ -3,6 +3,7 @@
 // the conversion itself: backslash escapes, surrogate pairs, the line-break tag and the
 // style tags, which expand into the definitions of the style sheet.
 
+#include <algorithm>
 #include <cmath>
 
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -86,19 +87,16 @@ public:
     {
         if (m_Buffer.Get() == nullptr)
             m_Buffer = ScriptRuntime::NewArray<RichParsedChar>(8);
+        m_Data = m_Buffer->begin();
+        m_Capacity = m_Buffer->Length();
     }
 
     // Writes at the write position, growing the buffer to the next power of two.
     void Put(int32_t unicode, int32_t stringIndex, int32_t length)
     {
-        if (m_Write == m_Buffer->Length())
-        {
-            ScriptRuntime::Ref<RichTextBase::ParsingBuffer> grown = ScriptRuntime::NewArray<RichParsedChar>(RichNextPowerOfTwo(m_Write + 1));
-            for (int32_t i = 0; i < m_Write; ++i)
-                (*grown)[i] = (*m_Buffer)[i];
-            m_Buffer = std::move(grown);
-        }
-        RichParsedChar& element = (*m_Buffer)[m_Write++];
+        if (m_Write == m_Capacity)
+            Grow();
+        RichParsedChar& element = m_Data[m_Write++];
         element.unicode = unicode;
         if (m_AllFields)
         {
@@ -106,6 +104,32 @@ public:
             element.length = length;
         }
     }
+    // Writes the units from i on that are none of a backslash, a tag start or a high
+    // surrogate, each as itself with its source index; the position of the first other unit.
+    int32_t PutOrdinaryRun(const char16_t* units, int32_t i, int32_t n)
+    {
+        while (i < n)
+        {
+            RichParsedChar* data = m_Data;
+            int32_t write = m_Write;
+            const int32_t room = std::min(n - i, m_Capacity - write);
+            int32_t k = 0;
+            for (; k < room; ++k)
+            {
+                const char16_t c = units[i + k];
+                if (c == u'\\' || c == u'<' || (c >= 0xD800 && c <= 0xDBFF))
+                    break;
+                data[write + k] = RichParsedChar{c, i + k, 1};
+            }
+            m_Write = write + k;
+            i += k;
+            if (k < room || i >= n)
+                return i;
+            Grow();
+        }
+        return i;
+    }
+
     void Terminate()
     {
         const bool allFields = m_AllFields;
@@ -180,6 +204,18 @@ public:
     bool m_AllFields = false;
 
 private:
+    void Grow()
+    {
+        ScriptRuntime::Ref<RichTextBase::ParsingBuffer> grown = ScriptRuntime::NewArray<RichParsedChar>(RichNextPowerOfTwo(m_Write + 1));
+        std::copy(m_Data, m_Data + m_Write, grown->begin());
+        m_Buffer = std::move(grown);
+        m_Data = m_Buffer->begin();
+        m_Capacity = m_Buffer->Length();
+    }
+
+    RichParsedChar* m_Data = nullptr;
+    int32_t m_Capacity = 0;
+
     void CopyDefinition(const UnitSource& definition)
     {
         const bool allFields = m_AllFields;
@@ -227,6 +263,10 @@ void RichTextBase::StringToCodePoints(ScriptRuntime::Ref<System::String> source,
     const bool escapes = m_inputSource == TextInputSource::TextField;
     for (int32_t i = 0; i < n;)
     {
+        // Most units are none of a backslash, a tag start or a high surrogate.
+        i = writer.PutOrdinaryRun(s, i, n);
+        if (i >= n)
+            break;
         const char16_t c = s[i];
         if (escapes && c == u'\\' && i + 1 < n)
         {

@@ -266,10 +266,21 @@ bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingB
     TagValueKind kind = TagValueKind::None;
     int32_t phase = 0; // 0 name, 1 value, 2 after a value
     bool spaceTaken = false;
+    // The current record's hashes stay in locals while its characters are read, and are
+    // stored when the record ends.
+    int32_t nameHash = 0;
+    int32_t valueHash = 0;
+    const auto storeHashes = [&]() {
+        tagAttributes[record].nameHash = nameHash;
+        tagAttributes[record].valueHash = valueHash;
+        nameHash = 0;
+        valueHash = 0;
+    };
     // Moves to the next attribute record; a ninth record has no room and makes the tag invalid.
     const auto nextRecord = [&]() {
         if (record + 1 >= kTagAttributeCount)
             return false;
+        storeHashes();
         tagAttributes[++record] = RichTagAttribute{};
         kind = TagValueKind::None;
         return true;
@@ -318,7 +329,7 @@ bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingB
                         kind = TagValueKind::Text;
                         a->valueStart = n;
                         a->valueLength = 1;
-                        a->valueHash = static_cast<int32_t>(NextValueHash(a->valueHash, c));
+                        valueHash = static_cast<int32_t>(NextValueHash(valueHash, c));
                     }
                     a->valueKind = static_cast<int32_t>(kind);
                     tagUnit = kPixels;
@@ -348,7 +359,7 @@ bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingB
                     }
                     else
                     {
-                        a->valueHash = static_cast<int32_t>(NextValueHash(a->valueHash, c));
+                        valueHash = static_cast<int32_t>(NextValueHash(valueHash, c));
                         ++a->valueLength;
                         phase = 1;
                     }
@@ -385,13 +396,13 @@ bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingB
         }
         else if (phase == 0)
         {
-            RichTagAttribute& named = tagAttributes[record];
-            named.nameHash = static_cast<int32_t>(NextNameHash(named.nameHash, c));
+            nameHash = static_cast<int32_t>(NextNameHash(nameHash, c));
         }
         else if (c == u' ')
             phase = 0;
     }
 
+    storeHashes();
     endIndex = startIndex + n;
     tagTextBuffer[n] = 0;
     const std::u16string_view tagText(tagTextBuffer, static_cast<size_t>(n));
