@@ -14,6 +14,7 @@
 #include "ScriptApi/RichText/Fonts/RichFontAsset.h"
 #include "ScriptApi/RichText/Fonts/RichFontAssetSearch.h"
 #include "ScriptApi/RichText/Fonts/RichTextSettings.h"
+#include "ScriptApi/RichText/Materials/MaterialReference.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/Sprites/RichStyleSheet.h"
 
@@ -35,6 +36,7 @@ protected:
         RichTextSettings::ResetStatics();
         RichStyleSheet::ResetStatics();
         RichFontAssetSearch::ResetStatics();
+        RichReferenceManager::ResetStatics();
         m_World.reset();
         ScriptRuntime::Shutdown();
     }

@@ -414,6 +414,17 @@ void RichTextBase::FadeAlphaTo(float alpha, float duration, bool ignoreTimeScale
     ForwardFadeAlpha(alpha, duration, ignoreTimeScale);
 }
 
+RichSpriteAnimator* RichTextBase::spriteAnimator()
+{
+    if (m_spriteAnimator == nullptr)
+    {
+        m_spriteAnimator = GetComponent<RichSpriteAnimator>();
+        if (m_spriteAnimator == nullptr)
+            m_spriteAnimator = gameObject()->AddComponent<RichSpriteAnimator>();
+    }
+    return m_spriteAnimator.Get();
+}
+
 ScriptRuntime::Ref<NuvroEngine::Material> RichTextBase::InstantiateMaterial(ScriptRuntime::Ref<NuvroEngine::Material> source)
 {
     ScriptRuntime::Ref<NuvroEngine::Material> copy = ScriptRuntime::New<NuvroEngine::Material>(source.Get());
@@ -451,6 +462,8 @@ void RichTextBase::Traverse(ScriptRuntime::Object* object, ScriptRuntime::Refere
     visit(text.m_measuredCharacters);
     visit(text.materialReferences);
     visit(text.materialReferenceIndexLookup);
+    visit(text.currentGradientPreset);
+    visit(text.defaultSpriteAsset);
     text.styleStack.VisitReferences(visitor);
     text.materialReferenceStack.VisitReferences(visitor);
     text.colorGradientStack.VisitReferences(visitor);
@@ -543,6 +556,7 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::UI::MaskableGraphic, "Nu
     c.Field("m_isUsingLegacyAnimation", &RichTextBase::m_isUsingLegacyAnimation);
     c.Field("m_autoSizeTextContainer", &RichTextBase::m_autoSizeTextContainer);
     c.Field("m_rectSize", &RichTextBase::m_rectSize);
+    c.Field("m_spriteAnimator", &RichTextBase::m_spriteAnimator, kInternal);
     c.Field("m_Underline", &RichTextBase::m_Underline, kInternal);
     c.Field("m_Ellipsis", &RichTextBase::m_Ellipsis, kInternal);
     c.Traverse(&RichTextBase::Traverse);

@@ -16,6 +16,7 @@
 #include "ScriptApi/RichText/Fonts/RichFontAsset.h"
 #include "ScriptApi/RichText/Materials/MaterialReference.h"
 #include "ScriptApi/RichText/RichTextSurface.h"
+#include "ScriptApi/RichText/Sprites/RichSpriteAnimator.h"
 #include "ScriptApi/RichText/Sprites/RichSpriteAsset.h"
 #include "ScriptApi/RichText/TextInfo/RichTextInfo.h"
 #include "ScriptApi/RichText/WordWrapState.h"
@@ -417,6 +418,8 @@ public:
     virtual IRichTextSurface* Surface() { return nullptr; }
     // The mesh the text's first material draws; the drawing components supply their own.
     virtual Ref<NuvroEngine::Mesh> mesh() { return m_mesh; }
+    // The sprite animator on the component's object, added to it on first need.
+    RichSpriteAnimator* spriteAnimator();
     // The records of the last layout, null until a drawing component makes them.
     Ref<RichTextInfo> textInfo() const { return m_textInfo; }
 
@@ -490,6 +493,7 @@ public:
     bool m_isUsingLegacyAnimation;
     bool m_autoSizeTextContainer;
     NuvroEngine::Vector2 m_rectSize;
+    Ref<RichSpriteAnimator> m_spriteAnimator;
     Ref<RichCharacterEntry> m_Underline;
     Ref<RichCharacterEntry> m_Ellipsis;
 
@@ -541,6 +545,12 @@ public:
     Ref<MaterialReference::Lookup> materialReferenceIndexLookup;
     RichTagStack<MaterialReference> materialReferenceStack;
     RichTagStack<Ref<RichColorGradient>> colorGradientStack;
+    Ref<RichColorGradient> currentGradientPreset;
+    NuvroEngine::Color32 spriteColor{255, 255, 255, 255};
+    bool tintSprite = false;
+    Ref<RichSpriteAsset> defaultSpriteAsset;
+    // Where the tag being parsed starts in the parsing buffer.
+    int32_t tagStartIndex = 0;
 
     static constexpr int32_t kTagTextLength = 128;
     static constexpr int32_t kTagAttributeCount = 8;
@@ -608,6 +618,15 @@ private:
     NuvroEngine::Vector2 ShrinkAutoSize(float size, NuvroEngine::Vector2 margin, float widthSoFar, float heightSoFar);
     void ParseIfNeeded();
     bool ApplyTag(int32_t length, int32_t tagUnit);
+    bool ApplyFontTag();
+    bool ApplyMaterialTag();
+    bool ApplyGradientTag();
+    bool ApplySpriteTag();
+    void OpenLink();
+    void CloseLink();
+    // The material a tag names by its hash, or loaded from the font asset folder and
+    // registered under that hash; null when there is none.
+    Ref<NuvroEngine::Material> TagMaterial(const RichTagAttribute& attribute);
     void AddStyle(int32_t style);
     void RemoveStyle(int32_t style);
     int32_t RemoveStyleCount(int32_t style);

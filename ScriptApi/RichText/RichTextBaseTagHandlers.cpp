@@ -229,14 +229,29 @@ bool RichTextBase::ApplyTag(int32_t length, int32_t tagUnit)
             RecomputeFontScale();
             return true;
         NUVRO_TAG("font", "FONT") :
-        NUVRO_TAG("material", "MATERIAL") :
-        NUVRO_TAG("gradient", "GRADIENT") :
-        NUVRO_TAG("sprite", "SPRITE") :
             // These load assets by a name the text gives: a name that could leave the
             // asset folder is refused before anything is looked up.
-            if (!TagValueIsSafeResourceName())
-                return false;
-            return false;
+            return TagValueIsSafeResourceName() && ApplyFontTag();
+        NUVRO_TAG("/font", "/FONT") :
+        {
+            const MaterialReference top = materialReferenceStack.Remove();
+            currentFontAsset = top.fontAsset;
+            currentMaterial = top.material;
+            materialIndex = top.slotIndex;
+            RecomputeFontScale();
+            return true;
+        }
+        NUVRO_TAG("material", "MATERIAL") : return TagValueIsSafeResourceName() && ApplyMaterialTag();
+        NUVRO_TAG("/material", "/MATERIAL") :
+        {
+            const MaterialReference top = materialReferenceStack.Remove();
+            currentMaterial = top.material;
+            materialIndex = top.slotIndex;
+            return true;
+        }
+        NUVRO_TAG("gradient", "GRADIENT") : return TagValueIsSafeResourceName() && ApplyGradientTag();
+        NUVRO_TAG("/gradient", "/GRADIENT") : currentGradientPreset = colorGradientStack.Remove(); return true;
+        NUVRO_TAG("sprite", "SPRITE") : return TagValueIsSafeResourceName() && ApplySpriteTag();
         NUVRO_TAG("align", "ALIGN") :
             switch (tag.valueHash)
             {
@@ -439,10 +454,8 @@ bool RichTextBase::ApplyTag(int32_t length, int32_t tagUnit)
         NUVRO_TAG("/tr", "/TR") :
         case TagNameHash(u"/a"):
             return true;
-        NUVRO_TAG("link", "LINK") :
-        NUVRO_TAG("/link", "/LINK") :
-            // Link records are kept by the layout passes, which are not built yet.
-            return !inLayoutPass;
+        NUVRO_TAG("link", "LINK") : OpenLink(); return true;
+        NUVRO_TAG("/link", "/LINK") : CloseLink(); return true;
         default: return false;
     }
 }

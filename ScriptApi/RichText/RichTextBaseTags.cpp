@@ -254,13 +254,35 @@ void RichTextBase::ResetTagLayoutState()
     tagTransformActive = false;
     actionStack.Reset(0);
     textElementType = 0;
+    // Entry 0 of the material references is the component's own font and material.
+    currentMaterial = m_sharedMaterial;
+    materialIndex = 0;
+    MaterialReference main{};
+    if (materialReferences.Get() != nullptr && m_fontAsset.Get() != nullptr && m_sharedMaterial.Get() != nullptr)
+    {
+        main = MaterialReference::New(0, m_fontAsset, nullptr, m_sharedMaterial, m_padding);
+        (*materialReferences)[0] = main;
+        materialReferenceIndexLookup->Clear();
+        materialReferenceIndexLookup->Add(m_sharedMaterial->GetInstanceID(), 0);
+    }
+    if (materialReferenceStack.items.Get() != nullptr)
+        materialReferenceStack.Reset(main);
+    if (colorGradientStack.items.Get() != nullptr)
+        colorGradientStack.Reset(nullptr);
+    currentGradientPreset = nullptr;
+    currentSpriteAsset = nullptr;
+    spriteIndex = -1;
 }
 
 bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingBuffer, int32_t startIndex, int32_t& endIndex)
 {
     tagAttributes[0] = RichTagAttribute{};
-    for (int32_t r = 1; r <= 4; ++r)
+    for (int32_t r = 1; r < kTagAttributeCount; ++r)
+    {
         tagAttributes[r].nameHash = 0;
+        tagAttributes[r].valueHash = 0;
+    }
+    tagStartIndex = startIndex;
     int32_t tagUnit = kPixels;
     int32_t record = 0;
     TagValueKind kind = TagValueKind::None;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
+#include "ScriptApi/RichText/RichTagHashes.h"
 #include "ScriptApi/RichText/RichTextPlainText.h"
 
 namespace RichText
@@ -439,5 +440,217 @@ TEST_F(RichTextTagParserTest, OutsideTextWrappedAsPlainTextKeepsItsTagsAsCharact
     EXPECT_EQ(text->activeStyle, 1);
     EXPECT_EQ(RichTextPlainText::Wrap(nullptr)->ToUtf8(), "<noparse></noparse>");
 }
+class RichTextResourceTagTest : public RichTextTagParserTest
+{
+protected:
+    void SetUp() override
+    {
+        RichTextTagParserTest::SetUp();
+        settings = InstallSettings();
+        settings->m_fontAssetFolder = System::String::New("Fonts/");
+        settings->m_gradientPresetFolder = System::String::New("Gradients/");
+        settings->m_spriteAssetFolder = System::String::New("Sprites/");
+        main = FontWithMaterial("Main");
+        text->m_fontAsset = main;
+        text->m_sharedMaterial = main->m_Material;
+        text->ResetTagLayoutState();
+    }
+    void TearDown() override
+    {
+        settings = nullptr;
+        main = nullptr;
+        RichTextTagParserTest::TearDown();
+    }
+    ScriptRuntime::Ref<RichFontAsset> FontWithMaterial(const std::string& name)
+    {
+        ScriptRuntime::Ref<RichFontAsset> font = StaticFont(name, {{'a', 1}});
+        font->m_Material = World().Make<NuvroEngine::Material>(name + " Material");
+        font->LoadDefinition();
+        return font;
+    }
+    ScriptRuntime::Ref<RichSpriteAsset> ThreeSprites(const std::string& name)
+    {
+        ScriptRuntime::Ref<RichSpriteAsset> asset = World().Make<RichSpriteAsset>(name);
+        asset->m_Material = World().Make<NuvroEngine::Material>(name + " Material");
+        asset->m_Version = System::String::New(RichSpriteAsset::kVersion);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            ScriptRuntime::Ref<RichSpriteGlyph> glyph = ScriptRuntime::New<RichSpriteGlyph>();
+            glyph->ctor(i, NuvroEngine::TextCore::GlyphMetrics{10, 10, 0, 8, 10}, NuvroEngine::TextCore::GlyphRect{static_cast<int32_t>(i) * 10, 0, 10, 10}, 1.0f, 0);
+            asset->m_SpriteGlyphTable->Add(glyph);
+            ScriptRuntime::Ref<RichSpriteCharacter> character = ScriptRuntime::New<RichSpriteCharacter>();
+            character->ctor(0xE000 + i, glyph);
+            character->set_name(System::String::New("s" + std::to_string(i)));
+            asset->m_SpriteCharacterTable->Add(character);
+        }
+        asset->RebuildLookups();
+        return asset;
+    }
+
+    ScriptRuntime::Ref<RichTextSettings> settings;
+    ScriptRuntime::Ref<RichFontAsset> main;
+};
+
+TEST_F(RichTextResourceTagTest, FontsAndMaterialsLoadOnceFromTheFontFolder)
+{
+    ScriptRuntime::Ref<RichFontAsset> other = FontWithMaterial("Other");
+    World().resources["Fonts/Other"] = ScriptRuntime::Ref<ScriptRuntime::Object>(other.Get());
+    ScriptRuntime::Ref<NuvroEngine::Material> glow = World().Make<NuvroEngine::Material>("Glow");
+    World().resources["Fonts/Glow"] = ScriptRuntime::Ref<ScriptRuntime::Object>(glow.Get());
+
+    ASSERT_TRUE(ParseTagText(u"font=Other"));
+    EXPECT_EQ(other.Get(), text->currentFontAsset.Get());
+    EXPECT_EQ(other->m_Material.Get(), text->currentMaterial.Get());
+    EXPECT_EQ(1, text->materialIndex);
+    ASSERT_TRUE(ParseTagText(u"/font"));
+    EXPECT_EQ(main.Get(), text->currentFontAsset.Get());
+    EXPECT_EQ(main->m_Material.Get(), text->currentMaterial.Get());
+    EXPECT_EQ(0, text->materialIndex);
+
+    // The registered asset is found by its name's hash without a second load.
+    const int32_t loads = World().resourceLoads;
+    ASSERT_TRUE(ParseTagText(u"FONT=\"Other\""));
+    EXPECT_EQ(loads, World().resourceLoads);
+    EXPECT_EQ(1, text->materialIndex);
+
+    // An unquoted name runs to the end of the tag, so a material needs quoted names.
+    EXPECT_FALSE(ParseTagText(u"font=Other material=Glow"));
+    ASSERT_TRUE(ParseTagText(u"font=\"Other\" material=\"Glow\""));
+    EXPECT_EQ(glow.Get(), text->currentMaterial.Get());
+    EXPECT_EQ(2, text->materialIndex);
+    ASSERT_TRUE(ParseTagText(u"/material"));
+    EXPECT_EQ(other->m_Material.Get(), text->currentMaterial.Get());
+    ASSERT_TRUE(ParseTagText(u"material=Glow"));
+    EXPECT_EQ(glow.Get(), text->currentMaterial.Get());
+    EXPECT_EQ(other.Get(), text->currentFontAsset.Get());
+
+    ASSERT_TRUE(ParseTagText(u"font=default"));
+    EXPECT_EQ(main.Get(), text->currentFontAsset.Get());
+    EXPECT_EQ(0, text->materialIndex);
+    ASSERT_TRUE(ParseTagText(u"material=Default"));
+    EXPECT_EQ(main->m_Material.Get(), text->currentMaterial.Get());
+
+    EXPECT_FALSE(ParseTagText(u"font=\"Other\" glow=\"Glow\""));
+    EXPECT_FALSE(ParseTagText(u"font=Missing"));
+    EXPECT_FALSE(ParseTagText(u"font=\"Other\" material=\"Missing\""));
+    EXPECT_FALSE(ParseTagText(u"material=Missing"));
+}
+
+TEST_F(RichTextResourceTagTest, NamesThatCouldLeaveTheFolderAreRefusedWithoutALoad)
+{
+    World().resources["Fonts/../Secrets"] = ScriptRuntime::Ref<ScriptRuntime::Object>(FontWithMaterial("Secrets").Get());
+    const char16_t* tags[] = {
+        u"font=../Secrets", u"font=\"a/b\"", u"font=a\\b", u"font=\"x\x01y\"", u"font=\"Main\" material=\"../Glow\"",
+        u"material=..", u"gradient=x/y", u"sprite=\"a\\b\"", u"font=\"..\"",
+    };
+    const int32_t loads = World().resourceLoads;
+    for (const char16_t* tag : tags)
+        EXPECT_FALSE(ParseTagText(tag)) << ScriptRuntime::Ref<System::String>(System::String::NewUtf16(tag))->ToUtf8();
+    EXPECT_EQ(loads, World().resourceLoads);
+}
+
+TEST_F(RichTextResourceTagTest, GradientsPushAndPop)
+{
+    ScriptRuntime::Ref<RichColorGradient> warm = World().Make<RichColorGradient>("Warm");
+    World().resources["Gradients/Warm"] = ScriptRuntime::Ref<ScriptRuntime::Object>(warm.Get());
+    ASSERT_TRUE(ParseTagText(u"gradient=Warm"));
+    EXPECT_EQ(warm.Get(), text->currentGradientPreset.Get());
+    const int32_t loads = World().resourceLoads;
+    ASSERT_TRUE(ParseTagText(u"gradient=Warm"));
+    EXPECT_EQ(loads, World().resourceLoads);
+    ASSERT_TRUE(ParseTagText(u"/gradient"));
+    EXPECT_EQ(warm.Get(), text->currentGradientPreset.Get());
+    ASSERT_TRUE(ParseTagText(u"/gradient"));
+    EXPECT_EQ(nullptr, text->currentGradientPreset.Get());
+    EXPECT_FALSE(ParseTagText(u"gradient=Cold"));
+}
+
+TEST_F(RichTextResourceTagTest, SpriteTags)
+{
+    ScriptRuntime::Ref<RichSpriteAsset> own = ThreeSprites("Own");
+    ScriptRuntime::Ref<RichSpriteAsset> icons = ThreeSprites("Icons");
+    World().resources["Sprites/Icons"] = ScriptRuntime::Ref<ScriptRuntime::Object>(icons.Get());
+    text->m_spriteAsset = own;
+    const struct
+    {
+        const char16_t* tag;
+        bool valid;
+        int32_t index;
+        bool tint;
+        const RichSpriteAsset* asset;
+    } cases[] = {
+        {u"sprite=2", true, 2, false, own.Get()},
+        {u"sprite=3", false, -1, false, nullptr},
+        {u"sprite=-1", false, -1, false, nullptr},
+        {u"sprite index=2 tint=1", true, 2, true, own.Get()},
+        {u"sprite index=3", false, -1, false, nullptr},
+        {u"sprite name=\"s1\"", true, 1, false, own.Get()},
+        {u"sprite name=\"none\"", false, -1, false, nullptr},
+        {u"sprite=\"Icons\" index=1", true, 1, false, icons.Get()},
+        {u"sprite=\"Lost\" index=1", false, -1, false, nullptr},
+        {u"sprite", false, -1, false, nullptr},
+        {u"sprite index=1 size=2", false, -1, false, nullptr},
+        {u"sprite anim=\"0,2,4\"", true, 0, false, own.Get()},
+        {u"sprite anim=\"0,2\"", false, -1, false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        text->ResetTagLayoutState();
+        const std::string name = ScriptRuntime::Ref<System::String>(System::String::NewUtf16(c.tag))->ToUtf8();
+        EXPECT_EQ(c.valid, ParseTagText(c.tag)) << name;
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(c.index, text->spriteIndex) << name;
+        EXPECT_EQ(c.tint, text->tintSprite) << name;
+        EXPECT_EQ(c.asset, text->currentSpriteAsset.Get()) << name;
+        EXPECT_EQ(1, text->textElementType) << name;
+        EXPECT_EQ(1, text->materialIndex) << name;
+    }
+    text->ResetTagLayoutState();
+    ASSERT_TRUE(ParseTagText(u"sprite=0 color=#FF000080"));
+    EXPECT_EQ(255, text->spriteColor.r);
+    EXPECT_EQ(128, text->spriteColor.a);
+}
+
+TEST_F(RichTextResourceTagTest, LinksAreRecordedOnlyInALayoutPass)
+{
+    text->m_textInfo = ScriptRuntime::New<RichTextInfo>();
+    text->m_textInfo->ctor();
+    ASSERT_TRUE(ParseTagText(u"link=\"quest\""));
+    EXPECT_EQ(0, text->m_textInfo->linkCount);
+
+    text->inLayoutPass = true;
+    text->passCharacterCount = 3;
+    const ScriptRuntime::Ref<ScriptRuntime::Array<RichParsedChar>> buffer = Buffer(u"ab<link=\"quest\">cd</link>");
+    int32_t end = 0;
+    ASSERT_TRUE(text->ParseTag(*buffer, 3, end));
+    EXPECT_EQ(15, end);
+    text->passCharacterCount = 5;
+    ASSERT_TRUE(text->ParseTag(*buffer, 19, end));
+    ASSERT_EQ(1, text->m_textInfo->linkCount);
+    const RichLinkInfo& link = (*text->m_textInfo->linkInfo)[0];
+    EXPECT_EQ(Tags::TagValueHash(u"quest"), link.hashCode);
+    EXPECT_EQ(3, link.linkTextFirstCharacterIndex);
+    EXPECT_EQ(2, link.linkTextLength);
+    EXPECT_EQ(9, link.linkIdFirstCharacterIndex);
+    EXPECT_EQ(5, link.linkIdLength);
+    EXPECT_EQ("quest", link.GetLinkIdText()->ToUtf8());
+
+    // Restoring a state saved before a link tag drops that link.
+    WordWrapState state{};
+    text->SaveWrapState(state, 0, 0);
+    ASSERT_TRUE(text->ParseTag(*buffer, 3, end));
+    ASSERT_TRUE(text->ParseTag(*buffer, 19, end));
+    EXPECT_EQ(2, text->m_textInfo->linkCount);
+    text->RestoreWrapState(state);
+    EXPECT_EQ(1, text->m_textInfo->linkCount);
+
+    // Not while measuring.
+    text->m_isCalculatingPreferredValues = true;
+    ASSERT_TRUE(text->ParseTag(*buffer, 3, end));
+    ASSERT_TRUE(text->ParseTag(*buffer, 19, end));
+    EXPECT_EQ(1, text->m_textInfo->linkCount);
+}
+
 } // namespace
 } // namespace RichText
