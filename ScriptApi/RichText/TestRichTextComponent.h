@@ -31,6 +31,7 @@ public:
         hooks.push_back("RebuildMeshNow");
         renderModeAtRebuild = m_renderMode;
     }
+    void UpdateMeshGeometry(ScriptRuntime::Ref<NuvroEngine::Mesh>, int32_t materialIndex) override { hooks.push_back("UpdateMeshGeometry " + std::to_string(materialIndex)); }
     int32_t SizeCharacterStorage(ScriptRuntime::Ref<ParsingBuffer> buffer) override;
     NuvroEngine::Vector2 MeasurePreferredSize(float defaultFontSize, NuvroEngine::Vector2 marginSize, bool ignoreTextAutoSizing) override
     {
