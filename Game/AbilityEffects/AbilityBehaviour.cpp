@@ -264,7 +264,7 @@ bool AbilityBehaviour::IsPlaceholder(const StatsRef& entry)
 }
 } // namespace Game::AbilityEffects
 
-NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityBehaviour, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects", "AbilityBehaviour")
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityBehaviour, Game::Battle::ActionBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects", "AbilityBehaviour")
 {
     using Game::AbilityEffects::AbilityBehaviour;
     c.Field("Definition", &AbilityBehaviour::Definition);

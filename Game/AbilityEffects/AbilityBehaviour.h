@@ -16,6 +16,7 @@
 #include "Game/Abilities/StatusTimer.h"
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/AbilityEffects/HealInfo.h"
+#include "Game/Battle/ActionBehaviour.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleFigure.h"
@@ -27,7 +28,7 @@
 
 namespace Game::AbilityEffects
 {
-class AbilityBehaviour : public ScriptRuntime::Object
+class AbilityBehaviour : public Game::Battle::ActionBehaviour
 {
 public:
     using Stats = Game::Figures::FigureStats;
@@ -72,13 +73,19 @@ public:
     void Setup(DefinitionRef definition, FigureRef user, FigureRef target, ScriptRuntime::Ref<TeamList> userTeam, ScriptRuntime::Ref<TeamList> targetTeam,
                float power);
     void Setup(DefinitionRef definition, FigureRef user, FigureRef target);
+    // The action manager's set-up: the long form.
+    void Initialise(DefinitionRef ability, FigureRef user, FigureRef target, ScriptRuntime::Ref<TeamList> ownTeam, ScriptRuntime::Ref<TeamList> targetTeam,
+                    float position) override
+    {
+        Setup(std::move(ability), std::move(user), std::move(target), std::move(ownTeam), std::move(targetTeam), position);
+    }
 
     // The overridable steps, in slot order.
-    virtual void Finish();
+    void Finish() override;
     virtual void OnAnimationEvent(EventRef animationEvent) { (void)animationEvent; }
     virtual void OnSecondAnimationEvent(EventRef animationEvent) { (void)animationEvent; }
     virtual void OnThirdAnimationEvent(EventRef animationEvent) { (void)animationEvent; }
-    virtual ScriptRuntime::IEnumerator Run() = 0;
+    ScriptRuntime::IEnumerator Run() override = 0;
 
     // Handlers that Begin subscribes.
     void RefreshTarget();

@@ -9,6 +9,14 @@ using ScriptRuntime::Ref;
 
 namespace
 {
+Ref<Game::Battle::ActionBehaviour> MakeForUse(const Game::Abilities::AbilityDefinition& definition, int32_t useCount)
+{
+    return AbilityBehaviourRegistry::ForUse(definition, useCount);
+}
+
+// The side's action managers make their uses' behaviours here once this library is loaded.
+const bool s_FactoryInstalled = (Game::Battle::ActionBehaviour::InstallFactory(&MakeForUse), true);
+
 bool IsConcreteBehaviour(const ScriptRuntime::Class* klass)
 {
     const ScriptRuntime::Class* base = ScriptRuntime::ClassOf<AbilityBehaviour>();

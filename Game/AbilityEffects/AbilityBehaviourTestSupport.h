@@ -14,6 +14,7 @@
 #include "Game/AbilityEffects/TestAbilityBehaviour.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/Penalty/RepeatUseTracker.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"

@@ -7,9 +7,22 @@
 
 namespace Game::AbilityEffects
 {
+std::vector<std::string>& TestAbilityBehaviour::Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
 ScriptRuntime::IEnumerator TestAbilityBehaviour::Run()
 {
+    Log().push_back("run " + ScriptRuntime::GetObjectClass(this)->name);
     co_yield nullptr;
+}
+
+void TestAbilityBehaviour::Finish()
+{
+    AbilityBehaviour::Finish();
+    Log().push_back("finish " + ScriptRuntime::GetObjectClass(this)->name);
 }
 
 void TestAbilityBehaviour::Log(const char* part, const EventRef& animationEvent)

@@ -16,7 +16,11 @@ namespace Game::AbilityEffects
 class TestAbilityBehaviour : public AbilityBehaviour
 {
 public:
+    // "run <class>" and "finish <class>" of every test behaviour, in order.
+    static std::vector<std::string>& Log();
+
     ScriptRuntime::IEnumerator Run() override;
+    void Finish() override;
     void OnAnimationEvent(EventRef animationEvent) override { Log("main", animationEvent); }
     void OnSecondAnimationEvent(EventRef animationEvent) override { Log("second", animationEvent); }
     void OnThirdAnimationEvent(EventRef animationEvent) override { Log("third", animationEvent); }

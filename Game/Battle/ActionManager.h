@@ -75,8 +75,14 @@ public:
     // then the action. The remote side's taps are the peer's decisions, checked only for
     // a marker of this side whose ability the figure has.
     void OnMarkerTapped(Marker marker);
-    // Runs the action of a tapped marker.
+    // Runs the action of a tapped marker. With the ability effects loaded, the use's
+    // behaviour then plays it out before the use counts as executed.
     virtual void UseAbility(Marker marker);
+    // The end of a use: its count back to 0 once it reached the use limit, the executed
+    // event, the battery drop.
+    void FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
+    ScriptRuntime::IEnumerator PlayBehaviour(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, ScriptRuntime::Ref<Game::Figures::FigureStats> record,
+                                             float position);
     // The first marker of the ability, or of an ability with the id; none without one.
     Marker FindMarker(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
     Marker FindMarkerById(int32_t id) const;

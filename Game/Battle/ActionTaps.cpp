@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "Game/Battle/ActionBehaviour.h"
+#include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/HealItemButton.h"
@@ -15,6 +17,7 @@
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace Game::Battle
 {
@@ -176,10 +179,55 @@ void ActionManager::UseAbility(Marker marker)
     }
     if (ability->UseLimit() > 0)
         CountUse(record, ability);
+    if (ActionBehaviour::InstalledFactory() != nullptr && m_Figure != nullptr)
+    {
+        StartCoroutine(PlayBehaviour(ability, record, marker->Position()));
+        return;
+    }
+    FinishUse(ability, record);
+}
+
+void ActionManager::FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record)
+{
     if (ability->UseLimit() > 0 && GetUseCount(record, ability) == ability->UseLimit())
         ResetUseCount(record, ability);
     OnAbilityExecuted(ability);
     TrySpawnDrop(-1);
+}
+
+ScriptRuntime::IEnumerator ActionManager::PlayBehaviour(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
+                                                        ScriptRuntime::Ref<Game::Figures::FigureStats> record, float position)
+{
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    // The target and the teams: the other side's for an ability aimed at it, else this
+    // side's own figure and team.
+    const bool firstSide = battle != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
+    ScriptRuntime::Ref<ActionBehaviour::TeamList> ownTeam = battle != nullptr ? (firstSide ? battle->FirstTeam() : battle->SecondTeam()) : nullptr;
+    ScriptRuntime::Ref<ActionBehaviour::TeamList> targetTeam = ownTeam;
+    ScriptRuntime::Ref<BattleFigure> target = m_Figure;
+    if (battle != nullptr && ability->TargetScope() != 0 && ability->TargetSide() == 1)
+    {
+        target = firstSide ? battle->SecondFigure() : battle->FirstFigure();
+        targetTeam = firstSide ? battle->SecondTeam() : battle->FirstTeam();
+    }
+    const int32_t useCount = ability->UseLimit() > 0 ? GetUseCount(record, ability) : 0;
+    ScriptRuntime::Ref<ActionBehaviour> behaviour = ActionBehaviour::InstalledFactory()(*ability.Get(), useCount);
+    if (behaviour != nullptr)
+    {
+        behaviour->Initialise(ability, m_Figure, target, ownTeam, targetTeam, position);
+        // The behaviour's set-up draws from the running generator; what it draws while it
+        // plays is put back afterwards.
+        const NuvroEngine::Random::State saved = NuvroEngine::Random::state();
+        ScriptRuntime::Ref<NuvroEngine::Coroutine> run = StartCoroutine(behaviour->Run());
+        if (ability->WaitForBehaviour() && run != nullptr)
+            co_yield run;
+        while (battle != nullptr && ((battle->m_FirstCamera != nullptr && battle->m_FirstCamera->IsBusy()) ||
+                                     (battle->m_SecondCamera != nullptr && battle->m_SecondCamera->IsBusy())))
+            co_yield nullptr;
+        behaviour->Finish();
+        NuvroEngine::Random::set_state(saved);
+    }
+    FinishUse(ability, record);
 }
 
 ActionManager::Marker ActionManager::FindMarker(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const
