@@ -73,6 +73,8 @@ ScriptRuntime::IEnumerator LoadingSceneController::Start()
 
 NUVRO_SCRIPT_CLASS(Game::FrontEnd::SceneChangeCleanup, ScriptRuntime::Object, "Game.FrontEnd.dll", "Game.FrontEnd", "SceneChangeCleanup")
 {
+    // Stored with the loading scene's controller.
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("fromScene", &Game::FrontEnd::SceneChangeCleanup::fromScene);
     c.Field("toScene", &Game::FrontEnd::SceneChangeCleanup::toScene);
     c.Field("spriteCollections", &Game::FrontEnd::SceneChangeCleanup::spriteCollections);

@@ -1,5 +1,7 @@
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
+
 #include <memory>
 
 #include "Game/Toolkits/Sprite2D/UIDriver.h"
@@ -50,6 +52,9 @@ void Sprite2DHost::Install()
 {
     Sprite2D::SetErrorSink([](const std::string& line) { NuvroEngine::Debug::LogError(System::String::New(line)); });
     UI().SetMessageSender(&SendToGameObject);
+    // The collections come from the player's resources unless a source is in place.
+    if (SpriteCollectionSource() == nullptr)
+        SetSpriteCollectionSource(&PlayerSpriteCollections());
 }
 
 Sprite2D::UIManager& Sprite2DHost::UI()
@@ -93,6 +98,9 @@ void Sprite2DHost::Reset()
 {
     s_Sprite2DHostUI.reset();
     s_UIDriverObject.Clear();
+    if (SpriteCollectionSource() == &PlayerSpriteCollections())
+        SetSpriteCollectionSource(nullptr);
+    PlayerSpriteCollections().Clear();
     Sprite2D::ResetStatics();
 }
 

@@ -3,7 +3,9 @@
 // log (Debug.LogError) and its UI messages at GameObject.SendMessage, Step hands the
 // game's UI manager the frame's touches (Input.touches), and PlaceAnchor keeps a
 // transform at a camera anchor for the current screen size (Screen.width and height).
-// Reset puts the toolkit back as it was before Install, for a restarted script runtime.
+// Install also has the sprite collections load from the player's resources
+// (SpriteCollectionAsset.h) where no other source is installed. Reset puts the toolkit
+// back as it was before Install, for a restarted script runtime.
 
 #include <vector>
 

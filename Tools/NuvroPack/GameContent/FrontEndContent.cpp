@@ -11,10 +11,13 @@
 // controller sweeps what the scene left leaves behind, and the scenes the game loads
 // behind it.
 //
-// Manifest lines: frontend.target-scene (scene names, one a line).
+// Manifest lines: frontend.target-scene (scene names, one a line); frontend.cleanup
+// "<from scene> <to scene> <collection path>...", the loading scene's clean-up entries in
+// the order it tries them.
 
 #include <string>
-#include <type_traits>
+#include <sstream>
+#include <vector>
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
@@ -131,22 +134,53 @@ void WriteSettingsPanelPrefab(GameContentWriter& writer)
         writer.Fail("the prefab " + path + " lacks a part");
 }
 
-// A scene of the name whose one root holds the behaviour, if one is given.
-template<typename Behaviour = void>
-Ref<GameObject> WriteScene(GameContentWriter& writer, const std::string& name)
+// A scene of the name with its one root.
+void WriteScene(GameContentWriter& writer, const std::string& name)
 {
-    Ref<GameObject> root = writer.NewScene(name);
+    writer.NewScene(name);
+}
+
+// The loading scene's clean-up table: "<from scene> <to scene> <collection path>...".
+void WriteLoadingScene(GameContentWriter& writer)
+{
+    using Game::FrontEnd::SceneChangeCleanup;
+    const std::vector<std::string> lines = writer.Manifest().List("frontend.cleanup");
+    Ref<GameObject> root = writer.NewScene(Game::FrontEnd::SceneLoader::kLoadingSceneName);
     if (root == nullptr)
-        return nullptr;
-    if constexpr (!std::is_void_v<Behaviour>)
-        if (root->AddComponent<Behaviour>() == nullptr)
-            writer.Fail("the scene " + name + " lacks its " + ScriptRuntime::ClassOf<Behaviour>()->name);
-    return root;
+        return;
+    Ref<Game::FrontEnd::LoadingSceneController> controller = root->AddComponent<Game::FrontEnd::LoadingSceneController>();
+    if (controller == nullptr)
+    {
+        writer.Fail("the loading scene lacks its controller");
+        return;
+    }
+    controller->cleanups = ScriptRuntime::NewArray<Ref<SceneChangeCleanup>>(static_cast<int32_t>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        std::istringstream fields(lines[i]);
+        std::string from, to;
+        std::vector<std::string> collections;
+        fields >> from >> to;
+        for (std::string path; fields >> path;)
+            collections.push_back(path);
+        if (to.empty())
+        {
+            writer.Fail("the manifest's frontend.cleanup \"" + lines[i] + "\" is not \"<from scene> <to scene> <collection path>...\"");
+            continue;
+        }
+        Ref<SceneChangeCleanup> entry = ScriptRuntime::New<SceneChangeCleanup>();
+        entry->fromScene = System::String::New(from);
+        entry->toScene = System::String::New(to);
+        entry->spriteCollections = ScriptRuntime::NewArray<Ref<System::String>>(static_cast<int32_t>(collections.size()));
+        for (size_t j = 0; j < collections.size(); ++j)
+            (*entry->spriteCollections)[static_cast<int32_t>(j)] = System::String::New(collections[j]);
+        (*controller->cleanups)[static_cast<int32_t>(i)] = entry;
+    }
 }
 
 void WriteScenes(GameContentWriter& writer)
 {
-    WriteScene<Game::FrontEnd::LoadingSceneController>(writer, Game::FrontEnd::SceneLoader::kLoadingSceneName);
+    WriteLoadingScene(writer);
     for (const std::string& name : writer.Manifest().List("frontend.target-scene"))
         WriteScene(writer, name);
 }

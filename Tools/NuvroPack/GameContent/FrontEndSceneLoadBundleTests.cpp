@@ -88,6 +88,18 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithTheTransitionPassesTheLoadingSceneA
     ASSERT_TRUE(FramesUntil([] { return SceneLoader::IsLoading(); }));
     EXPECT_FALSE(SceneLoader::TransitionDone());
     ASSERT_TRUE(FramesUntil([] { return ActiveScene() == SceneLoader::kLoadingSceneName; })) << "the loading scene comes first";
+    {
+        Ref<Game::FrontEnd::LoadingSceneController> controller = NuvroEngine::Object::FindObjectOfType<Game::FrontEnd::LoadingSceneController>();
+        ASSERT_NE(controller, nullptr) << "the loading scene holds its controller";
+        ASSERT_NE(controller->cleanups, nullptr);
+        ASSERT_EQ(1, controller->cleanups->Length());
+        const Ref<Game::FrontEnd::SceneChangeCleanup>& entry = (*controller->cleanups)[0];
+        EXPECT_EQ("Map", entry->fromScene->ToUtf8());
+        EXPECT_EQ("Battle", entry->toScene->ToUtf8());
+        ASSERT_EQ(2, entry->spriteCollections->Length());
+        EXPECT_EQ("SpriteCollections/MapNightOverlay", (*entry->spriteCollections)[1]->ToUtf8());
+        EXPECT_EQ(-1, controller->MatchingCleanup()) << "this load comes from no map";
+    }
     ASSERT_TRUE(FramesUntil([] { return Game::FrontEnd::LoadingSceneController::Ready(); })) << "the loading scene's controller sweeps and is ready";
     ASSERT_TRUE(FramesUntil([] { return !SceneLoader::IsLoading(); }));
     EXPECT_EQ("Battle", ActiveScene());
@@ -110,7 +122,7 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithTheTransitionPassesTheLoadingSceneA
     EXPECT_EQ("Battle", SceneLoader::PreviousScene());
 }
 
-TEST_F(FrontEndSceneLoadBundleTest, ALoadWithoutTheTransitionEndsOnceTheTargetIsActive)
+TEST_F(FrontEndSceneLoadBundleTest, ALoadWithoutTheTransitionEndsOnceTheTargetIsActiveAndTheCleanupOfItsScenesApplies)
 {
     SceneLoader::LoadScene("Map", false);
     ASSERT_TRUE(FramesUntil([] { return SceneLoader::IsLoading(); }));
@@ -119,5 +131,14 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithoutTheTransitionEndsOnceTheTargetIs
     EXPECT_EQ("Map", ActiveScene());
     EXPECT_EQ("Map", SceneLoader::CurrentScene());
     EXPECT_TRUE(SceneLoader::SceneReady());
+
+    // From the map to the battle the loading scene's first entry applies.
+    SceneLoader::LoadScene("Battle", false);
+    ASSERT_TRUE(FramesUntil([] { return ActiveScene() == SceneLoader::kLoadingSceneName; }));
+    Ref<Game::FrontEnd::LoadingSceneController> controller = NuvroEngine::Object::FindObjectOfType<Game::FrontEnd::LoadingSceneController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(0, controller->MatchingCleanup());
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::CurrentScene() == "Battle"; }));
+    EXPECT_EQ("Battle", ActiveScene());
 }
 } // namespace

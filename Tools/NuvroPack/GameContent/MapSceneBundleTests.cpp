@@ -19,11 +19,13 @@
 #include "Game/Map/MapHud.h"
 #include "Game/Map/TestMapScene.h"
 #include "Game/Missions/TestDailyMissionEvents.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -185,5 +187,88 @@ TEST_F(MapSceneBundleTest, AGrantingCalendarRunFillsTheNewestDayOfTheBundlesConf
     EXPECT_TRUE(context->HudGroup->activeSelf());
     StopLoop();
     Game::Figures::PlayerData::ResetStatics();
+}
+
+// The swapped textures' variants load from the switcher's folder under the names it builds
+// for the platform and the mode, each at its platform's size.
+TEST_F(MapSceneBundleTest, TheDayAndNightVariantsLoadUnderTheSwitchersNamesForEachPlatform)
+{
+    using Game::Map::DayNightSwitcher;
+    const struct
+    {
+        const char* platform;
+        int32_t side;
+    } platforms[] = {{"1x", 8}, {"2x", 16}, {"4x", 32}};
+    for (const auto& platform : platforms)
+        for (const bool night : {false, true})
+        {
+            const std::string name = std::string("Harbour") + (night ? DayNightSwitcher::kNightMarker : "") + DayNightSwitcher::kPlatformSeparator + platform.platform;
+            Ref<NuvroEngine::Texture> texture =
+                NuvroEngine::Resources::Load<NuvroEngine::Texture>(System::String::New(std::string(DayNightSwitcher::kVariantFolder) + name));
+            ASSERT_NE(texture, nullptr) << name;
+            EXPECT_EQ(name, texture->name()->ToUtf8());
+            EXPECT_EQ(platform.side, texture->width()) << name;
+            EXPECT_EQ("Harbour", DayNightSwitcher::BaseName(name)) << "the switcher indexes it under its base name";
+        }
+    EXPECT_EQ(nullptr, NuvroEngine::Resources::Load<NuvroEngine::Texture>(System::String::New("MapTextures/Harbour_night_8x")));
+}
+
+// The overlay collections load through the toolkit's source of the player's resources,
+// each with its overlay sprite; a second ask gets the same collection.
+TEST_F(MapSceneBundleTest, TheOverlayCollectionsLoadWithTheirOverlaySprites)
+{
+    using Game::Map::DayNightSwitcher;
+    Sprite2DToolkit::SetSpriteCollectionSource(&Sprite2DToolkit::PlayerSpriteCollections());
+    const struct
+    {
+        const char* path;
+        const char* sprite;
+    } overlays[] = {{"SpriteCollections/MapDayOverlay", DayNightSwitcher::kDayOverlaySprite},
+                    {"SpriteCollections/MapNightOverlay", DayNightSwitcher::kNightOverlaySprite}};
+    for (const auto& overlay : overlays)
+    {
+        const Sprite2D::SpriteCollection* collection = Sprite2DToolkit::LoadSpriteCollection(overlay.path);
+        ASSERT_NE(collection, nullptr) << overlay.path;
+        const int id = collection->FindId(overlay.sprite);
+        ASSERT_GE(id, 0) << overlay.sprite;
+        EXPECT_EQ(256.0f, collection->Definition(id)->pixelSize.x);
+        EXPECT_EQ(1, collection->TextureCount());
+        EXPECT_EQ(collection, Sprite2DToolkit::LoadSpriteCollection(overlay.path));
+    }
+    EXPECT_EQ(nullptr, Sprite2DToolkit::LoadSpriteCollection("SpriteCollections/None"));
+    Sprite2DToolkit::SetSpriteCollectionSource(nullptr);
+    Sprite2DToolkit::PlayerSpriteCollections().Clear();
+}
+
+// A stored sprite that names no texture of its collection, or has no name, is left out of
+// the built collection; the others keep their place and parts.
+TEST_F(MapSceneBundleTest, AStoredSpriteOfNoTextureOrNameIsLeftOut)
+{
+    Ref<Sprite2DToolkit::SpriteCollectionAsset> asset = NuvroEngine::ScriptableObject::CreateInstance<Sprite2DToolkit::SpriteCollectionAsset>();
+    ASSERT_NE(asset, nullptr);
+    asset->TextureNames = ScriptRuntime::NewArray<Ref<System::String>>(1);
+    (*asset->TextureNames)[0] = System::String::New("atlas0");
+    const struct
+    {
+        const char* name;
+        int32_t texture;
+    } stored[] = {{"Kept", 0}, {"Beyond", 1}, {"Before", -1}, {"", 0}, {"AlsoKept", 0}};
+    asset->Sprites = ScriptRuntime::NewArray<Ref<Sprite2DToolkit::SpriteCollectionAssetSprite>>(std::size(stored));
+    for (size_t i = 0; i < std::size(stored); ++i)
+    {
+        Ref<Sprite2DToolkit::SpriteCollectionAssetSprite> sprite = ScriptRuntime::New<Sprite2DToolkit::SpriteCollectionAssetSprite>();
+        sprite->Name = System::String::New(stored[i].name);
+        sprite->Texture = stored[i].texture;
+        sprite->Width = 0.5f;
+        sprite->PixelWidth = 32.0f;
+        (*asset->Sprites)[int32_t(i)] = sprite;
+    }
+    const std::unique_ptr<Sprite2D::SpriteCollection> built = asset->Build("Test");
+    ASSERT_EQ(2, built->Count());
+    EXPECT_EQ(0, built->FindId("Kept"));
+    EXPECT_EQ(1, built->FindId("AlsoKept"));
+    EXPECT_EQ(0.5f, built->Definition(1)->uv.width);
+    EXPECT_EQ(100.0f, built->PixelsPerUnit()) << "the asset's default";
+    NuvroEngine::Object::DestroyImmediate(asset.Get());
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The map scene area reads the calendar's days and its controllers' states from the
 // manifest and refuses a bundle whose days are not the calendar's five, whose day does
-// not parse, or whose controller lacks a state the map plays.
+// not parse, or whose controller lacks a state the map plays; it names the day and night
+// textures as the switcher loads them and refuses a platform or base name it cannot.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,14 @@ void WriteMapSceneContent(GameContentWriter& writer);
 
 namespace
 {
-std::string ControllerLines(const std::string& dayNightStates)
+const std::string kOverlayLines = "map.day-overlay-collection = C/Day day 64\nmap.night-overlay-collection = C/Night night 64\n";
+
+std::string TextureLines(const std::string& platform, const std::string& base)
+{
+    return "map.texture-platform = 1x\nmap.texture-platform = " + platform + "\nmap.variant-texture = " + base + " 4 1 1 1 0 0 0.5\n";
+}
+
+std::string ControllerLines(const std::string& dayNightStates, const std::string& textures = TextureLines("4x", "Harbour"))
 {
     return "map.hub-panel-controller = Map/HubPanel\n"
            "map.hub-panel-state = PanelClosed 0.3\nmap.hub-panel-state = PanelPeek 0.3\n"
@@ -26,7 +34,7 @@ std::string ControllerLines(const std::string& dayNightStates)
            "map.calendar-slot-controller = Map/CalendarSlot\n"
            "map.calendar-slot-state = SlotIdle 1\nmap.calendar-slot-state = SlotFilled 1\nmap.calendar-slot-state = SlotFill 0.8 SlotFilled\n"
            "map.day-night-controller = Map/DayNight\n" +
-           dayNightStates;
+           dayNightStates + textures + kOverlayLines;
 }
 
 TEST(MapSceneContent, TheCalendarDaysAndTheControllersComeFromTheManifest)
@@ -47,6 +55,10 @@ TEST(MapSceneContent, TheCalendarDaysAndTheControllersComeFromTheManifest)
          "map.daily-reward \"pack\" is not \"<kind> <amount>\""},
         {"no transition state", fiveDays + ControllerLines("map.day-night-state = Idle 1\n"),
          "the map plays the state DayNightTransition, which map.day-night-state does not list"},
+        {"a platform the switcher has no name for", fiveDays + ControllerLines(transition, TextureLines("3x", "Harbour")),
+         "the manifest's map.texture-platform 3x is none of 1x, 2x and 4x"},
+        {"a base name holding a marker", fiveDays + ControllerLines(transition, TextureLines("2x", "Harbour_2x")),
+         "the map.variant-texture Harbour_2x holds a marker the switcher removes from base names"},
     };
     for (const auto& c : cases)
     {
@@ -58,8 +70,22 @@ TEST(MapSceneContent, TheCalendarDaysAndTheControllersComeFromTheManifest)
         if (std::string(c.failure).empty())
         {
             EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
-            EXPECT_EQ(std::vector<std::string>{"Config/DailyRewardConfig"}, writer.m_AssetPaths);
+            EXPECT_EQ((std::vector<std::string>{"Config/DailyRewardConfig", "C/Day", "C/Night"}), writer.m_AssetPaths);
             EXPECT_EQ("Map/DayNight", writer.m_ControllerPath) << "the last controller written";
+            // Day and night at each platform, named as the switcher loads them, each side
+            // the base size times the platform's scale.
+            const struct
+            {
+                const char* path;
+                int32_t side;
+            } textures[] = {{"MapTextures/Harbour_1x", 4}, {"MapTextures/Harbour_night_1x", 4}, {"MapTextures/Harbour_4x", 16}, {"MapTextures/Harbour_night_4x", 16}};
+            ASSERT_EQ(std::size(textures), writer.m_Textures.size());
+            for (size_t i = 0; i < std::size(textures); ++i)
+            {
+                EXPECT_EQ(textures[i].path, writer.m_Textures[i].path);
+                EXPECT_EQ(textures[i].side, writer.m_Textures[i].width);
+                EXPECT_EQ(textures[i].side, writer.m_Textures[i].height);
+            }
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;

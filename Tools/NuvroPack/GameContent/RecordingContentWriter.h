@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the content areas: a writer that makes nothing and keeps what it was
 // asked for (the asset paths, the last animator controller's path and states and every
-// controller's path, the clips, the meshes) and the failures.
+// controller's path, the clips, the textures, the meshes) and the failures.
 
 #include <string>
 #include <vector>
@@ -31,6 +31,12 @@ public:
         m_Clips.push_back({path, events});
         return nullptr;
     }
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> NewTexture(const std::string& path, int32_t width, int32_t height,
+                                                          const std::vector<NuvroEngine::Color32>&) override
+    {
+        m_Textures.push_back({path, width, height});
+        return nullptr;
+    }
     bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
     {
         m_Meshes.push_back({path, type});
@@ -58,4 +64,11 @@ public:
         std::vector<ClipEvent> events;
     };
     std::vector<ClipRequest> m_Clips;
+    struct TextureRequest
+    {
+        std::string path;
+        int32_t width;
+        int32_t height;
+    };
+    std::vector<TextureRequest> m_Textures;
 };
