@@ -11,6 +11,7 @@
 
 #include "Modules/JSONSerialize/JsonWriteTransfer.h"
 #include "Modules/JSONSerialize/ScriptJsonTransfer.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -194,11 +195,25 @@ using JsonUInt32 = JsonNumber<uint32_t, &JsonWriteTransfer::WriteUInt32>;
 using JsonUInt64 = JsonNumber<uint64_t, &JsonWriteTransfer::WriteUInt64>;
 using JsonDouble = JsonNumber<double, &JsonWriteTransfer::WriteDouble>;
 
-// Strings: a null string is written "".
+// Strings: a null string is written "". A string field's text is encoded into a buffer on
+// the stack (the heap past 256 units) and written from there, with no string object made
+// between; it ends at its first zero, as the C string of it would.
 void JsonStringValue(const ScriptFieldOpData& op, ScriptTransferState& state)
 {
-    const core::string text = ScriptStrings::ToCoreString(GetFieldObject(state.target, op.offset));
-    JsonWriter(state).WriteString(text.c_str(), op.name, op.opFlags);
+    const System::String* text = static_cast<const System::String*>(GetFieldObject(state.target, op.offset));
+    const size_t length = text != nullptr ? static_cast<size_t>(text->Length()) : 0;
+    constexpr size_t kStackUnits = 256;
+    char stackBuffer[kStackUnits * 4 + 1];
+    std::vector<char> heapBuffer;
+    char* buffer = stackBuffer;
+    if (length > kStackUnits)
+    {
+        heapBuffer.resize(length * 4 + 1);
+        buffer = heapBuffer.data();
+    }
+    const size_t bytes = length != 0 ? ScriptRuntime::EncodeUtf8(text->Chars(), length, buffer) : 0;
+    buffer[bytes] = '\0';
+    JsonWriter(state).WriteString(buffer, op.name, op.opFlags);
 }
 void JsonStringArray(const ScriptFieldOpData& op, ScriptTransferState& state)
 {

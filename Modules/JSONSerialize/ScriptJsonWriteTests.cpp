@@ -207,6 +207,35 @@ TEST_F(ScriptJsonWriteTest, NumbersBooleansAndStringsInFieldOrder)
     EXPECT_EQ("{\"m_Byte\":1,\"m_Char\":65,\"m_Long\":-5000000000,\"m_Double\":1e30,\"m_Null\":\"\"}", ToJson(numbers));
 }
 
+// A string field's text is written as UTF-8, short or long (the field's text is encoded on
+// the stack up to 256 units, on the heap past them), and ends at its first zero.
+TEST_F(ScriptJsonWriteTest, StringFieldsAreWrittenAsUtf8UpToTheirFirstZero)
+{
+    std::string euros;
+    for (int i = 0; i < 256; ++i)
+        euros += "\xE2\x82\xAC";
+    std::string accents;
+    for (int i = 0; i < 600; ++i)
+        accents += "\xC3\xA9";
+    const struct
+    {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {std::string("a\0b", 3), "a"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {euros, euros},
+        {std::string(257, 'x'), std::string(257, 'x')},
+        {accents + std::string("\0z", 2), accents},
+    };
+    for (const auto& c : cases)
+    {
+        auto basics = ScriptRuntime::New<JsonBasics>();
+        basics->s = System::String::New(c.text);
+        EXPECT_EQ("{\"i\":0,\"b\":false,\"f\":0.0,\"s\":\"" + c.written + "\"}", ToJson(basics)) << c.written.size();
+    }
+}
+
 TEST_F(ScriptJsonWriteTest, EngineValueTypesWriteTheirMembersAfterTheirVersion)
 {
     auto values = ScriptRuntime::New<JsonValueTypes>();

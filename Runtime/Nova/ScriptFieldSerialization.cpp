@@ -858,7 +858,19 @@ void StoreScriptArray(const ScriptArrayFieldAccessor& accessor, const ScriptArra
 
 ScriptArrayRef RunArrayFieldOp(const ScriptFieldOpData& op, ScriptTransferState& state, ScriptArrayFieldAccessor& accessor, bool emptyWhenMissing)
 {
-    FillScriptArrayFieldAccessor(accessor, state.target, op.field);
+    // An array field is reached through itself on the target, and its element class is the
+    // op's, worked out from the same field when the op list was built; only a list's
+    // accessor needs its classes looked up and its holder found.
+    if (op.typeCode == kTypeCodeArray)
+    {
+        accessor.owner = state.target;
+        accessor.isList = false;
+        accessor.itemsField = op.field;
+        accessor.holder = state.target;
+        accessor.elementClass = op.elementClass;
+    }
+    else
+        FillScriptArrayFieldAccessor(accessor, state.target, op.field);
     ScriptArrayRef ref;
     if (state.target.data != nullptr)
         ref = GetScriptArray(accessor);
