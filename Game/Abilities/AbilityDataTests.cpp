@@ -116,6 +116,27 @@ TEST_F(AbilityDataTest, ANewDefinitionHoldsItsDefaults)
     EXPECT_EQ(IntRange(0, 0), d.AmountRange());
 }
 
+TEST_F(AbilityDataTest, EachDefinitionHasAModifierOfItsOwnAndAFlagRecordStartsClear)
+{
+    Ref<AbilityDefinition> first = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
+    Ref<AbilityDefinition> second = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
+    for (const Ref<AbilityDefinition>& definition : {first, second})
+    {
+        ASSERT_NE(nullptr, definition->Modifier().Get());
+        EXPECT_EQ(0.0f, definition->Modifier()->Amount());
+        ASSERT_NE(nullptr, definition->Modifier()->Steps().Get());
+        EXPECT_EQ(0, definition->Modifier()->Steps()->Count());
+    }
+    EXPECT_NE(first->Modifier().Get(), second->Modifier().Get());
+    EXPECT_NE(first->Modifier()->Steps().Get(), second->Modifier()->Steps().Get()) << "two definitions never share one list of steps";
+    first->Modifier()->Steps()->Add(ScriptRuntime::New<Game::Abilities::AbilityStageLevel>());
+    EXPECT_EQ(0, second->Modifier()->Steps()->Count());
+    NuvroEngine::Object::DestroyImmediate(first.Get(), true);
+    NuvroEngine::Object::DestroyImmediate(second.Get(), true);
+
+    EXPECT_FALSE(ScriptRuntime::New<Game::Abilities::FlagRecord>()->Flag());
+}
+
 TEST_F(AbilityDataTest, TheCatalogFindsTheFirstDefinitionOfAnIdAndNoneForAMissingOne)
 {
     Ref<AbilityDefinition> five = Add(5, "first five");

@@ -116,6 +116,15 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityStages, ScriptRuntime::Object, "Game.
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("StageTime", &Game::Abilities::AbilityStages::StageTime);
     c.Field("Levels", &Game::Abilities::AbilityStages::Levels);
+    c.Method("get_Amount", &Game::Abilities::AbilityStages::Amount);
+    c.Method("get_Steps", &Game::Abilities::AbilityStages::Steps);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::FlagRecord, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "FlagRecord")
+{
+    c.Field("Flag", &Game::Abilities::FlagRecord::m_Flag);
+    c.Method("ctor", &Game::Abilities::FlagRecord::ctor);
+    c.Method("get_Flag", &Game::Abilities::FlagRecord::Flag);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityDefinition, NuvroEngine::ScriptableObject, "Game.Abilities.dll", "Game.Abilities", "AbilityDefinition")

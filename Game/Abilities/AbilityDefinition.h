@@ -26,15 +26,30 @@ public:
     float Multiplier;
 };
 
-// Stage settings: a stage time above 0 marks a staged ability, whose amounts the first
-// level's multiplier scales.
+// Stage settings, the ability's modifier: an amount (the stage time) above 0 marks a staged
+// ability, whose effect the steps' factors (the first level's multiplier) scale. Every
+// definition makes its own, with its own empty list of steps.
 class AbilityStages : public ScriptRuntime::Object
 {
 public:
     void ctor();
 
+    float Amount() const { return StageTime; }
+    const ScriptList<ScriptRuntime::Ref<AbilityStageLevel>>& Steps() const { return Levels; }
+
     float StageTime;
     ScriptList<ScriptRuntime::Ref<AbilityStageLevel>> Levels;
+};
+using AbilityModifier = AbilityStages;
+
+// A record of one flag, false until its data sets it.
+class FlagRecord : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+    bool Flag() const { return m_Flag; }
+
+    bool m_Flag;
 };
 
 class AbilityDefinition : public NuvroEngine::ScriptableObject
@@ -88,6 +103,7 @@ public:
     float CastTime() const { return m_CastTime; }
     int32_t UseLimit() const { return m_UseLimit; }
     const ScriptRuntime::Ref<AbilityStages>& Stages() const { return m_Stages; }
+    const ScriptRuntime::Ref<AbilityModifier>& Modifier() const { return m_Stages; }
     float ExtraFloat() const { return m_ExtraFloat; }
     bool Evadable() const { return m_Evadable; }
     const ScriptRuntime::Ref<System::String>& AnimationState() const { return m_AnimationState; }

@@ -186,6 +186,19 @@ TEST_F(BattleCountersTest, TheHealthBonusFollowsTheListsAndTheirBlocks)
         setup->m_BonusBlockedB = c.blockedB;
         EXPECT_EQ(c.bonus, BattleSetup::HealthBonusFor(First(c.record))) << c.blockedA << c.blockedB << c.record;
     }
+
+    // The groups' "blocked" fields are their stat types, which the figures read through
+    // the set-up's source: a figure in both groups whose type matches only the second
+    // gets the second's amount.
+    setup->m_BonusBlockedA = Game::Figures::kStatSpeed;
+    setup->m_BonusBlockedB = Game::Figures::kStatHealth;
+    EXPECT_EQ(30, First(0)->SetupBonus(Game::Figures::kStatSpeed));
+    EXPECT_EQ(20, First(0)->SetupBonus(Game::Figures::kStatHealth));
+    EXPECT_EQ(0, First(0)->SetupBonus(Game::Figures::kStatDodge));
+    const int32_t withBonus = First(0)->MaxHealth();
+    BattleManager::SetCurrentSetup(nullptr);
+    EXPECT_EQ(0, First(0)->SetupBonus(Game::Figures::kStatSpeed)) << "no set-up";
+    EXPECT_EQ(withBonus - 20, First(0)->MaxHealth());
 }
 
 TEST_F(BattleCountersTest, ANewSetupHasEmptyTeamListsAndNoFirstTeam)

@@ -1,6 +1,7 @@
 #include "Game/Battle/BattleSetup.h"
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Figures/FigureSetupBonus.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Battle
@@ -24,28 +25,41 @@ namespace
 {
 using BattleTeamEntries = System::Collections::Generic::List<Ref<Game::Figures::FigureStats>>;
 
-bool ListsRecord(const BattleSetup::TeamList& list, const Ref<Game::Figures::FigureStats>& record)
+bool ListsRecord(const BattleSetup::TeamList& list, const Game::Figures::FigureStats* record)
 {
     if (list.Get() == nullptr)
         return false;
     for (const Ref<Game::Figures::FigureStats>& listed : *list.Get())
-        if (listed.Get() == record.Get())
+        if (listed.Get() == record)
             return true;
     return false;
 }
 } // namespace
 
-int32_t BattleSetup::HealthBonusFor(const Ref<Game::Figures::FigureStats>& record)
+int32_t BattleSetup::SetupBonusFor(const Game::Figures::FigureStats& record, int32_t type)
 {
     Ref<BattleSetup> setup = BattleManager::CurrentSetup();
     if (setup.Get() == nullptr)
         return 0;
-    if (ListsRecord(setup->m_BonusRecordsA, record) && setup->m_BonusBlockedA == 0)
+    if (ListsRecord(setup->m_BonusRecordsA, &record) && setup->m_BonusBlockedA == type)
         return setup->m_BonusAmountA;
-    if (ListsRecord(setup->m_BonusRecordsB, record))
-        return setup->m_BonusBlockedB != 0 ? 0 : setup->m_BonusAmountB;
+    if (ListsRecord(setup->m_BonusRecordsB, &record))
+        return setup->m_BonusBlockedB == type ? setup->m_BonusAmountB : 0;
     return 0;
 }
+
+namespace
+{
+// The figures read their set-up bonus through this source, installed when the battle's
+// library loads.
+class SetupBonusSource final : public Game::Figures::FigureSetupBonus
+{
+public:
+    int32_t BonusFor(const Game::Figures::FigureInstance& figure, int32_t type) const override { return BattleSetup::SetupBonusFor(figure, type); }
+};
+const SetupBonusSource s_SetupBonusSource;
+const bool s_SetupBonusInstalled = (Game::Figures::FigureSetupBonus::Install(&s_SetupBonusSource), true);
+} // namespace
 
 void BattleSetup::ctor(int32_t kind)
 {

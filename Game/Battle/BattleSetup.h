@@ -69,10 +69,15 @@ public:
 
     // Battles of an online or local session: kinds 3, 4 and 5.
     bool IsSessionBattle() const { return m_Kind >= 3 && m_Kind <= 5; }
-    // The extra health the current set-up grants the record in a tower battle: 0 without
-    // a set-up; the first list's amount unless that list is blocked; else the second's
-    // unless it is blocked.
-    static int32_t HealthBonusFor(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
+    // The bonus the current set-up grants the record for a stat type: 0 without a set-up;
+    // the first group's amount when the record is in it and the group's stat is the type;
+    // else, when the record is in the second group, its amount if its stat is the type.
+    // (A group's stat is its "blocked" field: 0, health, is what a tower battle grants.)
+    static int32_t SetupBonusFor(const Game::Figures::FigureStats& record, int32_t type);
+    static int32_t HealthBonusFor(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record)
+    {
+        return SetupBonusFor(*record.Get(), Game::Figures::kStatHealth);
+    }
 
     int32_t m_Kind;
     int32_t m_LauncherValue;

@@ -246,6 +246,17 @@ void FigureInfoPopup::Awake()
                 slot->TakeToolkitParts();
 }
 
+void FigureInfoPopup::Start()
+{
+    for (NuvroEngine::Component* panel : {static_cast<NuvroEngine::Component*>(m_AbilityPopup.Get()), static_cast<NuvroEngine::Component*>(m_TypePanel.Get())})
+    {
+        Ref<NuvroEngine::GameObject> object = panel->gameObject();
+        if (object->activeSelf())
+            object->SetActive(false);
+    }
+    m_Tracked = transform();
+}
+
 void FigureInfoPopup::OnEnable()
 {
     if (!m_ClickSubscriptions.empty())
@@ -306,6 +317,7 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigureInfoPopup, NuvroEngine::NovaBehaviour
     c.Method("CloseAbilityPopup", &FigureInfoPopup::CloseAbilityPopup);
     c.Method("CloseTypePanel", &FigureInfoPopup::CloseTypePanel);
     c.Method("Awake", &FigureInfoPopup::Awake);
+    c.Method("Start", &FigureInfoPopup::Start);
     c.Method("OnEnable", &FigureInfoPopup::OnEnable);
     c.Method("OnDisable", &FigureInfoPopup::OnDisable);
     c.Method("LateUpdate", &FigureInfoPopup::LateUpdate);

@@ -48,6 +48,11 @@ public:
     // Takes each toolkit part not given directly from its component (a prefab's pop-up
     // refers to components), its slots' too.
     void Awake();
+    // Closes the two sub-pop-ups (the ability pop-up and the type panel) straight away, each
+    // only when its own flag is on, whatever its parents, and leaving the tap blocker and
+    // the pop-ups' contents alone; then takes the pop-up's own transform as the one the
+    // per-frame placement follows.
+    void Start();
     void OnEnable();
     void OnDisable();
     void LateUpdate() { KeepOnScreen(); }

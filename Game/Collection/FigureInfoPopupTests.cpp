@@ -198,6 +198,38 @@ TEST_F(FigureInfoPopupTest, TheTypePanelAndTheAbilityPopupAreNeverOpenTogether)
     EXPECT_FALSE(TypePanelOpen());
 }
 
+TEST_F(FigureInfoPopupTest, StartingClosesThePanelsByTheirOwnFlagAndFollowsThePopupsTransform)
+{
+    struct Case
+    {
+        const char* name;
+        bool abilityActive;
+        bool abilityParentActive;
+        bool typeActive;
+    };
+    const Case cases[] = {
+        {"both open", true, true, true},
+        {"open under a closed parent", true, false, false},
+        {"both closed", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<NuvroEngine::GameObject> parent = MakeObject("panel parent");
+        Ref<NuvroEngine::GameObject> ability = m_Popup->m_AbilityPopup->gameObject();
+        ability->transform()->SetParent(parent->transform());
+        parent->SetActive(c.abilityParentActive);
+        ability->SetActive(c.abilityActive);
+        m_Popup->m_TypePanel->gameObject()->SetActive(c.typeActive);
+        m_Popup->m_TapBlockerObject->SetActive(true);
+        m_Popup->Start();
+        EXPECT_FALSE(AbilityPopupOpen()) << c.name;
+        EXPECT_FALSE(TypePanelOpen()) << c.name;
+        EXPECT_EQ(c.abilityParentActive, parent->activeSelf()) << c.name << ": the parent is left alone";
+        EXPECT_TRUE(BlockerShown()) << c.name << ": the tap blocker is left alone";
+        EXPECT_EQ(m_Popup->transform().Get(), m_Popup->m_Tracked.Get()) << c.name;
+    }
+}
+
 TEST_F(FigureInfoPopupTest, TheSameFigureKeepsSubPopupsOpenAndAnotherClosesThem)
 {
     Ref<FigureInstance> figure = Figure();

@@ -1,6 +1,9 @@
 #include "Game/Figures/FigureDefinition.h"
 
+#include <vector>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace Game::Figures
 {
@@ -20,15 +23,35 @@ void FigureDefinition::ctor()
     StatMaxSpeed = 50;
     StatMaxCritical = 30;
     StatMaxDodge = 30;
+    IsEnabled = true;
+    TextA = System::String::Empty();
+    TextB = System::String::Empty();
+    TextC = System::String::Empty();
+    TextD = System::String::Empty();
+    Tags = ScriptRuntime::New<TagList>();
     BattleValue = 1;
+    TeamCost = 5;
     Abilities = ScriptRuntime::New<EntryList>();
     IconSpriteName = System::String::Empty();
     IconSpriteId = -1;
+    InfoKey = System::String::Empty();
+    Poses = ScriptRuntime::New<PoseList>();
+    for (int32_t i = 0; i < kPoseCount; ++i)
+        Poses->Add(ScriptRuntime::New<FigurePlacement>());
     BattlePrefabName = System::String::Empty();
-    Skins = ScriptRuntime::New<SkinList>();
+    AltBattlePrefabName = System::String::Empty();
+    DisplayPrefabName = System::String::Empty();
+    SpareText = System::String::Empty();
+    DisplayScale = NuvroEngine::Vector3{1.0f, 1.0f, 1.0f};
+    LevelValuesA = ScriptRuntime::NewArray<int32_t>(kLevelValueCount);
+    LevelValuesB = ScriptRuntime::NewArray<int32_t>(kLevelValueCount);
+    CardColor = NuvroEngine::Color::white();
+    NameTextColor = NuvroEngine::Color::white();
+    NameOutlineColor = NuvroEngine::Color::black();
+    SoundName = System::String::Empty();
     Variants = ScriptRuntime::New<VariantList>();
+    Skins = ScriptRuntime::New<SkinList>();
     Unlockables = ScriptRuntime::New<UnlockableList>();
-    Tags = ScriptRuntime::New<TagList>();
 }
 
 bool FigureDefinition::HasTag(const std::string& tag) const
@@ -92,7 +115,7 @@ int32_t FigureDefinition::GetStatBonus(int32_t type) const
     }
 }
 
-Ref<FigureDefinition::EntryList> FigureDefinition::AbilityEntries()
+Ref<FigureDefinition::EntryList> FigureDefinition::GetSortedAbilities()
 {
     if (SortedAbilityCache.Get() == nullptr)
         SortedAbilityCache = ScriptRuntime::New<EntryList>();
@@ -100,12 +123,28 @@ Ref<FigureDefinition::EntryList> FigureDefinition::AbilityEntries()
     return SortedAbilityCache;
 }
 
-Ref<SkinEntry> FigureDefinition::FindAbilityByIndex(int32_t id) const
+Ref<SkinEntry> FigureDefinition::FindPaint(int32_t paintId) const
 {
     for (Ref<SkinEntry>& skin : *Skins.Get())
-        if (skin != nullptr && skin->Id == id)
+        if (skin != nullptr && skin->Id == paintId)
             return skin;
     return nullptr;
+}
+
+Ref<SkinEntry> FigureDefinition::PickRandomPaint(bool onlySpecial) const
+{
+    std::vector<int32_t> candidates;
+    for (int32_t i = 0; i < Skins->Count(); ++i)
+    {
+        const Ref<SkinEntry>& paint = (*Skins.Get())[i];
+        if (paint != nullptr && (!onlySpecial || paint->IsSpecial))
+            candidates.push_back(i);
+    }
+    // No candidate, no draw: the random stream stays where it was.
+    if (candidates.empty())
+        return nullptr;
+    const int32_t drawn = NuvroEngine::Random::Range(0, static_cast<int32_t>(candidates.size()));
+    return (*Skins.Get())[candidates[static_cast<size_t>(drawn)]];
 }
 
 Ref<FigureVariant> FigureDefinition::FindVariant(Ref<System::String> key) const
@@ -130,6 +169,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Field("Name", &FigureDefinition::Name);
     c.Field("DisplayNameKey", &FigureDefinition::DisplayNameKey);
     c.Field("Element", &FigureDefinition::Element);
+    c.Field("Series", &FigureDefinition::Series);
+    c.Field("ExtraId", &FigureDefinition::ExtraId);
     c.Field("BaseHealth", &FigureDefinition::BaseHealth);
     c.Field("BaseStrength", &FigureDefinition::BaseStrength);
     c.Field("BaseCritical", &FigureDefinition::BaseCritical);
@@ -144,19 +185,48 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Field("StatBonusSpeed", &FigureDefinition::StatBonusSpeed);
     c.Field("StatBonusCritical", &FigureDefinition::StatBonusCritical);
     c.Field("StatBonusDodge", &FigureDefinition::StatBonusDodge);
+    c.Field("SpareValue", &FigureDefinition::SpareValue);
     c.Field("BaseSpeed", &FigureDefinition::BaseSpeed);
+    c.Field("IsEnabled", &FigureDefinition::IsEnabled);
+    c.Field("InBlindBoxPool", &FigureDefinition::InBlindBoxPool);
+    c.Field("IsExclusive", &FigureDefinition::IsExclusive);
     c.Field("Progression", &FigureDefinition::Progression);
+    c.Field("CollectionNumber", &FigureDefinition::CollectionNumber);
+    c.Field("TextA", &FigureDefinition::TextA);
+    c.Field("TextB", &FigureDefinition::TextB);
+    c.Field("TextC", &FigureDefinition::TextC);
+    c.Field("TextD", &FigureDefinition::TextD);
+    c.Field("Tags", &FigureDefinition::Tags);
     c.Field("BattleValue", &FigureDefinition::BattleValue);
+    c.Field("TeamCost", &FigureDefinition::TeamCost);
     c.Field("Abilities", &FigureDefinition::Abilities);
     c.Field("IconSpriteName", &FigureDefinition::IconSpriteName);
     c.Field("IconSpriteId", &FigureDefinition::IconSpriteId);
+    c.Field("InfoKey", &FigureDefinition::InfoKey);
+    c.Field("InfoValue", &FigureDefinition::InfoValue);
+    c.Field("Poses", &FigureDefinition::Poses);
+    c.Field("BattleVectorA", &FigureDefinition::BattleVectorA);
+    c.Field("BattleVectorB", &FigureDefinition::BattleVectorB);
+    c.Field("BattleVectorC", &FigureDefinition::BattleVectorC);
     c.Field("BattlePrefabName", &FigureDefinition::BattlePrefabName);
-    c.Field("Skins", &FigureDefinition::Skins);
+    c.Field("AltBattlePrefabName", &FigureDefinition::AltBattlePrefabName);
+    c.Field("DisplayPrefabName", &FigureDefinition::DisplayPrefabName);
+    c.Field("SpareText", &FigureDefinition::SpareText);
+    c.Field("DisplayScale", &FigureDefinition::DisplayScale);
+    c.Field("DisplayPosition", &FigureDefinition::DisplayPosition);
+    c.Field("DisplayRotation", &FigureDefinition::DisplayRotation);
+    c.Field("LevelValuesA", &FigureDefinition::LevelValuesA);
+    c.Field("LevelValuesB", &FigureDefinition::LevelValuesB);
+    c.Field("CardColor", &FigureDefinition::CardColor);
+    c.Field("NameTextColor", &FigureDefinition::NameTextColor);
+    c.Field("NameOutlineColor", &FigureDefinition::NameOutlineColor);
+    c.Field("SoundName", &FigureDefinition::SoundName);
     c.Field("Variants", &FigureDefinition::Variants);
-    c.Field("CountsForCollection", &FigureDefinition::CountsForCollection);
-    c.Field("Excluded", &FigureDefinition::Excluded);
+    c.Field("FlagC", &FigureDefinition::FlagC);
+    c.Field("FlagD", &FigureDefinition::FlagD);
+    c.Field("BattleData", &FigureDefinition::BattleData);
+    c.Field("Skins", &FigureDefinition::Skins);
     c.Field("Unlockables", &FigureDefinition::Unlockables);
-    c.Field("Tags", &FigureDefinition::Tags);
     c.Method("get_CountsForCollection", &FigureDefinition::get_CountsForCollection);
     c.Method("get_Excluded", &FigureDefinition::get_Excluded);
     c.Method("get_Unlockables", &FigureDefinition::get_Unlockables);
@@ -169,6 +239,11 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Method("GetStatMax", &FigureDefinition::GetStatMax);
     c.Method("GetStatBonus", &FigureDefinition::GetStatBonus);
     c.Method("get_AbilityEntries", &FigureDefinition::AbilityEntries);
+    c.Method("GetSortedAbilities", &FigureDefinition::GetSortedAbilities);
+    c.Method("GetStatDisplayBase", &FigureDefinition::GetStatDisplayBase);
+    c.Method("get_Paints", &FigureDefinition::Paints);
+    c.Method("FindPaint", &FigureDefinition::FindPaint);
+    c.Method("PickRandomPaint", &FigureDefinition::PickRandomPaint);
     c.Method("get_SkinOptions", &FigureDefinition::SkinOptions);
     c.Method("FindAbilityByIndex", &FigureDefinition::FindAbilityByIndex);
     c.Method("FindVariant", &FigureDefinition::FindVariant);

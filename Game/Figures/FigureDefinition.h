@@ -1,7 +1,8 @@
 #pragma once
 // The configuration asset of one collectible figure: identity and names, base stats with
-// their caps and shown bonuses, the level table, ability entries, skin options and
-// variants. Data only, apart from the look-ups below.
+// their caps and shown bonuses, the level table, ability entries, the battle's placement
+// poses, resources and colours, tags, paints (skin options) and variants. Data only,
+// apart from the look-ups below; strings are empty, never null, and lists are never null.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Game/Figures/LootTable.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::Figures
 {
@@ -22,6 +24,11 @@ public:
     using VariantList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureVariant>>;
     using UnlockableList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureUnlockable>>;
     using TagList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
+    using PoseList = System::Collections::Generic::List<ScriptRuntime::Ref<FigurePlacement>>;
+    using IntArray = ScriptRuntime::Array<int32_t>;
+
+    static constexpr int32_t kPoseCount = 8;
+    static constexpr int32_t kLevelValueCount = 15;
 
     void ctor();
 
@@ -32,25 +39,38 @@ public:
     int32_t ValueA() const { return Element; }
     int32_t SpriteId() const { return IconSpriteId; }
 
-    // Stat look-ups by stat type; a type outside the five answers the critical entry.
+    // Stat look-ups by stat type; a type outside 0, 1, 2 and 4 answers the critical entry.
     int32_t GetBaseStat(int32_t type) const;
     int32_t GetStatMax(int32_t type) const;
     // The constant added to a figure's own stat value where the stat is shown.
     int32_t GetStatBonus(int32_t type) const;
+    int32_t GetStatDisplayBase(int32_t type) const { return GetStatBonus(type); }
 
-    // The ability entries by ascending power, in one cached list rebuilt by every call.
-    ScriptRuntime::Ref<EntryList> AbilityEntries();
+    // The ability entries by ascending power (equal powers in no particular order), in one
+    // cached list rebuilt by every call.
+    ScriptRuntime::Ref<EntryList> GetSortedAbilities();
+    ScriptRuntime::Ref<EntryList> AbilityEntries() { return GetSortedAbilities(); }
     ScriptRuntime::Ref<SkinList> SkinOptions() const { return Skins; }
-    // The skin option with that id, or none.
-    ScriptRuntime::Ref<SkinEntry> FindAbilityByIndex(int32_t id) const;
+    ScriptRuntime::Ref<SkinList> Paints() const { return Skins; }
+    // The paint (skin option) with that id, or none.
+    ScriptRuntime::Ref<SkinEntry> FindPaint(int32_t paintId) const;
+    ScriptRuntime::Ref<SkinEntry> FindAbilityByIndex(int32_t id) const { return FindPaint(id); }
+    // One paint drawn with the engine's random generator, among the special ones only when
+    // asked; none, without a draw, when no paint qualifies.
+    ScriptRuntime::Ref<SkinEntry> PickRandomPaint(bool onlySpecial) const;
     // The variant whose key is the same text (ordinal), or none.
     ScriptRuntime::Ref<FigureVariant> FindVariant(ScriptRuntime::Ref<System::String> key) const;
+    // Placement pose 0-7 of the battle presentation.
+    const ScriptRuntime::Ref<FigurePlacement>& GetPose(int32_t index) const { return (*Poses.Get())[index]; }
 
     ScriptRuntime::Ref<EntryList> SortedAbilityCache;
     int32_t Id;
     ScriptRuntime::Ref<System::String> Name;
     ScriptRuntime::Ref<System::String> DisplayNameKey;
     int32_t Element;
+    // The group blind boxes filter by, and an id one battle routine compares.
+    int32_t Series;
+    int32_t ExtraId;
     int32_t BaseHealth;
     int32_t BaseStrength;
     int32_t BaseCritical;
@@ -65,25 +85,61 @@ public:
     int32_t StatBonusSpeed;
     int32_t StatBonusCritical;
     int32_t StatBonusDodge;
+    int32_t SpareValue;
     int32_t BaseSpeed;
+    // Whether the figure counts for the collection; whether blind boxes and random picks
+    // may draw it; whether it stays out of blind boxes and counts only once owned.
+    bool IsEnabled;
+    bool InBlindBoxPool;
+    bool IsExclusive;
     ScriptRuntime::Ref<LootTable> Progression;
+    // Lists of figures sort by it.
+    int32_t CollectionNumber;
+    ScriptRuntime::Ref<System::String> TextA;
+    ScriptRuntime::Ref<System::String> TextB;
+    ScriptRuntime::Ref<System::String> TextC;
+    ScriptRuntime::Ref<System::String> TextD;
     // The value the battle looks up by this figure; a variant may replace it.
     int32_t BattleValue;
+    // Summed over a team by the screens that build teams.
+    int32_t TeamCost;
     ScriptRuntime::Ref<EntryList> Abilities;
     ScriptRuntime::Ref<System::String> IconSpriteName;
     int32_t IconSpriteId;
+    ScriptRuntime::Ref<System::String> InfoKey;
+    int32_t InfoValue;
+    // The battle presentation's eight placement poses; a variant may replace 1, 2, 5 and 6.
+    ScriptRuntime::Ref<PoseList> Poses;
+    NuvroEngine::Vector3 BattleVectorA;
+    NuvroEngine::Vector3 BattleVectorB;
+    NuvroEngine::Vector3 BattleVectorC;
     ScriptRuntime::Ref<System::String> BattlePrefabName;
-    ScriptRuntime::Ref<SkinList> Skins;
+    // Spawned instead of the battle prefab when set.
+    ScriptRuntime::Ref<System::String> AltBattlePrefabName;
+    ScriptRuntime::Ref<System::String> DisplayPrefabName;
+    ScriptRuntime::Ref<System::String> SpareText;
+    NuvroEngine::Vector3 DisplayScale;
+    NuvroEngine::Vector3 DisplayPosition;
+    NuvroEngine::Vector3 DisplayRotation;
+    // One value per level (entry level - 1), read by the shop screens.
+    ScriptRuntime::Ref<IntArray> LevelValuesA;
+    ScriptRuntime::Ref<IntArray> LevelValuesB;
+    NuvroEngine::Color CardColor;
+    NuvroEngine::Color NameTextColor;
+    NuvroEngine::Color NameOutlineColor;
+    ScriptRuntime::Ref<System::String> SoundName;
     ScriptRuntime::Ref<VariantList> Variants;
-    // Whether the figure counts for the collection, and whether it is kept out of it.
-    bool CountsForCollection;
-    bool Excluded;
+    bool FlagC;
+    bool FlagD;
+    ScriptRuntime::Ref<ScriptRuntime::Object> BattleData;
+    // The paints: colour schemes the figure can wear besides its default look.
+    ScriptRuntime::Ref<SkinList> Skins;
     // The items the figure unlocks, and its tags (a set's marker among them).
     ScriptRuntime::Ref<UnlockableList> Unlockables;
     ScriptRuntime::Ref<TagList> Tags;
 
-    bool get_CountsForCollection() const { return CountsForCollection; }
-    bool get_Excluded() const { return Excluded; }
+    bool get_CountsForCollection() const { return IsEnabled; }
+    bool get_Excluded() const { return IsExclusive; }
     const ScriptRuntime::Ref<UnlockableList>& get_Unlockables() const { return Unlockables; }
     // True when the tags hold the text (ordinal).
     bool HasTag(const std::string& tag) const;

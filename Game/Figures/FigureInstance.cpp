@@ -9,6 +9,7 @@
 #include "Game/Figures/DamageInfo.h"
 #include "Game/Figures/HealInfo.h"
 #include "Game/Figures/HitArgs.h"
+#include "Game/Figures/FigureSetupBonus.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -30,6 +31,8 @@ void FigureInstance::SetDefaults()
     for (float& scale : *ModifierScale.Get())
         scale = 1.0f;
     CurrentHealth = 0;
+    HealthExtra = 0;
+    StrengthExtra = 0;
     BattlePowerMultiplier = 1.0f;
     BattleBonus = 0;
     BattleAmountMultiplier = 1.0f;
@@ -246,6 +249,38 @@ int32_t FigureInstance::GetRolledStat(int32_t type) const
     return (*Stats.Get())[index];
 }
 
+int32_t FigureInstance::GetShownStat(int32_t type) const
+{
+    return GetDefinitionStatBonus(type) + GetRolledStat(type);
+}
+
+int32_t FigureInstance::GetFlatBonus(int32_t type) const
+{
+    return (*StatBonus.Get())[type >= 0 && type <= kStatCritical ? type : kStatDodge];
+}
+
+int32_t FigureInstance::SetupBonus(int32_t type) const
+{
+    const FigureSetupBonus* setup = FigureSetupBonus::Installed();
+    return setup != nullptr ? setup->BonusFor(*this, type) : 0;
+}
+
+int32_t FigureInstance::ComputeDamage(int32_t power) const
+{
+    const PlayerDataSources::DamageRange range = PlayerDataSources::Current().AbilityDamageRange();
+    const float share = std::clamp(static_cast<float>(power) / 100.0f, 0.0f, 1.0f);
+    const float point = range.Min + (range.Max - range.Min) * share;
+    // The top of the range is never reached: the point stays one below it.
+    const float multiplier = std::min(range.Max - 1.0f, std::floor(point));
+    const float strength = static_cast<float>(GetRolledStat(kStatStrength) + SetupBonus(kStatStrength));
+    const float scaled = std::floor(std::max(0.0f, (*StatScale.Get())[kStatStrength]) * std::floor(multiplier * strength));
+    // Compared, not converted, first: a NaN product gives nothing, a huge one stops at
+    // the integer range.
+    const int64_t product = scaled > 0.0f ? static_cast<int64_t>(std::min(scaled, 2147483520.0f)) : 0;
+    const int64_t damage = static_cast<int64_t>((*StatBonus.Get())[kStatStrength]) + product + StrengthExtra;
+    return static_cast<int32_t>(std::clamp<int64_t>(damage, 0, std::numeric_limits<int32_t>::max()));
+}
+
 int32_t FigureInstance::GetDefinitionStatBonus(int32_t type) const
 {
     return Definition->GetStatBonus(type);
@@ -403,6 +438,17 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("get_IsDefeated", &FigureInstance::IsDefeated);
     c.Method("get_IsAlive", &FigureInstance::IsAlive);
     c.Method("get_HealthRatio", &FigureInstance::HealthRatio);
+    c.Method("get_MaxHealth", &FigureInstance::MaxHealth);
+    c.Method("get_StrengthTotal", &FigureInstance::StrengthTotal);
+    c.Method("get_SpeedTotal", &FigureInstance::SpeedTotal);
+    c.Method("get_CriticalTotal", &FigureInstance::CriticalTotal);
+    c.Method("get_DodgeTotal", &FigureInstance::DodgeTotal);
+    c.Method("GetStatTotal", &FigureInstance::GetStatTotal);
+    c.Method("GetStat", &FigureInstance::GetStat);
+    c.Method("GetShownStat", &FigureInstance::GetShownStat);
+    c.Method("GetFlatBonus", &FigureInstance::GetFlatBonus);
+    c.Method("SetupBonus", &FigureInstance::SetupBonus);
+    c.Method("ComputeDamage", &FigureInstance::ComputeDamage);
     c.Method("PowerAt", &FigureInstance::PowerAt);
     c.Method("get_PowerMultiplier", &FigureInstance::PowerMultiplier);
     c.Method("get_BonusAmount", &FigureInstance::BonusAmount);

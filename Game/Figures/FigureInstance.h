@@ -205,8 +205,28 @@ public:
     int32_t GetRolledStat(int32_t type) const;
     // The definition's shown bonus of the stat.
     int32_t GetDefinitionStatBonus(int32_t type) const;
-    // The stat's total with the bonuses and scales applied.
+    // The stat's total with the bonuses and scales applied: 0 health, 1 strength, 2 speed,
+    // 3 critical, any other type dodge.
     int32_t GetStatAtLevel(int32_t type) const;
+    int32_t GetStatTotal(int32_t type) const { return GetStatAtLevel(type); }
+    int32_t MaxHealth() const { return StatTotal(kStatHealth); }
+    int32_t StrengthTotal() const { return StatTotal(kStatStrength); }
+    int32_t SpeedTotal() const { return StatTotal(kStatSpeed); }
+    int32_t CriticalTotal() const { return StatTotal(kStatCritical); }
+    int32_t DodgeTotal() const { return StatTotal(kStatDodge); }
+    // The figure's own stat plus the definition's shown base; the same switch as GetStat.
+    int32_t GetShownStat(int32_t type) const;
+    int32_t GetStat(int32_t type) const { return GetRolledStat(type); }
+    // The flat bonus of the type; any other type answers the dodge bonus.
+    int32_t GetFlatBonus(int32_t type) const;
+    // What the current battle's set-up grants the figure for the stat type; 0 outside a
+    // battle.
+    int32_t SetupBonus(int32_t type) const;
+    // The damage of an ability of that power (percent of the game's damage range): the
+    // range's point for the power, rounded down and kept below the range's top, times the
+    // figure's own strength with the set-up's strength bonus, scaled, plus the flat bonus
+    // and extra, never below 0.
+    int32_t ComputeDamage(int32_t power) const;
     int32_t ComputeTotal() const { return StatTotal(kStatHealth); }
     int32_t ComputeStat1() const { return StatTotal(kStatStrength); }
     int32_t ComputeStat3() const { return StatTotal(kStatCritical); }
@@ -277,6 +297,9 @@ public:
     bool Seen;
     bool Flagged;
     int32_t CurrentHealth;
+    // Added to the maximum health and to the strength total.
+    int32_t HealthExtra;
+    int32_t StrengthExtra;
     float BattlePowerMultiplier;
     int32_t BattleBonus;
     float BattleAmountMultiplier;
@@ -322,12 +345,21 @@ private:
     {
         event.Invoke(arguments...);
     }
-    // In the header, as the battle's amount formulas ask for it on every hit.
+    // In the header, as the battle's amount formulas ask for it on every hit. The flat
+    // bonus, the scaled stat (the product taken in single precision and rounded up, a
+    // negative scale counting as none), the extras of health and strength, and the
+    // current battle's set-up bonus for every type but strength (the damage adds that).
     int32_t StatTotal(int32_t type) const
     {
-        // The product is taken in single precision and rounded up.
         const float scaled = std::max(0.0f, StatEntry(*StatScale.Get(), type)) * static_cast<float>(StatEntry(*Stats.Get(), type));
-        return StatEntry(*StatBonus.Get(), type) + static_cast<int32_t>(std::ceil(scaled));
+        int32_t total = StatEntry(*StatBonus.Get(), type) + static_cast<int32_t>(std::ceil(scaled));
+        if (type == kStatHealth)
+            total += HealthExtra;
+        if (type == kStatStrength)
+            total += StrengthExtra;
+        else
+            total += SetupBonus(type);
+        return total;
     }
     // One entry of a stat array, the bounds compared here and the array's own check (which
     // raises) called only for a type outside it, so that the read stays inline.

@@ -29,6 +29,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::SkinEntry, ScriptRuntime::Object, "Game.Figure
     c.Field("TexturePath", &SkinEntry::TexturePath);
     c.Field("SpriteId", &SkinEntry::SpriteId);
     c.Field("IconName", &SkinEntry::IconName);
+    c.Field("IsSpecial", &SkinEntry::IsSpecial);
+    c.Method("get_PaintId", &SkinEntry::PaintId);
     c.Method("ctor", &SkinEntry::ctor);
 }
 

@@ -35,7 +35,8 @@ public:
     int32_t AbilityId;
 };
 
-// One look a figure can wear besides its default one.
+// One look (paint) a figure can wear besides its default one; special paints are drawn
+// apart from the others.
 class SkinEntry : public ScriptRuntime::Object
 {
 public:
@@ -45,11 +46,14 @@ public:
         IconName = System::String::Empty();
     }
 
+    int32_t PaintId() const { return Id; }
+
     int32_t Id;
     ScriptRuntime::Ref<System::String> TexturePath;
     int32_t SpriteId;
     // The sprite name of the small icon a card shows while the look is worn.
     ScriptRuntime::Ref<System::String> IconName;
+    bool IsSpecial;
 };
 // An item a figure's definition lists as unlockable: the item's id and whether it is one
 // of the special items.

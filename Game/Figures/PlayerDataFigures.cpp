@@ -18,7 +18,7 @@ namespace
 {
 bool CountsTowardsCollection(const Ref<FigureDefinition>& definition)
 {
-    return definition.Get() != nullptr && definition->CountsForCollection && !definition->Excluded;
+    return definition.Get() != nullptr && definition->IsEnabled && !definition->IsExclusive;
 }
 } // namespace
 

@@ -587,11 +587,11 @@ TEST_F(PlayerDataTest, LevelsOfTheTeamAndTheLowestOfADefinition)
 TEST_F(PlayerDataTest, DiscoveriesAnnounceNewIdsAndAdvanceTheCollectionAchievements)
 {
     Ref<FigureDefinition> counted = Define(5);
-    counted->CountsForCollection = true;
+    counted->IsEnabled = true;
     counted->Tags->Add(System::String::New(PlayerData::kSetTag));
     Ref<FigureDefinition> excluded = Define(6);
-    excluded->CountsForCollection = true;
-    excluded->Excluded = true;
+    excluded->IsEnabled = true;
+    excluded->IsExclusive = true;
     m_Missions.targets[PlayerData::kCollectionCountAchievement] = 1;
     Ref<PlayerData> data = PlayerData::Instance();
     m_Missions.calls.clear();

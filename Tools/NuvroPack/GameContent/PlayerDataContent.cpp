@@ -153,7 +153,7 @@ Ref<Game::Core::FigureCatalog> WritePlayerDataFigures(GameContentWriter& writer)
             continue;
         figure->Id = id;
         figure->Name = System::String::New(name);
-        figure->CountsForCollection = true;
+        figure->IsEnabled = true;
         catalog->Figures->Add(figure);
         writer.LoadFirst(catalog.Get(), figure.Get());
     }
