@@ -1,5 +1,7 @@
 #include "Platform/ScriptRuntime/ScriptBinaryFormatter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -94,18 +96,22 @@ public:
     void Int32(int32_t value)
     {
         const auto bits = static_cast<uint32_t>(value);
-        const uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-        m_Bytes.insert(m_Bytes.end(), bytes, bytes + 4);
+        uint8_t* out = Grow(4);
+        out[0] = uint8_t(bits);
+        out[1] = uint8_t(bits >> 8);
+        out[2] = uint8_t(bits >> 16);
+        out[3] = uint8_t(bits >> 24);
     }
     void Bits(uint64_t bits, size_t size)
     {
+        uint8_t* out = Grow(size);
         for (size_t i = 0; i < size; ++i)
-            m_Bytes.push_back(uint8_t(bits >> (8 * i)));
+            out[i] = uint8_t(bits >> (8 * i));
     }
     void Raw(const void* data, size_t size)
     {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
+        if (size != 0)
+            std::memcpy(Grow(size), data, size);
     }
     // The length in 7-bit groups, low group first, then the UTF-8 bytes.
     void Text(std::string_view text)
@@ -126,6 +132,15 @@ public:
     std::vector<uint8_t>& Bytes() { return m_Bytes; }
 
 private:
+    // Room for size more bytes at the end, where they are to be written.
+    uint8_t* Grow(size_t size)
+    {
+        const size_t at = m_Bytes.size();
+        if (m_Bytes.capacity() - at < size)
+            m_Bytes.reserve(std::max(m_Bytes.capacity() * 2, at + size));
+        m_Bytes.resize(at + size);
+        return m_Bytes.data() + at;
+    }
     void Length(size_t size)
     {
         uint32_t length = static_cast<uint32_t>(size);

@@ -264,6 +264,9 @@ Class* GetArrayClass(Class* elementClass, int32_t rank)
 {
     if (elementClass == nullptr || rank < 1)
         return nullptr;
+    if (rank == 1)
+        if (Class* known = elementClass->oneDimensionArrayClass.load(std::memory_order_acquire))
+            return known;
     std::lock_guard<std::recursive_mutex> lock(State().metadataMutex);
     for (const std::pair<int32_t, Class*>& entry : elementClass->arrayClasses)
         if (entry.first == rank)
@@ -280,6 +283,8 @@ Class* GetArrayClass(Class* elementClass, int32_t rank)
     arrayClass->byValue = Type{rank == 1 ? kTypeSzArray : kTypeArray, false, 0, arrayClass};
     arrayClass->byReference = Type{rank == 1 ? kTypeSzArray : kTypeArray, true, 0, arrayClass};
     elementClass->arrayClasses.emplace_back(rank, arrayClass);
+    if (rank == 1)
+        elementClass->oneDimensionArrayClass.store(arrayClass, std::memory_order_release);
     return arrayClass;
 }
 

@@ -247,6 +247,9 @@ public:
 
     Object* typeObject = nullptr;  // its System.Type, created on demand, held by the class
     std::vector<std::pair<int32_t, Class*>> arrayClasses;
+    // The class of one-dimensional arrays of this class once it is made: read without
+    // the metadata lock.
+    std::atomic<Class*> oneDimensionArrayClass{nullptr};
     std::vector<std::unique_ptr<Class>> inflatedClasses;
 
 private:
