@@ -75,6 +75,7 @@
 #include "ScriptApi/Calls/CoreModule/ResourcesCalls.h"
 #include "ScriptApi/Calls/CoreModule/SceneCalls.h"
 #include "ScriptApi/Calls/CoreModule/SceneManagerCalls.h"
+#include "ScriptApi/Calls/CoreModule/SceneUtilityCalls.h"
 #include "ScriptApi/Calls/CoreModule/ScreenCalls.h"
 #include "ScriptApi/Calls/CoreModule/ScreenCaptureCalls.h"
 #include "ScriptApi/Calls/CoreModule/ScriptableObjectCalls.h"
@@ -303,6 +304,7 @@ inline constexpr const ScriptRuntime::ScriptCallList* kEveryScriptCallList[] = {
     &RigidbodyCalls::kList,
     &SceneCalls::kList,
     &SceneManagerCalls::kList,
+    &SceneUtilityCalls::kList,
     &ScreenCalls::kList,
     &ScreenCaptureCalls::kList,
     &ScriptableObjectCalls::kList,

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Calls/CoreModule/SceneCalls.h"
 #include "ScriptApi/Calls/CoreModule/SceneManagerCalls.h"
+#include "ScriptApi/Calls/CoreModule/SceneUtilityCalls.h"
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -25,6 +26,7 @@ ScriptCall<SceneManagerCalls::GetSceneByName_Injected> s_GetSceneByName;
 ScriptCall<SceneManagerCalls::GetSceneAt_Injected> s_GetSceneAt;
 ScriptCall<SceneManagerCalls::LoadSceneAsyncNameIndexInternal_Injected> s_LoadSceneAsyncNameIndex;
 ScriptCall<SceneManagerCalls::MoveGameObjectToScene_Injected> s_MoveGameObjectToScene;
+ScriptCall<SceneUtilityCalls::GetBuildIndexByScenePath> s_GetBuildIndexByScenePath;
 
 // The class's events, one record per start of the script runtime: a stop frees every
 // script object, so the record of an earlier start still refers to freed handlers and
@@ -106,6 +108,11 @@ int32_t SceneManager::sceneCount()
 int32_t SceneManager::sceneCountInBuildSettings()
 {
     return s_GetSceneCountInBuildSettings();
+}
+
+int32_t SceneUtility::GetBuildIndexByScenePath(Ref<System::String> scenePath)
+{
+    return s_GetBuildIndexByScenePath(scenePath.Get());
 }
 
 Scene SceneManager::GetActiveScene()
@@ -246,4 +253,9 @@ NUVRO_SCRIPT_CLASS(SceneManager, ScriptRuntime::Object, "NuvroEngine.CoreModule.
     c.Method("Internal_SceneLoaded", &SceneManager::Internal_SceneLoaded);
     c.Method("Internal_SceneUnloaded", &SceneManager::Internal_SceneUnloaded);
     c.Method("Internal_ActiveSceneChanged", &SceneManager::Internal_ActiveSceneChanged);
+}
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::SceneManagement::SceneUtility, ScriptRuntime::Object, "NuvroEngine.CoreModule.dll", "NuvroEngine.SceneManagement", "SceneUtility")
+{
+    c.Method("GetBuildIndexByScenePath", &NuvroEngine::SceneManagement::SceneUtility::GetBuildIndexByScenePath);
 }

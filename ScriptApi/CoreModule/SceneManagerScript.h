@@ -88,4 +88,11 @@ public:
     static void Internal_SceneUnloaded(Scene scene);
     static void Internal_ActiveSceneChanged(Scene previous, Scene next);
 };
+class SceneUtility : public ScriptRuntime::Object
+{
+public:
+    // The build index of the scene given by its name or path; -1 when the build's scene
+    // list does not hold it.
+    static int32_t GetBuildIndexByScenePath(Ref<System::String> scenePath);
+};
 } // namespace NuvroEngine::SceneManagement

@@ -84,6 +84,7 @@ class IntroVideoTest : public SequenceSceneTest
 protected:
     void SetUp() override
     {
+        m_SceneNames = {"Loading", "DistrictMap", "Harbour"};
         SequenceSceneTest::SetUp();
         RecordSceneLoads();
         m_Tuning.defaultMapSceneName = "DistrictMap";
@@ -330,6 +331,21 @@ TEST_F(IntroVideoTest, TheSavedSceneIsLoadedWhenThereIsOne)
     EXPECT_EQ("Harbour", m_Recorder->Last().sceneName);
     EXPECT_TRUE(log.Contains(std::string(IntroVideo::kLastSceneLogText) + "Harbour"));
     EXPECT_EQ(0, Game::Figures::SaveSystem::GetIntOrDefault(IntroVideo::kRestartPendingKey, -1));
+}
+
+TEST_F(IntroVideoTest, ASavedSceneTheBuildDoesNotHoldGivesAWarningAndTheFirstScene)
+{
+    Game::Figures::SaveSystem::SetString(Game::Story::SavedScene::kLastSceneKey, "Atlantis");
+    MakeScene();
+    StepFrames(3);
+    EndVideo();
+    ASSERT_GE(StepUntilTrue([this] { return CountCalls("play") == 2; }), 0);
+    EndVideo();
+    LogCapture log;
+    RunToLoad();
+    EXPECT_EQ("DistrictMap", m_Recorder->Last().sceneName);
+    EXPECT_EQ(1, log.Count(std::string(Game::Story::SavedScene::kUnknownSceneWarning) + "Atlantis"));
+    EXPECT_EQ(1, log.CountOfType(kLogTypeWarning));
 }
 
 TEST_F(IntroVideoTest, TheStartupAdRunsWhenTheAdsManagerAsksForIt)

@@ -31,7 +31,7 @@ class OpeningSequenceTest : public SequenceSceneTest
 protected:
     void SetUp() override
     {
-        m_SceneNames = {"Loading", "DistrictMap", OpeningSequence::kBattleScene, "AvatarChoice"};
+        m_SceneNames = {"Loading", "DistrictMap", OpeningSequence::kBattleScene, "AvatarChoice", "Harbour"};
         SequenceSceneTest::SetUp();
         RecordSceneLoads();
         m_Tuning.defaultMapSceneName = "DistrictMap";

@@ -17,6 +17,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/Calls/CoreModule/SceneCalls.h"
 #include "ScriptApi/Calls/CoreModule/SceneManagerCalls.h"
+#include "ScriptApi/Calls/CoreModule/SceneUtilityCalls.h"
 
 namespace
 {
@@ -55,6 +56,15 @@ int32_t SceneManager_CUSTOM_get_sceneCountInBuildSettings()
 {
     BuildSettings* settings = GetBuildSettings();
     return settings != nullptr ? settings->GetSceneCount() : 0;
+}
+
+int32_t SceneUtility_CUSTOM_GetBuildIndexByScenePath(ScriptingStringPtr scenePath)
+{
+    BuildSettings* settings = GetBuildSettings();
+    if (settings == nullptr || scenePath == nullptr)
+        return -1;
+    ScriptStringArgument path(scenePath);
+    return settings->GetSceneIndex(path.GetString());
 }
 
 void SceneManager_CUSTOM_GetActiveScene_Injected(int32_t* result)
@@ -140,6 +150,7 @@ void RegisterSceneInternalCalls()
 {
     NUVRO_REGISTER_SCRIPT_CALLS(SceneManagerCalls, NUVRO_SCENE_MANAGER_CALLS);
     NUVRO_REGISTER_SCRIPT_CALLS(SceneCalls, NUVRO_SCENE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(SceneUtilityCalls, NUVRO_SCENE_UTILITY_CALLS);
 }
 
 void AddSceneBindingsRegistrar()

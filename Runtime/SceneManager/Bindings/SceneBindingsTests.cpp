@@ -1,5 +1,6 @@
 // The scene calls as scripts reach them: the checks before the active scene changes,
-// the scene list by position and by name, loads and moves of root objects.
+// the scene list by position and by name, the build's scene list by name or path, loads
+// and moves of root objects.
 
 #include "Runtime/SceneManager/Bindings/SceneBindings.h"
 
@@ -137,6 +138,7 @@ protected:
         "NuvroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected"};
     ScriptRuntime::InternalCall<ScriptObject(int32_t)> m_GetName{"NuvroEngine.SceneManagement.Scene::GetNameInternal"};
     ScriptRuntime::InternalCall<int32_t(int32_t)> m_GetBuildIndex{"NuvroEngine.SceneManagement.Scene::GetBuildIndexInternal"};
+    ScriptRuntime::InternalCall<int32_t(ScriptObject)> m_BuildIndexByPath{"NuvroEngine.SceneManagement.SceneUtility::GetBuildIndexByScenePath"};
 
     SceneManagerHooks m_SavedHooks;
     BuildSettings* m_Settings = nullptr;
@@ -210,6 +212,24 @@ TEST_F(SceneBindingsTest, ScenesByPositionAndByName)
     EXPECT_EQ("Title", NameOf(m_GetName(nested->GetHandle())));
     EXPECT_EQ("(null)", NameOf(m_GetName(0)));
     EXPECT_EQ(-1, m_GetBuildIndex(0));
+}
+
+TEST_F(SceneBindingsTest, TheBuildIndexOfASceneByNameOrPath)
+{
+    struct Case
+    {
+        const char* query;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"Boot", 0}, {"Title", 1}, {"Assets/Scenes/Title.nuvro", 1}, {"Scenes/Title", 1}, {"Atlantis", -1}, {"", -1},
+    };
+    for (const Case& test : cases)
+    {
+        ScriptRuntime::Ref<System::String> query = System::String::New(test.query);
+        EXPECT_EQ(test.expected, m_BuildIndexByPath(query.Get())) << test.query;
+    }
+    EXPECT_EQ(-1, m_BuildIndexByPath(nullptr));
 }
 
 TEST_F(SceneBindingsTest, LoadsGiveAnOperationOrNullWithTheManagersError)
