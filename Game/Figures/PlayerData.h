@@ -299,6 +299,13 @@ public:
     bool HasCollectedKey(const std::string& key) const { return IsKeyMarked(key); }
     bool HasNamedEntry(const std::string& name) const { return HasDatedKey(name); }
     bool IsTimedEventDone(int32_t eventId) const;
+    // The progress entry of the mission, made (with the progress value) and added when
+    // missing.
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> GetOrCreateEntry(int32_t missionId, int32_t progress);
+    // Marks the mission's entry met, and completed when asked, and announces the change;
+    // nothing without an entry.
+    void SetEntryCompleted(int32_t missionId, bool complete);
+    bool HasMoreThanFiveFigures() const { return Figures.Get() != nullptr && Figures->Count() > 5; }
 
     // The names earlier code reads.
     // The team.

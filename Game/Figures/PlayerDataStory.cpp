@@ -47,6 +47,28 @@ int32_t PlayerData::CountItems(int32_t itemId) const
     return total;
 }
 
+ScriptRuntime::Ref<Game::Missions::MissionEntry> PlayerData::GetOrCreateEntry(int32_t missionId, int32_t progress)
+{
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> entry = FindEntry(missionId);
+    if (entry.Get() != nullptr)
+        return entry;
+    entry = ScriptRuntime::New<Game::Missions::MissionEntry>(missionId);
+    entry->Progress = progress;
+    ActiveMissions->Add(entry);
+    return entry;
+}
+
+void PlayerData::SetEntryCompleted(int32_t missionId, bool complete)
+{
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> entry = FindEntry(missionId);
+    if (entry.Get() == nullptr)
+        return;
+    entry->IsMet = true;
+    if (complete)
+        entry->IsCompleted = true;
+    m_MissionUpdated.Invoke(missionId);
+}
+
 bool PlayerData::IsTimedEventDone(int32_t eventId) const
 {
     for (int32_t i = 0; TimedEvents.Get() != nullptr && i < TimedEvents->Count(); ++i)

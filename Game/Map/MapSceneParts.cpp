@@ -36,6 +36,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::TouchCameraController, NuvroEngine::NovaBehaviour,
 {
     c.Traverse(&TraverseTouchCameraController);
     c.Field("Camera", &Game::Map::TouchCameraController::Camera);
+    c.Field("IsDragging", &Game::Map::TouchCameraController::IsDragging);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::HudWidget, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudWidget")

@@ -49,6 +49,8 @@ public:
 
     ScriptRuntime::Ref<NuvroEngine::Camera> Camera;
     MapEvent<> m_Changed;
+    // True while the player drags the map; taps on map objects are ignored meanwhile.
+    bool IsDragging;
 };
 
 // A marker of the head-up display: the component it points at (may be none), the

@@ -1,0 +1,312 @@
+// The story prop: its objects and collider per state, the actions that run on apply and
+// those that wait for a tap, the animator action's jump on the first showing, the
+// record-this-object action, the requests it publishes, the tap message (none while the
+// map is dragged) and the event list that invokes nothing when it names an unknown method.
+
+#include "Game/Story/Map/MapStoryProp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Figures/TestSaveSystem.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/MapAvatar.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
+
+namespace MapStoryPropTests
+{
+// The map scene's side: what it heard on the message hub.
+class StoryListener : public ScriptRuntime::Object
+{
+public:
+    void OnProp(ScriptRuntime::Ref<Game::Story::PropTappedMessage>) { heard.push_back("prop"); }
+    void OnConversation(ScriptRuntime::Ref<Game::Story::ConversationRequest>) { heard.push_back("conversation"); }
+    void OnScreen(ScriptRuntime::Ref<Game::Story::ScreenRequest> request)
+    {
+        heard.push_back("screen " + (request->name.Get() != nullptr ? request->name->ToUtf8() : std::string()));
+    }
+    void OnLocation(ScriptRuntime::Ref<Game::Story::LocationRequest> request) { heard.push_back(std::string("location ") + (request->flag ? "true" : "false")); }
+    void OnOpen(ScriptRuntime::Ref<Game::Story::OpenRequest>) { heard.push_back("open"); }
+    std::vector<std::string> heard;
+};
+
+// A target of the prop's event lists.
+class EventTarget : public NuvroEngine::NovaBehaviour
+{
+public:
+    void Ping() { ++pings; }
+    int32_t pings;
+};
+} // namespace MapStoryPropTests
+
+NUVRO_SCRIPT_CLASS(MapStoryPropTests::StoryListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "MapStoryPropTests", "StoryListener") {}
+NUVRO_SCRIPT_CLASS(MapStoryPropTests::EventTarget, NuvroEngine::NovaBehaviour, "ScriptLoop.Tests.dll", "MapStoryPropTests", "EventTarget")
+{
+    c.Method("Ping", &MapStoryPropTests::EventTarget::Ping);
+}
+
+namespace
+{
+using Game::Story::MapPropState;
+using Game::Story::MapStoryAction;
+using Game::Story::MapStoryProp;
+using MapStoryPropTests::StoryListener;
+using ScriptRuntime::Ref;
+
+class MapStoryPropTest : public ScriptLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Story.dll");
+        ScriptLoopTest::SetUp();
+        ResetStatics();
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Fakes->Add<void(ScriptRuntime::Object*, bool)>("NuvroEngine.Collider::set_enabled(System.Boolean)",
+                                                          [this](ScriptRuntime::Object*, bool enabled) { m_ColliderCalls.push_back(enabled); });
+        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Resources::Load",
+                                                                                              [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; })
+            .Static();
+        m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
+        m_Listener = ScriptRuntime::New<StoryListener>();
+        Ref<Game::Core::TypeKeyedRegistry> hub = Game::Core::TypeKeyedRegistry::Instance();
+        hub->TryGet<Game::Story::PropTappedMessage>(Game::Core::GameAction<Game::Story::PropTappedMessage>(m_Listener.Get(), &StoryListener::OnProp));
+        hub->TryGet<Game::Story::ConversationRequest>(Game::Core::GameAction<Game::Story::ConversationRequest>(m_Listener.Get(), &StoryListener::OnConversation));
+        hub->TryGet<Game::Story::ScreenRequest>(Game::Core::GameAction<Game::Story::ScreenRequest>(m_Listener.Get(), &StoryListener::OnScreen));
+        hub->TryGet<Game::Story::LocationRequest>(Game::Core::GameAction<Game::Story::LocationRequest>(m_Listener.Get(), &StoryListener::OnLocation));
+        hub->TryGet<Game::Story::OpenRequest>(Game::Core::GameAction<Game::Story::OpenRequest>(m_Listener.Get(), &StoryListener::OnOpen));
+    }
+    void TearDown() override
+    {
+        m_Prop = nullptr;
+        m_Listener = nullptr;
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (NuvroEngine::Object::op_Implicit(it->Get()))
+                NuvroEngine::Object::DestroyImmediate(it->Get());
+        m_Made.clear();
+        m_Kept.clear();
+        ResetStatics();
+        m_Animators.reset();
+        m_Fakes.reset();
+        ScriptLoopTest::TearDown();
+    }
+    static void ResetStatics()
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        Game::Map::GameEvents::ResetStatics();
+        Game::Map::GameContext::ResetStatics();
+        Game::Map::MapAvatar::ResetStatics();
+        Game::Core::TypeKeyedRegistry::ResetStatics();
+    }
+    Ref<NuvroEngine::GameObject> Make(const std::string& name, bool active = true)
+    {
+        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+        made->SetActive(active);
+        m_Made.push_back(made);
+        return made;
+    }
+    // A prop with two objects and a collider, not yet started.
+    Ref<MapStoryProp> MakeProp()
+    {
+        Ref<NuvroEngine::GameObject> holder = Make("prop", false);
+        m_Prop = holder->AddComponent<MapStoryProp>();
+        m_Prop->objectKey = System::String::New("Well");
+        m_Prop->collider = NuvroEngine::NewFakeEngineObject<NuvroEngine::Collider>();
+        m_Kept.push_back(m_Prop->collider);
+        for (const char* name : {"lamp", "sign"})
+            m_Prop->objects->Add(Make(name));
+        return m_Prop;
+    }
+    Ref<MapPropState> AddState(std::vector<bool> flags)
+    {
+        Ref<MapPropState> state = ScriptRuntime::New<MapPropState>(System::String::New("state"));
+        for (bool flag : flags)
+            state->activeFlags->Add(flag);
+        m_Prop->states->Add(state);
+        return state;
+    }
+    static Ref<MapStoryAction> Action(int32_t kind, int32_t when)
+    {
+        Ref<MapStoryAction> action = ScriptRuntime::New<MapStoryAction>();
+        action->kind = kind;
+        action->when = when;
+        return action;
+    }
+    bool ObjectActive(int32_t index) { return (*m_Prop->objects)[index]->activeSelf(); }
+    Game::Figures::PlayerData& Player() { return *Game::Figures::PlayerData::Instance().Get(); }
+
+    Game::Figures::TestSaveSystem m_Saves;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
+    Ref<StoryListener> m_Listener;
+    Ref<MapStoryProp> m_Prop;
+    std::vector<bool> m_ColliderCalls;
+    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
+    std::vector<Ref<ScriptRuntime::Object>> m_Kept;
+};
+
+TEST_F(MapStoryPropTest, TheStateSwitchesTheObjectsAndOnlyATapActionMakesThePropTappable)
+{
+    MakeProp();
+    Ref<MapPropState> state = AddState({false, true});
+    state->entryAction = Action(MapStoryAction::kUnlock, MapStoryAction::kOnApply);
+    state->entryAction->unlockKey = System::String::New("WellSeen");
+    state->actions->Add(Action(MapStoryAction::kScreen, MapStoryAction::kOnApply));
+    (*state->actions)[0]->requestName = System::String::New("Shop");
+    state->actions->Add(Action(MapStoryAction::kLocation, MapStoryAction::kOnApply));
+    m_Prop->gameObject()->SetActive(true);
+    m_Prop->Start();
+    EXPECT_FALSE(ObjectActive(0));
+    EXPECT_TRUE(ObjectActive(1));
+    EXPECT_TRUE(Player().IsUnlocked("WellSeen")) << "the entry action ran on apply";
+    EXPECT_EQ((std::vector<std::string>{"screen Shop", "location true"}), m_Listener->heard);
+    EXPECT_EQ(std::vector<bool>{false}, m_ColliderCalls) << "every action ran on apply: nothing to tap";
+
+    // The same list with one action that waits for a tap.
+    m_ColliderCalls.clear();
+    m_Listener->heard.clear();
+    Ref<MapPropState> tappable = AddState({true, true});
+    tappable->entryAction = Action(MapStoryAction::kUnlock, MapStoryAction::kOnApply);
+    tappable->entryAction->unlockKey = System::String::New("WellSeen");
+    tappable->actions->Add(Action(MapStoryAction::kScreen, MapStoryAction::kOnApply));
+    tappable->actions->Add(Action(MapStoryAction::kLocation, 0));
+    m_Prop->Refresh();
+    EXPECT_EQ(std::vector<bool>{true}, m_ColliderCalls);
+    EXPECT_EQ((std::vector<std::string>{"screen "}), m_Listener->heard) << "the tap action waits";
+    m_Prop->RunTapActions();
+    EXPECT_EQ((std::vector<std::string>{"screen ", "location true"}), m_Listener->heard);
+
+    m_ColliderCalls.clear();
+    tappable->enabled = false;
+    state->enabled = false;
+    m_Prop->Refresh();
+    EXPECT_EQ(std::vector<bool>{false}, m_ColliderCalls) << "no state: the collider off";
+    EXPECT_FALSE(ObjectActive(0));
+    EXPECT_FALSE(ObjectActive(1));
+}
+
+TEST_F(MapStoryPropTest, TheAnimatorJumpsToItsEndOnlyOnTheFirstShowing)
+{
+    MakeProp();
+    Ref<NuvroEngine::Animator> animator = NuvroEngine::NewFakeEngineObject<NuvroEngine::Animator>();
+    m_Kept.push_back(animator);
+    m_Fakes->Add<void(ScriptRuntime::Object*, float)>("NuvroEngine.Animator::Update(System.Single)");
+    for (int i = 0; i < 2; ++i)
+    {
+        Ref<MapPropState> state = AddState({true, true});
+        Ref<MapStoryAction> action = Action(MapStoryAction::kAnimation, MapStoryAction::kOnApply);
+        action->animator = animator;
+        action->animatorState = System::String::New("Open");
+        action->jumpToEndOnFirstShow = true;
+        state->actions->Add(action);
+    }
+    (*m_Prop->states)[1]->enabled = false;
+    m_Prop->gameObject()->SetActive(true);
+    m_Prop->Start();
+    (*m_Prop->states)[1]->enabled = true;
+    m_Prop->Refresh();
+    const auto& plays = m_Animators->Of(animator.Get()).plays;
+    ASSERT_EQ(2u, plays.size());
+    EXPECT_EQ("Open", plays[0].stateName);
+    EXPECT_EQ(0, plays[0].layer);
+    EXPECT_FLOAT_EQ(1.0f, plays[0].normalizedTime) << "the first showing jumps to the end";
+    EXPECT_FLOAT_EQ(0.0f, plays[1].normalizedTime) << "the second application plays from the start";
+}
+
+TEST_F(MapStoryPropTest, RecordingTheObjectInAProgressEntryHappensOnce)
+{
+    MakeProp();
+    AddState({true, true});
+    m_Prop->gameObject()->SetActive(true);
+    m_Prop->Start();
+    Ref<MapStoryAction> record = Action(MapStoryAction::kRecordObject, 0);
+    record->entryId = 12;
+    LogCapture log;
+    m_Prop->RunAction(record);
+    EXPECT_EQ(0, log.Count(MapStoryProp::kRecordedText)) << "no entry: nothing";
+    Player().StartMission(12, false);
+    m_Prop->RunAction(record);
+    m_Prop->RunAction(record);
+    EXPECT_EQ(1, log.Count(std::string(MapStoryProp::kRecordedText) + "Well"));
+    ASSERT_EQ(1, Player().FindEntry(12)->GetVisitedKeys()->Count());
+    EXPECT_EQ("Well", (*Player().FindEntry(12)->GetVisitedKeys())[0]->ToUtf8());
+}
+
+TEST_F(MapStoryPropTest, EntriesOpeningAndRequestsOfTheActions)
+{
+    MakeProp();
+    AddState({true, true});
+    m_Prop->gameObject()->SetActive(true);
+    m_Prop->Start();
+    Ref<MapStoryAction> create = Action(MapStoryAction::kCreateEntry, 0);
+    create->entryId = 30;
+    m_Prop->RunAction(create);
+    m_Prop->RunAction(create);
+    EXPECT_EQ(1, Player().get_ActiveMissions()->Count()) << "made once";
+    Ref<MapStoryAction> complete = Action(MapStoryAction::kCompleteEntry, 0);
+    complete->entryId = 30;
+    m_Prop->RunAction(complete);
+    EXPECT_TRUE(Player().FindEntry(30)->IsMet);
+    EXPECT_FALSE(Player().FindEntry(30)->IsCompleted);
+
+    m_Prop->RunAction(Action(MapStoryAction::kOpen, 0));
+    EXPECT_TRUE(m_Listener->heard.empty()) << "five figures or fewer: the fallback conversation, which the resources lack here";
+    for (int i = 0; i < 6; ++i)
+        Player().CollectionB()->Add(ScriptRuntime::New<Game::Figures::FigureInstance>(i));
+    m_Prop->RunAction(Action(MapStoryAction::kOpen, 0));
+    m_Prop->RunAction(Action(MapStoryAction::kConversation, 0));
+    m_Prop->RunAction(Action(99, 0));
+    EXPECT_EQ((std::vector<std::string>{"open", "conversation"}), m_Listener->heard) << "an unknown kind does nothing";
+}
+
+TEST_F(MapStoryPropTest, ATapIsAnnouncedUnlessTheMapIsDragged)
+{
+    Ref<Game::Map::TouchCameraController> camera = Make("camera")->AddComponent<Game::Map::TouchCameraController>();
+    Ref<Game::Map::GameContext> context = Make("context")->AddComponent<Game::Map::GameContext>();
+    context->TouchCamera = camera;
+    Game::Map::GameContext::SetInstance(context);
+    MakeProp();
+    AddState({true, true});
+    m_Prop->gameObject()->SetActive(true);
+    m_Prop->Start();
+    m_Prop->OnTap();
+    camera->IsDragging = true;
+    m_Prop->OnTap();
+    EXPECT_EQ(std::vector<std::string>{"prop"}, m_Listener->heard);
+}
+
+TEST_F(MapStoryPropTest, AnEventListNamingAnUnknownMethodInvokesNothing)
+{
+    Ref<MapStoryPropTests::EventTarget> target = Make("target")->AddComponent<MapStoryPropTests::EventTarget>();
+    auto listenerFor = [&](const char* method) {
+        Ref<NuvroEngine::Events::PersistentListener> listener = ScriptRuntime::New<NuvroEngine::Events::PersistentListener>();
+        listener->m_TargetObject = target;
+        listener->m_MethodName = System::String::New(method);
+        listener->m_ArgumentMode = NuvroEngine::Events::ListenerArgumentMode::NoArgument;
+        return listener;
+    };
+    Ref<NuvroEngine::Events::NuvroEvent<>> known = ScriptRuntime::New<NuvroEngine::Events::NuvroEvent<>>();
+    known->PersistentListeners().m_Entries->Add(listenerFor("Ping"));
+    known->OnAfterDeserialize();
+    MapStoryProp::InvokeEventList(known);
+    EXPECT_EQ(1, target->pings);
+
+    Ref<NuvroEngine::Events::NuvroEvent<>> unknown = ScriptRuntime::New<NuvroEngine::Events::NuvroEvent<>>();
+    unknown->PersistentListeners().m_Entries->Add(listenerFor("Ping"));
+    unknown->PersistentListeners().m_Entries->Add(listenerFor("DeleteSave"));
+    unknown->OnAfterDeserialize();
+    LogCapture log;
+    MapStoryProp::InvokeEventList(unknown);
+    EXPECT_EQ(1, target->pings) << "not even the known listener runs";
+    EXPECT_EQ(1, log.Count(std::string(MapStoryProp::kUnknownListenerText) + "DeleteSave"));
+}
+} // namespace

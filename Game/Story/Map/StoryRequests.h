@@ -1,0 +1,84 @@
+#pragma once
+// The requests the map's story objects and the dialogue screen publish on the game's
+// message hub for the map scene to answer, and the tap messages of the map's story
+// objects: a conversation to play, a shop entry, a screen, a thing to open, a place to
+// go to, a tapped prop.
+
+#include <cstdint>
+#include <utility>
+
+#include "Game/Core/Services/GameMessages.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace Game::Story
+{
+class MapStoryProp;
+
+class ConversationRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<NuvroEngine::Object> requested) { conversation = std::move(requested); }
+    ScriptRuntime::Ref<NuvroEngine::Object> conversation;
+};
+
+class ShopRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<ScriptRuntime::Object> shopEntry, int64_t shopNumber)
+    {
+        entry = std::move(shopEntry);
+        number = shopNumber;
+    }
+    ScriptRuntime::Ref<ScriptRuntime::Object> entry;
+    int64_t number;
+};
+
+class ScreenRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<System::String> screenName, ScriptRuntime::Ref<System::String> screenArgument, bool screenFlag)
+    {
+        name = std::move(screenName);
+        argument = std::move(screenArgument);
+        flag = screenFlag;
+    }
+    ScriptRuntime::Ref<System::String> name;
+    ScriptRuntime::Ref<System::String> argument;
+    bool flag;
+};
+
+class OpenRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<NuvroEngine::Object> openTarget) { target = std::move(openTarget); }
+    ScriptRuntime::Ref<NuvroEngine::Object> target;
+};
+
+class LocationRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<NuvroEngine::Object> location, bool locationFlag)
+    {
+        target = std::move(location);
+        flag = locationFlag;
+    }
+    ScriptRuntime::Ref<NuvroEngine::Object> target;
+    bool flag;
+};
+
+class PropTappedMessage : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<MapStoryProp> tapped);
+    ScriptRuntime::Ref<MapStoryProp> prop;
+};
+
+// Publishes the message to the handlers of its type on the game's message hub.
+template<typename T>
+void PublishStoryMessage(ScriptRuntime::Ref<T> message)
+{
+    Game::Core::TypeKeyedRegistry::Instance()->TryInvoke<T>(std::move(message));
+}
+} // namespace Game::Story
