@@ -26,4 +26,6 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapCollectible, NuvroEngine::NovaBehaviour, "Game.
 NUVRO_SCRIPT_CLASS(Game::Map::MapMarker, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapMarker")
 {
     c.Field("MarkerObject", &Game::Map::MapMarker::MarkerObject);
+    c.Field("Mode", &Game::Map::MapMarker::Mode);
+    c.Method("SetMode", &Game::Map::MapMarker::SetMode);
 }

@@ -31,10 +31,14 @@ protected:
     virtual void OnCollected() {}
 };
 
-// The marker a map object shows on the map; the marker's parent object holds it.
+// The marker a map object shows on the map; the marker's parent object holds it. Its
+// display mode (1 to 4, any other value the default look) is set by the object's story.
 class MapMarker : public NuvroEngine::NovaBehaviour
 {
 public:
+    void SetMode(int32_t mode) { Mode = mode; }
+
     ScriptRuntime::Ref<NuvroEngine::GameObject> MarkerObject;
+    int32_t Mode;
 };
 } // namespace Game::Map

@@ -7,7 +7,6 @@
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
-#include "ScriptApi/CoreModule/Resources.h"
 
 namespace Game::Story
 {
@@ -29,11 +28,6 @@ Game::Core::SoundGroup GroupNamed(const std::string& name)
     return Game::Core::SoundGroup::EffectsGroup;
 }
 } // namespace
-
-void PropTappedMessage::ctor(Ref<MapStoryProp> tapped)
-{
-    prop = std::move(tapped);
-}
 
 void MapPropState::ctor()
 {
@@ -213,10 +207,7 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
         }
         break;
     case MapStoryAction::kOpen:
-        if (player.HasMoreThanFiveFigures())
-            PublishStoryMessage(ScriptRuntime::New<OpenRequest>(action->openTarget));
-        else if (Ref<NuvroEngine::Object> fallback = NuvroEngine::Resources::Load(System::String::New(kFallbackConversation)))
-            PublishStoryMessage(ScriptRuntime::New<ConversationRequest>(fallback));
+        RequestOpen(action->openTarget);
         break;
     case MapStoryAction::kCompleteEntry:
         player.SetEntryCompleted(action->entryId, false);
@@ -238,35 +229,6 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
     }
 }
 } // namespace Game::Story
-
-NUVRO_SCRIPT_CLASS(Game::Story::ConversationRequest, Game::Core::GameMessage, "Game.Story.dll", "Game.Story", "ConversationRequest")
-{
-    c.Field("conversation", &Game::Story::ConversationRequest::conversation);
-}
-NUVRO_SCRIPT_CLASS(Game::Story::ShopRequest, Game::Core::GameMessage, "Game.Story.dll", "Game.Story", "ShopRequest")
-{
-    c.Field("entry", &Game::Story::ShopRequest::entry);
-    c.Field("number", &Game::Story::ShopRequest::number);
-}
-NUVRO_SCRIPT_CLASS(Game::Story::ScreenRequest, Game::Core::GameMessage, "Game.Story.dll", "Game.Story", "ScreenRequest")
-{
-    c.Field("name", &Game::Story::ScreenRequest::name);
-    c.Field("argument", &Game::Story::ScreenRequest::argument);
-    c.Field("flag", &Game::Story::ScreenRequest::flag);
-}
-NUVRO_SCRIPT_CLASS(Game::Story::OpenRequest, Game::Core::GameMessage, "Game.Story.dll", "Game.Story", "OpenRequest")
-{
-    c.Field("target", &Game::Story::OpenRequest::target);
-}
-NUVRO_SCRIPT_CLASS(Game::Story::LocationRequest, Game::Core::GameMessage, "Game.Story.dll", "Game.Story", "LocationRequest")
-{
-    c.Field("target", &Game::Story::LocationRequest::target);
-    c.Field("flag", &Game::Story::LocationRequest::flag);
-}
-NUVRO_SCRIPT_CLASS(Game::Story::PropTappedMessage, Game::Core::GameMessage, "Game.Story.dll", "Game.Story", "PropTappedMessage")
-{
-    c.Field("prop", &Game::Story::PropTappedMessage::prop);
-}
 
 NUVRO_SCRIPT_CLASS(Game::Story::MapStoryAction, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "MapStoryAction")
 {

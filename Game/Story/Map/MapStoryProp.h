@@ -83,7 +83,6 @@ class MapStoryProp : public MapStoryObject
 public:
     using ObjectList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>;
 
-    static constexpr const char* kFallbackConversation = "Conversations/FewFigures";
     static constexpr const char* kUnknownListenerText = "MapStoryProp: the event list names a method its target does not have; nothing is invoked: ";
     static constexpr const char* kRecordedText = "MapStoryProp: recorded ";
     static constexpr const char* kRecordedInText = " in mission ";

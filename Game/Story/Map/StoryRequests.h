@@ -75,6 +75,14 @@ public:
     ScriptRuntime::Ref<MapStoryProp> prop;
 };
 
+// The conversation a player with five figures or fewer gets instead of what a story
+// object would open for them.
+inline constexpr const char* kFewFiguresConversation = "Conversations/FewFigures";
+
+// Asks to open the target when the player has more than five figures; otherwise asks
+// for the few-figures conversation, when the resources hold it.
+void RequestOpen(ScriptRuntime::Ref<NuvroEngine::Object> target);
+
 // Publishes the message to the handlers of its type on the game's message hub.
 template<typename T>
 void PublishStoryMessage(ScriptRuntime::Ref<T> message)

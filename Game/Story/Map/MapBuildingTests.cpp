@@ -1,0 +1,225 @@
+// The story building: its look per state (taps on or off, the marker's mode) and the
+// default look without a state, the tap's pose, sound and message (none while the map
+// is dragged), and the tap actions of the current state.
+
+#include "Game/Story/Map/MapBuilding.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Core/Services/RecordingSoundPlayer.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Figures/TestSaveSystem.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/MapAvatar.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
+
+namespace MapBuildingTests
+{
+class BuildingListener : public ScriptRuntime::Object
+{
+public:
+    void OnTapped(ScriptRuntime::Ref<Game::Story::BuildingTappedMessage>) { heard.push_back("tapped"); }
+    void OnConversation(ScriptRuntime::Ref<Game::Story::ConversationRequest>) { heard.push_back("conversation"); }
+    void OnScreen(ScriptRuntime::Ref<Game::Story::ScreenRequest> request) { heard.push_back("screen " + request->name->ToUtf8()); }
+    void OnLocation(ScriptRuntime::Ref<Game::Story::LocationRequest>) { heard.push_back("location"); }
+    void OnOpen(ScriptRuntime::Ref<Game::Story::OpenRequest>) { heard.push_back("open"); }
+    std::vector<std::string> heard;
+};
+} // namespace MapBuildingTests
+
+NUVRO_SCRIPT_CLASS(MapBuildingTests::BuildingListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "MapBuildingTests", "BuildingListener") {}
+
+namespace
+{
+using Game::Story::MapBuilding;
+using Game::Story::MapBuildingState;
+using Game::Story::MapTapAction;
+using MapBuildingTests::BuildingListener;
+using ScriptRuntime::Ref;
+
+class MapBuildingTest : public ScriptLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Story.dll");
+        ScriptLoopTest::SetUp();
+        ResetStatics();
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Fakes->Add<void(ScriptRuntime::Object*, bool)>("NuvroEngine.Collider::set_enabled(System.Boolean)",
+                                                          [this](ScriptRuntime::Object*, bool enabled) { m_ColliderCalls.push_back(enabled); });
+        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Resources::Load",
+                                                                                              [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; })
+            .Static();
+        m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
+        m_Listener = ScriptRuntime::New<BuildingListener>();
+        Ref<Game::Core::TypeKeyedRegistry> hub = Game::Core::TypeKeyedRegistry::Instance();
+        hub->TryGet<Game::Story::BuildingTappedMessage>(Game::Core::GameAction<Game::Story::BuildingTappedMessage>(m_Listener.Get(), &BuildingListener::OnTapped));
+        hub->TryGet<Game::Story::ConversationRequest>(Game::Core::GameAction<Game::Story::ConversationRequest>(m_Listener.Get(), &BuildingListener::OnConversation));
+        hub->TryGet<Game::Story::ScreenRequest>(Game::Core::GameAction<Game::Story::ScreenRequest>(m_Listener.Get(), &BuildingListener::OnScreen));
+        hub->TryGet<Game::Story::LocationRequest>(Game::Core::GameAction<Game::Story::LocationRequest>(m_Listener.Get(), &BuildingListener::OnLocation));
+        hub->TryGet<Game::Story::OpenRequest>(Game::Core::GameAction<Game::Story::OpenRequest>(m_Listener.Get(), &BuildingListener::OnOpen));
+    }
+    void TearDown() override
+    {
+        m_Building = nullptr;
+        m_Listener = nullptr;
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (NuvroEngine::Object::op_Implicit(it->Get()))
+                NuvroEngine::Object::DestroyImmediate(it->Get());
+        m_Made.clear();
+        m_Kept.clear();
+        ResetStatics();
+        m_Animators.reset();
+        m_Fakes.reset();
+        ScriptLoopTest::TearDown();
+    }
+    static void ResetStatics()
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        Game::Map::GameEvents::ResetStatics();
+        Game::Map::GameContext::ResetStatics();
+        Game::Map::MapAvatar::ResetStatics();
+        Game::Core::TypeKeyedRegistry::ResetStatics();
+    }
+    Ref<NuvroEngine::GameObject> Make(const std::string& name, bool active = true)
+    {
+        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+        made->SetActive(active);
+        m_Made.push_back(made);
+        return made;
+    }
+    // A building whose interactable starts tappable with marker mode 2, not yet started.
+    Ref<MapBuilding> MakeBuilding()
+    {
+        Ref<NuvroEngine::GameObject> holder = Make("building", false);
+        m_Building = holder->AddComponent<MapBuilding>();
+        m_Interactable = holder->AddComponent<Game::Map::MapInteractable>();
+        m_Interactable->Interactable = true;
+        m_Interactable->TapCollider = NuvroEngine::NewFakeEngineObject<NuvroEngine::Collider>();
+        m_Kept.push_back(m_Interactable->TapCollider);
+        m_Interactable->Marker = Make("marker")->AddComponent<Game::Map::MapMarker>();
+        m_Interactable->Marker->Mode = 2;
+        m_Building->interactable = m_Interactable;
+        return m_Building;
+    }
+    Ref<MapBuildingState> AddState(bool useInteractable, bool interactable, bool useMarker, int32_t markerMode)
+    {
+        Ref<MapBuildingState> state = ScriptRuntime::New<MapBuildingState>(System::String::New("state"));
+        state->look->useInteractable = useInteractable;
+        state->look->interactable = interactable;
+        state->look->useMarker = useMarker;
+        state->look->markerMode = markerMode;
+        m_Building->states->Add(state);
+        return state;
+    }
+    void Start()
+    {
+        m_Building->gameObject()->SetActive(true);
+        m_Building->Start();
+    }
+
+    Game::Figures::TestSaveSystem m_Saves;
+    Game::Core::RecordingSoundPlayer m_Sounds;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
+    Ref<BuildingListener> m_Listener;
+    Ref<MapBuilding> m_Building;
+    Ref<Game::Map::MapInteractable> m_Interactable;
+    std::vector<bool> m_ColliderCalls;
+    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
+    std::vector<Ref<ScriptRuntime::Object>> m_Kept;
+};
+
+TEST_F(MapBuildingTest, EachStateSetsItsOwnPartsOfTheLookAndTheDefaultLookFillsTheRest)
+{
+    MakeBuilding();
+    Ref<MapBuildingState> closed = AddState(true, false, false, 4);
+    Start();
+    EXPECT_FALSE(m_Interactable->IsInteractable());
+    EXPECT_EQ(std::vector<bool>{false}, m_ColliderCalls);
+    EXPECT_EQ(2, m_Interactable->Marker->Mode) << "the state leaves the marker to the default look";
+
+    Ref<MapBuildingState> marked = AddState(false, false, true, 3);
+    m_Building->Refresh();
+    EXPECT_TRUE(m_Interactable->IsInteractable()) << "the default look's flag";
+    EXPECT_EQ(3, m_Interactable->Marker->Mode);
+
+    closed->enabled = false;
+    marked->enabled = false;
+    m_Interactable->Marker->Mode = 1;
+    m_Building->Refresh();
+    EXPECT_TRUE(m_Interactable->IsInteractable());
+    EXPECT_EQ(2, m_Interactable->Marker->Mode) << "no state: the look captured at start";
+}
+
+TEST_F(MapBuildingTest, ATapPlaysThePoseAndSoundAndIsAnnouncedUnlessTheMapIsDragged)
+{
+    Ref<Game::Map::TouchCameraController> camera = Make("camera")->AddComponent<Game::Map::TouchCameraController>();
+    Ref<Game::Map::GameContext> context = Make("context")->AddComponent<Game::Map::GameContext>();
+    context->TouchCamera = camera;
+    Game::Map::GameContext::SetInstance(context);
+    MakeBuilding();
+    m_Interactable->ObjectAnimator = NuvroEngine::NewFakeEngineObject<NuvroEngine::Animator>();
+    m_Kept.push_back(m_Interactable->ObjectAnimator);
+    AddState(false, false, false, 0);
+    Start();
+    m_Building->OnTap();
+    ASSERT_EQ(1u, m_Animators->Of(m_Interactable->ObjectAnimator.Get()).plays.size());
+    EXPECT_EQ(MapBuilding::kTappedState, m_Animators->Of(m_Interactable->ObjectAnimator.Get()).plays[0].stateName);
+    ASSERT_EQ(1u, m_Sounds.m_Requests.size());
+    EXPECT_EQ(MapBuilding::kTapSound, m_Sounds.m_Requests[0].name);
+    EXPECT_EQ(std::vector<std::string>{"tapped"}, m_Listener->heard);
+    camera->IsDragging = true;
+    m_Building->OnTap();
+    EXPECT_EQ(1u, m_Listener->heard.size()) << "a drag of the map is no tap";
+}
+
+TEST_F(MapBuildingTest, TheTapActionsOfTheCurrentState)
+{
+    MakeBuilding();
+    Ref<MapBuildingState> state = AddState(false, false, false, 0);
+    state->tapAction = ScriptRuntime::New<MapTapAction>();
+    Start();
+    struct Case
+    {
+        int32_t kind;
+        const char* sound;
+        std::vector<std::string> heard;
+        size_t sounds;
+    };
+    const Case cases[] = {
+        {MapTapAction::kConversation, "", {"conversation"}, 0},
+        {MapTapAction::kScreen, "", {"screen Harbour"}, 0},
+        {MapTapAction::kOpen, "", {}, 0},
+        {MapTapAction::kLocation, "", {"location"}, 0},
+        {MapTapAction::kLocation, "Sfx_Bell", {"location"}, 1},
+        {9, "Sfx_Bell", {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        m_Listener->heard.clear();
+        m_Sounds.m_Requests.clear();
+        state->tapAction->kind = c.kind;
+        state->tapAction->requestName = System::String::New("Harbour");
+        state->tapAction->soundName = System::String::New(c.sound);
+        m_Building->OnTapAction();
+        EXPECT_EQ(c.heard, m_Listener->heard) << c.kind << " " << c.sound;
+        EXPECT_EQ(c.sounds, m_Sounds.m_Requests.size()) << c.kind << " " << c.sound;
+    }
+    for (int i = 0; i < 6; ++i)
+        Game::Figures::PlayerData::Instance()->CollectionB()->Add(ScriptRuntime::New<Game::Figures::FigureInstance>(i));
+    m_Listener->heard.clear();
+    state->tapAction->kind = MapTapAction::kOpen;
+    m_Building->OnTapAction();
+    EXPECT_EQ(std::vector<std::string>{"open"}, m_Listener->heard) << "more than five figures open the target";
+}
+} // namespace
