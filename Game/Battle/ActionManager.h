@@ -75,9 +75,17 @@ public:
     // then the action. The remote side's taps are the peer's decisions, checked only for
     // a marker of this side whose ability the figure has.
     void OnMarkerTapped(Marker marker);
-    // Runs the action of a tapped marker. With the ability effects loaded, the use's
-    // behaviour then plays it out before the use counts as executed.
+    // Runs the action of a tapped marker: an ability with a charge time first charges
+    // (ActionStarted, the side acting), filling the marker's share of the meter over that
+    // time while the side is not disabled; an interruption loses the share and ends the
+    // action, a swap of the figure ends it silently. Then the use: with the ability effects
+    // loaded, its behaviour plays it out before the use counts as executed.
     virtual void UseAbility(Marker marker);
+    static constexpr const char* kChargeStateSuffix = "_Charge";
+    float ChargeWidth() const { return m_ChargeWidth; }
+    ScriptRuntime::IEnumerator Charge(Marker marker);
+    void PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    void ExecuteUse(Marker marker);
     // The end of a use: its count back to 0 once it reached the use limit, the executed
     // event, the battery drop.
     void FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
@@ -336,5 +344,6 @@ public:
     float m_FillSpeedMultiplier;
     float m_DiminishingMultiplier;
     float m_StatusDurationFactor;
+    float m_ChargeWidth;
 };
 } // namespace Game::Battle

@@ -4,7 +4,9 @@
 
 #include "Game/Battle/ActionManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Game/Battle/ActionBehaviour.h"
 #include "Game/Battle/BattleCamera.h"
@@ -167,8 +169,78 @@ void ActionManager::UseAbility(Marker marker)
 {
     if (marker == nullptr || marker->Definition() == nullptr)
         return;
-    // The local use without a charge: the marker's share of the meter is consumed, the
-    // charge-use count kept, and the action's end steps the multiplier and the drop.
+    if (marker->Definition()->CastTime() > 0.0f && m_Figure != nullptr)
+    {
+        StartCoroutine(Charge(marker));
+        return;
+    }
+    ExecuteUse(marker);
+}
+
+ScriptRuntime::IEnumerator ActionManager::Charge(Marker marker)
+{
+    const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
+    const ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure->Stats();
+    m_IsActing = true;
+    m_Interrupt = nullptr;
+    m_ActionStarted.Invoke(this);
+    PlayChargeState(ability);
+    const float target = m_MaxMeter * marker->Position() * 0.01f;
+    const float rate = target / ability->CastTime();
+    m_ChargeWidth = 0.0f;
+    // A charge with nothing to fill (a marker at 0) is complete at once.
+    if (target <= 0.0f)
+        m_IsActing = false;
+    while (m_IsActing)
+    {
+        if (m_Interrupt != nullptr && m_Interrupt->interrupted)
+        {
+            m_IsActing = false;
+            break;
+        }
+        if (!m_IsDisabled)
+        {
+            m_ChargeWidth += rate * DeltaTime();
+            if (m_ChargeWidth >= target)
+            {
+                m_ChargeWidth = target;
+                m_IsActing = false;
+                break;
+            }
+        }
+        co_yield nullptr;
+    }
+    // A figure swapped out during the charge ends the action without a word.
+    if (m_Figure == nullptr || m_Figure->Stats().Get() != record.Get())
+        co_return;
+    if (m_Interrupt != nullptr && m_Interrupt->interrupted)
+    {
+        // An interrupted charge loses the marker's share of the meter and plays nothing.
+        if (!m_Interrupt->keepPose && m_Figure->m_Animator != nullptr)
+            m_Figure->PlayState(System::String::New(kIdleStateName), false, 0.0f);
+        if (m_MeterBar != nullptr)
+        {
+            m_MeterBar->SetValue(std::max(0.0f, m_MeterBar->Value() - target));
+            RaiseMeterChanged();
+        }
+        m_Interrupt = nullptr;
+        co_return;
+    }
+    ExecuteUse(marker);
+}
+
+void ActionManager::PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability)
+{
+    if (m_Figure->m_Animator == nullptr)
+        return;
+    const ScriptRuntime::Ref<System::String>& state = ability->AnimationState();
+    m_Figure->PlayState(System::String::New((state != nullptr ? state->ToUtf8() : std::string()) + kChargeStateSuffix), true, 0.0f);
+}
+
+void ActionManager::ExecuteUse(Marker marker)
+{
+    // The use: the marker's share of the meter is consumed, the charge-use count kept,
+    // and the action's end steps the multiplier and the drop.
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
     ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
     m_AbilityExecuting.Invoke(this, record, ability);

@@ -29,6 +29,7 @@ public:
         m_Log.push_back("ability " + std::to_string(ability->Id()));
     }
     void OnShare(float share) { m_Shares.push_back(share); }
+    void OnStarted(ScriptRuntime::Ref<ActionManager>) { m_Log.push_back("started"); }
     void OnPickupCollected(ScriptRuntime::Ref<PickupCollected> message) { m_Log.push_back(message->Pickup != nullptr ? "collected" : "collected none"); }
     void OnUseCount(ScriptRuntime::Ref<Figures::FigureStats>, ScriptRuntime::Ref<Abilities::AbilityDefinition>, int32_t count) { m_Log.push_back("count " + std::to_string(count)); }
 
