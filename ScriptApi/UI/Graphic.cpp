@@ -260,7 +260,21 @@ void Graphic::Rebuild(CanvasUpdate update)
         return;
     if (m_VertsDirty)
     {
-        UpdateGeometry();
+        try
+        {
+            UpdateGeometry();
+        }
+        catch (const ScriptRuntime::ScriptException&)
+        {
+            // A fill refused at the vertex limit leaves the vertices dirty; a material
+            // change made meanwhile still reaches the renderer.
+            if (m_MaterialDirty)
+            {
+                UpdateMaterial();
+                m_MaterialDirty = false;
+            }
+            throw;
+        }
         m_VertsDirty = false;
     }
     if (m_MaterialDirty)
@@ -329,6 +343,13 @@ void Graphic::PopulateSharedMesh()
     for (int32_t i = 0; i < modifiers->Count(); ++i)
         (*modifiers)[i]->ModifyMesh(builder);
     ListPool<Ref<BaseMeshEffect>>::Release(modifiers);
+}
+
+void Graphic::OnPopulateMeshOfMesh(NuvroEngine::Mesh* m)
+{
+    VertexHelper* builder = SharedVertexHelper();
+    OnPopulateMesh(builder);
+    builder->FillMesh(m);
 }
 
 int32_t Graphic::depth()
@@ -418,9 +439,14 @@ void Graphic::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVi
 
 NUVRO_SCRIPT_INTERFACE(NuvroEngine::UI::IMaterialModifier, "NuvroEngine.UI.dll", "NuvroEngine.UI", "IMaterialModifier") {}
 NUVRO_SCRIPT_STRUCT(NuvroEngine::UI::CanvasUpdate, "NuvroEngine.UI.dll", "NuvroEngine.UI", "CanvasUpdate") {}
+// The withdrawn forms are still registered.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Graphic")
 {
     using NuvroEngine::UI::Graphic;
+    c.Method("OnFillVertexList", &Graphic::OnFillVertexList, ScriptRuntime::kMethodFamily).Virtual();
+    c.Method("OnPopulateMesh", &Graphic::OnPopulateMeshOfMesh, ScriptRuntime::kMethodFamily).Virtual();
     NuvroEngine::Serialization::FormerlySerializedAs(c.Field("m_Material", &Graphic::m_Material), "m_Mat");
     c.Field("m_Color", &Graphic::m_Color);
     c.Field("m_RaycastTarget", &Graphic::m_RaycastTarget);
@@ -454,3 +480,4 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::UI::Graphic, NuvroEngine::UI::UIBehaviour, "Nuvr
     c.Method("get_transform", &Graphic::transform).Virtual();
     c.Traverse(&Graphic::Traverse);
 }
+#pragma GCC diagnostic pop

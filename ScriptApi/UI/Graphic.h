@@ -166,6 +166,12 @@ public:
 
     static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
 
+    // Withdrawn forms of the mesh population, kept for old scripts: the vertex list form
+    // does nothing; the mesh form (script name OnPopulateMesh too) fills the mesh with
+    // what the builder form makes.
+    [[deprecated("Use OnPopulateMesh instead.")]] virtual void OnFillVertexList(Ref<VertexHelper::List<UIVertex>> vbo) { (void)vbo; }
+    [[deprecated("Use OnPopulateMesh(VertexHelper vh) instead.")]] virtual void OnPopulateMeshOfMesh(NuvroEngine::Mesh* m);
+
 protected:
     Ref<NuvroEngine::Canvas> FindCanvas();
     // A quad over the pixel-adjusted rectangle in the graphic's colour.

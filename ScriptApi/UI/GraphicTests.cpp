@@ -530,6 +530,19 @@ TEST_F(GraphicTest, AMeshBeyondTheVertexLimitLeavesTheRenderersMeshAndTheVertice
     EXPECT_TRUE(graphic->verticesDirty());
 }
 
+TEST_F(GraphicTest, AFillRefusedAtTheVertexLimitStillAppliesAPendingMaterial)
+{
+    graphic->oversized = true;
+    graphic->FlagVerticesDirty();
+    graphic->FlagMaterialDirty();
+    const int materialUpdates = graphic->materialUpdates;
+    EXPECT_EQ(ScriptRuntime::ScriptExceptionRaisedBy([&] { graphic->Rebuild(CanvasUpdate::PreRender); }), "System.ArgumentException");
+    EXPECT_EQ(materialUpdates + 1, graphic->materialUpdates);
+    EXPECT_FALSE(graphic->materialDirty());
+    EXPECT_TRUE(graphic->verticesDirty());
+    EXPECT_EQ(1u, host->canvasRendererDraws[graphic->canvasRenderer()].materials.size()) << "the renderer has the material slot";
+}
+
 TEST_F(GraphicCanvasTest, TheRegistryListsEnabledGraphicsUnderTheirCanvasThroughHierarchyChanges)
 {
     const NestedCanvases made = MakeNestedCanvases();

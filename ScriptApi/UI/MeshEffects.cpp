@@ -26,6 +26,30 @@ Graphic* BaseMeshEffect::graphic()
     return m_Graphic.Get();
 }
 
+void BaseMeshEffect::ModifyMeshOfMesh(NuvroEngine::Mesh* mesh)
+{
+    Ref<VertexHelper> builder = ScriptRuntime::New<VertexHelper>(mesh);
+    struct DisposeOnExit
+    {
+        VertexHelper* builder;
+        ~DisposeOnExit() { builder->Dispose(); }
+    } disposeOnExit{builder.Get()};
+    ModifyMesh(builder.Get());
+    builder->FillMesh(mesh);
+}
+
+void BaseMeshEffect::OnEnable()
+{
+    UIBehaviour::OnEnable();
+    MarkGraphicVerticesDirty();
+}
+
+void BaseMeshEffect::OnDisable()
+{
+    MarkGraphicVerticesDirty();
+    UIBehaviour::OnDisable();
+}
+
 void BaseMeshEffect::MarkGraphicVerticesDirty()
 {
     Graphic* target = graphic();
@@ -132,6 +156,11 @@ using NuvroEngine::UI::UIBehaviour;
 NUVRO_SCRIPT_CLASS(BaseMeshEffect, UIBehaviour, "NuvroEngine.UI.dll", "NuvroEngine.UI", "BaseMeshEffect")
 {
     c.Field("m_Graphic", &BaseMeshEffect::m_Graphic, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("ModifyMesh", &BaseMeshEffect::ModifyMesh).Virtual();
+    c.Method("ModifyMesh", &BaseMeshEffect::ModifyMeshOfMesh).Virtual();
+    c.Method("OnEnable", &BaseMeshEffect::OnEnable).Virtual();
+    c.Method("OnDisable", &BaseMeshEffect::OnDisable).Virtual();
+    c.Method("OnDidApplyAnimationProperties", &BaseMeshEffect::OnDidApplyAnimationProperties).Virtual();
 }
 NUVRO_SCRIPT_CLASS(Shadow, BaseMeshEffect, "NuvroEngine.UI.dll", "NuvroEngine.UI", "Shadow")
 {

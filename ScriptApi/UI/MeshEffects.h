@@ -18,6 +18,15 @@ public:
     // The graphic on the same game object, looked up once.
     Graphic* graphic();
     virtual void ModifyMesh(VertexHelper* vh) { (void)vh; }
+    // The withdrawn form (script name ModifyMesh too): the mesh edited through a builder
+    // made of it and written back; the builder is disposed however the edit ends.
+    virtual void ModifyMeshOfMesh(NuvroEngine::Mesh* mesh);
+
+    // Switching the effect on or off, or animating it, rebuilds the graphic's mesh with
+    // or without it.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDidApplyAnimationProperties() override { MarkGraphicVerticesDirty(); }
 
     Ref<Graphic> m_Graphic;
 

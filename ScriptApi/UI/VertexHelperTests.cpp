@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/UI/Controls/RecordingGraphic.h"
+#include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/FakeUIHost.h"
 #include "ScriptApi/UI/MeshEffects.h"
 #include "ScriptApi/UI/ObjectPool.h"
@@ -283,6 +284,34 @@ TEST_F(VertexHelperTest, EffectSettersClampTheDistanceAndDirtyTheGraphic)
     alone->set_effectDistance(Vector2{5, 5});
     alone->set_effectColor(Color{1, 1, 1, 1});
     EXPECT_EQ(alone->effectDistance(), (Vector2{5, 5})) << "without a graphic the values are only stored";
+}
+
+TEST_F(VertexHelperTest, SwitchingAnEffectQueuesItsGraphicsRebuildAndWithoutOneDoesNothing)
+{
+    Ref<Shadow> alone = NewEffect<Shadow>(false);
+    alone->OnEnable();
+    alone->OnDidApplyAnimationProperties();
+    alone->OnDisable();
+    EXPECT_TRUE(host->log.empty());
+
+    Ref<Shadow> shadow = NewEffect<Shadow>(true);
+    const struct
+    {
+        const char* step;
+        void (BaseMeshEffect::*call)();
+    } steps[] = {
+        {"enable", &BaseMeshEffect::OnEnable},
+        {"disable", &BaseMeshEffect::OnDisable},
+        {"animation", &BaseMeshEffect::OnDidApplyAnimationProperties},
+    };
+    for (const auto& step : steps)
+    {
+        CanvasUpdateRegistry::PerformUpdate();
+        const int before = graphic->verticesDirtied;
+        (shadow.Get()->*step.call)();
+        EXPECT_EQ(1, graphic->verticesDirtied - before) << step.step;
+        EXPECT_EQ(1, CanvasUpdateRegistry::instance().GraphicQueueCount()) << step.step << ": rebuilt by this frame's update";
+    }
 }
 
 TEST_F(VertexHelperTest, InactiveShadowsChangeNothingButPositionsReachTheSecondChannelAlways)

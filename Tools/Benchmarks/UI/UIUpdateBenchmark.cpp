@@ -4,12 +4,17 @@
 //   the 10 event system raycasts of those touches alone;
 //   the canvas update of 1,000 graphics queued for rebuild, vs 1,000 direct rebuilds of
 //   the same graphics;
-//   a grid layout of 1,000 children, vs a bare loop writing the same rectangles.
+//   a grid layout of 1,000 children, vs a bare loop writing the same rectangles;
+//   the graphic raycaster's cast over a canvas of 1,000 graphics, vs the bare rectangle
+//   tests of the same graphics;
+//   a tiled image's mesh of 16,250 tiles (the tile cap), vs the same quads added to the
+//   vertex helper directly.
 // The engine's side of the calls (objects, components, rect transforms, meshes, canvas
 // renderers) is a small table of this program's own.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -30,7 +35,9 @@
 #include "ScriptApi/UI/EventSystem/PointerEventData.h"
 #include "ScriptApi/UI/EventSystem/StandaloneInputModule.h"
 #include "ScriptApi/UI/Graphic.h"
+#include "ScriptApi/UI/GraphicRaycaster.h"
 #include "ScriptApi/UI/GridLayoutGroup.h"
+#include "ScriptApi/UI/Image.h"
 #include "ScriptApi/UIModule/Canvas.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 #include "Tools/Benchmarks/UI/UIBenchmarkObjects.h"
@@ -51,6 +58,9 @@ constexpr int kTouches = 10;
 constexpr int kTargets = 200;
 constexpr int kGraphics = 1000;
 constexpr int kGridChildren = 1000;
+constexpr int kRaycastGraphics = 1000;
+constexpr int kTileColumns = 125;
+constexpr int kTileRows = 130;
 
 // ---- the engine's side ------------------------------------------------------------------
 
@@ -72,6 +82,7 @@ struct Node
     Vector2 sizeDelta{10, 10};
     Vector2 anchoredPosition{0, 0};
     Vector2 pivot{0.5f, 0.5f};
+    int32_t depth = 0;
 };
 std::vector<Node> s_Nodes;
 std::deque<int> s_NodeRecords;
@@ -184,6 +195,77 @@ void GetRect(Object* transform, float* out)
     out[3] = rect.height;
 }
 void ProfilerSample(int32_t) {}
+int32_t AbsoluteDepth(Object* renderer)
+{
+    return NodeRecord(renderer).depth;
+}
+// Screen points are canvas points: an overlay canvas at the origin, rects unrotated.
+bool PointInRectangle(const Vector2f* screenPoint, Object* rect, Object*)
+{
+    const Vector2 point = *reinterpret_cast<const Vector2*>(screenPoint);
+    const Node& node = NodeRecord(rect);
+    const float x = point.x - node.anchoredPosition.x;
+    const float y = point.y - node.anchoredPosition.y;
+    return x >= node.rect.x && x <= node.rect.x + node.rect.width && y >= node.rect.y && y <= node.rect.y + node.rect.height;
+}
+int32_t RelativeMouseAt(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY)
+{
+    *relativeX = x;
+    *relativeY = y;
+    return 0;
+}
+int32_t ScreenSize()
+{
+    return 2000;
+}
+float Hundred(Object*)
+{
+    return 100;
+}
+int32_t ZeroOf(Object*)
+{
+    return 0;
+}
+int32_t Clamped(Object*)
+{
+    return 1;
+}
+void IdentityRotation(Object*, float* out)
+{
+    out[0] = out[1] = out[2] = 0;
+    out[3] = 1;
+}
+void SetMaterialCount(Object*, int32_t) {}
+void SetMaterial(Object*, Object*, int32_t) {}
+void SetTexture(Object*, Object*) {}
+Object* NoMaterial()
+{
+    return nullptr;
+}
+Ref<Object> s_Texture;
+Object* WhiteTexture()
+{
+    return s_Texture.Get();
+}
+Ref<Object> SpriteTexture(Object*)
+{
+    return s_Texture;
+}
+// The tiled sprite: 10 x 10 pixels at 100 to the unit, no border, full uvs.
+void SpriteRect(Object*, float* out)
+{
+    out[0] = out[1] = 0;
+    out[2] = out[3] = 10;
+}
+void SpriteZeroes(Object*, float* out)
+{
+    out[0] = out[1] = out[2] = out[3] = 0;
+}
+void SpriteUVs(Object*, float* out)
+{
+    out[0] = out[1] = 0;
+    out[2] = out[3] = 1;
+}
 // Rect offsets: a block of left, right, top and bottom (all 0 here).
 intptr_t RectOffsetCreate()
 {
@@ -279,6 +361,35 @@ void AddCalls()
     AddInternalCall("NuvroEngine.UISystemProfilerApi::BeginSample(NuvroEngine.UISystemProfilerApi/SampleType)", &ProfilerSample);
     AddInternalCall("NuvroEngine.UISystemProfilerApi::EndSample(NuvroEngine.UISystemProfilerApi/SampleType)", &ProfilerSample);
     AddInternalCall("NuvroEngine.CanvasRenderer::get_cull()", &No);
+    AddInternalCall("NuvroEngine.CanvasRenderer::get_absoluteDepth()", &AbsoluteDepth);
+    AddInternalCall("NuvroEngine.RectTransformUtility::PointInRectangle_Injected(NuvroEngine.Vector2&,NuvroEngine.RectTransform,NuvroEngine.Camera)", &PointInRectangle);
+    AddInternalCall("NuvroEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)", &RelativeMouseAt);
+    AddInternalCall("NuvroEngine.Screen::get_width()", &ScreenSize);
+    AddInternalCall("NuvroEngine.Screen::get_height()", &ScreenSize);
+    AddInternalCall("NuvroEngine.Canvas::get_renderMode()", &ZeroOf);
+    AddInternalCall("NuvroEngine.Canvas::get_targetDisplay()", &ZeroOf);
+    AddInternalCall("NuvroEngine.Canvas::get_sortingLayerID()", &ZeroOf);
+    AddInternalCall("NuvroEngine.Canvas::get_sortingOrder()", &ZeroOf);
+    AddInternalCall("NuvroEngine.Canvas::get_overrideSorting()", &No);
+    AddInternalCall("NuvroEngine.Canvas::get_pixelPerfect()", &No);
+    AddInternalCall("NuvroEngine.Canvas::get_scaleFactor()", &Hundred);
+    AddInternalCall("NuvroEngine.Canvas::get_referencePixelsPerUnit()", &Hundred);
+    AddInternalCall("NuvroEngine.Transform::get_rotation_Injected(NuvroEngine.Quaternion&)", &IdentityRotation);
+    AddInternalCall("NuvroEngine.Texture2D::get_whiteTexture()", &WhiteTexture);
+    AddInternalCall("NuvroEngine.CanvasRenderer::set_materialCount(System.Int32)", &SetMaterialCount);
+    AddInternalCall("NuvroEngine.CanvasRenderer::SetMaterial(NuvroEngine.Material,System.Int32)", &SetMaterial);
+    AddInternalCall("NuvroEngine.CanvasRenderer::SetTexture(NuvroEngine.Texture)", &SetTexture);
+    AddInternalCall("NuvroEngine.CanvasRenderer::SetAlphaTexture(NuvroEngine.Texture)", &SetTexture);
+    AddInternalCall("NuvroEngine.Canvas::GetDefaultCanvasMaterial()", &NoMaterial);
+    AddInternalCall("NuvroEngine.Sprite::get_texture()", &SpriteTexture);
+    AddInternalCall("NuvroEngine.Sprite::get_rect_Injected(NuvroEngine.Rect&)", &SpriteRect);
+    AddInternalCall("NuvroEngine.Sprite::get_border_Injected(NuvroEngine.Vector4&)", &SpriteZeroes);
+    AddInternalCall("NuvroEngine.Sprite::GetPadding_Injected(NuvroEngine.Vector4&)", &SpriteZeroes);
+    AddInternalCall("NuvroEngine.Sprite::GetOuterUVs_Injected(NuvroEngine.Vector4&)", &SpriteUVs);
+    AddInternalCall("NuvroEngine.Sprite::GetInnerUVs_Injected(NuvroEngine.Vector4&)", &SpriteUVs);
+    AddInternalCall("NuvroEngine.Sprite::get_pixelsPerUnit()", &Hundred);
+    AddInternalCall("NuvroEngine.Sprite::GetPacked()", &ZeroOf);
+    AddInternalCall("NuvroEngine.Texture::get_wrapMode()", &Clamped);
     AddInternalCall("NuvroEngine.DebugLogHandler::Internal_LogException", &LogException);
     AddInternalCall("NuvroEngine.RectOffset::InternalCreate", &RectOffsetCreate);
     AddInternalCall("NuvroEngine.RectOffset::InternalDestroy", &RectOffsetDestroy);
@@ -398,6 +509,14 @@ struct Bench
     NuvroEngine::UI::GridLayoutGroup* grid = nullptr;
     std::vector<NuvroEngine::RectTransform*> gridChildren;
     std::vector<Vector2> insets;
+
+    NuvroEngine::UI::GraphicRaycaster* graphicRaycaster = nullptr;
+    Ref<NuvroEngine::UI::BaseRaycaster::ResultList> graphicHits;
+    std::vector<Rect> graphicRects;
+    std::vector<int32_t> graphicDepths;
+
+    NuvroEngine::UI::Image* tiled = nullptr;
+    Ref<NuvroEngine::UI::VertexHelper> plainTiles;
 };
 
 void MakeInputScene(Bench& bench)
@@ -479,6 +598,45 @@ void OrStop(Body&& body)
     }
 }
 
+// A canvas of 1,000 graphics, 40 x 25 cells of 50 x 50; the pointer lies over one.
+void MakeRaycastScene(Bench& bench)
+{
+    s_Texture = Allocate<NuvroEngine::Texture2D>();
+    static_cast<NuvroEngine::Object*>(s_Texture.Get())->m_CachedPtr = Native();
+    const int canvasNode = NewNode(-1, true);
+    AddComponent<NuvroEngine::Canvas>(canvasNode);
+    bench.graphicRaycaster = AddComponent<NuvroEngine::UI::GraphicRaycaster>(canvasNode);
+    for (int i = 0; i < kRaycastGraphics; ++i)
+    {
+        const int node = NewNode(canvasNode, true);
+        Node& record = s_Nodes[static_cast<size_t>(node)];
+        record.rect = Rect{0, 0, 40, 40};
+        record.anchoredPosition = Vector2{static_cast<float>(i % 40) * 50, static_cast<float>(i / 40) * 50};
+        record.depth = i;
+        AddComponent<NuvroEngine::CanvasRenderer>(node);
+        AddComponent<QuadGraphic>(node)->OnEnable();
+        bench.graphicRects.push_back(Rect{record.anchoredPosition.x, record.anchoredPosition.y, 40, 40});
+        bench.graphicDepths.push_back(i);
+    }
+    bench.graphicHits = ScriptRuntime::New<NuvroEngine::UI::BaseRaycaster::ResultList>();
+    NuvroEngine::UI::CanvasUpdateRegistry::PerformUpdate();
+}
+
+// A tiled image of 125 x 130 tiles of 10 x 10 from a clamped texture: a quad a tile, at
+// the cap exactly.
+void MakeTiledScene(Bench& bench)
+{
+    const int node = NewNode(-1, true);
+    s_Nodes[static_cast<size_t>(node)].rect = Rect{0, 0, 10.0f * kTileColumns, 10.0f * kTileRows};
+    AddComponent<NuvroEngine::CanvasRenderer>(node);
+    bench.tiled = AddComponent<NuvroEngine::UI::Image>(node);
+    s_Keep.push_back(Allocate<NuvroEngine::Sprite>());
+    static_cast<NuvroEngine::Object*>(s_Keep.back().Get())->m_CachedPtr = Native();
+    bench.tiled->m_Sprite = Ref<NuvroEngine::Sprite>(static_cast<NuvroEngine::Sprite*>(s_Keep.back().Get()));
+    bench.tiled->m_Type = NuvroEngine::UI::Image::Type::Tiled;
+    bench.plainTiles = ScriptRuntime::New<NuvroEngine::UI::VertexHelper>();
+}
+
 Bench& Get()
 {
     static Bench* bench = [] {
@@ -489,6 +647,8 @@ Bench& Get()
             MakeInputScene(*made);
             MakeGraphicScene(*made);
             MakeGridScene(*made);
+            MakeRaycastScene(*made);
+            MakeTiledScene(*made);
             // One pass of each, so that a missing engine call stops the program here.
             made->module->Process();
             for (QuadGraphic* graphic : made->graphics)
@@ -501,6 +661,19 @@ Bench& Get()
             made->grid->SetLayoutHorizontal();
             made->grid->CalculateLayoutInputVertical();
             made->grid->SetLayoutVertical();
+            made->pointer->set_position(Vector2{520, 520});
+            made->graphicRaycaster->Raycast(made->pointer, made->graphicHits);
+            if (made->graphicHits->Count() != 1)
+            {
+                std::fprintf(stderr, "UIUpdateBenchmark: the pointer should be over one graphic, not %d\n", made->graphicHits->Count());
+                std::abort();
+            }
+            made->tiled->PopulateSharedMesh();
+            if (NuvroEngine::UI::Graphic::SharedVertexHelper()->currentVertCount() != kTileColumns * kTileRows * 4)
+            {
+                std::fprintf(stderr, "UIUpdateBenchmark: the tiled image should draw a quad a tile\n");
+                std::abort();
+            }
         });
         return made;
     }();
@@ -583,6 +756,75 @@ void BM_BareRectWrites(benchmark::State& state)
             bench.gridChildren[static_cast<size_t>(i)]->SetInsetAndSizeFromParentEdge(NuvroEngine::RectTransform::Edge::Top, bench.insets[static_cast<size_t>(i)].y, 100);
     }
 }
+void BM_UIGraphicRaycast(benchmark::State& state)
+{
+    Bench& bench = Get();
+    bench.pointer->set_position(Vector2{520, 520});
+    for (auto _ : state)
+    {
+        bench.graphicHits->Clear();
+        bench.graphicRaycaster->Raycast(bench.pointer, bench.graphicHits);
+        benchmark::DoNotOptimize(bench.graphicHits->Count());
+    }
+}
+
+// The same rectangles tested against the same point, the hits kept highest depth first.
+void BM_BareRectTests(benchmark::State& state)
+{
+    Bench& bench = Get();
+    std::vector<int32_t> hits;
+    const Vector2 point{520, 520};
+    for (auto _ : state)
+    {
+        hits.clear();
+        for (size_t i = 0; i < bench.graphicRects.size(); ++i)
+        {
+            const Rect& rect = bench.graphicRects[i];
+            if (point.x >= rect.x && point.x <= rect.x + rect.width && point.y >= rect.y && point.y <= rect.y + rect.height)
+                hits.push_back(bench.graphicDepths[i]);
+        }
+        std::sort(hits.begin(), hits.end(), [](int32_t a, int32_t b) { return a > b; });
+        benchmark::DoNotOptimize(hits.data());
+    }
+}
+
+void BM_UITiledImageMesh(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+    {
+        bench.tiled->PopulateSharedMesh();
+        benchmark::DoNotOptimize(NuvroEngine::UI::Graphic::SharedVertexHelper()->currentVertCount());
+    }
+}
+
+// The same 16,250 quads, positions and uvs computed as plainly as possible.
+void BM_DirectTileQuads(benchmark::State& state)
+{
+    Bench& bench = Get();
+    NuvroEngine::UI::VertexHelper* helper = bench.plainTiles.Get();
+    const NuvroEngine::Color32 white{255, 255, 255, 255};
+    for (auto _ : state)
+    {
+        helper->Clear();
+        for (int row = 0; row < kTileRows; ++row)
+        {
+            for (int column = 0; column < kTileColumns; ++column)
+            {
+                const float x = static_cast<float>(column) * 10;
+                const float y = static_cast<float>(row) * 10;
+                const int32_t start = helper->currentVertCount();
+                helper->AddVert(Vector3{x, y, 0}, white, Vector2{0, 0});
+                helper->AddVert(Vector3{x, y + 10, 0}, white, Vector2{0, 1});
+                helper->AddVert(Vector3{x + 10, y + 10, 0}, white, Vector2{1, 1});
+                helper->AddVert(Vector3{x + 10, y, 0}, white, Vector2{1, 0});
+                helper->AddTriangle(start, start + 1, start + 2);
+                helper->AddTriangle(start + 2, start + 3, start);
+            }
+        }
+        benchmark::DoNotOptimize(helper->currentVertCount());
+    }
+}
 } // namespace UIUpdateBench
 
 NUVRO_SCRIPT_CLASS(UIUpdateBench::HeldTouches, NuvroEngine::UI::BaseInput, "Benchmarks.dll", "Benchmarks", "UIUpdateBenchHeldTouches") {}
@@ -599,11 +841,17 @@ int main(int argc, char** argv)
         {"BM_DirectRebuilds", &UIUpdateBench::BM_DirectRebuilds},
         {"BM_UIGridLayout", &UIUpdateBench::BM_UIGridLayout},
         {"BM_BareRectWrites", &UIUpdateBench::BM_BareRectWrites},
+        {"BM_UIGraphicRaycast", &UIUpdateBench::BM_UIGraphicRaycast},
+        {"BM_BareRectTests", &UIUpdateBench::BM_BareRectTests},
+        {"BM_UITiledImageMesh", &UIUpdateBench::BM_UITiledImageMesh},
+        {"BM_DirectTileQuads", &UIUpdateBench::BM_DirectTileQuads},
     });
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\nUI frame work beside its anchor (time per pass; ratio = UI / anchor)\n");
         reporter.PrintPair("BM_UIStandaloneFrame", "BM_UITouchRaycasts");
         reporter.PrintPair("BM_UIPerformUpdate", "BM_DirectRebuilds");
         reporter.PrintPair("BM_UIGridLayout", "BM_BareRectWrites");
+        reporter.PrintPair("BM_UIGraphicRaycast", "BM_BareRectTests");
+        reporter.PrintPair("BM_UITiledImageMesh", "BM_DirectTileQuads");
     });
 }
