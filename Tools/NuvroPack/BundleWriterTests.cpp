@@ -1121,8 +1121,9 @@ TEST_F(BundleWriterTest, RunOnLoadMethodsRunAfterTheSceneLoadsInTheirOrder)
 }
 
 // The game's content is checked whole before anything is written: a manifest that lacks
-// what an area reads or holds what none reads, and an asset of a class whose assembly the
-// bundle does not list, each give their error and leave no bundle.
+// what an area reads or holds what none reads, an asset of a class whose assembly the
+// bundle does not list, and a material on a shader the bundle does not hold, each give
+// their error and leave no bundle.
 TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
 {
     const std::string manifest = "core.title-marker = Gold\ncore.title-tag = tag_gold\ncore.fallback-title-tag = tag_plain\n"
@@ -1143,6 +1144,8 @@ TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
           "the manifest's localization.text 'EN Common' is not CODE table key text"}},
         {"localization.table = Common\n", assemblies, {"the manifest has no core.title-marker", "the manifest has no localization.language"}},
         {manifest, "", {"the asset Config/GameSettings is of the class Game.Core.GameSettings of Game.Core.dll, which is no script-assembly"}},
+        {manifest + "battle-popup.material-shader = Nuvro/Missing\nbattle-popup.material = Words 1 1 1 1\n", assemblies,
+         {"the material Battle/PopupMaterials/Words draws with the shader Nuvro/Missing, which the bundle does not hold"}},
     };
     for (const auto& c : cases)
     {
