@@ -1122,8 +1122,8 @@ TEST_F(BundleWriterTest, RunOnLoadMethodsRunAfterTheSceneLoadsInTheirOrder)
 
 // The game's content is checked whole before anything is written: a manifest that lacks
 // what an area reads or holds what none reads, an asset of a class whose assembly the
-// bundle does not list, and a material on a shader the bundle does not hold, each give
-// their error and leave no bundle.
+// bundle does not list, a material on a shader the bundle does not hold, and scenes of a
+// name taken or that is no name, each give their error and leave no bundle.
 TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
 {
     const std::string manifest = "core.title-marker = Gold\ncore.title-tag = tag_gold\ncore.fallback-title-tag = tag_plain\n"
@@ -1146,6 +1146,8 @@ TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
         {manifest, "", {"the asset Config/GameSettings is of the class Game.Core.GameSettings of Game.Core.dll, which is no script-assembly"}},
         {manifest + "battle-popup.material-shader = Nuvro/Missing\nbattle-popup.material = Words 1 1 1 1\n", assemblies,
          {"the material Battle/PopupMaterials/Words draws with the shader Nuvro/Missing, which the bundle does not hold"}},
+        {manifest + "frontend.target-scene = loading\nfrontend.target-scene = Main\nfrontend.target-scene = Maps/Harbour\n", assemblies,
+         {"two scenes are named loading", "the scene Main is the description's Assets/Main.nuvro", "'Maps/Harbour' is no scene name"}},
     };
     for (const auto& c : cases)
     {
