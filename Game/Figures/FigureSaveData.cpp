@@ -1,33 +1,11 @@
 #include "Game/Figures/FigureSaveData.h"
 
+#include "Game/Core/Helpers/TypedLists/SavedCopies.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Figures
 {
 using ScriptRuntime::Ref;
-
-namespace
-{
-Ref<FigureSaveData::IntArray> CopyOfSavedArray(const Ref<FigureSaveData::IntArray>& source)
-{
-    if (source.Get() == nullptr)
-        return nullptr;
-    Ref<FigureSaveData::IntArray> copy = ScriptRuntime::NewArray<int32_t>(source->Length());
-    for (int32_t i = 0; i < source->Length(); ++i)
-        (*copy)[i] = (*source)[i];
-    return copy;
-}
-
-Ref<FigureSaveData::IntList> CopyOfSavedList(const Ref<FigureSaveData::IntList>& source)
-{
-    if (source.Get() == nullptr)
-        return nullptr;
-    Ref<FigureSaveData::IntList> copy = ScriptRuntime::New<FigureSaveData::IntList>();
-    for (int32_t value : *source.Get())
-        copy->Add(value);
-    return copy;
-}
-} // namespace
 
 void FigureSaveData::ctor()
 {
@@ -54,16 +32,16 @@ Ref<FigureSaveData> FigureSaveData::Copy() const
     copy->AbilityProgress = AbilityProgress;
     copy->UnlockedAbilityCount = UnlockedAbilityCount;
     copy->PaintId = PaintId;
-    copy->Stats = CopyOfSavedArray(Stats);
+    copy->Stats = Game::Core::CopyOfSaved(Stats);
     copy->FlagB = FlagB;
     copy->FlagA = FlagA;
-    copy->AbilityIds = CopyOfSavedList(AbilityIds);
+    copy->AbilityIds = Game::Core::CopyOfSaved(AbilityIds);
     copy->DefinitionId = DefinitionId;
     copy->UpgradeCounter = UpgradeCounter;
-    copy->UnlockedUpgradeIds = CopyOfSavedList(UnlockedUpgradeIds);
-    copy->SpareIds = CopyOfSavedList(SpareIds);
-    copy->OwnedPaintIds = CopyOfSavedList(OwnedPaintIds);
-    copy->StatUpgradeCounts = CopyOfSavedArray(StatUpgradeCounts);
+    copy->UnlockedUpgradeIds = Game::Core::CopyOfSaved(UnlockedUpgradeIds);
+    copy->SpareIds = Game::Core::CopyOfSaved(SpareIds);
+    copy->OwnedPaintIds = Game::Core::CopyOfSaved(OwnedPaintIds);
+    copy->StatUpgradeCounts = Game::Core::CopyOfSaved(StatUpgradeCounts);
     copy->HeldItemId = HeldItemId;
     return copy;
 }

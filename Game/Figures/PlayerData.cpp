@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Core/Helpers/TypedLists/SavedCopies.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/PlayerDataLists.h"
 #include "Game/Figures/PlayerDataSources.h"
@@ -86,14 +87,6 @@ void AppendNonEmpty(PlayerData::StringList& into, const Ref<PlayerData::StringLi
         for (const Ref<System::String>& key : *from.Get())
             if (key.Get() != nullptr && key->Length() > 0)
                 into.Add(key);
-}
-
-template<typename T>
-Ref<System::Collections::Generic::List<T>> CopyOfList(const Ref<System::Collections::Generic::List<T>>& from)
-{
-    Ref<System::Collections::Generic::List<T>> copy = NewList<T>();
-    AppendAll(*copy.Get(), from);
-    return copy;
 }
 
 int64_t NowTicks()
@@ -490,7 +483,7 @@ Ref<PlayerSaveRecord> PlayerData::MakeSaveRecord()
     AppendAll(*record->UnlockedKeys.Get(), m_UnlockedKeys);
     AppendAll(*record->LoadoutItemIds.Get(), LoadoutItemIds);
     AppendAll(*record->AcquiredItemIds.Get(), AcquiredItemIds);
-    record->EquippedItemIds = CopyOfList(EquippedItemIds);
+    record->EquippedItemIds = Game::Core::CopyOfSaved(EquippedItemIds);
     record->DayIndex = DayIndex;
     record->TimeOfDay = TimeOfDay;
     for (const Ref<StatPair>& pair : *Stats.Get())

@@ -1,23 +1,11 @@
 #include "Game/Missions/MissionRecords.h"
 
+#include "Game/Core/Helpers/TypedLists/SavedCopies.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Missions
 {
 using ScriptRuntime::Ref;
-
-namespace
-{
-Ref<MissionEntry::IntArray> CopyOfProgress(const Ref<MissionEntry::IntArray>& source)
-{
-    if (source.Get() == nullptr)
-        return nullptr;
-    Ref<MissionEntry::IntArray> copy = ScriptRuntime::NewArray<int32_t>(source->Length());
-    for (int32_t i = 0; i < source->Length(); ++i)
-        (*copy)[i] = (*source)[i];
-    return copy;
-}
-} // namespace
 
 void MissionEntry::ctor()
 {
@@ -48,8 +36,8 @@ Ref<MissionEntry> MissionEntry::Copy() const
     copy->IsTracked = IsTracked;
     copy->IsAcknowledged = IsAcknowledged;
     copy->IsDaily = IsDaily;
-    copy->TypeZeroProgress = CopyOfProgress(TypeZeroProgress);
-    copy->TypeFourProgress = CopyOfProgress(TypeFourProgress);
+    copy->TypeZeroProgress = Game::Core::CopyOfSaved(TypeZeroProgress);
+    copy->TypeFourProgress = Game::Core::CopyOfSaved(TypeFourProgress);
     if (CreditedIds.Get() != nullptr)
     {
         copy->CreditedIds = ScriptRuntime::New<IntList>();

@@ -10,6 +10,7 @@
 
 #include "Game/Core/Helpers/ListExtensions.h"
 #include "Game/Core/Helpers/NestedDictionary.h"
+#include "Game/Core/Helpers/TypedLists/SavedCopies.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "PlatformBindings/Core/MathBindings.h"
@@ -104,6 +105,26 @@ TEST_F(GenericHelpersTest, ASeededShuffleRepeatsAndKeepsEveryElement)
     for (int i = 0; i < 40; ++i)
         picked.insert(ListExtensions::RandomElement(three)->ToUtf8());
     EXPECT_EQ((std::set<std::string>{"x", "y", "z"}), picked);
+}
+
+TEST_F(GenericHelpersTest, ASavedArrayOrListCopiesIntoOneOfItsOwnAndNullStaysNull)
+{
+    Ref<ScriptRuntime::Array<int32_t>> array = ScriptRuntime::NewArray<int32_t>(3);
+    (*array.Get())[1] = 7;
+    Ref<ScriptRuntime::Array<int32_t>> arrayCopy = Game::Core::CopyOfSaved(array);
+    ASSERT_NE(array.Get(), arrayCopy.Get());
+    ASSERT_EQ(3, arrayCopy->Length());
+    (*array.Get())[1] = 8;
+    EXPECT_EQ(7, (*arrayCopy.Get())[1]) << "the copy keeps what it was given";
+
+    Ref<TextList> texts = Texts({"a", "b"});
+    Ref<TextList> textsCopy = Game::Core::CopyOfSaved(texts);
+    texts->Add(System::String::New("c"));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Contents(textsCopy));
+    EXPECT_EQ((*texts.Get())[0].Get(), (*textsCopy.Get())[0].Get()) << "elements are shared, not copied";
+
+    EXPECT_EQ(nullptr, Game::Core::CopyOfSaved(Ref<ScriptRuntime::Array<int32_t>>()).Get());
+    EXPECT_EQ(nullptr, Game::Core::CopyOfSaved(Ref<NumberList>()).Get());
 }
 
 TEST_F(GenericHelpersTest, GetOrCreateMakesOneInnerDictionaryPerKey)
