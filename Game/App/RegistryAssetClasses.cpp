@@ -2,11 +2,6 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-NUVRO_SCRIPT_CLASS(Game::Core::FigureCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "FigureCatalog")
-{
-    c.Field("Figures", &Game::Core::FigureCatalog::Figures);
-}
-
 NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MissionList")
 {
     c.Field("TimedEvents", &Game::Core::MissionList::TimedEvents);
@@ -35,16 +30,6 @@ ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> MissionList::FindTimedE
     for (const ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>& event : *TimedEvents.Get())
         if (event.Get() != nullptr && event->Id == id)
             return event;
-    return nullptr;
-}
-
-ScriptRuntime::Ref<Game::Figures::FigureDefinition> FigureCatalog::GetFigure(int32_t id) const
-{
-    if (Figures == nullptr)
-        return nullptr;
-    for (const ScriptRuntime::Ref<Game::Figures::FigureDefinition>& figure : *Figures.Get())
-        if (figure != nullptr && figure->Id == id)
-            return figure;
     return nullptr;
 }
 

@@ -2,13 +2,14 @@
 // The configuration assets the asset registry hands out whose contents belong to the
 // features that read them. Each is its class alone for now (the type a load asks for);
 // the features fill in their fields here, or name their own class here (the ability
-// catalog is the abilities' own, the item catalog the items'). The skin catalog lists, for each skinnable sprite
+// catalog is the abilities' own, the item catalog the items', the figure catalog the figures'). The skin catalog lists, for each skinnable sprite
 // name, its variant per skin. The rank table is the shared range table and
 // the daily mission pool the table of named text pairs.
 
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/App/SharedConfig.h"
 #include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
+#include "Game/Figures/FigureCatalog.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Items/ItemCatalog.h"
@@ -23,16 +24,6 @@
 
 namespace Game::Core
 {
-class FigureCatalog : public NuvroEngine::ScriptableObject
-{
-public:
-    using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Figures::FigureDefinition>>;
-
-    // The first figure of the id, or none.
-    ScriptRuntime::Ref<Game::Figures::FigureDefinition> GetFigure(int32_t id) const;
-
-    ScriptRuntime::Ref<FigureList> Figures;
-};
 class MissionList : public NuvroEngine::ScriptableObject
 {
 public:

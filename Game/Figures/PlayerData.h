@@ -206,6 +206,8 @@ public:
     void RegisterDiscovery(int32_t definitionId);
     bool IsDiscovered(int32_t definitionId) const;
     bool IsDefinitionDiscovered(const ScriptRuntime::Ref<FigureDefinition>& definition) const;
+    // Whether the player has collected (discovered) the figure.
+    bool HasCollected(const ScriptRuntime::Ref<FigureDefinition>& definition) const { return IsDefinitionDiscovered(definition); }
     void ForgetDiscovery(int32_t definitionId);
     void CheckSetComplete();
 
