@@ -147,7 +147,10 @@ TEST_F(AbilitySlotsTest, SlotsFollowTheDefinitionsOrderAndLeaveUnlearnedPosition
     EXPECT_FALSE(Slot(0).m_EmptyMarker->activeSelf());
     EXPECT_EQ(3, m_Parts[0].icon->SpriteId());
 
-    m_List->SetFigure(Figure({m_Guard}));
+    // The guard is the second by power, so one unlocked ability would be the strike's.
+    Ref<FigureInstance> guardOnly = Figure({m_Guard});
+    guardOnly->UnlockedAbilityCount = 2;
+    m_List->SetFigure(guardOnly);
     EXPECT_EQ((std::vector<AbilityDefinition*>{nullptr, m_Guard.Get(), nullptr, nullptr}), Shown()) << "the strike is not learned";
     EXPECT_FALSE(Slot(0).m_IconObject->activeSelf());
     EXPECT_TRUE(Slot(0).m_EmptyMarker->activeSelf());

@@ -82,6 +82,8 @@ protected:
         m_Strike = CatalogAbility(11, 3);
         m_Guard = CatalogAbility(12, 4);
         m_Definition = m_Figures.Definition(1);
+        m_Definition->Abilities->Add(Game::Figures::TestFigures::Entry(11, 10));
+        m_Definition->Abilities->Add(Game::Figures::TestFigures::Entry(12, 20));
         m_Definition->Element = 2;
         m_Definition->StatBonusHealth = 1;
         m_Definition->StatBonusStrength = 2;

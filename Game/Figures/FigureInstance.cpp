@@ -10,13 +10,27 @@
 #include "Game/Figures/HealInfo.h"
 #include "Game/Figures/HitArgs.h"
 #include "Game/Figures/FigureSetupBonus.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
+#include "Game/Items/TraitItem.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace Game::Figures
 {
 using ScriptRuntime::Ref;
+
+namespace
+{
+Ref<FigureInstance::IntList> CopyOf(const Ref<FigureInstance::IntList>& source)
+{
+    Ref<FigureInstance::IntList> copy = ScriptRuntime::New<FigureInstance::IntList>();
+    if (source != nullptr)
+        for (int32_t value : *source.Get())
+            copy->Add(value);
+    return copy;
+}
+} // namespace
 
 void FigureInstance::SetDefaults()
 {
@@ -38,6 +52,16 @@ void FigureInstance::SetDefaults()
     BattleAmountMultiplier = 1.0f;
     BattleDamageMultiplier = 1.0f;
     CurrentAbilities = ScriptRuntime::New<AbilityList>();
+    AppliedUpgradeIds = ScriptRuntime::New<IntList>();
+    StatUpgradeCounts = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
+    UpgradeCounter = 1;
+    TimingScale = 1.0f;
+    BattleFloatA = 1.0f;
+    BattleFloatB = 1.0f;
+    BattleFloatC = 1.0f;
+    BattleFloatD = 0.0f;
+    BattleFloatE = 0.0f;
+    HeldItemApplier = ScriptRuntime::New<HeldItemEffects>(this);
 }
 
 void FigureInstance::ctor(int32_t uid)
@@ -55,9 +79,618 @@ void FigureInstance::ctor(int32_t uid, Ref<FigureDefinition> definition)
     Level = 1;
     Ref<LevelEntry> first = Progression != nullptr ? Progression->GetLevel(1) : nullptr;
     Xp = first != nullptr ? first->MinXp : 0;
+    CurrentAbilities = FirstDefinitionAbilities(2);
+    AbilityIds = ScriptRuntime::New<IntList>();
+    UnlockedUpgradeIds = ScriptRuntime::New<IntList>();
+    OwnedPaintIds = ScriptRuntime::New<IntList>();
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         (*Stats.Get())[type] = Definition->GetBaseStat(type);
     CurrentHealth = ComputeTotal();
+}
+
+void FigureInstance::ctor(Ref<FigureSaveData> saveData)
+{
+    SetDefaults();
+    if (saveData != nullptr)
+        LoadFrom(std::move(saveData));
+}
+
+void FigureInstance::ctor(int32_t uid, Ref<FigurePreset> preset)
+{
+    SetDefaults();
+    Uid = uid;
+    Definition = PlayerDataSources::Current().GetFigure(preset->DefinitionId);
+    if (Definition == nullptr)
+    {
+        LogNotRebuilt(uid, preset->DefinitionId, "no such definition");
+        return;
+    }
+    Progression = Definition->Progression;
+    Level = preset->Level;
+    Ref<LevelEntry> entry = GetLevelInfo();
+    Xp = entry != nullptr ? entry->MinXp : 0;
+    UnlockedAbilityCount = preset->UnlockedAbilityCount;
+    PaintId = preset->PaintId;
+    CurrentAbilities = FirstDefinitionAbilities(2);
+    if (preset->UpgradeIds != nullptr && Progression != nullptr)
+        for (int32_t id : *preset->UpgradeIds.Get())
+            if (Ref<FigureUpgrade> upgrade = Progression->FindUpgrade(id); upgrade != nullptr && upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
+                AddLastDefinitionAbility();
+    AbilityIds = ScriptRuntime::New<IntList>();
+    if (preset->AbilityIds != nullptr)
+        for (int32_t id : *preset->AbilityIds.Get())
+            AbilityIds->Add(id);
+    CurrentAbilities = OrderedByChosenIds();
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+        (*Stats.Get())[type] = preset->Stats != nullptr && type < preset->Stats->Length() ? (*preset->Stats.Get())[type] : 0;
+    CurrentHealth = ComputeTotal();
+    if (preset->HeldItemId >= 0)
+    {
+        HeldItem = PlayerDataSources::Current().GetItem(preset->HeldItemId);
+        HeldItemApplier->SetItem(HeldItem);
+    }
+}
+
+void FigureInstance::ctor(int32_t uid, Ref<FigureNetRecord> record)
+{
+    SetDefaults();
+    Uid = uid;
+    std::string error;
+    if (!CheckNetRecord(*record.Get(), error))
+    {
+        NuvroEngine::Debug::LogError(System::String::New(std::string(kRefusedNetRecordError) + error));
+        return;
+    }
+    Definition = PlayerDataSources::Current().GetFigure(record->DefinitionId);
+    Progression = Definition->Progression;
+    Level = record->Level;
+    UnlockedAbilityCount = record->UnlockedAbilityCount;
+    PaintId = record->PaintId;
+    CurrentAbilities = FirstDefinitionAbilities(2);
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+        (*Stats.Get())[type] = Definition->GetBaseStat(type);
+    for (int32_t id : *record->UpgradeIds.Get())
+    {
+        Ref<FigureUpgrade> upgrade = Progression->FindUpgrade(id);
+        if (upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
+        {
+            AppliedUpgradeIds->Add(upgrade->Id);
+            AddLastDefinitionAbility();
+        }
+        else
+        {
+            ApplyUpgrade(upgrade);
+        }
+    }
+    AbilityIds = ScriptRuntime::New<IntList>();
+    for (int32_t id : *record->AbilityIds.Get())
+        AbilityIds->Add(id);
+    CurrentAbilities = OrderedByChosenIds();
+    if (HeldItemSlotUnlocked && record->HeldItemId >= 0)
+        EquipHeldItemById(record->HeldItemId);
+    CurrentHealth = ComputeTotal();
+}
+
+bool FigureInstance::CheckNetRecord(const FigureNetRecord& record, std::string& error)
+{
+    const PlayerDataSources& sources = PlayerDataSources::Current();
+    Ref<FigureDefinition> definition = sources.GetFigure(record.DefinitionId);
+    if (definition == nullptr)
+        return error = "unknown definition " + std::to_string(record.DefinitionId), false;
+    if (definition->Progression == nullptr || definition->Progression->GetLevel(record.Level) == nullptr)
+        return error = "level " + std::to_string(record.Level) + " outside the level table", false;
+    if (record.AbilityIds == nullptr || record.UpgradeIds == nullptr)
+        return error = "missing ability or upgrade list", false;
+    for (int32_t id : *record.AbilityIds.Get())
+        if (sources.GetAbility(id) == nullptr)
+            return error = "unknown ability " + std::to_string(id), false;
+    for (int32_t id : *record.UpgradeIds.Get())
+        if (definition->Progression->FindUpgrade(id) == nullptr)
+            return error = "unknown upgrade " + std::to_string(id), false;
+    if (record.UnlockedAbilityCount < 0 || record.UnlockedAbilityCount > definition->Abilities->Count())
+        return error = "unlocked ability count " + std::to_string(record.UnlockedAbilityCount) + " out of range", false;
+    if (record.HeldItemId >= 0 && NuvroEngine::AsCast<Game::Items::TraitItem>(sources.GetItem(record.HeldItemId).Get()) == nullptr)
+        return error = "held item " + std::to_string(record.HeldItemId) + " is no held item", false;
+    return true;
+}
+
+Ref<FigureSaveData> FigureInstance::ToSaveData() const
+{
+    Ref<FigureSaveData> record = ScriptRuntime::New<FigureSaveData>();
+    record->Uid = Uid;
+    record->Level = Level;
+    record->Xp = Xp;
+    record->AbilityProgress = AbilityProgress;
+    record->UnlockedAbilityCount = UnlockedAbilityCount;
+    record->PaintId = PaintId;
+    record->FlagB = Seen;
+    record->FlagA = Favourite;
+    if (AbilityIds != nullptr)
+        for (int32_t id : *AbilityIds.Get())
+            record->AbilityIds->Add(id);
+    record->DefinitionId = Definition != nullptr ? Definition->Id : -1;
+    record->UpgradeCounter = UpgradeCounter;
+    // Shared with the figure, not copied.
+    if (UnlockedUpgradeIds != nullptr)
+        record->UnlockedUpgradeIds = UnlockedUpgradeIds;
+    if (OwnedPaintIds != nullptr)
+        record->OwnedPaintIds = OwnedPaintIds;
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+        (*record->StatUpgradeCounts.Get())[type] = (*StatUpgradeCounts.Get())[type];
+    if (HeldItem != nullptr)
+        record->HeldItemId = HeldItem->Id;
+    return record;
+}
+
+bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData)
+{
+    const PlayerDataSources& sources = PlayerDataSources::Current();
+    Uid = saveData->Uid;
+    Level = saveData->Level;
+    PaintId = saveData->PaintId;
+    Xp = saveData->Xp;
+    AbilityProgress = saveData->AbilityProgress;
+    UnlockedAbilityCount = saveData->UnlockedAbilityCount;
+    Favourite = saveData->FlagA;
+    Seen = saveData->FlagB;
+    UpgradeCounter = saveData->UpgradeCounter;
+    OwnedPaintIds = CopyOf(saveData->OwnedPaintIds);
+    Definition = sources.GetFigure(saveData->DefinitionId);
+    if (Definition == nullptr)
+        return LogNotRebuilt(Uid, saveData->DefinitionId, "no such definition"), false;
+    Progression = Definition->Progression;
+    Ref<LevelEntry> entry = GetLevelInfo();
+    if (entry == nullptr)
+        return LogNotRebuilt(Uid, saveData->DefinitionId, "no such level"), false;
+    UnlockedUpgradeIds = CopyOf(saveData->UnlockedUpgradeIds);
+    CurrentAbilities = FirstDefinitionAbilities(2);
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+    {
+        (*Stats.Get())[type] = Definition->GetBaseStat(type);
+        const bool saved = saveData->StatUpgradeCounts != nullptr && type < saveData->StatUpgradeCounts->Length();
+        (*StatUpgradeCounts.Get())[type] = saved ? (*saveData->StatUpgradeCounts.Get())[type] : 0;
+    }
+    HealthExtra = 0;
+    StrengthExtra = 0;
+    if (Xp < entry->MinXp || Xp >= entry->MaxXp)
+        Xp = entry->MinXp;
+    AppliedUpgradeIds->Clear();
+    for (int32_t id : *UnlockedUpgradeIds.Get())
+    {
+        Ref<FigureUpgrade> upgrade = Progression->FindUpgrade(id);
+        if (upgrade == nullptr)
+            return LogNotRebuilt(Uid, saveData->DefinitionId, "unknown upgrade"), false;
+        if (upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
+        {
+            AppliedUpgradeIds->Add(upgrade->Id);
+            AddLastDefinitionAbility();
+        }
+        else
+        {
+            ApplyUpgrade(upgrade);
+        }
+    }
+    AbilityIds = CopyOf(saveData->AbilityIds);
+    CurrentAbilities = OrderedByChosenIds();
+    if (HeldItemSlotUnlocked && saveData->HeldItemId >= 0 && !EquipHeldItemById(saveData->HeldItemId))
+        return LogNotRebuilt(Uid, saveData->DefinitionId, "the held item is of another kind"), false;
+    if (saveData->Stats != nullptr)
+        for (int32_t type = 0; type < kStatTypeCount && type < saveData->Stats->Length(); ++type)
+            if ((*saveData->Stats.Get())[type] >= 0)
+                (*Stats.Get())[type] = (*saveData->Stats.Get())[type];
+    CurrentHealth = ComputeTotal();
+    return true;
+}
+
+void FigureInstance::LogNotRebuilt(int32_t uid, int32_t definitionId, const char* reason) const
+{
+    NuvroEngine::Debug::LogError(System::String::New(std::string(kNotRebuiltError) + std::to_string(uid) + ", definition " + std::to_string(definitionId) +
+                                                     ": " + reason));
+}
+
+bool FigureInstance::EquipHeldItemById(int32_t itemId)
+{
+    Ref<Game::Items::ItemDefinition> item = PlayerDataSources::Current().GetItem(itemId);
+    // The held-item kind is the item worn by a figure.
+    if (NuvroEngine::AsCast<Game::Items::TraitItem>(item.Get()) == nullptr)
+        return false;
+    HeldItem = item;
+    HeldItemApplier->SetItem(item);
+    return true;
+}
+
+Ref<Game::Abilities::AbilityDefinition> FigureInstance::AbilityOfEntry(const Ref<FigureAbilityEntry>& entry) const
+{
+    return entry != nullptr ? PlayerDataSources::Current().GetAbility(entry->AbilityId) : nullptr;
+}
+
+Ref<FigureInstance::AbilityList> FigureInstance::FirstDefinitionAbilities(int32_t count) const
+{
+    Ref<AbilityList> abilities = ScriptRuntime::New<AbilityList>();
+    if (Definition == nullptr)
+        return abilities;
+    for (int32_t i = 0; i < count && i < Definition->Abilities->Count(); ++i)
+        if (Ref<Game::Abilities::AbilityDefinition> ability = AbilityOfEntry((*Definition->Abilities.Get())[i]); ability != nullptr)
+            abilities->Add(ability);
+    return abilities;
+}
+
+Ref<FigureInstance::AbilityList> FigureInstance::OrderedByChosenIds()
+{
+    Ref<AbilityList> ordered = ScriptRuntime::New<AbilityList>();
+    bool allFound = true;
+    if (AbilityIds != nullptr)
+        for (int32_t id : *AbilityIds.Get())
+        {
+            Ref<Game::Abilities::AbilityDefinition> found;
+            for (const Ref<Game::Abilities::AbilityDefinition>& ability : *CurrentAbilities.Get())
+                if (ability != nullptr && ability->Id() == id)
+                {
+                    found = ability;
+                    break;
+                }
+            if (found != nullptr)
+                ordered->Add(found);
+            else
+                allFound = false;
+        }
+    if (allFound && AbilityIds != nullptr && AbilityIds->Count() > 0)
+        return ordered;
+    // The sorted pass appends only what the chosen ids left out, so that no ability
+    // comes twice.
+    for (const Ref<FigureAbilityEntry>& entry : *Definition->GetSortedAbilities().Get())
+        for (const Ref<Game::Abilities::AbilityDefinition>& ability : *CurrentAbilities.Get())
+            if (ability != nullptr && entry != nullptr && ability->Id() == entry->AbilityId && !ordered->Contains(ability))
+            {
+                ordered->Add(ability);
+                break;
+            }
+    return ordered;
+}
+
+void FigureInstance::AddLastDefinitionAbility()
+{
+    if (Definition == nullptr || Definition->Abilities->Count() == 0)
+        return;
+    Ref<Game::Abilities::AbilityDefinition> last = AbilityOfEntry((*Definition->Abilities.Get())[Definition->Abilities->Count() - 1]);
+    if (last != nullptr && !CurrentAbilities->Contains(last))
+        CurrentAbilities->Add(last);
+}
+
+void FigureInstance::AddXp(int32_t amount)
+{
+    if (IsMaxLevel())
+        return;
+    Xp = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Xp) + amount, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    RaiseEvent(m_XpChanged);
+    for (;;)
+    {
+        Ref<LevelEntry> entry = GetLevelInfo();
+        if (entry == nullptr || Xp < entry->MaxXp)
+            return;
+        ++Level;
+        if (Level >= 5)
+        {
+            Ref<PlayerData> player = PlayerData::Instance();
+            player->AddUnlock(PlayerData::kFigureLevel5Key);
+            if (Level >= 10)
+                player->AddUnlock(PlayerData::kFigureLevel10Key);
+        }
+        RaiseEvent(m_LevelChanged);
+        if (IsMaxLevel())
+            return;
+    }
+}
+
+void FigureInstance::UnlockUpgrade(Ref<FigureUpgrade> upgrade)
+{
+    if (UnlockedUpgradeIds == nullptr)
+        UnlockedUpgradeIds = ScriptRuntime::New<IntList>();
+    if (UnlockedUpgradeIds->Contains(upgrade->Id))
+        return;
+    UnlockedUpgradeIds->Add(upgrade->Id);
+    ApplyUpgrade(upgrade);
+    if (upgrade->Kind == FigureUpgrade::kStatUpgrade && upgrade->StatType >= 0 && upgrade->StatType < kStatTypeCount)
+    {
+        static constexpr const char* kStatNames[] = {"Health", "Strength", "Speed", "Critical", "Dodge"};
+        ++(*StatUpgradeCounts.Get())[upgrade->StatType];
+        NuvroEngine::Debug::Log(System::String::New(std::string("Stat upgrade unlocked: ") + kStatNames[upgrade->StatType]));
+    }
+    ++UpgradeCounter;
+    NuvroEngine::Debug::Log(System::String::New("Upgrade counter: " + std::to_string(UpgradeCounter)));
+    NotifyChanged();
+}
+
+void FigureInstance::ApplyUpgrade(Ref<FigureUpgrade> upgrade)
+{
+    if (AppliedUpgradeIds->Contains(upgrade->Id))
+        return;
+    switch (upgrade->Kind)
+    {
+    case FigureUpgrade::kStatUpgrade:
+        if (upgrade->StatType >= 0 && upgrade->StatType < kStatTypeCount && Definition != nullptr)
+        {
+            const int32_t type = upgrade->StatType;
+            const int64_t raised = static_cast<int64_t>((*Stats.Get())[type]) + upgrade->Amount;
+            const int64_t cap = static_cast<int64_t>(Definition->GetStatMax(type)) - Definition->GetStatDisplayBase(type);
+            (*Stats.Get())[type] = static_cast<int32_t>(std::clamp<int64_t>(std::min(raised, cap), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        }
+        break;
+    case FigureUpgrade::kAbilityUpgrade:
+    {
+        if (Definition == nullptr || Definition->Abilities->Count() == 0)
+            break;
+        CurrentAbilities->Add(AbilityOfEntry((*Definition->Abilities.Get())[Definition->Abilities->Count() - 1]));
+        Ref<AbilityList> sorted = ScriptRuntime::New<AbilityList>();
+        for (const Ref<FigureAbilityEntry>& entry : *Definition->GetSortedAbilities().Get())
+            for (const Ref<Game::Abilities::AbilityDefinition>& ability : *CurrentAbilities.Get())
+                if (ability != nullptr && entry != nullptr && ability->Id() == entry->AbilityId)
+                    sorted->Add(ability);
+        CurrentAbilities = sorted;
+        break;
+    }
+    case FigureUpgrade::kHeldItemSlotUpgrade:
+        HeldItemSlotUnlocked = true;
+        break;
+    case FigureUpgrade::kSecondSlotUpgrade:
+        SecondSlotUnlocked = true;
+        break;
+    default:
+        break;
+    }
+    AppliedUpgradeIds->Add(upgrade->Id);
+}
+
+void FigureInstance::SetAbilities(Ref<AbilityList> abilities)
+{
+    CurrentAbilities->Clear();
+    if (AbilityIds == nullptr)
+        AbilityIds = ScriptRuntime::New<IntList>();
+    AbilityIds->Clear();
+    int32_t position = 0;
+    for (const Ref<Game::Abilities::AbilityDefinition>& ability : *abilities.Get())
+    {
+        NuvroEngine::Debug::Log(System::String::New("Ability " + std::to_string(++position) + ": " + ability->DisplayName()->ToUtf8()));
+        CurrentAbilities->Add(ability);
+        AbilityIds->Add(ability->Id());
+    }
+    NotifyChanged();
+}
+
+Ref<FigureDefinition::EntryList> FigureInstance::CurrentSortedAbilities()
+{
+    return CurrentVariant != nullptr ? CurrentVariant->GetSortedAbilities() : Definition->GetSortedAbilities();
+}
+
+Ref<FigureDefinition::EntryList> FigureInstance::CurrentAbilityEntries() const
+{
+    return CurrentVariant != nullptr ? CurrentVariant->AbilityEntries() : Definition->Abilities;
+}
+
+template<typename Find>
+Ref<Game::Abilities::AbilityDefinition> FigureInstance::ResolveLinked(Ref<Game::Abilities::AbilityDefinition> ability, Find&& find)
+{
+    if (ability->get_ValueA() != 0 || ability->SecondNumberKind() != kLinkedAbilityKind)
+        return ability;
+    const int32_t linkedId = ability->LinkedAbilityId();
+    Ref<Game::Abilities::AbilityDefinition> linked = find(linkedId);
+    if (linked == nullptr)
+        NuvroEngine::Debug::LogError(System::String::New(std::string(kMissingLinkedAbilityError) + std::to_string(linkedId)));
+    return linked;
+}
+
+bool FigureInstance::IsUnlockedInSortedList(const Game::Abilities::AbilityDefinition& ability)
+{
+    if (Definition == nullptr)
+        return false;
+    const Ref<FigureDefinition::EntryList> sorted = CurrentSortedAbilities();
+    for (int32_t i = 0; i < sorted->Count(); ++i)
+        if ((*sorted.Get())[i] != nullptr && (*sorted.Get())[i]->AbilityId == ability.Id())
+            return i < UnlockedAbilityCount;
+    return false;
+}
+
+bool FigureInstance::IsAbilityUnlocked(Ref<Game::Abilities::AbilityDefinition> ability)
+{
+    ability = ResolveLinked(std::move(ability), [](int32_t id) { return PlayerDataSources::Current().GetAbility(id); });
+    return ability != nullptr && IsUnlockedInSortedList(*ability.Get());
+}
+
+bool FigureInstance::AddAbilityCheck(Ref<FigureInstance> figure, Ref<Game::Abilities::AbilityDefinition> ability, Ref<Game::Abilities::AbilityCatalog> catalog)
+{
+    ability = ResolveLinked(std::move(ability), [&catalog](int32_t id) { return catalog != nullptr ? catalog->GetAbility(id) : nullptr; });
+    return ability != nullptr && figure->IsUnlockedInSortedList(*ability.Get());
+}
+
+Ref<FigureAbilityEntry> FigureInstance::FindAbilityEntry(const Ref<Game::Abilities::AbilityDefinition>& ability)
+{
+    for (const Ref<FigureAbilityEntry>& entry : *CurrentSortedAbilities().Get())
+        if (entry != nullptr && entry->AbilityId == ability->Id())
+            return entry;
+    return nullptr;
+}
+
+int32_t FigureInstance::GetAbilityTier(const Ref<Game::Abilities::AbilityDefinition>& ability)
+{
+    Ref<FigureAbilityEntry> entry = FindAbilityEntry(ability);
+    return entry != nullptr ? entry->GetTier(PlayerDataSources::Current().AbilityTierCount()) : 1;
+}
+
+int32_t FigureInstance::GetAbilityPower(const Ref<Game::Abilities::AbilityDefinition>& ability)
+{
+    const int32_t position = CurrentAbilities->IndexOf(ability);
+    if (position < 0)
+        return -1;
+    const Ref<FigureDefinition::EntryList> sorted = CurrentSortedAbilities();
+    return position < sorted->Count() && (*sorted.Get())[position] != nullptr ? (*sorted.Get())[position]->Power : -1;
+}
+
+int32_t FigureInstance::GetAbilityDamage(const Ref<Game::Abilities::AbilityDefinition>& ability) const
+{
+    for (const Ref<FigureAbilityEntry>& entry : *CurrentAbilityEntries().Get())
+        if (entry != nullptr && entry->AbilityId == ability->Id())
+            return ComputeDamage(entry->Power);
+    return 0;
+}
+
+int32_t FigureInstance::GetAbilityFlatBonus(const Ref<Game::Abilities::AbilityDefinition>& ability) const
+{
+    for (const Ref<FigureAbilityEntry>& entry : *CurrentAbilityEntries().Get())
+        if (entry != nullptr && entry->AbilityId == ability->Id())
+            return (*ModifierBonus.Get())[kStatStrength];
+    return 0;
+}
+
+void FigureInstance::SetVariant(Ref<System::String> name)
+{
+    Ref<FigureVariant> variant = Definition->FindVariant(std::move(name));
+    if (variant.Get() == CurrentVariant.Get())
+        return;
+    CurrentVariant = variant;
+    CurrentAbilities = FirstDefinitionAbilities(CurrentAbilities->Count());
+    Ref<AbilityList> chosen = OrderedByChosenIds();
+    if (CurrentVariant == nullptr)
+    {
+        CurrentAbilities = chosen;
+    }
+    else
+    {
+        const Ref<FigureDefinition::EntryList> own = Definition->GetSortedAbilities();
+        const Ref<FigureVariant::EntryList> replacing = CurrentVariant->GetSortedAbilities();
+        bool shortLogged = false;
+        for (int32_t k = 0; k < chosen->Count(); ++k)
+        {
+            int32_t w = -1;
+            for (int32_t i = 0; i < own->Count(); ++i)
+                if ((*own.Get())[i] != nullptr && (*own.Get())[i]->AbilityId == (*chosen.Get())[k]->Id())
+                {
+                    w = i;
+                    break;
+                }
+            // A variant with fewer entries than the definition keeps the definition's
+            // ability at the positions it lacks.
+            Ref<Game::Abilities::AbilityDefinition> replacement =
+                w >= 0 && w < replacing->Count() ? AbilityOfEntry((*replacing.Get())[w]) : nullptr;
+            if (replacement == nullptr)
+            {
+                if (!shortLogged)
+                    NuvroEngine::Debug::LogError(System::String::New(std::string(kShortVariantError) + CurrentVariant->Key()->ToUtf8()));
+                shortLogged = true;
+                replacement = (*chosen.Get())[k];
+            }
+            if (k < CurrentAbilities->Count())
+                (*CurrentAbilities.Get())[k] = replacement;
+            else
+                CurrentAbilities->Add(replacement);
+        }
+    }
+    RaiseEvent(m_AbilitiesChanged);
+}
+
+void FigureInstance::ClearVariant()
+{
+    if (CurrentVariant == nullptr)
+        return;
+    CurrentAbilities = FirstDefinitionAbilities(CurrentAbilities->Count());
+    CurrentAbilities = OrderedByChosenIds();
+    CurrentVariant = nullptr;
+}
+
+Ref<System::String> FigureInstance::BattlePrefabName() const
+{
+    return CurrentVariant != nullptr ? CurrentVariant->BattleModelPath() : Definition->BattlePrefabName;
+}
+
+Ref<System::String> FigureInstance::IconSpriteName() const
+{
+    return CurrentVariant != nullptr ? CurrentVariant->IconSpriteName() : Definition->IconSpriteName;
+}
+
+int32_t FigureInstance::BattleValue() const
+{
+    return CurrentVariant != nullptr ? CurrentVariant->LookupKey() : Definition->BattleValue;
+}
+
+Ref<FigurePlacement> FigureInstance::GetPose(int32_t index) const
+{
+    const bool replaced = index == 1 || index == 2 || index == 5 || index == 6;
+    if (CurrentVariant != nullptr && replaced && CurrentVariant->Placement() != nullptr)
+        return CurrentVariant->Placement();
+    return Definition->GetPose(index);
+}
+
+void FigureInstance::SetHeldItem(Ref<Game::Items::ItemDefinition> item)
+{
+    if (item == nullptr || !HeldItemSlotUnlocked)
+        return;
+    HeldItem = item;
+    HeldItemApplier->SetItem(item);
+    NotifyChanged();
+    RaiseEvent(m_HeldItemChanged, item);
+}
+
+void FigureInstance::SetStatScale(int32_t type, float value)
+{
+    float& scale = (*StatScale.Get())[type];
+    if (scale == value)
+        return;
+    scale = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetStatBonus(int32_t type, int32_t value)
+{
+    int32_t& bonus = (*StatBonus.Get())[type];
+    if (bonus == value)
+        return;
+    bonus = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetModifierScale(int32_t type, float value)
+{
+    float& scale = (*ModifierScale.Get())[type];
+    if (scale == value)
+        return;
+    scale = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetModifierBonus(int32_t type, int32_t value)
+{
+    int32_t& bonus = (*ModifierBonus.Get())[type];
+    if (bonus == value)
+        return;
+    bonus = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetTimingScale(float value)
+{
+    if (TimingScale == value)
+        return;
+    TimingScale = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetIsStunned(bool value)
+{
+    if (Stunned == value)
+        return;
+    Stunned = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetAbilityProgress(int32_t value)
+{
+    AbilityProgress = value;
+    NotifyChanged();
+}
+
+void FigureInstance::SetUnlockedAbilityCount(int32_t value)
+{
+    UnlockedAbilityCount = value;
+    NotifyChanged();
 }
 
 void FigureInstance::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)
@@ -301,23 +934,6 @@ int32_t FigureInstance::GetStatAtLevel(int32_t type) const
     default:
         return ComputeStat4();
     }
-}
-
-bool FigureInstance::AddAbilityCheck(Ref<FigureInstance> figure, Ref<Game::Abilities::AbilityDefinition> ability, Ref<Game::Abilities::AbilityCatalog> catalog)
-{
-    using Game::Abilities::AbilityDefinition;
-    if (ability->Kind() == AbilityDefinition::kDamageKind && ability->SecondNumberKind() == kLinkedAbilityKind)
-    {
-        const int32_t linkedId = ability->StatusId();
-        ability = catalog->GetAbility(linkedId);
-        if (ability == nullptr)
-        {
-            NuvroEngine::Debug::LogError(System::String::New(std::string(kMissingLinkedAbilityError) + std::to_string(linkedId)));
-            return false;
-        }
-    }
-    const int32_t index = figure->CurrentAbilities->IndexOf(ability);
-    return index >= 0 && index < figure->UnlockedAbilityCount;
 }
 
 void FigureInstance::ApplyModifier(Ref<StatChange> modifier)

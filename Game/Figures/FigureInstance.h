@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/FigureRecords.h"
+#include "Game/Figures/FigureSaveData.h"
+#include "Game/Figures/HeldItemEffects.h"
 #include "Game/Figures/StatChange.h"
 #include "Game/Items/ItemDefinition.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
@@ -50,10 +54,43 @@ public:
     static constexpr int32_t kLinkedAbilityKind = 5;
     static constexpr const char* kMissingLinkedAbilityError = "FigureInstance: no linked ability of id ";
 
+    using IntList = System::Collections::Generic::List<int32_t>;
+
+    static constexpr const char* kNotRebuiltError = "FigureInstance: the saved figure cannot be rebuilt: uid ";
+    static constexpr const char* kShortVariantError = "FigureInstance: the variant lists fewer abilities than its figure: ";
+    static constexpr const char* kRefusedNetRecordError = "FigureInstance: the other player's figure is refused: ";
+
+    // Whether the other player's figure can be built: its definition is in the catalog,
+    // its level in the table, every ability and upgrade id known, its unlocked count
+    // between 0 and its number of abilities, its held item (if any) of the held-item kind.
+    // A refused record says why in error.
+    static bool CheckNetRecord(const FigureNetRecord& record, std::string& error);
+
     // A placeholder without a definition.
     void ctor(int32_t uid);
-    // A new figure of the definition at level 1 with the definition's base stats.
+    // A new figure of the definition at level 1 with the definition's base stats and the
+    // abilities of its first two entries.
     void ctor(int32_t uid, ScriptRuntime::Ref<FigureDefinition> definition);
+    // A figure rebuilt from its save record (see LoadFrom); defaults only without one.
+    void ctor(ScriptRuntime::Ref<FigureSaveData> saveData);
+    // A figure fixed by the game's data: its level, its chosen abilities, the ability
+    // upgrades among its upgrades, its five stats and its held item.
+    void ctor(int32_t uid, ScriptRuntime::Ref<FigurePreset> preset);
+    // The other player's figure in an online battle. The record is checked first (see
+    // FigureNetRecord::Check); a record that fails leaves a placeholder without a
+    // definition, which the battle refuses.
+    void ctor(int32_t uid, ScriptRuntime::Ref<FigureNetRecord> record);
+
+    // The figure's save record: the stats stay unset (-1), and the upgrade and paint lists
+    // are the figure's own lists.
+    ScriptRuntime::Ref<FigureSaveData> ToSaveData() const;
+    // Rebuilds the figure from a save record: the definition from the catalog, its base
+    // stats with the unlocked upgrades applied (the record's own stats where it holds
+    // them), the experience kept inside its level, the saved ability order, the held item
+    // when its slot is open. A record whose definition, level or upgrades are unknown, or
+    // whose held item is of another kind, logs an error naming the uid and definition and
+    // answers false, the figure then left unusable.
+    bool LoadFrom(ScriptRuntime::Ref<FigureSaveData> saveData);
 
     // The figure's events. Handlers are added and removed from any thread (each change
     // swaps the whole handler list); only the figure raises them, each with the list
@@ -178,6 +215,74 @@ public:
     bool HasFlaggedStatusEffect() const { return AnyEffectNeedsAltFraming(); }
     bool AnyEffectNeedsAltFraming() const;
 
+    // Progression. Experience is cumulative; each level owns [XpMin, XpMax) of its entry.
+    ScriptRuntime::Ref<LevelEntry> GetLevelInfo() const { return Progression != nullptr ? Progression->GetLevelEntry(Level) : nullptr; }
+    float XpProgress() const { return GetLevelProgress(); }
+    // Adds experience (nothing at the last level), raising XpChanged, then gains every
+    // level the experience reaches, raising LevelChanged for each and offering the
+    // player the level-5 and level-10 milestone keys from those levels on.
+    void AddXp(int32_t amount);
+    // Unlocks an upgrade once: applies it, counts a stat upgrade for its type, raises the
+    // upgrade counter and Changed.
+    void UnlockUpgrade(ScriptRuntime::Ref<FigureUpgrade> upgrade);
+    // Applies an upgrade's effect once (no event): a stat upgrade up to the definition's
+    // cap less its shown base, the last definition ability, or one of the two slots.
+    void ApplyUpgrade(ScriptRuntime::Ref<FigureUpgrade> upgrade);
+    // The player's chosen abilities, in slot order; raises Changed.
+    void SetAbilities(ScriptRuntime::Ref<AbilityList> abilities);
+    // Whether the figure may use the ability: its place in the sorted ability list (the
+    // variant's when one is worn) is below the unlocked count. A damage ability standing
+    // for a linked ability asks for that one; a linked ability missing from the catalog
+    // logs and answers false.
+    bool IsAbilityUnlocked(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability);
+    // The entry of the ability in the current sorted list, or none; its tier (1 without
+    // one); its power by the ability's slot (-1 when the figure lacks it); its damage by
+    // the current entry list (0 without an entry); the strength modifier bonus when it
+    // has an entry.
+    ScriptRuntime::Ref<FigureAbilityEntry> FindAbilityEntry(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    int32_t GetAbilityTier(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    int32_t GetAbilityPower(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    int32_t GetAbilityDamage(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
+    int32_t GetAbilityFlatBonus(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
+    // The sorted ability entries and the entries in data order, of the variant when one
+    // is worn.
+    ScriptRuntime::Ref<FigureDefinition::EntryList> CurrentSortedAbilities();
+    ScriptRuntime::Ref<FigureDefinition::EntryList> CurrentAbilityEntries() const;
+    // Wears the definition's variant of that name (none for an unknown name): the
+    // abilities at the chosen positions become the variant's; raises AbilitiesChanged.
+    // The same variant changes nothing.
+    void SetVariant(ScriptRuntime::Ref<System::String> name);
+    // Back to the definition's own form, silently.
+    void ClearVariant();
+    ScriptRuntime::Ref<FigureVariant> Variant() const { return CurrentVariant; }
+    // Variant-aware looks: the variant's prefab, icon, battle value and poses 1, 2, 5 and 6
+    // while one is worn.
+    ScriptRuntime::Ref<System::String> BattlePrefabName() const;
+    ScriptRuntime::Ref<System::String> IconSpriteName() const;
+    int32_t BattleValue() const;
+    ScriptRuntime::Ref<FigurePlacement> GetPose(int32_t index) const;
+    // Equips an item when the held-item slot is open (never removes one): Changed, then
+    // HeldItemChanged.
+    void SetHeldItem(ScriptRuntime::Ref<Game::Items::ItemDefinition> item);
+    void SetPaintId(int32_t paintId) { SetValueB(paintId); }
+    const ScriptRuntime::Ref<HeldItemEffects>& GetHeldItemEffects() const { return HeldItemApplier; }
+
+    // Setters that notify: the scale, bonus and modifier ones only on a new value, the
+    // ability counters on every call; the battle floats never.
+    void SetStatScale(int32_t type, float value);
+    void SetStatBonus(int32_t type, int32_t value);
+    void SetModifierScale(int32_t type, float value);
+    void SetModifierBonus(int32_t type, int32_t value);
+    void SetTimingScale(float value);
+    bool IsStunned() const { return Stunned; }
+    void SetIsStunned(bool value);
+    bool FlagA() const { return Favourite; }
+    void SetFlagA(bool value) { SetIsFavourite(value); }
+    bool FlagB() const { return Seen; }
+    void SetFlagB(bool value) { SetIsSeen(value); }
+    void SetAbilityProgress(int32_t value);
+    void SetUnlockedAbilityCount(int32_t value);
+
     // The serial number: unique among the player's figures, higher for later ones.
     int32_t Value() const { return Uid; }
     // The level, counted from 1.
@@ -265,9 +370,7 @@ public:
 
     // The abilities the figure uses, in slot order.
     ScriptRuntime::Ref<AbilityList> Abilities() const { return CurrentAbilities; }
-    // Whether the ability is unlocked for the figure: its place in the figure's abilities
-    // is below the unlocked count. A damage ability that stands for a linked one asks for
-    // the linked ability (found in the catalog) instead; a missing one logs an error.
+    // IsAbilityUnlocked with the linked ability looked up in the given catalog.
     static bool AddAbilityCheck(ScriptRuntime::Ref<FigureInstance> figure, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
                                 ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> catalog);
 
@@ -307,8 +410,29 @@ public:
     ScriptRuntime::Ref<AbilityList> CurrentAbilities;
     ScriptRuntime::Ref<Game::Items::ItemDefinition> HeldItem;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>> Statuses;
-    // Abilities usable from the start of the figure's list.
+    // Abilities usable from the start of the figure's sorted list.
     int32_t UnlockedAbilityCount;
+    // The player's choices and unlocks (saved), and the upgrades whose effect is applied.
+    ScriptRuntime::Ref<IntList> AbilityIds;
+    ScriptRuntime::Ref<IntList> UnlockedUpgradeIds;
+    ScriptRuntime::Ref<IntList> OwnedPaintIds;
+    ScriptRuntime::Ref<IntList> AppliedUpgradeIds;
+    ScriptRuntime::Ref<IntArray> StatUpgradeCounts;
+    // One more than the upgrades unlocked.
+    int32_t UpgradeCounter;
+    int32_t AbilityProgress;
+    bool HeldItemSlotUnlocked;
+    bool SecondSlotUnlocked;
+    bool Stunned;
+    float TimingScale;
+    // Battle values without change notification.
+    float BattleFloatA;
+    float BattleFloatB;
+    float BattleFloatC;
+    float BattleFloatD;
+    float BattleFloatE;
+    ScriptRuntime::Ref<FigureVariant> CurrentVariant;
+    ScriptRuntime::Ref<HeldItemEffects> HeldItemApplier;
 
     ScriptRuntime::InterlockedEvent<> m_Changed;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FigureInstance>> m_FigureChanged;
@@ -339,6 +463,22 @@ public:
 
 private:
     void SetDefaults();
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> AbilityOfEntry(const ScriptRuntime::Ref<FigureAbilityEntry>& entry) const;
+    // The abilities of the definition's first entries (data order), count at most.
+    ScriptRuntime::Ref<AbilityList> FirstDefinitionAbilities(int32_t count) const;
+    // The abilities in the order of the chosen ids, the rest in the sorted order; each
+    // ability once.
+    ScriptRuntime::Ref<AbilityList> OrderedByChosenIds();
+    void AddLastDefinitionAbility();
+    // Resolves and equips a held item by id; false for an id of another kind of item.
+    bool EquipHeldItemById(int32_t itemId);
+    void LogNotRebuilt(int32_t uid, int32_t definitionId, const char* reason) const;
+    // Whether the ability's place in the current sorted list is below the unlocked count.
+    bool IsUnlockedInSortedList(const Game::Abilities::AbilityDefinition& ability);
+    // The ability a damage ability stands for when it is linked (found by find; none,
+    // logged, when missing), else the ability itself.
+    template<typename Find>
+    static ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ResolveLinked(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, Find&& find);
     // A raise reads the handler list once and does nothing when it is empty.
     template<typename... A>
     static void RaiseEvent(const ScriptRuntime::InterlockedEvent<A...>& event, const A&... arguments)

@@ -149,7 +149,7 @@ TEST_F(FigureModelTest, ScaledStatsRoundUpAndANegativeScaleCountsAsNone)
     EXPECT_EQ(2, figure->ComputeStat1());
 }
 
-TEST_F(FigureModelTest, AnAbilityIsUnlockedWhenItsPlaceIsBelowTheUnlockedCount)
+TEST_F(FigureModelTest, AnAbilityIsUnlockedWhenItsPlaceAmongTheSortedEntriesIsBelowTheUnlockedCount)
 {
     using Game::Abilities::AbilityDefinition;
     Ref<AbilityDefinition> first = m_Figures.Ability(1);
@@ -162,9 +162,14 @@ TEST_F(FigureModelTest, AnAbilityIsUnlockedWhenItsPlaceIsBelowTheUnlockedCount)
     linkedToSecond->m_SecondNumberKind = FigureInstance::kLinkedAbilityKind;
     linkedToSecond->m_StatusId = 2;
     Ref<Game::Abilities::AbilityCatalog> catalog = m_Figures.Catalog({first, second, absent, linked, linkedToSecond});
-    Ref<FigureInstance> figure = m_Figures.Owned(m_Figures.Definition(1), 1);
-    figure->Abilities()->Add(first);
+    // The place is the one in the definition's entries sorted by power: the first ability
+    // is the weaker one although it is listed second.
+    Ref<FigureDefinition> definition = m_Figures.Definition(1);
+    definition->Abilities->Add(TestFigures::Entry(2, 40));
+    definition->Abilities->Add(TestFigures::Entry(1, 10));
+    Ref<FigureInstance> figure = m_Figures.Owned(definition, 1);
     figure->Abilities()->Add(second);
+    figure->Abilities()->Add(first);
     figure->UnlockedAbilityCount = 1;
     struct Case
     {

@@ -53,3 +53,32 @@ NUVRO_SCRIPT_CLASS(Game::Figures::HitArgs, ScriptRuntime::Object, "Game.Figures.
     c.Field("FlagB", &HitArgs::FlagB);
     c.Method("ctor", &HitArgs::ctor);
 }
+
+NUVRO_SCRIPT_CLASS(Game::Figures::FigurePreset, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigurePreset")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    using Game::Figures::FigurePreset;
+    c.Field("DefinitionId", &FigurePreset::DefinitionId);
+    c.Field("Level", &FigurePreset::Level);
+    c.Field("AbilityIds", &FigurePreset::AbilityIds);
+    c.Field("UpgradeIds", &FigurePreset::UpgradeIds);
+    c.Field("Stats", &FigurePreset::Stats);
+    c.Field("UnlockedAbilityCount", &FigurePreset::UnlockedAbilityCount);
+    c.Field("HeldItemId", &FigurePreset::HeldItemId);
+    c.Field("PaintId", &FigurePreset::PaintId);
+    c.Method("ctor", &FigurePreset::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::FigureNetRecord, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureNetRecord")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    using Game::Figures::FigureNetRecord;
+    c.Field("DefinitionId", &FigureNetRecord::DefinitionId);
+    c.Field("Level", &FigureNetRecord::Level);
+    c.Field("AbilityIds", &FigureNetRecord::AbilityIds);
+    c.Field("UpgradeIds", &FigureNetRecord::UpgradeIds);
+    c.Field("UnlockedAbilityCount", &FigureNetRecord::UnlockedAbilityCount);
+    c.Field("HeldItemId", &FigureNetRecord::HeldItemId);
+    c.Field("PaintId", &FigureNetRecord::PaintId);
+    c.Method("ctor", &FigureNetRecord::ctor);
+}

@@ -103,6 +103,25 @@ Ref<UnlockEntry> LootTable::FindUnlock(int32_t id) const
     return nullptr;
 }
 
+Ref<LootTable::UnlockList> LootTable::StatUpgrades(int32_t type) const
+{
+    switch (type)
+    {
+    case 0:
+        return UnlocksA;
+    case 1:
+        return UnlocksB;
+    case 2:
+        return UnlocksC;
+    case 3:
+        return UnlocksD;
+    case 4:
+        return UnlocksE;
+    default:
+        return nullptr;
+    }
+}
+
 Ref<UnlockEntry> LootTable::FindUnlockByName(const std::string& name) const
 {
     if (UnlockNames.Get() == nullptr || NamedUnlocks.Get() == nullptr)
@@ -185,6 +204,9 @@ NUVRO_SCRIPT_CLASS(Game::Figures::UnlockEntry, ScriptRuntime::Object, "Game.Figu
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Id", &Game::Figures::UnlockEntry::Id);
     c.Field("Kind", &Game::Figures::UnlockEntry::Kind);
+    c.Field("Enabled", &Game::Figures::UnlockEntry::Enabled);
+    c.Field("StatType", &Game::Figures::UnlockEntry::StatType);
+    c.Field("Amount", &Game::Figures::UnlockEntry::Amount);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Figures::DiceRoll, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "DiceRoll")

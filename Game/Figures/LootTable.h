@@ -13,12 +13,18 @@
 
 namespace Game::Figures
 {
-// An unlock a level or a list grants; its further members belong to the figure code.
+// An unlock (a figure's upgrade) a level or a list grants: by kind a stat upgrade (the
+// amount added to the stat type), the figure's last ability, the held-item slot or the
+// second slot; Enabled marks the upgrades offered.
 class UnlockEntry : public ScriptRuntime::Object
 {
 public:
     // The kind of the entries collected per level.
     static constexpr int32_t kLevelKind = 1;
+    static constexpr int32_t kStatUpgrade = 0;
+    static constexpr int32_t kAbilityUpgrade = 1;
+    static constexpr int32_t kHeldItemSlotUpgrade = 2;
+    static constexpr int32_t kSecondSlotUpgrade = 3;
 
     void ctor() {}
     void ctor(int32_t id, int32_t kind)
@@ -29,8 +35,14 @@ public:
 
     int32_t Id;
     int32_t Kind;
+    bool Enabled;
+    int32_t StatType;
+    int32_t Amount;
 };
+using FigureUpgrade = UnlockEntry;
 
+// One level of the table: its experience from XpMin (inclusive) to XpMax (exclusive) and
+// the upgrades it offers.
 class LevelEntry : public ScriptRuntime::Object
 {
 public:
@@ -40,6 +52,10 @@ public:
     void ctor();
     void ctor(int32_t minXp, int32_t maxXp);
 
+    int32_t XpMin() const { return MinXp; }
+    int32_t XpMax() const { return MaxXp; }
+    const ScriptRuntime::Ref<UnlockList>& Upgrades() const { return Unlocks; }
+
     int32_t Level;
     int32_t MinXp;
     int32_t MaxXp;
@@ -47,6 +63,7 @@ public:
     ScriptRuntime::Ref<UnlockList> Unlocks;
     bool Enabled;
 };
+using FigureLevelEntry = LevelEntry;
 
 // A dice expression: the sum of count draws of 1 to sides, plus the bonus, never below 0.
 class DiceRoll : public ScriptRuntime::Object
@@ -109,6 +126,12 @@ public:
     int32_t get_Count() const { return Count(); }
     // The entry of a level counted from 1; none outside the table.
     ScriptRuntime::Ref<LevelEntry> GetLevel(int32_t level) const;
+    ScriptRuntime::Ref<LevelEntry> GetLevelEntry(int32_t level) const { return GetLevel(level); }
+    // The upgrade of the id wherever the table lists it (FindUnlock), or none.
+    ScriptRuntime::Ref<FigureUpgrade> FindUpgrade(int32_t id) const { return FindUnlock(id); }
+    // The stat upgrades offered for a stat type (lists A to E, Health to Dodge); none for
+    // another type.
+    ScriptRuntime::Ref<UnlockList> StatUpgrades(int32_t type) const;
     // The first unlock with the id: the levels' lists in level order, then lists A to E,
     // then the named list.
     ScriptRuntime::Ref<UnlockEntry> FindUnlock(int32_t id) const;

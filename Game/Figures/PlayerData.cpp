@@ -108,34 +108,13 @@ Ref<ItemRecord> ItemStack::ToRecord() const
 
 Ref<FigureInstance> FigureFromRecord(const Ref<FigureSaveData>& record)
 {
-    Ref<FigureDefinition> definition = PlayerDataSources::Current().GetFigure(record->DefinitionId);
-    Ref<FigureInstance> figure =
-        definition.Get() != nullptr ? ScriptRuntime::New<FigureInstance>(record->Uid, definition) : ScriptRuntime::New<FigureInstance>(record->Uid);
-    figure->Level = record->Level;
-    figure->Xp = record->Xp;
-    figure->PaintId = record->PaintId;
-    figure->UnlockedAbilityCount = record->UnlockedAbilityCount;
-    figure->Favourite = record->FlagA;
-    figure->Seen = record->FlagB;
-    if (record->HeldItemId >= 0)
-        figure->HeldItem = PlayerDataSources::Current().GetItem(record->HeldItemId);
-    return figure;
+    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(record->Uid);
+    return figure->LoadFrom(record) ? figure : nullptr;
 }
 
 Ref<FigureSaveData> RecordOfFigure(const FigureInstance& figure)
 {
-    Ref<FigureSaveData> record = ScriptRuntime::New<FigureSaveData>();
-    record->Uid = figure.Uid;
-    record->Level = figure.Level;
-    record->Xp = figure.Xp;
-    record->PaintId = figure.PaintId;
-    record->UnlockedAbilityCount = figure.UnlockedAbilityCount;
-    record->FlagA = figure.Favourite;
-    record->FlagB = figure.Seen;
-    record->DefinitionId = figure.Definition.Get() != nullptr ? figure.Definition->Id : -1;
-    if (figure.HeldItem.Get() != nullptr)
-        record->HeldItemId = figure.HeldItem->Id;
-    return record;
+    return figure.ToSaveData();
 }
 
 Ref<PlayerData> PlayerData::Instance()
@@ -171,6 +150,7 @@ void PlayerData::ctor()
     Name = System::String::New(kDefaultName);
     NextFigureSerial = 0;
     Figures = NewList<Ref<FigureInstance>>();
+    UnbuiltFigureRecords = NewList<Ref<FigureSaveData>>();
     Team = NewList<Ref<FigureInstance>>();
     BattleTeam = NewList<Ref<FigureInstance>>();
     LoadoutItemIds = NewList<int32_t>();
@@ -202,6 +182,7 @@ void PlayerData::ctor()
 void PlayerData::EmptyLists(bool withStatsAndLoadout)
 {
     Figures->Clear();
+    UnbuiltFigureRecords->Clear();
     Team->Clear();
     BattleTeam->Clear();
     DiscoveredFigureIds->Clear();
@@ -268,7 +249,8 @@ void PlayerData::LoadFromPreset(const Ref<PresetProfile>& preset)
     if (preset->Figures.Get() != nullptr)
         for (const Ref<FigureSaveData>& record : *preset->Figures.Get())
             if (record.Get() != nullptr)
-                Figures->Add(FigureFromRecord(record));
+                if (Ref<FigureInstance> figure = FigureFromRecord(record); figure.Get() != nullptr)
+                    Figures->Add(figure);
     auto appendSerials = [this](FigureList& into, const Ref<IntList>& serials, int32_t limit) {
         if (serials.Get() != nullptr)
             for (int32_t serial : *serials.Get())
@@ -343,7 +325,14 @@ void PlayerData::LoadFromRecord(const Ref<PlayerSaveRecord>& record)
     if (record->Figures.Get() != nullptr)
         for (const Ref<FigureSaveData>& figure : *record->Figures.Get())
             if (figure.Get() != nullptr && figure->Uid >= 0)
-                Figures->Add(FigureFromRecord(figure));
+            {
+                // A figure that cannot be rebuilt keeps its record, which the next save
+                // writes back as it was.
+                if (Ref<FigureInstance> built = FigureFromRecord(figure); built.Get() != nullptr)
+                    Figures->Add(built);
+                else
+                    UnbuiltFigureRecords->Add(figure);
+            }
     if (record->TeamSerials.Get() != nullptr)
     {
         IntList& serials = *record->TeamSerials.Get();
@@ -474,6 +463,8 @@ Ref<PlayerSaveRecord> PlayerData::MakeSaveRecord()
     record->NextFigureSerial = NextFigureSerial;
     for (const Ref<FigureInstance>& figure : *Figures.Get())
         record->Figures->Add(RecordOfFigure(*figure.Get()));
+    for (const Ref<FigureSaveData>& unbuilt : *UnbuiltFigureRecords.Get())
+        record->Figures->Add(unbuilt);
     for (const Ref<FigureInstance>& figure : *Team.Get())
         record->TeamSerials->Add(figure->Uid);
     for (const Ref<FigureInstance>& figure : *BattleTeam.Get())
@@ -643,6 +634,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figur
     c.Field("Name", &PlayerData::Name);
     c.Field("NextFigureSerial", &PlayerData::NextFigureSerial);
     c.Field("Figures", &PlayerData::Figures);
+    c.Field("UnbuiltFigureRecords", &PlayerData::UnbuiltFigureRecords);
     c.Field("Team", &PlayerData::Team);
     c.Field("BattleTeam", &PlayerData::BattleTeam);
     c.Field("LoadoutItemIds", &PlayerData::LoadoutItemIds);

@@ -342,6 +342,9 @@ public:
     StringRef Name;
     int32_t NextFigureSerial;
     ScriptRuntime::Ref<FigureList> Figures;
+    // Saved figures that could not be rebuilt (their definition, level or upgrades are
+    // unknown): kept as they were and written back with the next save.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureSaveData>>> UnbuiltFigureRecords;
     ScriptRuntime::Ref<FigureList> Team;
     ScriptRuntime::Ref<FigureList> BattleTeam;
     ScriptRuntime::Ref<IntList> LoadoutItemIds;
@@ -390,8 +393,8 @@ private:
     void StoreTickets(int64_t value);
 };
 
-// The figure a saved record describes: its definition from the figure catalog, its serial,
-// level, experience, paint and flags.
+// The figure a saved record describes (FigureInstance::LoadFrom), or none when it cannot be
+// rebuilt.
 ScriptRuntime::Ref<FigureInstance> FigureFromRecord(const ScriptRuntime::Ref<FigureSaveData>& record);
 // The saved form of an owned figure.
 ScriptRuntime::Ref<FigureSaveData> RecordOfFigure(const FigureInstance& figure);

@@ -53,7 +53,8 @@ void PlayerData::AddFigureAtLevel(const Ref<FigureDefinition>& definition, int32
 void PlayerData::AddFigureFromRecord(const Ref<FigureSaveData>& record)
 {
     record->Uid = NextFigureSerial++;
-    AppendFigure(FigureFromRecord(record));
+    if (Ref<FigureInstance> figure = FigureFromRecord(record); figure.Get() != nullptr)
+        AppendFigure(figure);
 }
 
 void PlayerData::RemoveFigure(const Ref<FigureInstance>& figure)

@@ -338,6 +338,37 @@ TEST_F(PlayerDataTest, LoadingDropsBadFiguresAndDuplicatesAndRestoresTheBattleTe
     EXPECT_EQ(3, (*data->get_Figures())[0]->Level);
 }
 
+TEST_F(PlayerDataTest, ASavedFigureThatCannotBeRebuiltIsSkippedAndWrittenBackAsItWas)
+{
+    Define(5);
+    Ref<PlayerSaveRecord> record = ScriptRuntime::New<PlayerSaveRecord>();
+    record->Figures->Add(FigureRecord(0, 5));
+    Ref<Game::Figures::FigureSaveData> unknown = FigureRecord(1, 99, 2);
+    unknown->Xp = 123;
+    unknown->UnlockedUpgradeIds->Add(7);
+    record->Figures->Add(unknown);
+    Ref<Game::Figures::FigureSaveData> beyond = FigureRecord(2, 5, 12);
+    record->Figures->Add(beyond);
+    PlayerData::Instance();
+    LogCapture log;
+    Ref<PlayerData> data = LoadRecord(record);
+    ASSERT_EQ(1, data->get_Figures()->Count());
+    EXPECT_EQ(0, (*data->get_Figures())[0]->Uid);
+    EXPECT_TRUE(log.Contains(std::string(FigureInstance::kNotRebuiltError) + "1, definition 99"));
+    EXPECT_TRUE(log.Contains(std::string(FigureInstance::kNotRebuiltError) + "2, definition 5"));
+
+    Ref<PlayerSaveRecord> saved = data->MakeSaveRecord();
+    ASSERT_EQ(3, saved->Figures->Count());
+    const Ref<Game::Figures::FigureSaveData>& kept = (*saved->Figures.Get())[1];
+    EXPECT_EQ(1, kept->Uid);
+    EXPECT_EQ(99, kept->DefinitionId);
+    EXPECT_EQ(2, kept->Level);
+    EXPECT_EQ(123, kept->Xp) << "as it was, not repaired";
+    ASSERT_EQ(1, kept->UnlockedUpgradeIds->Count());
+    EXPECT_EQ(7, (*kept->UnlockedUpgradeIds.Get())[0]);
+    EXPECT_EQ(12, (*saved->Figures.Get())[2]->Level);
+}
+
 TEST_F(PlayerDataTest, ASessionSavedInAMatchTheyLeftLosesTheLeavePenaltyOnLoad)
 {
     struct Case

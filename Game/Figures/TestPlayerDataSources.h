@@ -1,7 +1,7 @@
 #pragma once
 // Test support: player data sources that install themselves for their lifetime and answer
 // from what the test sets: the starting balances and starter ids, a prepared profile, the
-// figure definitions and items by id, the versus settings and level table, the health cap
+// figure definitions, abilities and items by id, the versus settings and level table, the health cap
 // switch and the damage range.
 
 #include <cstdint>
@@ -42,6 +42,13 @@ public:
         const auto found = items.find(id);
         return found != items.end() ? found->second : nullptr;
     }
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> GetAbility(int32_t id) const override
+    {
+        for (const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability : abilities)
+            if (ability->Id() == id)
+                return ability;
+        return nullptr;
+    }
     ScriptRuntime::Ref<VersusSettings> Versus() const override { return versus; }
     ScriptRuntime::Ref<VersusLevelTable> VersusLevels() const override { return levels; }
     bool CapsHealth() const override { return capsHealth; }
@@ -53,6 +60,7 @@ public:
     ScriptRuntime::Ref<PresetProfile> preset;
     std::vector<ScriptRuntime::Ref<FigureDefinition>> figures;
     std::map<int32_t, ScriptRuntime::Ref<Game::Items::ItemDefinition>> items;
+    std::vector<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>> abilities;
     ScriptRuntime::Ref<VersusSettings> versus;
     ScriptRuntime::Ref<VersusLevelTable> levels;
     bool capsHealth = true;
