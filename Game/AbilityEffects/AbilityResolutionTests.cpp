@@ -78,6 +78,8 @@ TEST_F(AbilityResolutionTest, ARecoilHitsTheUserEvenWhenTheTargetEvadesAndThenNo
     ability->m_Extra = ScriptRuntime::New<Game::Abilities::AbilityExtra>();
     ability->m_Extra->Kind = 3;
     First()->CurrentAbilities->Add(ability);
+    // Unlocked by its place among the definition's entries sorted by power.
+    First()->Definition->Abilities->Add(ScriptRuntime::New<Game::Figures::FigureAbilityEntry>(ability->Id(), 10));
     First()->UnlockedAbilityCount = 1;
     SetDodge(Second(), 99);
     Use(ability)->Resolve();
