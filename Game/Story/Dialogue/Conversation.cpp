@@ -82,8 +82,25 @@ NUVRO_SCRIPT_CLASS(Game::Story::Conversation, NuvroEngine::ScriptableObject, "Ga
     c.Method("GetVariant", &Conversation::GetVariant);
 }
 
+namespace
+{
+void TraverseDialogueItem(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Story::DialogueItem*>(object)->callback.VisitReferences(visitor);
+}
+} // namespace
+
 NUVRO_SCRIPT_CLASS(Game::Story::DialogueItem, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "DialogueItem")
 {
-    c.Field("kind", &Game::Story::DialogueItem::kind);
+    using Game::Story::DialogueItem;
+    c.Traverse(&TraverseDialogueItem);
+    c.Field("kind", &DialogueItem::kind);
+    c.Field("icon", &DialogueItem::icon);
+    c.Field("caption", &DialogueItem::caption);
+    c.Field("colour", &DialogueItem::colour);
+    c.Field("shopEntryId", &DialogueItem::shopEntryId);
+    c.Field("priceCurrency", &DialogueItem::priceCurrency);
+    c.Field("price", &DialogueItem::price);
+    c.Field("target", &DialogueItem::target);
     c.Method("ctor", &Game::Story::DialogueItem::ctor);
 }

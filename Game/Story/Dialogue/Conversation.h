@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Game/Story/Dialogue/ConversationRecords.h"
+#include "Game/Core/Localization/LocalizedString.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 
@@ -58,6 +59,8 @@ public:
 };
 
 // One action the dialogue screen offers on an option bubble; the screen fills its fields.
+// Kinds: 0 talk, 1 battle, 2 shop, 3 paid mode choice, 4 no action, 5 open a thing, 6 and
+// 8 fixed screen requests, 7 custom (its own icon, caption and colour, and the callback).
 class DialogueItem : public ScriptRuntime::Object
 {
 public:
@@ -68,5 +71,14 @@ public:
     void ctor(int32_t itemKind) { kind = itemKind; }
 
     int32_t kind;
+    ScriptRuntime::Ref<System::String> icon;
+    ScriptRuntime::Ref<Game::Core::LocalizedString> caption;
+    NuvroEngine::Color colour;
+    Callback callback;
+    int32_t shopEntryId;
+    // 0 coins, 1 the second currency.
+    int32_t priceCurrency;
+    int32_t price;
+    ScriptRuntime::Ref<NuvroEngine::Object> target;
 };
 } // namespace Game::Story
