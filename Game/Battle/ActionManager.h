@@ -82,10 +82,16 @@ public:
     // loaded, its behaviour plays it out before the use counts as executed.
     virtual void UseAbility(Marker marker);
     static constexpr const char* kChargeStateSuffix = "_Charge";
+    // The consumption of a used share: the copy's flashes, its fade, and the bar's return.
+    static constexpr float kConsumeFlashSeconds = 1.0f / 30.0f;
+    static constexpr int32_t kConsumeFlashLoops = 6;
+    static constexpr float kConsumeFadeSeconds = 0.25f;
+    static constexpr float kConsumeReturnSeconds = 0.5f;
     float ChargeWidth() const { return m_ChargeWidth; }
     ScriptRuntime::IEnumerator Charge(Marker marker);
     void PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
     void ExecuteUse(Marker marker);
+    void PlayConsumption(float share);
     // The end of a use: its count back to 0 once it reached the use limit, the executed
     // event, the battery drop.
     void FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);

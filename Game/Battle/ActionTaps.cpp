@@ -246,8 +246,10 @@ void ActionManager::ExecuteUse(Marker marker)
     m_AbilityExecuting.Invoke(this, record, ability);
     if (m_MeterBar != nullptr)
     {
-        m_MeterBar->SetValue(m_MeterBar->Value() - m_MaxMeter * marker->Position() * 0.01f);
+        const float share = m_MaxMeter * marker->Position() * 0.01f;
+        m_MeterBar->SetValue(m_MeterBar->Value() - share);
         RaiseMeterChanged();
+        PlayConsumption(share);
     }
     if (ability->UseLimit() > 0)
         CountUse(record, ability);
@@ -257,6 +259,50 @@ void ActionManager::ExecuteUse(Marker marker)
         return;
     }
     FinishUse(ability, record);
+}
+
+void ActionManager::PlayConsumption(float share)
+{
+    // The used share leaves as a copy of the bar that flashes and fades where the share
+    // was, while the bar, moved right by the share, bounces back into place. Until then
+    // the side takes no taps and its meter does not fill.
+    ScriptRuntime::Ref<NuvroEngine::Transform> bar = m_MeterBar->transform();
+    const NuvroEngine::Vector3 rest = bar->localPosition();
+    ScriptRuntime::Ref<NuvroEngine::GameObject> copy = NuvroEngine::CastTo<NuvroEngine::GameObject>(
+        NuvroEngine::Object::Instantiate(m_MeterBar->gameObject().Get(), bar->parent().Get(), false).Get());
+    if (copy != nullptr)
+    {
+        copy->transform()->set_localPosition(rest);
+        copy->transform()->set_localRotation(bar->localRotation());
+        copy->transform()->set_localScale(bar->localScale());
+        if (ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> copyBar = copy->GetComponent<Sprite2DToolkit::ProgressBarComponent>())
+            copyBar->SetValue(share);
+    }
+    bar->set_localPosition(NuvroEngine::Vector3{share, rest.y, rest.z});
+    m_IsConsuming = true;
+    Tween::Manager& tweens = Tweening::TweenHost::Manager();
+    std::shared_ptr<Tween::Sequence> sequence = tweens.NewSequence();
+    sequence->AppendInterval(kConsumeFlashSeconds * kConsumeFlashLoops);
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> sprite = copy != nullptr ? copy->GetComponent<Sprite2DToolkit::SpriteComponent>() : nullptr;
+    if (sprite != nullptr)
+        sequence->Append(Tweening::Fade(sprite->Sprite(), 0.0f, kConsumeFadeSeconds));
+    else
+        sequence->AppendInterval(kConsumeFadeSeconds);
+    sequence->AppendCallback([copy] {
+        if (NuvroEngine::Object::op_Implicit(copy.Get()))
+            NuvroEngine::Object::Destroy(copy.Get());
+    });
+    sequence->AppendInterval(kConsumeFadeSeconds);
+    std::shared_ptr<Tween::Tweener<float>> back = Tweening::MoveAxis(bar, Tweening::Axis::kX, 0.0f, kConsumeReturnSeconds, true);
+    back->SetEase(Tween::Ease::kOutBounce);
+    sequence->Append(back);
+    ScriptRuntime::Ref<ActionManager> self(this);
+    sequence->OnComplete([self, bar, rest] {
+        if (NuvroEngine::Object::op_Implicit(bar.Get()))
+            bar->set_localPosition(NuvroEngine::Vector3{0.0f, rest.y, rest.z});
+        if (NuvroEngine::Object::op_Implicit(self.Get()))
+            self->m_IsConsuming = false;
+    });
 }
 
 void ActionManager::FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record)

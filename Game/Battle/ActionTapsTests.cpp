@@ -125,6 +125,22 @@ TEST_F(ActionTapsTest, TheStatusFactorScalesTheCostAndRoundsHalvesToEven)
     EXPECT_EQ((std::vector<std::string>{"PlayRefusal"}), m_Marker->m_Calls) << "100 is the figure's whole health";
 }
 
+TEST_F(ActionTapsTest, TheConsumptionOfAUsedShareHoldsTapsBackUntilTheBarIsBackInPlace)
+{
+    const float y = m_Manager->m_MeterBar->transform()->localPosition().y;
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_TRUE(m_Manager->IsConsuming());
+    EXPECT_EQ(102.0f, m_Manager->m_MeterBar->transform()->localPosition().x) << "moved right by the used share";
+    m_Battle->Resume();
+    StepFor(0.5);
+    m_Manager->OnMarkerTapped(m_Marker);
+    EXPECT_EQ((std::vector<std::string>{"ability 31"}), m_Events->m_Log) << "a tap while consuming is ignored";
+    StepFor(0.8);
+    EXPECT_FALSE(m_Manager->IsConsuming());
+    EXPECT_EQ((NuvroEngine::Vector3{0.0f, y, 0.0f}), m_Manager->m_MeterBar->transform()->localPosition());
+    EXPECT_EQ(1, static_cast<int32_t>(NuvroEngine::Object::FindObjectsOfType<Sprite2DToolkit::ProgressBarComponent>()->Length())) << "the copy is gone";
+}
+
 TEST_F(ActionTapsTest, TheBattlesUseLimitRefusesTheThirdTapQuietly)
 {
     m_Ability->m_BattleUseLimit = 2;
@@ -135,6 +151,8 @@ TEST_F(ActionTapsTest, TheBattlesUseLimitRefusesTheThirdTapQuietly)
         m_Manager->OnMarkerTapped(m_Marker);
         m_Battle->CountAbilityUse(record, m_Ability);
         m_Battle->Resume();
+        // The used share's consumption plays before the side takes taps again.
+        StepFor(1.3);
         m_Marker->m_Calls.clear();
     }
     m_Manager->OnMarkerTapped(m_Marker);
