@@ -140,13 +140,13 @@ public:
         return root;
     }
 
-    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path,
-                                                                                      const std::vector<AnimatorState>& states) override
+    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states,
+                                                                                      const std::vector<std::string>& switches) override
     {
         if (!TakePath(path))
             return nullptr;
         std::string error;
-        AnimatorController* controller = NewContentAnimatorController(AssetName(path), states, error);
+        AnimatorController* controller = NewContentAnimatorController(AssetName(path), states, error, switches);
         if (controller == nullptr)
         {
             Fail("the animator controller " + path + ": " + error);

@@ -62,9 +62,18 @@ std::string CheckStates(const std::vector<GameContentWriter::AnimatorState>& sta
 }
 } // namespace
 
-AnimatorController* NewContentAnimatorController(const std::string& name, const std::vector<GameContentWriter::AnimatorState>& states, std::string& error)
+AnimatorController* NewContentAnimatorController(const std::string& name, const std::vector<GameContentWriter::AnimatorState>& states, std::string& error,
+                                                 const std::vector<std::string>& switches)
 {
     error = CheckStates(states);
+    for (size_t i = 0; error.empty() && i < switches.size(); ++i)
+    {
+        if (switches[i].empty())
+            error = "a switch has no name";
+        for (size_t j = 0; error.empty() && j < i; ++j)
+            if (switches[j] == switches[i])
+                error = "two switches are named " + switches[i];
+    }
     if (!error.empty())
         return nullptr;
 
@@ -132,8 +141,19 @@ AnimatorController* NewContentAnimatorController(const std::string& name, const 
     ControllerConstant* constant = b.New<ControllerConstant>();
     b.Link(constant->m_LayerArray, {layer});
     b.Link(constant->m_StateMachineArray, {machine});
-    constant->m_Values.Set(b.New<ValueArrayConstant>());
-    constant->m_DefaultValues.Set(b.New<ParameterValueArray>());
+    // The switches: bool parameters in slots 0..n-1, false at first.
+    ValueArrayConstant* values = b.New<ValueArrayConstant>();
+    ParameterValueArray* defaults = b.New<ParameterValueArray>();
+    if (!switches.empty() && AllocateCountedArray(values->m_ValueArray, uint32_t(switches.size()), b.allocator, 4) &&
+        AllocateCountedArray(defaults->m_BoolValues, uint32_t(switches.size()), b.allocator, 4))
+        for (uint32_t i = 0; i < switches.size(); ++i)
+        {
+            values->m_ValueArray[i] = ValueConstant{HashOfName(switches[i]), kBoolType, i};
+            defaults->m_BoolValues[i] = false;
+            names[HashOfName(switches[i])] = core::string(switches[i].c_str());
+        }
+    constant->m_Values.Set(values);
+    constant->m_DefaultValues.Set(defaults);
 
     AnimatorController* controller = NewObject<AnimatorController>();
     controller->SetName(name.c_str());

@@ -15,7 +15,9 @@ class AnimatorController;
 
 // A new controller of the states, the first the default; null with the reason when a
 // name is empty or twice there, a next state is not among them, a state's clip is no
-// engine clip, or a state without a clip lasts no positive finite number of seconds.
-AnimatorController* NewContentAnimatorController(const std::string& name, const std::vector<GameContentWriter::AnimatorState>& states, std::string& error);
+// engine clip, a state without a clip lasts no positive finite number of seconds, or a
+// switch (a bool parameter, false at first) has no name or is there twice.
+AnimatorController* NewContentAnimatorController(const std::string& name, const std::vector<GameContentWriter::AnimatorState>& states, std::string& error,
+                                                 const std::vector<std::string>& switches = {});
 // The engine clip a state plays; null for a state without one.
 AnimationClip* ContentStateClip(const GameContentWriter::AnimatorState& state);

@@ -222,3 +222,39 @@ TEST_F(ContentAnimatorControllerTest, AStateWithAClipPlaysItAtItsLengthAndLoopsA
     Object::DestroyPersistentAware(manager);
 }
 } // namespace
+
+namespace
+{
+// The switches are the controller's bool parameters, false at first and named; a switch
+// without a name or named twice is refused.
+TEST_F(ContentAnimatorControllerTest, SwitchesAreNamedBoolParametersThatStartFalse)
+{
+    std::string error;
+    AnimatorController* controller = NewContentAnimatorController("Overlay", {{"In", 0.4f, ""}}, error, {"TransitionIn", "Skip"});
+    ASSERT_NE(controller, nullptr) << error;
+    const kolvex::animation::ControllerConstant& constant = *controller->GetControllerConstant();
+    ASSERT_EQ(constant.m_Values->m_ValueArray.size(), 2u);
+    ASSERT_EQ(constant.m_DefaultValues->m_BoolValues.size(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const char* name = i == 0 ? "TransitionIn" : "Skip";
+        EXPECT_EQ(constant.m_Values->m_ValueArray[i].m_ID, Hash(name));
+        EXPECT_EQ(constant.m_Values->m_ValueArray[i].m_Type, uint32_t(kolvex::animation::kBoolType));
+        EXPECT_EQ(constant.m_Values->m_ValueArray[i].m_Index, i);
+        EXPECT_FALSE(constant.m_DefaultValues->m_BoolValues[i]);
+        EXPECT_EQ(controller->StringFromID(Hash(name)), name);
+    }
+    Object::DestroyPersistentAware(controller);
+
+    const struct
+    {
+        std::vector<std::string> switches;
+        const char* error;
+    } refused[] = {{{""}, "a switch has no name"}, {{"Skip", "Skip"}, "two switches are named Skip"}};
+    for (const auto& c : refused)
+    {
+        EXPECT_EQ(NewContentAnimatorController("Overlay", {{"In", 0.4f, ""}}, error, c.switches), nullptr) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+} // namespace

@@ -1,15 +1,15 @@
 // The front end's prefabs and scenes. The loading overlay: the root holds the scene
 // loader and the relay of its animator's events; its child "Transition" is the visible
-// transition with the animator, whose controller plays the transition in, then holds the
-// screen covered, firing the covered text on every round of its hold until the loader
-// takes it, and plays the transition out when the loader asks for it, which fires the
-// finished text at its end. The confirmation pop-up: the root holds the pop-up and its
-// window animator (shown, then hidden on request); its children are the title, the
-// message, the number line and the confirm and cancel buttons, each button a toolkit
-// item over a sprite with a label. The settings panel the pause menu opens: its title and
-// close button. The scenes: the small loading scene every load passes through, whose
-// controller sweeps what the scene left leaves behind, and the scenes the game loads
-// behind it.
+// transition with the animator, whose controller (with the loader's start switch) plays
+// the transition in, then holds the screen covered, firing the covered text on every
+// round of its hold until the loader takes it, and plays the transition out when the
+// loader asks for it, which fires the finished text at its end. The confirmation pop-up:
+// the root holds the pop-up and its window animator (shown, then hidden on request); its
+// children are the title, the message, the number line and the confirm and cancel
+// buttons, each button a toolkit item over a sprite with a label. The settings panel the
+// pause menu opens: its title and close button. The scenes: the small loading scene
+// every load passes through, whose controller sweeps what the scene left leaves behind,
+// and the scenes the game loads behind it.
 //
 // Manifest lines: frontend.target-scene (scene names, one a line); frontend.cleanup
 // "<from scene> <to scene> <collection path>...", the loading scene's clean-up entries in
@@ -46,9 +46,10 @@ constexpr const char* kPopupControllerPath = "Popups/PopupWindow";
 constexpr const char* kPopupShowState = "Show";
 
 Ref<NuvroEngine::Animator> AddAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
-                                       const std::string& controllerPath, const std::vector<GameContentWriter::AnimatorState>& states)
+                                       const std::string& controllerPath, const std::vector<GameContentWriter::AnimatorState>& states,
+                                       const std::vector<std::string>& switches = {})
 {
-    Ref<NuvroEngine::RuntimeAnimatorController> controller = writer.NewAnimatorController(controllerPath, states);
+    Ref<NuvroEngine::RuntimeAnimatorController> controller = writer.NewAnimatorController(controllerPath, states, switches);
     if (controller == nullptr)
         return nullptr;
     Ref<NuvroEngine::Animator> animator = owner->AddComponent<NuvroEngine::Animator>();
@@ -75,7 +76,8 @@ void WriteOverlayPrefab(GameContentWriter& writer)
     Ref<NuvroEngine::Animator> animator = AddAnimator(writer, root, transition, kOverlayControllerPath,
                                                       {{SceneLoader::kTransitionInState, kTransitionSeconds, kHoldState},
                                                        {kHoldState, kHoldSeconds, "", hold},
-                                                       {SceneLoader::kTransitionOutState, kTransitionSeconds, "", out}});
+                                                       {SceneLoader::kTransitionOutState, kTransitionSeconds, "", out}},
+                                                      {SceneLoader::kStartParameter});
     Ref<Game::Core::AnimatorHelper> relay = transition->AddComponent<Game::Core::AnimatorHelper>();
     Ref<SceneLoader> loader = root->AddComponent<SceneLoader>();
     if (animator == nullptr || relay == nullptr || loader == nullptr)

@@ -87,6 +87,11 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithTheTransitionPassesTheLoadingSceneA
 
     ASSERT_TRUE(FramesUntil([] { return SceneLoader::IsLoading(); }));
     EXPECT_FALSE(SceneLoader::TransitionDone());
+    {
+        Ref<SceneLoader> overlay = NuvroEngine::Object::FindObjectOfType<SceneLoader>();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->animator->GetBool(System::String::New(SceneLoader::kStartParameter))) << "the controller has the loader's start switch";
+    }
     ASSERT_TRUE(FramesUntil([] { return ActiveScene() == SceneLoader::kLoadingSceneName; })) << "the loading scene comes first";
     {
         Ref<Game::FrontEnd::LoadingSceneController> controller = NuvroEngine::Object::FindObjectOfType<Game::FrontEnd::LoadingSceneController>();

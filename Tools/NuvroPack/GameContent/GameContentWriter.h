@@ -77,11 +77,14 @@ public:
     // empty or twice there, a next state is not among them, seconds of a state without a
     // clip that are not a positive number, a clip not made here). An animator that names
     // it keeps it as its controller; a prefab that holds such an animator loads it first
-    // (LoadFirst), and the controller loads its clips first itself. A writer that stores
-    // no engine assets refuses it with an error.
-    virtual ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states)
+    // (LoadFirst), and the controller loads its clips first itself. The switches are bool
+    // parameters, false at first, that the game sets on the animator (no state reads them);
+    // a name empty or twice there is refused. A writer that stores no engine assets
+    // refuses it with an error.
+    virtual ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states,
+                                                                                      const std::vector<std::string>& switches = {})
     {
-        (void)states;
+        (void)states, (void)switches;
         Fail("the animator controller " + path + " cannot be written here");
         return nullptr;
     }

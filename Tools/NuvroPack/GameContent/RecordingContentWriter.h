@@ -19,7 +19,8 @@ public:
     bool AddText(const std::string&, const std::string&) override { return false; }
     bool LoadFirst(ScriptRuntime::Object*, ScriptRuntime::Object*) override { return false; }
     bool HasAsset(const std::string&) const override { return false; }
-    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states) override
+    ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states,
+                                                                              const std::vector<std::string>& = {}) override
     {
         m_ControllerPath = path;
         m_States = states;
