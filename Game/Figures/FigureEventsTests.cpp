@@ -48,7 +48,10 @@ public:
 };
 } // namespace
 
-NUVRO_SCRIPT_CLASS(SubscribingListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Figures.Tests", "SubscribingListener") {}
+NUVRO_SCRIPT_CLASS(SubscribingListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Figures.Tests", "SubscribingListener")
+{
+    c.Field("figure", &SubscribingListener::figure);
+}
 
 namespace
 {

@@ -68,4 +68,15 @@ void RecordingFigureEvents::Subscribe(bool add)
 }
 } // namespace Game::Figures
 
-NUVRO_SCRIPT_CLASS(Game::Figures::RecordingFigureEvents, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Figures.Tests", "RecordingFigureEvents") {}
+NUVRO_SCRIPT_CLASS(Game::Figures::RecordingFigureEvents, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Figures.Tests", "RecordingFigureEvents")
+{
+    using Game::Figures::RecordingFigureEvents;
+    c.Field("figure", &RecordingFigureEvents::figure);
+    c.Field("lastDamage", &RecordingFigureEvents::lastDamage);
+    c.Field("lastHeal", &RecordingFigureEvents::lastHeal);
+    c.Field("lastHit", &RecordingFigureEvents::lastHit);
+    c.Field("lastModifier", &RecordingFigureEvents::lastModifier);
+    c.Field("lastStatusEffect", &RecordingFigureEvents::lastStatusEffect);
+    c.Field("lastItem", &RecordingFigureEvents::lastItem);
+    c.Field("lastFigure", &RecordingFigureEvents::lastFigure);
+}

@@ -219,20 +219,22 @@ namespace System
 std::string String::ToUtf8() const
 {
     const size_t length = static_cast<size_t>(m_Length);
+    // The units run past the declared array into the object's storage: they are read
+    // through a pointer, never by indexing the array itself.
+    const char16_t* chars = m_Chars;
     char16_t units = 0;
     for (size_t i = 0; i < length; ++i)
-        units |= m_Chars[i];
+        units |= chars[i];
     if (units < 0x80)
     {
         std::string result(length, '\0');
         char* out = result.data();
-        const char16_t* chars = m_Chars;
         for (size_t i = 0; i < length; ++i)
             out[i] = static_cast<char>(chars[i]);
         return result;
     }
     std::string result(length * 3, '\0');
-    result.resize(ScriptRuntime::EncodeUtf8(m_Chars, length, result.data()));
+    result.resize(ScriptRuntime::EncodeUtf8(chars, length, result.data()));
     return result;
 }
 
