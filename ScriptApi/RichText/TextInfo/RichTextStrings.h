@@ -10,8 +10,24 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
+namespace NuvroEngine
+{
+class Camera;
+class RectTransform;
+class Transform;
+} // namespace NuvroEngine
+
 namespace RichText
 {
+class RichTextBase;
+
+// A segment, for the segment and plane intersection.
+struct RichLineSegment
+{
+    NuvroEngine::Vector3 point1;
+    NuvroEngine::Vector3 point2;
+};
+
 // The two case tables: the code unit at position n is the fold of code point n. Table B
 // folds to upper case (the case the text buffer's tag literals are written in), table A
 // to lower case. Code points at or past a table's length fold to themselves.
@@ -54,6 +70,34 @@ public:
     static int32_t StringHexToInt(const ScriptRuntime::Ref<System::String>& text) { return RichTextParsingUtilities::StringHexToInt(text); }
     static bool IsHighSurrogate(char16_t c) { return RichTextParsingUtilities::IsHighSurrogate(c); }
     static bool IsLowSurrogate(char16_t c) { return RichTextParsingUtilities::IsLowSurrogate(c); }
+
+    // Hit tests over a text's last layout. A screen position (x and y) meets the text's
+    // plane through the camera's ray (a ray straight into the screen without a camera);
+    // characters, words, lines and links are tested in world space. A position whose ray
+    // misses the plane finds nothing: -1, or 0 for the queries that answer 0 on an empty
+    // layout.
+    static bool ScreenPointToRectPlane(NuvroEngine::Transform* transform, NuvroEngine::Vector2 screenPoint, NuvroEngine::Camera* camera,
+                                       NuvroEngine::Vector3* worldPoint);
+    static int32_t FindCharacterAtPoint(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera, bool visibleOnly);
+    static int32_t FindClosestCharacter(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera, bool visibleOnly);
+    // Never the line's last character unless the line has one or every earlier one is skipped.
+    static int32_t FindClosestCharacterOnLine(RichTextBase* text, NuvroEngine::Vector3 position, int32_t line, NuvroEngine::Camera* camera, bool visibleOnly);
+    static int32_t FindCaretIndexAtPoint(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    // `side` is 1 before the character (its left half, or a line of one character), 2 after.
+    static int32_t FindCaretIndexAtPoint(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera, int32_t* side);
+    static int32_t FindLineAtPoint(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    static int32_t FindClosestLine(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    static int32_t FindWordAtPoint(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    static int32_t FindClosestWord(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    static int32_t FindLinkAtPoint(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    static int32_t FindClosestLink(RichTextBase* text, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    static bool IsPointOverRect(NuvroEngine::RectTransform* rectTransform, NuvroEngine::Vector3 position, NuvroEngine::Camera* camera);
+    // Inside the rectangle a, b, c (bounds included); d is not used.
+    static bool IsPointInQuad(NuvroEngine::Vector3 m, NuvroEngine::Vector3 a, NuvroEngine::Vector3 b, NuvroEngine::Vector3 c, NuvroEngine::Vector3 d);
+    // The squared distance from the point to the segment a-b.
+    static float DistanceToSegment(NuvroEngine::Vector3 a, NuvroEngine::Vector3 b, NuvroEngine::Vector3 point);
+    // A segment lying in the plane meets it, with the intersection left at zero.
+    static bool IntersectLinePlane(RichLineSegment line, NuvroEngine::Vector3 point, NuvroEngine::Vector3 normal, NuvroEngine::Vector3* intersection);
 };
 
 // Numbers of the package's layout: the tolerance comparison and the extents bounds start from.
