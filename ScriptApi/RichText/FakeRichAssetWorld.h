@@ -63,6 +63,39 @@ public:
                  shaderOf[material] = shader;
              })
             .Static();
+        fakes.Add<void(Object*, Object*)>("NuvroEngine.Material::CreateWithMaterial(NuvroEngine.Material,NuvroEngine.Material)", [this](Object* material, Object* source) {
+                 static_cast<NuvroEngine::Object*>(material)->m_CachedPtr = NuvroEngine::FakeNativeObject();
+                 Forget(material);
+                 ++materialCopies;
+                 shaderOf[material] = shaderOf[source];
+                 keywords[material] = keywords[source];
+                 for (const auto& [key, value] : std::map<std::pair<const Object*, int32_t>, float>(floats))
+                     if (key.first == source)
+                         floats[{material, key.second}] = value;
+                 for (const auto& [key, value] : std::map<std::pair<const Object*, int32_t>, const Object*>(textures))
+                     if (key.first == source)
+                         textures[{material, key.second}] = value;
+             })
+            .Static();
+        fakes.Add<void(Object*, ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<System::String>>>)>(
+            "NuvroEngine.Material::SetShaderKeywords(System.String[])", [this](Object* material, ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<System::String>>> names) {
+                std::vector<std::string>& list = keywords[material];
+                list.clear();
+                for (int32_t i = 0; names.Get() != nullptr && i < names->Length(); ++i)
+                    list.push_back((*names)[i]->ToUtf8());
+            });
+        fakes.Add<void(Object*, Object*)>("NuvroEngine.Material::CopyPropertiesFromMaterial(NuvroEngine.Material)", [this](Object* material, Object* source) {
+            for (const auto& [key, value] : std::map<std::pair<const Object*, int32_t>, float>(floats))
+                if (key.first == source)
+                    floats[{material, key.second}] = value;
+            for (const auto& [key, value] : std::map<std::pair<const Object*, int32_t>, const Object*>(textures))
+                if (key.first == source)
+                    textures[{material, key.second}] = value;
+        });
+        fakes.Add<Object*(Object*, int32_t)>("NuvroEngine.Material::GetTextureImpl(System.Int32)", [this](Object* material, int32_t id) -> Object* {
+            auto found = textures.find({material, id});
+            return found != textures.end() ? const_cast<Object*>(found->second) : nullptr;
+        });
         fakes.Add<bool(Object*, int32_t)>("NuvroEngine.Material::HasProperty(System.Int32)",
                                           [this](Object* material, int32_t id) { return floats.count({material, id}) != 0 || textures.count({material, id}) != 0; });
         fakes.Add<void(Object*, int32_t, float)>("NuvroEngine.Material::SetFloatImpl(System.Int32,System.Single)",
@@ -211,6 +244,7 @@ public:
     std::set<const Object*> destroyed;
     std::map<std::string, ObjectRef> resources;
     int32_t resourceLoads = 0;
+    int32_t materialCopies = 0;
     std::map<const Object*, std::string> texts;
     std::map<const Object*, TextureState> textureStates;
 };
