@@ -23,6 +23,8 @@
 #include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/TextCoreModule/FakeFontEngineCalls.h"
 
+struct ColorRGBAf;
+
 namespace RichText
 {
 class FakeRichAssetWorld
@@ -92,6 +94,16 @@ public:
                 if (key.first == source)
                     textures[{material, key.second}] = value;
         });
+        fakes.Add<void(Object*, int32_t, ColorRGBAf*)>("NuvroEngine.Material::GetColorImpl_Injected(System.Int32,NuvroEngine.Color&)",
+                                                  [this](Object* material, int32_t id, ColorRGBAf* engineColor) {
+                                                      // The engine's colour is four floats in the order of the script colour.
+                                                      float* out = reinterpret_cast<float*>(engineColor);
+                                                      const NuvroEngine::Color color = colors[{material, id}];
+                                                      out[0] = color.r;
+                                                      out[1] = color.g;
+                                                      out[2] = color.b;
+                                                      out[3] = color.a;
+                                                  });
         fakes.Add<Object*(Object*, int32_t)>("NuvroEngine.Material::GetTextureImpl(System.Int32)", [this](Object* material, int32_t id) -> Object* {
             auto found = textures.find({material, id});
             return found != textures.end() ? const_cast<Object*>(found->second) : nullptr;
@@ -183,6 +195,7 @@ public:
         };
         erasePairs(floats);
         erasePairs(textures);
+        erasePairs(colors);
         shaderOf.erase(object);
         keywords.erase(object);
         hideFlags.erase(object);
@@ -237,6 +250,7 @@ public:
     std::map<const Object*, const Object*> shaderOf;
     std::map<std::pair<const Object*, int32_t>, float> floats;
     std::map<std::pair<const Object*, int32_t>, const Object*> textures;
+    std::map<std::pair<const Object*, int32_t>, NuvroEngine::Color> colors;
     std::map<const Object*, std::vector<std::string>> keywords;
     std::map<const Object*, int32_t> hideFlags;
     std::map<const Object*, int32_t> instanceIds;

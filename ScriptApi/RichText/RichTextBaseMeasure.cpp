@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/RichText/Fonts/RichKerning.h"
 #include "ScriptApi/RichText/Fonts/RichTextSettings.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "ScriptApi/RichText/TextInfo/RichTextInfoArrays.h"
@@ -306,7 +307,31 @@ NuvroEngine::Vector2 RichTextBase::MeasurePreferredSize(float defaultFontSize, N
         if (code == 0xAD)
             e = 0.0f;
         const NuvroEngine::TextCore::GlyphMetrics metrics = element->glyph()->metrics();
-        const float k = m_characterSpacing;
+        float k = m_characterSpacing;
+        // Pair adjustments of this glyph with the next and with the previous one; a pair
+        // flagged 0x100 also drops the character spacing.
+        RichGlyphValueRecord adjustment{};
+        if (m_enableKerning && font->m_PairAdjustmentTable.Get() != nullptr && font->m_PairAdjustmentTable->m_PairRecordLookup.Get() != nullptr)
+        {
+            const auto& pairs = *font->m_PairAdjustmentTable->m_PairRecordLookup;
+            const uint32_t glyphIndex = element->glyphIndex();
+            ScriptRuntime::Ref<RichGlyphPairAdjustmentRecord> pair;
+            const ScriptRuntime::Array<RichCharacterInfo>& records = *m_textInfo->characterInfo;
+            if (j < last && j + 1 < records.Length() && records[j + 1].textElement.Get() != nullptr &&
+                pairs.TryGetValue(RichGlyphPairKey::FromIndices(glyphIndex, records[j + 1].textElement->glyphIndex()).m_Key, &pair))
+            {
+                adjustment = pair->m_FirstAdjustmentRecord.m_GlyphValueRecord;
+                if (pair->m_LookupFlags & 0x100)
+                    k = 0.0f;
+            }
+            if (j >= 1 && records[j - 1].textElement.Get() != nullptr &&
+                pairs.TryGetValue(RichGlyphPairKey::FromIndices(records[j - 1].textElement->glyphIndex(), glyphIndex).m_Key, &pair))
+            {
+                adjustment = adjustment + pair->m_SecondAdjustmentRecord.m_GlyphValueRecord;
+                if (pair->m_LookupFlags & 0x100)
+                    k = 0.0f;
+            }
+        }
         float monoOffset = 0.0f;
         if (tagMonoSpacing != 0.0f)
         {
@@ -402,7 +427,7 @@ NuvroEngine::Vector2 RichTextBase::MeasurePreferredSize(float defaultFontSize, N
             advanceX += (1.0f - m_charWidthAdjDelta) * (tagCharacterSpacing + tagMonoSpacing - monoOffset + e * (k + font->m_RegularSpacingOffset));
         else
             advanceX += (1.0f - m_charWidthAdjDelta) *
-                        (tagCharacterSpacing + e * (k + bold * metrics.m_HorizontalAdvance + font->m_RegularSpacingOffset));
+                        (tagCharacterSpacing + e * (k + bold * metrics.m_HorizontalAdvance + font->m_RegularSpacingOffset + adjustment.m_XAdvance));
         if (whiteSpace || code == 0x200B)
             advanceX += e * m_wordSpacing;
         if (code == 13)

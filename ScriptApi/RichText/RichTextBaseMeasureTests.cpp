@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "ScriptApi/RichText/Fonts/RichKerning.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/RichText/TestRichTextComponent.h"
 
@@ -101,6 +102,39 @@ TEST_F(RichTextMeasureTest, SizesOfSingleLines)
         const NuvroEngine::Vector2 size = text->GetPreferredSize();
         EXPECT_FLOAT_EQ(c.width, size.x) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
         EXPECT_FLOAT_EQ(c.height, size.y) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    }
+}
+
+TEST_F(RichTextMeasureTest, KerningAdjustsPairsOnlyWhenOn)
+{
+    // a then b: a's advance 2 shorter; b then a: no character spacing for either.
+    const auto pair = [&](uint32_t first, uint32_t second, float firstAdvance, float secondAdvance, int32_t flags) {
+        ScriptRuntime::Ref<RichGlyphPairAdjustmentRecord> record = ScriptRuntime::New<RichGlyphPairAdjustmentRecord>();
+        record->ctor(RichGlyphAdjustmentRecord{first, {0, 0, firstAdvance, 0}}, RichGlyphAdjustmentRecord{second, {0, 0, secondAdvance, 0}});
+        record->m_LookupFlags = flags;
+        font->m_PairAdjustmentTable->m_PairRecords->Add(record);
+    };
+    pair(1, 5, -2.0f, 0.0f, 0);
+    pair(5, 1, 0.0f, 1.0f, 0x100);
+    font->LoadDefinition();
+    text->set_characterSpacing(3.0f);
+    const struct
+    {
+        bool kerning;
+        const char16_t* text;
+        float width;
+    } cases[] = {
+        // The last glyph counts its advance only: 10 + 3, then 10.
+        {false, u"ab", 23.01f},
+        {true, u"ab", 21.01f},
+        {true, u"ba", 20.01f},
+        {true, u"aa", 23.01f},
+    };
+    for (const auto& c : cases)
+    {
+        text->set_enableKerning(c.kerning);
+        Show(c.text);
+        EXPECT_FLOAT_EQ(c.width, text->GetPreferredSize().x) << c.kerning << " " << std::string(c.text, c.text + 2);
     }
 }
 

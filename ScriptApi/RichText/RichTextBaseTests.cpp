@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/RichText/TestRichTextComponent.h"
 
@@ -181,6 +182,22 @@ TEST_F(RichTextBaseTest, HooksGoBeforeStoringOrAfterIt)
     EXPECT_EQ((std::vector<std::string>{"PrepareFontAsset", "PushFaceColor", "SetCulling", "MeasureMargins"}), text->hooks);
     EXPECT_EQ(10, text->pushedFaceColor.r);
     EXPECT_EQ(40, text->faceColor().a);
+}
+
+TEST_F(RichTextBaseTest, FaceColorIsReadFromTheMaterialAndPushedBeforeItIsStored)
+{
+    ScriptRuntime::Ref<NuvroEngine::Material> material = World().Make<NuvroEngine::Material>("Face");
+    RichShaderUtilities::GetShaderPropertyIDs();
+    World().colors[{material.Get(), RichShaderUtilities::faceColorId}] = NuvroEngine::Color{1.0f, 0.0f, 0.0f, 1.0f};
+    text->set_fontSharedMaterial(material);
+    EXPECT_EQ(255, text->faceColor().r);
+    EXPECT_EQ(0, text->faceColor().g);
+    text->set_faceColor({0, 255, 0, 255});
+    EXPECT_EQ(255, text->pushedFaceColor.g);
+    // This component does not write the pushed colour to the material, so the material's
+    // colour is what reads back.
+    EXPECT_EQ(255, text->faceColor().r);
+    EXPECT_EQ(0, text->faceColor().g);
 }
 
 TEST_F(RichTextBaseTest, LinkingAnotherComponentUnlinksTheFirst)
