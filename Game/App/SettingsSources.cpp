@@ -123,6 +123,12 @@ public:
         Ref<ItemCatalog> catalog = AssetRegistry::Instance()->ItemCatalog();
         return catalog.Get() != nullptr ? catalog->GetItem(id) : nullptr;
     }
+    Ref<Abilities::AbilityDefinition> GetAbility(int32_t id) const override
+    {
+        Ref<Abilities::AbilityCatalog> catalog = AssetRegistry::Instance()->AbilityCatalog();
+        return catalog.Get() != nullptr ? catalog->GetAbility(id) : nullptr;
+    }
+    int32_t AbilityTierCount() const override { return PresentSettings()->AbilityTierCount(); }
     Ref<Figures::VersusSettings> Versus() const override { return AssetRegistry::Instance()->VersusSettings(); }
     Ref<Figures::VersusLevelTable> VersusLevels() const override { return AssetRegistry::Instance()->VersusLevelTable(); }
 };

@@ -365,6 +365,11 @@ TEST_F(GameContentBundleTest, TheFigureDefinitionReadsBackWithItsLevelsAbilities
     EXPECT_EQ(figure->ValueA(), 1);
     EXPECT_FALSE(figure->IsMaxLevel());
     EXPECT_EQ(figure->GetStatAtLevel(0), 20);
+    // The starting abilities are the first two entries' in data order, found in the
+    // bundle's ability catalog.
+    ASSERT_EQ(figure->Abilities()->Count(), 2);
+    EXPECT_EQ((*figure->Abilities().Get())[0]->Id(), (*definition->Abilities.Get())[0]->AbilityId);
+    EXPECT_EQ((*figure->Abilities().Get())[1]->Id(), (*definition->Abilities.Get())[1]->AbilityId);
 }
 
 // The effect meshes are the engine's cube and quad as meshes of the content, and the

@@ -409,6 +409,8 @@ TEST_F(GamePrefabBundleTest, TheFigureInfoPopupPrefabShowsAFigureInItsOwnParts)
     ASSERT_NE(definition, nullptr);
     Ref<Game::Figures::FigureInstance> figure = ScriptRuntime::New<Game::Figures::FigureInstance>();
     figure->ctor(9, definition);
+    // The test chooses the figure's abilities itself, instead of its starting ones.
+    figure->Abilities()->Clear();
     std::vector<Ref<Game::Abilities::AbilityDefinition>> abilities;
     for (int32_t id : {5, 273})
     {
