@@ -78,6 +78,8 @@ protected:
     Ref<FigureInstance> Figure(std::initializer_list<Ref<AbilityDefinition>> learned)
     {
         Ref<FigureInstance> figure = m_Figures.Owned(m_Definition, 1);
+        // The learned abilities are the test's, in place of the starting ones.
+        figure->Abilities()->Clear();
         for (const Ref<AbilityDefinition>& ability : learned)
             figure->Abilities()->Add(ability);
         figure->UnlockedAbilityCount = static_cast<int32_t>(learned.size());

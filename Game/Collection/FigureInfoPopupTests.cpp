@@ -93,6 +93,8 @@ protected:
     Ref<FigureInstance> Figure()
     {
         Ref<FigureInstance> figure = m_Figures.Owned(m_Definition, 1);
+        // The learned abilities are the test's, in place of the starting ones.
+        figure->Abilities()->Clear();
         figure->Abilities()->Add(m_Strike);
         figure->Abilities()->Add(m_Guard);
         figure->UnlockedAbilityCount = 1;
