@@ -293,4 +293,20 @@ TEST_F(FigureProgressionTest, AVariantReplacesTheChosenAbilitiesAndTheLooks)
         ids.push_back(ability->Id());
     EXPECT_EQ((std::vector<int32_t>{2, 1}), ids);
 }
+
+TEST_F(FigureProgressionTest, AShorterVariantKeepsTheDefinitionsAbilitiesWhereItHasNone)
+{
+    Ref<FigureVariant> variant = ScriptRuntime::New<FigureVariant>(System::String::New("Short"));
+    m_Sources.abilities.push_back(m_Figures.Ability(11));
+    variant->AbilityEntries()->Add(TestFigures::Entry(11, 5));
+    m_Definition->Variants->Add(variant);
+    Ref<FigureInstance> figure = Figure();
+    LogCapture log;
+    figure->SetVariant(System::String::New("Short"));
+    std::vector<int32_t> ids;
+    for (const Ref<AbilityDefinition>& ability : *figure->Abilities().Get())
+        ids.push_back(ability->Id());
+    EXPECT_EQ((std::vector<int32_t>{11, 1}), ids) << "the second position has no variant entry and keeps ability 1";
+    EXPECT_EQ(1, log.Count(FigureInstance::kShortVariantError));
+}
 } // namespace
