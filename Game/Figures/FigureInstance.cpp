@@ -459,12 +459,17 @@ void FigureInstance::SetAbilities(Ref<AbilityList> abilities)
 
 Ref<FigureDefinition::EntryList> FigureInstance::CurrentSortedAbilities()
 {
-    return CurrentVariant != nullptr ? CurrentVariant->GetSortedAbilities() : Definition->GetSortedAbilities();
+    if (CurrentVariant != nullptr)
+        return CurrentVariant->GetSortedAbilities();
+    // A placeholder without a definition has no entries.
+    return Definition != nullptr ? Definition->GetSortedAbilities() : ScriptRuntime::New<FigureDefinition::EntryList>();
 }
 
 Ref<FigureDefinition::EntryList> FigureInstance::CurrentAbilityEntries() const
 {
-    return CurrentVariant != nullptr ? CurrentVariant->AbilityEntries() : Definition->Abilities;
+    if (CurrentVariant != nullptr)
+        return CurrentVariant->AbilityEntries();
+    return Definition != nullptr ? Definition->Abilities : ScriptRuntime::New<FigureDefinition::EntryList>();
 }
 
 template<typename Find>
@@ -481,8 +486,6 @@ Ref<Game::Abilities::AbilityDefinition> FigureInstance::ResolveLinked(Ref<Game::
 
 bool FigureInstance::IsUnlockedInSortedList(const Game::Abilities::AbilityDefinition& ability)
 {
-    if (Definition == nullptr)
-        return false;
     const Ref<FigureDefinition::EntryList> sorted = CurrentSortedAbilities();
     for (int32_t i = 0; i < sorted->Count(); ++i)
         if ((*sorted.Get())[i] != nullptr && (*sorted.Get())[i]->AbilityId == ability.Id())

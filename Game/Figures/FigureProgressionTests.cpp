@@ -207,6 +207,11 @@ TEST_F(FigureProgressionTest, TheWeakestAbilitiesAreUnlockedAndLookedUp)
     EXPECT_EQ(1, figure->GetAbilityTier(m_Abilities[1])) << "power 10 of three tiers";
     EXPECT_EQ(10, figure->GetAbilityPower(m_Abilities[0])) << "the first slot's power is the weakest entry's";
     EXPECT_EQ(figure->ComputeDamage(30), figure->GetAbilityDamage(m_Abilities[0]));
+
+    Ref<FigureInstance> placeholder = ScriptRuntime::New<FigureInstance>(-1);
+    EXPECT_FALSE(placeholder->IsAbilityUnlocked(m_Abilities[0])) << "a placeholder has no entries";
+    EXPECT_EQ(1, placeholder->GetAbilityTier(m_Abilities[0]));
+    EXPECT_EQ(0, placeholder->GetAbilityDamage(m_Abilities[0]));
 }
 
 TEST_F(FigureProgressionTest, TheChosenAbilitiesAreSetInSlotOrder)
