@@ -27,9 +27,19 @@ void FreezeStatus::OnApply()
     if (Battler->Figure() != nullptr)
         Stats = Battler->Figure()->Stats();
     if (Stats != nullptr)
+    {
+        Stats->add_Defeated(Game::Figures::FigureInstance::ChangedHandler(this, &FreezeStatus::OnFigureDefeated));
+        Stats->add_DamageIncoming(Game::Figures::FigureInstance::DamageHandler(this, &FreezeStatus::OnIncomingHit));
         Stats->add_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
+    }
     if (Stats != nullptr && Stats->Health() <= 0)
         End();
+}
+
+void FreezeStatus::OnIncomingHit(Ref<Game::Battle::HitResult> hit)
+{
+    if (hit != nullptr)
+        hit->dodged = false;
 }
 
 void FreezeStatus::OnDamaged(InfoRecord info)
@@ -49,7 +59,11 @@ void FreezeStatus::OnDeactivate()
     StopRoutine(ExpiryRoutine);
     Battler->remove_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
     if (Stats != nullptr)
+    {
+        Stats->remove_Defeated(Game::Figures::FigureInstance::ChangedHandler(this, &FreezeStatus::OnFigureDefeated));
+        Stats->remove_DamageIncoming(Game::Figures::FigureInstance::DamageHandler(this, &FreezeStatus::OnIncomingHit));
         Stats->remove_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
+    }
     Stats = nullptr;
     if (!IsBattlePaused())
         Battler->Enable();
@@ -208,6 +222,8 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::FreezeStatus, Game::Abilities::StatusEf
     c.Field("Stats", &FreezeStatus::Stats);
     c.Field("ExpiryRoutine", &FreezeStatus::ExpiryRoutine);
     c.Method("OnBattlerResumed", &FreezeStatus::OnBattlerResumed);
+    c.Method("OnIncomingHit", &FreezeStatus::OnIncomingHit);
+    c.Method("OnFigureDefeated", &FreezeStatus::OnFigureDefeated);
 }
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::PeriodicStunStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "PeriodicStunStatus")

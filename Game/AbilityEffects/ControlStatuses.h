@@ -1,9 +1,9 @@
 #pragma once
 // The status effects that take control from a side: the freeze that holds the side stopped
-// for a while (a defeated figure's freeze ends at once, a damaging hit breaks it), the
-// periodic stun that stops the side for a short time at every period until its time runs
-// out, and the jam that makes the figure's damage waver. A resume that reaches a frozen or
-// stunned side stops it again.
+// for a while (a defeated figure's freeze ends at once, a damaging hit breaks it, and the
+// frozen figure dodges no hit), the periodic stun that stops the side for a short time at
+// every period until its time runs out, and the jam that makes the figure's damage waver.
+// A resume that reaches a frozen or stunned side stops it again.
 
 #include <cstdint>
 
@@ -31,8 +31,11 @@ public:
 
     // The side was resumed while frozen: it stops again.
     void OnBattlerResumed();
+    // A frozen figure cannot dodge: the incoming hit's evasion is cleared before it lands.
+    void OnIncomingHit(ScriptRuntime::Ref<Game::Battle::HitResult> hit);
     // A hit that was not evaded and did damage breaks the freeze.
     void OnDamaged(InfoRecord info) override;
+    void OnFigureDefeated() { End(); }
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
     float Remaining;

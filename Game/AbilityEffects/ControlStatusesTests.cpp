@@ -1,6 +1,7 @@
 // The control statuses on a side: the periodic stun's cycle of stuns and free time, its
 // refresh that restarts only the time left, the flash count of a stun, a freeze on a
-// defeated figure, and a resume that reaches a frozen or stunned side.
+// defeated figure, the hits a frozen figure cannot dodge, and a resume that reaches a
+// frozen or stunned side.
 
 #include "Game/AbilityEffects/ControlStatuses.h"
 
@@ -100,6 +101,31 @@ TEST_F(ControlStatusesTest, AnEvadedOrHarmlessHitLeavesAFreezeAndADamagingOneBre
     TakeHit(stats, Hit(3, 1));
     EXPECT_TRUE(freeze->IsEnded);
     EXPECT_FALSE(m_Side->IsDisabled());
+}
+
+TEST_F(ControlStatusesTest, AFrozenFigureDodgesNoHitUntilTheFreezeEnds)
+{
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    const Ref<Game::Figures::FigureInstance> stats = m_FigureA->Stats();
+    // A hit of no damage: it lands, yet leaves the freeze on.
+    Ref<Game::Battle::HitResult> harmless = Hit(0, 2);
+    harmless->dodged = true;
+    stats->TakeDamage(harmless);
+    EXPECT_FALSE(harmless->dodged);
+    EXPECT_FALSE(freeze->IsEnded);
+
+    freeze->End();
+    Ref<Game::Battle::HitResult> later = Hit(0, 2);
+    later->dodged = true;
+    stats->TakeDamage(later);
+    EXPECT_TRUE(later->dodged) << "the ended freeze no longer reaches the figure's hits";
+}
+
+TEST_F(ControlStatusesTest, AFigureDefeatedWhileFrozenEndsTheFreeze)
+{
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    m_FigureA->Stats()->SetHealth(0);
+    EXPECT_TRUE(freeze->IsEnded);
 }
 
 TEST_F(ControlStatusesTest, AStunEndingUnderAFreezeLeavesTheSideStopped)
