@@ -58,7 +58,7 @@ protected:
             return found != depths.end() ? found->second : 0;
         });
         fakes->Add<bool(Object*)>("NuvroEngine.CanvasRenderer::get_cull()", [this](Object* renderer) { return culled[renderer]; });
-        fakes->Add<bool(Object*)>("NuvroEngine.Canvas::get_overrideSorting()", [](Object*) { return false; });
+        fakes->Add<bool(Object*)>("NuvroEngine.Canvas::get_overrideSorting()", [this](Object* sorting) { return overrideSorting[sorting]; });
         fakes->Add<int32_t(Object*)>("NuvroEngine.Canvas::get_sortingOrder()", [](Object*) { return 7; });
         fakes->Add<int32_t(Object*)>("NuvroEngine.Canvas::get_sortingLayerID()", [](Object*) { return 11; });
         fakes->Add<int32_t(Object*)>("NuvroEngine.Canvas::get_renderOrder()", [](Object*) { return 3; });
@@ -149,6 +149,7 @@ protected:
     std::map<const Object*, int32_t> depths;
     std::map<const Object*, bool> culled;
     std::map<const Object*, bool> blocks;
+    std::map<const Object*, bool> overrideSorting;
     std::vector<float> hitDistances;
     struct PhysicsCast
     {
@@ -270,6 +271,14 @@ TEST_F(GraphicRaycasterTest, AGraphicsFilterGroupsDecideUpToAnOverrideSortingCan
     host->canvasGroupFlags[own.Get()] = {true, true};
     EXPECT_TRUE(graphic->Raycast(Vector2{500, 500}, nullptr)) << "a nearer group that ignores the groups above";
     host->canvasGroupFlags[own.Get()] = {true, false};
+    EXPECT_FALSE(graphic->Raycast(Vector2{500, 500}, nullptr));
+    // A canvas on the graphic's object that sorts itself ends the walk there.
+    host->canvasGroupFlags[own.Get()] = {true, false};
+    blocks[own.Get()] = true;
+    Ref<NuvroEngine::Canvas> sorting = host->AddComponent<NuvroEngine::Canvas>(graphic->gameObject().Get());
+    overrideSorting[sorting.Get()] = true;
+    EXPECT_TRUE(graphic->Raycast(Vector2{500, 500}, nullptr)) << "the group above the sorting canvas is not asked";
+    overrideSorting[sorting.Get()] = false;
     EXPECT_FALSE(graphic->Raycast(Vector2{500, 500}, nullptr));
     host->SetEnabled(graphic.Get(), false);
     blocks[outer.Get()] = true;
