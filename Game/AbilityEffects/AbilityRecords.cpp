@@ -29,6 +29,12 @@ int32_t TruncatedAmount(float value)
     return static_cast<int32_t>(value);
 }
 
+// The rolls are logged on every hit: their texts are only made while the log is on.
+bool RollsLogged()
+{
+    return NuvroEngine::Debug::logger()->logEnabled();
+}
+
 void LogRoll(const std::string& text)
 {
     NuvroEngine::Debug::Log(System::String::New(text));
@@ -51,7 +57,8 @@ AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(StatsRef source, Stat
     Game::Battle::BattleTuning& tuning = Game::Battle::BattleTuning::Current();
     const int32_t roll = NuvroEngine::Random::Range(1, 100);
     const int32_t chance = FigureBattleTerms::CriticalChance(*source.Get());
-    LogRoll("Critical roll " + std::to_string(roll) + " against " + std::to_string(chance));
+    if (RollsLogged())
+        LogRoll("Critical roll " + std::to_string(roll) + " against " + std::to_string(chance));
     if (roll <= chance)
         record->criticalBonus = NuvroEngine::Mathf::CeilToInt(tuning.CriticalBonusFactor() * static_cast<float>(amount));
 
@@ -69,7 +76,8 @@ AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(StatsRef source, Stat
         const int32_t dodgeChance = FigureBattleTerms::DodgeChance(target);
         if (!FigureBattleTerms::IsDefeated(target) && dodgeRoll <= dodgeChance)
             record->dodged = true;
-        LogRoll("Evasion of " + FigureBattleTerms::Marker(target) + ": rating " + std::to_string(FigureBattleTerms::DodgeRating(target)) + ", roll " +
+        if (RollsLogged())
+            LogRoll("Evasion of " + FigureBattleTerms::Marker(target) + ": rating " + std::to_string(FigureBattleTerms::DodgeRating(target)) + ", roll " +
                 std::to_string(dodgeRoll) + " against " + std::to_string(dodgeChance) + (record->dodged ? ", evaded" : ", hit"));
     }
     return record;

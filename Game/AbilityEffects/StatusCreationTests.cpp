@@ -101,8 +101,8 @@ TEST_F(StatusCreationTest, AStunIsResistedByTheTargetsResistanceAndLastsLongerWi
         for (int i = 0; i < 10; ++i)
             m_Behaviour->ApplyStatus(1, record);
         EXPECT_EQ(c.created, TestCreatedStatus::Created().size()) << c.resistance;
-        // The resisted message is shown above the side's figure each time.
-        EXPECT_EQ(c.created == 0 ? 10u : 10u, ShownPopups().size()) << c.resistance;
+        // Ten resisted messages above the side's figure, and none once the stun applies.
+        EXPECT_EQ(10u, ShownPopups().size()) << c.resistance;
     }
     EXPECT_FLOAT_EQ(3.0f, TestCreatedStatus::Created()[0].duration);
     Ref<Game::Items::ItemDefinition> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Items::ItemDefinition>();
