@@ -385,6 +385,8 @@ public:
     virtual NuvroEngine::Bounds ComputeCombinedBounds() { return NuvroEngine::Bounds{}; }
     virtual void MeasureMargins() {}
     virtual void OnEnableStateChanged(bool) {}
+    // The per-frame update of a text registered with the update manager.
+    virtual void InternalUpdate() {}
     virtual void ClearTextMesh() {}
     virtual void ClearTextMesh(bool) {}
     // The world-space component takes the settings' first default container size.

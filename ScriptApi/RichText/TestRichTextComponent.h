@@ -25,6 +25,8 @@ public:
         pushedFaceColor = value;
     }
     void SetCulling() override { hooks.push_back("SetCulling"); }
+    void InternalUpdate() override { hooks.push_back("InternalUpdate " + name); }
+    void Rebuild(NuvroEngine::UI::CanvasUpdate update) override { hooks.push_back("Rebuild " + std::to_string(static_cast<int32_t>(update)) + " " + name); }
     void MeasureMargins() override { hooks.push_back("MeasureMargins"); }
     void RebuildMeshNow() override
     {
@@ -50,6 +52,8 @@ public:
         m_isInputParsingRequired = false;
     }
 
+    // What its recorded update and rebuilds are called by.
+    std::string name;
     std::string marks;
     std::vector<std::string> hooks;
     NuvroEngine::Color32 pushedFaceColor{};

@@ -1,0 +1,151 @@
+#include "ScriptApi/RichText/RichUpdateManager.h"
+
+#include <vector>
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/RenderPipelineManager.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/UI/CanvasUpdate.h"
+
+namespace RichText
+{
+namespace
+{
+// The instance of the current run of the script runtime; a restarted runtime makes its own.
+struct UpdateManagerSlot
+{
+    ScriptRuntime::Ref<RichUpdateManager>* instance = nullptr;
+    uint64_t generation = 0;
+    // The slots of earlier runs, whose objects died with their runtime: kept, never read.
+    std::vector<ScriptRuntime::Ref<RichUpdateManager>*> retired;
+};
+
+UpdateManagerSlot& Slot()
+{
+    static UpdateManagerSlot slot;
+    return slot;
+}
+
+// Adds the text under its instance id once; false when it was there.
+bool AddOnce(RichUpdateManager::TextList& queue, RichUpdateManager::IdLookup& lookup, RichTextBase* text)
+{
+    const int32_t id = text->GetInstanceID();
+    if (lookup.ContainsKey(id))
+        return false;
+    lookup.Add(id, id);
+    queue.Add(ScriptRuntime::Ref<RichTextBase>(text));
+    return true;
+}
+
+void RemoveFrom(RichUpdateManager::TextList& queue, RichUpdateManager::IdLookup& lookup, RichTextBase* text)
+{
+    const int32_t id = text->GetInstanceID();
+    for (int32_t i = 0; i < queue.Count(); ++i)
+        if (queue[i].Get() == text)
+        {
+            queue.RemoveAt(i);
+            break;
+        }
+    lookup.Remove(id);
+}
+} // namespace
+
+void RichUpdateManager::ctor()
+{
+    m_LayoutRebuildQueue = ScriptRuntime::New<TextList>();
+    m_LayoutQueueLookup = ScriptRuntime::New<IdLookup>();
+    m_GraphicRebuildQueue = ScriptRuntime::New<TextList>();
+    m_GraphicQueueLookup = ScriptRuntime::New<IdLookup>();
+    m_InternalUpdateQueue = ScriptRuntime::New<TextList>();
+    m_InternalUpdateLookup = ScriptRuntime::New<IdLookup>();
+    NuvroEngine::Camera::preCullHandlers().Add(NuvroEngine::Camera::CameraEventHandler::Handler(&RichUpdateManager::OnCameraPreCull));
+    NuvroEngine::Experimental::Rendering::ScriptableRenderPipelineBase::add_beginFrameRendering(
+        NuvroEngine::Experimental::Rendering::ScriptableRenderPipelineBase::CameraListHandler(&RichUpdateManager::OnBeginFrameRendering));
+}
+
+ScriptRuntime::Ref<RichUpdateManager> RichUpdateManager::instance()
+{
+    UpdateManagerSlot& slot = Slot();
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (slot.instance == nullptr || slot.generation != generation)
+    {
+        if (slot.instance != nullptr)
+            slot.retired.push_back(slot.instance);
+        slot.instance = new ScriptRuntime::Ref<RichUpdateManager>();
+        slot.generation = generation;
+    }
+    if (slot.instance->Get() == nullptr)
+        *slot.instance = ScriptRuntime::New<RichUpdateManager>();
+    return *slot.instance;
+}
+
+void RichUpdateManager::QueueTextUpdate(RichTextBase* text)
+{
+    ScriptRuntime::Ref<RichUpdateManager> manager = instance();
+    AddOnce(*manager->m_InternalUpdateQueue, *manager->m_InternalUpdateLookup, text);
+}
+
+bool RichUpdateManager::QueueLayoutRebuild(RichTextBase* element)
+{
+    ScriptRuntime::Ref<RichUpdateManager> manager = instance();
+    return AddOnce(*manager->m_LayoutRebuildQueue, *manager->m_LayoutQueueLookup, element);
+}
+
+bool RichUpdateManager::QueueGraphicRebuild(RichTextBase* element)
+{
+    ScriptRuntime::Ref<RichUpdateManager> manager = instance();
+    return AddOnce(*manager->m_GraphicRebuildQueue, *manager->m_GraphicQueueLookup, element);
+}
+
+void RichUpdateManager::DequeueTextUpdate(RichTextBase* text)
+{
+    ScriptRuntime::Ref<RichUpdateManager> manager = instance();
+    RemoveFrom(*manager->m_InternalUpdateQueue, *manager->m_InternalUpdateLookup, text);
+}
+
+void RichUpdateManager::DequeueRebuilds(RichTextBase* element)
+{
+    ScriptRuntime::Ref<RichUpdateManager> manager = instance();
+    RemoveFrom(*manager->m_GraphicRebuildQueue, *manager->m_GraphicQueueLookup, element);
+    RemoveFrom(*manager->m_LayoutRebuildQueue, *manager->m_LayoutQueueLookup, element);
+    RemoveFrom(*manager->m_InternalUpdateQueue, *manager->m_InternalUpdateLookup, element);
+}
+
+void RichUpdateManager::DoRebuilds()
+{
+    for (int32_t i = 0; i < m_InternalUpdateQueue->Count(); ++i)
+        ScriptRuntime::Ref<RichTextBase>((*m_InternalUpdateQueue)[i])->InternalUpdate();
+    for (int32_t i = 0; i < m_LayoutRebuildQueue->Count(); ++i)
+        ScriptRuntime::Ref<RichTextBase>((*m_LayoutRebuildQueue)[i])->Rebuild(NuvroEngine::UI::CanvasUpdate::Prelayout);
+    if (m_LayoutRebuildQueue->Count() > 0)
+    {
+        m_LayoutRebuildQueue->Clear();
+        m_LayoutQueueLookup->Clear();
+    }
+    for (int32_t i = 0; i < m_GraphicRebuildQueue->Count(); ++i)
+        ScriptRuntime::Ref<RichTextBase>((*m_GraphicRebuildQueue)[i])->Rebuild(NuvroEngine::UI::CanvasUpdate::PreRender);
+    if (m_GraphicRebuildQueue->Count() > 0)
+    {
+        m_GraphicRebuildQueue->Clear();
+        m_GraphicQueueLookup->Clear();
+    }
+}
+
+void RichUpdateManager::OnCameraPreCull(ScriptRuntime::Ref<NuvroEngine::Camera>) { instance()->DoRebuilds(); }
+
+void RichUpdateManager::OnBeginFrameRendering(ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Camera>>>) { instance()->DoRebuilds(); }
+} // namespace RichText
+
+NUVRO_SCRIPT_CLASS(RichText::RichUpdateManager, ScriptRuntime::Object, "Nuvro.RichText.dll", "RichText", "RichUpdateManager")
+{
+    using RichText::RichUpdateManager;
+    c.Field("m_LayoutRebuildQueue", &RichUpdateManager::m_LayoutRebuildQueue);
+    c.Field("m_LayoutQueueLookup", &RichUpdateManager::m_LayoutQueueLookup);
+    c.Field("m_GraphicRebuildQueue", &RichUpdateManager::m_GraphicRebuildQueue);
+    c.Field("m_GraphicQueueLookup", &RichUpdateManager::m_GraphicQueueLookup);
+    c.Field("m_InternalUpdateQueue", &RichUpdateManager::m_InternalUpdateQueue);
+    c.Field("m_InternalUpdateLookup", &RichUpdateManager::m_InternalUpdateLookup);
+    c.Method("DoRebuilds", &RichUpdateManager::DoRebuilds);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The rebuild cycle of texts outside the canvas's rebuild registry: texts queue here for a
+// layout or a graphic rebuild (once each until the next pass) and register for a
+// per-frame update; before every camera culls and when the render pipeline begins a
+// frame, the pass updates the registered texts, then rebuilds the layout queue, then the
+// graphic queue. One instance, made on first use, which hooks those two events.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+
+namespace NuvroEngine
+{
+class Camera;
+}
+
+namespace RichText
+{
+class RichTextBase;
+
+class RichUpdateManager : public ScriptRuntime::Object
+{
+public:
+    using TextList = System::Collections::Generic::List<ScriptRuntime::Ref<RichTextBase>>;
+    using IdLookup = System::Collections::Generic::Dictionary<int32_t, int32_t>;
+
+    void ctor();
+    static ScriptRuntime::Ref<RichUpdateManager> instance();
+
+    // Nothing when the text is registered already.
+    static void QueueTextUpdate(RichTextBase* text);
+    // False when the element is queued already.
+    static bool QueueLayoutRebuild(RichTextBase* element);
+    static bool QueueGraphicRebuild(RichTextBase* element);
+    static void DequeueTextUpdate(RichTextBase* text);
+    // Out of the graphic queue, the layout queue and the updates, in this order.
+    static void DequeueRebuilds(RichTextBase* element);
+    // Updates the registered texts (they stay registered), then rebuilds and empties the
+    // layout queue (stage 0), then the graphic queue (stage 3).
+    void DoRebuilds();
+
+    ScriptRuntime::Ref<TextList> m_LayoutRebuildQueue;
+    ScriptRuntime::Ref<IdLookup> m_LayoutQueueLookup;
+    ScriptRuntime::Ref<TextList> m_GraphicRebuildQueue;
+    ScriptRuntime::Ref<IdLookup> m_GraphicQueueLookup;
+    ScriptRuntime::Ref<TextList> m_InternalUpdateQueue;
+    ScriptRuntime::Ref<IdLookup> m_InternalUpdateLookup;
+
+private:
+    static void OnCameraPreCull(ScriptRuntime::Ref<NuvroEngine::Camera> camera);
+    static void OnBeginFrameRendering(ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Camera>>> cameras);
+};
+} // namespace RichText
