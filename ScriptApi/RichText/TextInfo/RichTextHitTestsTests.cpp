@@ -31,6 +31,7 @@ protected:
     void TearDown() override
     {
         text = nullptr;
+        info = nullptr;
         m_Host.reset();
         ScriptRuntime::Shutdown();
     }
