@@ -21,6 +21,12 @@ Ref<Game::Figures::FigureInstance> StatsOfSide(const Game::Battle::ActionManager
     const Ref<Game::Battle::BattleFigure>& figure = battler.Figure();
     return figure != nullptr ? figure->Stats() : nullptr;
 }
+
+// The status effect kinds whose amount the use computes from the user's damage.
+bool UsesUpTheModifier(const Game::Abilities::AbilityDefinition& ability)
+{
+    return ability.get_ValueA() == Game::Abilities::AbilityDefinition::kStatusKind && (ability.StatusKind() == 3 || ability.StatusKind() == 5);
+}
 } // namespace
 
 void StatModifierStatus::ctor(Ref<Game::Battle::ActionManager> battler, int32_t statIndex, int32_t intBonus, bool timed, Ref<ScriptRuntime::Object> owner,
@@ -49,20 +55,54 @@ void StatModifierStatus::Hand(Game::Figures::FigureInstance& stats, int32_t sign
 void StatModifierStatus::OnApply()
 {
     Battler->add_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &StatModifierStatus::BindToStats));
-    Stats = StatsOfSide(*Battler);
-    if (Stats != nullptr)
-        Hand(*Stats, 1, AnnouncesStat(StatIndex));
+    Battler->add_AbilityExecuted(Game::Battle::ActionManager::AbilityEvent::Handler(this, &StatModifierStatus::OnAbilityUsed));
+    BindFigure(AnnouncesStat(StatIndex));
     if (Timed)
         Remaining = Duration;
 }
 
 void StatModifierStatus::BindToStats()
 {
-    if (Stats != nullptr)
-        Hand(*Stats, -1, false);
+    UnbindFigure();
+    BindFigure(false);
+}
+
+void StatModifierStatus::BindFigure(bool announce)
+{
     Stats = StatsOfSide(*Battler);
-    if (Stats != nullptr)
-        Hand(*Stats, 1, false);
+    if (Stats == nullptr)
+        return;
+    Hand(*Stats, 1, announce);
+    Stats->add_DamageDealt(Game::Figures::FigureInstance::DamageHandler(this, &StatModifierStatus::OnHitDealt));
+    Stats->add_HealGiven(Game::Figures::FigureInstance::HealHandler(this, &StatModifierStatus::OnHealDealt));
+}
+
+void StatModifierStatus::UnbindFigure()
+{
+    if (Stats == nullptr)
+        return;
+    Hand(*Stats, -1, false);
+    Stats->remove_DamageDealt(Game::Figures::FigureInstance::DamageHandler(this, &StatModifierStatus::OnHitDealt));
+    Stats->remove_HealGiven(Game::Figures::FigureInstance::HealHandler(this, &StatModifierStatus::OnHealDealt));
+    Stats = nullptr;
+}
+
+void StatModifierStatus::OnHitDealt(Ref<Game::Battle::HitResult> hit)
+{
+    if (!Timed && hit != nullptr && hit->sourceFlag && hit->directHit)
+        End();
+}
+
+void StatModifierStatus::OnHealDealt(Ref<Game::AbilityEffects::HealInfo>)
+{
+    if (!Timed && StatIndex == 1)
+        End();
+}
+
+void StatModifierStatus::OnAbilityUsed(Ref<Game::Battle::ActionManager>, Ref<Game::Figures::FigureStats>, Ref<Game::Abilities::AbilityDefinition> ability)
+{
+    if (!Timed && ability != nullptr && UsesUpTheModifier(*ability))
+        End();
 }
 
 void StatModifierStatus::OnTick()
@@ -77,9 +117,8 @@ void StatModifierStatus::OnTick()
 void StatModifierStatus::OnDeactivate()
 {
     Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &StatModifierStatus::BindToStats));
-    if (Stats != nullptr)
-        Hand(*Stats, -1, false);
-    Stats = nullptr;
+    Battler->remove_AbilityExecuted(Game::Battle::ActionManager::AbilityEvent::Handler(this, &StatModifierStatus::OnAbilityUsed));
+    UnbindFigure();
 }
 } // namespace Game::AbilityEffects
 
@@ -95,4 +134,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::StatModifierStatus, Game::Abilities::St
     c.Field("Stats", &StatModifierStatus::Stats);
     c.Field("Remaining", &StatModifierStatus::Remaining);
     c.Method("BindToStats", &StatModifierStatus::BindToStats);
+    c.Method("OnHitDealt", &StatModifierStatus::OnHitDealt);
+    c.Method("OnHealDealt", &StatModifierStatus::OnHealDealt);
+    c.Method("OnAbilityUsed", &StatModifierStatus::OnAbilityUsed);
 }

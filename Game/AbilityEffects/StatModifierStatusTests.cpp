@@ -1,6 +1,7 @@
 // The stat modifier on a side's figure: modifiers of one stat adding up and each undone
 // alone, a timed one counting only unpaused play, the change moving with the side's figure
-// without a change text, and a zero part handing over no change.
+// without a change text, a zero part handing over no change, and the hits, heals and
+// ability uses that end an untimed one.
 
 #include "Game/AbilityEffects/StatModifierStatus.h"
 
@@ -8,6 +9,7 @@
 
 #include <vector>
 
+#include "Game/AbilityEffects/HealInfo.h"
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -44,6 +46,29 @@ protected:
     static float Scale(const Ref<FigureInstance>& figure, int32_t stat) { return figure->GetModifierScale(stat); }
     Ref<FigureInstance> First() const { return m_FigureA->Stats(); }
     Ref<FigureInstance> Second() const { return m_FigureB->Stats(); }
+    // A hit the figure deals to the other one; a tick of damage over time is no direct hit.
+    static void DealHit(const Ref<FigureInstance>& from, const Ref<FigureInstance>& to, bool countsAsHit, bool direct)
+    {
+        Ref<Game::Battle::HitResult> hit = ScriptRuntime::New<Game::Battle::HitResult>(1, 1, countsAsHit);
+        hit->directHit = direct;
+        hit->attacker = from;
+        hit->target = to;
+        to->TakeDamage(hit);
+    }
+    static void GiveHeal(const Ref<FigureInstance>& from, const Ref<FigureInstance>& to)
+    {
+        to->Heal(ScriptRuntime::New<Game::AbilityEffects::HealInfo>(from, to, 1));
+    }
+    // The side's use of an ability of the kind and status effect kind coming to its end.
+    void UseAbility(int32_t kind, int32_t statusKind)
+    {
+        m_Abilities.push_back(NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>());
+        m_Abilities.back()->m_Kind = kind;
+        m_Abilities.back()->m_StatusKind = statusKind;
+        // The use's diminishing step reads game settings this fixture has not.
+        m_Abilities.back()->set_Diminishes(false);
+        m_Side->OnAbilityExecuted(m_Abilities.back());
+    }
     Ref<StatChangeRecorder> Record(const Ref<FigureInstance>& figure)
     {
         Ref<StatChangeRecorder> recorder = ScriptRuntime::New<StatChangeRecorder>();
@@ -109,5 +134,69 @@ TEST_F(StatModifierStatusTest, AZeroPartHandsOverNoChange)
     EXPECT_EQ(2u, recorder->announced.size()) << "the bonus and its reversal, no fraction";
     Modifier(2, 0)->End();
     EXPECT_EQ(2u, recorder->announced.size());
+}
+
+TEST_F(StatModifierStatusTest, AnUntimedModifierEndsWhenTheFigureUsesItUp)
+{
+    enum class Act
+    {
+        DirectHit,
+        DamageOverTimeTick,
+        UncountedHit,
+        HealGiven,
+        StatusAbility3,
+        StatusAbility5,
+        StatusAbility4,
+        DamageAbilityOfStatusKind3,
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t stat;
+        bool timed;
+        Act act;
+        bool ends;
+    } cases[] = {
+        {"a direct hit dealt", 2, false, Act::DirectHit, true},
+        {"a tick of damage over time dealt", 2, false, Act::DamageOverTimeTick, false},
+        {"a direct hit that does not count as a hit", 2, false, Act::UncountedHit, false},
+        {"a heal given, strength", kStrength, false, Act::HealGiven, true},
+        {"a heal given, another stat", kCritical, false, Act::HealGiven, false},
+        {"a status ability of effect kind 3", 2, false, Act::StatusAbility3, true},
+        {"a status ability of effect kind 5", 2, false, Act::StatusAbility5, true},
+        {"a status ability of another effect kind", 2, false, Act::StatusAbility4, false},
+        {"a damage ability", 2, false, Act::DamageAbilityOfStatusKind3, false},
+        {"timed, a direct hit dealt", 2, true, Act::DirectHit, false},
+        {"timed, a heal given", kStrength, true, Act::HealGiven, false},
+        {"timed, a status ability of effect kind 5", 2, true, Act::StatusAbility5, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<StatModifierStatus> modifier = Modifier(c.stat, 1, 0.0f, c.timed, 60.0f);
+        switch (c.act)
+        {
+        case Act::DirectHit: DealHit(First(), Second(), true, true); break;
+        case Act::DamageOverTimeTick: DealHit(First(), Second(), true, false); break;
+        case Act::UncountedHit: DealHit(First(), Second(), false, true); break;
+        case Act::HealGiven: GiveHeal(First(), Second()); break;
+        case Act::StatusAbility3: UseAbility(Game::Abilities::AbilityDefinition::kStatusKind, 3); break;
+        case Act::StatusAbility5: UseAbility(Game::Abilities::AbilityDefinition::kStatusKind, 5); break;
+        case Act::StatusAbility4: UseAbility(Game::Abilities::AbilityDefinition::kStatusKind, 4); break;
+        case Act::DamageAbilityOfStatusKind3: UseAbility(Game::Abilities::AbilityDefinition::kDamageKind, 3); break;
+        }
+        EXPECT_EQ(c.ends, bool(modifier->IsEnded)) << c.name;
+        modifier->End();
+    }
+}
+
+TEST_F(StatModifierStatusTest, TheUntimedEndingsFollowTheSidesFigure)
+{
+    Ref<StatModifierStatus> modifier = Modifier(kStrength, 2);
+    m_Side->SetFigure(m_FigureB);
+    GiveHeal(First(), Second());
+    DealHit(First(), Second(), true, true);
+    EXPECT_FALSE(modifier->IsEnded) << "the figure the side left no longer ends it";
+    GiveHeal(Second(), First());
+    EXPECT_TRUE(modifier->IsEnded);
 }
 } // namespace
