@@ -199,7 +199,7 @@ void AbilityJamStatus::OnTick()
     }
     if (!(Remaining > 0.0f))
         return;
-    CountInterval(PulseTimer, Interval, PulseRoutine, &Remaining, Remaining);
+    CountInterval(PulseTimer, Interval, PulseRoutine, TimerScope::Shared, &Remaining, Remaining);
     if (!IsEnded)
         CountDown(Remaining, ExpiryRoutine);
 }

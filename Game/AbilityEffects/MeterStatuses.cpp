@@ -87,18 +87,8 @@ void MeterDrainStatus::OnTick()
 {
     if (IsBattlePaused() && !Inactive)
         return;
-    if (Inactive)
-    {
-        // No peer to wait for: the one drain runs on this side's own frame.
-        IntervalTimer -= DeltaTime();
-        if (IntervalTimer <= 0.0f)
-        {
-            IntervalTimer += Interval;
-            OnInterval();
-        }
-        return;
-    }
-    CountInterval(IntervalTimer, Interval, IntervalRoutine);
+    // Inactive, there is no peer to wait for: the one drain runs on this side's own frame.
+    CountInterval(IntervalTimer, Interval, IntervalRoutine, Inactive ? TimerScope::ThisSideOnly : TimerScope::Shared);
 }
 
 void MeterDrainStatus::OnInterval()

@@ -2,8 +2,8 @@
 // expiry within the frame that crosses zero, nothing while the battle is paused, the online
 // step from the server clock, the side that is not master waiting at or below zero, the
 // master's refused request that puts the time back and asks again, the confirmed one that
-// runs the expiry on the request's seed and restores the generator, and the interval that
-// refills with its overshoot kept.
+// runs the expiry on the request's seed and restores the generator, the interval that
+// refills with its overshoot kept, and the interval of this side only that asks no peer.
 
 #include "Game/Abilities/Status/StatusEffect.h"
 
@@ -168,6 +168,23 @@ TEST_F(StatusCountdownTest, TheIntervalRefillsByAddingTheIntervalAndKeepsTheOver
         m_Loop.Frame(0.25);
         EXPECT_EQ(step.timer, effect->Timer);
         EXPECT_EQ(step.actions, effect->m_Draws.size());
+    }
+}
+
+TEST_F(StatusCountdownTest, AnIntervalOfThisSideOnlyRunsOnItsOwnFrameOnlineAsOffline)
+{
+    for (bool master : {true, false})
+    {
+        GoOnline(master);
+        Ref<IntervalTestStatusEffect> effect = ScriptRuntime::New<IntervalTestStatusEffect>(0.5f);
+        effect->Scope = StatusEffect::TimerScope::ThisSideOnly;
+        Register(effect);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        EXPECT_EQ(0.5f, effect->Timer) << "master " << master;
+        EXPECT_EQ(3u, effect->m_Draws.size()) << "master " << master;
+        EXPECT_TRUE(m_Connection.sent.empty()) << "master " << master;
+        effect->End();
     }
 }
 } // namespace

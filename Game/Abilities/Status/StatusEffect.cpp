@@ -152,14 +152,14 @@ void StatusEffect::CountDown(float& remaining, RoutineHandle& routine)
         StartSynced(EffectSyncRequest::kExpiryKind, &remaining, before, routine);
 }
 
-void StatusEffect::CountInterval(float& timer, float interval, RoutineHandle& routine, float* second, float secondBefore)
+void StatusEffect::CountInterval(float& timer, float interval, RoutineHandle& routine, TimerScope scope, float* second, float secondBefore)
 {
     const float before = timer;
     timer -= DeltaTime();
     if (timer > 0.0f)
         return;
     timer += interval;
-    if (!IsOnlineBattle())
+    if (!IsOnlineBattle() || scope == TimerScope::ThisSideOnly)
         OnInterval();
     else
         StartSynced(EffectSyncRequest::kIntervalKind, &timer, before, routine, second, secondBefore);

@@ -128,6 +128,13 @@ public:
     virtual void OnDamaged(InfoRecord info) { (void)info; }
     virtual void OnHealed(InfoRecord info) { (void)info; }
 
+    // Who runs the action when a timer runs out online: the master, once the peer agrees,
+    // or this side alone on its own frame, as offline (an action that concerns no peer).
+    enum class TimerScope
+    {
+        Shared,
+        ThisSideOnly,
+    };
     // The time step of every effect timer: online the server clock's step in seconds,
     // otherwise the engine's frame time.
     static float DeltaTime();
@@ -154,7 +161,8 @@ protected:
     // The periodic variant: the timer is refilled by the interval when it crosses 0 (the
     // overshoot kept) and the action is OnInterval. Paused battles are the caller's check.
     // Second, when given, is another timer put back with this one when the peer refuses.
-    void CountInterval(float& timer, float interval, RoutineHandle& routine, float* second = nullptr, float secondBefore = 0.0f);
+    void CountInterval(float& timer, float interval, RoutineHandle& routine, TimerScope scope = TimerScope::Shared, float* second = nullptr,
+                       float secondBefore = 0.0f);
     // Online, on the master: asks the peer to run the action of the kind, and starts the
     // coroutine that waits for the answer on the battle's coroutine host. The timer goes
     // back to before when the peer refuses, so the master asks again on the next frame.

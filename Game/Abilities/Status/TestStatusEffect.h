@@ -85,7 +85,7 @@ public:
     void OnTick() override
     {
         if (!IsBattlePaused())
-            CountInterval(Timer, Interval, IntervalRoutine);
+            CountInterval(Timer, Interval, IntervalRoutine, Scope);
     }
     void OnInterval() override;
     void OnDeactivate() override
@@ -96,6 +96,7 @@ public:
 
     float Interval;
     float Timer;
+    TimerScope Scope = TimerScope::Shared;
     RoutineHandle IntervalRoutine;
     std::vector<float> m_Draws;
 };
