@@ -60,6 +60,9 @@ TEST_F(AbilityUseTest, TheNamedBehaviourRunsAndIsFinishedOnceNoCameraIsBusyBefor
     NuvroEngine::Random::InitState(21);
     const NuvroEngine::Random::State before = NuvroEngine::Random::state();
     m_Manager->UseAbility(m_Marker);
+    StepFor(0.45);
+    EXPECT_TRUE(TestAbilityBehaviour::Log().empty()) << "a behaviour waited for starts after half a second";
+    StepFor(0.1);
     EXPECT_EQ(std::vector<std::string>{"run TestAbilityBehaviour"}, TestAbilityBehaviour::Log());
     StepFor(0.2);
     EXPECT_TRUE(m_Events->m_Log.empty()) << "a busy camera holds the finish back";
@@ -74,7 +77,7 @@ TEST_F(AbilityUseTest, ANameNoBehaviourClassHasGetsTheDefaultBehaviour)
 {
     Named("NoSuchBehaviour");
     m_Manager->UseAbility(m_Marker);
-    StepFor(0.1);
+    StepFor(0.7);
     EXPECT_EQ((std::vector<std::string>{"run HitBehaviour", "finish HitBehaviour"}), TestAbilityBehaviour::Log());
 }
 
@@ -85,7 +88,7 @@ TEST_F(AbilityUseTest, UsesShortOfTheUseLimitChargeAndTheLastPlaysTheNamedBehavi
     for (int use = 0; use < 3; ++use)
     {
         m_Manager->UseAbility(m_Marker);
-        StepFor(0.1);
+        StepFor(0.7);
     }
     EXPECT_EQ((std::vector<std::string>{"run ChargeBehaviour", "finish ChargeBehaviour", "run ChargeBehaviour", "finish ChargeBehaviour",
                                         "run TestAbilityBehaviour", "finish TestAbilityBehaviour"}),

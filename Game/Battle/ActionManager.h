@@ -87,6 +87,8 @@ public:
     static constexpr int32_t kConsumeFlashLoops = 6;
     static constexpr float kConsumeFadeSeconds = 0.25f;
     static constexpr float kConsumeReturnSeconds = 0.5f;
+    // The wait before a use whose behaviour is waited for starts it.
+    static constexpr float kBehaviourDelaySeconds = 0.5f;
     float ChargeWidth() const { return m_ChargeWidth; }
     ScriptRuntime::IEnumerator Charge(Marker marker);
     void PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);

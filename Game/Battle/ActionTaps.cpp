@@ -17,6 +17,7 @@
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -316,6 +317,9 @@ void ActionManager::FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityD
 ScriptRuntime::IEnumerator ActionManager::PlayBehaviour(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
                                                         ScriptRuntime::Ref<Game::Figures::FigureStats> record, float position)
 {
+    // A behaviour waited for starts once the consumption's flashes are under way.
+    if (ability->WaitForBehaviour())
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kBehaviourDelaySeconds);
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
     // The target and the teams: the other side's for an ability aimed at it, else this
     // side's own figure and team.
