@@ -3,6 +3,8 @@
 // so that of two with one id the first is found), a staged ability with its stage level
 // among them.
 //
+// A link line "id linked-id" names the ability a linking one stands for.
+//
 // A definition line is "id kind minimum maximum diminishes name...": the kind, the amount
 // range and whether uses build a streak (1 or 0). A staged line is "id stage-time
 // multiplier", naming a definition listed before it.
@@ -65,6 +67,19 @@ void StageDefinition(GameContentWriter& writer, AbilityCatalog& catalog, const s
     level->Multiplier = multiplier;
     definition->m_Stages->Levels->Add(level);
 }
+// "id linked-id": the ability (listed before) stands for the linked one.
+void LinkDefinition(GameContentWriter& writer, AbilityCatalog& catalog, const std::string& line)
+{
+    std::istringstream fields(line);
+    int32_t id = 0, linked = 0;
+    Ref<AbilityDefinition> definition = fields >> id >> linked ? catalog.GetAbility(id) : nullptr;
+    if (definition.Get() == nullptr || catalog.GetAbility(linked).Get() == nullptr)
+    {
+        writer.Fail("abilities.link \"" + line + "\" is not \"id linked-id\" of two listed abilities");
+        return;
+    }
+    definition->m_StatusId = linked;
+}
 } // namespace
 
 void WriteAbilitiesContent(GameContentWriter& writer)
@@ -83,5 +98,7 @@ void WriteAbilitiesContent(GameContentWriter& writer)
         }
     for (const std::string& line : writer.Manifest().List("abilities.staged"))
         StageDefinition(writer, *catalog.Get(), line);
+    for (const std::string& line : writer.Manifest().List("abilities.link"))
+        LinkDefinition(writer, *catalog.Get(), line);
     WriteStatusEffectSettings(writer, *catalog.Get());
 }

@@ -1,12 +1,19 @@
 // The figures' assets: one figure definition with its level table (an asset of its own,
 // loaded first), its ability entries (ids of the ability catalog's abilities), its skin
-// options and one variant, all from the manifest's figure lines; the figure widgets'
-// texts are the localization's.
+// options and one variant, all from the manifest's figure lines; more definitions with
+// their flags and paints sharing a long level table (upgrades by level and stat upgrades
+// by type); the held items; the level milestone keys the player data grants. The figure
+// widgets' texts are the localization's.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Items/TraitItem.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -19,6 +26,149 @@ constexpr const char* kNoText = "-";
 std::string TextOrEmpty(const std::string& text)
 {
     return text == kNoText ? std::string() : text;
+}
+
+// The long level table: "<path> <level count> <xp per level>", levels from 1 each
+// spanning the same experience, then its upgrades "<id> <level> <kind>" and its stat
+// upgrades "<id> <stat type> <amount>".
+Ref<Game::Figures::LootTable> WriteLongLevels(GameContentWriter& writer)
+{
+    using namespace Game::Figures;
+    ContentManifest& manifest = writer.Manifest();
+    std::istringstream head(manifest.Text("figures.long-levels"));
+    std::string path;
+    int32_t count = 0, step = 0;
+    if (!(head >> path >> count >> step) || count < 1 || step < 1)
+    {
+        writer.Fail("the manifest's figures.long-levels is not \"<path> <level count> <xp per level>\" with counts above 0");
+        return nullptr;
+    }
+    Ref<LootTable> table = writer.NewAsset<LootTable>(path);
+    if (table.Get() == nullptr)
+        return nullptr;
+    table->UseLevelList = true;
+    table->Levels->Clear();
+    for (int32_t level = 1; level <= count; ++level)
+    {
+        Ref<LevelEntry> entry = ScriptRuntime::New<LevelEntry>((level - 1) * step, level * step);
+        entry->Level = level;
+        table->Levels->Add(entry);
+    }
+    for (const std::string& line : manifest.List("figures.upgrade"))
+    {
+        int32_t id = 0, level = 0, kind = 0;
+        std::istringstream fields(line);
+        Ref<LevelEntry> entry = fields >> id >> level >> kind ? table->GetLevel(level) : nullptr;
+        if (entry.Get() == nullptr || kind < UnlockEntry::kStatUpgrade || kind > UnlockEntry::kSecondSlotUpgrade)
+        {
+            writer.Fail("the manifest's figures.upgrade \"" + line + "\" is not \"<id> <level of the table> <kind 0-3>\"");
+            continue;
+        }
+        Ref<FigureUpgrade> upgrade = ScriptRuntime::New<FigureUpgrade>(id, kind);
+        upgrade->Enabled = true;
+        entry->Unlocks->Add(upgrade);
+    }
+    for (const std::string& line : manifest.List("figures.stat-upgrade"))
+    {
+        int32_t id = 0, type = 0, amount = 0;
+        std::istringstream fields(line);
+        Ref<LootTable::UnlockList> list = fields >> id >> type >> amount ? table->StatUpgrades(type) : nullptr;
+        if (list.Get() == nullptr)
+        {
+            writer.Fail("the manifest's figures.stat-upgrade \"" + line + "\" is not \"<id> <stat type 0-4> <amount>\"");
+            continue;
+        }
+        Ref<FigureUpgrade> upgrade = ScriptRuntime::New<FigureUpgrade>(id, UnlockEntry::kStatUpgrade);
+        upgrade->Enabled = true;
+        upgrade->StatType = type;
+        upgrade->Amount = amount;
+        list->Add(upgrade);
+    }
+    return table;
+}
+
+// The other definitions: "<path> <id> <sprite id> <element> <enabled> <in blind-box pool>
+// <exclusive> <name>" (flags 1 or 0) on the long table, each with its paints "<path> <id>
+// <sprite id> <icon name> <special>".
+void WriteMoreDefinitions(GameContentWriter& writer, const Ref<Game::Figures::LootTable>& levels)
+{
+    using namespace Game::Figures;
+    ContentManifest& manifest = writer.Manifest();
+    std::vector<std::pair<std::string, Ref<FigureDefinition>>> written;
+    for (const std::string& line : manifest.List("figures.more"))
+    {
+        std::string path, name;
+        int32_t id = 0, sprite = 0, element = 0, enabled = 0, pool = 0, exclusive = 0;
+        std::istringstream fields(line);
+        if (!(fields >> path >> id >> sprite >> element >> enabled >> pool >> exclusive >> name))
+        {
+            writer.Fail("the manifest's figures.more \"" + line +
+                        "\" is not \"<path> <id> <sprite id> <element> <enabled> <in pool> <exclusive> <name>\"");
+            continue;
+        }
+        Ref<FigureDefinition> definition = writer.NewAsset<FigureDefinition>(path);
+        if (definition.Get() == nullptr)
+            continue;
+        definition->Id = id;
+        definition->IconSpriteId = sprite;
+        definition->Element = element;
+        definition->IsEnabled = enabled != 0;
+        definition->InBlindBoxPool = pool != 0;
+        definition->IsExclusive = exclusive != 0;
+        definition->Name = System::String::New(name);
+        definition->Progression = levels;
+        if (levels.Get() != nullptr)
+            writer.LoadFirst(definition.Get(), levels.Get());
+        written.emplace_back(path, definition);
+    }
+    for (const std::string& line : manifest.List("figures.paint"))
+    {
+        std::string path, icon;
+        Ref<SkinEntry> paint = ScriptRuntime::New<SkinEntry>();
+        int32_t special = 0;
+        std::istringstream fields(line);
+        const bool read = static_cast<bool>(fields >> path >> paint->Id >> paint->SpriteId >> icon >> special);
+        auto owner = std::find_if(written.begin(), written.end(), [&](const auto& entry) { return entry.first == path; });
+        if (!read || owner == written.end())
+        {
+            writer.Fail("the manifest's figures.paint \"" + line + "\" is not \"<figures.more path> <id> <sprite id> <icon name> <special>\"");
+            continue;
+        }
+        paint->IconName = System::String::New(icon);
+        paint->IsSpecial = special != 0;
+        owner->second->Skins->Add(paint);
+    }
+}
+
+// The held items, "<id> <name>", each its own asset under Items/Held/.
+void WriteHeldItems(GameContentWriter& writer)
+{
+    for (const std::string& line : writer.Manifest().List("figures.held-item"))
+    {
+        int32_t id = 0;
+        std::string name;
+        std::istringstream fields(line);
+        if (!(fields >> id >> name))
+        {
+            writer.Fail("the manifest's figures.held-item \"" + line + "\" is not \"<id> <name>\"");
+            continue;
+        }
+        Ref<Game::Items::TraitItem> item = writer.NewAsset<Game::Items::TraitItem>("Items/Held/" + name);
+        if (item.Get() == nullptr)
+            continue;
+        item->Id = id;
+        item->Name = System::String::New(name);
+    }
+}
+
+// The milestone keys the manifest names are the ones the player data grants at levels 5
+// and 10, in that order.
+void CheckMilestoneKeys(GameContentWriter& writer)
+{
+    const std::vector<std::string> keys = writer.Manifest().List("figures.milestone-key");
+    const std::vector<std::string> granted = {Game::Figures::PlayerData::kFigureLevel5Key, Game::Figures::PlayerData::kFigureLevel10Key};
+    if (keys != granted)
+        writer.Fail("the manifest's figures.milestone-key lines are not the level-5 and level-10 keys " + granted[0] + " and " + granted[1]);
 }
 } // namespace
 
@@ -69,8 +219,10 @@ void WriteFiguresContent(GameContentWriter& writer)
         Ref<SkinEntry> skin = ScriptRuntime::New<SkinEntry>();
         std::string icon, texture;
         std::istringstream fields(line);
-        if (!(fields >> skin->Id >> skin->SpriteId >> icon >> texture))
-            writer.Fail("the manifest's figures.skin \"" + line + "\" is not \"<id> <sprite id> <icon name> <texture path>\"");
+        int32_t special = 0;
+        if (!(fields >> skin->Id >> skin->SpriteId >> icon >> texture >> special))
+            writer.Fail("the manifest's figures.skin \"" + line + "\" is not \"<id> <sprite id> <icon name> <texture path> <special>\"");
+        skin->IsSpecial = special != 0;
         skin->IconName = System::String::New(icon);
         skin->TexturePath = System::String::New(texture);
         definition->Skins->Add(skin);
@@ -86,4 +238,20 @@ void WriteFiguresContent(GameContentWriter& writer)
         variant->m_SecondSideModelPath = System::String::New(TextOrEmpty(secondModel));
         definition->Variants->Add(variant);
     }
+    // The last variant's own ability entries, "<ability id> <power>".
+    for (const std::string& line : manifest.List("figures.variant-ability"))
+    {
+        int32_t id = 0, power = 0;
+        std::istringstream fields(line);
+        if (!(fields >> id >> power) || definition->Variants->Count() == 0)
+        {
+            writer.Fail("the manifest's figures.variant-ability \"" + line + "\" is not \"<ability id> <power>\" after a variant");
+            continue;
+        }
+        Ref<FigureVariant> variant = (*definition->Variants.Get())[definition->Variants->Count() - 1];
+        variant->AbilityEntries()->Add(ScriptRuntime::New<FigureAbilityEntry>(id, power));
+    }
+    WriteMoreDefinitions(writer, WriteLongLevels(writer));
+    WriteHeldItems(writer);
+    CheckMilestoneKeys(writer);
 }

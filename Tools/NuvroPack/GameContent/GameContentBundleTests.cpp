@@ -16,6 +16,7 @@
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Items/TraitItem.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Story/Dialogue/Conversation.h"
@@ -370,6 +371,108 @@ TEST_F(GameContentBundleTest, TheFigureDefinitionReadsBackWithItsLevelsAbilities
     ASSERT_EQ(figure->Abilities()->Count(), 2);
     EXPECT_EQ((*figure->Abilities().Get())[0]->Id(), (*definition->Abilities.Get())[0]->AbilityId);
     EXPECT_EQ((*figure->Abilities().Get())[1]->Id(), (*definition->Abilities.Get())[1]->AbilityId);
+}
+
+// The other figures share the long level table (loaded with each), keep their flags and
+// two paints (the second special); the first figure's variant sorts its longer ability
+// list by power, one of them linking to another; the long table's upgrades sit at their
+// levels and its stat upgrades two per type; the held items load as held items.
+TEST_F(GameContentBundleTest, TheFiguresFlagsPaintsVariantLevelTablesAndHeldItemsReadBack)
+{
+    using namespace Game::Figures;
+    const struct
+    {
+        const char* path;
+        int32_t id, element;
+        bool enabled, inPool, exclusive;
+    } figures[] = {
+        {"Figures/Cinder", 30, 0, true, true, false},  {"Figures/Rook", 31, 6, true, true, true},
+        {"Figures/Husk", 32, 3, false, true, false},   {"Figures/Wisp", 7, 2, true, false, false},
+        {"Figures/WispEcho", 7, 5, true, true, false},
+    };
+    for (const auto& expected : figures)
+    {
+        SCOPED_TRACE(expected.path);
+        Ref<FigureDefinition> definition = NuvroEngine::Resources::Load<FigureDefinition>(System::String::New(expected.path));
+        ASSERT_NE(definition.Get(), nullptr);
+        EXPECT_EQ(definition->Id, expected.id);
+        EXPECT_EQ(definition->Element, expected.element);
+        EXPECT_EQ(definition->get_CountsForCollection(), expected.enabled);
+        EXPECT_EQ(definition->InBlindBoxPool, expected.inPool);
+        EXPECT_EQ(definition->get_Excluded(), expected.exclusive);
+        ASSERT_EQ(definition->Paints()->Count(), 2);
+        EXPECT_FALSE(definition->FindPaint(1)->IsSpecial);
+        ASSERT_NE(definition->FindPaint(2).Get(), nullptr);
+        EXPECT_TRUE(definition->FindPaint(2)->IsSpecial);
+        EXPECT_EQ(definition->PickRandomPaint(true).Get(), definition->FindPaint(2).Get());
+        ASSERT_NE(definition->Progression.Get(), nullptr);
+        EXPECT_EQ(definition->Progression->Count(), 20);
+    }
+
+    Ref<FigureDefinition> bolt = NuvroEngine::Resources::Load<FigureDefinition>(System::String::New("Figures/Bolt"));
+    ASSERT_NE(bolt.Get(), nullptr);
+    EXPECT_TRUE(bolt->FindPaint(2)->IsSpecial);
+    EXPECT_FALSE(bolt->FindPaint(1)->IsSpecial);
+    Ref<FigureVariant> variant = bolt->FindVariant(System::String::New("Shadow"));
+    ASSERT_NE(variant.Get(), nullptr);
+    Ref<FigureVariant::EntryList> sorted = variant->GetSortedAbilities();
+    ASSERT_EQ(sorted->Count(), 5);
+    EXPECT_GT(sorted->Count(), bolt->AbilityEntries()->Count());
+    const int32_t byPower[] = {40, 41, 42, 44, 43};
+    Ref<Game::Abilities::AbilityCatalog> catalog = AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(catalog.Get(), nullptr);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ((*sorted.Get())[i]->AbilityId, byPower[i]);
+        EXPECT_NE(catalog->GetAbility(byPower[i]).Get(), nullptr) << byPower[i];
+    }
+    ASSERT_NE(catalog->GetAbility(44).Get(), nullptr);
+    EXPECT_EQ(catalog->GetAbility(44)->Kind(), 5);
+    EXPECT_EQ(catalog->GetAbility(44)->LinkedAbilityId(), 41);
+
+    Ref<LootTable> levels = NuvroEngine::Resources::Load<LootTable>(System::String::New("Figures/LongLevels"));
+    ASSERT_NE(levels.Get(), nullptr);
+    ASSERT_EQ(levels->Count(), 20);
+    EXPECT_EQ(levels->GetLevel(20)->XpMin(), 1900);
+    EXPECT_EQ(levels->LevelForXp(250), 3);
+    const struct
+    {
+        int32_t id, level, kind;
+    } upgrades[] = {{500, 2, UnlockEntry::kStatUpgrade},
+                    {501, 5, UnlockEntry::kAbilityUpgrade},
+                    {502, 10, UnlockEntry::kHeldItemSlotUpgrade},
+                    {503, 15, UnlockEntry::kSecondSlotUpgrade}};
+    for (const auto& expected : upgrades)
+    {
+        Ref<FigureUpgrade> upgrade = levels->FindUpgrade(expected.id);
+        ASSERT_NE(upgrade.Get(), nullptr) << expected.id;
+        EXPECT_EQ(upgrade->Kind, expected.kind);
+        ASSERT_EQ(levels->GetLevel(expected.level)->Upgrades()->Count(), 1);
+        EXPECT_EQ((*levels->GetLevel(expected.level)->Upgrades().Get())[0].Get(), upgrade.Get());
+    }
+    for (int32_t type = 0; type < 5; ++type)
+    {
+        Ref<LootTable::UnlockList> stats = levels->StatUpgrades(type);
+        ASSERT_NE(stats.Get(), nullptr);
+        ASSERT_EQ(stats->Count(), 2) << type;
+        for (const Ref<FigureUpgrade>& upgrade : *stats.Get())
+        {
+            EXPECT_EQ(upgrade->StatType, type);
+            EXPECT_EQ(levels->FindUpgrade(upgrade->Id).Get(), upgrade.Get());
+        }
+    }
+
+    const struct
+    {
+        const char* path;
+        int32_t id;
+    } heldItems[] = {{"Items/Held/LuckyCoin", 60}, {"Items/Held/IronBand", 61}};
+    for (const auto& expected : heldItems)
+    {
+        Ref<Game::Items::TraitItem> item = NuvroEngine::Resources::Load<Game::Items::TraitItem>(System::String::New(expected.path));
+        ASSERT_NE(item.Get(), nullptr) << expected.path;
+        EXPECT_EQ(item->Id, expected.id);
+    }
 }
 
 // The effect meshes are the engine's cube and quad as meshes of the content, and the
