@@ -117,13 +117,18 @@ protected:
         return m_Behaviour;
     }
 
-    // The generator's state after the number of integer draws from the seed.
+    // The generator's state after the number of draws from the seed. The generator is
+    // left as it was, so a check that compares this with the current state means the same
+    // whichever of the two arguments a compiler evaluates first.
     static NuvroEngine::Random::State StateAfterDraws(int32_t seed, int32_t draws)
     {
+        const NuvroEngine::Random::State current = NuvroEngine::Random::state();
         NuvroEngine::Random::InitState(seed);
         for (int32_t i = 0; i < draws; ++i)
             (void)NuvroEngine::Random::value();
-        return NuvroEngine::Random::state();
+        const NuvroEngine::Random::State after = NuvroEngine::Random::state();
+        NuvroEngine::Random::set_state(current);
+        return after;
     }
     static bool SameState(const NuvroEngine::Random::State& a, const NuvroEngine::Random::State& b)
     {

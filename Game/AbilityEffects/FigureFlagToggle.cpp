@@ -68,6 +68,7 @@ void FigureFlagToggle::OnToggled(Sprite2DToolkit::ToggleButtonComponent& button)
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::FigureFlagToggle, NuvroEngine::NovaBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects", "FigureFlagToggle")
 {
+    c.Field("m_Stats", &Game::AbilityEffects::FigureFlagToggle::m_Stats, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("Button", &Game::AbilityEffects::FigureFlagToggle::Button);
     c.Method("Awake", &Game::AbilityEffects::FigureFlagToggle::Awake);
     c.Method("OnEnable", &Game::AbilityEffects::FigureFlagToggle::OnEnable);

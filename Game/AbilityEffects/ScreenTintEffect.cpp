@@ -36,6 +36,10 @@ ScriptRuntime::Ref<NuvroEngine::Material> ScreenTintEffect::Material()
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::ScreenTintEffect, NuvroEngine::NovaBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects", "ScreenTintEffect")
 {
+    // The looked-up shader and the material made from it are kept, never stored.
+    const auto runTime = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("TintShader", &Game::AbilityEffects::ScreenTintEffect::TintShader, runTime);
+    c.Field("TintMaterial", &Game::AbilityEffects::ScreenTintEffect::TintMaterial, runTime);
     c.Field("TintColor", &Game::AbilityEffects::ScreenTintEffect::TintColor);
     c.Field("TintEnabled", &Game::AbilityEffects::ScreenTintEffect::TintEnabled);
     c.Method("OnRenderImage", &Game::AbilityEffects::ScreenTintEffect::OnRenderImage);

@@ -28,10 +28,16 @@ void SmoothFollow::Follow()
     if (next.x != current.x || next.y != current.y || next.z != current.z)
         own.set_position(next);
 }
+
+void SmoothFollow::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&static_cast<SmoothFollow*>(object)->m_Transform));
+}
 } // namespace Game::AbilityEffects
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::SmoothFollow, NuvroEngine::NovaBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects", "SmoothFollow")
 {
+    c.Traverse(&Game::AbilityEffects::SmoothFollow::Traverse);
     c.Field("FollowTarget", &Game::AbilityEffects::SmoothFollow::FollowTarget);
     c.Field("Offset", &Game::AbilityEffects::SmoothFollow::Offset);
     c.Field("KeepX", &Game::AbilityEffects::SmoothFollow::KeepX);

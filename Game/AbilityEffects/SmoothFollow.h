@@ -25,6 +25,9 @@ public:
     float SmoothTime = 0.0f;
     NuvroEngine::Vector3 SmoothVelocity;
 
+    // Shows the collector the cached transform.
+    static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
+
 private:
     // The object's own transform, looked up on the first step: a component's transform
     // stays the same for as long as the component lives.

@@ -452,6 +452,10 @@ void InputField::UpdateLabel()
     else
         m_TextComponent->set_text(m_Text);
 }
+void InputField::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<InputField*>(object)->m_OnValidateInput.VisitReferences(visitor);
+}
 } // namespace NuvroEngine::UI
 
 using NuvroEngine::UI::InputField;
@@ -505,6 +509,7 @@ NUVRO_SCRIPT_CLASS(InputField::OnChangeEvent, NuvroEngine::Events::NuvroEvent<Sc
 
 NUVRO_SCRIPT_CLASS(InputField, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll", "NuvroEngine.UI", "InputField")
 {
+    c.Traverse(&InputField::Traverse);
     using NuvroEngine::Serialization::FormerlySerializedAs;
     const auto serialized = ScriptRuntime::kFieldPrivate;
     FormerlySerializedAs(c.Field("m_TextComponent", &InputField::m_TextComponent, serialized), "text");

@@ -131,6 +131,8 @@ public:
     void SendOnSubmit();
     void SendOnValueChangedAndUpdateLabel();
     void ForceLabelUpdate() { UpdateLabel(); }
+    // Shows the collector the validation callback's target.
+    static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
 
     Ref<Text> m_TextComponent;
     Ref<Graphic> m_Placeholder;
