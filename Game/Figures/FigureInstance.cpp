@@ -507,7 +507,9 @@ bool FigureInstance::AddAbilityCheck(Ref<FigureInstance> figure, Ref<Game::Abili
 
 Ref<FigureAbilityEntry> FigureInstance::FindAbilityEntry(const Ref<Game::Abilities::AbilityDefinition>& ability)
 {
-    for (const Ref<FigureAbilityEntry>& entry : *CurrentSortedAbilities().Get())
+    // The sorted list may be made for this call alone: it is held for the walk.
+    const Ref<FigureDefinition::EntryList> sorted = CurrentSortedAbilities();
+    for (const Ref<FigureAbilityEntry>& entry : *sorted.Get())
         if (entry != nullptr && entry->AbilityId == ability->Id())
             return entry;
     return nullptr;
@@ -530,7 +532,8 @@ int32_t FigureInstance::GetAbilityPower(const Ref<Game::Abilities::AbilityDefini
 
 int32_t FigureInstance::GetAbilityDamage(const Ref<Game::Abilities::AbilityDefinition>& ability) const
 {
-    for (const Ref<FigureAbilityEntry>& entry : *CurrentAbilityEntries().Get())
+    const Ref<FigureDefinition::EntryList> entries = CurrentAbilityEntries();
+    for (const Ref<FigureAbilityEntry>& entry : *entries.Get())
         if (entry != nullptr && entry->AbilityId == ability->Id())
             return ComputeDamage(entry->Power);
     return 0;
@@ -538,7 +541,8 @@ int32_t FigureInstance::GetAbilityDamage(const Ref<Game::Abilities::AbilityDefin
 
 int32_t FigureInstance::GetAbilityFlatBonus(const Ref<Game::Abilities::AbilityDefinition>& ability) const
 {
-    for (const Ref<FigureAbilityEntry>& entry : *CurrentAbilityEntries().Get())
+    const Ref<FigureDefinition::EntryList> entries = CurrentAbilityEntries();
+    for (const Ref<FigureAbilityEntry>& entry : *entries.Get())
         if (entry != nullptr && entry->AbilityId == ability->Id())
             return (*ModifierBonus.Get())[kStatStrength];
     return 0;

@@ -1,6 +1,5 @@
 #include "ScriptApi/RichText/RichUpdateManager.h"
 
-#include <vector>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -16,16 +15,15 @@ namespace
 // The instance of the current run of the script runtime; a restarted runtime makes its own.
 struct UpdateManagerSlot
 {
-    ScriptRuntime::Ref<RichUpdateManager>* instance = nullptr;
+    ScriptRuntime::Ref<RichUpdateManager> instance;
     uint64_t generation = 0;
-    // The slots of earlier runs, whose objects died with their runtime: kept, never read.
-    std::vector<ScriptRuntime::Ref<RichUpdateManager>*> retired;
 };
 
+// Never destroyed: the reference it holds may outlive the runtime that made its object.
 UpdateManagerSlot& Slot()
 {
-    static UpdateManagerSlot slot;
-    return slot;
+    static UpdateManagerSlot* slot = new UpdateManagerSlot();
+    return *slot;
 }
 
 // Adds the text under its instance id once; false when it was there.
@@ -69,16 +67,16 @@ ScriptRuntime::Ref<RichUpdateManager> RichUpdateManager::instance()
 {
     UpdateManagerSlot& slot = Slot();
     const uint64_t generation = ScriptRuntime::RuntimeGeneration();
-    if (slot.instance == nullptr || slot.generation != generation)
+    if (slot.generation != generation)
     {
-        if (slot.instance != nullptr)
-            slot.retired.push_back(slot.instance);
-        slot.instance = new ScriptRuntime::Ref<RichUpdateManager>();
+        // The object of an earlier run died with its runtime: the reference is dropped
+        // without a release.
+        (void)slot.instance.Detach();
         slot.generation = generation;
     }
-    if (slot.instance->Get() == nullptr)
-        *slot.instance = ScriptRuntime::New<RichUpdateManager>();
-    return *slot.instance;
+    if (slot.instance == nullptr)
+        slot.instance = ScriptRuntime::New<RichUpdateManager>();
+    return slot.instance;
 }
 
 void RichUpdateManager::QueueTextUpdate(RichTextBase* text)
