@@ -7,40 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Abilities/RecordingAbilityBar.h"
-#include "Game/Battle/BattleVisualsTestSupport.h"
-#include "Game/Battle/RecordingBattleEvents.h"
+#include "Game/Battle/ActionMarkerTestSupport.h"
 
 namespace
 {
-using Game::Abilities::RecordingAbilityBar;
 using Game::Battle::ActionManager;
 
-class ActionChargeTest : public BattleVisualsTest
+class ActionChargeTest : public ActionMarkerTest
 {
 protected:
     void SetUp() override
     {
-        BattleVisualsTest::SetUp();
-        BuildVisualBattle();
-        m_Manager = m_FirstActions;
-        m_Manager->m_MeterBar = Made("meterBar")->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
-        m_Manager->m_MaxMeter = ActionManager::kFixedMeterWidth;
-        m_Manager->SetFigure(m_Battle->m_FirstFigure);
-        m_Ability = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
-        m_Ability->SetId(41);
-        m_Ability->m_BattleUseLimit = -1;
+        ActionMarkerTest::SetUp();
+        SetUpFirstSideMarker(41);
         m_Ability->m_CastTime = 0.5f;
-        m_Battle->m_FirstFigure->Stats()->Abilities()->Add(m_Ability);
-        m_Marker = Made("marker")->AddComponent<RecordingAbilityBar>();
-        m_Marker->Setup(m_Battle->m_FirstFigure->Stats(), m_Ability);
-        m_Marker->set_Position(50.0f);
-        m_Marker->set_IsReady(true);
-        m_Manager->m_Markers->Add(m_Marker);
-        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
-        m_Manager->add_AbilityExecuting(ActionManager::AbilityEvent::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnAbility));
         m_Manager->add_ActionStarted(ActionManager::ManagerEvent::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnStarted));
-        m_Manager->SetMeterFraction(1.0f);
         // The side's own fill would refill the meter between the charge's steps.
         m_Manager->set_enabled(false);
         Step(0.05);
@@ -48,22 +29,13 @@ protected:
     void TearDown() override
     {
         NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
-        m_Events = nullptr;
-        m_Marker = nullptr;
-        m_Ability = nullptr;
-        m_Manager = nullptr;
-        BattleVisualsTest::TearDown();
+        ActionMarkerTest::TearDown();
     }
     void Use()
     {
         m_Manager->UseAbility(m_Marker);
         m_Manager->m_MeterBar->SetValue(ActionManager::kFixedMeterWidth);
     }
-
-    Ref<ActionManager> m_Manager;
-    Ref<Game::Abilities::AbilityDefinition> m_Ability;
-    Ref<RecordingAbilityBar> m_Marker;
-    Ref<Game::Battle::RecordingBattleEvents> m_Events;
 };
 
 TEST_F(ActionChargeTest, TheShareFillsOverTheChargeTimeBeforeTheUseAndTapsWaitMeanwhile)

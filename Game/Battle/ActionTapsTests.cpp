@@ -7,41 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/Abilities/Status/TestStatusEffect.h"
-#include "Game/Battle/BattleVisualsTestSupport.h"
-#include "Game/Battle/RecordingBattleEvents.h"
+#include "Game/Battle/ActionMarkerTestSupport.h"
 
 namespace
 {
 using Game::Abilities::RecordingAbilityBar;
 using Game::Battle::ActionManager;
 
-class ActionTapsTest : public BattleVisualsTest
+class ActionTapsTest : public ActionMarkerTest
 {
 protected:
     void SetUp() override
     {
-        BattleVisualsTest::SetUp();
-        BuildVisualBattle();
-        m_Manager = m_FirstActions;
-        m_Manager->m_MeterBar = Made("meterBar")->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
-        m_Manager->m_MaxMeter = ActionManager::kFixedMeterWidth;
-        m_Manager->SetFigure(m_Battle->m_FirstFigure);
-        m_Ability = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
-        m_Ability->SetId(31);
-        m_Ability->m_BattleUseLimit = -1;
-        m_Battle->m_FirstFigure->Stats()->Abilities()->Add(m_Ability);
-        m_Marker = Made("marker")->AddComponent<RecordingAbilityBar>();
-        m_Marker->Setup(m_Battle->m_FirstFigure->Stats(), m_Ability);
-        m_Marker->set_Position(50.0f);
-        m_Marker->set_IsReady(true);
-        m_Manager->m_Markers->Add(m_Marker);
+        ActionMarkerTest::SetUp();
+        SetUpFirstSideMarker(31);
         m_CostText = Made("costText");
         m_FirstRoster->m_CostText = m_CostText->transform();
-        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
-        m_Manager->add_AbilityExecuting(ActionManager::AbilityEvent::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnAbility));
-        m_Manager->SetMeterFraction(1.0f);
         m_Sounds->m_Requests.clear();
     }
     void TearDown() override
@@ -49,11 +31,7 @@ protected:
         ActionManager::SetTapRefusingTest(nullptr);
         ActionManager::SetHealthCostFactorTest(nullptr);
         Game::Battle::BattleManager::SetCurrentSetup(nullptr);
-        m_Events = nullptr;
-        m_Marker = nullptr;
-        m_Ability = nullptr;
-        m_Manager = nullptr;
-        BattleVisualsTest::TearDown();
+        ActionMarkerTest::TearDown();
     }
     void GoOnline()
     {
@@ -63,11 +41,7 @@ protected:
     }
     bool Shaking() { return Tweening::TweenHost::Manager().ActiveCount() > 0; }
 
-    Ref<ActionManager> m_Manager;
-    Ref<Game::Abilities::AbilityDefinition> m_Ability;
-    Ref<RecordingAbilityBar> m_Marker;
     GameObjectRef m_CostText;
-    Ref<Game::Battle::RecordingBattleEvents> m_Events;
 };
 
 TEST_F(ActionTapsTest, AReadyMarkerIsUsedWithTheTapSoundAndConsumesItsShare)
