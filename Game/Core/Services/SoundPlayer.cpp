@@ -651,15 +651,14 @@ void SoundEmitter::PlayConfigured()
     Ref<SoundPlayer> player = SoundPlayer::Instance();
     player->Play(soundName->ToUtf8(), group, soundId.Get() != nullptr ? soundId->ToUtf8() : std::string(), loop, false, true, volume, delay);
 }
-} // namespace Game::Core
 
-namespace
+void SoundPlayer::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
-void TraverseSoundPlayer(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
-{
-    static_cast<Game::Core::SoundPlayer*>(object)->MuteChanged.VisitReferences(visitor);
+    auto* player = static_cast<SoundPlayer*>(object);
+    player->MuteChanged.VisitReferences(visitor);
+    visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&player->watcher));
 }
-} // namespace
+} // namespace Game::Core
 
 NUVRO_SCRIPT_CLASS(Game::Core::SoundPlayerGroup, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "SoundGroup")
 {
@@ -671,7 +670,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::SoundPlayerGroup, ScriptRuntime::Object, "Game.Co
 NUVRO_SCRIPT_CLASS(Game::Core::SoundPlayer, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "SoundPlayer")
 {
     using Game::Core::SoundPlayer;
-    c.Traverse(&TraverseSoundPlayer);
+    c.Traverse(&SoundPlayer::Traverse);
     c.Field("initialPoolSize", &SoundPlayer::initialPoolSize);
     c.Field("checkInterval", &SoundPlayer::checkInterval);
     c.Field("minReplayInterval", &SoundPlayer::minReplayInterval);

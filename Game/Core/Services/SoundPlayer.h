@@ -129,6 +129,8 @@ public:
     const std::vector<AudioSourceRef>& ActiveSources() const { return activeSources; }
     bool WatcherRunning() const { return watcher.Get() != nullptr; }
     Ref<NuvroEngine::GameObject> ObjectOf(const AudioSourceRef& source) const;
+    // Shows the collector the mute handlers and the running watcher.
+    static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
 
     ScriptRuntime::Event<> MuteChanged;
     int32_t initialPoolSize;
