@@ -17,6 +17,7 @@
 #include "Game/Map/MapAvatar.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
@@ -45,57 +46,24 @@ using Game::Story::MapTapAction;
 using MapBuildingTests::BuildingListener;
 using ScriptRuntime::Ref;
 
-class MapBuildingTest : public ScriptLoopTest
+class MapBuildingTest : public MapStoryObjectFixture
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Story.dll");
-        ScriptLoopTest::SetUp();
-        ResetStatics();
-        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        m_Fakes->Add<void(ScriptRuntime::Object*, bool)>("NuvroEngine.Collider::set_enabled(System.Boolean)",
-                                                          [this](ScriptRuntime::Object*, bool enabled) { m_ColliderCalls.push_back(enabled); });
-        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Resources::Load",
-                                                                                              [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; })
-            .Static();
-        m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
+        MapStoryObjectFixture::SetUp();
         m_Listener = ScriptRuntime::New<BuildingListener>();
-        Ref<Game::Core::TypeKeyedRegistry> hub = Game::Core::TypeKeyedRegistry::Instance();
-        hub->TryGet<Game::Story::BuildingTappedMessage>(Game::Core::GameAction<Game::Story::BuildingTappedMessage>(m_Listener.Get(), &BuildingListener::OnTapped));
-        hub->TryGet<Game::Story::ConversationRequest>(Game::Core::GameAction<Game::Story::ConversationRequest>(m_Listener.Get(), &BuildingListener::OnConversation));
-        hub->TryGet<Game::Story::ScreenRequest>(Game::Core::GameAction<Game::Story::ScreenRequest>(m_Listener.Get(), &BuildingListener::OnScreen));
-        hub->TryGet<Game::Story::LocationRequest>(Game::Core::GameAction<Game::Story::LocationRequest>(m_Listener.Get(), &BuildingListener::OnLocation));
-        hub->TryGet<Game::Story::OpenRequest>(Game::Core::GameAction<Game::Story::OpenRequest>(m_Listener.Get(), &BuildingListener::OnOpen));
+        Hear<Game::Story::BuildingTappedMessage>(m_Listener, &BuildingListener::OnTapped);
+        Hear<Game::Story::ConversationRequest>(m_Listener, &BuildingListener::OnConversation);
+        Hear<Game::Story::ScreenRequest>(m_Listener, &BuildingListener::OnScreen);
+        Hear<Game::Story::LocationRequest>(m_Listener, &BuildingListener::OnLocation);
+        Hear<Game::Story::OpenRequest>(m_Listener, &BuildingListener::OnOpen);
     }
     void TearDown() override
     {
         m_Building = nullptr;
         m_Listener = nullptr;
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            if (NuvroEngine::Object::op_Implicit(it->Get()))
-                NuvroEngine::Object::DestroyImmediate(it->Get());
-        m_Made.clear();
-        m_Kept.clear();
-        ResetStatics();
-        m_Animators.reset();
-        m_Fakes.reset();
-        ScriptLoopTest::TearDown();
-    }
-    static void ResetStatics()
-    {
-        Game::Figures::PlayerData::ResetStatics();
-        Game::Map::GameEvents::ResetStatics();
-        Game::Map::GameContext::ResetStatics();
-        Game::Map::MapAvatar::ResetStatics();
-        Game::Core::TypeKeyedRegistry::ResetStatics();
-    }
-    Ref<NuvroEngine::GameObject> Make(const std::string& name, bool active = true)
-    {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        made->SetActive(active);
-        m_Made.push_back(made);
-        return made;
+        MapStoryObjectFixture::TearDown();
     }
     // A building whose interactable starts tappable with marker mode 2, not yet started.
     Ref<MapBuilding> MakeBuilding()
@@ -127,16 +95,10 @@ protected:
         m_Building->Start();
     }
 
-    Game::Figures::TestSaveSystem m_Saves;
     Game::Core::RecordingSoundPlayer m_Sounds;
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     Ref<BuildingListener> m_Listener;
     Ref<MapBuilding> m_Building;
     Ref<Game::Map::MapInteractable> m_Interactable;
-    std::vector<bool> m_ColliderCalls;
-    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
-    std::vector<Ref<ScriptRuntime::Object>> m_Kept;
 };
 
 TEST_F(MapBuildingTest, EachStateSetsItsOwnPartsOfTheLookAndTheDefaultLookFillsTheRest)

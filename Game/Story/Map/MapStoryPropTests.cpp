@@ -18,6 +18,7 @@
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
@@ -62,57 +63,24 @@ using Game::Story::MapStoryProp;
 using MapStoryPropTests::StoryListener;
 using ScriptRuntime::Ref;
 
-class MapStoryPropTest : public ScriptLoopTest
+class MapStoryPropTest : public MapStoryObjectFixture
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Story.dll");
-        ScriptLoopTest::SetUp();
-        ResetStatics();
-        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        m_Fakes->Add<void(ScriptRuntime::Object*, bool)>("NuvroEngine.Collider::set_enabled(System.Boolean)",
-                                                          [this](ScriptRuntime::Object*, bool enabled) { m_ColliderCalls.push_back(enabled); });
-        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Resources::Load",
-                                                                                              [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; })
-            .Static();
-        m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
+        MapStoryObjectFixture::SetUp();
         m_Listener = ScriptRuntime::New<StoryListener>();
-        Ref<Game::Core::TypeKeyedRegistry> hub = Game::Core::TypeKeyedRegistry::Instance();
-        hub->TryGet<Game::Story::PropTappedMessage>(Game::Core::GameAction<Game::Story::PropTappedMessage>(m_Listener.Get(), &StoryListener::OnProp));
-        hub->TryGet<Game::Story::ConversationRequest>(Game::Core::GameAction<Game::Story::ConversationRequest>(m_Listener.Get(), &StoryListener::OnConversation));
-        hub->TryGet<Game::Story::ScreenRequest>(Game::Core::GameAction<Game::Story::ScreenRequest>(m_Listener.Get(), &StoryListener::OnScreen));
-        hub->TryGet<Game::Story::LocationRequest>(Game::Core::GameAction<Game::Story::LocationRequest>(m_Listener.Get(), &StoryListener::OnLocation));
-        hub->TryGet<Game::Story::OpenRequest>(Game::Core::GameAction<Game::Story::OpenRequest>(m_Listener.Get(), &StoryListener::OnOpen));
+        Hear<Game::Story::PropTappedMessage>(m_Listener, &StoryListener::OnProp);
+        Hear<Game::Story::ConversationRequest>(m_Listener, &StoryListener::OnConversation);
+        Hear<Game::Story::ScreenRequest>(m_Listener, &StoryListener::OnScreen);
+        Hear<Game::Story::LocationRequest>(m_Listener, &StoryListener::OnLocation);
+        Hear<Game::Story::OpenRequest>(m_Listener, &StoryListener::OnOpen);
     }
     void TearDown() override
     {
         m_Prop = nullptr;
         m_Listener = nullptr;
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            if (NuvroEngine::Object::op_Implicit(it->Get()))
-                NuvroEngine::Object::DestroyImmediate(it->Get());
-        m_Made.clear();
-        m_Kept.clear();
-        ResetStatics();
-        m_Animators.reset();
-        m_Fakes.reset();
-        ScriptLoopTest::TearDown();
-    }
-    static void ResetStatics()
-    {
-        Game::Figures::PlayerData::ResetStatics();
-        Game::Map::GameEvents::ResetStatics();
-        Game::Map::GameContext::ResetStatics();
-        Game::Map::MapAvatar::ResetStatics();
-        Game::Core::TypeKeyedRegistry::ResetStatics();
-    }
-    Ref<NuvroEngine::GameObject> Make(const std::string& name, bool active = true)
-    {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        made->SetActive(active);
-        m_Made.push_back(made);
-        return made;
+        MapStoryObjectFixture::TearDown();
     }
     // A prop with two objects and a collider, not yet started.
     Ref<MapStoryProp> MakeProp()
@@ -144,14 +112,8 @@ protected:
     bool ObjectActive(int32_t index) { return (*m_Prop->objects)[index]->activeSelf(); }
     Game::Figures::PlayerData& Player() { return *Game::Figures::PlayerData::Instance().Get(); }
 
-    Game::Figures::TestSaveSystem m_Saves;
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     Ref<StoryListener> m_Listener;
     Ref<MapStoryProp> m_Prop;
-    std::vector<bool> m_ColliderCalls;
-    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
-    std::vector<Ref<ScriptRuntime::Object>> m_Kept;
 };
 
 TEST_F(MapStoryPropTest, TheStateSwitchesTheObjectsAndOnlyATapActionMakesThePropTappable)
