@@ -185,7 +185,7 @@ void ThreadedStreamBuffer::PublishWrite()
     if (m_Writer.firstBatch != 0)
     {
         // The next command renews the limits for the first batch.
-        m_Writer.inFirstBatch = true;
+        m_Writer.batchBound = m_Writer.firstBatch;
         ForgetRoomLimits();
     }
 }
@@ -196,7 +196,7 @@ void ThreadedStreamBuffer::PublishWriteBehind(uint32_t lag)
     const uint32_t count = m_Writer.base + m_Writer.position - lag;
     if (static_cast<int32_t>(count - m_Writer.published) <= 0)
         return;
-    m_Writer.inFirstBatch = false;
+    m_Writer.batchBound = UINT32_MAX;
     if (m_LightBatchedPublish)
     {
         // A plain store that does not wait for the stores before it to drain; the sleep
@@ -226,6 +226,9 @@ void ThreadedStreamBuffer::SetPublishLag(uint32_t lag)
 void ThreadedStreamBuffer::SetFirstBatch(uint32_t batch)
 {
     m_Writer.firstBatch = batch;
+    // A first batch under way takes the new size at once.
+    if (m_Writer.batchBound != UINT32_MAX)
+        m_Writer.batchBound = batch;
     ForgetRoomLimits();
 }
 

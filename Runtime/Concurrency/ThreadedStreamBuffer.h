@@ -252,15 +252,13 @@ private:
         // The writer's: bytes written before the last publish that it left unpublished.
         uint32_t held = 0;
         // The writer's: the first batch after a publish of everything (SetFirstBatch), and
-        // whether the batch under way is that one.
+        // the most the batch under way may be: the first batch while that one is under way,
+        // else no bound. A batched command then pays one load and one minimum for it.
         uint32_t firstBatch = 0;
-        bool inFirstBatch = false;
+        uint32_t batchBound = UINT32_MAX;
     };
     // The batch under way: `batch`, or the first batch where that is less.
-    [[gnu::always_inline]] uint32_t DueBatch(uint32_t batch) const
-    {
-        return m_Writer.inFirstBatch && m_Writer.firstBatch < batch ? m_Writer.firstBatch : batch;
-    }
+    [[gnu::always_inline]] uint32_t DueBatch(uint32_t batch) const { return batch < m_Writer.batchBound ? batch : m_Writer.batchBound; }
 
     void FreeStorage();
     // A batched publish: everything but the last `lag` bytes, when that is more than was
