@@ -306,7 +306,7 @@ std::string AtomicWriteTemporaryPath(const std::string& path)
     return path + ".tmp." + std::to_string(getpid());
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes, std::string& outError)
+bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size, std::string& outError)
 {
     if (!CreateParentFolders(path))
     {
@@ -328,10 +328,11 @@ bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes
         outError = std::strerror(errno);
         return false;
     }
+    const char* data = static_cast<const char*>(bytes);
     size_t written = 0;
-    while (written < bytes.size())
+    while (written < size)
     {
-        const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
+        const ssize_t count = write(descriptor, data + written, size - written);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)

@@ -28,4 +28,8 @@ std::string AtomicWriteTemporaryPath(const std::string& path);
 // Writes a new temporary file beside the path (whatever was at the temporary name, a link
 // included, is removed first), flushes it and renames it over the path; missing parent
 // folders are created.
-bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes, std::string& outError);
+bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size, std::string& outError);
+inline bool WriteFileAtomically(const std::string& path, const std::vector<char>& bytes, std::string& outError)
+{
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), outError);
+}

@@ -20,6 +20,7 @@
 #include "Platform/CrashKit/CrashKitReporter.h"
 #include "Platform/CrashKit/CrashWire.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "PlatformDependent/iPhonePlayer/BundleInformation.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
@@ -158,16 +159,13 @@ bool MakeFolders(const core::string& path)
 }
 
 // A temporary file renamed into place, so a crash meanwhile leaves no half report.
-bool WriteFileAtomically(const core::string& path, const std::vector<uint8_t>& data)
+bool WriteReportFile(const core::string& path, const std::vector<uint8_t>& data)
 {
-    const std::string target = ToStd(path);
-    const std::string temporary = target + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size())))
-            return false;
-    }
-    return rename(temporary.c_str(), target.c_str()) == 0;
+    std::string error;
+    if (WriteFileAtomically(ToStd(path), data.data(), data.size(), error))
+        return true;
+    PrintConsole("CrashReporter: %s: %s\n", ToStd(path).c_str(), error.c_str());
+    return false;
 }
 
 // The image that contains the address. On the device the instruction pointer carries
@@ -249,7 +247,7 @@ bool SavePendingReport()
         return false;
     }
     // The kit keeps its report until the saved copy is whole: a failed write loses nothing.
-    const bool saved = WriteFileAtomically(JoinPath(folder, name), data);
+    const bool saved = WriteReportFile(JoinPath(folder, name), data);
     if (saved)
     {
         PrintConsole("CrashReporter: saved pending crash report.\n");
@@ -257,7 +255,7 @@ bool SavePendingReport()
     }
     else
         PrintConsole("CrashReporter: couldn't save crash report.\n");
-    const bool copied = WriteFileAtomically(JoinPath(folder, kPendingReportName), data);
+    const bool copied = WriteReportFile(JoinPath(folder, kPendingReportName), data);
     PrintConsole(copied ? "CrashReporter: saved copy of pending crash report.\n" : "CrashReporter: couldn't save copy of pending crash report.\n");
     return saved && copied;
 }
