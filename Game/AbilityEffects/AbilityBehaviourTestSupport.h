@@ -41,8 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int32_t kind = 1; kind <= 29; ++kind)
-            Game::AbilityEffects::StatusCreation::Register(kind, nullptr);
+        Game::AbilityEffects::StatusCreation::ResetStatics();
         Game::AbilityEffects::TestCreatedStatus::Created().clear();
         for (const Ref<AbilityDefinition>& ability : m_Abilities)
             NuvroEngine::Object::DestroyImmediate(ability.Get(), true);

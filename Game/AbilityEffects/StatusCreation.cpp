@@ -48,6 +48,12 @@ void StatusCreation::Register(int32_t kind, Creator creator)
         s_Creators[static_cast<size_t>(kind)] = creator;
 }
 
+void StatusCreation::ResetStatics()
+{
+    s_Creators.fill(nullptr);
+    RegisterClasses();
+}
+
 StatusCreation::Creator StatusCreation::Find(int32_t kind)
 {
     return IsKnownKind(kind) ? s_Creators[static_cast<size_t>(kind)] : nullptr;

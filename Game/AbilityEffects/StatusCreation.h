@@ -68,5 +68,10 @@ public:
     // Registers (or, with none, takes out) the creator of a kind.
     static void Register(int32_t kind, Creator creator);
     static Creator Find(int32_t kind);
+    // Registers the creators of this library's status classes (done once as it loads).
+    static void RegisterClasses();
+    // Takes out every creator and registers the classes' own again, so that a test's
+    // stand-in creators do not outlive it.
+    static void ResetStatics();
 };
 } // namespace Game::AbilityEffects

@@ -1,11 +1,17 @@
 // The status effects abilities create, by kind: the penalty's clamp of kind 2, the resist
 // roll of kind 1 with the boost item's longer stun, the status amount of kind 8 by mode,
-// the mode a kind-4 definition gives its second effect, and kinds outside the table.
+// the mode a kind-4 definition gives its second effect, kinds outside the table, and the
+// classes of this library made for their kinds with the record's numbers.
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "Game/Abilities/RepeatPenaltyStep.h"
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
+#include "Game/AbilityEffects/ControlStatuses.h"
+#include "Game/AbilityEffects/MeterStatuses.h"
+#include "Game/AbilityEffects/StatModifierStatus.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/Battle/Formulas/BattleFormulas.h"
 #include "Game/Items/ItemDefinition.h"
@@ -167,5 +173,99 @@ TEST_F(StatusCreationTest, KindsOutsideTheTableAndKindsWithoutAClassCreateNothin
     EXPECT_EQ(0, First()->StatusEffects()->Count());
     EXPECT_FALSE(StatusCreation::IsKnownKind(27));
     EXPECT_TRUE(StatusCreation::HeldByFigure(26));
+}
+
+// One record whose every number differs, applied at power 50 (t = 0.5): Range1 gives 3,
+// Range2 2, Range3 6 and Range4 1.
+TEST_F(StatusCreationTest, EachClassIsMadeForItsKindWithTheRecordsNumbers)
+{
+    Use(Ability(2), 50.0f);
+    Ref<StatusTimer> record = Record();
+    record->Value = 3;
+    record->Mode = 2;
+    record->Duration = 0.4f;
+    record->Strength = 2.5f;
+    record->Flag = true;
+    record->Range1 = Game::Abilities::FloatRange(2.0f, 4.0f);
+    record->Range2 = Game::Abilities::FloatRange(1.0f, 3.0f);
+    record->Range3 = Game::Abilities::FloatRange(4.0f, 8.0f);
+    record->Range4 = Game::Abilities::FloatRange(0.5f, 1.5f);
+    m_Records->ListenForStatuses(m_SecondActions);
+    using Check = std::function<void(Game::Abilities::StatusEffect*)>;
+    struct Case
+    {
+        int32_t kind;
+        Check check;
+    };
+    const auto as = [](auto* typed, Game::Abilities::StatusEffect* effect) { return dynamic_cast<decltype(typed)>(effect); };
+    const Case cases[] = {
+        {1,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* freeze = as((Game::AbilityEffects::FreezeStatus*)nullptr, e);
+             ASSERT_NE(nullptr, freeze);
+             EXPECT_EQ(m_SecondActions.Get(), freeze->Battler.Get());
+             EXPECT_FLOAT_EQ(3.0f, freeze->Remaining);
+         }},
+        {8,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* modifier = as((Game::AbilityEffects::StatModifierStatus*)nullptr, e);
+             ASSERT_NE(nullptr, modifier);
+             EXPECT_EQ(2, modifier->StatIndex);
+             EXPECT_EQ(3, modifier->IntBonus);
+             EXPECT_TRUE(modifier->Timed);
+             EXPECT_FLOAT_EQ(0.4f, modifier->FloatBonus);
+             EXPECT_FLOAT_EQ(3.0f, modifier->Duration);
+         }},
+        {14,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* gain = as((Game::AbilityEffects::MeterGainStatus*)nullptr, e);
+             ASSERT_NE(nullptr, gain);
+             EXPECT_FLOAT_EQ(0.4f, gain->Amount);
+         }},
+        {15,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* drain = as((Game::AbilityEffects::MeterDrainStatus*)nullptr, e);
+             ASSERT_NE(nullptr, drain);
+             EXPECT_EQ(3, drain->Ticks);
+             EXPECT_FLOAT_EQ(3.0f, drain->Drain);
+             EXPECT_FLOAT_EQ(2.5f, drain->Interval);
+         }},
+        {19,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* shatter = as((Game::AbilityEffects::MeterShatterStatus*)nullptr, e);
+             ASSERT_NE(nullptr, shatter);
+             EXPECT_FLOAT_EQ(3.0f, shatter->Duration);
+             EXPECT_FLOAT_EQ(1.0f, shatter->Intensity) << "twice the power, at most 1";
+         }},
+        {21,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* stun = as((Game::AbilityEffects::PeriodicStunStatus*)nullptr, e);
+             ASSERT_NE(nullptr, stun);
+             EXPECT_FLOAT_EQ(3.0f, stun->Duration);
+             EXPECT_FLOAT_EQ(6.0f, stun->Period);
+             EXPECT_FLOAT_EQ(2.0f, stun->StunLength);
+         }},
+        {29,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* jam = as((Game::AbilityEffects::AbilityJamStatus*)nullptr, e);
+             ASSERT_NE(nullptr, jam);
+             EXPECT_FLOAT_EQ(3.0f, jam->Duration);
+             EXPECT_FLOAT_EQ(2.0f, jam->WaverMin);
+             EXPECT_FLOAT_EQ(6.0f, jam->WaverMax);
+             EXPECT_FLOAT_EQ(2.5f, jam->Interval);
+             EXPECT_FLOAT_EQ(1.0f, jam->LockDuration);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        m_Records->m_Added.clear();
+        m_Behaviour->ApplyStatus(c.kind, record);
+        ASSERT_EQ(1u, m_Records->m_Added.size()) << "kind " << c.kind;
+        SCOPED_TRACE(c.kind);
+        c.check(m_Records->m_Added[0].Get());
+        m_Records->m_Added[0]->End();
+    }
+    m_Records->m_Added.clear();
+    EXPECT_TRUE(TestCreatedStatus::Created().empty()) << "no stand-in took part";
 }
 } // namespace

@@ -47,6 +47,11 @@ void RecordingRecords::Listen(const ScriptRuntime::Ref<Game::Figures::FigureStat
     stats->add_Healed(Game::Figures::FigureInstance::HealHandler(this, &RecordingRecords::OnHeal));
 }
 
+void RecordingRecords::ListenForStatuses(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side)
+{
+    side->add_StatusEffectAdded(Game::Battle::ActionManager::StatusEffectHandler(this, &RecordingRecords::OnStatusAdded));
+}
+
 std::vector<StatusEffectValues>& TestCreatedStatus::Created()
 {
     static std::vector<StatusEffectValues> created;

@@ -44,8 +44,12 @@ public:
     void OnDamage(ScriptRuntime::Ref<Game::Battle::DamageInfo> record);
     void OnHeal(ScriptRuntime::Ref<HealInfo> record);
     void Listen(const ScriptRuntime::Ref<Game::Figures::FigureStats>& stats);
+    // Keeps each effect the side is given, also one that ends while it is added.
+    void OnStatusAdded(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect) { m_Added.push_back(effect); }
+    void ListenForStatuses(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side);
 
     std::vector<std::string> m_Log;
+    std::vector<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_Added;
 };
 
 class TestCreatedStatus : public Game::Abilities::StatusEffect

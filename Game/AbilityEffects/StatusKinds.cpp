@@ -1,0 +1,80 @@
+// The status classes of this library as the creators of their kinds in the table that
+// AbilityBehaviour::ApplyStatus creates from. Every class that has a kind is listed here, so
+// the kinds an ability can apply today are read in one place.
+
+#include "Game/AbilityEffects/ControlStatuses.h"
+#include "Game/AbilityEffects/MeterStatuses.h"
+#include "Game/AbilityEffects/StatModifierStatus.h"
+#include "Game/AbilityEffects/StatusCreation.h"
+
+namespace Game::AbilityEffects
+{
+using ScriptRuntime::Ref;
+using EffectRef = Ref<Game::Abilities::StatusEffect>;
+
+namespace
+{
+EffectRef CreateFreeze(const StatusEffectValues& v)
+{
+    Ref<FreezeStatus> effect = ScriptRuntime::New<FreezeStatus>();
+    effect->ctor(v.side, nullptr, v.duration);
+    return effect;
+}
+
+EffectRef CreateStatModifier(const StatusEffectValues& v)
+{
+    Ref<StatModifierStatus> effect = ScriptRuntime::New<StatModifierStatus>();
+    effect->ctor(v.side, v.mode, v.amount, v.flag, nullptr, v.valueA, v.duration);
+    return effect;
+}
+
+EffectRef CreateMeterGain(const StatusEffectValues& v)
+{
+    Ref<MeterGainStatus> effect = ScriptRuntime::New<MeterGainStatus>();
+    effect->ctor(v.side, nullptr, v.duration);
+    return effect;
+}
+
+EffectRef CreateMeterDrain(const StatusEffectValues& v)
+{
+    Ref<MeterDrainStatus> effect = ScriptRuntime::New<MeterDrainStatus>();
+    effect->ctor(v.side, v.amount, nullptr, v.duration, v.strength);
+    return effect;
+}
+
+EffectRef CreateMeterShatter(const StatusEffectValues& v)
+{
+    Ref<MeterShatterStatus> effect = ScriptRuntime::New<MeterShatterStatus>();
+    effect->ctor(v.side, nullptr, v.duration, v.valueA);
+    return effect;
+}
+
+EffectRef CreatePeriodicStun(const StatusEffectValues& v)
+{
+    Ref<PeriodicStunStatus> effect = ScriptRuntime::New<PeriodicStunStatus>();
+    effect->ctor(v.side, v.stats, nullptr, v.duration, v.valueA, v.valueB);
+    return effect;
+}
+
+EffectRef CreateAbilityJam(const StatusEffectValues& v)
+{
+    Ref<AbilityJamStatus> effect = ScriptRuntime::New<AbilityJamStatus>();
+    effect->ctor(v.side, nullptr, v.valueA, v.range.Min, v.range.Max, v.duration, v.strength, v.valueB);
+    return effect;
+}
+
+// The table starts out filled: registration runs while the library loads.
+const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
+} // namespace
+
+void StatusCreation::RegisterClasses()
+{
+    Register(1, &CreateFreeze);
+    Register(8, &CreateStatModifier);
+    Register(14, &CreateMeterGain);
+    Register(15, &CreateMeterDrain);
+    Register(19, &CreateMeterShatter);
+    Register(21, &CreatePeriodicStun);
+    Register(29, &CreateAbilityJam);
+}
+} // namespace Game::AbilityEffects
