@@ -1,6 +1,6 @@
 #pragma once
-// Test support: a runtime with the rich-text asset world, and font assets built from
-// tables of (code point, glyph index) with one glyph per index.
+// Test support: a runtime with the rich-text asset world, font assets built from tables
+// of (code point, glyph index) with one glyph per index, and a three-sprite asset.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "ScriptApi/RichText/Fonts/RichTextSettings.h"
 #include "ScriptApi/RichText/Materials/MaterialReference.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
+#include "ScriptApi/RichText/Sprites/RichSpriteAsset.h"
 #include "ScriptApi/RichText/Sprites/RichStyleSheet.h"
 
 namespace RichText
@@ -85,6 +86,26 @@ protected:
         asset->m_VacantRects = ScriptRuntime::New<RichFontAsset::RectList>();
         asset->m_VacantRects->Add({0, 0, 255, 255});
         asset->m_OccupiedRects = ScriptRuntime::New<RichFontAsset::RectList>();
+        return asset;
+    }
+
+    // Three sprites "s0" to "s2" at 0xE000 + index, each 10 units square with advance 10.
+    ScriptRuntime::Ref<RichSpriteAsset> ThreeSprites(const std::string& name)
+    {
+        ScriptRuntime::Ref<RichSpriteAsset> asset = World().Make<RichSpriteAsset>(name);
+        asset->m_Material = World().Make<NuvroEngine::Material>(name + " Material");
+        asset->m_Version = System::String::New(RichSpriteAsset::kVersion);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            ScriptRuntime::Ref<RichSpriteGlyph> glyph = ScriptRuntime::New<RichSpriteGlyph>();
+            glyph->ctor(i, NuvroEngine::TextCore::GlyphMetrics{10, 10, 0, 8, 10}, NuvroEngine::TextCore::GlyphRect{static_cast<int32_t>(i) * 10, 0, 10, 10}, 1.0f, 0);
+            asset->m_SpriteGlyphTable->Add(glyph);
+            ScriptRuntime::Ref<RichSpriteCharacter> character = ScriptRuntime::New<RichSpriteCharacter>();
+            character->ctor(0xE000 + i, glyph);
+            character->set_name(System::String::New("s" + std::to_string(i)));
+            asset->m_SpriteCharacterTable->Add(character);
+        }
+        asset->RebuildLookups();
         return asset;
     }
 

@@ -259,51 +259,89 @@ NuvroEngine::Vector2 RichTextBase::MeasurePreferredSize(float defaultFontSize, N
     for (int32_t i = 0; i < buffer->Length() && (*buffer)[i].unicode != 0; ++i)
     {
         int32_t code = (*buffer)[i].unicode;
+        bool isSprite = false;
         if (code == '<' && m_isRichText)
         {
             passCharacterCount = j;
+            textElementType = 0;
             int32_t end = 0;
             if (ParseTag(*buffer, i + 1, end))
             {
                 i = end;
-                continue;
+                // A sprite tag stands for one element, measured like a character.
+                if (textElementType != 1)
+                    continue;
+                isSprite = true;
             }
         }
         if (!hasRecords || j >= m_textInfo->characterInfo->Length() || j >= n)
             break;
         const RichCharacterInfo& record = (*m_textInfo->characterInfo)[j];
-        const ScriptRuntime::Ref<RichFontAsset> font = record.fontAsset.Get() != nullptr ? record.fontAsset : currentFontAsset;
-        const ScriptRuntime::Ref<RichTextElement> element = record.textElement;
-        if (element.Get() == nullptr || element->glyph().Get() == nullptr || font.Get() == nullptr)
+        if (!isSprite && record.elementType == 1 && record.spriteAsset.Get() != nullptr)
         {
-            ++j;
-            continue;
+            isSprite = true;
+            currentSpriteAsset = record.spriteAsset;
+            spriteIndex = record.spriteIndex;
         }
 
+        ScriptRuntime::Ref<RichFontAsset> font;
+        ScriptRuntime::Ref<RichTextElement> element;
         float caseScale = 1.0f;
-        if (activeStyle & 16)
+        float spriteScale = 0.0f;
+        float e = 0.0f;
+        if (isSprite)
         {
-            if (code >= 'a' && code <= 'z')
-                code -= 32;
-        }
-        else if (activeStyle & 8)
-        {
-            if (code >= 'A' && code <= 'Z')
-                code += 32;
-        }
-        else if (activeStyle & 32)
-        {
-            if (code >= 'a' && code <= 'z')
+            ScriptRuntime::Ref<RichSpriteAsset::CharacterList> sprites =
+                currentSpriteAsset.Get() != nullptr ? currentSpriteAsset->spriteCharacterTable() : ScriptRuntime::Ref<RichSpriteAsset::CharacterList>{};
+            if (sprites.Get() != nullptr && spriteIndex >= 0 && spriteIndex < sprites->Count())
+                element = (*sprites)[spriteIndex];
+            if (element.Get() == nullptr || element->glyph().Get() == nullptr || element->glyph()->metrics().m_Height == 0.0f)
             {
-                code -= 32;
-                caseScale = 0.8f;
+                ++j;
+                continue;
             }
+            if (code == '<')
+                code = 0xE000 + spriteIndex;
+            font = m_fontAsset;
+            const NuvroEngine::TextCore::FaceInfo spriteFace = font->faceInfo();
+            spriteScale = currentFontSize / static_cast<float>(spriteFace.m_PointSize) * spriteFace.m_Numbers[kFaceScale] * PixelFactor();
+            e = spriteScale * (spriteFace.m_Numbers[kFaceAscentLine] / element->glyph()->metrics().m_Height) * element->scale();
+        }
+        else
+        {
+            font = record.fontAsset.Get() != nullptr ? record.fontAsset : currentFontAsset;
+            element = record.textElement;
+            if (element.Get() == nullptr || element->glyph().Get() == nullptr || font.Get() == nullptr)
+            {
+                ++j;
+                continue;
+            }
+            if (activeStyle & 16)
+            {
+                if (code >= 'a' && code <= 'z')
+                    code -= 32;
+            }
+            else if (activeStyle & 8)
+            {
+                if (code >= 'A' && code <= 'Z')
+                    code += 32;
+            }
+            else if (activeStyle & 32)
+            {
+                if (code >= 'a' && code <= 'z')
+                {
+                    code -= 32;
+                    caseScale = 0.8f;
+                }
+            }
+            const NuvroEngine::TextCore::FaceInfo characterFace = font->faceInfo();
+            fontScaleValue = caseScale * currentFontSize / static_cast<float>(characterFace.m_PointSize) * characterFace.m_Numbers[kFaceScale] * PixelFactor();
+            e = fontScaleValue * fontScaleMultiplier * element->scale();
         }
 
         const NuvroEngine::TextCore::FaceInfo fontFace = font->faceInfo();
-        fontScaleValue = caseScale * currentFontSize / static_cast<float>(fontFace.m_PointSize) * fontFace.m_Numbers[kFaceScale] * PixelFactor();
-        float e = fontScaleValue * fontScaleMultiplier * element->scale();
-        const float elementScale = e;
+        // Sprites stand on the line as tall as the font's ascent at their size.
+        const float verticalScale = isSprite ? spriteScale : e / caseScale;
         if (code == 0xAD)
             e = 0.0f;
         const NuvroEngine::TextCore::GlyphMetrics metrics = element->glyph()->metrics();
@@ -340,8 +378,8 @@ NuvroEngine::Vector2 RichTextBase::MeasurePreferredSize(float defaultFontSize, N
         }
         const float bold = (activeStyle & 1) != 0 && !record.isUsingAlternateTypeface ? 1.0f + font->m_BoldExtraSpacing * 0.01f : 1.0f;
 
-        const float ascender = fontFace.m_Numbers[kFaceAscentLine] * (elementScale / caseScale) + baselineOffset;
-        const float descender = fontFace.m_Numbers[kFaceDescentLine] * (elementScale / caseScale) + baselineOffset;
+        const float ascender = fontFace.m_Numbers[kFaceAscentLine] * verticalScale + baselineOffset;
+        const float descender = fontFace.m_Numbers[kFaceDescentLine] * verticalScale + baselineOffset;
         MeasuredCharacter& measured = (*m_measuredCharacters)[j];
         measured = MeasuredCharacter{code, baselineOffset - lineOffset, ascender - lineOffset, descender - lineOffset};
         if (activeStyle & (128 | 256))
@@ -358,7 +396,7 @@ NuvroEngine::Vector2 RichTextBase::MeasurePreferredSize(float defaultFontSize, N
         if (lineNumber == 0)
             firstLineAscender = std::max(firstLineAscender, ascender);
 
-        const bool whiteSpace = (IsWhiteSpaceCode(code) && code != 9 && code != 0xA0 && code != 0x2007) || code == 0x200B;
+        const bool whiteSpace = !isSprite && ((IsWhiteSpaceCode(code) && code != 9 && code != 0xA0 && code != 0x2007) || code == 0x200B);
         if (!whiteSpace)
         {
             float available = availableWidth - tagMarginLeft - tagMarginRight;

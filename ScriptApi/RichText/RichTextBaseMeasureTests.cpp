@@ -105,6 +105,45 @@ TEST_F(RichTextMeasureTest, SizesOfSingleLines)
     }
 }
 
+TEST_F(RichTextMeasureTest, SpritesMeasureAtTheFontsAscentOverTheirHeight)
+{
+    // Sprites 10 tall under an ascent of 8 advance 10 x 0.8 at size 10; they stand on the
+    // line as tall as the font at their size, whatever their own scale.
+    ScriptRuntime::Ref<RichSpriteAsset> sprites = ThreeSprites("Icons");
+    (*sprites->m_SpriteCharacterTable)[2]->m_Scale = 2.0f;
+    text->set_spriteAsset(sprites);
+    const struct
+    {
+        const char16_t* text;
+        float width;
+        float height;
+    } cases[] = {
+        {u"<sprite=0>", 8.01f, 10.01f},
+        {u"a<sprite=1>a", 28.01f, 10.01f},
+        {u"<sprite=2>", 16.01f, 10.01f},
+        {u"<size=20><sprite=0></size>", 16.01f, 20.01f},
+        {u"<sprite index=1><sprite name=\"s0\">", 16.01f, 10.01f},
+        // Past the asset's three sprites the tag is text; '<' has no glyph here.
+        {u"a<sprite=3>a", 20.01f, 10.01f},
+    };
+    for (const auto& c : cases)
+    {
+        Show(c.text);
+        const NuvroEngine::Vector2 size = text->GetPreferredSize();
+        EXPECT_FLOAT_EQ(c.width, size.x) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_FLOAT_EQ(c.height, size.y) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    }
+}
+
+TEST_F(RichTextMeasureTest, ASpriteWrapsLikeAWord)
+{
+    text->set_spriteAsset(ThreeSprites("Icons"));
+    text->set_enableWordWrapping(true);
+    Show(u"aaa <sprite=0><sprite=0>");
+    EXPECT_FLOAT_EQ(10.01f, text->GetPreferredHeight(NuvroEngine::Vector2{60, 1000}));
+    EXPECT_FLOAT_EQ(20.01f, text->GetPreferredHeight(NuvroEngine::Vector2{50, 1000}));
+}
+
 TEST_F(RichTextMeasureTest, KerningAdjustsPairsOnlyWhenOn)
 {
     // a then b: a's advance 2 shorter; b then a: no character spacing for either.

@@ -468,24 +468,6 @@ protected:
         font->LoadDefinition();
         return font;
     }
-    ScriptRuntime::Ref<RichSpriteAsset> ThreeSprites(const std::string& name)
-    {
-        ScriptRuntime::Ref<RichSpriteAsset> asset = World().Make<RichSpriteAsset>(name);
-        asset->m_Material = World().Make<NuvroEngine::Material>(name + " Material");
-        asset->m_Version = System::String::New(RichSpriteAsset::kVersion);
-        for (uint32_t i = 0; i < 3; ++i)
-        {
-            ScriptRuntime::Ref<RichSpriteGlyph> glyph = ScriptRuntime::New<RichSpriteGlyph>();
-            glyph->ctor(i, NuvroEngine::TextCore::GlyphMetrics{10, 10, 0, 8, 10}, NuvroEngine::TextCore::GlyphRect{static_cast<int32_t>(i) * 10, 0, 10, 10}, 1.0f, 0);
-            asset->m_SpriteGlyphTable->Add(glyph);
-            ScriptRuntime::Ref<RichSpriteCharacter> character = ScriptRuntime::New<RichSpriteCharacter>();
-            character->ctor(0xE000 + i, glyph);
-            character->set_name(System::String::New("s" + std::to_string(i)));
-            asset->m_SpriteCharacterTable->Add(character);
-        }
-        asset->RebuildLookups();
-        return asset;
-    }
 
     ScriptRuntime::Ref<RichTextSettings> settings;
     ScriptRuntime::Ref<RichFontAsset> main;

@@ -18,10 +18,17 @@ int32_t TestRichTextComponent::SizeCharacterStorage(ScriptRuntime::Ref<ParsingBu
     {
         const int32_t code = (*buffer)[i].unicode;
         int32_t end = 0;
-        if (code == '<' && m_isRichText && ParseTag(*buffer, i + 1, end))
+        bool isSprite = false;
+        if (code == '<' && m_isRichText)
         {
-            i = end;
-            continue;
+            textElementType = 0;
+            if (ParseTag(*buffer, i + 1, end))
+            {
+                i = end;
+                if (textElementType != 1)
+                    continue;
+                isSprite = true;
+            }
         }
         if (m_textInfo->characterInfo.Get() == nullptr || count >= m_textInfo->characterInfo->Length())
             RichTextInfo::Resize(m_textInfo->characterInfo, count + 1, true);
@@ -29,6 +36,14 @@ int32_t TestRichTextComponent::SizeCharacterStorage(ScriptRuntime::Ref<ParsingBu
         record = RichCharacterInfo{};
         record.character = static_cast<char16_t>(code);
         record.fontAsset = m_fontAsset;
+        if (isSprite)
+        {
+            record.elementType = 1;
+            record.spriteAsset = currentSpriteAsset;
+            record.spriteIndex = spriteIndex;
+            ++count;
+            continue;
+        }
         ScriptRuntime::Ref<RichCharacterEntry> entry;
         if (m_fontAsset.Get() != nullptr && m_fontAsset->characterLookup().Get() != nullptr)
             m_fontAsset->characterLookup()->TryGetValue(static_cast<uint32_t>(code), &entry);

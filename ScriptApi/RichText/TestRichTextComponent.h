@@ -3,7 +3,7 @@
 // It records the graphic's dirty marks in order ('V' vertices, 'L' layout, 'M' material)
 // instead of reaching the canvas, the hooks it is called through, and sizes its character
 // storage from the parsing buffer: one character record per code point outside valid
-// tags, with the element the font asset has for it.
+// tags (a sprite tag is one sprite record), with the element the font asset has for it.
 
 #include <string>
 #include <vector>
