@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/RichText/TestRichTextComponent.h"
+#include "ScriptApi/UI/FakeUIHost.h"
+#include "ScriptApi/UIModule/Canvas.h"
 
 namespace RichText
 {
@@ -541,6 +544,92 @@ TEST_F(RichTextBaseTest, ReplacingARunShortensItToOneElement)
         RichTextBase::ReplaceCharacterRun(*array, 1, c.runLength, 9);
         EXPECT_EQ(c.expected, std::vector<int32_t>(array->begin(), array->end())) << c.runLength;
     }
+}
+// The component on the UI host's objects, where canvases and other components are found.
+class RichTextOnHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("Rich text on host tests");
+        host = std::make_unique<NuvroEngine::UI::FakeUIHost>();
+        fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        fakes->Add<float(ScriptRuntime::Object*)>("NuvroEngine.Canvas::get_scaleFactor()", [this](ScriptRuntime::Object*) { return scaleFactor; });
+    }
+    void TearDown() override
+    {
+        fakes.reset();
+        host.reset();
+        ScriptRuntime::Shutdown();
+    }
+    ScriptRuntime::Ref<TestRichTextComponent> TextUnder(NuvroEngine::GameObject* parent)
+    {
+        ScriptRuntime::Ref<NuvroEngine::GameObject> object = host->NewGameObject(parent);
+        return host->AddComponent<TestRichTextComponent>(object.Get());
+    }
+    static ScriptRuntime::Ref<RichFontAsset> FontOfPointSize(int32_t pointSize)
+    {
+        ScriptRuntime::Ref<RichFontAsset> font = NuvroEngine::NewFakeEngineObject<RichFontAsset>();
+        font->m_FaceInfo.m_PointSize = pointSize;
+        return font;
+    }
+
+    std::unique_ptr<NuvroEngine::UI::FakeUIHost> host;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> fakes;
+    float scaleFactor = 2.5f;
+};
+
+TEST_F(RichTextOnHostTest, PixelsPerUnit)
+{
+    ScriptRuntime::Ref<NuvroEngine::GameObject> root = host->NewGameObject();
+    host->AddComponent<NuvroEngine::Canvas>(root.Get());
+    ScriptRuntime::Ref<RichFontAsset> font = FontOfPointSize(18);
+    const struct
+    {
+        const char* name;
+        bool onCanvas;
+        bool withFont;
+        int32_t currentPointSize;
+        float fontSize;
+        float expected;
+    } cases[] = {
+        {"no canvas", false, true, 18, 36, 1.0f},
+        {"no font: the canvas's scale factor", true, false, 18, 36, 2.5f},
+        {"font, none in use yet", true, true, -1, 36, 1.0f},
+        {"point size below 1", true, true, 0, 36, 1.0f},
+        {"font size 0", true, true, 18, 0, 1.0f},
+        {"font size over point size", true, true, 18, 36, 2.0f},
+        {"of the font in use", true, true, 24, 36, 1.5f},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptRuntime::Ref<TestRichTextComponent> text = TextUnder(c.onCanvas ? root.Get() : nullptr);
+        if (c.withFont)
+            text->set_font(font);
+        if (c.currentPointSize >= 0)
+            text->currentFontAsset = c.currentPointSize == 18 ? font : FontOfPointSize(c.currentPointSize);
+        text->set_fontSize(c.fontSize);
+        EXPECT_EQ(c.expected, text->pixelsPerUnit()) << c.name;
+    }
+}
+
+TEST_F(RichTextOnHostTest, TheSpriteAnimatorIsAddedOnceWhenTheObjectHasNone)
+{
+    ScriptRuntime::Ref<TestRichTextComponent> text = TextUnder(nullptr);
+    ASSERT_EQ(nullptr, text->GetComponent<RichSpriteAnimator>());
+    RichSpriteAnimator* added = text->spriteAnimator();
+    ASSERT_NE(nullptr, added);
+    EXPECT_EQ(added, text->GetComponent<RichSpriteAnimator>().Get());
+    EXPECT_EQ(added, text->spriteAnimator());
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<RichSpriteAnimator>>> all =
+        ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<RichSpriteAnimator>>>();
+    text->gameObject()->GetComponents(all);
+    EXPECT_EQ(1, all->Count());
+
+    // An animator already there is the one taken.
+    ScriptRuntime::Ref<TestRichTextComponent> other = TextUnder(nullptr);
+    ScriptRuntime::Ref<RichSpriteAnimator> present = host->AddComponent<RichSpriteAnimator>(other->gameObject().Get());
+    EXPECT_EQ(present.Get(), other->spriteAnimator());
 }
 } // namespace
 } // namespace RichText
