@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptStringBuilder.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mesh.h"
@@ -290,6 +291,9 @@ public:
     // Converts the string at once; the text property keeps its value.
     void SetText(Ref<System::String> value);
     void SetText(Ref<System::String> value, bool) { SetText(std::move(value)); }
+    // Converts the builder's characters at once: every escape while control characters
+    // are parsed, the line-break and style tags whether rich text is on or not.
+    void SetText(Ref<System::Text::StringBuilder> value);
     // Writes the format with up to three numbers into the fixed formatted array: "{n}"
     // or "{n:d}" take argument n with d decimals (the count carries to later numbers);
     // a missing argument is 255. More than 255 characters, a null format or one ending

@@ -247,20 +247,15 @@ int32_t RichTextBase::GetUtf32(const char16_t* source, int32_t position)
     return static_cast<int32_t>(value);
 }
 
-void RichTextBase::StringToCodePoints(ScriptRuntime::Ref<System::String> source, ScriptRuntime::Ref<ParsingBuffer>& buffer)
+namespace
 {
-    RichTextInputWriter writer(*this, buffer);
-    writer.m_AllFields = true;
-    if (source.Get() == nullptr)
-    {
-        writer.Terminate();
-        return;
-    }
-    styleStack.Reset(0);
-    const char16_t* s = source->Chars();
-    const int32_t n = source->Length();
+// The conversion of a string's units: `hexEscapes` reads \U and \u, `controlEscapes` the
+// doubled backslash, \n, \r and \t; surrogate pairs are joined; `tags` expands the
+// line-break and style tags.
+void ConvertString(RichTextInputWriter& writer, const char16_t* s, int32_t n, bool hexEscapes, bool controlEscapes, bool tags)
+{
     const UnitSource units{s, nullptr, n};
-    const bool escapes = m_inputSource == TextInputSource::TextField;
+    const bool escapes = hexEscapes || controlEscapes;
     for (int32_t i = 0; i < n;)
     {
         // Most units are none of a backslash, a tag start or a high surrogate.
@@ -271,28 +266,28 @@ void RichTextBase::StringToCodePoints(ScriptRuntime::Ref<System::String> source,
         if (escapes && c == u'\\' && i + 1 < n)
         {
             const char16_t e = s[i + 1];
-            if (e == u'U' && i + 9 < n)
+            if (e == u'U' && hexEscapes && i + 9 < n)
             {
-                writer.Put(GetUtf32(s, i + 2), i, 10);
+                writer.Put(RichTextBase::GetUtf32(s, i + 2), i, 10);
                 i += 10;
                 continue;
             }
-            if (e == u'\\' && m_parseCtrlCharacters && i + 2 < n)
+            if (e == u'\\' && controlEscapes && i + 2 < n)
             {
                 writer.Put(u'\\', i, 1);
                 writer.Put(s[i + 2], i + 2, 1);
                 i += 3;
                 continue;
             }
-            if ((e == u'n' || e == u'r' || e == u't') && m_parseCtrlCharacters)
+            if ((e == u'n' || e == u'r' || e == u't') && controlEscapes)
             {
                 writer.Put(e == u'n' ? 10 : e == u'r' ? 13 : 9, i, 1);
                 i += 2;
                 continue;
             }
-            if (e == u'u' && i + 5 < n)
+            if (e == u'u' && hexEscapes && i + 5 < n)
             {
-                writer.Put(GetUtf16(s, i + 2), i, 6);
+                writer.Put(RichTextBase::GetUtf16(s, i + 2), i, 6);
                 i += 6;
                 continue;
             }
@@ -304,7 +299,7 @@ void RichTextBase::StringToCodePoints(ScriptRuntime::Ref<System::String> source,
             continue;
         }
         int32_t next = i + 1;
-        if (c == u'<' && m_isRichText && writer.ExpandTag(units, i, next))
+        if (c == u'<' && tags && writer.ExpandTag(units, i, next))
         {
             i = next;
             continue;
@@ -313,6 +308,22 @@ void RichTextBase::StringToCodePoints(ScriptRuntime::Ref<System::String> source,
         ++i;
     }
     writer.Terminate();
+}
+} // namespace
+
+void RichTextBase::StringToCodePoints(ScriptRuntime::Ref<System::String> source, ScriptRuntime::Ref<ParsingBuffer>& buffer)
+{
+    RichTextInputWriter writer(*this, buffer);
+    writer.m_AllFields = true;
+    if (source.Get() == nullptr)
+    {
+        writer.Terminate();
+        return;
+    }
+    styleStack.Reset(0);
+    // Escapes are read only from the stored text of a loaded component.
+    const bool escapes = m_inputSource == TextInputSource::TextField;
+    ConvertString(writer, source->Chars(), source->Length(), escapes, escapes && m_parseCtrlCharacters, m_isRichText);
 }
 
 namespace
@@ -351,6 +362,23 @@ void RichTextBase::SetText(ScriptRuntime::Ref<System::String> value)
 {
     m_inputSource = TextInputSource::DirectBuffer;
     StringToCodePoints(std::move(value), m_InternalParsingBuffer);
+    RaiseAndMark(kInputParsing | kPropertiesChanged | kSizeRecalculation, kMarkVertices | kMarkLayout);
+}
+
+void RichTextBase::SetText(ScriptRuntime::Ref<System::Text::StringBuilder> value)
+{
+    m_inputSource = TextInputSource::DirectBuffer;
+    RichTextInputWriter writer(*this, m_InternalParsingBuffer);
+    styleStack.Clear();
+    if (value.Get() != nullptr && value->Length() > 0)
+    {
+        const std::u16string_view units = value->View();
+        // A builder is script-made text: every escape while control characters are parsed,
+        // and the tags whether rich text is on or not.
+        ConvertString(writer, units.data(), static_cast<int32_t>(units.size()), m_parseCtrlCharacters, m_parseCtrlCharacters, true);
+    }
+    else
+        writer.Terminate();
     RaiseAndMark(kInputParsing | kPropertiesChanged | kSizeRecalculation, kMarkVertices | kMarkLayout);
 }
 

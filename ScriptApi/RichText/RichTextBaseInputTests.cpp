@@ -129,6 +129,50 @@ TEST_F(RichTextInputTest, LineBreakTagWithRichTextOffStaysLiteralOnlyInAString)
         (*codes)[i] = u"a<br>"[i];
     text->SetCharacters(codes, 0, 5);
     EXPECT_EQ(U"a\n", Codes());
+    ScriptRuntime::Ref<System::Text::StringBuilder> builder = ScriptRuntime::New<System::Text::StringBuilder>();
+    builder->Append(System::String::New("a<br>"));
+    text->SetText(builder);
+    EXPECT_EQ(U"a\n", Codes());
+}
+
+TEST_F(RichTextInputTest, BuilderConversion)
+{
+    const struct
+    {
+        const char16_t* source;
+        bool parseControlCharacters;
+        std::u32string expected;
+    } cases[] = {
+        // Every escape whatever the input source was, while control characters are parsed.
+        {u"a\\nb\\t", true, U"a\nb\t"},
+        {u"\\u0041\\U0001F600", true, U"A\U0001F600"},
+        {u"\\\\n", true, U"\\n"},
+        {u"a\\nb", false, U"a\\nb"},
+        {u"\\u0041", false, U"\\u0041"},
+        // Too few digits: not an escape.
+        {u"\\u004", true, U"\\u004"},
+        {u"x\xD83D\xDE00y", true, U"x\U0001F600y"},
+        {u"</style>x", true, U"x"},
+        {u"", true, U""},
+    };
+    for (const auto& c : cases)
+    {
+        text->set_parseCtrlCharacters(c.parseControlCharacters);
+        text->m_inputSource = TextInputSource::TextProperty;
+        ScriptRuntime::Ref<System::Text::StringBuilder> builder = ScriptRuntime::New<System::Text::StringBuilder>();
+        builder->Append(System::String::NewUtf16(c.source));
+        text->Forget();
+        text->SetText(builder);
+        const std::string name(c.source, c.source + std::char_traits<char16_t>::length(c.source));
+        EXPECT_EQ(c.expected, Codes()) << name;
+        EXPECT_EQ(TextInputSource::DirectBuffer, text->inputSource()) << name;
+        EXPECT_TRUE(text->inputParsingRequired() && text->propertiesChanged() && text->sizeRecalculationRequired()) << name;
+    }
+    // The text property keeps its value; a null builder leaves only the terminator.
+    text->set_text(System::String::New("kept"));
+    text->SetText(ScriptRuntime::Ref<System::Text::StringBuilder>{});
+    EXPECT_EQ(U"", Codes());
+    EXPECT_EQ("kept", text->text()->ToUtf8());
 }
 
 TEST_F(RichTextInputTest, StylesExpandFromTheSheetAndNestNoDeeperThanTheStack)
