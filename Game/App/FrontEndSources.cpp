@@ -4,8 +4,7 @@
 // player data written whenever a scene load leaves a scene; and, in development builds,
 // the pause menu's developer panel over the player data and the figure catalog. Installed
 // when the game's library loads. What the front end asks of online play, the tower screen
-// and the tutorial keeps the default answers until those screens exist, and so does the
-// hiding of the map's overlay object when a load leaves the map.
+// and the tutorial keeps the default answers until those screens exist.
 
 #include <cstdint>
 #include <string>

@@ -57,8 +57,8 @@ public:
 };
 
 // What the screens above the front end do when a load leaves their scene (unless the
-// load leads to the title): the player data is written (and the district map is to hide
-// its registered overlay object). Each owner installs its step; steps run in install
+// load leads to the title): the player data is written and the district map hides its
+// registered overlay object. Each owner installs its step; steps run in install
 // order.
 class ISceneLeavingStep
 {
