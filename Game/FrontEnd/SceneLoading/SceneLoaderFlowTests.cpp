@@ -2,7 +2,8 @@
 // pool, the loading scene's clean-up entry, the target's activation held to progress 0.9,
 // the flags at each phase, the follow-up coroutine, the overlay's animation-event texts,
 // a load without the transition, the required check and its skip, the title's hold on
-// the leaving steps, and the error of an overlay that cannot be spawned.
+// the leaving steps, a reload of the active scene, and the error of an overlay that cannot
+// be spawned.
 
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 
@@ -164,6 +165,37 @@ TEST_F(SceneLoaderFlowTest, ReloadLeavesTheActiveSceneForItself)
     SceneLoader::ReloadScene(false);
     EXPECT_EQ(SceneLoader::PreviousScene(), SceneLoader::TargetScene());
     EXPECT_FALSE(SceneLoader::ShowTransition());
+}
+
+TEST_F(SceneLoaderFlowTest, AReloadRunsAWholeLoadBackIntoTheActiveScene)
+{
+    // The loader's own record may name another scene: the engine's active one is reloaded.
+    SceneLoader::SetCurrentScene("Shop");
+    // The map is the engine's active scene, loaded before the reload.
+    AsyncOperation* mapLoad = m_SceneManager->LoadScene("Map", -1, 0, 0, false);
+    ASSERT_NE(nullptr, mapLoad);
+    mapLoad->Release();
+    RuntimeScene* map = m_SceneManager->GetSceneAt(m_SceneManager->GetSceneCount() - 1);
+    m_SceneManager->BeginSceneIntegration(map);
+    m_SceneManager->EndSceneIntegration(map, kSceneLoadSingle);
+    ASSERT_EQ(map, m_SceneManager->GetActiveScene());
+    Ref<NuvroEngine::GameObject> spawned = NextOverlay();
+    SceneLoader::ReloadScene(true);
+    AdoptOverlay(spawned);
+    EXPECT_EQ("Map", SceneLoader::TargetScene());
+    EXPECT_EQ("Map", SceneLoader::PreviousScene());
+    EXPECT_TRUE(SceneLoader::ShowTransition());
+
+    RunToActivation();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ("level1", SceneLoadFlowSupport::s_Loads.back()->levelFile) << "the map's own level loads again";
+    ExpectFlags({false, false, false}, "activated");
+    EXPECT_EQ(1, m_LeavingStep.runs) << "a reload leaves the scene as any load does";
+    FinishTransition();
+    ExpectFlags({false, true, true}, "done");
+    EXPECT_EQ("Map", SceneLoader::CurrentScene());
+    EXPECT_EQ("Map", SceneLoader::PreviousScene());
+    EXPECT_EQ("", SceneLoader::TargetScene());
 }
 
 TEST_F(SceneLoaderFlowTest, AnOverlayThatCannotBeSpawnedIsAnErrorNamingTheScene)
