@@ -26,6 +26,31 @@ void AccessoryGauge::ctor()
 {
     m_ItemId = -1;
 }
+
+void AccessoryGauge::SetCharge(float value)
+{
+    if (!m_IsSetUp)
+        return;
+    // Compared, not clamped with std::clamp: a NaN charge stays out of the gauge.
+    const float cap = static_cast<float>(ChargeCap());
+    m_Charge = value > 0.0f ? (value < cap ? value : cap) : 0.0f;
+}
+
+void AccessoryGauge::AddChargePercent(bool withFeedback, bool withAnimation, float percent)
+{
+    (void)withFeedback;
+    (void)withAnimation;
+    if (!m_IsSetUp)
+        return;
+    SetCharge(m_Charge + static_cast<float>(MaxCharge()) * percent / 100.0f);
+}
+
+void AccessoryGauge::RemoveChargePercent(float percent)
+{
+    if (!m_IsSetUp)
+        return;
+    SetCharge(m_Charge - static_cast<float>(MaxCharge()) * percent / 100.0f);
+}
 } // namespace Game::Battle
 
 namespace
@@ -69,6 +94,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryGauge, NuvroEngine::NovaBehaviour, "Ga
     c.Field("itemId", &AccessoryGauge::m_ItemId);
     c.Field("isFirstSide", &AccessoryGauge::m_IsFirstSide);
     c.Field("isActive", &AccessoryGauge::m_IsActive);
+    c.Field("isSetUp", &AccessoryGauge::m_IsSetUp);
+    c.Field("charge", &AccessoryGauge::m_Charge);
     c.Field("displayOffsetA", &AccessoryGauge::m_DisplayOffsetA);
     c.Field("displayOffsetB", &AccessoryGauge::m_DisplayOffsetB);
     c.Field("item", &AccessoryGauge::m_Item);
@@ -79,4 +106,13 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryGauge, NuvroEngine::NovaBehaviour, "Ga
     c.Method("get_Item", &AccessoryGauge::Item);
     c.Method("get_Effect", &AccessoryGauge::Effect);
     c.Method("set_Effect", &AccessoryGauge::set_Effect);
+    c.Method("get_IsSetUp", &AccessoryGauge::IsSetUp);
+    c.Method("set_IsSetUp", &AccessoryGauge::set_IsSetUp);
+    c.Method("get_Charge", &AccessoryGauge::Charge);
+    c.Method("get_MaxCharge", &AccessoryGauge::MaxCharge);
+    c.Method("get_ChargeCap", &AccessoryGauge::ChargeCap);
+    c.Method("get_ChargeFraction", &AccessoryGauge::ChargeFraction);
+    c.Method("SetCharge", &AccessoryGauge::SetCharge);
+    c.Method("AddChargePercent", &AccessoryGauge::AddChargePercent);
+    c.Method("RemoveChargePercent", &AccessoryGauge::RemoveChargePercent);
 }

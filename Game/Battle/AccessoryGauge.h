@@ -76,6 +76,23 @@ public:
     NuvroEngine::Vector3 DisplayOffsetA() const { return m_DisplayOffsetA; }
     NuvroEngine::Vector3 DisplayOffsetB() const { return m_DisplayOffsetB; }
 
+    // The charge, in the item's charge units: MaxCharge is its 100 % and ChargeCap its
+    // clamp (both 0 without an item). Every charge change does nothing until the gauge
+    // is set up with an item.
+    bool IsSetUp() const { return m_IsSetUp; }
+    void set_IsSetUp(bool value) { m_IsSetUp = value; }
+    float Charge() const { return m_Charge; }
+    int32_t MaxCharge() const { return m_Item != nullptr ? m_Item->MaxCharge() : 0; }
+    int32_t ChargeCap() const { return m_Item != nullptr ? m_Item->ChargeCap() : 0; }
+    // The charge over MaxCharge, not clamped: above 1 while over full; 0 without an item.
+    float ChargeFraction() const { return MaxCharge() > 0 ? m_Charge / static_cast<float>(MaxCharge()) : 0.0f; }
+    // Sets the charge, kept within [0, ChargeCap].
+    void SetCharge(float value);
+    // Adds or removes percent of MaxCharge. A gain may ask for the display's gain flash
+    // (withFeedback) and pulse (withAnimation); an active accessory's gain lengthens it.
+    void AddChargePercent(bool withFeedback, bool withAnimation, float percent);
+    void RemoveChargePercent(float percent);
+
     void add_LongPressed(const BattleEvent<>::Handler& handler) { m_LongPressed.Add(handler); }
     void remove_LongPressed(const BattleEvent<>::Handler& handler) { m_LongPressed.Remove(handler); }
     void add_AccessoryEnded(const BattleEvent<>::Handler& handler) { m_AccessoryEnded.Add(handler); }
@@ -86,6 +103,8 @@ public:
     int32_t m_ItemId;
     bool m_IsFirstSide;
     bool m_IsActive;
+    bool m_IsSetUp;
+    float m_Charge;
     NuvroEngine::Vector3 m_DisplayOffsetA;
     NuvroEngine::Vector3 m_DisplayOffsetB;
     ScriptRuntime::Ref<Game::Core::AccessoryItem> m_Item;

@@ -4,6 +4,7 @@
 // pauses and resumes both sides through Disable and Enable.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Game/Abilities/AbilityBar.h"
@@ -13,6 +14,7 @@
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Platform/Tween/Tween.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Battle
@@ -90,15 +92,38 @@ public:
     // The wait before a use whose behaviour is waited for starts it.
     static constexpr float kBehaviourDelaySeconds = 0.5f;
     float ChargeWidth() const { return m_ChargeWidth; }
-    ScriptRuntime::IEnumerator Charge(Marker marker);
+    // The kinds of an unlocked ability's bonus that change its action: a charge no
+    // interruption reaches, a use that consumes no meter, and a charge that runs only when
+    // a draw exceeds the bonus's value (its chance).
+    static constexpr int32_t kUninterruptibleBonus = 6;
+    static constexpr int32_t kFreeUseBonus = 7;
+    static constexpr int32_t kChanceChargeBonus = 9;
+    static int32_t BonusKindOf(const Game::Abilities::AbilityDefinition& ability);
+    // The unlock key the first side holds while it charges.
+    static constexpr const char* kChargingKey = "AbilityCharging";
+    // The seconds of this use's charge: none when the record's instant chance draws it,
+    // else the ability's charge time times the record's factor. The remote side of an
+    // online battle charges exactly when the peer said so.
+    float ChargeTimeOf(const Game::Abilities::AbilityDefinition& ability, Game::Figures::FigureStats* record) const;
+    // A use charges the side's accessory while it is not running: the settings' share per
+    // marker position point, 1 % at least.
+    void ChargeBattery(float position);
+    void PlayChargeSounds(const Game::Abilities::AbilityDefinition& ability);
+    ScriptRuntime::IEnumerator Charge(Marker marker, float chargeTime, bool isUnlocked);
     void PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
-    void ExecuteUse(Marker marker);
-    void PlayConsumption(float share);
+    void ExecuteUse(Marker marker, bool isUnlocked);
+    // The share leaving the meter, consumed by a use or lost to an interruption.
+    void PlayMeterLoss(float share, bool consumed);
+    static std::shared_ptr<Tween::Tween> FlashWhite(const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>& sprite);
+    // The record whose interruptions the running action hears (none for an
+    // uninterruptible one), and the end of that.
+    void WatchInterrupts(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, bool uninterruptible);
+    void StopWatchingInterrupts();
     // The end of a use: its count back to 0 once it reached the use limit, the executed
     // event, the battery drop.
     void FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
     ScriptRuntime::IEnumerator PlayBehaviour(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, ScriptRuntime::Ref<Game::Figures::FigureStats> record,
-                                             float position);
+                                             float position, bool consumed);
     // The first marker of the ability, or of an ability with the id; none without one.
     Marker FindMarker(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
     Marker FindMarkerById(int32_t id) const;

@@ -84,6 +84,9 @@ ScriptRuntime::Ref<TeamRoster> ActionManager::SideRoster() const
 
 void ActionManager::OnInterrupted(ScriptRuntime::Ref<InterruptInfo> info)
 {
+    // The first interruption is the one the action answers; the record is not heard again.
+    if (info != nullptr && info->interrupted && m_Figure != nullptr && m_Figure->Stats() != nullptr)
+        m_Figure->Stats()->remove_Interrupted(Game::Figures::FigureStats::InterruptHandler(this, &ActionManager::OnInterrupted));
     m_Interrupt = std::move(info);
 }
 
@@ -97,7 +100,9 @@ void ActionManager::BeginSustain(ScriptRuntime::Ref<Game::Abilities::AbilityDefi
     m_SustainDrainRate = drainRate;
     m_SustainPhases = std::move(phases);
     m_Interrupt = nullptr;
-    m_InterruptSource = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
+    ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
+    const bool uninterruptible = record != nullptr && BonusKindOf(*m_SustainedAbility.Get()) == kUninterruptibleBonus && record->IsAbilityUnlocked(m_SustainedAbility);
+    WatchInterrupts(record, uninterruptible);
     m_SustainStarted.Invoke(m_SustainedAbility, m_InterruptSource);
     if (m_SustainBar != nullptr && m_MeterBar != nullptr)
         m_SustainBar->SetValue(m_MeterBar->Value());
@@ -168,6 +173,7 @@ void ActionManager::SustainFrame()
 
 void ActionManager::FinishSustain()
 {
+    StopWatchingInterrupts();
     m_SustainEnded.Invoke(m_SustainedAbility, m_InterruptSource);
     if (m_Interrupt == nullptr || !m_Interrupt->interrupted)
         return;

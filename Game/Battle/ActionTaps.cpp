@@ -8,13 +8,17 @@
 #include <cmath>
 #include <string>
 
+#include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionBehaviour.h"
 #include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/TeamRoster.h"
+#include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -72,6 +76,7 @@ void ActionManager::OnDisable()
     for (const Marker& marker : *m_Markers.Get())
         if (marker != nullptr)
             marker->remove_Tapped(Game::Abilities::AbilityBar::TappedHandler(this, &ActionManager::OnMarkerTapped));
+    StopWatchingInterrupts();
     m_InterruptSource = nullptr;
 }
 
@@ -170,37 +175,125 @@ void ActionManager::UseAbility(Marker marker)
 {
     if (marker == nullptr || marker->Definition() == nullptr)
         return;
-    if (marker->Definition()->CastTime() > 0.0f && m_Figure != nullptr)
+    const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability = marker->Definition();
+    ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
+    const bool isUnlocked = record != nullptr && record->IsAbilityUnlocked(ability);
+    ChargeBattery(marker->Position());
+    float chargeTime = ChargeTimeOf(*ability.Get(), record.Get());
+    if (chargeTime > 0.0f && isUnlocked && BonusKindOf(*ability.Get()) == kChanceChargeBonus && !(NuvroEngine::Random::value() > ability->Extra()->Chance))
+        chargeTime = 0.0f;
+    if (chargeTime > 0.0f && m_Figure != nullptr)
     {
-        StartCoroutine(Charge(marker));
+        StartCoroutine(Charge(marker, chargeTime, isUnlocked));
         return;
     }
-    ExecuteUse(marker);
+    ExecuteUse(marker, isUnlocked);
 }
 
-ScriptRuntime::IEnumerator ActionManager::Charge(Marker marker)
+int32_t ActionManager::BonusKindOf(const Game::Abilities::AbilityDefinition& ability)
+{
+    return ability.Extra() != nullptr ? ability.Extra()->Kind : 0;
+}
+
+float ActionManager::ChargeTimeOf(const Game::Abilities::AbilityDefinition& ability, Game::Figures::FigureStats* record) const
+{
+    const float factor = record != nullptr ? record->ChargeTimeFactor : 1.0f;
+    // The remote side replays the peer's decision: it charges exactly when told so.
+    if (TapsInOnlineBattle() && !m_IsFirstSide)
+        return m_RemoteCharging ? ability.CastTime() * factor : 0.0f;
+    if (record != nullptr && record->InstantChance > 0.0f && NuvroEngine::Random::value() <= record->InstantChance)
+        return 0.0f;
+    return ability.CastTime() * factor;
+}
+
+void ActionManager::ChargeBattery(float position)
+{
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    if (battle == nullptr)
+        return;
+    const ScriptRuntime::Ref<AccessoryGauge>& gauge = battle->FirstSideActions().Get() == this ? battle->m_FirstGauge : battle->m_SecondGauge;
+    if (gauge == nullptr || gauge->IsActive())
+        return;
+    gauge->AddChargePercent(true, true, std::max(BattleTuning::Current().BatteryPerPosition() * position, 1.0f));
+}
+
+void ActionManager::PlayChargeSounds(const Game::Abilities::AbilityDefinition& ability)
+{
+    Core::ISoundPlayer* player = Core::ISoundPlayer::Instance();
+    if (player == nullptr)
+        return;
+    const ScriptRuntime::Ref<System::String>& sound = ability.SoundA();
+    if (sound != nullptr && sound->Length() > 0)
+    {
+        Core::SoundPlayRequest request;
+        request.name = sound->ToUtf8();
+        request.group = Core::SoundGroup::EffectsGroup;
+        request.delay = ability.SoundADelay();
+        player->Play(request);
+    }
+    const auto& voices = ability.RandomSoundsA();
+    if (voices == nullptr || voices->Count() == 0 || !(NuvroEngine::Random::value() < ability.RandomSoundsAChance()))
+        return;
+    const int32_t line = NuvroEngine::Random::Range(0, voices->Count());
+    if ((*voices.Get())[line] == nullptr)
+        return;
+    Core::SoundPlayRequest request;
+    request.name = (*voices.Get())[line]->ToUtf8();
+    request.group = Core::SoundGroup::VoiceGroup;
+    const auto& delays = ability.RandomSoundsADelays();
+    request.delay = delays != nullptr && line < delays->Count() ? (*delays.Get())[line] : 0.0f;
+    player->Play(request);
+}
+
+void ActionManager::WatchInterrupts(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, bool uninterruptible)
+{
+    m_InterruptSource = record;
+    if (record != nullptr && !uninterruptible)
+        record->add_Interrupted(Game::Figures::FigureStats::InterruptHandler(this, &ActionManager::OnInterrupted));
+}
+
+void ActionManager::StopWatchingInterrupts()
+{
+    if (m_InterruptSource != nullptr)
+        m_InterruptSource->remove_Interrupted(Game::Figures::FigureStats::InterruptHandler(this, &ActionManager::OnInterrupted));
+}
+
+ScriptRuntime::IEnumerator ActionManager::Charge(Marker marker, float chargeTime, bool isUnlocked)
 {
     const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
     const ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure->Stats();
     m_IsActing = true;
     m_Interrupt = nullptr;
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    const bool firstSideManager = battle != nullptr && battle->FirstSideActions().Get() == this;
+    ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    if (firstSideManager && player != nullptr)
+        player->AddUnlock(kChargingKey);
     m_ActionStarted.Invoke(this);
-    PlayChargeState(ability);
+    PlayChargeSounds(*ability.Get());
     const float target = m_MaxMeter * marker->Position() * 0.01f;
-    const float rate = target / ability->CastTime();
+    const float rate = target / chargeTime;
     m_ChargeWidth = 0.0f;
+    WatchInterrupts(record, isUnlocked && BonusKindOf(*ability.Get()) == kUninterruptibleBonus);
+    PlayChargeState(ability);
     // A charge with nothing to fill (a marker at 0) is complete at once.
     if (target <= 0.0f)
         m_IsActing = false;
+    const ScriptRuntime::Ref<System::String> idle = System::String::New(kIdleStateName);
     while (m_IsActing)
     {
         if (m_Interrupt != nullptr && m_Interrupt->interrupted)
         {
             m_IsActing = false;
+            m_RemoteCharging = false;
+            m_RemoteChargeDone = false;
             break;
         }
         if (!m_IsDisabled)
         {
+            // A reaction that put the figure back to idle does not end the charge's pose.
+            if (m_Figure != nullptr && m_Figure->m_Animator != nullptr && Core::AnimatorHelper::IsInState(m_Figure->m_Animator, idle))
+                PlayChargeState(ability);
             m_ChargeWidth += rate * DeltaTime();
             if (m_ChargeWidth >= target)
             {
@@ -211,6 +304,9 @@ ScriptRuntime::IEnumerator ActionManager::Charge(Marker marker)
         }
         co_yield nullptr;
     }
+    if (firstSideManager && player != nullptr)
+        player->RemoveUnlock(kChargingKey);
+    StopWatchingInterrupts();
     // A figure swapped out during the charge ends the action without a word.
     if (m_Figure == nullptr || m_Figure->Stats().Get() != record.Get())
         co_return;
@@ -218,16 +314,13 @@ ScriptRuntime::IEnumerator ActionManager::Charge(Marker marker)
     {
         // An interrupted charge loses the marker's share of the meter and plays nothing.
         if (!m_Interrupt->keepPose && m_Figure->m_Animator != nullptr)
-            m_Figure->PlayState(System::String::New(kIdleStateName), false, 0.0f);
+            m_Figure->PlayState(idle, false, 0.0f);
         if (m_MeterBar != nullptr)
-        {
-            m_MeterBar->SetValue(std::max(0.0f, m_MeterBar->Value() - target));
-            RaiseMeterChanged();
-        }
+            PlayMeterLoss(target, false);
         m_Interrupt = nullptr;
         co_return;
     }
-    ExecuteUse(marker);
+    ExecuteUse(marker, isUnlocked);
 }
 
 void ActionManager::PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability)
@@ -238,35 +331,33 @@ void ActionManager::PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::Ab
     m_Figure->PlayState(System::String::New((state != nullptr ? state->ToUtf8() : std::string()) + kChargeStateSuffix), true, 0.0f);
 }
 
-void ActionManager::ExecuteUse(Marker marker)
+void ActionManager::ExecuteUse(Marker marker, bool isUnlocked)
 {
-    // The use: the marker's share of the meter is consumed, the charge-use count kept,
-    // and the action's end steps the multiplier and the drop.
+    // The use: the marker's share of the meter is consumed (unless the ability's bonus
+    // makes it free), the charge-use count kept, and the action's end steps the
+    // multiplier and the drop.
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
     ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
     m_AbilityExecuting.Invoke(this, record, ability);
-    if (m_MeterBar != nullptr)
-    {
-        const float share = m_MaxMeter * marker->Position() * 0.01f;
-        m_MeterBar->SetValue(m_MeterBar->Value() - share);
-        RaiseMeterChanged();
-        PlayConsumption(share);
-    }
+    const bool consumes = !(isUnlocked && BonusKindOf(*ability.Get()) == kFreeUseBonus);
+    if (consumes && m_MeterBar != nullptr)
+        PlayMeterLoss(m_MaxMeter * marker->Position() * 0.01f, true);
     if (ability->UseLimit() > 0)
         CountUse(record, ability);
     if (ActionBehaviour::InstalledFactory() != nullptr && m_Figure != nullptr)
     {
-        StartCoroutine(PlayBehaviour(ability, record, marker->Position()));
+        StartCoroutine(PlayBehaviour(ability, record, marker->Position(), consumes));
         return;
     }
     FinishUse(ability, record);
 }
 
-void ActionManager::PlayConsumption(float share)
+void ActionManager::PlayMeterLoss(float share, bool consumed)
 {
-    // The used share leaves as a copy of the bar that flashes and fades where the share
-    // was, while the bar, moved right by the share, bounces back into place. Until then
-    // the side takes no taps and its meter does not fill.
+    // The share leaves as a copy of the bar that fades where the share was (a consumed
+    // share flashes white first), while the bar, moved right by the share, bounces back
+    // into place. Until a consumption has played the side takes no taps and its meter
+    // does not fill; a share lost to an interruption blocks nothing.
     ScriptRuntime::Ref<NuvroEngine::Transform> bar = m_MeterBar->transform();
     const NuvroEngine::Vector3 rest = bar->localPosition();
     ScriptRuntime::Ref<NuvroEngine::GameObject> copy = NuvroEngine::CastTo<NuvroEngine::GameObject>(
@@ -279,12 +370,24 @@ void ActionManager::PlayConsumption(float share)
         if (ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> copyBar = copy->GetComponent<Sprite2DToolkit::ProgressBarComponent>())
             copyBar->SetValue(share);
     }
+    // A consumed share may take the bar below 0 (its listeners see that); a lost one
+    // leaves it at 0 at least.
+    const float left = m_MeterBar->Value() - share;
+    m_MeterBar->SetValue(consumed ? left : std::max(0.0f, left));
+    RaiseMeterChanged();
     bar->set_localPosition(NuvroEngine::Vector3{share, rest.y, rest.z});
-    m_IsConsuming = true;
+    if (consumed)
+        m_IsConsuming = true;
     Tween::Manager& tweens = Tweening::TweenHost::Manager();
     std::shared_ptr<Tween::Sequence> sequence = tweens.NewSequence();
-    sequence->AppendInterval(kConsumeFlashSeconds * kConsumeFlashLoops);
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> sprite = copy != nullptr ? copy->GetComponent<Sprite2DToolkit::SpriteComponent>() : nullptr;
+    if (consumed)
+    {
+        if (sprite != nullptr)
+            sequence->Append(FlashWhite(sprite));
+        else
+            sequence->AppendInterval(kConsumeFlashSeconds * kConsumeFlashLoops);
+    }
     if (sprite != nullptr)
         sequence->Append(Tweening::Fade(sprite->Sprite(), 0.0f, kConsumeFadeSeconds));
     else
@@ -298,12 +401,27 @@ void ActionManager::PlayConsumption(float share)
     back->SetEase(Tween::Ease::kOutBounce);
     sequence->Append(back);
     ScriptRuntime::Ref<ActionManager> self(this);
-    sequence->OnComplete([self, bar, rest] {
+    sequence->OnComplete([self, bar, rest, consumed] {
         if (NuvroEngine::Object::op_Implicit(bar.Get()))
             bar->set_localPosition(NuvroEngine::Vector3{0.0f, rest.y, rest.z});
-        if (NuvroEngine::Object::op_Implicit(self.Get()))
+        if (consumed && NuvroEngine::Object::op_Implicit(self.Get()))
             self->m_IsConsuming = false;
     });
+}
+
+std::shared_ptr<Tween::Tween> ActionManager::FlashWhite(const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>& sprite)
+{
+    Sprite2D::Sprite* raw = &sprite->Sprite();
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> owner = sprite;
+    std::shared_ptr<Tween::Tweener<Tween::Color>> flash = Tweening::TweenHost::Manager().To<Tween::Color>(
+        [raw] {
+            const Sprite2D::Color c = raw->GetColor();
+            return Tween::Color{c.r, c.g, c.b, c.a};
+        },
+        [raw](Tween::Color c) { raw->SetColor(Sprite2D::Color{c.r, c.g, c.b, c.a}); }, Tween::Color{1.0f, 1.0f, 1.0f, 1.0f}, kConsumeFlashSeconds);
+    flash->SetTarget(raw).SetTargetAlive([owner] { return NuvroEngine::Object::op_Implicit(owner.Get()); });
+    flash->SetLoops(kConsumeFlashLoops, Tween::LoopType::kYoyo);
+    return flash;
 }
 
 void ActionManager::FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record)
@@ -315,10 +433,10 @@ void ActionManager::FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityD
 }
 
 ScriptRuntime::IEnumerator ActionManager::PlayBehaviour(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
-                                                        ScriptRuntime::Ref<Game::Figures::FigureStats> record, float position)
+                                                        ScriptRuntime::Ref<Game::Figures::FigureStats> record, float position, bool consumed)
 {
     // A behaviour waited for starts once the consumption's flashes are under way.
-    if (ability->WaitForBehaviour())
+    if (consumed && ability->WaitForBehaviour())
         co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kBehaviourDelaySeconds);
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
     // The target and the teams: the other side's for an ability aimed at it, else this

@@ -61,6 +61,8 @@ void FigureInstance::SetDefaults()
     BattleFloatC = 1.0f;
     BattleFloatD = 0.0f;
     BattleFloatE = 0.0f;
+    InstantChance = 0.0f;
+    ChargeTimeFactor = 1.0f;
     HeldItemApplier = ScriptRuntime::New<HeldItemEffects>(this);
 }
 
@@ -1003,6 +1005,7 @@ void TraverseFigureInstance(ScriptRuntime::Object* object, ScriptRuntime::Refere
     figure->m_XpChanged.VisitReferences(visitor);
     figure->m_LevelChanged.VisitReferences(visitor);
     figure->m_HeldItemChanged.VisitReferences(visitor);
+    figure->m_Interrupted.VisitReferences(visitor);
 }
 } // namespace
 
@@ -1048,6 +1051,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("BattleFloatC", &FigureInstance::BattleFloatC);
     c.Field("BattleFloatD", &FigureInstance::BattleFloatD);
     c.Field("BattleFloatE", &FigureInstance::BattleFloatE);
+    c.Field("InstantChance", &FigureInstance::InstantChance);
+    c.Field("ChargeTimeFactor", &FigureInstance::ChargeTimeFactor);
     c.Field("IsStunned", &FigureInstance::Stunned);
     c.Field("Variant", &FigureInstance::CurrentVariant);
     c.Field("HeldItemEffects", &FigureInstance::HeldItemApplier);

@@ -26,6 +26,7 @@
 namespace Game::Battle
 {
 class DamageInfo;
+class InterruptInfo;
 }
 namespace Game::AbilityEffects
 {
@@ -46,6 +47,7 @@ public:
     using HealHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::AbilityEffects::HealInfo>)>;
     using HitHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<HitArgs>)>;
     using ItemHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Items::ItemDefinition>)>;
+    using InterruptHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Battle::InterruptInfo>)>;
     using AbilityList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>>;
     using IntArray = ScriptRuntime::Array<int32_t>;
     using FloatArray = ScriptRuntime::Array<float>;
@@ -144,6 +146,11 @@ public:
     void remove_LevelChanged(const ChangedHandler& handler) { m_LevelChanged.Remove(handler); }
     void add_HeldItemChanged(const ItemHandler& handler) { m_HeldItemChanged.Add(handler); }
     void remove_HeldItemChanged(const ItemHandler& handler) { m_HeldItemChanged.Remove(handler); }
+    // An interruption of the figure's running action (a charge or a sustain); the side's
+    // action manager listens while such an action runs. The battle code that interrupts
+    // raises it (m_Interrupted), as the record it passes is the battle's.
+    void add_Interrupted(const InterruptHandler& handler) { m_Interrupted.Add(handler); }
+    void remove_Interrupted(const InterruptHandler& handler) { m_Interrupted.Remove(handler); }
     // Raises Changed, then FigureChanged with the figure.
     void NotifyChanged();
 
@@ -431,6 +438,10 @@ public:
     float BattleFloatC;
     float BattleFloatD;
     float BattleFloatE;
+    // In a fight: the chance that a use skips its charge (0 never), and the factor of
+    // every charge time (1 unchanged).
+    float InstantChance;
+    float ChargeTimeFactor;
     ScriptRuntime::Ref<FigureVariant> CurrentVariant;
     ScriptRuntime::Ref<HeldItemEffects> HeldItemApplier;
 
@@ -460,6 +471,7 @@ public:
     ScriptRuntime::InterlockedEvent<> m_XpChanged;
     ScriptRuntime::InterlockedEvent<> m_LevelChanged;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Items::ItemDefinition>> m_HeldItemChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::InterruptInfo>> m_Interrupted;
 
 private:
     void SetDefaults();
