@@ -164,6 +164,18 @@ void TestTextCalls::Layout(GeneratorState& state, const std::u16string& text, fl
         ++column;
         longest = std::max(longest, column);
     }
+    if (m_EndOfTextRecord)
+    {
+        const float x = float(column) * kCharacterWidth;
+        const float top = state.lines.back().top;
+        state.characters.push_back(UICharInfo{Vector2{x, top}, 0.0f});
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            UIVertex vertex = UIVertex::defaultVertex();
+            vertex.position = Vector3{x, top, 0.0f};
+            state.vertices.push_back(vertex);
+        }
+    }
     state.extents.x = 0.0f;
     state.extents.y = 0.0f;
     state.extents.width = computeBounds && horizontalOverflow == 1 ? float(longest) * kCharacterWidth : extentsX * scale;

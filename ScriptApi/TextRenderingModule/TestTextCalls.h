@@ -2,7 +2,7 @@
 // Test support: the engine's side of the font, text component and text generator calls,
 // as fakes of the call table. Fonts are fake engine objects with a name, a dynamic flag
 // and a size. The generator lays text out on a grid: each character is 10 units wide
-// and gets a quad, lines are 20 high and break at '\n' and, when the text wraps, after
+// and gets a quad (and, when asked, the text's end one more), lines are 20 high and break at '\n' and, when the text wraps, after
 // as many characters as fit the extents' width. It keeps its records until the next
 // successful layout, as the engine does, and reports in the rect extents the measured
 // size on each axis that overflows with bounds asked for, else the extents times the scale.
@@ -55,6 +55,9 @@ public:
     // override); with m_FailLayouts the engine finds no font behind a live handle.
     uint32_t m_ReportedBits = 0;
     bool m_FailLayouts = false;
+    // Layouts end with the engine's record past the last character: a cursor at the end of
+    // the text, 0 wide, with an empty quad.
+    bool m_EndOfTextRecord = false;
 
     ScriptRuntime::FakeInternalCalls& Fakes() { return *m_Fakes; }
 

@@ -83,6 +83,7 @@ void InputField::ctor()
     m_ReadOnly = false;
     m_OnEndEdit = ScriptRuntime::New<SubmitEvent>();
     m_OnValueChanged = ScriptRuntime::New<OnChangeEvent>();
+    m_OriginalText = System::String::Empty();
     Selectable::ctor();
     EnforceTextHOverflow();
 }
@@ -91,8 +92,13 @@ void InputField::set_textComponent(Ref<Text> value)
 {
     if (m_TextComponent.Get() == value.Get())
         return;
+    if (m_TextComponent != nullptr)
+        UnregisterLabelCallbacks();
     m_TextComponent = std::move(value);
     EnforceTextHOverflow();
+    if (m_TextComponent != nullptr)
+        RegisterLabelCallbacks();
+    UpdateLabel();
 }
 
 void InputField::set_contentType(ContentType value)
@@ -151,6 +157,8 @@ void InputField::set_characterLimit(int32_t value)
         return;
     m_CharacterLimit = value;
     UpdateLabel();
+    if (m_Keyboard != nullptr)
+        m_Keyboard->set_characterLimit(value);
 }
 
 bool InputField::shouldHideMobileInput() const
@@ -440,18 +448,6 @@ void InputField::SendOnValueChangedAndUpdateLabel()
     UpdateLabel();
 }
 
-void InputField::UpdateLabel()
-{
-    if (m_TextComponent == nullptr)
-        return;
-    const std::u16string_view value = ViewOf(m_Text);
-    if (m_Placeholder != nullptr)
-        m_Placeholder->set_enabled(value.empty());
-    if (m_InputType == InputType::Password)
-        m_TextComponent->set_text(System::String::NewUtf16(std::u16string(value.size(), m_AsteriskChar)));
-    else
-        m_TextComponent->set_text(m_Text);
-}
 void InputField::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
     static_cast<InputField*>(object)->m_OnValidateInput.VisitReferences(visitor);
@@ -510,6 +506,11 @@ NUVRO_SCRIPT_CLASS(InputField::OnChangeEvent, NuvroEngine::Events::NuvroEvent<Sc
 NUVRO_SCRIPT_CLASS(InputField, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll", "NuvroEngine.UI", "InputField")
 {
     c.Traverse(&InputField::Traverse);
+    NuvroEngine::UI::RegisterEventHandlers<InputField, NuvroEngine::UI::Selectable>(c);
+    c.Implements<NuvroEngine::UI::ICanvasElement>();
+    c.Implements<NuvroEngine::UI::ILayoutElement>();
+    c.Method("Rebuild", &InputField::Rebuild).Virtual();
+    c.Method("LateUpdate", &InputField::LateUpdate);
     using NuvroEngine::Serialization::FormerlySerializedAs;
     const auto serialized = ScriptRuntime::kFieldPrivate;
     FormerlySerializedAs(c.Field("m_TextComponent", &InputField::m_TextComponent, serialized), "text");
@@ -533,10 +534,30 @@ NUVRO_SCRIPT_CLASS(InputField, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll"
     c.Field("m_CaretWidth", &InputField::m_CaretWidth, serialized);
     c.Field("m_ReadOnly", &InputField::m_ReadOnly, serialized);
     const auto runTime = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("m_Keyboard", &InputField::m_Keyboard, runTime);
     c.Field("m_CaretPosition", &InputField::m_CaretPosition, runTime);
     c.Field("m_CaretSelectPosition", &InputField::m_CaretSelectPosition, runTime);
+    c.Field("caretRectTrans", &InputField::m_CaretRectTrans, runTime);
+    c.Field("m_CursorVerts", &InputField::m_CursorVerts, runTime);
+    c.Field("m_InputTextCache", &InputField::m_InputTextCache, runTime);
+    c.Field("m_CachedInputRenderer", &InputField::m_CachedInputRenderer, runTime);
+    c.Field("m_PreventFontCallback", &InputField::m_PreventFontCallback, runTime);
+    c.Field("m_Mesh", &InputField::m_Mesh, runTime);
     c.Field("m_AllowInput", &InputField::m_AllowInput, runTime);
+    c.Field("m_ShouldActivateNextUpdate", &InputField::m_ShouldActivateNextUpdate, runTime);
+    c.Field("m_UpdateDrag", &InputField::m_UpdateDrag, runTime);
+    c.Field("m_DragPositionOutOfBounds", &InputField::m_DragPositionOutOfBounds, runTime);
+    c.Field("m_CaretVisible", &InputField::m_CaretVisible, runTime);
+    c.Field("m_BlinkCoroutine", &InputField::m_BlinkCoroutine, runTime);
+    c.Field("m_DragCoroutine", &InputField::m_DragCoroutine, runTime);
+    c.Field("m_BlinkStartTime", &InputField::m_BlinkStartTime, runTime);
+    c.Field("m_DrawStart", &InputField::m_DrawStart, runTime);
+    c.Field("m_DrawEnd", &InputField::m_DrawEnd, runTime);
+    c.Field("m_OriginalText", &InputField::m_OriginalText, runTime);
     c.Field("m_WasCanceled", &InputField::m_WasCanceled, runTime);
+    c.Field("m_HasDoneFocusTransition", &InputField::m_HasDoneFocusTransition, runTime);
+    c.Field("m_WaitForSecondsRealtime", &InputField::m_WaitForSecondsRealtime, runTime);
+    c.Field("m_ProcessingEvent", &InputField::m_ProcessingEvent, runTime);
     c.Method("get_text", &InputField::text);
     c.Method("set_text", &InputField::set_text);
     c.Method("get_textComponent", &InputField::textComponent);
@@ -559,6 +580,16 @@ NUVRO_SCRIPT_CLASS(InputField, NuvroEngine::UI::Selectable, "NuvroEngine.UI.dll"
     c.Method("get_caretPosition", &InputField::caretPosition);
     c.Method("set_caretPosition", &InputField::set_caretPosition);
     c.Method("Validate", &InputField::Validate, ScriptRuntime::kMethodFamily).Virtual();
+    c.Method("get_isFocused", &InputField::isFocused);
+    c.Method("get_selectionAnchorPosition", &InputField::selectionAnchorPosition);
+    c.Method("set_selectionAnchorPosition", &InputField::set_selectionAnchorPosition);
+    c.Method("get_selectionFocusPosition", &InputField::selectionFocusPosition);
+    c.Method("set_selectionFocusPosition", &InputField::set_selectionFocusPosition);
+    c.Method("ActivateInputField", &InputField::ActivateInputField);
+    c.Method("DeactivateInputField", &InputField::DeactivateInputField);
+    c.Method("ForceLabelUpdate", &InputField::ForceLabelUpdate);
+    c.Method("OnEnable", &InputField::OnEnable).Virtual();
+    c.Method("OnDisable", &InputField::OnDisable).Virtual();
 }
 
 #pragma GCC diagnostic pop

@@ -1,23 +1,50 @@
 #pragma once
-// The text entry control, so far its configuration: the content types that preset line,
-// input and keyboard types and the character validation, the validation of each typed
+// The text entry control. Its configuration: the content types that preset line, input
+// and keyboard types and the character validation, the validation of each typed
 // character, the text setter that cleans, filters and cuts a new value, the selection's
-// anchor and focus kept within the text, and the value-changed and end-edit events. The
-// label shows the text (masked for passwords) and the placeholder only while it is empty.
+// anchor and focus kept within the text, and the value-changed and end-edit events.
+// Editing (InputFieldEditing.cpp): while focused it drains the GUI event queue each frame,
+// turning keys into edits, moves and clipboard work. Drawing (InputFieldDrawing.cpp): the
+// label holds only the window of the text around the caret, and a hidden sibling object
+// draws the caret or the selection. Focus (InputFieldFocus.cpp): focus is taken one frame
+// after it is asked for; on phones the on-screen keyboard is the source of the text.
 
 #include <cstdint>
 #include <string>
 
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/Events/NuvroEvent.h"
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/TouchScreenKeyboard.h"
+#include "ScriptApi/CoreModule/YieldInstructions.h"
+#include "ScriptApi/IMGUIModule/Event.h"
+#include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/Controls/Selectable.h"
+#include "ScriptApi/UI/LayoutInterfaces.h"
 #include "ScriptApi/UI/Text.h"
+#include "ScriptApi/UI/VertexHelper.h"
 
 namespace NuvroEngine::UI
 {
-class InputField : public Selectable
+class BaseInput;
+
+class InputField : public Selectable,
+                   public IUpdateSelectedHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IPointerClickHandler,
+                   public ISubmitHandler,
+                   public ICanvasElement,
+                   public ILayoutElement
 {
 public:
+    enum class EditState : int32_t
+    {
+        Continue = 0,
+        Finish = 1,
+    };
     enum class ContentType : int32_t
     {
         Standard = 0,
@@ -103,17 +130,22 @@ public:
     void set_onValidateInput(OnValidateInput value) { m_OnValidateInput = std::move(value); }
     // The stored colour when customised, else the label's.
     NuvroEngine::Color caretColor();
-    void set_caretColor(NuvroEngine::Color value) { m_CaretColor = value; }
+    void set_caretColor(NuvroEngine::Color value);
     bool customCaretColor() const { return m_CustomCaretColor; }
-    void set_customCaretColor(bool value) { m_CustomCaretColor = value; }
+    void set_customCaretColor(bool value);
     NuvroEngine::Color selectionColor() const { return m_SelectionColor; }
-    void set_selectionColor(NuvroEngine::Color value) { m_SelectionColor = value; }
+    void set_selectionColor(NuvroEngine::Color value);
     float caretBlinkRate() const { return m_CaretBlinkRate; }
-    void set_caretBlinkRate(float value) { m_CaretBlinkRate = value; }
+    // Restarts the blinking of a focused field.
+    void set_caretBlinkRate(float value);
     int32_t caretWidth() const { return m_CaretWidth; }
-    void set_caretWidth(int32_t value) { m_CaretWidth = value; }
+    void set_caretWidth(int32_t value);
     bool isFocused() const { return m_AllowInput; }
     bool wasCanceled() const { return m_WasCanceled; }
+    Ref<NuvroEngine::TouchScreenKeyboard> touchScreenKeyboard() const { return m_Keyboard; }
+    int32_t drawStart() const { return m_DrawStart; }
+    int32_t drawEnd() const { return m_DrawEnd; }
+    bool caretVisible() const { return m_CaretVisible; }
 
     // The selection's ends as the public positions have them: past any composition
     // string being typed. Writes are ignored while one is, and kept within the text.
@@ -133,6 +165,97 @@ public:
     void ForceLabelUpdate() { UpdateLabel(); }
     // Shows the collector the validation callback's target.
     static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
+
+    // Editing. The system clipboard.
+    static Ref<System::String> clipboard();
+    static void set_clipboard(Ref<System::String> value);
+    // The current event system's input module's input source, or none.
+    static Ref<BaseInput> input();
+    // The composition being typed through an input method, "" for none.
+    static Ref<System::String> compositionString();
+    // Keys edit the text in place unless the platform has an on-screen keyboard.
+    static bool InPlaceEditing();
+    void OnUpdateSelected(Ref<BaseEventData> eventData) override;
+    void ProcessEvent(Ref<NuvroEngine::Event> e) { KeyPressed(std::move(e)); }
+    EditState KeyPressed(Ref<NuvroEngine::Event> e);
+    virtual void Append(Ref<System::String> input);
+    virtual void Append(char16_t input);
+    Ref<System::String> GetSelectedString();
+    bool IsValidChar(char16_t c);
+    void SelectAll();
+    void MoveTextStart(bool shift);
+    void MoveTextEnd(bool shift);
+    void MoveLeft(bool shift, bool ctrl);
+    void MoveRight(bool shift, bool ctrl);
+    void MoveUp(bool shift) { MoveUp(shift, true); }
+    void MoveDown(bool shift) { MoveDown(shift, true); }
+    void MoveUp(bool shift, bool goToFirstChar);
+    void MoveDown(bool shift, bool goToLastChar);
+    int32_t FindNextWordBegin();
+    int32_t FindPrevWordBegin();
+    int32_t LineUpCharacterPosition(int32_t originalPos, bool goToFirstChar);
+    int32_t LineDownCharacterPosition(int32_t originalPos, bool goToLastChar);
+    void Backspace();
+    void ForwardSpace();
+    // Removes the selection.
+    void Delete();
+    void Insert(char16_t c);
+
+    // Drawing.
+    void Rebuild(CanvasUpdate update) override;
+    void LayoutComplete() override {}
+    void GraphicUpdateComplete() override {}
+    bool IsDestroyed() override { return UIBehaviour::IsDestroyed(); }
+    Ref<NuvroEngine::Transform> transform() override { return UIBehaviour::transform(); }
+    ScriptRuntime::Object* QueueObject() override { return this; }
+    void MarkGeometryAsDirty();
+    void UpdateCaretMaterial();
+    void AssignPositioningIfNeeded();
+    void OnFillVBO(Ref<NuvroEngine::Mesh> vbo);
+    void GenerateCaret(VertexHelper* vbo, NuvroEngine::Vector2 roundingOffset);
+    void GenerateHighlight(VertexHelper* vbo, NuvroEngine::Vector2 roundingOffset);
+    void SetDrawRangeToContainCaretPosition(int32_t caretPos);
+    static int32_t DetermineCharacterLine(int32_t charPos, NuvroEngine::TextGenerator* generator);
+    static int32_t GetLineStartPosition(NuvroEngine::TextGenerator* generator, int32_t line);
+    static int32_t GetLineEndPosition(NuvroEngine::TextGenerator* generator, int32_t line);
+    int32_t GetCharacterIndexFromPosition(NuvroEngine::Vector2 pos);
+    int32_t GetUnclampedCharacterLineFromPosition(NuvroEngine::Vector2 pos, NuvroEngine::TextGenerator* generator);
+    void SetCaretVisible();
+    void SetCaretActive();
+    ScriptRuntime::IEnumerator CaretBlink();
+    bool MayDrag(const Ref<PointerEventData>& eventData);
+    void OnPointerDown(Ref<PointerEventData> eventData) override;
+    void OnBeginDrag(Ref<PointerEventData> eventData) override;
+    void OnDrag(Ref<PointerEventData> eventData) override;
+    void OnEndDrag(Ref<PointerEventData> eventData) override;
+    ScriptRuntime::IEnumerator MouseDragOutsideRect(Ref<PointerEventData> eventData);
+    void OnEnable() override;
+    void OnDisable() override;
+    // The field's own generator of the whole shown text, made at first use.
+    Ref<NuvroEngine::TextGenerator> cachedInputTextGenerator();
+
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float minWidth() override { return 0; }
+    float preferredWidth() override;
+    float flexibleWidth() override { return -1; }
+    float minHeight() override { return 0; }
+    float preferredHeight() override;
+    float flexibleHeight() override { return -1; }
+    int32_t layoutPriority() override { return 1; }
+
+    // Focus.
+    void ActivateInputField();
+    void ActivateInputFieldInternal();
+    void DeactivateInputField();
+    void OnSelect(Ref<BaseEventData> eventData) override;
+    void OnDeselect(Ref<BaseEventData> eventData) override;
+    void OnPointerClick(Ref<PointerEventData> eventData) override;
+    void OnSubmit(Ref<BaseEventData> eventData) override;
+    void ApplyState(InteractionState state, bool instant) override;
+    void LateUpdate();
+    void UpdateCaretFromKeyboard();
+    void OnFocus() { SelectAll(); }
 
     Ref<Text> m_TextComponent;
     Ref<Graphic> m_Placeholder;
@@ -155,13 +278,35 @@ public:
     int32_t m_CaretWidth;
     bool m_ReadOnly;
 
+    Ref<NuvroEngine::TouchScreenKeyboard> m_Keyboard;
     int32_t m_CaretPosition;
     int32_t m_CaretSelectPosition;
+    Ref<NuvroEngine::RectTransform> m_CaretRectTrans;
+    Ref<ScriptRuntime::Array<UIVertex>> m_CursorVerts;
+    Ref<NuvroEngine::TextGenerator> m_InputTextCache;
+    Ref<NuvroEngine::CanvasRenderer> m_CachedInputRenderer;
+    bool m_PreventFontCallback;
+    Ref<NuvroEngine::Mesh> m_Mesh;
     bool m_AllowInput;
+    bool m_ShouldActivateNextUpdate;
+    bool m_UpdateDrag;
+    bool m_DragPositionOutOfBounds;
+    bool m_CaretVisible;
+    Ref<NuvroEngine::Coroutine> m_BlinkCoroutine;
+    Ref<NuvroEngine::Coroutine> m_DragCoroutine;
+    float m_BlinkStartTime;
+    int32_t m_DrawStart;
+    int32_t m_DrawEnd;
+    Ref<System::String> m_OriginalText;
     bool m_WasCanceled;
+    bool m_HasDoneFocusTransition;
+    Ref<NuvroEngine::WaitForSecondsRealtime> m_WaitForSecondsRealtime;
+    Ref<NuvroEngine::Event> m_ProcessingEvent;
 
 protected:
-    // Shows the text, masked for a password, and the placeholder while it is empty.
+    // Writes the window of the shown text (masked for a password, with the composition at
+    // the anchor) into the label, moving the window to hold the caret, and shows the
+    // placeholder only while there is no text.
     virtual void UpdateLabel();
 
 private:
@@ -171,5 +316,15 @@ private:
     void SetToCustomIfContentTypeIsNot(ContentType a, ContentType b, ContentType c);
     int32_t CompositionLength();
     int32_t ClampPosition(int32_t position) const;
+    int32_t TextLength() const;
+    bool HasSelection() { return caretPositionInternal() != caretSelectPositionInternal(); }
+    int32_t caretPositionInternal() { return m_CaretPosition + CompositionLength(); }
+    int32_t caretSelectPositionInternal() { return m_CaretSelectPosition + CompositionLength(); }
+    void SetCaretPositionInternal(int32_t value) { m_CaretPosition = ClampPosition(value); }
+    void SetCaretSelectPositionInternal(int32_t value) { m_CaretSelectPosition = ClampPosition(value); }
+    void ReplaceText(std::u16string value);
+    void CreateCursorVerts();
+    void RegisterLabelCallbacks();
+    void UnregisterLabelCallbacks();
 };
 } // namespace NuvroEngine::UI

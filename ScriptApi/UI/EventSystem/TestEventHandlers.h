@@ -163,6 +163,11 @@ public:
     NuvroEngine::Touch GetTouch(int32_t index) override { return touches.at(static_cast<size_t>(index)); }
     float GetAxisRaw(Ref<System::String> axisName) override;
     bool GetButtonDown(Ref<System::String> buttonName) override;
+    Ref<System::String> compositionString() override { return System::String::NewUtf16(composition); }
+    NuvroEngine::IMECompositionMode imeCompositionMode() override { return compositionMode; }
+    void set_imeCompositionMode(NuvroEngine::IMECompositionMode value) override { compositionMode = value; }
+    NuvroEngine::Vector2 compositionCursorPos() override { return compositionCursor; }
+    void set_compositionCursorPos(NuvroEngine::Vector2 value) override { compositionCursor = value; }
 
     // One frame's presses and releases forgotten; held buttons, axes and touches stay.
     void ClearFrame()
@@ -187,5 +192,9 @@ public:
     std::set<std::string> buttonsDown;
     // Axis and button names in the order they were asked for.
     std::vector<std::string> queried;
+    // The input method's composition being typed, its mode and where its window goes.
+    std::u16string composition;
+    NuvroEngine::IMECompositionMode compositionMode = NuvroEngine::IMECompositionMode::Auto;
+    NuvroEngine::Vector2 compositionCursor{0, 0};
 };
 } // namespace NuvroEngine::UI
