@@ -17,6 +17,8 @@ GameContext* s_ContextInstance = nullptr;
 System::String* s_ContextMapSceneName = nullptr;
 uint64_t s_ContextGeneration = 0;
 bool s_IntroPlayed = false;
+std::string s_SpawnObjectName;
+bool s_StartedAtStartNode = false;
 
 void ForgetContextAfterRestart()
 {
@@ -103,6 +105,8 @@ void GameContext::ResetStatics()
     s_ContextMapSceneName = nullptr;
     s_ContextGeneration = ScriptRuntime::RuntimeGeneration();
     s_IntroPlayed = false;
+    s_SpawnObjectName.clear();
+    s_StartedAtStartNode = false;
 }
 
 bool GameContext::IntroPlayed()
@@ -113,6 +117,26 @@ bool GameContext::IntroPlayed()
 void GameContext::SetIntroPlayed(bool played)
 {
     s_IntroPlayed = played;
+}
+
+std::string GameContext::SpawnObjectName()
+{
+    return s_SpawnObjectName;
+}
+
+void GameContext::SetSpawnObjectName(const std::string& name)
+{
+    s_SpawnObjectName = name;
+}
+
+bool GameContext::StartedAtStartNode()
+{
+    return s_StartedAtStartNode;
+}
+
+void GameContext::SetStartedAtStartNode(bool started)
+{
+    s_StartedAtStartNode = started;
 }
 } // namespace Game::Map
 
@@ -130,4 +154,11 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("TouchCamera", &Game::Map::GameContext::TouchCamera);
     c.Field("HudWidgets", &Game::Map::GameContext::HudWidgets);
     c.Method("EnterTower", &Game::Map::GameContext::EnterTower);
+    c.Field("Leaving", &Game::Map::GameContext::Leaving);
+    c.Method("get_IsLeaving", &Game::Map::GameContext::IsLeaving);
+    c.Method("RaiseLeaving", &Game::Map::GameContext::RaiseLeaving).Virtual();
+    c.Method("PlayMusic", &Game::Map::GameContext::PlayMusic).Virtual();
+    c.Method("PlayConversation", &Game::Map::GameContext::PlayConversation).Virtual();
+    c.Method("TrackVoice", &Game::Map::GameContext::TrackVoice).Virtual();
+    c.Method("get_IsVoicePlaying", &Game::Map::GameContext::IsVoicePlaying).Virtual();
 }

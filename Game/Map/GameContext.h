@@ -7,9 +7,13 @@
 // group, the two map-interface objects, the view-occluder fader, the avatar's path
 // finder, the touch camera and the head-up display's widgets.
 
+#include <string>
+
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Game/Map/MapSceneParts.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -31,6 +35,26 @@ public:
     // Set once the start-up scene's intro has played, for the rest of the run.
     static bool IntroPlayed();
     static void SetIntroPlayed(bool played);
+    // Carried into the next map scene: the object the avatar starts at (empty for none)
+    // and whether it starts on the start node.
+    static std::string SpawnObjectName();
+    static void SetSpawnObjectName(const std::string& name);
+    static bool StartedAtStartNode();
+    static void SetStartedAtStartNode(bool started);
+
+    // Set once the map starts leaving for another scene.
+    bool IsLeaving() const { return Leaving; }
+    // What the map scene does for the avatar's walk; the base forms only keep the
+    // leaving flag and otherwise do nothing, the scene controller fills them in.
+    virtual void RaiseLeaving() { Leaving = true; }
+    virtual void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool loop)
+    {
+        (void)clip;
+        (void)loop;
+    }
+    virtual void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) { (void)conversation; }
+    virtual void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) { (void)source; }
+    virtual bool IsVoicePlaying() { return false; }
 
     ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const { return mapCamera; }
     // Takes the marker object out of the shown markers; one not among them is ignored.
@@ -54,5 +78,6 @@ public:
     ScriptRuntime::Ref<MapPathFinder> PathFinder;
     ScriptRuntime::Ref<TouchCameraController> TouchCamera;
     ScriptRuntime::Ref<WidgetList> HudWidgets;
+    bool Leaving;
 };
 } // namespace Game::Map

@@ -95,6 +95,19 @@ Ref<GameContext> GameEvents::Context()
     return CachedContext;
 }
 
+bool GameEvents::FirstHalfOfDay()
+{
+    Ref<GameEvents> hub = Current();
+    return hub == nullptr || hub->IsFirstHalf;
+}
+
+void GameEvents::SaveClock(bool alsoProfile)
+{
+    Ref<GameEvents> hub = Current();
+    if (hub != nullptr)
+        hub->SaveCycle(alsoProfile);
+}
+
 Ref<ScriptRuntime::Object> GameEvents::SaveCycle(bool alsoProfile)
 {
     MapPlayerProgress* progress = MapPlayerProgress::Installed();
@@ -252,6 +265,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("Saving", &GameEvents::Saving);
     c.Method("Context", &GameEvents::Context);
     c.Method("SaveCycle", &GameEvents::SaveCycle);
+    c.Method("get_FirstHalfOfDay", &GameEvents::FirstHalfOfDay);
+    c.Method("SaveClock", &GameEvents::SaveClock);
+    c.Method("CompleteCurrentTask", &GameEvents::CompleteCurrentTask).Virtual();
     c.Method("SetCyclePosition", &GameEvents::SetCyclePosition);
     c.Method("SetPanelOpen", &GameEvents::SetPanelOpen);
     c.Method("UpdateBadge", &GameEvents::UpdateBadge);

@@ -44,6 +44,14 @@ public:
     // runtime's restart).
     static void ResetStatics();
 
+    // The clock's half of the day: the current hub's day flag, the first half while no
+    // hub lives.
+    static bool FirstHalfOfDay();
+    // Writes the clock through the current hub (SaveCycle); nothing without a hub.
+    static void SaveClock(bool alsoProfile);
+    // Ends the timed map task that runs now; the HUD's task panel fills it in.
+    virtual void CompleteCurrentTask() {}
+
     static float BonusCounter();
     static void AddBonus(float amount);
     static std::string PendingConversation();

@@ -27,6 +27,8 @@ public:
     // False when no daily-mission set was completed yet.
     virtual bool LastCompletedDailySetCreated(int64_t& seconds) = 0;
     virtual int64_t CurrentDailySetCreated() = 0;
+    // Moves the map clock's time of day on by the units.
+    virtual void AdvanceTimeOfDay(int32_t units) { (void)units; }
 
     // The installed source, or null.
     static MapPlayerProgress* Installed();

@@ -6,3 +6,4 @@ NUVRO_SCRIPT_CLASS(Game::Map::TestOccluderFader, Game::Map::OccluderFader, "Scri
 NUVRO_SCRIPT_CLASS(Game::Map::TestMapPathFinder, Game::Map::MapPathFinder, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestMapPathFinder") {}
 NUVRO_SCRIPT_CLASS(Game::Map::TestHudPanel, Game::Map::HudPanel, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestHudPanel") {}
 NUVRO_SCRIPT_CLASS(Game::Map::TestGameEvents, Game::Map::GameEvents, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameEvents") {}
+NUVRO_SCRIPT_CLASS(Game::Map::TestGameContext, Game::Map::GameContext, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameContext") {}

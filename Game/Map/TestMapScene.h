@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapSceneParts.h"
@@ -39,6 +40,27 @@ public:
     std::vector<std::pair<bool, bool>> stops;
 };
 
+// Records what the avatar's walk asks of the scene controller.
+class TestGameContext : public GameContext
+{
+public:
+    void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool loop) override { music.push_back({clip, loop}); }
+    void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) override { conversations.push_back(conversation); }
+    void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) override { voices.push_back(source); }
+    bool IsVoicePlaying() override { return voicePlaying; }
+    void RaiseLeaving() override
+    {
+        GameContext::RaiseLeaving();
+        ++leavings;
+    }
+
+    std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::AudioClip>, bool>> music;
+    std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> conversations;
+    std::vector<ScriptRuntime::Ref<NuvroEngine::AudioSource>> voices;
+    bool voicePlaying = false;
+    int leavings = 0;
+};
+
 class TestHudPanel : public HudPanel
 {
 public:
@@ -51,7 +73,10 @@ public:
 class TestGameEvents : public GameEvents
 {
 public:
+    void CompleteCurrentTask() override { ++completedTasks; }
+
     bool openRefreshResult = true;
+    int completedTasks = 0;
     int openRefreshes = 0;
     int closeRefreshes = 0;
     int closingRoutines = 0;
@@ -98,6 +123,7 @@ public:
         return hasLastCompleted;
     }
     int64_t CurrentDailySetCreated() override { return currentCreated; }
+    void AdvanceTimeOfDay(int32_t units) override { timeAdvances.push_back(units); }
 
     bool loaded = true;
     bool saveEnabled = true;
@@ -109,6 +135,7 @@ public:
     bool hasLastCompleted = false;
     int64_t lastCompletedCreated = 0;
     int64_t currentCreated = 0;
+    std::vector<int32_t> timeAdvances;
 };
 class TestMapStoryLink : public MapStoryLink
 {
