@@ -281,6 +281,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityBehaviour, Game::Battle::ActionB
     c.Field("Power", &AbilityBehaviour::Power);
     c.Field("SummonedFigures", &AbilityBehaviour::SummonedFigures);
     c.Field("AbilityUnlocked", &AbilityBehaviour::AbilityUnlocked);
+    c.Field("SpareDamage", &AbilityBehaviour::SpareDamage);
     c.Method("ctor", &AbilityBehaviour::ctor);
     c.Method("Finish", &AbilityBehaviour::Finish).Virtual();
     c.Method("OnAnimationEvent", &AbilityBehaviour::OnAnimationEvent).Virtual();

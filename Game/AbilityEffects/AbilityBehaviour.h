@@ -152,6 +152,10 @@ public:
     float Power;
     ScriptRuntime::Ref<FigureList> SummonedFigures;
     bool AbilityUnlocked;
+    // The last damage record made. Once nothing else holds it (the hit it stood for has
+    // been dealt and no handler kept it), the next record is this one made afresh, so a
+    // use's many hits do not each allocate one.
+    DamageRef SpareDamage;
 
 protected:
     // Plays the sounds, subscribes the handlers and reads whether the ability is unlocked.

@@ -48,7 +48,19 @@ int32_t AbilityBehaviour::ComputeDamageAmount()
 
 AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(StatsRef source, StatsRef receiver, int32_t amount, int32_t kind, bool allowAdvantage)
 {
-    DamageRef record = ScriptRuntime::New<DamageInfo>(source, receiver);
+    DamageRef record;
+    if (SpareDamage != nullptr && SpareDamage->RefCount() == 1)
+    {
+        record = SpareDamage;
+        record->ctor(std::move(source), std::move(receiver));
+    }
+    else
+    {
+        record = ScriptRuntime::New<DamageInfo>(std::move(source), std::move(receiver));
+        SpareDamage = record;
+    }
+    const Stats& sourceStats = *record->attacker.Get();
+    const Stats& receiverStats = *record->target.Get();
     record->sourceKind = kind;
     record->sourceFlag = allowAdvantage;
     record->source = Definition;
@@ -56,15 +68,15 @@ AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(StatsRef source, Stat
 
     Game::Battle::BattleTuning& tuning = Game::Battle::BattleTuning::Current();
     const int32_t roll = NuvroEngine::Random::Range(1, 100);
-    const int32_t chance = FigureBattleTerms::CriticalChance(*source.Get());
+    const int32_t chance = FigureBattleTerms::CriticalChance(sourceStats);
     if (RollsLogged())
         LogRoll("Critical roll " + std::to_string(roll) + " against " + std::to_string(chance));
     if (roll <= chance)
         record->criticalBonus = NuvroEngine::Mathf::CeilToInt(tuning.CriticalBonusFactor() * static_cast<float>(amount));
 
-    const int32_t sourceElement = FigureBattleTerms::Element(*source.Get());
+    const int32_t sourceElement = FigureBattleTerms::Element(sourceStats);
     int32_t beaten = 0;
-    if (allowAdvantage && NextElement(sourceElement, beaten) && beaten == FigureBattleTerms::Element(*receiver.Get()))
+    if (allowAdvantage && NextElement(sourceElement, beaten) && beaten == FigureBattleTerms::Element(receiverStats))
         record->typeBonus = TruncatedAmount(std::max(1.0f, tuning.AdvantageBonusFactor() * static_cast<float>(amount)));
     record->attackerType = sourceElement;
 
@@ -72,7 +84,7 @@ AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(StatsRef source, Stat
     {
         // Drawn before anything is tested, so that a defeated receiver draws as well.
         const int32_t dodgeRoll = NuvroEngine::Random::Range(1, 100);
-        const Stats& target = *receiver.Get();
+        const Stats& target = receiverStats;
         const int32_t dodgeChance = FigureBattleTerms::DodgeChance(target);
         if (!FigureBattleTerms::IsDefeated(target) && dodgeRoll <= dodgeChance)
             record->dodged = true;

@@ -147,4 +147,41 @@ TEST_F(AbilityRecordsTest, AHealWithNobodyToHealGivesNothing)
     EXPECT_EQ(0, healed->Count());
     EXPECT_TRUE(m_Records->m_Log.empty());
 }
+
+// A record somebody still holds is never made again under them; one nobody holds is, with
+// every field back at its default whatever a handler changed on it.
+TEST_F(AbilityRecordsTest, ANewRecordNeverChangesOneThatIsStillHeldAndStartsFromTheDefaults)
+{
+    Use(Ability());
+    Ref<Game::Battle::DamageInfo> kept = m_Behaviour->CreateDamage(First(), Second(), 10, 2, true);
+    kept->dodged = true;
+    kept->flagA = false;
+    kept->isReaction = true;
+    Ref<Game::Battle::DamageInfo> next = m_Behaviour->CreateDamage(First(), Second(1), 7, 1, false);
+    EXPECT_NE(kept.Get(), next.Get());
+    EXPECT_EQ(10, kept->amount);
+    EXPECT_TRUE(kept->dodged);
+    EXPECT_EQ(Second().Get(), kept->target.Get());
+
+    Game::Battle::DamageInfo* dropped = next.Get();
+    next->dodged = true;
+    next->flagA = false;
+    next->flagB = false;
+    next->isReaction = true;
+    next->count = 4;
+    next = nullptr;
+    Ref<Game::Battle::DamageInfo> again = m_Behaviour->CreateDamage(First(), Second(2), 5, 2, true);
+    EXPECT_EQ(dropped, again.Get()) << "the dropped record is made again";
+    EXPECT_EQ(5, again->amount);
+    EXPECT_EQ(2, again->sourceKind);
+    EXPECT_TRUE(again->sourceFlag);
+    EXPECT_EQ(Second(2).Get(), again->target.Get());
+    EXPECT_EQ(First().Get(), again->attacker.Get());
+    EXPECT_FALSE(again->dodged);
+    EXPECT_TRUE(again->flagA);
+    EXPECT_TRUE(again->flagB);
+    EXPECT_FALSE(again->isReaction);
+    EXPECT_EQ(1, again->count);
+    EXPECT_EQ(10, kept->amount) << "the kept record is untouched";
+}
 } // namespace

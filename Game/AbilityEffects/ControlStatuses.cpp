@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Abilities/AmountRounding.h"
+#include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/Battle/BattleManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -204,12 +205,21 @@ void AbilityJamStatus::OnTick()
         CountDown(Remaining, ExpiryRoutine);
 }
 
+void AbilityJamStatus::OnInterval()
+{
+    CurrentLock = ScriptRuntime::New<AbilityLockStatus>(Battler, 1, nullptr, LockDuration);
+    Game::Abilities::StatusEffectManager::Instance()->ApplyToBattler(Battler, CurrentLock);
+}
+
 void AbilityJamStatus::OnDeactivate()
 {
     StopRoutine(PulseRoutine);
     StopRoutine(ExpiryRoutine);
     if (Stats != nullptr)
         Stats->set_DamageMultiplier(1.0f);
+    if (CurrentLock != nullptr && !CurrentLock->IsEnded)
+        CurrentLock->End();
+    CurrentLock = nullptr;
     Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &AbilityJamStatus::BindToStats));
 }
 } // namespace Game::AbilityEffects
@@ -255,6 +265,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityJamStatus, Game::Abilities::Stat
     c.Field("Remaining", &AbilityJamStatus::Remaining);
     c.Field("Rising", &AbilityJamStatus::Rising);
     c.Field("PulseTimer", &AbilityJamStatus::PulseTimer);
+    c.Field("CurrentLock", &AbilityJamStatus::CurrentLock);
     c.Field("IsFirstSide", &AbilityJamStatus::IsFirstSide);
     c.Field("PulseRoutine", &AbilityJamStatus::PulseRoutine);
     c.Field("ExpiryRoutine", &AbilityJamStatus::ExpiryRoutine);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Game/Abilities/Status/StatusEffect.h"
+#include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/HitResult.h"
 
@@ -89,8 +90,10 @@ private:
 };
 
 // Makes the damage multiplier of the side's figure swing between two bounds, at 1.2 a
-// second, for its duration, and puts it back to exactly 1 at its end. A second jam on the
-// side is dropped; the first keeps its timers.
+// second, for its duration, and puts it back to exactly 1 at its end; meanwhile it locks an
+// ability slot of the side at every interval (the first on its first frame), each lock
+// lasting its own time, the last one ending with the jam. A second jam on the side is
+// dropped; the first keeps its timers.
 class AbilityJamStatus : public Game::Abilities::StatusEffect
 {
 public:
@@ -105,6 +108,8 @@ public:
     void OnReapply() override {}
     void OnDeactivate() override;
     void OnEnded() override {}
+    // One lock of the lock duration on the side.
+    void OnInterval() override;
     int32_t Polarity() override { return 2; }
     bool CanStack() override { return false; }
     bool RefreshesExisting() override { return true; }
@@ -123,6 +128,7 @@ public:
     float Remaining;
     bool Rising;
     float PulseTimer;
+    ScriptRuntime::Ref<AbilityLockStatus> CurrentLock;
     bool IsFirstSide;
     RoutineHandle PulseRoutine;
     RoutineHandle ExpiryRoutine;

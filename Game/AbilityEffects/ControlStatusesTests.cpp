@@ -165,4 +165,31 @@ TEST_F(ControlStatusesTest, AJamSwingsTheDamageMultiplierBetweenItsBoundsAndPuts
     EXPECT_EQ(1.0f, stats->DamageMultiplier());
 }
 
+TEST_F(ControlStatusesTest, AJamLocksASlotAtEveryIntervalAndTheLastLockEndsWithIt)
+{
+    // Frames of 0.25 s: locks at 0.25, 1.0 and 2.0 s, each of 0.6 s; the jam ends at 2.5 s
+    // while the third still runs.
+    Ref<AbilityJamStatus> jam = OnSide(ScriptRuntime::New<AbilityJamStatus>(m_Side, nullptr, 2.5f, 0.5f, 1.5f, 0.0f, 1.0f, 0.6f));
+    std::vector<Ref<Game::AbilityEffects::AbilityLockStatus>> locks;
+    for (int frame = 0; frame < 12 && !jam->IsEnded; ++frame)
+    {
+        Frames(1);
+        if (jam->CurrentLock != nullptr && (locks.empty() || locks.back().Get() != jam->CurrentLock.Get()))
+            locks.push_back(jam->CurrentLock);
+    }
+    ASSERT_TRUE(jam->IsEnded);
+    ASSERT_EQ(3u, locks.size());
+    for (const auto& lock : locks)
+    {
+        EXPECT_TRUE(lock->IsEnded);
+        EXPECT_EQ(m_Side.Get(), lock->Side.Get());
+        EXPECT_EQ(1, lock->Style);
+        EXPECT_EQ(0.6f, lock->Duration);
+    }
+    EXPECT_LE(locks[0]->TimeLeft, 0.0f) << "the first two run out by themselves";
+    EXPECT_LE(locks[1]->TimeLeft, 0.0f);
+    EXPECT_GT(locks[2]->TimeLeft, 0.0f) << "the last is ended with the jam";
+    EXPECT_FALSE(m_Side->HasStatus<Game::AbilityEffects::AbilityLockStatus>());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "Game/Abilities/RepeatPenaltyStep.h"
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
+#include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
@@ -215,6 +216,14 @@ TEST_F(StatusCreationTest, EachClassIsMadeForItsKindWithTheRecordsNumbers)
              EXPECT_TRUE(modifier->Timed);
              EXPECT_FLOAT_EQ(0.4f, modifier->FloatBonus);
              EXPECT_FLOAT_EQ(3.0f, modifier->Duration);
+         }},
+        {11,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* lock = as((Game::AbilityEffects::AbilityLockStatus*)nullptr, e);
+             ASSERT_NE(nullptr, lock);
+             EXPECT_EQ(m_SecondActions.Get(), lock->Side.Get());
+             EXPECT_EQ(0, lock->Style);
+             EXPECT_FLOAT_EQ(3.0f, lock->Duration);
          }},
         {14,
          [&](Game::Abilities::StatusEffect* e) {

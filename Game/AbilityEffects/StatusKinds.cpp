@@ -2,6 +2,7 @@
 // AbilityBehaviour::ApplyStatus creates from. Every class that has a kind is listed here, so
 // the kinds an ability can apply today are read in one place.
 
+#include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
@@ -25,6 +26,13 @@ EffectRef CreateStatModifier(const StatusEffectValues& v)
 {
     Ref<StatModifierStatus> effect = ScriptRuntime::New<StatModifierStatus>();
     effect->ctor(v.side, v.mode, v.amount, v.flag, nullptr, v.valueA, v.duration);
+    return effect;
+}
+
+EffectRef CreateAbilityLock(const StatusEffectValues& v)
+{
+    Ref<AbilityLockStatus> effect = ScriptRuntime::New<AbilityLockStatus>();
+    effect->ctor(v.side, v.mode, nullptr, v.duration);
     return effect;
 }
 
@@ -71,6 +79,7 @@ void StatusCreation::RegisterClasses()
 {
     Register(1, &CreateFreeze);
     Register(8, &CreateStatModifier);
+    Register(11, &CreateAbilityLock);
     Register(14, &CreateMeterGain);
     Register(15, &CreateMeterDrain);
     Register(19, &CreateMeterShatter);
