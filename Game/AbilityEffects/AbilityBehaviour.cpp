@@ -282,6 +282,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityBehaviour, Game::Battle::ActionB
     c.Field("SummonedFigures", &AbilityBehaviour::SummonedFigures);
     c.Field("AbilityUnlocked", &AbilityBehaviour::AbilityUnlocked);
     c.Field("SpareDamage", &AbilityBehaviour::SpareDamage);
+    c.Field("RollLogger", &AbilityBehaviour::RollLogger);
     c.Method("ctor", &AbilityBehaviour::ctor);
     c.Method("Finish", &AbilityBehaviour::Finish).Virtual();
     c.Method("OnAnimationEvent", &AbilityBehaviour::OnAnimationEvent).Virtual();

@@ -24,6 +24,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::AbilityEffects
@@ -110,7 +111,7 @@ public:
 
     // The damage and heal records.
     int32_t ComputeDamageAmount();
-    DamageRef CreateDamage(StatsRef source, StatsRef receiver, int32_t amount, int32_t kind, bool allowAdvantage);
+    DamageRef CreateDamage(const StatsRef& source, const StatsRef& receiver, int32_t amount, int32_t kind, bool allowAdvantage);
     DamageRef CreateAbilityDamage(StatsRef source, StatsRef receiver, DefinitionRef definition, int32_t kind, bool allowAdvantage);
     DamageRef CreateSimpleDamage(FigureRef user, FigureRef target, DefinitionRef definition);
     bool CanBeEvaded();
@@ -156,6 +157,10 @@ public:
     // been dealt and no handler kept it), the next record is this one made afresh, so a
     // use's many hits do not each allocate one.
     DamageRef SpareDamage;
+    // The engine's logger, found on the first record: one logger serves the script
+    // runtime this behaviour lives in, and looking it up again on every roll costs more than
+    // the roll.
+    ScriptRuntime::Ref<NuvroEngine::Logger> RollLogger;
 
 protected:
     // Plays the sounds, subscribes the handlers and reads whether the ability is unlocked.

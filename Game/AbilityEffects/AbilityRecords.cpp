@@ -29,11 +29,6 @@ int32_t TruncatedAmount(float value)
     return static_cast<int32_t>(value);
 }
 
-// The rolls are logged on every hit: their texts are only made while the log is on.
-bool RollsLogged()
-{
-    return NuvroEngine::Debug::logger()->logEnabled();
-}
 
 void LogRoll(const std::string& text)
 {
@@ -46,30 +41,34 @@ int32_t AbilityBehaviour::ComputeDamageAmount()
     return Game::Abilities::BattleFormulas::Damage(Definition, User->Stats(), static_cast<int32_t>(Power), true, true, true, AbilityUnlocked, false, 1);
 }
 
-AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(StatsRef source, StatsRef receiver, int32_t amount, int32_t kind, bool allowAdvantage)
+AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(const StatsRef& source, const StatsRef& receiver, int32_t amount, int32_t kind, bool allowAdvantage)
 {
     DamageRef record;
     if (SpareDamage != nullptr && SpareDamage->RefCount() == 1)
     {
         record = SpareDamage;
-        record->ctor(std::move(source), std::move(receiver));
+        record->Renew(source, receiver, Definition);
     }
     else
     {
-        record = ScriptRuntime::New<DamageInfo>(std::move(source), std::move(receiver));
+        record = ScriptRuntime::New<DamageInfo>(source, receiver);
+        record->source = Definition;
         SpareDamage = record;
     }
-    const Stats& sourceStats = *record->attacker.Get();
-    const Stats& receiverStats = *record->target.Get();
+    const Stats& sourceStats = *source.Get();
+    const Stats& receiverStats = *receiver.Get();
     record->sourceKind = kind;
     record->sourceFlag = allowAdvantage;
-    record->source = Definition;
     record->amount = amount;
+    // The rolls are logged on every hit: their texts are only made while the log is on.
+    if (RollLogger == nullptr)
+        RollLogger = NuvroEngine::Debug::logger();
+    const bool logged = RollLogger->logEnabled();
 
     Game::Battle::BattleTuning& tuning = Game::Battle::BattleTuning::Current();
     const int32_t roll = NuvroEngine::Random::Range(1, 100);
     const int32_t chance = FigureBattleTerms::CriticalChance(sourceStats);
-    if (RollsLogged())
+    if (logged)
         LogRoll("Critical roll " + std::to_string(roll) + " against " + std::to_string(chance));
     if (roll <= chance)
         record->criticalBonus = NuvroEngine::Mathf::CeilToInt(tuning.CriticalBonusFactor() * static_cast<float>(amount));
@@ -88,7 +87,7 @@ AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(StatsRef source, Stat
         const int32_t dodgeChance = FigureBattleTerms::DodgeChance(target);
         if (!FigureBattleTerms::IsDefeated(target) && dodgeRoll <= dodgeChance)
             record->dodged = true;
-        if (RollsLogged())
+        if (logged)
             LogRoll("Evasion of " + FigureBattleTerms::Marker(target) + ": rating " + std::to_string(FigureBattleTerms::DodgeRating(target)) + ", roll " +
                 std::to_string(dodgeRoll) + " against " + std::to_string(dodgeChance) + (record->dodged ? ", evaded" : ", hit"));
     }

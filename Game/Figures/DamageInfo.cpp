@@ -8,6 +8,14 @@ using ScriptRuntime::Ref;
 
 void DamageInfo::SetDefaults()
 {
+    attacker = nullptr;
+    target = nullptr;
+    source = nullptr;
+    SetValueDefaults();
+}
+
+void DamageInfo::SetValueDefaults()
+{
     amount = 0;
     criticalBonus = 0;
     typeBonus = 0;
@@ -15,9 +23,6 @@ void DamageInfo::SetDefaults()
     dodged = false;
     sourceKind = kAbilityHit;
     sourceFlag = true;
-    attacker = nullptr;
-    target = nullptr;
-    source = nullptr;
     count = 1;
     flagA = true;
     flagB = true;
@@ -27,6 +32,17 @@ void DamageInfo::SetDefaults()
     suppressesReactions = false;
     isReaction = false;
     forcedMiss = false;
+}
+
+void DamageInfo::Renew(const Ref<Figures::FigureStats>& attackerValue, const Ref<Figures::FigureStats>& targetValue, const Ref<ScriptRuntime::Object>& sourceValue)
+{
+    SetValueDefaults();
+    if (attacker.Get() != attackerValue.Get())
+        attacker = attackerValue;
+    if (target.Get() != targetValue.Get())
+        target = targetValue;
+    if (source.Get() != sourceValue.Get())
+        source = sourceValue;
 }
 
 void DamageInfo::ctor(int32_t amountValue, int32_t sourceKindValue, bool sourceFlagValue)

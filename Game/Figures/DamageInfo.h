@@ -44,6 +44,11 @@ public:
     void ctor(int32_t amount, int32_t typeBonus, int32_t attackerType, ScriptRuntime::Ref<Figures::FigureStats> attacker,
               ScriptRuntime::Ref<Figures::FigureStats> target);
 
+    // The record made afresh for another hit: every field back at its default, the parties
+    // and the source then set; a reference that stays the same is not taken again.
+    void Renew(const ScriptRuntime::Ref<Figures::FigureStats>& attackerValue, const ScriptRuntime::Ref<Figures::FigureStats>& targetValue,
+               const ScriptRuntime::Ref<ScriptRuntime::Object>& sourceValue);
+
     // The three amounts' 32-bit sum (wrapping as the record's integers do).
     int32_t Total() const
     {
@@ -84,6 +89,7 @@ public:
 
 private:
     void SetDefaults();
+    void SetValueDefaults();
 };
 
 using HitResult = DamageInfo;
