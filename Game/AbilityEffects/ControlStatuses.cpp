@@ -4,6 +4,10 @@
 
 #include "Game/Abilities/AmountRounding.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/AbilityEffects/AbilityBehaviour.h"
+#include "Game/Battle/ActionSustain.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/Battle/BattleManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -13,25 +17,54 @@ namespace Game::AbilityEffects
 {
 using ScriptRuntime::Ref;
 
-void FreezeStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float duration)
+void FreezeStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<Game::Battle::TeamRoster> inputController, Ref<ScriptRuntime::Object> owner,
+                        float duration)
 {
     StatusEffect::ctor(std::move(owner));
     Battler = std::move(battler);
+    InputController = std::move(inputController);
     Remaining = duration;
     NuvroEngine::Debug::Log(System::String::New("Freeze for " + std::to_string(duration) + " s"));
+}
+
+void FreezeStatus::TweenIntensity(float to)
+{
+    Ref<Game::Battle::BattleFigure> figure = Figure;
+    if (figure == nullptr)
+        return;
+    Tweening::TweenHost::Manager().To<float>([figure] { return AbilityBehaviour::EffectAmount(figure, kIntensityProperty); },
+                                             [figure](float value) { AbilityBehaviour::SetEffectAmount(figure, kIntensityProperty, value); }, to,
+                                             kIntensitySeconds);
 }
 
 void FreezeStatus::OnApply()
 {
     Battler->Disable(true);
+    if (InputController != nullptr)
+        InputController->SetAcceptsInput(false);
     Battler->add_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
-    if (Battler->Figure() != nullptr)
-        Stats = Battler->Figure()->Stats();
+    Figure = Battler->Figure();
+    TweenIntensity(1.0f);
+    if (Figure != nullptr)
+    {
+        Visual = Game::Core::ObjectPool::Spawn(System::String::New(kVisualPath), Figure->transform()->position(), false);
+        if (Visual != nullptr)
+        {
+            Visual->transform()->SetParent(Figure->transform());
+            Visual->SetActive(true);
+        }
+        Stats = Figure->Stats();
+    }
     if (Stats != nullptr)
     {
         Stats->add_Defeated(Game::Figures::FigureInstance::ChangedHandler(this, &FreezeStatus::OnFigureDefeated));
         Stats->add_DamageIncoming(Game::Figures::FigureInstance::DamageHandler(this, &FreezeStatus::OnIncomingHit));
         Stats->add_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
+        // The side's action under way is cut off, the figure going back to its idle pose.
+        Ref<Game::Battle::InterruptInfo> notice = ScriptRuntime::New<Game::Battle::InterruptInfo>();
+        notice->interrupted = true;
+        notice->keepPose = false;
+        Battler->OnInterrupted(notice);
     }
     if (Stats != nullptr && Stats->Health() <= 0)
         End();
@@ -66,8 +99,17 @@ void FreezeStatus::OnDeactivate()
         Stats->remove_DamageTaken(Game::Figures::FigureInstance::DamageHandler(this, &StatusEffect::OnDamaged));
     }
     Stats = nullptr;
+    TweenIntensity(0.0f);
+    Figure = nullptr;
+    if (Visual != nullptr)
+        Game::Core::ObjectPool::Release(Visual);
+    Visual = nullptr;
     if (!IsBattlePaused())
+    {
         Battler->Enable();
+        if (InputController != nullptr)
+            InputController->SetAcceptsInput(true);
+    }
 }
 
 void PeriodicStunStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<Game::Figures::FigureInstance>, Ref<ScriptRuntime::Object> owner,
@@ -228,8 +270,11 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::FreezeStatus, Game::Abilities::StatusEf
 {
     using Game::AbilityEffects::FreezeStatus;
     c.Field("Battler", &FreezeStatus::Battler);
+    c.Field("InputController", &FreezeStatus::InputController);
     c.Field("Remaining", &FreezeStatus::Remaining);
     c.Field("Stats", &FreezeStatus::Stats);
+    c.Field("Figure", &FreezeStatus::Figure);
+    c.Field("Visual", &FreezeStatus::Visual);
     c.Field("ExpiryRoutine", &FreezeStatus::ExpiryRoutine);
     c.Method("OnBattlerResumed", &FreezeStatus::OnBattlerResumed);
     c.Method("OnIncomingHit", &FreezeStatus::OnIncomingHit);

@@ -1,6 +1,7 @@
 #pragma once
 // The status effects that take control from a side: the freeze that holds the side stopped
-// for a while (a defeated figure's freeze ends at once, a damaging hit breaks it, and the
+// and its roster shut for a while, its figure turning to ice, any action it had under way
+// interrupted (a defeated figure's freeze ends at once, a damaging hit breaks it, and the
 // frozen figure dodges no hit), the periodic stun that stops the side for a short time at
 // every period until its time runs out, and the jam that makes the figure's damage waver.
 // A resume that reaches a frozen or stunned side stops it again.
@@ -10,14 +11,26 @@
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/HitResult.h"
+#include "Game/Battle/TeamRoster.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
 {
 class FreezeStatus : public Game::Abilities::StatusEffect
 {
 public:
-    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
+    static constexpr const char* kVisualPath = "Effects/FreezeVisual";
+    // The figure's material value that shows the ice (0 none, 1 frozen through), and how
+    // long it takes to come and go.
+    static constexpr const char* kIntensityProperty = "_FreezeIntensity";
+    static constexpr float kIntensitySeconds = 0.25f;
+
+    // The input controller is the side's roster, whose touches the freeze shuts off; none
+    // leaves the input alone.
+    void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<Game::Battle::TeamRoster> inputController,
+              ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
 
     void OnApply() override;
     void OnTick() override { CountDown(Remaining, ExpiryRoutine); }
@@ -39,9 +52,17 @@ public:
     void OnFigureDefeated() { End(); }
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    ScriptRuntime::Ref<Game::Battle::TeamRoster> InputController;
     float Remaining;
     ScriptRuntime::Ref<Game::Figures::FigureInstance> Stats;
+    // The figure frozen, whose ice is tweened in and out, and the pooled visual that
+    // follows it.
+    ScriptRuntime::Ref<Game::Battle::BattleFigure> Figure;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Visual;
     RoutineHandle ExpiryRoutine;
+
+private:
+    void TweenIntensity(float to);
 };
 
 class PeriodicStunStatus : public Game::Abilities::StatusEffect

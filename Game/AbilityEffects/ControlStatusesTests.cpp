@@ -1,9 +1,11 @@
 // The control statuses on a side: the periodic stun's cycle of stuns and free time, its
-// refresh that restarts only the time left, the flash count of a stun, a freeze on a
-// defeated figure, the hits a frozen figure cannot dodge, and a resume that reaches a
-// frozen or stunned side.
+// refresh that restarts only the time left, the flash count of a stun, the freeze's shut
+// roster, cut action and ice, a freeze on a defeated figure, the hits a frozen figure cannot dodge, and a resume that reaches a
+// frozen or stunned side; the jam's locks.
 
 #include "Game/AbilityEffects/ControlStatuses.h"
+#include "Game/Battle/ActionSustain.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +74,14 @@ TEST_F(ControlStatusesTest, AStunFlashesItsTenthsRaisedToAnEvenCount)
 TEST_F(ControlStatusesTest, AFreezeOnADefeatedFigureEndsAtOnceAndLetsTheSideGo)
 {
     m_FigureA->Stats()->CurrentHealth = 0;
-    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, nullptr, 5.0f));
     EXPECT_TRUE(freeze->IsEnded);
     EXPECT_FALSE(m_Side->IsDisabled());
 }
 
 TEST_F(ControlStatusesTest, AResumeReachingAFrozenSideStopsItAgainAndTheEndResumesIt)
 {
-    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 1.0f));
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, nullptr, 1.0f));
     EXPECT_TRUE(m_Side->IsDisabled());
     m_Battle->Pause(true);
     m_Battle->Resume();
@@ -91,7 +93,7 @@ TEST_F(ControlStatusesTest, AResumeReachingAFrozenSideStopsItAgainAndTheEndResum
 
 TEST_F(ControlStatusesTest, AnEvadedOrHarmlessHitLeavesAFreezeAndADamagingOneBreaksIt)
 {
-    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, nullptr, 5.0f));
     const Ref<Game::Figures::FigureInstance> stats = m_FigureA->Stats();
     Ref<Game::Battle::HitResult> evaded = Hit(10, 2);
     evaded->dodged = true;
@@ -105,7 +107,7 @@ TEST_F(ControlStatusesTest, AnEvadedOrHarmlessHitLeavesAFreezeAndADamagingOneBre
 
 TEST_F(ControlStatusesTest, AFrozenFigureDodgesNoHitUntilTheFreezeEnds)
 {
-    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, nullptr, 5.0f));
     const Ref<Game::Figures::FigureInstance> stats = m_FigureA->Stats();
     // A hit of no damage: it lands, yet leaves the freeze on.
     Ref<Game::Battle::HitResult> harmless = Hit(0, 2);
@@ -121,9 +123,38 @@ TEST_F(ControlStatusesTest, AFrozenFigureDodgesNoHitUntilTheFreezeEnds)
     EXPECT_TRUE(later->dodged) << "the ended freeze no longer reaches the figure's hits";
 }
 
+TEST_F(ControlStatusesTest, AFreezeShutsTheRostersInputCutsTheActionAndTurnsTheFigureToIceUntilItEnds)
+{
+    const Ref<Game::Battle::TeamRoster> roster = m_Battle->m_FirstRoster;
+    roster->SetAcceptsInput(true);
+    const int32_t tweens = Tweening::TweenHost::Manager().ActiveCount();
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, roster, nullptr, 5.0f));
+    EXPECT_FALSE(roster->AcceptsInput());
+    ASSERT_NE(nullptr, m_Side->m_Interrupt.Get());
+    EXPECT_TRUE(m_Side->m_Interrupt->interrupted);
+    EXPECT_FALSE(m_Side->m_Interrupt->keepPose);
+    EXPECT_EQ(m_FigureA.Get(), freeze->Figure.Get());
+    EXPECT_EQ(tweens + 1, Tweening::TweenHost::Manager().ActiveCount()) << "the ice comes in";
+    Frames(2);
+
+    // Ended while the battle is paused, the side and its roster wait for the resume.
+    m_Battle->Pause(true);
+    const int32_t running = Tweening::TweenHost::Manager().ActiveCount();
+    freeze->End();
+    EXPECT_FALSE(roster->AcceptsInput());
+    EXPECT_EQ(running + 1, Tweening::TweenHost::Manager().ActiveCount()) << "the ice goes";
+    EXPECT_EQ(nullptr, freeze->Figure.Get());
+    m_Battle->Resume();
+
+    Ref<FreezeStatus> again = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, roster, nullptr, 0.25f));
+    Frames(1);
+    EXPECT_TRUE(again->IsEnded);
+    EXPECT_TRUE(roster->AcceptsInput()) << "ended by its time, the freeze lets the roster take touches again";
+}
+
 TEST_F(ControlStatusesTest, AFigureDefeatedWhileFrozenEndsTheFreeze)
 {
-    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, nullptr, 5.0f));
     m_FigureA->Stats()->SetHealth(0);
     EXPECT_TRUE(freeze->IsEnded);
 }
@@ -135,7 +166,7 @@ TEST_F(ControlStatusesTest, AStunEndingUnderAFreezeLeavesTheSideStopped)
     ASSERT_TRUE(stun->Stunned);
     m_Side->Enable();
     EXPECT_TRUE(m_Side->IsDisabled()) << "a resume reached the stunned side";
-    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, 5.0f));
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, nullptr, 5.0f));
     Frames(2);
     EXPECT_FALSE(stun->Stunned);
     EXPECT_TRUE(m_Side->IsDisabled());

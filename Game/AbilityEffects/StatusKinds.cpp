@@ -18,7 +18,8 @@ namespace
 EffectRef CreateFreeze(const StatusEffectValues& v)
 {
     Ref<FreezeStatus> effect = ScriptRuntime::New<FreezeStatus>();
-    effect->ctor(v.side, nullptr, v.duration);
+    // The host of a side is its roster, whose input the freeze shuts.
+    effect->ctor(v.side, ScriptRuntime::Ref<Game::Battle::TeamRoster>(dynamic_cast<Game::Battle::TeamRoster*>(v.host.Get())), nullptr, v.duration);
     return effect;
 }
 

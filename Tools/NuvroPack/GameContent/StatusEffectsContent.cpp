@@ -3,8 +3,10 @@
 // two chains of mission ids.
 //
 // A settings line is "id status-kind count variant magnitude secondary-magnitude
-// primary-minimum primary-maximum flag": the status kind (the effect family the ability
-// applies), then the record's fields. A chain line is the mission ids in story order.
+// primary-minimum primary-maximum flag [b-minimum b-maximum c-minimum c-maximum d-minimum
+// d-maximum]": the status kind (the effect family the ability applies), then the record's
+// fields, the three further ranges only for the families that read them (left out, they
+// stay (0, 0)). A chain line is the mission ids in story order.
 
 #include <sstream>
 #include <string>
@@ -47,10 +49,16 @@ void WriteStatusEffectSettings(GameContentWriter& writer, Game::Abilities::Abili
         std::istringstream fields(line);
         int32_t id = 0, kind = 0, count = 0, variant = 0, flag = 0;
         float magnitude = 0.0f, secondary = 0.0f, minimum = 0.0f, maximum = 0.0f;
-        if (!(fields >> id >> kind >> count >> variant >> magnitude >> secondary >> minimum >> maximum >> flag) || !(fields >> std::ws).eof())
+        float further[6] = {};
+        bool read = static_cast<bool>(fields >> id >> kind >> count >> variant >> magnitude >> secondary >> minimum >> maximum >> flag);
+        if (read && !(fields >> std::ws).eof())
+            for (float& value : further)
+                read = read && static_cast<bool>(fields >> value);
+        if (!read || !(fields >> std::ws).eof())
         {
             writer.Fail("status-effects.settings \"" + line +
-                        "\" is not \"id status-kind count variant magnitude secondary-magnitude primary-minimum primary-maximum flag\"");
+                        "\" is not \"id status-kind count variant magnitude secondary-magnitude primary-minimum primary-maximum flag\" with, when "
+                        "given, the six bounds of three further ranges");
             continue;
         }
         Ref<Game::Abilities::AbilityDefinition> definition = catalog.GetAbility(id);
@@ -65,6 +73,9 @@ void WriteStatusEffectSettings(GameContentWriter& writer, Game::Abilities::Abili
         settings->Duration = magnitude;
         settings->Strength = secondary;
         settings->Range1 = Game::Abilities::FloatRange(minimum, maximum);
+        settings->Range2 = Game::Abilities::FloatRange(further[0], further[1]);
+        settings->Range3 = Game::Abilities::FloatRange(further[2], further[3]);
+        settings->Range4 = Game::Abilities::FloatRange(further[4], further[5]);
         settings->Flag = flag != 0;
         definition->m_StatusKind = kind;
         definition->m_SecondaryObject = settings;

@@ -38,7 +38,8 @@ TEST_F(StatusEffectsContentTest, EachFamilysAbilityCarriesItsStatusKindAndSettin
         float magnitude;
         float secondary;
     } families[] = {{901, 1, 0, 2.5f, 0.0f}, {904, 4, 1, 6.0f, 0.0f}, {908, 8, 2, 0.0f, 8.0f},
-                    {914, 14, 0, 0.25f, 0.0f}, {915, 15, 3, 0.0f, 2.0f}, {921, 21, 0, 0.0f, 0.0f}};
+                    {914, 14, 0, 0.25f, 0.0f}, {915, 15, 3, 0.0f, 2.0f}, {921, 21, 0, 0.0f, 0.0f},
+                    {913, 0, 0, 0.3f, 5.0f},  {919, 19, 0, 0.0f, 0.0f}, {929, 29, 0, 0.0f, 1.0f}};
     for (const auto& family : families)
     {
         Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(family.id);
@@ -54,6 +55,12 @@ TEST_F(StatusEffectsContentTest, EachFamilysAbilityCarriesItsStatusKindAndSettin
     }
     EXPECT_EQ(Game::Abilities::FloatRange(0.05f, 0.15f), catalog->GetAbility(915)->SecondaryObject()->PrimaryRange());
     EXPECT_TRUE(catalog->GetAbility(908)->SecondaryObject()->Flag);
+    const Ref<StatusEffectSettings>& jam = catalog->GetAbility(929)->SecondaryObject();
+    EXPECT_EQ(Game::Abilities::FloatRange(4.0f, 6.0f), jam->Range1);
+    EXPECT_EQ(Game::Abilities::FloatRange(0.5f, 0.7f), jam->Range2);
+    EXPECT_EQ(Game::Abilities::FloatRange(1.3f, 1.5f), jam->Range3);
+    EXPECT_EQ(Game::Abilities::FloatRange(0.8f, 1.2f), jam->Range4);
+    EXPECT_EQ(Game::Abilities::FloatRange(), catalog->GetAbility(919)->SecondaryObject()->Range2) << "further ranges left out stay empty";
 }
 
 TEST_F(StatusEffectsContentTest, TheStoryChainsHoldTheirMissionsInOrder)
@@ -77,11 +84,13 @@ TEST(StatusEffectsContent, ASettingsLineNamingNoAbilityOrOfTheWrongShapeFails)
         catalog->EnsureList();
         RecordingContentWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.m_Manifest.Parse("status-effects.settings = 5 1 0 0 1 0 0 0 0\nstatus-effects.settings = 5 1 zero\n", error)) << error;
+        ASSERT_TRUE(writer.m_Manifest.Parse("status-effects.settings = 5 1 0 0 1 0 0 0 0\nstatus-effects.settings = 5 1 zero\n"
+                                                    "status-effects.settings = 5 1 0 0 1 0 0 0 0 0.5 0.7\n", error)) << error;
         WriteStatusEffectSettings(writer, *catalog);
-        ASSERT_EQ(2u, writer.m_Failures.size());
+        ASSERT_EQ(3u, writer.m_Failures.size());
         EXPECT_NE(std::string::npos, writer.m_Failures[0].find("names the ability 5")) << writer.m_Failures[0];
         EXPECT_NE(std::string::npos, writer.m_Failures[1].find("is not \"id status-kind")) << writer.m_Failures[1];
+        EXPECT_NE(std::string::npos, writer.m_Failures[2].find("is not \"id status-kind")) << "two of the six further bounds";
     }
     ScriptRuntime::Shutdown();
 }
