@@ -54,7 +54,54 @@ public:
 };
 
 typedef rapidjson::GenericStringBuffer<rapidjson::UTF8<>, JsonTempAllocator> JsonTextBuffer;
-typedef JsonNumberWriter<rapidjson::Writer<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator>> JsonCompactWriter;
+typedef rapidjson::Writer<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator> JsonCompactBase;
+
+// The compact layout's numbers: the library's writer converts a number into a buffer of its
+// own and copies it into the text a character at a time, except for its default text
+// buffer, whose numbers it converts in place; ours is that buffer on the engine's allocator,
+// so its numbers are converted in place here, with the same conversions.
+class JsonCompactWriter : public JsonNumberWriter<JsonCompactBase>
+{
+public:
+    using JsonNumberWriter<JsonCompactBase>::JsonNumberWriter;
+    bool Int(int value)
+    {
+        Prefix(rapidjson::kNumberType);
+        char* digits = os_->Push(11);
+        os_->Pop(static_cast<size_t>(11 - (rapidjson::internal::i32toa(value, digits) - digits)));
+        return EndValue(true);
+    }
+    bool Uint(unsigned value)
+    {
+        Prefix(rapidjson::kNumberType);
+        char* digits = os_->Push(10);
+        os_->Pop(static_cast<size_t>(10 - (rapidjson::internal::u32toa(value, digits) - digits)));
+        return EndValue(true);
+    }
+    bool Int64(int64_t value)
+    {
+        Prefix(rapidjson::kNumberType);
+        char* digits = os_->Push(21);
+        os_->Pop(static_cast<size_t>(21 - (rapidjson::internal::i64toa(value, digits) - digits)));
+        return EndValue(true);
+    }
+    bool Uint64(uint64_t value)
+    {
+        Prefix(rapidjson::kNumberType);
+        char* digits = os_->Push(20);
+        os_->Pop(static_cast<size_t>(20 - (rapidjson::internal::u64toa(value, digits) - digits)));
+        return EndValue(true);
+    }
+    bool Double(double value)
+    {
+        if (std::isnan(value) || std::isinf(value))
+            return JsonNumberWriter<JsonCompactBase>::Double(value);
+        Prefix(rapidjson::kNumberType);
+        char* digits = os_->Push(25);
+        os_->Pop(static_cast<size_t>(25 - (rapidjson::internal::dtoa(value == 0.0 ? 0.0 : value, digits, maxDecimalPlaces_) - digits)));
+        return EndValue(true);
+    }
+};
 typedef JsonNumberWriter<rapidjson::PrettyWriter<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator>> JsonPrettyWriter;
 constexpr size_t kJsonChunkCapacity = 64 * 1024;
 

@@ -60,6 +60,10 @@ TEST(JsonWriteTransferTest, NumbersTakeTheirShortestForm)
         {"-Infinity", [](JsonWriteTransfer& t) { t.WriteDouble(-std::numeric_limits<double>::infinity(), "v"); }},
         {"-12", [](JsonWriteTransfer& t) { t.WriteSInt8(-12, "v"); }},
         {"-32768", [](JsonWriteTransfer& t) { t.WriteSInt16(-32768, "v"); }},
+        // The longest text of each kind of number.
+        {"-2147483648", [](JsonWriteTransfer& t) { t.WriteInt(std::numeric_limits<int32_t>::min(), "v"); }},
+        {"-2.2250738585072014e-308", [](JsonWriteTransfer& t) { t.WriteDouble(-std::numeric_limits<double>::min(), "v"); }},
+        {"-1.7976931348623157e308", [](JsonWriteTransfer& t) { t.WriteDouble(std::numeric_limits<double>::lowest(), "v"); }},
         {"65535", [](JsonWriteTransfer& t) { t.WriteUInt16(65535, "v"); }},
         {"4294967295", [](JsonWriteTransfer& t) { t.WriteUInt32(4294967295u, "v"); }},
         {"-9223372036854775808", [](JsonWriteTransfer& t) { t.WriteSInt64(std::numeric_limits<int64_t>::min(), "v"); }},
