@@ -314,8 +314,18 @@ public:
     void CopyFormattedCharsToBuffer(Ref<ParsingBuffer>& buffer);
     Ref<ParsingBuffer> parsingBuffer() const { return m_InternalParsingBuffer; }
     int32_t formattedCharCount() const { return m_formattedCharCount; }
-    static int32_t GetUtf16(const char16_t* source, int32_t position);
-    static int32_t GetUtf32(const char16_t* source, int32_t position);
+    static int32_t GetUtf16(const char16_t* source, int32_t position)
+    {
+        return (HexDigitValue(source[position]) << 12) | (HexDigitValue(source[position + 1]) << 8) | (HexDigitValue(source[position + 2]) << 4) |
+               HexDigitValue(source[position + 3]);
+    }
+    static int32_t GetUtf32(const char16_t* source, int32_t position)
+    {
+        uint32_t value = 0;
+        for (int32_t k = 0; k < 8; ++k)
+            value = (value << 4) | static_cast<uint32_t>(HexDigitValue(source[position + k]));
+        return static_cast<int32_t>(value);
+    }
 
     // Measuring.
     float preferredWidth();
@@ -404,7 +414,14 @@ public:
     // Puts every value the tags change back to where a layout pass starts.
     void ResetTagLayoutState();
     // 0-9 and A-F / a-f as their values; any other character reads as 15.
-    static int32_t HexDigitValue(char16_t c);
+    static int32_t HexDigitValue(char16_t c)
+    {
+        // Folding the letter case (bit 0x20) leaves one range check per kind of digit.
+        if (static_cast<uint32_t>(c - u'0') <= 9u)
+            return c - u'0';
+        const uint32_t letter = static_cast<uint32_t>((c | 0x20) - u'a');
+        return letter <= 5u ? static_cast<int32_t>(letter) + 10 : 15;
+    }
     NuvroEngine::Color32 TagTextToColor(int32_t length) const;
     NuvroEngine::Color32 HexToColor(int32_t start, int32_t length) const;
     // -9999 when start is 0 (no value); `end` is where the number stopped.

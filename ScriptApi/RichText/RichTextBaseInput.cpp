@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "ScriptApi/RichText/TextInfo/RichTextInfoArrays.h"
@@ -113,7 +116,7 @@ public:
             RichParsedChar* data = m_Data;
             int32_t write = m_Write;
             const int32_t room = std::min(n - i, m_Capacity - write);
-            int32_t k = 0;
+            int32_t k = PutOrdinaryQuads(units + i, i, data + write, room);
             for (; k < room; ++k)
             {
                 const char16_t c = units[i + k];
@@ -128,6 +131,56 @@ public:
             Grow();
         }
         return i;
+    }
+
+    // Writes four units at a time while none of them is special (see PutOrdinaryRun), at
+    // most `room`; the number written, a multiple of four.
+    static int32_t PutOrdinaryQuads(const char16_t* units, int32_t sourceIndex, RichParsedChar* out, int32_t room)
+    {
+        int32_t k = 0;
+#if defined(__SSE2__)
+        static_assert(sizeof(RichParsedChar) == 12, "an element is three ints");
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i tagStart = _mm_set1_epi16(u'<');
+        const __m128i surrogateBits = _mm_set1_epi16(static_cast<int16_t>(0xFC00));
+        const __m128i highSurrogate = _mm_set1_epi16(static_cast<int16_t>(0xD800));
+        const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+        // Four elements are twelve ints (unit, index, length 1 each), stored as three
+        // vectors; the masks put the lengths in.
+        const __m128i keepFirst = _mm_setr_epi32(-1, -1, 0, -1);
+        const __m128i oneFirst = _mm_setr_epi32(0, 0, 1, 0);
+        const __m128i keepSecond = _mm_setr_epi32(-1, 0, -1, -1);
+        const __m128i oneSecond = _mm_setr_epi32(0, 1, 0, 0);
+        const __m128i keepThird = _mm_setr_epi32(0, -1, -1, 0);
+        const __m128i oneThird = _mm_setr_epi32(1, 0, 0, 1);
+        for (; k + 4 <= room; k += 4)
+        {
+            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + k));
+            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, backslash), _mm_cmpeq_epi16(x, tagStart)),
+                                                 _mm_cmpeq_epi16(_mm_and_si128(x, surrogateBits), highSurrogate));
+            if ((_mm_movemask_epi8(special) & 0xFF) != 0)
+                break;
+            const __m128i codes = _mm_unpacklo_epi16(x, zero);
+            const __m128i indices = _mm_add_epi32(_mm_set1_epi32(sourceIndex + k), steps);
+            const __m128i low = _mm_unpacklo_epi32(codes, indices);  // u0 i0 u1 i1
+            const __m128i high = _mm_unpackhi_epi32(codes, indices); // u2 i2 u3 i3
+            const __m128i first = _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(low, _MM_SHUFFLE(2, 1, 1, 0)), keepFirst), oneFirst);
+            const __m128i second = _mm_or_si128(
+                _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), _MM_SHUFFLE(1, 0, 3, 3))), keepSecond), oneSecond);
+            const __m128i third = _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(high, _MM_SHUFFLE(3, 3, 2, 2)), keepThird), oneThird);
+            char* bytes = reinterpret_cast<char*>(out + k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16), second);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 32), third);
+        }
+#else
+        (void)units;
+        (void)sourceIndex;
+        (void)out;
+        (void)room;
+#endif
+        return k;
     }
 
     void Terminate()
@@ -230,22 +283,6 @@ private:
         m_AllFields = allFields;
     }
 };
-
-int32_t RichTextBase::GetUtf16(const char16_t* source, int32_t position)
-{
-    int32_t value = 0;
-    for (int32_t k = 0; k < 4; ++k)
-        value = value * 16 + HexDigitValue(source[position + k]);
-    return value;
-}
-
-int32_t RichTextBase::GetUtf32(const char16_t* source, int32_t position)
-{
-    uint32_t value = 0;
-    for (int32_t k = 0; k < 8; ++k)
-        value = value * 16u + static_cast<uint32_t>(HexDigitValue(source[position + k]));
-    return static_cast<int32_t>(value);
-}
 
 namespace
 {

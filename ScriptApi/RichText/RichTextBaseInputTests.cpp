@@ -116,6 +116,40 @@ TEST_F(RichTextInputTest, StringConversionBySource)
     }
 }
 
+TEST_F(RichTextInputTest, LongRunsKeepEverySourceIndexAroundTheSpecialUnits)
+{
+    // Runs of every length from 0 to 12 between escapes, pairs and tags, so each special
+    // unit falls at every position of a run, across the buffer's growth.
+    const struct
+    {
+        std::u16string units;
+        Element element;
+    } specials[] = {
+        {u"\\n", {10, 0, 1}},
+        {u"\xD83D\xDE00", {0x1F600, 0, 2}},
+        {u"<br>", {10, 0, 1}},
+        {u"\\u0041", {'A', 0, 6}},
+    };
+    std::u16string source;
+    std::vector<Element> expected;
+    for (int32_t run = 0; run <= 12; ++run)
+        for (const auto& special : specials)
+        {
+            for (int32_t k = 0; k < run; ++k)
+            {
+                const char16_t c = static_cast<char16_t>(u'a' + (source.size() % 26));
+                expected.push_back({c, static_cast<int32_t>(source.size()), 1});
+                source += c;
+            }
+            expected.push_back({special.element.unicode, static_cast<int32_t>(source.size()), special.element.length});
+            source += special.units;
+        }
+    text->m_inputSource = TextInputSource::TextField;
+    text->StringToCodePoints(System::String::NewUtf16(source), text->m_InternalParsingBuffer);
+    EXPECT_EQ(expected, Elements());
+    EXPECT_EQ(0, (*text->parsingBuffer())[static_cast<int32_t>(expected.size())].unicode);
+}
+
 TEST_F(RichTextInputTest, LineBreakTagWithRichTextOffStaysLiteralOnlyInAString)
 {
     text->set_richText(false);

@@ -33,17 +33,6 @@ int32_t StyleCounterSlot(int32_t style)
 
 } // namespace
 
-int32_t RichTextBase::HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return 15;
-}
-
 NuvroEngine::Color32 RichTextBase::TagTextToColor(int32_t length) const
 {
     const char16_t* t = tagTextBuffer;

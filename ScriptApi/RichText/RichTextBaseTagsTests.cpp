@@ -348,6 +348,13 @@ TEST_F(RichTextTagParserTest, HexDigitValues)
     const std::pair<char16_t, int32_t> cases[] = {{u'0', 0}, {u'9', 9}, {u'a', 10}, {u'F', 15}, {u'f', 15}, {u'g', 15}, {u'G', 15}, {u' ', 15}, {u'#', 15}};
     for (const auto& [c, value] : cases)
         EXPECT_EQ(RichTextBase::HexDigitValue(c), value) << static_cast<int>(c);
+    // Every other unit, next to the case-folded letters' neighbours, reads as 15.
+    for (uint32_t unit = 0; unit <= 0xFFFF; ++unit)
+    {
+        const char16_t c = static_cast<char16_t>(unit);
+        const int32_t expected = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : 15;
+        ASSERT_EQ(expected, RichTextBase::HexDigitValue(c)) << unit;
+    }
 }
 
 TEST_F(RichTextTagParserTest, NumbersAndNumberLists)
