@@ -185,6 +185,7 @@ void RichTextBase::set_color(NuvroEngine::Color value)
     if (SameColor(value, m_Color))
         return;
     m_Color = value;
+    fontColor32 = NuvroEngine::Color32::op_Implicit(m_Color);
     RaiseAndMark(P, V);
 }
 
@@ -193,6 +194,7 @@ void RichTextBase::set_alpha(float value)
     if (value == m_Color.a)
         return;
     m_Color.a = value;
+    fontColor32 = NuvroEngine::Color32::op_Implicit(m_Color);
     RaiseAndMark(P, V);
 }
 
@@ -464,6 +466,7 @@ void RichTextBase::Traverse(ScriptRuntime::Object* object, ScriptRuntime::Refere
     visit(text.materialReferenceIndexLookup);
     visit(text.currentGradientPreset);
     visit(text.defaultSpriteAsset);
+    visit(text.currentTextElement);
     text.styleStack.VisitReferences(visitor);
     text.materialReferenceStack.VisitReferences(visitor);
     text.colorGradientStack.VisitReferences(visitor);

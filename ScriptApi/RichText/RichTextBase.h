@@ -408,6 +408,30 @@ public:
     // Switched on by the settings' container auto-size option.
     virtual void SetAutoSizeTextContainer(bool value) { m_autoSizeTextContainer = value; }
 
+    // Character quads. The element at passCharacterCount gets its four vertices in the
+    // order bottom-left, top-left, top-right, bottom-right: positions from its corners,
+    // colours from the vertex colour, the gradients and the open tags, UVs from the glyph
+    // of currentTextElement. Glyph UVs reach out by the padding (and the style padding
+    // with a distance-field shader); sprite UVs are the sprite's rectangle.
+    virtual void FillGlyphQuad(float padding, float stylePadding, NuvroEngine::Color32 vertexColor);
+    virtual void FillSpriteQuad(NuvroEngine::Color32 vertexColor);
+    // Copies element i's vertices to the end of its material's mesh buffer and records
+    // where they went; a volumetric character adds a back face fontSize x fontScale
+    // further along +z.
+    virtual void CopyQuadToMeshBuffer(int32_t i, bool volumetric);
+    virtual void CopySpriteQuadToMeshBuffer(int32_t i);
+    // Two unit values in one float: truncate(u x 511) x 4096 + truncate(v x 511).
+    static float PackUnitPair(float u, float v);
+    static NuvroEngine::Vector2 PackUnitPair(float u, float v, float w) { return NuvroEngine::Vector2{PackUnitPair(u, v), w}; }
+
+    // Lines and highlights, cut from the font's underscore glyph and written into material
+    // 0's mesh buffer at `index`, which moves past them (12 vertices for a line: a left
+    // cap, a stretched middle, a right cap; 4 for a highlight). Without an underscore
+    // glyph nothing is written and a warning names the component.
+    virtual void AppendLineStrip(NuvroEngine::Vector3 start, NuvroEngine::Vector3 end, int32_t& index, float startScale, float endScale, float maxScale,
+                                 float sdfScale, NuvroEngine::Color32 color);
+    virtual void AppendHighlightQuad(NuvroEngine::Vector3 start, NuvroEngine::Vector3 end, int32_t& index, NuvroEngine::Color32 color);
+
     // Tag parser. `startIndex` is the index just after the '<'; on a valid tag the result
     // is true and `endIndex` is the index of the '>'. A false result leaves the '<' as text.
     bool ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingBuffer, int32_t startIndex, int32_t& endIndex);
@@ -572,6 +596,11 @@ public:
     NuvroEngine::Color32 spriteColor{255, 255, 255, 255};
     bool tintSprite = false;
     Ref<RichSpriteAsset> defaultSpriteAsset;
+    // The element being placed, whether the material draws a distance field, and the
+    // graphic's colour as bytes, whose alpha limits every vertex's.
+    Ref<RichTextElement> currentTextElement;
+    bool isSdfShader = false;
+    NuvroEngine::Color32 fontColor32{255, 255, 255, 255};
     // Where the tag being parsed starts in the parsing buffer.
     int32_t tagStartIndex = 0;
 
