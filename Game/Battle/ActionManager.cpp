@@ -32,10 +32,25 @@ void ActionManager::RaiseMeterChanged()
 
 void ActionManager::SetFigure(ScriptRuntime::Ref<BattleFigure> figure)
 {
+    if (m_Figure != nullptr)
+        m_Figure->remove_AnimationCue(BattleEvent<>::Handler(this, &ActionManager::OnFigureCue));
     m_Figure = std::move(figure);
     m_DiminishingMultiplier = 1.0f;
+    if (m_Figure != nullptr)
+        m_Figure->add_AnimationCue(BattleEvent<>::Handler(this, &ActionManager::OnFigureCue));
     RefreshMarkers();
     m_FigureChanged.Invoke();
+}
+
+void ActionManager::OnFigureCue()
+{
+    RefreshMarkers();
+}
+
+void ActionManager::OnDestroy()
+{
+    if (m_Figure != nullptr)
+        m_Figure->remove_AnimationCue(BattleEvent<>::Handler(this, &ActionManager::OnFigureCue));
 }
 
 void ActionManager::RefreshMarkers()
@@ -352,6 +367,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Method("OnEnable", &ActionManager::OnEnable);
     c.Method("RefreshMarkers", &ActionManager::RefreshMarkers);
     c.Method("OnDisable", &ActionManager::OnDisable);
+    c.Method("OnDestroy", &ActionManager::OnDestroy);
+    c.Method("OnFigureCue", &ActionManager::OnFigureCue);
     c.Method("OnMarkerTapped", &ActionManager::OnMarkerTapped);
     c.Method("UseAbility", &ActionManager::UseAbility);
     c.Method("FindMarker", &ActionManager::FindMarker);

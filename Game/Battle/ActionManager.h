@@ -13,6 +13,7 @@
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/Tween/Tween.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -65,6 +66,9 @@ public:
     // deactivated and cleared; without a figure every marker is hidden and nothing is
     // raised. Ends with MarkersRefreshed.
     void RefreshMarkers();
+    // The figure's animation cue (a change of form mid-animation) lays its abilities anew.
+    void OnFigureCue();
+    void OnDestroy();
     void add_MarkersRefreshed(const BattleEvent<>::Handler& handler) { m_MarkersRefreshed.Add(handler); }
     void remove_MarkersRefreshed(const BattleEvent<>::Handler& handler) { m_MarkersRefreshed.Remove(handler); }
     // The markers' taps: bound while the manager is enabled.
@@ -109,9 +113,18 @@ public:
     // marker position point, 1 % at least.
     void ChargeBattery(float position);
     void PlayChargeSounds(const Game::Abilities::AbilityDefinition& ability);
-    ScriptRuntime::IEnumerator Charge(Marker marker, float chargeTime, bool isUnlocked);
+    // The action of one use, from the battery to the end (see UseAbility).
+    ScriptRuntime::IEnumerator Act(Marker marker);
     void PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
-    void ExecuteUse(Marker marker, bool isUnlocked);
+    // Online, the deciding side's message to the peer about a use (the start of its charge,
+    // or its execution); none, with a warning, without a connection that sends it.
+    static constexpr const char* kMissingRequestText = "ActionManager: no online request could be sent; the use is refused";
+    ScriptRuntime::Ref<Game::Online::PendingNetAction> SendUse(const Game::Abilities::AbilityDefinition& ability, const Game::Figures::FigureStats* record,
+                                                               bool charging) const;
+    static bool SharedStateWaiting();
+    // A use the peer refused before its execution: the battle goes on, unless a player
+    // waits or a figure is knocked out.
+    void EndRefusedUse(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
     // The share leaving the meter, consumed by a use or lost to an interruption.
     void PlayMeterLoss(float share, bool consumed);
     static std::shared_ptr<Tween::Tween> FlashWhite(const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>& sprite);
@@ -119,11 +132,6 @@ public:
     // uninterruptible one), and the end of that.
     void WatchInterrupts(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, bool uninterruptible);
     void StopWatchingInterrupts();
-    // The end of a use: its count back to 0 once it reached the use limit, the executed
-    // event, the battery drop.
-    void FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
-    ScriptRuntime::IEnumerator PlayBehaviour(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, ScriptRuntime::Ref<Game::Figures::FigureStats> record,
-                                             float position, bool consumed);
     // The first marker of the ability, or of an ability with the id; none without one.
     Marker FindMarker(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
     Marker FindMarkerById(int32_t id) const;

@@ -226,4 +226,20 @@ TEST_F(ActionManagerTest, RemoteChargeFlagsChangeOnlyInAnOnlineBattle)
     EXPECT_TRUE(m_Manager->RemoteChargeDone());
     Game::Battle::BattleManager::SetCurrentSetup(nullptr);
 }
+TEST_F(ActionManagerTest, TheBoundFiguresAnimationCueLaysTheMarkersAgainUntilAnotherFigureIsBound)
+{
+    Ref<Game::Battle::RecordingBattleEvents> refreshes = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+    m_Manager->add_MarkersRefreshed(Game::Battle::BattleEvent<>::Handler(refreshes, &Game::Battle::RecordingBattleEvents::OnEvent));
+    m_Manager->SetFigure(m_Battle->m_FirstFigure);
+    refreshes->m_Log.clear();
+    m_Battle->m_FirstFigure->RaiseAnimationCue();
+    EXPECT_EQ(std::vector<std::string>{"event"}, refreshes->m_Log);
+    m_Manager->SetFigure(m_Battle->m_SecondFigure);
+    refreshes->m_Log.clear();
+    m_Battle->m_FirstFigure->RaiseAnimationCue();
+    EXPECT_TRUE(refreshes->m_Log.empty()) << "the figure swapped out is no longer heard";
+    m_Battle->m_SecondFigure->RaiseAnimationCue();
+    EXPECT_EQ(std::vector<std::string>{"event"}, refreshes->m_Log);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "Game/Battle/ActionManager.h"
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "ScriptApi/CoreModule/Mathf.h"
@@ -51,6 +52,11 @@ float ActionManager::FillRate() const
 
 float ActionManager::DeltaTime()
 {
+    // Online, both devices step by the shared clock, so that their meters and charges agree.
+    ScriptRuntime::Ref<BattleSetup> setup = BattleManager::CurrentSetup();
+    if (setup != nullptr && setup->m_Mode == 2)
+        if (const Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
+            return static_cast<float>(connection->SyncedDeltaTime()) / 1000.0f;
     return NuvroEngine::Time::deltaTime();
 }
 

@@ -14,6 +14,7 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/HealItemButton.h"
+#include "Game/Battle/RemoteBattlePlayer.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
@@ -25,6 +26,7 @@
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace Game::Battle
 {
@@ -175,19 +177,7 @@ void ActionManager::UseAbility(Marker marker)
 {
     if (marker == nullptr || marker->Definition() == nullptr)
         return;
-    const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability = marker->Definition();
-    ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
-    const bool isUnlocked = record != nullptr && record->IsAbilityUnlocked(ability);
-    ChargeBattery(marker->Position());
-    float chargeTime = ChargeTimeOf(*ability.Get(), record.Get());
-    if (chargeTime > 0.0f && isUnlocked && BonusKindOf(*ability.Get()) == kChanceChargeBonus && !(NuvroEngine::Random::value() > ability->Extra()->Chance))
-        chargeTime = 0.0f;
-    if (chargeTime > 0.0f && m_Figure != nullptr)
-    {
-        StartCoroutine(Charge(marker, chargeTime, isUnlocked));
-        return;
-    }
-    ExecuteUse(marker, isUnlocked);
+    StartCoroutine(Act(marker));
 }
 
 int32_t ActionManager::BonusKindOf(const Game::Abilities::AbilityDefinition& ability)
@@ -258,69 +248,267 @@ void ActionManager::StopWatchingInterrupts()
         m_InterruptSource->remove_Interrupted(Game::Figures::FigureStats::InterruptHandler(this, &ActionManager::OnInterrupted));
 }
 
-ScriptRuntime::IEnumerator ActionManager::Charge(Marker marker, float chargeTime, bool isUnlocked)
+ScriptRuntime::Ref<Game::Online::PendingNetAction> ActionManager::SendUse(const Game::Abilities::AbilityDefinition& ability, const Game::Figures::FigureStats* record,
+                                                                           bool charging) const
+{
+    Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance();
+    ScriptRuntime::Ref<Game::Online::PendingNetAction> request;
+    if (connection != nullptr)
+    {
+        const int32_t figureId = record != nullptr && record->Definition != nullptr ? record->Definition->Id : -1;
+        // The process tick count: whole milliseconds of real time, wrapping as a 32-bit count.
+        const double ticks = static_cast<double>(NuvroEngine::Time::realtimeSinceStartup()) * 1000.0;
+        const int32_t tickCount = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks > 0.0 ? ticks : 0.0)));
+        request = connection->SendAbilityUse(ability.Id(), figureId, charging ? 1 : 0, tickCount, MeterFraction(), record != nullptr ? record->SyncValue : 0.0f);
+    }
+    // Nothing answers a request that was never sent: the use counts as refused.
+    if (request == nullptr)
+        NuvroEngine::Debug::LogWarning(System::String::New(kMissingRequestText));
+    return request;
+}
+
+bool ActionManager::SharedStateWaiting()
+{
+    Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance();
+    return connection != nullptr && connection->SharedStateWaiting();
+}
+
+void ActionManager::EndRefusedUse(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record)
+{
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    if (battle == nullptr || SharedStateWaiting())
+        return;
+    // A knocked-out figure leaves the battle paused for the knock-out's own handling.
+    const ScriptRuntime::Ref<ActionManager>& second = battle->SecondSideActions();
+    const bool secondDefeated = second != nullptr && second->Figure() != nullptr && second->Figure()->Stats() != nullptr && second->Figure()->Stats()->IsDefeated();
+    if ((record != nullptr && record->IsDefeated()) || secondDefeated)
+        return;
+    battle->Resume();
+}
+
+ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
 {
     const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
-    const ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure->Stats();
-    m_IsActing = true;
-    m_Interrupt = nullptr;
+    const ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
+    const bool isUnlocked = record != nullptr && record->IsAbilityUnlocked(ability);
+    const bool online = TapsInOnlineBattle();
+    // Online, this device decides only for its own player, the first side; the other side
+    // replays the peer's decisions.
+    const bool deciding = online && m_IsFirstSide;
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
-    const bool firstSideManager = battle != nullptr && battle->FirstSideActions().Get() == this;
-    ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
-    if (firstSideManager && player != nullptr)
-        player->AddUnlock(kChargingKey);
-    m_ActionStarted.Invoke(this);
-    PlayChargeSounds(*ability.Get());
-    const float target = m_MaxMeter * marker->Position() * 0.01f;
-    const float rate = target / chargeTime;
-    m_ChargeWidth = 0.0f;
-    WatchInterrupts(record, isUnlocked && BonusKindOf(*ability.Get()) == kUninterruptibleBonus);
-    PlayChargeState(ability);
-    // A charge with nothing to fill (a marker at 0) is complete at once.
-    if (target <= 0.0f)
-        m_IsActing = false;
-    const ScriptRuntime::Ref<System::String> idle = System::String::New(kIdleStateName);
-    while (m_IsActing)
+    ChargeBattery(marker->Position());
+    ScriptRuntime::Ref<Game::Online::PendingNetAction> request;
+    float chargeTime = ChargeTimeOf(*ability.Get(), record.Get());
+    if (chargeTime > 0.0f && isUnlocked && BonusKindOf(*ability.Get()) == kChanceChargeBonus && !(NuvroEngine::Random::value() > ability->Extra()->Chance))
+        chargeTime = 0.0f;
+    if (chargeTime > 0.0f && m_Figure != nullptr)
     {
-        if (m_Interrupt != nullptr && m_Interrupt->interrupted)
+        if (deciding)
         {
-            m_IsActing = false;
-            m_RemoteCharging = false;
-            m_RemoteChargeDone = false;
-            break;
+            // The peer confirms the charge before it starts; the battle holds meanwhile.
+            if (battle != nullptr)
+                battle->Pause(false);
+            request = SendUse(*ability.Get(), record.Get(), true);
+            while (request != nullptr && request->pending)
+                co_yield nullptr;
+            if (battle != nullptr && !SharedStateWaiting())
+                battle->Resume();
+            if (request == nullptr || !request->accepted)
+                co_return;
         }
-        if (!m_IsDisabled)
+
+        m_IsActing = true;
+        m_Interrupt = nullptr;
+        const bool firstSideManager = battle != nullptr && battle->FirstSideActions().Get() == this;
+        ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+        if (firstSideManager && player != nullptr)
+            player->AddUnlock(kChargingKey);
+        m_ActionStarted.Invoke(this);
+        PlayChargeSounds(*ability.Get());
+        const float target = m_MaxMeter * marker->Position() * 0.01f;
+        const float rate = target / chargeTime;
+        m_ChargeWidth = 0.0f;
+        WatchInterrupts(record, isUnlocked && BonusKindOf(*ability.Get()) == kUninterruptibleBonus);
+        PlayChargeState(ability);
+        bool refused = false;
+        // A charge with nothing to fill (a marker at 0) is complete at once.
+        if (target <= 0.0f)
+            m_IsActing = false;
+        const ScriptRuntime::Ref<System::String> idle = System::String::New(kIdleStateName);
+        while (m_IsActing)
         {
+            if (m_Interrupt != nullptr && m_Interrupt->interrupted)
+            {
+                m_IsActing = false;
+                m_RemoteCharging = false;
+                m_RemoteChargeDone = false;
+                break;
+            }
+            if (m_IsDisabled)
+            {
+                co_yield nullptr;
+                continue;
+            }
             // A reaction that put the figure back to idle does not end the charge's pose.
             if (m_Figure != nullptr && m_Figure->m_Animator != nullptr && Core::AnimatorHelper::IsInState(m_Figure->m_Animator, idle))
                 PlayChargeState(ability);
-            m_ChargeWidth += rate * DeltaTime();
-            if (m_ChargeWidth >= target)
+            bool complete = false;
+            if (m_ChargeWidth < target)
             {
-                m_ChargeWidth = target;
+                const float startWidth = m_ChargeWidth;
+                m_ChargeWidth += rate * DeltaTime();
+                if (m_ChargeWidth >= target)
+                {
+                    m_ChargeWidth = target;
+                    if (!online)
+                    {
+                        complete = true;
+                    }
+                    else if (deciding)
+                    {
+                        request = SendUse(*ability.Get(), record.Get(), false);
+                        while (request != nullptr && request->pending)
+                            co_yield nullptr;
+                        if (request == nullptr)
+                        {
+                            refused = true;
+                            m_IsActing = false;
+                            break;
+                        }
+                        // A refused completion goes back a step and is tried again.
+                        if (request->accepted)
+                            complete = true;
+                        else
+                            m_ChargeWidth = startWidth;
+                    }
+                }
+            }
+            else if (online && !deciding && !m_RemoteCharging && m_RemoteChargeDone)
+            {
+                complete = true;
+            }
+            if (complete)
+            {
                 m_IsActing = false;
+                m_RemoteChargeDone = false;
+                // Online, the completion may have paused the battle: the use waits for it.
+                while (online && battle != nullptr && battle->IsPaused())
+                    co_yield nullptr;
                 break;
             }
+            co_yield nullptr;
         }
-        co_yield nullptr;
+        if (firstSideManager && player != nullptr)
+            player->RemoveUnlock(kChargingKey);
+        StopWatchingInterrupts();
+        if (refused)
+            co_return;
+        // A figure swapped out during the charge ends the action without a word.
+        if (m_Figure == nullptr || m_Figure->Stats().Get() != record.Get())
+            co_return;
+        if (m_Interrupt != nullptr && m_Interrupt->interrupted)
+        {
+            // An interrupted charge loses the marker's share of the meter and plays nothing.
+            if (!m_Interrupt->keepPose && m_Figure->m_Animator != nullptr)
+                m_Figure->PlayState(idle, false, 0.0f);
+            if (m_MeterBar != nullptr)
+                PlayMeterLoss(target, false);
+            m_Interrupt = nullptr;
+            co_return;
+        }
     }
-    if (firstSideManager && player != nullptr)
-        player->RemoveUnlock(kChargingKey);
-    StopWatchingInterrupts();
-    // A figure swapped out during the charge ends the action without a word.
-    if (m_Figure == nullptr || m_Figure->Stats().Get() != record.Get())
-        co_return;
-    if (m_Interrupt != nullptr && m_Interrupt->interrupted)
+
+    // The execution: an instant use of the deciding side is confirmed by the peer first.
+    if (deciding && request == nullptr)
     {
-        // An interrupted charge loses the marker's share of the meter and plays nothing.
-        if (!m_Interrupt->keepPose && m_Figure->m_Animator != nullptr)
-            m_Figure->PlayState(idle, false, 0.0f);
-        if (m_MeterBar != nullptr)
-            PlayMeterLoss(target, false);
-        m_Interrupt = nullptr;
-        co_return;
+        if (battle != nullptr)
+            battle->Pause(true);
+        request = SendUse(*ability.Get(), record.Get(), false);
+        while (request != nullptr && request->pending)
+            co_yield nullptr;
+        if (request == nullptr || !request->accepted)
+        {
+            EndRefusedUse(record);
+            co_return;
+        }
     }
-    ExecuteUse(marker, isUnlocked);
+    Game::Online::OnlineConnectionManager* connection = online ? Game::Online::OnlineConnectionManager::Instance() : nullptr;
+    if (connection != nullptr)
+        connection->NotifyState(1, 0);
+    m_AbilityExecuting.Invoke(this, record, ability);
+    // The marker's share of the meter is consumed, unless the ability's bonus makes the
+    // use free.
+    const bool consumes = !(isUnlocked && BonusKindOf(*ability.Get()) == kFreeUseBonus);
+    if (consumes && m_MeterBar != nullptr)
+        PlayMeterLoss(m_MaxMeter * marker->Position() * 0.01f, true);
+    if (ability->UseLimit() > 0)
+        CountUse(record, ability);
+    int32_t seed = -1;
+    if (ActionBehaviour::InstalledFactory() != nullptr && m_Figure != nullptr)
+    {
+        // A behaviour waited for starts once the consumption's flashes are under way.
+        if (consumes && ability->WaitForBehaviour())
+            co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kBehaviourDelaySeconds);
+        // The target and the teams: the other side's for an ability aimed at it, else this
+        // side's own figure and team.
+        const bool firstSide = battle != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
+        ScriptRuntime::Ref<ActionBehaviour::TeamList> ownTeam = battle != nullptr ? (firstSide ? battle->FirstTeam() : battle->SecondTeam()) : nullptr;
+        ScriptRuntime::Ref<ActionBehaviour::TeamList> targetTeam = ownTeam;
+        ScriptRuntime::Ref<BattleFigure> target = m_Figure;
+        if (battle != nullptr && ability->TargetScope() != 0 && ability->TargetSide() == 1)
+        {
+            target = firstSide ? battle->SecondFigure() : battle->FirstFigure();
+            targetTeam = firstSide ? battle->SecondTeam() : battle->FirstTeam();
+        }
+        const int32_t useCount = ability->UseLimit() > 0 ? GetUseCount(record, ability) : 0;
+        ScriptRuntime::Ref<ActionBehaviour> behaviour = ActionBehaviour::InstalledFactory()(*ability.Get(), useCount);
+        if (behaviour != nullptr)
+        {
+            behaviour->Initialise(ability, m_Figure, target, ownTeam, targetTeam, marker->Position());
+            // The behaviour's set-up draws from the running generator; what it draws while
+            // it plays comes, online, from the seed both sides share, and is put back
+            // afterwards.
+            const NuvroEngine::Random::State saved = NuvroEngine::Random::state();
+            if (online)
+            {
+                if (request != nullptr)
+                    seed = request->seed;
+                else if (ScriptRuntime::Ref<RemoteBattlePlayer> remote = GetComponent<RemoteBattlePlayer>(); remote != nullptr)
+                    seed = remote->Seed();
+                if (seed != -1)
+                    NuvroEngine::Random::InitState(seed);
+            }
+            ScriptRuntime::Ref<NuvroEngine::Coroutine> run = StartCoroutine(behaviour->Run());
+            if (ability->WaitForBehaviour() && run != nullptr)
+                co_yield run;
+            while (battle != nullptr && ((battle->m_FirstCamera != nullptr && battle->m_FirstCamera->IsBusy()) ||
+                                         (battle->m_SecondCamera != nullptr && battle->m_SecondCamera->IsBusy())))
+                co_yield nullptr;
+            behaviour->Finish();
+            if (ability->UseLimit() > 0 && GetUseCount(record, ability) == ability->UseLimit())
+                ResetUseCount(record, ability);
+            if (connection != nullptr)
+            {
+                connection->NotifyState(0, 5);
+                while (connection->AnyPlayerWaiting())
+                    co_yield nullptr;
+            }
+            NuvroEngine::Random::set_state(saved);
+            OnAbilityExecuted(ability);
+            TrySpawnDrop(seed);
+            co_return;
+        }
+    }
+    if (ability->UseLimit() > 0 && GetUseCount(record, ability) == ability->UseLimit())
+        ResetUseCount(record, ability);
+    if (connection != nullptr)
+    {
+        connection->NotifyState(0, 5);
+        while (connection->AnyPlayerWaiting())
+            co_yield nullptr;
+    }
+    OnAbilityExecuted(ability);
+    TrySpawnDrop(seed);
 }
 
 void ActionManager::PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability)
@@ -329,27 +517,6 @@ void ActionManager::PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::Ab
         return;
     const ScriptRuntime::Ref<System::String>& state = ability->AnimationState();
     m_Figure->PlayState(System::String::New((state != nullptr ? state->ToUtf8() : std::string()) + kChargeStateSuffix), true, 0.0f);
-}
-
-void ActionManager::ExecuteUse(Marker marker, bool isUnlocked)
-{
-    // The use: the marker's share of the meter is consumed (unless the ability's bonus
-    // makes it free), the charge-use count kept, and the action's end steps the
-    // multiplier and the drop.
-    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
-    ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
-    m_AbilityExecuting.Invoke(this, record, ability);
-    const bool consumes = !(isUnlocked && BonusKindOf(*ability.Get()) == kFreeUseBonus);
-    if (consumes && m_MeterBar != nullptr)
-        PlayMeterLoss(m_MaxMeter * marker->Position() * 0.01f, true);
-    if (ability->UseLimit() > 0)
-        CountUse(record, ability);
-    if (ActionBehaviour::InstalledFactory() != nullptr && m_Figure != nullptr)
-    {
-        StartCoroutine(PlayBehaviour(ability, record, marker->Position(), consumes));
-        return;
-    }
-    FinishUse(ability, record);
 }
 
 void ActionManager::PlayMeterLoss(float share, bool consumed)
@@ -422,52 +589,6 @@ std::shared_ptr<Tween::Tween> ActionManager::FlashWhite(const ScriptRuntime::Ref
     flash->SetTarget(raw).SetTargetAlive([owner] { return NuvroEngine::Object::op_Implicit(owner.Get()); });
     flash->SetLoops(kConsumeFlashLoops, Tween::LoopType::kYoyo);
     return flash;
-}
-
-void ActionManager::FinishUse(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability, const ScriptRuntime::Ref<Game::Figures::FigureStats>& record)
-{
-    if (ability->UseLimit() > 0 && GetUseCount(record, ability) == ability->UseLimit())
-        ResetUseCount(record, ability);
-    OnAbilityExecuted(ability);
-    TrySpawnDrop(-1);
-}
-
-ScriptRuntime::IEnumerator ActionManager::PlayBehaviour(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
-                                                        ScriptRuntime::Ref<Game::Figures::FigureStats> record, float position, bool consumed)
-{
-    // A behaviour waited for starts once the consumption's flashes are under way.
-    if (consumed && ability->WaitForBehaviour())
-        co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kBehaviourDelaySeconds);
-    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
-    // The target and the teams: the other side's for an ability aimed at it, else this
-    // side's own figure and team.
-    const bool firstSide = battle != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
-    ScriptRuntime::Ref<ActionBehaviour::TeamList> ownTeam = battle != nullptr ? (firstSide ? battle->FirstTeam() : battle->SecondTeam()) : nullptr;
-    ScriptRuntime::Ref<ActionBehaviour::TeamList> targetTeam = ownTeam;
-    ScriptRuntime::Ref<BattleFigure> target = m_Figure;
-    if (battle != nullptr && ability->TargetScope() != 0 && ability->TargetSide() == 1)
-    {
-        target = firstSide ? battle->SecondFigure() : battle->FirstFigure();
-        targetTeam = firstSide ? battle->SecondTeam() : battle->FirstTeam();
-    }
-    const int32_t useCount = ability->UseLimit() > 0 ? GetUseCount(record, ability) : 0;
-    ScriptRuntime::Ref<ActionBehaviour> behaviour = ActionBehaviour::InstalledFactory()(*ability.Get(), useCount);
-    if (behaviour != nullptr)
-    {
-        behaviour->Initialise(ability, m_Figure, target, ownTeam, targetTeam, position);
-        // The behaviour's set-up draws from the running generator; what it draws while it
-        // plays is put back afterwards.
-        const NuvroEngine::Random::State saved = NuvroEngine::Random::state();
-        ScriptRuntime::Ref<NuvroEngine::Coroutine> run = StartCoroutine(behaviour->Run());
-        if (ability->WaitForBehaviour() && run != nullptr)
-            co_yield run;
-        while (battle != nullptr && ((battle->m_FirstCamera != nullptr && battle->m_FirstCamera->IsBusy()) ||
-                                     (battle->m_SecondCamera != nullptr && battle->m_SecondCamera->IsBusy())))
-            co_yield nullptr;
-        behaviour->Finish();
-        NuvroEngine::Random::set_state(saved);
-    }
-    FinishUse(ability, record);
 }
 
 ActionManager::Marker ActionManager::FindMarker(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const

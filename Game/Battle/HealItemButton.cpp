@@ -6,6 +6,8 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -17,6 +19,8 @@ namespace Game::Battle
 {
 namespace
 {
+HealItemButton::StackEffectHooks s_StackEffectHooks{nullptr, nullptr};
+
 bool HealIsOnlineBattle()
 {
     ScriptRuntime::Ref<BattleSetup> setup = BattleManager::CurrentSetup();
@@ -204,6 +208,42 @@ void HealItemButton::AddStack(const ScriptRuntime::Ref<Game::Figures::FigureStat
     int32_t& count = m_StackCounts[StackKey(record, ability)];
     if (count < INT32_MAX)
         ++count;
+}
+
+void HealItemButton::InstallStackEffectHooks(StackEffectHooks hooks)
+{
+    s_StackEffectHooks = hooks;
+}
+
+void HealItemButton::AddStack(const ScriptRuntime::Ref<ActionManager>& manager, const ScriptRuntime::Ref<Game::Abilities::AbilityBar>& marker)
+{
+    if (manager == nullptr || marker == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    ScriptRuntime::Ref<Game::Figures::FigureStats> record = manager->Figure() != nullptr ? manager->Figure()->Stats() : nullptr;
+    const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = marker->Definition();
+    const bool known = m_StackCounts.count(StackKey(record, ability)) > 0;
+    AddStack(record, ability);
+    if (known)
+    {
+        if (s_StackEffectHooks.isFor != nullptr)
+            for (const ScriptRuntime::Ref<Game::Abilities::StatusEffect>& status : *manager->StatusEffects().Get())
+                if (status != nullptr && s_StackEffectHooks.isFor(*status.Get(), *ability.Get()))
+                {
+                    status->Reapply();
+                    break;
+                }
+    }
+    else if (s_StackEffectHooks.make != nullptr)
+    {
+        if (ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect = s_StackEffectHooks.make(record, manager, marker); effect != nullptr)
+            Game::Abilities::StatusEffectManager::Instance()->ApplyToBattler(manager, effect);
+    }
+    if (Core::ISoundPlayer* player = Core::ISoundPlayer::Instance(); player != nullptr)
+    {
+        Core::SoundPlayRequest request;
+        request.name = kStackSound;
+        player->Play(request);
+    }
 }
 
 int32_t HealItemButton::GetStackLevel(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record,

@@ -8,7 +8,9 @@
 #include <map>
 #include <string>
 
+#include "Game/Abilities/AbilityBar.h"
 #include "Game/Abilities/AbilityDefinition.h"
+#include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -81,6 +83,20 @@ public:
     // The ability stack ledger, keyed by the figure definition's key text and the ability id.
     static std::string StackKey(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
     void AddStack(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    // One more stack of the side's marker: the side's figure's pair counts one more, its
+    // stack effect on the side is refreshed (or made and applied for a new pair), and the
+    // stack sound plays.
+    void AddStack(const ScriptRuntime::Ref<ActionManager>& manager, const ScriptRuntime::Ref<Game::Abilities::AbilityBar>& marker);
+    static constexpr const char* kStackSound = "AbilityStack";
+    // The stack effects belong to the ability effects, which install how one is made for a
+    // side's marker and how it is told among the side's statuses; none is made before.
+    struct StackEffectHooks
+    {
+        ScriptRuntime::Ref<Game::Abilities::StatusEffect> (*make)(ScriptRuntime::Ref<Game::Figures::FigureStats> record, ScriptRuntime::Ref<ActionManager> manager,
+                                                                  ScriptRuntime::Ref<Game::Abilities::AbilityBar> marker);
+        bool (*isFor)(const Game::Abilities::StatusEffect& effect, const Game::Abilities::AbilityDefinition& ability);
+    };
+    static void InstallStackEffectHooks(StackEffectHooks hooks);
     // The stored count held to [0, 3]; 0 for an unknown pair.
     int32_t GetStackLevel(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
     bool RemoveStack(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Abilities/RecordingAbilityBar.h"
+#include "Game/Abilities/Status/TestStatusEffect.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 
@@ -211,4 +213,32 @@ TEST_F(HealItemButtonTest, StacksAreKeyedByTheDefinitionKeyAndTheAbilityAndHeldT
     EXPECT_FALSE(m_Button->RemoveStack(first, ability));
     EXPECT_EQ(0, m_Button->GetStackLevel(first, ability));
 }
+TEST_F(HealItemButtonTest, ASidesStackMakesItsEffectOnceThenRefreshesItAndPlaysTheStackSoundEachTime)
+{
+    HealItemButton::InstallStackEffectHooks(
+        {[](Ref<Game::Figures::FigureStats>, Ref<Game::Battle::ActionManager>, Ref<Game::Abilities::AbilityBar>) -> Ref<Game::Abilities::StatusEffect> {
+             return ScriptRuntime::New<Game::Abilities::TestStatusEffect>();
+         },
+         [](const Game::Abilities::StatusEffect& effect, const Game::Abilities::AbilityDefinition&) {
+             return dynamic_cast<const Game::Abilities::TestStatusEffect*>(&effect) != nullptr;
+         }});
+    Ref<Game::Figures::FigureStats> record = m_Battle->m_FirstFigure->Stats();
+    record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+    record->Definition->Name = Text("ember");
+    Ref<Game::Abilities::AbilityDefinition> ability = Ability(12);
+    Ref<Game::Abilities::RecordingAbilityBar> marker = Made("marker")->AddComponent<Game::Abilities::RecordingAbilityBar>();
+    marker->Setup(record, ability);
+    m_Button->AddStack(m_FirstActions, marker);
+    ASSERT_EQ(1, m_FirstActions->StatusEffects()->Count());
+    auto* effect = dynamic_cast<Game::Abilities::TestStatusEffect*>((*m_FirstActions->StatusEffects().Get())[0].Get());
+    ASSERT_NE(nullptr, effect);
+    EXPECT_EQ(1, m_Button->GetStackLevel(record, ability));
+    m_Button->AddStack(m_FirstActions, marker);
+    EXPECT_EQ(1, m_FirstActions->StatusEffects()->Count()) << "one effect per pair";
+    EXPECT_EQ((std::vector<std::string>{"OnApply", "OnReapply"}), effect->m_Calls);
+    EXPECT_EQ(2, m_Button->GetStackLevel(record, ability));
+    EXPECT_EQ((std::vector<std::string>{HealItemButton::kStackSound, HealItemButton::kStackSound}), PlayedSounds());
+    HealItemButton::InstallStackEffectHooks({nullptr, nullptr});
+}
+
 } // namespace

@@ -63,6 +63,7 @@ void FigureInstance::SetDefaults()
     BattleFloatE = 0.0f;
     InstantChance = 0.0f;
     ChargeTimeFactor = 1.0f;
+    SyncValue = 0.0f;
     HeldItemApplier = ScriptRuntime::New<HeldItemEffects>(this);
 }
 
@@ -1053,6 +1054,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("BattleFloatE", &FigureInstance::BattleFloatE);
     c.Field("InstantChance", &FigureInstance::InstantChance);
     c.Field("ChargeTimeFactor", &FigureInstance::ChargeTimeFactor);
+    c.Field("SyncValue", &FigureInstance::SyncValue);
     c.Field("IsStunned", &FigureInstance::Stunned);
     c.Field("Variant", &FigureInstance::CurrentVariant);
     c.Field("HeldItemEffects", &FigureInstance::HeldItemApplier);

@@ -442,6 +442,8 @@ public:
     // every charge time (1 unchanged).
     float InstantChance;
     float ChargeTimeFactor;
+    // Sent with each of the figure's ability uses in an online battle.
+    float SyncValue;
     ScriptRuntime::Ref<FigureVariant> CurrentVariant;
     ScriptRuntime::Ref<HeldItemEffects> HeldItemApplier;
 

@@ -74,3 +74,11 @@ NUVRO_SCRIPT_CLASS(Game::Online::EffectSyncRequest, ScriptRuntime::Object, "Game
     c.Field("Pending", &EffectSyncRequest::Pending);
     c.Field("Confirmed", &EffectSyncRequest::Confirmed);
 }
+
+NUVRO_SCRIPT_CLASS(Game::Online::PendingNetAction, ScriptRuntime::Object, "Game.Online.dll", "Game.Online", "PendingNetAction")
+{
+    using Game::Online::PendingNetAction;
+    c.Field("seed", &PendingNetAction::seed);
+    c.Field("pending", &PendingNetAction::pending);
+    c.Field("accepted", &PendingNetAction::accepted);
+}

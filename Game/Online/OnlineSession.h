@@ -46,6 +46,17 @@ public:
     bool Confirmed;
 };
 
+// The peer's answer to one shared decision of an online battle, such as an ability use:
+// pending until the peer answers, then accepted or refused, with the seed both sides draw
+// the decision's random numbers from.
+class PendingNetAction : public ScriptRuntime::Object
+{
+public:
+    int32_t seed;
+    bool pending;
+    bool accepted;
+};
+
 class OnlineConnectionManager
 {
 public:
@@ -66,6 +77,29 @@ public:
     // StepReference, which the online layer moves on once per frame.
     virtual int32_t ServerTimestamp() const { return 0; }
     int32_t StepReference = 0;
+    // This frame's step of the shared clock, in whole milliseconds.
+    int32_t SyncedDeltaTime() const
+    {
+        const int64_t step = int64_t(ServerTimestamp()) - int64_t(StepReference);
+        return step > INT32_MAX ? INT32_MAX : (step < INT32_MIN ? INT32_MIN : static_cast<int32_t>(step));
+    }
+
+    // An ability use of the local player's side, sent to the peer: charging 1 when its
+    // charge starts, 0 when it executes, with the sender's tick count in milliseconds, its
+    // meter fraction and the figure's sync value. The peer's answer arrives on the returned
+    // action; none without a local sync object.
+    virtual ScriptRuntime::Ref<PendingNetAction> SendAbilityUse(int32_t abilityId, int32_t figureId, int32_t charging, int32_t tickCount, float meterFraction,
+                                                                float syncValue)
+    {
+        (void)abilityId, (void)figureId, (void)charging, (void)tickCount, (void)meterFraction, (void)syncValue;
+        return nullptr;
+    }
+    // Tells the peer the step the local battle's flow has reached (an execution begins: 1, 0;
+    // it has played out: 0, 5), and whether a player still waits for the other at one.
+    virtual void NotifyState(int32_t state, int32_t detail) { (void)state, (void)detail; }
+    virtual bool AnyPlayerWaiting() const { return false; }
+    // The shared state's waiting flag: the battle stays paused for a player it waits for.
+    virtual bool SharedStateWaiting() const { return false; }
     // Whether the local player's sync object belongs to the room's master client; false
     // without one.
     virtual bool IsMasterClient() const { return false; }

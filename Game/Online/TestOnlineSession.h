@@ -5,6 +5,7 @@
 // (confirmed or refused) once Tick has run the scripted number of frames after it. Each is
 // installed for its lifetime.
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -40,9 +41,48 @@ public:
     int32_t ServerTimestamp() const override { return serverTime; }
     bool IsMasterClient() const override { return isMaster; }
 
+    // One ability use as sent, with its answer.
+    struct AbilityUse
+    {
+        int32_t abilityId;
+        int32_t figureId;
+        int32_t charging;
+        float meterFraction;
+        ScriptRuntime::Ref<PendingNetAction> answer;
+    };
+    ScriptRuntime::Ref<PendingNetAction> SendAbilityUse(int32_t abilityId, int32_t figureId, int32_t charging, int32_t tickCount, float meterFraction,
+                                                        float syncValue) override
+    {
+        (void)tickCount, (void)syncValue;
+        if (!hasSync)
+            return nullptr;
+        ScriptRuntime::Ref<PendingNetAction> answer = ScriptRuntime::New<PendingNetAction>();
+        answer->seed = useSeed;
+        answer->pending = true;
+        abilityUses.push_back({abilityId, figureId, charging, meterFraction, answer});
+        // The scripted answers are taken in order; past the script the last one repeats.
+        const bool accept = useAnswers.empty() ? true : useAnswers[std::min(abilityUses.size() - 1, useAnswers.size() - 1)];
+        m_WaitingUses.push_back({answerAfterFrames, accept, answer});
+        return answer;
+    }
+    void NotifyState(int32_t state, int32_t detail) override { notifiedStates.emplace_back(state, detail); }
+    bool AnyPlayerWaiting() const override { return playerWaiting; }
+    bool SharedStateWaiting() const override { return sharedWaiting; }
+
     // One frame of the peer: answers the requests whose scripted wait has run out.
     void Tick()
     {
+        for (size_t i = 0; i < m_WaitingUses.size();)
+        {
+            if (--m_WaitingUses[i].frames > 0)
+            {
+                ++i;
+                continue;
+            }
+            m_WaitingUses[i].answer->accepted = m_WaitingUses[i].accept;
+            m_WaitingUses[i].answer->pending = false;
+            m_WaitingUses.erase(m_WaitingUses.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         for (size_t i = 0; i < m_Waiting.size();)
         {
             if (--m_Waiting[i].first > 0)
@@ -65,6 +105,14 @@ public:
     int answerAfterFrames = 0;
     bool confirmAnswers = true;
     std::vector<ScriptRuntime::Ref<EffectSyncRequest>> sent;
+    // Ability uses: their answers in order (accept or refuse; none accepts all), the seed
+    // every answer carries, and what was sent and notified.
+    std::vector<bool> useAnswers;
+    int32_t useSeed = 0;
+    std::vector<AbilityUse> abilityUses;
+    std::vector<std::pair<int32_t, int32_t>> notifiedStates;
+    bool playerWaiting = false;
+    bool sharedWaiting = false;
 
 protected:
     bool HasLocalSync() const override { return hasSync; }
@@ -76,6 +124,13 @@ protected:
     }
 
 private:
+    struct WaitingUse
+    {
+        int frames;
+        bool accept;
+        ScriptRuntime::Ref<PendingNetAction> answer;
+    };
     std::vector<std::pair<int, ScriptRuntime::Ref<EffectSyncRequest>>> m_Waiting;
+    std::vector<WaitingUse> m_WaitingUses;
 };
 } // namespace Game::Online

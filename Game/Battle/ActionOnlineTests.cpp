@@ -1,0 +1,238 @@
+// An online battle's uses on both sides, over a connection whose peer answers a few frames
+// after each message: the deciding first side's charge and execution each wait for the
+// peer's answer, a refused start ends the use before its charge and a refused completion
+// is tried again; the second side charges when the peer says so and completes when the
+// peer's charge is done; both sides step by the shared clock and draw their behaviours'
+// numbers from the seed of the peer's answer.
+
+#include "Game/Battle/ActionManager.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/ActionMarkerTestSupport.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/RemoteBattlePlayer.h"
+#include "Game/Battle/TestActionBehaviour.h"
+#include "Game/Online/TestOnlineSession.h"
+
+namespace
+{
+using Game::Battle::ActionManager;
+
+class ActionOnlineTest : public ActionMarkerTest
+{
+protected:
+    void SetUp() override
+    {
+        ActionMarkerTest::SetUp();
+        SetUpFirstSideMarker(41);
+        m_Ability->m_CastTime = 0.5f;
+        m_Manager->add_ActionStarted(ActionManager::ManagerEvent::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnStarted));
+        SetUpSecondSide();
+        // The sides' own fill would refill the meters between the use's steps.
+        m_Manager->set_enabled(false);
+        m_Second->set_enabled(false);
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+        setup->m_Mode = 2;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        // A frame of the shared clock is 17 ms, whatever the engine's frame.
+        m_Connection.serverTime = 17;
+        m_Connection.answerAfterFrames = 3;
+        Step(0.05);
+    }
+    void TearDown() override
+    {
+        Game::Battle::ActionBehaviour::InstallFactory(nullptr);
+        Game::Battle::TestActionBehaviour::Draws().clear();
+        Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+        NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
+        m_SecondMarker = nullptr;
+        m_SecondEvents = nullptr;
+        m_Second = nullptr;
+        ActionMarkerTest::TearDown();
+    }
+    // The second side with its meter full and the same ability on a ready marker at 50.
+    void SetUpSecondSide()
+    {
+        m_Second = m_SecondActions;
+        m_Second->m_MeterBar = Made("secondMeterBar")->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+        m_Second->m_MaxMeter = ActionManager::kFixedMeterWidth;
+        m_Second->SetFigure(m_Battle->m_SecondFigure);
+        m_Battle->m_SecondFigure->Stats()->Abilities()->Add(m_Ability);
+        m_SecondMarker = Made("secondMarker")->AddComponent<Game::Abilities::RecordingAbilityBar>();
+        m_SecondMarker->Setup(m_Battle->m_SecondFigure->Stats(), m_Ability);
+        m_SecondMarker->set_Position(50.0f);
+        m_SecondMarker->set_IsReady(true);
+        m_Second->m_Markers->Add(m_SecondMarker);
+        m_SecondEvents = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+        m_Second->add_AbilityExecuting(ActionManager::AbilityEvent::Handler(m_SecondEvents, &Game::Battle::RecordingBattleEvents::OnAbility));
+        m_Second->add_ActionStarted(ActionManager::ManagerEvent::Handler(m_SecondEvents, &Game::Battle::RecordingBattleEvents::OnStarted));
+        m_Second->SetMeterFraction(1.0f);
+    }
+    // Frames of the battle, the peer answering before each.
+    void Frames(int count)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            m_Connection.Tick();
+            Step(1.0 / 60.0);
+        }
+    }
+    // The last use played out and the battle's pause for it over, with full meters and
+    // clear logs.
+    void AfterUse()
+    {
+        Frames(90);
+        m_Battle->Resume();
+        m_Events->m_Log.clear();
+        m_SecondEvents->m_Log.clear();
+        m_Manager->SetMeterFraction(1.0f);
+        m_Second->SetMeterFraction(1.0f);
+    }
+    std::vector<int32_t> SentCharging() const
+    {
+        std::vector<int32_t> charging;
+        for (const auto& use : m_Connection.abilityUses)
+            charging.push_back(use.charging);
+        return charging;
+    }
+
+    Game::Online::TestOnlineConnectionManager m_Connection;
+    Ref<ActionManager> m_Second;
+    Ref<Game::Abilities::RecordingAbilityBar> m_SecondMarker;
+    Ref<Game::Battle::RecordingBattleEvents> m_SecondEvents;
+};
+
+TEST_F(ActionOnlineTest, TheDecidingSidesChargeAndExecutionEachWaitForThePeer)
+{
+    m_Manager->UseAbility(m_Marker);
+    EXPECT_TRUE(m_Battle->IsPaused()) << "the battle holds for the peer's answer";
+    EXPECT_FALSE(m_Manager->IsActing());
+    EXPECT_EQ(std::vector<int32_t>{1}, SentCharging());
+    EXPECT_EQ(41, m_Connection.abilityUses[0].abilityId);
+    EXPECT_EQ(1.0f, m_Connection.abilityUses[0].meterFraction);
+    Frames(2);
+    EXPECT_TRUE(m_Events->m_Log.empty());
+    Frames(1);
+    EXPECT_EQ(std::vector<std::string>{"started"}, m_Events->m_Log);
+    EXPECT_FALSE(m_Battle->IsPaused());
+
+    // 102 units over 0.5 s on 17 ms steps of the shared clock: 30 steps, the first in
+    // the frame of the answer.
+    Frames(28);
+    EXPECT_EQ(std::vector<int32_t>{1}, SentCharging());
+    EXPECT_NEAR(29 * 0.017f * 204.0f, m_Manager->ChargeWidth(), 0.01f) << "the charge steps by the shared clock";
+    Frames(1);
+    EXPECT_EQ((std::vector<int32_t>{1, 0}), SentCharging()) << "the completion is confirmed";
+    Frames(2);
+    EXPECT_EQ(std::vector<std::string>{"started"}, m_Events->m_Log);
+    EXPECT_TRUE(m_Manager->IsActing());
+    Frames(1);
+    EXPECT_EQ((std::vector<std::string>{"started", "ability 41"}), m_Events->m_Log);
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 5}}), m_Connection.notifiedStates);
+    EXPECT_EQ(2u, m_Connection.abilityUses.size()) << "a charged use sends nothing more before it executes";
+}
+
+TEST_F(ActionOnlineTest, ARefusedStartEndsBeforeTheChargeAndARefusedCompletionIsTriedAgain)
+{
+    m_Connection.useAnswers = {false};
+    m_Manager->UseAbility(m_Marker);
+    Frames(10);
+    EXPECT_TRUE(m_Events->m_Log.empty());
+    EXPECT_FALSE(m_Manager->IsActing());
+    EXPECT_FALSE(m_Battle->IsPaused());
+    EXPECT_EQ(1.0f, m_Manager->MeterFraction());
+    AfterUse();
+
+    m_Connection.abilityUses.clear();
+    m_Connection.useAnswers = {true, false, true};
+    m_Manager->UseAbility(m_Marker);
+    Frames(3 + 29);
+    EXPECT_EQ((std::vector<int32_t>{1, 0}), SentCharging());
+    Frames(3);
+    EXPECT_EQ(std::vector<std::string>{"started"}, m_Events->m_Log) << "refused: the charge goes on";
+    EXPECT_TRUE(m_Manager->IsActing());
+    Frames(1);
+    EXPECT_EQ((std::vector<int32_t>{1, 0, 0}), SentCharging()) << "tried again the next frame";
+    Frames(3);
+    EXPECT_EQ((std::vector<std::string>{"started", "ability 41"}), m_Events->m_Log);
+}
+
+TEST_F(ActionOnlineTest, AnInstantUseWaitsPausedForThePeerAndARefusalOrNoConnectionResumesTheBattle)
+{
+    m_Ability->m_CastTime = 0.0f;
+    m_Manager->UseAbility(m_Marker);
+    EXPECT_TRUE(m_Battle->IsPaused());
+    EXPECT_EQ(std::vector<int32_t>{0}, SentCharging());
+    EXPECT_TRUE(m_Events->m_Log.empty());
+    Frames(3);
+    EXPECT_EQ(std::vector<std::string>{"ability 41"}, m_Events->m_Log);
+    AfterUse();
+
+    struct Case
+    {
+        const char* name;
+        bool hasSync;
+        bool accept;
+        bool sharedWaiting;
+        bool pausedAfter;
+    };
+    const Case cases[] = {
+        {"refused", true, false, false, false},
+        {"no request", false, true, false, false},
+        {"refused while a player waits", true, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Connection.hasSync = c.hasSync;
+        m_Connection.useAnswers = {c.accept};
+        m_Connection.sharedWaiting = c.sharedWaiting;
+        m_Manager->UseAbility(m_Marker);
+        Frames(5);
+        EXPECT_TRUE(m_Events->m_Log.empty()) << c.name;
+        EXPECT_EQ(c.pausedAfter, m_Battle->IsPaused()) << c.name;
+        AfterUse();
+    }
+}
+
+TEST_F(ActionOnlineTest, TheSecondSideChargesWhenToldAndCompletesOnlyWhenThePeersChargeIsDone)
+{
+    // Told nothing, the peer's use is instant.
+    m_Second->OnMarkerTapped(m_SecondMarker);
+    EXPECT_EQ(std::vector<std::string>{"ability 41"}, m_SecondEvents->m_Log);
+    AfterUse();
+
+    m_Second->MarkRemoteCharging();
+    m_Second->OnMarkerTapped(m_SecondMarker);
+    EXPECT_EQ(std::vector<std::string>{"started"}, m_SecondEvents->m_Log);
+    Frames(60);
+    EXPECT_EQ(102.0f, m_Second->ChargeWidth()) << "full, and held there";
+    EXPECT_TRUE(m_Second->IsActing());
+    m_Second->MarkRemoteChargeDone();
+    Frames(2);
+    EXPECT_EQ((std::vector<std::string>{"started", "ability 41"}), m_SecondEvents->m_Log);
+    EXPECT_TRUE(m_Connection.abilityUses.empty()) << "the replaying side sends nothing";
+}
+
+TEST_F(ActionOnlineTest, BothSidesDrawTheirBehavioursNumbersFromTheSharedSeed)
+{
+    Game::Battle::ActionBehaviour::InstallFactory(&Game::Battle::TestActionBehaviour::Make);
+    m_Ability->m_CastTime = 0.0f;
+    m_Ability->set_WaitForBehaviour(false);
+    m_Connection.useSeed = 4242;
+    const NuvroEngine::Random::State before = NuvroEngine::Random::state();
+    m_Manager->UseAbility(m_Marker);
+    Frames(4);
+    ASSERT_EQ(1u, Game::Battle::TestActionBehaviour::Draws().size());
+    AfterUse();
+
+    m_Second->gameObject()->AddComponent<Game::Battle::RemoteBattlePlayer>()->set_Seed(4242);
+    m_Second->OnMarkerTapped(m_SecondMarker);
+    Frames(2);
+    ASSERT_EQ(2u, Game::Battle::TestActionBehaviour::Draws().size());
+    EXPECT_EQ(Game::Battle::TestActionBehaviour::Draws()[0], Game::Battle::TestActionBehaviour::Draws()[1]);
+    const NuvroEngine::Random::State after = NuvroEngine::Random::state();
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before)) << "the seeded draws leave the generator as it was";
+}
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// Test support: the behaviour of a use that keeps, for each run, the first number it
+// draws from the engine's generator, so that tests can compare the draws of two uses.
+
+#include <vector>
+
+#include "Game/Battle/ActionBehaviour.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace Game::Battle
+{
+class TestActionBehaviour : public ActionBehaviour
+{
+public:
+    void Initialise(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>, ScriptRuntime::Ref<BattleFigure>, ScriptRuntime::Ref<BattleFigure>,
+                    ScriptRuntime::Ref<TeamList>, ScriptRuntime::Ref<TeamList>, float) override
+    {
+    }
+    ScriptRuntime::IEnumerator Run() override
+    {
+        Draws().push_back(NuvroEngine::Random::value());
+        co_return;
+    }
+    void Finish() override {}
+
+    // The factory to install.
+    static ScriptRuntime::Ref<ActionBehaviour> Make(const Game::Abilities::AbilityDefinition&, int32_t) { return ScriptRuntime::New<TestActionBehaviour>(); }
+    static std::vector<float>& Draws()
+    {
+        static std::vector<float> draws;
+        return draws;
+    }
+};
+} // namespace Game::Battle
