@@ -5,6 +5,7 @@
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/RosterCard.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
@@ -14,6 +15,7 @@
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Physics2DModule/Physics2D.h"
 
 namespace Game::Battle
 {
@@ -38,6 +40,16 @@ void SlideTo(HealItemButton& button, float x, Tween::Ease ease)
     ScriptRuntime::Ref<NuvroEngine::Transform> transform = button.transform();
     Tweening::TweenHost::Manager().Kill(transform.Get());
     Tweening::MoveAxis(transform, Tweening::Axis::kX, x, HealItemButton::kSlideSeconds, true)->SetEase(ease);
+}
+
+void PlayButtonSound(const char* name)
+{
+    if (Core::ISoundPlayer* player = Core::ISoundPlayer::Instance(); player != nullptr)
+    {
+        Core::SoundPlayRequest request;
+        request.name = name;
+        player->Play(request);
+    }
 }
 
 void TintIcon(HealItemButton& button, NuvroEngine::Color colour)
@@ -103,11 +115,38 @@ void HealItemButton::OnRelease(NuvroEngine::Vector3 worldPoint)
     const float dz = worldPoint.z - m_DragStart.z;
     if (std::sqrt(dx * dx + dy * dy + dz * dz) > kDragThreshold)
     {
-        // A drag: the drop on a card has been handled by then; nothing stays armed.
+        DropAt(worldPoint);
         Disarm();
         return;
     }
     Tap();
+}
+
+void HealItemButton::DropAt(NuvroEngine::Vector3 worldPoint)
+{
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    // The first side's accessory gauge takes drops too: its collider must be on to be hit.
+    if (battle != nullptr && battle->m_FirstGauge != nullptr)
+        if (ScriptRuntime::Ref<NuvroEngine::Collider2D> gaugeCollider = battle->m_FirstGauge->GetComponent<NuvroEngine::Collider2D>(); gaugeCollider != nullptr)
+            gaugeCollider->set_enabled(true);
+    ScriptRuntime::Ref<Game::Figures::FigureStats> first;
+    if (battle != nullptr && battle->FirstFigure() != nullptr)
+        first = battle->FirstFigure()->Stats();
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Collider2D>>> hits =
+        NuvroEngine::Physics2D::OverlapPointAll(NuvroEngine::Vector2{worldPoint.x, worldPoint.y});
+    if (hits == nullptr)
+        return;
+    for (const ScriptRuntime::Ref<NuvroEngine::Collider2D>& hit : *hits.Get())
+    {
+        if (hit == nullptr)
+            continue;
+        ScriptRuntime::Ref<NuvroEngine::GameObject> object = hit->gameObject();
+        ScriptRuntime::Ref<RosterCard> card = object->GetComponentInParent<RosterCard>();
+        if (card != nullptr && first != nullptr && card->Stats().Get() == first.Get())
+            UseOnFigure();
+        if (object->GetComponent<HealItemDropTarget>() != nullptr)
+            UseOnSecondTarget();
+    }
 }
 
 void HealItemButton::Tap()
@@ -171,8 +210,16 @@ void HealItemButton::UseOnFigure()
     const int32_t maximum = record->ComputeTotal();
     const int64_t healed = static_cast<int64_t>(record->CurrentHealth) + HealAmount(maximum, tuning.HealMinimumAmount(), tuning.HealFraction());
     record->CurrentHealth = static_cast<int32_t>(healed > maximum ? maximum : healed);
+    PlayButtonSound(kHealSound);
     ChangeStock(-1);
     Disarm();
+}
+
+void HealItemButton::UseOnSecondTarget()
+{
+    ChangeStock(-1);
+    Disarm();
+    PlayButtonSound(kSecondTargetSound);
 }
 
 void HealItemButton::ShowDisabledLook()
@@ -238,12 +285,7 @@ void HealItemButton::AddStack(const ScriptRuntime::Ref<ActionManager>& manager, 
         if (ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect = s_StackEffectHooks.make(record, manager, marker); effect != nullptr)
             Game::Abilities::StatusEffectManager::Instance()->ApplyToBattler(manager, effect);
     }
-    if (Core::ISoundPlayer* player = Core::ISoundPlayer::Instance(); player != nullptr)
-    {
-        Core::SoundPlayRequest request;
-        request.name = kStackSound;
-        player->Play(request);
-    }
+    PlayButtonSound(kStackSound);
 }
 
 int32_t HealItemButton::GetStackLevel(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record,

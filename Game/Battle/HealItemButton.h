@@ -52,9 +52,12 @@ public:
 
     // The press on the button: a press that moved under the threshold is a tap, which
     // arms (or disarms an armed button); a tap on an empty stock disarms and raises
-    // nothing.
+    // nothing. A longer move drops the item where it is released, and nothing stays armed.
     void OnPress(NuvroEngine::Vector3 worldPoint);
     void OnRelease(NuvroEngine::Vector3 worldPoint);
+    // The drop at a world point: on the first figure's roster card it heals that figure,
+    // on the second drop target it uses an item up.
+    void DropAt(NuvroEngine::Vector3 worldPoint);
     // A tap: arms the button, or disarms an armed one.
     void Tap();
 
@@ -64,6 +67,9 @@ public:
     // The drop on the first figure's card: heals it and uses an item, or only disarms when
     // the fight is over or the figure is gone or defeated.
     void UseOnFigure();
+    void UseOnSecondTarget();
+    static constexpr const char* kHealSound = "HealItemUsed";
+    static constexpr const char* kSecondTargetSound = "HealItemSecondTarget";
     // What the heal item heals a figure of this maximum health.
     static int32_t HealAmount(int32_t maximumHealth, int32_t minimumAmount, float healFraction);
 

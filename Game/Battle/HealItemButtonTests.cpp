@@ -9,6 +9,10 @@
 #include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/Abilities/Status/TestStatusEffect.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RosterCard.h"
+#include "Modules/Physics2D/Bindings/Physics2DBindings.h"
+#include "Modules/Physics2D/Public/Physics2DRegistration.h"
+#include "ScriptApi/Physics2DModule/Physics2D.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 
 namespace
@@ -18,9 +22,17 @@ using Game::Battle::HealItemButton;
 class HealItemButtonTest : public BattleVisualsTest
 {
 protected:
+    // A drag ends in a drop, which looks for the 2D colliders under the finger.
+    void RegisterMoreTestClasses() override
+    {
+        BattleVisualsTest::RegisterMoreTestClasses();
+        RegisterPhysics2DClasses();
+    }
     void SetUp() override
     {
+        m_MoreImages.push_back("NuvroEngine.Physics2DModule.dll");
         BattleVisualsTest::SetUp();
+        RegisterPhysics2DInternalCalls();
         BuildVisualBattle();
         m_Button = m_HealItemButton;
         m_Button->m_PausesBattle = true;
@@ -239,6 +251,91 @@ TEST_F(HealItemButtonTest, ASidesStackMakesItsEffectOnceThenRefreshesItAndPlaysT
     EXPECT_EQ(2, m_Button->GetStackLevel(record, ability));
     EXPECT_EQ((std::vector<std::string>{HealItemButton::kStackSound, HealItemButton::kStackSound}), PlayedSounds());
     HealItemButton::InstallStackEffectHooks({nullptr, nullptr});
+}
+
+// The heal item dropped where the finger lifts, over the 2D colliders there.
+class HealItemDropTest : public HealItemButtonTest
+{
+protected:
+    void SetUp() override
+    {
+        HealItemButtonTest::SetUp();
+        m_Battle->m_IsStarted = true;
+        m_Record = m_Battle->m_FirstFigure->Stats();
+        (*m_Record->Stats.Get())[Game::Figures::kStatHealth] = 420;
+        m_Record->CurrentHealth = 10;
+        m_Button->ChangeStock(3);
+    }
+    void TearDown() override
+    {
+        m_Record = nullptr;
+        HealItemButtonTest::TearDown();
+    }
+    // A 1 by 1 collider centred at (x, 0).
+    GameObjectRef Target(const char* name, float x)
+    {
+        GameObjectRef target = Made(name);
+        target->transform()->set_position(NuvroEngine::Vector3{x, 0.0f, 0.0f});
+        target->AddComponent<NuvroEngine::BoxCollider2D>();
+        return target;
+    }
+    // Armed by a tap, then dragged from the button to x.
+    void DragTo(float x)
+    {
+        Tap();
+        ASSERT_TRUE(m_Button->IsArmed());
+        m_Button->OnPress({0.0f, 0.0f, 0.0f});
+        m_Button->OnRelease({x, 0.1f, 0.0f});
+    }
+
+    Ref<Game::Figures::FigureStats> m_Record;
+};
+
+TEST_F(HealItemDropTest, ADropHealsOnlyOnTheFirstFiguresCardUsesAnItemOnTheSecondTargetAndAlwaysDisarms)
+{
+    GameObjectRef card = Made("card");
+    card->AddComponent<Game::Battle::RosterCard>()->set_Stats(m_Record);
+    GameObjectRef cardFace = Made("cardFace", card);
+    cardFace->transform()->set_position(NuvroEngine::Vector3{100.0f, 0.0f, 0.0f});
+    cardFace->AddComponent<NuvroEngine::BoxCollider2D>();
+    Target("otherCard", 200.0f)->AddComponent<Game::Battle::RosterCard>()->set_Stats(ScriptRuntime::New<Game::Figures::FigureStats>(9));
+    Target("secondTarget", 300.0f)->AddComponent<Game::Battle::HealItemDropTarget>();
+    struct Case
+    {
+        const char* name;
+        float x;
+        int32_t health;
+        int32_t stock;
+        const char* sound;
+    };
+    const int32_t healed = 10 + HealItemButton::HealAmount(m_Record->ComputeTotal(), 30, 0.1f);
+    const Case cases[] = {
+        {"nothing there", 50.0f, 10, 3, nullptr},
+        {"another figure's card", 200.0f, 10, 3, nullptr},
+        {"the first figure's card, by its child's collider", 100.0f, healed, 2, HealItemButton::kHealSound},
+        {"the second target", 300.0f, healed, 1, HealItemButton::kSecondTargetSound},
+    };
+    for (const Case& c : cases)
+    {
+        m_Sounds->m_Requests.clear();
+        DragTo(c.x);
+        EXPECT_FALSE(m_Button->IsArmed()) << c.name;
+        EXPECT_EQ(c.health, m_Record->Health()) << c.name;
+        EXPECT_EQ(c.stock, m_Button->Count()) << c.name;
+        const std::vector<std::string> played = PlayedSounds();
+        EXPECT_EQ(c.sound != nullptr, std::find(played.begin(), played.end(), c.sound != nullptr ? c.sound : "") != played.end()) << c.name;
+        EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale()) << c.name;
+    }
+}
+
+TEST_F(HealItemDropTest, ADropOnTheCardOfADefeatedFigureOnlyDisarms)
+{
+    Target("card", 100.0f)->AddComponent<Game::Battle::RosterCard>()->set_Stats(m_Record);
+    m_Record->CurrentHealth = 0;
+    DragTo(100.0f);
+    EXPECT_FALSE(m_Button->IsArmed());
+    EXPECT_EQ(0, m_Record->Health());
+    EXPECT_EQ(3, m_Button->Count());
 }
 
 } // namespace
