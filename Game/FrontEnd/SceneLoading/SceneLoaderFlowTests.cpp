@@ -2,8 +2,8 @@
 // pool, the loading scene's clean-up entry, the target's activation held to progress 0.9,
 // the flags at each phase, the follow-up coroutine, the overlay's animation-event texts,
 // a load without the transition, the required check and its skip, the title's hold on
-// the leaving steps, a reload of the active scene, and the error of an overlay that cannot
-// be spawned.
+// the leaving steps and the cached sounds, a reload of the active scene, and the error of
+// an overlay that cannot be spawned.
 
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 
@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "Game/Core/SceneState/TestTitleTransitionManager.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoadFlowTestSupport.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace SceneLoaderFlowTests
 {
@@ -158,6 +161,46 @@ TEST_F(SceneLoaderFlowTest, WhileTheTitleShowsNoLeavingStepRuns)
     Load("Map", false);
     RunToActivation();
     EXPECT_EQ(0, m_LeavingStep.runs);
+}
+
+TEST_F(SceneLoaderFlowTest, TheCachedClipsAreReleasedOnTheWayOutButKeptOnTheWayToTheTitle)
+{
+    int unloads = 0;
+    ScriptRuntime::FakeInternalCalls fakes;
+    fakes.Add<void(ScriptRuntime::Object*)>("NuvroEngine.Resources::UnloadAsset", [&unloads](ScriptRuntime::Object*) { ++unloads; }).Static();
+    fakes.Add<int32_t(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [](ScriptRuntime::Object*, int32_t value) { return value; })
+        .Static();
+    fakes.Add<float(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float value) { return value; })
+        .Static();
+    fakes.Add<bool(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [](ScriptRuntime::Object*, int32_t) { return true; })
+        .Static();
+    fakes.Add<bool(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float) { return true; })
+        .Static();
+    fakes.Add<void()>("NuvroEngine.PlayerPrefs::Save()", [] {}).Static();
+    for (const bool toTitle : {false, true})
+    {
+        SCOPED_TRACE(toTitle ? "to the title" : "to a battle");
+        Game::FrontEnd::TestTitleTransitionManager title;
+        title.SetShowTitle(toTitle);
+        // The game's sound player, without pooled sources, holding one cached clip.
+        LogCapture log;
+        GameObject* host = MakeGameObject("SoundPlayer");
+        Ref<Game::Core::SoundPlayer> sounds = AddScriptOn<Game::Core::SoundPlayer>(host);
+        sounds->initialPoolSize = 0;
+        host->Activate();
+        sounds->RegisterClip(NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>(), "Theme");
+        unloads = 0;
+
+        Load("Battle", false);
+        RunToActivation();
+        EXPECT_EQ(toTitle ? 0 : 1, unloads) << "released on the way out";
+        sounds->UnloadAllClips();
+        EXPECT_EQ(1, unloads) << "still cached on the way to the title";
+        EXPECT_EQ(0, log.CountOfType(kLogTypeException));
+        m_Loop.Frame(kFrame);
+        NuvroEngine::Object::DestroyImmediate(sounds->gameObject().Get());
+        Game::Core::SoundPlayer::ResetStatics();
+    }
 }
 
 TEST_F(SceneLoaderFlowTest, ReloadLeavesTheActiveSceneForItself)
