@@ -189,6 +189,15 @@ void RichTextBase::set_color(NuvroEngine::Color value)
     RaiseAndMark(P, V);
 }
 
+void RichTextBase::set_havePropertiesChanged(bool value)
+{
+    if (value == m_havePropertiesChanged)
+        return;
+    m_havePropertiesChanged = value;
+    m_isInputParsingRequired = true;
+    FlagAllDirty();
+}
+
 void RichTextBase::set_alpha(float value)
 {
     if (value == m_Color.a)

@@ -12,6 +12,7 @@
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/RichText/Containers/RichTagStack.h"
 #include "ScriptApi/RichText/Fonts/RichColorGradient.h"
 #include "ScriptApi/RichText/Fonts/RichFontAsset.h"
@@ -254,6 +255,10 @@ public:
 
     float fontScale() const { return fontScaleValue; }
     bool havePropertiesChanged() const { return m_havePropertiesChanged; }
+    // A change also asks for the input to be parsed again and marks everything dirty.
+    void set_havePropertiesChanged(bool value);
+    // Whether the last layout drew bold characters (their padding is wider).
+    bool isUsingBold() const { return m_isUsingBold; }
     bool propertiesChanged() const { return m_havePropertiesChanged; }
     bool sizeRecalculationRequired() const { return m_isCalculateSizeRequired; }
     bool inputParsingRequired() const { return m_isInputParsingRequired; }
@@ -460,6 +465,8 @@ public:
     // The characters of the last layout; empty without one.
     Ref<System::String> GetLaidOutText() const;
 
+    // The renderer that draws a world-space text; the base draws nothing.
+    virtual Ref<NuvroEngine::Renderer> renderer() { return nullptr; }
     // The font asset, font material and layout of the component, or null while the
     // component has none of them (this base holds only the text).
     virtual IRichTextSurface* Surface() { return nullptr; }
@@ -514,6 +521,7 @@ public:
     Ref<RichTextBase> m_linkedTextComponent;
     bool m_isLinkedTextComponent;
     bool m_isTextTruncated;
+    bool m_isUsingBold = false;
     bool m_enableKerning;
     bool m_enableExtraPadding;
     bool m_isRichText = true;
