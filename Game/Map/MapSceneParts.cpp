@@ -13,14 +13,6 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> HudWidget::ShownObject()
 }
 } // namespace Game::Map
 
-namespace
-{
-void TraverseTouchCameraController(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
-{
-    static_cast<Game::Map::TouchCameraController*>(object)->m_Changed.VisitReferences(visitor);
-}
-} // namespace
-
 NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "OccluderFader")
 {
     c.Field("Suspended", &Game::Map::OccluderFader::Suspended);
@@ -30,13 +22,6 @@ NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.M
 NUVRO_SCRIPT_CLASS(Game::Map::MapPathFinder, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapPathFinder")
 {
     c.Method("StopWalk", &Game::Map::MapPathFinder::StopWalk).Virtual();
-}
-
-NUVRO_SCRIPT_CLASS(Game::Map::TouchCameraController, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "TouchCameraController")
-{
-    c.Traverse(&TraverseTouchCameraController);
-    c.Field("Camera", &Game::Map::TouchCameraController::Camera);
-    c.Field("IsDragging", &Game::Map::TouchCameraController::IsDragging);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::HudWidget, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudWidget")

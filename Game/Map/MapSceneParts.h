@@ -1,10 +1,11 @@
 #pragma once
 // The district map's scene pieces that the scene context holds and the map's interface
-// reaches: the view-occluder fader, the avatar's path finder, the touch camera with its
-// change event, the head-up display's widgets and its panels. The map's own classes
+// reaches: the view-occluder fader, the avatar's path finder, the touch camera (its own
+// library's), the head-up display's widgets and its panels. The map's own classes
 // derive from these and fill in what the map does; the base forms do only what is said
 // beside each.
 
+#include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/MapEvent.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -34,23 +35,6 @@ public:
         (void)playIdle;
         (void)savePosition;
     }
-};
-
-// The camera the player drags over the map; Changed is raised whenever the view moves.
-class TouchCameraController : public NuvroEngine::NovaBehaviour
-{
-public:
-    using ChangeHandler = MapEvent<>::Handler;
-
-    ScriptRuntime::Ref<NuvroEngine::Camera> ViewCamera() const { return Camera; }
-    void add_Changed(const ChangeHandler& handler) { m_Changed.Add(handler); }
-    void remove_Changed(const ChangeHandler& handler) { m_Changed.Remove(handler); }
-    void RaiseChanged() { m_Changed.Invoke(); }
-
-    ScriptRuntime::Ref<NuvroEngine::Camera> Camera;
-    MapEvent<> m_Changed;
-    // True while the player drags the map; taps on map objects are ignored meanwhile.
-    bool IsDragging;
 };
 
 // A marker of the head-up display: the component it points at (may be none), the

@@ -17,7 +17,7 @@
 
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/Map/GameContext.h"
-#include "Game/Map/MapCameraFollow.h"
+#include "Game/Map/Camera/MapCameraFollow.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/Navigation/MapNode.h"
 #include "Game/Toolkits/Tween/TweenHost.h"

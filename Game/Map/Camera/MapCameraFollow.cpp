@@ -1,4 +1,4 @@
-#include "Game/Map/MapCameraFollow.h"
+#include "Game/Map/Camera/MapCameraFollow.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
