@@ -19,6 +19,8 @@ public:
     virtual bool PickupBonusAmount(float& amount) = 0;
     // None when the asset is missing.
     virtual ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() = 0;
+    // The chance (0 to 1) that the avatar speaks a voice line it is asked for.
+    virtual float VoiceLineChance() { return 1.0f; }
 
     // The installed source, or none.
     static MapTuning* Installed();

@@ -1,5 +1,9 @@
 #include "Game/Map/Navigation/MapPathfinder.h"
 
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/MapAvatar.h"
+#include "Game/Map/Scene/MapButtonHub.h"
+#include "Game/Toolkits/Gestures/GestureHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -27,6 +31,7 @@ void MapPathfinder::SetHoldStart(bool hold)
 void MapPathfinder::ResetStatics()
 {
     s_PathfinderHoldStart = false;
+    ResetLooksStatics();
 }
 
 void MapPathfinder::ctor()
@@ -45,15 +50,25 @@ void MapPathfinder::ctor()
     ZoomTo = 12.0f;
     InputEnabled = true;
     TapWalkEnabled = true;
+    ChatterInterval = 120.0f;
+    OverlapInterval = 0.1f;
+    OverlapBuffer = ScriptRuntime::NewArray<Ref<NuvroEngine::Collider>>(kOverlapCapacity);
+    AvatarObjects = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
 }
 
 void MapPathfinder::Awake()
 {
     Route = ScriptRuntime::New<StepList>();
+    m_TapGesture = std::make_unique<Gestures::TapGesture>(TouchGestures::GestureHost::Manager());
+    m_TapGesture->SetDistanceLimit(TouchCameraController::kTapDistanceLimit);
+    m_TapGesture->SetTimeLimit(TouchCameraController::kTapTimeLimit);
+    const int32_t saved = MapAvatar::ReadSaved();
+    MapAvatar::SetCurrent(saved != 0 ? saved : 1);
 }
 
 ScriptRuntime::IEnumerator MapPathfinder::Start()
 {
+    RefreshAvatar();
     AnimationSpeedFactor = MoveSpeed;
     Nodes = ScriptRuntime::New<NodeList>();
     Ref<ScriptRuntime::Array<Ref<MapNode>>> found = NuvroEngine::Object::FindObjectsOfType<MapNode>();
@@ -63,19 +78,71 @@ ScriptRuntime::IEnumerator MapPathfinder::Start()
         Follow = camera->GetComponentInParent<MapCameraFollow>();
     if (Follow != nullptr)
         ZoomFrom = ZoomTo = Follow->get_TargetSize();
+    if (Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
+    {
+        hub->add_ScreenEvent(GameEvents::Handler(Ref<MapPathfinder>(this), &MapPathfinder::PlayDayChangeLine));
+        hub->add_StateEvent(GameEvents::Handler(Ref<MapPathfinder>(this), &MapPathfinder::PlayDayChangeLine));
+    }
+    if (Ref<MapButtonHub> buttons = MapButtonHub::Instance(); buttons != nullptr)
+    {
+        buttons->add_Pressed(MapButtonHub::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnButtonPressed));
+        buttons->add_Released(MapButtonHub::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnButtonReleased));
+    }
+    ChatterTimer = ChatterInterval;
     SnapToNearestNode();
     for (int frame = 0; frame < 3; ++frame)
         co_yield nullptr;
     while (HoldStart())
         co_yield nullptr;
+    RefreshAvatar();
     PlayIdleAnimation();
     for (int frame = 0; frame < 2; ++frame)
         co_yield nullptr;
     SnapToNearestNode();
 }
 
+void MapPathfinder::OnEnable()
+{
+    if (m_TapGesture != nullptr && m_TapHandler == 0)
+        m_TapHandler = m_TapGesture->OnTapped.Add([this](Gestures::TapGesture& tap) { OnTapped({tap.ScreenPosition().x, tap.ScreenPosition().y}); });
+    if (TouchCamera != nullptr)
+    {
+        TouchCamera->add_PinchStarted(TouchCameraController::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnPinchStarted));
+        TouchCamera->add_PinchEnded(TouchCameraController::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnPinchEnded));
+    }
+}
+
+void MapPathfinder::OnDisable()
+{
+    if (m_TapGesture != nullptr && m_TapHandler != 0)
+        m_TapGesture->OnTapped.Remove(m_TapHandler);
+    m_TapHandler = 0;
+    if (TouchCamera != nullptr)
+    {
+        TouchCamera->remove_PinchStarted(TouchCameraController::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnPinchStarted));
+        TouchCamera->remove_PinchEnded(TouchCameraController::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnPinchEnded));
+    }
+    Pinching = false;
+}
+
+void MapPathfinder::OnDestroy()
+{
+    m_TapGesture.reset();
+    if (Ref<MapButtonHub> buttons = MapButtonHub::Instance(); buttons != nullptr)
+    {
+        buttons->remove_Pressed(MapButtonHub::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnButtonPressed));
+        buttons->remove_Released(MapButtonHub::Handler(Ref<MapPathfinder>(this), &MapPathfinder::OnButtonReleased));
+    }
+    if (Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
+    {
+        hub->remove_ScreenEvent(GameEvents::Handler(Ref<MapPathfinder>(this), &MapPathfinder::PlayDayChangeLine));
+        hub->remove_StateEvent(GameEvents::Handler(Ref<MapPathfinder>(this), &MapPathfinder::PlayDayChangeLine));
+    }
+}
+
 Ref<GameContext> MapPathfinder::get_Context()
 {
+    // A destroyed controller counts as missing.
     if (ContextCache == nullptr)
         ContextCache = GameContext::Instance();
     return ContextCache;
@@ -120,6 +187,42 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinder, Game::Map::MapPathFinder, "Game.Map
     c.Field("InputEnabled", &MapPathfinder::InputEnabled);
     c.Field("TapWalkEnabled", &MapPathfinder::TapWalkEnabled);
     c.Field("AvatarVisual", &MapPathfinder::AvatarVisual);
+    c.Field("VoiceTable", &MapPathfinder::VoiceTable);
+    c.Field("ChatterInterval", &MapPathfinder::ChatterInterval);
+    c.Field("ChatterTimer", &MapPathfinder::ChatterTimer);
+    c.Field("OverlapInterval", &MapPathfinder::OverlapInterval);
+    c.Field("LastOverlapTime", &MapPathfinder::LastOverlapTime);
+    c.Field("OverlapBuffer", &MapPathfinder::OverlapBuffer);
+    c.Field("AvatarObjects", &MapPathfinder::AvatarObjects);
+    c.Field("AvatarVisual1", &MapPathfinder::AvatarVisual1);
+    c.Field("AvatarVisual2", &MapPathfinder::AvatarVisual2);
+    c.Field("AvatarVisual4", &MapPathfinder::AvatarVisual4);
+    c.Field("AvatarVisual8", &MapPathfinder::AvatarVisual8);
+    c.Field("AvatarVisual16", &MapPathfinder::AvatarVisual16);
+    c.Method("OnDestroy", &MapPathfinder::OnDestroy);
+    c.Method("OnEnable", &MapPathfinder::OnEnable);
+    c.Method("OnDisable", &MapPathfinder::OnDisable);
+    c.Method("OnTapped", &MapPathfinder::OnTapped);
+    c.Method("OnSwipe", &MapPathfinder::OnSwipe);
+    c.Method("OnPinchStarted", &MapPathfinder::OnPinchStarted);
+    c.Method("OnPinchEnded", &MapPathfinder::OnPinchEnded);
+    c.Method("OnButtonPressed", &MapPathfinder::OnButtonPressed);
+    c.Method("OnButtonReleased", &MapPathfinder::OnButtonReleased);
+    c.Method("ClearHeldButtonLater", &MapPathfinder::ClearHeldButtonLater);
+    c.Field("TouchCamera", &MapPathfinder::TouchCamera);
+    c.Field("Pinching", &MapPathfinder::Pinching);
+    c.Field("HeldButton", &MapPathfinder::HeldButton);
+    c.Method("get_AvatarKind", &MapPathfinder::AvatarKind);
+    c.Method("GetAvatarCharacterId", &MapPathfinder::GetAvatarCharacterId);
+    c.Method("HasAvatarOverride", &MapPathfinder::HasAvatarOverride);
+    c.Method("EnsureAvatarKindLoaded", &MapPathfinder::EnsureAvatarKindLoaded);
+    c.Method("SetAvatarKind", &MapPathfinder::SetAvatarKind);
+    c.Method("RefreshAvatar", &MapPathfinder::RefreshAvatar);
+    c.Method("ShowAvatarVisual", &MapPathfinder::ShowAvatarVisual);
+    c.Method("DestroyAvatarObjects", &MapPathfinder::DestroyAvatarObjects);
+    c.Method("FaceTowards", &MapPathfinder::FaceTowards);
+    c.Method("PlayVoiceLine", &MapPathfinder::PlayVoiceLine);
+    c.Method("PlayDayChangeLine", &MapPathfinder::PlayDayChangeLine);
     c.Method("Awake", &MapPathfinder::Awake);
     c.Method("Start", &MapPathfinder::Start);
     c.Method("Update", &MapPathfinder::Update);

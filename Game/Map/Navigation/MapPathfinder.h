@@ -14,15 +14,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/Camera/MapCameraFollow.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Map/Camera/TouchCameraController.h"
+#include "Game/Map/Navigation/CharacterSoundTable.h"
+#include "Game/Map/Navigation/GroundSurface.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Platform/Gestures/Recognizers.h"
 #include "Game/Map/Navigation/MapNode.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 
 namespace Game::Map
 {
@@ -53,20 +60,89 @@ public:
     static constexpr float kFacingDeadZone = 0.1f;
     static constexpr float kSamePointSquared = 0.0001f;
     static constexpr int32_t kMapTimeOnLeaving = 20;
+    static constexpr const char* kAvatarOverrideKey = "MapAvatarOverride";
+    static constexpr const char* kCloneSuffix = "(Clone)";
+    // The physics layer of the map's trigger zones.
+    static constexpr int32_t kTriggerLayer = 9;
+    static constexpr int32_t kOverlapCapacity = 10;
+    static constexpr float kDayLineChance = 0.5f;
+    // Input.
+    static constexpr const char* kPassThroughButtonName = "MapPassThroughButton";
+    static constexpr int32_t kGameLayer = 5;
+    static constexpr int32_t kInterfaceLayer = 8;
+    static constexpr int32_t kSurfaceLayer = 10;
+    static constexpr int32_t kGroundLayer = 11;
+    static constexpr const char* kTapMarkerPrefix = "Map/TapMarker";
+    static constexpr const char* kDefaultGroundSuffix = "Street";
+    static constexpr const char* kGroundSuffix1 = "Grass";
+    static constexpr const char* kGroundSuffix2 = "Sand";
+    static constexpr const char* kTapSoundPrefix = "Sounds/Map/";
+    static constexpr const char* kClearHeldButtonRoutine = "ClearHeldButtonLater";
+    // A tap this near the avatar stops it instead of walking.
+    static constexpr float kNearTapDistance = 0.35f;
+
+    enum class TapSoundList
+    {
+        kNone,
+        kDefault,
+        kKind1,
+        kKind2,
+    };
+    // The tap marker's ground suffix, whether it stands on the hit surface along its
+    // normal (else flat at the ground point), and the sounds to pick from.
+    struct TapLook
+    {
+        const char* suffix;
+        TapSoundList sounds;
+        bool followsNormal;
+    };
+    // What a tap's second ray found: a collider or none, its layer, and the kind of its
+    // ground surface (-1 without one).
+    static TapLook ChooseTapLook(bool hit, bool onGroundLayer, bool onSurfaceLayer, int32_t groundKind);
+    static const char* const* TapSoundsOf(TapSoundList list);
 
     void ctor();
     void Awake();
     // Takes the scene's nodes, finds the camera follow and puts the avatar on the nearest
     // accessible node; again five frames later, after any hold of the start.
     ScriptRuntime::IEnumerator Start();
+    void OnDestroy();
 
     // While set, the start waits before it places the avatar the second time.
     static bool HoldStart();
     static void SetHoldStart(bool hold);
     static void ResetStatics();
 
+    // Looks. The kind (1, 2, 4, 8 or 16) is the map avatar's, 1 while none is chosen;
+    // its names are the kinds' own, compared without letter case (another name is 1).
+    static int32_t AvatarKind();
+    static int32_t ParseAvatarKind(const std::string& name);
+    static std::string AvatarKindName(int32_t kind);
+    static void EnsureAvatarKindLoaded();
+    static bool AvatarKindLoaded();
+    static bool HasAvatarOverride();
+    // The character the collection screens show for the avatar.
+    static int32_t GetAvatarCharacterId();
+    static std::string GetAvatarResourceName(const std::string& name) { return name; }
+    void SetAvatarKind(int32_t kind);
+    // Shows the saved kind's visual with the facing of the one shown before.
+    void RefreshAvatar();
+    void ShowAvatarVisual(ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> visual);
+    // The kind's visual: the one kept, a child of the kind's name, or one made from the
+    // kind's resource (which first destroys the visuals made before).
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> VisualOf(int32_t kind);
+    void DestroyAvatarObjects();
+    void FaceTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target);
+    // Voice lines of categories 1, 3 and 6 (others play nothing) at the configured chance,
+    // and the line at the turn of the day at even odds.
+    void PlayVoiceLine(int32_t category);
+    void PlayDayChangeLine();
+
     // Graph.
     bool FindPath(NodeRef target);
+    // The search of FindPath without the walk: the route of steps to the target, left in
+    // Route; false (Route untouched) when there is none.
+    bool SearchRoute(const NodeRef& target);
     bool FindPathOpenList(NodeRef target);
     bool IsReachable(NodeRef target, bool includeClosed);
     ScriptRuntime::Ref<NodeList> GetNodesByDistance();
@@ -75,6 +151,10 @@ public:
     static bool IsSamePoint(NuvroEngine::Vector3 a, NuvroEngine::Vector3 b);
     void SnapToNearestNode();
     bool NearestPointOnPaths(NuvroEngine::Vector3 point);
+    // The point of the paths around the accessible node nearest to the point: that node,
+    // the end of its edge the point lies nearest to and the point on that edge; false
+    // when the node has no usable edge (or there is no node).
+    bool SnapToPaths(NuvroEngine::Vector3 point, NodeRef& nearest, NodeRef& edgeEnd, NuvroEngine::Vector3& candidate);
     ScriptRuntime::Ref<MapPathStep> FindNeighbourInDirection(NodeRef node, float angle);
     bool IsOnRoute(const NodeRef& node);
 
@@ -93,7 +173,21 @@ public:
     void SavePosition();
     bool get_IsMoving() const { return MoveTween != nullptr; }
 
-    // Per frame: drops an arrival callback whose target left the route.
+    // Input. A tap of the tap gesture at a screen point; a swipe from one point to another
+    // on the screen and on the ground.
+    void OnEnable();
+    void OnDisable();
+    void OnTapped(NuvroEngine::Vector2 screen);
+    void OnSwipe(NuvroEngine::Vector2 startScreen, NuvroEngine::Vector2 endScreen, NuvroEngine::Vector3 startWorld, NuvroEngine::Vector3 endWorld);
+    void OnPinchStarted();
+    void OnPinchEnded();
+    void OnButtonPressed(ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> button);
+    void OnButtonReleased(ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> button);
+    ScriptRuntime::IEnumerator ClearHeldButtonLater();
+    Gestures::TapGesture* TapGesture() const { return m_TapGesture.get(); }
+
+    // Per frame: the trigger zones the avatar stands in (every OverlapInterval seconds),
+    // the idle chatter, and an arrival callback whose target left the route dropped.
     void Update();
 
     NodeRef get_CurrentNode() const { return CurrentNode; }
@@ -127,12 +221,43 @@ public:
     bool InputEnabled;
     bool TapWalkEnabled;
     ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> AvatarVisual;
+    ScriptRuntime::Ref<CharacterSoundTable> VoiceTable;
+    ScriptRuntime::Ref<TouchCameraController> TouchCamera;
+    bool Pinching;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> HeldButton;
+    float ChatterInterval;
+    float ChatterTimer;
+    float OverlapInterval;
+    float LastOverlapTime;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Collider>>> OverlapBuffer;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> AvatarObjects;
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> AvatarVisual1;
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> AvatarVisual2;
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> AvatarVisual4;
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> AvatarVisual8;
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> AvatarVisual16;
 
     Tweening::Vector3Tween MoveTween;
     Tweening::Vector3Tween SettleTween;
 
 private:
+    static void ResetLooksStatics();
+    // Scratch of the searches, kept so that a search allocates nothing once warm.
+    std::vector<MapNode*> m_SearchBack;
+    std::vector<MapNode*> m_SearchWalk;
+
     NuvroEngine::Vector3 AvatarPosition();
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer>& VisualSlot(int32_t kind);
+    bool VoiceBlocked();
+    ScriptRuntime::Ref<CharacterSoundEntry> VoiceEntry();
+    void PlayVoiceFrom(const ScriptRuntime::Ref<RandomTextList>& lines);
+    void TestTriggers();
+    bool HeldButtonIsPassThrough() const;
+    bool TapTakenByInterface(const NuvroEngine::Ray& ray, float distance);
+    void ShowTapMarker(const NuvroEngine::Ray& ray, float distance, NuvroEngine::Vector3 ground);
+    std::unique_ptr<Gestures::TapGesture> m_TapGesture;
+    int m_TapHandler = 0;
+    void Chatter();
     void SetFlipped(bool flipped);
     float FollowSize() const;
     void SetFollowSize(float size);

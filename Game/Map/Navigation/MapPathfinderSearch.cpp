@@ -68,6 +68,20 @@ bool MapPathfinder::FindPath(NodeRef target)
     StopMoving(false, false);
     if (CurrentNode == nullptr)
         return false;
+    if (!SearchRoute(target))
+    {
+        PlayIdleAnimation();
+        return false;
+    }
+    FollowingRoute = true;
+    MoveToNextStep();
+    return true;
+}
+
+bool MapPathfinder::SearchRoute(const NodeRef& target)
+{
+    if (CurrentNode == nullptr)
+        return false;
     NodeRef start = CurrentNode;
     start->PathDistance = 0.0f;
     const int32_t count = Nodes->Count();
@@ -97,17 +111,10 @@ bool MapPathfinder::FindPath(NodeRef target)
             }
         }
     }
-    if (!reached)
-    {
-        PlayIdleAnimation();
-        ResetSearch();
-        return false;
-    }
-    BuildRoute(start, target);
+    if (reached)
+        BuildRoute(start, target);
     ResetSearch();
-    FollowingRoute = true;
-    MoveToNextStep();
-    return true;
+    return reached;
 }
 
 void MapPathfinder::BuildRoute(const NodeRef& start, const NodeRef& target)
@@ -116,7 +123,8 @@ void MapPathfinder::BuildRoute(const NodeRef& start, const NodeRef& target)
         if ((*Nodes)[i] != nullptr)
             (*Nodes)[i]->Visited = false;
     // Back from the target through the neighbour with the smallest distance.
-    std::vector<MapNode*> back{target.Get()};
+    std::vector<MapNode*>& back = m_SearchBack;
+    back.assign(1, target.Get());
     target->Visited = true;
     bool atStart = false;
     while (!atStart)
@@ -139,7 +147,8 @@ void MapPathfinder::BuildRoute(const NodeRef& start, const NodeRef& target)
         back.push_back(next);
         atStart = next == start.Get();
     }
-    std::vector<MapNode*> walk(back.rbegin(), back.rend());
+    std::vector<MapNode*>& walk = m_SearchWalk;
+    walk.assign(back.rbegin(), back.rend());
     // A back-trace that dead-ends or steps against an edge's direction would send the
     // avatar across the map: the chain that relaxed the nodes is a route of real edges.
     if (!atStart || !FollowsEdges(walk))
@@ -223,7 +232,8 @@ bool MapPathfinder::IsReachable(NodeRef target, bool includeClosed)
 {
     if (CurrentNode == nullptr)
         return false;
-    std::vector<MapNode*> queue{CurrentNode.Get()};
+    std::vector<MapNode*>& queue = m_SearchBack;
+    queue.assign(1, CurrentNode.Get());
     bool found = false;
     for (size_t next = 0; next < queue.size() && !found; ++next)
     {
@@ -350,32 +360,40 @@ Vector3 NearestOnEdge(Vector3 a, Vector3 b, Vector3 point)
 }
 } // namespace
 
+bool MapPathfinder::SnapToPaths(Vector3 point, NodeRef& nearest, NodeRef& edgeEnd, Vector3& candidate)
+{
+    nearest = FindNearestNode(true, point);
+    edgeEnd = nullptr;
+    if (nearest == nullptr)
+        return false;
+    MapNode* end = nullptr;
+    float best = kInfinity;
+    Vector3 a = nearest->Position();
+    for (int32_t i = 0; i < nearest->Neighbours->Count(); ++i)
+    {
+        MapNode* b = (*nearest->Neighbours)[i].Get();
+        if (b == nullptr || b->IsTemporary || !b->IsAccessible)
+            continue;
+        Vector3 onEdge = NearestOnEdge(a, b->Position(), point);
+        const float distance = Vector3::Distance(onEdge, point);
+        if (distance < best)
+        {
+            best = distance;
+            end = b;
+            candidate = onEdge;
+        }
+    }
+    edgeEnd = NodeRef(end);
+    return end != nullptr;
+}
+
 bool MapPathfinder::NearestPointOnPaths(Vector3 point)
 {
     StopMoving(false, false);
-    NodeRef nearest = FindNearestNode(true, point);
-    MapNode* edgeEnd = nullptr;
+    NodeRef nearest;
+    NodeRef edgeEnd;
     Vector3 candidate{};
-    float best = kInfinity;
-    if (nearest != nullptr)
-    {
-        Vector3 a = nearest->Position();
-        for (int32_t i = 0; i < nearest->Neighbours->Count(); ++i)
-        {
-            MapNode* b = (*nearest->Neighbours)[i].Get();
-            if (b == nullptr || b->IsTemporary || !b->IsAccessible)
-                continue;
-            Vector3 onEdge = NearestOnEdge(a, b->Position(), point);
-            const float distance = Vector3::Distance(onEdge, point);
-            if (distance < best)
-            {
-                best = distance;
-                edgeEnd = b;
-                candidate = onEdge;
-            }
-        }
-    }
-    if (edgeEnd == nullptr)
+    if (!SnapToPaths(point, nearest, edgeEnd, candidate))
     {
         PlayIdleAnimation();
         SavePosition();
@@ -384,7 +402,7 @@ bool MapPathfinder::NearestPointOnPaths(Vector3 point)
     NodeRef target = nearest;
     if (!IsSamePoint(nearest->Position(), candidate))
     {
-        NodeRef end(edgeEnd);
+        NodeRef end = edgeEnd;
         target = NewTemporaryNode(kTargetNodeName, candidate);
         TargetNodes->Insert(0, target);
         NuvroEngine::Debug::Log(System::String::New(std::string(kTargetDistanceLabel) + std::to_string(Vector3::Distance(nearest->Position(), candidate))));

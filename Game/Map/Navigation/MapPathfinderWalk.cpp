@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -27,6 +28,16 @@ namespace
 std::string TextOf(const Ref<System::String>& text)
 {
     return text != nullptr ? text->ToUtf8() : std::string();
+}
+
+// The sound group a node names (the effects group for another name).
+Game::Core::SoundGroup GroupNamed(const std::string& name)
+{
+    if (name == "Music")
+        return Game::Core::SoundGroup::MusicGroup;
+    if (name == "Voice")
+        return Game::Core::SoundGroup::VoiceGroup;
+    return Game::Core::SoundGroup::EffectsGroup;
 }
 
 std::string Replace(std::string text, const std::string& marker, const std::string& value)
@@ -246,11 +257,9 @@ void MapPathfinder::OnArrived()
     if (node->UnlocksKey)
         Game::Figures::PlayerData::Instance()->AddUnlock(TextOf(node->UnlockKey));
     if (!TextOf(node->ArrivalSound).empty())
-    {
-        Ref<Game::Core::SoundPlayer> sounds = Game::Core::SoundPlayer::Instance();
-        if (sounds != nullptr)
-            sounds->Play(TextOf(node->ArrivalSound), TextOf(node->ArrivalSoundGroup), std::string(), false, false, true, 1.0f, 0.0f);
-    }
+        if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance(); sounds != nullptr)
+            sounds->Play(Game::Core::SoundPlayRequest{TextOf(node->ArrivalSound), GroupNamed(TextOf(node->ArrivalSoundGroup)), std::string(), false,
+                                                      false, true, 1.0f, 0.0f});
     if (node->Conversation != nullptr)
     {
         // The scene controller takes over; the callback of a walk here is not called.
@@ -468,6 +477,11 @@ void MapPathfinder::EnterScene(const std::string& sceneName)
 
 void MapPathfinder::Update()
 {
+    Game::FrontEnd::ITitleTransitionManager* title = Game::FrontEnd::ITitleTransitionManager::Instance();
+    if (title != nullptr && title->IsTransitioning())
+        return;
+    TestTriggers();
+    Chatter();
     if (WaitingForArrival && !IsOnRoute(ArrivalTarget))
     {
         WaitingForArrival = false;

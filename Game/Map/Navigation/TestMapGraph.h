@@ -29,7 +29,13 @@
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Objects/MapLocation.h"
+#include "Game/Toolkits/Gestures/GestureHost.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "ScriptApi/Calls/ScriptCallTypes.h"
+#include "ScriptApi/PhysicsModule/Physics.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -66,8 +72,21 @@ protected:
         // The active scene is the map scene, kSceneName.
         ScriptRuntime::AddInternalCall("NuvroEngine.SceneManagement.SceneManager::GetActiveScene_Injected", &ActiveScene);
         ScriptRuntime::AddInternalCall("NuvroEngine.SceneManagement.Scene::GetNameInternal", &SceneName);
+        // The physics queries find nothing.
+        ScriptRuntime::AddInternalCall("NuvroEngine.Physics::get_defaultPhysicsScene_Injected(NuvroEngine.PhysicsScene&)", &PhysicsScene);
+        ScriptRuntime::AddInternalCall(
+            "NuvroEngine.Physics::OverlapBoxNonAlloc_Internal_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Vector3&,NuvroEngine.Vector3&,"
+            "NuvroEngine.Collider[],NuvroEngine.Quaternion&,System.Int32,NuvroEngine.QueryTriggerInteraction)",
+            &NoOverlaps);
+        ScriptRuntime::AddInternalCall(
+            "NuvroEngine.Physics::Internal_RaycastAll_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Ray&,System.Single,System.Int32,NuvroEngine.QueryTriggerInteraction)",
+            &NoRayHits);
+        ScriptRuntime::AddInternalCall("NuvroEngine.PhysicsScene::Internal_Raycast_Injected(NuvroEngine.PhysicsScene&,NuvroEngine.Ray&,System.Single,"
+                                       "NuvroEngine.RaycastHit&,System.Int32,NuvroEngine.QueryTriggerInteraction)",
+                                       &NoRayHit);
         Game::Core::TestResourceTable::Install();
         MapPathfinder::ResetStatics();
+        TouchGestures::GestureHost::Reset();
         Tweening::TweenHost::EnsureDriver();
         m_Saves = std::make_unique<Game::Figures::TestSaveSystem>();
         m_Loads = std::make_unique<Game::FrontEnd::RecordingSceneLoader>();
@@ -84,10 +103,18 @@ protected:
         MapPathfinder::ResetStatics();
         Game::Core::TestResourceTable::Clear();
         MapSceneTest::TearDown();
+        TouchGestures::GestureHost::Reset();
     }
 
     static ScriptRuntime::Object* NoMainCamera() { return nullptr; }
     static void ActiveScene(int32_t* handle) { *handle = 1; }
+    static void PhysicsScene(int32_t* handle) { *handle = 1; }
+    static int32_t NoOverlaps(const int32_t*, const Vector3f*, const Vector3f*, ScriptRuntime::Object*, const Quaternionf*, int32_t, int32_t) { return 0; }
+    static ScriptRuntime::Object* NoRayHits(const int32_t*, const Ray*, float, int32_t, int32_t)
+    {
+        return ScriptRuntime::NewArray<NuvroEngine::RaycastHit>(0).DetachFloating();
+    }
+    static bool NoRayHit(const int32_t*, const Ray*, float, PhysicsQueryHit*, int32_t, int32_t) { return false; }
     static ScriptRuntime::Object* SceneName(int32_t) { return System::String::New(kSceneName).DetachFloating(); }
 
     ScriptRuntime::Ref<MapNode> MakeNode(const std::string& name, float x, float z)
@@ -143,7 +170,8 @@ protected:
         Node(kGate)->TargetStartFlag = true;
         WakeNodes();
     }
-    // The map's hub with the badge texts its enable writes, awake and current.
+    // The map's hub with the badge texts its enable writes and its panel closed (not
+    // busy), awake and current.
     ScriptRuntime::Ref<TestGameEvents> MakeHub()
     {
         ScriptRuntime::Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
@@ -151,6 +179,7 @@ protected:
         ScriptRuntime::Ref<TestGameEvents> hub = screen->AddComponent<TestGameEvents>();
         hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
         hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
+        hub->PanelAnimator = AnimatorIn(GameEvents::kPanelClosedState);
         hub->SetDay(true);
         screen->SetActive(true);
         return hub;
