@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
@@ -149,7 +150,8 @@ FakeUIHost::FakeUIHost()
                                                 // The engine runs the first step at once.
                                                 if (enumerator->MoveNext())
                                                     m_Running.push_back(enumerator);
-                                                return Ref<Object>();
+                                                // The engine answers a handle of the started coroutine.
+                                                return Ref<Object>(ScriptRuntime::New<NuvroEngine::Coroutine>().Get());
                                             });
     fakes.Add<void(Object*, Object*)>("NuvroEngine.NovaBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)",
                                       [this](Object*, Object* routine) {

@@ -2,7 +2,8 @@
 // Test support: the engine calls UI script code makes, on a fake call table. Game objects
 // with a transform each, parents, active flags and components in the order added;
 // behaviours with an enabled flag; component look-ups by class (derived classes match), in children too;
-// coroutines the test steps itself (started ones in start order, stopped ones dropped);
+// coroutines the test steps itself (started ones in start order, stopped ones dropped,
+// each start answered with a handle);
 // camera depths and sorting-layer values; the frame's scaled and unscaled delta time, the
 // unscaled clock, the cursor lock and the operating system family; canvases' render modes,
 // root flags, target displays and scale writes; the screen's size and dpi and the displays'

@@ -9,7 +9,7 @@ namespace NuvroEngine::UI
 namespace
 {
 using ScriptRuntime::Object;
-using Text = ScriptRuntime::Ref<System::String>;
+using EntryText = ScriptRuntime::Ref<System::String>;
 
 std::u16string TextOf(const System::String* text)
 {
@@ -46,19 +46,19 @@ FakeTextEntry::FakeTextEntry() : m_Fakes(std::make_unique<ScriptRuntime::FakeInt
     fakes.Add<int16_t(Object*)>("NuvroEngine.Event::get_character", [record](Object* event) { return static_cast<int16_t>(record(event).character); });
     fakes.Add<int32_t(Object*)>("NuvroEngine.Event::get_modifiers", [record](Object* event) { return record(event).modifiers; });
     fakes.Add<System::String*(Object*)>("NuvroEngine.Event::get_commandName", [record](Object* event) {
-        Text name = System::String::NewUtf16(record(event).commandName);
+        EntryText name = System::String::NewUtf16(record(event).commandName);
         // The script side takes the floating string.
         return name.DetachFloating();
     });
     fakes.Add<System::String*()>("NuvroEngine.GUIUtility::get_systemCopyBuffer", [this] { return System::String::NewUtf16(clipboard).DetachFloating(); });
     fakes.Add<void(System::String*)>("NuvroEngine.GUIUtility::set_systemCopyBuffer", [this](System::String* text) { clipboard = TextOf(text); });
     fakes.Add<int32_t()>("NuvroEngine.Application::get_platform()", [this] { return platform; });
-    fakes.Add<Text()>("NuvroEngine.Input::get_compositionString()", [] { return System::String::Empty(); });
+    fakes.Add<EntryText()>("NuvroEngine.Input::get_compositionString()", [] { return System::String::Empty(); });
 
-    fakes.Add<System::IntPtr(::TouchScreenKeyboard_InternalConstructorHelperArguments*, Text, Text)>(
+    fakes.Add<System::IntPtr(::TouchScreenKeyboard_InternalConstructorHelperArguments*, EntryText, EntryText)>(
         "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(NuvroEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,"
         "System.String,System.String)",
-        [this](::TouchScreenKeyboard_InternalConstructorHelperArguments* engineArguments, Text text, Text) {
+        [this](::TouchScreenKeyboard_InternalConstructorHelperArguments* engineArguments, EntryText text, EntryText) {
             const auto* arguments = reinterpret_cast<const NuvroEngine::TouchScreenKeyboard_InternalConstructorHelperArguments*>(engineArguments);
             openings.push_back(KeyboardOpening{TextOf(text.Get()), arguments->keyboardType, arguments->autocorrection != 0, arguments->multiline != 0,
                                                arguments->secure != 0, arguments->characterLimit});
@@ -67,8 +67,8 @@ FakeTextEntry::FakeTextEntry() : m_Fakes(std::make_unique<ScriptRuntime::FakeInt
             keyboardActive = true;
             return System::IntPtr{reinterpret_cast<void*>(intptr_t(openings.size()))};
         });
-    fakes.Add<Text(System::IntPtr)>("NuvroEngine.TouchScreenKeyboard::get_text()", [this](System::IntPtr) { return System::String::NewUtf16(keyboardText); });
-    fakes.Add<void(System::IntPtr, Text)>("NuvroEngine.TouchScreenKeyboard::set_text(System.String)", [this](System::IntPtr, Text text) {
+    fakes.Add<EntryText(System::IntPtr)>("NuvroEngine.TouchScreenKeyboard::get_text()", [this](System::IntPtr) { return System::String::NewUtf16(keyboardText); });
+    fakes.Add<void(System::IntPtr, EntryText)>("NuvroEngine.TouchScreenKeyboard::set_text(System.String)", [this](System::IntPtr, EntryText text) {
         keyboardText = TextOf(text.Get());
         keyboardWrites.push_back(keyboardText);
     });

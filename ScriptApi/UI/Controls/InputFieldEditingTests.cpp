@@ -1,135 +1,18 @@
-// The input field's editing, drawing and focus, over a grid-layout text generator (each
-// character 10 wide, lines 20 high), a queue of key events, a string clipboard and a fake
-// on-screen keyboard.
+// The input field's editing: the key table, typing through validation, the clipboard,
+// the character limit and the composition.
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "ScriptApi/TextRenderingModule/TestTextCalls.h"
-#include "ScriptApi/UI/Controls/FakeTextEntry.h"
-#include "ScriptApi/UI/Controls/InputField.h"
-#include "ScriptApi/UI/EventSystem/StandaloneInputModule.h"
-#include "ScriptApi/UI/EventSystem/UIEventTestSupport.h"
-#include "ScriptApi/UI/FontUpdateTracker.h"
-#include "ScriptApi/UI/ObjectPool.h"
+#include "ScriptApi/UI/Controls/InputFieldTestSupport.h"
 
 namespace
 {
 using namespace NuvroEngine::UI;
-using NuvroEngine::GameObject;
-using ScriptRuntime::Ref;
-using Strings = std::vector<std::string>;
 
-constexpr int32_t kNoKeyboardPlatform = 2;
-constexpr int32_t kShift = 1;
-constexpr int32_t kControl = 2;
-
-// Remembers what the field reports.
-class EditListener : public NuvroEngine::NovaBehaviour
-{
-public:
-    void OnChanged(Ref<System::String> text) { changes.push_back(text->ToUtf8()); }
-    void OnEndEdit(Ref<System::String> text) { endEdits.push_back(text->ToUtf8()); }
-    Strings changes;
-    Strings endEdits;
-};
-} // namespace
-
-NUVRO_SCRIPT_CLASS(EditListener, NuvroEngine::NovaBehaviour, "NuvroEngine.UI.Tests.dll", "NuvroEngine.UI.Tests", "InputFieldEditListener") {}
-
-namespace
-{
-std::string Utf8(const std::u16string& text)
-{
-    return System::String::NewUtf16(text)->ToUtf8();
-}
-
-class InputFieldEditingTest : public UIEventTestFixture
-{
-protected:
-    void SetUp() override
-    {
-        UIEventTestFixture::SetUp();
-        entry = std::make_unique<FakeTextEntry>();
-        entry->platform = kNoKeyboardPlatform;
-        textCalls = std::make_unique<NuvroEngine::TestTextCalls>();
-        textCalls->m_EndOfTextRecord = true;
-
-        Ref<GameObject> systemObject = host->NewGameObject();
-        system = host->AddComponent<EventSystem>(systemObject.Get());
-        system->OnEnable();
-        source = host->AddComponent<TestScriptedInput>(systemObject.Get());
-        module = host->AddComponent<StandaloneInputModule>(systemObject.Get());
-        module->set_inputOverride(source);
-        module->OnEnable();
-        system->Update();
-
-        Ref<GameObject> fieldObject = host->NewRectGameObject(NuvroEngine::Rect{0, -20, 50, 20}, NuvroEngine::Vector3{0, 0, 0});
-        Ref<GameObject> textObject = host->NewRectGameObject(NuvroEngine::Rect{0, -20, 50, 20}, NuvroEngine::Vector3{0, 0, 0},
-                                                             NuvroEngine::Quaternion{0, 0, 0, 1}, fieldObject.Get());
-        label = host->AddComponent<Text>(textObject.Get());
-        label->set_font(textCalls->NewFont("Grid", true));
-        field = host->AddComponent<InputField>(fieldObject.Get());
-        field->set_textComponent(label);
-        listener = host->AddComponent<EditListener>(host->NewGameObject().Get());
-        field->onValueChanged()->AddListener(InputField::OnChangeEvent::Action(listener.Get(), &EditListener::OnChanged));
-        field->onEndEdit()->AddListener(InputField::SubmitEvent::Action(listener.Get(), &EditListener::OnEndEdit));
-    }
-    void TearDown() override
-    {
-        field = nullptr;
-        label = nullptr;
-        listener = nullptr;
-        system = nullptr;
-        module = nullptr;
-        source = nullptr;
-        Selectable::ResetForTests();
-        FontUpdateTracker::ResetForTests();
-        Graphic::ResetForTests();
-        EventSystem::ResetForTests();
-        // The host holds the field and its label, which hold each other through the label's
-        // callbacks; their generators go before the text calls do.
-        host.reset();
-        ScriptRuntime::CollectGarbage();
-        textCalls.reset();
-        entry.reset();
-        UIEventTestFixture::TearDown();
-    }
-
-    // Focus asked for and taken in the next late update.
-    void Focus()
-    {
-        field->ActivateInputField();
-        field->LateUpdate();
-        ASSERT_TRUE(field->isFocused());
-    }
-    // The text set, focused, the selection from the anchor to the focus, the reports cleared.
-    void Start(const std::u16string& text, int32_t anchor, int32_t focus)
-    {
-        field->set_text(System::String::NewUtf16(text));
-        Focus();
-        field->m_CaretPosition = anchor;
-        field->m_CaretSelectPosition = focus;
-        listener->changes.clear();
-        listener->endEdits.clear();
-    }
-    // One frame of the selected field: the queued events processed.
-    void Frame() { field->OnUpdateSelected(ScriptRuntime::New<BaseEventData>(system)); }
-    std::string TextOf() { return field->text()->ToUtf8(); }
-    std::string Label() { return label->text()->ToUtf8(); }
-
-    std::unique_ptr<FakeTextEntry> entry;
-    std::unique_ptr<NuvroEngine::TestTextCalls> textCalls;
-    Ref<EventSystem> system;
-    Ref<TestScriptedInput> source;
-    Ref<StandaloneInputModule> module;
-    Ref<Text> label;
-    Ref<InputField> field;
-    Ref<EditListener> listener;
-};
+using InputFieldEditingTest = InputFieldTestFixture;
 
 TEST_F(InputFieldEditingTest, KeysEditMoveAndEndTheEdit)
 {
