@@ -1,5 +1,7 @@
 #include "ScriptApi/UI/Controls/FakeTextEntry.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/TouchScreenKeyboard.h"
 #include "ScriptApi/IMGUIModule/Event.h"
@@ -83,3 +85,5 @@ FakeTextEntry::FakeTextEntry() : m_Fakes(std::make_unique<ScriptRuntime::FakeInt
 
 FakeTextEntry::~FakeTextEntry() = default;
 } // namespace NuvroEngine::UI
+
+NUVRO_SCRIPT_CLASS(NuvroEngine::UI::InputFieldEditListener, NuvroEngine::NovaBehaviour, "NuvroEngine.UI.Tests.dll", "NuvroEngine.UI.Tests", "InputFieldEditListener") {}

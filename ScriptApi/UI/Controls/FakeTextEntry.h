@@ -4,7 +4,7 @@
 // a script event; the system clipboard is a string; the on-screen keyboard is one
 // keyboard whose text, status, activity and selection the test sets and reads, with the
 // arguments of every opening; the runtime platform answers what the test sets (8, the
-// phone, unless changed).
+// phone, unless changed). A listener behaviour remembers the texts a field reports.
 
 #include <cstdint>
 #include <deque>
@@ -14,9 +14,20 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace NuvroEngine::UI
 {
+// Remembers what an input field reports, through its two events.
+class InputFieldEditListener : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnChanged(Ref<System::String> text) { changes.push_back(text->ToUtf8()); }
+    void OnEndEdit(Ref<System::String> text) { endEdits.push_back(text->ToUtf8()); }
+    std::vector<std::string> changes;
+    std::vector<std::string> endEdits;
+};
+
 class FakeTextEntry
 {
 public:
