@@ -29,7 +29,8 @@ protected:
         SetUpFirstSideMarker(41);
         m_Ability->m_CastTime = 0.5f;
         m_Manager->add_ActionStarted(ActionManager::ManagerEvent::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnStarted));
-        SetUpSecondSide();
+        SetUpSecondSideMarker(41);
+        m_SecondAbility->m_CastTime = 0.5f;
         // The sides' own fill would refill the meters between the use's steps.
         m_Manager->set_enabled(false);
         m_Second->set_enabled(false);
@@ -47,28 +48,7 @@ protected:
         Game::Battle::TestActionBehaviour::Draws().clear();
         Game::Battle::BattleManager::SetCurrentSetup(nullptr);
         NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
-        m_SecondMarker = nullptr;
-        m_SecondEvents = nullptr;
-        m_Second = nullptr;
         ActionMarkerTest::TearDown();
-    }
-    // The second side with its meter full and the same ability on a ready marker at 50.
-    void SetUpSecondSide()
-    {
-        m_Second = m_SecondActions;
-        m_Second->m_MeterBar = Made("secondMeterBar")->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
-        m_Second->m_MaxMeter = ActionManager::kFixedMeterWidth;
-        m_Second->SetFigure(m_Battle->m_SecondFigure);
-        m_Battle->m_SecondFigure->Stats()->Abilities()->Add(m_Ability);
-        m_SecondMarker = Made("secondMarker")->AddComponent<Game::Abilities::RecordingAbilityBar>();
-        m_SecondMarker->Setup(m_Battle->m_SecondFigure->Stats(), m_Ability);
-        m_SecondMarker->set_Position(50.0f);
-        m_SecondMarker->set_IsReady(true);
-        m_Second->m_Markers->Add(m_SecondMarker);
-        m_SecondEvents = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
-        m_Second->add_AbilityExecuting(ActionManager::AbilityEvent::Handler(m_SecondEvents, &Game::Battle::RecordingBattleEvents::OnAbility));
-        m_Second->add_ActionStarted(ActionManager::ManagerEvent::Handler(m_SecondEvents, &Game::Battle::RecordingBattleEvents::OnStarted));
-        m_Second->SetMeterFraction(1.0f);
     }
     // Frames of the battle, the peer answering before each.
     void Frames(int count)
@@ -99,9 +79,6 @@ protected:
     }
 
     Game::Online::TestOnlineConnectionManager m_Connection;
-    Ref<ActionManager> m_Second;
-    Ref<Game::Abilities::RecordingAbilityBar> m_SecondMarker;
-    Ref<Game::Battle::RecordingBattleEvents> m_SecondEvents;
 };
 
 TEST_F(ActionOnlineTest, TheDecidingSidesChargeAndExecutionEachWaitForThePeer)
@@ -218,8 +195,11 @@ TEST_F(ActionOnlineTest, TheSecondSideChargesWhenToldAndCompletesOnlyWhenThePeer
 TEST_F(ActionOnlineTest, BothSidesDrawTheirBehavioursNumbersFromTheSharedSeed)
 {
     Game::Battle::ActionBehaviour::InstallFactory(&Game::Battle::TestActionBehaviour::Make);
-    m_Ability->m_CastTime = 0.0f;
-    m_Ability->set_WaitForBehaviour(false);
+    for (const Ref<Game::Abilities::AbilityDefinition>& ability : {m_Ability, m_SecondAbility})
+    {
+        ability->m_CastTime = 0.0f;
+        ability->set_WaitForBehaviour(false);
+    }
     m_Connection.useSeed = 4242;
     const NuvroEngine::Random::State before = NuvroEngine::Random::state();
     m_Manager->UseAbility(m_Marker);

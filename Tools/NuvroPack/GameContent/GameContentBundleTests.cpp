@@ -326,6 +326,47 @@ TEST_F(GameContentBundleTest, TheAbilityCatalogAndThePenaltyStepsReadBackThrough
     EXPECT_EQ(4, (*settings->RepeatPenaltySteps().Get())[1]->Uses);
     EXPECT_FLOAT_EQ(0.5f, (*settings->RepeatPenaltySteps().Get())[1]->Reduction);
 }
+// The battle's action settings of the manifest's abilities read back through the catalog:
+// a plain use, a charged one, one of three charge uses, a limited heal and the three
+// bonus kinds of the action (a charge no interruption reaches, a free use, a charge by
+// chance).
+TEST_F(GameContentBundleTest, TheAbilitiesActionSettingsReadBackFromTheCatalog)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(catalog.Get(), nullptr);
+    struct Case
+    {
+        int32_t id;
+        int32_t kind;
+        float chargeSeconds;
+        int32_t chargeUses;
+        int32_t perBattle;
+        int32_t bonusKind;
+        float bonusValue;
+        bool waits;
+    };
+    const Case cases[] = {
+        {60, 0, 0.0f, 0, -1, 0, 0.0f, true},   {61, 0, 1.2f, 0, -1, 0, 0.0f, true},  {62, 0, 0.6f, 3, -1, 0, 0.0f, false},
+        {63, 4, 0.0f, 0, 2, 0, 0.0f, true},    {64, 0, 1.0f, 0, -1, 6, 1.0f, true},  {65, 0, 0.0f, 0, -1, 7, 1.0f, true},
+        {66, 0, 0.8f, 0, -1, 9, 0.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(c.id);
+        ASSERT_NE(ability.Get(), nullptr) << c.id;
+        EXPECT_EQ(c.kind, ability->Kind()) << c.id;
+        EXPECT_FLOAT_EQ(c.chargeSeconds, ability->CastTime()) << c.id;
+        EXPECT_EQ(c.chargeUses, ability->UseLimit()) << c.id;
+        EXPECT_EQ(c.perBattle, ability->BattleUseLimit()) << c.id;
+        EXPECT_EQ(c.waits, ability->WaitForBehaviour()) << c.id;
+        // A definition's extra record reads back as a record of its defaults when none was
+        // written: kind 0, no bonus.
+        EXPECT_EQ(c.bonusKind, ability->Extra().Get() != nullptr ? ability->Extra()->Kind : 0) << c.id;
+        if (c.bonusKind != 0)
+            EXPECT_FLOAT_EQ(c.bonusValue, ability->Extra()->Chance) << c.id;
+    }
+}
+
 // The manifest's figure: its level table loaded with it, its abilities (all in the
 // catalog) by power, its skin options and its variant, and a new figure of it.
 TEST_F(GameContentBundleTest, TheFigureDefinitionReadsBackWithItsLevelsAbilitiesSkinsAndVariant)
