@@ -1,11 +1,21 @@
 // The input timeline's touches as the scripts see them: the player runs the tap-scene
 // sample, whose behaviour logs each tap's position in pixels from the bottom left, on
 // portrait and landscape screens, at one pixel a point and at two. A timeline point
-// (x, y) from the top left lands on that point of the screen the player shows.
+// (x, y) from the top left lands on that point of the screen the player shows. Its key
+// entries reach the engine's keys through the hardware keyboard's commands.
 
 #include <regex>
+#include <string>
 
+#include "Classes/InputTimeline.h"
+#include "Classes/NuvroAppController.h"
 #include "Classes/PlayerCaptureTestFixture.h"
+#include "Classes/TimelinePlayback.h"
+#include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "Platform/UIKit/UIKeyCommand.h"
+#include "Platform/UIKit/UITextInput.h"
+#include "Runtime/Input/InputTestFixture.h"
+#include "Runtime/Logging/LogCapture.h"
 
 #ifndef NUVRO_TAP_SCENE_BUNDLE_DIR
 #define NUVRO_TAP_SCENE_BUNDLE_DIR "."
@@ -87,6 +97,69 @@ TEST_F(TimelineTouchTest, TouchesLandOnTheirPointOfTheScreenShown)
             seen.emplace_back(std::stoi((*match)[1]), std::stoi((*match)[2]));
         const std::vector<std::pair<int, int>> expected = {{test.taps[0].pixelX, test.taps[0].pixelY}, {test.taps[1].pixelX, test.taps[1].pixelY}};
         EXPECT_EQ(seen, expected) << run.output;
+    }
+}
+
+// The timeline's key entries as the engine's input sees them: each names one of the
+// hardware keyboard's commands by its input and modifier flags, and reaches the input
+// manager as that command's key. A shifted letter is reported as the left shift key, and
+// an entry names a key (its input is never empty), so no entry can hold Right Shift; a
+// combination the keyboard offers no command for reaches nothing and is printed.
+class TimelineKeyTest : public InputManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        InputManagerTest::SetUp();
+        UIKeyboard::shared().ResetForTests();
+        UIDelayedCalls::shared().ResetForTests();
+    }
+    void TearDown() override
+    {
+        KeyboardDelegate::DestroyInstanceForTests();
+        UIDelayedCalls::shared().ResetForTests();
+        UIKeyboard::shared().ResetForTests();
+        InputManagerTest::TearDown();
+    }
+};
+
+TEST_F(TimelineKeyTest, KeyEntriesReachTheKeyOfTheirCommandAndNeverRightShift)
+{
+    struct Case
+    {
+        const char* input;
+        int64_t modifiers;
+        // 0 for none.
+        int32_t key;
+    };
+    const Case cases[] = {
+        {"0", UIKeyModifierNumericPad, kKeypad0},
+        {"0", 0, '0'},
+        {"A", UIKeyModifierShift, kKeyLeftShift},
+        {"0", UIKeyModifierNumericPad | UIKeyModifierShift, 0},
+        {"a", UIKeyModifierControl, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.modifiers));
+        const std::string text = std::string(R"({"events": [{"time": 0.5, "type": "key", "input": ")") + c.input + R"(", "modifiers": )" +
+                                 std::to_string(c.modifiers) + "}]}";
+        InputTimeline timeline;
+        std::string error;
+        ASSERT_TRUE(ParseInputTimeline(text.data(), text.size(), timeline, error)) << error;
+        NuvroAppController controller;
+        TimelinePlayback playback(timeline);
+        LogCapture log;
+        playback.Deliver(0.4, controller);
+        EXPECT_FALSE(playback.Finished()) << "not before its time";
+        playback.Deliver(0.5, controller);
+        EXPECT_TRUE(playback.Finished());
+        if (c.key != 0)
+            EXPECT_TRUE(m_Input->GetKeyDown(c.key));
+        else
+            EXPECT_TRUE(log.ConsoleText().find("input timeline: no key command") != std::string::npos) << log.ConsoleText();
+        EXPECT_FALSE(m_Input->GetKey(kKeyRightShift));
+        m_Input->InputEndFrame();
     }
 }
 } // namespace
