@@ -1,7 +1,7 @@
 // The control statuses on a side: the periodic stun's cycle of stuns and free time, its
 // refresh that restarts only the time left, the flash count of a stun, the freeze's shut
-// roster, cut action and ice, a freeze on a defeated figure, the hits a frozen figure cannot dodge, and a resume that reaches a
-// frozen or stunned side; the jam's locks.
+// roster, cut action and ice, a freeze on a defeated figure, the hits a frozen figure
+// cannot dodge, a resume that reaches a frozen or stunned side, and the jam's locks.
 
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/Battle/ActionSustain.h"

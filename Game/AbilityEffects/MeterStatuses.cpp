@@ -1,10 +1,12 @@
 #include "Game/AbilityEffects/MeterStatuses.h"
 
 #include <cmath>
+#include <memory>
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Helpers/TimedDestroy.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/Physics2DModule/Physics2D.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -122,6 +124,22 @@ Ref<NuvroEngine::GameObject> MeterDrainStatus::ThrowChunk(float share)
     to->set_localScale(from->localScale());
     if (Ref<Sprite2DToolkit::ProgressBarComponent> bar = chunk->GetComponent<Sprite2DToolkit::ProgressBarComponent>())
         bar->SetValue(share * Battler->MeterCapacity());
+    if (Ref<Sprite2DToolkit::SpriteComponent> sprite = chunk->GetComponent<Sprite2DToolkit::SpriteComponent>())
+    {
+        sprite->Sprite().SetSortingOrder(1);
+        Tweening::TweenHost::Manager()
+            .To<float>([sprite] { return NuvroEngine::Object::op_Implicit(sprite.Get()) ? sprite->Sprite().GetColor().a : 0.0f; },
+                       [sprite](float alpha) {
+                           if (!NuvroEngine::Object::op_Implicit(sprite.Get()))
+                               return;
+                           Sprite2D::Color colour = sprite->Sprite().GetColor();
+                           colour.a = alpha;
+                           sprite->Sprite().SetColor(colour);
+                       },
+                       0.0f, kBlinkStepSeconds)
+            ->SetDelay(kBlinkDelay)
+            .SetLoops(kBlinkSteps, Tween::LoopType::kYoyo);
+    }
 
     Ref<NuvroEngine::Rigidbody2D> body = chunk->AddComponent<NuvroEngine::Rigidbody2D>();
     body->set_bodyType(NuvroEngine::RigidbodyType2D::Dynamic);
@@ -152,6 +170,28 @@ void MeterGainStatus::OnApply()
     Battler->SetMeterFraction(Battler->MeterFraction() + Amount);
     End();
 }
+namespace
+{
+// Tweens the side's frame sprite from its colour now to the colour.
+void TintFrame(const Ref<Game::Battle::ActionManager>& battler, Sprite2D::Color to, float seconds)
+{
+    Ref<Sprite2DToolkit::SpriteComponent> sprite = battler->m_FrameSprite;
+    if (!NuvroEngine::Object::op_Implicit(sprite.Get()))
+        return;
+    const Sprite2D::Color from = sprite->Sprite().GetColor();
+    auto progress = std::make_shared<float>(0.0f);
+    Tweening::TweenHost::Manager().To<float>([progress] { return *progress; },
+                                             [sprite, from, to, progress](float t) {
+                                                 *progress = t;
+                                                 if (!NuvroEngine::Object::op_Implicit(sprite.Get()))
+                                                     return;
+                                                 sprite->Sprite().SetColor(Sprite2D::Color{from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+                                                                                           from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t});
+                                             },
+                                             1.0f, seconds);
+}
+} // namespace
+
 void MeterShatterStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float duration, float intensity)
 {
     StatusEffect::ctor(std::move(owner));
@@ -177,17 +217,21 @@ void MeterShatterStatus::OnBattleResumed()
     if (Battler->IsDisabled() || Battle->IsPaused())
         return;
     Battler->Disable(true);
+    if (NuvroEngine::Object::op_Implicit(Battler->m_FrameSprite.Get()))
+        Battler->m_FrameSprite->Sprite().SetColor(kTint);
 }
 
 ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
 {
     Battler->Disable(true);
+    TintFrame(Battler, kTint, kTintSeconds);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCrackSeconds);
     const float left = Battler->MeterFraction() - Intensity;
     Battler->SetMeterFraction(NuvroEngine::Mathf::Clamp01(left));
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(Duration);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShakeSeconds);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShardsSeconds);
+    TintFrame(Battler, Sprite2D::Color{}, kTintSeconds);
     Routine = nullptr;
     End();
 }

@@ -9,6 +9,7 @@
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
+#include "Platform/Sprite2D/Sprite2DTypes.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
@@ -49,6 +50,11 @@ public:
     static constexpr float kChunkGravityScale = 80.0f;
     static constexpr float kChunkImpulse = 1000.0f;
     static constexpr float kChunkLifetime = 0.5f;
+    // The chunk blinks: its alpha to 0 and back in steps of a thirtieth of a second, 13
+    // steps, from a fifth of a second after it is thrown.
+    static constexpr float kBlinkDelay = 0.2f;
+    static constexpr float kBlinkStepSeconds = 1.0f / 30.0f;
+    static constexpr int32_t kBlinkSteps = 13;
 
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, int32_t ticks, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float drain,
               float interval);
@@ -65,8 +71,8 @@ public:
     // One drain: the share, but no more than the meter holds, thrown off the meter as a
     // chunk; ends after the last one.
     void OnInterval() override;
-    // The chunk: a copy of the side's meter showing the share, thrown up at a whole angle of
-    // 70 to 109 degrees (drawn from the global generator, so that both sides of an online
+    // The chunk: a copy of the side's meter showing the share, drawn above the meter and
+    // blinking, thrown up at a whole angle of 70 to 109 degrees (drawn from the global generator, so that both sides of an online
     // battle throw it alike) by a 2D body, and destroyed after half a second.
     ScriptRuntime::Ref<NuvroEngine::GameObject> ThrowChunk(float share);
     int32_t Polarity() override { return 2; }
@@ -114,6 +120,10 @@ public:
     static constexpr float kCrackSeconds = 1.0f;
     static constexpr float kShakeSeconds = 0.5f;
     static constexpr float kShardsSeconds = 0.1f;
+    // The side's sprite while the shatter holds it, and how long the tint takes to come
+    // and go.
+    static constexpr Sprite2D::Color kTint{0.0f, 178.0f / 255.0f, 1.0f, 1.0f};
+    static constexpr float kTintSeconds = 0.25f;
 
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float intensity);
 
@@ -129,6 +139,7 @@ public:
     bool RefreshesExisting() override { return false; }
     bool NeedsAltFraming() override { return false; }
 
+    // A resume that reached the side: it stops again, tinted.
     void OnBattleResumed();
     ScriptRuntime::IEnumerator Shatter();
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/Physics2DModule/Physics2D.h"
@@ -119,19 +120,30 @@ TEST_F(MeterStatusesTest, AGainAddsOnceWithinTheCapAndEndsAndALossIsHarmful)
 TEST_F(MeterStatusesTest, AShatterStopsTheSideTakesItsShareAndLetsItGoAfterItsTime)
 {
     m_Side->SetMeterFraction(0.75f);
+    m_Side->m_FrameSprite = AddSceneScript<Sprite2DToolkit::SpriteComponent>("frameSprite");
+    const auto colour = [this] { return m_Side->m_FrameSprite->Sprite().GetColor(); };
+    const auto tinted = [&] {
+        const Sprite2D::Color c = colour();
+        return c.r == MeterShatterStatus::kTint.r && c.g == MeterShatterStatus::kTint.g && c.b == MeterShatterStatus::kTint.b && c.a == 1.0f;
+    };
     Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 1.0f, 0.5f));
     EXPECT_TRUE(m_Side->IsDisabled());
     // The crack shows over 1 s, the side stands 1 s, the crack shakes 0.5 s, the shards 0.1 s.
     Frames(4);
     EXPECT_FLOAT_EQ(0.25f, Meter());
+    EXPECT_TRUE(tinted()) << "tinted over the first quarter second";
     m_Battle->Pause(true);
     m_Battle->Resume();
     EXPECT_TRUE(m_Side->IsDisabled()) << "the battle's resume reached the side during the shatter";
+    EXPECT_TRUE(tinted()) << "and the tint is back";
     Frames(4);
     EXPECT_FALSE(shatter->IsEnded);
     Frames(4);
     EXPECT_TRUE(shatter->IsEnded);
     EXPECT_FALSE(m_Side->IsDisabled());
+    Frames(2);
+    EXPECT_EQ(1.0f, colour().g) << "white again";
+    EXPECT_EQ(1.0f, colour().r);
 }
 
 TEST_F(MeterStatusesTest, AShatterEndedEarlyStopsAndLetsTheSideGoUnlessTheBattleIsPaused)
@@ -152,6 +164,8 @@ TEST_F(MeterStatusesTest, AChunkIsAMeterCopyOfTheShareThrownUpByA2DBodyAndGoneAf
     Ref<MeterDrainStatus> drain = ScriptRuntime::New<MeterDrainStatus>(m_Side, 1, nullptr, 0.25f, 1.0f);
     drain->Battler = m_Side;
     m_Side->SetMeterFraction(0.5f);
+    m_MeterObject->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    const int tweens = Tweening::TweenHost::Manager().ActiveCount();
     NuvroEngine::Random::InitState(99);
     const int32_t angle = NuvroEngine::Random::Range(70, 110);
     NuvroEngine::Random::InitState(99);
@@ -161,6 +175,10 @@ TEST_F(MeterStatusesTest, AChunkIsAMeterCopyOfTheShareThrownUpByA2DBodyAndGoneAf
     EXPECT_EQ(10.0f + 50.0f, chunk->transform()->localPosition().x) << "at the meter's fill";
     EXPECT_EQ(4.0f, chunk->transform()->localPosition().y);
     EXPECT_EQ(25.0f, chunk->GetComponent<Sprite2DToolkit::ProgressBarComponent>()->Value()) << "the share of the capacity";
+    Ref<Sprite2DToolkit::SpriteComponent> sprite = chunk->GetComponent<Sprite2DToolkit::SpriteComponent>();
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(1, sprite->Sprite().SortingOrder()) << "above the meter";
+    EXPECT_EQ(tweens + 1, Tweening::TweenHost::Manager().ActiveCount()) << "its blink";
     Ref<NuvroEngine::Rigidbody2D> body = chunk->GetComponent<NuvroEngine::Rigidbody2D>();
     ASSERT_NE(nullptr, body);
     EXPECT_FLOAT_EQ(MeterDrainStatus::kChunkMass, body->mass());
@@ -171,8 +189,30 @@ TEST_F(MeterStatusesTest, AChunkIsAMeterCopyOfTheShareThrownUpByA2DBodyAndGoneAf
     EXPECT_LE(angle, 109);
     Frames(1);
     EXPECT_TRUE(NuvroEngine::Object::op_Implicit(chunk.Get()));
+    EXPECT_LT(sprite->Sprite().GetColor().a, 1.0f) << "blinking from 0.2 s";
     Frames(2);
     EXPECT_FALSE(NuvroEngine::Object::op_Implicit(chunk.Get())) << "destroyed after 0.5 s";
+}
+
+TEST_F(MeterStatusesTest, TheDrainMarkerSitsUnderItsSideFurtherRightOnTheSecondSide)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("MeterDrainMarker"));
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 2);
+    for (const Ref<Game::Battle::ActionManager>& side : {m_Side, Ref<Game::Battle::ActionManager>(m_SecondActions)})
+    {
+        Ref<MeterDrainStatus> drain = ScriptRuntime::New<MeterDrainStatus>(side, 3, nullptr, 0.1f, 10.0f);
+        m_Statuses->ApplyToBattler(side, drain);
+        ASSERT_NE(nullptr, drain->Visual);
+        EXPECT_EQ(side->transform().Get(), drain->Visual->transform()->parent().Get());
+        EXPECT_EQ(side.Get() == m_Side.Get() ? 0.0f : 0.8f, drain->Visual->transform()->localPosition().x);
+        EXPECT_EQ(1.0f, drain->Visual->transform()->localScale().y);
+        EXPECT_TRUE(drain->Visual->activeSelf());
+        drain->End();
+        EXPECT_EQ(nullptr, drain->Visual);
+    }
+    Ref<MeterDrainStatus> none = OnSide(ScriptRuntime::New<MeterDrainStatus>(m_Side, 0, nullptr, 0.1f, 10.0f));
+    EXPECT_EQ(nullptr, none->Visual) << "a drain of no ticks shows none";
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
 }
 
 TEST_F(MeterStatusesTest, TheCapMarkerSitsUnderTheSideAtItsPlace)

@@ -1,9 +1,9 @@
 #pragma once
 // Test support: the code-built battle scene with the status effect manager, the first
 // side's meter (a bar of capacity 100, full, cap 1) and two figures of its team, the first on
-// the side, hits from abilities as the battle reports them, frames of 0.25 s, the 2D
-// physics of the meter's chunks, resources without the effects' visual prefabs, and a
-// slotted effect that records its hooks with two places.
+// the side, hits from abilities as the battle reports them, frames of 0.25 s (each ending
+// with a step of the tweens), the 2D physics of the meter's chunks, resources without the
+// effects' visual prefabs, and a slotted effect that records its hooks with two places.
 
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Battle/HitResult.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Modules/Physics2D/Bindings/Physics2DBindings.h"
 #include "Modules/Physics2D/Public/Physics2DRegistration.h"
 #include "PlatformBindings/Core/MathBindings.h"
@@ -90,6 +91,8 @@ protected:
     }
     void TearDown() override
     {
+        // The tweens the effects started hold their objects; none outlives the test.
+        Tweening::TweenHost::Reset();
         for (const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability : m_Abilities)
             NuvroEngine::Object::DestroyImmediate(ability.Get(), true);
         m_Abilities.clear();
@@ -109,7 +112,10 @@ protected:
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
+        {
             m_Loop.Frame(0.25);
+            Tweening::TweenHost::Step();
+        }
     }
     template<typename Effect>
     ScriptRuntime::Ref<Effect> OnSide(ScriptRuntime::Ref<Effect> effect)

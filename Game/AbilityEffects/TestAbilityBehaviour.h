@@ -40,15 +40,22 @@ class TestChargeBehaviour : public TestAbilityBehaviour
 class RecordingRecords : public ScriptRuntime::Object
 {
 public:
-    // "damage N" (or "evaded N") and "heal N".
+    // "damage N" (or "evaded N") and "heal N"; while draws are counted from a seed, each
+    // entry ends with " after D draws" (D the draws from the seed so far, -1 past 200).
     void OnDamage(ScriptRuntime::Ref<Game::Battle::DamageInfo> record);
     void OnHeal(ScriptRuntime::Ref<HealInfo> record);
     void Listen(const ScriptRuntime::Ref<Game::Figures::FigureStats>& stats);
     // Keeps each effect the side is given, also one that ends while it is added.
-    void OnStatusAdded(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect) { m_Added.push_back(effect); }
+    // Also logs "status <class>" while draws are counted.
+    void OnStatusAdded(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect);
     void ListenForStatuses(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side);
+    // The draws the global generator has made since it was seeded with the seed.
+    static int32_t DrawsSince(int32_t seed);
+    std::string AfterDraws() const;
 
     std::vector<std::string> m_Log;
+    // The seed the log's draws are counted from; -1 counts none.
+    int32_t m_DrawSeed = -1;
     std::vector<ScriptRuntime::Ref<Game::Abilities::StatusEffect>> m_Added;
 };
 
