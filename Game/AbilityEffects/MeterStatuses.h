@@ -9,7 +9,7 @@
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
-#include "Platform/Sprite2D/Sprite2DTypes.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
