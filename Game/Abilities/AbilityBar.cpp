@@ -17,6 +17,7 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityBar, NuvroEngine::NovaBehaviour, "Gam
     c.Field("definition", &AbilityBar::m_Definition);
     c.Field("record", &AbilityBar::m_Record);
     c.Field("position", &AbilityBar::m_Position);
+    c.Field("marked", &AbilityBar::m_Marked);
     c.Method("get_IsReady", &AbilityBar::IsReady);
     c.Method("GreyOut", &AbilityBar::GreyOut);
     c.Method("Restore", &AbilityBar::Restore);

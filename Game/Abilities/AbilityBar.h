@@ -1,7 +1,7 @@
 #pragma once
 // An ability marker on a side's action meter, as the side's action manager drives it: the
 // ability it stands for and the record that uses it, its place on the meter (0 to 100),
-// whether the fill has reached it, its looks (grey, restored, the refusal) and the tap
+// whether the fill has reached it, its looks (grey, restored, the refusal, marked) and the tap
 // that asks the side to use it.
 
 #include "Game/Abilities/AbilityDefinition.h"
@@ -36,6 +36,16 @@ public:
     virtual void Restore() {}
     virtual void PlayRefusal() {}
     virtual void RefreshState() {}
+    // The marked look, which a status working on the side's slots switches on; set (and the
+    // look refreshed) only when it changes.
+    bool IsMarked() const { return m_Marked; }
+    virtual void SetMarked(bool marked)
+    {
+        if (m_Marked == marked)
+            return;
+        m_Marked = marked;
+        RefreshState();
+    }
 
     // Raised with the marker when it is tapped.
     using TappedHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<AbilityBar>)>;
@@ -49,5 +59,6 @@ public:
     float m_Position;
     int32_t m_HealthCost;
     bool m_Ready;
+    bool m_Marked;
 };
 } // namespace Game::Abilities

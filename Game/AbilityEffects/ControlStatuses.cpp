@@ -133,6 +133,24 @@ void PeriodicStunStatus::OnApply()
     Remaining = Duration;
     PeriodTimer = 0.0f;
     Stunned = false;
+    const Ref<Sprite2DToolkit::ProgressBarComponent>& meter = Battler->m_MeterBar;
+    if (NuvroEngine::Object::op_Implicit(meter.Get()))
+    {
+        Ref<NuvroEngine::GameObject> original = meter->gameObject();
+        MeterCopy = NuvroEngine::Object::Instantiate(original);
+        if (MeterCopy != nullptr)
+        {
+            Ref<NuvroEngine::Transform> from = original->transform();
+            Ref<NuvroEngine::Transform> to = MeterCopy->transform();
+            to->SetParent(from->parent());
+            const NuvroEngine::Vector3 at = from->localPosition();
+            to->set_localPosition(NuvroEngine::Vector3{at.x, at.y, at.z + kCopyDepth});
+            to->set_localRotation(from->localRotation());
+            to->set_localScale(from->localScale());
+            CopySprite = MeterCopy->GetComponent<Sprite2DToolkit::SpriteComponent>();
+            MeterCopy->SetActive(false);
+        }
+    }
     Battler->add_Enabled(Game::Battle::BattleEvent<>::Handler(this, &PeriodicStunStatus::OnBattlerResumed));
 }
 
@@ -163,6 +181,36 @@ void PeriodicStunStatus::StartStun()
 {
     Battler->Disable(true);
     FlashCount = FlashHalfCycles(StunLength);
+    if (MeterCopy != nullptr && NuvroEngine::Object::op_Implicit(MeterCopy.Get()))
+    {
+        MeterCopy->SetActive(true);
+        Ref<Sprite2DToolkit::ProgressBarComponent> copyBar = MeterCopy->GetComponent<Sprite2DToolkit::ProgressBarComponent>();
+        Ref<Sprite2DToolkit::ProgressBarComponent> meter = Battler->m_MeterBar;
+        if (copyBar != nullptr && meter != nullptr)
+            copyBar->SetValue(meter->Value());
+        Ref<Sprite2DToolkit::SpriteComponent> sprite = CopySprite;
+        if (sprite != nullptr && FlashCount > 0)
+        {
+            sprite->Sprite().SetColor(Sprite2D::Color{});
+            // The flash goes from white to the flash colour and back, half a cycle at a
+            // time; the copy's fill follows the meter's while it runs.
+            auto progress = std::make_shared<float>(0.0f);
+            FlashTween = Tweening::TweenHost::Manager().To<float>(
+                [progress] { return *progress; },
+                [sprite, progress](float t) {
+                    *progress = t;
+                    sprite->Sprite().SetColor(Sprite2D::Color{1.0f - t, 1.0f - t, 1.0f - t, 1.0f + (kFlashColour.a - 1.0f) * t});
+                },
+                1.0f, kFlashHalfCycle);
+            FlashTween->SetLoops(FlashCount, Tween::LoopType::kYoyo)
+                .SetTargetAlive([sprite] { return NuvroEngine::Object::op_Implicit(sprite.Get()); })
+                .OnUpdate([copyBar, meter] {
+                    if (NuvroEngine::Object::op_Implicit(copyBar.Get()) && NuvroEngine::Object::op_Implicit(meter.Get()))
+                        copyBar->SetValue(meter->Value());
+                })
+                .OnComplete([sprite] { sprite->Sprite().SetColor(Sprite2D::Color{1.0f, 1.0f, 1.0f, 0.0f}); });
+        }
+    }
     Stunned = true;
     StunTimer = StunLength;
 }
@@ -173,12 +221,20 @@ void PeriodicStunStatus::EndStun()
     // A freeze or a shatter on the side keeps it stopped.
     if (!Battler->HasStatus<FreezeStatus>() && !Battler->HasStatus<MeterShatterStatus>())
         Battler->Enable();
+    if (FlashTween != nullptr)
+        FlashTween->Kill();
+    FlashTween = nullptr;
+    if (MeterCopy != nullptr && NuvroEngine::Object::op_Implicit(MeterCopy.Get()))
+        MeterCopy->SetActive(false);
 }
 
 void PeriodicStunStatus::OnBattlerResumed()
 {
-    if (Stunned)
-        Battler->Disable(true);
+    if (!Stunned)
+        return;
+    Battler->Disable(true);
+    if (FlashTween != nullptr)
+        FlashTween->Play();
 }
 
 void PeriodicStunStatus::OnDeactivate()
@@ -187,6 +243,10 @@ void PeriodicStunStatus::OnDeactivate()
     Battler->remove_Enabled(Game::Battle::BattleEvent<>::Handler(this, &PeriodicStunStatus::OnBattlerResumed));
     if (Stunned)
         EndStun();
+    if (MeterCopy != nullptr && NuvroEngine::Object::op_Implicit(MeterCopy.Get()))
+        NuvroEngine::Object::Destroy(MeterCopy.Get());
+    MeterCopy = nullptr;
+    CopySprite = nullptr;
 }
 
 void AbilityJamStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float duration, float waverMin, float waverMax,
@@ -208,6 +268,24 @@ void AbilityJamStatus::OnApply()
     Rising = false;
     Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
     IsFirstSide = battle != nullptr && battle->FirstSideActions().Get() == Battler.Get();
+    SlotVisuals = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
+    if (Battler->m_Markers != nullptr)
+        for (const Game::Battle::ActionManager::Marker& marker : *Battler->m_Markers.Get())
+        {
+            if (!NuvroEngine::Object::op_Implicit(marker.Get()))
+                continue;
+            marker->RefreshState();
+            marker->SetMarked(true);
+            Ref<NuvroEngine::GameObject> visual = Game::Core::ObjectPool::Spawn(System::String::New(kSlotVisualPath), NuvroEngine::Vector3{}, true);
+            if (visual == nullptr)
+                continue;
+            Ref<NuvroEngine::Transform> transform = visual->transform();
+            transform->SetParent(marker->transform());
+            transform->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, kSlotVisualDepth});
+            const float scale = IsFirstSide ? 1.0f : kSecondSideVisualScale;
+            transform->set_localScale(NuvroEngine::Vector3{scale, scale, scale});
+            SlotVisuals->Add(visual);
+        }
     Battler->add_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &AbilityJamStatus::BindToStats));
     BindToStats();
 }
@@ -262,6 +340,15 @@ void AbilityJamStatus::OnDeactivate()
     if (CurrentLock != nullptr && !CurrentLock->IsEnded)
         CurrentLock->End();
     CurrentLock = nullptr;
+    if (SlotVisuals != nullptr)
+        for (const Ref<NuvroEngine::GameObject>& visual : *SlotVisuals.Get())
+            if (NuvroEngine::Object::op_Implicit(visual.Get()))
+                Game::Core::ObjectPool::Release(visual);
+    SlotVisuals = nullptr;
+    if (Battler->m_Markers != nullptr)
+        for (const Game::Battle::ActionManager::Marker& marker : *Battler->m_Markers.Get())
+            if (NuvroEngine::Object::op_Implicit(marker.Get()))
+                marker->SetMarked(IsFirstSide);
     Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &AbilityJamStatus::BindToStats));
 }
 } // namespace Game::AbilityEffects
@@ -285,6 +372,8 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::PeriodicStunStatus, Game::Abilities::St
 {
     using Game::AbilityEffects::PeriodicStunStatus;
     c.Field("Battler", &PeriodicStunStatus::Battler);
+    c.Field("MeterCopy", &PeriodicStunStatus::MeterCopy);
+    c.Field("CopySprite", &PeriodicStunStatus::CopySprite);
     c.Field("StunLength", &PeriodicStunStatus::StunLength);
     c.Field("Period", &PeriodicStunStatus::Period);
     c.Field("Duration", &PeriodicStunStatus::Duration);
@@ -311,6 +400,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityJamStatus, Game::Abilities::Stat
     c.Field("Rising", &AbilityJamStatus::Rising);
     c.Field("PulseTimer", &AbilityJamStatus::PulseTimer);
     c.Field("CurrentLock", &AbilityJamStatus::CurrentLock);
+    c.Field("SlotVisuals", &AbilityJamStatus::SlotVisuals);
     c.Field("IsFirstSide", &AbilityJamStatus::IsFirstSide);
     c.Field("PulseRoutine", &AbilityJamStatus::PulseRoutine);
     c.Field("ExpiryRoutine", &AbilityJamStatus::ExpiryRoutine);

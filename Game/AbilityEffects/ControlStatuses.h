@@ -3,10 +3,11 @@
 // and its roster shut for a while, its figure turning to ice, any action it had under way
 // interrupted (a defeated figure's freeze ends at once, a damaging hit breaks it, and the
 // frozen figure dodges no hit), the periodic stun that stops the side for a short time at
-// every period until its time runs out, and the jam that makes the figure's damage waver.
+// every period until its time runs out, a copy of the meter flashing over it meanwhile, and the jam that makes the figure's damage waver.
 // A resume that reaches a frozen or stunned side stops it again.
 
 #include <cstdint>
+#include <memory>
 
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/AbilityEffects/AbilityLockStatus.h"
@@ -14,6 +15,8 @@
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/HitResult.h"
 #include "Game/Battle/TeamRoster.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
@@ -70,6 +73,9 @@ class PeriodicStunStatus : public Game::Abilities::StatusEffect
 public:
     // The length of one flash of the stunned meter, a half-cycle of its blink.
     static constexpr float kFlashHalfCycle = 0.1f;
+    // The colour the meter's copy flashes to, and where the copy sits before the meter.
+    static constexpr Sprite2D::Color kFlashColour{0.0f, 0.0f, 0.0f, 0.75f};
+    static constexpr float kCopyDepth = -13.0f;
 
     // The stats argument is not kept.
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<Game::Figures::FigureInstance> stats,
@@ -95,6 +101,10 @@ public:
     void OnBattlerResumed();
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
+    // A hidden copy of the side's meter, shown over it while stunned and flashing.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MeterCopy;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> CopySprite;
+    std::shared_ptr<Tween::Tweener<float>> FlashTween;
     float StunLength;
     float Period;
     float Duration;
@@ -111,7 +121,8 @@ private:
 };
 
 // Makes the damage multiplier of the side's figure swing between two bounds, at 1.2 a
-// second, for its duration, and puts it back to exactly 1 at its end; meanwhile it locks an
+// second, for its duration, and puts it back to exactly 1 at its end; it marks every
+// ability slot of the side with a visual over it, and meanwhile it locks an
 // ability slot of the side at every interval (the first on its first frame), each lock
 // lasting its own time, the last one ending with the jam. A second jam on the side is
 // dropped; the first keeps its timers.
@@ -119,6 +130,10 @@ class AbilityJamStatus : public Game::Abilities::StatusEffect
 {
 public:
     static constexpr float kWaverRate = 1.2f;
+    // The visual over each ability slot of the side while jammed, smaller on the second side.
+    static constexpr const char* kSlotVisualPath = "Effects/JamSlotVisual";
+    static constexpr float kSlotVisualDepth = -6.0f;
+    static constexpr float kSecondSideVisualScale = 0.75f;
 
     // The magnitude is not used.
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float waverMin,
@@ -150,6 +165,7 @@ public:
     bool Rising;
     float PulseTimer;
     ScriptRuntime::Ref<AbilityLockStatus> CurrentLock;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> SlotVisuals;
     bool IsFirstSide;
     RoutineHandle PulseRoutine;
     RoutineHandle ExpiryRoutine;

@@ -45,6 +45,33 @@ TEST_F(ControlStatusesTest, APeriodicStunStopsTheSideAtTheStartOfEachPeriodAndEn
     EXPECT_FALSE(m_Side->IsDisabled());
 }
 
+TEST_F(ControlStatusesTest, AStunShowsAFlashingCopyOfTheMeterThatEndsTransparentAndGoesWithTheStun)
+{
+    m_MeterObject->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    Ref<PeriodicStunStatus> stun = Stun(7.0f, 3.0f, 1.0f);
+    ASSERT_NE(nullptr, stun->MeterCopy);
+    Ref<NuvroEngine::GameObject> copy = stun->MeterCopy;
+    EXPECT_FALSE(copy->activeSelf()) << "hidden until the first stun";
+    EXPECT_EQ(m_MeterObject->transform()->parent().Get(), copy->transform()->parent().Get());
+    EXPECT_EQ(-13.0f, copy->transform()->localPosition().z);
+    Frames(1);
+    ASSERT_TRUE(stun->Stunned);
+    EXPECT_TRUE(copy->activeSelf());
+    ASSERT_NE(nullptr, stun->FlashTween);
+    EXPECT_EQ(10, stun->FlashCount);
+    m_Side->m_MeterBar->SetValue(40.0f);
+    Frames(3);
+    // Ten flashes of 0.1 s: over after the stun's first second, the copy transparent.
+    EXPECT_EQ(0.0f, stun->CopySprite->Sprite().GetColor().a);
+    EXPECT_EQ(40.0f, copy->GetComponent<Sprite2DToolkit::ProgressBarComponent>()->Value()) << "the copy's fill follows the meter";
+    Frames(1);
+    EXPECT_FALSE(stun->Stunned);
+    EXPECT_FALSE(copy->activeSelf()) << "hidden between stuns";
+    stun->End();
+    Frames(1);
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(copy.Get())) << "destroyed with the effect";
+}
+
 TEST_F(ControlStatusesTest, ASecondStunRestartsTheTimeLeftButNotTheCycle)
 {
     Ref<PeriodicStunStatus> stun = Stun(2.0f, 3.0f, 1.0f);
@@ -221,6 +248,46 @@ TEST_F(ControlStatusesTest, AJamLocksASlotAtEveryIntervalAndTheLastLockEndsWithI
     EXPECT_LE(locks[1]->TimeLeft, 0.0f);
     EXPECT_GT(locks[2]->TimeLeft, 0.0f) << "the last is ended with the jam";
     EXPECT_FALSE(m_Side->HasStatus<Game::AbilityEffects::AbilityLockStatus>());
+}
+
+TEST_F(ControlStatusesTest, AJamMarksEverySlotOfItsSideWithAVisualAndLeavesTheFirstSidesMarked)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("JamSlotVisual"));
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 2);
+    struct Case
+    {
+        Ref<Game::Battle::ActionManager> side;
+        float scale;
+        bool markedAfter;
+    };
+    const Case cases[] = {{m_Side, 1.0f, true}, {Ref<Game::Battle::ActionManager>(m_SecondActions), 0.75f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        c.side->m_Markers = ScriptRuntime::New<Game::Battle::ActionManager::MarkerList>();
+        for (const char* name : {"slotA", "slotB"})
+            c.side->m_Markers->Add(AddSceneScript<Game::Abilities::AbilityBar>(name));
+        Ref<AbilityJamStatus> jam = ScriptRuntime::New<AbilityJamStatus>(c.side, nullptr, 3.0f, 0.5f, 1.5f, 0.0f, 1.0f, 1.0f);
+        m_Statuses->ApplyToBattler(c.side, jam);
+        ASSERT_EQ(2, jam->SlotVisuals->Count());
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            const Game::Battle::ActionManager::Marker& marker = (*c.side->m_Markers.Get())[i];
+            EXPECT_TRUE(marker->IsMarked());
+            Ref<NuvroEngine::Transform> visual = (*jam->SlotVisuals.Get())[i]->transform();
+            EXPECT_EQ(marker->transform().Get(), visual->parent().Get());
+            EXPECT_EQ(-6.0f, visual->localPosition().z);
+            EXPECT_EQ(c.scale, visual->localScale().x);
+        }
+        Ref<NuvroEngine::GameObject> first = (*jam->SlotVisuals.Get())[0];
+        jam->End();
+        EXPECT_EQ(nullptr, jam->SlotVisuals);
+        for (const Game::Battle::ActionManager::Marker& marker : *c.side->m_Markers.Get())
+            EXPECT_EQ(c.markedAfter, marker->IsMarked());
+        Frames(1);
+        EXPECT_FALSE(first->activeSelf()) << "back in the pool";
+    }
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Game/AbilityEffects/MeterStatuses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "Game/Core/Helpers/TimedDestroy.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/Physics2DModule/Physics2D.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -223,13 +225,50 @@ void MeterShatterStatus::OnBattleResumed()
 
 ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
 {
+    const float capacity = Battler->MeterCapacity();
+    const float fill = Battler->m_MeterBar != nullptr ? Battler->m_MeterBar->Value() : 0.0f;
+    Crack = Game::Core::ObjectPool::Spawn<SegmentedBar>(System::String::New(kCrackPath), NuvroEngine::Vector3{}, true);
+    if (Crack != nullptr)
+    {
+        Ref<NuvroEngine::Transform> transform = Crack->transform();
+        transform->SetParent(Battler->transform());
+        transform->set_localPosition(NuvroEngine::Vector3{std::max(0.0f, fill - capacity * Intensity), 0.0f, kCrackDepth});
+        transform->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+        Crack->SetLength(capacity * Intensity);
+        Crack->SetAlpha(0.0f);
+    }
     Battler->Disable(true);
     TintFrame(Battler, kTint, kTintSeconds);
-    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCrackSeconds);
+    if (Crack != nullptr)
+    {
+        Ref<SegmentedBar> crack = Crack;
+        // From 0 whatever the bar's own start shows.
+        auto shown = std::make_shared<float>(0.0f);
+        auto fadeIn = Tweening::TweenHost::Manager().To<float>([shown] { return *shown; },
+                                                               [crack, shown](float alpha) {
+                                                                   *shown = alpha;
+                                                                   crack->SetAlpha(alpha);
+                                                               },
+                                                               1.0f, kCrackSeconds);
+        fadeIn->SetEase(Tween::Ease::kLinear).SetTargetAlive([crack] { return NuvroEngine::Object::op_Implicit(crack.Get()); });
+        co_yield Tweening::WaitForTweenCompletion::For(fadeIn);
+    }
+    else
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCrackSeconds);
     const float left = Battler->MeterFraction() - Intensity;
     Battler->SetMeterFraction(NuvroEngine::Mathf::Clamp01(left));
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(Duration);
-    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShakeSeconds);
+    if (Crack != nullptr && NuvroEngine::Object::op_Implicit(Crack.Get()))
+    {
+        Ref<NuvroEngine::Transform> transform = Crack->transform();
+        auto shake = Tweening::MoveAxis(transform, Tweening::Axis::kY, transform->localPosition().y + kShakeHeight, kShakeStepSeconds, true);
+        shake->SetLoops(kShakeSteps, Tween::LoopType::kYoyo).SetEase(Tween::Ease::kLinear);
+        co_yield Tweening::WaitForTweenCompletion::For(shake);
+        if (NuvroEngine::Object::op_Implicit(Crack.Get()))
+            Crack->SetAlpha(0.0f);
+    }
+    else
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShakeSeconds);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShardsSeconds);
     TintFrame(Battler, Sprite2D::Color{}, kTintSeconds);
     Routine = nullptr;
@@ -249,6 +288,9 @@ void MeterShatterStatus::OnDeactivate()
             Routine = nullptr;
         }
     }
+    if (Crack != nullptr && NuvroEngine::Object::op_Implicit(Crack.Get()))
+        Game::Core::ObjectPool::Release(Crack->gameObject());
+    Crack = nullptr;
     if (Battler->IsDisabled() && (Battle == nullptr || !Battle->IsPaused()))
         Battler->Enable();
 }
@@ -293,5 +335,6 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterShatterStatus, Game::Abilities::St
     c.Field("Intensity", &MeterShatterStatus::Intensity);
     c.Field("Battle", &MeterShatterStatus::Battle);
     c.Field("Routine", &MeterShatterStatus::Routine);
+    c.Field("Crack", &MeterShatterStatus::Crack);
     c.Method("OnBattleResumed", &MeterShatterStatus::OnBattleResumed);
 }

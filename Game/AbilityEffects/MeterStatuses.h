@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Game/Abilities/Status/StatusEffect.h"
+#include "Game/AbilityEffects/SegmentedBar.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -124,6 +125,13 @@ public:
     // and go.
     static constexpr Sprite2D::Color kTint{0.0f, 178.0f / 255.0f, 1.0f, 1.0f};
     static constexpr float kTintSeconds = 0.25f;
+    // The crack over the share of the meter taken: it fades in over the first second, then
+    // shakes up and down by this much, a twentieth of a second a way, ten times.
+    static constexpr const char* kCrackPath = "Effects/MeterCrack";
+    static constexpr float kCrackDepth = -15.0f;
+    static constexpr float kShakeHeight = 2.5f;
+    static constexpr float kShakeStepSeconds = 0.05f;
+    static constexpr int32_t kShakeSteps = 10;
 
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float intensity);
 
@@ -147,6 +155,8 @@ public:
     float Duration;
     float Intensity;
     ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
+    // The pooled crack bar, none when the pool has none.
+    ScriptRuntime::Ref<SegmentedBar> Crack;
     RoutineHandle Routine;
 };
 } // namespace Game::AbilityEffects

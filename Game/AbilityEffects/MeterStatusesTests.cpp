@@ -146,6 +146,34 @@ TEST_F(MeterStatusesTest, AShatterStopsTheSideTakesItsShareAndLetsItGoAfterItsTi
     EXPECT_EQ(1.0f, colour().r);
 }
 
+TEST_F(MeterStatusesTest, AShattersCrackSitsOverTheShareFadesInShakesAndGoesBackToThePool)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("MeterCrack"));
+    prefab->AddComponent<Game::AbilityEffects::SegmentedBar>();
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
+    m_Side->SetMeterFraction(0.75f);
+    Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 0.5f, 0.5f));
+    ASSERT_NE(nullptr, shatter->Crack);
+    Ref<Game::AbilityEffects::SegmentedBar> crack = shatter->Crack;
+    EXPECT_EQ(m_Side->transform().Get(), crack->transform()->parent().Get());
+    EXPECT_EQ(25.0f, crack->transform()->localPosition().x) << "the fill less the share of the capacity";
+    EXPECT_EQ(-15.0f, crack->transform()->localPosition().z);
+    EXPECT_EQ(0.0f, crack->Alpha());
+    Frames(2);
+    EXPECT_NEAR(0.5f, crack->Alpha(), 1e-4f) << "half way through its second";
+    EXPECT_FLOAT_EQ(0.75f, Meter()) << "the share is taken once the crack shows";
+    Frames(3);
+    EXPECT_EQ(1.0f, crack->Alpha());
+    EXPECT_FLOAT_EQ(0.25f, Meter());
+    for (int frame = 0; frame < 20 && !shatter->IsEnded; ++frame)
+        Frames(1);
+    ASSERT_TRUE(shatter->IsEnded);
+    EXPECT_EQ(0.0f, crack->Alpha()) << "hidden after its shake";
+    EXPECT_EQ(0.0f, crack->transform()->localPosition().y) << "an even number of shakes ends where it began";
+    EXPECT_EQ(nullptr, shatter->Crack);
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
+}
+
 TEST_F(MeterStatusesTest, AShatterEndedEarlyStopsAndLetsTheSideGoUnlessTheBattleIsPaused)
 {
     Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 2.0f, 0.5f));

@@ -3,7 +3,10 @@
 // so that of two with one id the first is found), a staged ability with its stage level
 // among them.
 //
-// A link line "id linked-id" names the ability a linking one stands for.
+// A link line "id linked-id" names the ability a linking one stands for. A share line
+// "id share-kind" gives a share ability its kind, a use-limit line "id limit" the uses of a
+// cycle, and an extra line "id kind apply-at-start chance" the extra effect (of that kind,
+// applied at the use's start for 1, after its effect for 0) an ability carries.
 //
 // A definition line is "id kind minimum maximum diminishes name...": the kind, the amount
 // range and whether uses build a streak (1 or 0). A staged line is "id stage-time
@@ -11,8 +14,10 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Game/Abilities/AbilityCatalog.h"
+#include "Game/Abilities/AbilityExtra.h"
 #include "Game/App/AssetRegistry.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
@@ -80,6 +85,43 @@ void LinkDefinition(GameContentWriter& writer, AbilityCatalog& catalog, const st
     }
     definition->m_StatusId = linked;
 }
+// The ability (listed before) that a line of the key names by its first field, with the
+// line's further whole numbers; none and a failure when the line does not fit.
+Ref<AbilityDefinition> NamedWithNumbers(GameContentWriter& writer, AbilityCatalog& catalog, const std::string& key, const std::string& line,
+                                        const char* shape, std::vector<float>& numbers, size_t count)
+{
+    std::istringstream fields(line);
+    int32_t id = 0;
+    numbers.assign(count, 0.0f);
+    bool read = static_cast<bool>(fields >> id);
+    for (float& number : numbers)
+        read = read && static_cast<bool>(fields >> number);
+    Ref<AbilityDefinition> definition = read && (fields >> std::ws).eof() ? catalog.GetAbility(id) : nullptr;
+    if (definition.Get() == nullptr)
+        writer.Fail(key + " \"" + line + "\" is not \"" + shape + "\" of a listed ability");
+    return definition;
+}
+
+void WriteAbilityDetails(GameContentWriter& writer, AbilityCatalog& catalog)
+{
+    std::vector<float> numbers;
+    for (const std::string& line : writer.Manifest().List("abilities.share"))
+        if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.share", line, "id share-kind", numbers, 1))
+            definition->m_ShareKind = static_cast<int32_t>(numbers[0]);
+    for (const std::string& line : writer.Manifest().List("abilities.use-limit"))
+        if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.use-limit", line, "id limit", numbers, 1))
+            definition->m_UseLimit = static_cast<int32_t>(numbers[0]);
+    for (const std::string& line : writer.Manifest().List("abilities.extra"))
+        if (Ref<AbilityDefinition> definition =
+                NamedWithNumbers(writer, catalog, "abilities.extra", line, "id kind apply-at-start chance", numbers, 3))
+        {
+            Ref<Game::Abilities::AbilityExtra> extra = ScriptRuntime::New<Game::Abilities::AbilityExtra>();
+            extra->Kind = static_cast<int32_t>(numbers[0]);
+            extra->ApplyAtStart = static_cast<int32_t>(numbers[1]);
+            extra->Chance = numbers[2];
+            definition->m_Extra = extra;
+        }
+}
 } // namespace
 
 void WriteAbilitiesContent(GameContentWriter& writer)
@@ -100,5 +142,6 @@ void WriteAbilitiesContent(GameContentWriter& writer)
         StageDefinition(writer, *catalog.Get(), line);
     for (const std::string& line : writer.Manifest().List("abilities.link"))
         LinkDefinition(writer, *catalog.Get(), line);
+    WriteAbilityDetails(writer, *catalog.Get());
     WriteStatusEffectSettings(writer, *catalog.Get());
 }

@@ -1,12 +1,14 @@
 // The status effects' content read back from the default bundle through the game's
 // classes: each family's ability in the catalog with its status kind and settings record,
-// and the story's two chains; the area refuses a settings line that names no ability.
+// the ability behaviours' cases (kinds, share kinds, a use limit, extras), and the story's
+// two chains; the area refuses a settings line that names no ability.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Game/AbilityEffects/SmallRecords.h"
+#include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/StatusTimer.h"
 #include "Game/App/AssetRegistry.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -61,6 +63,50 @@ TEST_F(StatusEffectsContentTest, EachFamilysAbilityCarriesItsStatusKindAndSettin
     EXPECT_EQ(Game::Abilities::FloatRange(1.3f, 1.5f), jam->Range3);
     EXPECT_EQ(Game::Abilities::FloatRange(0.8f, 1.2f), jam->Range4);
     EXPECT_EQ(Game::Abilities::FloatRange(), catalog->GetAbility(919)->SecondaryObject()->Range2) << "further ranges left out stay empty";
+}
+
+TEST_F(StatusEffectsContentTest, TheBehavioursCasesCarryTheirKindsShareKindsUseLimitAndExtras)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = Game::Core::AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(nullptr, catalog.Get());
+    const struct
+    {
+        int32_t id, kind, statusKind;
+    } statuses[] = {{1001, 2, 1}, {1002, 2, 2}, {1003, 2, 3}, {1005, 2, 5}, {1006, 2, 6}, {1011, 2, 11}};
+    for (const auto& entry : statuses)
+    {
+        Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(entry.id);
+        ASSERT_NE(nullptr, ability.Get()) << entry.id;
+        EXPECT_EQ(entry.kind, ability->get_ValueA()) << entry.id;
+        EXPECT_EQ(entry.statusKind, ability->StatusKind()) << entry.id;
+        EXPECT_NE(nullptr, ability->SecondaryObject().Get()) << entry.id;
+    }
+    for (int32_t share = 0; share <= 4; ++share)
+    {
+        Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(1020 + share);
+        ASSERT_NE(nullptr, ability.Get()) << share;
+        EXPECT_EQ(3, ability->get_ValueA());
+        EXPECT_EQ(share, ability->ShareKind());
+    }
+    EXPECT_EQ(4, catalog->GetAbility(1030)->get_ValueA());
+    EXPECT_EQ(8, catalog->GetAbility(1040)->get_ValueA());
+    EXPECT_EQ(3, catalog->GetAbility(1050)->UseLimit());
+    EXPECT_EQ(0, catalog->GetAbility(5)->UseLimit()) << "no limit unless listed";
+    const struct
+    {
+        int32_t id, kind, atStart;
+        float chance;
+    } extras[] = {{1061, 1, 0, 1.0f}, {1062, 2, 1, 1.0f}, {1063, 3, 0, 1.0f}, {1064, 4, 0, 1.0f}, {1065, 5, 0, 0.5f}, {1068, 8, 0, 1.0f}};
+    for (const auto& entry : extras)
+    {
+        const Ref<Game::Abilities::AbilityExtra>& extra = catalog->GetAbility(entry.id)->Extra();
+        ASSERT_NE(nullptr, extra.Get()) << entry.id;
+        EXPECT_EQ(entry.kind, extra->Kind) << entry.id;
+        EXPECT_EQ(entry.atStart, extra->ApplyAtStart) << entry.id;
+        EXPECT_EQ(entry.chance, extra->Chance) << entry.id;
+    }
+    const Ref<Game::Abilities::AbilityExtra>& none = catalog->GetAbility(5)->Extra();
+    EXPECT_TRUE(none.Get() == nullptr || none->Kind == 0) << "no extra unless listed";
 }
 
 TEST_F(StatusEffectsContentTest, TheStoryChainsHoldTheirMissionsInOrder)
