@@ -18,6 +18,9 @@ struct MissionShape
     int32_t typeZeroRequirements = 0;
     int32_t typeFourRequirements = 0;
     std::vector<int32_t> prerequisiteIds;
+    // Category 0 missions count as complete with 1; the others with their completion flag.
+    int32_t category = 0;
+    int32_t completionFlag = 0;
 };
 
 class MissionServices

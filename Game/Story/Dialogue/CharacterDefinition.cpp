@@ -10,41 +10,41 @@ namespace
 CharacterCatalog* s_CharacterCatalog = nullptr;
 }
 
-std::string TextOf(const ScriptRuntime::Ref<System::String>& text)
+std::string DialogueText(const ScriptRuntime::Ref<System::String>& text)
 {
     return text.Get() != nullptr ? text->ToUtf8() : std::string();
 }
 
 const Sprite2D::SpriteCollection* CharacterDefinition::SpriteCollection() const
 {
-    const std::string path = TextOf(spriteCollectionPath);
+    const std::string path = DialogueText(spriteCollectionPath);
     return path.empty() ? nullptr : Sprite2DToolkit::LoadSpriteCollection(path);
 }
 
 std::string CharacterDefinition::LeftPose() const
 {
-    return TextOf(leftPose);
+    return DialogueText(leftPose);
 }
 
 std::string CharacterDefinition::RightPose() const
 {
-    const std::string right = TextOf(rightPose);
-    return right.empty() ? TextOf(leftPose) : right;
+    const std::string right = DialogueText(rightPose);
+    return right.empty() ? DialogueText(leftPose) : right;
 }
 
 std::string CharacterDefinition::FirstLeftFace() const
 {
     if (faces.Get() == nullptr || faces->Count() == 0 || (*faces.Get())[0].Get() == nullptr)
         return std::string();
-    return TextOf((*faces.Get())[0]->leftFace);
+    return DialogueText((*faces.Get())[0]->leftFace);
 }
 
 std::string CharacterDefinition::FirstRightFace() const
 {
     if (faces.Get() == nullptr || faces->Count() == 0 || (*faces.Get())[0].Get() == nullptr)
         return std::string();
-    const std::string right = TextOf((*faces.Get())[0]->rightFace);
-    return right.empty() ? TextOf((*faces.Get())[0]->leftFace) : right;
+    const std::string right = DialogueText((*faces.Get())[0]->rightFace);
+    return right.empty() ? DialogueText((*faces.Get())[0]->leftFace) : right;
 }
 
 CharacterCatalog* CharacterCatalog::Installed()

@@ -65,5 +65,5 @@ public:
 };
 
 // Text of a script string, empty for null.
-std::string TextOf(const ScriptRuntime::Ref<System::String>& text);
+std::string DialogueText(const ScriptRuntime::Ref<System::String>& text);
 } // namespace Game::Story

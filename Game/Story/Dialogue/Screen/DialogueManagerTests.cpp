@@ -1,0 +1,411 @@
+// The dialogue screen: who stands on either side before a line is spoken (the player's
+// avatar by default, nobody for a character line without a character, a hidden side
+// never shown), the close button of a conversation that settles a mission, the special
+// character's root, the portrait collections kept when the screen goes; playback line by
+// line (the listener's face, the stacked boxes, the tap that a held close button
+// swallows, the texts put into a line, the open end action for a player with few
+// figures, a line the screen cannot play), the queued conversation, and the farewell and
+// accept-offer closes.
+
+#include "Game/Story/Dialogue/Screen/DialogueScreenTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Story/Map/StoryRequests.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace DialogueManagerTests
+{
+class RequestListener : public ScriptRuntime::Object
+{
+public:
+    void OnOpen(ScriptRuntime::Ref<Game::Story::OpenRequest>) { heard.push_back("open"); }
+    void OnScreen(ScriptRuntime::Ref<Game::Story::ScreenRequest> request) { heard.push_back("screen " + request->name->ToUtf8()); }
+    std::vector<std::string> heard;
+};
+} // namespace DialogueManagerTests
+
+NUVRO_SCRIPT_CLASS(DialogueManagerTests::RequestListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "DialogueManagerTests", "RequestListener") {}
+
+namespace
+{
+using DialogueManagerTests::RequestListener;
+using Game::Story::DialogueManager;
+using Game::Story::MapCharacter;
+using Game::Story::MapCharacterState;
+using ScriptRuntime::Ref;
+
+class DialogueManagerTest : public DialogueScreenTest
+{
+protected:
+    void Listen()
+    {
+        m_Listener = ScriptRuntime::New<RequestListener>();
+        Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::Story::OpenRequest>(
+            Game::Core::GameAction<Game::Story::OpenRequest>(m_Listener.Get(), &RequestListener::OnOpen));
+        Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::Story::ScreenRequest>(
+            Game::Core::GameAction<Game::Story::ScreenRequest>(m_Listener.Get(), &RequestListener::OnScreen));
+    }
+    void TearDown() override
+    {
+        m_Listener = nullptr;
+        m_Farewell = nullptr;
+        DialogueScreenTest::TearDown();
+    }
+    // A map character of the definition, with a state that offers the conversation.
+    Ref<MapCharacter> MakeCharacter(int32_t definitionId, Ref<MapCharacterState>& state, Ref<Game::Story::Conversation> talk = nullptr)
+    {
+        Ref<MapCharacter> character = Make("character")->AddComponent<MapCharacter>();
+        character->set_Definition(m_Catalog.FindById(definitionId));
+        state = ScriptRuntime::New<MapCharacterState>();
+        state->conversation = talk;
+        return character;
+    }
+    bool Shown(const Ref<Game::Story::SpeakerPortrait>& portrait) { return portrait->gameObject()->activeSelf(); }
+    // The farewell clip, registered under its sound's name.
+    void RegisterFarewell()
+    {
+        m_Farewell = NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>();
+        m_Player->RegisterClip(m_Farewell, "Voice_Farewell_Bye");
+    }
+    bool FarewellPlaying()
+    {
+        for (const Ref<NuvroEngine::AudioSource>& source : m_Player->ActiveSources())
+            if (m_Audio->Of(source.Get()).clip.Get() == m_Farewell.Get() && m_Audio->Of(source.Get()).playing)
+                return true;
+        return false;
+    }
+
+    Ref<NuvroEngine::AudioClip> m_Farewell;
+
+    Ref<RequestListener> m_Listener;
+};
+
+TEST_F(DialogueManagerTest, TheDefaultSpeakerIsThePlayersAvatar)
+{
+    struct Case
+    {
+        int32_t avatar;
+        int32_t speaker;
+    };
+    const Case cases[] = {{1, 0}, {2, 17}, {4, 18}, {8, 19}, {16, 1}, {3, -1}, {0, -1}, {32, -1}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.speaker, DialogueManager::DefaultSpeakerId(c.avatar)) << c.avatar;
+        m_Screen->leftPortrait->gameObject()->SetActive(false);
+        m_Screen->leftPortrait->set_SpeakerId(-7);
+        Game::Map::MapAvatar::SetCurrent(c.avatar);
+        m_Screen->ShowSpeakers(nullptr);
+        EXPECT_EQ(c.speaker >= 0, Shown(m_Screen->leftPortrait)) << c.avatar;
+        EXPECT_EQ(c.speaker >= 0 ? c.speaker : -7, m_Screen->leftPortrait->get_SpeakerId()) << c.avatar;
+        if (c.speaker >= 0)
+            EXPECT_EQ(SpriteIdIn(c.speaker, std::to_string(c.speaker) + "L"), SpriteOf(m_Screen->leftPortrait->pose)) << c.avatar;
+        EXPECT_FALSE(Shown(m_Screen->rightPortrait)) << "nobody on the right without a character";
+    }
+}
+
+TEST_F(DialogueManagerTest, SpeakersOfTheFirstLinesOnEitherSide)
+{
+    Game::Map::MapAvatar::SetCurrent(2);
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Greeting");
+    Ref<Game::Story::ConversationLine> characterLine = Speech(1, 7, "Hello", "7R", "7Smile");
+    characterLine->characterSpeaks = true;
+    SetLines(conversation, {Speech(0, 13, "Hi", "13L", "13Smile"), characterLine});
+
+    // The character's line without a character: nobody on the right.
+    m_Screen->ShowSpeakers(conversation);
+    EXPECT_EQ(13, m_Screen->leftPortrait->get_SpeakerId());
+    EXPECT_TRUE(Shown(m_Screen->leftPortrait));
+    EXPECT_EQ(SpriteIdIn(13, "13Smile"), SpriteOf(m_Screen->leftPortrait->face));
+    EXPECT_EQ(DialogueManager::kNobody, m_Screen->rightPortrait->get_SpeakerId());
+    EXPECT_FALSE(Shown(m_Screen->rightPortrait));
+
+    // With the character, its definition speaks from the right in its right-facing look.
+    Ref<MapCharacterState> state;
+    m_Screen->character = MakeCharacter(7, state);
+    m_Screen->ShowSpeakers(conversation);
+    EXPECT_EQ(7, m_Screen->rightPortrait->get_SpeakerId());
+    EXPECT_TRUE(Shown(m_Screen->rightPortrait));
+    EXPECT_EQ(SpriteIdIn(7, "7R"), SpriteOf(m_Screen->rightPortrait->pose));
+    EXPECT_EQ(SpriteIdIn(7, "7FaceR"), SpriteOf(m_Screen->rightPortrait->face));
+
+    // No left line: the avatar stands on the left, unless it speaks on the right itself.
+    Ref<Game::Story::Conversation> rightOnly = MakeConversation("Conversations/RightOnly");
+    SetLines(rightOnly, {Speech(1, 13, "Hm")});
+    m_Screen->leftPortrait->gameObject()->SetActive(false);
+    m_Screen->ShowSpeakers(rightOnly);
+    EXPECT_TRUE(Shown(m_Screen->leftPortrait));
+    EXPECT_EQ(17, m_Screen->leftPortrait->get_SpeakerId());
+    Ref<Game::Story::Conversation> avatarRight = MakeConversation("Conversations/AvatarRight");
+    SetLines(avatarRight, {Speech(1, 17, "Me")});
+    m_Screen->ShowSpeakers(avatarRight);
+    EXPECT_FALSE(Shown(m_Screen->leftPortrait));
+}
+
+TEST_F(DialogueManagerTest, AHiddenLeftSpeakerIsNeverShown)
+{
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Hidden");
+    conversation->hideLeftSpeaker = true;
+    SetLines(conversation, {Speech(0, 13, "Hi", "13L"), Speech(0, 13, "Again", "13L")});
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    bool everShown = Shown(m_Screen->leftPortrait);
+    for (int tap = 0; tap < 3; ++tap)
+    {
+        Tap();
+        everShown = everShown || Shown(m_Screen->leftPortrait);
+    }
+    EXPECT_FALSE(everShown);
+    EXPECT_TRUE(SeenAndSaved(conversation)) << "played to its end";
+}
+
+TEST_F(DialogueManagerTest, AConversationThatSettlesAMissionHasNoCloseButton)
+{
+    struct Case
+    {
+        int32_t offered;
+        int32_t completed;
+        bool asked;
+        bool shown;
+    };
+    const Case cases[] = {{-1, -1, true, true}, {-1, -1, false, false}, {0, -1, true, false}, {-1, 0, true, false}, {12, 4, true, false}};
+    for (const Case& c : cases)
+    {
+        Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Mission");
+        conversation->offeredMissionId = c.offered;
+        conversation->completedEntryId = c.completed;
+        m_Screen->closeButton->gameObject()->SetActive(!c.shown);
+        Ref<NuvroEngine::Coroutine> playing = m_Screen->Open(nullptr, conversation, nullptr, nullptr, c.asked, true);
+        EXPECT_EQ(c.shown, m_Screen->closeButton->gameObject()->activeSelf()) << c.offered << " " << c.completed;
+        m_Screen->StopAllCoroutines();
+    }
+}
+
+TEST_F(DialogueManagerTest, TheSpecialCharacterHasARootOfItsOwn)
+{
+    for (int32_t id : {7, 74})
+    {
+        Ref<MapCharacterState> state;
+        Ref<MapCharacter> character = MakeCharacter(id, state);
+        m_Screen->characterRoot->SetActive(false);
+        m_Screen->specialRoot->SetActive(false);
+        m_Screen->OpenForCharacter(nullptr, character, state);
+        EXPECT_EQ(DialogueManager::Instance().Get(), m_Screen.Get());
+        EXPECT_EQ(id != 74, m_Screen->characterRoot->activeSelf()) << id;
+        EXPECT_EQ(id == 74, m_Screen->specialRoot->activeSelf()) << id;
+        m_Screen->StopAllCoroutines();
+    }
+}
+
+TEST_F(DialogueManagerTest, DestroyingTheScreenKeepsTheAvatarsCollectionsLoaded)
+{
+    std::vector<int32_t> ids = {0, 1, 7, 13, 17, 52};
+    for (int32_t id : ids)
+        const_cast<Sprite2D::SpriteCollection*>(m_Screen->GetSpriteCollection(id))->MarkTextureUsed(0);
+    NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
+    EXPECT_EQ(nullptr, DialogueManager::Instance().Get());
+    for (int32_t id : ids)
+    {
+        const bool kept = id == 0 || id == 13 || id == 52;
+        EXPECT_EQ(kept, Sprite2DToolkit::LoadSpriteCollection("Portraits/" + std::to_string(id))->TextureLoaded(0)) << id;
+    }
+}
+
+TEST_F(DialogueManagerTest, TheFirstLineNeverChangesTheListenersFace)
+{
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Faces");
+    Ref<Game::Story::ConversationLine> first = Speech(0, 13, "One", "13L");
+    first->listenerFace = System::String::New("7Frown");
+    Ref<Game::Story::ConversationLine> second = Speech(0, 13, "Two", "13L");
+    second->listenerFace = System::String::New("7Smile");
+    SetLines(conversation, {first, second, Speech(1, 7, "Three", "7R")});
+    m_Screen->rightPortrait->set_SpeakerId(7);
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    m_Screen->rightPortrait->face->Sprite().SetSprite(Sprite2DToolkit::LoadSpriteCollection("Portraits/7"), "7FaceR");
+    Frames(1.0);
+    EXPECT_EQ(SpriteIdIn(7, "7FaceR"), SpriteOf(m_Screen->rightPortrait->face)) << "the first line leaves the listener";
+    Tap();
+    EXPECT_EQ(SpriteIdIn(7, "7Smile"), SpriteOf(m_Screen->rightPortrait->face));
+}
+
+TEST_F(DialogueManagerTest, AtMostTwoBoxesStayOnScreen)
+{
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Boxes");
+    SetLines(conversation, {Speech(0, 13, "One"), Speech(0, 13, "Two"), Speech(0, 13, "Three"), Speech(0, 13, "Four")});
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    Frames(1.0);
+    std::vector<Ref<Game::Story::DialogueBox>> boxes{(*m_Screen->shownBoxes)[0]};
+    std::vector<int32_t> counts{m_Screen->shownBoxes->Count()};
+    for (int line = 1; line < 4; ++line)
+    {
+        Tap();
+        boxes.push_back((*m_Screen->shownBoxes)[0]);
+        counts.push_back(m_Screen->shownBoxes->Count());
+    }
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 2, 2}), counts);
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(boxes[0].Get())) << "the oldest box is gone";
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(boxes[1].Get()));
+    EXPECT_TRUE(NuvroEngine::Object::op_Implicit(boxes[2].Get()));
+    EXPECT_NEAR(0.92f, boxes[2]->transform()->localScale().x, 1e-4f) << "the older box is shrunk";
+    EXPECT_GT(boxes[2]->transform()->localPosition().y, boxes[3]->transform()->localPosition().y) << "and pushed up";
+}
+
+TEST_F(DialogueManagerTest, AHeldCloseButtonSwallowsTheTap)
+{
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Held");
+    SetLines(conversation, {Speech(0, 13, "One"), Speech(0, 13, "Two")});
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    Frames(1.0);
+    m_Screen->closeButton->Item().OnPress.Raise();
+    Tap();
+    EXPECT_EQ(0, m_Screen->lineIndex);
+    m_Screen->closeButton->Item().OnRelease.Raise();
+    Tap();
+    EXPECT_EQ(1, m_Screen->lineIndex);
+}
+
+TEST_F(DialogueManagerTest, TheTextsPutIntoALine)
+{
+    Game::Figures::PlayerData::Instance()->get_Session()->Name = System::String::New("<b>Bo");
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Hello {0}!", {"{PlayerName}"}, "Hello <noparse><</noparse>b>Bo!"},
+        {"Hi {0}, {1}.", {"{PlayerName}", "Someone"}, "Hi <noparse><</noparse>b>Bo, ."},
+        {"{1}{0}", {"x", "y"}, ""},
+        {"Plain {0}", {}, "Plain {0}"},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Game::Story::ConversationLine> line = Speech(0, 13, c.text);
+        if (!c.arguments.empty())
+        {
+            line->formatArguments = ScriptRuntime::NewArray<Ref<System::String>>(static_cast<int64_t>(c.arguments.size()));
+            for (size_t i = 0; i < c.arguments.size(); ++i)
+                (*line->formatArguments)[static_cast<int64_t>(i)] = System::String::New(c.arguments[i]);
+        }
+        EXPECT_EQ(c.expected, m_Screen->SpokenText(*line.Get())) << c.text;
+    }
+}
+
+TEST_F(DialogueManagerTest, TheOpenEndActionOfAPlayerWithFewFigures)
+{
+    Listen();
+    Ref<Game::Story::Conversation> fallback = MakeConversation(Game::Story::kFewFiguresConversation);
+    SetLines(fallback, {Speech(0, 13, "Come back with more figures")});
+    Provide(fallback);
+    struct Case
+    {
+        int32_t figures;
+        bool endsWithSpeech;
+        bool opened;
+    };
+    const Case cases[] = {{5, true, false}, {6, true, true}, {5, false, true}};
+    for (const Case& c : cases)
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        OwnFigures(c.figures);
+        MakeScreen();
+        m_Listener->heard.clear();
+        Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Door");
+        conversation->opensTarget = true;
+        conversation->target = m_Made.front();
+        Ref<Game::Story::ConversationLine> last = c.endsWithSpeech ? Speech(0, 13, "Go on") : Game::Story::ConversationLine::Create(Game::Story::ConversationLine::kAction);
+        SetLines(conversation, {last});
+        m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+        Frames(1.0);
+        if (c.endsWithSpeech)
+            Tap(0.5);
+        EXPECT_EQ(c.opened ? std::vector<std::string>{"open"} : std::vector<std::string>{}, m_Listener->heard) << c.figures << " " << c.endsWithSpeech;
+        if (c.opened)
+            EXPECT_FALSE(NuvroEngine::Object::op_Implicit(m_Screen.Get())) << "the screen hides and goes";
+        else
+            EXPECT_EQ(fallback.Get(), m_Screen->get_CurrentConversation().Get()) << "the fallback plays next";
+    }
+}
+
+TEST_F(DialogueManagerTest, OnlyOneQueuedConversationIsPlayedAfterTheFirst)
+{
+    Ref<Game::Story::Conversation> first = MakeConversation("Conversations/First");
+    Ref<Game::Story::Conversation> second = MakeConversation("Conversations/Second");
+    Ref<Game::Story::Conversation> third = MakeConversation("Conversations/Third");
+    for (const Ref<Game::Story::Conversation>& conversation : {first, second, third})
+        SetLines(conversation, {Speech(0, 13, "Line")});
+    m_Screen->Open(nullptr, first, nullptr, nullptr, true, true);
+    Frames(1.0);
+    m_Screen->queuedConversation = second;
+    Tap();
+    EXPECT_EQ(second.Get(), m_Screen->get_CurrentConversation().Get());
+    m_Screen->queuedConversation = third;
+    Tap(3.0);
+    EXPECT_TRUE(SeenAndSaved(first));
+    EXPECT_TRUE(SeenAndSaved(second));
+    EXPECT_FALSE(SeenAndSaved(third));
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(m_Screen.Get())) << "the screen hides and goes";
+}
+
+TEST_F(DialogueManagerTest, ALineTheScreenCannotPlayIsReportedAndPassedOver)
+{
+    LogCapture log;
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Options");
+    SetLines(conversation, {Game::Story::ConversationLine::Create(Game::Story::ConversationLine::kOptions), Speech(0, 13, "After")});
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    Frames(1.0);
+    EXPECT_EQ(1, m_Screen->lineIndex);
+    EXPECT_TRUE(log.Contains(DialogueManager::kUnplayableLineText));
+}
+
+TEST_F(DialogueManagerTest, FarewellVoices)
+{
+    RegisterFarewell();
+    struct Case
+    {
+        int32_t definitionId;
+        bool listed;
+        bool voiceBusy;
+        bool voiced;
+    };
+    const Case cases[] = {{17, true, false, true}, {1, true, false, true}, {7, true, false, false}, {18, false, false, false}, {19, true, true, false}};
+    for (const Case& c : cases)
+    {
+        MakeScreen();
+        Ref<DialogueManager::TextList> voices = ScriptRuntime::New<DialogueManager::TextList>();
+        if (c.listed)
+            voices->Add(System::String::New("Bye"));
+        m_Screen->farewellVoices1 = m_Screen->farewellVoices17 = m_Screen->farewellVoices18 = m_Screen->farewellVoices19 = voices;
+        Ref<MapCharacterState> state;
+        m_Screen->character = MakeCharacter(c.definitionId, state);
+        Ref<NuvroEngine::AudioSource> busy;
+        if (c.voiceBusy)
+            busy = m_Player->PlayClip(NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>(), true, 128, Game::Core::SoundPlayer::kVoiceGroup, false, 1.0f, 0.0f);
+        m_Screen->Close();
+        Frames(1.5);
+        EXPECT_EQ(c.voiced, FarewellPlaying()) << c.definitionId;
+        for (const Ref<NuvroEngine::AudioSource>& source : std::vector<Ref<NuvroEngine::AudioSource>>(m_Player->ActiveSources()))
+            m_Player->StopSource(source);
+        EXPECT_FALSE(NuvroEngine::Object::op_Implicit(m_Screen.Get())) << c.definitionId;
+    }
+}
+
+TEST_F(DialogueManagerTest, AcceptingAnOfferAfterTheFarewellStartedAddsTheMissionInstead)
+{
+    RegisterFarewell();
+    m_Screen->farewellVoices17 = ScriptRuntime::New<DialogueManager::TextList>();
+    m_Screen->farewellVoices17->Add(System::String::New("Bye"));
+    Ref<MapCharacterState> state;
+    m_Screen->character = MakeCharacter(17, state);
+    m_Screen->currentConversation = MakeConversation("Conversations/Offer");
+    m_Screen->currentConversation->offeredMissionId = 31;
+    m_Screen->Close();
+    m_Loop.Frame(0.05);
+    m_Screen->CloseForOffer();
+    Frames(1.5);
+    EXPECT_FALSE(FarewellPlaying());
+    EXPECT_NE(nullptr, Game::Figures::PlayerData::Instance()->FindEntry(31).Get());
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(m_Screen.Get()));
+}
+} // namespace

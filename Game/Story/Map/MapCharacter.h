@@ -1,0 +1,121 @@
+#pragma once
+// A person standing on the district map, the story object the dialogue screen opens for.
+// Each story state names the conversations offered when the player taps the character
+// (its own, an alternative that takes its place, the one played when a battle is agreed
+// and the one for a character already beaten), the battle it offers with its options, and
+// the character's visibility on the map's layouts. The character's definition (its
+// portraits, its options, its boxes' look) is looked up by its key when it wakes.
+
+#include <cstdint>
+#include <string>
+
+#include "Game/Story/Dialogue/CharacterDefinition.h"
+#include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Map/MapStoryObject.h"
+
+namespace Game::Story
+{
+// One opponent of a character's battle.
+class MapOpponent : public ScriptRuntime::Object
+{
+public:
+    void ctor() { level = 1; }
+
+    int32_t figureId;
+    int32_t level;
+};
+
+class MapBattleDefinition : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+
+    ScriptRuntime::Ref<RecordList<MapOpponent>> opponents;
+    int32_t arena;
+    int32_t rounds;
+};
+
+// What a battle option asks of the player's figures: type 0 a level of at least the value,
+// 1 a bonus value of at least the value, 2 the same figure object as the catalogue's
+// figure of the id, 3 and 4 the definition's first and second flag.
+class MapBattleRequirement : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+
+    int32_t type;
+    int32_t value;
+    int32_t figureId;
+};
+
+class MapBattleOptions : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+
+    bool enabled;
+    ScriptRuntime::Ref<Conversation> requirementsNotMet;
+    ScriptRuntime::Ref<RecordList<MapBattleRequirement>> requirements;
+};
+
+class MapCharacterVisibility : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+
+    bool flag;
+    int32_t value;
+};
+
+class MapCharacterState : public MapStoryState
+{
+public:
+    void ctor();
+    void ctor(ScriptRuntime::Ref<System::String> stateLabel);
+
+    const ScriptRuntime::Ref<Conversation>& get_Conversation() const { return conversation; }
+    const ScriptRuntime::Ref<Conversation>& get_AltConversation() const { return altConversation; }
+    const ScriptRuntime::Ref<Conversation>& get_MissionConversation() const { return missionConversation; }
+    const ScriptRuntime::Ref<Conversation>& get_BeatenConversation() const { return beatenConversation; }
+    const ScriptRuntime::Ref<MapBattleDefinition>& get_Battle() const { return battle; }
+    const ScriptRuntime::Ref<MapBattleOptions>& get_BattleOptions() const { return battleOptions; }
+    const ScriptRuntime::Ref<MapCharacterVisibility>& get_Visibility() const { return visibility; }
+    // The battle has at least one opponent.
+    bool get_HasBattle() const;
+
+    ScriptRuntime::Ref<System::String> modelPath;
+    ScriptRuntime::Ref<NuvroEngine::Object> arrivalConversation;
+    ScriptRuntime::Ref<Conversation> conversation;
+    ScriptRuntime::Ref<Conversation> altConversation;
+    ScriptRuntime::Ref<Conversation> missionConversation;
+    ScriptRuntime::Ref<Conversation> beatenConversation;
+    ScriptRuntime::Ref<MapBattleDefinition> battle;
+    ScriptRuntime::Ref<MapBattleOptions> battleOptions;
+    ScriptRuntime::Ref<MapCharacterVisibility> visibility;
+};
+
+class MapCharacter : public MapStoryObject
+{
+public:
+    void ctor();
+    // Looks the definition up by the key.
+    void Awake();
+
+    const ScriptRuntime::Ref<System::String>& get_Key() const { return key; }
+    const ScriptRuntime::Ref<CharacterDefinition>& get_Definition() const { return definition; }
+    void set_Definition(ScriptRuntime::Ref<CharacterDefinition> value) { definition = std::move(value); }
+    bool get_Hidden() const { return hidden; }
+    // Whether the character is the target of the player's daily mission. The daily
+    // mission record names no target yet, so no character is one.
+    bool IsDailyMissionTarget() const;
+
+    ScriptRuntime::Ref<StateList> GetStates() override { return states; }
+
+    // Each a MapCharacterState.
+    ScriptRuntime::Ref<StateList> states;
+    ScriptRuntime::Ref<System::String> key;
+    ScriptRuntime::Ref<NuvroEngine::Object> placementTarget;
+    ScriptRuntime::Ref<CharacterDefinition> definition;
+    bool hidden;
+};
+} // namespace Game::Story
