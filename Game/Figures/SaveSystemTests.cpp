@@ -18,6 +18,7 @@
 #include "Game/Core/Services/SaveFile.h"
 #include "Game/Core/Services/SaveStreamNames.h"
 #include "Game/Figures/PlayerSaveRecord.h"
+#include "Game/Missions/MissionRecords.h"
 #include "Game/Figures/SaveClasses.h"
 #include "Game/Figures/SaveSystemComponent.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
@@ -267,6 +268,26 @@ TEST_F(SaveSystemTest, KeysLiveInTwoSpacesAndDeletingRemovesBoth)
     SaveSystem::DeleteKey("name");
     EXPECT_FALSE(SaveSystem::HasKey("name"));
     EXPECT_EQ(-5, SaveSystem::GetIntOrDefault("name", -5));
+}
+
+TEST_F(SaveSystemTest, AMissionEntryKeepsTheKeysOfTheCharactersVisited)
+{
+    Ref<Game::Missions::MissionEntry> entry = ScriptRuntime::New<Game::Missions::MissionEntry>(12);
+    entry->GetVisitedKeys()->Add(System::String::New("Smith"));
+    entry->GetVisitedKeys()->Add(System::String::New("Baker"));
+    std::string error;
+    const std::vector<uint8_t> bytes = Game::Figures::EncodeSaveObject(entry.Get(), &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    Ref<Game::Missions::MissionEntry> read = NuvroEngine::AsCast<Game::Missions::MissionEntry>(Game::Figures::DecodeSaveObject(bytes, &error).Get());
+    ASSERT_NE(nullptr, read.Get()) << error;
+    ASSERT_EQ(2, read->GetVisitedKeys()->Count());
+    EXPECT_EQ("Smith", (*read->GetVisitedKeys())[0]->ToUtf8());
+    EXPECT_EQ("Baker", (*read->GetVisitedKeys())[1]->ToUtf8());
+    // An entry saved before it visited anyone reads back with an empty list.
+    Ref<Game::Missions::MissionEntry> fresh = NuvroEngine::AsCast<Game::Missions::MissionEntry>(
+        Game::Figures::DecodeSaveObject(Game::Figures::EncodeSaveObject(ScriptRuntime::New<Game::Missions::MissionEntry>(13).Get(), nullptr), nullptr).Get());
+    ASSERT_NE(nullptr, fresh.Get());
+    EXPECT_EQ(0, fresh->GetVisitedKeys()->Count());
 }
 
 TEST_F(SaveSystemTest, ObjectsAreKeptAsBase64TextAndBadTextLoadsNothing)

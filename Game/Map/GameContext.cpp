@@ -138,6 +138,26 @@ void GameContext::SetStartedAtStartNode(bool started)
 {
     s_StartedAtStartNode = started;
 }
+
+const ScriptRuntime::Ref<GameContext::CharacterList>& GameContext::Characters()
+{
+    if (CharacterObjects.Get() == nullptr)
+        CharacterObjects = ScriptRuntime::New<CharacterList>();
+    return CharacterObjects;
+}
+
+void GameContext::AddCharacter(const ScriptRuntime::Ref<NuvroEngine::Component>& character)
+{
+    if (!Characters()->Contains(character))
+        CharacterObjects->Add(character);
+}
+
+void GameContext::RemoveCharacter(const ScriptRuntime::Ref<NuvroEngine::Component>& character)
+{
+    const int32_t index = Characters()->IndexOf(character);
+    if (index >= 0)
+        CharacterObjects->RemoveAt(index);
+}
 } // namespace Game::Map
 
 NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "GameContext")
@@ -161,4 +181,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("PlayConversation", &Game::Map::GameContext::PlayConversation).Virtual();
     c.Method("TrackVoice", &Game::Map::GameContext::TrackVoice).Virtual();
     c.Method("get_IsVoicePlaying", &Game::Map::GameContext::IsVoicePlaying).Virtual();
+    c.Field("CharacterObjects", &Game::Map::GameContext::CharacterObjects);
+    c.Method("get_CurrentMode", &Game::Map::GameContext::get_CurrentMode);
+    c.Method("set_CurrentMode", &Game::Map::GameContext::set_CurrentMode);
 }

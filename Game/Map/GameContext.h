@@ -66,6 +66,14 @@ public:
     void SetInterfaceObjectsActive(bool active);
     // Opens the tower screen at the location, entered through the map.
     void EnterTower(ScriptRuntime::Ref<Game::Tower::TowerLocation> location);
+    // The people on the map that are shown and have a story state, each once.
+    using CharacterList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Component>>;
+    const ScriptRuntime::Ref<CharacterList>& Characters();
+    void AddCharacter(const ScriptRuntime::Ref<NuvroEngine::Component>& character);
+    void RemoveCharacter(const ScriptRuntime::Ref<NuvroEngine::Component>& character);
+    // The map mode the scene shows (0, 1 or 2); 0 until the scene sets another.
+    int32_t get_CurrentMode() const { return m_CurrentMode; }
+    void set_CurrentMode(int32_t mode) { m_CurrentMode = mode; }
 
     using WidgetList = System::Collections::Generic::List<ScriptRuntime::Ref<HudWidget>>;
 
@@ -79,5 +87,7 @@ public:
     ScriptRuntime::Ref<TouchCameraController> TouchCamera;
     ScriptRuntime::Ref<WidgetList> HudWidgets;
     bool Leaving;
+    ScriptRuntime::Ref<CharacterList> CharacterObjects;
+    int32_t m_CurrentMode;
 };
 } // namespace Game::Map

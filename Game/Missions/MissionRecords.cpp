@@ -45,6 +45,12 @@ Ref<MissionEntry> MissionEntry::Copy() const
             copy->CreditedIds->Add(id);
     }
     copy->StartStamp = StartStamp;
+    if (VisitedKeys.Get() != nullptr)
+    {
+        copy->VisitedKeys = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+        for (int32_t i = 0; i < VisitedKeys->Count(); ++i)
+            copy->VisitedKeys->Add((*VisitedKeys.Get())[i]);
+    }
     return copy;
 }
 
@@ -85,7 +91,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionEntry, ScriptRuntime::Object, "Game.Mi
     c.Field("TypeFourProgress", &MissionEntry::TypeFourProgress);
     c.Field("CreditedIds", &MissionEntry::CreditedIds);
     c.Field("StartStamp", &MissionEntry::StartStamp);
-    c.Field("VisitedKeys", &MissionEntry::VisitedKeys, ScriptRuntime::kFieldPublic | ScriptRuntime::kFieldNotSerialized);
+    c.Field("VisitedKeys", &MissionEntry::VisitedKeys);
     c.Method("GetVisitedKeys", &MissionEntry::GetVisitedKeys);
     c.Method("Copy", &MissionEntry::Copy);
 }

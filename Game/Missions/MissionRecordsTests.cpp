@@ -38,11 +38,15 @@ TEST_F(MissionRecordsTest, CopiesOfMissionEntriesAreIndependent)
     entry->TypeZeroProgress = ScriptRuntime::NewArray<int32_t>(2);
     entry->CreditedIds = ScriptRuntime::New<Game::Missions::MissionEntry::IntList>();
     entry->CreditedIds->Add(3);
+    entry->GetVisitedKeys()->Add(System::String::New("Smith"));
     Ref<Game::Missions::MissionEntry> copy = entry->Copy();
     (*copy->TypeZeroProgress)[0] = 9;
     copy->CreditedIds->Add(5);
+    ASSERT_EQ(1, copy->GetVisitedKeys()->Count());
+    copy->GetVisitedKeys()->Add(System::String::New("Baker"));
     EXPECT_EQ(4, copy->Id);
     EXPECT_EQ(0, (*entry->TypeZeroProgress)[0]);
     EXPECT_EQ(1, entry->CreditedIds->Count());
+    EXPECT_EQ(1, entry->GetVisitedKeys()->Count());
 }
 } // namespace

@@ -2,7 +2,7 @@
 // What the player data asks of the missions subsystem: the daily missions' set-up and
 // reset, progress of an achievement and its target count, the story chain's next
 // mission, and what the mission list says of a mission (whether it knows it, its type,
-// its requirement counts and prerequisites). The missions subsystem installs its
+// its requirement counts and prerequisites), and progress reported by a mission key. The missions subsystem installs its
 // services; while none is installed the answers are empty and the calls do nothing.
 
 #include <cstdint>
@@ -37,6 +37,9 @@ public:
     virtual bool IsMissionKnown(int32_t missionId) const { return (void)missionId, false; }
     // The mission's definition; false when the list has none.
     virtual bool FindMission(int32_t missionId, MissionShape& shape) const { return (void)missionId, (void)shape, false; }
+    // Progress towards the player's missions that count the key (the mission tracker's
+    // report).
+    virtual void ReportProgress(const std::string& missionKey, int32_t amount) { (void)missionKey, (void)amount; }
 
     // The installed services, or ones that answer nothing.
     static MissionServices& Current();

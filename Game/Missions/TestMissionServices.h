@@ -1,7 +1,7 @@
 #pragma once
 // Test support: mission services that install themselves for their lifetime, answer from
 // a table of missions and achievement targets, and record every call as a line of text
-// ("daily", "reset daily", "achievement <id> <amount>", "story").
+// ("daily", "reset daily", "achievement <id> <amount>", "story", "progress <key> <amount>").
 
 #include <map>
 #include <string>
@@ -35,6 +35,7 @@ public:
         return found != targets.end() ? found->second : 0;
     }
     void EnsureNextStoryMission() override { calls.push_back("story"); }
+    void ReportProgress(const std::string& missionKey, int32_t amount) override { calls.push_back("progress " + missionKey + " " + std::to_string(amount)); }
     bool IsMissionKnown(int32_t missionId) const override { return missions.count(missionId) != 0; }
     bool FindMission(int32_t missionId, MissionShape& shape) const override
     {

@@ -127,6 +127,9 @@ void MapBuilding::OnTapAction()
     case MapTapAction::kConversation:
         PublishStoryMessage(ScriptRuntime::New<ConversationRequest>(action.conversation));
         break;
+    case MapTapAction::kShop:
+        RequestShop(action.shopEntryId, action.shopNumber);
+        break;
     case MapTapAction::kScreen:
         PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(action.requestName, action.requestArgument, false));
         break;

@@ -18,6 +18,7 @@
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
+#include "Game/Story/Map/TestShopEntries.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
@@ -32,7 +33,13 @@ public:
     void OnScreen(ScriptRuntime::Ref<Game::Story::ScreenRequest> request) { heard.push_back("screen " + request->name->ToUtf8()); }
     void OnLocation(ScriptRuntime::Ref<Game::Story::LocationRequest>) { heard.push_back("location"); }
     void OnOpen(ScriptRuntime::Ref<Game::Story::OpenRequest>) { heard.push_back("open"); }
+    void OnShop(ScriptRuntime::Ref<Game::Story::ShopRequest> request)
+    {
+        heard.push_back(std::string("shop ") + (request->entry.Get() == shopEntry ? "entry" : request->entry.Get() == nullptr ? "none" : "other") + " " +
+                        std::to_string(request->number));
+    }
     std::vector<std::string> heard;
+    ScriptRuntime::Object* shopEntry = nullptr;
 };
 } // namespace MapBuildingTests
 
@@ -58,6 +65,7 @@ protected:
         Hear<Game::Story::ScreenRequest>(m_Listener, &BuildingListener::OnScreen);
         Hear<Game::Story::LocationRequest>(m_Listener, &BuildingListener::OnLocation);
         Hear<Game::Story::OpenRequest>(m_Listener, &BuildingListener::OnOpen);
+        Hear<Game::Story::ShopRequest>(m_Listener, &BuildingListener::OnShop);
     }
     void TearDown() override
     {
@@ -150,6 +158,11 @@ TEST_F(MapBuildingTest, TheTapActionsOfTheCurrentState)
     MakeBuilding();
     Ref<MapBuildingState> state = AddState(false, false, false, 0);
     state->tapAction = ScriptRuntime::New<MapTapAction>();
+    state->tapAction->shopEntryId = 12;
+    state->tapAction->shopNumber = 3;
+    Game::Story::TestShopEntries shop;
+    shop.entries[12] = ScriptRuntime::New<BuildingListener>();
+    m_Listener->shopEntry = shop.entries[12].Get();
     Start();
     struct Case
     {
@@ -160,6 +173,7 @@ TEST_F(MapBuildingTest, TheTapActionsOfTheCurrentState)
     };
     const Case cases[] = {
         {MapTapAction::kConversation, "", {"conversation"}, 0},
+        {MapTapAction::kShop, "", {"shop entry 3"}, 0},
         {MapTapAction::kScreen, "", {"screen Harbour"}, 0},
         {MapTapAction::kOpen, "", {}, 0},
         {MapTapAction::kLocation, "", {"location"}, 0},
@@ -177,6 +191,11 @@ TEST_F(MapBuildingTest, TheTapActionsOfTheCurrentState)
         EXPECT_EQ(c.heard, m_Listener->heard) << c.kind << " " << c.sound;
         EXPECT_EQ(c.sounds, m_Sounds.m_Requests.size()) << c.kind << " " << c.sound;
     }
+    m_Listener->heard.clear();
+    state->tapAction->kind = MapTapAction::kShop;
+    state->tapAction->shopEntryId = 13;
+    m_Building->OnTapAction();
+    EXPECT_EQ(std::vector<std::string>{"shop none 3"}, m_Listener->heard) << "an id the shop lacks asks for the shop without an entry";
     for (int i = 0; i < 6; ++i)
         Game::Figures::PlayerData::Instance()->CollectionB()->Add(ScriptRuntime::New<Game::Figures::FigureInstance>(i));
     m_Listener->heard.clear();

@@ -1,8 +1,15 @@
 #include "Game/Story/Map/MapCharacter.h"
 
+#include <string>
 #include <utility>
 
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Missions/MissionServices.h"
+#include "Game/Story/Map/StoryRequests.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 
 namespace Game::Story
 {
@@ -39,10 +46,189 @@ void MapCharacter::ctor()
     states = ScriptRuntime::New<StateList>();
 }
 
+void CharacterTappedMessage::ctor(ScriptRuntime::Ref<MapCharacter> tapped)
+{
+    character = std::move(tapped);
+}
+
 void MapCharacter::Awake()
 {
+    if (touchable == nullptr)
+        touchable = GetComponent<Sprite2DToolkit::UIItemComponent>();
     if (CharacterCatalog* catalog = CharacterCatalog::Installed())
         definition = catalog->FindByKey(DialogueText(key));
+    if (tapCollider == nullptr)
+        tapCollider = GetComponent<NuvroEngine::BoxCollider>();
+}
+
+void MapCharacter::Start()
+{
+    Initialise();
+}
+
+void MapCharacter::OnEnable()
+{
+    Subscribe();
+    if (touchable != nullptr && m_TapHandler == 0)
+        m_TapHandler = touchable->Item().OnClick.Add([this] { OnTap(); });
+}
+
+void MapCharacter::OnDisable()
+{
+    Unsubscribe();
+    if (touchable.Get() != nullptr && m_TapHandler != 0)
+        touchable->Item().OnClick.Remove(m_TapHandler);
+    m_TapHandler = 0;
+}
+
+void MapCharacter::OnDestroy()
+{
+    if (touchable.Get() != nullptr && m_TapHandler != 0)
+        touchable->Item().OnClick.Remove(m_TapHandler);
+    m_TapHandler = 0;
+}
+
+void MapCharacter::OnTap()
+{
+    if (cameraController != nullptr && cameraController->IsDragging)
+        return;
+    if (model != nullptr && model->ModelAnimator != nullptr)
+    {
+        model->ModelAnimator->Play(System::String::New(kTappedState));
+        if (Game::Core::ISoundPlayer::Instance() != nullptr)
+            Game::Core::PlayOneShotEffect(kTapSound);
+    }
+    PublishStoryMessage(ScriptRuntime::New<CharacterTappedMessage>(ScriptRuntime::Ref<MapCharacter>(this)));
+}
+
+void MapCharacter::SetTappable(bool tappable)
+{
+    if (touchable != nullptr)
+        touchable->set_enabled(tappable);
+    if (tapCollider != nullptr)
+        tapCollider->set_enabled(tappable);
+}
+
+void MapCharacter::SetListed(bool listed)
+{
+    ScriptRuntime::Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
+    if (context == nullptr)
+        return;
+    if (listed)
+        context->AddCharacter(ScriptRuntime::Ref<NuvroEngine::Component>(this));
+    else
+        context->RemoveCharacter(ScriptRuntime::Ref<NuvroEngine::Component>(this));
+}
+
+void MapCharacter::ReleaseModel()
+{
+    if (model != nullptr)
+        Game::Core::ObjectPool::Release(model->gameObject());
+    model = nullptr;
+}
+
+void MapCharacter::ApplyState(ScriptRuntime::Ref<MapStoryState> state)
+{
+    ScriptRuntime::Ref<MapCharacterState> characterState = NuvroEngine::CastTo<MapCharacterState>(state.Get());
+    std::string path = DialogueText(characterState->modelPath);
+    if (path.empty() && definition != nullptr)
+        path = DialogueText(definition->modelPath);
+    if (!path.empty())
+    {
+        ReleaseModel();
+        ScriptRuntime::Ref<NuvroEngine::GameObject> spawned = Game::Core::ObjectPool::Spawn(System::String::New(path), transform()->position());
+        ScriptRuntime::Ref<Game::Map::MapCharacterModel> spawnedModel =
+            spawned != nullptr ? spawned->GetComponent<Game::Map::MapCharacterModel>() : ScriptRuntime::Ref<Game::Map::MapCharacterModel>();
+        if (spawnedModel == nullptr)
+            NuvroEngine::Debug::LogError(System::String::New(kSpawnFailedText + path));
+        else
+        {
+            model = spawnedModel;
+            ScriptRuntime::Ref<NuvroEngine::Transform> modelTransform = model->transform();
+            modelTransform->SetParent(transform(), true);
+            modelTransform->set_localPosition(NuvroEngine::Vector3{});
+            modelTransform->set_localRotation(NuvroEngine::Quaternion::identity());
+            modelTransform->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+            if (model->Box != nullptr && tapCollider != nullptr)
+            {
+                tapCollider->set_center(model->Box->center());
+                tapCollider->set_size(model->Box->size());
+            }
+            if (hidden)
+                model->gameObject()->SetActive(false);
+        }
+    }
+    SetTappable(!hidden);
+    SetListed(!hidden);
+    UpdateIndicator();
+}
+
+void MapCharacter::ApplyNoState()
+{
+    ReleaseModel();
+    SetListed(false);
+    SetTappable(false);
+}
+
+void MapCharacter::OnEntryCompleted(int32_t entryId)
+{
+    MapStoryObject::OnEntryCompleted(entryId);
+    UpdateIndicator();
+}
+
+void MapCharacter::OnEntryChanged(int32_t entryId)
+{
+    MapStoryObject::OnEntryChanged(entryId);
+    UpdateIndicator();
+}
+
+void MapCharacter::SetHidden(bool value)
+{
+    if (value == hidden)
+        return;
+    hidden = value;
+    if (hidden)
+    {
+        if (model != nullptr)
+            model->gameObject()->SetActive(false);
+        SetTappable(false);
+        SetListed(false);
+        return;
+    }
+    if (model != nullptr)
+        model->gameObject()->SetActive(true);
+    const bool stated = currentState != nullptr;
+    if (stated)
+        SetTappable(true);
+    SetListed(stated);
+}
+
+void MapCharacter::UpdateIndicator()
+{
+    if (model == nullptr || model->Indicator == nullptr)
+        return;
+    ScriptRuntime::Ref<MapCharacterState> state = NuvroEngine::AsCast<MapCharacterState>(currentState.Get());
+    ScriptRuntime::Ref<Conversation> offering;
+    if (state != nullptr)
+        for (const ScriptRuntime::Ref<Conversation>& candidate : {state->altConversation, state->conversation, state->missionConversation})
+            if (candidate != nullptr && candidate->offeredMissionId >= 0)
+            {
+                offering = candidate;
+                break;
+            }
+    bool shown = false;
+    if (offering != nullptr)
+    {
+        const int32_t missionId = offering->offeredMissionId;
+        ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+        const bool taken = player != nullptr && (player->FindEntry(missionId).Get() != nullptr || player->FindOwned(missionId).Get() != nullptr);
+        Game::Missions::MissionShape mission;
+        const bool offeredType = Game::Missions::MissionServices::Current().FindMission(missionId, mission) && mission.type == kOfferedMissionType;
+        shown = !taken && offeredType;
+    }
+    model->Indicator->SetActive(shown);
+    if (model->Label != nullptr)
+        model->Label->set_text(System::String::New(shown ? kOfferText : ""));
 }
 
 bool MapCharacter::IsDailyMissionTarget() const
@@ -118,11 +304,30 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapCharacter, Game::Story::MapStoryObject, "Game
     c.Field("key", &MapCharacter::key);
     c.Field("placementTarget", &MapCharacter::placementTarget);
     c.Field("definition", &MapCharacter::definition);
+    c.Field("touchable", &MapCharacter::touchable);
+    c.Field("tapCollider", &MapCharacter::tapCollider);
+    c.Field("model", &MapCharacter::model);
     c.Field("hidden", &MapCharacter::hidden);
     c.Method("Awake", &MapCharacter::Awake);
+    c.Method("Start", &MapCharacter::Start);
+    c.Method("OnEnable", &MapCharacter::OnEnable);
+    c.Method("OnDisable", &MapCharacter::OnDisable);
+    c.Method("OnDestroy", &MapCharacter::OnDestroy);
+    c.Method("OnTap", &MapCharacter::OnTap);
+    c.Method("ApplyState", &MapCharacter::ApplyState).Virtual();
+    c.Method("ApplyNoState", &MapCharacter::ApplyNoState).Virtual();
+    c.Method("SetHidden", &MapCharacter::SetHidden);
+    c.Method("UpdateIndicator", &MapCharacter::UpdateIndicator);
+    c.Method("get_Model", &MapCharacter::get_Model);
+    c.Method("set_Model", &MapCharacter::set_Model);
     c.Method("get_Key", &MapCharacter::get_Key);
     c.Method("get_Definition", &MapCharacter::get_Definition);
     c.Method("get_Hidden", &MapCharacter::get_Hidden);
     c.Method("IsDailyMissionTarget", &MapCharacter::IsDailyMissionTarget);
     c.Method("GetStates", &MapCharacter::GetStates).Virtual();
+}
+
+NUVRO_SCRIPT_CLASS(Game::Story::CharacterTappedMessage, Game::Core::GameMessage, "Game.Story.dll", "Game.Story", "CharacterTappedMessage")
+{
+    c.Field("character", &Game::Story::CharacterTappedMessage::character);
 }

@@ -4,14 +4,22 @@
 // (its own, an alternative that takes its place, the one played when a battle is agreed
 // and the one for a character already beaten), the battle it offers with its options, and
 // the character's visibility on the map's layouts. The character's definition (its
-// portraits, its options, its boxes' look) is looked up by its key when it wakes.
+// portraits, its options, its boxes' look) is looked up by its key when it wakes. A state
+// shows its model (taken from the pool, the definition's when the state names none), sizes
+// the tap area to it and shows the mission-offer indicator for a mission the player has not
+// taken; shown characters with a state are on the scene's character list. A tap (outside a
+// drag of the map) is announced with a CharacterTappedMessage.
 
 #include <cstdint>
 #include <string>
 
+#include "Game/Core/Services/GameMessages.h"
+#include "Game/Map/MapCharacterModel.h"
 #include "Game/Story/Dialogue/CharacterDefinition.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Map/MapStoryObject.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 
 namespace Game::Story
 {
@@ -94,12 +102,45 @@ public:
     ScriptRuntime::Ref<MapCharacterVisibility> visibility;
 };
 
+class MapCharacter;
+
+class CharacterTappedMessage : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<MapCharacter> tapped);
+    ScriptRuntime::Ref<MapCharacter> character;
+};
+
 class MapCharacter : public MapStoryObject
 {
 public:
+    static constexpr const char* kTappedState = "Tapped";
+    static constexpr const char* kTapSound = "Sfx_CharacterTap";
+    static constexpr const char* kOfferText = "!";
+    static constexpr const char* kSpawnFailedText = "MapCharacter: the model could not be spawned: ";
+    // The mission type whose offer the indicator announces.
+    static constexpr int32_t kOfferedMissionType = 1;
+
     void ctor();
-    // Looks the definition up by the key.
+    // Finds the touchable item and the tap collider when unset; looks the definition up by
+    // the key.
     void Awake();
+    void Start();
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
+    void OnTap();
+    void ApplyState(ScriptRuntime::Ref<MapStoryState> state) override;
+    void ApplyNoState() override;
+    void OnEntryCompleted(int32_t entryId) override;
+    void OnEntryChanged(int32_t entryId) override;
+    // Nothing when unchanged; a hidden character takes no taps and leaves the list.
+    void SetHidden(bool value);
+    // The indicator shows for the first offering conversation whose mission the player
+    // has not taken, when that mission is of the offered type.
+    void UpdateIndicator();
+    const ScriptRuntime::Ref<Game::Map::MapCharacterModel>& get_Model() const { return model; }
+    void set_Model(ScriptRuntime::Ref<Game::Map::MapCharacterModel> value) { model = std::move(value); }
 
     const ScriptRuntime::Ref<System::String>& get_Key() const { return key; }
     const ScriptRuntime::Ref<CharacterDefinition>& get_Definition() const { return definition; }
@@ -116,6 +157,16 @@ public:
     ScriptRuntime::Ref<System::String> key;
     ScriptRuntime::Ref<NuvroEngine::Object> placementTarget;
     ScriptRuntime::Ref<CharacterDefinition> definition;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> touchable;
+    ScriptRuntime::Ref<NuvroEngine::BoxCollider> tapCollider;
+    ScriptRuntime::Ref<Game::Map::MapCharacterModel> model;
     bool hidden;
+
+private:
+    void SetTappable(bool tappable);
+    void ReleaseModel();
+    void SetListed(bool listed);
+
+    int m_TapHandler = 0;
 };
 } // namespace Game::Story

@@ -5,6 +5,7 @@
 
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Missions/MissionServices.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -171,6 +172,9 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
     case MapStoryAction::kConversation:
         PublishStoryMessage(ScriptRuntime::New<ConversationRequest>(action->conversation));
         break;
+    case MapStoryAction::kShop:
+        RequestShop(action->shopEntryId, 0);
+        break;
     case MapStoryAction::kScreen:
         PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(action->requestName, action->requestArgument, false));
         break;
@@ -191,6 +195,9 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
             action->animator->Play(action->animatorState, 0, jump ? 1.0f : 0.0f);
             action->animator->Update(0.0f);
         }
+        break;
+    case MapStoryAction::kMissionProgress:
+        Game::Missions::MissionServices::Current().ReportProgress(PropText(action->missionKey), 1);
         break;
     case MapStoryAction::kSave:
         player.Save();

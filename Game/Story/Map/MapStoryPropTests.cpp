@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
+#include "Game/Story/Map/TestShopEntries.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
@@ -37,6 +40,10 @@ public:
     }
     void OnLocation(ScriptRuntime::Ref<Game::Story::LocationRequest> request) { heard.push_back(std::string("location ") + (request->flag ? "true" : "false")); }
     void OnOpen(ScriptRuntime::Ref<Game::Story::OpenRequest>) { heard.push_back("open"); }
+    void OnShop(ScriptRuntime::Ref<Game::Story::ShopRequest> request)
+    {
+        heard.push_back(std::string("shop ") + (request->entry.Get() != nullptr ? "entry " : "none ") + std::to_string(request->number));
+    }
     std::vector<std::string> heard;
 };
 
@@ -75,6 +82,7 @@ protected:
         Hear<Game::Story::ScreenRequest>(m_Listener, &StoryListener::OnScreen);
         Hear<Game::Story::LocationRequest>(m_Listener, &StoryListener::OnLocation);
         Hear<Game::Story::OpenRequest>(m_Listener, &StoryListener::OnOpen);
+        Hear<Game::Story::ShopRequest>(m_Listener, &StoryListener::OnShop);
     }
     void TearDown() override
     {
@@ -228,6 +236,28 @@ TEST_F(MapStoryPropTest, EntriesOpeningAndRequestsOfTheActions)
     m_Prop->RunAction(Action(MapStoryAction::kConversation, 0));
     m_Prop->RunAction(Action(99, 0));
     EXPECT_EQ((std::vector<std::string>{"open", "conversation"}), m_Listener->heard) << "an unknown kind does nothing";
+}
+
+TEST_F(MapStoryPropTest, TheShopAndMissionProgressActions)
+{
+    Game::Story::TestShopEntries shop;
+    shop.entries[40] = ScriptRuntime::New<StoryListener>();
+    Game::Missions::TestMissionServices missions;
+    MakeProp();
+    AddState({true, true});
+    m_Prop->gameObject()->SetActive(true);
+    m_Prop->Start();
+    for (int32_t id : {40, 41})
+    {
+        Ref<MapStoryAction> open = Action(MapStoryAction::kShop, 0);
+        open->shopEntryId = id;
+        m_Prop->RunAction(open);
+    }
+    EXPECT_EQ((std::vector<std::string>{"shop entry 0", "shop none 0"}), m_Listener->heard);
+    Ref<MapStoryAction> progress = Action(MapStoryAction::kMissionProgress, 0);
+    progress->missionKey = System::String::New("VisitWell");
+    m_Prop->RunAction(progress);
+    EXPECT_EQ(1, std::count(missions.calls.begin(), missions.calls.end(), "progress VisitWell 1"));
 }
 
 TEST_F(MapStoryPropTest, ATapIsAnnouncedUnlessTheMapIsDragged)

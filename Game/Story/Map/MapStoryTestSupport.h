@@ -1,9 +1,10 @@
 #pragma once
 // Test support: a script loop for the map's story objects, with the story library's image;
 // the statics they read reset around each test; fake collider and resource calls, the
-// collider switches recorded; the animator calls; and the objects a test makes destroyed at
-// its end, last made first.
+// collider switches recorded and the resources a test provides by path; the animator
+// calls; and the objects a test makes destroyed at its end, last made first.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +32,12 @@ protected:
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Fakes->Add<void(ScriptRuntime::Object*, bool)>("NuvroEngine.Collider::set_enabled(System.Boolean)",
                                                           [this](ScriptRuntime::Object*, bool enabled) { m_ColliderCalls.push_back(enabled); });
-        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Resources::Load",
-                                                                                              [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; })
+        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>(
+                   "NuvroEngine.Resources::Load",
+                   [this](ScriptRuntime::Object* path, ScriptRuntime::Object*) -> ScriptRuntime::Object* {
+                       auto found = m_Resources.find(static_cast<System::String*>(path)->ToUtf8());
+                       return found != m_Resources.end() ? found->second.Get() : nullptr;
+                   })
             .Static();
         m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
     }
@@ -43,6 +48,7 @@ protected:
                 NuvroEngine::Object::DestroyImmediate(it->Get());
         m_Made.clear();
         m_Kept.clear();
+        m_Resources.clear();
         ResetStatics();
         m_Animators.reset();
         m_Fakes.reset();
@@ -76,4 +82,6 @@ protected:
     std::vector<bool> m_ColliderCalls;
     std::vector<Ref<NuvroEngine::GameObject>> m_Made;
     std::vector<Ref<ScriptRuntime::Object>> m_Kept;
+    // What the resources hold, by path.
+    std::map<std::string, Ref<NuvroEngine::Object>> m_Resources;
 };

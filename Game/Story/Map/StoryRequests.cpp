@@ -9,6 +9,27 @@
 
 namespace Game::Story
 {
+namespace
+{
+ShopEntrySource* s_ShopEntrySource = nullptr;
+}
+
+ShopEntrySource* ShopEntrySource::Installed()
+{
+    return s_ShopEntrySource;
+}
+
+void ShopEntrySource::Install(ShopEntrySource* source)
+{
+    s_ShopEntrySource = source;
+}
+
+void RequestShop(int32_t shopEntryId, int64_t number)
+{
+    ScriptRuntime::Ref<ScriptRuntime::Object> entry = s_ShopEntrySource != nullptr ? s_ShopEntrySource->FindEntry(shopEntryId) : ScriptRuntime::Ref<ScriptRuntime::Object>();
+    PublishStoryMessage(ScriptRuntime::New<ShopRequest>(entry, number));
+}
+
 void PropTappedMessage::ctor(ScriptRuntime::Ref<MapStoryProp> tapped)
 {
     prop = std::move(tapped);

@@ -75,6 +75,23 @@ public:
     ScriptRuntime::Ref<MapStoryProp> prop;
 };
 
+// The shop entries of the configuration, looked up by id for a shop request. The
+// application layer installs the source; without one, or for an id it lacks, the request
+// carries no entry.
+class ShopEntrySource
+{
+public:
+    virtual ~ShopEntrySource() = default;
+    virtual ScriptRuntime::Ref<ScriptRuntime::Object> FindEntry(int32_t shopEntryId) = 0;
+
+    static ShopEntrySource* Installed();
+    // Installs the source (null removes it); the caller keeps ownership.
+    static void Install(ShopEntrySource* source);
+};
+
+// Publishes a ShopRequest with the entry of the id and the number.
+void RequestShop(int32_t shopEntryId, int64_t number);
+
 // The conversation a player with five figures or fewer gets instead of what a story
 // object would open for them.
 inline constexpr const char* kFewFiguresConversation = "Conversations/FewFigures";

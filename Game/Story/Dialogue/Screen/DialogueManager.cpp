@@ -1,9 +1,11 @@
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
@@ -469,7 +471,26 @@ void DialogueManager::SetupOptionBubble(Ref<OptionBubble> bubble, Ref<DialogueIt
     {
         const bool noFigures = player == nullptr || player->get_CollectionA().Get() == nullptr || player->get_CollectionA()->Count() == 0;
         const bool beaten = character != nullptr && player != nullptr && player->HasCollectedKey(DialogueText(character->get_Key())) && !character->IsDailyMissionTarget();
-        bubble->SetAvailable(!noFigures && characterState != nullptr && characterState->get_HasBattle() && !beaten);
+        const bool offered = !noFigures && characterState != nullptr && characterState->get_HasBattle() && !beaten;
+        bubble->SetAvailable(offered);
+        if (!offered)
+            return;
+        int32_t best = 1;
+        for (int32_t i = 0; player->Figures.Get() != nullptr && i < player->Figures->Count(); ++i)
+            if (const Game::Figures::FigureInstance* figure = (*player->Figures.Get())[i].Get())
+                best = std::max(best, figure->Level);
+        int32_t opponents = 1;
+        RecordList<MapOpponent>& opponentList = *characterState->battle->opponents.Get();
+        for (int32_t i = 0; i < opponentList.Count(); ++i)
+            if (opponentList[i].Get() != nullptr)
+                opponents = std::max(opponents, opponentList[i]->level);
+        if (opponents >= best + kWarningLevelGap)
+        {
+            SetComponentShown(bubble->secondDecoration, true);
+            if (bubble->secondaryLabel != nullptr)
+                bubble->secondaryLabel->set_text(System::String::New(Game::Core::LocalizationService::GetText(kWarningKey) + kWarningLevelText +
+                                                                     std::to_string(opponents) + kWarningEndText));
+        }
     }
 }
 
@@ -501,6 +522,8 @@ void DialogueManager::OnBubbleTapped(Ref<OptionBubble> bubble)
     switch (item->kind)
     {
     case 0: Talk(); break;
+    case 2: OpenShop(bubble); break;
+    case 3: ChooseMode(bubble); break;
     case 5: OpenTarget(bubble); break;
     case 6: RequestFixedScreenA(); break;
     case 7: item->callback.Invoke(); break;
@@ -513,6 +536,82 @@ void DialogueManager::Talk()
 {
     if (characterState != nullptr && !isPlaying)
         StartCoroutine(PlayConversation(characterState->conversation));
+}
+
+void DialogueManager::OpenShop(Ref<OptionBubble> bubble)
+{
+    const int32_t shopEntryId = bubble->get_Entry()->shopEntryId;
+    Close();
+    RequestShop(shopEntryId, 0);
+}
+
+bool DialogueManager::OtherModes(int32_t mode, int32_t& first, int32_t& second)
+{
+    switch (mode)
+    {
+    case 0: first = 1, second = 2; return true;
+    case 1: first = 0, second = 2; return true;
+    case 2: first = 0, second = 1; return true;
+    default: return false;
+    }
+}
+
+void DialogueManager::ChooseMode(Ref<OptionBubble> bubble)
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const int32_t price = OptionPriceSource::Current();
+    const int32_t variant = bubble->get_Variant();
+    if (variant == OptionBubble::kPlainVariant)
+    {
+        Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
+        int32_t first = 0;
+        int32_t second = 0;
+        if (!OtherModes(context != nullptr ? context->get_CurrentMode() : 0, first, second))
+            return;
+        Ref<DialogueItem> item = bubble->get_Entry();
+        firstBubble->SetEntry(item, first);
+        secondBubble->SetEntry(item, second);
+        const bool affordable = player != nullptr && player->CanAfford(0, price);
+        firstBubble->SetAvailable(affordable);
+        secondBubble->SetAvailable(affordable);
+        PlayState(kChoiceState, 0.0f);
+        if (screenAnimator != nullptr)
+            screenAnimator->Update(0.0f);
+        SetComponentShown(currencyCounter, true);
+        return;
+    }
+    if (variant < 0 || variant > 2 || player == nullptr)
+        return;
+    if (!player->IsUnlocked(std::string(kModeUnlockPrefix) + kModeNames[variant]))
+    {
+        if (Ref<Conversation> locked = LoadConversation(kModeLockedConversation); locked != nullptr)
+            StartCoroutine(PlayConversation(locked));
+        return;
+    }
+    if (!player->CanAfford(0, price))
+        return;
+    player->SpendCoins(price);
+    switch (variant)
+    {
+    case 0: RequestModeScreen0(); break;
+    case 1: RequestModeScreen1(); break;
+    default: RequestModeScreen2(); break;
+    }
+}
+
+void DialogueManager::RequestModeScreen0()
+{
+    PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(System::String::New(kModeScreens[0]), System::String::New(kModeScreenArgument), false));
+}
+
+void DialogueManager::RequestModeScreen1()
+{
+    PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(System::String::New(kModeScreens[1]), System::String::New(kModeScreenArgument), false));
+}
+
+void DialogueManager::RequestModeScreen2()
+{
+    PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(System::String::New(kModeScreens[2]), System::String::New(kModeScreenArgument), false));
 }
 
 void DialogueManager::OpenTarget(Ref<OptionBubble> bubble)

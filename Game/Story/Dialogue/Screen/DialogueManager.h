@@ -55,6 +55,16 @@ public:
     static constexpr const char* kUnknownAvatarText = "DialogueManager: the conversation has no lines for the avatar ";
     static constexpr const char* kFixedScreenA = "Screen.Collection";
     static constexpr const char* kFixedScreenB = "Screen.Tower";
+    static constexpr const char* kModeScreens[] = {"Screen.ModeEasy", "Screen.ModeNormal", "Screen.ModeHard"};
+    static constexpr const char* kModeScreenArgument = "FromDialogue";
+    static constexpr const char* kModeNames[] = {"Easy", "Normal", "Hard"};
+    static constexpr const char* kModeUnlockPrefix = "Mode";
+    static constexpr const char* kModeLockedConversation = "Conversations/ModeLocked";
+    // Shown on the battle bubble for opponents well above the player's best figure.
+    static constexpr int32_t kWarningLevelGap = 3;
+    static constexpr const char* kWarningKey = "dialogue_battle_warning";
+    static constexpr const char* kWarningLevelText = " Lv ";
+    static constexpr const char* kWarningEndText = "!";
     // The conversations whose being seen is saved for the guide.
     static constexpr const char* kSeenConversations[] = {"Conversations/FirstMeeting", "Conversations/FirstShop", "Conversations/FirstBattle"};
     // The conversations that start a scripted sequence of the map before the screen shows;
@@ -127,6 +137,15 @@ public:
     void RefreshOptionBubble(ScriptRuntime::Ref<OptionBubble> bubble);
     void OnBubbleTapped(ScriptRuntime::Ref<OptionBubble> bubble);
     void Talk();
+    void OpenShop(ScriptRuntime::Ref<OptionBubble> bubble);
+    // The paid choice of a map mode: the plain bubble offers the two other modes on both
+    // bubbles; a mode's bubble opens its screen for the option price.
+    void ChooseMode(ScriptRuntime::Ref<OptionBubble> bubble);
+    static void RequestModeScreen0();
+    static void RequestModeScreen1();
+    static void RequestModeScreen2();
+    // The two modes other than the current one; false for a mode outside 0 to 2.
+    static bool OtherModes(int32_t mode, int32_t& first, int32_t& second);
     void OpenTarget(ScriptRuntime::Ref<OptionBubble> bubble);
     void RequestFixedScreenA();
     void RequestFixedScreenB();

@@ -9,11 +9,15 @@
 
 #include "Game/Story/Dialogue/Screen/DialogueScreenTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/StoryRequests.h"
+#include "Game/Story/Map/TestShopEntries.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace DialogueManagerTests
 {
@@ -22,6 +26,7 @@ class RequestListener : public ScriptRuntime::Object
 public:
     void OnOpen(ScriptRuntime::Ref<Game::Story::OpenRequest>) { heard.push_back("open"); }
     void OnScreen(ScriptRuntime::Ref<Game::Story::ScreenRequest> request) { heard.push_back("screen " + request->name->ToUtf8()); }
+    void OnShop(ScriptRuntime::Ref<Game::Story::ShopRequest> request) { heard.push_back(std::string("shop ") + (request->entry.Get() != nullptr ? "entry" : "none")); }
     std::vector<std::string> heard;
 };
 } // namespace DialogueManagerTests
@@ -46,6 +51,8 @@ protected:
             Game::Core::GameAction<Game::Story::OpenRequest>(m_Listener.Get(), &RequestListener::OnOpen));
         Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::Story::ScreenRequest>(
             Game::Core::GameAction<Game::Story::ScreenRequest>(m_Listener.Get(), &RequestListener::OnScreen));
+        Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::Story::ShopRequest>(
+            Game::Core::GameAction<Game::Story::ShopRequest>(m_Listener.Get(), &RequestListener::OnShop));
     }
     void TearDown() override
     {
@@ -100,7 +107,9 @@ TEST_F(DialogueManagerTest, TheDefaultSpeakerIsThePlayersAvatar)
         EXPECT_EQ(c.speaker >= 0, Shown(m_Screen->leftPortrait)) << c.avatar;
         EXPECT_EQ(c.speaker >= 0 ? c.speaker : -7, m_Screen->leftPortrait->get_SpeakerId()) << c.avatar;
         if (c.speaker >= 0)
+        {
             EXPECT_EQ(SpriteIdIn(c.speaker, std::to_string(c.speaker) + "L"), SpriteOf(m_Screen->leftPortrait->pose)) << c.avatar;
+        }
         EXPECT_FALSE(Shown(m_Screen->rightPortrait)) << "nobody on the right without a character";
     }
 }
@@ -357,6 +366,117 @@ TEST_F(DialogueManagerTest, ALineTheScreenCannotPlayIsReportedAndPassedOver)
     Frames(1.0);
     EXPECT_EQ(1, m_Screen->lineIndex);
     EXPECT_TRUE(log.Contains(DialogueManager::kUnplayableLineText));
+}
+
+TEST_F(DialogueManagerTest, TheActionsOfAnActionLine)
+{
+    Listen();
+    Game::Story::TestShopEntries shop;
+    shop.entries[8] = ScriptRuntime::New<RequestListener>();
+    Game::Missions::TestMissionServices missions;
+    Ref<NuvroEngine::AudioClip> chime = NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>();
+    m_Player->RegisterClip(chime, "Sfx_Chime");
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Actions");
+    std::vector<Ref<Game::Story::ConversationLine>> lines;
+    for (int32_t type : {1, 2, 3, 4, 5, 7, 9})
+    {
+        Ref<Game::Story::ConversationLine> line = Game::Story::ConversationLine::Create(Game::Story::ConversationLine::kAction);
+        line->action->type = type;
+        line->action->configEntryId = 8;
+        line->action->requestName = System::String::New("Harbour");
+        line->action->entryId = 61;
+        line->action->missionKey = System::String::New("TalkToSmith");
+        line->action->unlockKey = System::String::New("MarketOpen");
+        line->action->soundName = System::String::New("Sfx_Chime");
+        lines.push_back(line);
+    }
+    SetLines(conversation, lines);
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    Frames(0.5);
+    EXPECT_EQ((std::vector<std::string>{"shop entry", "screen Harbour"}), m_Listener->heard);
+    EXPECT_NE(nullptr, Game::Figures::PlayerData::Instance()->FindEntry(61).Get());
+    EXPECT_EQ(1, std::count(missions.calls.begin(), missions.calls.end(), "progress TalkToSmith 1"));
+    EXPECT_TRUE(Game::Figures::PlayerData::Instance()->IsUnlocked("MarketOpen"));
+    bool chimed = false;
+    for (const Ref<NuvroEngine::AudioSource>& source : m_Player->ActiveSources())
+        chimed = chimed || m_Audio->Of(source.Get()).clip.Get() == chime.Get();
+    EXPECT_TRUE(chimed);
+    EXPECT_TRUE(SeenAndSaved(conversation)) << "every action line goes on to the next";
+}
+
+TEST_F(DialogueManagerTest, TheBattleBubbleWarnsOfOpponentsThreeLevelsAbove)
+{
+    struct Case
+    {
+        int32_t best;
+        int32_t opponent;
+        bool warned;
+    };
+    const Case cases[] = {{5, 7, false}, {5, 8, true}, {1, 3, false}, {1, 4, true}};
+    Ref<Game::Figures::FigureDefinition> definition = m_FigureList.Definition(1);
+    for (const Case& c : cases)
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        Ref<Game::Figures::FigureInstance> figure = m_FigureList.Owned(definition, 7, c.best);
+        Game::Figures::PlayerData::Instance()->Figures->Add(figure);
+        Game::Figures::PlayerData::Instance()->get_Team()->Add(figure);
+        Ref<MapCharacterState> state;
+        m_Screen->character = MakeCharacter(7, state);
+        state->battle = ScriptRuntime::New<Game::Story::MapBattleDefinition>();
+        for (int32_t level : {1, c.opponent})
+        {
+            Ref<Game::Story::MapOpponent> opponent = ScriptRuntime::New<Game::Story::MapOpponent>();
+            opponent->level = level;
+            state->battle->opponents->Add(opponent);
+        }
+        m_Screen->characterState = state;
+        Ref<Game::Story::OptionBubble> bubble = m_Screen->secondBubble;
+        bubble->secondDecoration = Make("warning")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        Ref<RichText::RecordingRichText> label = Make("warningLabel")->AddComponent<RichText::RecordingRichText>();
+        bubble->secondaryLabel = label;
+        m_Screen->SetupOptionBubble(bubble, Game::Story::DialogueItem::Create(1));
+        EXPECT_TRUE(bubble->get_IsAvailable()) << c.best << " " << c.opponent;
+        EXPECT_EQ(c.warned, bubble->secondDecoration->gameObject()->activeSelf()) << c.best << " " << c.opponent;
+        if (c.warned)
+        {
+            EXPECT_NE(std::string::npos, label->text()->ToUtf8().find(" Lv " + std::to_string(c.opponent) + "!")) << c.best << " " << c.opponent;
+        }
+    }
+}
+
+TEST_F(DialogueManagerTest, ThePaidChoiceOffersTheTwoOtherModes)
+{
+    Listen();
+    Ref<Game::Map::GameContext> context = Make("map")->AddComponent<Game::Map::GameContext>();
+    Game::Map::GameContext::SetInstance(context);
+    struct Case
+    {
+        int32_t mode;
+        int32_t first;
+        int32_t second;
+    };
+    // A mode outside 0 to 2 leaves the bubbles as they were (plain).
+    const Case cases[] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {5, 3, 3}};
+    for (const Case& c : cases)
+    {
+        context->set_CurrentMode(c.mode);
+        Ref<Game::Story::DialogueItem> choice = Game::Story::DialogueItem::Create(3);
+        m_Screen->firstBubble->SetEntry(choice, Game::Story::OptionBubble::kPlainVariant);
+        m_Screen->secondBubble->SetEntry(Game::Story::DialogueItem::Create(0), Game::Story::OptionBubble::kPlainVariant);
+        m_Screen->OnBubbleTapped(m_Screen->firstBubble);
+        EXPECT_EQ(c.first, m_Screen->firstBubble->get_Variant()) << c.mode;
+        EXPECT_EQ(c.second, m_Screen->secondBubble->get_Variant()) << c.mode;
+        EXPECT_EQ(c.mode <= 2 ? choice.Get() : nullptr, c.mode <= 2 ? m_Screen->secondBubble->get_Entry().Get() : nullptr) << c.mode;
+    }
+    // A mode's bubble opens its screen once the mode is unlocked.
+    context->set_CurrentMode(0);
+    m_Screen->firstBubble->SetEntry(Game::Story::DialogueItem::Create(3), Game::Story::OptionBubble::kPlainVariant);
+    m_Screen->OnBubbleTapped(m_Screen->firstBubble);
+    m_Screen->OnBubbleTapped(m_Screen->secondBubble);
+    EXPECT_TRUE(m_Listener->heard.empty()) << "locked";
+    Game::Figures::PlayerData::Instance()->AddUnlock("ModeHard");
+    m_Screen->OnBubbleTapped(m_Screen->secondBubble);
+    EXPECT_EQ(std::vector<std::string>{"screen Screen.ModeHard"}, m_Listener->heard);
 }
 
 TEST_F(DialogueManagerTest, FarewellVoices)

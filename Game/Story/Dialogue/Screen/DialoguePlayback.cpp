@@ -396,11 +396,13 @@ ScriptRuntime::IEnumerator DialogueManager::PlayActionLine(Ref<ConversationLine>
     {
         switch (action->type)
         {
+        case 1: RequestShop(action->configEntryId, 0); break;
         case 2: PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(action->requestName, action->requestArgument, false)); break;
         case 3:
             if (player != nullptr && player->FindEntry(action->entryId).Get() == nullptr)
                 player->GetOrCreateEntry(action->entryId, 0);
             break;
+        case 4: Game::Missions::MissionServices::Current().ReportProgress(DialogueText(action->missionKey), 1); break;
         case 5:
             if (player != nullptr)
                 player->AddUnlock(DialogueText(action->unlockKey));

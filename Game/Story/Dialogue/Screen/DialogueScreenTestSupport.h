@@ -47,6 +47,7 @@ protected:
     {
         m_MoreImages.push_back("Game.Story.dll");
         m_MoreImages.push_back("Game.Toolkits.dll");
+        m_MoreImages.push_back("Game.Map.dll");
         ScriptLoopTest::SetUp();
         RegisterScriptableObjectInternalCalls();
         RegisterRandomInternalCalls();

@@ -1,0 +1,215 @@
+// The map's characters: the model a state shows (the last one kept by a state without a
+// path, none after a failed spawn), the scene's list of shown characters with a state,
+// hiding, the mission-offer indicator's choice of conversation and mission, and the tap.
+
+#include "Game/Story/Map/MapCharacter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Missions/TestMissionServices.h"
+#include "Game/Story/Map/MapStoryTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Nova/ScriptableObjectCreation.h"
+
+namespace MapCharacterTests
+{
+class TapListener : public ScriptRuntime::Object
+{
+public:
+    void OnTapped(ScriptRuntime::Ref<Game::Story::CharacterTappedMessage> message) { tapped.push_back(message->character.Get()); }
+    std::vector<ScriptRuntime::Object*> tapped;
+};
+} // namespace MapCharacterTests
+
+NUVRO_SCRIPT_CLASS(MapCharacterTests::TapListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "MapCharacterTests", "TapListener") {}
+
+namespace
+{
+using Game::Story::Conversation;
+using Game::Story::MapCharacter;
+using Game::Story::MapCharacterState;
+using ScriptRuntime::Ref;
+
+class MapCharacterTest : public MapStoryObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Map.dll");
+        MapStoryObjectFixture::SetUp();
+        RegisterScriptableObjectInternalCalls();
+        Game::Core::ObjectPool::ResetStatics();
+        m_Context = Make("context")->AddComponent<Game::Map::GameContext>();
+        Game::Map::GameContext::SetInstance(m_Context);
+        m_Missions.missions[5].type = 1;
+        m_Missions.missions[6].type = 2;
+    }
+    void TearDown() override
+    {
+        m_Character = nullptr;
+        m_Context = nullptr;
+        for (const Ref<Conversation>& conversation : m_Conversations)
+            NuvroEngine::Object::DestroyImmediate(conversation.Get(), true);
+        m_Conversations.clear();
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance())
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+        Game::Core::ObjectPool::ResetStatics();
+        MapStoryObjectFixture::TearDown();
+    }
+    // A model prefab at the path, with an indicator under it.
+    void ProvideModel(const std::string& path)
+    {
+        Ref<NuvroEngine::GameObject> prefab = Make(path, false);
+        Ref<Game::Map::MapCharacterModel> model = prefab->AddComponent<Game::Map::MapCharacterModel>();
+        model->Indicator = Make(path + "Indicator");
+        model->Indicator->transform()->SetParent(prefab->transform(), false);
+        m_Resources[path] = prefab;
+    }
+    Ref<MapCharacterState> AddState(const std::string& modelPath)
+    {
+        Ref<MapCharacterState> state = ScriptRuntime::New<MapCharacterState>(System::String::New(modelPath));
+        state->modelPath = System::String::New(modelPath);
+        m_Character->states->Add(state);
+        return state;
+    }
+    void MakeCharacter()
+    {
+        Ref<NuvroEngine::GameObject> holder = Make("character", false);
+        m_Character = holder->AddComponent<MapCharacter>();
+        m_Character->touchable = holder->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    }
+    void Start()
+    {
+        m_Character->gameObject()->SetActive(true);
+        m_Character->Start();
+    }
+    Ref<Conversation> Offering(int32_t missionId)
+    {
+        Ref<Conversation> conversation = NuvroEngine::ScriptableObject::CreateInstance<Conversation>();
+        conversation->offeredMissionId = missionId;
+        m_Conversations.push_back(conversation);
+        return conversation;
+    }
+    bool Listed() { return m_Context->Characters()->Contains(Ref<NuvroEngine::Component>(m_Character.Get())); }
+
+    Game::Missions::TestMissionServices m_Missions;
+    Ref<Game::Map::GameContext> m_Context;
+    Ref<MapCharacter> m_Character;
+    std::vector<Ref<Conversation>> m_Conversations;
+};
+
+TEST_F(MapCharacterTest, AStateWithoutAModelPathKeepsTheModel)
+{
+    ProvideModel("Models/Smith");
+    MakeCharacter();
+    Ref<MapCharacterState> first = AddState("Models/Smith");
+    Ref<MapCharacterState> second = AddState("");
+    second->enabled = false;
+    Start();
+    Ref<Game::Map::MapCharacterModel> shown = m_Character->get_Model();
+    ASSERT_NE(nullptr, shown.Get());
+    EXPECT_EQ(m_Character->transform().Get(), shown->transform()->parent().Get());
+    second->enabled = true;
+    m_Character->Refresh();
+    EXPECT_EQ(1, m_Character->get_CurrentIndex());
+    EXPECT_EQ(shown.Get(), m_Character->get_Model().Get());
+}
+
+TEST_F(MapCharacterTest, AFailedSpawnIsLoggedAndLeavesNoModel)
+{
+    ProvideModel("Models/Smith");
+    MakeCharacter();
+    AddState("Models/Smith");
+    Ref<MapCharacterState> missing = AddState("Models/Nobody");
+    missing->enabled = false;
+    Start();
+    ASSERT_NE(nullptr, m_Character->get_Model().Get());
+    LogCapture log;
+    missing->enabled = true;
+    m_Character->Refresh();
+    EXPECT_EQ(nullptr, m_Character->get_Model().Get());
+    EXPECT_TRUE(log.Contains(std::string(MapCharacter::kSpawnFailedText) + "Models/Nobody"));
+    EXPECT_TRUE(Listed()) << "the character still has its state";
+}
+
+TEST_F(MapCharacterTest, TheListHoldsShownCharactersWithAStateAndHidingTwiceChangesNothing)
+{
+    ProvideModel("Models/Smith");
+    MakeCharacter();
+    Ref<MapCharacterState> state = AddState("Models/Smith");
+    Start();
+    EXPECT_TRUE(Listed());
+    m_ColliderCalls.clear();
+    m_Character->SetHidden(true);
+    EXPECT_FALSE(Listed());
+    EXPECT_FALSE(m_Character->get_Model()->gameObject()->activeSelf());
+    EXPECT_FALSE(m_Character->touchable->enabled());
+    const size_t calls = m_ColliderCalls.size();
+    m_Character->SetHidden(true);
+    EXPECT_EQ(calls, m_ColliderCalls.size()) << "the second hide changes nothing";
+    m_Character->SetHidden(false);
+    EXPECT_TRUE(Listed());
+    EXPECT_TRUE(m_Character->touchable->enabled());
+    state->enabled = false;
+    m_Character->Refresh();
+    EXPECT_FALSE(Listed()) << "no state";
+    EXPECT_EQ(nullptr, m_Character->get_Model().Get());
+    m_Character->SetHidden(true);
+    m_Character->SetHidden(false);
+    EXPECT_FALSE(Listed()) << "shown again without a state";
+}
+
+TEST_F(MapCharacterTest, TheIndicatorAnnouncesAnUntakenMissionOfTheOfferedType)
+{
+    struct Case
+    {
+        int32_t alternative;
+        int32_t conversation;
+        int32_t mission;
+        bool taken;
+        bool shown;
+    };
+    // Mission 5 is of the offered type, 6 is not.
+    const Case cases[] = {
+        {-2, -2, -2, false, false}, {5, -2, -2, false, true}, {6, 5, -2, false, false}, {-1, 5, -2, false, true},
+        {-2, -1, 5, false, true},   {-2, -2, 5, true, false}, {-1, -1, -1, false, false},
+    };
+    ProvideModel("Models/Smith");
+    for (const Case& c : cases)
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        if (c.taken)
+            Game::Figures::PlayerData::Instance()->GetOrCreateEntry(5, 0);
+        MakeCharacter();
+        Ref<MapCharacterState> state = AddState("Models/Smith");
+        // -2 leaves the conversation unset.
+        if (c.alternative > -2)
+            state->altConversation = Offering(c.alternative);
+        if (c.conversation > -2)
+            state->conversation = Offering(c.conversation);
+        if (c.mission > -2)
+            state->missionConversation = Offering(c.mission);
+        Start();
+        ASSERT_NE(nullptr, m_Character->get_Model().Get());
+        EXPECT_EQ(c.shown, m_Character->get_Model()->Indicator->activeSelf()) << c.alternative << " " << c.conversation << " " << c.mission << " " << c.taken;
+    }
+}
+
+TEST_F(MapCharacterTest, ATapIsAnnouncedUnlessTheMapIsDragged)
+{
+    Ref<MapCharacterTests::TapListener> listener = ScriptRuntime::New<MapCharacterTests::TapListener>();
+    Hear<Game::Story::CharacterTappedMessage>(listener, &MapCharacterTests::TapListener::OnTapped);
+    MakeCharacter();
+    Start();
+    Ref<Game::Map::TouchCameraController> camera = Make("camera")->AddComponent<Game::Map::TouchCameraController>();
+    m_Character->cameraController = camera;
+    m_Character->touchable->Item().OnClick.Raise();
+    camera->IsDragging = true;
+    m_Character->touchable->Item().OnClick.Raise();
+    EXPECT_EQ(std::vector<ScriptRuntime::Object*>{m_Character.Get()}, listener->tapped);
+}
+} // namespace
