@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapAvatar.h"
+#include "Game/Missions/MissionRewardPopup.h"
 #include "Game/Story/Map/StoryRequests.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -775,6 +776,8 @@ ScriptRuntime::IEnumerator DialogueManager::FarewellClose()
             sounds->Play(std::string(kFarewellVoicePrefix) + DialogueText((*voices.Get())[pick]), Game::Core::SoundPlayer::kVoiceGroup, "", false, false, true, 1.0f, 0.0f);
         }
     }
+    while (Game::Missions::MissionRewardPopup::Showing())
+        co_yield nullptr;
     NuvroEngine::Object::Destroy(gameObject().Get(), 0.01f);
 }
 
@@ -789,6 +792,8 @@ ScriptRuntime::IEnumerator DialogueManager::AcceptOfferClose()
         co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     }
     while (screenAnimator != nullptr && screenAnimator->GetCurrentAnimatorStateInfo(0).normalizedTime() < 0.98f)
+        co_yield nullptr;
+    while (Game::Missions::MissionRewardPopup::Showing())
         co_yield nullptr;
     RunEndAction(false);
     if (Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance(); player != nullptr && offered >= 0)

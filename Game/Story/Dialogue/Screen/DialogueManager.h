@@ -125,6 +125,7 @@ public:
     std::string SpokenText(const ConversationLine& line) const;
 
     // Special lines and the conversation's missions.
+    ScriptRuntime::IEnumerator PlayRewardLine(ScriptRuntime::Ref<ConversationLine> line);
     ScriptRuntime::IEnumerator PlayActionLine(ScriptRuntime::Ref<ConversationLine> line);
     void CompleteConversationMissions();
     bool HandleOffer();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Missions/TestMissionRewardPopup.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/StoryRequests.h"
 #include "Game/Story/Map/TestShopEntries.h"
@@ -477,6 +478,138 @@ TEST_F(DialogueManagerTest, ThePaidChoiceOffersTheTwoOtherModes)
     Game::Figures::PlayerData::Instance()->AddUnlock("ModeHard");
     m_Screen->OnBubbleTapped(m_Screen->secondBubble);
     EXPECT_EQ(std::vector<std::string>{"screen Screen.ModeHard"}, m_Listener->heard);
+}
+
+TEST_F(DialogueManagerTest, TheIntroStartsTheAlternativeConversationASecondAfterTheScreenShows)
+{
+    Ref<Game::Story::Conversation> arrival = MakeConversation("Conversations/Arrival2");
+    SetLines(arrival, {Speech(0, 13, "You came back")});
+    Ref<MapCharacterState> state;
+    Ref<MapCharacter> character = MakeCharacter(7, state, MakeConversation("Conversations/Talk"));
+    state->altConversation = arrival;
+    m_Screen->OpenForCharacter(nullptr, character, state);
+    EXPECT_FALSE(m_Screen->closeButton->enabled()) << "no closing during the intro";
+    // Two ends of frame to the shown state, then one second.
+    Frames(0.9, 0.05);
+    EXPECT_EQ(nullptr, m_Screen->get_CurrentConversation().Get());
+    Frames(0.3, 0.05);
+    EXPECT_EQ(arrival.Get(), m_Screen->get_CurrentConversation().Get());
+    EXPECT_TRUE(m_Screen->closeButton->enabled());
+}
+
+TEST_F(DialogueManagerTest, TheTalkBubblePlaysTheStatesConversationOnceAtATime)
+{
+    Ref<Game::Story::Conversation> talk = MakeConversation("Conversations/Talk");
+    SetLines(talk, {Speech(1, 7, "Hello there")});
+    Ref<MapCharacterState> state;
+    Ref<MapCharacter> character = MakeCharacter(7, state, talk);
+    Ref<Game::Story::DialogueItem> item = Game::Story::DialogueItem::Create(0);
+    character->get_Definition()->options = ScriptRuntime::NewArray<Ref<Game::Story::DialogueItem>>(1);
+    (*character->get_Definition()->options)[0] = item;
+    m_Screen->OpenForCharacter(nullptr, character, state);
+    Frames(1.5);
+    EXPECT_TRUE(m_Screen->firstBubble->get_IsAvailable());
+    m_Screen->firstBubble->tapTarget->Item().OnClick.Raise();
+    Frames(0.5);
+    EXPECT_TRUE(m_Screen->get_IsPlaying());
+    EXPECT_FALSE(m_Screen->firstBubble->get_IsAvailable()) << "greyed while the conversation plays";
+    const int32_t line = m_Screen->lineIndex;
+    m_Screen->Talk();
+    EXPECT_EQ(line, m_Screen->lineIndex) << "no second start";
+    Frames(1.0);
+    Tap();
+    EXPECT_FALSE(m_Screen->get_IsPlaying());
+    EXPECT_TRUE(m_Screen->firstBubble->get_IsAvailable()) << "offered again at its end";
+    EXPECT_TRUE(NuvroEngine::Object::op_Implicit(m_Screen.Get())) << "a character's screen stays open";
+}
+
+TEST_F(DialogueManagerTest, ARewardLineSlidesThePortraitsOutWhileEachRewardShows)
+{
+    Game::Missions::TestMissionRewardPopup popup;
+    struct Case
+    {
+        int32_t rewards;
+    };
+    for (const Case& c : {Case{0}, Case{2}})
+    {
+        MakeScreen();
+        Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Rewards");
+        Ref<Game::Story::ConversationLine> line = Game::Story::ConversationLine::Create(Game::Story::ConversationLine::kRewards);
+        line->rewards = ScriptRuntime::NewArray<Ref<Game::Story::ConversationReward>>(c.rewards);
+        for (int32_t i = 0; i < c.rewards; ++i)
+        {
+            Ref<Game::Story::ConversationReward> reward = ScriptRuntime::New<Game::Story::ConversationReward>();
+            reward->kind = 1;
+            reward->id = 10 + i;
+            reward->count = 1;
+            reward->amount = 50;
+            (*line->rewards)[i] = reward;
+        }
+        SetLines(conversation, {Speech(0, 13, "Here", "13L"), line});
+        m_Screen->rightPortrait->gameObject()->SetActive(true);
+        m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+        Frames(1.0);
+        Tap(1.0);
+        if (c.rewards == 0)
+        {
+            EXPECT_TRUE(popup.shown.empty());
+            EXPECT_TRUE(m_Screen->closeButton->enabled()) << "the close button is left alone";
+            EXPECT_FLOAT_EQ(-138.0f, m_Screen->leftPortrait->transform()->localPosition().x);
+            EXPECT_FLOAT_EQ(138.0f, m_Screen->rightPortrait->transform()->localPosition().x);
+            continue;
+        }
+        EXPECT_EQ(std::vector<std::string>{"reward 1 10 1 50"}, popup.shown);
+        EXPECT_FALSE(m_Screen->closeButton->enabled());
+        EXPECT_FLOAT_EQ(-400.0f, m_Screen->leftPortrait->transform()->localPosition().x);
+        EXPECT_FLOAT_EQ(400.0f, m_Screen->rightPortrait->transform()->localPosition().x);
+        popup.Dismiss();
+        Frames(0.2);
+        EXPECT_EQ((std::vector<std::string>{"reward 1 10 1 50", "reward 1 11 1 50"}), popup.shown) << "one after the other";
+        popup.Dismiss();
+        Frames(0.6);
+        EXPECT_TRUE(m_Screen->closeButton->enabled()) << "restored";
+        EXPECT_FLOAT_EQ(-138.0f, m_Screen->leftPortrait->transform()->localPosition().x);
+        EXPECT_FLOAT_EQ(138.0f, m_Screen->rightPortrait->transform()->localPosition().x);
+    }
+}
+
+TEST_F(DialogueManagerTest, ACompletedEntryShowsItsRewardBeforeTheEndAction)
+{
+    Listen();
+    Game::Missions::TestMissionRewardPopup popup;
+    struct Case
+    {
+        bool hasEntry;
+    };
+    for (const Case& c : {Case{false}, Case{true}})
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        if (c.hasEntry)
+            Game::Figures::PlayerData::Instance()->GetOrCreateEntry(44, 0);
+        m_Listener->heard.clear();
+        popup.shown.clear();
+        MakeScreen();
+        Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Done");
+        conversation->completedEntryId = 44;
+        conversation->sendsRequest = true;
+        conversation->requestName = System::String::New("Harbour");
+        SetLines(conversation, {Speech(0, 13, "Well done")});
+        m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+        Frames(1.0);
+        Tap(0.5);
+        if (!c.hasEntry)
+        {
+            EXPECT_TRUE(popup.shown.empty()) << "no such entry: the conversation ends as usual";
+            EXPECT_EQ(std::vector<std::string>{"screen Harbour"}, m_Listener->heard);
+            continue;
+        }
+        EXPECT_EQ(std::vector<std::string>{"mission 44"}, popup.shown);
+        EXPECT_TRUE(m_Listener->heard.empty()) << "the end action waits for the reward";
+        EXPECT_TRUE(Game::Figures::PlayerData::Instance()->FindEntry(44)->IsMet);
+        popup.Dismiss();
+        Frames(0.2);
+        EXPECT_EQ(std::vector<std::string>{"screen Harbour"}, m_Listener->heard);
+    }
 }
 
 TEST_F(DialogueManagerTest, FarewellVoices)

@@ -7,6 +7,7 @@
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/MapAvatar.h"
+#include "Game/Missions/MissionRewardPopup.h"
 #include "Game/Missions/MissionServices.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Map/StoryRequests.h"
@@ -163,6 +164,7 @@ ScriptRuntime::IEnumerator DialogueManager::PlayLine(Ref<ConversationLine> line)
     switch (line->kind)
     {
     case ConversationLine::kSpeech: co_yield PlaySpeechLine(line); break;
+    case ConversationLine::kRewards: co_yield PlayRewardLine(line); break;
     case ConversationLine::kAction: co_yield PlayActionLine(line); break;
     default:
         // A line the screen cannot play would hold the conversation for ever; it is
@@ -362,6 +364,8 @@ ScriptRuntime::IEnumerator DialogueManager::FinishLine(Ref<ConversationLine> lin
     currentLine = nullptr;
     CompleteConversationMissions();
     const bool handled = HandleOffer();
+    while (Game::Missions::MissionRewardPopup::Showing())
+        co_yield nullptr;
     if (!handled)
         RunEndAction(afterSpeech);
 }
@@ -387,6 +391,44 @@ void DialogueManager::RunEndAction(bool checkFigures)
     }
     if (conversation.sendsRequest && !DialogueText(conversation.requestName).empty())
         PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(conversation.requestName, conversation.requestArgument, false));
+}
+
+ScriptRuntime::IEnumerator DialogueManager::PlayRewardLine(Ref<ConversationLine> line)
+{
+    const int64_t count = line->rewards.Get() != nullptr ? line->rewards->Length() : 0;
+    if (count > 0)
+    {
+        const bool closeWasEnabled = closeButton != nullptr && closeButton->enabled();
+        if (closeButton != nullptr)
+            closeButton->set_enabled(false);
+        if (screenAnimator != nullptr)
+            screenAnimator->set_enabled(false);
+        RemoveAllShownBoxes();
+        if (leftPortrait->gameObject()->activeSelf())
+            MovePortraitX(leftPortrait, -kPortraitOut, Tween::Ease::kInSine);
+        if (rightPortrait->gameObject()->activeSelf())
+            MovePortraitX(rightPortrait, kPortraitOut, Tween::Ease::kInSine);
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const ConversationReward* reward = (*line->rewards)[i].Get();
+            Game::Missions::MissionRewardPopup* popup = Game::Missions::MissionRewardPopup::Instance();
+            if (reward == nullptr || popup == nullptr)
+                continue;
+            popup->ShowReward(reward->kind, reward->id, reward->count, reward->amount);
+            while (popup->IsShowing())
+                co_yield nullptr;
+        }
+        if (leftPortrait->gameObject()->activeSelf())
+            MovePortraitX(leftPortrait, -kPortraitIn, Tween::Ease::kOutSine);
+        if (rightPortrait->gameObject()->activeSelf())
+            MovePortraitX(rightPortrait, kPortraitIn, Tween::Ease::kOutSine);
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kSwapSeconds);
+        if (closeButton != nullptr)
+            closeButton->set_enabled(closeWasEnabled);
+        if (screenAnimator != nullptr)
+            screenAnimator->set_enabled(true);
+    }
+    co_yield FinishLine(line, false);
 }
 
 ScriptRuntime::IEnumerator DialogueManager::PlayActionLine(Ref<ConversationLine> line)
@@ -439,7 +481,11 @@ void DialogueManager::CompleteConversationMissions()
         value = mission.completionFlag;
     player->SetEntryCompleted(entryId, value != 0);
     if (value != 0)
+    {
+        if (Game::Missions::MissionRewardPopup* popup = Game::Missions::MissionRewardPopup::Instance())
+            popup->ShowMission(entryId);
         Close();
+    }
 }
 
 bool DialogueManager::HandleOffer()
