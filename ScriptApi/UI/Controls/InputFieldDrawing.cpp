@@ -96,7 +96,8 @@ void InputField::UpdateLabel()
     m_PreventFontCallback = true;
 
     std::u16string fullText(DrawnView(m_Text));
-    const std::u16string_view composition = DrawnView(compositionString());
+    const Ref<System::String> compositionText = compositionString();
+    const std::u16string_view composition = DrawnView(compositionText);
     if (!composition.empty())
         fullText.insert(std::min(static_cast<size_t>(std::max(m_CaretPosition, 0)), fullText.size()), composition);
     std::u16string processed = m_InputType == InputType::Password ? std::u16string(fullText.size(), m_AsteriskChar) : fullText;
