@@ -43,6 +43,7 @@ Ref<CharacterSoundEntry> CharacterSoundTable::Find(int32_t id) const
 NUVRO_SCRIPT_CLASS(Game::Map::RandomTextList, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "RandomTextList")
 {
     using Game::Map::RandomTextList;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Texts", &RandomTextList::Texts);
     c.Method("PickRandom", &RandomTextList::PickRandom);
     c.Method("get_Item", &RandomTextList::get_Item);
@@ -53,6 +54,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::RandomTextList, ScriptRuntime::Object, "Game.Map.d
 NUVRO_SCRIPT_CLASS(Game::Map::CharacterSoundEntry, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "CharacterSoundEntry")
 {
     using Game::Map::CharacterSoundEntry;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("CharacterId", &CharacterSoundEntry::CharacterId);
     c.Field("IdleLines", &CharacterSoundEntry::IdleLines);
     c.Field("UnusedLines", &CharacterSoundEntry::UnusedLines);

@@ -143,6 +143,7 @@ Ref<MapNodeLinkSetting> MapNode::LinkSettingFor(const Ref<MapNode>& node) const
 
 NUVRO_SCRIPT_CLASS(Game::Map::MapNodeLinkSetting, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapNodeLinkSetting")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Node", &Game::Map::MapNodeLinkSetting::Node);
     c.Field("Distance", &Game::Map::MapNodeLinkSetting::Distance);
 }

@@ -9,8 +9,9 @@
 //   MapPathfinder::GetNodesByDistance from a corner (a new result list each call)
 //       vs the plain Dijkstra to the end, the order kept in a reserved vector
 //   MapPathfinder::SnapToPaths of a point beside the middle of the grid (the nearest
-//   node's scan and its edges' nearest points)
-//       vs the same scan and edge points over the arrays
+//   node's scan and its edges' nearest points by the triangle's angles and area)
+//       vs a bare loop over the same nodes reading the same transform positions, with
+//          the edges' nearest points by projection
 //   one frame of ten fingers moving on the game's gesture manager with the touch
 //   camera's pinch handler taking the step
 //       vs the step's arithmetic alone over the same ten fingers
@@ -299,21 +300,22 @@ void BM_PlainNearestPoint(benchmark::State& state)
     const Vector3 point = MiddlePoint(grid);
     for (auto _ : state)
     {
+        // The nodes' positions are read from their transforms, as the path finder must.
         int nearest = -1;
         float best = kInfinity;
-        for (size_t i = 0; i < grid.positions.size(); ++i)
-            if (const float d = Vector3::Distance(grid.positions[i], point); d < best)
+        for (size_t i = 0; i < grid.nodes.size(); ++i)
+            if (const float d = Vector3::Distance(grid.nodes[i]->transform()->position(), point); d < best)
             {
                 best = d;
                 nearest = int(i);
             }
-        const Vector3 a = grid.positions[size_t(nearest)];
+        const Vector3 a = grid.nodes[size_t(nearest)]->transform()->position();
         Vector3 candidate{};
         float closest = kInfinity;
         for (int e = grid.edgeStart[size_t(nearest)]; e < grid.edgeStart[size_t(nearest) + 1]; ++e)
         {
             // The projection onto the edge, clamped to its ends.
-            const Vector3 b = grid.positions[size_t(grid.edgeTarget[size_t(e)])];
+            const Vector3 b = grid.nodes[size_t(grid.edgeTarget[size_t(e)])]->transform()->position();
             const Vector3 along = b - a;
             const float t = std::clamp(Vector3::Dot(point - a, along) / Vector3::Dot(along, along), 0.0f, 1.0f);
             const Vector3 on = a + along * t;

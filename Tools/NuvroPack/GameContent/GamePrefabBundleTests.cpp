@@ -21,6 +21,9 @@
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Map/Navigation/CharacterSoundTable.h"
+#include "Game/Map/Navigation/GroundSurface.h"
+#include "Game/Map/Navigation/MapNode.h"
 #include "Game/Story/Tutorial/TransitionWipe.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialPointer.h"
@@ -539,5 +542,45 @@ TEST_F(GamePrefabBundleTest, TheTicketPickupPrefabBringsItsOwnMarkerAndAnimatorA
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(config->ShowsBonus);
     EXPECT_EQ(5.0f, config->BonusAmount);
+}
+
+TEST_F(GamePrefabBundleTest, TheDistrictGraphLoadsWithItsOwnLinkedNodesAndTheSoundTableWithItsKinds)
+{
+    using Game::Map::MapNode;
+    Ref<GameObject> prefab = LoadPrefab("Map/DistrictGraph");
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    auto nodeOf = [&](const char* name) -> Ref<MapNode> {
+        Ref<NuvroEngine::Transform> child = clone->transform()->Find(System::String::New(name));
+        return child != nullptr ? child->gameObject()->GetComponent<MapNode>() : nullptr;
+    };
+    Ref<MapNode> plaza = nodeOf("Plaza");
+    ASSERT_NE(plaza, nullptr);
+    ASSERT_EQ(4, plaza->Neighbours->Count());
+    EXPECT_EQ(nodeOf("East").Get(), (*plaza->Neighbours)[0].Get()) << "the clone's own node";
+    EXPECT_NEAR(90.0f, (*plaza->NeighbourAngles)[1], 1e-4f) << "worked out at wake-up";
+    EXPECT_FLOAT_EQ(4.0f, plaza->GetDistanceTo(nodeOf("South")));
+    EXPECT_TRUE(nodeOf("Harbour")->IsStop);
+    EXPECT_FALSE(nodeOf("Closed")->get_IsAccessible());
+    ASSERT_TRUE(nodeOf("Gate")->ChangesScene);
+    EXPECT_EQ("Tower", nodeOf("Gate")->TargetScene->ToUtf8());
+    Ref<NuvroEngine::Transform> beach = clone->transform()->Find(System::String::New("Beach"));
+    ASSERT_NE(beach, nullptr);
+    ASSERT_NE(beach->gameObject()->GetComponent<Game::Map::GroundSurface>(), nullptr);
+    EXPECT_EQ(2, beach->gameObject()->GetComponent<Game::Map::GroundSurface>()->Kind);
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+
+    Ref<Game::Map::CharacterSoundTable> table =
+        NuvroEngine::Resources::Load<Game::Map::CharacterSoundTable>(System::String::New("Config/CharacterSoundTable"));
+    ASSERT_NE(table, nullptr);
+    for (int32_t kind : {1, 2, 4, 8, 16})
+    {
+        Ref<Game::Map::CharacterSoundEntry> entry = table->Find(kind);
+        ASSERT_NE(entry, nullptr) << kind;
+        ASSERT_NE(entry->IdleLines, nullptr) << kind;
+        EXPECT_EQ(1, entry->IdleLines->get_Length()) << kind;
+    }
+    EXPECT_EQ("Voice_Skater_Hey", table->Find(4)->ReactionLines->get_Item(0)->ToUtf8());
 }
 } // namespace

@@ -6,10 +6,20 @@
 // - the pickup controller: one layer of states without clips, which must hold the state
 //   the pickup plays when it is collected.
 //
+// - the district's walkable graph: a prefab whose children are the map nodes, each linked
+//   to the nodes its edges name (an edge is listed at both ends), and the ground pieces
+//   with their ground kinds;
+// - the character sound table: one entry per avatar kind with its voice line lists.
+//
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
-// "<name> <seconds> [<next state>]", one per state, the first the default.
+// "<name> <seconds> [<next state>]", one per state, the first the default;
+// map.graph-prefab (a path); map.node "<name> <x> <z> [stop] [closed] [scene=<name>]";
+// map.edge "<node> <node>"; map.ground "<name> <kind>"; map.sound-table (a path);
+// map.voice "<character id> <list> <sound name>", the list one of idle, reaction,
+// arrival, farewell, morning and evening.
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +27,9 @@
 #include "Game/AbilityEffects/TicketPickup.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Map/MapCollectible.h"
+#include "Game/Map/Navigation/CharacterSoundTable.h"
+#include "Game/Map/Navigation/GroundSurface.h"
+#include "Game/Map/Navigation/MapNode.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
@@ -95,10 +108,151 @@ void WritePickupPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtime
     pickup->Animator->set_runtimeAnimatorController(controller);
     writer.LoadFirst(root.Get(), controller.Get());
 }
+void WriteDistrictGraph(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("map.graph-prefab");
+    // Every key is read before any line is checked, also when one fails.
+    const std::vector<std::string> nodeTexts = manifest.List("map.node");
+    const std::vector<std::string> edgeTexts = manifest.List("map.edge");
+    const std::vector<std::string> groundTexts = manifest.List("map.ground");
+    struct NodeLine
+    {
+        std::string name;
+        float x, z;
+        bool stop, closed;
+        std::string scene;
+    };
+    std::vector<NodeLine> nodeLines;
+    std::map<std::string, size_t> index;
+    for (const std::string& line : nodeTexts)
+    {
+        std::istringstream fields(line);
+        NodeLine node{};
+        std::string flag;
+        if (!(fields >> node.name >> node.x >> node.z) || index.count(node.name) != 0)
+            return writer.Fail("the manifest's map.node \"" + line + "\" is not \"<name> <x> <z> [flags]\" of a name of its own");
+        while (fields >> flag)
+        {
+            if (flag == "stop")
+                node.stop = true;
+            else if (flag == "closed")
+                node.closed = true;
+            else if (flag.rfind("scene=", 0) == 0 && flag.size() > 6)
+                node.scene = flag.substr(6);
+            else
+                return writer.Fail("the manifest's map.node \"" + line + "\" has the flag " + flag + ", which is none of stop, closed and scene=<name>");
+        }
+        index[node.name] = nodeLines.size();
+        nodeLines.push_back(node);
+    }
+    std::vector<std::pair<size_t, size_t>> edges;
+    for (const std::string& line : edgeTexts)
+    {
+        std::istringstream fields(line);
+        std::string a, b, extra;
+        if (!(fields >> a >> b) || fields >> extra || index.count(a) == 0 || index.count(b) == 0 || a == b)
+            return writer.Fail("the manifest's map.edge \"" + line + "\" does not name two of the map.node lines");
+        edges.push_back({index[a], index[b]});
+    }
+    std::vector<std::pair<std::string, int32_t>> grounds;
+    for (const std::string& line : groundTexts)
+    {
+        std::istringstream fields(line);
+        std::string name, extra;
+        int32_t kind = 0;
+        if (!(fields >> name >> kind) || fields >> extra || kind < 1 || kind > 3)
+            return writer.Fail("the manifest's map.ground \"" + line + "\" is not \"<name> <kind 1 to 3>\"");
+        grounds.push_back({name, kind});
+    }
+
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    std::vector<Ref<Game::Map::MapNode>> nodes;
+    for (const NodeLine& line : nodeLines)
+    {
+        Ref<GameObject> object = GameContentWriter::NewChild(root, line.name);
+        object->transform()->set_localPosition({line.x, 0.0f, line.z});
+        Ref<Game::Map::MapNode> node = object->AddComponent<Game::Map::MapNode>();
+        if (node == nullptr)
+            return writer.Fail("the prefab " + path + " lacks the map node " + line.name);
+        node->IsStop = line.stop;
+        node->IsAccessible = !line.closed;
+        node->ChangesScene = !line.scene.empty();
+        node->TargetScene = System::String::New(line.scene);
+        nodes.push_back(node);
+    }
+    for (const auto& edge : edges)
+    {
+        nodes[edge.first]->Neighbours->Add(nodes[edge.second]);
+        nodes[edge.second]->Neighbours->Add(nodes[edge.first]);
+    }
+    for (const auto& ground : grounds)
+    {
+        Ref<Game::Map::GroundSurface> surface = GameContentWriter::NewChild(root, ground.first)->AddComponent<Game::Map::GroundSurface>();
+        if (surface == nullptr)
+            return writer.Fail("the prefab " + path + " lacks the ground " + ground.first);
+        surface->Kind = ground.second;
+    }
+}
+
+Ref<Game::Map::RandomTextList> LinesOf(std::vector<std::string>& names)
+{
+    Ref<Game::Map::RandomTextList> list = ScriptRuntime::New<Game::Map::RandomTextList>();
+    list->Texts = ScriptRuntime::NewArray<Ref<System::String>>(static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        list->set_Item(static_cast<int32_t>(i), System::String::New(names[i]));
+    return list;
+}
+
+void WriteSoundTable(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("map.sound-table");
+    static const char* const kLists[] = {"idle", "reaction", "arrival", "farewell", "morning", "evening"};
+    // Entries in the order their ids first come; each list's names in line order.
+    std::vector<int32_t> ids;
+    std::map<int32_t, std::map<std::string, std::vector<std::string>>> lines;
+    for (const std::string& line : manifest.List("map.voice"))
+    {
+        std::istringstream fields(line);
+        int32_t id = 0;
+        std::string list, name, extra;
+        bool known = false;
+        if (fields >> id >> list >> name && !(fields >> extra))
+            for (const char* kind : kLists)
+                known = known || list == kind;
+        if (!known)
+            return writer.Fail("the manifest's map.voice \"" + line + "\" is not \"<character id> <list> <sound name>\" of a known list");
+        if (lines.count(id) == 0)
+            ids.push_back(id);
+        lines[id][list].push_back(name);
+    }
+    Ref<Game::Map::CharacterSoundTable> table = writer.NewAsset<Game::Map::CharacterSoundTable>(path);
+    if (table == nullptr)
+        return;
+    table->Entries = ScriptRuntime::NewArray<Ref<Game::Map::CharacterSoundEntry>>(static_cast<int32_t>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        Ref<Game::Map::CharacterSoundEntry> entry = ScriptRuntime::New<Game::Map::CharacterSoundEntry>();
+        entry->CharacterId = ids[i];
+        auto& of = lines[ids[i]];
+        entry->IdleLines = LinesOf(of["idle"]);
+        entry->ReactionLines = LinesOf(of["reaction"]);
+        entry->ArrivalLines = LinesOf(of["arrival"]);
+        entry->FarewellLines = LinesOf(of["farewell"]);
+        entry->FirstHalfOfDayLines = LinesOf(of["morning"]);
+        entry->SecondHalfOfDayLines = LinesOf(of["evening"]);
+        (*table->Entries)[static_cast<int32_t>(i)] = entry;
+    }
+}
 } // namespace
 
 void WriteMapContent(GameContentWriter& writer)
 {
     WritePickupConfig(writer);
     WritePickupPrefab(writer, WritePickupController(writer));
+    WriteDistrictGraph(writer);
+    WriteSoundTable(writer);
 }

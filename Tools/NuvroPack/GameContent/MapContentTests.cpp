@@ -1,6 +1,7 @@
 // The map area reads the pickup settings and the pickup controller's states from the
 // manifest and refuses a bundle whose states lack the one the pickup plays, or whose
-// settings do not parse.
+// settings do not parse; it refuses graph, ground and voice lines that do not name their
+// nodes, kinds and lists.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@ void WriteMapContent(GameContentWriter& writer);
 
 namespace
 {
+// A graph, its ground and a sound table that the area takes.
+const char* const kGraphLines = "map.graph-prefab = Map/G\nmap.node = A 0 0\nmap.node = B 4 0 stop\nmap.edge = A B\nmap.ground = Lawn 1\n"
+                                "map.sound-table = Map/S\nmap.voice = 1 idle Hello\n";
+
 TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePickupState)
 {
     ScriptRuntime::InitializeDomain("Map content tests");
@@ -36,7 +41,7 @@ TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePick
     {
         RecordingContentWriter writer;
         std::string text = std::string("map.pickup-shows-bonus = ") + c.shows + "\nmap.pickup-bonus = " + c.bonus +
-                           "\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n";
+                           "\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n" + kGraphLines;
         for (const std::string& state : c.states)
             text += "map.pickup-state = " + state + "\n";
         std::string error;
@@ -49,7 +54,46 @@ TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePick
             EXPECT_EQ("Map/TC", writer.m_ControllerPath);
             ASSERT_EQ(2u, writer.m_States.size());
             EXPECT_EQ("Idle", writer.m_States[1].next);
-            EXPECT_EQ(std::vector<std::string>{"Config/PickupConfig"}, writer.m_AssetPaths);
+            EXPECT_EQ((std::vector<std::string>{"Config/PickupConfig", "Map/S"}), writer.m_AssetPaths);
+            EXPECT_EQ(std::vector<std::string>{"Map/G"}, writer.m_PrefabPaths);
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << c.what << ": " << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+
+TEST(MapContent, TheGraphAndSoundTableLinesMustNameTheirNodesKindsAndLists)
+{
+    ScriptRuntime::InitializeDomain("Map content tests");
+    const struct
+    {
+        const char* what;
+        const char* lines;
+        const char* failure; // empty: none
+    } cases[] = {
+        {"all well", "map.node = A 0 0\nmap.node = B 4 0 stop closed scene=Tower\nmap.edge = A B\nmap.ground = Lawn 3\nmap.voice = 16 evening Night\n", ""},
+        {"a node twice", "map.node = A 0 0\nmap.node = A 4 0\nmap.edge = A A\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "map.node \"A 4 0\""},
+        {"a node without place", "map.node = A 0\nmap.edge = A B\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "map.node \"A 0\""},
+        {"an unknown flag", "map.node = A 0 0 open\nmap.edge = A B\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "has the flag open"},
+        {"an edge to no node", "map.node = A 0 0\nmap.edge = A C\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "map.edge \"A C\" does not name"},
+        {"a ground kind out of range", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 4\nmap.voice = 1 idle Hi\n", "map.ground \"Lawn 4\""},
+        {"an unknown voice list", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 1\nmap.voice = 1 shop Hi\n", "map.voice \"1 shop Hi\""},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        const std::string text = std::string("map.pickup-shows-bonus = 1\nmap.pickup-bonus = 5\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n"
+                                             "map.pickup-state = Pickup 0.5\nmap.graph-prefab = Map/G\nmap.sound-table = Map/S\n") +
+                                 c.lines;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(text, error)) << error;
+        WriteMapContent(writer);
+        EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;

@@ -1,7 +1,8 @@
 #pragma once
 // Test support for the content areas: a writer that makes nothing and keeps what it was
-// asked for (the asset paths, the last animator controller's path and states and every
-// controller's path, the clips, the textures, the meshes) and the failures.
+// asked for (the asset paths, the prefab paths, the last animator controller's path and
+// states and every controller's path, the clips, the textures, the meshes) and the
+// failures.
 
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ public:
         m_Textures.push_back({path, width, height});
         return nullptr;
     }
+    // Keeps the path and makes nothing (the area stops there without a failure).
+    ScriptRuntime::Ref<NuvroEngine::GameObject> NewPrefab(const std::string& path) override
+    {
+        m_PrefabPaths.push_back(path);
+        return nullptr;
+    }
     bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
     {
         m_Meshes.push_back({path, type});
@@ -49,6 +56,7 @@ public:
     ContentManifest m_Manifest;
     std::vector<std::string> m_Failures;
     std::vector<std::string> m_AssetPaths;
+    std::vector<std::string> m_PrefabPaths;
     std::string m_ControllerPath;
     std::vector<AnimatorState> m_States;
     // Every controller asked for, in order.
