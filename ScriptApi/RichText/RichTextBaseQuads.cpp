@@ -82,7 +82,9 @@ void RichTextBase::FillGlyphQuad(float padding, float stylePadding, NuvroEngine:
     c.vertexTopRight.color = colors[2];
     c.vertexBottomRight.color = colors[3];
 
-    const NuvroEngine::TextCore::GlyphRect rect = currentTextElement->glyph()->glyphRect();
+    // Read through the element's own reference: a copy of it per character costs more
+    // than the rest of the quad.
+    const NuvroEngine::TextCore::GlyphRect rect = currentTextElement->m_Glyph->glyphRect();
     const float atlasWidth = static_cast<float>(currentFontAsset->m_AtlasWidth);
     const float atlasHeight = static_cast<float>(currentFontAsset->m_AtlasHeight);
     const float reach = padding + (isSdfShader ? stylePadding : 0.0f);
@@ -130,7 +132,7 @@ void RichTextBase::FillSpriteQuad(NuvroEngine::Color32 vertexColor)
     c.vertexTopRight.color = colors[2];
     c.vertexBottomRight.color = colors[3];
 
-    const NuvroEngine::TextCore::GlyphRect rect = currentTextElement->glyph()->glyphRect();
+    const NuvroEngine::TextCore::GlyphRect rect = currentTextElement->m_Glyph->glyphRect();
     const ScriptRuntime::Ref<NuvroEngine::Texture> sheet = currentSpriteAsset->spriteSheet;
     const float sheetWidth = static_cast<float>(sheet->width());
     const float sheetHeight = static_cast<float>(sheet->height());

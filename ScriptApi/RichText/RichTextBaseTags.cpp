@@ -2,6 +2,7 @@
 // tagTextBuffer with up to eight attribute records, then hands the tag to its handler
 // (RichTextBaseTagHandlers.cpp). Names and named values are compared by hash only.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -298,6 +299,21 @@ bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingB
     };
 
     int32_t n = 0;
+    // The tag's name, up to its first space, '=' or end, is most of a tag: it is read in a
+    // loop of its own, leaving the walk below in the state it would have reached.
+    if (startIndex >= 0)
+    {
+        const int32_t room = std::min(parsingBuffer.Length() - startIndex, kTagTextLength);
+        const RichParsedChar* chars = static_cast<const RichParsedChar*>(parsingBuffer.Data()) + startIndex;
+        for (; n < room; ++n)
+        {
+            const int32_t c = chars[n].unicode;
+            if (c == u' ' || c == u'=' || c == u'>' || c == u'<' || c == 0)
+                break;
+            tagTextBuffer[n] = static_cast<char16_t>(c);
+            nameHash = static_cast<int32_t>(NextNameHash(nameHash, c));
+        }
+    }
     for (;; ++n)
     {
         const int32_t index = startIndex + n;

@@ -4,6 +4,8 @@
 //                                              the units written as plain elements
 //   MeasurePreferredSize of a 2,000-character line, auto-sizing 10..40 with the
 //   characters allowed to narrow by 10 %: its passes and its time (no competitor).
+//   FillGlyphQuad for 16,383 characters      vs std::fill of the same four vertices per
+//                                              character into a vector of vertex records
 // The parser scans each tag into its buffer and attribute records and applies it; the
 // hash loop only walks the same units. The conversion writes a code point, source index
 // and length per element into the component's reused buffer; the copy writes the units
@@ -14,6 +16,7 @@
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -87,6 +90,8 @@ using Ref = ScriptRuntime::Ref<T>;
 constexpr int kTagCount = 10000;
 constexpr int32_t kConvertedUnits = 32768; // 64 KiB of UTF-16
 constexpr int kMeasuredCharacters = 2000;
+// The most characters one flat mesh buffer holds.
+constexpr int32_t kQuadCharacters = 16383;
 
 struct LayoutBench
 {
@@ -99,6 +104,8 @@ struct LayoutBench
     std::vector<char16_t> copy;
     Ref<RichText::BenchmarkRichText> measured;
     int32_t lastPasses = 0;
+    Ref<RichText::BenchmarkRichText> quads;
+    std::vector<RichText::RichVertex> filled;
 };
 
 LayoutBench& Bench()
@@ -165,6 +172,31 @@ LayoutBench& Bench()
             line += static_cast<char>('a' + i % 26);
         made->measured->set_text(System::String::New(line));
         made->measured->ConvertInputText();
+
+        // Characters placed on a grid, each drawing glyph 'a' of a 256 x 256 atlas.
+        font->m_AtlasWidth = 256;
+        font->m_AtlasHeight = 256;
+        made->quads = world.Make<RichText::BenchmarkRichText>("Quads");
+        made->quads->m_fontAsset = font;
+        made->quads->currentFontAsset = font;
+        made->quads->ResetTagLayoutState();
+        made->quads->m_textInfo = ScriptRuntime::New<RichText::RichTextInfo>();
+        made->quads->m_textInfo->ctor();
+        RichText::RichTextInfo::Resize(made->quads->m_textInfo->characterInfo, kQuadCharacters, true);
+        for (int32_t i = 0; i < kQuadCharacters; ++i)
+        {
+            RichText::RichCharacterInfo& c = (*made->quads->m_textInfo->characterInfo)[i];
+            const float x = static_cast<float>(i % 128) * 10.0f;
+            const float y = -static_cast<float>(i / 128) * 12.0f;
+            c.bottomLeft = NuvroEngine::Vector3{x, y - 2.0f, 0.0f};
+            c.topLeft = NuvroEngine::Vector3{x, y + 8.0f, 0.0f};
+            c.topRight = NuvroEngine::Vector3{x + 8.0f, y + 8.0f, 0.0f};
+            c.bottomRight = NuvroEngine::Vector3{x + 8.0f, y - 2.0f, 0.0f};
+        }
+        Ref<RichText::RichCharacterEntry> entry;
+        font->characterLookup()->TryGetValue('a', &entry);
+        made->quads->currentTextElement = entry;
+        made->filled.resize(static_cast<size_t>(kQuadCharacters) * 4);
         return made;
     }();
     return *bench;
@@ -251,6 +283,31 @@ void BM_RichMeasureAutoSized(benchmark::State& state)
     }
     bench.lastPasses = bench.measured->passes;
 }
+void BM_RichFillGlyphQuads(benchmark::State& state)
+{
+    LayoutBench& bench = Bench();
+    RichText::BenchmarkRichText& text = *bench.quads;
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kQuadCharacters; ++i)
+        {
+            text.passCharacterCount = i;
+            text.FillGlyphQuad(1.5f, 0.5f, NuvroEngine::Color32{255, 240, 200, 255});
+        }
+        benchmark::DoNotOptimize(text.m_textInfo->characterInfo.Get());
+    }
+}
+
+void BM_StdFillQuadVertices(benchmark::State& state)
+{
+    LayoutBench& bench = Bench();
+    const RichText::RichVertex vertex{{1, 2, 0}, {0.1f, 0.2f}, {0, 0}, {255, 240, 200, 255}};
+    for (auto _ : state)
+    {
+        std::fill(bench.filled.begin(), bench.filled.end(), vertex);
+        benchmark::DoNotOptimize(bench.filled.data());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -263,12 +320,15 @@ int main(int argc, char** argv)
         {"BM_PlainUtf16Copy", &BM_PlainUtf16Copy},
         {"BM_PlainElementCopy", &BM_PlainElementCopy},
         {"BM_RichMeasureAutoSized", &BM_RichMeasureAutoSized},
+        {"BM_RichFillGlyphQuads", &BM_RichFillGlyphQuads},
+        {"BM_StdFillQuadVertices", &BM_StdFillQuadVertices},
     });
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\ntext component beside the plain loop (time per pass; ratio = component / plain)\n");
         reporter.PrintPair("BM_RichParseTag", "BM_BareTagNameHash");
         reporter.PrintPair("BM_RichStringToCodePoints", "BM_PlainUtf16Copy");
         reporter.PrintPair("BM_RichStringToCodePoints", "BM_PlainElementCopy");
+        reporter.PrintPair("BM_RichFillGlyphQuads", "BM_StdFillQuadVertices");
         LayoutBench& bench = Bench();
         std::printf("MeasurePreferredSize, 2,000 characters, auto-size 10..40, narrowing up to 10 %%: %.1f us per measure, "
                     "%d passes per measure, final size %.2f, width narrowed by %.2f\n",
