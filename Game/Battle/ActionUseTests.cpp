@@ -300,4 +300,34 @@ TEST_F(ActionUseTest, TheConsumedSharesCopyFlashesWhiteBeforeItFades)
     StepFor(1.5);
     EXPECT_FALSE(m_Manager->IsConsuming());
 }
+TEST_F(ActionUseTest, AChargePutBackToIdlePlaysItsChargeStateAgainAndAnInterruptionEndsInIdle)
+{
+    m_Ability->m_CastTime = 0.5f;
+    m_Ability->m_AnimationState = Text("Blast");
+    Ref<NuvroEngine::Animator> animator = m_Battle->m_FirstFigure->gameObject()->AddComponent<NuvroEngine::Animator>();
+    for (const char* state : {"Blast_Charge", "Idle"})
+        m_Animators->AddKnownState(animator.Get(), 0, std::string("Base Layer.") + state);
+    m_Battle->m_FirstFigure->m_Animator = animator;
+    auto played = [&] {
+        std::vector<std::string> names;
+        for (const NuvroEngine::TestAnimatorCalls::PlayCall& play : m_Animators->Of(animator.Get()).plays)
+            names.push_back(play.stateName);
+        return names;
+    };
+    Use();
+    m_Animators->SetCurrent(animator.Get(), "Blast_Charge", 0.1f);
+    StepFor(0.1);
+    EXPECT_EQ(std::vector<std::string>{"Blast_Charge"}, played());
+    // A reaction put the figure back to idle: the charge's pose comes back.
+    m_Animators->SetCurrent(animator.Get(), "Idle", 0.0f);
+    Step(1.0 / 60.0);
+    EXPECT_EQ((std::vector<std::string>{"Blast_Charge", "Blast_Charge"}), played());
+    m_Animators->SetCurrent(animator.Get(), "Blast_Charge", 0.0f);
+    StepFor(0.1);
+    EXPECT_EQ(2u, played().size());
+    Interrupt(false);
+    Step(1.0 / 60.0);
+    EXPECT_EQ((std::vector<std::string>{"Blast_Charge", "Blast_Charge", "Idle"}), played());
+}
+
 } // namespace
