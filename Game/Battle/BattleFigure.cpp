@@ -205,11 +205,26 @@ void BattleFigure::OnDestroy()
 
 void BattleFigure::BindRecord(bool bind)
 {
+    // The record's hits, its two notices and its switch of variant, after which the
+    // figure recovers its normal look.
     const FigureStats::DamageHandler hits(this, &BattleFigure::OnDamaged);
+    const FigureStats::AmountNoticeHandler amounts(this, &BattleFigure::OnAmountNotice);
+    const FigureStats::ValueNoticeHandler values(this, &BattleFigure::OnValueNotice);
+    const FigureStats::ChangedHandler variant(this, &BattleFigure::OnVariantChanged);
     if (bind)
+    {
         m_Stats->add_DamageTaken(hits);
+        m_Stats->add_AmountNotice(amounts);
+        m_Stats->add_ValueNotice(values);
+        m_Stats->add_VariantChanged(variant);
+    }
     else
+    {
         m_Stats->remove_DamageTaken(hits);
+        m_Stats->remove_AmountNotice(amounts);
+        m_Stats->remove_ValueNotice(values);
+        m_Stats->remove_VariantChanged(variant);
+    }
 }
 
 void BattleFigure::SetStats(Ref<FigureStats> record)
@@ -363,6 +378,13 @@ void BattleFigure::Knockout()
         tweens.To<float>([] { return NuvroEngine::Time::timeScale(); }, [](float scale) { NuvroEngine::Time::set_timeScale(scale); }, 1.0f,
                          kSlowMotionRecovery);
     recovery->SetDelay(kSlowMotionDelay).SetEase(Tween::Ease::kInSine).SetUnscaled(true).SetId(Texts::kSlowMotionTweenId);
+}
+
+void BattleFigure::OnVariantChanged()
+{
+    // A figure without its model has no look to recover.
+    if (m_Animator != nullptr)
+        Recover();
 }
 
 void BattleFigure::Recover()
@@ -599,6 +621,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleFigure, NuvroEngine::NovaBehaviour, "Game
     c.Method("HitReactionMajor", &BattleFigure::HitReactionMajor);
     c.Method("Knockout", &BattleFigure::Knockout);
     c.Method("Recover", &BattleFigure::Recover);
+    c.Method("OnVariantChanged", &BattleFigure::OnVariantChanged);
     c.Method("RaiseAnimationCue", &BattleFigure::RaiseAnimationCue);
     c.Method("RaiseAnimationDone", &BattleFigure::RaiseAnimationDone);
     c.Method("ApplySkin", &BattleFigure::ApplySkin);

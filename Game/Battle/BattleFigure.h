@@ -89,6 +89,8 @@ public:
     void HitReactionMajor();
     void Knockout();
     void Recover();
+    // The record's switch to another variant: the figure recovers its normal look.
+    void OnVariantChanged();
     void RaiseAnimationCue() { m_AnimationCue.Invoke(); }
     void RaiseAnimationDone() { m_AnimationDone.Invoke(); }
     void ApplySkin(int32_t skinIndex);

@@ -489,4 +489,31 @@ TEST_F(BattleFigureTest, ResetVisualsReturnsAReusedFigureToNeutral)
     EXPECT_EQ(nullptr, figure->Stats());
     EXPECT_EQ(handlers - 1, record->m_DamageTaken.Count());
 }
+
+TEST_F(BattleFigureTest, TheRecordsNoticesAndVariantSwitchReachTheFigureOnlyWhileItHoldsTheRecord)
+{
+    Ref<BattleFigure> figure = MakeFigure();
+    // A record of its own: the scene's figures hold the team's records too.
+    Ref<Game::Figures::FigureStats> record = ScriptRuntime::New<Game::Figures::FigureStats>(77);
+    figure->SetStats(record);
+    struct Counts
+    {
+        size_t amounts, values, variants;
+    };
+    auto counts = [&] { return Counts{record->m_AmountNotice.Count(), record->m_ValueNotice.Count(), record->m_VariantChanged.Count()}; };
+    const Counts bound = counts();
+    EXPECT_GE(bound.amounts, 1u);
+    EXPECT_GE(bound.values, 1u);
+    EXPECT_GE(bound.variants, 1u);
+    // The switch of variant recovers the figure's look.
+    figure->HitReactionMinor();
+    ExpectColor(Color{1, 1, 1, 1}, Flash(figure->BodyMaterial()), "a hit's flash");
+    record->m_VariantChanged.Invoke();
+    ExpectColor(Color{0, 0, 0, 0}, Flash(figure->BodyMaterial()), "recovered");
+    EXPECT_EQ(Texts::kRecoverState, PlaysOf(figure->m_Animator).back());
+    figure->SetStats(nullptr);
+    EXPECT_EQ(bound.amounts - 1, record->m_AmountNotice.Count());
+    EXPECT_EQ(bound.values - 1, record->m_ValueNotice.Count());
+    EXPECT_EQ(bound.variants - 1, record->m_VariantChanged.Count());
+}
 } // namespace

@@ -595,6 +595,7 @@ void FigureInstance::SetVariant(Ref<System::String> name)
         }
     }
     RaiseEvent(m_AbilitiesChanged);
+    RaiseEvent(m_VariantChanged);
 }
 
 void FigureInstance::ClearVariant()
@@ -1007,6 +1008,9 @@ void TraverseFigureInstance(ScriptRuntime::Object* object, ScriptRuntime::Refere
     figure->m_LevelChanged.VisitReferences(visitor);
     figure->m_HeldItemChanged.VisitReferences(visitor);
     figure->m_Interrupted.VisitReferences(visitor);
+    figure->m_AmountNotice.VisitReferences(visitor);
+    figure->m_ValueNotice.VisitReferences(visitor);
+    figure->m_VariantChanged.VisitReferences(visitor);
 }
 } // namespace
 

@@ -27,6 +27,8 @@ namespace Game::Battle
 {
 class DamageInfo;
 class InterruptInfo;
+class AmountNotice;
+class ValueNotice;
 }
 namespace Game::AbilityEffects
 {
@@ -48,6 +50,8 @@ public:
     using HitHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<HitArgs>)>;
     using ItemHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Items::ItemDefinition>)>;
     using InterruptHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Battle::InterruptInfo>)>;
+    using AmountNoticeHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Battle::AmountNotice>)>;
+    using ValueNoticeHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<Game::Battle::ValueNotice>)>;
     using AbilityList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>>;
     using IntArray = ScriptRuntime::Array<int32_t>;
     using FloatArray = ScriptRuntime::Array<float>;
@@ -151,6 +155,15 @@ public:
     // raises it (m_Interrupted), as the record it passes is the battle's.
     void add_Interrupted(const InterruptHandler& handler) { m_Interrupted.Add(handler); }
     void remove_Interrupted(const InterruptHandler& handler) { m_Interrupted.Remove(handler); }
+    // The notices shown over the figure in a fight (an amount, a value or fixed text),
+    // raised by the battle code that has them (m_AmountNotice, m_ValueNotice), and the
+    // switch to another variant of the definition (SetVariant raises it).
+    void add_AmountNotice(const AmountNoticeHandler& handler) { m_AmountNotice.Add(handler); }
+    void remove_AmountNotice(const AmountNoticeHandler& handler) { m_AmountNotice.Remove(handler); }
+    void add_ValueNotice(const ValueNoticeHandler& handler) { m_ValueNotice.Add(handler); }
+    void remove_ValueNotice(const ValueNoticeHandler& handler) { m_ValueNotice.Remove(handler); }
+    void add_VariantChanged(const ChangedHandler& handler) { m_VariantChanged.Add(handler); }
+    void remove_VariantChanged(const ChangedHandler& handler) { m_VariantChanged.Remove(handler); }
     // Raises Changed, then FigureChanged with the figure.
     void NotifyChanged();
 
@@ -256,7 +269,8 @@ public:
     ScriptRuntime::Ref<FigureDefinition::EntryList> CurrentSortedAbilities();
     ScriptRuntime::Ref<FigureDefinition::EntryList> CurrentAbilityEntries() const;
     // Wears the definition's variant of that name (none for an unknown name): the
-    // abilities at the chosen positions become the variant's; raises AbilitiesChanged.
+    // abilities at the chosen positions become the variant's; raises AbilitiesChanged,
+    // then VariantChanged.
     // The same variant changes nothing.
     void SetVariant(ScriptRuntime::Ref<System::String> name);
     // Back to the definition's own form, silently.
@@ -474,6 +488,9 @@ public:
     ScriptRuntime::InterlockedEvent<> m_LevelChanged;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Items::ItemDefinition>> m_HeldItemChanged;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::InterruptInfo>> m_Interrupted;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::AmountNotice>> m_AmountNotice;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::ValueNotice>> m_ValueNotice;
+    ScriptRuntime::InterlockedEvent<> m_VariantChanged;
 
 private:
     void SetDefaults();

@@ -363,7 +363,9 @@ TEST_F(GameContentBundleTest, TheAbilitiesActionSettingsReadBackFromTheCatalog)
         // written: kind 0, no bonus.
         EXPECT_EQ(c.bonusKind, ability->Extra().Get() != nullptr ? ability->Extra()->Kind : 0) << c.id;
         if (c.bonusKind != 0)
+        {
             EXPECT_FLOAT_EQ(c.bonusValue, ability->Extra()->Chance) << c.id;
+        }
     }
 }
 
