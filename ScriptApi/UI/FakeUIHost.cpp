@@ -132,6 +132,25 @@ FakeUIHost::FakeUIHost()
             }
             return Ref<Object>();
         });
+    fakes.Add<Ref<Object>(Object*, Object*, bool)>("NuvroEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
+                                                  [this](Object* gameObject, Object* type, bool includeInactive) {
+                                                      // The object's own first, then its descendants in creation order.
+                                                      const int node = NodeOfGameObject(gameObject);
+                                                      Ref<Object> found;
+                                                      if (node < 0)
+                                                          return found;
+                                                      if (includeInactive || ActiveInHierarchy(node))
+                                                          FindComponents(node, type, nullptr, &found);
+                                                      for (int other = node + 1; found == nullptr && other < static_cast<int>(m_Nodes.size()); ++other)
+                                                      {
+                                                          int up = m_Nodes[static_cast<size_t>(other)].parent;
+                                                          while (up >= 0 && up != node)
+                                                              up = m_Nodes[static_cast<size_t>(up)].parent;
+                                                          if (up == node && (includeInactive || ActiveInHierarchy(other)))
+                                                              FindComponents(other, type, nullptr, &found);
+                                                      }
+                                                      return found;
+                                                  });
     fakes.Add<void(Object*, Object*, Object*)>("NuvroEngine.Component::GetComponentsForListInternal(System.Type,System.Object)",
                                                [this](Object* component, Object* type, Object* list) { FindComponents(NodeOfComponent(component), type, list, nullptr); });
     fakes.Add<Ref<Object>(Object*, Object*)>("NuvroEngine.GameObject::Internal_AddComponentWithType(System.Type)", [this](Object* gameObject, Object* type) {

@@ -216,11 +216,17 @@ void GraphicRaycaster::RaycastGraphics(NuvroEngine::Canvas*, NuvroEngine::Camera
     for (int32_t i = 0; i < foundGraphics.Count(); ++i)
     {
         Graphic* graphic = foundGraphics[i].Get();
-        const int32_t depth = graphic->depth();
-        if (depth == -1 || !graphic->raycastTarget() || graphic->canvasRenderer()->cull())
+        // The graphic's own flag first, then the rectangle test that turns nearly every
+        // graphic away with one engine query; only those under the pointer ask for their
+        // depth and culling.
+        if (!graphic->raycastTarget())
             continue;
         NuvroEngine::RectTransform* rect = graphic->rectTransform();
         if (!NuvroEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
+            continue;
+        NuvroEngine::CanvasRenderer* renderer = graphic->canvasRenderer();
+        const int32_t depth = renderer->absoluteDepth();
+        if (depth == -1 || renderer->cull())
             continue;
         if (eventCamera != nullptr && eventCamera->WorldToScreenPoint(rect->position()).z > eventCamera->farClipPlane())
             continue;

@@ -8,7 +8,9 @@
 //   the graphic raycaster's cast over a canvas of 1,000 graphics, vs the bare rectangle
 //   tests of the same graphics;
 //   a tiled image's mesh of 16,250 tiles (the tile cap), vs the same quads added to the
-//   vertex helper directly.
+//   vertex helper directly;
+//   typing one character into the middle of a focused 16,000-character input field with its
+//   label update, vs a std::u16string insert and one layout of the text by the engine.
 // The engine's side of the calls (objects, components, rect transforms, meshes, canvas
 // renderers) is a small table of this program's own.
 
@@ -28,7 +30,9 @@
 #include "ScriptApi/CoreModule/EngineRecords.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/RectOffset.h"
+#include "ScriptApi/TextRenderingModule/TextGenerator.h"
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UI/Controls/InputField.h"
 #include "ScriptApi/UI/EventSystem/BaseInput.h"
 #include "ScriptApi/UI/EventSystem/BaseRaycaster.h"
 #include "ScriptApi/UI/EventSystem/EventSystem.h"
@@ -61,6 +65,7 @@ constexpr int kGridChildren = 1000;
 constexpr int kRaycastGraphics = 1000;
 constexpr int kTileColumns = 125;
 constexpr int kTileRows = 130;
+constexpr int kFieldLength = 16000;
 
 // ---- the engine's side ------------------------------------------------------------------
 
@@ -318,6 +323,93 @@ void SetMesh(Object*, Object* mesh)
     benchmark::DoNotOptimize(mesh);
 }
 
+// The text engine: one generator, laying a string out in one line of characters 10 pixels
+// wide, with the end-of-text record after the last.
+std::vector<NuvroEngine::UICharInfo> s_Characters;
+std::vector<NuvroEngine::UILineInfo> s_Lines;
+NuvroEngine::Rect s_Extents{};
+void LayOut(std::u16string_view text, float width, float height)
+{
+    s_Characters.resize(text.size() + 1);
+    for (size_t i = 0; i <= text.size(); ++i)
+        s_Characters[i] = NuvroEngine::UICharInfo{Vector2{static_cast<float>(i) * 10, 0}, i < text.size() ? 10.0f : 0.0f};
+    s_Lines.assign(1, NuvroEngine::UILineInfo{0, 20, 0, 0});
+    s_Extents = Rect{0, 0, width, height};
+}
+int64_t GeneratorCreate()
+{
+    return 1;
+}
+void GeneratorDestroy(int64_t) {}
+bool Populate(Object*, Object* text, Object*, const ColorRGBAf*, int32_t, float, float, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t,
+              float width, float height, float, float, bool, bool, uint32_t* result)
+{
+    *result = 0;
+    LayOut(text != nullptr ? static_cast<System::String*>(text)->View() : std::u16string_view(), width, height);
+    return true;
+}
+template<typename T>
+void FillList(Object* listObject, const std::vector<T>& records)
+{
+    auto* list = static_cast<System::Collections::Generic::List<T>*>(listObject);
+    const int32_t count = static_cast<int32_t>(records.size());
+    if (list->Capacity() < count)
+        list->_items = ScriptRuntime::NewArray<T>(count);
+    std::copy(records.begin(), records.end(), list->_items->begin());
+    list->_size = count;
+    ++list->_version;
+}
+void GetCharacters(Object*, Object* list)
+{
+    FillList(list, s_Characters);
+}
+void GetLines(Object*, Object* list)
+{
+    FillList(list, s_Lines);
+}
+void GetVertices(Object*, Object* list)
+{
+    FillList(list, std::vector<NuvroEngine::UIVertex>());
+}
+int32_t CharacterCount(Object*)
+{
+    return static_cast<int32_t>(s_Characters.size());
+}
+int32_t LineCount(Object*)
+{
+    return static_cast<int32_t>(s_Lines.size());
+}
+void Extents(Object*, RectT<float>* out)
+{
+    *reinterpret_cast<Rect*>(out) = s_Extents;
+}
+int32_t FontSize(Object*)
+{
+    return 16;
+}
+bool HasCharacter(Object*, int32_t)
+{
+    return true;
+}
+Object* NoObject(Object*)
+{
+    return nullptr;
+}
+int32_t DesktopPlatform()
+{
+    return 2;
+}
+Ref<System::String> NoComposition()
+{
+    return System::String::Empty();
+}
+void Marker(Object*, Object*) {}
+Ref<Object> NoName(Object*)
+{
+    return Ref<Object>(System::String::Empty().Get());
+}
+void SetEnabled(Object*, bool) {}
+
 // A logged error means the scene misses an engine call: the figures would not stand.
 void LogException(Object* exception, Object*)
 {
@@ -327,9 +419,36 @@ void LogException(Object* exception, Object*)
     std::abort();
 }
 
+void AddTextCalls()
+{
+    using ScriptRuntime::AddInternalCall;
+    AddInternalCall("NuvroEngine.TextGenerator::Internal_Create()", &GeneratorCreate);
+    AddInternalCall("NuvroEngine.TextGenerator::Internal_Destroy(System.IntPtr)", &GeneratorDestroy);
+    AddInternalCall("NuvroEngine.TextGenerator::Populate_Internal_Injected(System.String,NuvroEngine.Font,NuvroEngine.Color&,System.Int32,System.Single,"
+                    "System.Single,NuvroEngine.FontStyle,System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
+                    "NuvroEngine.TextAnchor,System.Single,System.Single,System.Single,System.Single,System.Boolean,System.Boolean,System.UInt32&)",
+                    &Populate);
+    AddInternalCall("NuvroEngine.TextGenerator::GetCharactersInternal(System.Object)", &GetCharacters);
+    AddInternalCall("NuvroEngine.TextGenerator::GetLinesInternal(System.Object)", &GetLines);
+    AddInternalCall("NuvroEngine.TextGenerator::GetVerticesInternal(System.Object)", &GetVertices);
+    AddInternalCall("NuvroEngine.TextGenerator::get_characterCount()", &CharacterCount);
+    AddInternalCall("NuvroEngine.TextGenerator::get_lineCount()", &LineCount);
+    AddInternalCall("NuvroEngine.TextGenerator::get_rectExtents_Injected(NuvroEngine.Rect&)", &Extents);
+    AddInternalCall("NuvroEngine.Font::get_dynamic()", &Yes);
+    AddInternalCall("NuvroEngine.Font::get_fontSize()", &FontSize);
+    AddInternalCall("NuvroEngine.Font::get_material()", &NoObject);
+    AddInternalCall("NuvroEngine.Font::HasCharacter(System.Int32)", &HasCharacter);
+    AddInternalCall("NuvroEngine.Application::get_platform()", &DesktopPlatform);
+    AddInternalCall("NuvroEngine.Input::get_compositionString()", &NoComposition);
+    AddInternalCall("NuvroEngine.UISystemProfilerApi::AddMarker(System.String,NuvroEngine.Object)", &Marker);
+    AddInternalCall("NuvroEngine.Behaviour::set_enabled(System.Boolean)", &SetEnabled);
+    AddInternalCall("NuvroEngine.Object::GetName(NuvroEngine.Object)", &NoName);
+}
+
 void AddCalls()
 {
     using ScriptRuntime::AddInternalCall;
+    AddTextCalls();
     AddInternalCall("NuvroEngine.Component::get_gameObject()", &ComponentGameObject);
     AddInternalCall("NuvroEngine.Component::get_transform()", &ComponentTransform);
     AddInternalCall("NuvroEngine.GameObject::get_transform()", &GameObjectTransform);
@@ -517,6 +636,10 @@ struct Bench
 
     NuvroEngine::UI::Image* tiled = nullptr;
     Ref<NuvroEngine::UI::VertexHelper> plainTiles;
+
+    NuvroEngine::UI::InputField* field = nullptr;
+    Ref<System::String> fieldText;
+    std::u16string plainText;
 };
 
 void MakeInputScene(Bench& bench)
@@ -637,6 +760,36 @@ void MakeTiledScene(Bench& bench)
     bench.plainTiles = ScriptRuntime::New<NuvroEngine::UI::VertexHelper>();
 }
 
+// The field and its label queue themselves for the canvas update after each edit; they
+// leave the queues again so that the canvas update benchmark rebuilds its own graphics only.
+void LeaveRebuildQueues(Bench& bench)
+{
+    NuvroEngine::UI::CanvasUpdateRegistry::UnregisterForRebuild(bench.field);
+    NuvroEngine::UI::CanvasUpdateRegistry::UnregisterForRebuild(bench.field->m_TextComponent.Get());
+}
+
+// A single-line field 500 wide, focused, its label a text of a dynamic font; the text is
+// 16,000 characters and the caret in its middle.
+void MakeFieldScene(Bench& bench)
+{
+    const int fieldNode = NewNode(-1, true);
+    const int textNode = NewNode(fieldNode, true);
+    s_Nodes[static_cast<size_t>(textNode)].rect = Rect{0, 0, 500, 30};
+    AddComponent<NuvroEngine::CanvasRenderer>(textNode);
+    NuvroEngine::UI::Text* label = AddComponent<NuvroEngine::UI::Text>(textNode);
+    s_Keep.push_back(Allocate<NuvroEngine::Font>());
+    static_cast<NuvroEngine::Object*>(s_Keep.back().Get())->m_CachedPtr = Native();
+    label->m_FontData->m_Font = Ref<NuvroEngine::Font>(static_cast<NuvroEngine::Font*>(s_Keep.back().Get()));
+    bench.field = AddComponent<NuvroEngine::UI::InputField>(fieldNode);
+    bench.field->set_caretBlinkRate(0);
+    bench.field->set_textComponent(Ref<NuvroEngine::UI::Text>(label));
+    bench.plainText.assign(kFieldLength, u'a');
+    bench.fieldText = System::String::NewUtf16(bench.plainText);
+    bench.field->m_Text = bench.fieldText;
+    bench.field->m_AllowInput = true;
+    LeaveRebuildQueues(bench);
+}
+
 Bench& Get()
 {
     static Bench* bench = [] {
@@ -649,6 +802,7 @@ Bench& Get()
             MakeGridScene(*made);
             MakeRaycastScene(*made);
             MakeTiledScene(*made);
+            MakeFieldScene(*made);
             // One pass of each, so that a missing engine call stops the program here.
             made->module->Process();
             for (QuadGraphic* graphic : made->graphics)
@@ -666,6 +820,15 @@ Bench& Get()
             if (made->graphicHits->Count() != 1)
             {
                 std::fprintf(stderr, "UIUpdateBenchmark: the pointer should be over one graphic, not %d\n", made->graphicHits->Count());
+                std::abort();
+            }
+            made->field->m_CaretPosition = made->field->m_CaretSelectPosition = kFieldLength / 2;
+            made->field->Append(u'x');
+            made->field->ForceLabelUpdate();
+            LeaveRebuildQueues(*made);
+            if (made->field->text()->Length() != kFieldLength + 1 || made->field->caretPosition() != kFieldLength / 2 + 1)
+            {
+                std::fprintf(stderr, "UIUpdateBenchmark: the field should take the typed character\n");
                 std::abort();
             }
             made->tiled->PopulateSharedMesh();
@@ -825,6 +988,35 @@ void BM_DirectTileQuads(benchmark::State& state)
         benchmark::DoNotOptimize(helper->currentVertCount());
     }
 }
+// One character typed into the middle of the 16,000, the label updated as the event loop
+// does after a key.
+void BM_UIFieldTyping(benchmark::State& state)
+{
+    Bench& bench = Get();
+    NuvroEngine::UI::InputField* field = bench.field;
+    for (auto _ : state)
+    {
+        field->m_Text = bench.fieldText;
+        field->m_CaretPosition = field->m_CaretSelectPosition = kFieldLength / 2;
+        field->Append(u'x');
+        field->ForceLabelUpdate();
+        LeaveRebuildQueues(bench);
+        benchmark::DoNotOptimize(field->m_DrawStart);
+    }
+}
+
+// The same insert into a plain string and one layout of the result by the engine.
+void BM_PlainInsertAndLayout(benchmark::State& state)
+{
+    Bench& bench = Get();
+    for (auto _ : state)
+    {
+        std::u16string text = bench.plainText;
+        text.insert(kFieldLength / 2, 1, u'x');
+        LayOut(text, 500, 30);
+        benchmark::DoNotOptimize(s_Characters.data());
+    }
+}
 } // namespace UIUpdateBench
 
 NUVRO_SCRIPT_CLASS(UIUpdateBench::HeldTouches, NuvroEngine::UI::BaseInput, "Benchmarks.dll", "Benchmarks", "UIUpdateBenchHeldTouches") {}
@@ -845,6 +1037,8 @@ int main(int argc, char** argv)
         {"BM_BareRectTests", &UIUpdateBench::BM_BareRectTests},
         {"BM_UITiledImageMesh", &UIUpdateBench::BM_UITiledImageMesh},
         {"BM_DirectTileQuads", &UIUpdateBench::BM_DirectTileQuads},
+        {"BM_UIFieldTyping", &UIUpdateBench::BM_UIFieldTyping},
+        {"BM_PlainInsertAndLayout", &UIUpdateBench::BM_PlainInsertAndLayout},
     });
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\nUI frame work beside its anchor (time per pass; ratio = UI / anchor)\n");
@@ -853,5 +1047,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_UIGridLayout", "BM_BareRectWrites");
         reporter.PrintPair("BM_UIGraphicRaycast", "BM_BareRectTests");
         reporter.PrintPair("BM_UITiledImageMesh", "BM_DirectTileQuads");
+        reporter.PrintPair("BM_UIFieldTyping", "BM_PlainInsertAndLayout");
     });
 }
