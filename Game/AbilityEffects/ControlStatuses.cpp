@@ -6,6 +6,8 @@
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/AbilityEffects/AbilityBehaviour.h"
 #include "Game/Battle/ActionSustain.h"
+#include "Game/Battle/BattleHitPresenter.h"
+#include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
@@ -151,6 +153,9 @@ void PeriodicStunStatus::OnApply()
             MeterCopy->SetActive(false);
         }
     }
+    if (Battler->Figure() != nullptr)
+        if (Ref<Game::Battle::BattleHitPresenter> presenter = Game::Battle::BattleHitPresenter::Instance())
+            presenter->ShowText(System::String::New(Game::Core::LocalizationService::GetText(kStunnedKey)), Battler->Figure(), false);
     Battler->add_Enabled(Game::Battle::BattleEvent<>::Handler(this, &PeriodicStunStatus::OnBattlerResumed));
 }
 

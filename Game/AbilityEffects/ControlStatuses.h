@@ -76,6 +76,8 @@ public:
     // The colour the meter's copy flashes to, and where the copy sits before the meter.
     static constexpr Sprite2D::Color kFlashColour{0.0f, 0.0f, 0.0f, 0.75f};
     static constexpr float kCopyDepth = -13.0f;
+    // The text shown over the side's figure when the stun takes hold.
+    static constexpr const char* kStunnedKey = "battle_stunned";
 
     // The stats argument is not kept.
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<Game::Figures::FigureInstance> stats,

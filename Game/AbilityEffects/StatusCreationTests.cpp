@@ -121,6 +121,19 @@ TEST_F(StatusCreationTest, AStunIsResistedByTheTargetsResistanceAndLastsLongerWi
     NuvroEngine::Object::DestroyImmediate(item.Get(), true);
 }
 
+TEST_F(StatusCreationTest, APeriodicStunShowsItsTextOverTheAimedFigure)
+{
+    AddBattlePools();
+    Use(Ability(2), 50.0f);
+    Ref<StatusTimer> record = Record();
+    record->Range1 = Game::Abilities::FloatRange(4.0f, 4.0f);
+    record->Range2 = Game::Abilities::FloatRange(1.0f, 1.0f);
+    record->Range3 = Game::Abilities::FloatRange(2.0f, 2.0f);
+    m_Behaviour->ApplyStatus(21, record);
+    ASSERT_TRUE(m_SecondActions->HasStatus<Game::AbilityEffects::PeriodicStunStatus>());
+    EXPECT_EQ(1u, ShownPopups().size());
+}
+
 TEST_F(StatusCreationTest, KindEightTakesTheStatusAmountOnlyForItsAmountModes)
 {
     TestCreatedStatus::CreateFor(8);
@@ -180,6 +193,8 @@ TEST_F(StatusCreationTest, KindsOutsideTheTableAndKindsWithoutAClassCreateNothin
 // Range2 2, Range3 6 and Range4 1.
 TEST_F(StatusCreationTest, EachClassIsMadeForItsKindWithTheRecordsNumbers)
 {
+    // The stun's text needs the popups.
+    AddBattlePools();
     Use(Ability(2), 50.0f);
     Ref<StatusTimer> record = Record();
     record->Value = 3;

@@ -3,14 +3,18 @@
 // side's meter (a bar of capacity 100, full, cap 1) and two figures of its team, the first on
 // the side, hits from abilities as the battle reports them, frames of 0.25 s (each ending
 // with a step of the tweens), the 2D physics of the meter's chunks, resources without the
-// effects' visual prefabs, and a slotted effect that records its hooks with two places.
+// effects' visual prefabs, empty text tables with the battle's texts off, and a slotted
+// effect that records its hooks with two places.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/AbilityEffects/SlottedStatusEffect.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/Battle/BattleSceneTestSupport.h"
+#include "Game/Battle/Tuning/TestBattleTuning.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Battle/HitResult.h"
@@ -59,6 +63,11 @@ protected:
         m_MoreImages.push_back("Game.Abilities.dll");
         m_MoreImages.push_back("Game.AbilityEffects.dll");
         BattleSceneTest::SetUp();
+        m_Texts.AddTable("EN", "Common", "<texts/>");
+        m_Texts.AddTable("EN", "Battle", "<texts/>");
+        m_Texts.Install();
+        m_Tuning = std::make_unique<Game::Battle::TestBattleTuning>();
+        m_Tuning->m_ShowBattleTexts = false;
         RegisterRandomInternalCalls();
         RegisterScriptableObjectInternalCalls();
         RegisterPhysics2DInternalCalls();
@@ -106,6 +115,7 @@ protected:
         m_MeterObject = nullptr;
         Game::Abilities::StatusEffectManager::ResetStatics();
         Game::Core::TestResourceTable::Clear();
+        m_Tuning.reset();
         BattleSceneTest::TearDown();
         Game::Core::ObjectPool::ResetStatics();
     }
@@ -142,6 +152,10 @@ protected:
         figure->m_DamageTaken.Invoke(hit);
     }
 
+    // Empty text tables, and the battle's texts switched off: the scene has no popups to
+    // show them with.
+    Game::Core::TestLocalizationHost m_Texts;
+    std::unique_ptr<Game::Battle::TestBattleTuning> m_Tuning;
     ScriptRuntime::Ref<Game::Abilities::StatusEffectManager> m_Statuses;
     ScriptRuntime::Ref<Game::Battle::ActionManager> m_Side;
     std::vector<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>> m_Abilities;

@@ -431,7 +431,7 @@ TEST_F(GameContentBundleTest, TheFiguresFlagsPaintsVariantLevelTablesAndHeldItem
     } figures[] = {
         {"Figures/Cinder", 30, 0, true, true, false},  {"Figures/Rook", 31, 6, true, true, true},
         {"Figures/Husk", 32, 3, false, true, false},   {"Figures/Wisp", 7, 2, true, false, false},
-        {"Figures/WispEcho", 7, 5, true, true, false},
+        {"Figures/WispEcho", 7, 5, true, true, false}, {"Figures/Gust", 33, 1, true, true, false},
     };
     for (const auto& expected : figures)
     {
