@@ -773,7 +773,10 @@ ScriptRuntime::IEnumerator DialogueManager::FarewellClose()
         if (voices.Get() != nullptr && voices->Count() > 0 && sounds != nullptr && !sounds->IsGroupPlaying(Game::Core::SoundPlayer::kVoiceGroup))
         {
             const int32_t pick = NuvroEngine::Random::Range(0, voices->Count());
-            sounds->Play(std::string(kFarewellVoicePrefix) + DialogueText((*voices.Get())[pick]), Game::Core::SoundPlayer::kVoiceGroup, "", false, false, true, 1.0f, 0.0f);
+            Ref<NuvroEngine::AudioSource> voice = sounds->Play(std::string(kFarewellVoicePrefix) + DialogueText((*voices.Get())[pick]),
+                                                               Game::Core::SoundPlayer::kVoiceGroup, "", false, false, true, 1.0f, 0.0f);
+            if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance(); context != nullptr && voice != nullptr)
+                context->TrackVoice(voice);
         }
     }
     while (Game::Missions::MissionRewardPopup::Showing())

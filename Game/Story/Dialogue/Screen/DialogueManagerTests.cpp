@@ -612,6 +612,51 @@ TEST_F(DialogueManagerTest, ACompletedEntryShowsItsRewardBeforeTheEndAction)
     }
 }
 
+TEST_F(DialogueManagerTest, TheOptionsThatLeaveTheScreenCloseItBeforeTheirRequest)
+{
+    Listen();
+    Game::Story::TestShopEntries shop;
+    shop.entries[3] = ScriptRuntime::New<RequestListener>();
+    Ref<Game::Story::Conversation> fallback = MakeConversation(Game::Story::kFewFiguresConversation);
+    SetLines(fallback, {Speech(0, 13, "More figures first")});
+    Provide(fallback);
+    struct Case
+    {
+        int32_t kind;
+        int32_t figures;
+        std::vector<std::string> heard;
+        bool closes;
+    };
+    const Case cases[] = {
+        {2, 0, {"shop entry"}, true},
+        {5, 5, {}, false},
+        {5, 6, {"open"}, true},
+        {6, 0, {"screen Screen.Collection"}, true},
+        {8, 0, {"screen Screen.Tower"}, true},
+        {4, 0, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        OwnFigures(c.figures);
+        m_Listener->heard.clear();
+        MakeScreen();
+        Ref<Game::Story::DialogueItem> item = Game::Story::DialogueItem::Create(c.kind);
+        item->shopEntryId = 3;
+        item->target = m_Made.front();
+        m_Screen->firstBubble->SetEntry(item, Game::Story::OptionBubble::kPlainVariant);
+        m_Screen->firstBubble->tapTarget->Item().OnClick.Raise();
+        EXPECT_EQ(c.heard, m_Listener->heard) << c.kind << " " << c.figures;
+        EXPECT_EQ(c.closes, m_Screen->isClosing) << c.kind << " " << c.figures;
+        Frames(1.5);
+        EXPECT_EQ(c.closes, !NuvroEngine::Object::op_Implicit(m_Screen.Get())) << c.kind << " " << c.figures;
+        if (c.kind == 5 && !c.closes)
+        {
+            EXPECT_EQ(fallback.Get(), m_Screen->get_CurrentConversation().Get()) << "few figures hear why";
+        }
+    }
+}
+
 TEST_F(DialogueManagerTest, FarewellVoices)
 {
     RegisterFarewell();
