@@ -148,6 +148,13 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapNodeLinkSetting, ScriptRuntime::Object, "Game.M
     c.Field("Distance", &Game::Map::MapNodeLinkSetting::Distance);
 }
 
+NUVRO_SCRIPT_CLASS(Game::Map::MapNodeMessage, Game::Core::GameMessage, "Game.Map.dll", "Game.Map", "MapNodeMessage")
+{
+    c.Field("Text", &Game::Map::MapNodeMessage::Text);
+    c.Field("Number", &Game::Map::MapNodeMessage::Number);
+    c.Method("ctor", &Game::Map::MapNodeMessage::ctor);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Map::MapPathStep, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapPathStep")
 {
     c.Field("Node", &Game::Map::MapPathStep::Node);

@@ -11,6 +11,7 @@
 // change, unlock, camera zoom, conversation, music, sound) and the scratch fields of the
 // path searches.
 
+#include "Game/Core/Services/GameMessages.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
@@ -26,6 +27,21 @@ class MapNodeLinkSetting : public ScriptRuntime::Object
 public:
     ScriptRuntime::Ref<MapNode> Node;
     float Distance;
+};
+
+// Published on the game's message hub when the avatar arrives on a node that sends one:
+// the node's text and a number (0).
+class MapNodeMessage : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<System::String> text, int32_t number)
+    {
+        Text = std::move(text);
+        Number = number;
+    }
+
+    ScriptRuntime::Ref<System::String> Text;
+    int32_t Number;
 };
 
 // One step of the avatar's route: the node to walk to next.

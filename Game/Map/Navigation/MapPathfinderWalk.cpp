@@ -6,6 +6,7 @@
 
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -268,7 +269,9 @@ void MapPathfinder::OnArrived()
             context->PlayConversation(node->Conversation);
         return;
     }
-    if (node->ChangesScene && !TextOf(node->TargetScene).empty())
+    if (node->SendsMessage)
+        Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<MapNodeMessage>(node->MessageText, 0));
+    else if (node->ChangesScene && !TextOf(node->TargetScene).empty())
     {
         GameContext::SetSpawnObjectName(TextOf(node->TargetSpawnName));
         GameContext::SetStartedAtStartNode(node->TargetStartFlag);

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 
 #include "Game/Map/Navigation/TestMapGraph.h"
 
@@ -18,6 +22,12 @@ using Game::Map::MapNode;
 using Game::Map::MapPathfinder;
 using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
+
+std::vector<std::string> s_NodeMessages;
+void RecordNodeMessage(Ref<Game::Map::MapNodeMessage> message)
+{
+    s_NodeMessages.push_back(message->Text->ToUtf8() + " " + std::to_string(message->Number));
+}
 
 int s_WalkArrivals = 0;
 void CountWalkArrival()
@@ -278,5 +288,20 @@ TEST_F(MapPathfinderWalkTest, ArrivalCallbacksRunOnceOnArrivalAndAreDroppedWhenT
     ASSERT_EQ(1u, m_Context->conversations.size());
     EXPECT_EQ(m_Conversation.Get(), m_Context->conversations[0].Get());
     EXPECT_EQ(1, s_WalkArrivals);
+}
+TEST_F(MapPathfinderWalkTest, ANodeThatSendsAMessagePublishesItsTextInsteadOfChangingTheScene)
+{
+    s_NodeMessages.clear();
+    const Game::Core::GameAction<Game::Map::MapNodeMessage> handler(&RecordNodeMessage);
+    Game::Core::TypeKeyedRegistry::Instance()->TryGet(handler);
+    Node(kGate)->SendsMessage = true;
+    Node(kGate)->MessageText = System::String::New("GateReached");
+    m_Hub->SetDay(false);
+    MakeAvatar(0, 0);
+    ASSERT_TRUE(m_Avatar->FindPath(Node(kGate)));
+    ASSERT_TRUE(WalkUntilStanding());
+    EXPECT_EQ(std::vector<std::string>{"GateReached 0"}, s_NodeMessages);
+    EXPECT_EQ(0u, m_Loads->Count()) << "the message comes instead of the scene change";
+    Game::Core::TypeKeyedRegistry::Instance()->TryRemove(handler);
 }
 } // namespace
