@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -115,8 +116,16 @@ FakeUIHost::FakeUIHost()
                                                    });
     fakes.Add<Ref<Object>(Object*, Object*, bool, bool, bool, bool, Object*)>(
         "NuvroEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Object)",
-        [this](Object* gameObject, Object* type, bool, bool recursive, bool includeInactive, bool, Object* list) {
+        [this](Object* gameObject, Object* type, bool, bool recursive, bool includeInactive, bool reverse, Object* list) {
             const int node = NodeOfGameObject(gameObject);
+            if (recursive && reverse)
+            {
+                // The object and its ancestors, nearest first.
+                for (int up = node; up >= 0; up = m_Nodes[static_cast<size_t>(up)].parent)
+                    if (includeInactive || ActiveInHierarchy(up))
+                        FindComponents(up, type, list, nullptr);
+                return Ref<Object>();
+            }
             FindComponents(node, type, list, nullptr);
             if (recursive && node >= 0)
             {
@@ -155,6 +164,22 @@ FakeUIHost::FakeUIHost()
                                                [this](Object* component, Object* type, Object* list) { FindComponents(NodeOfComponent(component), type, list, nullptr); });
     fakes.Add<Ref<Object>(Object*, Object*)>("NuvroEngine.GameObject::Internal_AddComponentWithType(System.Type)", [this](Object* gameObject, Object* type) {
         ScriptRuntime::Class* klass = static_cast<System::Type*>(type)->m_Class;
+        const int node = NodeOfGameObject(gameObject);
+        // A rect transform takes the place of the object's transform, as the engine's does.
+        if (node >= 0 && ScriptRuntime::IsSubclassOf(klass, ScriptRuntime::ClassOf<NuvroEngine::Transform>()))
+        {
+            Node& owner = m_Nodes[static_cast<size_t>(node)];
+            if (ScriptRuntime::GetObjectClass(owner.transform.Get()) == klass)
+                return Ref<Object>();
+            Ref<NuvroEngine::Transform> replacement(static_cast<NuvroEngine::Transform*>(ScriptRuntime::AllocateObject(klass)));
+            replacement->m_CachedPtr = NuvroEngine::FakeNativeObject();
+            if (Attached* attached = FindAttached(owner.transform.Get()))
+                attached->component = Ref<NuvroEngine::Component>(replacement.Get());
+            owner.components[0] = Ref<NuvroEngine::Component>(replacement.Get());
+            owner.transform = replacement;
+            ++m_StructureChanges;
+            return Ref<Object>(replacement.Get());
+        }
         Ref<Object> component(ScriptRuntime::AllocateObject(klass));
         ScriptRuntime::RunConstructor(component.Get(), nullptr);
         static_cast<NuvroEngine::Object*>(component.Get())->m_CachedPtr = NuvroEngine::FakeNativeObject();
@@ -427,6 +452,43 @@ FakeUIHost::FakeUIHost()
     });
     fakes.Add<float()>("NuvroEngine.Time::get_deltaTime()", [this] { return deltaTime; });
     fakes.Add<float()>("NuvroEngine.Time::get_unscaledDeltaTime()", [this] { return unscaledDeltaTime; });
+    fakes.Add<void(Object*, Object*)>("NuvroEngine.GameObject::Internal_CreateGameObject(NuvroEngine.GameObject,System.String)",
+                                      [this](Object* gameObject, Object* name) {
+                                          auto* created = static_cast<NuvroEngine::GameObject*>(gameObject);
+                                          created->m_CachedPtr = NuvroEngine::FakeNativeObject();
+                                          AddNode(Ref<NuvroEngine::GameObject>(created), NuvroEngine::NewFakeEngineObject<NuvroEngine::Transform>(), -1);
+                                          if (name != nullptr)
+                                              names[gameObject] = static_cast<System::String*>(name)->ToUtf8();
+                                      })
+        .Static();
+    fakes.Add<void(Object*, Object*, bool)>("NuvroEngine.Transform::SetParent(NuvroEngine.Transform,System.Boolean)",
+                                            [this](Object* transform, Object* parent, bool) {
+                                                ++m_StructureChanges;
+                                                const int node = NodeOfComponent(transform);
+                                                if (node >= 0)
+                                                    m_Nodes[static_cast<size_t>(node)].parent = parent != nullptr ? NodeOfComponent(parent) : -1;
+                                            });
+    fakes.Add<bool(Object*, Object*)>("NuvroEngine.Transform::IsChildOf(NuvroEngine.Transform)", [this](Object* transform, Object* parent) {
+        const int wanted = NodeOfComponent(parent);
+        for (int node = NodeOfComponent(transform); node >= 0; node = m_Nodes[static_cast<size_t>(node)].parent)
+            if (node == wanted)
+                return true;
+        return false;
+    });
+    fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Object::Internal_CloneSingle(NuvroEngine.Object)", [this](Object* original) { return Clone(original); }).Static();
+    fakes.Add<void(Object*, float)>("NuvroEngine.Object::Destroy(NuvroEngine.Object,System.Single)", [this](Object* object, float) { DestroyObject(object); }).Static();
+    fakes.Add<bool(Object*)>("NuvroEngine.Canvas::get_overrideSorting()", [this](Object* canvas) { return canvasStates[canvas].overrideSorting; });
+    fakes.Add<void(Object*, bool)>("NuvroEngine.Canvas::set_overrideSorting(System.Boolean)", [this](Object* canvas, bool value) { canvasStates[canvas].overrideSorting = value; });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Canvas::get_sortingOrder()", [this](Object* canvas) { return canvasStates[canvas].sortingOrder; });
+    fakes.Add<void(Object*, int32_t)>("NuvroEngine.Canvas::set_sortingOrder(System.Int32)", [this](Object* canvas, int32_t value) { canvasStates[canvas].sortingOrder = value; });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.Canvas::get_sortingLayerID()", [this](Object* canvas) { return canvasStates[canvas].sortingLayerID; });
+    fakes.Add<void(Object*, int32_t)>("NuvroEngine.Canvas::set_sortingLayerID(System.Int32)", [this](Object* canvas, int32_t value) { canvasStates[canvas].sortingLayerID = value; });
+    fakes.Add<float(Object*)>("NuvroEngine.CanvasGroup::get_alpha()", [this](Object* group) {
+        auto found = canvasGroupAlpha.find(group);
+        return found != canvasGroupAlpha.end() ? found->second : 1.0f;
+    });
+    fakes.Add<void(Object*, float)>("NuvroEngine.CanvasGroup::set_alpha(System.Single)", [this](Object* group, float value) { canvasGroupAlpha[group] = value; });
+    fakes.Add<float()>("NuvroEngine.Time::get_realtimeSinceStartup()", [this] { return unscaledTime; });
     fakes.Add<int32_t(Object*)>("NuvroEngine.Canvas::get_renderMode()", [this](Object* canvas) { return canvasStates[canvas].renderMode; });
     fakes.Add<bool(Object*)>("NuvroEngine.Canvas::get_isRootCanvas()", [this](Object* canvas) { return canvasStates[canvas].isRoot; });
     fakes.Add<int32_t(Object*)>("NuvroEngine.Canvas::get_targetDisplay()", [this](Object* canvas) { return canvasStates[canvas].targetDisplay; });
@@ -572,6 +634,191 @@ Ref<NuvroEngine::NovaBehaviour> FakeUIHost::NewBehaviour()
 {
     Ref<NuvroEngine::GameObject> gameObject = NewGameObject();
     return AddComponent<NuvroEngine::NovaBehaviour>(gameObject.Get());
+}
+
+int FakeUIHost::AddNode(Ref<NuvroEngine::GameObject> gameObject, Ref<NuvroEngine::Transform> transform, int parent)
+{
+    Node node;
+    node.gameObject = std::move(gameObject);
+    node.transform = std::move(transform);
+    node.parent = parent;
+    m_Nodes.push_back(node);
+    const int index = static_cast<int>(m_Nodes.size()) - 1;
+    m_Attached.push_back(Attached{Ref<NuvroEngine::Component>(m_Nodes.back().transform.Get()), index, true});
+    m_Nodes.back().components.push_back(Ref<NuvroEngine::Component>(m_Nodes.back().transform.Get()));
+    ++m_StructureChanges;
+    return index;
+}
+
+// The engine's instantiation: the object's whole hierarchy copied, at the top of the scene;
+// references between the copied objects point at the copies, owned serializable objects
+// (events, lists of options) are copied too and every other reference is shared.
+Ref<ScriptRuntime::Object> FakeUIHost::Clone(ScriptRuntime::Object* original)
+{
+    const bool isGameObject = ScriptRuntime::GetObjectClass(original) == ScriptRuntime::ClassOf<NuvroEngine::GameObject>();
+    const int root = isGameObject ? NodeOfGameObject(original) : NodeOfComponent(original);
+    if (root < 0)
+        return Ref<ScriptRuntime::Object>();
+    std::vector<int> nodes{root};
+    for (int other = root + 1; other < static_cast<int>(m_Nodes.size()); ++other)
+    {
+        const int parent = m_Nodes[static_cast<size_t>(other)].parent;
+        if (std::find(nodes.begin(), nodes.end(), parent) != nodes.end())
+            nodes.push_back(other);
+    }
+    std::map<const ScriptRuntime::Object*, ScriptRuntime::Object*> copies;
+    std::map<int, int> copiedNodes;
+    std::vector<Ref<ScriptRuntime::Object>> made;
+    for (int index : nodes)
+    {
+        const Node source = m_Nodes[static_cast<size_t>(index)];
+        Ref<NuvroEngine::GameObject> gameObject = NuvroEngine::NewFakeEngineObject<NuvroEngine::GameObject>();
+        Ref<NuvroEngine::Transform> transform(static_cast<NuvroEngine::Transform*>(ScriptRuntime::AllocateObject(ScriptRuntime::GetObjectClass(source.transform.Get()))));
+        transform->m_CachedPtr = NuvroEngine::FakeNativeObject();
+        const int parent = index == root ? -1 : copiedNodes[source.parent];
+        const int copy = AddNode(gameObject, transform, parent);
+        copiedNodes[index] = copy;
+        Node& target = m_Nodes[static_cast<size_t>(copy)];
+        target.active = source.active;
+        target.rect = source.rect;
+        target.position = source.position;
+        target.rotation = source.rotation;
+        target.pivot = source.pivot;
+        target.sizeDelta = source.sizeDelta;
+        target.anchorMin = source.anchorMin;
+        target.anchorMax = source.anchorMax;
+        if (auto name = names.find(source.gameObject.Get()); name != names.end())
+            names[gameObject.Get()] = name->second + "(Clone)";
+        copies[source.gameObject.Get()] = gameObject.Get();
+        copies[source.transform.Get()] = transform.Get();
+        for (size_t c = 1; c < source.components.size(); ++c)
+        {
+            const NuvroEngine::Component* component = source.components[c].Get();
+            if (component == nullptr || component->m_CachedPtr == nullptr)
+                continue;
+            Ref<NuvroEngine::Component> clone = ScriptRuntime::MemberwiseClone(component);
+            clone->m_CachedPtr = NuvroEngine::FakeNativeObject();
+            Attach(gameObject.Get(), clone.Get());
+            if (const Attached* state = FindAttached(component))
+                FindAttached(clone.Get())->enabled = state->enabled;
+            copies[component] = clone.Get();
+            if (auto state = canvasStates.find(component); state != canvasStates.end())
+                canvasStates[clone.Get()] = state->second;
+            if (auto alpha = canvasGroupAlpha.find(component); alpha != canvasGroupAlpha.end())
+                canvasGroupAlpha[clone.Get()] = alpha->second;
+            made.push_back(Ref<ScriptRuntime::Object>(clone.Get()));
+        }
+    }
+    for (const Ref<ScriptRuntime::Object>& object : made)
+        RemapReferences(object.Get(), copies);
+    return Ref<ScriptRuntime::Object>(copies[original]);
+}
+
+// What the engine's copy leaves out, the run-time state that is never saved, the copy takes
+// from a freshly constructed object of its class.
+static void ResetUnsavedFields(ScriptRuntime::Object* copy)
+{
+    ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(copy);
+    Ref<ScriptRuntime::Object> fresh(ScriptRuntime::AllocateObject(klass));
+    ScriptRuntime::RunConstructor(fresh.Get(), nullptr);
+    for (; klass != nullptr; klass = klass->parent)
+    {
+        for (const ScriptRuntime::Field* field : klass->fields)
+        {
+            if ((field->flags & ScriptRuntime::kFieldStatic) != 0 || (field->flags & ScriptRuntime::kFieldNotSerialized) == 0)
+                continue;
+            char* to = reinterpret_cast<char*>(copy) + field->offset;
+            const char* from = reinterpret_cast<const char*>(fresh.Get()) + field->offset;
+            switch (field->type.code)
+            {
+            case ScriptRuntime::kTypeClass:
+            case ScriptRuntime::kTypeGenericInst:
+            case ScriptRuntime::kTypeObject:
+            case ScriptRuntime::kTypeString:
+            case ScriptRuntime::kTypeSzArray:
+                ScriptRuntime::StoreReference(reinterpret_cast<ScriptRuntime::Object**>(to), *reinterpret_cast<ScriptRuntime::Object* const*>(from));
+                break;
+            case ScriptRuntime::kTypeBoolean:
+            case ScriptRuntime::kTypeI1:
+            case ScriptRuntime::kTypeU1:
+                std::memcpy(to, from, 1);
+                break;
+            case ScriptRuntime::kTypeChar:
+            case ScriptRuntime::kTypeI2:
+            case ScriptRuntime::kTypeU2:
+                std::memcpy(to, from, 2);
+                break;
+            case ScriptRuntime::kTypeI4:
+            case ScriptRuntime::kTypeU4:
+            case ScriptRuntime::kTypeR4:
+                std::memcpy(to, from, 4);
+                break;
+            case ScriptRuntime::kTypeI8:
+            case ScriptRuntime::kTypeU8:
+            case ScriptRuntime::kTypeR8:
+                std::memcpy(to, from, 8);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void FakeUIHost::RemapReferences(ScriptRuntime::Object* object, std::map<const ScriptRuntime::Object*, ScriptRuntime::Object*>& copies)
+{
+    ResetUnsavedFields(object);
+    ScriptRuntime::Class* engineObject = ScriptRuntime::ClassOf<NuvroEngine::Object>();
+    for (ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(object); klass != nullptr; klass = klass->parent)
+    {
+        for (const ScriptRuntime::Field* field : klass->fields)
+        {
+            if ((field->flags & (ScriptRuntime::kFieldStatic | ScriptRuntime::kFieldNotSerialized)) != 0 ||
+                (field->type.code != ScriptRuntime::kTypeClass && field->type.code != ScriptRuntime::kTypeGenericInst))
+                continue;
+            auto** slot = reinterpret_cast<ScriptRuntime::Object**>(reinterpret_cast<char*>(object) + field->offset);
+            ScriptRuntime::Object* value = *slot;
+            if (value == nullptr)
+                continue;
+            if (auto found = copies.find(value); found != copies.end())
+            {
+                ScriptRuntime::StoreReference(slot, found->second);
+                continue;
+            }
+            ScriptRuntime::Class* valueClass = ScriptRuntime::GetObjectClass(value);
+            if (valueClass == engineObject || ScriptRuntime::IsSubclassOf(valueClass, engineObject) || (valueClass->flags & ScriptRuntime::kClassSerializable) == 0)
+                continue;
+            Ref<ScriptRuntime::Object> owned(ScriptRuntime::MemberwiseCloneObject(value));
+            copies[value] = owned.Get();
+            ScriptRuntime::StoreReference(slot, owned.Get());
+            RemapReferences(owned.Get(), copies);
+        }
+    }
+}
+
+void FakeUIHost::DestroyObject(ScriptRuntime::Object* object)
+{
+    const int node = NodeOfGameObject(object);
+    if (node < 0)
+    {
+        Destroy(static_cast<NuvroEngine::Object*>(object));
+        return;
+    }
+    // The object, its components and everything below it; it leaves its parent.
+    std::vector<int> doomed{node};
+    for (int other = node + 1; other < static_cast<int>(m_Nodes.size()); ++other)
+        if (std::find(doomed.begin(), doomed.end(), m_Nodes[static_cast<size_t>(other)].parent) != doomed.end())
+            doomed.push_back(other);
+    for (int index : doomed)
+    {
+        Node& doomedNode = m_Nodes[static_cast<size_t>(index)];
+        for (const Ref<NuvroEngine::Component>& component : doomedNode.components)
+            if (component.Get() != nullptr && component->m_CachedPtr != nullptr)
+                NuvroEngine::DestroyFakeEngineObject(component.Get());
+        NuvroEngine::DestroyFakeEngineObject(doomedNode.gameObject.Get());
+    }
+    m_Nodes[static_cast<size_t>(node)].parent = kDetached;
+    ++m_StructureChanges;
 }
 
 void FakeUIHost::Attach(NuvroEngine::GameObject* gameObject, NuvroEngine::Component* component)

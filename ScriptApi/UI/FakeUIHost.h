@@ -13,7 +13,10 @@
 // "<name> (<class>)"; meshes that record their uploads; what canvas renderers were given to
 // draw; rect offsets; the shared white texture and the canvas's default material; the
 // engine's count of structure changes, moved by every parent, activation, enabled-state,
-// component and destroy change made through it. Its end resets the canvas update, clipper
+// component and destroy change made through it; game objects made by script code, rect
+// transforms that replace a transform, instantiated hierarchies (their internal references
+// pointing at the copies, the engine's state of their canvases and groups copied) and
+// destroyed ones, canvases' sorting and canvas groups' alpha. Its end resets the canvas update, clipper
 // and graphic registries, the event handler caches and the pools of canvas, component and
 // mask lists.
 
@@ -118,6 +121,9 @@ public:
         int32_t targetDisplay = 0;
         float scaleFactor = 1;
         float referencePixelsPerUnit = 100;
+        bool overrideSorting = false;
+        int32_t sortingOrder = 0;
+        int32_t sortingLayerID = 0;
     };
     std::map<const ScriptRuntime::Object*, CanvasState> canvasStates;
     std::vector<std::string> canvasWrites;
@@ -131,6 +137,8 @@ public:
     int32_t operatingSystemFamily = 0;
     // Canvas groups answer their flags from here (interactable, ignore parent groups).
     std::map<const ScriptRuntime::Object*, std::pair<bool, bool>> canvasGroupFlags;
+    // Canvas groups' alpha (1 when never set).
+    std::map<const ScriptRuntime::Object*, float> canvasGroupAlpha;
     // Canvas renderers draw white with this alpha (1 when not listed).
     std::map<const ScriptRuntime::Object*, float> canvasRendererAlpha;
     // The colour last set on a canvas renderer, which it then draws with.
@@ -183,6 +191,12 @@ private:
         int node = -1;
         bool enabled = true;
     };
+    // The parent of a destroyed object's node: nobody's child.
+    static constexpr int kDetached = -2;
+    int AddNode(Ref<NuvroEngine::GameObject> gameObject, Ref<NuvroEngine::Transform> transform, int parent);
+    Ref<ScriptRuntime::Object> Clone(ScriptRuntime::Object* original);
+    void RemapReferences(ScriptRuntime::Object* object, std::map<const ScriptRuntime::Object*, ScriptRuntime::Object*>& copies);
+    void DestroyObject(ScriptRuntime::Object* object);
     void Attach(NuvroEngine::GameObject* gameObject, NuvroEngine::Component* component);
     int NodeOfGameObject(const ScriptRuntime::Object* gameObject) const;
     int NodeOfComponent(const ScriptRuntime::Object* component) const;
