@@ -1,5 +1,6 @@
 #include "Game/AbilityEffects/StatModifierStatus.h"
 
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/StatChange.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -57,6 +58,13 @@ void StatModifierStatus::OnApply()
     Battler->add_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &StatModifierStatus::BindToStats));
     Battler->add_AbilityExecuted(Game::Battle::ActionManager::AbilityEvent::Handler(this, &StatModifierStatus::OnAbilityUsed));
     BindFigure(AnnouncesStat(StatIndex));
+    const Ref<Game::Battle::BattleFigure>& figure = Battler->Figure();
+    if (StatIndex == kVisualStat && Stats != nullptr && figure != nullptr)
+    {
+        Visual = Game::Core::ObjectPool::Spawn(System::String::New(kVisualPath), figure->transform()->position(), true);
+        if (Visual != nullptr)
+            Visual->transform()->set_localScale(figure->transform()->localScale());
+    }
     if (Timed)
         Remaining = Duration;
 }
@@ -119,6 +127,9 @@ void StatModifierStatus::OnDeactivate()
     Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &StatModifierStatus::BindToStats));
     Battler->remove_AbilityExecuted(Game::Battle::ActionManager::AbilityEvent::Handler(this, &StatModifierStatus::OnAbilityUsed));
     UnbindFigure();
+    if (Visual != nullptr && NuvroEngine::Object::op_Implicit(Visual.Get()))
+        Game::Core::ObjectPool::Release(Visual);
+    Visual = nullptr;
 }
 } // namespace Game::AbilityEffects
 
@@ -128,6 +139,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::StatModifierStatus, Game::Abilities::St
     c.Field("Battler", &StatModifierStatus::Battler);
     c.Field("StatIndex", &StatModifierStatus::StatIndex);
     c.Field("IntBonus", &StatModifierStatus::IntBonus);
+    c.Field("Visual", &StatModifierStatus::Visual);
     c.Field("FloatBonus", &StatModifierStatus::FloatBonus);
     c.Field("Timed", &StatModifierStatus::Timed);
     c.Field("Duration", &StatModifierStatus::Duration);

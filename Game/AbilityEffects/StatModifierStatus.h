@@ -5,7 +5,8 @@
 // direct hit it deals, a heal it gives (strength modifiers only), or the side's use of a
 // status ability whose amount is its user's damage. It follows the side across figure
 // changes, the change taken off the old figure and put on the new one without a change
-// text. Several modifiers add up, also on one stat.
+// text. Several modifiers add up, also on one stat. A modifier of stat 3 shows a pooled
+// visual at its figure while it lasts.
 
 #include <cstdint>
 
@@ -13,12 +14,17 @@
 #include "Game/AbilityEffects/HealInfo.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/HitResult.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
 {
 class StatModifierStatus : public Game::Abilities::StatusEffect
 {
 public:
+    // The stat whose modifier shows a pooled visual at its figure, and the visual.
+    static constexpr int32_t kVisualStat = 3;
+    static constexpr const char* kVisualPath = "Effects/StatBoostVisual";
+
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, int32_t statIndex, int32_t intBonus, bool timed,
               ScriptRuntime::Ref<ScriptRuntime::Object> owner, float floatBonus, float duration);
 
@@ -56,6 +62,7 @@ public:
     float Duration;
     ScriptRuntime::Ref<Game::Figures::FigureInstance> Stats;
     float Remaining;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Visual;
 
 private:
     // Hands the stats the change (sign 1) or its reversal (sign -1); a zero part hands

@@ -1,7 +1,7 @@
 // The stat modifier on a side's figure: modifiers of one stat adding up and each undone
 // alone, a timed one counting only unpaused play, the change moving with the side's figure
-// without a change text, a zero part handing over no change, and the hits, heals and
-// ability uses that end an untimed one.
+// without a change text, the stat-3 visual, a zero part handing over no change, and the
+// hits, heals and ability uses that end an untimed one.
 
 #include "Game/AbilityEffects/StatModifierStatus.h"
 
@@ -125,6 +125,25 @@ TEST_F(StatModifierStatusTest, TheChangeFollowsTheSidesFigureWithoutAChangeText)
     modifier->End();
     EXPECT_EQ(secondBase, Bonus(Second(), kCritical));
     EXPECT_FLOAT_EQ(secondScale, Scale(Second(), kCritical));
+}
+
+TEST_F(StatModifierStatusTest, OnlyAStatThreeModifierShowsItsVisualAtTheFiguresScaleUntilItEnds)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("StatBoostVisual"));
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 2);
+    m_FigureA->transform()->set_localScale(NuvroEngine::Vector3{-1.0f, 1.0f, 1.0f});
+    for (int32_t stat : {1, 2, 4})
+        EXPECT_EQ(nullptr, Modifier(stat, 1)->Visual) << stat;
+    Ref<StatModifierStatus> boost = Modifier(3, 1);
+    ASSERT_NE(nullptr, boost->Visual);
+    Ref<NuvroEngine::GameObject> visual = boost->Visual;
+    EXPECT_TRUE(visual->activeSelf());
+    EXPECT_EQ(-1.0f, visual->transform()->localScale().x) << "facing as the figure does";
+    boost->End();
+    EXPECT_EQ(nullptr, boost->Visual);
+    Frames(1);
+    EXPECT_FALSE(visual->activeSelf()) << "back in the pool";
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
 }
 
 TEST_F(StatModifierStatusTest, AZeroPartHandsOverNoChange)
