@@ -1,6 +1,7 @@
 // The status classes of this library as the creators of their kinds in the table that
 // AbilityBehaviour::ApplyStatus creates from. Every class that has a kind is listed here, so
-// the kinds an ability can apply today are read in one place.
+// the kinds an ability can apply today are read in one place; the libraries above this one
+// register their own (the periodic and timed damage, kinds 3 and 5, in DamageStatuses).
 
 #include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
