@@ -14,6 +14,8 @@
 
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusesTestSupport.h"
 #include "Game/AbilityEffects/StatusCreation.h"
+#include "Game/Battle/BattleSetup.h"
+#include "Game/Online/TestOnlineSession.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -269,6 +271,72 @@ TEST_F(PulsedDamageStatusTest, AnIntervalOfZeroOrBelowIsRefusedAndTheDurationSti
         Run(4);
         EXPECT_EQ((Entries{"1.00 ended", "1.00 ended"}), m_Log->entries) << interval;
     }
+}
+
+// Online, on the master: the battle set up as a match, the server clock 250 ms a frame.
+class OnlineDamageStatusTest : public PulsedDamageStatusTest
+{
+protected:
+    void SetUp() override
+    {
+        PulsedDamageStatusTest::SetUp();
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>(3);
+        setup->m_Mode = 2;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        m_Connection.isMaster = true;
+        m_Connection.StepReference = 1000;
+        m_Connection.serverTime = 1250;
+    }
+    void OnlineRun(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            *m_Clock += 0.25f;
+            Frames(1);
+            m_Connection.Tick();
+        }
+    }
+    std::vector<int32_t> SentKinds() const
+    {
+        std::vector<int32_t> kinds;
+        for (const Ref<Game::Online::EffectSyncRequest>& request : m_Connection.sent)
+            kinds.push_back(request->Kind);
+        return kinds;
+    }
+
+    Game::Online::TestOnlineConnectionManager m_Connection;
+};
+
+TEST_F(OnlineDamageStatusTest, ARefusedPulsePutsBackBothTimersSoTheEffectNeitherHitsNorExpires)
+{
+    m_Connection.answerAfterFrames = 1;
+    m_Connection.confirmAnswers = false;
+    Ref<TimedDamageStatus> effect = Start<TimedDamageStatus>(2.0f, 4, 1.0f);
+    OnlineRun(16);
+    EXPECT_EQ((Entries{}), m_Log->entries);
+    EXPECT_FALSE(effect->IsEnded);
+    EXPECT_GT(effect->Remaining, 0.0f);
+    ASSERT_FALSE(m_Connection.sent.empty());
+    for (int32_t kind : SentKinds())
+        EXPECT_EQ(Game::Online::EffectSyncRequest::kIntervalKind, kind);
+    effect->End();
+}
+
+TEST_F(OnlineDamageStatusTest, AConfirmedPulseHitsWithTheAgreedSeedAndTheExpiryWaitsForItsAnswer)
+{
+    m_Connection.answerAfterFrames = 1;
+    Ref<TimedDamageStatus> effect = Start<TimedDamageStatus>(2.0f, 4, 1.0f);
+    OnlineRun(4);
+    ASSERT_EQ((std::vector<int32_t>{Game::Online::EffectSyncRequest::kIntervalKind}), SentKinds());
+    // The critical roll the agreed seed draws first lands.
+    NuvroEngine::Random::InitState(m_Connection.sent[0]->Seed);
+    SetRating(m_Attacker, 3, NextRolls(1)[0]);
+    OnlineRun(12);
+    ASSERT_GE(m_Log->entries.size(), 3u);
+    EXPECT_EQ("hit 2+3+0", m_Log->entries[0].substr(5));
+    EXPECT_EQ("ended", m_Log->entries.back().substr(5));
+    EXPECT_TRUE(effect->IsEnded);
+    EXPECT_EQ(Game::Online::EffectSyncRequest::kExpiryKind, SentKinds().back());
 }
 
 TEST_F(PulsedDamageStatusTest, AbilitiesCreateThePeriodicAsKindThreeAndTheTimedAsKindFive)
