@@ -55,6 +55,8 @@ public:
     int32_t XpMin() const { return MinXp; }
     int32_t XpMax() const { return MaxXp; }
     const ScriptRuntime::Ref<UnlockList>& Upgrades() const { return Unlocks; }
+    // Whether a level without an enabled upgrade offers random stat upgrades instead.
+    bool RollRandomStat() const { return Enabled; }
 
     int32_t Level;
     int32_t MinXp;

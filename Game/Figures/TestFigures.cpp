@@ -24,6 +24,40 @@ Ref<FigureDefinition> TestFigures::Definition(int32_t id, int32_t spriteId)
     return definition;
 }
 
+Ref<FigureUpgrade> TestFigures::Upgrade(int32_t id, int32_t kind, int32_t statType, int32_t amount, bool enabled)
+{
+    Ref<FigureUpgrade> upgrade = ScriptRuntime::New<FigureUpgrade>(id, kind);
+    upgrade->StatType = statType;
+    upgrade->Amount = amount;
+    upgrade->Enabled = enabled;
+    return upgrade;
+}
+
+Ref<FigureDefinition> TestFigures::RollingDefinition(int32_t id, int32_t levelCount, int32_t entriesPerType, int32_t amount)
+{
+    Ref<FigureDefinition> definition = Definition(id);
+    definition->BaseHealth = definition->BaseStrength = definition->BaseSpeed = definition->BaseCritical = definition->BaseDodge = 10;
+    definition->StatMaxHealth = definition->StatMaxStrength = definition->StatMaxSpeed = definition->StatMaxCritical = definition->StatMaxDodge = 100;
+    definition->StatBonusHealth = definition->StatBonusStrength = definition->StatBonusSpeed = definition->StatBonusCritical = definition->StatBonusDodge = 0;
+    Ref<LootTable> table = definition->Progression;
+    table->Levels->Clear();
+    for (int32_t level = 1; level <= levelCount; ++level)
+    {
+        Ref<LevelEntry> entry = ScriptRuntime::New<LevelEntry>(level * 100, level * 100 + 100);
+        entry->Level = level;
+        entry->Enabled = true;
+        table->Levels->Add(entry);
+    }
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+    {
+        Ref<LootTable::UnlockList> list = table->StatUpgrades(type);
+        list->Clear();
+        for (int32_t i = 0; i < entriesPerType; ++i)
+            list->Add(Upgrade(1000 + 100 * type + i, FigureUpgrade::kStatUpgrade, type, amount));
+    }
+    return definition;
+}
+
 Ref<FigureInstance> TestFigures::Owned(Ref<FigureDefinition> definition, int32_t uid, int32_t level, int32_t xp)
 {
     Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(uid, definition);

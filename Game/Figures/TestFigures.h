@@ -36,6 +36,12 @@ public:
     ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> Catalog(std::initializer_list<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>> abilities);
     static ScriptRuntime::Ref<FigureAbilityEntry> Entry(int32_t abilityId, int32_t power);
     static ScriptRuntime::Ref<SkinEntry> Skin(int32_t id, const char* iconName, int32_t spriteId = 0);
+    // An upgrade of the level table: kind 0 raises the stat type by the amount.
+    static ScriptRuntime::Ref<FigureUpgrade> Upgrade(int32_t id, int32_t kind, int32_t statType = 0, int32_t amount = 0, bool enabled = true);
+    // A definition whose table has levelCount levels without upgrades that roll random
+    // stats, and per stat type a list of entriesPerType upgrades of the amount (ids
+    // 1000 + 100 * type + position); base stats 10, caps 100, display bases 0.
+    ScriptRuntime::Ref<FigureDefinition> RollingDefinition(int32_t id, int32_t levelCount, int32_t entriesPerType = 30, int32_t amount = 1);
 
     // A new asset of the class, destroyed with the others.
     template<typename T>

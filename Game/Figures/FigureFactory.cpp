@@ -1,0 +1,438 @@
+#include "Game/Figures/FigureFactory.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Game/Figures/FigureRecords.h"
+#include "Game/Figures/PlayerDataSources.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+using UnlockList = LevelEntry::UnlockList;
+
+int32_t FigureFactory::RestrictedHealthCap = 80;
+
+namespace
+{
+// The stat types a random level may offer, with the weights the weighted variant draws
+// them by. Speed is never offered at random.
+constexpr int32_t kRandomTypes[] = {kStatHealth, kStatStrength, kStatCritical, kStatDodge};
+constexpr int32_t kRandomTypeWeights[] = {30, 30, 20, 20};
+constexpr int32_t kMostRandomOffers = 3;
+
+enum class RollKind
+{
+    Plain,
+    Weighted,
+    Cpu,
+};
+
+struct RollRules
+{
+    RollKind kind = RollKind::Plain;
+    bool restrictHealth = false;
+    StatTypeWeights weights{};
+    // The last level rolled, and whether levels beyond the table repeat its last entry.
+    int32_t lastLevel = 1;
+    bool clampLevels = false;
+};
+
+bool IsStatType(int32_t type)
+{
+    return type >= 0 && type < kStatTypeCount;
+}
+
+int32_t StatCap(const FigureDefinition& definition, int32_t type)
+{
+    return definition.GetStatMax(type) - definition.GetStatDisplayBase(type);
+}
+
+int32_t ListLength(const Ref<UnlockList>& list)
+{
+    return list.Get() == nullptr ? 0 : list->Count();
+}
+
+// The state of one roll: the stats, the per-type counts and the last stat type raised.
+struct Roll
+{
+    const FigureDefinition& definition;
+    const LootTable& table;
+    int32_t stats[kStatTypeCount];
+    int32_t counts[kStatTypeCount] = {};
+    int32_t previous = -1;
+};
+
+void LogNoOffer(int32_t level)
+{
+    NuvroEngine::Debug::Log(System::String::New(std::string(FigureFactory::kNoOfferLog) + std::to_string(level)));
+}
+
+// The type list for a random level: the last stat upgrade chosen so far takes its type off.
+void RemoveLastRaisedType(const LootTable& table, const Ref<FigureSaveData::IntList>& chosenIds, std::vector<int32_t>& types, std::vector<int32_t>& weights)
+{
+    for (int32_t i = chosenIds->Count() - 1; i >= 0; --i)
+    {
+        const Ref<FigureUpgrade> upgrade = table.FindUpgrade((*chosenIds.Get())[i]);
+        if (upgrade.Get() == nullptr || upgrade->Kind != FigureUpgrade::kStatUpgrade)
+            continue;
+        const auto found = std::find(types.begin(), types.end(), upgrade->StatType);
+        if (found != types.end())
+        {
+            weights.erase(weights.begin() + (found - types.begin()));
+            types.erase(found);
+        }
+        return;
+    }
+}
+
+int32_t DrawTypeIndex(RollKind kind, const std::vector<int32_t>& weights)
+{
+    if (kind != RollKind::Weighted)
+        return NuvroEngine::Random::Range(0, int32_t(weights.size()));
+    Ref<FigureFactory::IntArray> array = ScriptRuntime::NewArray<int32_t>(int32_t(weights.size()));
+    std::copy(weights.begin(), weights.end(), array->begin());
+    return FigureFactory::PickWeightedIndex(array);
+}
+
+// Up to three offers of different stat types, each the type's next upgrade in its list.
+void AddRandomOffers(Roll& roll, const RollRules& rules, const Ref<FigureSaveData::IntList>& chosenIds, UnlockList& offers)
+{
+    std::vector<int32_t> types(std::begin(kRandomTypes), std::end(kRandomTypes));
+    std::vector<int32_t> weights(std::begin(kRandomTypeWeights), std::end(kRandomTypeWeights));
+    RemoveLastRaisedType(roll.table, chosenIds, types, weights);
+    while (offers.Count() < kMostRandomOffers && !types.empty())
+    {
+        const int32_t index = DrawTypeIndex(rules.kind, weights);
+        const int32_t type = types[index];
+        types.erase(types.begin() + index);
+        weights.erase(weights.begin() + index);
+        if (type == roll.previous || !IsStatType(type))
+            continue;
+        const Ref<UnlockList> list = roll.table.StatUpgrades(type);
+        if (roll.counts[type] >= ListLength(list))
+            continue;
+        int32_t limit = StatCap(roll.definition, type);
+        if (rules.restrictHealth && type == kStatHealth)
+            limit = FigureFactory::RestrictedHealthCap - roll.definition.GetStatDisplayBase(kStatHealth);
+        if (roll.stats[type] >= limit)
+            continue;
+        offers.Add((*list.Get())[roll.counts[type]]);
+    }
+}
+
+// The offer chosen by the weights of its stat types; uniformly when they add up to 0.
+int32_t ChooseByWeight(const StatTypeWeights& weights, UnlockList& offers)
+{
+    int32_t total = 0;
+    for (const Ref<FigureUpgrade>& offer : offers)
+        total += weights.GetWeight(offer->StatType);
+    if (total <= 0)
+        return NuvroEngine::Random::Range(0, offers.Count());
+    int32_t draw = NuvroEngine::Random::Range(0, total);
+    for (int32_t i = 0; i < offers.Count(); ++i)
+    {
+        const int32_t weight = weights.GetWeight(offers[i]->StatType);
+        if (draw < weight)
+            return i;
+        draw -= weight;
+    }
+    return offers.Count() - 1;
+}
+
+void RaiseStat(Roll& roll, int32_t type, int32_t amount)
+{
+    const int32_t cap = StatCap(roll.definition, type);
+    roll.stats[type] += std::min(amount, cap - roll.stats[type]);
+}
+
+Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, const RollRules& rules)
+{
+    Ref<FigureSaveData> data = ScriptRuntime::New<FigureSaveData>();
+    data->Uid = uid;
+    data->DefinitionId = definitionId;
+    data->Level = level;
+    data->AbilityIds->Clear();
+    data->UnlockedUpgradeIds->Clear();
+
+    const LootTable& table = *definition->Progression.Get();
+    Roll roll{*definition.Get(), table, {}};
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+        roll.stats[type] = definition->GetBaseStat(type);
+
+    Ref<UnlockList> offers = ScriptRuntime::New<UnlockList>();
+    for (int32_t current = 2; current <= rules.lastLevel; ++current)
+    {
+        const int32_t entryLevel = rules.clampLevels ? std::clamp(current, 1, std::max(1, table.get_Count())) : current;
+        const Ref<LevelEntry> entry = table.GetLevelEntry(entryLevel);
+        if (entry.Get() != nullptr && entry->Upgrades().Get() != nullptr)
+            for (const Ref<FigureUpgrade>& upgrade : *entry->Upgrades().Get())
+                if (upgrade.Get() != nullptr && upgrade->Enabled)
+                    offers->Add(upgrade);
+        const bool rollsRandom = entry.Get() != nullptr && entry->RollRandomStat();
+        if (offers->Count() == 0 && rollsRandom)
+            AddRandomOffers(roll, rules, data->UnlockedUpgradeIds, *offers.Get());
+        if (offers->Count() == 0)
+        {
+            LogNoOffer(current);
+            continue;
+        }
+        const bool byWeight = rules.kind == RollKind::Cpu && rollsRandom && !FigureFactory::IsNonStatUpgrade(offers);
+        const int32_t index = byWeight ? ChooseByWeight(rules.weights, *offers.Get()) : NuvroEngine::Random::Range(0, offers->Count());
+        const Ref<FigureUpgrade> chosen = (*offers.Get())[index];
+        data->UnlockedUpgradeIds->Add(chosen->Id);
+        if (chosen->Kind == FigureUpgrade::kStatUpgrade)
+        {
+            if (IsStatType(chosen->StatType))
+            {
+                RaiseStat(roll, chosen->StatType, chosen->Amount);
+                ++roll.counts[chosen->StatType];
+            }
+            roll.previous = chosen->StatType;
+        }
+        offers->Clear();
+    }
+
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+    {
+        (*data->Stats.Get())[type] = roll.stats[type];
+        (*data->StatUpgradeCounts.Get())[type] = roll.counts[type];
+    }
+    data->UpgradeCounter = level;
+    return data;
+}
+} // namespace
+
+int32_t StatTypeWeights::GetWeight(int32_t type) const
+{
+    switch (type)
+    {
+    case kStatHealth:
+        return Health;
+    case kStatStrength:
+        return Strength;
+    case kStatSpeed:
+        return Speed;
+    case kStatCritical:
+        return Critical;
+    case kStatDodge:
+        return Dodge;
+    default:
+        return 0;
+    }
+}
+
+void StoredFigureRecord::ctor()
+{
+    DefinitionId = -1;
+    Level = 1;
+    AbilityIds = ScriptRuntime::New<IntList>();
+    UpgradeIds = ScriptRuntime::New<IntList>();
+}
+
+int32_t& StoredFigureRecord::Stat(int32_t type)
+{
+    switch (type)
+    {
+    case kStatHealth:
+        return Health;
+    case kStatStrength:
+        return Strength;
+    case kStatSpeed:
+        return Speed;
+    case kStatCritical:
+        return Critical;
+    default:
+        return Dodge;
+    }
+}
+
+Ref<FigureSaveData> FigureFactory::CreateFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level)
+{
+    RollRules rules;
+    rules.lastLevel = level;
+    return RollFigure(definition, uid, definitionId, level, rules);
+}
+
+Ref<FigureSaveData> FigureFactory::CreateFigureWeighted(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, bool restrictHealth)
+{
+    RollRules rules;
+    rules.kind = RollKind::Weighted;
+    rules.restrictHealth = restrictHealth;
+    rules.lastLevel = level;
+    return RollFigure(definition, uid, definitionId, level, rules);
+}
+
+Ref<FigureSaveData> FigureFactory::CreateCpuFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, StatTypeWeights weights,
+                                                   int32_t overLevels)
+{
+    RollRules rules;
+    rules.kind = RollKind::Cpu;
+    rules.weights = weights;
+    rules.clampLevels = true;
+    rules.lastLevel = level >= definition->Progression->get_Count() ? level + overLevels : level;
+    return RollFigure(definition, uid, definitionId, level, rules);
+}
+
+void FigureFactory::RerollStoredFigure(const Ref<StoredFigureRecord>& record)
+{
+    const Ref<FigureDefinition> definition = PlayerDataSources::Current().GetFigure(record->DefinitionId);
+    for (int32_t type = 0; type < kStatTypeCount; ++type)
+        record->Stat(type) = definition->GetBaseStat(type);
+    record->AbilityIds->Clear();
+    record->UpgradeIds->Clear();
+
+    const LootTable& table = *definition->Progression.Get();
+    int32_t counts[kStatTypeCount] = {};
+    int32_t previous = -1;
+    Ref<UnlockList> offers = ScriptRuntime::New<UnlockList>();
+    for (int32_t level = 2; level <= record->Level; ++level)
+    {
+        const Ref<LevelEntry> entry = table.GetLevelEntry(level);
+        if (entry.Get() != nullptr && entry->Upgrades().Get() != nullptr)
+            for (const Ref<FigureUpgrade>& upgrade : *entry->Upgrades().Get())
+                if (upgrade.Get() != nullptr && upgrade->Enabled)
+                    offers->Add(upgrade);
+        if (offers->Count() == 0 && entry.Get() != nullptr && entry->RollRandomStat())
+        {
+            std::vector<int32_t> types(std::begin(kRandomTypes), std::end(kRandomTypes));
+            while (offers->Count() < kMostRandomOffers && !types.empty())
+            {
+                const int32_t index = NuvroEngine::Random::Range(0, int32_t(types.size()));
+                const int32_t type = types[index];
+                types.erase(types.begin() + index);
+                const Ref<UnlockList> list = table.StatUpgrades(type);
+                if (type == previous || counts[type] >= ListLength(list))
+                    continue;
+                offers->Add((*list.Get())[counts[type]]);
+            }
+        }
+        if (offers->Count() == 0)
+        {
+            LogNoOffer(level);
+            continue;
+        }
+        const Ref<FigureUpgrade> chosen = (*offers.Get())[NuvroEngine::Random::Range(0, offers->Count())];
+        record->UpgradeIds->Add(chosen->Id);
+        if (chosen->Kind == FigureUpgrade::kStatUpgrade)
+        {
+            if (IsStatType(chosen->StatType))
+            {
+                record->Stat(chosen->StatType) += chosen->Amount;
+                ++counts[chosen->StatType];
+            }
+            previous = chosen->StatType;
+        }
+        offers->Clear();
+    }
+}
+
+int32_t FigureFactory::PickWeightedIndex(const Ref<IntArray>& weights)
+{
+    const int32_t total = SumWeights(weights);
+    int32_t draw = total == 0 ? 0 : NuvroEngine::Random::Range(0, total + 1);
+    const int32_t count = weights->Length();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (draw < (*weights.Get())[i])
+            return i;
+        draw -= (*weights.Get())[i];
+    }
+    return count - 1;
+}
+
+int32_t FigureFactory::SumWeights(const Ref<IntArray>& weights)
+{
+    int32_t total = 0;
+    for (int32_t weight : *weights.Get())
+        total += weight;
+    return total;
+}
+
+int32_t FigureFactory::RandomInclusive(int32_t a, int32_t b)
+{
+    return a == b ? a : NuvroEngine::Random::Range(a, b + 1);
+}
+
+bool FigureFactory::IsNonStatUpgrade(const Ref<UnlockList>& offers)
+{
+    for (const Ref<FigureUpgrade>& offer : *offers.Get())
+        if (offer->Kind != FigureUpgrade::kStatUpgrade)
+            return true;
+    return false;
+}
+
+void FigureRewardSpec::ctor(int32_t figureId)
+{
+    FigureId = figureId;
+    Level = 1;
+    Options = ScriptRuntime::New<OptionList>();
+}
+
+Ref<FigureRewardSpec> FigureRewardSpec::Clone() const
+{
+    Ref<FigureRewardSpec> copy = ScriptRuntime::New<FigureRewardSpec>(FigureId);
+    copy->Level = Level;
+    copy->PickRandomOption = PickRandomOption;
+    copy->PassThroughFlag = PassThroughFlag;
+    if (Options.Get() != nullptr)
+        for (const Ref<FigureRewardOption>& option : *Options.Get())
+            copy->Options->Add(option.Get() == nullptr ? nullptr : option->Clone());
+    return copy;
+}
+} // namespace Game::Figures
+
+NUVRO_SCRIPT_STRUCT(Game::Figures::StatTypeWeights, "Game.Figures.dll", "Game.Figures", "StatTypeWeights")
+{
+    using Game::Figures::StatTypeWeights;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Health", &StatTypeWeights::Health);
+    c.Field("Strength", &StatTypeWeights::Strength);
+    c.Field("Speed", &StatTypeWeights::Speed);
+    c.Field("Critical", &StatTypeWeights::Critical);
+    c.Field("Dodge", &StatTypeWeights::Dodge);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::StoredFigureRecord, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "StoredFigureRecord")
+{
+    using Game::Figures::StoredFigureRecord;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("DefinitionId", &StoredFigureRecord::DefinitionId);
+    c.Field("Level", &StoredFigureRecord::Level);
+    c.Field("AbilityIds", &StoredFigureRecord::AbilityIds);
+    c.Field("UpgradeIds", &StoredFigureRecord::UpgradeIds);
+    c.Field("Health", &StoredFigureRecord::Health);
+    c.Field("Strength", &StoredFigureRecord::Strength);
+    c.Field("Speed", &StoredFigureRecord::Speed);
+    c.Field("Critical", &StoredFigureRecord::Critical);
+    c.Field("Dodge", &StoredFigureRecord::Dodge);
+    c.Method("ctor", &StoredFigureRecord::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::FigureRewardOption, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureRewardOption")
+{
+    using Game::Figures::FigureRewardOption;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("FigureId", &FigureRewardOption::FigureId);
+    c.Field("Level", &FigureRewardOption::Level);
+    c.Method("ctor", static_cast<void (FigureRewardOption::*)()>(&FigureRewardOption::ctor));
+    c.Method("Clone", &FigureRewardOption::Clone);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::FigureRewardSpec, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureRewardSpec")
+{
+    using Game::Figures::FigureRewardSpec;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("FigureId", &FigureRewardSpec::FigureId);
+    c.Field("Level", &FigureRewardSpec::Level);
+    c.Field("PickRandomOption", &FigureRewardSpec::PickRandomOption);
+    c.Field("PassThroughFlag", &FigureRewardSpec::PassThroughFlag);
+    c.Field("Options", &FigureRewardSpec::Options);
+    c.Method("ctor", static_cast<void (FigureRewardSpec::*)()>(&FigureRewardSpec::ctor));
+    c.Method("ctor", static_cast<void (FigureRewardSpec::*)(int32_t)>(&FigureRewardSpec::ctor));
+    c.Method("Clone", &FigureRewardSpec::Clone);
+}
