@@ -176,6 +176,11 @@ Ref<Game::Battle::ArenaCatalog> AssetRegistry::ArenaCatalog()
     return LoadIfMissing(m_ArenaCatalog, kArenaCatalogPath);
 }
 
+Ref<Game::Figures::BattleModeCatalog> AssetRegistry::BattleModeCatalog()
+{
+    return LoadIfMissing(m_BattleModeCatalog, kBattleModeCatalogPath);
+}
+
 Ref<PickupConfig> AssetRegistry::PickupConfig()
 {
     return LoadIfMissing(m_PickupConfig, kPickupConfigPath);
@@ -221,5 +226,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("pickupConfig", &Game::Core::AssetRegistry::m_PickupConfig);
     c.Field("versusSettings", &Game::Core::AssetRegistry::m_VersusSettings);
     c.Field("versusLevelTable", &Game::Core::AssetRegistry::m_VersusLevelTable);
+    c.Field("battleModeCatalog", &Game::Core::AssetRegistry::m_BattleModeCatalog);
     c.Method("PreloadAll", &Game::Core::AssetRegistry::PreloadAll);
 }

@@ -134,4 +134,15 @@ TEST_F(AssetRegistryTest, TheArenaCatalogIsLeftOutOfThePreloadAndLoadsOnItsFirst
     EXPECT_EQ(arenas.Get(), registry->ArenaCatalog().Get());
     EXPECT_EQ(1, LoadsOf(AssetRegistry::kArenaCatalogPath));
 }
+
+TEST_F(AssetRegistryTest, TheBattleModeCatalogIsLeftOutOfThePreloadAndLoadsOnItsFirstRead)
+{
+    Ref<Game::Figures::BattleModeCatalog> modes = AddResource<Game::Figures::BattleModeCatalog>(AssetRegistry::kBattleModeCatalogPath);
+    Ref<AssetRegistry> registry = AssetRegistry::Instance();
+    registry->PreloadAll();
+    EXPECT_EQ(0, LoadsOf(AssetRegistry::kBattleModeCatalogPath));
+    EXPECT_EQ(modes.Get(), registry->BattleModeCatalog().Get());
+    EXPECT_EQ(modes.Get(), registry->BattleModeCatalog().Get());
+    EXPECT_EQ(1, LoadsOf(AssetRegistry::kBattleModeCatalogPath));
+}
 } // namespace
