@@ -83,7 +83,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> InterfaceObjectA;
     ScriptRuntime::Ref<NuvroEngine::GameObject> InterfaceObjectB;
     ScriptRuntime::Ref<OccluderFader> Fader;
-    ScriptRuntime::Ref<MapPathFinder> PathFinder;
+    ScriptRuntime::Ref<MapPathfinderBase> PathFinder;
     ScriptRuntime::Ref<TouchCameraController> TouchCamera;
     ScriptRuntime::Ref<WidgetList> HudWidgets;
     bool Leaving;

@@ -19,9 +19,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.M
     c.Method("RestoreAll", &Game::Map::OccluderFader::RestoreAll).Virtual();
 }
 
-NUVRO_SCRIPT_CLASS(Game::Map::MapPathFinder, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapPathFinder")
+NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinderBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapPathfinderBase")
 {
-    c.Method("StopWalk", &Game::Map::MapPathFinder::StopWalk).Virtual();
+    c.Method("StopWalk", &Game::Map::MapPathfinderBase::StopWalk).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::HudWidget, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudWidget")

@@ -25,9 +25,10 @@ public:
     bool Suspended;
 };
 
-// Walks the avatar over the map's nodes. StopWalk ends a running walk where the avatar
-// stands; it does nothing when no walk runs.
-class MapPathFinder : public NuvroEngine::NovaBehaviour
+// What the scene context holds of the avatar's path finder (Navigation/MapPathfinder,
+// which sits above this library): StopWalk ends a running walk where the avatar stands;
+// it does nothing when no walk runs.
+class MapPathfinderBase : public NuvroEngine::NovaBehaviour
 {
 public:
     virtual void StopWalk(bool playIdle, bool savePosition)

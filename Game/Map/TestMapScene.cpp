@@ -3,7 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 NUVRO_SCRIPT_CLASS(Game::Map::TestOccluderFader, Game::Map::OccluderFader, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestOccluderFader") {}
-NUVRO_SCRIPT_CLASS(Game::Map::TestMapPathFinder, Game::Map::MapPathFinder, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestMapPathFinder") {}
+NUVRO_SCRIPT_CLASS(Game::Map::TestMapPathfinderBase, Game::Map::MapPathfinderBase, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestMapPathfinderBase") {}
 NUVRO_SCRIPT_CLASS(Game::Map::TestHudPanel, Game::Map::HudPanel, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestHudPanel") {}
 NUVRO_SCRIPT_CLASS(Game::Map::TestGameEvents, Game::Map::GameEvents, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameEvents") {}
 NUVRO_SCRIPT_CLASS(Game::Map::TestGameContext, Game::Map::GameContext, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameContext") {}

@@ -32,7 +32,7 @@ public:
     std::vector<bool> suspendedAtRestore;
 };
 
-class TestMapPathFinder : public MapPathFinder
+class TestMapPathfinderBase : public MapPathfinderBase
 {
 public:
     void StopWalk(bool playIdle, bool savePosition) override { stops.push_back({playIdle, savePosition}); }

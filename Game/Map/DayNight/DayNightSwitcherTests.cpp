@@ -46,7 +46,7 @@ protected:
         m_Collections.Add(kNightOverlays, {DayNightSwitcher::kNightOverlaySprite});
         m_Context = MakeContext();
         m_Fader = Make("Fader")->AddComponent<Game::Map::TestOccluderFader>();
-        m_PathFinder = Make("Path Finder")->AddComponent<Game::Map::TestMapPathFinder>();
+        m_PathFinder = Make("Path Finder")->AddComponent<Game::Map::TestMapPathfinderBase>();
         m_Context->Fader = m_Fader;
         m_Context->PathFinder = m_PathFinder;
     }
@@ -111,7 +111,7 @@ protected:
     Sprite2DToolkit::TestSpriteCollectionSource m_Collections;
     Ref<Game::Map::GameContext> m_Context;
     Ref<Game::Map::TestOccluderFader> m_Fader;
-    Ref<Game::Map::TestMapPathFinder> m_PathFinder;
+    Ref<Game::Map::TestMapPathfinderBase> m_PathFinder;
     Ref<DayNightSwitcher> m_Switcher;
 };
 

@@ -157,7 +157,7 @@ void TraverseMapPathfinder(ScriptRuntime::Object* object, ScriptRuntime::Referen
 }
 } // namespace
 
-NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinder, Game::Map::MapPathFinder, "Game.Map.dll", "Game.Map", "MapPathfinder")
+NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinder, Game::Map::MapPathfinderBase, "Game.Map.dll", "Game.Map", "MapPathfinder")
 {
     using Game::Map::MapPathfinder;
     c.Traverse(&TraverseMapPathfinder);

@@ -9,7 +9,7 @@
 // between two nodes makes a temporary target node. Where the avatar stops is saved as
 // its position's text and the scene's name.
 //
-// The scene controller reaches it through its MapPathFinder base (StopWalk is
+// The scene controller reaches it through MapPathfinderBase (StopWalk is
 // StopMoving).
 
 #include <memory>
@@ -33,7 +33,7 @@
 
 namespace Game::Map
 {
-class MapPathfinder : public MapPathFinder
+class MapPathfinder : public MapPathfinderBase
 {
 public:
     using NodeRef = ScriptRuntime::Ref<MapNode>;
