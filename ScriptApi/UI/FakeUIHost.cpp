@@ -177,6 +177,8 @@ FakeUIHost::FakeUIHost()
                 attached->component = Ref<NuvroEngine::Component>(replacement.Get());
             owner.components[0] = Ref<NuvroEngine::Component>(replacement.Get());
             owner.transform = replacement;
+            // A new rect transform's size.
+            owner.sizeDelta = NuvroEngine::Vector2{100, 100};
             ++m_StructureChanges;
             return Ref<Object>(replacement.Get());
         }
@@ -475,6 +477,8 @@ FakeUIHost::FakeUIHost()
                 return true;
         return false;
     });
+    fakes.Add<int32_t(Object*)>("NuvroEngine.GameObject::get_layer()", [this](Object* gameObject) { return layers[gameObject]; });
+    fakes.Add<void(Object*, int32_t)>("NuvroEngine.GameObject::set_layer(System.Int32)", [this](Object* gameObject, int32_t layer) { layers[gameObject] = layer; });
     fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Object::Internal_CloneSingle(NuvroEngine.Object)", [this](Object* original) { return Clone(original); }).Static();
     fakes.Add<void(Object*, float)>("NuvroEngine.Object::Destroy(NuvroEngine.Object,System.Single)", [this](Object* object, float) { DestroyObject(object); }).Static();
     fakes.Add<bool(Object*)>("NuvroEngine.Canvas::get_overrideSorting()", [this](Object* canvas) { return canvasStates[canvas].overrideSorting; });
@@ -689,6 +693,8 @@ Ref<ScriptRuntime::Object> FakeUIHost::Clone(ScriptRuntime::Object* original)
         target.anchorMax = source.anchorMax;
         if (auto name = names.find(source.gameObject.Get()); name != names.end())
             names[gameObject.Get()] = name->second + "(Clone)";
+        if (auto layer = layers.find(source.gameObject.Get()); layer != layers.end())
+            layers[gameObject.Get()] = layer->second;
         copies[source.gameObject.Get()] = gameObject.Get();
         copies[source.transform.Get()] = transform.Get();
         for (size_t c = 1; c < source.components.size(); ++c)

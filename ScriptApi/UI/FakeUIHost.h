@@ -102,6 +102,8 @@ public:
     };
     std::map<const ScriptRuntime::Object*, CameraState> cameraStates;
     Ref<ScriptRuntime::Object> mainCamera;
+    // Game objects' layers (0 when not listed).
+    std::map<const ScriptRuntime::Object*, int32_t> layers;
     // Object names ("" when not listed).
     std::map<const ScriptRuntime::Object*, std::string> names;
     std::map<int32_t, int32_t> sortingLayerValues;
