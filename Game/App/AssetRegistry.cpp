@@ -181,6 +181,11 @@ Ref<Game::Figures::BattleModeCatalog> AssetRegistry::BattleModeCatalog()
     return LoadIfMissing(m_BattleModeCatalog, kBattleModeCatalogPath);
 }
 
+Ref<Game::Figures::TeamBonusCatalog> AssetRegistry::TeamBonusCatalog()
+{
+    return LoadIfMissing(m_TeamBonusCatalog, kTeamBonusCatalogPath);
+}
+
 Ref<PickupConfig> AssetRegistry::PickupConfig()
 {
     return LoadIfMissing(m_PickupConfig, kPickupConfigPath);
@@ -227,5 +232,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("versusSettings", &Game::Core::AssetRegistry::m_VersusSettings);
     c.Field("versusLevelTable", &Game::Core::AssetRegistry::m_VersusLevelTable);
     c.Field("battleModeCatalog", &Game::Core::AssetRegistry::m_BattleModeCatalog);
+    c.Field("teamBonusCatalog", &Game::Core::AssetRegistry::m_TeamBonusCatalog);
     c.Method("PreloadAll", &Game::Core::AssetRegistry::PreloadAll);
 }

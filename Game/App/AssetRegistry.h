@@ -3,13 +3,15 @@
 // loads from the resources on first use and stays for the run; a missing resource gives
 // none and is tried again on the next read, and an asset the engine destroyed loads
 // again. PreloadAll moves the loads of most assets to the start of the game; the arena
-// catalog is left to the first battle, the battle mode catalog to its first read.
+// catalog is left to the first battle, the battle mode and team
+// bonus catalogs to their first reads.
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/App/CpuOpponentConfig.h"
 #include "Game/App/GameSettings.h"
 #include "Game/App/RegistryAssetClasses.h"
 #include "Game/Figures/BattleModeCatalog.h"
+#include "Game/Figures/TeamBonusCatalog.h"
 #include "Game/Figures/VersusSettings.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -47,6 +49,7 @@ public:
     static constexpr const char* kVersusSettingsPath = "Config/VersusSettings";
     static constexpr const char* kVersusLevelTablePath = "Config/VersusLevels";
     static constexpr const char* kBattleModeCatalogPath = "Config/BattleModeCatalog";
+    static constexpr const char* kTeamBonusCatalogPath = "Config/TeamBonusCatalog";
 
     // The registry, made (empty) on first use and kept for the run.
     static ScriptRuntime::Ref<AssetRegistry> Instance();
@@ -82,6 +85,8 @@ public:
     ScriptRuntime::Ref<Game::Battle::ArenaCatalog> ArenaCatalog();
     // The versus settings and battle modes, loaded on their first read (never by PreloadAll).
     ScriptRuntime::Ref<Game::Figures::BattleModeCatalog> BattleModeCatalog();
+    // The team combination bonuses, loaded on their first read (never by PreloadAll).
+    ScriptRuntime::Ref<Game::Figures::TeamBonusCatalog> TeamBonusCatalog();
     // The map pickups' settings, loaded when the first pickup is collected.
     ScriptRuntime::Ref<Game::Core::PickupConfig> PickupConfig();
     // The versus tuning and level table, loaded when the player data first asks for them.
@@ -113,6 +118,7 @@ public:
     ScriptRuntime::Ref<Game::Core::OnlineSettings> m_OnlineSettings;
     ScriptRuntime::Ref<Game::Battle::ArenaCatalog> m_ArenaCatalog;
     ScriptRuntime::Ref<Game::Figures::BattleModeCatalog> m_BattleModeCatalog;
+    ScriptRuntime::Ref<Game::Figures::TeamBonusCatalog> m_TeamBonusCatalog;
     ScriptRuntime::Ref<Game::Core::PickupConfig> m_PickupConfig;
     ScriptRuntime::Ref<Game::Figures::VersusSettings> m_VersusSettings;
     ScriptRuntime::Ref<Game::Figures::VersusLevelTable> m_VersusLevelTable;

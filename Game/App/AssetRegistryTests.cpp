@@ -145,4 +145,15 @@ TEST_F(AssetRegistryTest, TheBattleModeCatalogIsLeftOutOfThePreloadAndLoadsOnIts
     EXPECT_EQ(modes.Get(), registry->BattleModeCatalog().Get());
     EXPECT_EQ(1, LoadsOf(AssetRegistry::kBattleModeCatalogPath));
 }
+
+TEST_F(AssetRegistryTest, TheTeamBonusCatalogIsLeftOutOfThePreloadAndLoadsOnItsFirstRead)
+{
+    Ref<Game::Figures::TeamBonusCatalog> bonuses = AddResource<Game::Figures::TeamBonusCatalog>(AssetRegistry::kTeamBonusCatalogPath);
+    Ref<AssetRegistry> registry = AssetRegistry::Instance();
+    registry->PreloadAll();
+    EXPECT_EQ(0, LoadsOf(AssetRegistry::kTeamBonusCatalogPath));
+    EXPECT_EQ(bonuses.Get(), registry->TeamBonusCatalog().Get());
+    EXPECT_EQ(bonuses.Get(), registry->TeamBonusCatalog().Get());
+    EXPECT_EQ(1, LoadsOf(AssetRegistry::kTeamBonusCatalogPath));
+}
 } // namespace

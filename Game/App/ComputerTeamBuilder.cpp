@@ -1,0 +1,188 @@
+#include "Game/App/ComputerTeamBuilder.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/App/AssetRegistry.h"
+#include "Game/Core/Helpers/ListExtensions.h"
+#include "Game/Figures/FigureFactory.h"
+#include "Game/Figures/PlayerData.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace Game::Core
+{
+using Game::Figures::FigureDefinition;
+using Game::Figures::FigureInstance;
+using ScriptRuntime::Ref;
+
+const std::array<const char*, 11> ComputerTeamBuilder::SpecialNames = {
+    "Ember Queen", "Frost Warden", "Storm Herald", "Tide Caller", "Stone Regent", "Gale Dancer",
+    "Night Lantern", "Sun Keeper", "Iron Matron", "Moss King", "Glass Oracle",
+};
+
+const std::array<ComputerTeamBuilder::NameRule, 9> ComputerTeamBuilder::NameRules = {{
+    {"Pip Sprout", 8},
+    {"Rusty Bolt", 13},
+    {"Cinder Pup", 18},
+    {"Marble Owl", 20},
+    {"Velvet Moth", 36},
+    {"Copper Crab", 37},
+    {"Bramble Fox", 37},
+    {"Lumen Ray", 36},
+    {"Drift Seal", 37},
+}};
+
+namespace
+{
+
+// The computer figures' ranges of the battle mode catalog; a new catalog's without one.
+struct CpuRanges
+{
+    int32_t healthMin = 50;
+    int32_t healthEnd = 90;
+    int32_t strengthMin = 5;
+    int32_t strengthEnd = 10;
+    int32_t levelMin = 8;
+    int32_t levelEnd = 13;
+};
+
+CpuRanges Settings()
+{
+    CpuRanges ranges;
+    const Ref<Game::Figures::BattleModeCatalog> settings = AssetRegistry::Instance()->BattleModeCatalog();
+    if (settings.Get() != nullptr)
+        ranges = {settings->CpuHealthExtraMin, settings->CpuHealthExtraMax, settings->CpuStrengthExtraMin,
+                  settings->CpuStrengthExtraMax, settings->CpuLevelMin, settings->CpuLevelMax};
+    return ranges;
+}
+
+void LogNoFigure(const std::string& filter)
+{
+    NuvroEngine::Debug::LogError(System::String::New(std::string(ComputerTeamBuilder::kNoCounterFigureLog) + filter));
+}
+
+bool Picked(const std::vector<int32_t>& picked, int32_t id)
+{
+    for (int32_t seen : picked)
+        if (seen == id)
+            return true;
+    return false;
+}
+} // namespace
+
+bool ComputerTeamBuilder::IsSpecialName(const Ref<System::String>& name)
+{
+    if (name.Get() == nullptr)
+        return false;
+    const std::string text = name->ToUtf8();
+    for (const char* special : SpecialNames)
+        if (text == special)
+            return true;
+    return false;
+}
+
+bool ComputerTeamBuilder::IsEligible(const Ref<FigureDefinition>& definition)
+{
+    return definition.Get() != nullptr && IsEligibleDefinition(*definition.Get());
+}
+
+bool ComputerTeamBuilder::IsEligibleDefinition(const FigureDefinition& definition)
+{
+    const std::string name = definition.Name.Get() != nullptr ? definition.Name->ToUtf8() : std::string();
+    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    auto reached = [&](int32_t key) { return player.Get() != nullptr && player->FindOwned(key).Get() != nullptr; };
+    for (const NameRule& rule : NameRules)
+        if (name == rule.name && !reached(rule.key))
+            return false;
+    if (name.find(kNameFragment) != std::string::npos && !reached(kNameFragmentKey))
+        return false;
+    if (IsSpecialName(definition.Name) && (player.Get() == nullptr || !player->HasFigure(definition.Id)))
+        return false;
+    return name != kExcludedName;
+}
+
+Ref<FigureInstance> ComputerTeamBuilder::CreateFigure(const Ref<FigureDefinition>& definition, int32_t level, bool restricted)
+{
+    using Game::Figures::FigureFactory;
+    if (!restricted)
+        return ScriptRuntime::New<FigureInstance>(FigureFactory::CreateFigure(definition, -1, definition->Id, level));
+    const CpuRanges settings = Settings();
+    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(FigureFactory::CreateFigureWeighted(definition, -1, definition->Id, kRestrictedLevel, true));
+    figure->SetUnlockedAbilityCount(kRestrictedAbilityCount);
+    figure->HealthExtra = NuvroEngine::Random::Range(settings.healthMin, settings.healthEnd);
+    figure->StrengthExtra = NuvroEngine::Random::Range(settings.strengthMin, settings.strengthEnd);
+    return figure;
+}
+
+Ref<ComputerTeamBuilder::FigureList> ComputerTeamBuilder::BuildCpuTeam(bool restricted)
+{
+    Ref<FigureList> team = ScriptRuntime::New<FigureList>();
+    const Ref<FigureCatalog> catalog = AssetRegistry::Instance()->FigureCatalog();
+    const CpuRanges settings = Settings();
+    // Draws repeat until a definition qualifies; one that cannot ever be met ends the build.
+    bool anyEligible = false;
+    if (catalog.Get() != nullptr)
+        for (int32_t i = 0; i < catalog->Count() && !anyEligible; ++i)
+            anyEligible = IsEligible((*catalog->Figures.Get())[i]);
+    if (!anyEligible)
+    {
+        NuvroEngine::Debug::LogError(System::String::New(kNoCpuFigureLog));
+        return team;
+    }
+    while (team->Count() < kTeamSize)
+    {
+        const Ref<FigureDefinition> definition = (*catalog->Figures.Get())[NuvroEngine::Random::Range(0, catalog->Count())];
+        if (!IsEligible(definition))
+            continue;
+        const int32_t level = restricted ? kRestrictedLevel : NuvroEngine::Random::Range(settings.levelMin, settings.levelEnd);
+        team->Add(CreateFigure(definition, level, restricted));
+    }
+    return team;
+}
+
+Ref<ComputerTeamBuilder::FigureList> ComputerTeamBuilder::BuildCounterTeam(const Ref<FigureList>& team, bool restricted)
+{
+    Ref<FigureList> answer = ScriptRuntime::New<FigureList>();
+    const Ref<FigureCatalog> catalog = AssetRegistry::Instance()->FigureCatalog();
+    if (catalog.Get() == nullptr)
+    {
+        LogNoFigure("no figure catalog");
+        return answer;
+    }
+    std::vector<int32_t> picked;
+    // Picks one definition of the element (any element for -1) and appends its figure;
+    // false, logged, when none qualifies.
+    auto pick = [&](int32_t element) {
+        const Ref<FigureDefinition> definition = catalog->PickRandomFigure([&](const FigureDefinition& candidate) {
+            return (element < 0 || candidate.Element == element) && candidate.InBlindBoxPool && !Picked(picked, candidate.Id) &&
+                   IsEligibleDefinition(candidate);
+        });
+        if (definition.Get() == nullptr)
+        {
+            LogNoFigure(element < 0 ? std::string("any figure") : "element " + std::to_string(element));
+            return false;
+        }
+        picked.push_back(definition->Id);
+        answer->Add(CreateFigure(definition, NuvroEngine::Random::Range(kCounterLevelMin, kCounterLevelEnd), restricted));
+        return true;
+    };
+    if (team.Get() != nullptr)
+        for (int32_t i = 0; i < team->Count(); ++i)
+        {
+            const Ref<FigureInstance>& figure = (*team.Get())[i];
+            const int32_t element = figure.Get() != nullptr && figure->Definition.Get() != nullptr ? figure->Definition->Element : kNeutralElement;
+            int32_t wanted = -1;
+            if (element != kNeutralElement && i == 0)
+                wanted = ElementCycle::Next(element);
+            else if (element != kNeutralElement && i == 1)
+                wanted = ElementCycle::Previous(element);
+            pick(wanted);
+        }
+    while (answer->Count() < kTeamSize)
+        if (!pick(-1))
+            break;
+    ListExtensions::Shuffle(answer);
+    return answer;
+}
+} // namespace Game::Core

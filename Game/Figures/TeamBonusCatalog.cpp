@@ -1,0 +1,171 @@
+#include "Game/Figures/TeamBonusCatalog.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Figures
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+int32_t DefinitionIdOf(const Ref<FigureInstance>& figure)
+{
+    return figure.Get() != nullptr && figure->Definition.Get() != nullptr ? figure->Definition->Id : -1;
+}
+
+bool Holds(TeamBonus::IdList& ids, int32_t id)
+{
+    for (int32_t member : ids)
+        if (member == id)
+            return true;
+    return false;
+}
+
+// The distinct definition ids of the team, in team order, that the bonus lists.
+int32_t CountMatches(const TeamBonus& bonus, TeamBonusCatalog::FigureList& figures)
+{
+    std::vector<int32_t> matched;
+    for (const Ref<FigureInstance>& figure : figures)
+    {
+        const int32_t id = DefinitionIdOf(figure);
+        if (figure.Get() != nullptr && figure->Definition.Get() != nullptr && Holds(*bonus.FigureIds.Get(), id) &&
+            std::find(matched.begin(), matched.end(), id) == matched.end())
+            matched.push_back(id);
+    }
+    return int32_t(matched.size());
+}
+} // namespace
+
+void TeamBonus::ctor()
+{
+    FigureIds = ScriptRuntime::New<IdList>();
+    PairValue = 2;
+    TrioValue = 5;
+    FaceColor = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    OutlineColor = NuvroEngine::Color{0.0f, 0.0f, 0.0f, 1.0f};
+    IsActive = true;
+    m_Id = -1;
+    m_DescriptionKey = System::String::New("");
+    m_NameKey = System::String::New("");
+    m_SpriteName = System::String::New("");
+}
+
+void TeamBonusCatalog::ctor()
+{
+    m_Bonuses = ScriptRuntime::New<BonusList>();
+    LastId = -1;
+}
+
+void TeamBonusCatalog::OnEnable()
+{
+    if (m_Bonuses.Get() == nullptr)
+        m_Bonuses = ScriptRuntime::New<BonusList>();
+}
+
+Ref<TeamBonus> TeamBonusCatalog::GetById(int32_t id) const
+{
+    if (m_Bonuses.Get() != nullptr)
+        for (const Ref<TeamBonus>& bonus : *m_Bonuses.Get())
+            if (bonus.Get() != nullptr && bonus->Id() == id)
+                return bonus;
+    return nullptr;
+}
+
+Ref<TeamBonusCatalog::BonusList> TeamBonusCatalog::GetByIds(const Ref<IdList>& ids) const
+{
+    Ref<BonusList> found = ScriptRuntime::New<BonusList>();
+    for (int32_t id : *ids.Get())
+        found->Add(GetById(id));
+    return found;
+}
+
+Ref<TeamBonusResult> TeamBonusCatalog::Evaluate(const Ref<FigureList>& figures) const
+{
+    Ref<TeamBonusResult> result = ScriptRuntime::New<TeamBonusResult>();
+    if (figures.Get() == nullptr || figures->Count() <= 1 || m_Bonuses.Get() == nullptr)
+        return result;
+
+    int32_t bestCount = 0;
+    int32_t bestPriority = -1;
+    int32_t bestId = -1;
+    bool foundTrio = false;
+    for (const Ref<TeamBonus>& bonus : *m_Bonuses.Get())
+    {
+        if (bonus.Get() == nullptr || bonus->FigureIds.Get() == nullptr)
+            continue;
+        const int32_t count = CountMatches(*bonus.Get(), *figures.Get());
+        if (count < 2 || bonus->Id() == bestId)
+            continue;
+        const bool completePair = bonus->FigureIds->Count() == 2 && count == 2 && !foundTrio;
+        const bool higherPriority = count == bestCount && (count == 2 || count == 3) && bonus->Priority > bestPriority;
+        if (count > bestCount || completePair || higherPriority)
+        {
+            bestCount = count;
+            bestPriority = bonus->Priority;
+            bestId = bonus->Id();
+            foundTrio = foundTrio || count == 3;
+        }
+    }
+    if (bestId < 0)
+        return result;
+
+    const Ref<TeamBonus> chosen = GetById(bestId);
+    for (int32_t id : *chosen->FigureIds.Get())
+        for (const Ref<FigureInstance>& figure : *figures.Get())
+            if (figure.Get() != nullptr && figure->Definition.Get() != nullptr && DefinitionIdOf(figure) == id)
+                result->Figures->Add(figure);
+    result->StatKind = chosen->StatKind;
+    result->Value = bestCount == 2 ? chosen->PairValue : (bestCount == 3 ? chosen->TrioValue : 0);
+    return result;
+}
+} // namespace Game::Figures
+
+NUVRO_SCRIPT_CLASS(Game::Figures::TeamBonus, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "TeamBonus")
+{
+    using Game::Figures::TeamBonus;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("FigureIds", &TeamBonus::FigureIds);
+    c.Field("StatKind", &TeamBonus::StatKind);
+    c.Field("PairValue", &TeamBonus::PairValue);
+    c.Field("TrioValue", &TeamBonus::TrioValue);
+    c.Field("FaceColor", &TeamBonus::FaceColor);
+    c.Field("OutlineColor", &TeamBonus::OutlineColor);
+    c.Field("Priority", &TeamBonus::Priority);
+    c.Field("IsActive", &TeamBonus::IsActive);
+    c.Field("m_Id", &TeamBonus::m_Id);
+    c.Field("m_DescriptionKey", &TeamBonus::m_DescriptionKey);
+    c.Field("m_NameKey", &TeamBonus::m_NameKey);
+    c.Field("m_SpriteName", &TeamBonus::m_SpriteName);
+    c.Method("ctor", &TeamBonus::ctor);
+    c.Method("get_Id", &TeamBonus::Id);
+    c.Method("get_DescriptionKey", &TeamBonus::DescriptionKey);
+    c.Method("get_NameKey", &TeamBonus::NameKey);
+    c.Method("get_SpriteName", &TeamBonus::SpriteName);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::TeamBonusResult, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "TeamBonusResult")
+{
+    using Game::Figures::TeamBonusResult;
+    c.Field("StatKind", &TeamBonusResult::StatKind);
+    c.Field("Value", &TeamBonusResult::Value);
+    c.Field("Figures", &TeamBonusResult::Figures);
+    c.Method("ctor", &TeamBonusResult::ctor);
+    c.Method("get_HasBonus", &TeamBonusResult::HasBonus);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Figures::TeamBonusCatalog, NuvroEngine::ScriptableObject, "Game.Figures.dll", "Game.Figures", "TeamBonusCatalog")
+{
+    using Game::Figures::TeamBonusCatalog;
+    c.Field("m_Bonuses", &TeamBonusCatalog::m_Bonuses);
+    c.Field("LastId", &TeamBonusCatalog::LastId);
+    c.Method("ctor", &TeamBonusCatalog::ctor);
+    c.Method("OnEnable", &TeamBonusCatalog::OnEnable);
+    c.Method("get_Bonuses", &TeamBonusCatalog::Bonuses);
+    c.Method("GetById", &TeamBonusCatalog::GetById);
+    c.Method("GetByIds", &TeamBonusCatalog::GetByIds);
+    c.Method("NextId", &TeamBonusCatalog::NextId);
+    c.Method("Evaluate", &TeamBonusCatalog::Evaluate);
+}
