@@ -2,6 +2,7 @@
 
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -37,6 +38,12 @@ void PlayAbilitySound(const Ref<System::String>& name, Game::Core::SoundGroup gr
     player->Play(request);
 }
 
+bool InOnlineBattle()
+{
+    Ref<Game::Battle::BattleSetup> setup = BattleManager::CurrentSetup();
+    return setup != nullptr && setup->m_Mode == 2;
+}
+
 bool IsFirstFigure(const Ref<BattleManager>& battle, const AbilityBehaviour::FigureRef& figure)
 {
     return battle != nullptr && battle->FirstFigure().Get() == figure.Get();
@@ -64,6 +71,7 @@ void AbilityBehaviour::ctor()
     SummonedFigures = ScriptRuntime::New<FigureList>();
     Power = 0.0f;
     AbilityUnlocked = false;
+    StartExtrasPending = false;
 }
 
 void AbilityBehaviour::Setup(DefinitionRef definition, FigureRef user, FigureRef target, Ref<TeamList> userTeam, Ref<TeamList> targetTeam, float power)
@@ -122,8 +130,23 @@ void AbilityBehaviour::Begin()
     }
     Subscribe(true);
     AbilityUnlocked = Game::Figures::FigureInstance::AddAbilityCheck(User->Stats(), Definition, Game::Battle::BattleTuning::Current().AbilityCatalog());
+    // Offline the start extras draw here, right after the voice. Online the action manager
+    // seeds the generator only after the set-up, so they wait for that seed.
     if (AbilityUnlocked && definition.Extra() != nullptr && definition.Extra()->ApplyAtStart == 1)
-        ApplyExtras();
+    {
+        if (InOnlineBattle())
+            StartExtrasPending = true;
+        else
+            ApplyExtras();
+    }
+}
+
+void AbilityBehaviour::OnSeeded()
+{
+    if (!StartExtrasPending)
+        return;
+    StartExtrasPending = false;
+    ApplyExtras();
 }
 
 void AbilityBehaviour::Subscribe(bool add)

@@ -81,6 +81,10 @@ public:
         Setup(std::move(ability), std::move(user), std::move(target), std::move(ownTeam), std::move(targetTeam), position);
     }
 
+    // Online, the start extras held back by Begin are applied here, under the shared seed,
+    // so that both devices draw them alike.
+    void OnSeeded() override;
+
     // The overridable steps, in slot order.
     void Finish() override;
     virtual void OnAnimationEvent(EventRef animationEvent) { (void)animationEvent; }
@@ -153,6 +157,8 @@ public:
     float Power;
     ScriptRuntime::Ref<FigureList> SummonedFigures;
     bool AbilityUnlocked;
+    // Set by Begin in an online battle when the start extras wait for the shared seed.
+    bool StartExtrasPending;
     // The last damage record made. Once nothing else holds it (the hit it stood for has
     // been dealt and no handler kept it), the next record is this one made afresh, so a
     // use's many hits do not each allocate one.

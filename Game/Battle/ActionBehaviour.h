@@ -26,6 +26,8 @@ public:
     virtual void Initialise(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, ScriptRuntime::Ref<BattleFigure> user,
                             ScriptRuntime::Ref<BattleFigure> target, ScriptRuntime::Ref<TeamList> ownTeam, ScriptRuntime::Ref<TeamList> targetTeam,
                             float position) = 0;
+    // Called once the generator holds the use's shared seed (online), just before Run.
+    virtual void OnSeeded() {}
     virtual ScriptRuntime::IEnumerator Run() = 0;
     virtual void Finish() = 0;
 

@@ -478,6 +478,7 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
                 if (seed != -1)
                     NuvroEngine::Random::InitState(seed);
             }
+            behaviour->OnSeeded();
             ScriptRuntime::Ref<NuvroEngine::Coroutine> run = StartCoroutine(behaviour->Run());
             if (ability->WaitForBehaviour() && run != nullptr)
                 co_yield run;
