@@ -1,0 +1,246 @@
+#include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
+
+#include <algorithm>
+
+#include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Battle/BattleFigure.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::AbilityEffects
+{
+using ScriptRuntime::Ref;
+using Game::Abilities::StatusEffect;
+using BattleHandler = Game::Battle::BattleEvent<>::Handler;
+using StatusHandler = Game::Battle::ActionManager::StatusEffectHandler;
+
+void MeterSpeedStatus::ctor(Ref<Game::Battle::ActionManager> battler, int32_t amount, Ref<ScriptRuntime::Object> owner, float duration)
+{
+    Battler = std::move(battler);
+    Duration = duration;
+    SpeedBonus = amount;
+    SpeedFactor = 0.0f;
+    UsesSpeedBonus = true;
+    StatusEffect::ctor(std::move(owner));
+}
+
+void MeterSpeedStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float amount, float duration)
+{
+    Battler = std::move(battler);
+    Duration = duration;
+    SpeedBonus = 0;
+    SpeedFactor = amount;
+    UsesSpeedBonus = false;
+    StatusEffect::ctor(std::move(owner));
+}
+
+void MeterSpeedStatus::OnApply()
+{
+    s_Active.push_back(this);
+    Remaining = Duration;
+    if (UsesSpeedBonus)
+        Battler->set_SpeedModifier(Battler->SpeedModifier() + SpeedBonus);
+    else
+        Battler->set_FillSpeedMultiplier(Battler->FillSpeedMultiplier() + SpeedFactor);
+    if (IsHaste())
+        StartHasteSound();
+    Battle = Game::Battle::BattleManager::Instance();
+    if (Battle != nullptr)
+        Battle->add_ResultPublished(BattleHandler(this, &MeterSpeedStatus::OnBattleEnded));
+}
+
+void MeterSpeedStatus::StartHasteSound()
+{
+    Ref<Game::Core::SoundPlayer> sounds = Game::Core::SoundPlayer::Instance();
+    if (sounds == nullptr || sounds->IsPlaying(kHasteLoopKey))
+        return;
+    // An arena with a sound of its own keeps it.
+    Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+    if (battle != nullptr && battle->Arena() != nullptr && battle->Arena()->SoundName() != nullptr && battle->Arena()->SoundName()->Length() > 0)
+        return;
+    sounds->Pause(kPausedKey);
+    sounds->Play(kHasteLoopClip, Game::Core::SoundPlayer::kEffectsGroup, kHasteLoopKey, true, false, true, 1.0f, 0.0f);
+}
+
+void MeterSpeedStatus::StopHasteSound()
+{
+    Ref<Game::Core::SoundPlayer> sounds = Game::Core::SoundPlayer::Instance();
+    if (sounds == nullptr || !sounds->IsPlaying(kHasteLoopKey))
+        return;
+    sounds->Stop(kHasteLoopKey);
+    sounds->Resume(kPausedKey);
+}
+
+void MeterSpeedStatus::OnTick()
+{
+    if (Duration >= 0.0f)
+        CountDown(Remaining, ExpiryRun);
+}
+
+void MeterSpeedStatus::OnDeactivate()
+{
+    StopRoutine(ExpiryRun);
+    if (UsesSpeedBonus)
+        Battler->set_SpeedModifier(Battler->SpeedModifier() - SpeedBonus);
+    else
+        Battler->set_FillSpeedMultiplier(Battler->FillSpeedMultiplier() - SpeedFactor);
+    // Only the last of the class on any side stops the haste sound.
+    if (s_Active.size() == 1 && s_Active.front() == this)
+        StopHasteSound();
+    if (Battle != nullptr)
+        Battle->remove_ResultPublished(BattleHandler(this, &MeterSpeedStatus::OnBattleEnded));
+    Battle = nullptr;
+    s_Active.erase(std::remove(s_Active.begin(), s_Active.end(), this), s_Active.end());
+}
+
+void SpeedBonusStatus::ctor(Ref<Game::Battle::ActionManager> battler, int32_t plainAmount, int32_t markedAmount, Ref<ScriptRuntime::Object> owner,
+                            float duration)
+{
+    Battler = std::move(battler);
+    PlainAmount = plainAmount;
+    MarkedAmount = markedAmount;
+    Duration = duration;
+    Number = s_InstanceCount++;
+    StatusEffect::ctor(std::move(owner));
+}
+
+bool SpeedBonusStatus::FigureHasMarker() const
+{
+    const Ref<Game::Battle::BattleFigure>& figure = Battler->Figure();
+    if (!NuvroEngine::Object::op_Implicit(figure.Get()) || figure->Stats() == nullptr)
+        return false;
+    const Ref<Game::Figures::FigureDefinition>& definition = figure->Stats()->Definition;
+    if (definition == nullptr || definition->Abilities == nullptr)
+        return false;
+    for (const Ref<Game::Figures::FigureAbilityEntry>& entry : *definition->Abilities.Get())
+        if (entry != nullptr && entry->AbilityId == kMarkerAbilityId)
+            return true;
+    return false;
+}
+
+void SpeedBonusStatus::AddAmount()
+{
+    AppliedAmount = FigureHasMarker() ? MarkedAmount : PlainAmount;
+    Battler->set_SpeedModifier(Battler->SpeedModifier() + AppliedAmount);
+}
+
+void SpeedBonusStatus::RemoveAmount()
+{
+    Battler->set_SpeedModifier(Battler->SpeedModifier() - AppliedAmount);
+}
+
+void SpeedBonusStatus::Subscribe(bool add)
+{
+    const StatusHandler added(this, &SpeedBonusStatus::OnStatusAdded);
+    const StatusHandler removed(this, &SpeedBonusStatus::OnStatusRemoved);
+    const BattleHandler changed(this, &SpeedBonusStatus::OnFigureChanged);
+    if (add)
+    {
+        Battle = Game::Battle::BattleManager::Instance();
+        if (Battle != nullptr)
+            Battle->add_ResultPublished(BattleHandler(this, &SpeedBonusStatus::OnBattleEnded));
+        Battler->add_StatusEffectAdded(added);
+        Battler->add_StatusEffectRemoved(removed);
+        Battler->add_FigureChanged(changed);
+        return;
+    }
+    if (Battle != nullptr)
+        Battle->remove_ResultPublished(BattleHandler(this, &SpeedBonusStatus::OnBattleEnded));
+    Battle = nullptr;
+    Battler->remove_StatusEffectAdded(added);
+    Battler->remove_StatusEffectRemoved(removed);
+    Battler->remove_FigureChanged(changed);
+}
+
+void SpeedBonusStatus::OnApply()
+{
+    Remaining = Duration;
+    Suspended = false;
+    AddAmount();
+    Subscribe(true);
+    if (Battler->GetStatus<MeterSpeedStatus>() != nullptr)
+        Suspend();
+}
+
+void SpeedBonusStatus::OnTick()
+{
+    if (Duration >= 0.0f)
+        CountDown(Remaining, ExpiryRun);
+}
+
+void SpeedBonusStatus::Suspend()
+{
+    if (Suspended)
+        return;
+    RemoveAmount();
+    Suspended = true;
+}
+
+void SpeedBonusStatus::OnStatusAdded(Ref<StatusEffect> effect)
+{
+    if (dynamic_cast<MeterSpeedStatus*>(effect.Get()) != nullptr)
+        Suspend();
+}
+
+void SpeedBonusStatus::OnStatusRemoved(Ref<StatusEffect> effect)
+{
+    if (dynamic_cast<MeterSpeedStatus*>(effect.Get()) == nullptr || Battler->GetStatus<MeterSpeedStatus>() != nullptr || !Suspended)
+        return;
+    Suspended = false;
+    AddAmount();
+}
+
+void SpeedBonusStatus::OnFigureChanged()
+{
+    if (Suspended)
+        return;
+    RemoveAmount();
+    AddAmount();
+}
+
+void SpeedBonusStatus::OnDeactivate()
+{
+    StopRoutine(ExpiryRun);
+    if (!Suspended)
+        RemoveAmount();
+    Subscribe(false);
+}
+} // namespace Game::AbilityEffects
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterSpeedStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "MeterSpeedStatus")
+{
+    using Game::AbilityEffects::MeterSpeedStatus;
+    c.Field("Battler", &MeterSpeedStatus::Battler);
+    c.Field("Duration", &MeterSpeedStatus::Duration);
+    c.Field("SpeedBonus", &MeterSpeedStatus::SpeedBonus);
+    c.Field("SpeedFactor", &MeterSpeedStatus::SpeedFactor);
+    c.Field("Remaining", &MeterSpeedStatus::Remaining);
+    c.Field("ExpiryRun", &MeterSpeedStatus::ExpiryRun);
+    c.Field("UsesSpeedBonus", &MeterSpeedStatus::UsesSpeedBonus);
+    c.Field("Flag", &MeterSpeedStatus::Flag);
+    c.Field("Battle", &MeterSpeedStatus::Battle);
+    c.Method("get_UsesSpeedBonus", &MeterSpeedStatus::get_UsesSpeedBonus);
+    c.Method("set_UsesSpeedBonus", &MeterSpeedStatus::set_UsesSpeedBonus);
+    c.Method("get_Flag", &MeterSpeedStatus::get_Flag);
+    c.Method("set_Flag", &MeterSpeedStatus::set_Flag);
+    c.Method("OnBattleEnded", &MeterSpeedStatus::OnBattleEnded);
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::SpeedBonusStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "SpeedBonusStatus")
+{
+    using Game::AbilityEffects::SpeedBonusStatus;
+    c.Field("Battler", &SpeedBonusStatus::Battler);
+    c.Field("Duration", &SpeedBonusStatus::Duration);
+    c.Field("PlainAmount", &SpeedBonusStatus::PlainAmount);
+    c.Field("MarkedAmount", &SpeedBonusStatus::MarkedAmount);
+    c.Field("Remaining", &SpeedBonusStatus::Remaining);
+    c.Field("AppliedAmount", &SpeedBonusStatus::AppliedAmount);
+    c.Field("Suspended", &SpeedBonusStatus::Suspended);
+    c.Field("ExpiryRun", &SpeedBonusStatus::ExpiryRun);
+    c.Field("Number", &SpeedBonusStatus::Number);
+    c.Field("Battle", &SpeedBonusStatus::Battle);
+    c.Method("OnStatusAdded", &SpeedBonusStatus::OnStatusAdded);
+    c.Method("OnStatusRemoved", &SpeedBonusStatus::OnStatusRemoved);
+    c.Method("OnFigureChanged", &SpeedBonusStatus::OnFigureChanged);
+    c.Method("OnBattleEnded", &SpeedBonusStatus::OnBattleEnded);
+}
