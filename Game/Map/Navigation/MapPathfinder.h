@@ -124,6 +124,10 @@ public:
     // The character the collection screens show for the avatar.
     static int32_t GetAvatarCharacterId();
     static std::string GetAvatarResourceName(const std::string& name) { return name; }
+    // The resources path of the visual of a kind (1, 2, 4, 8 or 16), and the name of its
+    // object; empty for another kind.
+    static std::string AvatarResourcePath(int32_t kind);
+    static std::string AvatarVisualName(int32_t kind);
     void SetAvatarKind(int32_t kind);
     // Shows the saved kind's visual with the facing of the one shown before.
     void RefreshAvatar();

@@ -112,6 +112,18 @@ std::string MapPathfinder::AvatarKindName(int32_t kind)
     return look != nullptr ? look->name : std::string();
 }
 
+std::string MapPathfinder::AvatarResourcePath(int32_t kind)
+{
+    const KindLook* look = LookOf(kind);
+    return look != nullptr ? look->resource : std::string();
+}
+
+std::string MapPathfinder::AvatarVisualName(int32_t kind)
+{
+    const KindLook* look = LookOf(kind);
+    return look != nullptr ? look->child : std::string();
+}
+
 bool MapPathfinder::HasAvatarOverride()
 {
     return Game::Figures::SaveSystem::GetIntOrDefault(kAvatarOverrideKey, 0) == 1;

@@ -24,6 +24,8 @@
 #include "Game/Map/Navigation/CharacterSoundTable.h"
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapNode.h"
+#include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/Story/Tutorial/TransitionWipe.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialPointer.h"
@@ -35,6 +37,7 @@
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
 namespace
@@ -569,7 +572,20 @@ TEST_F(GamePrefabBundleTest, TheDistrictGraphLoadsWithItsOwnLinkedNodesAndTheSou
     ASSERT_NE(beach, nullptr);
     ASSERT_NE(beach->gameObject()->GetComponent<Game::Map::GroundSurface>(), nullptr);
     EXPECT_EQ(2, beach->gameObject()->GetComponent<Game::Map::GroundSurface>()->Kind);
+    EXPECT_EQ(Game::Map::MapPathfinder::kGroundLayer, beach->gameObject()->layer());
+    Ref<NuvroEngine::BoxCollider> beachCollider = beach->gameObject()->GetComponent<NuvroEngine::BoxCollider>();
+    ASSERT_NE(beachCollider, nullptr) << "a tap ray meets the ground through its collider";
+    EXPECT_FLOAT_EQ(6.0f, beach->localScale().x * beachCollider->size().x);
+    EXPECT_FLOAT_EQ(4.0f, beach->localScale().z * beachCollider->size().z);
     NuvroEngine::Object::DestroyImmediate(clone.Get());
+
+    for (int32_t kind : {1, 2, 4, 8, 16})
+    {
+        Ref<GameObject> visual = LoadPrefab(Game::Map::MapPathfinder::AvatarResourcePath(kind).c_str());
+        ASSERT_NE(visual, nullptr) << kind;
+        EXPECT_EQ(Game::Map::MapPathfinder::AvatarVisualName(kind), visual->name()->ToUtf8()) << kind;
+        EXPECT_NE(visual->GetComponent<Game::Core::SpriteAnimationPlayer>(), nullptr) << kind;
+    }
 
     Ref<Game::Map::CharacterSoundTable> table =
         NuvroEngine::Resources::Load<Game::Map::CharacterSoundTable>(System::String::New("Config/CharacterSoundTable"));

@@ -7,15 +7,18 @@
 //   the pickup plays when it is collected.
 //
 // - the district's walkable graph: a prefab whose children are the map nodes, each linked
-//   to the nodes its edges name (an edge is listed at both ends), and the ground pieces
-//   with their ground kinds;
+//   to the nodes its edges name (an edge is listed at both ends), and the ground pieces:
+//   each a flat box collider on the ground layer with its ground kind;
+// - the five avatar visuals at the paths the path finder loads them from, each an object
+//   of the visual's name with its sprite animation player;
 // - the character sound table: one entry per avatar kind with its voice line lists.
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
 // "<name> <seconds> [<next state>]", one per state, the first the default;
 // map.graph-prefab (a path); map.node "<name> <x> <z> [stop] [closed] [scene=<name>]";
-// map.edge "<node> <node>"; map.ground "<name> <kind>"; map.sound-table (a path);
+// map.edge "<node> <node>";
+// map.ground "<name> <kind> <x> <z> <width> <depth>"; map.sound-table (a path);
 // map.voice "<character id> <list> <sound name>", the list one of idle, reaction,
 // arrival, farewell, morning and evening.
 
@@ -28,9 +31,12 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/Map/MapCollectible.h"
 #include "Game/Map/Navigation/CharacterSoundTable.h"
+#include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/Map/Navigation/GroundSurface.h"
+#include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/MapNode.h"
 #include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -155,15 +161,22 @@ void WriteDistrictGraph(GameContentWriter& writer)
             return writer.Fail("the manifest's map.edge \"" + line + "\" does not name two of the map.node lines");
         edges.push_back({index[a], index[b]});
     }
-    std::vector<std::pair<std::string, int32_t>> grounds;
+    struct GroundLine
+    {
+        std::string name;
+        int32_t kind;
+        float x, z, width, depth;
+    };
+    std::vector<GroundLine> grounds;
     for (const std::string& line : groundTexts)
     {
         std::istringstream fields(line);
-        std::string name, extra;
-        int32_t kind = 0;
-        if (!(fields >> name >> kind) || fields >> extra || kind < 1 || kind > 3)
-            return writer.Fail("the manifest's map.ground \"" + line + "\" is not \"<name> <kind 1 to 3>\"");
-        grounds.push_back({name, kind});
+        GroundLine ground{};
+        std::string extra;
+        if (!(fields >> ground.name >> ground.kind >> ground.x >> ground.z >> ground.width >> ground.depth) || fields >> extra || ground.kind < 1 ||
+            ground.kind > 3 || !(ground.width > 0.0f) || !(ground.depth > 0.0f))
+            return writer.Fail("the manifest's map.ground \"" + line + "\" is not \"<name> <kind 1 to 3> <x> <z> <width> <depth>\" of a positive size");
+        grounds.push_back(ground);
     }
 
     Ref<GameObject> root = writer.NewPrefab(path);
@@ -188,12 +201,35 @@ void WriteDistrictGraph(GameContentWriter& writer)
         nodes[edge.first]->Neighbours->Add(nodes[edge.second]);
         nodes[edge.second]->Neighbours->Add(nodes[edge.first]);
     }
-    for (const auto& ground : grounds)
+    // The ground pieces lie just below the paths, thin enough that a tap ray meets their
+    // top at the walking height.
+    constexpr float kGroundThickness = 0.1f;
+    for (const GroundLine& ground : grounds)
     {
-        Ref<Game::Map::GroundSurface> surface = GameContentWriter::NewChild(root, ground.first)->AddComponent<Game::Map::GroundSurface>();
-        if (surface == nullptr)
-            return writer.Fail("the prefab " + path + " lacks the ground " + ground.first);
-        surface->Kind = ground.second;
+        Ref<GameObject> object = GameContentWriter::NewChild(root, ground.name);
+        object->set_layer(Game::Map::MapPathfinder::kGroundLayer);
+        object->transform()->set_localPosition({ground.x, -0.5f * kGroundThickness, ground.z});
+        // The collider keeps its unit box; the piece's scale gives it its size.
+        object->transform()->set_localScale({ground.width, kGroundThickness, ground.depth});
+        Ref<NuvroEngine::BoxCollider> collider = object->AddComponent<NuvroEngine::BoxCollider>();
+        Ref<Game::Map::GroundSurface> surface = object->AddComponent<Game::Map::GroundSurface>();
+        if (surface == nullptr || collider == nullptr)
+            return writer.Fail("the prefab " + path + " lacks the ground " + ground.name);
+        surface->Kind = ground.kind;
+    }
+}
+
+void WriteAvatarVisuals(GameContentWriter& writer)
+{
+    for (int32_t kind : {1, 2, 4, 8, 16})
+    {
+        const std::string path = Game::Map::MapPathfinder::AvatarResourcePath(kind);
+        Ref<GameObject> root = writer.NewPrefab(path);
+        if (root == nullptr)
+            continue;
+        root->set_name(System::String::New(Game::Map::MapPathfinder::AvatarVisualName(kind)));
+        if (root->AddComponent<Game::Core::SpriteAnimationPlayer>() == nullptr)
+            return writer.Fail("the prefab " + path + " lacks its sprite animation player");
     }
 }
 
@@ -254,5 +290,6 @@ void WriteMapContent(GameContentWriter& writer)
     WritePickupConfig(writer);
     WritePickupPrefab(writer, WritePickupController(writer));
     WriteDistrictGraph(writer);
+    WriteAvatarVisuals(writer);
     WriteSoundTable(writer);
 }

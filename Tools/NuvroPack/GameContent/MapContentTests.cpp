@@ -17,7 +17,7 @@ void WriteMapContent(GameContentWriter& writer);
 namespace
 {
 // A graph, its ground and a sound table that the area takes.
-const char* const kGraphLines = "map.graph-prefab = Map/G\nmap.node = A 0 0\nmap.node = B 4 0 stop\nmap.edge = A B\nmap.ground = Lawn 1\n"
+const char* const kGraphLines = "map.graph-prefab = Map/G\nmap.node = A 0 0\nmap.node = B 4 0 stop\nmap.edge = A B\nmap.ground = Lawn 1 0 0 4 4\n"
                                 "map.sound-table = Map/S\nmap.voice = 1 idle Hello\n";
 
 TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePickupState)
@@ -55,7 +55,10 @@ TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePick
             ASSERT_EQ(2u, writer.m_States.size());
             EXPECT_EQ("Idle", writer.m_States[1].next);
             EXPECT_EQ((std::vector<std::string>{"Config/PickupConfig", "Map/S"}), writer.m_AssetPaths);
-            EXPECT_EQ(std::vector<std::string>{"Map/G"}, writer.m_PrefabPaths);
+            EXPECT_EQ((std::vector<std::string>{"Map/G", "Map/Avatars/AvatarRunner", "Map/Avatars/AvatarPainter", "Map/Avatars/AvatarSkater",
+                                                "Map/Avatars/AvatarDrummer", "Map/Avatars/AvatarCaptain"}),
+                      writer.m_PrefabPaths)
+                << "the graph and one visual per avatar kind";
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
@@ -73,13 +76,15 @@ TEST(MapContent, TheGraphAndSoundTableLinesMustNameTheirNodesKindsAndLists)
         const char* lines;
         const char* failure; // empty: none
     } cases[] = {
-        {"all well", "map.node = A 0 0\nmap.node = B 4 0 stop closed scene=Tower\nmap.edge = A B\nmap.ground = Lawn 3\nmap.voice = 16 evening Night\n", ""},
-        {"a node twice", "map.node = A 0 0\nmap.node = A 4 0\nmap.edge = A A\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "map.node \"A 4 0\""},
-        {"a node without place", "map.node = A 0\nmap.edge = A B\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "map.node \"A 0\""},
-        {"an unknown flag", "map.node = A 0 0 open\nmap.edge = A B\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "has the flag open"},
-        {"an edge to no node", "map.node = A 0 0\nmap.edge = A C\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "map.edge \"A C\" does not name"},
-        {"a ground kind out of range", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 4\nmap.voice = 1 idle Hi\n", "map.ground \"Lawn 4\""},
-        {"an unknown voice list", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 1\nmap.voice = 1 shop Hi\n", "map.voice \"1 shop Hi\""},
+        {"all well", "map.node = A 0 0\nmap.node = B 4 0 stop closed scene=Tower\nmap.edge = A B\nmap.ground = Lawn 3 -1 2 4 0.5\nmap.voice = 16 evening Night\n", ""},
+        {"a node twice", "map.node = A 0 0\nmap.node = A 4 0\nmap.edge = A A\nmap.ground = Lawn 1 0 0 4 4\nmap.voice = 1 idle Hi\n", "map.node \"A 4 0\""},
+        {"a node without place", "map.node = A 0\nmap.edge = A B\nmap.ground = Lawn 1 0 0 4 4\nmap.voice = 1 idle Hi\n", "map.node \"A 0\""},
+        {"an unknown flag", "map.node = A 0 0 open\nmap.edge = A B\nmap.ground = Lawn 1 0 0 4 4\nmap.voice = 1 idle Hi\n", "has the flag open"},
+        {"an edge to no node", "map.node = A 0 0\nmap.edge = A C\nmap.ground = Lawn 1 0 0 4 4\nmap.voice = 1 idle Hi\n", "map.edge \"A C\" does not name"},
+        {"a ground kind out of range", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 4 0 0 4 4\nmap.voice = 1 idle Hi\n", "map.ground \"Lawn 4 0 0 4 4\""},
+        {"a ground without size", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 1\nmap.voice = 1 idle Hi\n", "map.ground \"Lawn 1\""},
+        {"a flat ground", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 1 0 0 4 0\nmap.voice = 1 idle Hi\n", "of a positive size"},
+        {"an unknown voice list", "map.node = A 0 0\nmap.node = B 1 0\nmap.edge = A B\nmap.ground = Lawn 1 0 0 4 4\nmap.voice = 1 shop Hi\n", "map.voice \"1 shop Hi\""},
     };
     for (const auto& c : cases)
     {
