@@ -209,6 +209,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinder, Game::Map::MapPathfinderBase, "Game
     c.Method("OnButtonPressed", &MapPathfinder::OnButtonPressed);
     c.Method("OnButtonReleased", &MapPathfinder::OnButtonReleased);
     c.Method("ClearHeldButtonLater", &MapPathfinder::ClearHeldButtonLater);
+    c.Method("EnableSmoothFollowLater", &MapPathfinder::EnableSmoothFollowLater);
     c.Field("TouchCamera", &MapPathfinder::TouchCamera);
     c.Field("Pinching", &MapPathfinder::Pinching);
     c.Field("HeldButton", &MapPathfinder::HeldButton);

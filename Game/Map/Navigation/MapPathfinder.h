@@ -188,6 +188,9 @@ public:
     void OnButtonPressed(ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> button);
     void OnButtonReleased(ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> button);
     ScriptRuntime::IEnumerator ClearHeldButtonLater();
+    // Once the frame has ended, the camera's follow turns to smooth following (for those
+    // who start it; the path finder never does).
+    ScriptRuntime::IEnumerator EnableSmoothFollowLater();
     Gestures::TapGesture* TapGesture() const { return m_TapGesture.get(); }
 
     // Per frame: the trigger zones the avatar stands in (every OverlapInterval seconds),

@@ -201,4 +201,11 @@ ScriptRuntime::IEnumerator MapPathfinder::ClearHeldButtonLater()
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     HeldButton = nullptr;
 }
+
+ScriptRuntime::IEnumerator MapPathfinder::EnableSmoothFollowLater()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    if (TouchCamera != nullptr && TouchCamera->get_Follow() != nullptr)
+        TouchCamera->get_Follow()->Smooth();
+}
 } // namespace Game::Map

@@ -163,6 +163,22 @@ TEST_F(MapPathfinderInputTest, TapsWalkStopOrDoNothing)
     }
 }
 
+TEST_F(MapPathfinderInputTest, SmoothFollowingStartsOnceTheFrameHasEnded)
+{
+    Ref<Game::Map::MapCameraFollow> follow = m_Camera->gameObject()->AddComponent<Game::Map::MapCameraFollow>();
+    m_Camera->Follow = follow;
+    m_Avatar->StartCoroutine(System::String::New("EnableSmoothFollowLater"));
+    EXPECT_FALSE(follow->SmoothFollow) << "not before the frame ends";
+    m_Loop.Frame(0.0);
+    EXPECT_TRUE(follow->SmoothFollow);
+
+    // Without a follow on the camera the routine ends quietly.
+    m_Camera->Follow = nullptr;
+    m_Avatar->StartCoroutine(System::String::New("EnableSmoothFollowLater"));
+    m_Loop.Frame(0.0);
+    EXPECT_TRUE(m_Avatar->enabled());
+}
+
 TEST_F(MapPathfinderInputTest, TheTapMarkerAndSoundFollowTheGround)
 {
     using Sounds = MapPathfinder::TapSoundList;

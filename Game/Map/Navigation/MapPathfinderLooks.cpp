@@ -221,8 +221,22 @@ Ref<Game::Core::SpriteAnimationPlayer> MapPathfinder::VisualOf(int32_t kind)
 void MapPathfinder::DestroyAvatarObjects()
 {
     for (int32_t i = 0; i < AvatarObjects->Count(); ++i)
-        if ((*AvatarObjects)[i] != nullptr)
-            NuvroEngine::Object::Destroy((*AvatarObjects)[i].Get());
+    {
+        Ref<NuvroEngine::GameObject> made = (*AvatarObjects)[i];
+        if (made == nullptr)
+            continue;
+        // A destroyed copy lives on until the frame ends: it leaves the avatar and its
+        // kind's cached visual is dropped now, so that a switch back within the frame
+        // neither finds it as a child nor keeps it, and makes the visual again.
+        for (int32_t kind : {1, 2, 4, 8, 16})
+        {
+            Ref<Game::Core::SpriteAnimationPlayer>& slot = VisualSlot(kind);
+            if (slot != nullptr && slot->gameObject().Get() == made.Get())
+                slot = nullptr;
+        }
+        made->transform()->SetParent(nullptr, true);
+        NuvroEngine::Object::Destroy(made.Get());
+    }
     AvatarObjects->Clear();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ int s_LooksAvatarChanges = 0;
 void CountAvatarChange()
 {
     ++s_LooksAvatarChanges;
+}
+// The visuals the resources hold, by path.
+std::map<std::string, NuvroEngine::GameObject*> s_LooksResources;
+ScriptRuntime::Object* LoadLooksResource(ScriptRuntime::Object* path, ScriptRuntime::Object*)
+{
+    auto found = s_LooksResources.find(static_cast<System::String*>(path)->ToUtf8());
+    return found != s_LooksResources.end() ? found->second : nullptr;
 }
 int s_LooksOverlapTests = 0;
 int64_t s_LooksOverlapCapacity = 0;
@@ -251,5 +259,91 @@ TEST_F(MapPathfinderKindTest, AChangeOfKindShowsTheNewVisualWithTheOldFacing)
     EXPECT_EQ("4", SavedString(MapAvatar::kSavedKey));
     EXPECT_EQ(1, s_LooksAvatarChanges);
     EXPECT_EQ(0, m_Avatar->AvatarObjects->Count()) << "visuals found as children are not made";
+}
+
+// Visuals made from the resources: a switch back to a kind made before, after another
+// kind was made, makes it again, also within one frame, and a kind without a resource
+// keeps none.
+class MapPathfinderResourceKindTest : public MapPathfinderKindTest
+{
+protected:
+    void SetUp() override
+    {
+        MapPathfinderKindTest::SetUp();
+        s_LooksResources.clear();
+        ScriptRuntime::AddInternalCall("NuvroEngine.Resources::Load", &LoadLooksResource);
+        for (int32_t kind : {1, 2})
+        {
+            // The templates stay inactive so that only the copies run.
+            Ref<NuvroEngine::GameObject> prefab = Make(MapPathfinder::AvatarVisualName(kind));
+            prefab->SetActive(false);
+            prefab->transform()->set_position({0.0f, 0.5f, 0.0f});
+            prefab->transform()->set_eulerAngles({0.0f, 90.0f, 0.0f});
+            Ref<Game::Core::TestPartsAnimationState> state = prefab->AddComponent<Game::Core::TestPartsAnimationState>();
+            prefab->AddComponent<Game::Core::SpriteAnimationPlayer>()->m_State = state;
+            m_Prefabs.push_back(prefab);
+            s_LooksResources[MapPathfinder::AvatarResourcePath(kind)] = prefab.Get();
+        }
+    }
+    void TearDown() override
+    {
+        s_LooksResources.clear();
+        m_Prefabs.clear();
+        MapPathfinderKindTest::TearDown();
+    }
+    // The one live visual made for the avatar.
+    Ref<NuvroEngine::GameObject> MadeVisual()
+    {
+        EXPECT_EQ(1, m_Avatar->AvatarObjects->Count());
+        return m_Avatar->AvatarObjects->Count() == 1 ? (*m_Avatar->AvatarObjects)[0] : nullptr;
+    }
+    std::vector<Ref<NuvroEngine::GameObject>> m_Prefabs;
+};
+
+TEST_F(MapPathfinderResourceKindTest, AnEarlierKindsVisualIsMadeAgainAfterAnotherKind)
+{
+    for (const bool frameBetween : {true, false})
+    {
+        SCOPED_TRACE(frameBetween ? "a frame between the switches" : "both switches in one frame");
+        MakeDistrict();
+        Game::Figures::SaveSystem::SetString(MapAvatar::kSavedKey, "1");
+        m_AvatarObject = Make("Avatar");
+        m_Avatar = m_AvatarObject->AddComponent<MapPathfinder>();
+        m_Loop.Frame(0.0);
+        Ref<NuvroEngine::GameObject> firstRunner = MadeVisual();
+        ASSERT_NE(firstRunner, nullptr);
+        EXPECT_EQ("AvatarRunner", firstRunner->name()->ToUtf8()) << "without the copy's suffix";
+        EXPECT_EQ(m_AvatarObject->transform().Get(), firstRunner->transform()->parent().Get());
+        EXPECT_FLOAT_EQ(0.5f, firstRunner->transform()->localPosition().y) << "the template's position, now under the avatar";
+        EXPECT_FLOAT_EQ(m_AvatarObject->transform()->position().x, firstRunner->transform()->position().x);
+        EXPECT_FLOAT_EQ(0.0f, firstRunner->transform()->localEulerAngles().y);
+        EXPECT_EQ(firstRunner->GetComponent<Game::Core::SpriteAnimationPlayer>().Get(), m_Avatar->AvatarVisual.Get());
+
+        m_Avatar->SetAvatarKind(2);
+        if (frameBetween)
+            m_Loop.Frame(0.0);
+        Ref<NuvroEngine::GameObject> painter = MadeVisual();
+        ASSERT_NE(painter, nullptr);
+        EXPECT_EQ("AvatarPainter", painter->name()->ToUtf8());
+
+        m_Avatar->SetAvatarKind(1);
+        m_Loop.Frame(0.0);
+        Ref<NuvroEngine::GameObject> runner = MadeVisual();
+        ASSERT_NE(runner, nullptr);
+        EXPECT_NE(firstRunner.Get(), runner.Get()) << "the earlier copy was destroyed";
+        EXPECT_TRUE(firstRunner == nullptr) << "the earlier copy is gone";
+        EXPECT_TRUE(painter == nullptr) << "the other kind's copy is gone";
+        EXPECT_EQ("AvatarRunner", runner->name()->ToUtf8());
+        EXPECT_TRUE(runner->activeSelf());
+        ASSERT_NE(m_Avatar->AvatarVisual, nullptr);
+        EXPECT_EQ(runner->GetComponent<Game::Core::SpriteAnimationPlayer>().Get(), m_Avatar->AvatarVisual.Get());
+
+        m_Avatar->SetAvatarKind(4);
+        m_Loop.Frame(0.0);
+        EXPECT_EQ(0, m_Avatar->AvatarObjects->Count()) << "a kind without a resource has no visual";
+        EXPECT_EQ(4, MapPathfinder::AvatarKind());
+        NuvroEngine::Object::DestroyImmediate(m_AvatarObject.Get());
+        m_Avatar = nullptr;
+    }
 }
 } // namespace
