@@ -16,13 +16,18 @@
 //   camera's pinch handler taking the step
 //       vs the step's arithmetic alone over the same ten fingers
 // On the script tests' player-loop fixture, started once; no frame runs, so the route's
-// first step is killed after each search.
+// first step is killed after each search. Before the timed runs, the three searches on
+// each grid are counted for allocations of every label (the script heap's blocks and
+// operator new alike) over 100 calls after a warm-up of 10, and the counts per call are
+// printed.
 
 #include <benchmark/benchmark.h>
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -33,6 +38,7 @@
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "PlatformBindings/Core/MathBindings.h"
+#include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -362,6 +368,40 @@ void BM_BarePinchStep(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+// Allocations per call of one search once warm, over every label.
+double AllocationsPerCall(const std::function<void()>& search)
+{
+    constexpr int kWarmUp = 10;
+    constexpr int kCounted = 100;
+    for (int i = 0; i < kWarmUp; ++i)
+        search();
+    uint64_t total = 0;
+    {
+        AllocationCountScope allocations;
+        for (int i = 0; i < kCounted; ++i)
+            search();
+        for (int label = 0; label < kMemLabelCount; ++label)
+            total += allocations.Count(MemLabelId{label});
+    }
+    return double(total) / kCounted;
+}
+
+void PrintSearchAllocations()
+{
+    for (const int64_t size : {int64_t(50), int64_t(200)})
+    {
+        Grid& grid = s_Loop->GridOf(size);
+        const Ref<MapNode> target = grid.nodes.back();
+        const Vector3 point = MiddlePoint(grid);
+        MapPathfinder::NodeRef nearest, end;
+        Vector3 candidate{};
+        const double route = AllocationsPerCall([&] { benchmark::DoNotOptimize(grid.avatar->SearchRoute(target)); });
+        const double order = AllocationsPerCall([&] { benchmark::DoNotOptimize(grid.avatar->GetNodesByDistance()); });
+        const double snap = AllocationsPerCall([&] { benchmark::DoNotOptimize(grid.avatar->SnapToPaths(point, nearest, end, candidate)); });
+        std::printf("allocations per call once warm, %lld nodes: SearchRoute %.2f, GetNodesByDistance %.2f, SnapToPaths %.2f\n",
+                    static_cast<long long>(size), route, order, snap);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -372,6 +412,7 @@ int main(int argc, char** argv)
     loop->MakeGrid(loop->m_Small, 10, 5);
     loop->MakeGrid(loop->m_Large, 20, 10);
     loop->MakeCamera();
+    PrintSearchAllocations();
     const std::vector<int64_t> sizes{50, 200};
     RegisterAlternatingRounds({{"BM_SearchRoute", &BM_SearchRoute}, {"BM_PlainRoute", &BM_PlainRoute}}, 7, sizes);
     RegisterAlternatingRounds({{"BM_NodesByDistance", &BM_NodesByDistance}, {"BM_PlainOrder", &BM_PlainOrder}}, 7, sizes);
