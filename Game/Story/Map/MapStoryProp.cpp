@@ -5,6 +5,8 @@
 
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Missions/MissionRewardPopup.h"
 #include "Game/Missions/MissionServices.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -161,6 +163,22 @@ void MapStoryProp::InvokeEventList(const Ref<NuvroEngine::Events::NuvroEvent<>>&
     events->Invoke();
 }
 
+ScriptRuntime::IEnumerator MapStoryProp::ShowRewardItems(Ref<ScriptRuntime::Array<Ref<ConversationReward>>> items)
+{
+    const int64_t count = items.Get() != nullptr ? items->Length() : 0;
+    for (int64_t i = 0; i < count; ++i)
+    {
+        NuvroEngine::Debug::Log(System::String::New(kRewardItemText));
+        const ConversationReward* reward = (*items)[i].Get();
+        Game::Missions::MissionRewardPopup* popup = Game::Missions::MissionRewardPopup::Instance();
+        if (reward == nullptr || popup == nullptr)
+            continue;
+        popup->ShowReward(reward->kind, reward->id, reward->count, reward->amount);
+        while (popup->IsShowing())
+            co_yield nullptr;
+    }
+}
+
 void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
 {
     Game::Figures::PlayerData& player = *playerData.Get();
@@ -183,6 +201,10 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
         break;
     case MapStoryAction::kUnlock:
         player.AddUnlock(PropText(action->unlockKey));
+        break;
+    case MapStoryAction::kRewardItems:
+        if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance())
+            context->StartCoroutine(ShowRewardItems(action->itemList));
         break;
     case MapStoryAction::kLocation:
         PublishStoryMessage(ScriptRuntime::New<LocationRequest>(action->locationTarget, true));

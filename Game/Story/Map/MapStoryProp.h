@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Game/Story/Dialogue/ConversationRecords.h"
 #include "Game/Story/Map/MapStoryObject.h"
 #include "Game/Story/Map/StoryRequests.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -52,7 +53,8 @@ public:
     int32_t entryId;
     Text missionKey;
     Text unlockKey;
-    ScriptRuntime::Ref<ScriptRuntime::Object> itemList;
+    // The rewards shown on the mission reward pop-up, one after the other.
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ConversationReward>>> itemList;
     ScriptRuntime::Ref<NuvroEngine::Object> locationTarget;
     ScriptRuntime::Ref<NuvroEngine::Animator> animator;
     Text animatorState;
@@ -86,6 +88,7 @@ public:
     static constexpr const char* kUnknownListenerText = "MapStoryProp: the event list names a method its target does not have; nothing is invoked: ";
     static constexpr const char* kRecordedText = "MapStoryProp: recorded ";
     static constexpr const char* kRecordedInText = " in mission ";
+    static constexpr const char* kRewardItemText = "MapStoryProp: showing a reward item";
 
     void ctor();
     void Awake();
@@ -107,6 +110,9 @@ public:
     // Invokes the event list only when every stored listener names a method its target
     // has; otherwise logs the first that does not and invokes nothing.
     static void InvokeEventList(const ScriptRuntime::Ref<NuvroEngine::Events::NuvroEvent<>>& events);
+    // Shows each reward on the mission reward pop-up and waits until the player has
+    // dismissed it; run on the map's scene context, so that it outlives the prop.
+    static ScriptRuntime::IEnumerator ShowRewardItems(ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ConversationReward>>> items);
 
     ScriptRuntime::Ref<StateList> states;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> touchable;

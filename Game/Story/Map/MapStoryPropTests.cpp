@@ -1,7 +1,8 @@
 // The story prop: its objects and collider per state, the actions that run on apply and
 // those that wait for a tap, the animator action's jump on the first showing, the
-// record-this-object action, the requests it publishes, the tap message (none while the
-// map is dragged) and the event list that invokes nothing when it names an unknown method.
+// record-this-object action, the reward items shown in turn, the requests it publishes,
+// the tap message (none while the map is dragged) and the event list that invokes nothing
+// when it names an unknown method.
 
 #include "Game/Story/Map/MapStoryProp.h"
 
@@ -19,6 +20,7 @@
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Game/Missions/TestMissionRewardPopup.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Game/Story/Map/TestShopEntries.h"
@@ -300,5 +302,40 @@ TEST_F(MapStoryPropTest, AnEventListNamingAnUnknownMethodInvokesNothing)
     MapStoryProp::InvokeEventList(unknown);
     EXPECT_EQ(1, target->pings) << "not even the known listener runs";
     EXPECT_EQ(1, log.Count(std::string(MapStoryProp::kUnknownListenerText) + "DeleteSave"));
+}
+TEST_F(MapStoryPropTest, TheRewardItemsShowOneAfterAnotherOnThePopupEvenWhenThePropGoes)
+{
+    Game::Missions::TestMissionRewardPopup popup;
+    Game::Map::GameContext::SetInstance(Make("context")->AddComponent<Game::Map::GameContext>());
+    MakeProp();
+    Ref<MapPropState> state = AddState({true, true});
+    Ref<MapStoryAction> items = Action(MapStoryAction::kRewardItems, MapStoryAction::kOnApply);
+    items->itemList = ScriptRuntime::NewArray<Ref<Game::Story::ConversationReward>>(3);
+    for (int32_t i : {0, 2})
+    {
+        Ref<Game::Story::ConversationReward> reward = ScriptRuntime::New<Game::Story::ConversationReward>();
+        reward->kind = i + 1;
+        reward->id = 10 + i;
+        reward->count = 1;
+        reward->amount = 100 * (i + 1);
+        (*items->itemList)[i] = reward;
+    }
+    state->actions->Add(items);
+    m_Prop->gameObject()->SetActive(true);
+    m_Prop->Start();
+    EXPECT_EQ(std::vector<std::string>{"reward 1 10 1 100"}, popup.shown);
+    m_Loop.Frame();
+    m_Loop.Frame();
+    EXPECT_EQ(1u, popup.shown.size()) << "the next reward waits while the pop-up shows";
+
+    NuvroEngine::Object::DestroyImmediate(m_Prop->gameObject().Get());
+    m_Prop = nullptr;
+    popup.Dismiss();
+    m_Loop.Frame();
+    EXPECT_EQ((std::vector<std::string>{"reward 1 10 1 100", "reward 3 12 1 300"}), popup.shown) << "an empty slot is passed over";
+    popup.Dismiss();
+    m_Loop.Frame();
+    m_Loop.Frame();
+    EXPECT_EQ(2u, popup.shown.size());
 }
 } // namespace
