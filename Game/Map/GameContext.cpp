@@ -179,6 +179,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("RaiseLeaving", &Game::Map::GameContext::RaiseLeaving).Virtual();
     c.Method("PlayMusic", &Game::Map::GameContext::PlayMusic).Virtual();
     c.Method("PlayConversation", &Game::Map::GameContext::PlayConversation).Virtual();
+    c.Method("StartCharacterConversation", &Game::Map::GameContext::StartCharacterConversation).Virtual();
     c.Method("TrackVoice", &Game::Map::GameContext::TrackVoice).Virtual();
     c.Method("get_IsVoicePlaying", &Game::Map::GameContext::IsVoicePlaying).Virtual();
     c.Field("CharacterObjects", &Game::Map::GameContext::CharacterObjects);

@@ -53,6 +53,17 @@ public:
         (void)loop;
     }
     virtual void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) { (void)conversation; }
+    // Plays a conversation of a person on the map, in the person's current state, after
+    // the delay; saved marks the conversation as one the player's progress keeps.
+    virtual void StartCharacterConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation, ScriptRuntime::Ref<NuvroEngine::Component> character,
+                                            ScriptRuntime::Ref<ScriptRuntime::Object> state, float delay, bool saved)
+    {
+        (void)conversation;
+        (void)character;
+        (void)state;
+        (void)delay;
+        (void)saved;
+    }
     virtual void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) { (void)source; }
     virtual bool IsVoicePlaying() { return false; }
 

@@ -6,6 +6,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/MapFacing.h"
 #include "Game/Missions/MissionServices.h"
 #include "Game/Story/Map/StoryRequests.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -64,6 +65,10 @@ void MapCharacter::Awake()
 void MapCharacter::Start()
 {
     Initialise();
+    // The model faces the camera rig.
+    ScriptRuntime::Ref<Game::Map::MapFacing> facing = GetComponent<Game::Map::MapFacing>();
+    if (facing != nullptr && cameraController != nullptr)
+        facing->set_Target(cameraController->transform());
 }
 
 void MapCharacter::OnEnable()
@@ -161,6 +166,9 @@ void MapCharacter::ApplyState(ScriptRuntime::Ref<MapStoryState> state)
     SetTappable(!hidden);
     SetListed(!hidden);
     UpdateIndicator();
+    if (characterState->arrivalConversation != nullptr)
+        if (ScriptRuntime::Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance())
+            context->StartCharacterConversation(characterState->arrivalConversation, ScriptRuntime::Ref<NuvroEngine::Component>(this), characterState, 0.0f, false);
 }
 
 void MapCharacter::ApplyNoState()

@@ -1,6 +1,7 @@
 // The map's characters: the model a state shows (the last one kept by a state without a
 // path, none after a failed spawn), the scene's list of shown characters with a state,
-// hiding, the mission-offer indicator's choice of conversation and mission, and the tap.
+// hiding, the mission-offer indicator's choice of conversation and mission, the tap, the
+// facing turned to the camera rig and the conversation a state plays on arrival.
 
 #include "Game/Story/Map/MapCharacter.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Map/MapFacing.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -23,9 +25,30 @@ public:
     void OnTapped(ScriptRuntime::Ref<Game::Story::CharacterTappedMessage> message) { tapped.push_back(message->character.Get()); }
     std::vector<ScriptRuntime::Object*> tapped;
 };
+
+// The map scene's side of a person's conversations: each one it is asked to play.
+class RecordingContext : public Game::Map::GameContext
+{
+public:
+    struct Played
+    {
+        ScriptRuntime::Object* conversation;
+        ScriptRuntime::Object* character;
+        ScriptRuntime::Object* state;
+        float delay;
+        bool saved;
+    };
+    void StartCharacterConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation, ScriptRuntime::Ref<NuvroEngine::Component> character,
+                                    ScriptRuntime::Ref<ScriptRuntime::Object> state, float delay, bool saved) override
+    {
+        played.push_back({conversation.Get(), character.Get(), state.Get(), delay, saved});
+    }
+    std::vector<Played> played;
+};
 } // namespace MapCharacterTests
 
 NUVRO_SCRIPT_CLASS(MapCharacterTests::TapListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "MapCharacterTests", "TapListener") {}
+NUVRO_SCRIPT_CLASS(MapCharacterTests::RecordingContext, Game::Map::GameContext, "ScriptLoop.Tests.dll", "MapCharacterTests", "RecordingContext") {}
 
 namespace
 {
@@ -211,5 +234,37 @@ TEST_F(MapCharacterTest, ATapIsAnnouncedUnlessTheMapIsDragged)
     camera->IsDragging = true;
     m_Character->touchable->Item().OnClick.Raise();
     EXPECT_EQ(std::vector<ScriptRuntime::Object*>{m_Character.Get()}, listener->tapped);
+}
+TEST_F(MapCharacterTest, AStatesArrivalConversationPlaysAtOnceForThisCharacterAndState)
+{
+    Ref<MapCharacterTests::RecordingContext> context = Make("recording")->AddComponent<MapCharacterTests::RecordingContext>();
+    Game::Map::GameContext::SetInstance(context);
+    ProvideModel("Models/Baker");
+    MakeCharacter();
+    Ref<MapCharacterState> quiet = AddState("Models/Baker");
+    Ref<MapCharacterState> greeting = AddState("Models/Baker");
+    Ref<Conversation> hello = Offering(-1);
+    greeting->arrivalConversation = hello;
+    Start();
+    ASSERT_EQ(1u, context->played.size());
+    const MapCharacterTests::RecordingContext::Played& played = context->played[0];
+    EXPECT_EQ(hello.Get(), played.conversation);
+    EXPECT_EQ(m_Character.Get(), played.character);
+    EXPECT_EQ(greeting.Get(), played.state);
+    EXPECT_EQ(0.0f, played.delay);
+    EXPECT_FALSE(played.saved);
+
+    m_Character->SelectState(0);
+    EXPECT_EQ(1u, context->played.size()) << "a state without one plays nothing";
+}
+
+TEST_F(MapCharacterTest, TheFacingIsTurnedToTheCameraRig)
+{
+    Ref<Game::Map::TouchCameraController> camera = Make("camera")->AddComponent<Game::Map::TouchCameraController>();
+    m_Context->TouchCamera = camera;
+    MakeCharacter();
+    Ref<Game::Map::MapFacing> facing = m_Character->gameObject()->AddComponent<Game::Map::MapFacing>();
+    Start();
+    EXPECT_EQ(camera->transform().Get(), facing->get_Target().Get());
 }
 } // namespace

@@ -1,0 +1,11 @@
+#include "Game/Map/MapFacing.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+NUVRO_SCRIPT_CLASS(Game::Map::MapFacing, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapFacing")
+{
+    using Game::Map::MapFacing;
+    c.Field("Target", &MapFacing::Target);
+    c.Method("get_Target", &MapFacing::get_Target);
+    c.Method("set_Target", &MapFacing::set_Target);
+}
