@@ -1,0 +1,166 @@
+#include "Game/FrontEnd/Input/SwipeDetector.h"
+
+#include <cmath>
+
+#include "Game/FrontEnd/Input/GroundPlaneInput.h"
+#include "Platform/ScriptRuntime/RunObject.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Screen.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+
+namespace Game::FrontEnd
+{
+using NuvroEngine::TouchPhase;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+namespace
+{
+ScriptRuntime::RunObject<SwipeDetector> s_SwipeDetectorInstance;
+
+Vector3 TurnedAboutZ(Vector3 value, float degrees)
+{
+    const float radians = degrees * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    return Vector3{value.x * c - value.y * s, value.x * s + value.y * c, value.z};
+}
+} // namespace
+
+Ref<SwipeDetector> SwipeDetector::Instance()
+{
+    return Ref<SwipeDetector>(s_SwipeDetectorInstance.Get());
+}
+
+void SwipeDetector::set_Instance(const Ref<SwipeDetector>& detector)
+{
+    s_SwipeDetectorInstance.Set(detector);
+}
+
+void SwipeDetector::ResetStatics()
+{
+    s_SwipeDetectorInstance.Clear();
+}
+
+void SwipeDetector::ctor()
+{
+    sampleWindow = 0.2f;
+    minSwipeInches = 0.3f;
+    tracking = false;
+    deltas = ScriptRuntime::New<List<Vector3>>();
+    sampleTimes = ScriptRuntime::New<List<float>>();
+}
+
+void SwipeDetector::Awake()
+{
+    s_SwipeDetectorInstance.Set(Ref<SwipeDetector>(this));
+    current = SwipeData{};
+}
+
+void SwipeDetector::OnDestroy()
+{
+    s_SwipeDetectorInstance.Clear();
+    m_Swiped.Clear();
+}
+
+void SwipeDetector::OnDisable()
+{
+    // The frames of a gesture under way are not seen while the detector is off: its
+    // samples must not make a swipe of whatever touch ends next.
+    tracking = false;
+}
+
+void SwipeDetector::Update()
+{
+    const GroundPlaneInput& input = GroundPlaneInput::Installed();
+    previousPosition = currentPosition;
+    currentPosition = input.TouchPosition(0);
+    if (input.TouchIs(0, TouchPhase::Began))
+    {
+        current.startScreen = currentPosition;
+        frameDelta = Vector3{0.0f, 0.0f, 0.0f};
+        tracking = true;
+        deltas->Clear();
+        sampleTimes->Clear();
+        touchStartTime = NuvroEngine::Time::time();
+    }
+    else if (input.TouchIs(0, TouchPhase::Moved, TouchPhase::Stationary))
+    {
+        if (!tracking)
+            return;
+        frameDelta = currentPosition - previousPosition;
+        frameDelta.z = 0.0f;
+        deltas->Add(frameDelta);
+        sampleTimes->Add(NuvroEngine::Time::unscaledTime());
+    }
+    else if (input.TouchIs(0, TouchPhase::Ended, TouchPhase::Canceled))
+    {
+        current.endScreen = currentPosition;
+        // A touch whose start was not seen has no samples of its own.
+        if (tracking)
+            Release();
+    }
+}
+
+void SwipeDetector::Release()
+{
+    const GroundPlaneInput& input = GroundPlaneInput::Installed();
+    const float now = NuvroEngine::Time::unscaledTime();
+    deltas->Add(currentPosition - previousPosition);
+    sampleTimes->Add(now);
+
+    const float oldest = now - sampleWindow;
+    Vector3 sum{0.0f, 0.0f, 0.0f};
+    int32_t count = 0;
+    for (int32_t i = deltas->Count() - 1; i >= 0; --i)
+    {
+        if ((*sampleTimes)[i] < oldest)
+            break;
+        sum = sum + (*deltas)[i];
+        ++count;
+    }
+    current.direction = Vector3::Normalize(sum / static_cast<float>(count));
+    current.lengthPixels = sum.magnitude();
+    current.lengthInches = current.lengthPixels / NuvroEngine::Screen::dpi();
+    current.startGround = input.ScreenToGround(current.startScreen);
+    current.endGround = input.ScreenToGround(current.endScreen);
+    current.worldDirection = TurnedAboutZ(current.direction, input.GroundCameraRoll());
+    tracking = false;
+
+    if (current.lengthInches >= minSwipeInches && NuvroEngine::Time::time() - touchStartTime < kLongestSwipeSeconds)
+        m_Swiped.Invoke(current);
+}
+} // namespace Game::FrontEnd
+
+namespace
+{
+void TraverseSwipeDetector(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::FrontEnd::SwipeDetector*>(object)->m_Swiped.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::FrontEnd::SwipeDetector, NuvroEngine::NovaBehaviour, "Game.FrontEnd.dll", "Game.FrontEnd", "SwipeDetector")
+{
+    using Game::FrontEnd::SwipeDetector;
+    c.Traverse(&TraverseSwipeDetector);
+    c.Field("sampleWindow", &SwipeDetector::sampleWindow);
+    c.Field("minSwipeInches", &SwipeDetector::minSwipeInches);
+    c.Field("previousPosition", &SwipeDetector::previousPosition);
+    c.Field("currentPosition", &SwipeDetector::currentPosition);
+    c.Field("frameDelta", &SwipeDetector::frameDelta);
+    c.Field("tracking", &SwipeDetector::tracking);
+    c.Field("deltas", &SwipeDetector::deltas);
+    c.Field("sampleTimes", &SwipeDetector::sampleTimes);
+    c.Field("current", &SwipeDetector::current);
+    c.Field("touchStartTime", &SwipeDetector::touchStartTime);
+    c.Method("ctor", &SwipeDetector::ctor);
+    c.Method("Awake", &SwipeDetector::Awake);
+    c.Method("OnDestroy", &SwipeDetector::OnDestroy);
+    c.Method("OnDisable", &SwipeDetector::OnDisable);
+    c.Method("Update", &SwipeDetector::Update);
+    c.Method("add_Swiped", &SwipeDetector::add_Swiped);
+    c.Method("remove_Swiped", &SwipeDetector::remove_Swiped);
+    c.Method("get_Instance", &SwipeDetector::Instance);
+    c.Method("set_Instance", &SwipeDetector::set_Instance);
+}
