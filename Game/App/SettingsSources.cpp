@@ -36,6 +36,8 @@ public:
     float DiminishStep() override { return PresentSettings()->DiminishStep(); }
     float DiminishFloor() override { return PresentSettings()->DiminishFloor(); }
     float BatteryPerPosition() override { return PresentSettings()->BatteryPerPosition(); }
+    float BatteryCharge() override { return PresentSettings()->BatteryCharge(); }
+    float BatteryChargeActive() override { return PresentSettings()->BatteryChargeActive(); }
     float CriticalBonusFactor() override { return PresentSettings()->BonusDamageMultiplier(); }
     float AdvantageBonusFactor() override { return PresentSettings()->BonusDamageFactor(); }
     float BonusDropChance() override { return PresentSettings()->DropChanceB(); }

@@ -100,6 +100,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryGauge, NuvroEngine::NovaBehaviour, "Ga
     c.Field("displayOffsetB", &AccessoryGauge::m_DisplayOffsetB);
     c.Field("item", &AccessoryGauge::m_Item);
     c.Field("effect", &AccessoryGauge::m_Effect);
+    c.Field("button", &AccessoryGauge::m_Button);
     c.Method("ctor", &AccessoryGauge::ctor);
     c.Method("get_IsFirstSide", &AccessoryGauge::IsFirstSide);
     c.Method("set_IsFirstSide", &AccessoryGauge::set_IsFirstSide);

@@ -7,6 +7,7 @@
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Items/AccessoryItem.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
@@ -109,5 +110,7 @@ public:
     NuvroEngine::Vector3 m_DisplayOffsetB;
     ScriptRuntime::Ref<Game::Core::AccessoryItem> m_Item;
     ScriptRuntime::Ref<AccessoryEffectRunner> m_Effect;
+    // The gauge's touch area, where batteries fly to.
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> m_Button;
 };
 } // namespace Game::Battle

@@ -74,6 +74,7 @@ void BattlePickup::Setup(bool firstSide, int32_t)
 
 void BattlePickup::OnEnable()
 {
+    LoadSettings();
     if (Tap != nullptr)
         Tap->add_Tapped(Game::Core::TapInput::TappedHandler(this, &BattlePickup::OnTapped));
     m_FlyRoutine = StartCoroutine(FlyOut());
@@ -247,6 +248,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattlePickup, NuvroEngine::NovaBehaviour, "Game
     c.Method("Update", &BattlePickup::Update);
     c.Method("Launch", &BattlePickup::Launch);
     c.Method("Setup", &BattlePickup::Setup).Virtual();
+    c.Method("LoadSettings", &BattlePickup::LoadSettings).Virtual();
     c.Method("Collect", &BattlePickup::Collect).Virtual();
     c.Method("FlyTarget", &BattlePickup::FlyTarget).Virtual();
     c.Method("GrantReward", &BattlePickup::GrantReward).Virtual();

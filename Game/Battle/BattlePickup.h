@@ -43,6 +43,8 @@ public:
     // The set-up a kind's spawn hands it: the side and the direction the kind flies out
     // in; the base only keeps the side.
     virtual void Setup(bool firstSide, int32_t direction);
+    // Reads what the kind needs of the settings; each time the pickup comes out.
+    virtual void LoadSettings() {}
     // Starts the collection once: the pop, the flight to FlyTarget, the reward. Nothing
     // while the battle holds pickups back or once collection has started.
     virtual void Collect();

@@ -41,6 +41,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TeamRoster, NuvroEngine::NovaBehaviour, "Game.B
     c.Field("greyWhenLocked", &TeamRoster::m_GreyWhenLocked);
     c.Field("acceptsInput", &TeamRoster::m_AcceptsInput);
     c.Field("costText", &TeamRoster::m_CostText);
+    c.Field("touchItem", &TeamRoster::m_TouchItem);
     c.Method("ctor", &TeamRoster::ctor);
     c.Method("SetGreyWhenLocked", &TeamRoster::SetGreyWhenLocked);
     c.Method("SetAcceptsInput", &TeamRoster::SetAcceptsInput);

@@ -5,6 +5,7 @@
 
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Battle
@@ -46,6 +47,8 @@ public:
 
     // The text that shakes when the figure cannot pay an ability's health cost.
     ScriptRuntime::Ref<NuvroEngine::Component> m_CostText;
+    // The roster's own touch area, on its object.
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> m_TouchItem;
     bool m_GreyWhenLocked;
     bool m_AcceptsInput;
 };

@@ -6,6 +6,7 @@
 // reference when no source is installed or the source finds no settings asset.
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Abilities/RepeatPenaltyStep.h"
@@ -18,6 +19,21 @@ namespace Game::Battle
 class BattleTuning
 {
 public:
+    // One step of the pickups' level table: from this average level on, this boost level.
+    struct PickupLevelStep
+    {
+        int32_t threshold;
+        int32_t value;
+    };
+    // The settings' pickup block: the least a heal restores, the heal item's share and the
+    // level table.
+    struct PickupSettings
+    {
+        int32_t minimumAmount = 0;
+        float healFraction = 0.0f;
+        std::vector<PickupLevelStep> levelTable;
+    };
+
     using PenaltyStepList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Abilities::RepeatPenaltyStep>>>;
 
     virtual ~BattleTuning() = default;
@@ -47,6 +63,12 @@ public:
     // The heal item: the least it heals and the share of the maximum health it heals.
     virtual int32_t HealMinimumAmount() { return 30; }
     virtual float HealFraction() { return 0.1f; }
+    // The pickups: the level table in the settings' order, and the accessory charge (a
+    // percentage) a battery gives while the accessory is not running and while it is.
+    virtual std::vector<PickupLevelStep> PickupLevelTable() { return {}; }
+    virtual float BatteryCharge() { return 20.0f; }
+    virtual float BatteryChargeActive() { return 20.0f; }
+    PickupSettings PickupBlock() { return PickupSettings{HealMinimumAmount(), HealFraction(), PickupLevelTable()}; }
     // The hit records' bonuses: a critical hit adds the amount times the first (rounded
     // up), an element advantage the amount times the second (at least 1, truncated).
     virtual float CriticalBonusFactor() { return 1.5f; }

@@ -27,6 +27,15 @@ public:
     float DropChance() override { return m_DropChance; }
 
     ScriptRuntime::Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return m_Catalog; }
+    int32_t HealMinimumAmount() override { return m_HealMinimumAmount; }
+    std::vector<PickupLevelStep> PickupLevelTable() override { return m_PickupLevels; }
+    float BatteryCharge() override { return m_BatteryCharge; }
+    float BatteryChargeActive() override { return m_BatteryChargeActive; }
+
+    int32_t m_HealMinimumAmount = 30;
+    std::vector<PickupLevelStep> m_PickupLevels;
+    float m_BatteryCharge = 20.0f;
+    float m_BatteryChargeActive = 20.0f;
 
     ScriptRuntime::Ref<Abilities::AbilityCatalog> m_Catalog;
     PenaltyStepList m_PenaltySteps;

@@ -1,0 +1,27 @@
+#pragma once
+// The heal pickup: flies to its side's team roster and heals the side's active figure by
+// its share of the figure's maximum health, at least the settings' minimum amount. A
+// defeated figure gets nothing.
+
+#include <cstdint>
+
+#include "Game/Battle/BattlePickup.h"
+#include "Game/Battle/Tuning/BattleTuning.h"
+
+namespace Game::Battle
+{
+class HealPickup : public BattlePickup
+{
+public:
+    static constexpr int32_t kKind = 1;
+
+    void ctor();
+    void LoadSettings() override;
+    NuvroEngine::Vector3 FlyTarget() override;
+    void GrantReward() override;
+    int32_t SyncId() override { return kKind; }
+
+    float healShare;
+    BattleTuning::PickupSettings settings;
+};
+} // namespace Game::Battle
