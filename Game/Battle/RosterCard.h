@@ -1,19 +1,78 @@
 #pragma once
-// A card of a side's figure roster: the figure record it shows. The heal item is dropped
-// onto the card of the first side's active figure.
+// A card of a side's figure roster: the figure record it shows, with its portrait, its
+// health as a number coloured from red through yellow to green, the type badge against an
+// opposing type, and the opacity, position and tint the roster's layout gives it. The
+// card follows the record's changes. The heal item is dropped onto the card of the first
+// side's active figure.
+
+#include <cstdint>
 
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Battle
 {
 class RosterCard : public NuvroEngine::NovaBehaviour
 {
 public:
+    // The card's lower-left and upper-right corners in its own space.
+    static constexpr NuvroEngine::Vector3 kCornerMin{-28.0f, -31.0f, 0.0f};
+    static constexpr NuvroEngine::Vector3 kCornerMax{31.0f, 29.0f, 0.0f};
+    static constexpr NuvroEngine::Color kFullHealthColour{0.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr NuvroEngine::Color kNoHealthColour{1.0f, 0.0f, 0.0f, 1.0f};
+    static constexpr NuvroEngine::Color kLowHealthColour{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+    // A defeated figure's portrait is this much darker than the tint.
+    static constexpr float kDefeatedShade = 0.65f;
+    static constexpr int32_t kTypeCount = 6;
+    static constexpr const char* kNextTypeBadgeSprite = "TypeBadgeStrong";
+    static constexpr const char* kPreviousTypeBadgeSprite = "TypeBadgeWeak";
+
+    void ctor();
+    void OnDestroy();
+
     const ScriptRuntime::Ref<Game::Figures::FigureStats>& Stats() const { return m_Stats; }
     void set_Stats(ScriptRuntime::Ref<Game::Figures::FigureStats> stats) { m_Stats = std::move(stats); }
+    const ScriptRuntime::Ref<Game::Figures::FigureStats>& Figure() const { return m_Stats; }
 
+    // Shows the record and follows its changes; nothing when it is the one shown.
+    void SetFigure(ScriptRuntime::Ref<Game::Figures::FigureStats> record);
+    // Redraws the health number and the portrait's grey from the record.
+    void Refresh();
+    NuvroEngine::Color Tint() const { return m_Tint; }
+    void SetTint(NuvroEngine::Color tint);
+    float Alpha() const { return m_Alpha; }
+    // The card's opacity, within [0, 1]: at 0 the card goes inactive with its scale root
+    // back at full size, above 0 it is active again.
+    void SetAlpha(float value);
+    NuvroEngine::Vector3 LayoutPosition() const { return m_LayoutPosition; }
+    void set_LayoutPosition(NuvroEngine::Vector3 value) { m_LayoutPosition = value; }
+    // The corners in the roster's space (the card's parent).
+    NuvroEngine::Vector3 CornerMin();
+    NuvroEngine::Vector3 CornerMax();
+    // The badge against the opposing type: the strong one when the figure's type comes just
+    // before it in the cycle of six, the weak one when just after, none otherwise.
+    void ShowTypeBadge(int32_t opposingType);
+
+    // The health label's colour at a share of full health.
+    static NuvroEngine::Color HealthColour(float fraction);
+
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_ScaleRoot;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_Portrait;
+    ScriptRuntime::Ref<RichText::RichTextBase> m_HealthLabel;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_TypeBadge;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_LockIndicator;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_SkinBadge;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_SkinBadgeFrame;
+    float m_Alpha;
+    NuvroEngine::Vector3 m_LayoutPosition;
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_Stats;
+    NuvroEngine::Color m_Tint;
+
+private:
+    NuvroEngine::Vector3 CornerInRoster(NuvroEngine::Vector3 corner);
 };
 
 // The heal item's second drop target: a drop there uses up an item without a heal.
