@@ -249,8 +249,13 @@ public:
     void MoveRight(bool shift, bool ctrl);
     void MoveUp(bool shift) { MoveUp(shift, true); }
     void MoveDown(bool shift) { MoveDown(shift, true); }
-    void MoveUp(bool shift, bool goToEnd);
-    void MoveDown(bool shift, bool goToEnd);
+    void MoveUp(bool shift, bool goToEnd) { MoveVertically(shift, true, false, goToEnd); }
+    void MoveDown(bool shift, bool goToEnd) { MoveVertically(shift, false, false, goToEnd); }
+    // A page is the viewport's height.
+    void CaretPageUp(bool shift) { CaretPageUp(shift, true); }
+    void CaretPageDown(bool shift) { CaretPageDown(shift, true); }
+    void CaretPageUp(bool shift, bool goToEnd) { MoveVertically(shift, true, true, goToEnd); }
+    void CaretPageDown(bool shift, bool goToEnd) { MoveVertically(shift, false, true, goToEnd); }
     void CaretToTextStart(bool shift);
     void CaretToTextEnd(bool shift);
     void CaretToLineStart(bool shift, bool ctrl);
@@ -259,6 +264,8 @@ public:
     int32_t PreviousWordStart();
     int32_t CharacterAboveCaret(int32_t start, bool goToEnd);
     int32_t CharacterBelowCaret(int32_t start, bool goToEnd);
+    int32_t CharacterPageAbove(int32_t start, bool goToEnd);
+    int32_t CharacterPageBelow(int32_t start, bool goToEnd);
 
     // Lookups between the two kinds of position.
     int32_t CaretFromStringIndex(int32_t stringIndex);
@@ -397,5 +404,12 @@ private:
     void SetStringPositions(int32_t anchor, int32_t focus);
     void SetCaretPositions(int32_t anchor, int32_t focus);
     void AfterDeletion();
+    void MoveVertically(bool shift, bool up, bool page, bool goToEnd);
+    int32_t CharacterOnLineAbove(int32_t start, bool goToEnd, bool page);
+    int32_t CharacterOnLineBelow(int32_t start, bool goToEnd, bool page);
+    // The caret position on the line's characters first..end closest to the start
+    // character's x position.
+    int32_t ClosestOnLine(int32_t start, int32_t first, int32_t end);
+    float ViewportHeight();
 };
 } // namespace RichText

@@ -239,11 +239,10 @@ RichInputEditState RichInputField::KeyPressed(Ref<NuvroEngine::Event> e)
         CaretToLineEnd(shift, ctrl);
         return RichInputEditState::Continue;
     case kRichPageUpKey:
-        // A page is the viewport's height; without a viewport the move is a line.
-        MoveUp(shift, true);
+        CaretPageUp(shift, true);
         return RichInputEditState::Continue;
     case kRichPageDownKey:
-        MoveDown(shift, true);
+        CaretPageDown(shift, true);
         return RichInputEditState::Continue;
     default:
         break;
@@ -551,7 +550,61 @@ void RichInputField::MoveLeft(bool shift, bool ctrl)
     }
 }
 
+int32_t RichInputField::ClosestOnLine(int32_t start, int32_t first, int32_t end)
+{
+    if (first >= end)
+        return end;
+    const RichCharacterInfo& o = CharacterAt(start);
+    int32_t best = -1;
+    float bestDistance = 32767.0f;
+    float bestRatio = 0.0f;
+    for (int32_t i = first; i < end; ++i)
+    {
+        const RichCharacterInfo& c = CharacterAt(i);
+        const float width = c.xAdvance - c.origin;
+        // A zero-width character has no halves to land on; only its distance counts.
+        const float r = width != 0.0f ? (o.origin - c.origin) / width : -1.0f;
+        if (r >= 0.0f && r <= 1.0f)
+            return r < 0.5f ? i : i + 1;
+        const float distance = std::abs(o.origin - c.origin);
+        if (distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+            bestRatio = r;
+        }
+    }
+    if (best < 0)
+        return end;
+    return bestRatio >= 0.5f ? best + 1 : best;
+}
+
+float RichInputField::ViewportHeight()
+{
+    return m_textViewport != nullptr ? m_textViewport->rect().height : 0.0f;
+}
+
 int32_t RichInputField::CharacterAboveCaret(int32_t start, bool goToEnd)
+{
+    return CharacterOnLineAbove(start, goToEnd, false);
+}
+
+int32_t RichInputField::CharacterPageAbove(int32_t start, bool goToEnd)
+{
+    return CharacterOnLineAbove(start, goToEnd, true);
+}
+
+int32_t RichInputField::CharacterBelowCaret(int32_t start, bool goToEnd)
+{
+    return CharacterOnLineBelow(start, goToEnd, false);
+}
+
+int32_t RichInputField::CharacterPageBelow(int32_t start, bool goToEnd)
+{
+    return CharacterOnLineBelow(start, goToEnd, true);
+}
+
+int32_t RichInputField::CharacterOnLineAbove(int32_t start, bool goToEnd, bool page)
 {
     Ref<RichTextInfo> info = m_textComponent->textInfo();
     const int32_t count = info->characterCount;
@@ -559,108 +612,60 @@ int32_t RichInputField::CharacterAboveCaret(int32_t start, bool goToEnd)
         return 0;
     if (start >= count)
         start = count - 1;
-    const RichCharacterInfo& o = CharacterAt(start);
-    const int32_t line = o.lineNumber;
+    const int32_t line = CharacterAt(start).lineNumber;
     if (line - 1 < 0)
         return goToEnd ? 0 : start;
-    const int32_t first = (*info->lineInfo)[line - 1].firstCharacterIndex;
-    const int32_t end = (*info->lineInfo)[line].firstCharacterIndex - 1;
-    if (first >= end)
-        return end;
-    int32_t best = -1;
-    float bestDistance = 32767.0f;
-    float bestRatio = 0.0f;
-    for (int32_t i = first; i < end; ++i)
-    {
-        const RichCharacterInfo& c = CharacterAt(i);
-        const float width = c.xAdvance - c.origin;
-        // A zero-width character is never the one under the caret.
-        if (width != 0.0f)
+    const RichLineInfo* lines = info->lineInfo->begin();
+    if (!page)
+        return ClosestOnLine(start, lines[line - 1].firstCharacterIndex, lines[line].firstCharacterIndex - 1);
+    int32_t target = 0;
+    for (int32_t candidate = line - 1; candidate > 0; --candidate)
+        if (lines[candidate].baseline > lines[line].baseline + ViewportHeight())
         {
-            const float r = (o.origin - c.origin) / width;
-            if (r >= 0.0f && r <= 1.0f)
-                return r < 0.5f ? i : i + 1;
-            const float distance = std::abs(o.origin - c.origin);
-            if (distance < bestDistance)
-            {
-                best = i;
-                bestDistance = distance;
-                bestRatio = r;
-            }
+            target = candidate;
+            break;
         }
-    }
-    if (best < 0)
-        return end;
-    return bestRatio >= 0.5f ? best + 1 : best;
+    return ClosestOnLine(start, lines[target].firstCharacterIndex, lines[target].lastCharacterIndex);
 }
 
-int32_t RichInputField::CharacterBelowCaret(int32_t start, bool goToEnd)
+int32_t RichInputField::CharacterOnLineBelow(int32_t start, bool goToEnd, bool page)
 {
     Ref<RichTextInfo> info = m_textComponent->textInfo();
     const int32_t count = info->characterCount;
     if (start >= count)
         return count - 1;
-    const RichCharacterInfo& o = CharacterAt(start);
-    const int32_t line = o.lineNumber;
+    const int32_t line = CharacterAt(start).lineNumber;
     if (line + 1 >= info->lineCount)
         return goToEnd ? count - 1 : start;
-    const int32_t first = (*info->lineInfo)[line + 1].firstCharacterIndex;
-    const int32_t end = (*info->lineInfo)[line + 1].lastCharacterIndex;
-    if (first >= end)
-        return end;
-    int32_t best = -1;
-    float bestDistance = 32767.0f;
-    float bestRatio = 0.0f;
-    for (int32_t i = first; i < end; ++i)
+    const RichLineInfo* lines = info->lineInfo->begin();
+    int32_t target = line + 1;
+    if (page)
     {
-        const RichCharacterInfo& c = CharacterAt(i);
-        const float width = c.xAdvance - c.origin;
-        if (width != 0.0f)
-        {
-            const float r = (o.origin - c.origin) / width;
-            if (r >= 0.0f && r <= 1.0f)
-                return r < 0.5f ? i : i + 1;
-            const float distance = std::abs(o.origin - c.origin);
-            if (distance < bestDistance)
+        target = info->lineCount - 1;
+        for (int32_t candidate = line + 1; candidate < info->lineCount; ++candidate)
+            if (lines[candidate].baseline < lines[line].baseline - ViewportHeight())
             {
-                best = i;
-                bestDistance = distance;
-                bestRatio = r;
+                target = candidate;
+                break;
             }
-        }
     }
-    if (best < 0)
-        return end;
-    return bestRatio >= 0.5f ? best + 1 : best;
+    return ClosestOnLine(start, lines[target].firstCharacterIndex, lines[target].lastCharacterIndex);
 }
 
-void RichInputField::MoveUp(bool shift, bool goToEnd)
+void RichInputField::MoveVertically(bool shift, bool up, bool page, bool goToEnd)
 {
     if (hasSelection() && !shift)
     {
-        const int32_t low = std::min(caretAnchorInternal(), caretFocusInternal());
-        SetCaretPositions(low, low);
+        const int32_t collapsed = up ? std::min(caretAnchorInternal(), caretFocusInternal()) : std::max(caretAnchorInternal(), caretFocusInternal());
+        SetCaretPositions(collapsed, collapsed);
     }
-    const int32_t target = multiLine() ? CharacterAboveCaret(caretFocusInternal(), goToEnd) : 0;
-    if (shift)
-    {
-        m_caretFocusPosition = ClampCaretPosition(target);
-        m_stringFocusPosition = ClampStringPosition(StringIndexFromCaret(caretFocusInternal()));
-        return;
-    }
-    SetCaretPositions(target, target);
-    const int32_t position = StringIndexFromCaret(caretFocusInternal());
-    SetStringPositions(position, position);
-}
-
-void RichInputField::MoveDown(bool shift, bool goToEnd)
-{
-    if (hasSelection() && !shift)
-    {
-        const int32_t high = std::max(caretAnchorInternal(), caretFocusInternal());
-        SetCaretPositions(high, high);
-    }
-    const int32_t target = multiLine() ? CharacterBelowCaret(caretFocusInternal(), goToEnd) : CharacterCount() - 1;
+    int32_t target;
+    if (!multiLine())
+        target = up ? 0 : CharacterCount() - 1;
+    else if (up)
+        target = page ? CharacterPageAbove(caretFocusInternal(), goToEnd) : CharacterAboveCaret(caretFocusInternal(), goToEnd);
+    else
+        target = page ? CharacterPageBelow(caretFocusInternal(), goToEnd) : CharacterBelowCaret(caretFocusInternal(), goToEnd);
     if (shift)
     {
         m_caretFocusPosition = ClampCaretPosition(target);

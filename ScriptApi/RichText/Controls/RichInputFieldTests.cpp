@@ -556,6 +556,38 @@ TEST_F(RichInputFieldTest, VerticalMovesFindTheClosestCharacterOnTheNextLine)
     EXPECT_EQ(field->caretPosition(), 16);
 }
 
+TEST_F(RichInputFieldTest, PageMovesGoAViewportAndStopAtTheLastLine)
+{
+    Ref<NuvroEngine::GameObject> viewport = host->NewRectGameObject(NuvroEngine::Rect{0, -30, 100, 30}, NuvroEngine::Vector3{0, 0, 0});
+    field->set_textViewport(ScriptRuntime::Ref<NuvroEngine::RectTransform>(static_cast<NuvroEngine::RectTransform*>(viewport->transform().Get())));
+    field->set_lineType(RichInputLineType::MultiLineNewline);
+    // Five lines 20 apart under a viewport 30 high: a page is two lines.
+    Start(u"ab\ncd\nef\ngh\nij", 1);
+    Press(281);
+    EXPECT_EQ(field->caretPosition(), 7);
+    Press(281);
+    EXPECT_EQ(field->caretPosition(), 13);
+    // From the fourth line the next page would pass the end: the last line it is.
+    Start(u"ab\ncd\nef\ngh\nij", 9);
+    Press(281);
+    EXPECT_EQ(field->caretPosition(), 12);
+    Press(280);
+    EXPECT_EQ(field->caretPosition(), 6);
+    Press(280, 0, kShift);
+    EXPECT_EQ(field->caretPosition(), 0);
+    EXPECT_EQ(field->selectionAnchorPosition(), 6);
+}
+
+TEST_F(RichInputFieldTest, AZeroWidthCharacterOnTheTargetLineIsPassedByDistance)
+{
+    field->set_lineType(RichInputLineType::MultiLineNewline);
+    // The second line holds only zero-width spaces and the end record; from b (x 10) the
+    // nearest by origin is the first of them, and no division by its width happens.
+    Start(u"ab\n\u200B\u200B", 1);
+    Press(274);
+    EXPECT_EQ(field->caretPosition(), 3);
+}
+
 TEST_F(RichInputFieldTest, HomeAndEndGoToTheLineOrTextEnds)
 {
     field->set_lineType(RichInputLineType::MultiLineNewline);
