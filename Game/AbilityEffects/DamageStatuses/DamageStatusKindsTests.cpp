@@ -1,0 +1,56 @@
+// The periodic and the timed damage as an ability applies them: the kind's class on the aimed
+// side, with the user's stats as the attacker, the record's duration and interval, and the
+// ability's damage as the budget.
+
+#include "Game/AbilityEffects/DamageStatuses/DamageStatusKinds.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
+#include "Game/AbilityEffects/DamageStatuses/DamageOverTimeStatus.h"
+#include "Game/AbilityEffects/DamageStatuses/TimedDamageStatus.h"
+
+namespace
+{
+using Game::AbilityEffects::DamageOverTimeStatus;
+using Game::AbilityEffects::PulsedDamageStatus;
+using Game::AbilityEffects::TimedDamageStatus;
+
+class DamageStatusKindsTest : public AbilityBehaviourTest
+{
+protected:
+    void SetUp() override
+    {
+        AbilityBehaviourTest::SetUp();
+        // The fixture's end resets the table to its own library's classes.
+        Game::AbilityEffects::DamageStatusKinds::Register();
+        BuildAbilityBattle();
+    }
+};
+
+TEST_F(DamageStatusKindsTest, AnAbilityPutsTheKindsDamageStatusOnTheAimedSide)
+{
+    for (int32_t kind : {3, 5})
+    {
+        Use(Ability(2));
+        Ref<Game::Abilities::StatusTimer> record = ScriptRuntime::New<Game::Abilities::StatusTimer>();
+        record->Duration = 4.0f;
+        record->Strength = 1.0f;
+        m_Behaviour->ApplyStatus(kind, record);
+        Ref<PulsedDamageStatus> effect;
+        if (kind == 3)
+            effect = m_SecondActions->GetStatus<DamageOverTimeStatus>();
+        else
+            effect = m_SecondActions->GetStatus<TimedDamageStatus>();
+        ASSERT_NE(nullptr, effect) << kind;
+        EXPECT_TRUE(effect->IsActive) << kind;
+        EXPECT_EQ(m_SecondActions.Get(), effect->Battler.Get()) << kind;
+        EXPECT_EQ(First().Get(), effect->Attacker.Get()) << kind;
+        EXPECT_EQ(Second().Get(), effect->TargetStats.Get()) << kind;
+        EXPECT_EQ(4.0f, effect->Duration) << kind;
+        EXPECT_EQ(1.0f, effect->Interval) << kind;
+        EXPECT_GE(effect->DamageBudget, 1) << kind;
+        effect->End();
+    }
+}
+} // namespace
