@@ -219,6 +219,10 @@ public:
     static int32_t GetLineStartPosition(NuvroEngine::TextGenerator* generator, int32_t line);
     static int32_t GetLineEndPosition(NuvroEngine::TextGenerator* generator, int32_t line);
     int32_t GetCharacterIndexFromPosition(NuvroEngine::Vector2 pos);
+    // A screen point in the text component's local space: unchanged without a canvas;
+    // through the inverse of its transform on an overlay canvas; else where the canvas
+    // camera's ray meets the text's plane, (0, 0) without a camera or a meeting point.
+    NuvroEngine::Vector2 ScreenToLocal(NuvroEngine::Vector2 screen);
     int32_t GetUnclampedCharacterLineFromPosition(NuvroEngine::Vector2 pos, NuvroEngine::TextGenerator* generator);
     void SetCaretVisible();
     void SetCaretActive();

@@ -9,6 +9,7 @@
 
 #include "ScriptApi/CoreModule/Display.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Plane.h"
 #include "ScriptApi/CoreModule/Screen.h"
 #include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -248,6 +249,29 @@ int32_t InputField::GetUnclampedCharacterLineFromPosition(NuvroEngine::Vector2 p
         lastBottom = bottom;
     }
     return lines.Count();
+}
+
+NuvroEngine::Vector2 InputField::ScreenToLocal(NuvroEngine::Vector2 screen)
+{
+    NuvroEngine::Canvas* canvas = m_TextComponent == nullptr ? nullptr : m_TextComponent->canvas();
+    if (canvas == nullptr)
+        return screen;
+    Ref<NuvroEngine::Transform> text = m_TextComponent->transform();
+    if (canvas->renderMode() == NuvroEngine::RenderMode::ScreenSpaceOverlay)
+    {
+        const NuvroEngine::Vector3 local = text->InverseTransformPoint(NuvroEngine::Vector3{screen.x, screen.y, 0.0f});
+        return NuvroEngine::Vector2{local.x, local.y};
+    }
+    Ref<NuvroEngine::Camera> camera = canvas->worldCamera();
+    if (camera == nullptr)
+        return NuvroEngine::Vector2{0.0f, 0.0f};
+    const NuvroEngine::Ray ray = camera->ScreenPointToRay(NuvroEngine::Vector3{screen.x, screen.y, 0.0f});
+    const NuvroEngine::Plane plane = NuvroEngine::Plane::New(text->forward(), text->position());
+    float enter = 0.0f;
+    if (!plane.Raycast(ray, &enter))
+        return NuvroEngine::Vector2{0.0f, 0.0f};
+    const NuvroEngine::Vector3 local = text->InverseTransformPoint(ray.GetPoint(enter));
+    return NuvroEngine::Vector2{local.x, local.y};
 }
 
 int32_t InputField::GetCharacterIndexFromPosition(NuvroEngine::Vector2 pos)

@@ -157,6 +157,24 @@ TEST_F(InputFieldDrawingTest, APhoneShowingItsKeyboardsTextLineDrawsNoCaret)
     EXPECT_EQ(nullptr, field->m_Mesh.Get());
 }
 
+TEST_F(InputFieldDrawingTest, AScreenPointIsUnchangedWithoutACanvasAndOffsetByTheTextOnAnOverlay)
+{
+    EXPECT_EQ(field->ScreenToLocal(NuvroEngine::Vector2{30, 12}), (NuvroEngine::Vector2{30, 12}));
+
+    Ref<NuvroEngine::GameObject> canvasObject = host->NewGameObject();
+    Ref<NuvroEngine::Canvas> canvas = host->AddComponent<NuvroEngine::Canvas>(canvasObject.Get());
+    Ref<NuvroEngine::GameObject> fieldObject = host->NewRectGameObject(NuvroEngine::Rect{0, -20, 50, 20}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, canvasObject.Get());
+    Ref<NuvroEngine::GameObject> textObject =
+        host->NewRectGameObject(NuvroEngine::Rect{0, -20, 50, 20}, NuvroEngine::Vector3{10, 5, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, fieldObject.Get());
+    host->AddComponent<NuvroEngine::CanvasRenderer>(textObject.Get());
+    Ref<Text> text = host->AddComponent<Text>(textObject.Get());
+    text->set_font(textCalls->NewFont("Grid", true));
+    Ref<InputField> onCanvas = host->AddComponent<InputField>(fieldObject.Get());
+    onCanvas->set_textComponent(text);
+    ASSERT_EQ(text->canvas(), canvas.Get());
+    EXPECT_EQ(onCanvas->ScreenToLocal(NuvroEngine::Vector2{30, 12}), (NuvroEngine::Vector2{20, 7}));
+}
+
 TEST_F(InputFieldFocusTest, AClickTakesFocusInTheNextLateUpdate)
 {
     Ref<PointerEventData> click = ScriptRuntime::New<PointerEventData>(system);
