@@ -11,10 +11,9 @@
 #include "Classes/NuvroAppController.h"
 #include "Classes/PlayerCaptureTestFixture.h"
 #include "Classes/TimelinePlayback.h"
-#include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "Classes/UI/Keyboard/KeyboardTestSupport.h"
 #include "Platform/UIKit/UIKeyCommand.h"
 #include "Platform/UIKit/UITextInput.h"
-#include "Runtime/Input/InputTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
 
 #ifndef NUVRO_TAP_SCENE_BUNDLE_DIR
@@ -105,23 +104,7 @@ TEST_F(TimelineTouchTest, TouchesLandOnTheirPointOfTheScreenShown)
 // manager as that command's key. A shifted letter is reported as the left shift key, and
 // an entry names a key (its input is never empty), so no entry can hold Right Shift; a
 // combination the keyboard offers no command for reaches nothing and is printed.
-class TimelineKeyTest : public InputManagerTest
-{
-protected:
-    void SetUp() override
-    {
-        InputManagerTest::SetUp();
-        UIKeyboard::shared().ResetForTests();
-        UIDelayedCalls::shared().ResetForTests();
-    }
-    void TearDown() override
-    {
-        KeyboardDelegate::DestroyInstanceForTests();
-        UIDelayedCalls::shared().ResetForTests();
-        UIKeyboard::shared().ResetForTests();
-        InputManagerTest::TearDown();
-    }
-};
+using TimelineKeyTest = KeyboardInputTest;
 
 TEST_F(TimelineKeyTest, KeyEntriesReachTheKeyOfTheirCommandAndNeverRightShift)
 {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Classes/UI/Keyboard/KeyboardDelegate.h"
+#include "Classes/UI/Keyboard/KeyboardTestSupport.h"
 #include "Runtime/Input/FakeClock.h"
-#include "Runtime/Input/InputTestFixture.h"
 
 namespace
 {
@@ -42,22 +42,9 @@ TEST(HardwareKeyboard, TheCommandListHas126DistinctCommands)
     EXPECT_EQ(distinct.size(), 125u);
 }
 
-class HardwareKeyboardTest : public InputManagerTest
+class HardwareKeyboardTest : public KeyboardInputTest
 {
 protected:
-    void SetUp() override
-    {
-        InputManagerTest::SetUp();
-        UIKeyboard::shared().ResetForTests();
-        UIDelayedCalls::shared().ResetForTests();
-    }
-    void TearDown() override
-    {
-        KeyboardDelegate::DestroyInstanceForTests();
-        UIDelayedCalls::shared().ResetForTests();
-        UIKeyboard::shared().ResetForTests();
-        InputManagerTest::TearDown();
-    }
     // One display-link tick at the given time: the release check, then the frame's end.
     void Tick(double time)
     {
