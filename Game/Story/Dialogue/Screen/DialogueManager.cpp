@@ -804,7 +804,7 @@ ScriptRuntime::IEnumerator DialogueManager::AcceptOfferClose()
     NuvroEngine::Object::Destroy(gameObject().Get(), 0.01f);
 }
 
-ScriptRuntime::IEnumerator DialogueManager::HideAndDestroy()
+ScriptRuntime::IEnumerator DialogueManager::PlayHiddenState()
 {
     isClosing = true;
     SetBubblesUnavailable();
@@ -816,21 +816,17 @@ ScriptRuntime::IEnumerator DialogueManager::HideAndDestroy()
     while (screenAnimator != nullptr && screenAnimator->GetCurrentAnimatorStateInfo(0).normalizedTime() < 1.0f)
         co_yield nullptr;
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+}
+
+ScriptRuntime::IEnumerator DialogueManager::HideAndDestroy()
+{
+    co_yield PlayHiddenState();
     NuvroEngine::Object::Destroy(gameObject().Get());
 }
 
 ScriptRuntime::IEnumerator DialogueManager::HideAndDeactivate()
 {
-    isClosing = true;
-    SetBubblesUnavailable();
-    if (!InHiddenState())
-    {
-        PlayState(kHiddenState, 0.0f);
-        co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
-    }
-    while (screenAnimator != nullptr && screenAnimator->GetCurrentAnimatorStateInfo(0).normalizedTime() < 1.0f)
-        co_yield nullptr;
-    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    co_yield PlayHiddenState();
     isClosing = false;
     gameObject()->SetActive(false);
 }

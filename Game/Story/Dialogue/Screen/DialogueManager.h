@@ -158,6 +158,8 @@ public:
     void CloseForOffer();
     ScriptRuntime::IEnumerator FarewellClose();
     ScriptRuntime::IEnumerator AcceptOfferClose();
+    // Closing: the hidden state played to its end, then the frame's end waited for.
+    ScriptRuntime::IEnumerator PlayHiddenState();
     ScriptRuntime::IEnumerator HideAndDestroy();
     ScriptRuntime::IEnumerator HideAndDeactivate();
 
