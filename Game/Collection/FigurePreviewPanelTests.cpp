@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Figures/TestFigures.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Game/Figures/FigureTestSupport.h"
 
 namespace
 {
@@ -15,21 +13,7 @@ using Game::Collection::FigurePreviewClosure;
 using Game::Collection::FigurePreviewPanel;
 using ScriptRuntime::Ref;
 
-class FigurePreviewPanelTest : public ScriptLoopTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-    }
-    void TearDown() override
-    {
-        m_Figures.Clear();
-        ScriptLoopTest::TearDown();
-    }
-    Game::Figures::TestFigures m_Figures;
-};
+using FigurePreviewPanelTest = Game::Figures::FigureLoopTest;
 
 TEST_F(FigurePreviewPanelTest, TheSearchGivesTheFirstFigureOfTheShownIdOrMinusOne)
 {

@@ -11,11 +11,9 @@
 
 #include "Game/Abilities/Status/TestStatusEffect.h"
 #include "Game/Figures/RecordingFigureEvents.h"
-#include "Game/Figures/TestFigures.h"
+#include "Game/Figures/FigureTestSupport.h"
 #include "Game/Figures/TestPlayerDataSources.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
 namespace
 {
@@ -25,23 +23,12 @@ using Game::Battle::DamageInfo;
 using ScriptRuntime::Ref;
 using Events = std::vector<std::string>;
 
-class FigureBattleStatsTest : public ScriptLoopTest
+class FigureBattleStatsTest : public Game::Figures::FigureLoopTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-    }
-    void TearDown() override
-    {
-        m_Figures.Clear();
-        ScriptLoopTest::TearDown();
-    }
     Ref<FigureInstance> Fresh() { return ScriptRuntime::New<FigureInstance>(1, m_Figures.Definition(1)); }
 
     TestPlayerDataSources m_Sources;
-    TestFigures m_Figures;
 };
 
 TEST_F(FigureBattleStatsTest, TheTotalsAddBonusesScaledStatsAndExtras)

@@ -7,10 +7,7 @@
 
 #include <set>
 
-#include "Game/Figures/TestFigures.h"
-#include "PlatformBindings/Core/MathBindings.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Game/Figures/FigureTestSupport.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace
@@ -18,23 +15,7 @@ namespace
 using namespace Game::Figures;
 using ScriptRuntime::Ref;
 
-class FigureDefinitionTest : public ScriptLoopTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        RegisterRandomInternalCalls();
-    }
-    void TearDown() override
-    {
-        m_Figures.Clear();
-        ScriptLoopTest::TearDown();
-    }
-
-    TestFigures m_Figures;
-};
+using FigureDefinitionTest = Game::Figures::FigureLoopTest;
 
 bool SameColor(const NuvroEngine::Color& a, const NuvroEngine::Color& b)
 {

@@ -10,12 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "Game/Figures/TestFigures.h"
+#include "Game/Figures/FigureTestSupport.h"
 #include "Game/Figures/TestPlayerDataSources.h"
-#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace
@@ -52,20 +49,9 @@ const Variant kVariants[] = {
     {"cpu", [](const Ref<FigureDefinition>& d, int32_t level) { return FigureFactory::CreateCpuFigure(d, 1, d->Id, level, StatTypeWeights{1, 1, 1, 1, 1}, 0); }},
 };
 
-class FigureFactoryTest : public ScriptLoopTest
+class FigureFactoryTest : public Game::Figures::FigureLoopTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        RegisterRandomInternalCalls();
-    }
-    void TearDown() override
-    {
-        m_Figures.Clear();
-        ScriptLoopTest::TearDown();
-    }
     Ref<LevelEntry> Level(const Ref<FigureDefinition>& definition, int32_t level) { return definition->Progression->GetLevelEntry(level); }
     // The stat type of each chosen upgrade, in level order (-1 for a non-stat upgrade).
     static std::vector<int32_t> ChosenTypes(const Ref<FigureDefinition>& definition, const Ref<FigureSaveData>& data)
@@ -82,7 +68,6 @@ protected:
     static int32_t Stat(const Ref<FigureSaveData>& data, int32_t type) { return (*data->Stats.Get())[type]; }
     static int32_t Count(const Ref<FigureSaveData>& data, int32_t type) { return (*data->StatUpgradeCounts.Get())[type]; }
 
-    TestFigures m_Figures;
 };
 
 TEST_F(FigureFactoryTest, LevelOneGivesTheBaseStatsAndNoUpgrades)

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Figures/TestFigures.h"
+#include "Game/Figures/FigureTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
@@ -30,19 +29,9 @@ public:
     std::vector<bool> m_Flags;
 };
 
-class FigureModelTest : public ScriptLoopTest
+class FigureModelTest : public Game::Figures::FigureLoopTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-    }
-    void TearDown() override
-    {
-        m_Figures.Clear();
-        ScriptLoopTest::TearDown();
-    }
     Ref<FigureChangeCounter> Listen(const Ref<FigureInstance>& figure)
     {
         Ref<FigureChangeCounter> counter = ScriptRuntime::New<FigureChangeCounter>();
@@ -51,7 +40,6 @@ protected:
         return counter;
     }
 
-    TestFigures m_Figures;
 };
 
 TEST_F(FigureModelTest, ANewFigureTakesLevelOneAndTheDefinitionsBaseStats)

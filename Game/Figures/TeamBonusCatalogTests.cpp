@@ -7,9 +7,7 @@
 
 #include <vector>
 
-#include "Game/Figures/TestFigures.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Game/Figures/FigureTestSupport.h"
 
 namespace
 {
@@ -29,19 +27,9 @@ struct BonusSpec
     bool active = true;
 };
 
-class TeamBonusCatalogTest : public ScriptLoopTest
+class TeamBonusCatalogTest : public Game::Figures::FigureLoopTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-    }
-    void TearDown() override
-    {
-        m_Figures.Clear();
-        ScriptLoopTest::TearDown();
-    }
     // A catalog of the bonuses; each raises the stat kind of its own id, by 20 + id for a
     // pair and 40 + id for a trio.
     Ref<TeamBonusCatalog> Catalog(const std::vector<BonusSpec>& specs)
@@ -72,7 +60,6 @@ protected:
         return team;
     }
 
-    TestFigures m_Figures;
 };
 
 TEST_F(TeamBonusCatalogTest, EvaluatePicksOneBonusForTheTeam)
