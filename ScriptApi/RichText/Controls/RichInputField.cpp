@@ -759,6 +759,7 @@ NUVRO_SCRIPT_CLASS(RichInputField, NuvroEngine::UI::Selectable, "Nuvro.RichText.
     c.Field("caretAnchorPosition", &RichInputField::m_caretAnchorPosition, runTime);
     c.Field("caretFocusPosition", &RichInputField::m_caretFocusPosition, runTime);
     c.Field("allowInput", &RichInputField::m_allowInput, runTime);
+    c.Field("textBeforeEdit", &RichInputField::m_textBeforeEdit, runTime);
     c.Field("wasCanceled", &RichInputField::m_wasCanceled, runTime);
     c.Field("fontAsset", &RichInputField::m_fontAsset, serialized);
     c.Field("selectAllOnFocus", &RichInputField::m_selectAllOnFocus, serialized);
