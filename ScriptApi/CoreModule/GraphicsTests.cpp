@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Runtime/Camera/Bindings/CameraBindings.h"
+#include "Runtime/Graphics/Bindings/GraphicsBindings.h"
 #include "Runtime/Scripting/ScriptHostTestFixture.h"
 
 namespace
@@ -35,6 +36,7 @@ protected:
     {
         ScriptHostTest::SetUp();
         RegisterCameraInternalCalls();
+        RegisterGraphicsInternalCalls();
         s_BlitPasses.clear();
         s_Colors.clear();
     }

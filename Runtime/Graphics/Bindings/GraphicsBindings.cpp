@@ -44,13 +44,14 @@ void GL_End()
     GetGfxDevice().ImmediateEnd();
 }
 
-// Draws with the last script SetPass: its shader must still exist and the pass must have
-// applied. The device's view becomes the rendering camera's for the draw.
+// Draws with the last script SetPass: its material and shader must still exist and the
+// pass must have applied. The device's view becomes the rendering camera's for the draw.
 void DrawMeshNowFromScript(Mesh& mesh, int32_t subMesh, const Matrix4x4f& matrix, int transformType)
 {
     const LastSetPassState& pass = GetLastSetPassState();
+    Object* material = Object::IDToPointer(pass.materialInstanceID);
     Object* shader = Object::IDToPointer(pass.shaderInstanceID);
-    if (shader == nullptr || !shader->Is<Shader>())
+    if (material == nullptr || !material->Is<Material>() || shader == nullptr || !shader->Is<Shader>())
     {
         ErrorString("DrawMesh requires material.SetPass before!");
         return;
@@ -97,6 +98,6 @@ int32_t Graphics_Internal_GetMaxDrawMeshInstanceCount()
 
 void RegisterGraphicsInternalCalls()
 {
-    NUVRO_REGISTER_SCRIPT_CALLS(GraphicsCalls, NUVRO_GRAPHICS_SHARED_CALLS);
-    NUVRO_REGISTER_SCRIPT_CALLS(GLCalls, NUVRO_GL_SHARED_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GraphicsCalls, NUVRO_GRAPHICS_IMMEDIATE_CALLS);
+    NUVRO_REGISTER_SCRIPT_CALLS(GLCalls, NUVRO_GL_BATCH_CALLS);
 }

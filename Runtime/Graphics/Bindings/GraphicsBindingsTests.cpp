@@ -16,6 +16,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Shaders/Material/MaterialTestSupport.h"
 
 namespace GraphicsBindingsTestClasses
@@ -133,7 +134,7 @@ TEST_F(GraphicsBindingsTest, GLBeginTakesTheScriptModesAndRaisesForOthers)
     EXPECT_EQ(1023, ScriptRuntime::FindInternalCall<int32_t()>("NuvroEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount")());
 }
 
-TEST_F(GraphicsBindingsTest, DrawingAMeshNowNeedsALiveShaderAndASuccessfulSetPass)
+TEST_F(GraphicsBindingsTest, DrawingAMeshNowNeedsALiveMaterialAndShaderAndASuccessfulSetPass)
 {
     auto drawNow = ScriptRuntime::FindInternalCall<void(ScriptingObjectPtr, int32_t, const Matrix4x4f*)>("NuvroEngine.Graphics::Internal_DrawMeshNow2_Injected");
     ASSERT_NE(nullptr, drawNow);
@@ -141,31 +142,41 @@ TEST_F(GraphicsBindingsTest, DrawingAMeshNowNeedsALiveShaderAndASuccessfulSetPas
     Matrix4x4f matrix;
     matrix.SetTranslate(Vector3f(0, 2, 0));
     Shader* live = AddShader("Test/Live");
+    Material* material = Material::CreateMaterial(live, 0);
     Shader* gone = NewObject<Shader>();
-    const int32_t goneID = gone->GetInstanceID();
+    const int32_t goneShader = gone->GetInstanceID();
     Object::DestroyPersistentAware(gone);
+    Material* goneMaterialObject = Material::CreateMaterial(live, 0);
+    const int32_t goneMaterial = goneMaterialObject->GetInstanceID();
+    Object::DestroyPersistentAware(goneMaterialObject);
 
     struct Case
     {
         const char* name;
+        int32_t material;
         int32_t shader;
         int32_t result;
+        int32_t subMesh;
         const char* error; // null: drawn
     };
     const Case cases[] = {
-        {"nothing set yet", 0, -1, "DrawMesh requires material.SetPass before!"},
-        {"the shader was destroyed", goneID, 1, "DrawMesh requires material.SetPass before!"},
-        {"the pass failed", live->GetInstanceID(), -1, "DrawMesh requires a successful material.SetPass before!"},
-        {"a live shader and a pass", live->GetInstanceID(), 1, nullptr},
+        {"nothing set yet", 0, 0, -1, 0, "DrawMesh requires material.SetPass before!"},
+        {"the material was destroyed", goneMaterial, live->GetInstanceID(), 1, 0, "DrawMesh requires material.SetPass before!"},
+        {"the shader was destroyed", material->GetInstanceID(), goneShader, 1, 0, "DrawMesh requires material.SetPass before!"},
+        {"the pass failed", material->GetInstanceID(), live->GetInstanceID(), -1, 0, "DrawMesh requires a successful material.SetPass before!"},
+        {"a live pass", material->GetInstanceID(), live->GetInstanceID(), 1, 0, nullptr},
+        {"a sub-mesh past the last draws the last", material->GetInstanceID(), live->GetInstanceID(), 1, 5, nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        GetLastSetPassState().materialInstanceID = c.material;
         GetLastSetPassState().shaderInstanceID = c.shader;
         GetLastSetPassState().result = c.result;
         m_Device.ClearDrawnRanges();
+        const Matrix4x4f worldBefore = m_Device.GetWorldMatrix();
         LogCapture log;
-        drawNow(mesh, 0, &matrix);
+        drawNow(mesh, c.subMesh, &matrix);
         if (c.error != nullptr)
         {
             EXPECT_TRUE(log.Contains(c.error));
@@ -178,7 +189,23 @@ TEST_F(GraphicsBindingsTest, DrawingAMeshNowNeedsALiveShaderAndASuccessfulSetPas
             ASSERT_EQ(1u, m_Device.GetDrawnRanges().size());
             EXPECT_FLOAT_EQ(2.0f, m_Device.GetDrawnRanges()[0].world.Get(1, 3));
         }
+        EXPECT_FLOAT_EQ(worldBefore.Get(1, 3), m_Device.GetWorldMatrix().Get(1, 3)) << "the world matrix is put back";
     }
+
+    // A missing mesh raises a null reference with no message before anything is drawn.
+    m_Device.ClearDrawnRanges();
+    try
+    {
+        drawNow(nullptr, 0, &matrix);
+        ADD_FAILURE() << "a null mesh was drawn";
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        EXPECT_EQ("System.NullReferenceException", ScriptRuntime::GetObjectClass(exception.GetException())->FullName());
+        auto* thrown = static_cast<System::Exception*>(exception.GetException());
+        EXPECT_TRUE(thrown->m_Message.Get() == nullptr || thrown->m_Message->ToUtf8().empty());
+    }
+    EXPECT_TRUE(m_Device.GetDrawnRanges().empty());
 }
 
 TEST_F(GraphicsBindingsTest, AMeshDrawnNowIsSeenByTheRenderingCameraAndPutsTheViewBack)
@@ -187,7 +214,9 @@ TEST_F(GraphicsBindingsTest, AMeshDrawnNowIsSeenByTheRenderingCameraAndPutsTheVi
         "NuvroEngine.Graphics::Internal_DrawMeshNow1_Injected");
     ASSERT_NE(nullptr, drawAt);
     DrawnMeshWrapper* mesh = MeshWrapper();
-    GetLastSetPassState().shaderInstanceID = AddShader("Test/Live")->GetInstanceID();
+    Shader* shader = AddShader("Test/Live");
+    GetLastSetPassState().materialInstanceID = Material::CreateMaterial(shader, 0)->GetInstanceID();
+    GetLastSetPassState().shaderInstanceID = shader->GetInstanceID();
     GetLastSetPassState().result = 1;
     Matrix4x4f view;
     view.SetTranslate(Vector3f(0, 0, -9));
