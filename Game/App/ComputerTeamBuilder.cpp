@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/SharedConfig.h"
 #include "Game/Core/Helpers/ListExtensions.h"
+#include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/FigureFactory.h"
 #include "Game/Figures/PlayerData.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -33,6 +35,8 @@ const std::array<ComputerTeamBuilder::NameRule, 9> ComputerTeamBuilder::NameRule
     {"Drift Seal", 37},
 }};
 
+const std::array<const char*, 3> ComputerTeamBuilder::ExcludedOpponentNames = {"Narrator", "Shopkeeper", "Mystery Guest"};
+
 namespace
 {
 
@@ -60,6 +64,31 @@ CpuRanges Settings()
 void LogNoFigure(const std::string& filter)
 {
     NuvroEngine::Debug::LogError(System::String::New(std::string(ComputerTeamBuilder::kNoCounterFigureLog) + filter));
+}
+
+bool HasText(const Ref<System::String>& text)
+{
+    return text.Get() != nullptr && text->Length() > 0;
+}
+
+Ref<Game::Battle::BattleSetup> BuildBattle(int32_t entryId, bool restricted)
+{
+    Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>(ComputerTeamBuilder::kBattleKind);
+    const Ref<SharedConfig> config = AssetRegistry::Instance()->SharedConfig();
+    const Ref<SharedConfigEntry> entry = config.Get() != nullptr ? config->GetEntry(entryId) : nullptr;
+    if (entry.Get() == nullptr)
+        NuvroEngine::Debug::LogError(System::String::New(std::string(ComputerTeamBuilder::kMissingOpponentLog) + std::to_string(entryId)));
+    else
+    {
+        setup->m_OpponentDisplayName = HasText(entry->displayNameKey)
+                                          ? System::String::New(LocalizationService::GetText(entry->displayNameKey->ToUtf8()))
+                                          : entry->name;
+        setup->m_OpponentName = entry->name;
+        setup->m_OpponentText = HasText(entry->secondaryText) ? entry->secondaryText : entry->primaryText;
+        setup->m_OpponentId = entry->number;
+    }
+    setup->m_SecondTeam = ComputerTeamBuilder::BuildCpuTeam(restricted);
+    return setup;
 }
 
 bool Picked(const std::vector<int32_t>& picked, int32_t id)
@@ -100,6 +129,48 @@ bool ComputerTeamBuilder::IsEligibleDefinition(const FigureDefinition& definitio
     if (IsSpecialName(definition.Name) && (player.Get() == nullptr || !player->HasFigure(definition.Id)))
         return false;
     return name != kExcludedName;
+}
+
+Ref<Game::Battle::BattleSetup> ComputerTeamBuilder::BuildFirstBattle()
+{
+    return BuildBattle(kFirstOpponentId, false);
+}
+
+Ref<Game::Battle::BattleSetup> ComputerTeamBuilder::BuildSecondBattle()
+{
+    return BuildBattle(kSecondOpponentId, true);
+}
+
+bool ComputerTeamBuilder::IsAllowedOpponent(const Ref<SharedConfigEntry>& entry)
+{
+    if (entry.Get() == nullptr)
+        return false;
+    const std::string name = entry->name.Get() != nullptr ? entry->name->ToUtf8() : std::string();
+    for (const char* excluded : ExcludedOpponentNames)
+        if (name == excluded)
+            return false;
+    return true;
+}
+
+Ref<SharedConfigEntry> ComputerTeamBuilder::PickOpponentEntry()
+{
+    const Ref<SharedConfig> config = AssetRegistry::Instance()->SharedConfig();
+    // Draws repeat until an entry qualifies; with none that can, the pick ends at once.
+    bool anyAllowed = false;
+    if (config.Get() != nullptr && config->entries.Get() != nullptr)
+        for (const Ref<SharedConfigEntry>& entry : *config->entries.Get())
+            anyAllowed = anyAllowed || IsAllowedOpponent(entry);
+    if (!anyAllowed)
+    {
+        NuvroEngine::Debug::LogError(System::String::New(kNoOpponentLog));
+        return nullptr;
+    }
+    for (;;)
+    {
+        const Ref<SharedConfigEntry> entry = (*config->entries.Get())[NuvroEngine::Random::Range(0, config->entries->Count())];
+        if (IsAllowedOpponent(entry))
+            return entry;
+    }
 }
 
 Ref<FigureInstance> ComputerTeamBuilder::CreateFigure(const Ref<FigureDefinition>& definition, int32_t level, bool restricted)

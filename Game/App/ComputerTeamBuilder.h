@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "Game/App/SharedConfigEntry.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -56,8 +58,17 @@ public:
     // A figure never fielded by the computer.
     static constexpr const char* kExcludedName = "Training Dummy";
 
+    // The computer battles of the versus hub: kind 2, against these character entries.
+    static constexpr int32_t kBattleKind = 2;
+    static constexpr int32_t kFirstOpponentId = 61;
+    static constexpr int32_t kSecondOpponentId = 62;
+    // Opponents never drawn at random.
+    static const std::array<const char*, 3> ExcludedOpponentNames;
+
     static constexpr const char* kNoCpuFigureLog = "No eligible figure for the computer team: any figure";
     static constexpr const char* kNoCounterFigureLog = "No eligible figure for the answering team: ";
+    static constexpr const char* kNoOpponentLog = "No allowed opponent entry: any entry whose name is not excluded";
+    static constexpr const char* kMissingOpponentLog = "No character entry for the computer battle: id ";
 
     static bool IsSpecialName(const ScriptRuntime::Ref<System::String>& name);
     // False for none; else every name rule that matches must be met, a special name
@@ -69,6 +80,14 @@ public:
     // One answer per given figure (the next element for the first, the previous for the
     // second, any element after), filled up to three, no definition twice, shuffled.
     static ScriptRuntime::Ref<FigureList> BuildCounterTeam(const ScriptRuntime::Ref<FigureList>& team, bool restricted);
+    // A battle against entry 61 with a normal team, and against entry 62 with a
+    // restricted one. A missing entry logs its id and leaves the opponent's texts empty.
+    static ScriptRuntime::Ref<Game::Battle::BattleSetup> BuildFirstBattle();
+    static ScriptRuntime::Ref<Game::Battle::BattleSetup> BuildSecondBattle();
+    // A random entry of the shared configuration that may be an opponent; none, logged,
+    // when no entry may.
+    static ScriptRuntime::Ref<SharedConfigEntry> PickOpponentEntry();
+    static bool IsAllowedOpponent(const ScriptRuntime::Ref<SharedConfigEntry>& entry);
     // A new computer figure of the definition at the level (unused when restricted).
     static ScriptRuntime::Ref<Game::Figures::FigureInstance> CreateFigure(const ScriptRuntime::Ref<Game::Figures::FigureDefinition>& definition, int32_t level,
                                                                           bool restricted);

@@ -1,6 +1,7 @@
 // The computer team builder over a catalog in the test resources: restricted and normal
 // figures, the answering team's element picks, its fill-up and its exclusions, the name
-// rules of eligibility, and the short team of a build that runs out of definitions.
+// rules of eligibility, and the short team of a build that runs out of definitions; the
+// two computer battles against their character entries and the opponent draw.
 
 #include "Game/App/ComputerTeamBuilder.h"
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/SharedConfig.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Helpers/ListExtensions.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/PlayerData.h"
@@ -46,6 +49,8 @@ protected:
         m_Catalog = Game::Core::TestResourceTable::Add<Game::Core::FigureCatalog>(AssetRegistry::kFigureCatalogPath);
         m_Catalog->Figures = ScriptRuntime::New<Game::Core::FigureCatalog::FigureList>();
         Game::Core::TestResourceTable::Add<Game::Figures::BattleModeCatalog>(AssetRegistry::kBattleModeCatalogPath);
+        m_Config = Game::Core::TestResourceTable::Add<Game::Core::SharedConfig>(AssetRegistry::kSharedConfigPath);
+        m_Config->entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::SharedConfigEntry>>>();
         m_Player = ScriptRuntime::New<PlayerData>();
         PlayerData::SetInstance(m_Player);
         Game::Core::ListExtensions::ResetShuffleGenerator(7);
@@ -54,6 +59,7 @@ protected:
     {
         m_Player = nullptr;
         m_Catalog = nullptr;
+        m_Config = nullptr;
         PlayerData::ResetStatics();
         AssetRegistry::ResetStatics();
         Game::Core::TestResourceTable::Clear();
@@ -94,7 +100,21 @@ protected:
         return ids;
     }
 
+    Ref<Game::Core::SharedConfigEntry> AddEntry(int32_t id, const char* name, const char* displayNameKey = "", const char* primary = "",
+                                                const char* secondary = "")
+    {
+        Ref<Game::Core::SharedConfigEntry> entry = ScriptRuntime::New<Game::Core::SharedConfigEntry>();
+        entry->number = id;
+        entry->name = System::String::New(name);
+        entry->displayNameKey = System::String::New(displayNameKey);
+        entry->primaryText = System::String::New(primary);
+        entry->secondaryText = System::String::New(secondary);
+        m_Config->entries->Add(entry);
+        return entry;
+    }
+
     Game::Figures::TestPlayerDataSources m_Sources;
+    Ref<Game::Core::SharedConfig> m_Config;
     Game::Figures::TestFigures m_Figures;
     Ref<Game::Core::FigureCatalog> m_Catalog;
     Ref<PlayerData> m_Player;
@@ -251,5 +271,77 @@ TEST_F(ComputerTeamBuilderTest, ASpecialNameIsEligibleOnlyWhileThePlayerHoldsIts
     EXPECT_TRUE(ComputerTeamBuilder::IsEligible(definition));
     m_Player->Figures->Clear();
     EXPECT_FALSE(ComputerTeamBuilder::IsEligible(definition));
+}
+
+TEST_F(ComputerTeamBuilderTest, TheComputerBattlesTakeTheirOpponentFromTheirEntries)
+{
+    Game::Core::TestLocalizationHost texts;
+    texts.AddTable("EN", "Common", "<texts><entry key='rival_name'>The Rival</entry></texts>");
+    texts.AddTable("EN", "Battle", "<texts/>");
+    texts.Install();
+    Add(1, 0);
+    AddEntry(62, "Second", "rival_name", "primary", "");
+    AddEntry(61, "First", "", "primary", "secondary");
+    AddEntry(61, "Later duplicate", "", "", "");
+
+    struct Case
+    {
+        Ref<Game::Battle::BattleSetup> setup;
+        const char* displayName;
+        const char* name;
+        const char* text;
+        int32_t id;
+        int32_t level;
+    };
+    NuvroEngine::Random::InitState(3);
+    const Case cases[] = {
+        {ComputerTeamBuilder::BuildFirstBattle(), "First", "First", "secondary", 61, -1},
+        {ComputerTeamBuilder::BuildSecondBattle(), "The Rival", "Second", "primary", 62, 20},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(2, c.setup->m_Kind);
+        EXPECT_EQ(c.displayName, c.setup->m_OpponentDisplayName->ToUtf8());
+        EXPECT_EQ(c.name, c.setup->m_OpponentName->ToUtf8());
+        EXPECT_EQ(c.text, c.setup->m_OpponentText->ToUtf8());
+        EXPECT_EQ(c.id, c.setup->m_OpponentId);
+        ASSERT_EQ(3, c.setup->m_SecondTeam->Count());
+        for (const Ref<FigureInstance>& figure : *c.setup->m_SecondTeam.Get())
+            if (c.level > 0)
+                EXPECT_EQ(c.level, figure->Level) << "restricted";
+            else
+                EXPECT_TRUE(figure->Level >= 8 && figure->Level <= 12 && figure->HealthExtra == 0) << "normal";
+    }
+}
+
+TEST_F(ComputerTeamBuilderTest, AComputerBattleWithoutItsEntryLogsTheIdAndStillHasATeam)
+{
+    Add(1, 0);
+    LogCapture log;
+    Ref<Game::Battle::BattleSetup> setup = ComputerTeamBuilder::BuildSecondBattle();
+    EXPECT_TRUE(log.Contains(std::string(ComputerTeamBuilder::kMissingOpponentLog) + "62"));
+    EXPECT_EQ("", setup->m_OpponentName->ToUtf8());
+    EXPECT_EQ(-1, setup->m_OpponentId);
+    EXPECT_EQ(3, setup->m_SecondTeam->Count());
+}
+
+TEST_F(ComputerTeamBuilderTest, TheOpponentDrawPassesOverExcludedNames)
+{
+    EXPECT_FALSE(ComputerTeamBuilder::IsAllowedOpponent(nullptr));
+    for (const char* excluded : ComputerTeamBuilder::ExcludedOpponentNames)
+        EXPECT_FALSE(ComputerTeamBuilder::IsAllowedOpponent(AddEntry(1, excluded))) << excluded;
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, ComputerTeamBuilder::PickOpponentEntry().Get()) << "none allowed: no endless draw";
+        EXPECT_TRUE(log.Contains(ComputerTeamBuilder::kNoOpponentLog));
+    }
+    std::string lower(ComputerTeamBuilder::ExcludedOpponentNames[0]);
+    lower[0] = char(std::tolower(lower[0]));
+    Ref<Game::Core::SharedConfigEntry> allowed = AddEntry(2, lower.c_str());
+    for (int32_t seed = 0; seed < 10; ++seed)
+    {
+        NuvroEngine::Random::InitState(seed);
+        EXPECT_EQ(allowed.Get(), ComputerTeamBuilder::PickOpponentEntry().Get());
+    }
 }
 } // namespace

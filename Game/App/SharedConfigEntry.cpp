@@ -8,7 +8,7 @@ using ScriptRuntime::Ref;
 
 void SharedConfigEntry::ctor()
 {
-    for (Ref<System::String>* text : {&textA, &textB, &textC, &textD, &textE})
+    for (Ref<System::String>* text : {&primaryText, &secondaryText, &textC, &textD, &textE})
         *text = System::String::New("");
     numberA = -1;
     numberB = -1;
@@ -25,7 +25,7 @@ void SharedConfigEntry::ctor()
     outlineColor = NuvroEngine::Color{0.0f, 0.0f, 0.0f, 1.0f};
     key = System::String::New("");
     name = System::String::New("");
-    secondKey = System::String::New("");
+    displayNameKey = System::String::New("");
     valueA = -1;
     valueB = -1;
     counter = -1;
@@ -36,8 +36,8 @@ NUVRO_SCRIPT_CLASS(Game::Core::SharedConfigEntry, NuvroEngine::ScriptableObject,
 {
     using Game::Core::SharedConfigEntry;
     c.Field("number", &SharedConfigEntry::number);
-    c.Field("textA", &SharedConfigEntry::textA);
-    c.Field("textB", &SharedConfigEntry::textB);
+    c.Field("primaryText", &SharedConfigEntry::primaryText);
+    c.Field("secondaryText", &SharedConfigEntry::secondaryText);
     c.Field("textC", &SharedConfigEntry::textC);
     c.Field("textD", &SharedConfigEntry::textD);
     c.Field("textE", &SharedConfigEntry::textE);
@@ -59,7 +59,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::SharedConfigEntry, NuvroEngine::ScriptableObject,
     c.Field("altNumber", &SharedConfigEntry::altNumber);
     c.Field("key", &SharedConfigEntry::key);
     c.Field("name", &SharedConfigEntry::name);
-    c.Field("secondKey", &SharedConfigEntry::secondKey);
+    c.Field("displayNameKey", &SharedConfigEntry::displayNameKey);
     c.Field("valueA", &SharedConfigEntry::valueA);
     c.Field("valueB", &SharedConfigEntry::valueB);
     c.Field("counter", &SharedConfigEntry::counter);

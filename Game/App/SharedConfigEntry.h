@@ -23,8 +23,9 @@ public:
 
     // In declaration order, which the asset files are read in.
     int32_t number;
-    ScriptRuntime::Ref<System::String> textA;
-    ScriptRuntime::Ref<System::String> textB;
+    // An opponent's texts: the second, when not empty, is shown in place of the first.
+    ScriptRuntime::Ref<System::String> primaryText;
+    ScriptRuntime::Ref<System::String> secondaryText;
     ScriptRuntime::Ref<System::String> textC;
     ScriptRuntime::Ref<System::String> textD;
     ScriptRuntime::Ref<System::String> textE;
@@ -46,7 +47,8 @@ public:
     int32_t altNumber;
     ScriptRuntime::Ref<System::String> key;
     ScriptRuntime::Ref<System::String> name;
-    ScriptRuntime::Ref<System::String> secondKey;
+    // The localisation key of the name shown for the entry; empty shows the name itself.
+    ScriptRuntime::Ref<System::String> displayNameKey;
     int32_t valueA;
     int32_t valueB;
     int32_t counter;

@@ -60,7 +60,7 @@ TEST_F(SharedConfigTest, ANewConfigEntryHasItsOwnEmptyListsAndSettingsInTheField
 {
     Ref<SharedConfigEntry> entry = Make<SharedConfigEntry>();
     Ref<SharedConfigEntry> other = Make<SharedConfigEntry>();
-    for (const Ref<System::String>& text : {entry->textA, entry->textB, entry->textC, entry->textD, entry->textE})
+    for (const Ref<System::String>& text : {entry->primaryText, entry->secondaryText, entry->textC, entry->textD, entry->textE})
     {
         ASSERT_NE(nullptr, text.Get());
         EXPECT_EQ("", text->ToUtf8());
@@ -81,9 +81,9 @@ TEST_F(SharedConfigTest, ANewConfigEntryHasItsOwnEmptyListsAndSettingsInTheField
     std::vector<std::string> order;
     for (const ScriptRuntime::Field* field : ScriptRuntime::ClassOf<SharedConfigEntry>()->fields)
         order.push_back(field->name);
-    const std::vector<std::string> expected = {"number", "textA", "textB", "textC", "textD", "textE", "numberA", "numberB", "labelText",
+    const std::vector<std::string> expected = {"number", "primaryText", "secondaryText", "textC", "textD", "textE", "numberA", "numberB", "labelText",
                                                "valueC", "offsetA", "offsetB", "listA", "objectA", "listB", "listC", "valueD", "textColor",
-                                               "outlineColor", "settings", "numberC", "altNumber", "key", "name", "secondKey", "valueA",
+                                               "outlineColor", "settings", "numberC", "altNumber", "key", "name", "displayNameKey", "valueA",
                                                "valueB", "counter", "refA", "refB", "listD", "refC"};
     EXPECT_EQ(expected, order);
 

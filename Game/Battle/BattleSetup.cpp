@@ -79,6 +79,9 @@ void BattleSetup::ctor(int32_t kind)
     m_SecondAccessory = -1;
     m_AnnouncerVoice = -1;
     m_ArenaId = -1;
+    m_OpponentDisplayName = System::String::New("");
+    m_OpponentText = System::String::New("");
+    m_OpponentId = -1;
 }
 
 void BattleEntryRecords::ctor()
@@ -147,6 +150,9 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battl
     c.Field("opponentProfile", &BattleSetup::m_OpponentProfile);
     c.Field("flagB", &BattleSetup::m_FlagB);
     c.Field("opponentTeamRecords", &BattleSetup::m_OpponentTeamRecords);
+    c.Field("opponentDisplayName", &BattleSetup::m_OpponentDisplayName);
+    c.Field("opponentText", &BattleSetup::m_OpponentText);
+    c.Field("opponentId", &BattleSetup::m_OpponentId);
     c.Method("ctor", &BattleSetup::ctor);
     c.Method("get_IsSessionBattle", &BattleSetup::IsSessionBattle);
 }

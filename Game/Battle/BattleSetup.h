@@ -81,6 +81,7 @@ public:
 
     int32_t m_Kind;
     int32_t m_LauncherValue;
+    // The opponent's plain name; m_SecondTeam is the opponent's team.
     ScriptRuntime::Ref<System::String> m_OpponentName;
     ScriptRuntime::Ref<System::String> m_TextB;
     ScriptRuntime::Ref<System::String> m_TextC;
@@ -112,6 +113,10 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Object> m_OpponentProfile;
     bool m_FlagB;
     ObjectList m_OpponentTeamRecords;
+    // A computer opponent's shown name, text and character entry id.
+    ScriptRuntime::Ref<System::String> m_OpponentDisplayName;
+    ScriptRuntime::Ref<System::String> m_OpponentText;
+    int32_t m_OpponentId;
 };
 
 // Posted on the message hub when a battle has a result.
