@@ -72,7 +72,7 @@ void AbilityDefinition::ctor()
     m_SecondaryStatusKind = 0;
     m_SecondaryObject = nullptr;
     m_SecondaryValue = 0;
-    m_EffectList = NewList<int32_t>();
+    m_EffectList = NewList<Ref<PropChoice>>();
     m_UpgradeDescription = EmptyText();
     m_UpgradeDescriptionKey = EmptyText();
     m_Extra = nullptr;
@@ -109,6 +109,14 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityStageLevel, ScriptRuntime::Object, "G
 {
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Multiplier", &Game::Abilities::AbilityStageLevel::Multiplier);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::PropChoice, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "PropChoice")
+{
+    c.Method("ctor", &Game::Abilities::PropChoice::ctor);
+    c.Field("Path", &Game::Abilities::PropChoice::Path);
+    c.Field("AmountRange", &Game::Abilities::PropChoice::AmountRange);
+    c.Field("Weight", &Game::Abilities::PropChoice::Weight);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityStages, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "AbilityStages")

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Game/Abilities/AbilityExtra.h"
+#include "Game/Abilities/PropChoice.h"
 #include "Game/Abilities/StatusTimer.h"
 #include "Game/Abilities/ValueRanges.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -144,7 +145,7 @@ public:
     int32_t SecondaryStatusKind() const { return m_SecondaryStatusKind; }
     const ScriptRuntime::Ref<StatusTimer>& SecondaryObject() const { return m_SecondaryObject; }
     int32_t SecondaryValue() const { return m_SecondaryValue; }
-    const ScriptList<int32_t>& EffectList() const { return m_EffectList; }
+    const ScriptList<ScriptRuntime::Ref<PropChoice>>& EffectList() const { return m_EffectList; }
     const ScriptRuntime::Ref<System::String>& UpgradeDescription() const { return m_UpgradeDescription; }
     const ScriptRuntime::Ref<System::String>& UpgradeDescriptionKey() const { return m_UpgradeDescriptionKey; }
     const ScriptRuntime::Ref<AbilityExtra>& Extra() const { return m_Extra; }
@@ -216,7 +217,7 @@ public:
     int32_t m_SecondaryStatusKind;
     ScriptRuntime::Ref<StatusTimer> m_SecondaryObject;
     int32_t m_SecondaryValue;
-    ScriptList<int32_t> m_EffectList;
+    ScriptList<ScriptRuntime::Ref<PropChoice>> m_EffectList;
     ScriptRuntime::Ref<System::String> m_UpgradeDescription;
     ScriptRuntime::Ref<System::String> m_UpgradeDescriptionKey;
     ScriptRuntime::Ref<AbilityExtra> m_Extra;

@@ -10,6 +10,7 @@
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace Game::AbilityEffects
@@ -279,6 +280,68 @@ void AbilityBehaviour::ShakeView(Ref<Game::Battle::BattleCamera> view, float str
     Ref<NuvroEngine::Transform> camera = view->m_ViewCamera->transform();
     Tweening::TweenHost::Manager().Kill(camera.Get(), true);
     Tweening::ShakePosition(camera, strength + 0.1f, NuvroEngine::Vector3{strength, strength, strength}, 35, 70.0f);
+}
+
+AbilityBehaviour::EventWords AbilityBehaviour::SplitEvent(const EventRef& animationEvent)
+{
+    EventWords words;
+    const std::string whole = WholeEvent(animationEvent);
+    const size_t first = whole.find(':');
+    words.name = whole.substr(0, first);
+    if (first == std::string::npos)
+        return words;
+    const size_t second = whole.find(':', first + 1);
+    words.argument = whole.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    words.hasArgument = true;
+    return words;
+}
+
+std::string AbilityBehaviour::WholeEvent(const EventRef& animationEvent)
+{
+    if (animationEvent == nullptr)
+        return std::string();
+    const Ref<System::String> text = animationEvent->stringParameter();
+    return text != nullptr ? text->ToUtf8() : std::string();
+}
+
+Ref<System::String> AbilityBehaviour::AbilityState(const char* defaultState) const
+{
+    const Ref<System::String>& state = Definition->AnimationState();
+    if (state != nullptr && state->Length() > 0)
+        return state;
+    return System::String::New(defaultState);
+}
+
+void AbilityBehaviour::PlayOnUser(const Ref<System::String>& state, bool onSideView)
+{
+    User->PlayState(state, true, 0.0f);
+    if (onSideView && UserSideView != nullptr)
+        UserSideView->PlayState(state, true, 0.0f);
+}
+
+Ref<NuvroEngine::Transform> AbilityBehaviour::ThirdAnimatorChild(const FigureRef& figure, const std::string& path)
+{
+    if (figure == nullptr || figure->m_ThirdAnimator == nullptr || path.empty())
+        return nullptr;
+    return figure->m_ThirdAnimator->transform()->Find(System::String::New(path));
+}
+
+ScriptRuntime::IEnumerator AbilityBehaviour::PlayStateOrResolveLater()
+{
+    const Ref<System::String>& state = Definition->AnimationState();
+    if (state != nullptr && state->Length() > 0)
+    {
+        PlayOnUser(state, true);
+        co_return;
+    }
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(0.1f);
+    Resolve();
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(0.1f);
+}
+
+bool AbilityBehaviour::ExtrasAtHit() const
+{
+    return AbilityUnlocked && Definition->Extra() != nullptr && Definition->Extra()->ApplyAtStart == 0;
 }
 
 bool AbilityBehaviour::IsPlaceholder(const StatsRef& entry)

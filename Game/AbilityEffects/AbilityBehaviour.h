@@ -10,6 +10,7 @@
 // devices of an online battle, seeded alike by the action manager, draw alike.
 
 #include <cstdint>
+#include <string>
 
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Abilities/AbilityExtra.h"
@@ -168,7 +169,32 @@ public:
     // the roll.
     ScriptRuntime::Ref<NuvroEngine::Logger> RollLogger;
 
+    // An animation event's string parameter split at every ':': the first part is the
+    // event's name, the second (empty when there is none) its argument.
+    struct EventWords
+    {
+        std::string name;
+        std::string argument;
+        bool hasArgument = false;
+    };
+    static EventWords SplitEvent(const EventRef& animationEvent);
+    // The event's whole string parameter, empty without one.
+    static std::string WholeEvent(const EventRef& animationEvent);
+
 protected:
+    // The definition's state, or the default one when the definition names none.
+    ScriptRuntime::Ref<System::String> AbilityState(const char* defaultState) const;
+    // Plays the state on the user (announced, from the start) and, when asked, on the
+    // user's side view.
+    void PlayOnUser(const ScriptRuntime::Ref<System::String>& state, bool onSideView);
+    // The child of the figure's third animator's object at the path; none without one.
+    static ScriptRuntime::Ref<NuvroEngine::Transform> ThirdAnimatorChild(const FigureRef& figure, const std::string& path);
+    // With a state in the definition: plays it on the user and its side view and ends;
+    // without one: resolves between two waits of a tenth of a second.
+    ScriptRuntime::IEnumerator PlayStateOrResolveLater();
+    // The extras that wait for the hit, when the ability is unlocked and its extra is one.
+    bool ExtrasAtHit() const;
+
     // Plays the sounds, subscribes the handlers and reads whether the ability is unlocked.
     void Begin();
     // The team-mate's leave, run on the battle manager so that it outlives the use.

@@ -21,7 +21,7 @@ public:
     // The classes that play a use no named class can, and the uses that charge an
     // ability with a use limit.
     static constexpr const char* kDefaultBehaviour = "HitBehaviour";
-    static constexpr const char* kChargeBehaviour = "ChargeBehaviour";
+    static constexpr const char* kChargeBehaviour = "ChargeStateBehaviour";
     static constexpr const char* kUnknownBehaviourError = "AbilityBehaviour: no behaviour class named ";
     static constexpr const char* kNoDefaultError = "AbilityBehaviour: the default behaviour class is missing: ";
 

@@ -11,10 +11,13 @@
 
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/AbilityEffects/AbilityBehaviour.h"
+#include "Game/AbilityEffects/AbilityBehaviourRegistry.h"
 #include "Game/AbilityEffects/TestAbilityBehaviour.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/RecordingBattleEvents.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "ScriptApi/AnimationModule/Animation.h"
 #include "Game/Battle/Penalty/RepeatUseTracker.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -114,6 +117,44 @@ protected:
         m_Behaviour = ScriptRuntime::New<Game::AbilityEffects::TestAbilityBehaviour>();
         m_Behaviour->Setup(ability, m_Battle->m_FirstFigure, m_Battle->m_SecondFigure, m_Battle->m_FirstTeam, m_Battle->m_SecondTeam, power);
         return m_Behaviour;
+    }
+
+    // The figure's evasion rating: 99 makes it evade all but the highest roll.
+    static void SetDodge(const Ref<Stats>& stats, int32_t rating) { (*stats->Stats.Get())[4] = rating; }
+    // A behaviour of the registered class, set up for the first figure against the second.
+    template<typename T>
+    Ref<T> Played(const char* className, const Ref<AbilityDefinition>& ability, float power = 0.0f)
+    {
+        Ref<Game::AbilityEffects::AbilityBehaviour> made = Game::AbilityEffects::AbilityBehaviourRegistry::Create(className);
+        EXPECT_EQ(className, ScriptRuntime::GetObjectClass(made.Get())->name);
+        made->Setup(ability, m_Battle->m_FirstFigure, m_Battle->m_SecondFigure, m_Battle->m_FirstTeam, m_Battle->m_SecondTeam, power);
+        return Ref<T>(static_cast<T*>(made.Get()));
+    }
+    // An animator on the figure's object that knows the states, as its main animator.
+    Ref<NuvroEngine::Animator> GiveAnimator(const Ref<Game::Battle::BattleFigure>& figure, const std::vector<std::string>& states)
+    {
+        Ref<NuvroEngine::Animator> animator = figure->gameObject()->AddComponent<NuvroEngine::Animator>();
+        for (const std::string& state : states)
+            m_Animators->AddKnownState(animator.Get(), 0, std::string(Game::Core::AnimatorHelper::kLayerPathPrefix) + state);
+        figure->m_Animator = animator;
+        return animator;
+    }
+    // The states the animator was told to play, in order.
+    std::vector<std::string> PlayedStates(const Ref<NuvroEngine::Animator>& animator)
+    {
+        std::vector<std::string> names;
+        for (const NuvroEngine::TestAnimatorCalls::PlayCall& play : m_Animators->Of(animator.Get()).plays)
+            names.push_back(play.stateName);
+        return names;
+    }
+    // An animation event with the string parameter and the numbers.
+    static Ref<NuvroEngine::AnimationEvent> Event(const std::string& word, float floatParameter = 0.0f, int32_t intParameter = 0)
+    {
+        Ref<NuvroEngine::AnimationEvent> animationEvent = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
+        animationEvent->set_stringParameter(System::String::New(word));
+        animationEvent->set_floatParameter(floatParameter);
+        animationEvent->set_intParameter(intParameter);
+        return animationEvent;
     }
 
     // The generator's state after the number of draws from the seed. The generator is

@@ -40,7 +40,7 @@ TEST_F(AbilityBehaviourBaseTest, TheUseLimitCycleChargesWithTheFirstSoundAndPlay
     Ref<AbilityDefinition> ability = Sounding(3);
     ability->m_BehaviourTypeName = Text("TestAbilityBehaviour");
     const char* expected[] = {"SoundA", "SoundA", "SoundA SoundB", "SoundA"};
-    const char* classes[] = {"ChargeBehaviour", "ChargeBehaviour", "TestAbilityBehaviour", "ChargeBehaviour"};
+    const char* classes[] = {"ChargeStateBehaviour", "ChargeStateBehaviour", "TestAbilityBehaviour", "ChargeStateBehaviour"};
     for (int32_t use = 0; use < 4; ++use)
     {
         m_FirstActions->CountUse(First(), ability);

@@ -19,7 +19,6 @@ class AbilityResolutionTest : public AbilityBehaviourTest
 {
 protected:
     static void SetCritical(const Ref<Stats>& stats, int32_t rating) { (*stats->Stats.Get())[3] = rating; }
-    static void SetDodge(const Ref<Stats>& stats, int32_t rating) { (*stats->Stats.Get())[4] = rating; }
     Ref<Game::Abilities::StatusTimer> SecondStatus(const Ref<AbilityDefinition>& ability, int32_t kind, float chance, bool onEvade)
     {
         ability->m_SecondaryStatusKind = kind;

@@ -75,24 +75,27 @@ TEST_F(AbilityUseTest, TheNamedBehaviourRunsAndIsFinishedOnceNoCameraIsBusyBefor
 
 TEST_F(AbilityUseTest, ANameNoBehaviourClassHasGetsTheDefaultBehaviour)
 {
-    Named("NoSuchBehaviour");
+    Ref<NuvroEngine::Animator> animator = GiveAnimator(m_Battle->m_FirstFigure, {"Strike"});
+    Named("NoSuchBehaviour")->m_AnimationState = Text("Strike");
     m_Manager->UseAbility(m_Marker);
     StepFor(0.7);
-    EXPECT_EQ((std::vector<std::string>{"run HitBehaviour", "finish HitBehaviour"}), TestAbilityBehaviour::Log());
+    EXPECT_EQ(std::vector<std::string>{"Strike"}, PlayedStates(animator)) << "the plain hit plays the ability's state";
+    EXPECT_EQ(std::vector<std::string>{"ability 12"}, m_Events->m_Log);
 }
 
 TEST_F(AbilityUseTest, UsesShortOfTheUseLimitChargeAndTheLastPlaysTheNamedBehaviourAndResetsTheCount)
 {
+    Ref<NuvroEngine::Animator> animator = GiveAnimator(m_Battle->m_FirstFigure, {"Blast_Charge"});
     Ref<AbilityDefinition> ability = Named("TestAbilityBehaviour");
+    ability->m_AnimationState = Text("Blast");
     ability->m_UseLimit = 3;
     for (int use = 0; use < 3; ++use)
     {
         m_Manager->UseAbility(m_Marker);
         StepFor(0.7);
     }
-    EXPECT_EQ((std::vector<std::string>{"run ChargeBehaviour", "finish ChargeBehaviour", "run ChargeBehaviour", "finish ChargeBehaviour",
-                                        "run TestAbilityBehaviour", "finish TestAbilityBehaviour"}),
-              TestAbilityBehaviour::Log());
+    EXPECT_EQ((std::vector<std::string>{"Blast_Charge", "Blast_Charge"}), PlayedStates(animator)) << "the charging uses play the charge state";
+    EXPECT_EQ((std::vector<std::string>{"run TestAbilityBehaviour", "finish TestAbilityBehaviour"}), TestAbilityBehaviour::Log());
     EXPECT_EQ(0, m_Manager->GetUseCount(First(), ability));
 }
 } // namespace

@@ -111,16 +111,6 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TestAbilityBehaviour, Game::AbilityEffe
     c.Method("OnAnimationEvent", &TestAbilityBehaviour::OnAnimationEvent).Virtual();
 }
 
-NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TestDefaultBehaviour, Game::AbilityEffects::TestAbilityBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests",
-                   "HitBehaviour")
-{
-}
-
-NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TestChargeBehaviour, Game::AbilityEffects::TestAbilityBehaviour, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests",
-                   "ChargeBehaviour")
-{
-}
-
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::RecordingRecords, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects.Tests", "RecordingRecords")
 {
 }

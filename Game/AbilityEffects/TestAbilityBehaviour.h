@@ -1,7 +1,6 @@
 #pragma once
 // Test support: behaviours whose coroutine waits one frame and that write the animation
-// events they hear to a log ("main Hit", "second Hit", "third Hit"); one stands for the
-// default behaviour and one for the charge behaviour. A listener writes the totals of the
+// events they hear to a log ("main Hit", "second Hit", "third Hit"). A listener writes the totals of the
 // damage records and the amounts of the heal records its figures hand on, and a status
 // effect that does nothing records the values it was created with.
 
@@ -27,14 +26,6 @@ public:
     void Log(const char* part, const EventRef& animationEvent);
 
     std::vector<std::string> m_Heard;
-};
-
-class TestDefaultBehaviour : public TestAbilityBehaviour
-{
-};
-
-class TestChargeBehaviour : public TestAbilityBehaviour
-{
 };
 
 class RecordingRecords : public ScriptRuntime::Object
