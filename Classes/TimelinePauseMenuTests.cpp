@@ -173,7 +173,7 @@ protected:
     static std::string ActiveScene()
     {
         Ref<System::String> name = NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name();
-        return name.Get() != nullptr ? name->ToUtf8() : std::string();
+        return System::String::Utf8Of(name);
     }
     // The battle's pause menu with its quit button alone, shown over a paused game.
     Ref<PauseMenu> OpenMenu()

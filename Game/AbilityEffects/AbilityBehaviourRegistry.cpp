@@ -65,6 +65,6 @@ Ref<AbilityBehaviour> AbilityBehaviourRegistry::ForUse(const Game::Abilities::Ab
     if (definition.UseLimit() > 0 && useCount != definition.UseLimit())
         return Create(kChargeBehaviour);
     const Ref<System::String>& name = definition.BehaviourTypeName();
-    return Create(name != nullptr ? name->ToUtf8() : std::string());
+    return Create(System::String::Utf8Of(name));
 }
 } // namespace Game::AbilityEffects

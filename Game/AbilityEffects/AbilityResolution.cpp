@@ -459,7 +459,7 @@ void AbilityBehaviour::ShowTeamMates()
         if (entry == nullptr || !FigureBattleTerms::IsAlive(*entry.Get()) || IsPlaceholder(entry) || entry->Definition == nullptr)
             continue;
         const Ref<System::String>& path = entry->Definition->BattlePrefabName;
-        std::string name = path != nullptr ? path->ToUtf8() : std::string();
+        std::string name = System::String::Utf8Of(path);
         name = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
         name = name.substr(0, name.find_last_of('.'));
         FigureRef companion = Game::Core::ObjectPool::SpawnByName<Game::Battle::BattleFigure>(System::String::New(name), Vector3{0.0f, 0.0f, 0.0f}, true);

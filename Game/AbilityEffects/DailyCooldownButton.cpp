@@ -168,7 +168,7 @@ void DailyCooldownButton::LoadClaim()
 {
     LastClaim = DateTime::FromTicks(0, DateTime::kUnspecified);
     const ScriptRuntime::Ref<System::String> stored = NuvroEngine::PlayerPrefs::GetString(System::String::New(PrefsKey), System::String::New(""));
-    const std::string text = stored != nullptr ? stored->ToUtf8() : std::string();
+    const std::string text = System::String::Utf8Of(stored);
     if (text.empty())
         return;
     DateTime read{};

@@ -30,7 +30,7 @@ public:
     static int32_t Element(const Stats& stats) { return stats.Definition.Get() != nullptr ? stats.Definition->ValueA() : kNoElement; }
     static std::string Marker(const Stats& stats)
     {
-        return stats.Definition.Get() != nullptr && stats.Definition->ObjectA() != nullptr ? stats.Definition->ObjectA()->ToUtf8() : std::string();
+        return stats.Definition.Get() != nullptr ? System::String::Utf8Of(stats.Definition->ObjectA()) : std::string();
     }
     // A stun applies when a uniform draw is at least this; 0 unless a source is installed.
     static float StatusResistance(const Stats& stats) { return s_Resistance != nullptr ? s_Resistance(stats) : 0.0f; }

@@ -44,10 +44,6 @@ bool IsProtected(const std::string& name)
     return false;
 }
 
-std::string TextOf(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
 } // namespace
 
 void ScrollingTextRoll::ctor()
@@ -67,7 +63,7 @@ void ScrollingTextRoll::RemoveBuiltLines()
     for (int32_t i = 0; i < Content->childCount(); ++i)
     {
         Ref<NuvroEngine::Transform> child = Content->GetChild(i);
-        if (!IsProtected(TextOf(child->name())))
+        if (!IsProtected(System::String::Utf8Of(child->name())))
             built.push_back(child->gameObject());
     }
     for (const Ref<NuvroEngine::GameObject>& line : built)
@@ -85,7 +81,7 @@ void ScrollingTextRoll::Build()
 
 void ScrollingTextRoll::AddLine(const TextRollEntry& entry, int32_t layer, float& y)
 {
-    const std::string key = TextOf(entry.Key);
+    const std::string key = System::String::Utf8Of(entry.Key);
     Ref<NuvroEngine::GameObject> line = ScriptRuntime::New<NuvroEngine::GameObject>(
         System::String::New(kLineNamePrefix + std::to_string(entry.Type) + " " + key));
     const Ref<NuvroEngine::Transform> place = line->transform();
@@ -195,7 +191,7 @@ ScriptRuntime::IEnumerator ScrollingTextRoll::VoiceRoutine()
         if (player == nullptr)
             ScriptRuntime::ThrowNullReferenceException();
         Core::SoundPlayRequest request;
-        request.name = kVoicePrefix + TextOf((*voices)[i]);
+        request.name = kVoicePrefix + System::String::Utf8Of((*voices)[i]);
         request.group = Core::SoundGroup::VoiceGroup;
         player->Play(request);
         co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kVoiceGapSeconds);

@@ -162,7 +162,7 @@ TEST_F(ScrollingTextRollTest, TheBuildLaysOutEachTypeOfLineBelowTheLastWithItsTe
         EXPECT_EQ(c.y, line->localPosition().y) << c.child;
         EXPECT_EQ(0.0f, line->localPosition().x) << c.child;
         EXPECT_EQ(kRollLayer, line->gameObject()->layer()) << c.child;
-        EXPECT_EQ(c.text, text->text() != nullptr ? text->text()->ToUtf8() : std::string()) << c.child;
+        EXPECT_EQ(c.text, System::String::Utf8Of(text->text())) << c.child;
         EXPECT_EQ(c.size, text->fontSize()) << c.child;
         EXPECT_EQ(ScrollingTextRoll::kLineAlignment, text->alignment()) << c.child;
         EXPECT_EQ(c.autoSize, text->enableAutoSizing()) << c.child;

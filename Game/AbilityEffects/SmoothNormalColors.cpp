@@ -100,7 +100,7 @@ void LogWithObject(void (*log)(ScriptRuntime::Ref<ScriptRuntime::Object>, Script
                    NuvroEngine::GameObject& object)
 {
     const ScriptRuntime::Ref<System::String> name = object.name();
-    log(System::String::New(std::string(text) + (name != nullptr ? name->ToUtf8() : std::string())), ScriptRuntime::Ref<NuvroEngine::Object>(&object));
+    log(System::String::New(std::string(text) + (System::String::Utf8Of(name))), ScriptRuntime::Ref<NuvroEngine::Object>(&object));
 }
 } // namespace
 

@@ -248,7 +248,7 @@ void AbilityBehaviour::ApplyStatus(int32_t statusKind, Ref<StatusTimer> data, St
         values.valueB = s.Range2.Lerp(t);
         break;
     case 22:
-        NuvroEngine::Debug::Log(System::String::New(std::string(StatusCreation::kInputLockLog) + (s.ObjectB != nullptr ? s.ObjectB->ToUtf8() : std::string())));
+        NuvroEngine::Debug::Log(System::String::New(std::string(StatusCreation::kInputLockLog) + (System::String::Utf8Of(s.ObjectB))));
         values.textA = s.ObjectA;
         values.textB = s.ObjectB;
         values.duration = ReducedFloat(*this, s.Range1.Lerp(t));

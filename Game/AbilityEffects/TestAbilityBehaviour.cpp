@@ -29,7 +29,7 @@ void TestAbilityBehaviour::Finish()
 void TestAbilityBehaviour::Log(const char* part, const EventRef& animationEvent)
 {
     const ScriptRuntime::Ref<System::String> word = animationEvent != nullptr ? animationEvent->stringParameter() : nullptr;
-    m_Heard.push_back(std::string(part) + " " + (word != nullptr ? word->ToUtf8() : std::string()));
+    m_Heard.push_back(std::string(part) + " " + (System::String::Utf8Of(word)));
 }
 
 void RecordingRecords::OnDamage(ScriptRuntime::Ref<Game::Battle::DamageInfo> record)

@@ -118,7 +118,7 @@ bool ComputerTeamBuilder::IsEligible(const Ref<FigureDefinition>& definition)
 
 bool ComputerTeamBuilder::IsEligibleDefinition(const FigureDefinition& definition)
 {
-    const std::string name = definition.Name.Get() != nullptr ? definition.Name->ToUtf8() : std::string();
+    const std::string name = System::String::Utf8Of(definition.Name);
     const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
     auto reached = [&](int32_t key) { return player.Get() != nullptr && player->FindOwned(key).Get() != nullptr; };
     for (const NameRule& rule : NameRules)

@@ -31,7 +31,7 @@ public:
     std::string HomeSceneName() const override
     {
         Ref<System::String> name = Map::GameContext::MapSceneName();
-        return name.Get() != nullptr ? name->ToUtf8() : std::string();
+        return System::String::Utf8Of(name);
     }
     void ClearPendingText() override { Map::GameEvents::SetPendingConversation(std::string()); }
     void SetSavedInt(const std::string& key, int32_t value) override { Figures::SaveSystem::SetInt(key, value); }

@@ -33,7 +33,7 @@ bool SustainBattlePaused()
 ScriptRuntime::Ref<System::String> EndStateOf(const Game::Abilities::AbilityDefinition& ability)
 {
     const ScriptRuntime::Ref<System::String>& state = ability.AnimationState();
-    return System::String::New((state != nullptr ? state->ToUtf8() : std::string()) + ActionManager::kEndStateSuffix);
+    return System::String::New((System::String::Utf8Of(state)) + ActionManager::kEndStateSuffix);
 }
 
 // Saves the generator and seeds it when a seed is given; puts the state back when done.

@@ -517,7 +517,7 @@ void ActionManager::PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::Ab
     if (m_Figure->m_Animator == nullptr)
         return;
     const ScriptRuntime::Ref<System::String>& state = ability->AnimationState();
-    m_Figure->PlayState(System::String::New((state != nullptr ? state->ToUtf8() : std::string()) + kChargeStateSuffix), true, 0.0f);
+    m_Figure->PlayState(System::String::New((System::String::Utf8Of(state)) + kChargeStateSuffix), true, 0.0f);
 }
 
 void ActionManager::PlayMeterLoss(float share, bool consumed)

@@ -304,7 +304,7 @@ Ref<NuvroEngine::AnimationEvent> BattleCamera::ShotCue(Ref<System::String> kind,
 
 BattleCamera::ShotKind BattleCamera::KindOfShot() const
 {
-    const std::string kind = m_ShotKind == nullptr ? std::string() : m_ShotKind->ToUtf8();
+    const std::string kind = System::String::Utf8Of(m_ShotKind);
     if (kind == Texts::kCloseShot)
         return ShotKind::kClose;
     if (kind == Texts::kSplitShot)
@@ -344,7 +344,7 @@ void BattleCamera::StartShot(Ref<NuvroEngine::AnimationEvent> cue)
         m_PartnerTarget = FigurePresentation::Current().CutInPartnerPosition(*m_OpponentDefinition.Get(), m_IsFirstSide);
     m_SavedSplitAngle = m_SplitView->SplitAngle();
     Ref<System::String> kind = cue->stringParameter();
-    m_ShotKind = System::String::New(LowerCase(kind == nullptr ? std::string() : kind->ToUtf8()));
+    m_ShotKind = System::String::New(LowerCase(System::String::Utf8Of(kind)));
     m_PartnerSavedRotation = m_Partner->m_ViewCamera->transform()->localRotation();
 
     KillTweensOf(m_Rig);

@@ -58,7 +58,7 @@ Ref<MaterialEntry> NewMaterialEntry(Ref<NuvroEngine::Material> material)
 void PlayFigureSound(const Ref<System::String>& name, Core::SoundGroup group)
 {
     Core::SoundPlayRequest request;
-    request.name = name == nullptr ? std::string() : name->ToUtf8();
+    request.name = System::String::Utf8Of(name);
     request.group = group;
     Core::ISoundPlayer* player = Core::ISoundPlayer::Instance();
     if (player == nullptr)

@@ -303,7 +303,7 @@ Ref<NuvroEngine::CustomYieldInstruction> PooledEffectAnimator::WaitIntro()
 void PooledEffectAnimator::OnAnimationEvent(Ref<NuvroEngine::AnimationEvent> animationEvent)
 {
     Ref<System::String> cue = animationEvent->stringParameter();
-    const std::string text = cue == nullptr ? std::string() : cue->ToUtf8();
+    const std::string text = System::String::Utf8Of(cue);
     if (text == Texts::kIntroCue)
     {
         // Each callback runs once: the chain is taken before it runs.

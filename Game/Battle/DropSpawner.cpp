@@ -197,7 +197,7 @@ void DropSpawner::SpawnAccessoryPickup(bool firstSide, float x, float y, float z
 
 Ref<BattlePickup> DropSpawner::SpawnLaunched(Ref<System::String> path, bool firstSide, Vector3 position)
 {
-    const std::string name = path != nullptr ? path->ToUtf8() : std::string();
+    const std::string name = System::String::Utf8Of(path);
     Ref<BattlePickup> pickup = SpawnFromPool(name.c_str(), position);
     if (pickup == nullptr)
         return nullptr;

@@ -67,7 +67,7 @@ FakeBattleGraphics::FakeBattleGraphics() : m_Fakes(std::make_unique<ScriptRuntim
             realDestroy(object, delay);
     });
 
-    Fake<ShaderCalls::PropertyToID>([this](Ref<System::String> name) { return PropertyId(name == nullptr ? std::string() : name->ToUtf8()); });
+    Fake<ShaderCalls::PropertyToID>([this](Ref<System::String> name) { return PropertyId(System::String::Utf8Of(name)); });
     Fake<MaterialCalls::CreateWithMaterial>([this](Object* self, Object* source) {
         static_cast<NuvroEngine::Object*>(self)->m_CachedPtr = NuvroEngine::FakeNativeObject();
         MaterialState copy = m_Materials[static_cast<const NuvroEngine::Material*>(source)];

@@ -247,7 +247,7 @@ std::string HealItemButton::StackKey(const ScriptRuntime::Ref<Game::Figures::Fig
     if (record == nullptr || record->Definition == nullptr || ability == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     const ScriptRuntime::Ref<System::String>& key = record->Definition->Name;
-    return (key != nullptr ? key->ToUtf8() : std::string()) + std::to_string(ability->Id());
+    return (System::String::Utf8Of(key)) + std::to_string(ability->Id());
 }
 
 void HealItemButton::AddStack(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability)

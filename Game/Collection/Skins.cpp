@@ -17,11 +17,6 @@ namespace
 Ref<SkinSelection> s_SkinSelectionInstance;
 bool s_SkinSelectionQuitting = false;
 
-std::string SkinText(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-
 NuvroEngine::Vector3 Sum(NuvroEngine::Vector3 a, NuvroEngine::Vector3 b)
 {
     return NuvroEngine::Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
@@ -55,7 +50,7 @@ std::string SkinSelection::GetSelectedSkin()
     {
         // Older versions kept the choice in the preferences; it moves into the save once.
         const std::string kept =
-            SkinText(NuvroEngine::PlayerPrefs::GetString(System::String::New(kSkinKey), System::String::New(kDefaultSkin)));
+            System::String::Utf8Of(NuvroEngine::PlayerPrefs::GetString(System::String::New(kSkinKey), System::String::New(kDefaultSkin)));
         Figures::SaveSystem::SetString(kSkinKey, kept, true);
     }
     return Figures::SaveSystem::GetString(kSkinKey, kDefaultSkin);
@@ -127,21 +122,21 @@ SkinSprite* SkinnedSpriteBase::ApplyVariants(bool moveToOffset, bool moveCollide
     SkinCatalog* skins = FindCatalog();
     if (skins == nullptr || skins->Groups() == nullptr)
         return nullptr;
-    const std::string name = SkinText(spriteName);
+    const std::string name = System::String::Utf8Of(spriteName);
     const std::string chosen = SkinSelection::GetSelectedSkin();
     SkinSprite* applied = nullptr;
     for (const Ref<SkinSet>& group : *skins->Groups().Get())
     {
-        if (group == nullptr || SkinText(group->SpriteName) != name || group->Skins == nullptr)
+        if (group == nullptr || System::String::Utf8Of(group->SpriteName) != name || group->Skins == nullptr)
             continue;
         for (const Ref<SkinSprite>& variant : *group->Skins.Get())
         {
-            if (SkinText(variant->SkinId) != chosen)
+            if (System::String::Utf8Of(variant->SkinId) != chosen)
                 continue;
-            sprite->Sprite().SetSprite(variant->Collection, SkinText(variant->SpriteName));
+            sprite->Sprite().SetSprite(variant->Collection, System::String::Utf8Of(variant->SpriteName));
             if (moveToOffset)
                 transform()->set_localPosition(Sum(startLocalPosition, variant->Offset));
-            if (moveCollider && SkinText(variant->SpriteName) == SkinSelection::kSpecialSpriteName)
+            if (moveCollider && System::String::Utf8Of(variant->SpriteName) == SkinSelection::kSpecialSpriteName)
                 if (Ref<NuvroEngine::Collider2D> collider = gameObject()->GetComponent<NuvroEngine::Collider2D>(); collider != nullptr)
                     collider->set_offset(chosen == SkinSelection::kSpecialSkin ? NuvroEngine::Vector2{-67.74f, 45.7f} : NuvroEngine::Vector2{-54.5f, 91.7f});
             applied = variant.Get();

@@ -805,7 +805,7 @@ void FigureInstance::TakeDamage(Ref<Game::Battle::DamageInfo> info)
     {
         const int32_t total = info->Total();
         const System::String* name = Definition != nullptr ? Definition->Name.Get() : nullptr;
-        NuvroEngine::Debug::Log(System::String::New(std::string(name != nullptr ? name->ToUtf8() : std::string()) + " takes " + std::to_string(total) +
+        NuvroEngine::Debug::Log(System::String::New(std::string(System::String::Utf8Of(name)) + " takes " + std::to_string(total) +
                                                     " damage"));
         // Worked out wide: a large hit on low health must not wrap to a gain.
         const int64_t remaining = static_cast<int64_t>(CurrentHealth) - total;

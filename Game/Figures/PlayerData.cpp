@@ -292,7 +292,7 @@ void PlayerData::LoadFromPreset(const Ref<PresetProfile>& preset)
     RepairSession();
     SaveSystem::ReplaceData(preset->SaveData.Get());
     PresetLoaded = true;
-    LogPlayerData("filled from the prepared profile of " + (Name.Get() != nullptr ? Name->ToUtf8() : std::string()));
+    LogPlayerData("filled from the prepared profile of " + (System::String::Utf8Of(Name)));
 }
 
 void PlayerData::RepairSession()
@@ -450,7 +450,7 @@ void PlayerData::LoadFromRecord(const Ref<PlayerSaveRecord>& record)
         record->Session = ScriptRuntime::New<MatchSession>(FriendCode::Generate(), System::String::Empty());
     Session = record->Session->Copy();
     RepairSession();
-    LogPlayerData("loaded the player of friend code " + (Session->FriendCode.Get() != nullptr ? Session->FriendCode->ToUtf8() : std::string()));
+    LogPlayerData("loaded the player of friend code " + (System::String::Utf8Of(Session->FriendCode)));
     if (SaveSystem::GetInt(kTutorialStage20Key) == 1)
         SaveSystem::SetInt(kTutorialStage21Key, 1);
     missions.EnsureNextStoryMission();

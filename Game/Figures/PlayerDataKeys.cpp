@@ -47,7 +47,7 @@ std::vector<std::string> PlayerData::UnlockedKeyTexts() const
 {
     std::vector<std::string> keys;
     for (const Ref<System::String>& key : *m_UnlockedKeys.Get())
-        keys.push_back(key.Get() != nullptr ? key->ToUtf8() : std::string());
+        keys.push_back(System::String::Utf8Of(key));
     return keys;
 }
 

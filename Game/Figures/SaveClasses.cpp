@@ -100,7 +100,7 @@ ScriptRuntime::SerializableClassList MakeSaveClasses()
 std::string MessageOf(const ScriptRuntime::ScriptException& exception)
 {
     auto* error = static_cast<System::Exception*>(exception.GetException());
-    const std::string message = error != nullptr && error->m_Message.Get() != nullptr ? error->m_Message->ToUtf8() : std::string();
+    const std::string message = error != nullptr ? System::String::Utf8Of(error->m_Message) : std::string();
     return ScriptRuntime::GetObjectClass(exception.GetException())->FullName() + (message.empty() ? "" : ": " + message);
 }
 } // namespace

@@ -221,7 +221,7 @@ protected:
     std::string ReadString(const std::string& key, const std::string& defaultValue) const override
     {
         Ref<System::String> value = get_Data()->GetString(Text(key).Get(), Text(defaultValue));
-        return value.Get() != nullptr ? value->ToUtf8() : std::string();
+        return System::String::Utf8Of(value);
     }
     void WriteString(const std::string& key, const std::string& value, bool) override { get_Data()->SetObject(Text(key), Ref<ScriptRuntime::Object>(Text(value).Get())); }
     void WriteAll() override;
@@ -643,7 +643,7 @@ void SaveSystem::LoadStreamingAsset(const std::string& assetName, const std::str
     try
     {
         Ref<System::String> path = NuvroEngine::Application::streamingAssetsPath();
-        root = path.Get() != nullptr ? path->ToUtf8() : std::string();
+        root = System::String::Utf8Of(path);
     }
     catch (const ScriptRuntime::ScriptException&)
     {
@@ -686,7 +686,7 @@ std::string SaveSystem::PersistentPath()
         try
         {
             Ref<System::String> path = NuvroEngine::Application::persistentDataPath();
-            files.PersistentPath = path.Get() != nullptr ? path->ToUtf8() : std::string();
+            files.PersistentPath = System::String::Utf8Of(path);
         }
         catch (const ScriptRuntime::ScriptException& exception)
         {

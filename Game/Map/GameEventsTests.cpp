@@ -46,7 +46,7 @@ protected:
         screen->SetActive(true);
         return hub;
     }
-    static std::string Text(const Ref<RichText::RichTextBase>& label) { return label->text() != nullptr ? label->text()->ToUtf8() : std::string(); }
+    static std::string Text(const Ref<RichText::RichTextBase>& label) { return System::String::Utf8Of(label->text()); }
 
     Game::Online::TestMatchSession m_Session;
     Game::Map::TestMapPlayerProgress m_Progress;

@@ -38,6 +38,9 @@ public:
     char16_t* Chars() { return m_Chars; }
     std::u16string_view View() const { return std::u16string_view(m_Chars, static_cast<size_t>(m_Length)); }
     std::string ToUtf8() const;
+    // The text of a string that may be missing: "" for none.
+    static std::string Utf8Of(const String* text) { return text != nullptr ? text->ToUtf8() : std::string(); }
+    static std::string Utf8Of(const Ref<String>& text) { return Utf8Of(text.Get()); }
 
     // New strings: from UTF-8 (invalid sequences become U+FFFD) or UTF-16.
     static Ref<String> New(std::string_view utf8);

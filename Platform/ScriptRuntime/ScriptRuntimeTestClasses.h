@@ -108,6 +108,6 @@ protected:
     static std::string ExceptionMessage(ScriptRuntime::Object* exception)
     {
         auto* thrown = static_cast<System::Exception*>(exception);
-        return thrown != nullptr && thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8() : std::string();
+        return thrown != nullptr ? System::String::Utf8Of(thrown->m_Message) : std::string();
     }
 };

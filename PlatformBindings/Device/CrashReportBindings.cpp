@@ -24,7 +24,7 @@ FatalExceptionTrap s_FatalExceptionTrap = &TrapNow;
 
 std::string TextOf(const Ref<System::String>& text)
 {
-    return text.Get() != nullptr ? text.Get()->ToUtf8() : std::string();
+    return System::String::Utf8Of(text.Get());
 }
 
 Ref<System::String> NewScriptString(const core::string& text)

@@ -14,7 +14,7 @@ namespace
 {
 bool Handheld_PlayFullScreenMovie_Bindings_Injected(System::Ref<System::String> path, ColorRGBAf* background, int32_t controlMode, int32_t scalingMode)
 {
-    const std::string utf8 = path.Get() != nullptr ? path.Get()->ToUtf8() : std::string();
+    const std::string utf8 = System::String::Utf8Of(path.Get());
     const ColorRGBAf colour = background != nullptr ? *background : ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
     return Handheld::PlayFullScreenMovie(core::string(utf8.c_str(), utf8.size(), kMemString), ColorRGBA32::FromColorRGBAf(colour), controlMode, scalingMode);
 }

@@ -36,7 +36,7 @@ void CheckMouseButton(int32_t button)
 
 std::string NameOf(const Ref<System::String>& name)
 {
-    return name.Get() != nullptr ? name.Get()->ToUtf8() : std::string();
+    return System::String::Utf8Of(name.Get());
 }
 
 Ref<System::String> ScriptString(const core::string& text)

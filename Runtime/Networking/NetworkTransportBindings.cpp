@@ -30,7 +30,7 @@ constexpr uint8_t kScriptFamilyIPv6 = 30;
 
 std::string TextOf(const Ref<System::String>& text)
 {
-    return text.Get() == nullptr ? std::string() : text.Get()->ToUtf8();
+    return System::String::Utf8Of(text.Get());
 }
 
 Ref<System::String> ScriptTextOf(const std::string& text)

@@ -38,7 +38,7 @@ Native& RecordOf(ScriptingObjectPtr self)
 
 std::string RecordTextOf(const Ref<System::String>& text)
 {
-    return text.Get() == nullptr ? std::string() : text.Get()->ToUtf8();
+    return System::String::Utf8Of(text.Get());
 }
 
 // --- ConnectionConfigInternal -----------------------------------------------------------

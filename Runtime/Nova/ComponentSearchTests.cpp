@@ -58,7 +58,7 @@ std::string ClassNameOf(ScriptingExceptionPtr exception)
 std::string MessageOf(ScriptingExceptionPtr exception)
 {
     const System::Exception* thrown = static_cast<const System::Exception*>(exception);
-    return thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8() : std::string();
+    return System::String::Utf8Of(thrown->m_Message);
 }
 
 class ComponentSearchTest : public NovaBehaviourTest

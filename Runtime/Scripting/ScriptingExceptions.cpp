@@ -74,7 +74,7 @@ void DescribeExceptionDirectly(ScriptingExceptionPtr exception, ScriptingExcepti
     if (klass != nullptr && ScriptRuntime::IsSubclassOf(klass, ScriptRuntime::ClassOf<System::Exception>()))
     {
         const System::Exception* thrown = static_cast<const System::Exception*>(exception);
-        std::string message = thrown->m_Message.Get() != nullptr ? thrown->m_Message.Get()->ToUtf8() : std::string();
+        std::string message = System::String::Utf8Of(thrown->m_Message.Get());
         text = text.empty() ? message : text + ": " + message;
     }
     info.message.assign(text.c_str());

@@ -73,7 +73,7 @@ protected:
         catch (const ScriptRuntime::ScriptException& exception)
         {
             auto* thrown = static_cast<System::Exception*>(exception.GetException());
-            return ScriptRuntime::GetObjectClass(thrown)->FullName() + ": " + (thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8() : std::string());
+            return ScriptRuntime::GetObjectClass(thrown)->FullName() + ": " + (System::String::Utf8Of(thrown->m_Message));
         }
         return "";
     }

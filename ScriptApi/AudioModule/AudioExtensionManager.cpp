@@ -123,9 +123,9 @@ Ref<System::Type> AudioExtensionTypeRef::GetExtensionType()
 {
     if (m_CachedType.Get() != nullptr)
         return m_CachedType;
-    const std::string qualified = (m_Namespace.Get() != nullptr ? m_Namespace->ToUtf8() : std::string()) + "." +
-                                  (m_TypeName.Get() != nullptr ? m_TypeName->ToUtf8() : std::string()) + ", " +
-                                  (m_AssemblyName.Get() != nullptr ? m_AssemblyName->ToUtf8() : std::string());
+    const std::string qualified = (System::String::Utf8Of(m_Namespace)) + "." +
+                                  (System::String::Utf8Of(m_TypeName)) + ", " +
+                                  (System::String::Utf8Of(m_AssemblyName));
     ScriptRuntime::Class* klass = ScriptRuntime::FindClassByTypeName(qualified);
     m_CachedType = Ref<System::Type>(static_cast<System::Type*>(ScriptRuntime::GetTypeObject(klass)));
     return m_CachedType;

@@ -46,7 +46,7 @@ Ref<BuildManifestAsset> BuildManifestAsset::LoadFromResources(Ref<System::String
     Ref<NuvroEngine::Object> loaded = Resources::Load(path, TypeObjectOf<BuildManifestAsset>());
     if (loaded.Get() == nullptr)
     {
-        Debug::Log(System::String::New("No build manifest was found in the resources at " + (path.Get() != nullptr ? path->ToUtf8() : std::string()) +
+        Debug::Log(System::String::New("No build manifest was found in the resources at " + (System::String::Utf8Of(path)) +
                                        "; using an empty one"));
         return ScriptableObject::CreateInstance<BuildManifestAsset>();
     }
@@ -99,7 +99,7 @@ Ref<System::String> BuildManifestAsset::GetValue(Ref<System::String> key)
     Ref<ScriptRuntime::Object> value;
     if (key.Get() == nullptr || !m_Values->TryGetValue(key, &value) || value.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System.Collections.Generic", "KeyNotFoundException",
-                                            "The build manifest has no value for the key '" + (key.Get() != nullptr ? key->ToUtf8() : std::string()) + "'");
+                                            "The build manifest has no value for the key '" + (System::String::Utf8Of(key)) + "'");
     return GetValue(key, Ref<System::String>());
 }
 

@@ -18,11 +18,6 @@ Ref<System::String> TextOf(const char* text)
     return System::String::New(text);
 }
 
-std::string AssertionUtf8Of(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-
 Ref<ObjectArguments> AssertionArguments(std::initializer_list<Ref<ScriptRuntime::Object>> values)
 {
     Ref<ObjectArguments> arguments = ScriptRuntime::NewArray<Ref<ScriptRuntime::Object>>(static_cast<int32_t>(values.size()));
@@ -43,7 +38,7 @@ Ref<System::String> AssertionFailure::Message() const
 {
     if (m_UserMessage.Get() == nullptr)
         return m_Message;
-    return System::String::New(AssertionUtf8Of(m_Message) + "\n" + m_UserMessage->ToUtf8());
+    return System::String::New(System::String::Utf8Of(m_Message) + "\n" + m_UserMessage->ToUtf8());
 }
 
 Ref<System::String> AssertionMessages::GetMessage(Ref<System::String> failureMessage)
@@ -53,7 +48,7 @@ Ref<System::String> AssertionMessages::GetMessage(Ref<System::String> failureMes
 
 Ref<System::String> AssertionMessages::GetMessage(Ref<System::String> failureMessage, Ref<System::String> expected)
 {
-    return GetMessage(System::String::New(AssertionUtf8Of(failureMessage) + "\n" + "Expected: " + AssertionUtf8Of(expected)));
+    return GetMessage(System::String::New(System::String::Utf8Of(failureMessage) + "\n" + "Expected: " + System::String::Utf8Of(expected)));
 }
 
 Ref<System::String> AssertionMessages::GetEqualityMessage(Ref<ScriptRuntime::Object> actual, Ref<ScriptRuntime::Object> expected, bool expectEqual)

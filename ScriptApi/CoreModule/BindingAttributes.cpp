@@ -203,7 +203,7 @@ void NativeTypeInfoAttribute::ctor(Ref<System::String> header)
 
 void NativeClassNameAttribute::ctor(Ref<System::String> name)
 {
-    declaration = System::String::New("class " + (name.Get() != nullptr ? name->ToUtf8() : std::string()));
+    declaration = System::String::New("class " + (System::String::Utf8Of(name)));
     qualifiedNativeName = std::move(name);
 }
 

@@ -17,7 +17,7 @@ void AddFakeLogCall(ScriptRuntime::FakeInternalCalls& fakes, std::vector<std::st
     fakes.Add<void(int32_t, ScriptRuntime::Object*, ScriptRuntime::Object*)>(
         "NuvroEngine.DebugLogHandler::Internal_Log", [log](int32_t type, ScriptRuntime::Object* message, ScriptRuntime::Object*) {
             const auto* text = static_cast<const System::String*>(message);
-            log->push_back(std::to_string(type) + ": " + (text != nullptr ? text->ToUtf8() : std::string()));
+            log->push_back(std::to_string(type) + ": " + (System::String::Utf8Of(text)));
         });
 }
 

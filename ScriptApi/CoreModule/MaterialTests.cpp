@@ -41,7 +41,7 @@ std::string MaterialErrorOf(F call)
         const auto* thrown = static_cast<const System::ArgumentException*>(exception.GetException());
         std::string text = ScriptRuntime::GetObjectClass(thrown)->FullName();
         if (text == "System.ArgumentNullException")
-            text += " " + (thrown->m_ParamName.Get() != nullptr ? thrown->m_ParamName->ToUtf8() : std::string());
+            text += " " + (System::String::Utf8Of(thrown->m_ParamName));
         return text;
     }
     return "";

@@ -53,10 +53,6 @@ bool IsBlank(const std::string& text)
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-std::string Utf8Of(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
 } // namespace
 
 Ref<System::String> StackTraceUtility::ExtractStackTrace()
@@ -112,10 +108,10 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<ScriptRuntime::Ob
     for (const System::Exception* current = static_cast<const System::Exception*>(exceptionObject.Get()); current != nullptr;
          current = current->m_InnerException.Get())
     {
-        const std::string ownTrace = Utf8Of(current->m_StackTrace);
+        const std::string ownTrace = System::String::Utf8Of(current->m_StackTrace);
         trace = trace.empty() ? ownTrace : ownTrace + kLineSeparator + trace;
         std::string errorText = ScriptRuntime::GetObjectClass(current)->name;
-        const std::string ownMessage = Utf8Of(current->m_Message);
+        const std::string ownMessage = System::String::Utf8Of(current->m_Message);
         if (current->m_Message.Get() != nullptr && !IsBlank(ownMessage))
             errorText += kNameSeparator + ownMessage;
         messageText = errorText;
@@ -129,7 +125,7 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<ScriptRuntime::Ob
 
 void StackTraceUtility::SetProjectFolder(Ref<System::String> folder)
 {
-    s_ProjectFolder = NormalisedSeparators(Utf8Of(folder));
+    s_ProjectFolder = NormalisedSeparators(System::String::Utf8Of(folder));
 }
 
 Ref<System::String> StackTraceUtility::GetProjectFolder()

@@ -185,7 +185,7 @@ bool Texture::ValidateFormat(RenderTextureFormat format)
 Ref<System::Exception> Texture::CreateNonReadableException(Texture* texture)
 {
     const Ref<System::String> name = texture->name();
-    const std::string text = name.Get() != nullptr ? name->ToUtf8() : std::string();
+    const std::string text = System::String::Utf8Of(name);
     return ScriptRuntime::CreateException(ScriptRuntime::ClassOf<NuvroException>(),
                                           "Texture '" + text + "' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.");
 }

@@ -15,7 +15,7 @@ constexpr const char* kFieldSeparator = " - ";
 
 std::string TextOf(const System::String* text)
 {
-    return text != nullptr ? text->ToUtf8() : std::string();
+    return System::String::Utf8Of(text);
 }
 
 std::string TextOf(bool value)

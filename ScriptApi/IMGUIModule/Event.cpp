@@ -347,7 +347,7 @@ Ref<System::String> Event::ToString()
     else if (kind == 13 || kind == 14)
     {
         Ref<System::String> command = commandName();
-        text = "Event: type " + text + ", command " + (command.Get() != nullptr ? command->ToUtf8() : std::string());
+        text = "Event: type " + text + ", command " + (System::String::Utf8Of(command));
     }
     return System::String::New(text);
 }

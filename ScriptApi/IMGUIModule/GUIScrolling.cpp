@@ -89,7 +89,7 @@ Ref<GUIStyle> PartStyle(const Ref<GUIStyle>& style, const char* suffix)
     if (skin.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     Ref<System::String> styleName = ScrollStyle(style).name();
-    return skin->GetStyle(System::String::New((styleName.Get() != nullptr ? styleName->ToUtf8() : std::string()) + suffix));
+    return skin->GetStyle(System::String::New((System::String::Utf8Of(styleName)) + suffix));
 }
 
 // One slider for one event: the caller's arguments and what follows from them.

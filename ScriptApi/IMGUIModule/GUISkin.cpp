@@ -174,8 +174,8 @@ Ref<GUIStyle> GUISkin::GetStyle(Ref<System::String> styleName)
         return style;
     Event* event = Event::current().Get();
     Ref<System::String> skinName = this->name();
-    Debug::LogWarning(System::String::New("Unable to find style '" + (styleName.Get() != nullptr ? styleName->ToUtf8() : std::string()) + "' in skin '" +
-                                          (skinName.Get() != nullptr ? skinName->ToUtf8() : std::string()) + "' " +
+    Debug::LogWarning(System::String::New("Unable to find style '" + (System::String::Utf8Of(styleName)) + "' in skin '" +
+                                          (System::String::Utf8Of(skinName)) + "' " +
                                           (event != nullptr ? EventTypeName(event->type()) : "<called outside OnGUI>")));
     return error();
 }

@@ -146,7 +146,7 @@ Ref<GUIStyle> GUIStyle::op_Implicit(Ref<System::String> styleName)
 Ref<System::String> GUIStyle::ToString()
 {
     Ref<System::String> styleName = name();
-    return System::String::New("GUIStyle '" + (styleName.Get() != nullptr ? styleName->ToUtf8() : std::string()) + "'");
+    return System::String::New("GUIStyle '" + (System::String::Utf8Of(styleName)) + "'");
 }
 
 GUIStyle::~GUIStyle()

@@ -26,7 +26,7 @@ public:
     void SetFailure(Ref<System::String> info)
     {
         success = false;
-        extendedInfo = System::String::New((extendedInfo.Get() != nullptr ? extendedInfo->ToUtf8() : std::string()) + info->ToUtf8());
+        extendedInfo = System::String::New((System::String::Utf8Of(extendedInfo)) + info->ToUtf8());
     }
     bool success = true;
     Ref<System::String> extendedInfo;

@@ -52,7 +52,7 @@ void RaiseForCode(int32_t code)
     if (code == 0)
         return;
     Ref<System::String> message = s_GetWebErrorString(code);
-    RaiseInvalidOperation(message.Get() != nullptr ? message->ToUtf8() : std::string());
+    RaiseInvalidOperation(System::String::Utf8Of(message));
 }
 
 bool IsNullOrEmpty(const Ref<System::String>& text)
@@ -307,7 +307,7 @@ Ref<System::String> NuvroWebRequest::error()
     {
         const int64_t code = responseCode();
         Ref<System::String> status = s_GetHTTPStatusString(code);
-        return System::String::New("HTTP error " + std::to_string(code) + ": " + (status.Get() != nullptr ? status->ToUtf8() : std::string()));
+        return System::String::New("HTTP error " + std::to_string(code) + ": " + (System::String::Utf8Of(status)));
     }
     return s_GetWebErrorString(s_GetError(m_NativePtr));
 }

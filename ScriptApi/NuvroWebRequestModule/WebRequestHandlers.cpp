@@ -141,7 +141,7 @@ Ref<System::Text::Encoding> DownloadHandler::GetTextEncoding()
         if (thrown != argumentException && !ScriptRuntime::IsSubclassOf(thrown, argumentException))
             throw;
         const auto* error = static_cast<const System::Exception*>(exception.GetException());
-        const std::string message = error->m_Message.Get() != nullptr ? error->m_Message->ToUtf8() : std::string();
+        const std::string message = System::String::Utf8Of(error->m_Message);
         NuvroEngine::Debug::LogWarning(System::String::New("Unsupported charset '" + charsetName->ToUtf8() + "' in the response, decoding as UTF-8: " + message));
         return System::Text::Encoding::UTF8();
     }

@@ -148,7 +148,7 @@ Ref<System::String> WebRequestUtils::MakeInitialUrl(Ref<System::String> targetUr
 {
     if (targetUrl.Get() == nullptr || targetUrl->Length() == 0)
         return System::String::Empty();
-    return System::String::New(NormalizeUrl(targetUrl->ToUtf8(), localUrl.Get() != nullptr ? localUrl->ToUtf8() : std::string()));
+    return System::String::New(NormalizeUrl(targetUrl->ToUtf8(), System::String::Utf8Of(localUrl)));
 }
 
 Ref<System::String> WebRequestUtils::RedirectTo(Ref<System::String> baseUri, Ref<System::String> redirectUri)

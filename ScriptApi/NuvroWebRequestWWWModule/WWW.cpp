@@ -175,7 +175,7 @@ Ref<System::String> WWW::error()
     if (code < 400)
         return nullptr;
     Ref<System::String> status = Networking::NuvroWebRequest::GetHTTPStatusString(code);
-    return System::String::New(std::to_string(code) + " " + (status.Get() != nullptr ? status->ToUtf8() : std::string()));
+    return System::String::New(std::to_string(code) + " " + (System::String::Utf8Of(status)));
 }
 
 void WWW::Dispose()

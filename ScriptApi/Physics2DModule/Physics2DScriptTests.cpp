@@ -52,7 +52,7 @@ std::string Physics2DScriptErrorOf(const std::function<void()>& call)
     catch (ScriptRuntime::ScriptException& exception)
     {
         auto* thrown = static_cast<System::Exception*>(exception.GetException());
-        const std::string message = thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8() : std::string();
+        const std::string message = System::String::Utf8Of(thrown->m_Message);
         return ScriptRuntime::GetObjectClass(thrown)->FullName() + ": " + message;
     }
     return "";

@@ -15,7 +15,7 @@ public:
     void set_text(ScriptRuntime::Ref<System::String> value) override
     {
         RichTextBase::set_text(value);
-        m_Recorded.text = value.Get() != nullptr ? value->ToUtf8() : std::string();
+        m_Recorded.text = System::String::Utf8Of(value);
     }
 
     RecordingRichTextSurface& Recorded() { return m_Recorded; }

@@ -80,7 +80,7 @@ protected:
             if (ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(thrown), ScriptRuntime::ClassOf<System::ArgumentException>()))
             {
                 auto* argument = static_cast<System::ArgumentException*>(thrown);
-                text += "|" + (argument->m_ParamName.Get() != nullptr ? argument->m_ParamName->ToUtf8() : std::string());
+                text += "|" + (System::String::Utf8Of(argument->m_ParamName));
             }
             return text;
         }

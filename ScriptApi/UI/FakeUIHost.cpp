@@ -221,7 +221,7 @@ FakeUIHost::FakeUIHost()
         profilerSamples.push_back("end " + std::to_string(type));
     }).Static();
     fakes.Add<void(Object*, Object*)>("NuvroEngine.UISystemProfilerApi::AddMarker(System.String,NuvroEngine.Object)", [this](Object* name, Object*) {
-        profilerSamples.push_back("marker " + (name != nullptr ? static_cast<System::String*>(name)->ToUtf8() : std::string()));
+        profilerSamples.push_back("marker " + System::String::Utf8Of(static_cast<System::String*>(name)));
     }).Static();
     // Every sprite has a texture: the shared white one.
     fakes.Add<Ref<Object>(Object*)>("NuvroEngine.Sprite::get_texture()", [this](Object*) {
@@ -545,7 +545,7 @@ FakeUIHost::FakeUIHost()
     fakes.Add<int32_t(Object*)>("NuvroEngine.RectOffset::get_horizontal", [side](Object* offset) { return side(offset, 0) + side(offset, 1); });
     fakes.Add<int32_t(Object*)>("NuvroEngine.RectOffset::get_vertical", [side](Object* offset) { return side(offset, 2) + side(offset, 3); });
     fakes.Add<void(Object*, Object*)>("NuvroEngine.Object::SetName(NuvroEngine.Object,System.String)", [this](Object* object, Object* name) {
-             names[object] = name != nullptr ? static_cast<System::String*>(name)->ToUtf8() : std::string();
+             names[object] = System::String::Utf8Of(static_cast<System::String*>(name));
          })
         .Static();
     fakes.Add<void(Object*, int32_t)>("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)", [this](Object* object, int32_t flags) { hideFlags[object] = flags; });

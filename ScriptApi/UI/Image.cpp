@@ -671,7 +671,7 @@ void Image::GenerateTiled(VertexHelper* toFill)
             if (estimate > kTileVertexCap)
             {
                 NuvroEngine::Debug::LogError(Ref<ScriptRuntime::Object>(System::String::New(
-                                                 "Too many sprite tiles on Image \"" + (name().Get() != nullptr ? name()->ToUtf8() : std::string()) +
+                                                 "Too many sprite tiles on Image \"" + (System::String::Utf8Of(name())) +
                                                  "\". The tile size will be increased. To remove the limit on the number of tiles, set the Wrap mode to Repeat in the Image Import Settings")
                                                  .Get()),
                                              Ref<NuvroEngine::Object>(this));
@@ -698,7 +698,7 @@ void Image::GenerateTiled(VertexHelper* toFill)
             if (estimate > kTileVertexCap)
             {
                 NuvroEngine::Debug::LogError(Ref<ScriptRuntime::Object>(System::String::New(
-                                                 "Too many sprite tiles on Image \"" + (name().Get() != nullptr ? name()->ToUtf8() : std::string()) +
+                                                 "Too many sprite tiles on Image \"" + (System::String::Utf8Of(name())) +
                                                  "\". The tile size will be increased. To remove the limit on the number of tiles, set the Wrap mode to Repeat in the Image Import Settings")
                                                  .Get()),
                                              Ref<NuvroEngine::Object>(this));
@@ -962,7 +962,7 @@ bool Image::IsRaycastLocationValid(Vector2 screenPoint, NuvroEngine::Camera* eve
         if (!ScriptRuntime::IsSubclassOf(ScriptRuntime::GetObjectClass(thrown), ScriptRuntime::ClassOf<NuvroEngine::NuvroException>()) &&
             ScriptRuntime::GetObjectClass(thrown) != ScriptRuntime::ClassOf<NuvroEngine::NuvroException>())
             throw;
-        const std::string message = thrown->m_Message.Get() != nullptr ? thrown->m_Message->ToUtf8() : std::string();
+        const std::string message = System::String::Utf8Of(thrown->m_Message);
         NuvroEngine::Debug::LogError(Ref<ScriptRuntime::Object>(System::String::New("Using alphaHitTestMinimumThreshold greater than 0 on Image whose sprite texture cannot be read. " + message +
                                                                                     " Also make sure to disable sprite packing for this sprite.")
                                                                     .Get()),

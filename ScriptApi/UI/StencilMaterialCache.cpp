@@ -67,7 +67,7 @@ Ref<System::String> PropertyText(const char* text)
 std::string NameOf(NuvroEngine::Material* material)
 {
     Ref<System::String> name = material->name();
-    return name.Get() != nullptr ? name->ToUtf8() : std::string();
+    return System::String::Utf8Of(name);
 }
 
 // The first stencil property the material lacks, or null when it has all six.

@@ -39,11 +39,6 @@ bool IsNoticeOpen()
     return NoticePopup::Instance() != nullptr;
 }
 
-std::string ValueText(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-
 void ShowNoticeOf(const char* titleKey, const char* bodyKey, const char* buttonKey)
 {
     NoticePopup::Show(LocalizationService::GetText(titleKey), LocalizationService::GetText(bodyKey),
@@ -79,7 +74,7 @@ void GameController::ResetStatics()
 
 bool GameController::CanShowNotice()
 {
-    const std::string active = ValueText(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name());
+    const std::string active = System::String::Utf8Of(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name());
     for (const char* scene : kNoticeFreeScenes)
         if (active == scene)
             return false;
@@ -112,18 +107,18 @@ std::string GameController::UnlockKeyOf(int32_t figureId)
 void GameController::OnLinkParameters(Ref<LinkParameters> parameters)
 {
     for (const LinkParameters::Entry& entry : parameters->Entries())
-        if (ValueText(entry.key) == kClaimParameterName)
-            HandleClaimValue(ValueText(entry.value));
+        if (System::String::Utf8Of(entry.key) == kClaimParameterName)
+            HandleClaimValue(System::String::Utf8Of(entry.value));
 }
 
 std::string GameController::FirstLinkValue()
 {
-    return ValueText(AssetRegistry::Instance()->GameSettings()->GiftLinkFirstValue());
+    return System::String::Utf8Of(AssetRegistry::Instance()->GameSettings()->GiftLinkFirstValue());
 }
 
 std::string GameController::SecondLinkValue()
 {
-    return ValueText(AssetRegistry::Instance()->GameSettings()->GiftLinkSecondValue());
+    return System::String::Utf8Of(AssetRegistry::Instance()->GameSettings()->GiftLinkSecondValue());
 }
 
 void GameController::HandleClaimValue(const std::string& value)

@@ -60,7 +60,7 @@ std::string AnimatorHelper::RandomSoundName(AnimationEvent* animationEvent)
     const int32_t high = static_cast<int32_t>(static_cast<uint32_t>(animationEvent->intParameter()) + 1u);
     const int32_t n = NuvroEngine::Random::Range(lowInteger, high);
     Ref<System::String> prefix = animationEvent->stringParameter();
-    return (prefix.Get() != nullptr ? prefix->ToUtf8() : std::string()) + std::to_string(n);
+    return (System::String::Utf8Of(prefix)) + std::to_string(n);
 }
 
 void AnimatorHelper::ForwardEvent(Ref<AnimationEvent> animationEvent)
@@ -72,7 +72,7 @@ void AnimatorHelper::ForwardEvent(Ref<AnimationEvent> animationEvent)
 void AnimatorHelper::PlaySoundEvent(Ref<AnimationEvent> animationEvent)
 {
     Ref<System::String> name = animationEvent->stringParameter();
-    PlayOneShotEffect(name.Get() != nullptr ? name->ToUtf8() : std::string());
+    PlayOneShotEffect(System::String::Utf8Of(name));
 }
 
 void AnimatorHelper::PlayRandomSoundEvent(Ref<AnimationEvent> animationEvent)

@@ -24,9 +24,9 @@ std::optional<LocalizationSettingsValues> EngineLocalizationHost::LoadSettings()
     LocalizationSettingsValues values;
     if (settings->Tables.Get() != nullptr)
         for (Ref<System::String>& table : *settings->Tables.Get())
-            values.tables.push_back(table.Get() != nullptr ? table->ToUtf8() : std::string());
+            values.tables.push_back(System::String::Utf8Of(table));
     values.useSystemLanguage = settings->UseSystemLanguage;
-    values.defaultLanguage = settings->DefaultLanguage.Get() != nullptr ? settings->DefaultLanguage->ToUtf8() : std::string();
+    values.defaultLanguage = System::String::Utf8Of(settings->DefaultLanguage);
     return values;
 }
 
@@ -37,7 +37,7 @@ std::optional<std::string> EngineLocalizationHost::LoadTableText(const std::stri
     if (!NuvroEngine::Object::op_Implicit(asset.Get()))
         return std::nullopt;
     Ref<System::String> text = asset->text();
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
+    return System::String::Utf8Of(text);
 }
 
 Ref<NuvroEngine::Object> EngineLocalizationHost::LoadResource(const std::string& path)
@@ -53,7 +53,7 @@ void EngineLocalizationHost::UnloadUnusedAssets()
 std::string EngineLocalizationHost::StoredLanguage()
 {
     Ref<System::String> stored = NuvroEngine::PlayerPrefs::GetString(System::String::New(LocalizationService::kLanguagePreferenceKey), System::String::New(""));
-    return stored.Get() != nullptr ? stored->ToUtf8() : std::string();
+    return System::String::Utf8Of(stored);
 }
 
 void EngineLocalizationHost::StoreLanguage(const std::string& code)

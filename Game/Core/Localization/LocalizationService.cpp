@@ -390,8 +390,8 @@ std::string LocalizationService::GetText(const std::string& key)
 
 ScriptRuntime::Ref<System::String> LocalizationService::GetText(ScriptRuntime::Ref<System::String> key, ScriptRuntime::Ref<System::String> table)
 {
-    const std::string keyText = key.Get() != nullptr ? key->ToUtf8() : std::string();
-    const std::string tableText = table.Get() != nullptr ? table->ToUtf8() : std::string();
+    const std::string keyText = System::String::Utf8Of(key);
+    const std::string tableText = System::String::Utf8Of(table);
     return System::String::New(GetText(keyText, tableText));
 }
 

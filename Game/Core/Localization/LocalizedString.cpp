@@ -7,25 +7,17 @@
 
 namespace Game::Core
 {
-namespace
-{
-std::string PlainText(const ScriptRuntime::Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-} // namespace
-
 ScriptRuntime::Ref<System::String> LocalizedString::Resolve() const
 {
-    const std::string localizationKey = PlainText(key);
+    const std::string localizationKey = System::String::Utf8Of(key);
     if (!localizationKey.empty())
         return System::String::New(LocalizationService::GetText(localizationKey));
-    return System::String::New(PlainText(text));
+    return System::String::New(System::String::Utf8Of(text));
 }
 
 bool LocalizedString::IsEmpty() const
 {
-    return PlainText(key).empty() && PlainText(text).empty();
+    return System::String::Utf8Of(key).empty() && System::String::Utf8Of(text).empty();
 }
 } // namespace Game::Core
 

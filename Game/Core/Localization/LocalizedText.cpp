@@ -21,12 +21,12 @@ void LocalizedText::ctor()
 
 std::string LocalizedText::KeyText() const
 {
-    return Key.Get() != nullptr ? Key->ToUtf8() : std::string();
+    return System::String::Utf8Of(Key);
 }
 
 std::string LocalizedText::TableText() const
 {
-    return Table.Get() != nullptr ? Table->ToUtf8() : std::string();
+    return System::String::Utf8Of(Table);
 }
 
 void LocalizedText::Awake()

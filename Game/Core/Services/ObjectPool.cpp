@@ -22,7 +22,7 @@ bool s_PoolQuitting = false;
 std::string PoolNameOf(NuvroEngine::Object* object)
 {
     Ref<System::String> name = object->name();
-    return name.Get() != nullptr ? name->ToUtf8() : std::string();
+    return System::String::Utf8Of(name);
 }
 
 // The file name of a resource path without its extension: folders play no part.

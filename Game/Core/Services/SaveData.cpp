@@ -65,7 +65,7 @@ Ref<ScriptRuntime::Object> EntriesArray(const ScriptList<Ref<Entry>>& entries)
 void LogReadError(const char* what, const ScriptRuntime::ScriptException& exception)
 {
     auto* error = static_cast<System::Exception*>(exception.GetException());
-    const std::string message = error != nullptr && error->m_Message.Get() != nullptr ? error->m_Message->ToUtf8() : std::string();
+    const std::string message = error != nullptr ? System::String::Utf8Of(error->m_Message) : std::string();
     NuvroEngine::Debug::LogError(System::String::New(std::string("Save data: ") + what + ": " + message));
 }
 

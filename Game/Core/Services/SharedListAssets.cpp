@@ -80,7 +80,7 @@ Ref<System::String> RandomChoiceAsset::TitleFor(int32_t value)
 Ref<System::String> RandomChoiceAsset::TitleTagFor(int32_t value)
 {
     Ref<System::String> title = TitleFor(value);
-    const std::string text = title.Get() != nullptr ? title->ToUtf8() : std::string();
+    const std::string text = System::String::Utf8Of(title);
     if (!text.empty() && TitleMarkers.Get() != nullptr && TitleTags.Get() != nullptr)
     {
         const int32_t pairs = std::min(TitleMarkers->Count(), TitleTags->Count());

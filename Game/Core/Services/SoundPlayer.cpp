@@ -649,7 +649,7 @@ void SoundEmitter::PlayConfigured()
         return;
     const std::string group = groupName.Get() != nullptr && groupName->Length() != 0 ? groupName->ToUtf8() : std::string(SoundPlayer::kEffectsGroup);
     Ref<SoundPlayer> player = SoundPlayer::Instance();
-    player->Play(soundName->ToUtf8(), group, soundId.Get() != nullptr ? soundId->ToUtf8() : std::string(), loop, false, true, volume, delay);
+    player->Play(soundName->ToUtf8(), group, System::String::Utf8Of(soundId), loop, false, true, volume, delay);
 }
 
 void SoundPlayer::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)

@@ -259,7 +259,7 @@ void SpriteAnimationState::BuildCached()
 {
     EnsureRoot();
     const bool playing = NuvroEngine::Application::isPlaying();
-    const std::string assetName = m_Asset->name().Get() != nullptr ? m_Asset->name()->ToUtf8() : std::string();
+    const std::string assetName = System::String::Utf8Of(m_Asset->name());
     for (Ref<SpritePart>& part : m_Parts)
         part->Renderer().SetEnabled(false);
     auto cached = m_Cache.find(assetName);

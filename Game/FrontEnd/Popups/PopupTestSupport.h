@@ -128,7 +128,7 @@ protected:
     static std::string TextOf(const ScriptRuntime::Ref<RichText::RichTextBase>& text)
     {
         ScriptRuntime::Ref<System::String> value = text->text();
-        return value.Get() != nullptr ? value->ToUtf8() : std::string();
+        return System::String::Utf8Of(value);
     }
 
     static std::string LocalText(const char* key) { return std::string("Text of ") + key; }

@@ -40,7 +40,7 @@ std::vector<ISceneLeavingStep*>& SceneLeavingSteps()
 std::string ActiveSceneName()
 {
     Ref<System::String> name = SceneManager::GetActiveScene().name();
-    return name.Get() != nullptr ? name->ToUtf8() : std::string();
+    return System::String::Utf8Of(name);
 }
 
 void PlayTransitionSound(const char* name)
@@ -84,8 +84,8 @@ void SceneLoader::LoadScene(const std::string& sceneName, bool showTransition, c
 
 void SceneLoader::LoadSceneText(Text sceneName, bool showTransition, Text currentSceneOverride, bool skipRequiredCheck, IEnumerator afterLoad)
 {
-    LoadScene(sceneName.Get() != nullptr ? sceneName->ToUtf8() : std::string(), showTransition,
-              currentSceneOverride.Get() != nullptr ? currentSceneOverride->ToUtf8() : std::string(), skipRequiredCheck, std::move(afterLoad));
+    LoadScene(System::String::Utf8Of(sceneName), showTransition,
+              System::String::Utf8Of(currentSceneOverride), skipRequiredCheck, std::move(afterLoad));
 }
 
 void SceneLoader::ReloadScene(bool showTransition)

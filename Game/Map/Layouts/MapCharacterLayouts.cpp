@@ -179,7 +179,7 @@ std::string MapCharacterLayouts::DebugText() const
 {
     std::string text = kDebugCaption;
     if (currentLayout != nullptr)
-        text += (currentLayout->name != nullptr ? currentLayout->name->ToUtf8() : std::string()) + " " + std::to_string(currentLayout->period);
+        text += (System::String::Utf8Of(currentLayout->name)) + " " + std::to_string(currentLayout->period);
     return text;
 }
 

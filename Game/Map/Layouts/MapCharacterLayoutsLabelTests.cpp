@@ -36,7 +36,7 @@ protected:
         m_Fakes->Add<void(ScriptRuntime::Object*, const Rectf*, ScriptRuntime::Object*, bool, bool, bool, bool)>(
             "NuvroEngine.GUIStyle::Internal_Draw_Injected", [this](ScriptRuntime::Object*, const Rectf* rect, ScriptRuntime::Object* content, bool, bool, bool, bool) {
                 Ref<System::String> text = static_cast<NuvroEngine::GUIContent*>(content)->text();
-                m_Drawn.push_back({NuvroEngine::Rect{rect->x, rect->y, rect->width, rect->height}, text != nullptr ? text->ToUtf8() : std::string(),
+                m_Drawn.push_back({NuvroEngine::Rect{rect->x, rect->y, rect->width, rect->height}, System::String::Utf8Of(text),
                                    NuvroEngine::GUI::color()});
             });
         m_Layouts = &ScriptOf<MapCharacterLayouts>(AddScript<MapCharacterLayouts>("layouts"));

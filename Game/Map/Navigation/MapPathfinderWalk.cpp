@@ -26,11 +26,6 @@ using NuvroEngine::Vector3;
 
 namespace
 {
-std::string TextOf(const Ref<System::String>& text)
-{
-    return text != nullptr ? text->ToUtf8() : std::string();
-}
-
 // The sound group a node names (the effects group for another name).
 Game::Core::SoundGroup GroupNamed(const std::string& name)
 {
@@ -159,11 +154,11 @@ bool MapPathfinder::MoveToNextStep()
             if (index >= 0 && index < next->NeighbourCount())
                 PreviousNode = (*next->Neighbours)[index];
             else
-                NuvroEngine::Debug::Log(System::String::New(Replace(Replace(kNoPreviousNodeText, "{0}", TextOf(AvatarPosition().ToString())), "{1}",
-                                                                    TextOf(next->gameObject()->name()))));
+                NuvroEngine::Debug::Log(System::String::New(Replace(Replace(kNoPreviousNodeText, "{0}", System::String::Utf8Of(AvatarPosition().ToString())), "{1}",
+                                                                    System::String::Utf8Of(next->gameObject()->name()))));
         }
         else
-            NuvroEngine::Debug::Log(System::String::New(Replace(kLooseNodeText, "{0}", TextOf(left->gameObject()->name()))), left->gameObject().Get());
+            NuvroEngine::Debug::Log(System::String::New(Replace(kLooseNodeText, "{0}", System::String::Utf8Of(left->gameObject()->name()))), left->gameObject().Get());
         DiscardNode(left, !TargetNodes->Contains(left));
     }
     else if (left != nullptr)
@@ -256,10 +251,10 @@ void MapPathfinder::OnArrived()
     ZoomFrom = zoom;
     SetFollowSize(zoom);
     if (node->UnlocksKey)
-        Game::Figures::PlayerData::Instance()->AddUnlock(TextOf(node->UnlockKey));
-    if (!TextOf(node->ArrivalSound).empty())
+        Game::Figures::PlayerData::Instance()->AddUnlock(System::String::Utf8Of(node->UnlockKey));
+    if (!System::String::Utf8Of(node->ArrivalSound).empty())
         if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance(); sounds != nullptr)
-            sounds->Play(Game::Core::SoundPlayRequest{TextOf(node->ArrivalSound), GroupNamed(TextOf(node->ArrivalSoundGroup)), std::string(), false,
+            sounds->Play(Game::Core::SoundPlayRequest{System::String::Utf8Of(node->ArrivalSound), GroupNamed(System::String::Utf8Of(node->ArrivalSoundGroup)), std::string(), false,
                                                       false, true, 1.0f, 0.0f});
     if (node->Conversation != nullptr)
     {
@@ -271,11 +266,11 @@ void MapPathfinder::OnArrived()
     }
     if (node->SendsMessage)
         Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<MapNodeMessage>(node->MessageText, 0));
-    else if (node->ChangesScene && !TextOf(node->TargetScene).empty())
+    else if (node->ChangesScene && !System::String::Utf8Of(node->TargetScene).empty())
     {
-        GameContext::SetSpawnObjectName(TextOf(node->TargetSpawnName));
+        GameContext::SetSpawnObjectName(System::String::Utf8Of(node->TargetSpawnName));
         GameContext::SetStartedAtStartNode(node->TargetStartFlag);
-        EnterScene(TextOf(node->TargetScene));
+        EnterScene(System::String::Utf8Of(node->TargetScene));
     }
 
     if (node->IsStop && !(FollowingRoute && Route->Count() > 0))

@@ -12,7 +12,7 @@ CharacterCatalog* s_CharacterCatalog = nullptr;
 
 std::string DialogueText(const ScriptRuntime::Ref<System::String>& text)
 {
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
+    return System::String::Utf8Of(text);
 }
 
 const Sprite2D::SpriteCollection* CharacterDefinition::SpriteCollection() const

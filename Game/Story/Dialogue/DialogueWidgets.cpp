@@ -12,7 +12,7 @@ void TextMeshLabel::Show(Ref<Core::TextKeyPair> record)
     m_Source = std::move(record);
     if (m_TextMesh == nullptr)
         return;
-    m_TextMesh->SetText(m_Source.Get() != nullptr && m_Source->Text.Get() != nullptr ? m_Source->Text->ToUtf8() : std::string());
+    m_TextMesh->SetText(m_Source.Get() != nullptr ? System::String::Utf8Of(m_Source->Text) : std::string());
     m_TextMesh->Mesh();
 }
 

@@ -177,7 +177,7 @@ void OptionBubble::Refresh()
     Hide(secondDecoration);
     const bool custom = item->kind == kCustomKind;
     if (icon != nullptr)
-        icon->Sprite().SetSprite(custom ? (item->icon.Get() != nullptr ? item->icon->ToUtf8() : std::string()) : std::string(KindIcon(item->kind)));
+        icon->Sprite().SetSprite(custom ? (System::String::Utf8Of(item->icon)) : std::string(KindIcon(item->kind)));
     if (caption != nullptr)
         caption->set_outlineColor(NuvroEngine::Color32::op_Implicit(custom ? item->colour : KindColour(item->kind)));
 

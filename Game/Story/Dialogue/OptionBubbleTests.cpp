@@ -96,7 +96,7 @@ protected:
         m_Caption->set_color(Color{1, 0, 0, 1});
     }
     bool CaptionShown() { return m_Caption->gameObject()->activeSelf(); }
-    std::string CaptionText() { return m_Caption->text().Get() != nullptr ? m_Caption->text()->ToUtf8() : std::string(); }
+    std::string CaptionText() { return System::String::Utf8Of(m_Caption->text()); }
 
     Game::Core::TestLocalizationHost m_Host;
     Ref<OptionBubble> m_Bubble;

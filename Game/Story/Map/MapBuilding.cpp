@@ -13,10 +13,6 @@ namespace
 {
 using ScriptRuntime::Ref;
 
-std::string BuildingText(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
 } // namespace
 
 void BuildingTappedMessage::ctor(Ref<MapBuilding> tapped)
@@ -141,8 +137,8 @@ void MapBuilding::OnTapAction()
         break;
     case MapTapAction::kLocation:
         PublishStoryMessage(ScriptRuntime::New<LocationRequest>(action.locationTarget, true));
-        if (!BuildingText(action.soundName).empty() && Game::Core::ISoundPlayer::Instance() != nullptr)
-            Game::Core::PlayOneShotEffect(BuildingText(action.soundName));
+        if (!System::String::Utf8Of(action.soundName).empty() && Game::Core::ISoundPlayer::Instance() != nullptr)
+            Game::Core::PlayOneShotEffect(System::String::Utf8Of(action.soundName));
         break;
     default:
         break;

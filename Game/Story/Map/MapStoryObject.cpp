@@ -15,17 +15,12 @@ namespace
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
 
-std::string TextOf(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-
 bool ListHolds(const Ref<System::Collections::Generic::List<Ref<System::String>>>& list, const std::string& text)
 {
     if (list == nullptr)
         return false;
     for (int32_t i = 0; i < list->Count(); ++i)
-        if (TextOf((*list)[i]) == text)
+        if (System::String::Utf8Of((*list)[i]) == text)
             return true;
     return false;
 }
@@ -231,7 +226,7 @@ bool MapStoryObject::FigureCountHolds(const FigureCountCondition& condition)
 {
     const Ref<PlayerData::FigureList> figures = condition.useCollectionA ? playerData->get_CollectionA() : playerData->CollectionB();
     int32_t matching = 0;
-    const std::string tag = TextOf(condition.tag);
+    const std::string tag = System::String::Utf8Of(condition.tag);
     for (int32_t i = 0; figures != nullptr && i < figures->Count(); ++i)
     {
         const Ref<Game::Figures::FigureInstance>& figure = (*figures)[i];
@@ -269,7 +264,7 @@ bool MapStoryObject::ConditionsMet(const Ref<MapStoryState>& state)
         if (s.timeOfDay == 2 && hub->IsDay())
             return false;
     }
-    if (s.useUnlock && !data.IsUnlocked(TextOf(s.unlockKey)))
+    if (s.useUnlock && !data.IsUnlocked(System::String::Utf8Of(s.unlockKey)))
         return false;
     if (s.useSteps && s.steps != nullptr)
         for (int32_t i = 0; i < s.steps->Count(); ++i)
@@ -297,7 +292,7 @@ bool MapStoryObject::ConditionsMet(const Ref<MapStoryState>& state)
             Ref<Game::Missions::MissionEntry> entry = data.FindEntry(condition.entryId);
             if (entry == nullptr)
                 return false;
-            if (!PresenceHolds(condition.mustBeAbsent, ListHolds(entry->GetVisitedKeys(), TextOf(objectKey))))
+            if (!PresenceHolds(condition.mustBeAbsent, ListHolds(entry->GetVisitedKeys(), System::String::Utf8Of(objectKey))))
                 return false;
         }
     if (s.useItemCount && s.itemCount != nullptr && !CompareStoryCount(data.CountItems(s.itemCount->id), s.itemCount->comparison, s.itemCount->value))
@@ -314,7 +309,7 @@ bool MapStoryObject::ConditionsMet(const Ref<MapStoryState>& state)
         for (int32_t i = 0; i < s.doneKeys->Count(); ++i)
         {
             const FlagCondition& key = *(*s.doneKeys)[i].Get();
-            if (!PresenceHolds(key.mustBeAbsent, data.HasCollectedKey(TextOf(key.key))))
+            if (!PresenceHolds(key.mustBeAbsent, data.HasCollectedKey(System::String::Utf8Of(key.key))))
                 return false;
         }
     if (s.useFigureCounts && s.figureCounts != nullptr)
@@ -323,10 +318,10 @@ bool MapStoryObject::ConditionsMet(const Ref<MapStoryState>& state)
                 return false;
     // A destroyed object counts as unset.
     if (s.useSavedObject && s.savedObject != nullptr &&
-        Game::Figures::SaveSystem::GetIntOrDefault(TextOf(s.savedObject->name()), 0) == 0)
+        Game::Figures::SaveSystem::GetIntOrDefault(System::String::Utf8Of(s.savedObject->name()), 0) == 0)
         return false;
-    if (s.useNamedEntry && s.namedEntry != nullptr && !TextOf(s.namedEntry->key).empty() &&
-        !PresenceHolds(s.namedEntry->mustBeAbsent, data.HasNamedEntry(TextOf(s.namedEntry->key))))
+    if (s.useNamedEntry && s.namedEntry != nullptr && !System::String::Utf8Of(s.namedEntry->key).empty() &&
+        !PresenceHolds(s.namedEntry->mustBeAbsent, data.HasNamedEntry(System::String::Utf8Of(s.namedEntry->key))))
         return false;
     if (s.useTimedEvent && s.timedEvent != nullptr && s.timedEvent->id >= 0)
     {

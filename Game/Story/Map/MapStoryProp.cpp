@@ -17,11 +17,6 @@ namespace
 {
 using ScriptRuntime::Ref;
 
-std::string PropText(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-
 Game::Core::SoundGroup GroupNamed(const std::string& name)
 {
     if (name == Game::Core::SoundPlayer::kMusicGroup)
@@ -156,7 +151,7 @@ void MapStoryProp::InvokeEventList(const Ref<NuvroEngine::Events::NuvroEvent<>>&
         NuvroEngine::Events::PersistentListener& listener = *(*entries)[i].Get();
         if (listener.target().Get() == nullptr || events->ResolveMethod(listener) == nullptr)
         {
-            NuvroEngine::Debug::LogError(System::String::New(kUnknownListenerText + PropText(listener.methodName())));
+            NuvroEngine::Debug::LogError(System::String::New(kUnknownListenerText + System::String::Utf8Of(listener.methodName())));
             return;
         }
     }
@@ -200,7 +195,7 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
         player.GetOrCreateEntry(action->entryId, 0);
         break;
     case MapStoryAction::kUnlock:
-        player.AddUnlock(PropText(action->unlockKey));
+        player.AddUnlock(System::String::Utf8Of(action->unlockKey));
         break;
     case MapStoryAction::kRewardItems:
         if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance())
@@ -219,7 +214,7 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
         }
         break;
     case MapStoryAction::kMissionProgress:
-        Game::Missions::MissionServices::Current().ReportProgress(PropText(action->missionKey), 1);
+        Game::Missions::MissionServices::Current().ReportProgress(System::String::Utf8Of(action->missionKey), 1);
         break;
     case MapStoryAction::kSave:
         player.Save();
@@ -228,8 +223,8 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
         if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance())
         {
             Game::Core::SoundPlayRequest request;
-            request.name = PropText(action->soundName);
-            request.group = GroupNamed(PropText(action->soundGroup));
+            request.name = System::String::Utf8Of(action->soundName);
+            request.group = GroupNamed(System::String::Utf8Of(action->soundGroup));
             request.loop = action->loop;
             request.volume = action->volume;
             sounds->Play(request);
@@ -244,10 +239,10 @@ void MapStoryProp::RunAction(const Ref<MapStoryAction>& action)
     case MapStoryAction::kRecordObject:
         if (Ref<Game::Missions::MissionEntry> entry = player.FindEntry(action->entryId))
         {
-            const std::string key = PropText(objectKey);
+            const std::string key = System::String::Utf8Of(objectKey);
             auto visited = entry->GetVisitedKeys();
             for (int32_t i = 0; i < visited->Count(); ++i)
-                if (PropText((*visited)[i]) == key)
+                if (System::String::Utf8Of((*visited)[i]) == key)
                     return;
             NuvroEngine::Debug::Log(System::String::New(kRecordedText + key + kRecordedInText + std::to_string(entry->Id)));
             visited->Add(System::String::New(key));

@@ -38,7 +38,7 @@ public:
     void OnConversation(ScriptRuntime::Ref<Game::Story::ConversationRequest>) { heard.push_back("conversation"); }
     void OnScreen(ScriptRuntime::Ref<Game::Story::ScreenRequest> request)
     {
-        heard.push_back("screen " + (request->name.Get() != nullptr ? request->name->ToUtf8() : std::string()));
+        heard.push_back("screen " + (System::String::Utf8Of(request->name)));
     }
     void OnLocation(ScriptRuntime::Ref<Game::Story::LocationRequest> request) { heard.push_back(std::string("location ") + (request->flag ? "true" : "false")); }
     void OnOpen(ScriptRuntime::Ref<Game::Story::OpenRequest>) { heard.push_back("open"); }

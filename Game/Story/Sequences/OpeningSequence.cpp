@@ -50,11 +50,6 @@ Game::Core::SoundPlayer* Sounds()
     return dynamic_cast<Game::Core::SoundPlayer*>(Game::Core::ISoundPlayer::Instance());
 }
 
-std::string Text(const Ref<System::String>& text)
-{
-    return text != nullptr ? text->ToUtf8() : std::string();
-}
-
 Game::Battle::BattleSetup::TeamList FiguresOf(const Ref<OpeningTeam>& team)
 {
     Game::Battle::BattleSetup::TeamList figures = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Figures::FigureStats>>>();
@@ -138,12 +133,12 @@ void OpeningSequence::PlayVideo(const Ref<System::String>& file)
 {
     try
     {
-        videoPlayer->set_url(System::String::New(NuvroEngine::Application::streamingAssetsPath()->ToUtf8() + "/" + Text(file)));
+        videoPlayer->set_url(System::String::New(NuvroEngine::Application::streamingAssetsPath()->ToUtf8() + "/" + System::String::Utf8Of(file)));
         videoPlayer->Play();
     }
     catch (const ScriptRuntime::ScriptException&)
     {
-        Log(kMovieFallbackLogText + Text(file));
+        Log(kMovieFallbackLogText + System::String::Utf8Of(file));
         NuvroEngine::Handheld::PlayFullScreenMovie(file, NuvroEngine::Color{0, 0, 0, 1}, NuvroEngine::FullScreenMovieControlMode::Hidden,
                                                    NuvroEngine::FullScreenMovieScalingMode::AspectFill);
         m_Fallback = true;

@@ -19,7 +19,7 @@ std::unique_ptr<Sprite2D::SpriteCollection> SpriteCollectionAsset::Build(const s
     std::vector<std::string> textures;
     if (TextureNames.Get() != nullptr)
         for (int32_t i = 0; i < TextureNames->Length(); ++i)
-            textures.push_back((*TextureNames)[i].Get() != nullptr ? (*TextureNames)[i]->ToUtf8() : std::string());
+            textures.push_back(System::String::Utf8Of((*TextureNames)[i]));
     auto collection = std::make_unique<Sprite2D::SpriteCollection>(name, textures, PixelsPerUnit > 0.0f ? PixelsPerUnit : kDefaultPixelsPerUnit);
     if (Sprites.Get() == nullptr)
         return collection;

@@ -41,7 +41,7 @@ Ref<TweenHandle> TweenHandle::SetEase(int32_t number)
 
 Ref<TweenHandle> TweenHandle::SetEaseByName(Ref<System::String> name)
 {
-    std::string text = name == nullptr ? std::string() : name->ToUtf8();
+    std::string text = System::String::Utf8Of(name);
     return Change([&text](Tween::Tween& t) { t.SetEase(std::string_view(text)); });
 }
 

@@ -40,7 +40,7 @@ Native& SelfOf(System::IntPtr self)
 
 std::string TextOf(const Ref<System::String>& text)
 {
-    return text.Get() == nullptr ? std::string() : text.Get()->ToUtf8();
+    return System::String::Utf8Of(text.Get());
 }
 
 Ref<System::String> ScriptTextOf(const std::string& text)
@@ -247,7 +247,7 @@ std::string ResolveRedirectInScript(const std::string& url, const std::string& l
         failed = true;
         return std::string();
     }
-    return result != nullptr ? static_cast<System::String*>(result)->ToUtf8() : std::string();
+    return System::String::Utf8Of(static_cast<System::String*>(result));
 }
 
 static_assert(CertificateHandlerCalls::kList.count + DownloadHandlerCalls::kList.count + DownloadHandlerBufferCalls::kList.count + NuvroWebRequestCalls::kList.count + UploadHandlerCalls::kList.count + UploadHandlerRawCalls::kList.count == 29, "the module's 29 calls");

@@ -47,7 +47,7 @@ AnimatorComponent& AnimatorOf(ScriptRuntime::Object* self)
 struct NamedParameter
 {
     explicit NamedParameter(System::String* name)
-        : text(name != nullptr ? name->ToUtf8() : std::string())
+        : text(System::String::Utf8Of(name))
         , hash(name != nullptr ? uint32_t(AnimatorComponent::StringToHash(text.c_str())) : 0u)
     {
     }

@@ -131,7 +131,7 @@ void NuvroEventBase::RebuildPersistent()
 const ScriptRuntime::Method* NuvroEventBase::ResolveMethod(PersistentListener& listener)
 {
     ScriptRuntime::Class* argumentClass = ResolveArgumentClass(listener.m_ArgumentValues->m_ObjectTypeName.Get());
-    const std::string name = listener.m_MethodName.Get() != nullptr ? listener.m_MethodName->ToUtf8() : std::string();
+    const std::string name = System::String::Utf8Of(listener.m_MethodName);
     return ResolveMethod(name, listener.m_TargetObject.Get(), listener.m_ArgumentMode, argumentClass);
 }
 

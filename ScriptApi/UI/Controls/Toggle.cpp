@@ -19,7 +19,7 @@ std::string ToggleObjectName(NuvroEngine::Object* object)
     if (object == nullptr || object->m_CachedPtr == nullptr)
         return "null";
     Ref<System::String> name = object->name();
-    return name.Get() != nullptr ? name->ToUtf8() : std::string();
+    return System::String::Utf8Of(name);
 }
 
 // The group's list copied into a pooled list, so that handlers that enable, disable or

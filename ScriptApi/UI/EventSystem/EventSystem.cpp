@@ -265,7 +265,7 @@ Ref<System::String> EventSystem::ToString()
     if (m_CurrentInputModule != nullptr)
     {
         Ref<System::String> moduleText = m_CurrentInputModule->name();
-        text += moduleText.Get() != nullptr ? moduleText->ToUtf8() : std::string();
+        text += System::String::Utf8Of(moduleText);
     }
     else
         text += "No module";

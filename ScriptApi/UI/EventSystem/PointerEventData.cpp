@@ -14,7 +14,7 @@ std::string PointerObjectText(const Ref<NuvroEngine::GameObject>& object)
     if (object == nullptr)
         return "Null";
     Ref<System::String> name = object->name();
-    return name.Get() != nullptr ? name->ToUtf8() : std::string();
+    return System::String::Utf8Of(name);
 }
 
 std::string PointerVectorText(NuvroEngine::Vector2 v)

@@ -19,7 +19,7 @@ std::string ObjectText(NuvroEngine::Object* object)
     if (object == nullptr || object->m_CachedPtr == nullptr)
         return "Null";
     Ref<System::String> name = object->name();
-    return name.Get() != nullptr ? name->ToUtf8() : std::string();
+    return System::String::Utf8Of(name);
 }
 } // namespace
 

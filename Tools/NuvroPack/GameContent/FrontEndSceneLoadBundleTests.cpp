@@ -70,7 +70,7 @@ protected:
     static std::string ActiveScene()
     {
         Ref<System::String> name = NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name();
-        return name.Get() != nullptr ? name->ToUtf8() : std::string();
+        return System::String::Utf8Of(name);
     }
 
     static constexpr double kFrameSeconds = 1.0 / 30.0;

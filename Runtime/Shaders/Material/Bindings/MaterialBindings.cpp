@@ -31,7 +31,7 @@ typedef ScriptRuntime::Array<Ref<System::String>> StringArray;
 
 std::string TextOf(const Ref<System::String>& text)
 {
-    return text.Get() != nullptr ? text.Get()->ToUtf8() : std::string();
+    return System::String::Utf8Of(text.Get());
 }
 
 Ref<System::String> ScriptString(const core::string& text)
