@@ -151,6 +151,17 @@ int32_t BattleManager::CountFirstTeamAlive() const
     return alive;
 }
 
+void BattleManager::HandleDefeats()
+{
+    for (const Ref<BattleFigure>* figure : {&m_FirstFigure, &m_SecondFigure})
+    {
+        if (!NuvroEngine::Object::op_Implicit(figure->Get()) || !IsDefeatedRecord((*figure)->Stats()))
+            continue;
+        m_DefeatDue.Invoke((*figure)->Stats());
+        return;
+    }
+}
+
 int32_t BattleManager::AverageLevel() const
 {
     int64_t levels = 0;
@@ -414,6 +425,7 @@ void TraverseBattleManager(ScriptRuntime::Object* object, ScriptRuntime::Referen
     manager->m_FigureLeaving.VisitReferences(visitor);
     manager->m_FigureLeft.VisitReferences(visitor);
     manager->m_TearingDown.VisitReferences(visitor);
+    manager->m_DefeatDue.VisitReferences(visitor);
     for (auto& entry : manager->m_AppearanceCounts)
         visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&entry.first));
     for (auto& [record, abilities] : manager->m_AbilityUseCounts)
@@ -509,6 +521,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Method("get_CountFirstTeamAlive", &BattleManager::CountFirstTeamAlive);
     c.Method("get_IsFirstTeamDefeated", &BattleManager::IsFirstTeamDefeated);
     c.Method("get_IsSecondTeamDefeated", &BattleManager::IsSecondTeamDefeated);
+    c.Method("HandleDefeats", &BattleManager::HandleDefeats);
     c.Method("get_AverageLevel", &BattleManager::AverageLevel);
 }
 

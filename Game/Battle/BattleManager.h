@@ -97,6 +97,9 @@ public:
     bool IsSecondTeamDefeated() const { return IsTeamDefeated(m_SecondTeam); }
     // The mean level over both teams, rounded down; 0 while both teams are empty.
     int32_t AverageLevel() const;
+    // Hands the first defeated of the two active figures (the first side's first) to the
+    // defeat handling, which listens to DefeatDue; nothing when neither is defeated.
+    void HandleDefeats();
 
     int32_t GetAppearanceCount(const ScriptRuntime::Ref<FigureStats>& record) const;
     bool HasAppeared(const ScriptRuntime::Ref<FigureStats>& record) const;
@@ -146,6 +149,8 @@ public:
     // battle ends with it; the handlers are dropped after it.
     void add_TearingDown(const BattleEvent<>::Handler& handler) { m_TearingDown.Add(handler); }
     void remove_TearingDown(const BattleEvent<>::Handler& handler) { m_TearingDown.Remove(handler); }
+    void add_DefeatDue(const RecordEvent::Handler& handler) { m_DefeatDue.Add(handler); }
+    void remove_DefeatDue(const RecordEvent::Handler& handler) { m_DefeatDue.Remove(handler); }
     void RaiseBattleStarting() { m_BattleStarting.Invoke(); }
     void RaiseBattleStarted() { m_BattleStarted.Invoke(); }
     void RaiseFigureEntering(ScriptRuntime::Ref<FigureStats> record) { m_FigureEntering.Invoke(std::move(record)); }
@@ -166,6 +171,7 @@ public:
     BattleEvent<> m_InfoPauseOpened;
     BattleEvent<> m_InfoPauseClosed;
     BattleEvent<> m_TearingDown;
+    RecordEvent m_DefeatDue;
 
     // Set in the scene data.
     ScriptRuntime::Ref<NuvroEngine::Camera> m_HudCamera;

@@ -1,7 +1,7 @@
 // The battle manager in a code-built battle scene: its defaults, what Awake finds and
 // hides, the input pause of both sides with the calls it makes in order, the handlers it
 // adds when enabled and takes away when disabled or destroyed, and the events' checked
-// handlers.
+// handlers, and the defeated active figure handed to the defeat handling.
 
 #include "Game/Battle/BattleManager.h"
 
@@ -36,7 +36,13 @@ public:
     void Count() { ++m_Count; }
     void CountFlag(bool) { ++m_Count; }
     void CountRecord(Ref<Game::Figures::FigureStats>) { ++m_Count; }
+    void KeepRecord(Ref<Game::Figures::FigureStats> record)
+    {
+        ++m_Count;
+        m_Record = record;
+    }
     int m_Count;
+    Ref<Game::Figures::FigureStats> m_Record;
 };
 
 TEST_F(BattleSceneTest, ANewManagerHoldsTheSceneDefaults)
@@ -133,6 +139,35 @@ TEST_F(BattleSceneTest, TwoPausesAndOneResumeRaiseEachEventOnceAndCallBothSidesI
     EXPECT_EQ(1, paused->m_Count);
     EXPECT_EQ(1, resumed->m_Count);
     EXPECT_EQ(timeScale, NuvroEngine::Time::timeScale());
+}
+
+TEST_F(BattleSceneTest, TheFirstDefeatedActiveFigureIsHandedToTheDefeatHandling)
+{
+    BuildBattleScene();
+    Ref<BattleEventCounter> due = ScriptRuntime::New<BattleEventCounter>();
+    m_Battle->add_DefeatDue(BattleManager::RecordEvent::Handler(due, &BattleEventCounter::KeepRecord));
+    const Ref<Game::Figures::FigureStats> first = m_Battle->FirstFigure()->Stats();
+    const Ref<Game::Figures::FigureStats> second = m_Battle->SecondFigure()->Stats();
+    struct Case
+    {
+        int32_t firstHealth;
+        int32_t secondHealth;
+        const Game::Figures::FigureStats* expected;
+    } cases[] = {
+        {10, 10, nullptr},
+        {10, 0, second.Get()},
+        {0, 0, first.Get()},
+    };
+    for (const Case& c : cases)
+    {
+        due->m_Count = 0;
+        due->m_Record = nullptr;
+        first->CurrentHealth = c.firstHealth;
+        second->CurrentHealth = c.secondHealth;
+        m_Battle->HandleDefeats();
+        EXPECT_EQ(c.expected != nullptr ? 1 : 0, due->m_Count) << c.firstHealth << " and " << c.secondHealth;
+        EXPECT_EQ(c.expected, due->m_Record.Get()) << c.firstHealth << " and " << c.secondHealth;
+    }
 }
 
 TEST_F(BattleSceneTest, APauseWithoutGreyKeepsTheCardsColoured)
@@ -373,4 +408,5 @@ NUVRO_SCRIPT_CLASS(BattleEventCounter, ScriptRuntime::Object, "ScriptLoop.Tests.
 {
     c.Method("Count", &BattleEventCounter::Count);
     c.Method("CountFlag", &BattleEventCounter::CountFlag);
+    c.Field("m_Record", &BattleEventCounter::m_Record);
 }

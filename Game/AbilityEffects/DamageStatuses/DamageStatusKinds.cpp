@@ -1,6 +1,9 @@
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusKinds.h"
 
+#include "Game/AbilityEffects/DamageStatuses/CompanionStrikeStatus.h"
 #include "Game/AbilityEffects/DamageStatuses/DamageOverTimeStatus.h"
+#include "Game/AbilityEffects/DamageStatuses/DamageTakenStatuses.h"
+#include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/AbilityEffects/DamageStatuses/TimedDamageStatus.h"
 #include "Game/AbilityEffects/StatusCreation.h"
 
@@ -18,12 +21,38 @@ ScriptRuntime::Ref<Game::Abilities::StatusEffect> CreatePulsedDamage(const Statu
     return effect;
 }
 
+ScriptRuntime::Ref<Game::Abilities::StatusEffect> CreateMeterSpeed(const StatusEffectValues& v)
+{
+    ScriptRuntime::Ref<MeterSpeedStatus> effect = ScriptRuntime::New<MeterSpeedStatus>();
+    effect->ctor(v.side, v.amount, nullptr, v.duration);
+    return effect;
+}
+
+// The two texts are the paths of the looks of a lowered and of a raised damage.
+ScriptRuntime::Ref<Game::Abilities::StatusEffect> CreateTeamDamageTaken(const StatusEffectValues& v)
+{
+    ScriptRuntime::Ref<TeamDamageTakenStatus> effect = ScriptRuntime::New<TeamDamageTakenStatus>();
+    effect->ctor(v.side, v.textA, v.textB, nullptr, v.duration, v.strength);
+    return effect;
+}
+
+// The companion stands beside the ability's user, with the record's mode as its variant.
+ScriptRuntime::Ref<Game::Abilities::StatusEffect> CreateCompanionStrike(const StatusEffectValues& v)
+{
+    ScriptRuntime::Ref<CompanionStrikeStatus> effect = ScriptRuntime::New<CompanionStrikeStatus>();
+    effect->ctor(v.mode, v.user, v.side, v.amount, nullptr, v.duration);
+    return effect;
+}
+
 const bool s_DamageStatusKindsRegistered = (DamageStatusKinds::Register(), true);
 } // namespace
 
 void DamageStatusKinds::Register()
 {
+    StatusCreation::Register(2, &CreateMeterSpeed);
     StatusCreation::Register(3, &CreatePulsedDamage<DamageOverTimeStatus>);
     StatusCreation::Register(5, &CreatePulsedDamage<TimedDamageStatus>);
+    StatusCreation::Register(17, &CreateTeamDamageTaken);
+    StatusCreation::Register(23, &CreateCompanionStrike);
 }
 } // namespace Game::AbilityEffects

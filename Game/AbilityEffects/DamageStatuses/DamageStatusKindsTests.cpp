@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
+#include "Game/AbilityEffects/DamageStatuses/CompanionStrikeStatus.h"
 #include "Game/AbilityEffects/DamageStatuses/DamageOverTimeStatus.h"
+#include "Game/AbilityEffects/DamageStatuses/DamageTakenStatuses.h"
+#include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
+#include "Game/Battle/Tuning/TestBattleTuning.h"
 #include "Game/AbilityEffects/DamageStatuses/TimedDamageStatus.h"
 
 namespace
@@ -52,5 +56,37 @@ TEST_F(DamageStatusKindsTest, AnAbilityPutsTheKindsDamageStatusOnTheAimedSide)
         EXPECT_GE(effect->DamageBudget, 1) << kind;
         effect->End();
     }
+}
+
+TEST_F(DamageStatusKindsTest, TheSpeedTheTeamsDamageAndTheCompanionKindsTakeTheRecordsNumbers)
+{
+    // The battle's captions stay off: the scene has no popups to show them with.
+    Game::Battle::TestBattleTuning tuning;
+    tuning.m_ShowBattleTexts = false;
+    Use(Ability(2));
+    Ref<Game::Abilities::StatusTimer> record = ScriptRuntime::New<Game::Abilities::StatusTimer>();
+    record->Value = 3;
+    record->Duration = 4.0f;
+    record->Strength = 1.5f;
+    record->Mode = 1;
+    m_Behaviour->ApplyStatus(2, record);
+    Ref<Game::AbilityEffects::MeterSpeedStatus> speed = m_SecondActions->GetStatus<Game::AbilityEffects::MeterSpeedStatus>();
+    ASSERT_NE(nullptr, speed);
+    EXPECT_TRUE(speed->UsesSpeedBonus);
+    EXPECT_EQ(3, speed->SpeedBonus);
+    EXPECT_EQ(m_SecondActions.Get(), speed->Battler.Get());
+    speed->End();
+    m_Behaviour->ApplyStatus(17, record);
+    Ref<Game::AbilityEffects::TeamDamageTakenStatus> taken = m_SecondActions->GetStatus<Game::AbilityEffects::TeamDamageTakenStatus>();
+    ASSERT_NE(nullptr, taken);
+    EXPECT_EQ(1.5f, taken->Multiplier);
+    taken->End();
+    m_Behaviour->ApplyStatus(23, record);
+    Ref<Game::AbilityEffects::CompanionStrikeStatus> companion = m_SecondActions->GetStatus<Game::AbilityEffects::CompanionStrikeStatus>();
+    ASSERT_NE(nullptr, companion);
+    EXPECT_EQ(1, companion->Variant);
+    EXPECT_EQ(4.0f, companion->Duration);
+    EXPECT_EQ(m_Battle->m_FirstFigure.Get(), companion->Anchor.Get()) << "beside the user";
+    companion->End();
 }
 } // namespace

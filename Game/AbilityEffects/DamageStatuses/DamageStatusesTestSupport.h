@@ -1,7 +1,8 @@
 #pragma once
 // Test support: the status family's battle scene with a clock of its 0.25 s frames, and a
 // log of what a damage status does to the side's figure ("1.00 hit 2+0+0" for base, critical
-// and element bonus, "dodged" when evaded) and of its end ("2.00 ended"), in order.
+// and element bonus, "dodged" when evaded), of its end ("2.00 ended") and of a defeat handed
+// to the battle ("0.50 defeat due 101", the figure's serial), in order.
 
 #include <cstdio>
 #include <memory>
@@ -29,6 +30,7 @@ public:
         (void)effect;
         Write("ended");
     }
+    void OnDefeatDue(ScriptRuntime::Ref<Game::Figures::FigureStats> stats) { Write("defeat due " + std::to_string(stats->Uid)); }
     void Write(const std::string& what)
     {
         char stamp[16];

@@ -7,6 +7,17 @@ namespace Game::Core
 namespace
 {
 AdsManager* s_AdsManager = nullptr;
+IAdLoader* s_AdLoader = nullptr;
+} // namespace
+
+IAdLoader* IAdLoader::Installed()
+{
+    return s_AdLoader;
+}
+
+void IAdLoader::Install(IAdLoader* loader)
+{
+    s_AdLoader = loader;
 }
 
 ScriptRuntime::Ref<AdsManager> AdsManager::Instance()
@@ -30,6 +41,12 @@ void AdsManager::OnDestroy()
         s_AdsManager = nullptr;
 }
 
+void AdsManager::LoadAd(ScriptRuntime::Ref<NuvroEngine::GameObject> host, ScriptRuntime::Ref<System::String> unitId, ScriptRuntime::Ref<AdKeywordList> keywords)
+{
+    if (s_AdLoader != nullptr)
+        s_AdLoader->LoadAd(host, unitId, keywords);
+}
+
 ScriptRuntime::IEnumerator StartupAdPanel::Run()
 {
     co_return;
@@ -41,6 +58,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::AdsManager, NuvroEngine::NovaBehaviour, "Game.Cor
     c.Field("showStartupAd", &Game::Core::AdsManager::showStartupAd);
     c.Method("Awake", &Game::Core::AdsManager::Awake);
     c.Method("OnDestroy", &Game::Core::AdsManager::OnDestroy);
+    c.Method("LoadAd", &Game::Core::AdsManager::LoadAd);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Core::StartupAdPanel, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "StartupAdPanel")

@@ -1,12 +1,29 @@
 #pragma once
-// What the start-up scene sees of the ads: the ads manager with its start-up-ad setting
-// (none until the ads service makes one) and the panel that shows the start-up ad. Until
-// the ads service fills them in, the setting is off and the panel's run ends at once.
+// What the game sees of the ads: the ads manager with its start-up-ad setting (none until
+// the ads service makes one) and its loading of an ad into a host object, and the panel
+// that shows the start-up ad. Until the ads service fills them in, the setting is off, no
+// ad loads and the panel's run ends at once.
 
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Core
 {
+using AdKeywordList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
+
+// What loads an ad into a host object: the ads service installs one.
+class IAdLoader
+{
+public:
+    virtual ~IAdLoader() = default;
+    virtual void LoadAd(const ScriptRuntime::Ref<NuvroEngine::GameObject>& host, const ScriptRuntime::Ref<System::String>& unitId,
+                        const ScriptRuntime::Ref<AdKeywordList>& keywords) = 0;
+
+    static IAdLoader* Installed();
+    static void Install(IAdLoader* loader);
+};
+
 class AdsManager : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -18,6 +35,9 @@ public:
     void OnDestroy();
 
     bool ShowsStartupAd() const { return showStartupAd; }
+    // Loads an ad of the unit into the host object with the keywords; nothing without an
+    // installed loader.
+    void LoadAd(ScriptRuntime::Ref<NuvroEngine::GameObject> host, ScriptRuntime::Ref<System::String> unitId, ScriptRuntime::Ref<AdKeywordList> keywords);
 
     bool showStartupAd;
 };

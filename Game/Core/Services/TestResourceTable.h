@@ -27,6 +27,8 @@ public:
         Assets()[path] = asset;
         return asset;
     }
+    // An object made by the test (a prefab); Clear destroys it too.
+    static void AddObject(const std::string& path, ScriptRuntime::Ref<NuvroEngine::Object> object) { Assets()[path] = std::move(object); }
     static int LoadsOf(const std::string& path)
     {
         int count = 0;
