@@ -27,6 +27,12 @@ void AbilityStages::ctor()
     Levels = NewList<Ref<AbilityStageLevel>>();
 }
 
+void SustainConfig::ctor()
+{
+    drainRate = 0.0f;
+    phases = NewList<Ref<SustainPhase>>();
+}
+
 void AbilityDefinition::ctor()
 {
     // A new definition may sit where a destroyed one was, so it counts as an id write.
@@ -96,6 +102,8 @@ void AbilityDefinition::ctor()
     m_Diminishes = true;
     m_CpuFlag = false;
     m_CpuValue = 0;
+    m_AltAbilityId = -1;
+    m_Sustain = ScriptRuntime::New<SustainConfig>();
 }
 
 int32_t AbilityDefinition::ShareOfTotal(int32_t total) const
@@ -126,6 +134,20 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityStages, ScriptRuntime::Object, "Game.
     c.Field("Levels", &Game::Abilities::AbilityStages::Levels);
     c.Method("get_Amount", &Game::Abilities::AbilityStages::Amount);
     c.Method("get_Steps", &Game::Abilities::AbilityStages::Steps);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::SustainPhase, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "SustainPhase")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("tickInterval", &Game::Abilities::SustainPhase::tickInterval);
+    c.Field("duration", &Game::Abilities::SustainPhase::duration);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::SustainConfig, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "SustainConfig")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("drainRate", &Game::Abilities::SustainConfig::drainRate);
+    c.Field("phases", &Game::Abilities::SustainConfig::phases);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::FlagRecord, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "FlagRecord")
@@ -204,6 +226,10 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityDefinition, NuvroEngine::ScriptableOb
     c.Field("Diminishes", &AbilityDefinition::m_Diminishes);
     c.Field("CpuFlag", &AbilityDefinition::m_CpuFlag);
     c.Field("CpuValue", &AbilityDefinition::m_CpuValue);
+    c.Field("AltAbilityId", &AbilityDefinition::m_AltAbilityId);
+    c.Field("Sustain", &AbilityDefinition::m_Sustain);
+    c.Method("get_AltAbilityId", &AbilityDefinition::AltAbilityId);
+    c.Method("get_Sustain", &AbilityDefinition::Sustain);
     c.Method("get_ValueA", &AbilityDefinition::get_ValueA);
     c.Method("get_ValueB", &AbilityDefinition::get_ValueB);
     c.Method("get_StatusFlag", &AbilityDefinition::StatusFlag);

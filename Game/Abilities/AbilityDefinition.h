@@ -43,6 +43,27 @@ public:
 };
 using AbilityModifier = AbilityStages;
 
+// One phase of a sustained ability: the seconds between its ticks and the seconds before
+// the next phase begins (the last phase never ends).
+class SustainPhase : public ScriptRuntime::Object
+{
+public:
+    float tickInterval;
+    float duration;
+};
+
+// How a sustained ability keeps acting once used: the rate (meter units per second) at
+// which its bar drains, above 0 only for a sustained ability, and its phases, at least
+// one. Every definition makes its own, not sustained and without phases.
+class SustainConfig : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+
+    float drainRate;
+    ScriptList<ScriptRuntime::Ref<SustainPhase>> phases;
+};
+
 // A record of one flag, false until its data sets it.
 class FlagRecord : public ScriptRuntime::Object
 {
@@ -171,6 +192,11 @@ public:
     void set_Diminishes(bool value) { m_Diminishes = value; }
     bool CpuFlag() const { return m_CpuFlag; }
     int32_t CpuValue() const { return m_CpuValue; }
+    // The ability a figure uses in this one's place while the opponent holds a conversion
+    // status aimed at it; -1 for none.
+    int32_t AltAbilityId() const { return m_AltAbilityId; }
+    const ScriptRuntime::Ref<SustainConfig>& Sustain() const { return m_Sustain; }
+    bool IsSustained() const { return m_Sustain.Get() != nullptr && m_Sustain->drainRate > 0.0f; }
 
     // A stage time above 0 marks a staged ability.
     bool IsStaged() const { return m_Stages.Get() != nullptr && m_Stages->StageTime > 0.0f; }
@@ -241,6 +267,8 @@ public:
     bool m_Diminishes;
     bool m_CpuFlag;
     int32_t m_CpuValue;
+    int32_t m_AltAbilityId;
+    ScriptRuntime::Ref<SustainConfig> m_Sustain;
 
 private:
     // Only ever compared for equality, so it never needs resetting between tests.

@@ -5,6 +5,7 @@
 #include "Game/Abilities/Status/StatusEffectHolders.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/ConversionStatus.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 
@@ -74,6 +75,10 @@ void ActionManager::RefreshMarkers()
     if (record != nullptr && record->Definition != nullptr)
         entries = record->Definition->Abilities;
     ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> catalog = BattleTuning::Current().AbilityCatalog();
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    const ScriptRuntime::Ref<ActionManager> opponent = battle == nullptr ? nullptr
+                                                       : battle->FirstSideActions().Get() == this ? battle->SecondSideActions()
+                                                                                                   : battle->FirstSideActions();
     int32_t used = 0;
     for (int32_t slot = 0; slot < m_Markers->Count(); ++slot)
     {
@@ -97,14 +102,30 @@ void ActionManager::RefreshMarkers()
         marker->set_Position(position);
         ScriptRuntime::Ref<NuvroEngine::Transform> place = marker->transform();
         place->set_localPosition(NuvroEngine::Vector3{m_MaxMeter * position * 0.01f, place->localPosition().y, static_cast<float>(slot) * -10.0f});
+        ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = (*record->Abilities().Get())[used];
+        // While the opponent holds a conversion aimed at this figure, a convertible
+        // ability is laid out as its alternative.
+        if (ability != nullptr && ConversionStatus::Converts(*ability.Get()) && opponent != nullptr && opponent.Get() != this &&
+            opponent->HoldsConversionOf(record) && catalog != nullptr)
+            ability = catalog->GetAbility(ability->AltAbilityId());
         marker->gameObject()->SetActive(true);
-        marker->Setup(record, (*record->Abilities().Get())[used]);
+        marker->Setup(record, ability);
         ++used;
     }
-    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
     m_IsFirstSide = battle != nullptr && battle->FirstFigure().Get() == m_Figure.Get();
     RaiseMeterChanged();
     m_MarkersRefreshed.Invoke();
+}
+
+bool ActionManager::HoldsConversionOf(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record) const
+{
+    for (const ScriptRuntime::Ref<Game::Abilities::StatusEffect>& status : *m_ActiveStatuses.Get())
+    {
+        const ConversionStatus* conversion = dynamic_cast<const ConversionStatus*>(status.Get());
+        if (conversion != nullptr && record != nullptr && conversion->Target.Get() == record.Get())
+            return true;
+    }
+    return false;
 }
 
 void ActionManager::AddStatusEffect(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect)

@@ -66,6 +66,9 @@ public:
     // deactivated and cleared; without a figure every marker is hidden and nothing is
     // raised. Ends with MarkersRefreshed.
     void RefreshMarkers();
+    // Whether this side holds a conversion status aimed at the record (of the other side's
+    // figure), which lays out that figure's convertible abilities as their alternatives.
+    bool HoldsConversionOf(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record) const;
     // The figure's animation cue (a change of form mid-animation) lays its abilities anew.
     void OnFigureCue();
     void OnDestroy();
@@ -116,6 +119,9 @@ public:
     // The action of one use, from the battery to the end (see UseAbility).
     ScriptRuntime::IEnumerator Act(Marker marker);
     void PlayChargeState(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    // The process tick count sent with online messages: whole milliseconds of real time,
+    // wrapping as a 32-bit count.
+    static int32_t ProcessTickCount();
     // Online, the deciding side's message to the peer about a use (the start of its charge,
     // or its execution); none, with a warning, without a connection that sends it.
     static constexpr const char* kMissingRequestText = "ActionManager: no online request could be sent; the use is refused";
@@ -282,8 +288,26 @@ public:
     using SustainPhaseList = System::Collections::Generic::List<ScriptRuntime::Ref<SustainPhase>>;
     void BeginSustain(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, float drainRate, ScriptRuntime::Ref<SustainPhaseList> phases,
                       ScriptRuntime::Ref<SustainedBehaviour> behaviour);
-    // One frame of the sustain (the Update of a sustaining side).
+    // One frame of the sustain (the Update of a sustaining side). Online, only the first
+    // side decides its ticks, phases and end, each once the peer confirms it; the other
+    // side applies the peer's decisions through the three operations below.
     void SustainFrame();
+    // The unlock key the first side holds while it sustains.
+    static constexpr const char* kSustainingKey = "AbilitySustaining";
+    static constexpr const char* kMissingSustainRequestText = "ActionManager: no online request could be sent; the sustain ends";
+    // The decisions an online sustain asks the peer to confirm.
+    enum class SustainDecision
+    {
+        Tick,
+        Phase,
+        End,
+    };
+    // Online, the first side's handshake of one decision: applied with the answer's seed
+    // when the peer confirms it; a refusal puts the timers and the bar back to where they
+    // were before the frame that decided it, so the loop decides again. Without a request
+    // the sustain ends, with a warning.
+    ScriptRuntime::IEnumerator SyncSustain(SustainDecision decision, float prevTick, float prevPhase, float sustainWidth);
+    bool SustainEndPending() const { return m_SustainEndPending; }
     // The three decisions of a sustain; seed -1 draws from the running generator, any
     // other seed draws from it and puts the state back.
     void SustainTick(int32_t seed);
@@ -295,6 +319,8 @@ public:
     void FinishSustain();
     // The record's interruption of the running action.
     void OnInterrupted(ScriptRuntime::Ref<InterruptInfo> info);
+    // Whether this is the battle's first-side manager.
+    bool IsFirstSideManager() const;
     // The side's figure roster: the battle's first-side roster for its first-side manager.
     ScriptRuntime::Ref<TeamRoster> SideRoster() const;
     // Whether a status keeps the roster's input off; the status catalogue installs the
@@ -358,6 +384,10 @@ public:
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_InterruptSource;
     ScriptRuntime::Ref<TeamRoster> m_SustainRoster;
     float m_SustainDrainRate;
+    // From BeginSustain until FinishSustain: the sustain loop runs each frame.
+    bool m_SustainRunning;
+    // Online, an end the peer has not answered yet: the loop sends no second one.
+    bool m_SustainEndPending;
     float m_TickTimer;
     float m_PhaseTimer;
     int32_t m_PhaseIndex;

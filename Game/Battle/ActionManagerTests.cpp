@@ -10,6 +10,7 @@
 
 #include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/ConversionStatus.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 
 namespace
@@ -113,6 +114,67 @@ TEST_F(ActionManagerTest, TheFiguresAbilitiesLieAlongTheMeterAndUnknownOrMissing
     m_Events->m_Log.clear();
     m_Manager->SetFigure(nullptr);
     EXPECT_EQ((std::vector<std::string>{"event"}), m_Events->m_Log) << "no refresh without a figure";
+}
+
+TEST_F(ActionManagerTest, AConversionTheOpponentAimsAtTheFigureLaysOutItsConvertibleAbilityAsTheAlternative)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityCatalog>();
+    catalog->EnsureList();
+    Ref<AbilityDefinition> convertible = Ability(1, Game::Battle::ConversionStatus::kConvertedCategory);
+    convertible->m_StatusKind = Game::Battle::ConversionStatus::kConvertedSubKind;
+    convertible->m_AltAbilityId = 7;
+    Ref<AbilityDefinition> basic = Ability(2, Game::Battle::ConversionStatus::kConvertedCategory);
+    basic->m_StatusKind = 1;
+    basic->m_AltAbilityId = 7;
+    Ref<AbilityDefinition> alternative = Ability(7);
+    for (const Ref<AbilityDefinition>& ability : {convertible, basic, alternative})
+        catalog->m_Abilities->Add(ability);
+    m_Tuning->m_Catalog = catalog;
+    Ref<Game::Figures::FigureStats> record = m_Battle->m_FirstFigure->Stats();
+    record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+    record->Definition->Abilities = ScriptRuntime::New<Game::Figures::FigureDefinition::EntryList>();
+    record->Definition->Abilities->Add(ScriptRuntime::New<Game::Figures::FigureAbilityEntry>(1, 25));
+    record->Definition->Abilities->Add(ScriptRuntime::New<Game::Figures::FigureAbilityEntry>(2, 50));
+    record->Abilities()->Add(convertible);
+    record->Abilities()->Add(basic);
+    Ref<Game::Abilities::RecordingAbilityBar> markers[2];
+    for (Ref<Game::Abilities::RecordingAbilityBar>& marker : markers)
+    {
+        marker = Made("marker")->AddComponent<Game::Abilities::RecordingAbilityBar>();
+        m_Manager->m_Markers->Add(marker);
+    }
+
+    enum class Holder
+    {
+        None,
+        Opponent,
+        OwnSide,
+    };
+    const struct
+    {
+        const char* name;
+        Holder holder;
+        bool aimedAtTheFigure;
+        AbilityDefinition* first;
+    } cases[] = {
+        {"no conversion", Holder::None, false, convertible.Get()},
+        {"the opponent's, aimed at the figure", Holder::Opponent, true, alternative.Get()},
+        {"the opponent's, aimed at another figure", Holder::Opponent, false, convertible.Get()},
+        {"the side's own, aimed at its figure", Holder::OwnSide, true, convertible.Get()},
+    };
+    for (const auto& entry : cases)
+    {
+        Ref<Game::Battle::ConversionStatus> status = ScriptRuntime::New<Game::Battle::ConversionStatus>();
+        status->Target = entry.aimedAtTheFigure ? record : m_Battle->m_SecondFigure->Stats();
+        if (entry.holder == Holder::Opponent)
+            m_SecondActions->AddStatusEffect(status);
+        else if (entry.holder == Holder::OwnSide)
+            m_Manager->AddStatusEffect(status);
+        m_Manager->SetFigure(m_Battle->m_FirstFigure);
+        EXPECT_EQ(entry.first, markers[0]->Definition().Get()) << entry.name;
+        EXPECT_EQ(basic.Get(), markers[1]->Definition().Get()) << entry.name << ": only the convertible sub-kind converts";
+        status->End();
+    }
 }
 
 TEST_F(ActionManagerTest, DisableGreysOnlyWhenAskedAndEnableAlwaysRestoresWhite)

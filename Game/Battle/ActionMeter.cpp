@@ -62,7 +62,7 @@ float ActionManager::DeltaTime()
 
 void ActionManager::Update()
 {
-    if (m_IsSustaining)
+    if (m_SustainRunning)
     {
         SustainFrame();
         return;

@@ -3,7 +3,8 @@
 // peer's answer, a refused start ends the use before its charge and a refused completion
 // is tried again; the second side charges when the peer says so and completes when the
 // peer's charge is done; both sides step by the shared clock and draw their behaviours'
-// numbers from the seed of the peer's answer.
+// numbers from the seed of the peer's answer. A sustain is decided by the first side alone,
+// each tick and its end once the peer confirms it.
 
 #include "Game/Battle/ActionManager.h"
 
@@ -14,6 +15,7 @@
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/RemoteBattlePlayer.h"
 #include "Game/Battle/TestActionBehaviour.h"
+#include "Game/Battle/TestSustainedBehaviour.h"
 #include "Game/Online/TestOnlineSession.h"
 
 namespace
@@ -214,5 +216,73 @@ TEST_F(ActionOnlineTest, BothSidesDrawTheirBehavioursNumbersFromTheSharedSeed)
     EXPECT_EQ(Game::Battle::TestActionBehaviour::Draws()[0], Game::Battle::TestActionBehaviour::Draws()[1]);
     const NuvroEngine::Random::State after = NuvroEngine::Random::state();
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before)) << "the seeded draws leave the generator as it was";
+}
+TEST_F(ActionOnlineTest, OnlyTheDecidingSideDecidesASustainEachDecisionOnceThePeerConfirmsIt)
+{
+    Ref<ActionManager::SustainPhaseList> phases = ScriptRuntime::New<ActionManager::SustainPhaseList>();
+    phases->Add(ScriptRuntime::New<Game::Battle::SustainPhase>());
+    (*phases.Get())[0]->tickInterval = 0.1f;
+    Ref<Game::Battle::TestSustainedBehaviour> behaviours[2];
+    Ref<ActionManager> managers[2] = {m_Manager, m_Second};
+    for (int side = 0; side < 2; ++side)
+    {
+        Ref<Game::Battle::BattleFigure> figure = side == 0 ? m_Battle->m_FirstFigure : m_Battle->m_SecondFigure;
+        figure->m_Animator = figure->gameObject()->AddComponent<NuvroEngine::Animator>();
+        managers[side]->m_SustainBar = Made("sustainBar")->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+        behaviours[side] = ScriptRuntime::New<Game::Battle::TestSustainedBehaviour>();
+        behaviours[side]->m_DrawsPerStep = 1;
+        behaviours[side]->m_Target = m_Battle->m_SecondFigure->Stats();
+        managers[side]->BeginSustain(side == 0 ? m_Ability : m_SecondAbility, 1.0f, phases, behaviours[side]);
+        managers[side]->set_enabled(true);
+    }
+    m_Connection.useSeed = 77;
+    m_Connection.sustainAnswers = {false, true};
+    auto decisions = [this](int32_t only = 0) {
+        std::vector<int32_t> kinds;
+        for (const auto& decision : m_Connection.sustainDecisions)
+            if (only == 0 || decision.kind == only)
+                kinds.push_back(decision.kind);
+        return kinds;
+    };
+
+    // 0.1 s of 17 ms steps: the sixth frame reaches the tick.
+    Frames(5);
+    EXPECT_TRUE(decisions().empty());
+    Frames(1);
+    EXPECT_EQ(std::vector<int32_t>{1}, decisions());
+    EXPECT_EQ(m_Battle->m_FirstFigure->Stats()->Value(), m_Connection.sustainDecisions[0].recordValue);
+    EXPECT_EQ(0.0f, m_Manager->m_TickTimer);
+    const float widthAtTheTick = m_Manager->m_SustainBar->Value();
+    Frames(3);
+    EXPECT_TRUE(behaviours[0]->m_Steps.empty()) << "refused: no step";
+    EXPECT_EQ(widthAtTheTick + 0.017f, m_Manager->m_SustainBar->Value()) << "the bar is back where it was before the tick's frame";
+    Frames(1);
+    EXPECT_EQ((std::vector<int32_t>{1, 1}), decisions()) << "decided again at once";
+    Frames(3);
+    ASSERT_EQ(1u, behaviours[0]->m_Steps.size());
+    EXPECT_TRUE(behaviours[1]->m_Steps.empty()) << "the replaying side never ticks by itself";
+
+    // The peer's tick reaches the replaying side with the same seed.
+    m_Second->SustainTick(77);
+    ASSERT_EQ(1u, behaviours[1]->m_FirstDraws.size());
+    EXPECT_EQ(behaviours[0]->m_FirstDraws[0], behaviours[1]->m_FirstDraws[0]);
+
+    // An empty bar asks for the end once, however many frames the answer takes.
+    m_Connection.sustainDecisions.clear();
+    m_Connection.sustainAnswers = {true};
+    m_Manager->m_SustainBar->SetValue(0.01f);
+    m_Second->m_SustainBar->SetValue(0.01f);
+    Frames(3);
+    EXPECT_EQ(std::vector<int32_t>{3}, decisions(3));
+    EXPECT_TRUE(m_Manager->IsSustaining());
+    Frames(2);
+    EXPECT_FALSE(m_Manager->IsSustaining());
+    EXPECT_FALSE(m_Manager->m_SustainBar->gameObject()->activeSelf());
+    EXPECT_TRUE(m_Second->IsSustaining()) << "the replaying side waits for the peer's end";
+    m_Second->EndSustain(77);
+    Frames(1);
+    EXPECT_FALSE(m_Second->m_SustainBar->gameObject()->activeSelf());
+    for (int side = 0; side < 2; ++side)
+        managers[side]->set_enabled(false);
 }
 } // namespace

@@ -7,9 +7,13 @@
 #include "Game/Battle/ActionManager.h"
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/TeamRoster.h"
-#include "ScriptApi/CoreModule/GameObject.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Figures/PlayerData.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace Game::Battle
@@ -22,6 +26,12 @@ void ShowBar(const ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent>& ba
 {
     if (bar != nullptr)
         bar->gameObject()->SetActive(shown);
+}
+
+bool SustainOnline()
+{
+    ScriptRuntime::Ref<BattleSetup> setup = BattleManager::CurrentSetup();
+    return setup != nullptr && setup->m_Mode == 2;
 }
 
 bool SustainBattlePaused()
@@ -74,6 +84,12 @@ bool ActionManager::HasRosterBlockingStatus() const
     return false;
 }
 
+bool ActionManager::IsFirstSideManager() const
+{
+    ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
+    return battle != nullptr && battle->FirstSideActions().Get() == this;
+}
+
 ScriptRuntime::Ref<TeamRoster> ActionManager::SideRoster() const
 {
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
@@ -96,14 +112,21 @@ void ActionManager::BeginSustain(ScriptRuntime::Ref<Game::Abilities::AbilityDefi
     if (phases == nullptr || phases->Count() == 0)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentException", "A sustained ability needs at least one phase.");
     m_IsSustaining = true;
+    m_SustainRunning = true;
+    m_SustainEndPending = false;
     m_SustainedAbility = std::move(ability);
     m_SustainDrainRate = drainRate;
     m_SustainPhases = std::move(phases);
     m_Interrupt = nullptr;
+    if (IsFirstSideManager())
+        if (ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance(); player != nullptr)
+            player->AddUnlock(kSustainingKey);
     ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
     const bool uninterruptible = record != nullptr && BonusKindOf(*m_SustainedAbility.Get()) == kUninterruptibleBonus && record->IsAbilityUnlocked(m_SustainedAbility);
     WatchInterrupts(record, uninterruptible);
     m_SustainStarted.Invoke(m_SustainedAbility, m_InterruptSource);
+    if (m_SustainedAbility != nullptr)
+        PlayChargeSounds(*m_SustainedAbility.Get());
     if (m_SustainBar != nullptr && m_MeterBar != nullptr)
         m_SustainBar->SetValue(m_MeterBar->Value());
     ShowBar(m_SustainBar, true);
@@ -125,8 +148,14 @@ void ActionManager::BeginSustain(ScriptRuntime::Ref<Game::Abilities::AbilityDefi
 
 void ActionManager::SustainFrame()
 {
-    if (!m_IsSustaining)
+    if (!m_SustainRunning)
         return;
+    // A decision applied elsewhere (the peer's end, a knock-out) has stopped the sustain.
+    if (!m_IsSustaining)
+    {
+        FinishSustain();
+        return;
+    }
     if (m_Interrupt != nullptr && m_Interrupt->interrupted)
     {
         m_IsSustaining = false;
@@ -138,19 +167,40 @@ void ActionManager::SustainFrame()
         return;
     if (m_SustainRoster != nullptr && m_SustainRoster->AcceptsInput())
         m_SustainRoster->SetAcceptsInput(false);
+    // The ability's state plays from idle; while it plays, the sustain waits for it.
+    const ScriptRuntime::Ref<System::String>& state = m_SustainedAbility != nullptr ? m_SustainedAbility->AnimationState() : nullptr;
+    if (m_Figure != nullptr && m_Figure->m_Animator != nullptr && state != nullptr && state->Length() > 0)
+    {
+        if (Core::AnimatorHelper::IsInState(m_Figure->m_Animator, System::String::New(kIdleStateName)))
+            m_Figure->PlayState(state, false, 0.0f);
+        if (Core::AnimatorHelper::IsInState(m_Figure->m_Animator, state))
+            return;
+    }
+    const float prevTick = m_TickTimer;
+    const float prevPhase = m_PhaseTimer;
+    const float sustainWidth = m_SustainBar != nullptr ? m_SustainBar->Value() : 0.0f;
+    const bool online = SustainOnline();
     const float delta = DeltaTime();
     m_TickTimer += delta;
     if (m_TickTimer >= m_Phase->tickInterval)
     {
         m_TickTimer = 0.0f;
-        SustainTick(-1);
-        if (!m_IsSustaining)
+        if (online)
         {
-            FinishSustain();
-            return;
+            if (m_IsFirstSide)
+                StartCoroutine(SyncSustain(SustainDecision::Tick, prevTick, prevPhase, sustainWidth));
         }
-        if (m_Interrupt != nullptr && m_Interrupt->interrupted)
-            return;
+        else
+        {
+            SustainTick(-1);
+            if (!m_IsSustaining)
+            {
+                FinishSustain();
+                return;
+            }
+            if (m_Interrupt != nullptr && m_Interrupt->interrupted)
+                return;
+        }
     }
     if (m_PhaseIndex < m_SustainPhases->Count() - 1)
     {
@@ -158,21 +208,82 @@ void ActionManager::SustainFrame()
         if (m_PhaseTimer >= m_Phase->duration)
         {
             m_PhaseTimer = 0.0f;
-            NextSustainPhase(-1);
+            if (!online)
+                NextSustainPhase(-1);
+            else if (m_IsFirstSide)
+                StartCoroutine(SyncSustain(SustainDecision::Phase, prevTick, prevPhase, sustainWidth));
         }
     }
     if (m_SustainBar == nullptr)
         return;
-    m_SustainBar->SetValue(m_SustainBar->Value() - (m_SustainDrainRate - static_cast<float>(m_SpeedModifier)) * (2.0f - m_FillSpeedMultiplier) * delta);
+    const float drainFactor = m_Figure != nullptr && m_Figure->Stats() != nullptr ? m_Figure->Stats()->DrainFactor : 1.0f;
+    m_SustainBar->SetValue(m_SustainBar->Value() -
+                           (m_SustainDrainRate - static_cast<float>(m_SpeedModifier)) * (2.0f - m_FillSpeedMultiplier) * delta * drainFactor);
     if (m_SustainBar->Value() <= 0.0f)
     {
-        EndSustain(-1);
-        FinishSustain();
+        if (!online)
+        {
+            EndSustain(-1);
+            FinishSustain();
+        }
+        else if (m_IsFirstSide && !m_SustainEndPending)
+        {
+            // One end at a time: the bar stays empty on the frames until the peer answers.
+            StartCoroutine(SyncSustain(SustainDecision::End, prevTick, prevPhase, sustainWidth));
+        }
+    }
+}
+
+ScriptRuntime::IEnumerator ActionManager::SyncSustain(SustainDecision decision, float prevTick, float prevPhase, float sustainWidth)
+{
+    Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance();
+    ScriptRuntime::Ref<Game::Online::PendingNetAction> request;
+    if (connection != nullptr)
+    {
+        const ScriptRuntime::Ref<Game::Figures::FigureStats> record = m_Figure != nullptr ? m_Figure->Stats() : nullptr;
+        switch (decision)
+        {
+        case SustainDecision::Tick: request = connection->SendSustainTick(record != nullptr ? record->Value() : 0, ProcessTickCount()); break;
+        case SustainDecision::Phase: request = connection->SendSustainPhase(ProcessTickCount()); break;
+        case SustainDecision::End: request = connection->SendSustainEnd(ProcessTickCount()); break;
+        }
+    }
+    // Nothing would ever answer: the sustain ends here rather than deciding again forever.
+    if (request == nullptr)
+    {
+        NuvroEngine::Debug::LogWarning(System::String::New(kMissingSustainRequestText));
+        if (m_IsSustaining)
+            EndSustain(-1);
+        co_return;
+    }
+    if (decision == SustainDecision::End)
+        m_SustainEndPending = true;
+    while (request->pending)
+        co_yield nullptr;
+    if (decision == SustainDecision::End)
+        m_SustainEndPending = false;
+    if (!request->accepted)
+    {
+        m_TickTimer = prevTick;
+        m_PhaseTimer = prevPhase;
+        if (m_SustainBar != nullptr)
+            m_SustainBar->SetValue(sustainWidth);
+        co_return;
+    }
+    switch (decision)
+    {
+    case SustainDecision::Tick: SustainTick(request->seed); break;
+    case SustainDecision::Phase: NextSustainPhase(request->seed); break;
+    case SustainDecision::End: EndSustain(request->seed); break;
     }
 }
 
 void ActionManager::FinishSustain()
 {
+    m_SustainRunning = false;
+    if (IsFirstSideManager())
+        if (ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance(); player != nullptr)
+            player->RemoveUnlock(kSustainingKey);
     StopWatchingInterrupts();
     m_SustainEnded.Invoke(m_SustainedAbility, m_InterruptSource);
     if (m_Interrupt == nullptr || !m_Interrupt->interrupted)
@@ -244,13 +355,6 @@ void ActionManager::EndSustain(int32_t seed)
 }
 } // namespace Game::Battle
 
-NUVRO_SCRIPT_CLASS(Game::Battle::SustainPhase, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "SustainPhase")
-{
-    using Game::Battle::SustainPhase;
-    c.Field("tickInterval", &SustainPhase::tickInterval);
-    c.Field("duration", &SustainPhase::duration);
-}
-
 NUVRO_SCRIPT_CLASS(Game::Battle::InterruptInfo, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "InterruptInfo")
 {
     using Game::Battle::InterruptInfo;
@@ -258,4 +362,4 @@ NUVRO_SCRIPT_CLASS(Game::Battle::InterruptInfo, ScriptRuntime::Object, "Game.Bat
     c.Field("keepPose", &InterruptInfo::keepPose);
 }
 
-NUVRO_SCRIPT_CLASS(Game::Battle::SustainedBehaviour, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "SustainedBehaviour") {}
+NUVRO_SCRIPT_CLASS(Game::Battle::SustainedBehaviour, Game::Battle::ActionBehaviour, "Game.Battle.dll", "Game.Battle", "SustainedBehaviour") {}

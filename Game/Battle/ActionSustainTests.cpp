@@ -1,12 +1,15 @@
-// A sustained ability's run on the code-built battle: how long the bar drains under the
-// speed settings, the phase timers, a paused battle, the knocked-out target, an
-// interruption (also a failed step), and a sustain without a behaviour.
+// A sustained ability's run on the code-built battle: a use that turns into a sustain,
+// how long the bar drains under the speed settings and the figure's drain factor, the
+// phase timers, a paused battle, the knocked-out target, an interruption (also a failed
+// step), and a sustain without a behaviour.
 
 #include "Game/Battle/ActionManager.h"
 
 #include <gtest/gtest.h>
 
+#include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/Abilities/Status/TestStatusEffect.h"
+#include "Game/Battle/TestActionBehaviour.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/TestSustainedBehaviour.h"
@@ -16,6 +19,17 @@ namespace
 using Game::Battle::ActionManager;
 using Game::Battle::SustainPhase;
 using Game::Battle::TestSustainedBehaviour;
+
+// The behaviour every use of the sustain tests plays: the one the test puts here.
+Ref<Game::Battle::ActionBehaviour>& BehaviourForSustainedUses()
+{
+    static Ref<Game::Battle::ActionBehaviour> behaviour;
+    return behaviour;
+}
+Ref<Game::Battle::ActionBehaviour> MakeBehaviourForSustainedUse(const Game::Abilities::AbilityDefinition&, int32_t)
+{
+    return BehaviourForSustainedUses();
+}
 
 class ActionSustainTest : public BattleVisualsTest
 {
@@ -43,6 +57,8 @@ protected:
     }
     void TearDown() override
     {
+        Game::Battle::ActionBehaviour::InstallFactory(nullptr);
+        BehaviourForSustainedUses() = nullptr;
         ActionManager::SetRosterBlockingTest(nullptr);
         m_Behaviour = nullptr;
         m_Events = nullptr;
@@ -89,6 +105,54 @@ protected:
     Ref<Game::Abilities::AbilityDefinition> m_Ability;
 };
 
+TEST_F(ActionSustainTest, AUsedSustainedAbilityConsumesNothingAndItsBehaviourStepsUntilTheBarIsEmpty)
+{
+    m_Ability->SetId(43);
+    m_Ability->m_Sustain->drainRate = 20.0f;
+    m_Ability->m_Sustain->phases = Phases({{0.5f, 0.0f}});
+    m_Battle->m_FirstFigure->Stats()->Abilities()->Add(m_Ability);
+    Ref<Game::Abilities::RecordingAbilityBar> marker = Made("marker")->AddComponent<Game::Abilities::RecordingAbilityBar>();
+    marker->Setup(m_Battle->m_FirstFigure->Stats(), m_Ability);
+    marker->set_Position(50.0f);
+    marker->set_IsReady(true);
+    m_Manager->m_Markers->Add(marker);
+    Ref<Game::Battle::RecordingBattleEvents> started = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+    m_Manager->add_SustainStarted(ActionManager::StageEvent::Handler(started, &Game::Battle::RecordingBattleEvents::OnStage));
+    Game::Battle::ActionBehaviour::InstallFactory(&MakeBehaviourForSustainedUse);
+    BehaviourForSustainedUses() = m_Behaviour;
+
+    m_Manager->UseAbility(marker);
+    for (int32_t frame = 0; frame < 10 && !m_Manager->m_SustainBar->gameObject()->activeSelf(); ++frame)
+        Step(0.05);
+    ASSERT_TRUE(m_Manager->IsSustaining());
+    EXPECT_EQ((std::vector<std::string>{"stage"}), started->m_Log);
+    EXPECT_EQ(1, m_Behaviour->m_Runs);
+    EXPECT_EQ(1, m_Behaviour->m_Finishes);
+    EXPECT_EQ(204.0f, Sustain()) << "the use consumed no share: the whole meter sustains";
+    EXPECT_FALSE(m_Manager->m_MeterBar->gameObject()->activeSelf());
+    // The battle's pause for the use is over once the battle manager has heard its end.
+    m_Battle->Resume();
+    EXPECT_NEAR(10.2, SustainSeconds(), 0.051);
+    EXPECT_EQ(20u, m_Behaviour->m_Steps.size()) << "a step every 0.5 s";
+    EXPECT_EQ((std::vector<std::string>{"stage"}), m_Events->m_Log);
+    EXPECT_EQ(0.0f, Meter());
+    EXPECT_TRUE(m_Manager->m_MeterBar->gameObject()->activeSelf());
+
+    // A behaviour that takes no sustained steps ends the sustain as soon as it has run.
+    m_Events->m_Log.clear();
+    m_Manager->SetMeterFraction(1.0f);
+    BehaviourForSustainedUses() = ScriptRuntime::New<Game::Battle::TestActionBehaviour>();
+    m_Manager->UseAbility(marker);
+    StepFor(0.5, 0.05);
+    m_Battle->Resume();
+    Step(0.05);
+    EXPECT_FALSE(m_Manager->IsSustaining());
+    EXPECT_EQ((std::vector<std::string>{"stage"}), m_Events->m_Log);
+    EXPECT_TRUE(m_Manager->m_MeterBar->gameObject()->activeSelf());
+    EXPECT_LT(Meter(), 204.0f / 10.0f * 0.05f + 1e-3f) << "emptied, and filling again since the last frame";
+    Game::Battle::TestActionBehaviour::Draws().clear();
+}
+
 TEST_F(ActionSustainTest, AFullMeterDrainsInTwentyPointFourSecondsAndTheBarsSwapBack)
 {
     Begin(10.0f, Phases({{100.0f, 0.0f}}));
@@ -111,15 +175,17 @@ TEST_F(ActionSustainTest, TheMultiplierAndTheSpeedModifierScaleTheDrain)
         float multiplier;
         int32_t modifier;
         float drainedInOneSecond;
-    } cases[] = {{1.0f, 0, 10.0f}, {2.0f, 0, 0.0f}, {0.05f, 0, 19.5f}, {1.0f, 10, 0.0f}, {1.0f, 4, 6.0f}};
+        float drainFactor;
+    } cases[] = {{1.0f, 0, 10.0f, 1.0f}, {2.0f, 0, 0.0f, 1.0f}, {0.05f, 0, 19.5f, 1.0f}, {1.0f, 10, 0.0f, 1.0f}, {1.0f, 4, 6.0f, 1.0f}, {1.0f, 0, 5.0f, 0.5f}};
     for (const auto& entry : cases)
     {
         m_Manager->SetMeterFraction(1.0f);
+        m_Battle->m_FirstFigure->Stats()->DrainFactor = entry.drainFactor;
         m_Manager->set_FillSpeedMultiplier(entry.multiplier);
         m_Manager->set_SpeedModifier(entry.modifier);
         Begin(10.0f, Phases({{100.0f, 0.0f}}));
         StepFor(1.0, 0.05);
-        EXPECT_NEAR(204.0f - entry.drainedInOneSecond, Sustain(), 1e-3f) << entry.multiplier << " " << entry.modifier;
+        EXPECT_NEAR(204.0f - entry.drainedInOneSecond, Sustain(), 1e-3f) << entry.multiplier << " " << entry.modifier << " " << entry.drainFactor;
         m_Manager->EndSustain(-1);
     }
 }

@@ -256,15 +256,18 @@ ScriptRuntime::Ref<Game::Online::PendingNetAction> ActionManager::SendUse(const 
     if (connection != nullptr)
     {
         const int32_t figureId = record != nullptr && record->Definition != nullptr ? record->Definition->Id : -1;
-        // The process tick count: whole milliseconds of real time, wrapping as a 32-bit count.
-        const double ticks = static_cast<double>(NuvroEngine::Time::realtimeSinceStartup()) * 1000.0;
-        const int32_t tickCount = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks > 0.0 ? ticks : 0.0)));
-        request = connection->SendAbilityUse(ability.Id(), figureId, charging ? 1 : 0, tickCount, MeterFraction(), record != nullptr ? record->SyncValue : 0.0f);
+        request = connection->SendAbilityUse(ability.Id(), figureId, charging ? 1 : 0, ProcessTickCount(), MeterFraction(), record != nullptr ? record->SyncValue : 0.0f);
     }
     // Nothing answers a request that was never sent: the use counts as refused.
     if (request == nullptr)
         NuvroEngine::Debug::LogWarning(System::String::New(kMissingRequestText));
     return request;
+}
+
+int32_t ActionManager::ProcessTickCount()
+{
+    const double ticks = static_cast<double>(NuvroEngine::Time::realtimeSinceStartup()) * 1000.0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks > 0.0 ? ticks : 0.0)));
 }
 
 bool ActionManager::SharedStateWaiting()
@@ -437,8 +440,9 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
         connection->NotifyState(1, 0);
     m_AbilityExecuting.Invoke(this, record, ability);
     // The marker's share of the meter is consumed, unless the ability's bonus makes the
-    // use free.
-    const bool consumes = !(isUnlocked && BonusKindOf(*ability.Get()) == kFreeUseBonus);
+    // use free or the ability is sustained (its sustain takes what is left instead).
+    const bool sustained = ability->IsSustained();
+    const bool consumes = !(isUnlocked && BonusKindOf(*ability.Get()) == kFreeUseBonus) && !sustained;
     if (consumes && m_MeterBar != nullptr)
         PlayMeterLoss(m_MaxMeter * marker->Position() * 0.01f, true);
     if (ability->UseLimit() > 0)
@@ -488,6 +492,11 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
             behaviour->Finish();
             if (ability->UseLimit() > 0 && GetUseCount(record, ability) == ability->UseLimit())
                 ResetUseCount(record, ability);
+            if (sustained)
+            {
+                m_IsSustaining = true;
+                m_SustainedAbility = ability;
+            }
             if (connection != nullptr)
             {
                 connection->NotifyState(0, 5);
@@ -497,6 +506,11 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
             NuvroEngine::Random::set_state(saved);
             OnAbilityExecuted(ability);
             TrySpawnDrop(seed);
+            // A sustained ability keeps acting on its behaviour's steps; one whose behaviour
+            // takes no steps ends its sustain at once.
+            if (sustained)
+                BeginSustain(ability, ability->Sustain()->drainRate, ability->Sustain()->phases,
+                             ScriptRuntime::Ref<SustainedBehaviour>(dynamic_cast<SustainedBehaviour*>(behaviour.Get())));
             co_return;
         }
     }

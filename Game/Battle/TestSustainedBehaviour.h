@@ -13,6 +13,19 @@ namespace Game::Battle
 class TestSustainedBehaviour : public SustainedBehaviour
 {
 public:
+    void Initialise(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>, ScriptRuntime::Ref<BattleFigure>, ScriptRuntime::Ref<BattleFigure> target,
+                    ScriptRuntime::Ref<TeamList>, ScriptRuntime::Ref<TeamList>, float) override
+    {
+        if (m_Target == nullptr && target != nullptr)
+            m_Target = target->Stats();
+    }
+    ScriptRuntime::IEnumerator Run() override
+    {
+        ++m_Runs;
+        co_return;
+    }
+    void Finish() override { ++m_Finishes; }
+
     bool SustainStep(const ScriptRuntime::Ref<SustainPhase>& phase) override
     {
         m_Steps.push_back(phase->tickInterval);
@@ -30,6 +43,8 @@ public:
     std::vector<float> m_FirstDraws;
     int32_t m_DrawsPerStep = 0;
     bool m_Succeeds = true;
+    int32_t m_Runs = 0;
+    int32_t m_Finishes = 0;
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_Target;
 };
 } // namespace Game::Battle

@@ -63,6 +63,7 @@ void FigureInstance::SetDefaults()
     BattleFloatE = 0.0f;
     InstantChance = 0.0f;
     ChargeTimeFactor = 1.0f;
+    DrainFactor = 1.0f;
     SyncValue = 0.0f;
     HeldItemApplier = ScriptRuntime::New<HeldItemEffects>(this);
 }
@@ -1058,6 +1059,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("BattleFloatE", &FigureInstance::BattleFloatE);
     c.Field("InstantChance", &FigureInstance::InstantChance);
     c.Field("ChargeTimeFactor", &FigureInstance::ChargeTimeFactor);
+    c.Field("DrainFactor", &FigureInstance::DrainFactor);
     c.Field("SyncValue", &FigureInstance::SyncValue);
     c.Field("IsStunned", &FigureInstance::Stunned);
     c.Field("Variant", &FigureInstance::CurrentVariant);

@@ -456,6 +456,8 @@ public:
     // every charge time (1 unchanged).
     float InstantChance;
     float ChargeTimeFactor;
+    // The factor of the drain of the figure's sustained abilities (1 unchanged).
+    float DrainFactor;
     // Sent with each of the figure's ability uses in an online battle.
     float SyncValue;
     ScriptRuntime::Ref<FigureVariant> CurrentVariant;

@@ -94,6 +94,25 @@ public:
         (void)abilityId, (void)figureId, (void)charging, (void)tickCount, (void)meterFraction, (void)syncValue;
         return nullptr;
     }
+    // The three decisions of the local player's sustained ability, sent to the peer: a tick
+    // (with the figure's record value), the next phase, the end; each with the sender's
+    // tick count in milliseconds. The peer's answer arrives on the returned action; none
+    // without a local sync object.
+    virtual ScriptRuntime::Ref<PendingNetAction> SendSustainTick(int32_t recordValue, int32_t tickCount)
+    {
+        (void)recordValue, (void)tickCount;
+        return nullptr;
+    }
+    virtual ScriptRuntime::Ref<PendingNetAction> SendSustainPhase(int32_t tickCount)
+    {
+        (void)tickCount;
+        return nullptr;
+    }
+    virtual ScriptRuntime::Ref<PendingNetAction> SendSustainEnd(int32_t tickCount)
+    {
+        (void)tickCount;
+        return nullptr;
+    }
     // Tells the peer the step the local battle's flow has reached (an execution begins: 1, 0;
     // it has played out: 0, 5), and whether a player still waits for the other at one.
     virtual void NotifyState(int32_t state, int32_t detail) { (void)state, (void)detail; }

@@ -65,6 +65,29 @@ public:
         m_WaitingUses.push_back({answerAfterFrames, accept, answer});
         return answer;
     }
+    // The sustain decisions as sent (1 tick, 2 phase, 3 end), with their answers; the
+    // answers are scripted as the uses' are, from their own list.
+    struct SustainDecision
+    {
+        int32_t kind;
+        int32_t recordValue;
+        ScriptRuntime::Ref<PendingNetAction> answer;
+    };
+    ScriptRuntime::Ref<PendingNetAction> SendSustainTick(int32_t recordValue, int32_t tickCount) override
+    {
+        (void)tickCount;
+        return SendSustain(1, recordValue);
+    }
+    ScriptRuntime::Ref<PendingNetAction> SendSustainPhase(int32_t tickCount) override
+    {
+        (void)tickCount;
+        return SendSustain(2, 0);
+    }
+    ScriptRuntime::Ref<PendingNetAction> SendSustainEnd(int32_t tickCount) override
+    {
+        (void)tickCount;
+        return SendSustain(3, 0);
+    }
     void NotifyState(int32_t state, int32_t detail) override { notifiedStates.emplace_back(state, detail); }
     bool AnyPlayerWaiting() const override { return playerWaiting; }
     bool SharedStateWaiting() const override { return sharedWaiting; }
@@ -110,6 +133,8 @@ public:
     std::vector<bool> useAnswers;
     int32_t useSeed = 0;
     std::vector<AbilityUse> abilityUses;
+    std::vector<bool> sustainAnswers;
+    std::vector<SustainDecision> sustainDecisions;
     std::vector<std::pair<int32_t, int32_t>> notifiedStates;
     bool playerWaiting = false;
     bool sharedWaiting = false;
@@ -124,6 +149,19 @@ protected:
     }
 
 private:
+    ScriptRuntime::Ref<PendingNetAction> SendSustain(int32_t kind, int32_t recordValue)
+    {
+        if (!hasSync)
+            return nullptr;
+        ScriptRuntime::Ref<PendingNetAction> answer = ScriptRuntime::New<PendingNetAction>();
+        answer->seed = useSeed;
+        answer->pending = true;
+        sustainDecisions.push_back({kind, recordValue, answer});
+        const bool accept = sustainAnswers.empty() ? true : sustainAnswers[std::min(sustainDecisions.size() - 1, sustainAnswers.size() - 1)];
+        m_WaitingUses.push_back({answerAfterFrames, accept, answer});
+        return answer;
+    }
+
     struct WaitingUse
     {
         int frames;
