@@ -717,7 +717,9 @@ NUVRO_SCRIPT_CLASS(RichInputField, NuvroEngine::UI::Selectable, "Nuvro.RichText.
     c.Traverse(&RichInputField::Traverse);
     NuvroEngine::UI::RegisterEventHandlers<RichInputField, NuvroEngine::UI::Selectable>(c);
     c.Implements<NuvroEngine::UI::ICanvasElement>();
+    c.Implements<NuvroEngine::UI::ILayoutElement>();
     c.Method("Rebuild", &RichInputField::Rebuild).Virtual();
+    c.Method("LateUpdate", &RichInputField::LateUpdate);
     c.CustomAttribute<NuvroEngine::ComponentMenuAttribute>(RichText::MenuPath{"UI/Glyphora - Input Field"});
     const auto serialized = ScriptRuntime::kFieldPrivate;
     const auto runTime = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
@@ -769,6 +771,16 @@ NUVRO_SCRIPT_CLASS(RichInputField, NuvroEngine::UI::Selectable, "Nuvro.RichText.
     c.Field("lineLimit", &RichInputField::m_lineLimit, serialized);
     c.Field("inputValidator", &RichInputField::m_inputValidator, serialized);
     c.Field("processingEvent", &RichInputField::m_processingEvent, runTime);
+    c.Field("blinkCoroutine", &RichInputField::m_blinkCoroutine, runTime);
+    c.Field("dragCoroutine", &RichInputField::m_dragCoroutine, runTime);
+    c.Field("dragWait", &RichInputField::m_dragWait, runTime);
+    c.Field("dragEvent", &RichInputField::m_dragEvent, runTime);
+    c.Field("lastSelectedObject", &RichInputField::m_lastSelectedObject, runTime);
+    c.Field("caretRectTransform", &RichInputField::m_caretRectTransform, runTime);
+    c.Field("cursorVerts", &RichInputField::m_cursorVerts, runTime);
+    c.Field("caretRenderer", &RichInputField::m_caretRenderer, runTime);
+    c.Field("lastCaretPosition", &RichInputField::m_lastCaretPosition, runTime);
+    c.Field("caretMesh", &RichInputField::m_caretMesh, runTime);
     c.Method("get_text", &RichInputField::text);
     c.Method("set_text", &RichInputField::set_text);
     c.Method("SetTextWithoutNotify", &RichInputField::SetTextWithoutNotify);

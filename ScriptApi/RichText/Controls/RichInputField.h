@@ -8,21 +8,30 @@
 // the label's laid-out character records, so by default the caret steps over tags and
 // never splits one; with rich-text editing allowed it moves over the raw string.
 // Editing (RichInputFieldEditing.cpp): the key table, typing, deletion, the clipboard and
-// the caret moves.
+// the caret moves. Focus (RichInputFieldFocus.cpp): focus is taken in the late update after
+// it is asked for, the on-screen keyboard mirrored, the pointer placing the caret and
+// dragging the selection, the caret blinking. Drawing (RichInputFieldDrawing.cpp): a caret
+// object beside the label draws the caret or the selection, and the label is moved inside
+// its viewport to keep the caret in sight, also through the scrollbar and the wheel.
 
 #include <cstdint>
 #include <string>
 
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/Events/NuvroEvent.h"
+#include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/CoreModule/TouchScreenKeyboard.h"
+#include "ScriptApi/CoreModule/YieldInstructions.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/RichText/Controls/RichInputValidator.h"
 #include "ScriptApi/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UI/Controls/Scrollbar.h"
 #include "ScriptApi/UI/Controls/Selectable.h"
 #include "ScriptApi/UI/Graphic.h"
+#include "ScriptApi/UI/LayoutInterfaces.h"
+#include "ScriptApi/UI/VertexHelper.h"
 
 namespace RichText
 {
@@ -72,7 +81,16 @@ enum class RichInputEditState : int32_t
     Finish = 1,
 };
 
-class RichInputField : public NuvroEngine::UI::Selectable, public NuvroEngine::UI::ICanvasElement
+class RichInputField : public NuvroEngine::UI::Selectable,
+                       public NuvroEngine::UI::IUpdateSelectedHandler,
+                       public NuvroEngine::UI::IBeginDragHandler,
+                       public NuvroEngine::UI::IDragHandler,
+                       public NuvroEngine::UI::IEndDragHandler,
+                       public NuvroEngine::UI::IPointerClickHandler,
+                       public NuvroEngine::UI::ISubmitHandler,
+                       public NuvroEngine::UI::IScrollHandler,
+                       public NuvroEngine::UI::ICanvasElement,
+                       public NuvroEngine::UI::ILayoutElement
 {
 public:
     template<typename T>
@@ -154,9 +172,16 @@ public:
     bool restoreTextOnEscape() const { return m_restoreTextOnEscape; }
     void set_restoreTextOnEscape(bool value) { m_restoreTextOnEscape = value; }
     bool hideMobileInput() const { return m_hideMobileInput; }
-    void set_hideMobileInput(bool value) { m_hideMobileInput = value; }
+    // Stored only on the platforms whose keyboards can hide their text line; elsewhere
+    // the line is always hidden.
+    void set_hideMobileInput(bool value);
     bool hideSoftKeyboard() const { return m_hideSoftKeyboard; }
-    void set_hideSoftKeyboard(bool value) { m_hideSoftKeyboard = value; }
+    // Stored only on the platforms whose keyboards can be hidden; hiding it closes an open
+    // keyboard at once.
+    void set_hideSoftKeyboard(bool value);
+    bool shouldHideMobileInput();
+    bool shouldHideSoftKeyboard();
+    bool keyboardUsesEvents();
     // The stored colour when customised, else the label's.
     NuvroEngine::Color caretColor();
     void set_caretColor(NuvroEngine::Color value);
@@ -170,6 +195,8 @@ public:
     void set_caretWidth(int32_t value);
     bool isFocused() const { return m_allowInput; }
     bool wasCanceled() const { return m_wasCanceled; }
+    bool caretVisible() const { return m_caretVisible; }
+    Ref<NuvroEngine::TouchScreenKeyboard> touchScreenKeyboard() const { return m_keyboard; }
 
     Ref<TextEvent> onEndEdit() const { return m_onEndEdit; }
     void set_onEndEdit(Ref<TextEvent> value) { m_onEndEdit = std::move(value); }
@@ -288,8 +315,61 @@ public:
     // Hands the edited text to an open on-screen keyboard.
     void PushEditsToKeyboard();
 
+    // Focus, the keyboard and the pointer.
+    void BeginEditing();
+    void EndEditing();
+    void ReleaseSelection();
+    void LateUpdate();
+    void HandleSelect(Ref<NuvroEngine::UI::BaseEventData> eventData) override;
+    void HandleDeselect(Ref<NuvroEngine::UI::BaseEventData> eventData) override;
+    void HandlePointerDown(Ref<NuvroEngine::UI::PointerEventData> eventData) override;
+    void HandlePointerClick(Ref<NuvroEngine::UI::PointerEventData> eventData);
+    void HandleSubmit(Ref<NuvroEngine::UI::BaseEventData> eventData);
+    void HandleBeginDrag(Ref<NuvroEngine::UI::PointerEventData> eventData);
+    void HandleDrag(Ref<NuvroEngine::UI::PointerEventData> eventData);
+    void HandleEndDrag(Ref<NuvroEngine::UI::PointerEventData> eventData);
+    void HandleUpdateSelected(Ref<NuvroEngine::UI::BaseEventData> eventData);
+    void HandleScroll(Ref<NuvroEngine::UI::PointerEventData> eventData);
+    void OnPointerClick(Ref<NuvroEngine::UI::PointerEventData> eventData) override { HandlePointerClick(std::move(eventData)); }
+    void OnSubmit(Ref<NuvroEngine::UI::BaseEventData> eventData) override { HandleSubmit(std::move(eventData)); }
+    void OnBeginDrag(Ref<NuvroEngine::UI::PointerEventData> eventData) override { HandleBeginDrag(std::move(eventData)); }
+    void OnDrag(Ref<NuvroEngine::UI::PointerEventData> eventData) override { HandleDrag(std::move(eventData)); }
+    void OnEndDrag(Ref<NuvroEngine::UI::PointerEventData> eventData) override { HandleEndDrag(std::move(eventData)); }
+    void OnUpdateSelected(Ref<NuvroEngine::UI::BaseEventData> eventData) override { HandleUpdateSelected(std::move(eventData)); }
+    void OnScroll(Ref<NuvroEngine::UI::PointerEventData> eventData) override { HandleScroll(std::move(eventData)); }
+    void ApplyState(NuvroEngine::UI::InteractionState state, bool instant) override;
+    bool CanDrag(const Ref<NuvroEngine::UI::PointerEventData>& eventData);
+    void SetCaretVisible();
+    void SetCaretActive();
+    void OnEnable() override;
+    void OnDisable() override;
+    // The label laid out again: the caret follows its string positions.
+    void OnTextRegenerated(Ref<NuvroEngine::Object> text);
+
+    // Drawing.
+    void Rebuild(NuvroEngine::UI::CanvasUpdate update) override;
+    void RebuildGeometry();
+    void FillCaretMesh(NuvroEngine::Mesh* mesh);
+    void GenerateCaret(NuvroEngine::UI::VertexHelper* helper);
+    void GenerateHighlight(NuvroEngine::UI::VertexHelper* helper);
+    void LayoutCaretIfNeeded();
+    void KeepCaretInViewport(NuvroEngine::Vector2 start, float height, bool isCharVisible);
+    void UpdateScrollbar();
+    void OnScrollbarValueChange(float value);
+    void UpdateTextPositionFromScroll(float value);
+    Ref<NuvroEngine::Mesh> caretMesh();
+
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float minWidth() override { return 0.0f; }
+    float preferredWidth() override;
+    float flexibleWidth() override { return -1.0f; }
+    float minHeight() override { return 0.0f; }
+    float preferredHeight() override;
+    float flexibleHeight() override { return -1.0f; }
+    int32_t layoutPriority() override { return 1; }
+
     // The canvas element.
-    void Rebuild(NuvroEngine::UI::CanvasUpdate) override {}
     void LayoutComplete() override {}
     void GraphicUpdateComplete() override {}
     bool IsDestroyed() override { return NuvroEngine::UI::UIBehaviour::IsDestroyed(); }
@@ -372,6 +452,18 @@ public:
     bool m_caretPositionsDirty;
     bool m_forceCaretScroll;
     Ref<NuvroEngine::Event> m_processingEvent;
+    Ref<NuvroEngine::Coroutine> m_blinkCoroutine;
+    Ref<NuvroEngine::Coroutine> m_dragCoroutine;
+    Ref<NuvroEngine::WaitForSecondsRealtime> m_dragWait;
+    Ref<NuvroEngine::GameObject> m_lastSelectedObject;
+    Ref<NuvroEngine::RectTransform> m_caretRectTransform;
+    Ref<ScriptRuntime::Array<NuvroEngine::UIVertex>> m_cursorVerts;
+    Ref<NuvroEngine::CanvasRenderer> m_caretRenderer;
+    NuvroEngine::Vector2 m_lastCaretPosition;
+    Ref<NuvroEngine::Mesh> m_caretMesh;
+    // The pointer event the running drag coroutine reads; a coroutine frame is no slot the
+    // collector sees.
+    Ref<NuvroEngine::UI::PointerEventData> m_dragEvent;
 
 private:
     void ApplyContentTypePreset();
@@ -382,9 +474,24 @@ private:
     void ApplyRichModeToText();
     void SetGlobalPointSize(float size);
     void SetGlobalFontAsset(Ref<RichFontAsset> font);
-    // Brings the scroll position back to the top; the viewport's text follows once drawn.
-    void UpdateTextPositionFromScroll(float value) { m_scrollPosition = value; }
-    void SetCaretVisible() { m_caretVisible = true; }
+    // The platforms whose keyboards can hide their text line (the phones and the TV), and
+    // those whose keyboards can be hidden (those and the consoles).
+    static bool OnKeyboardTextPlatform();
+    static bool OnSoftKeyboardPlatform();
+    void ActivateInternal();
+    void PullSelectionFromKeyboard();
+    void MirrorKeyboard();
+    ScriptRuntime::IEnumerator CaretBlink();
+    ScriptRuntime::IEnumerator DragOutsideViewport();
+    // The string position at the hit character's side, or -1 for no side.
+    int32_t StringPositionAtHit(int32_t character, int32_t side);
+    int32_t HitCaret(const Ref<NuvroEngine::UI::PointerEventData>& eventData, NuvroEngine::Vector2 position, int32_t* side);
+    void MakeCaretObject();
+    void ApplyCaretMaterial();
+    void MoveText(float dx, float dy);
+    void ScrollByPage(bool up);
+    void RegisterLabelCallbacks();
+    void UnregisterLabelCallbacks();
 
     int32_t CompositionLength();
     int32_t stringAnchorInternal() { return m_stringAnchorPosition + CompositionLength(); }

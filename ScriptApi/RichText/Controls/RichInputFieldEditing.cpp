@@ -94,6 +94,16 @@ int32_t RichInputField::CompositionLength()
     return static_cast<int32_t>(compositionString()->View().size());
 }
 
+bool RichInputField::OnKeyboardTextPlatform()
+{
+    return IsKeyboardTextPlatform(static_cast<int32_t>(NuvroEngine::Application::platform()));
+}
+
+bool RichInputField::OnSoftKeyboardPlatform()
+{
+    return IsSoftKeyboardPlatform(static_cast<int32_t>(NuvroEngine::Application::platform()));
+}
+
 bool RichInputField::InPlaceEditing()
 {
     if (m_forceInPlaceEditing)
@@ -670,11 +680,15 @@ void RichInputField::MoveVertically(bool shift, bool up, bool page, bool goToEnd
     {
         m_caretFocusPosition = ClampCaretPosition(target);
         m_stringFocusPosition = ClampStringPosition(StringIndexFromCaret(caretFocusInternal()));
-        return;
     }
-    SetCaretPositions(target, target);
-    const int32_t position = StringIndexFromCaret(caretFocusInternal());
-    SetStringPositions(position, position);
+    else
+    {
+        SetCaretPositions(target, target);
+        const int32_t position = StringIndexFromCaret(caretFocusInternal());
+        SetStringPositions(position, position);
+    }
+    if (page && multiLine())
+        ScrollByPage(up);
 }
 
 void RichInputField::CaretToTextStart(bool shift)

@@ -4,12 +4,15 @@
 // with rich text on, a '<' ... '>' run is a tag and has none. A line feed ends its line
 // (it belongs to that line); lines are 20 high, baselines going down from -16. A
 // zero-width space takes no width. With a column count a line also ends after that many
-// characters.
+// characters. A word is a run of letters and digits. The preferred size is the laid-out one; each layout ends by announcing that
+// the text was regenerated, as the components' layouts do.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/RichText/TextInfo/RichTextEvents.h"
 #include "ScriptApi/RichText/TextInfo/RichTextInfo.h"
 #include "ScriptApi/RichText/TextInfo/RichTextStrings.h"
 
@@ -73,6 +76,10 @@ public:
             character.ascender = -kLineHeight * static_cast<float>(line);
             character.descender = character.ascender - kLineHeight;
             character.isVisible = units[i] != u' ' && units[i] != u'\n' && width > 0.0f;
+            character.bottomLeft = NuvroEngine::Vector3{character.origin, character.descender, 0.0f};
+            character.topRight = NuvroEngine::Vector3{character.xAdvance, character.ascender, 0.0f};
+            character.topLeft = NuvroEngine::Vector3{character.origin, character.ascender, 0.0f};
+            character.bottomRight = NuvroEngine::Vector3{character.xAdvance, character.descender, 0.0f};
             if (!lineOpen)
                 lines[static_cast<size_t>(line)].firstCharacterIndex = static_cast<int32_t>(characters.size());
             lineOpen = true;
@@ -101,9 +108,35 @@ public:
         for (size_t i = 0; i < lines.size(); ++i)
         {
             lines[i].baseline = -16.0f - kLineHeight * static_cast<float>(i);
+            lines[i].ascender = -kLineHeight * static_cast<float>(i);
+            lines[i].descender = lines[i].ascender - kLineHeight;
             lines[i].characterCount = lines[i].lastCharacterIndex - lines[i].firstCharacterIndex + 1;
             (*m_textInfo->lineInfo)[static_cast<int32_t>(i)] = lines[i];
         }
+        std::vector<RichWordInfo> words;
+        for (size_t i = 0; i < characters.size(); ++i)
+        {
+            const char16_t c = characters[i].character;
+            const bool inWord = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            if (!inWord)
+                continue;
+            if (words.empty() || words.back().lastCharacterIndex + 1 != static_cast<int32_t>(i))
+                words.push_back(RichWordInfo{nullptr, static_cast<int32_t>(i), static_cast<int32_t>(i), 0});
+            words.back().lastCharacterIndex = static_cast<int32_t>(i);
+            ++words.back().characterCount;
+        }
+        m_textInfo->wordCount = static_cast<int32_t>(words.size());
+        m_textInfo->wordInfo = ScriptRuntime::NewArray<RichWordInfo>(std::max<int32_t>(1, static_cast<int32_t>(words.size())));
+        for (size_t i = 0; i < words.size(); ++i)
+            (*m_textInfo->wordInfo)[static_cast<int32_t>(i)] = words[i];
+        float widest = 0.0f;
+        for (const RichCharacterInfo& character : characters)
+            widest = std::max(widest, character.xAdvance);
+        m_preferredWidth = widest;
+        m_preferredHeight = kLineHeight * static_cast<float>(lines.size());
+        m_isPreferredWidthDirty = false;
+        m_isPreferredHeightDirty = false;
+        RichTextEvents::RaiseTextRegenerated(ScriptRuntime::Ref<NuvroEngine::Object>(this));
     }
 
     int32_t rebuilds = 0;
