@@ -18,6 +18,7 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityBar, NuvroEngine::NovaBehaviour, "Gam
     c.Field("record", &AbilityBar::m_Record);
     c.Field("position", &AbilityBar::m_Position);
     c.Field("marked", &AbilityBar::m_Marked);
+    c.Field("Preview", &AbilityBar::m_Preview);
     c.Method("get_IsReady", &AbilityBar::IsReady);
     c.Method("GreyOut", &AbilityBar::GreyOut);
     c.Method("Restore", &AbilityBar::Restore);

@@ -5,6 +5,7 @@
 // that asks the side to use it.
 
 #include "Game/Abilities/AbilityDefinition.h"
+#include "Game/Abilities/AbilityEffectPreview.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -53,7 +54,11 @@ public:
     void remove_Tapped(const TappedHandler& handler) { m_Tapped.Remove(handler); }
     void RaiseTapped() { m_Tapped.Invoke(this); }
 
+    // The effect preview panel beside the slot.
+    const ScriptRuntime::Ref<AbilityEffectPreview>& Preview() const { return m_Preview; }
+
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<AbilityBar>> m_Tapped;
+    ScriptRuntime::Ref<AbilityEffectPreview> m_Preview;
     ScriptRuntime::Ref<AbilityDefinition> m_Definition;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_Record;
     float m_Position;

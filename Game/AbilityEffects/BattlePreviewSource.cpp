@@ -1,0 +1,211 @@
+#include "Game/AbilityEffects/BattlePreviewSource.h"
+
+#include "Game/Abilities/AmountRounding.h"
+#include "Game/AbilityEffects/FigureBattleTerms.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/Formulas/BattleFormulas.h"
+#include "Game/Battle/Penalty/RepeatUseTracker.h"
+#include "Game/Battle/Tuning/BattleTuning.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+namespace Game::AbilityEffects
+{
+using ScriptRuntime::Ref;
+using Game::Abilities::AbilityDefinition;
+using Game::Abilities::PreviewTarget;
+using Game::Battle::BattleManager;
+
+namespace
+{
+BattlePreviewSource s_BattlePreviewSource;
+const bool s_PreviewSourceInstalled = (Game::Abilities::AbilityPreviewSource::Install(&s_BattlePreviewSource), true);
+
+using StatsRef = BattlePreviewSource::StatsRef;
+using Team = System::Collections::Generic::List<StatsRef>;
+
+Ref<BattleManager> AsBattle(const BattlePreviewSource::ObjectRef& battle)
+{
+    const ScriptRuntime::Class* wanted = ScriptRuntime::ClassOf<BattleManager>();
+    const ScriptRuntime::Class* klass = battle != nullptr ? ScriptRuntime::GetObjectClass(battle.Get()) : nullptr;
+    if (klass == nullptr || (klass != wanted && !ScriptRuntime::ClassHasParent(klass, wanted)))
+        return nullptr;
+    return Ref<BattleManager>(static_cast<BattleManager*>(battle.Get()));
+}
+
+int32_t IndexIn(Team& team, const StatsRef& entry)
+{
+    for (int32_t i = 0; i < team.Count(); ++i)
+        if (team[i].Get() == entry.Get())
+            return i;
+    return -1;
+}
+
+// Every figure of the team that is not defeated, once round from the starting figure.
+// Entries of the marker stand in for an absent figure and count only as the start.
+std::vector<StatsRef> WalkFrom(Team& team, const StatsRef& start, bool skipMarked)
+{
+    std::vector<StatsRef> reached;
+    const int32_t from = IndexIn(team, start);
+    if (from < 0)
+        return reached;
+    for (int32_t step = 0; step < team.Count(); ++step)
+    {
+        const StatsRef& entry = team[(from + step) % team.Count()];
+        if (entry == nullptr || FigureBattleTerms::IsDefeated(*entry.Get()))
+            continue;
+        if (skipMarked && entry.Get() != start.Get() && FigureBattleTerms::Marker(*entry.Get()) == AbilityBehaviour::kPlaceholderMarker)
+            continue;
+        reached.push_back(entry);
+    }
+    return reached;
+}
+
+StatsRef StandIn(const StatsRef& user, bool oneHealth)
+{
+    StatsRef made = ScriptRuntime::New<Game::Figures::FigureStats>(0, user->Definition);
+    made->Level = -1;
+    if (oneHealth)
+        made->SetHealth(1);
+    return made;
+}
+
+int32_t PositionOf(float position)
+{
+    return Game::Abilities::FloorAmount(position);
+}
+} // namespace
+
+StatsRef BattlePreviewSource::AsStats(const ObjectRef& user)
+{
+    const ScriptRuntime::Class* wanted = ScriptRuntime::ClassOf<Stats>();
+    const ScriptRuntime::Class* klass = user != nullptr ? ScriptRuntime::GetObjectClass(user.Get()) : nullptr;
+    if (klass == nullptr || (klass != wanted && !ScriptRuntime::ClassHasParent(klass, wanted)))
+        return nullptr;
+    return StatsRef(static_cast<Stats*>(user.Get()));
+}
+
+std::vector<StatsRef> BattlePreviewSource::CollectTargets(const DefinitionRef& ability, const StatsRef& user, const ObjectRef& battleObject)
+{
+    const int32_t scope = ability->TargetScope();
+    const int32_t side = ability->TargetSide();
+    if (scope == 0)
+        return {user};
+    Ref<BattleManager> battle = AsBattle(battleObject);
+    if (battle == nullptr)
+    {
+        if (user == nullptr || user->Definition == nullptr)
+            return {};
+        if (scope == 2 && (side == 0 || side == 1))
+            return {StandIn(user, side == 0), StandIn(user, side == 0), StandIn(user, side == 0)};
+        if (scope != 2 && side == 1)
+            return {StandIn(user, false)};
+        return {};
+    }
+    const bool userFirst = battle->FirstTeam() != nullptr && IndexIn(*battle->FirstTeam().Get(), user) >= 0;
+    const Ref<Game::Battle::BattleFigure>& opposingFigure = userFirst ? battle->SecondFigure() : battle->FirstFigure();
+    const StatsRef opposing = opposingFigure != nullptr ? opposingFigure->Stats() : nullptr;
+    if (scope == 2)
+    {
+        if (side == 1)
+        {
+            const auto& team = userFirst ? battle->SecondTeam() : battle->FirstTeam();
+            return team != nullptr ? WalkFrom(*team.Get(), opposing, userFirst) : std::vector<StatsRef>{};
+        }
+        if (side == 0)
+        {
+            const auto& team = userFirst ? battle->FirstTeam() : battle->SecondTeam();
+            return team != nullptr ? WalkFrom(*team.Get(), user, false) : std::vector<StatsRef>{};
+        }
+        return {};
+    }
+    if (side == 1)
+    {
+        const bool userIsFirstFigure = battle->FirstFigure() != nullptr && battle->FirstFigure()->Stats().Get() == user.Get();
+        const Ref<Game::Battle::BattleFigure>& other = userIsFirstFigure ? battle->SecondFigure() : battle->FirstFigure();
+        if (other != nullptr && other->Stats() != nullptr)
+            return {other->Stats()};
+    }
+    return {};
+}
+
+bool BattlePreviewSource::IsUnlocked(const DefinitionRef& ability, const ObjectRef& user)
+{
+    StatsRef stats = AsStats(user);
+    return stats != nullptr && Game::Figures::FigureInstance::AddAbilityCheck(stats, ability, Game::Battle::BattleTuning::Current().AbilityCatalog());
+}
+
+std::vector<PreviewTarget> BattlePreviewSource::CollectTargets(const DefinitionRef& ability, const ObjectRef& user, const ObjectRef& battle)
+{
+    const StatsRef stats = AsStats(user);
+    std::vector<PreviewTarget> targets;
+    if (stats == nullptr)
+        return targets;
+    const bool inBattle = AsBattle(battle) != nullptr;
+    for (const StatsRef& reached : CollectTargets(ability, stats, battle))
+    {
+        PreviewTarget target;
+        target.health = reached->Health();
+        target.maximum = reached->ComputeTotal();
+        target.takesRemainder = reached.Get() == stats.Get() || (!inBattle && targets.empty());
+        targets.push_back(target);
+    }
+    return targets;
+}
+
+bool BattlePreviewSource::Amounts(const DefinitionRef& ability, const ObjectRef& user, float position, bool unlocked, int32_t& current, int32_t& plain)
+{
+    const StatsRef stats = AsStats(user);
+    if (stats == nullptr)
+        return false;
+    const int32_t at = PositionOf(position);
+    const int32_t kind = ability->Kind();
+    using Game::Abilities::BattleFormulas;
+    if (kind == AbilityDefinition::kHealKind)
+    {
+        current = BattleFormulas::Heal(ability, stats, at, true, false, true, unlocked);
+        plain = BattleFormulas::Heal(ability, stats, at, true, false, false, unlocked);
+        return true;
+    }
+    // A stand-in for another ability shows its own plain numbers here.
+    if (kind == AbilityDefinition::kDamageKind || (kind == AbilityDefinition::kStatusKind && (ability->StatusKind() == 3 || ability->StatusKind() == 5)))
+    {
+        current = BattleFormulas::Damage(ability, stats, at, true, true, true, unlocked, false, 1);
+        plain = BattleFormulas::Damage(ability, stats, at, true, false, false, unlocked, false, 1);
+        return true;
+    }
+    return false;
+}
+
+bool BattlePreviewSource::HasPenaltyTracker()
+{
+    return Game::Abilities::RepeatUseTracker::Instance() != nullptr;
+}
+
+float BattlePreviewSource::PenaltyReduction(const ObjectRef& user, const DefinitionRef& ability)
+{
+    Ref<Game::Abilities::RepeatUseTracker> tracker = Game::Abilities::RepeatUseTracker::Instance();
+    const StatsRef stats = AsStats(user);
+    return tracker != nullptr && stats != nullptr ? tracker->GetReduction(stats, ability) : 0.0f;
+}
+
+int32_t BattlePreviewSource::Reduce(int32_t amount, const ObjectRef& user, const DefinitionRef& ability)
+{
+    Ref<Game::Abilities::RepeatUseTracker> tracker = Game::Abilities::RepeatUseTracker::Instance();
+    const StatsRef stats = AsStats(user);
+    return tracker != nullptr && stats != nullptr ? tracker->ReduceInt(amount, stats, ability, 1, 1) : amount;
+}
+
+PreviewTarget BattlePreviewSource::UserHealth(const ObjectRef& user)
+{
+    const StatsRef stats = AsStats(user);
+    PreviewTarget target;
+    if (stats != nullptr)
+    {
+        target.health = stats->Health();
+        target.maximum = stats->ComputeTotal();
+        target.takesRemainder = true;
+    }
+    return target;
+}
+} // namespace Game::AbilityEffects
