@@ -108,12 +108,19 @@ public:
     }
     void Invoke(A... arguments) const
     {
-        ReaderScope scope(m_Readers);
-        const List* current = m_List.load(std::memory_order_seq_cst);
-        if (current == nullptr)
-            return;
-        for (const Handler& handler : *current)
-            handler(arguments...);
+        {
+            ReaderScope scope(m_Readers);
+            const List* current = m_List.load(std::memory_order_seq_cst);
+            if (current == nullptr)
+                return;
+            for (const Handler& handler : *current)
+                handler(arguments...);
+        }
+        // A handler that changed the list during the raise left the old list retired; it
+        // is freed now rather than at some later write, so that the targets it holds
+        // are let go of.
+        if (m_RetiredCount.load(std::memory_order_acquire) != 0)
+            const_cast<InterlockedEvent*>(this)->Retire(nullptr);
     }
     // Hands each handler of the list present when it starts to each(handler), in order:
     // for raisers that deal with every handler's failure on their own.

@@ -110,6 +110,31 @@ TEST_F(InterlockedEventTest, HandlersThatComeAndGoKeepTheirOrderAndLetGoOfTheirT
     EXPECT_EQ((std::vector<std::string>{"b1", "a1", "a2", "b2", "b2", "b3"}), s_InterlockedHeard);
 }
 
+using NodeEvent = InterlockedEvent<ScriptRuntime::Ref<Node>*, int32_t>;
+NodeEvent* s_TargetsEvent = nullptr;
+ScriptRuntime::Ref<Calculator>* s_RemovedTarget = nullptr;
+void RemoveTargetWhileRaised(ScriptRuntime::Ref<Node>*, int32_t)
+{
+    s_TargetsEvent->Remove(NodeEvent::Handler(*s_RemovedTarget, &Calculator::MakeNode));
+}
+
+TEST_F(InterlockedEventTest, AHandlerTakenOutDuringARaiseIsLetGoOfWhenTheRaiseEnds)
+{
+    NodeEvent targets;
+    ScriptRuntime::Ref<Calculator> target = ScriptRuntime::New<Calculator>();
+    const uint32_t count = target->RefCount();
+    s_TargetsEvent = &targets;
+    s_RemovedTarget = &target;
+    targets.Add(&RemoveTargetWhileRaised);
+    targets.Add(NodeEvent::Handler(target, &Calculator::MakeNode));
+    ScriptRuntime::Ref<Node> made;
+    targets.Invoke(&made, 1);
+    EXPECT_EQ(1u, targets.Count());
+    EXPECT_EQ(count, target->RefCount()) << "no later write is needed to free the list the raise replaced";
+    s_TargetsEvent = nullptr;
+    s_RemovedTarget = nullptr;
+}
+
 std::atomic<int> s_InterlockedCount{0};
 void InterlockedCountIt(int value) { s_InterlockedCount += value; }
 void InterlockedIgnore(int) {}
