@@ -263,6 +263,11 @@ public:
     void AddTutorialKey(const std::string& key);
     bool HasTutorialKey(const std::string& key) const;
     int32_t CountTutorialKeys() const { return TutorialKeys->Count(); }
+    // The map's known landmarks are keys of the same saved list: added when missing,
+    // without saving.
+    bool HasLandmark(const std::string& key) const { return HasTutorialKey(key); }
+    void AddLandmark(const std::string& key) { AddTutorialKey(key); }
+    int32_t get_LandmarkCount() const { return CountTutorialKeys(); }
     void AddIdB(int32_t id);
     bool HasIdB(int32_t id) const;
     int32_t CountIdB() const { return IdListB->Count(); }

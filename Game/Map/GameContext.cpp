@@ -185,4 +185,10 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("CharacterObjects", &Game::Map::GameContext::CharacterObjects);
     c.Method("get_CurrentMode", &Game::Map::GameContext::get_CurrentMode);
     c.Method("set_CurrentMode", &Game::Map::GameContext::set_CurrentMode);
+    c.Method("get_OpenLandmarkState", &Game::Map::GameContext::get_OpenLandmarkState);
+    c.Method("set_OpenLandmarkState", &Game::Map::GameContext::set_OpenLandmarkState);
+    c.Method("get_HoldA", &Game::Map::GameContext::get_HoldA);
+    c.Method("set_HoldA", &Game::Map::GameContext::set_HoldA);
+    c.Method("RefreshDistrict", &Game::Map::GameContext::RefreshDistrict).Virtual();
+    c.Field("AvatarObject", &Game::Map::GameContext::AvatarObject);
 }

@@ -82,6 +82,16 @@ public:
     const ScriptRuntime::Ref<CharacterList>& Characters();
     void AddCharacter(const ScriptRuntime::Ref<NuvroEngine::Component>& character);
     void RemoveCharacter(const ScriptRuntime::Ref<NuvroEngine::Component>& character);
+    // 1 while a landmark of the map is open (the camera zoomed in on it), else 0.
+    int32_t get_OpenLandmarkState() const { return OpenLandmarkState; }
+    void set_OpenLandmarkState(int32_t state) { OpenLandmarkState = state; }
+    // Set while the scene holds the map as it is: a zoom out then closes no landmark.
+    bool get_HoldA() const { return HoldA; }
+    void set_HoldA(bool hold) { HoldA = hold; }
+    // Works out the district the avatar stands in from its position and refreshes the
+    // district's display (its name, music and look) in the given mode; the scene
+    // controller fills it in, the base form does nothing.
+    virtual void RefreshDistrict(int32_t display) { (void)display; }
     // The map mode the scene shows (0, 1 or 2); 0 until the scene sets another.
     int32_t get_CurrentMode() const { return m_CurrentMode; }
     void set_CurrentMode(int32_t mode) { m_CurrentMode = mode; }
@@ -100,5 +110,9 @@ public:
     bool Leaving;
     ScriptRuntime::Ref<CharacterList> CharacterObjects;
     int32_t m_CurrentMode;
+    int32_t OpenLandmarkState;
+    bool HoldA;
+    // The avatar's object, moved with the avatar when it jumps to a node.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> AvatarObject;
 };
 } // namespace Game::Map

@@ -53,12 +53,14 @@ public:
         GameContext::RaiseLeaving();
         ++leavings;
     }
+    void RefreshDistrict(int32_t display) override { districtRefreshes.push_back(display); }
 
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::AudioClip>, bool>> music;
     std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> conversations;
     std::vector<ScriptRuntime::Ref<NuvroEngine::AudioSource>> voices;
     bool voicePlaying = false;
     int leavings = 0;
+    std::vector<int32_t> districtRefreshes;
 };
 
 class TestHudPanel : public HudPanel

@@ -147,6 +147,12 @@ void TouchCameraController::LateUpdate()
         CameraMoving = false;
         m_CameraSettled.Invoke();
     }
+    if (PendingZoomFinish != 0 && Vector3::Distance(local, target) <= SettleDistance)
+    {
+        const int32_t finished = PendingZoomFinish;
+        PendingZoomFinish = 0;
+        (finished == 1 ? m_ZoomInFinished : m_ZoomOutFinished).Invoke();
+    }
     if (InertiaActive && InertiaElapsed <= InertiaDuration)
     {
         const float step = NuvroEngine::Time::smoothDeltaTime();
@@ -318,6 +324,31 @@ void TouchCameraController::DetachOverviewInput()
     m_DoubleTapHandler = m_SingleTapHandler = 0;
 }
 
+void TouchCameraController::ZoomIn(bool withSound)
+{
+    if (IsZoomedIn)
+        return;
+    IsZoomedIn = true;
+    if (withSound)
+        PlaySwitchSound(kZoomInSound);
+    ZoomedOutLocalPosition = TargetLocalPosition;
+    TargetLocalPosition.z = CloseMaxZ;
+    PendingZoomFinish = 1;
+    m_ZoomedIn.Invoke();
+}
+
+void TouchCameraController::ZoomOut(bool withSound)
+{
+    if (!IsZoomedIn)
+        return;
+    IsZoomedIn = false;
+    if (withSound)
+        PlaySwitchSound(kZoomOutSound);
+    TargetLocalPosition = ZoomedOutLocalPosition;
+    PendingZoomFinish = 2;
+    m_ZoomedOut.Invoke();
+}
+
 void TouchCameraController::ShowCloseView(bool playSound)
 {
     SwitchToCloseView(playSound, -CloseLocalPosition.z);
@@ -409,7 +440,8 @@ void TraverseTouchCameraController(ScriptRuntime::Object* object, ScriptRuntime:
     auto* controller = static_cast<Game::Map::TouchCameraController*>(object);
     for (Game::Core::ScriptEvent<>* event : {&controller->m_PinchStarted, &controller->m_PinchEnded, &controller->m_OverviewStarted,
                                               &controller->m_CloseViewStarted, &controller->m_OverviewReached, &controller->m_CloseViewReached,
-                                              &controller->m_CameraSettled, &controller->m_Changed})
+                                              &controller->m_CameraSettled, &controller->m_Changed, &controller->m_ZoomedIn, &controller->m_ZoomedOut,
+                                              &controller->m_ZoomInFinished, &controller->m_ZoomOutFinished})
         event->VisitReferences(visitor);
     controller->m_MapTapped.VisitReferences(visitor);
 }
@@ -472,6 +504,10 @@ NUVRO_SCRIPT_CLASS(Game::Map::TouchCameraController, NuvroEngine::NovaBehaviour,
     c.Method("ToggleView", &TouchCameraController::ToggleView);
     c.Method("ZoomInStep", &TouchCameraController::ZoomInStep);
     c.Method("ZoomOutStep", &TouchCameraController::ZoomOutStep);
+    c.Method("ZoomIn", &TouchCameraController::ZoomIn);
+    c.Method("ZoomOut", &TouchCameraController::ZoomOut);
+    c.Method("get_IsZoomedIn", &TouchCameraController::get_IsZoomedIn);
+    c.Field("IsZoomedIn", &TouchCameraController::IsZoomedIn);
     c.Method("get_IsOverview", &TouchCameraController::get_IsOverview);
     c.Method("get_PinchEnabled", &TouchCameraController::get_PinchEnabled);
     c.Method("set_PinchEnabled", &TouchCameraController::set_PinchEnabled);

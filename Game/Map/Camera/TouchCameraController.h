@@ -38,6 +38,8 @@ public:
     static constexpr const char* kToggleText = "TouchCameraController: toggling the view";
     static constexpr const char* kOverviewSound = "Sfx_MapOverview";
     static constexpr const char* kCloseViewSound = "Sfx_MapCloseView";
+    static constexpr const char* kZoomInSound = "Sfx_MapZoomIn";
+    static constexpr const char* kZoomOutSound = "Sfx_MapZoomOut";
     static constexpr float kSwitchSeconds = 1.0f;
     static constexpr float kRestSpeed = 0.01f;
     static constexpr float kLatestRelease = 0.1f;
@@ -60,6 +62,13 @@ public:
     void ToggleView();
     void ZoomInStep();
     void ZoomOutStep();
+    // The zoomed-in view: the camera moves to the closest zoom of the close view and back
+    // to where it was. ZoomedIn and ZoomedOut are raised at the start of the motion,
+    // ZoomInFinished and ZoomOutFinished once the camera has settled; a zoom into the
+    // view the camera is in already does nothing.
+    void ZoomIn(bool withSound);
+    void ZoomOut(bool withSound);
+    bool get_IsZoomedIn() const { return IsZoomedIn; }
 
     bool get_IsOverview() const { return IsOverview; }
     bool get_PinchEnabled() const { return PinchEnabled; }
@@ -96,6 +105,14 @@ public:
     void remove_CloseViewReached(const Handler& handler) { m_CloseViewReached.Remove(handler); }
     void add_CameraSettled(const Handler& handler) { m_CameraSettled.Add(handler); }
     void remove_CameraSettled(const Handler& handler) { m_CameraSettled.Remove(handler); }
+    void add_ZoomedIn(const Handler& handler) { m_ZoomedIn.Add(handler); }
+    void remove_ZoomedIn(const Handler& handler) { m_ZoomedIn.Remove(handler); }
+    void add_ZoomedOut(const Handler& handler) { m_ZoomedOut.Add(handler); }
+    void remove_ZoomedOut(const Handler& handler) { m_ZoomedOut.Remove(handler); }
+    void add_ZoomInFinished(const Handler& handler) { m_ZoomInFinished.Add(handler); }
+    void remove_ZoomInFinished(const Handler& handler) { m_ZoomInFinished.Remove(handler); }
+    void add_ZoomOutFinished(const Handler& handler) { m_ZoomOutFinished.Add(handler); }
+    void remove_ZoomOutFinished(const Handler& handler) { m_ZoomOutFinished.Remove(handler); }
     void add_MapTapped(const TapHandler& handler) { m_MapTapped.Add(handler); }
     void remove_MapTapped(const TapHandler& handler) { m_MapTapped.Remove(handler); }
 
@@ -106,7 +123,7 @@ public:
     Gestures::TapGesture* SingleTapGesture() const { return m_SingleTap.get(); }
 
     Game::Core::ScriptEvent<> m_PinchStarted, m_PinchEnded, m_OverviewStarted, m_CloseViewStarted, m_OverviewReached, m_CloseViewReached,
-        m_CameraSettled;
+        m_CameraSettled, m_ZoomedIn, m_ZoomedOut, m_ZoomInFinished, m_ZoomOutFinished;
     Game::Core::ScriptEvent<NuvroEngine::Vector2> m_MapTapped;
     Game::Core::ScriptEvent<> m_Changed;
 
@@ -151,6 +168,11 @@ public:
     NuvroEngine::Vector3 TargetLocalPosition;
     // True while the player drags the map; taps on map objects are ignored meanwhile.
     bool IsDragging;
+    bool IsZoomedIn;
+    // The zoom the zoomed-in view returns to, and the finish event a zoom still owes
+    // (0 none, 1 in, 2 out).
+    NuvroEngine::Vector3 ZoomedOutLocalPosition;
+    int32_t PendingZoomFinish;
 
     // The steps of the current pinch (inches) and the unscaled time of each.
     std::vector<float> PinchDeltas;

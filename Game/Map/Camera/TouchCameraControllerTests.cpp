@@ -26,6 +26,10 @@ void OnCloseViewReached() { s_CameraEvents.push_back("CloseViewReached"); }
 void OnPinchStarted() { s_CameraEvents.push_back("PinchStarted"); }
 void OnPinchEnded() { s_CameraEvents.push_back("PinchEnded"); }
 void OnCameraSettled() { s_CameraEvents.push_back("CameraSettled"); }
+void OnZoomedIn() { s_CameraEvents.push_back("ZoomedIn"); }
+void OnZoomedOut() { s_CameraEvents.push_back("ZoomedOut"); }
+void OnZoomInFinished() { s_CameraEvents.push_back("ZoomInFinished"); }
+void OnZoomOutFinished() { s_CameraEvents.push_back("ZoomOutFinished"); }
 std::vector<NuvroEngine::Vector2> s_MapTaps;
 void OnMapTapped(NuvroEngine::Vector2 at) { s_MapTaps.push_back(at); }
 
@@ -45,6 +49,10 @@ protected:
         m_Rig->add_PinchStarted(Handler(&OnPinchStarted));
         m_Rig->add_PinchEnded(Handler(&OnPinchEnded));
         m_Rig->add_CameraSettled(Handler(&OnCameraSettled));
+        m_Rig->add_ZoomedIn(Handler(&OnZoomedIn));
+        m_Rig->add_ZoomedOut(Handler(&OnZoomedOut));
+        m_Rig->add_ZoomInFinished(Handler(&OnZoomInFinished));
+        m_Rig->add_ZoomOutFinished(Handler(&OnZoomOutFinished));
         m_Rig->add_MapTapped(TouchCameraController::TapHandler(&OnMapTapped));
     }
     void Overview()
@@ -131,6 +139,32 @@ TEST_F(TouchCameraControllerTest, TheCameraGlidesToItsTargetAndSettlesOnce)
     m_Rig->ShowCloseView(true);
     EXPECT_TRUE(m_Sounds->m_Requests.empty());
     EXPECT_EQ((std::vector<std::string>{"CloseViewStarted"}), s_CameraEvents);
+}
+
+TEST_F(TouchCameraControllerTest, TheZoomedInViewFinishesOnceTheCameraHasSettledAndReturnsToTheZoomItLeft)
+{
+    m_Rig->TargetLocalPosition.z = -14.0f;
+    Frames(2.0f);
+    s_CameraEvents.clear();
+    m_Rig->ZoomIn(true);
+    EXPECT_TRUE(m_Rig->get_IsZoomedIn());
+    EXPECT_EQ((std::vector<std::string>{"ZoomedIn"}), s_CameraEvents) << "raised as the motion starts";
+    EXPECT_FLOAT_EQ(-10.0f, TargetZ()) << "the closest zoom of the close view";
+    m_Rig->ZoomIn(true);
+    Frames(2.0f);
+    EXPECT_EQ((std::vector<std::string>{"ZoomedIn", "CameraSettled", "ZoomInFinished"}), s_CameraEvents) << "a second zoom in does nothing";
+    ASSERT_EQ(1u, m_Sounds->m_Requests.size());
+    EXPECT_EQ(TouchCameraController::kZoomInSound, m_Sounds->m_Requests[0].name);
+
+    s_CameraEvents.clear();
+    m_Rig->ZoomOut(false);
+    EXPECT_FALSE(m_Rig->get_IsZoomedIn());
+    EXPECT_FLOAT_EQ(-14.0f, TargetZ());
+    Frames(2.0f);
+    m_Rig->ZoomOut(true);
+    Frames(0.5f);
+    EXPECT_EQ((std::vector<std::string>{"ZoomedOut", "CameraSettled", "ZoomOutFinished"}), s_CameraEvents);
+    EXPECT_EQ(1u, m_Sounds->m_Requests.size()) << "no sound without it, and none for the view shown already";
 }
 
 TEST_F(TouchCameraControllerTest, APanReleasedQuicklyGlidesForASecondInsideTheRectangle)
