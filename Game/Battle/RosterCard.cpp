@@ -157,6 +157,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::RosterCard, NuvroEngine::NovaBehaviour, "Game.B
     c.Field("healthLabel", &RosterCard::m_HealthLabel);
     c.Field("typeBadge", &RosterCard::m_TypeBadge);
     c.Field("lockIndicator", &RosterCard::m_LockIndicator);
+    c.Field("touchItem", &RosterCard::m_TouchItem);
+    c.Field("touchBehaviour", &RosterCard::m_TouchBehaviour);
     c.Field("skinBadge", &RosterCard::m_SkinBadge);
     c.Field("skinBadgeFrame", &RosterCard::m_SkinBadgeFrame);
     c.Field("alpha", &RosterCard::m_Alpha);

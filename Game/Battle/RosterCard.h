@@ -64,6 +64,9 @@ public:
     ScriptRuntime::Ref<RichText::RichTextBase> m_HealthLabel;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_TypeBadge;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_LockIndicator;
+    // The touch area and its behaviour, switched on by the roster while it is expanded.
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> m_TouchItem;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> m_TouchBehaviour;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_SkinBadge;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_SkinBadgeFrame;
     float m_Alpha;

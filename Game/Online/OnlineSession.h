@@ -113,6 +113,14 @@ public:
         (void)tickCount;
         return nullptr;
     }
+    // A swap of the local player's side to the figure of the definition id, sent to the
+    // peer for its consent, which arrives on the returned action; none without a local
+    // sync object.
+    virtual ScriptRuntime::Ref<PendingNetAction> SendSwap(int32_t figureId)
+    {
+        (void)figureId;
+        return nullptr;
+    }
     // Tells the peer the step the local battle's flow has reached (an execution begins: 1, 0;
     // it has played out: 0, 5), and whether a player still waits for the other at one.
     virtual void NotifyState(int32_t state, int32_t detail) { (void)state, (void)detail; }

@@ -88,6 +88,19 @@ public:
         (void)tickCount;
         return SendSustain(3, 0);
     }
+    // Swaps: each sent one is answered with swapAnswer once Tick has run answerAfterFrames
+    // frames (0 leaves it pending).
+    ScriptRuntime::Ref<PendingNetAction> SendSwap(int32_t figureId) override
+    {
+        if (!hasSync)
+            return nullptr;
+        ScriptRuntime::Ref<PendingNetAction> answer = ScriptRuntime::New<PendingNetAction>();
+        answer->pending = true;
+        swaps.push_back(figureId);
+        if (answerAfterFrames > 0)
+            m_WaitingUses.push_back({answerAfterFrames, swapAnswer, answer});
+        return answer;
+    }
     void NotifyState(int32_t state, int32_t detail) override { notifiedStates.emplace_back(state, detail); }
     bool AnyPlayerWaiting() const override { return playerWaiting; }
     bool SharedStateWaiting() const override { return sharedWaiting; }
@@ -136,6 +149,8 @@ public:
     std::vector<bool> sustainAnswers;
     std::vector<SustainDecision> sustainDecisions;
     std::vector<std::pair<int32_t, int32_t>> notifiedStates;
+    std::vector<int32_t> swaps;
+    bool swapAnswer = true;
     bool playerWaiting = false;
     bool sharedWaiting = false;
 
