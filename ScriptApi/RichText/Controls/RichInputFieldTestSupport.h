@@ -184,9 +184,10 @@ protected:
         }
         return quads;
     }
-    // The quads the caret pass draws now.
+    // The quads the caret pass draws now, after the render stage's pass has run.
     std::vector<std::vector<float>> Drawn()
     {
+        field->Rebuild(NuvroEngine::UI::CanvasUpdate::LatePreRender);
         Ref<NuvroEngine::UI::VertexHelper> helper = ScriptRuntime::New<NuvroEngine::UI::VertexHelper>();
         if (field->selectionStringAnchorPosition() != field->selectionStringFocusPosition() || field->readOnly())
             field->GenerateHighlight(helper.Get());
