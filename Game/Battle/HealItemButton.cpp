@@ -9,10 +9,13 @@
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Core/Ui/GameCamera.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Input.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/Physics2DModule/Physics2D.h"
@@ -105,15 +108,50 @@ void HealItemButton::OnPress(NuvroEngine::Vector3 worldPoint)
     m_Dragging = true;
 }
 
-void HealItemButton::OnRelease(NuvroEngine::Vector3 worldPoint)
+void HealItemButton::Update()
 {
     if (!m_Dragging)
         return;
-    m_Dragging = false;
+    ScriptRuntime::Ref<Core::GameCamera> camera = Core::GameCamera::Instance();
+    if (camera == nullptr)
+        return;
+    const NuvroEngine::Vector3 pointer = NuvroEngine::Input::mousePosition();
+    DragTo(camera->ScreenToWorld(pointer.x, pointer.y, 0.0f));
+}
+
+void HealItemButton::DragTo(NuvroEngine::Vector3 worldPoint)
+{
+    if (!m_Dragging || m_DragIcon == nullptr)
+        return;
     const float dx = worldPoint.x - m_DragStart.x;
     const float dy = worldPoint.y - m_DragStart.y;
     const float dz = worldPoint.z - m_DragStart.z;
     if (std::sqrt(dx * dx + dy * dy + dz * dz) > kDragThreshold)
+        m_DragIcon->SetActive(true);
+    if (m_DragIcon->activeSelf())
+        m_DragIcon->transform()->set_position(worldPoint);
+}
+
+void HealItemButton::OnRelease(NuvroEngine::Vector3 worldPoint)
+{
+    if (!m_Dragging)
+        return;
+    // The release point is where the finger last was: a move past the threshold there is
+    // a drag even when no frame followed it.
+    DragTo(worldPoint);
+    m_Dragging = false;
+    const float dx = worldPoint.x - m_DragStart.x;
+    const float dy = worldPoint.y - m_DragStart.y;
+    const float dz = worldPoint.z - m_DragStart.z;
+    bool dragged = std::sqrt(dx * dx + dy * dy + dz * dz) > kDragThreshold;
+    if (m_DragIcon != nullptr)
+    {
+        dragged = dragged || m_DragIcon->activeSelf();
+        m_DragIcon->SetActive(false);
+        if (m_DragIconParent != nullptr)
+            m_DragIcon->transform()->SetParent(m_DragIconParent, true);
+    }
+    if (dragged)
     {
         DropAt(worldPoint);
         Disarm();
@@ -319,12 +357,15 @@ NUVRO_SCRIPT_CLASS(Game::Battle::HealItemButton, NuvroEngine::NovaBehaviour, "Ga
     c.Traverse(&TraverseHealItemButton);
     c.Field("inputBehaviour", &HealItemButton::m_InputBehaviour);
     c.Field("iconSprite", &HealItemButton::m_IconSprite);
+    c.Field("dragIcon", &HealItemButton::m_DragIcon);
+    c.Field("dragIconParent", &HealItemButton::m_DragIconParent);
     c.Field("pausesBattle", &HealItemButton::m_PausesBattle);
     c.Field("count", &HealItemButton::m_Count);
     c.Field("shown", &HealItemButton::m_Shown);
     c.Field("armed", &HealItemButton::m_Armed);
     c.Method("ctor", &HealItemButton::ctor);
     c.Method("Awake", &HealItemButton::Awake);
+    c.Method("Update", &HealItemButton::Update);
     c.Method("Show", &HealItemButton::Show);
     c.Method("Hide", &HealItemButton::Hide);
     c.Method("ShowForCount", &HealItemButton::ShowForCount);

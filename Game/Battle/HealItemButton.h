@@ -55,6 +55,10 @@ public:
     // nothing. A longer move drops the item where it is released, and nothing stays armed.
     void OnPress(NuvroEngine::Vector3 worldPoint);
     void OnRelease(NuvroEngine::Vector3 worldPoint);
+    // While pressed, the item's icon follows the finger once it has moved past the
+    // threshold; the release puts it back under its parent, hidden.
+    void Update();
+    void DragTo(NuvroEngine::Vector3 worldPoint);
     // The drop at a world point: on the first figure's roster card it heals that figure,
     // on the second drop target it uses an item up.
     void DropAt(NuvroEngine::Vector3 worldPoint);
@@ -117,6 +121,8 @@ public:
 
     ScriptRuntime::Ref<NuvroEngine::Behaviour> m_InputBehaviour;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_IconSprite;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> m_DragIcon;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_DragIconParent;
     NuvroEngine::Color m_NormalTint;
     NuvroEngine::Color m_IconTint;
     NuvroEngine::Color m_FaceColour;

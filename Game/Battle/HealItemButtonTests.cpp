@@ -94,6 +94,41 @@ TEST_F(HealItemButtonTest, HiddenAtFirstItSlidesInAndOutAndNeverTweensTwice)
     EXPECT_FLOAT_EQ(350.0f, X());
 }
 
+TEST_F(HealItemButtonTest, TheIconFollowsTheFingerOnlyPastTheThresholdAndGoesBackHiddenOnRelease)
+{
+    GameObjectRef holder = Made("iconHolder");
+    holder->transform()->set_position({100.0f, 0.0f, 0.0f});
+    GameObjectRef icon = Made("dragIcon", holder);
+    icon->SetActive(false);
+    m_Button->m_DragIcon = icon;
+    m_Button->m_DragIconParent = holder->transform();
+    m_Button->ChangeStock(1);
+
+    m_Button->DragTo({40.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(icon->activeSelf()) << "no press, no drag";
+    m_Button->OnPress({0.0f, 0.0f, 0.0f});
+    m_Button->DragTo({9.0f, 12.0f, 0.0f});
+    EXPECT_FALSE(icon->activeSelf()) << "15 away is still a tap";
+    m_Button->DragTo({9.0f, 12.5f, 0.0f});
+    EXPECT_TRUE(icon->activeSelf());
+    EXPECT_EQ(12.5f, icon->transform()->position().y);
+    // Back within the threshold the icon stays out and keeps following.
+    m_Button->DragTo({1.0f, 2.0f, 0.0f});
+    EXPECT_TRUE(icon->activeSelf());
+    EXPECT_EQ(1.0f, icon->transform()->position().x);
+    m_Button->OnRelease({1.0f, 2.0f, 0.0f});
+    EXPECT_FALSE(icon->activeSelf());
+    EXPECT_EQ(holder->transform(), icon->transform()->parent());
+    EXPECT_FALSE(m_Button->IsArmed()) << "a drag that came back is still a drag, not a tap";
+    EXPECT_TRUE(m_Events->m_Log.empty());
+
+    m_Button->OnPress({0.0f, 0.0f, 0.0f});
+    m_Button->OnRelease({3.0f, 4.0f, 0.0f});
+    EXPECT_FALSE(icon->activeSelf());
+    EXPECT_TRUE(m_Button->IsArmed()) << "a tap arms";
+    m_Button->Disarm();
+}
+
 TEST_F(HealItemButtonTest, ATapOnAnEmptyStockNeitherArmsNorRaises)
 {
     Tap();
