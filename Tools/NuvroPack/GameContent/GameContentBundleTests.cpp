@@ -15,6 +15,7 @@
 #include "Game/AbilityEffects/SmoothNormalColors.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Items/TraitItem.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
@@ -365,6 +366,50 @@ TEST_F(GameContentBundleTest, TheAbilitiesActionSettingsReadBackFromTheCatalog)
         if (c.bonusKind != 0)
         {
             EXPECT_FLOAT_EQ(c.bonusValue, ability->Extra()->Chance) << c.id;
+        }
+    }
+}
+
+// The sustained ability's drain and two phases, and the battle's four figures with their
+// markers on the action abilities.
+TEST_F(GameContentBundleTest, TheSustainedAbilityAndTheBattlesFiguresReadBack)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(catalog.Get(), nullptr);
+    Ref<Game::Abilities::AbilityDefinition> sustained = catalog->GetAbility(67);
+    ASSERT_NE(sustained.Get(), nullptr);
+    EXPECT_TRUE(sustained->IsSustained());
+    EXPECT_EQ(12.0f, sustained->Sustain()->drainRate);
+    ASSERT_EQ(2, sustained->Sustain()->phases->Count());
+    EXPECT_EQ(0.5f, (*sustained->Sustain()->phases.Get())[0]->tickInterval);
+    EXPECT_EQ(3.0f, (*sustained->Sustain()->phases.Get())[0]->duration);
+    EXPECT_EQ(0.25f, (*sustained->Sustain()->phases.Get())[1]->tickInterval);
+    EXPECT_FALSE(catalog->GetAbility(60)->IsSustained());
+
+    const struct
+    {
+        const char* path;
+        int32_t id;
+        int32_t speed;
+        std::pair<int32_t, int32_t> markers[2];
+    } figures[] = {
+        {"Figures/Battle/Tide", 80, 6, {{60, 20}, {67, 70}}},
+        {"Figures/Battle/Anvil", 81, 4, {{61, 60}, {64, 90}}},
+        {"Figures/Battle/Fern", 82, 7, {{62, 30}, {63, 80}}},
+        {"Figures/Battle/Flint", 83, 8, {{65, 25}, {66, 55}}},
+    };
+    for (const auto& figure : figures)
+    {
+        Ref<Game::Figures::FigureDefinition> definition =
+            NuvroEngine::CastTo<Game::Figures::FigureDefinition>(NuvroEngine::Resources::Load(System::String::New(figure.path)).Get());
+        ASSERT_NE(definition.Get(), nullptr) << figure.path;
+        EXPECT_EQ(figure.id, definition->Id) << figure.path;
+        EXPECT_EQ(figure.speed, definition->BaseSpeed) << figure.path;
+        ASSERT_EQ(2, definition->Abilities->Count()) << figure.path;
+        for (int32_t slot = 0; slot < 2; ++slot)
+        {
+            EXPECT_EQ(figure.markers[slot].first, (*definition->Abilities.Get())[slot]->AbilityId) << figure.path;
+            EXPECT_EQ(figure.markers[slot].second, (*definition->Abilities.Get())[slot]->Power) << figure.path;
         }
     }
 }
