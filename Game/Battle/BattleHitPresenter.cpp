@@ -1,5 +1,7 @@
 #include "Game/Battle/BattleHitPresenter.h"
 
+#include "ScriptApi/CoreModule/Debug.h"
+
 #include <string>
 
 #include "Game/Battle/BattleManager.h"
@@ -110,6 +112,11 @@ Vector3 BattleHitPresenter::HudPoint(const FigureRef& figure, Vector3 world)
 Ref<DamagePopup> BattleHitPresenter::SpawnPopup()
 {
     Ref<DamagePopup> popup = Core::ObjectPool::Spawn<DamagePopup>(System::String::New(Texts::kDamagePopupPath), Vector3{0, 0, 0}, false);
+    if (popup == nullptr || popup->m_MainText == nullptr)
+    {
+        NuvroEngine::Debug::LogWarning(System::String::New(kNoPopupWarning));
+        return nullptr;
+    }
     popup->m_MainText->set_enableAutoSizing(false);
     popup->m_MainText->set_fontSize(kPopupFontSize);
     return popup;
@@ -137,6 +144,8 @@ void BattleHitPresenter::ShowAmount(Ref<AmountNotice> notice, FigureRef figure)
     if (!TextsShown() || !notice->show)
         return;
     Ref<DamagePopup> popup = SpawnPopup();
+    if (popup == nullptr)
+        return;
     Place(popup, Plus(HudPoint(figure, figure->m_EffectAnchor->position()), kHitOffset));
     popup->ShowAmount(notice);
     Activate(popup);
@@ -147,6 +156,8 @@ void BattleHitPresenter::ShowHit(Ref<HitResult> hit, FigureRef figure)
     if (!TextsShown() || !hit->showNumbers())
         return;
     Ref<DamagePopup> popup = SpawnPopup();
+    if (popup == nullptr)
+        return;
     Vector3 position = Plus(HudPoint(figure, figure->m_EffectAnchor->position()), kHitOffset);
     if (hit->scatter())
         position = Scatter(position);
@@ -160,6 +171,8 @@ void BattleHitPresenter::ShowHitAt(Ref<HitResult> hit, FigureRef figure, Ref<Sys
     if (!TextsShown())
         return;
     Ref<DamagePopup> popup = SpawnPopup();
+    if (popup == nullptr)
+        return;
     Vector3 position = Plus(HudPoint(figure, point), kHitOffset);
     if (hit->scatter())
         position = Scatter(position);
@@ -191,6 +204,8 @@ void BattleHitPresenter::ShowText(Ref<System::String> text, FigureRef figure, bo
     if (!TextsShown())
         return;
     Ref<DamagePopup> popup = SpawnPopup();
+    if (popup == nullptr)
+        return;
     popup->m_MainText->set_enableAutoSizing(autoSize);
     Vector3 position = Plus(HudPoint(figure, figure->m_EffectAnchor->position()), kTextOffset);
     if (Ref<Core::GameCamera> gameCamera = Core::GameCamera::Instance())

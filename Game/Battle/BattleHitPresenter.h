@@ -23,6 +23,7 @@ public:
     using FigureRef = ScriptRuntime::Ref<BattleFigure>;
 
     static constexpr float kPopupFontSize = 45.0f;
+    static constexpr const char* kNoPopupWarning = "BattleHitPresenter: the pool has no damage popup to give; the text is not shown";
     // A text keeps this far below the top of the screen.
     static constexpr float kTopMargin = 148.0f;
     static constexpr int32_t kScatterX = 30;
@@ -49,6 +50,8 @@ public:
 private:
     ScriptRuntime::Ref<BattleManager> Manager();
     Vector3 HudPoint(const FigureRef& figure, Vector3 world);
+    // A popup from the pool with its font set; none, with a warning, when the pool has
+    // none to give (the show then shows nothing).
     ScriptRuntime::Ref<DamagePopup> SpawnPopup();
     static Vector3 Scatter(Vector3 position);
     static void Place(const ScriptRuntime::Ref<DamagePopup>& popup, Vector3 position);

@@ -8,6 +8,7 @@
 
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
@@ -89,6 +90,24 @@ TEST_F(BattleHitPresenterTest, WithBattleTextsOffNothingShowsButThePositionsStil
     EXPECT_TRUE(ShownPopups().empty());
     ExpectAt(Vector3{10, -10, 130}, m_Presenter->AnchorPoint(figure, true), "anchor point");
     ExpectAt(Vector3{10, 20, 30}, m_Presenter->ToHud(figure, figure->m_EffectAnchor), "HUD point");
+}
+
+TEST_F(BattleHitPresenterTest, WithoutAPopupInThePoolEveryShowWarnsAndShowsNothing)
+{
+    std::vector<Game::Core::ObjectPool::Pool>& pools = Game::Core::ObjectPool::Instance()->m_Pools;
+    pools.erase(std::remove_if(pools.begin(), pools.end(), [](const Game::Core::ObjectPool::Pool& pool) { return pool.name == "DamagePopup"; }), pools.end());
+    Ref<Game::Battle::BattleFigure> figure = m_Battle->FirstFigure();
+    Ref<HitResult> scattered = Hit(5);
+    scattered->flagA = true;
+    LogCapture log;
+    m_Presenter->ShowHit(Hit(5), figure);
+    m_Presenter->ShowHit(scattered, figure);
+    m_Presenter->ShowHitAt(Hit(5), figure, Text("State"), Vector3{0, 0, 0});
+    m_Presenter->ShowText(Text("Hello"), figure, false);
+    m_Presenter->ShowAmount(ScriptRuntime::New<AmountNotice>(3, false, true), figure);
+    m_Presenter->ShowNotice(ScriptRuntime::New<ValueNotice>(1, 3, true, Text("stat_speed")), figure);
+    EXPECT_TRUE(ShownPopups().empty());
+    EXPECT_EQ(6, log.Count(BattleHitPresenter::kNoPopupWarning));
 }
 
 TEST_F(BattleHitPresenterTest, EachTextSitsAtItsOffsetOverTheEffectAnchor)
