@@ -194,6 +194,22 @@ TEST_F(CoreSettingsTest, ClassPhrasesComeFromTheClassListsAndTheFixedTextTable)
     EXPECT_EQ("", m_Settings->RandomClassPhrase(1)->ToUtf8());
 }
 
+TEST_F(CoreSettingsTest, BattleTextsShowByDefaultAndClassSoundsAreDrawnFromTheirClassesList)
+{
+    EXPECT_TRUE(m_Settings->ShowBattleTexts());
+    for (int32_t figureClass : {-1, 0, 5, 6})
+        EXPECT_EQ("", m_Settings->RandomClassSound(figureClass)->ToUtf8()) << "no sounds yet, class " << figureClass;
+    m_Settings->m_ClassSounds3 = PlainPhrases({"roar", "growl"});
+    m_Settings->m_ClassSounds4 = PlainPhrases({"chirp"});
+    NuvroEngine::Random::InitState(3);
+    std::set<std::string> seen;
+    for (int i = 0; i < 40; ++i)
+        seen.insert(m_Settings->RandomClassSound(3)->ToUtf8());
+    EXPECT_EQ((std::set<std::string>{"growl", "roar"}), seen);
+    EXPECT_EQ("chirp", m_Settings->RandomClassSound(4)->ToUtf8());
+    EXPECT_EQ("", m_Settings->RandomClassSound(6)->ToUtf8()) << "class 6 has no list";
+}
+
 TEST_F(CoreSettingsTest, BattleEntriesAreFoundByIdAndPickedAtRandom)
 {
     EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_Settings->FindBattleEntry(1); }));

@@ -105,6 +105,26 @@ void GameSettings::ctor()
     m_RepeatPenaltySteps = ScriptRuntime::New<System::Collections::Generic::List<Ref<Abilities::RepeatPenaltyStep>>>();
     m_GiftLinkFirstValue = System::String::New(kDefaultGiftLinkFirstValue);
     m_GiftLinkSecondValue = System::String::New(kDefaultGiftLinkSecondValue);
+    m_ShowBattleTexts = true;
+    for (int32_t figureClass = 0; figureClass < kClassCount; ++figureClass)
+        ClassSounds(figureClass) = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+}
+
+GameSettings::PhraseList& GameSettings::ClassSounds(int32_t figureClass)
+{
+    PhraseList* lists[] = {&m_ClassSounds0, &m_ClassSounds1, &m_ClassSounds2, &m_ClassSounds3, &m_ClassSounds4, &m_ClassSounds5};
+    return *lists[figureClass];
+}
+
+Ref<System::String> GameSettings::RandomClassSound(int32_t figureClass)
+{
+    if (figureClass < 0 || figureClass >= kClassCount)
+        return System::String::New("");
+    const PhraseList& list = ClassSounds(figureClass);
+    if (list.Get() == nullptr || list->Count() == 0)
+        return System::String::New("");
+    Ref<System::String> sound = (*list.Get())[NuvroEngine::Random::Range(0, list->Count())];
+    return sound.Get() != nullptr ? sound : System::String::New("");
 }
 
 GameSettings::PhraseKeyList& GameSettings::ClassPhraseKeys(int32_t figureClass)
@@ -243,6 +263,13 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("RepeatPenaltySteps", &GameSettings::m_RepeatPenaltySteps);
     c.Field("GiftLinkFirstValue", &GameSettings::m_GiftLinkFirstValue);
     c.Field("GiftLinkSecondValue", &GameSettings::m_GiftLinkSecondValue);
+    c.Field("ShowBattleTexts", &GameSettings::m_ShowBattleTexts);
+    c.Field("ClassSounds0", &GameSettings::m_ClassSounds0);
+    c.Field("ClassSounds1", &GameSettings::m_ClassSounds1);
+    c.Field("ClassSounds2", &GameSettings::m_ClassSounds2);
+    c.Field("ClassSounds3", &GameSettings::m_ClassSounds3);
+    c.Field("ClassSounds4", &GameSettings::m_ClassSounds4);
+    c.Field("ClassSounds5", &GameSettings::m_ClassSounds5);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);

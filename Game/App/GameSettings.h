@@ -67,6 +67,12 @@ public:
     bool showTouchTrails() const { return m_TouchEffectsEnabled; }
     int32_t MaxPawnValue() const { return m_MaxPawnCurrency; }
     ScriptRuntime::Ref<System::String> GetClassPhrase(int32_t figureClass) { return RandomClassPhraseText(figureClass); }
+    // A random sound name of the class (0 to 5); "" for other classes and for a class
+    // without sounds.
+    ScriptRuntime::Ref<System::String> RandomClassSound(int32_t figureClass);
+    PhraseList& ClassSounds(int32_t figureClass);
+    // Whether the battle shows its floating texts (hits, amounts, notices).
+    bool ShowBattleTexts() const { return m_ShowBattleTexts; }
 
     PhraseKeyList& ClassPhraseKeys(int32_t figureClass);
     PhraseList& ClassPhrases(int32_t figureClass);
@@ -244,5 +250,12 @@ public:
     PenaltyStepList m_RepeatPenaltySteps;
     ScriptRuntime::Ref<System::String> m_GiftLinkFirstValue;
     ScriptRuntime::Ref<System::String> m_GiftLinkSecondValue;
+    bool m_ShowBattleTexts;
+    PhraseList m_ClassSounds0;
+    PhraseList m_ClassSounds1;
+    PhraseList m_ClassSounds2;
+    PhraseList m_ClassSounds3;
+    PhraseList m_ClassSounds4;
+    PhraseList m_ClassSounds5;
 };
 } // namespace Game::Core

@@ -31,6 +31,8 @@ public:
     Abilities::FloatRange PositionFactorRange() override { return PresentSettings()->PositionFactorRange(); }
     PenaltyStepList RepeatPenaltySteps() override { return PresentSettings()->RepeatPenaltySteps(); }
     Ref<System::String> ClassPhrase(int32_t figureClass) override { return PresentSettings()->GetClassPhrase(figureClass); }
+    Ref<System::String> ClassSound(int32_t figureClass) override { return PresentSettings()->RandomClassSound(figureClass); }
+    bool ShowBattleTexts() override { return PresentSettings()->ShowBattleTexts(); }
     int32_t DropMinActions() override { return PresentSettings()->DropMinActions(); }
     float DropChance() override { return PresentSettings()->DropChance(); }
     float DiminishStep() override { return PresentSettings()->DiminishStep(); }

@@ -42,7 +42,8 @@ public:
     virtual Abilities::FloatRange PositionFactorRange() = 0;
     // The penalty's steps in list order; none when the settings hold no list.
     virtual PenaltyStepList RepeatPenaltySteps() = 0;
-    // Whether the floating battle texts are shown; they are unless a source says not.
+    // Whether the floating battle texts are shown (the settings' switch); they are unless
+    // a source says not.
     virtual bool ShowBattleTexts() { return true; }
     // A random phrase and a random sound name of a figure class (0-5); "" for any other
     // class, and "" from a source that holds none.
