@@ -161,6 +161,10 @@ NUVRO_FRAME_CODE void FinishFrameRendering()
     GfxDevice* device = DeviceToRenderWith();
     if (device != nullptr && !IsBatchmode())
         RenderDeviceFrame(*device, false);
+    // The frame's graphics jobs end here for a device that ends them at the end of the frame,
+    // whether or not it rendered: their fences, and the transient buffers the frame drew
+    // from, go back for the next frame instead of piling up.
+    EndGraphicsJobsAtSyncPoint(kGfxJobsSyncEndOfFrame);
 }
 
 // Batch mode renders nothing, but the renderers queued for this frame's cameras must go

@@ -156,6 +156,8 @@ TEST_F(PlayerRenderingTest, FrameSystemsFollowTheRenderingAndBatchFlags)
         SetPlayerRenderingEnabled(c.rendering);
         SetBatchmode(c.batch);
         SetPresentPending(true);
+        // Three geometry-job fences made during the frame.
+        ExchangeGeometryJobFenceCount(3);
         for (PlayerLoopSystem system : {kPlayerLoopPostLateUpdateFinishFrameRendering, kPlayerLoopPostLateUpdateBatchModeUpdate,
                                         kPlayerLoopPostLateUpdatePresentAfterDraw})
             Run(system);
@@ -163,6 +165,10 @@ TEST_F(PlayerRenderingTest, FrameSystemsFollowTheRenderingAndBatchFlags)
         EXPECT_EQ(m_Device.CountCalls("PresentFrame"), c.presents) << c.rendering << c.batch;
         EXPECT_FALSE(IsPresentPending()) << "the present request is consumed in every case";
         EXPECT_EQ(s_IntermediateClears, c.clears) << c.rendering << c.batch;
+        // The device ends its graphics jobs at the end of the frame: the frame's fences end
+        // in every case, rendered or not, and the next frame counts its own from zero.
+        EXPECT_EQ(m_Device.CountCalls("WaitOnAllGeometryJobFences"), 1) << c.rendering << c.batch;
+        EXPECT_EQ(ExchangeGeometryJobFenceCount(0), 0u) << c.rendering << c.batch;
     }
 }
 
