@@ -192,6 +192,21 @@ protected:
     // With a state in the definition: plays it on the user and its side view and ends;
     // without one: resolves between two waits of a tenth of a second.
     ScriptRuntime::IEnumerator PlayStateOrResolveLater();
+    // How the damage branch of the resolution makes its records: the kind of the hit's
+    // records, whether a team hit's shares are logged and lose their scatter flag, and
+    // whether a landed hit spawns its drops.
+    struct DamageStyle
+    {
+        int32_t kind = 2;
+        bool markTeamShares = true;
+        bool spawnDrops = true;
+    };
+    // The damage branch of the resolution; true when the aimed figure was hit.
+    bool ResolveDamage(const DamageStyle& style);
+    void ResolveHeal();
+    // A buff block on the user's side stops a blockable ability, with its text above the
+    // side's figure.
+    bool BlockedOnUserSide();
     // The extras that wait for the hit, when the ability is unlocked and its extra is one.
     bool ExtrasAtHit() const;
 
@@ -212,9 +227,7 @@ private:
     bool UserSideBlocksBuffs() const;
     // A meter status of status kind 2 (a share of the meter, or whole charges) or 1 (a stun).
     void ApplyMeterStatus(int32_t kind, float amount, float duration, bool wholeNumber);
-    void ResolveDamage();
     void ResolveMeter();
-    void ResolveHeal();
     void ResolvePickup();
     void Subscribe(bool add);
 };

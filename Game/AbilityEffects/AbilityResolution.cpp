@@ -115,16 +115,12 @@ bool AbilityBehaviour::IsBlockable(const DefinitionRef& definition)
 
 void AbilityBehaviour::Resolve()
 {
-    // A buff block on the user's side stops the whole ability.
-    if (IsBlockable(Definition) && UserSideBlocksBuffs())
-    {
-        ShowText(UserActions->Figure(), StatusCreation::kBlockedKey);
+    if (BlockedOnUserSide())
         return;
-    }
     switch (Definition->get_ValueA())
     {
     case AbilityDefinition::kDamageKind:
-        ResolveDamage();
+        ResolveDamage(DamageStyle{});
         break;
     case AbilityDefinition::kStatusKind:
         if (ExtraOfKind(*this, 4))
@@ -152,7 +148,15 @@ void AbilityBehaviour::Resolve()
     }
 }
 
-void AbilityBehaviour::ResolveDamage()
+bool AbilityBehaviour::BlockedOnUserSide()
+{
+    if (!IsBlockable(Definition) || !UserSideBlocksBuffs())
+        return false;
+    ShowText(UserActions->Figure(), StatusCreation::kBlockedKey);
+    return true;
+}
+
+bool AbilityBehaviour::ResolveDamage(const DamageStyle& style)
 {
     DamageRef record;
     bool aimedEvaded = false;
@@ -176,10 +180,12 @@ void AbilityBehaviour::ResolveDamage()
             if (!isAimed && (!FigureBattleTerms::IsAlive(*entry.Get()) || IsPlaceholder(entry)))
                 continue;
             const int32_t share = isAimed ? aimedShare : otherShare;
-            NuvroEngine::Debug::Log(System::String::New(std::string(kTeamHitLog) + std::to_string(place) + " " + FigureBattleTerms::Marker(*entry.Get()) + " " +
-                                                        std::to_string(share)));
-            record = CreateDamage(User->Stats(), entry, share, 2, true);
-            record->flagA = false;
+            if (style.markTeamShares)
+                NuvroEngine::Debug::Log(System::String::New(std::string(kTeamHitLog) + std::to_string(place) + " " + FigureBattleTerms::Marker(*entry.Get()) +
+                                                            " " + std::to_string(share)));
+            record = CreateDamage(User->Stats(), entry, share, style.kind, true);
+            if (style.markTeamShares)
+                record->flagA = false;
             FigureBattleTerms::ApplyDamage(*entry.Get(), record);
             if (isAimed)
                 aimedEvaded = record->dodged;
@@ -190,7 +196,7 @@ void AbilityBehaviour::ResolveDamage()
     }
     case 1:
     case 3:
-        record = CreateAbilityDamage(User->Stats(), aimed, Definition, 2, true);
+        record = CreateAbilityDamage(User->Stats(), aimed, Definition, style.kind, true);
         // The bonuses stay those of the full amount.
         record->amount = ReduceAmount(*this, record->amount);
         FigureBattleTerms::ApplyDamage(*aimed.Get(), record);
@@ -215,9 +221,10 @@ void AbilityBehaviour::ResolveDamage()
     {
         if (hits > 0 && ExtraAfterEffect(*this))
             ApplyExtras();
-        if (!aimedEvaded)
+        if (!aimedEvaded && style.spawnDrops)
             SpawnHitDrops(true);
     }
+    return record != nullptr && !aimedEvaded;
 }
 
 void AbilityBehaviour::ApplySecondStatus()
