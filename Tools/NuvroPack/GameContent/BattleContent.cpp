@@ -1,10 +1,14 @@
 // The battle's assets: the arena catalog at the registry's path, one entry per arena line
 // of the manifest ("<id> <prefab path> <sound name or -> <label to the end of the line>"),
-// in the manifest's order, and the catalog's next id.
+// in the manifest's order, and the catalog's next id; and the battle scene of the
+// manifest's battle.scene name, whose root holds the battle manager and, under it, the
+// pause fader's overlay (inactive, fading on unscaled time).
 
 #include <sstream>
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/ScreenFader.h"
 #include "Game/App/AssetRegistry.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
@@ -12,6 +16,32 @@ namespace
 {
 // "-" stands for an arena without a sound of its own.
 constexpr const char* kNoArenaSound = "-";
+
+constexpr const char* kPauseFaderName = "PauseFader";
+
+void WriteBattleScene(GameContentWriter& writer)
+{
+    using ScriptRuntime::Ref;
+    const std::string name = writer.Manifest().Text("battle.scene");
+    if (name.empty())
+        return;
+    Ref<NuvroEngine::GameObject> root = writer.NewScene(name);
+    if (root == nullptr)
+        return;
+    Ref<Game::Battle::BattleManager> manager = root->AddComponent<Game::Battle::BattleManager>();
+    Ref<NuvroEngine::GameObject> overlay = GameContentWriter::NewChild(root, kPauseFaderName);
+    Ref<Sprite2DToolkit::SpriteComponent> sprite = overlay != nullptr ? overlay->AddComponent<Sprite2DToolkit::SpriteComponent>() : nullptr;
+    Ref<Game::Battle::ScreenFader> fader = overlay != nullptr ? overlay->AddComponent<Game::Battle::ScreenFader>() : nullptr;
+    if (manager == nullptr || sprite == nullptr || fader == nullptr)
+    {
+        writer.Fail("the battle scene " + name + " lacks its manager or its pause fader");
+        return;
+    }
+    fader->m_Sprite = sprite;
+    fader->m_IgnoreTimeScale = true;
+    overlay->SetActive(false);
+    manager->m_PauseFader = fader;
+}
 
 bool ParseArenaId(const std::string& text, int32_t& id)
 {
@@ -51,4 +81,5 @@ void WriteBattleContent(GameContentWriter& writer)
     }
     if (!ParseArenaId(nextId, catalog->m_NextId))
         writer.Fail("the manifest's battle.next-arena-id " + nextId + " is no number");
+    WriteBattleScene(writer);
 }

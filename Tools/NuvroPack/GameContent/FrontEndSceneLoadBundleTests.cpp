@@ -11,6 +11,8 @@
 #include <string>
 
 #include "Application/Player/PlayerFirstScene.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/ScreenFader.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -145,5 +147,13 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithoutTheTransitionEndsOnceTheTargetIs
     EXPECT_EQ(0, controller->MatchingCleanup());
     ASSERT_TRUE(FramesUntil([] { return SceneLoader::CurrentScene() == "Battle"; }));
     EXPECT_EQ("Battle", ActiveScene());
+
+    // The battle scene holds its manager, whose pause fader dims on unscaled time.
+    Ref<Game::Battle::BattleManager> manager = NuvroEngine::Object::FindObjectOfType<Game::Battle::BattleManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->m_PauseFader, nullptr);
+    EXPECT_TRUE(manager->m_PauseFader->IgnoreTimeScale());
+    EXPECT_FALSE(manager->m_PauseFader->gameObject()->activeSelf()) << "clear until the battle dims";
+    EXPECT_NE(manager->m_PauseFader->Sprite(), nullptr);
 }
 } // namespace
