@@ -1,7 +1,9 @@
 // Hit tests over a text's last layout: the character, word, line or link under a screen
 // position, or nearest to it. Character quads are built from the bottom-left and top-right
-// corners (the derived corners at z 0) and taken to world space by the text's transform.
+// corners (the derived corners at z 0) and taken to world space by the text's transform,
+// whose local-to-world matrix each query reads once.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,16 +30,24 @@ struct WorldQuad
     Vector3 bl, tl, tr, br;
 };
 
-WorldQuad TransformQuad(NuvroEngine::Transform& t, float left, float bottom, float right, float top)
+// The text's local-to-world matrix, read once per query rather than asked of the
+// transform for every corner of every character.
+struct TextToWorld
+{
+    NuvroEngine::Matrix4x4 matrix;
+    // The matrix's own point product, in its order of operations, inline.
+    Vector3 TransformPoint(Vector3 point) const
+    {
+        const float* e = matrix.e;
+        return Vector3{((e[0] * point.x + e[4] * point.y) + e[8] * point.z) + e[12], ((e[1] * point.x + e[5] * point.y) + e[9] * point.z) + e[13],
+                       ((e[2] * point.x + e[6] * point.y) + e[10] * point.z) + e[14]};
+    }
+};
+
+WorldQuad TransformQuad(const TextToWorld& t, float left, float bottom, float right, float top)
 {
     return {t.TransformPoint(Vector3{left, bottom, 0.0f}), t.TransformPoint(Vector3{left, top, 0.0f}), t.TransformPoint(Vector3{right, top, 0.0f}),
             t.TransformPoint(Vector3{right, bottom, 0.0f})};
-}
-
-WorldQuad CharacterQuad(NuvroEngine::Transform& t, const RichCharacterInfo& c)
-{
-    return {t.TransformPoint(c.bottomLeft), t.TransformPoint(Vector3{c.bottomLeft.x, c.topRight.y, 0.0f}), t.TransformPoint(c.topRight),
-            t.TransformPoint(Vector3{c.topRight.x, c.bottomLeft.y, 0.0f})};
 }
 
 bool Inside(const WorldQuad& q, Vector3 p) { return RichTextUtilities::IsPointInQuad(p, q.bl, q.tl, q.tr, q.br); }
@@ -51,31 +61,43 @@ float DistanceToQuad(const WorldQuad& q, Vector3 p)
     return std::min(std::min(a, b), std::min(c, d));
 }
 
-// The text's transform and the position on its plane; false when the ray misses it.
-bool WorldPosition(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera, ScriptRuntime::Ref<NuvroEngine::Transform>& transform, Vector3& point)
+// The text's local-to-world matrix and the position on its plane; false when the ray
+// misses it.
+bool WorldPosition(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera, TextToWorld& world, Vector3& point)
 {
-    transform = text->transform();
-    return RichTextUtilities::ScreenPointToRectPlane(transform.Get(), NuvroEngine::Vector2{position.x, position.y}, camera, &point);
+    ScriptRuntime::Ref<NuvroEngine::Transform> transform = text->transform();
+    if (!RichTextUtilities::ScreenPointToRectPlane(transform.Get(), NuvroEngine::Vector2{position.x, position.y}, camera, &point))
+        return false;
+    world.matrix = transform->localToWorldMatrix();
+    return true;
 }
 
 const RichCharacterInfo& CharacterAt(RichTextBase* text, int32_t index) { return (*text->textInfo()->characterInfo)[index]; }
 
 // Characters first .. last - 1 (or to the count): the first containing the point, else
 // the nearest (ties keep the earlier one) when `closest`.
-int32_t CharacterSearch(RichTextBase* text, NuvroEngine::Transform& t, Vector3 p, int32_t first, int32_t end, bool visibleOnly, bool closest, int32_t none)
+int32_t CharacterSearch(RichTextBase* text, const TextToWorld& t, Vector3 p, int32_t first, int32_t end, bool visibleOnly, bool closest, int32_t none)
 {
     float best = kFar;
     int32_t result = none;
-    for (int32_t i = first; i < end; ++i)
+    ScriptRuntime::Array<RichCharacterInfo>& records = *text->textInfo()->characterInfo;
+    const RichCharacterInfo* characters = records.begin();
+    end = std::min(end, records.Length());
+    for (int32_t i = std::max(first, 0); i < end; ++i)
     {
-        const RichCharacterInfo& c = CharacterAt(text, i);
+        const RichCharacterInfo& c = characters[i];
         if (visibleOnly && !c.isVisible)
             continue;
-        const WorldQuad quad = CharacterQuad(t, c);
-        if (Inside(quad, p))
+        // The containment test reads three corners; the distance also the fourth.
+        WorldQuad quad{};
+        quad.bl = t.TransformPoint(c.bottomLeft);
+        quad.tl = t.TransformPoint(Vector3{c.bottomLeft.x, c.topRight.y, 0.0f});
+        quad.tr = t.TransformPoint(c.topRight);
+        if (RichTextUtilities::IsPointInQuad(p, quad.bl, quad.tl, quad.tr, quad.bl))
             return i;
         if (closest)
         {
+            quad.br = t.TransformPoint(Vector3{c.topRight.x, c.bottomLeft.y, 0.0f});
             const float d = DistanceToQuad(quad, p);
             if (best > d)
             {
@@ -88,7 +110,7 @@ int32_t CharacterSearch(RichTextBase* text, NuvroEngine::Transform& t, Vector3 p
 }
 
 // Which part of a character's width the point lies at, from its left edge.
-float ShareAcross(NuvroEngine::Transform& t, const RichCharacterInfo& c, Vector3 p)
+float ShareAcross(const TextToWorld& t, const RichCharacterInfo& c, Vector3 p)
 {
     const Vector3 bl = t.TransformPoint(c.bottomLeft);
     const Vector3 tr = t.TransformPoint(c.topRight);
@@ -101,7 +123,7 @@ float ShareAcross(NuvroEngine::Transform& t, const RichCharacterInfo& c, Vector3
 // characters of other pages in page mode and take the opening and closing characters'
 // heights. Calls `box` with each box; a true answer ends the walk with true.
 template<typename Box>
-bool WalkRunBoxes(RichTextBase* text, NuvroEngine::Transform& t, int32_t first, int32_t count, bool links, bool edgeHeights, Box&& box)
+bool WalkRunBoxes(RichTextBase* text, const TextToWorld& t, int32_t first, int32_t count, bool links, bool edgeHeights, Box&& box)
 {
     bool open = false;
     float left = 0.0f, leftAscender = 0.0f, leftDescender = 0.0f;
@@ -169,20 +191,20 @@ bool RichTextUtilities::ScreenPointToRectPlane(NuvroEngine::Transform* transform
 
 int32_t RichTextUtilities::FindCharacterAtPoint(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera, bool visibleOnly)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return -1;
-    return CharacterSearch(text, *t, p, 0, text->textInfo()->characterCount, visibleOnly, false, -1);
+    return CharacterSearch(text, t, p, 0, text->textInfo()->characterCount, visibleOnly, false, -1);
 }
 
 int32_t RichTextUtilities::FindClosestCharacter(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera, bool visibleOnly)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return 0;
-    return CharacterSearch(text, *t, p, 0, text->textInfo()->characterCount, visibleOnly, true, 0);
+    return CharacterSearch(text, t, p, 0, text->textInfo()->characterCount, visibleOnly, true, 0);
 }
 
 int32_t RichTextUtilities::FindClosestCharacterOnLine(RichTextBase* text, Vector3 position, int32_t line, NuvroEngine::Camera* camera, bool visibleOnly)
@@ -192,26 +214,26 @@ int32_t RichTextUtilities::FindClosestCharacterOnLine(RichTextBase* text, Vector
     const int32_t last = record.lastCharacterIndex;
     if (first >= last)
         return last;
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return last;
-    return CharacterSearch(text, *t, p, first, last, visibleOnly, true, last);
+    return CharacterSearch(text, t, p, first, last, visibleOnly, true, last);
 }
 
 int32_t RichTextUtilities::FindCaretIndexAtPoint(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return 0;
-    const int32_t i = CharacterSearch(text, *t, p, 0, text->textInfo()->characterCount, false, true, 0);
-    return ShareAcross(*t, CharacterAt(text, i), p) < 0.5f ? i : i + 1;
+    const int32_t i = CharacterSearch(text, t, p, 0, text->textInfo()->characterCount, false, true, 0);
+    return ShareAcross(t, CharacterAt(text, i), p) < 0.5f ? i : i + 1;
 }
 
 int32_t RichTextUtilities::FindCaretIndexAtPoint(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera, int32_t* side)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     *side = 1;
     if (!WorldPosition(text, position, camera, t, p))
@@ -222,13 +244,13 @@ int32_t RichTextUtilities::FindCaretIndexAtPoint(RichTextBase* text, Vector3 pos
     const int32_t i = FindClosestCharacterOnLine(text, position, line, camera, false);
     if ((*text->textInfo()->lineInfo)[line].characterCount == 1)
         return i;
-    *side = ShareAcross(*t, CharacterAt(text, i), p) < 0.5f ? 1 : 2;
+    *side = ShareAcross(t, CharacterAt(text, i), p) < 0.5f ? 1 : 2;
     return i;
 }
 
 int32_t RichTextUtilities::FindLineAtPoint(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return -1;
@@ -236,8 +258,8 @@ int32_t RichTextUtilities::FindLineAtPoint(RichTextBase* text, Vector3 position,
     for (int32_t i = 0; i < info.lineCount; ++i)
     {
         const RichLineInfo& line = (*info.lineInfo)[i];
-        const float top = t->TransformPoint(Vector3{0.0f, line.ascender, 0.0f}).y;
-        const float bottom = t->TransformPoint(Vector3{0.0f, line.descender, 0.0f}).y;
+        const float top = t.TransformPoint(Vector3{0.0f, line.ascender, 0.0f}).y;
+        const float bottom = t.TransformPoint(Vector3{0.0f, line.descender, 0.0f}).y;
         if (bottom < p.y && p.y < top)
             return i;
     }
@@ -246,7 +268,7 @@ int32_t RichTextUtilities::FindLineAtPoint(RichTextBase* text, Vector3 position,
 
 int32_t RichTextUtilities::FindClosestLine(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return -1;
@@ -256,8 +278,8 @@ int32_t RichTextUtilities::FindClosestLine(RichTextBase* text, Vector3 position,
     for (int32_t i = 0; i < info.lineCount; ++i)
     {
         const RichLineInfo& line = (*info.lineInfo)[i];
-        const float top = t->TransformPoint(Vector3{0.0f, line.ascender, 0.0f}).y;
-        const float bottom = t->TransformPoint(Vector3{0.0f, line.descender, 0.0f}).y;
+        const float top = t.TransformPoint(Vector3{0.0f, line.ascender, 0.0f}).y;
+        const float bottom = t.TransformPoint(Vector3{0.0f, line.descender, 0.0f}).y;
         if (bottom < p.y && p.y < top)
             return i;
         const float d = std::min(std::fabs(top - p.y), std::fabs(bottom - p.y));
@@ -272,7 +294,7 @@ int32_t RichTextUtilities::FindClosestLine(RichTextBase* text, Vector3 position,
 
 int32_t RichTextUtilities::FindWordAtPoint(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return -1;
@@ -280,7 +302,7 @@ int32_t RichTextUtilities::FindWordAtPoint(RichTextBase* text, Vector3 position,
     for (int32_t i = 0; i < info.wordCount; ++i)
     {
         const RichWordInfo& word = (*info.wordInfo)[i];
-        if (WalkRunBoxes(text, *t, word.firstCharacterIndex, word.characterCount, false, false, [&](const WorldQuad& q) { return Inside(q, p); }))
+        if (WalkRunBoxes(text, t, word.firstCharacterIndex, word.characterCount, false, false, [&](const WorldQuad& q) { return Inside(q, p); }))
             return i;
     }
     return -1;
@@ -288,7 +310,7 @@ int32_t RichTextUtilities::FindWordAtPoint(RichTextBase* text, Vector3 position,
 
 int32_t RichTextUtilities::FindClosestWord(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return 0;
@@ -299,7 +321,7 @@ int32_t RichTextUtilities::FindClosestWord(RichTextBase* text, Vector3 position,
     {
         const RichWordInfo& word = (*info.wordInfo)[i];
         bool hit = false;
-        WalkRunBoxes(text, *t, word.firstCharacterIndex, word.characterCount, false, true, [&](const WorldQuad& q) {
+        WalkRunBoxes(text, t, word.firstCharacterIndex, word.characterCount, false, true, [&](const WorldQuad& q) {
             if (Inside(q, p))
                 return hit = true;
             const float d = DistanceToQuad(q, p);
@@ -318,7 +340,7 @@ int32_t RichTextUtilities::FindClosestWord(RichTextBase* text, Vector3 position,
 
 int32_t RichTextUtilities::FindLinkAtPoint(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return -1;
@@ -326,7 +348,7 @@ int32_t RichTextUtilities::FindLinkAtPoint(RichTextBase* text, Vector3 position,
     for (int32_t i = 0; i < info.linkCount; ++i)
     {
         const RichLinkInfo& link = (*info.linkInfo)[i];
-        if (WalkRunBoxes(text, *t, link.linkTextFirstCharacterIndex, link.linkTextLength, true, true, [&](const WorldQuad& q) { return Inside(q, p); }))
+        if (WalkRunBoxes(text, t, link.linkTextFirstCharacterIndex, link.linkTextLength, true, true, [&](const WorldQuad& q) { return Inside(q, p); }))
             return i;
     }
     return -1;
@@ -334,7 +356,7 @@ int32_t RichTextUtilities::FindLinkAtPoint(RichTextBase* text, Vector3 position,
 
 int32_t RichTextUtilities::FindClosestLink(RichTextBase* text, Vector3 position, NuvroEngine::Camera* camera)
 {
-    ScriptRuntime::Ref<NuvroEngine::Transform> t;
+    TextToWorld t{};
     Vector3 p{};
     if (!WorldPosition(text, position, camera, t, p))
         return 0;
@@ -345,7 +367,7 @@ int32_t RichTextUtilities::FindClosestLink(RichTextBase* text, Vector3 position,
     {
         const RichLinkInfo& link = (*info.linkInfo)[i];
         bool hit = false;
-        WalkRunBoxes(text, *t, link.linkTextFirstCharacterIndex, link.linkTextLength, true, true, [&](const WorldQuad& q) {
+        WalkRunBoxes(text, t, link.linkTextFirstCharacterIndex, link.linkTextLength, true, true, [&](const WorldQuad& q) {
             if (Inside(q, p))
                 return hit = true;
             const float d = DistanceToQuad(q, p);
