@@ -264,6 +264,7 @@ TEST_F(ActionMeterTest, TheDropIsCollectedWhenTheFillReachesItAlsoAfterAJumpAndS
     GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
     battery->SetActive(false);
     Game::Core::ObjectPool::Instance()->CreatePool(battery, 1);
+    m_FirstGauge->set_IsSetUp(true);
     m_Drop->SetActive(true);
     m_Drop->transform()->set_localPosition({120.0f, 0.0f, 0.0f});
     m_Meter->transform()->set_position({10.0f, 40.0f, 5.0f});

@@ -143,9 +143,9 @@ TEST_F(ActionSustainTest, AUsedSustainedAbilityConsumesNothingAndItsBehaviourSte
     m_Manager->SetMeterFraction(1.0f);
     BehaviourForSustainedUses() = ScriptRuntime::New<Game::Battle::TestActionBehaviour>();
     m_Manager->UseAbility(marker);
-    StepFor(0.5, 0.05);
-    m_Battle->Resume();
     Step(0.05);
+    for (int32_t frame = 0; frame < 10 && m_Manager->IsSustaining(); ++frame)
+        Step(0.05);
     EXPECT_FALSE(m_Manager->IsSustaining());
     EXPECT_EQ((std::vector<std::string>{"stage"}), m_Events->m_Log);
     EXPECT_TRUE(m_Manager->m_MeterBar->gameObject()->activeSelf());

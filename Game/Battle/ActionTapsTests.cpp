@@ -50,7 +50,7 @@ TEST_F(ActionTapsTest, AReadyMarkerIsUsedWithTheTapSoundAndConsumesItsShare)
     EXPECT_EQ((std::vector<std::string>{ActionManager::kTapSound}), PlayedSounds());
     EXPECT_EQ((std::vector<std::string>{"ability 31"}), m_Events->m_Log);
     EXPECT_EQ(102.0f, m_Manager->m_MeterBar->Value());
-    EXPECT_EQ((std::vector<std::string>{"GreyOut"}), m_Marker->m_Calls) << "the battle pauses for the execution; no refusal";
+    EXPECT_EQ((std::vector<std::string>{"GreyOut", "Restore"}), m_Marker->m_Calls) << "the battle pauses for the execution and resumes after it; no refusal";
 }
 
 TEST_F(ActionTapsTest, AMarkerNotReadyIsRefusedQuietlyWithoutAShakeOrAnAction)
@@ -123,7 +123,6 @@ TEST_F(ActionTapsTest, TheBattlesUseLimitRefusesTheThirdTapQuietly)
     {
         ASSERT_LT(m_Battle->GetUseCount(record, m_Ability), 2);
         m_Manager->OnMarkerTapped(m_Marker);
-        m_Battle->CountAbilityUse(record, m_Ability);
         m_Battle->Resume();
         // The used share's consumption plays before the side takes taps again.
         StepFor(1.3);

@@ -19,6 +19,7 @@
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
@@ -80,9 +81,35 @@ public:
     void OnQuitRequested() {}
     void QuitForInvite() {}
     void OpenAccessoryInfo() {}
-    void OnAbilityExecuted(ScriptRuntime::Ref<ActionManager>, ScriptRuntime::Ref<FigureStats>, AbilityRef) {}
-    void SwapFirst(ScriptRuntime::Ref<FigureStats>) {}
-    void SwapSecond(ScriptRuntime::Ref<FigureStats>) {}
+    // Started when a side has no living figure left.
+    void TeamDefeated(ScriptRuntime::Ref<BattleFigure>) {}
+
+    // Swaps and knock-outs. After every ability: a knock-out is handled, else a locked
+    // active figure is forced off, else the battle resumes.
+    void OnAbilityExecuted(ScriptRuntime::Ref<ActionManager> manager, ScriptRuntime::Ref<FigureStats> record, AbilityRef ability);
+    void OnFigureDefeated(ScriptRuntime::Ref<FigureStats> record);
+    // A knock-out of a side's active record: the batteries and the next living record,
+    // or the team's defeat. With respectPause it waits while an ability runs, which then
+    // reports it when it ends.
+    void HandleDefeat(ScriptRuntime::Ref<FigureStats> record, bool respectPause);
+    // The knock-out of the first active figure whose record is defeated.
+    void CheckDefeat();
+    // Replaces a side's active figure without any presentation.
+    void SetActiveFigure(ScriptRuntime::Ref<BattleFigure> figure, bool firstSide);
+    void ReleaseFigure(ScriptRuntime::Ref<BattleFigure> figure);
+    // The rosters' swap requests; a side's swaps run one after the other.
+    void SwapFirst(ScriptRuntime::Ref<FigureStats> record);
+    void SwapSecond(ScriptRuntime::Ref<FigureStats> record);
+    // The record to force in for the locked active one: the next one round the team that
+    // may come, else the least locked other one (the earlier on ties), else the active one;
+    // the chosen one loses its lock.
+    static ScriptRuntime::Ref<FigureStats> ChooseForcedRecord(const TeamList& team, const ScriptRuntime::Ref<FigureStats>& active);
+    // The figure's animation names and cues of a swap.
+    static constexpr const char* kLeavingState = "Leave";
+    static constexpr const char* kEnteringState = "Enter";
+    static constexpr const char* kEndOfMoveCue = "MoveDone";
+    // The wait for a figure without an entering animation.
+    static constexpr float kEnteringWait = 0.5f;
 
     const ScriptRuntime::Ref<ActionManager>& FirstSideActions() const { return m_FirstActions; }
     const ScriptRuntime::Ref<ActionManager>& SecondSideActions() const { return m_SecondActions; }
@@ -243,7 +270,13 @@ public:
     float m_MusicVolume;
     bool m_ScriptedBattle;
 
+    // Whether a side's swap is running.
+    bool m_FirstSwapRunning = false;
+    bool m_SecondSwapRunning = false;
+
 private:
     static bool IsTeamDefeated(const TeamList& team);
+    ScriptRuntime::IEnumerator SwapFigure(ScriptRuntime::Ref<FigureStats> record, bool firstSide);
+    void SpawnKnockoutBatteries(const ScriptRuntime::Ref<BattleFigure>& figure, bool firstSide);
 };
 } // namespace Game::Battle

@@ -17,6 +17,9 @@ public:
     {
         m_Log.push_back("swap " + (record == nullptr ? std::string("none") : std::to_string(record->Uid)));
     }
+    // The battle's figures leaving and entering, for swaps: "left <uid>", "entered <uid>".
+    void OnFigureLeft(ScriptRuntime::Ref<Figures::FigureStats> record) { m_Log.push_back("left " + std::to_string(record->Uid)); }
+    void OnFigureEntered(ScriptRuntime::Ref<Figures::FigureStats> record) { m_Log.push_back("entered " + std::to_string(record->Uid)); }
     void OnExpanded() { m_Log.push_back("expanded"); }
     void OnCollapsing() { m_Log.push_back("collapsing"); }
     void OnCollapsed() { m_Log.push_back("collapsed"); }

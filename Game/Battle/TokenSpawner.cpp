@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattlePickup.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -55,14 +57,27 @@ void TokenSpawner::Register(Ref<NuvroEngine::GameObject> spawned)
     m_Spawned.push_back(std::move(spawned));
 }
 
-Ref<NuvroEngine::GameObject> TokenSpawner::SpawnBatteryPickup(bool, NuvroEngine::Vector3 position)
+Ref<NuvroEngine::GameObject> TokenSpawner::SpawnBatteryPickup(bool firstSide, NuvroEngine::Vector3 position)
 {
-    Ref<NuvroEngine::GameObject> battery = Game::Core::ObjectPool::SpawnByName(System::String::New(kBatteryPickupName), position);
+    // A side whose gauge is not set up takes no batteries.
+    if (Ref<BattleManager> battle = BattleManager::Instance())
+    {
+        const Ref<AccessoryGauge>& gauge = firstSide ? battle->m_FirstGauge : battle->m_SecondGauge;
+        if (gauge == nullptr || !gauge->IsSetUp())
+        {
+            NuvroEngine::Debug::Log(System::String::New(kGaugeNotSetUpText));
+            return nullptr;
+        }
+    }
+    Ref<NuvroEngine::GameObject> battery = Game::Core::ObjectPool::SpawnByName(System::String::New(kBatteryPickupName), position, false);
     if (battery == nullptr)
     {
         NuvroEngine::Debug::Log(System::String::New(kNoBatteryText));
         return nullptr;
     }
+    if (Ref<BattlePickup> pickup = battery->GetComponent<BattlePickup>())
+        pickup->Launch(firstSide);
+    battery->SetActive(true);
     Register(battery);
     return battery;
 }

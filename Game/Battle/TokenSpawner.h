@@ -35,10 +35,12 @@ public:
     // The first listed object with a component of the type, or none.
     ScriptRuntime::Ref<NuvroEngine::GameObject> FindFirst(ScriptRuntime::Ref<System::Type> componentType);
     size_t SpawnedCount() const { return m_Spawned.size(); }
-    // The battery a meter's drop releases: a pooled battery pickup at the point, listed
-    // here; without a pooled pickup it only logs.
+    // The battery a meter's drop or a knock-out releases for a side: a pooled battery
+    // pickup launched at the point, listed here; without a pooled pickup, or while the
+    // side's gauge is not set up, it only logs.
     static constexpr const char* kBatteryPickupName = "BatteryPickup";
     static constexpr const char* kNoBatteryText = "TokenSpawner: no battery pickup to spawn";
+    static constexpr const char* kGaugeNotSetUpText = "TokenSpawner: the side's gauge is not set up";
     ScriptRuntime::Ref<NuvroEngine::GameObject> SpawnBatteryPickup(bool firstSide, NuvroEngine::Vector3 position);
 
     void add_TokenTaken(const BattleEvent<>::Handler& handler) { m_TokenTaken.Add(handler); }

@@ -69,6 +69,10 @@ public:
     virtual std::vector<PickupLevelStep> PickupLevelTable() { return {}; }
     virtual float BatteryCharge() { return 20.0f; }
     virtual float BatteryChargeActive() { return 20.0f; }
+    // The batteries a knock-out hands out, and whether every swap empties the meter of the
+    // side (a knock-out always does).
+    virtual int32_t KnockoutBatteryCount() { return 0; }
+    virtual bool SwapEmptiesMeter() { return false; }
     PickupSettings PickupBlock() { return PickupSettings{HealMinimumAmount(), HealFraction(), PickupLevelTable()}; }
     // The hit records' bonuses: a critical hit adds the amount times the first (rounded
     // up), an element advantage the amount times the second (at least 1, truncated).

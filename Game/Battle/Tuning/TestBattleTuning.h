@@ -31,8 +31,12 @@ public:
     std::vector<PickupLevelStep> PickupLevelTable() override { return m_PickupLevels; }
     float BatteryCharge() override { return m_BatteryCharge; }
     float BatteryChargeActive() override { return m_BatteryChargeActive; }
+    int32_t KnockoutBatteryCount() override { return m_KnockoutBatteryCount; }
+    bool SwapEmptiesMeter() override { return m_SwapEmptiesMeter; }
 
     int32_t m_HealMinimumAmount = 30;
+    int32_t m_KnockoutBatteryCount = 0;
+    bool m_SwapEmptiesMeter = false;
     std::vector<PickupLevelStep> m_PickupLevels;
     float m_BatteryCharge = 20.0f;
     float m_BatteryChargeActive = 20.0f;

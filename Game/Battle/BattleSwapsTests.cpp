@@ -1,0 +1,283 @@
+// The battle manager's swaps and knock-outs on the code-built battle: the figure forced in
+// for a locked one, the knock-out's battery pickups and the next living figure, the
+// knock-out held back while an ability runs, the swap played from the leaving figure to
+// the entering one with its events, pause and online notices, and one side's two swaps
+// requested at once running one after the other.
+
+#include <gtest/gtest.h>
+
+#include "Game/Abilities/Status/TestStatusEffect.h"
+#include "Game/Battle/BatteryPickup.h"
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RecordingRosterEvents.h"
+#include "Game/Battle/SwapLock.h"
+#include "Game/Figures/FigureDefinition.h"
+#include "Game/Online/TestOnlineSession.h"
+
+namespace
+{
+using Game::Battle::BattleManager;
+using Game::Battle::RosterCard;
+using Game::Figures::FigureStats;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+// Locked in these tests: the timed recording status, ranked by the time it has left.
+bool SwapTestLocks(const Game::Abilities::StatusEffect& status)
+{
+    return dynamic_cast<const Game::Abilities::TimedTestStatusEffect*>(&status) != nullptr;
+}
+float SwapTestLockAmount(const Game::Abilities::StatusEffect& status)
+{
+    return static_cast<const Game::Abilities::TimedTestStatusEffect&>(status).Remaining;
+}
+
+class BattleSwapsTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        Game::Battle::SwapLock::Install(&SwapTestLocks, &SwapTestLockAmount);
+    }
+    void TearDown() override
+    {
+        // The spawned batteries are pool copies outside the objects the test made.
+        if (Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing(); spawner != nullptr)
+            for (const GameObjectRef& spawned : spawner->m_Spawned)
+                m_Made.push_back(spawned);
+        Game::Battle::SwapLock::Install(nullptr, nullptr);
+        Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+        m_Events = nullptr;
+        BattleVisualsTest::TearDown();
+    }
+
+    // The battle with teams of the sizes given, each record with a definition of its own
+    // (type = team index) whose figure prefab is pooled, and both rosters holding cards.
+    void Build(int32_t firstSize, int32_t secondSize)
+    {
+        BuildVisualBattle(firstSize, secondSize);
+        for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
+            for (int32_t i = 0; i < team->Count(); ++i)
+            {
+                Ref<FigureStats> record = (*team.Get())[i];
+                record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+                record->Definition->Element = i;
+                const std::string prefab = "Figure" + std::to_string(record->Uid);
+                record->Definition->BattlePrefabName = Text("Battle/Figures/" + prefab + ".prefab");
+                GameObjectRef made = Made(prefab.c_str());
+                made->SetActive(false);
+                made->AddComponent<Game::Battle::BattleFigure>();
+                Game::Core::ObjectPool::Instance()->CreatePool(made, 1);
+            }
+        GiveCards(m_FirstRoster, m_Battle->m_FirstTeam);
+        GiveCards(m_SecondRoster, m_Battle->m_SecondTeam);
+        m_Events = ScriptRuntime::New<Game::Battle::RecordingRosterEvents>();
+        m_Events->Attach(*m_FirstRoster.Get());
+        TakeRecordedCalls();
+    }
+    void GiveCards(const Ref<Game::Battle::TeamRoster>& roster, const Game::Battle::BattleSetup::TeamList& team)
+    {
+        roster->m_CardPool = ScriptRuntime::New<Game::Battle::TeamRoster::CardList>();
+        roster->m_ItemOffset = Vector3{0, 36, 0};
+        for (int32_t i = 0; i < 2 * team->Count(); ++i)
+            roster->m_CardPool->Add(Made("card", roster->gameObject())->AddComponent<RosterCard>());
+        roster->SetTeam(team);
+    }
+    static void ExpectScale(Vector3 expected, const Ref<Game::Battle::BattleFigure>& figure)
+    {
+        const Vector3 scale = figure->transform()->localScale();
+        EXPECT_EQ(expected.x, scale.x);
+        EXPECT_EQ(expected.y, scale.y);
+        EXPECT_EQ(expected.z, scale.z);
+    }
+    Ref<FigureStats> First(int32_t index) { return (*m_Battle->m_FirstTeam.Get())[index]; }
+    Ref<FigureStats> Second(int32_t index) { return (*m_Battle->m_SecondTeam.Get())[index]; }
+    void LockFor(const Ref<FigureStats>& record, float amount)
+    {
+        Ref<Game::Abilities::TimedTestStatusEffect> lock = ScriptRuntime::New<Game::Abilities::TimedTestStatusEffect>();
+        lock->Remaining = amount;
+        record->AddStatusEffect(lock);
+    }
+    void AbilityEnded(bool firstSide)
+    {
+        m_Battle->Pause(true);
+        m_Battle->OnAbilityExecuted(firstSide ? m_Battle->m_FirstActions : m_Battle->m_SecondActions,
+                                    firstSide ? First(0) : Second(0), nullptr);
+    }
+    // The swap requests of the first roster since the last call.
+    std::vector<std::string> Swaps()
+    {
+        std::vector<std::string> swaps;
+        for (const std::string& line : m_Events->Take())
+            if (line.rfind("swap ", 0) == 0)
+                swaps.push_back(line);
+        return swaps;
+    }
+    Ref<FigureStats> ActiveFirst() { return m_Battle->m_FirstFigure != nullptr ? m_Battle->m_FirstFigure->Stats() : nullptr; }
+
+    Ref<Game::Battle::RecordingRosterEvents> m_Events;
+};
+
+TEST_F(BattleSwapsTest, ALockedActiveFigureMakesWayForTheNextFreeOneOrTheLeastLockedOne)
+{
+    // Team members by letter; '*' the active one, 'x' defeated, a digit a lock of that
+    // amount. The chosen one loses its lock.
+    const struct
+    {
+        std::vector<std::string> team;
+        int32_t chosen;
+    } cases[] = {
+        {{"*1", "x", "2", "-"}, 3},
+        {{"*1", "2", "1"}, 2},
+        {{"*1", "1", "1"}, 1},
+        {{"*1"}, 0},
+        {{"*1", "x"}, 0},
+        {{"-", "*1", "2", "x"}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Game::Battle::BattleSetup::TeamList team = MakeTeam(static_cast<int32_t>(c.team.size()), 1);
+        Ref<FigureStats> active;
+        for (size_t i = 0; i < c.team.size(); ++i)
+        {
+            Ref<FigureStats> record = (*team.Get())[static_cast<int32_t>(i)];
+            std::string mark = c.team[i];
+            if (mark[0] == '*')
+            {
+                active = record;
+                mark = mark.substr(1);
+            }
+            if (mark == "x")
+                record->CurrentHealth = 0;
+            else if (mark != "-")
+                LockFor(record, std::stof(mark));
+        }
+        Ref<FigureStats> chosen = BattleManager::ChooseForcedRecord(team, active);
+        const Ref<FigureStats> expected = (*team.Get())[c.chosen];
+        EXPECT_EQ(expected.Get(), chosen.Get()) << c.team.size() << " members, expected " << c.chosen;
+        EXPECT_FALSE(Game::Battle::SwapLock::IsLocked(chosen)) << c.chosen;
+    }
+}
+
+TEST_F(BattleSwapsTest, AfterAnAbilityALockedFigureIsForcedOffOtherwiseTheBattleResumes)
+{
+    Build(3, 1);
+    AbilityEnded(true);
+    EXPECT_FALSE(m_Battle->IsPaused()) << "nothing to do: the battle goes on";
+
+    LockFor(First(0), 1.0f);
+    Swaps();
+    AbilityEnded(true);
+    EXPECT_EQ((std::vector<std::string>{"swap 2"}), Swaps());
+    StepFor(1.0);
+    EXPECT_EQ(First(1).Get(), ActiveFirst().Get());
+    EXPECT_FALSE(m_Battle->IsPaused());
+}
+
+TEST_F(BattleSwapsTest, AKnockOutSpawnsTheBatteriesAroundTheFigureAndSelectsTheNextLivingOne)
+{
+    Build(3, 1);
+    m_Tuning->m_KnockoutBatteryCount = 3;
+    m_FirstGauge->set_IsSetUp(true);
+    GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
+    battery->SetActive(false);
+    battery->AddComponent<Game::Battle::BatteryPickup>();
+    Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+    m_Battle->m_FirstFigure->transform()->set_position({200, 100, 0});
+    First(1)->CurrentHealth = 0;
+    First(0)->CurrentHealth = 0;
+
+    m_Battle->HandleDefeat(First(0), false);
+    Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing();
+    ASSERT_NE(nullptr, spawner.Get());
+    ASSERT_EQ(3u, spawner->SpawnedCount());
+    for (size_t l = 0; l < 3; ++l)
+    {
+        const Vector3 at = spawner->m_Spawned[l]->transform()->position();
+        EXPECT_NEAR(200.0f - 60.0f + 60.0f * static_cast<float>(l), at.x, 1e-3f) << l;
+        EXPECT_GE(at.y, 50.0f) << l;
+        EXPECT_LT(at.y, 150.0f) << l;
+        EXPECT_EQ(-600.0f, at.z) << l;
+        EXPECT_TRUE(spawner->m_Spawned[l]->GetComponent<Game::Battle::BatteryPickup>()->IsFirstSide());
+    }
+    EXPECT_EQ((std::vector<std::string>{"swap 3"}), Swaps()) << "the defeated second record is skipped";
+}
+
+TEST_F(BattleSwapsTest, TheLastLivingFigureKnockedOutSpawnsNothingAndSwapsNothing)
+{
+    Build(1, 2);
+    m_Tuning->m_KnockoutBatteryCount = 3;
+    m_SecondGauge->set_IsSetUp(true);
+    Second(1)->CurrentHealth = 0;
+    Second(0)->CurrentHealth = 0;
+    m_Battle->HandleDefeat(Second(0), false);
+    EXPECT_EQ(nullptr, Game::Battle::TokenSpawner::Existing().Get());
+    EXPECT_EQ(Second(0).Get(), m_SecondRoster->SelectedFigure().Get());
+}
+
+TEST_F(BattleSwapsTest, AKnockOutDuringAnAbilityWaitsForTheAbilitysEnd)
+{
+    Build(2, 1);
+    m_Battle->Pause(true);
+    m_FirstActions->Disable(true);
+    First(0)->CurrentHealth = 0;
+    m_Battle->HandleDefeat(First(0), true);
+    EXPECT_TRUE(Swaps().empty()) << "held back";
+    m_Battle->OnAbilityExecuted(m_Battle->m_FirstActions, First(0), nullptr);
+    EXPECT_EQ((std::vector<std::string>{"swap 2"}), Swaps());
+}
+
+TEST_F(BattleSwapsTest, ASwapPlaysFromTheLeavingFigureToTheEnteringOne)
+{
+    Build(2, 2);
+    Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+    setup->m_Mode = 2;
+    BattleManager::SetCurrentSetup(setup);
+    Game::Online::TestOnlineConnectionManager connection;
+    First(0)->CurrentHealth = 0;
+    m_FirstActions->SetMeterFraction(0.5f);
+
+    m_Battle->SwapFirst(First(1));
+    EXPECT_TRUE(m_Battle->IsPaused());
+    StepFor(0.3);
+    ASSERT_NE(nullptr, m_Battle->m_FirstFigure.Get());
+    EXPECT_EQ(First(1).Get(), ActiveFirst().Get());
+    EXPECT_EQ("Figure2", m_Battle->m_FirstFigure->gameObject()->name()->ToUtf8());
+    ExpectScale({1, 1, 1}, m_Battle->m_FirstFigure);
+    EXPECT_EQ(0.0f, m_FirstActions->MeterFraction()) << "a knock-out empties the meter";
+    EXPECT_EQ(m_Battle->m_FirstFigure.Get(), m_FirstActions->Figure().Get());
+    EXPECT_EQ(0, m_Battle->GetAppearanceCount(First(1))) << "the entrance has not ended";
+    StepFor(0.4);
+    EXPECT_FALSE(m_Battle->IsPaused());
+    EXPECT_EQ(1, m_Battle->GetAppearanceCount(First(1)));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 5}}), connection.notifiedStates);
+
+    m_Battle->SwapSecond(Second(1));
+    StepFor(1.0);
+    EXPECT_EQ(Second(1).Get(), m_Battle->m_SecondFigure->Stats().Get());
+    ExpectScale({1, 1, -1}, m_Battle->m_SecondFigure);
+}
+
+TEST_F(BattleSwapsTest, ASidesSecondSwapWaitsForItsFirst)
+{
+    Build(3, 1);
+    // A knocked-out figure leaves a frame later, so the two swaps would overlap.
+    First(0)->CurrentHealth = 0;
+    using Handler = BattleManager::RecordEvent::Handler;
+    m_Battle->add_FigureLeft(Handler(m_Events, &Game::Battle::RecordingRosterEvents::OnFigureLeft));
+    m_Battle->add_FigureEntered(Handler(m_Events, &Game::Battle::RecordingRosterEvents::OnFigureEntered));
+    m_Battle->SwapFirst(First(1));
+    m_Battle->SwapFirst(First(2));
+    StepFor(1.5);
+    std::vector<std::string> flow;
+    for (const std::string& line : m_Events->Take())
+        if (line.rfind("left", 0) == 0 || line.rfind("entered", 0) == 0)
+            flow.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"left 1", "entered 2", "left 2", "entered 3"}), flow);
+    EXPECT_EQ(First(2).Get(), ActiveFirst().Get());
+    EXPECT_EQ(1, m_Battle->GetAppearanceCount(First(1)));
+    EXPECT_EQ(1, m_Battle->GetAppearanceCount(First(2)));
+    EXPECT_FALSE(m_Battle->IsPaused());
+}
+} // namespace
