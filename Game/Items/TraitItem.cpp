@@ -21,10 +21,16 @@ NUVRO_SCRIPT_CLASS(Game::Items::TraitEntry, ScriptRuntime::Object, "Game.Items.d
     using Game::Items::TraitEntry;
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Trigger", &TraitEntry::Trigger);
-    c.Field("Effect", &TraitEntry::Effect);
+    c.Field("Kind", &TraitEntry::Kind);
     c.Field("Chance", &TraitEntry::Chance);
-    c.Field("Value", &TraitEntry::Value);
+    c.Field("StatIndex", &TraitEntry::StatIndex);
+    c.Field("Subtype", &TraitEntry::Subtype);
+    c.Field("StatusType", &TraitEntry::StatusType);
+    c.Field("TargetSide", &TraitEntry::TargetSide);
     c.Field("Amount", &TraitEntry::Amount);
+    c.Field("Amount2", &TraitEntry::Amount2);
+    c.Field("Value", &TraitEntry::Value);
+    c.Field("Settings", &TraitEntry::Settings);
     c.Field("Extra", &TraitEntry::Extra);
 }
 

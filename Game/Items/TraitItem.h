@@ -11,8 +11,10 @@
 
 namespace Game::Items
 {
-// One trait of an item: what triggers it, what it does, its chance and numbers. A new
-// entry has chance 1 and extra -1.
+// One trait of an item: the battle event that triggers it (0: permanent), the kind of its
+// effect, its chance and numbers. A new entry has chance 1 and extra -1. Settings holds the
+// parameter record of a status the trait starts (the ability data's status settings, a
+// layer above the items, so it is held here as an object).
 class TraitEntry : public ScriptRuntime::Object
 {
 public:
@@ -23,10 +25,16 @@ public:
     }
 
     int32_t Trigger;
-    int32_t Effect;
+    int32_t Kind;
     float Chance;
-    int32_t Value;
-    float Amount;
+    int32_t StatIndex;
+    int32_t Subtype;
+    int32_t StatusType;
+    int32_t TargetSide;
+    int32_t Amount;
+    int32_t Amount2;
+    float Value;
+    ScriptRuntime::Ref<ScriptRuntime::Object> Settings;
     int32_t Extra;
 };
 

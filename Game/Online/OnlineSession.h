@@ -35,6 +35,8 @@ class EffectSyncRequest : public ScriptRuntime::Object
 public:
     static constexpr int32_t kIntervalKind = 3;
     static constexpr int32_t kExpiryKind = 4;
+    // A figure trait's periodic check, keyed by the figure's serial.
+    static constexpr int32_t kTraitKind = 11;
 
     // A seed of -1 is sent as 0.
     void ctor(int32_t kind, int32_t effectId, int32_t seed);
@@ -141,6 +143,13 @@ public:
     {
         return Request(EffectSyncRequest::kIntervalKind, effectId, seed);
     }
+    // A request of kind 11 for the periodic check of the figure with the serial.
+    ScriptRuntime::Ref<EffectSyncRequest> RequestSyncedTrait(int32_t figureSerial, int32_t seed)
+    {
+        return Request(EffectSyncRequest::kTraitKind, figureSerial, seed);
+    }
+    // The room's shared seed, which both devices draw event-triggered figure traits from.
+    virtual int32_t SharedSeed() const { return 0; }
     // The peer's answer: the oldest pending request of that kind and effect is confirmed or
     // refused and leaves the list. False when no such request is pending.
     bool ResolveRequest(int32_t kind, int32_t effectId, bool accepted);

@@ -40,6 +40,7 @@ public:
     void SendPickupCollected(int32_t pickupId) override { collectedPickups.push_back(pickupId); }
     int32_t ServerTimestamp() const override { return serverTime; }
     bool IsMasterClient() const override { return isMaster; }
+    int32_t SharedSeed() const override { return sharedSeed; }
 
     // One ability use as sent, with its answer.
     struct AbilityUse
@@ -136,6 +137,7 @@ public:
     std::vector<int32_t> collectedPickups;
     int32_t serverTime = 0;
     bool isMaster = false;
+    int32_t sharedSeed = 0;
     bool hasSync = true;
     // Frames from a request to its answer; 0 leaves requests unanswered.
     int answerAfterFrames = 0;

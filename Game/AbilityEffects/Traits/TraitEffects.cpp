@@ -1,0 +1,290 @@
+// The effect side of the trait controller: what each trait kind does to the figure, its
+// side and the battle when it is applied and removed.
+//
+// Kinds: 0 a stat bonus, 1 a stat scale, 2 a whole meter speed on the figure's side (subtype
+// 3 only), 9 damage gathered against a side's figure and dealt while the battle runs, 10 a
+// status started on a side, 11 a heal, 12 a larger heal given, 20 a share of the side's
+// gauge. Kinds 0, 1 and 20 are undone by their removal; the others' removal does nothing
+// (kind 2 ends the meter speed). Every kind but 0 and 1 acts only in a battle. Other kinds
+// have no effect in this game.
+
+#include "Game/AbilityEffects/Traits/TraitController.h"
+
+#include <cmath>
+#include <string>
+
+#include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/Abilities/StatusTimer.h"
+#include "Game/AbilityEffects/AbilityLockStatus.h"
+#include "Game/AbilityEffects/ControlStatuses.h"
+#include "Game/AbilityEffects/DamageStatuses/CompanionStrikeStatus.h"
+#include "Game/AbilityEffects/DamageStatuses/DamageOverTimeStatus.h"
+#include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
+#include "Game/AbilityEffects/FigureBattleTerms.h"
+#include "Game/AbilityEffects/StatModifierStatus.h"
+#include "Game/Battle/BattleHitPresenter.h"
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Mathf.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace Game::AbilityEffects
+{
+using ScriptRuntime::Ref;
+using Game::Battle::ActionManager;
+using Game::Battle::BattleFigure;
+
+namespace
+{
+constexpr int32_t kStatCount = 5;
+// The localised caption of a freeze the figure resisted.
+constexpr const char* kTraitResistedKey = "battle_resisted";
+constexpr const char* kTraitLockLogText = "Trait: ability lock on ";
+
+bool IsLiveFigure(const Ref<BattleFigure>& figure)
+{
+    return NuvroEngine::Object::op_Implicit(figure.Get());
+}
+
+// One side of the battle as the trait kinds read it.
+struct TraitSide
+{
+    Ref<ActionManager> battler;
+    Ref<BattleFigure> figure;
+    Ref<Game::Battle::AccessoryGauge> gauge;
+    Ref<Game::Battle::TeamRoster> input;
+    Ref<Game::Figures::FigureInstance> Stats() const { return IsLiveFigure(figure) ? figure->Stats() : nullptr; }
+};
+
+TraitSide SideOf(Game::Battle::BattleManager& battle, bool first)
+{
+    if (first)
+        return {battle.FirstSideActions(), battle.FirstFigure(), battle.m_FirstGauge, battle.m_FirstRoster};
+    return {battle.SecondSideActions(), battle.SecondFigure(), battle.m_SecondGauge, battle.m_SecondRoster};
+}
+
+bool InTeam(const Game::Battle::BattleManager::TeamList& team, const Game::Figures::FigureInstance* stats)
+{
+    if (team == nullptr)
+        return false;
+    for (const Ref<Game::Figures::FigureInstance>& member : *team.Get())
+        if (member.Get() == stats)
+            return true;
+    return false;
+}
+
+Ref<NuvroEngine::GameObject> SpawnAt(const Ref<System::String>& path, const Ref<BattleFigure>& figure)
+{
+    if (path == nullptr || path->Length() == 0 || !IsLiveFigure(figure))
+        return nullptr;
+    const Ref<NuvroEngine::Transform> anchor = NuvroEngine::Object::op_Implicit(figure->m_EffectAnchor.Get()) ? figure->m_EffectAnchor : figure->transform();
+    Ref<NuvroEngine::GameObject> visual = Game::Core::ObjectPool::Spawn(path, anchor->position(), true);
+    if (visual != nullptr)
+        visual->transform()->set_localScale(figure->transform()->localScale());
+    return visual;
+}
+} // namespace
+
+void TraitController::ApplyEffect(const Ref<Entry>& entry, bool remove, const Ref<ScriptRuntime::Object>& argument)
+{
+    if (entry == nullptr || Owner == nullptr)
+        return;
+    const Entry& e = *entry.Get();
+    Stats& owner = *Owner.Get();
+    const float sign = remove ? -1.0f : 1.0f;
+    switch (e.Kind)
+    {
+    case 0:
+        if (e.Amount != 0 && e.StatIndex >= 0 && e.StatIndex < kStatCount)
+            owner.SetStatBonus(e.StatIndex, (*owner.StatBonus.Get())[e.StatIndex] + (remove ? -e.Amount : e.Amount));
+        return;
+    case 1:
+        if (e.StatIndex >= 0 && e.StatIndex < kStatCount)
+            owner.SetStatScale(e.StatIndex, (*owner.StatScale.Get())[e.StatIndex] + sign * e.Value);
+        return;
+    default:
+        break;
+    }
+    if (!Registered || Battle == nullptr)
+        return;
+    Game::Battle::BattleManager& battle = *Battle.Get();
+    // The own side: the first when the owner is the first side's active figure.
+    const bool ownFirst = IsLiveFigure(battle.FirstFigure()) && battle.FirstFigure()->Stats().Get() == Owner.Get();
+    switch (e.Kind)
+    {
+    case 2:
+        if (e.Subtype != 3 || Battler == nullptr)
+            return;
+        if (remove)
+        {
+            Battler->EndStatus<MeterSpeedStatus>();
+            return;
+        }
+        if (Ref<Game::Abilities::StatusEffectManager> statuses = Game::Abilities::StatusEffectManager::Instance())
+        {
+            Ref<MeterSpeedStatus> speed = ScriptRuntime::New<MeterSpeedStatus>();
+            speed->ctor(Battler, e.Amount, nullptr, e.Value);
+            statuses->ApplyToBattler(Battler, speed);
+        }
+        return;
+    case 9:
+    {
+        if (remove)
+            return;
+        if (PendingTarget == nullptr)
+        {
+            const bool teamFirst = InTeam(battle.FirstTeam(), Owner.Get());
+            if (e.TargetSide == 0 || e.TargetSide == 1)
+                PendingTarget = SideOf(battle, e.TargetSide == 0 ? teamFirst : !teamFirst).Stats();
+        }
+        PendingDamage += e.Amount;
+        if (!battle.IsPaused())
+            DealPendingDamage();
+        return;
+    }
+    case 10:
+        if (!remove)
+            StartStatus(e, ownFirst);
+        return;
+    case 11:
+    {
+        if (remove)
+            return;
+        const Ref<Stats> secondActive = SideOf(battle, false).Stats();
+        Ref<Stats> receiver;
+        if (e.TargetSide == 0)
+            receiver = ownFirst ? Owner : secondActive;
+        else if (e.TargetSide == 1)
+            receiver = ownFirst ? secondActive : Owner;
+        if (receiver == nullptr)
+            return;
+        Ref<HealInfo> heal = ScriptRuntime::New<HealInfo>(nullptr, receiver, e.Amount);
+        FigureBattleTerms::ApplyHeal(*receiver.Get(), heal);
+        return;
+    }
+    case 12:
+    {
+        auto* heal = dynamic_cast<HealInfo*>(argument.Get());
+        if (remove || heal == nullptr)
+            return;
+        heal->Amount = NuvroEngine::Mathf::CeilToInt(e.Value * static_cast<float>(heal->Amount + e.Amount));
+        return;
+    }
+    case 20:
+    {
+        NuvroEngine::Debug::Log(System::String::New("Trait: gauge share " + std::to_string(sign * e.Value)));
+        const bool battlerFirst = Battler.Get() == battle.FirstSideActions().Get();
+        Ref<Game::Battle::AccessoryGauge> gauge = SideOf(battle, battlerFirst).gauge;
+        if (!NuvroEngine::Object::op_Implicit(gauge.Get()))
+            return;
+        const float percent = sign * 100.0f * e.Value;
+        if (percent > 0.0f)
+            gauge->AddChargePercent(true, true, percent);
+        else
+            gauge->RemoveChargePercent(-percent);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TraitController::StartStatus(const Entry& e, bool ownFirst)
+{
+    Ref<Game::Abilities::StatusEffectManager> statuses = Game::Abilities::StatusEffectManager::Instance();
+    if (statuses == nullptr)
+        return;
+    Game::Battle::BattleManager& battle = *Battle.Get();
+    const auto* settings = dynamic_cast<const Game::Abilities::StatusEffectSettings*>(e.Settings.Get());
+    // The companion stands beside the own side's figure on the controller's own side,
+    // whatever side the entry names.
+    if (e.StatusType == 23)
+    {
+        if (settings == nullptr || Battler == nullptr)
+            return;
+        Ref<CompanionStrikeStatus> companion = ScriptRuntime::New<CompanionStrikeStatus>();
+        companion->ctor(settings->Count(), SideOf(battle, ownFirst).figure, Battler, settings->Value, nullptr, settings->Magnitude());
+        statuses->ApplyToBattler(Battler, companion);
+        return;
+    }
+    if (e.TargetSide != 0 && e.TargetSide != 1)
+        return;
+    const TraitSide target = SideOf(battle, e.TargetSide == 0 ? ownFirst : !ownFirst);
+    if (target.battler == nullptr)
+        return;
+    Ref<Game::Abilities::StatusEffect> effect;
+    switch (e.StatusType)
+    {
+    case 1:
+    {
+        const Ref<Stats> stats = target.Stats();
+        if (stats == nullptr)
+            return;
+        if (NuvroEngine::Random::value() < FigureBattleTerms::StatusResistance(*stats.Get()))
+        {
+            if (Ref<Game::Battle::BattleHitPresenter> presenter = Game::Battle::BattleHitPresenter::Instance())
+                presenter->ShowText(System::String::New(Game::Core::LocalizationService::GetText(kTraitResistedKey)), target.figure, false);
+            return;
+        }
+        Ref<FreezeStatus> freeze = ScriptRuntime::New<FreezeStatus>();
+        freeze->ctor(target.battler, target.input, nullptr, e.Value);
+        effect = freeze;
+        break;
+    }
+    case 2:
+    {
+        Ref<MeterSpeedStatus> speed = ScriptRuntime::New<MeterSpeedStatus>();
+        speed->ctor(target.battler, e.Amount, nullptr, e.Value);
+        effect = speed;
+        break;
+    }
+    case 3:
+    {
+        if (settings == nullptr)
+            return;
+        Ref<DamageOverTimeStatus> damage = ScriptRuntime::New<DamageOverTimeStatus>();
+        damage->ctor(SpawnAt(settings->ObjectA, SideOf(battle, ownFirst).figure), target.battler, Owner, settings->Magnitude(), settings->Value, nullptr,
+                     settings->SecondaryMagnitude());
+        effect = damage;
+        break;
+    }
+    case 8:
+    {
+        Ref<StatModifierStatus> modifier = ScriptRuntime::New<StatModifierStatus>();
+        modifier->ctor(target.battler, e.StatIndex, e.Amount, false, nullptr, 0.0f, -1.0f);
+        effect = modifier;
+        break;
+    }
+    case 11:
+    {
+        if (settings == nullptr)
+            return;
+        NuvroEngine::Debug::Log(System::String::New(std::string(kTraitLockLogText) + System::String::Utf8Of(target.battler->gameObject()->tag())));
+        Ref<AbilityLockStatus> lock = ScriptRuntime::New<AbilityLockStatus>();
+        lock->ctor(target.battler, 0, nullptr, settings->Magnitude());
+        effect = lock;
+        break;
+    }
+    default:
+        return;
+    }
+    statuses->ApplyToBattler(target.battler, effect);
+}
+
+void TraitController::DealPendingDamage()
+{
+    if (PendingDamage <= 0)
+        return;
+    if (PendingTarget != nullptr && PendingTarget->Health() > 0 && Owner != nullptr && Owner->Health() > 0)
+    {
+        Ref<Game::Battle::HitResult> hit = ScriptRuntime::New<Game::Battle::HitResult>(PendingDamage, 1, true);
+        // Dealt back for hits taken: marked as a reaction, which the gathering ignores.
+        hit->isReaction = true;
+        hit->target = PendingTarget;
+        FigureBattleTerms::ApplyDamage(*PendingTarget.Get(), hit);
+    }
+    PendingDamage = 0;
+    PendingTarget = nullptr;
+}
+} // namespace Game::AbilityEffects
