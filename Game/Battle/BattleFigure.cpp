@@ -308,6 +308,37 @@ void BattleFigure::set_LayerWeightD(float value)
     SetLayerWeightByName(FigureText(Texts::kLayerD), value);
 }
 
+void BattleFigure::WriteMaterialFloat(const char* property, float value)
+{
+    const Ref<System::String> name = System::String::New(property);
+    for (const Ref<NuvroEngine::Material>* material : {&m_BodyMaterial, &m_ExtraMaterial})
+        if (NuvroEngine::Object::op_Implicit(material->Get()))
+            (*material)->SetFloat(name, value);
+}
+
+void BattleFigure::set_FreezeIntensity(float value)
+{
+    if (value == m_FreezeIntensity)
+        return;
+    m_FreezeIntensity = value;
+    WriteMaterialFloat(kFreezeIntensityProperty, value);
+}
+
+void BattleFigure::set_HasteIntensity(float value)
+{
+    if (value == m_HasteIntensity)
+        return;
+    m_HasteIntensity = value;
+    WriteMaterialFloat(kHasteIntensityProperty, value);
+}
+
+void BattleFigure::SetAnimatorFloat(Ref<System::String> name, float value)
+{
+    for (const AnimatorRef* animator : {&m_Animator, &m_ExtraAnimator, &m_ThirdAnimator, &m_FourthAnimator})
+        if (NuvroEngine::Object::op_Implicit(animator->Get()))
+            (*animator)->SetFloat(name, value);
+}
+
 void BattleFigure::SetFlashColor(Color color)
 {
     const Ref<System::String> property = FigureText(Texts::kFlashColorProperty);
@@ -594,6 +625,13 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleFigure, NuvroEngine::NovaBehaviour, "Game
     c.Field("layerWeightB", &BattleFigure::m_LayerWeightB);
     c.Field("layerWeightC", &BattleFigure::m_LayerWeightC);
     c.Field("layerWeightD", &BattleFigure::m_LayerWeightD);
+    c.Field("freezeIntensity", &BattleFigure::m_FreezeIntensity);
+    c.Field("hasteIntensity", &BattleFigure::m_HasteIntensity);
+    c.Method("get_FreezeIntensity", &BattleFigure::FreezeIntensity);
+    c.Method("set_FreezeIntensity", &BattleFigure::set_FreezeIntensity);
+    c.Method("get_HasteIntensity", &BattleFigure::HasteIntensity);
+    c.Method("set_HasteIntensity", &BattleFigure::set_HasteIntensity);
+    c.Method("SetAnimatorFloat", &BattleFigure::SetAnimatorFloat);
     c.Method("Awake", &BattleFigure::Awake);
     c.Method("OnEnable", &BattleFigure::OnEnable);
     c.Method("OnDisable", &BattleFigure::OnDisable);

@@ -51,6 +51,10 @@ public:
     static constexpr float kSlowMotionScale = 0.25f;
     static constexpr float kSlowMotionDelay = 1.0f;
     static constexpr float kSlowMotionRecovery = 0.5f;
+    // The material properties of the frozen and hasted looks, and the animators' speed.
+    static constexpr const char* kFreezeIntensityProperty = "_FreezeIntensity";
+    static constexpr const char* kHasteIntensityProperty = "_HasteIntensity";
+    static constexpr const char* kAnimatorSpeedParameter = "SpeedMultiplier";
 
     virtual ~BattleFigure() = default;
 
@@ -77,6 +81,15 @@ public:
     void set_LayerWeightB(float value);
     void set_LayerWeightC(float value);
     void set_LayerWeightD(float value);
+
+    // How frozen and how hasted the figure looks, 0 normal to 1 fully: a new value is
+    // written to its materials; the same value again writes nothing.
+    float FreezeIntensity() const { return m_FreezeIntensity; }
+    void set_FreezeIntensity(float value);
+    float HasteIntensity() const { return m_HasteIntensity; }
+    void set_HasteIntensity(float value);
+    // Sets the float on the main animator and on each extra animator there is.
+    void SetAnimatorFloat(ScriptRuntime::Ref<System::String> name, float value);
 
     void OnHitResult(ScriptRuntime::Ref<HitResult> result);
     // The record's damage event, which carries the hit.
@@ -137,12 +150,15 @@ public:
     float m_LayerWeightB;
     float m_LayerWeightC;
     float m_LayerWeightD;
+    float m_FreezeIntensity;
+    float m_HasteIntensity;
 
 private:
     void SetUpMaterials();
     void BindRecord(bool bind);
     void Flash(bool fade);
     void SetFlashColor(NuvroEngine::Color color);
+    void WriteMaterialFloat(const char* property, float value);
     void ActivateParts(bool active);
     void HitReaction(const char* state, const char* effectPath);
     // Where hit and vanish effects appear: the effect anchor at half its height.

@@ -262,6 +262,31 @@ TEST_F(BattleFigureTest, LayerWeightsAreClampedWholeOnTheExtraPartsAndSetOnlyOnC
     EXPECT_EQ(sets, m_Animators->Of(figure->m_Animator.Get()).weightSets.size()) << "a hidden model takes no weights";
 }
 
+TEST_F(BattleFigureTest, TheFrozenAndHastedLooksAreWrittenToBothMaterialsOnlyOnChange)
+{
+    Ref<BattleFigure> figure = MakeFigure();
+    struct Case
+    {
+        const char* property;
+        void (BattleFigure::*set)(float);
+        float (BattleFigure::*get)() const;
+    } cases[] = {
+        {BattleFigure::kFreezeIntensityProperty, &BattleFigure::set_FreezeIntensity, &BattleFigure::FreezeIntensity},
+        {BattleFigure::kHasteIntensityProperty, &BattleFigure::set_HasteIntensity, &BattleFigure::HasteIntensity},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(0.0f, ((*figure.Get()).*c.get)()) << c.property;
+        ((*figure.Get()).*c.set)(0.75f);
+        EXPECT_EQ(0.75f, ((*figure.Get()).*c.get)()) << c.property;
+        EXPECT_EQ(0.75f, m_Graphics->FloatOf(figure->BodyMaterial().Get(), c.property)) << c.property;
+        EXPECT_EQ(0.75f, m_Graphics->FloatOf(figure->ExtraMaterial().Get(), c.property)) << c.property;
+        const int writes = m_Graphics->Material(figure->BodyMaterial().Get()).floatWrites;
+        ((*figure.Get()).*c.set)(0.75f);
+        EXPECT_EQ(writes, m_Graphics->Material(figure->BodyMaterial().Get()).floatWrites) << c.property << ": the same value again";
+    }
+}
+
 TEST_F(BattleFigureTest, AMinorHitFlashesBothMaterialsAndPutsItsEffectAtHalfTheAnchorsHeight)
 {
     for (float zScale : {1.0f, -1.0f})

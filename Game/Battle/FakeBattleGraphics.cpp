@@ -84,6 +84,16 @@ FakeBattleGraphics::FakeBattleGraphics() : m_Fakes(std::make_unique<ScriptRuntim
         auto found = state.colors.find(id);
         WriteColor(color, found != state.colors.end() ? found->second : Color{0, 0, 0, 0});
     });
+    Fake<MaterialCalls::SetFloatImpl>([this](Object* self, int32_t id, float value) {
+        MaterialState& state = m_Materials[static_cast<const NuvroEngine::Material*>(self)];
+        state.floats[id] = value;
+        ++state.floatWrites;
+    });
+    Fake<MaterialCalls::GetFloatImpl>([this](Object* self, int32_t id) {
+        const MaterialState& state = m_Materials[static_cast<const NuvroEngine::Material*>(self)];
+        auto found = state.floats.find(id);
+        return found != state.floats.end() ? found->second : 0.0f;
+    });
     Fake<MaterialCalls::SetTextureImpl>([this](Object* self, int32_t id, Object* texture) {
         m_Materials[static_cast<const NuvroEngine::Material*>(self)].textures[id] = Ref<NuvroEngine::Texture>(static_cast<NuvroEngine::Texture*>(texture));
     });
@@ -172,6 +182,13 @@ Color FakeBattleGraphics::ColorOf(const NuvroEngine::Material* material, const s
     const MaterialState& state = m_Materials[material];
     auto found = state.colors.find(PropertyId(property));
     return found != state.colors.end() ? found->second : Color{0, 0, 0, 0};
+}
+
+float FakeBattleGraphics::FloatOf(const NuvroEngine::Material* material, const std::string& property)
+{
+    const MaterialState& state = m_Materials[material];
+    auto found = state.floats.find(PropertyId(property));
+    return found != state.floats.end() ? found->second : 0.0f;
 }
 
 Ref<NuvroEngine::Texture> FakeBattleGraphics::TextureOf(const NuvroEngine::Material* material, const std::string& property)

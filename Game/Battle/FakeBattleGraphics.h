@@ -1,7 +1,7 @@
 #pragma once
 // Test support: the engine's graphics calls a battle's visuals make, as fakes over tables
 // the test fills in. Materials and textures are fake engine objects; a material keeps its
-// shader, its colours and textures by property ID, and copies them into a material made
+// shader, its colours, floats (with a count of float writes) and textures by property ID, and copies them into a material made
 // from it. Renderers are real components whose shared material and enabled flag live
 // here. Cameras map a world point to the screen by a scale and an offset of their own,
 // and a HUD camera maps screen points back to world points one to one. Layers are named
@@ -28,6 +28,8 @@ public:
     {
         ScriptRuntime::Ref<NuvroEngine::Shader> shader;
         std::map<int32_t, NuvroEngine::Color> colors;
+        std::map<int32_t, float> floats;
+        int floatWrites = 0;
         std::map<int32_t, ScriptRuntime::Ref<NuvroEngine::Texture>> textures;
         // The material it was copied from; none for a material the test made.
         const NuvroEngine::Material* source = nullptr;
@@ -53,6 +55,7 @@ public:
     // The property's ID as the fakes intern it.
     int32_t PropertyId(const std::string& name);
     NuvroEngine::Color ColorOf(const NuvroEngine::Material* material, const std::string& property);
+    float FloatOf(const NuvroEngine::Material* material, const std::string& property);
     ScriptRuntime::Ref<NuvroEngine::Texture> TextureOf(const NuvroEngine::Material* material, const std::string& property);
     ScriptRuntime::Ref<NuvroEngine::Texture> MainTextureOf(const NuvroEngine::Material* material) { return TextureOf(material, "_MainTex"); }
     MaterialState& Material(const NuvroEngine::Material* material) { return m_Materials[material]; }

@@ -5,6 +5,7 @@
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::AbilityEffects
@@ -47,6 +48,65 @@ void MeterSpeedStatus::OnApply()
     Battle = Game::Battle::BattleManager::Instance();
     if (Battle != nullptr)
         Battle->add_ResultPublished(BattleHandler(this, &MeterSpeedStatus::OnBattleEnded));
+    Battler->add_FigureChanged(BattleHandler(this, &MeterSpeedStatus::ApplyFigureLook));
+    ApplyFigureLook();
+}
+
+namespace
+{
+// Tweens the haste look of whatever figure the side has at each step, so the tween follows
+// a figure change.
+void TweenHasteLook(const Ref<Game::Battle::ActionManager>& battler, float to)
+{
+    Ref<Game::Battle::ActionManager> side = battler;
+    const auto figureOf = [side]() -> Game::Battle::BattleFigure* {
+        Game::Battle::BattleFigure* figure = side->Figure().Get();
+        return NuvroEngine::Object::op_Implicit(figure) ? figure : nullptr;
+    };
+    Tweening::TweenHost::Manager().To<float>(
+        [figureOf] {
+            Game::Battle::BattleFigure* figure = figureOf();
+            return figure != nullptr ? figure->HasteIntensity() : 0.0f;
+        },
+        [figureOf](float value) {
+            if (Game::Battle::BattleFigure* figure = figureOf())
+                figure->set_HasteIntensity(value);
+        },
+        to, MeterSpeedStatus::kHasteLookSeconds);
+}
+
+void SetAnimatorSpeed(const Ref<Game::Battle::ActionManager>& battler, float speed)
+{
+    const Ref<Game::Battle::BattleFigure>& figure = battler->Figure();
+    if (NuvroEngine::Object::op_Implicit(figure.Get()))
+        figure->SetAnimatorFloat(System::String::New(Game::Battle::BattleFigure::kAnimatorSpeedParameter), speed);
+}
+} // namespace
+
+void MeterSpeedStatus::ApplyFigureLook()
+{
+    if (IsHaste())
+        TweenHasteLook(Battler, 1.0f);
+    else
+        SetAnimatorSpeed(Battler, kSlowAnimatorSpeed);
+}
+
+void MeterSpeedStatus::RemoveFigureLook()
+{
+    // The same haste test as the look was given by, so a fractional haste is taken off too.
+    if (!IsHaste())
+    {
+        SetAnimatorSpeed(Battler, 1.0f);
+        return;
+    }
+    const Ref<Game::Battle::BattleFigure>& figure = Battler->Figure();
+    if (Battle != nullptr && Battle->IsOver())
+    {
+        if (NuvroEngine::Object::op_Implicit(figure.Get()))
+            figure->set_HasteIntensity(0.0f);
+        return;
+    }
+    TweenHasteLook(Battler, 0.0f);
 }
 
 void MeterSpeedStatus::StartHasteSound()
@@ -87,6 +147,8 @@ void MeterSpeedStatus::OnDeactivate()
     // Only the last of the class on any side stops the haste sound.
     if (s_Active.size() == 1 && s_Active.front() == this)
         StopHasteSound();
+    Battler->remove_FigureChanged(BattleHandler(this, &MeterSpeedStatus::ApplyFigureLook));
+    RemoveFigureLook();
     if (Battle != nullptr)
         Battle->remove_ResultPublished(BattleHandler(this, &MeterSpeedStatus::OnBattleEnded));
     Battle = nullptr;
@@ -224,6 +286,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterSpeedStatus, Game::Abilities::Stat
     c.Method("get_Flag", &MeterSpeedStatus::get_Flag);
     c.Method("set_Flag", &MeterSpeedStatus::set_Flag);
     c.Method("OnBattleEnded", &MeterSpeedStatus::OnBattleEnded);
+    c.Method("ApplyFigureLook", &MeterSpeedStatus::ApplyFigureLook);
 }
 
 NUVRO_SCRIPT_CLASS(Game::AbilityEffects::SpeedBonusStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "SpeedBonusStatus")

@@ -6,7 +6,9 @@
 // clamped need not give back the start value). Only one runs on a side: a newcomer ends the
 // one there. A haste starts the looping haste sound when none plays and the arena brings no
 // sound of its own, pausing the battle's sound meanwhile; the last one to end stops it and
-// resumes the paused sound. The applied effects are listed class-wide in Active.
+// resumes the paused sound. The side's figure (and each figure that takes its place) looks
+// hasted or runs its animations at half speed; the end takes back the look it gave, by the
+// same haste test. The applied effects are listed class-wide in Active.
 //
 // SpeedBonusStatus adds a whole bonus to the speed modifier: the marked amount while the
 // side's figure has the marker ability, the plain one otherwise. It is suspended (its bonus
@@ -31,6 +33,8 @@ public:
     static constexpr const char* kHasteLoopClip = "Sounds/HasteLoop";
     static constexpr const char* kHasteLoopKey = "haste_loop";
     static constexpr const char* kPausedKey = "battle_music";
+    static constexpr float kHasteLookSeconds = 0.25f;
+    static constexpr float kSlowAnimatorSpeed = 0.5f;
 
     // The whole form.
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, int32_t amount, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
@@ -61,6 +65,8 @@ public:
     bool get_Flag() const { return Flag; }
     void set_Flag(bool value) { Flag = value; }
     void OnBattleEnded() { End(); }
+    // The haste or slow look on the side's current figure.
+    void ApplyFigureLook();
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
     float Duration;
@@ -75,6 +81,7 @@ public:
 private:
     void StartHasteSound();
     void StopHasteSound();
+    void RemoveFigureLook();
 
     inline static std::vector<MeterSpeedStatus*> s_Active;
 };

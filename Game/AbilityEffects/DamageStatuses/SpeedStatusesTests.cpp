@@ -93,6 +93,43 @@ TEST_F(SpeedStatusesTest, AFractionMovesTheClampedMultiplierAndEndingAddsItBack)
     }
 }
 
+TEST_F(SpeedStatusesTest, AHasteOfEitherFormLooksHastedUntilItEndsAndASlowNever)
+{
+    struct Case
+    {
+        const char* what;
+        bool whole;
+        float amount;
+        float looked;
+    } cases[] = {
+        {"whole haste", true, 2.0f, 1.0f},
+        {"fractional haste", false, 0.5f, 1.0f},
+        {"whole slow", true, -1.0f, 0.0f},
+        {"fractional slow", false, -0.5f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<MeterSpeedStatus> effect = c.whole ? Whole(static_cast<int32_t>(c.amount), 10.0f) : Fraction(c.amount, 10.0f);
+        Run(2);
+        EXPECT_EQ(c.looked, m_FigureA->HasteIntensity()) << c.what;
+        effect->End();
+        Run(2);
+        EXPECT_EQ(0.0f, m_FigureA->HasteIntensity()) << c.what << ": the end takes the look back";
+    }
+}
+
+TEST_F(SpeedStatusesTest, TheHasteLookFollowsTheSidesFigureAndGoesAtOnceWhenTheBattleIsOver)
+{
+    Ref<MeterSpeedStatus> effect = Fraction(0.5f, 10.0f);
+    Run(2);
+    m_Side->SetFigure(m_FigureB);
+    Run(2);
+    EXPECT_EQ(1.0f, m_FigureB->HasteIntensity());
+    m_Battle->m_IsOver = true;
+    effect->End();
+    EXPECT_EQ(0.0f, m_FigureB->HasteIntensity());
+}
+
 TEST_F(SpeedStatusesTest, ASecondMeterSpeedStatusEndsTheFirst)
 {
     Ref<MeterSpeedStatus> first = Whole(2, 5.0f);
