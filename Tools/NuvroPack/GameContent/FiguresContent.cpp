@@ -138,11 +138,49 @@ void WriteMoreDefinitions(GameContentWriter& writer, const Ref<Game::Figures::Lo
         paint->IsSpecial = special != 0;
         owner->second->Skins->Add(paint);
     }
+    for (const std::string& line : manifest.List("figures.more-ability"))
+    {
+        std::istringstream fields(line);
+        std::string path;
+        int32_t id = 0, power = 0;
+        const bool read = static_cast<bool>(fields >> path >> id >> power) && (fields >> std::ws).eof();
+        auto owner = std::find_if(written.begin(), written.end(), [&](const auto& entry) { return entry.first == path; });
+        if (!read || owner == written.end())
+        {
+            writer.Fail("the manifest's figures.more-ability \"" + line + "\" is not \"<figures.more path> <ability id> <power>\"");
+            continue;
+        }
+        owner->second->Abilities->Add(ScriptRuntime::New<FigureAbilityEntry>(id, power));
+    }
+}
+
+// The held items' traits, "<item name> <trigger> <kind> <chance> <stat index> <target side>
+// <amount> <value>", appended to the named item in the order of the lines.
+void WriteTraits(GameContentWriter& writer, const std::vector<std::pair<std::string, Ref<Game::Items::TraitItem>>>& items)
+{
+    for (const std::string& line : writer.Manifest().List("figures.trait"))
+    {
+        std::istringstream fields(line);
+        std::string name;
+        Ref<Game::Items::TraitEntry> entry = ScriptRuntime::New<Game::Items::TraitEntry>();
+        const bool read = static_cast<bool>(fields >> name >> entry->Trigger >> entry->Kind >> entry->Chance >> entry->StatIndex >> entry->TargetSide >>
+                                            entry->Amount >> entry->Value) &&
+                          (fields >> std::ws).eof();
+        auto item = std::find_if(items.begin(), items.end(), [&](const auto& written) { return written.first == name; });
+        if (!read || item == items.end())
+        {
+            writer.Fail("the manifest's figures.trait \"" + line +
+                        "\" is not \"<held item name> <trigger> <kind> <chance> <stat index> <target side> <amount> <value>\"");
+            continue;
+        }
+        item->second->Traits->Add(entry);
+    }
 }
 
 // The held items, "<id> <name>", each its own asset under Items/Held/.
 void WriteHeldItems(GameContentWriter& writer)
 {
+    std::vector<std::pair<std::string, Ref<Game::Items::TraitItem>>> items;
     for (const std::string& line : writer.Manifest().List("figures.held-item"))
     {
         int32_t id = 0;
@@ -158,7 +196,9 @@ void WriteHeldItems(GameContentWriter& writer)
             continue;
         item->Id = id;
         item->Name = System::String::New(name);
+        items.emplace_back(name, item);
     }
+    WriteTraits(writer, items);
 }
 
 // The milestone keys the manifest names are the ones the player data grants at levels 5

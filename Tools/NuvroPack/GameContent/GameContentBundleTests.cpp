@@ -496,6 +496,11 @@ TEST_F(GameContentBundleTest, TheFiguresFlagsPaintsVariantLevelTablesAndHeldItem
         ASSERT_NE(definition->Progression.Get(), nullptr);
         EXPECT_EQ(definition->Progression->Count(), 20);
     }
+    // Gust alone lists the marker ability of the larger speed bonus (77).
+    Ref<FigureDefinition> gust = NuvroEngine::Resources::Load<FigureDefinition>(System::String::New("Figures/Gust"));
+    ASSERT_EQ(1, gust->Abilities->Count());
+    EXPECT_EQ(77, (*gust->Abilities.Get())[0]->AbilityId);
+    EXPECT_EQ(0, NuvroEngine::Resources::Load<FigureDefinition>(System::String::New("Figures/Cinder"))->Abilities->Count());
 
     Ref<FigureDefinition> bolt = NuvroEngine::Resources::Load<FigureDefinition>(System::String::New("Figures/Bolt"));
     ASSERT_NE(bolt.Get(), nullptr);
@@ -554,13 +559,31 @@ TEST_F(GameContentBundleTest, TheFiguresFlagsPaintsVariantLevelTablesAndHeldItem
     {
         const char* path;
         int32_t id;
-    } heldItems[] = {{"Items/Held/LuckyCoin", 60}, {"Items/Held/IronBand", 61}};
+        int32_t traits;
+    } heldItems[] = {{"Items/Held/LuckyCoin", 60, 0}, {"Items/Held/IronBand", 61, 0}, {"Items/Held/SteadyCharm", 62, 1},
+                     {"Items/Held/ThornMail", 67, 2},  {"Items/Held/RushGear", 71, 1}};
     for (const auto& expected : heldItems)
     {
         Ref<Game::Items::TraitItem> item = NuvroEngine::Resources::Load<Game::Items::TraitItem>(System::String::New(expected.path));
         ASSERT_NE(item.Get(), nullptr) << expected.path;
         EXPECT_EQ(item->Id, expected.id);
+        EXPECT_EQ(expected.traits, item->Traits->Count()) << expected.path;
     }
+    // The hit-taken item's two traits, in the manifest's order and with their numbers.
+    Ref<Game::Items::TraitItem> thorns = NuvroEngine::Resources::Load<Game::Items::TraitItem>(System::String::New("Items/Held/ThornMail"));
+    ASSERT_EQ(2, thorns->Traits->Count());
+    const Game::Items::TraitEntry& gather = *(*thorns->Traits.Get())[0].Get();
+    const Game::Items::TraitEntry& heal = *(*thorns->Traits.Get())[1].Get();
+    EXPECT_EQ(9, gather.Trigger);
+    EXPECT_EQ(9, gather.Kind);
+    EXPECT_EQ(0.5f, gather.Chance);
+    EXPECT_EQ(1, gather.TargetSide);
+    EXPECT_EQ(2, gather.Amount);
+    EXPECT_EQ(9, heal.Trigger);
+    EXPECT_EQ(11, heal.Kind);
+    EXPECT_EQ(0.25f, heal.Chance);
+    EXPECT_EQ(4, heal.Amount);
+    EXPECT_EQ(-1, heal.Extra);
 }
 
 // The effect meshes are the engine's cube and quad as meshes of the content, and the

@@ -72,7 +72,7 @@ TEST_F(StatusEffectsContentTest, TheBehavioursCasesCarryTheirKindsShareKindsUseL
     const struct
     {
         int32_t id, kind, statusKind;
-    } statuses[] = {{1001, 2, 1}, {1002, 2, 2}, {1003, 2, 3}, {1005, 2, 5}, {1006, 2, 6}, {1011, 2, 11}};
+    } statuses[] = {{1001, 2, 1}, {1002, 2, 2}, {1003, 2, 3}, {1005, 2, 5}, {1006, 2, 6}, {1011, 2, 11}, {1017, 2, 17}};
     for (const auto& entry : statuses)
     {
         Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(entry.id);
