@@ -117,8 +117,19 @@ void StatusEffect::RaiseEnded()
         m_Ended.Invoke(ScriptRuntime::Ref<StatusEffect>(this));
 }
 
+StatusEffect::FrameStepScope::FrameStepScope()
+{
+    const bool online = StatusBattleContext::Current().IsOnline();
+    s_FrameStep.held = false;
+    s_FrameStep.online = online;
+    s_FrameStep.delta = DeltaTime();
+    s_FrameStep.held = true;
+}
+
 float StatusEffect::DeltaTime()
 {
+    if (s_FrameStep.held)
+        return s_FrameStep.delta;
     if (IsOnlineBattle())
         if (const OnlineConnectionManager* connection = OnlineConnectionManager::Instance())
         {

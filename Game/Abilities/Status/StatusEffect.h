@@ -140,7 +140,19 @@ public:
     static float DeltaTime();
     // The running battle as the effects read it.
     static bool IsBattlePaused() { return StatusBattleContext::Current().IsPaused(); }
-    static bool IsOnlineBattle() { return StatusBattleContext::Current().IsOnline(); }
+    static bool IsOnlineBattle() { return s_FrameStep.held ? s_FrameStep.online : StatusBattleContext::Current().IsOnline(); }
+
+    // Holds the frame's time step and online flag, which stay the same through a frame,
+    // while the manager ticks its effects, so that each effect need not ask for them again.
+    // The pause is still read live: an effect's tick may pause or resume the battle.
+    class FrameStepScope
+    {
+    public:
+        FrameStepScope();
+        ~FrameStepScope() { s_FrameStep.held = false; }
+        FrameStepScope(const FrameStepScope&) = delete;
+        FrameStepScope& operator=(const FrameStepScope&) = delete;
+    };
 
     // Runs the action of a request kind (3 interval, 4 expiry) with the global random
     // generator seeded by the seed, and puts the generator's state back afterwards.
@@ -169,6 +181,15 @@ protected:
     void StartSynced(int32_t kind, float* timer, float before, RoutineHandle& routine, float* second = nullptr, float secondBefore = 0.0f);
     // Stops a synced wait that runs and forgets it.
     static void StopRoutine(RoutineHandle& routine);
+
+    // Zero (not held) until a frame scope holds it.
+    struct FrameStep
+    {
+        bool held;
+        bool online;
+        float delta;
+    };
+    inline static FrameStep s_FrameStep{};
 
     ScriptRuntime::IEnumerator AwaitSynced(ScriptRuntime::Ref<Game::Online::EffectSyncRequest> request, float* timer, float before,
                                            RoutineHandle* routine, float* second, float secondBefore);

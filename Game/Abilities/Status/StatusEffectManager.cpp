@@ -74,6 +74,7 @@ void StatusEffectManager::OnDestroy()
 
 void StatusEffectManager::Update()
 {
+    StatusEffect::FrameStepScope frame;
     EffectList& effects = *Effects;
     for (int32_t i = effects.Count() - 1; i >= 0; --i)
     {

@@ -16,7 +16,7 @@ int32_t DamageOverTimeStatus::SharePerPulse() const
 
 void DamageOverTimeStatus::OnTick()
 {
-    if (TargetStats == nullptr || IsBattlePaused())
+    if (TargetStats.Get() == nullptr || IsBattlePaused())
         return;
     if (!(Remaining > 0.0f) && Expires())
         return;

@@ -232,10 +232,11 @@ void TraitController::Fire(int32_t trigger, bool remove, int32_t seed, Ref<Scrip
 {
     if (Source == nullptr || Source->Traits == nullptr)
         return;
-    const NuvroEngine::Random::State saved = NuvroEngine::Random::state();
     const bool seeded = seed != kNoSeed || Game::Abilities::StatusEffect::IsOnlineBattle();
+    NuvroEngine::Random::State saved{};
     if (seeded)
     {
+        saved = NuvroEngine::Random::state();
         Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance();
         NuvroEngine::Random::InitState(seed != kNoSeed ? seed : (connection != nullptr ? connection->SharedSeed() : 0));
     }
@@ -243,11 +244,11 @@ void TraitController::Fire(int32_t trigger, bool remove, int32_t seed, Ref<Scrip
     Game::Items::TraitItem::TraitList& traits = *Source->Traits.Get();
     for (int32_t i = 0; i < traits.Count(); ++i)
     {
-        const Ref<Entry> entry = traits[i];
+        Entry* entry = traits[i].Get();
         if (entry == nullptr || entry->Trigger != trigger || !(entry->Chance > 0.0f))
             continue;
         if (entry->Chance >= NuvroEngine::Random::value())
-            ApplyEffect(entry, remove, argument);
+            ApplyEffect(Ref<Entry>(entry), remove, argument);
     }
     if (seeded)
         NuvroEngine::Random::set_state(saved);

@@ -110,7 +110,7 @@ void TraitController::ApplyEffect(const Ref<Entry>& entry, bool remove, const Re
         return;
     Game::Battle::BattleManager& battle = *Battle.Get();
     // The own side: the first when the owner is the first side's active figure.
-    const bool ownFirst = IsLiveFigure(battle.FirstFigure()) && battle.FirstFigure()->Stats().Get() == Owner.Get();
+    const auto ownFirst = [&battle, this] { return IsLiveFigure(battle.FirstFigure()) && battle.FirstFigure()->Stats().Get() == Owner.Get(); };
     switch (e.Kind)
     {
     case 2:
@@ -145,18 +145,19 @@ void TraitController::ApplyEffect(const Ref<Entry>& entry, bool remove, const Re
     }
     case 10:
         if (!remove)
-            StartStatus(e, ownFirst);
+            StartStatus(e, ownFirst());
         return;
     case 11:
     {
         if (remove)
             return;
         const Ref<Stats> secondActive = SideOf(battle, false).Stats();
+        const bool first = ownFirst();
         Ref<Stats> receiver;
         if (e.TargetSide == 0)
-            receiver = ownFirst ? Owner : secondActive;
+            receiver = first ? Owner : secondActive;
         else if (e.TargetSide == 1)
-            receiver = ownFirst ? secondActive : Owner;
+            receiver = first ? secondActive : Owner;
         if (receiver == nullptr)
             return;
         Ref<HealInfo> heal = ScriptRuntime::New<HealInfo>(nullptr, receiver, e.Amount);
