@@ -26,6 +26,12 @@ void FreezeStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<Game::Batt
     Battler = std::move(battler);
     InputController = std::move(inputController);
     Remaining = duration;
+    // The first side's gauge when the side's figure is the battle's first figure.
+    if (Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance())
+    {
+        const bool first = Battler != nullptr && Battler->Figure().Get() != nullptr && Battler->Figure().Get() == battle->FirstFigure().Get();
+        SideGauge = first ? battle->m_FirstGauge : battle->m_SecondGauge;
+    }
     NuvroEngine::Debug::Log(System::String::New("Freeze for " + std::to_string(duration) + " s"));
 }
 
@@ -43,7 +49,12 @@ void FreezeStatus::OnApply()
 {
     Battler->Disable(true);
     if (InputController != nullptr)
+    {
         InputController->SetAcceptsInput(false);
+        InputController->add_InputEnabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnInputEnabled));
+    }
+    if (SideGauge != nullptr)
+        SideGauge->SetAvailable(false);
     Battler->add_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
     Figure = Battler->Figure();
     TweenIntensity(1.0f);
@@ -90,10 +101,17 @@ void FreezeStatus::OnBattlerResumed()
     Battler->Disable(true);
 }
 
+void FreezeStatus::OnInputEnabled()
+{
+    InputController->SetAcceptsInput(false);
+}
+
 void FreezeStatus::OnDeactivate()
 {
     StopRoutine(ExpiryRoutine);
     Battler->remove_Enabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnBattlerResumed));
+    if (InputController != nullptr)
+        InputController->remove_InputEnabled(Game::Battle::BattleEvent<>::Handler(this, &FreezeStatus::OnInputEnabled));
     if (Stats != nullptr)
     {
         Stats->remove_Defeated(Game::Figures::FigureInstance::ChangedHandler(this, &FreezeStatus::OnFigureDefeated));
@@ -112,6 +130,8 @@ void FreezeStatus::OnDeactivate()
         if (InputController != nullptr)
             InputController->SetAcceptsInput(true);
     }
+    if (SideGauge != nullptr)
+        SideGauge->SetAvailable(true);
 }
 
 void PeriodicStunStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<Game::Figures::FigureInstance>, Ref<ScriptRuntime::Object> owner,
@@ -369,6 +389,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::FreezeStatus, Game::Abilities::StatusEf
     c.Field("Visual", &FreezeStatus::Visual);
     c.Field("ExpiryRoutine", &FreezeStatus::ExpiryRoutine);
     c.Method("OnBattlerResumed", &FreezeStatus::OnBattlerResumed);
+    c.Method("OnInputEnabled", &FreezeStatus::OnInputEnabled);
     c.Method("OnIncomingHit", &FreezeStatus::OnIncomingHit);
     c.Method("OnFigureDefeated", &FreezeStatus::OnFigureDefeated);
 }

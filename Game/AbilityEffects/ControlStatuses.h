@@ -48,6 +48,8 @@ public:
 
     // The side was resumed while frozen: it stops again.
     void OnBattlerResumed();
+    // The side's input was switched on again while frozen: it goes off again.
+    void OnInputEnabled();
     // A frozen figure cannot dodge: the incoming hit's evasion is cleared before it lands.
     void OnIncomingHit(ScriptRuntime::Ref<Game::Battle::HitResult> hit);
     // A hit that was not evaded and did damage breaks the freeze.
@@ -56,6 +58,8 @@ public:
 
     ScriptRuntime::Ref<Game::Battle::ActionManager> Battler;
     ScriptRuntime::Ref<Game::Battle::TeamRoster> InputController;
+    // The special gauge of the frozen side, which the player cannot use meanwhile.
+    ScriptRuntime::Ref<Game::Battle::AccessoryGauge> SideGauge;
     float Remaining;
     ScriptRuntime::Ref<Game::Figures::FigureInstance> Stats;
     // The figure frozen, whose ice is tweened in and out, and the pooled visual that

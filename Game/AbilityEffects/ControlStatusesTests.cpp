@@ -179,6 +179,28 @@ TEST_F(ControlStatusesTest, AFreezeShutsTheRostersInputCutsTheActionAndTurnsTheF
     EXPECT_TRUE(roster->AcceptsInput()) << "ended by its time, the freeze lets the roster take touches again";
 }
 
+TEST_F(ControlStatusesTest, AFreezeKeepsTheRosterOffWhenTheBattleTurnsItOnAndTheSidesGaugeUnavailable)
+{
+    m_Battle->m_FirstFigure = m_FigureA;
+    const Ref<Game::Battle::TeamRoster> roster = m_Battle->m_FirstRoster;
+    roster->SetAcceptsInput(true);
+    Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, roster, nullptr, 5.0f));
+    EXPECT_EQ(m_Battle->m_FirstGauge.Get(), freeze->SideGauge.Get()) << "the gauge of the side whose figure is the first";
+    EXPECT_FALSE(m_Battle->m_FirstGauge->IsAvailable());
+    EXPECT_TRUE(m_Battle->m_SecondGauge->IsAvailable());
+    // A pause and resume of the battle turns both rosters on again.
+    m_Battle->Pause(true);
+    m_Battle->Resume();
+    EXPECT_FALSE(roster->AcceptsInput());
+    EXPECT_TRUE(m_Battle->m_SecondRoster->AcceptsInput());
+    freeze->End();
+    EXPECT_TRUE(roster->AcceptsInput());
+    EXPECT_TRUE(m_Battle->m_FirstGauge->IsAvailable());
+    roster->SetAcceptsInput(false);
+    roster->SetAcceptsInput(true);
+    EXPECT_TRUE(roster->AcceptsInput()) << "an ended freeze no longer listens";
+}
+
 TEST_F(ControlStatusesTest, AFigureDefeatedWhileFrozenEndsTheFreeze)
 {
     Ref<FreezeStatus> freeze = OnSide(ScriptRuntime::New<FreezeStatus>(m_Side, nullptr, nullptr, 5.0f));

@@ -45,6 +45,13 @@ void AccessoryGauge::AddChargePercent(bool withFeedback, bool withAnimation, flo
     SetCharge(m_Charge + static_cast<float>(MaxCharge()) * percent / 100.0f);
 }
 
+void AccessoryGauge::SetAvailable(bool available)
+{
+    m_Unavailable = !available;
+    if (NuvroEngine::Object::op_Implicit(m_Button.Get()))
+        m_Button->set_enabled(available);
+}
+
 void AccessoryGauge::RemoveChargePercent(float percent)
 {
     if (!m_IsSetUp)
@@ -93,6 +100,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryGauge, NuvroEngine::NovaBehaviour, "Ga
     c.Traverse(&TraverseAccessoryGauge);
     c.Field("itemId", &AccessoryGauge::m_ItemId);
     c.Field("isFirstSide", &AccessoryGauge::m_IsFirstSide);
+    c.Field("unavailable", &AccessoryGauge::m_Unavailable);
+    c.Method("SetAvailable", &AccessoryGauge::SetAvailable);
     c.Field("isActive", &AccessoryGauge::m_IsActive);
     c.Field("isSetUp", &AccessoryGauge::m_IsSetUp);
     c.Field("charge", &AccessoryGauge::m_Charge);

@@ -82,6 +82,9 @@ public:
     // is set up with an item.
     bool IsSetUp() const { return m_IsSetUp; }
     void set_IsSetUp(bool value) { m_IsSetUp = value; }
+    // Whether the player may use the gauge now; an unavailable gauge takes no touch.
+    bool IsAvailable() const { return !m_Unavailable; }
+    void SetAvailable(bool available);
     float Charge() const { return m_Charge; }
     int32_t MaxCharge() const { return m_Item != nullptr ? m_Item->MaxCharge() : 0; }
     int32_t ChargeCap() const { return m_Item != nullptr ? m_Item->ChargeCap() : 0; }
@@ -105,6 +108,7 @@ public:
     bool m_IsFirstSide;
     bool m_IsActive;
     bool m_IsSetUp;
+    bool m_Unavailable;
     float m_Charge;
     NuvroEngine::Vector3 m_DisplayOffsetA;
     NuvroEngine::Vector3 m_DisplayOffsetB;
