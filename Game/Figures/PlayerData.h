@@ -302,6 +302,9 @@ public:
     ScriptRuntime::Ref<Game::Missions::CompletedMission> FindOwned(int32_t missionId) const;
     bool HasRecord(int32_t missionId) const { return FindEntry(missionId).Get() != nullptr; }
     ScriptRuntime::Ref<Game::Missions::MissionEntry> FindEntry(int32_t missionId) const;
+    // The active missions' entries whose mission has the type, in order.
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> FindEntryOfMissionType(int32_t type) const;
+    std::vector<ScriptRuntime::Ref<Game::Missions::MissionEntry>> EntriesOfMissionType(int32_t type) const;
     int32_t CountItems(int32_t itemId) const;
     bool HasCollectedKey(const std::string& key) const { return IsKeyMarked(key); }
     bool HasNamedEntry(const std::string& name) const { return HasDatedKey(name); }

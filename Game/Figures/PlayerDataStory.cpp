@@ -5,6 +5,7 @@
 
 #include "Game/Figures/PlayerData.h"
 #include "Game/Missions/MissionRecords.h"
+#include "Game/Missions/MissionServices.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace Game::Figures
@@ -56,6 +57,25 @@ ScriptRuntime::Ref<Game::Missions::MissionEntry> PlayerData::GetOrCreateEntry(in
     entry->Progress = progress;
     ActiveMissions->Add(entry);
     return entry;
+}
+
+std::vector<ScriptRuntime::Ref<Game::Missions::MissionEntry>> PlayerData::EntriesOfMissionType(int32_t type) const
+{
+    std::vector<ScriptRuntime::Ref<Game::Missions::MissionEntry>> found;
+    for (int32_t i = 0; ActiveMissions.Get() != nullptr && i < ActiveMissions->Count(); ++i)
+    {
+        const ScriptRuntime::Ref<Game::Missions::MissionEntry>& entry = (*ActiveMissions)[i];
+        Game::Missions::MissionShape mission;
+        if (entry.Get() != nullptr && Game::Missions::MissionServices::Current().FindMission(entry->Id, mission) && mission.type == type)
+            found.push_back(entry);
+    }
+    return found;
+}
+
+ScriptRuntime::Ref<Game::Missions::MissionEntry> PlayerData::FindEntryOfMissionType(int32_t type) const
+{
+    std::vector<ScriptRuntime::Ref<Game::Missions::MissionEntry>> found = EntriesOfMissionType(type);
+    return found.empty() ? nullptr : found.front();
 }
 
 void PlayerData::SetEntryCompleted(int32_t missionId, bool complete)

@@ -99,6 +99,12 @@ void GameContext::EnterTower(Ref<Game::Tower::TowerLocation> location)
     Game::FrontEnd::SceneLoader::LoadScene(Game::Tower::TowerScreen::kSceneName, true);
 }
 
+ScriptRuntime::IEnumerator GameContext::RunSequence(Ref<System::String> name)
+{
+    (void)name;
+    co_return;
+}
+
 void GameContext::ResetStatics()
 {
     s_ContextInstance = nullptr;
@@ -182,6 +188,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("StartCharacterConversation", &Game::Map::GameContext::StartCharacterConversation).Virtual();
     c.Method("TrackVoice", &Game::Map::GameContext::TrackVoice).Virtual();
     c.Method("get_IsVoicePlaying", &Game::Map::GameContext::IsVoicePlaying).Virtual();
+    c.Method("StopCharacterVoices", &Game::Map::GameContext::StopCharacterVoices).Virtual();
+    c.Method("StartBattle", &Game::Map::GameContext::StartBattle).Virtual();
+    c.Method("RunSequence", &Game::Map::GameContext::RunSequence).Virtual();
     c.Field("CharacterObjects", &Game::Map::GameContext::CharacterObjects);
     c.Method("get_CurrentMode", &Game::Map::GameContext::get_CurrentMode);
     c.Method("set_CurrentMode", &Game::Map::GameContext::set_CurrentMode);

@@ -11,6 +11,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Game/Map/MapSceneParts.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -66,6 +67,17 @@ public:
     }
     virtual void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) { (void)source; }
     virtual bool IsVoicePlaying() { return false; }
+    // Stops every voice the map's people speak (those tracked) and forgets them.
+    virtual void StopCharacterVoices() {}
+    // Starts the battle a person of the map offers in its state, without missions.
+    virtual void StartBattle(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<ScriptRuntime::Object> state)
+    {
+        (void)character;
+        (void)state;
+    }
+    // Runs the map's scripted sequence of the name, ending when it has played; the base
+    // form has no sequences and ends at once.
+    virtual ScriptRuntime::IEnumerator RunSequence(ScriptRuntime::Ref<System::String> name);
 
     ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const { return mapCamera; }
     // Takes the marker object out of the shown markers; one not among them is ignored.

@@ -54,6 +54,19 @@ public:
         ++leavings;
     }
     void RefreshDistrict(int32_t display) override { districtRefreshes.push_back(display); }
+    void StopCharacterVoices() override { ++voiceStops; }
+    void StartBattle(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<ScriptRuntime::Object> state) override
+    {
+        battles.push_back({character.Get(), state.Get()});
+    }
+    // A sequence runs for sequenceFrames frames.
+    ScriptRuntime::IEnumerator RunSequence(ScriptRuntime::Ref<System::String> name) override
+    {
+        sequences.push_back(name->ToUtf8());
+        for (int32_t left = sequenceFrames; left > 0; --left)
+            co_yield nullptr;
+        sequencesEnded.push_back(name->ToUtf8());
+    }
 
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::AudioClip>, bool>> music;
     std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> conversations;
@@ -61,6 +74,11 @@ public:
     bool voicePlaying = false;
     int leavings = 0;
     std::vector<int32_t> districtRefreshes;
+    int voiceStops = 0;
+    std::vector<std::pair<ScriptRuntime::Object*, ScriptRuntime::Object*>> battles;
+    int32_t sequenceFrames = 0;
+    std::vector<std::string> sequences;
+    std::vector<std::string> sequencesEnded;
 };
 
 class TestHudPanel : public HudPanel

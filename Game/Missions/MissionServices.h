@@ -11,7 +11,29 @@
 
 namespace Game::Missions
 {
-// A mission definition as the player data reads it.
+// What a mission asks of the map character it is about: type 0 the character's id text
+// is the text, type 1 the character's groups hold the second text; other types never.
+struct MissionCharacterRequirement
+{
+    int32_t type = 0;
+    std::string text;
+    std::string secondText;
+};
+
+// What a mission asks of the player's figures before its battle: by type, a count of
+// figures of at least the amount (the operand is the compared value or the id), an id
+// test (type 4, the amount as the id, by mode), or nothing (type 5 and above 7).
+struct MissionFigureRequirement
+{
+    int32_t type = 0;
+    int32_t amount = 0;
+    int32_t comparison = 0;
+    int32_t operand = 0;
+    int32_t abilityId = -1;
+    int32_t mode = 0;
+};
+
+// A mission definition as the player data and the story read it.
 struct MissionShape
 {
     int32_t type = 0;
@@ -21,6 +43,20 @@ struct MissionShape
     // Category 0 missions count as complete with 1; the others with their completion flag.
     int32_t category = 0;
     int32_t completionFlag = 0;
+    // The map mode the mission asks for; 3 any.
+    int32_t requiredMode = 3;
+    bool isSpecial = false;
+    // The option a visit mission puts on the dialogue screen, and the conversations it
+    // plays there (resource names).
+    std::string iconName;
+    std::string captionText;
+    std::string captionKey;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<std::string> visitConversations;
+    std::vector<MissionCharacterRequirement> requirements;
+    std::vector<MissionFigureRequirement> battleRequirements;
+    // The conversation that explains a failed figure check (a resource name).
+    std::string failConversation;
 };
 
 class MissionServices
@@ -40,6 +76,8 @@ public:
     // Progress towards the player's missions that count the key (the mission tracker's
     // report).
     virtual void ReportProgress(const std::string& missionKey, int32_t amount) { (void)missionKey, (void)amount; }
+    // The mission screen shows the entry's progress again.
+    virtual void UpdateMissionScreen(int32_t missionId) { (void)missionId; }
 
     // The installed services, or ones that answer nothing.
     static MissionServices& Current();

@@ -1,7 +1,8 @@
 #pragma once
 // Test support: mission services that install themselves for their lifetime, answer from
 // a table of missions and achievement targets, and record every call as a line of text
-// ("daily", "reset daily", "achievement <id> <amount>", "story", "progress <key> <amount>").
+// ("daily", "reset daily", "achievement <id> <amount>", "story", "progress <key> <amount>",
+// "screen <mission id>").
 
 #include <map>
 #include <string>
@@ -36,6 +37,7 @@ public:
     }
     void EnsureNextStoryMission() override { calls.push_back("story"); }
     void ReportProgress(const std::string& missionKey, int32_t amount) override { calls.push_back("progress " + missionKey + " " + std::to_string(amount)); }
+    void UpdateMissionScreen(int32_t missionId) override { calls.push_back("screen " + std::to_string(missionId)); }
     bool IsMissionKnown(int32_t missionId) const override { return missions.count(missionId) != 0; }
     bool FindMission(int32_t missionId, MissionShape& shape) const override
     {

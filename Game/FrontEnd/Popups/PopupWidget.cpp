@@ -139,6 +139,13 @@ void PopupWidget::SetNumber(int32_t value)
         numberText->set_text(System::String::New(std::to_string(value)));
 }
 
+void PopupWidget::SetPrice(int32_t currency, int32_t amount)
+{
+    if (numberText != nullptr)
+        numberText->set_text(System::String::New(std::string("<sprite name=\"") + (currency == 1 ? kSecondCurrencySprite : kCoinSprite) + "\"> " +
+                                                 std::to_string(amount)));
+}
+
 void PopupWidget::SetCount(bool first, int32_t value)
 {
     if (numberText != nullptr)
@@ -222,6 +229,7 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::PopupWidget, NuvroEngine::NovaBehaviour, "Gam
     c.Method("Confirm", &PopupWidget::Confirm);
     c.Method("SetNumber", &PopupWidget::SetNumber);
     c.Method("SetCount", &PopupWidget::SetCount);
+    c.Method("SetPrice", &PopupWidget::SetPrice);
     c.Method("DisableConfirm", &PopupWidget::DisableConfirm);
     c.Method("EnableConfirm", &PopupWidget::EnableConfirm);
     c.Method("UseSingleButton", &PopupWidget::UseSingleButton);

@@ -41,6 +41,8 @@ public:
     static constexpr const char* kCountPrefix = "x";
     static constexpr const char* kCountFirstText = " (first)";
     static constexpr const char* kCountOtherText = "";
+    static constexpr const char* kCoinSprite = "Coin";
+    static constexpr const char* kSecondCurrencySprite = "Gem";
     static constexpr NuvroEngine::Color kEnabledColour{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr NuvroEngine::Color kDisabledColour{0.5f, 0.5f, 0.5f, 1.0f};
 
@@ -61,6 +63,9 @@ public:
     void Confirm();
     void OnSecondaryReleased(Sprite2D::UIItem& item);
     void SetNumber(int32_t value);
+    // The number line as a price: the currency's sprite (1 the second currency, any
+    // other the coins) and the amount.
+    void SetPrice(int32_t currency, int32_t amount);
     void SetCount(bool first, int32_t value);
     void DisableConfirm();
     void EnableConfirm();

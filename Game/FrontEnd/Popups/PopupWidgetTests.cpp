@@ -153,6 +153,16 @@ TEST_F(PopupWidgetTest, TheNumberLineShowsTheValue)
     Ref<PopupWidget> popup = MakePopup();
     popup->SetNumber(42);
     EXPECT_EQ("42", TextOf(popup->numberText));
+    const struct
+    {
+        int32_t currency;
+        const char* shown;
+    } prices[] = {{0, "<sprite name=\"Coin\"> 150"}, {1, "<sprite name=\"Gem\"> 150"}, {2, "<sprite name=\"Coin\"> 150"}};
+    for (const auto& price : prices)
+    {
+        popup->SetPrice(price.currency, 150);
+        EXPECT_EQ(price.shown, TextOf(popup->numberText)) << price.currency;
+    }
 }
 
 TEST(PawnFigureValueTest, TheLevelsEntryOrTheLastNonZeroOneHalvedAndCapped)

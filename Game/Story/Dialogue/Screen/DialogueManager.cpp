@@ -41,6 +41,26 @@ void SetObjectShown(const Ref<NuvroEngine::GameObject>& part, bool shown)
         part->SetActive(shown);
 }
 
+// Whether a mission's character requirement names the character.
+bool RequirementNames(const Game::Missions::MissionCharacterRequirement& requirement, const CharacterDefinition& definition)
+{
+    if (requirement.type == 0)
+        return DialogueText(definition.idText) == requirement.text;
+    if (requirement.type == 1 && definition.groups.Get() != nullptr)
+        for (int32_t i = 0; i < definition.groups->Count(); ++i)
+            if ((*definition.groups.Get())[i].Get() != nullptr && (*definition.groups.Get())[i]->ToUtf8() == requirement.secondText)
+                return true;
+    return false;
+}
+
+bool VisitedBy(System::Collections::Generic::List<Ref<System::String>>& keys, const std::string& key)
+{
+    for (int32_t i = 0; i < keys.Count(); ++i)
+        if (keys[i].Get() != nullptr && keys[i]->ToUtf8() == key)
+            return true;
+    return false;
+}
+
 Game::Core::SoundPlayer* DialogueSounds()
 {
     return dynamic_cast<Game::Core::SoundPlayer*>(Game::Core::ISoundPlayer::Instance());
@@ -196,6 +216,8 @@ void DialogueManager::OpenForCharacter(Ref<NuvroEngine::Camera> camera, Ref<MapC
     s_OpenDialogue = Ref<DialogueManager>(this);
     SetObjectShown(characterRoot, true);
     PointAnchorsAt(camera);
+    if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance())
+        context->StopCharacterVoices();
     Ref<Conversation> shown;
     if (characterState != nullptr)
         shown = characterState->altConversation != nullptr ? characterState->altConversation : characterState->conversation;
@@ -224,6 +246,8 @@ Ref<NuvroEngine::Coroutine> DialogueManager::Open(Ref<NuvroEngine::Camera> camer
     SetComponentShown(firstBubble, false);
     SetComponentShown(secondBubble, false);
     SetComponentShown(backPanel, conversation->showBackPanel);
+    if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance())
+        context->StopCharacterVoices();
     return StartCoroutine(OpenAndPlay(std::move(conversation), std::move(tapped), std::move(state), skipIntro));
 }
 
@@ -442,8 +466,211 @@ void DialogueManager::SetupOptionBubbles(Ref<CharacterDefinition> definition)
     RefreshOptionBubble(firstBubble);
     if (definition->options->Length() < 2)
         return;
-    SetupOptionBubble(secondBubble, (*definition->options)[1]);
+    Ref<DialogueItem> second = (*definition->options)[1];
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    Ref<Game::Missions::MissionEntry> visit = player->FindEntryOfMissionType(kVisitMissionType);
+    Game::Missions::MissionShape mission;
+    if (visit != nullptr && !visit->IsCompleted && !VisitedBy(*visit->GetVisitedKeys().Get(), DialogueText(definition->idText)) &&
+        Game::Missions::MissionServices::Current().FindMission(visit->Id, mission))
+    {
+        Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
+        const int32_t mode = context != nullptr ? context->get_CurrentMode() : 0;
+        if (mission.requiredMode == 3 || mission.requiredMode == mode)
+        {
+            second = DialogueItem::Create(7);
+            second->icon = System::String::New(mission.iconName);
+            second->caption = ScriptRuntime::New<Game::Core::LocalizedString>();
+            second->caption->text = System::String::New(mission.captionText);
+            second->caption->key = System::String::New(mission.captionKey);
+            second->colour = NuvroEngine::Color{mission.colour[0], mission.colour[1], mission.colour[2], mission.colour[3]};
+            const int32_t missionId = visit->Id;
+            second->callback.Add(DialogueItem::Callback::Handler(ScriptRuntime::New<VisitDelivery>(Ref<DialogueManager>(this), visit, missionId),
+                                                                 &VisitDelivery::Deliver));
+        }
+    }
+    SetupOptionBubble(secondBubble, second);
     RefreshOptionBubble(secondBubble);
+}
+
+void DialogueManager::DeliverMission(Ref<Game::Missions::MissionEntry> entry, int32_t missionId)
+{
+    Game::Missions::MissionShape mission;
+    const bool known = Game::Missions::MissionServices::Current().FindMission(missionId, mission);
+    if (!isPlaying && known && !mission.visitConversations.empty())
+    {
+        const int32_t pick = NuvroEngine::Random::Range(0, static_cast<int32_t>(mission.visitConversations.size()));
+        if (Ref<Conversation> visit = NuvroEngine::Resources::Load<Conversation>(System::String::New(mission.visitConversations[static_cast<size_t>(pick)])))
+            StartCoroutine(PlayConversation(visit));
+    }
+    if (character == nullptr || character->get_Definition() == nullptr)
+        return;
+    entry->GetVisitedKeys()->Add(System::String::New(DialogueText(character->get_Definition()->idText)));
+    Game::Missions::MissionServices::Current().UpdateMissionScreen(missionId);
+    SetupOptionBubbles(character->get_Definition());
+}
+
+bool DialogueManager::FigureRequirementMet(const Game::Missions::MissionFigureRequirement& requirement)
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    if (requirement.type == 4)
+    {
+        const bool present = player->HasIdB(requirement.amount);
+        return requirement.mode == 0 ? present : requirement.mode == 1 ? !present : true;
+    }
+    if (requirement.type == 5 || requirement.type > 7)
+        return true;
+    int32_t count = 0;
+    for (int32_t i = 0; player->Figures.Get() != nullptr && i < player->Figures->Count(); ++i)
+    {
+        const Game::Figures::FigureInstance* figure = (*player->Figures.Get())[i].Get();
+        if (figure == nullptr)
+            continue;
+        const Game::Figures::FigureDefinition* definition = figure->Definition.Get();
+        bool counts = false;
+        switch (requirement.type)
+        {
+        case 0: counts = definition != nullptr && definition->Id == requirement.operand; break;
+        case 1:
+            for (int32_t a = 0; definition != nullptr && definition->Abilities.Get() != nullptr && a < definition->Abilities->Count(); ++a)
+                if ((*definition->Abilities.Get())[a].Get() != nullptr && (*definition->Abilities.Get())[a]->AbilityId == requirement.abilityId)
+                    counts = true;
+            break;
+        case 2: counts = CompareStoryCount(figure->ValueA(), requirement.comparison, requirement.operand); break;
+        case 3: counts = CompareStoryCount(figure->ValueC(), requirement.comparison, requirement.operand); break;
+        case 6: counts = definition != nullptr && definition->ValueA() == requirement.operand; break;
+        case 7: counts = figure->ValueB() >= 1; break;
+        default: break;
+        }
+        count += counts ? 1 : 0;
+    }
+    return count >= requirement.amount;
+}
+
+int32_t DialogueManager::CountBattleOptionFigures(const MapBattleOptions& options)
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const int32_t figures = player->Figures.Get() != nullptr ? player->Figures->Count() : 0;
+    std::vector<bool> counted(static_cast<size_t>(figures), false);
+    int32_t total = 0;
+    for (int32_t r = 0; options.requirements.Get() != nullptr && r < options.requirements->Count(); ++r)
+    {
+        const MapBattleRequirement* requirement = (*options.requirements.Get())[r].Get();
+        if (requirement == nullptr)
+            continue;
+        for (int32_t i = 0; i < figures; ++i)
+        {
+            const Game::Figures::FigureInstance* figure = (*player->Figures.Get())[i].Get();
+            if (figure == nullptr || counted[static_cast<size_t>(i)])
+                continue;
+            bool meets = false;
+            switch (requirement->type)
+            {
+            case 0: meets = figure->ValueA() >= requirement->value; break;
+            case 1: meets = figure->ValueC() >= requirement->value; break;
+            default: break;
+            }
+            if (meets)
+            {
+                counted[static_cast<size_t>(i)] = true;
+                ++total;
+            }
+        }
+    }
+    return total;
+}
+
+void DialogueManager::Battle()
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const bool beaten = character != nullptr && player->HasCollectedKey(DialogueText(character->get_Key())) && !character->IsDailyMissionTarget();
+    if (beaten && characterState != nullptr && characterState->beatenConversation != nullptr)
+    {
+        StartCoroutine(PlayConversation(characterState->beatenConversation));
+        return;
+    }
+
+    // The missions this battle serves: the first ordinary and the first special one whose
+    // requirement names this character.
+    int32_t ordinary = -1;
+    int32_t special = -1;
+    Game::Missions::MissionShape ordinaryMission;
+    Ref<CharacterDefinition> definition = character != nullptr ? character->get_Definition() : nullptr;
+    for (const Ref<Game::Missions::MissionEntry>& entry : player->EntriesOfMissionType(kBattleMissionType))
+    {
+        Game::Missions::MissionShape mission;
+        if (entry->IsCompleted || definition == nullptr || !Game::Missions::MissionServices::Current().FindMission(entry->Id, mission))
+            continue;
+        for (const Game::Missions::MissionCharacterRequirement& requirement : mission.requirements)
+        {
+            if (!RequirementNames(requirement, *definition.Get()))
+                continue;
+            if (mission.isSpecial && special < 0)
+                special = entry->Id;
+            else if (!mission.isSpecial && ordinary < 0)
+            {
+                ordinary = entry->Id;
+                ordinaryMission = mission;
+            }
+            break;
+        }
+        if (ordinary >= 0 && special >= 0)
+            break;
+    }
+
+    if (ordinary >= 0)
+    {
+        for (const Game::Missions::MissionFigureRequirement& requirement : ordinaryMission.battleRequirements)
+            if (!FigureRequirementMet(requirement))
+            {
+                Ref<Conversation> explain = ordinaryMission.failConversation.empty()
+                                                ? Ref<Conversation>()
+                                                : NuvroEngine::Resources::Load<Conversation>(System::String::New(ordinaryMission.failConversation));
+                if (explain != nullptr)
+                    StartCoroutine(PlayConversation(explain));
+                else
+                    NuvroEngine::Debug::LogError(System::String::New(kBattleCheckFailedText));
+                return;
+            }
+    }
+    else if (character != nullptr && characterState != nullptr && characterState->battleOptions != nullptr && characterState->battleOptions->enabled &&
+             !isPlaying)
+    {
+        const MapBattleOptions& options = *characterState->battleOptions.Get();
+        const int32_t required = options.requirements.Get() != nullptr ? options.requirements->Count() : 0;
+        if (CountBattleOptionFigures(options) < required)
+        {
+            if (options.requirementsNotMet != nullptr)
+                StartCoroutine(PlayConversation(options.requirementsNotMet));
+            else
+                NuvroEngine::Debug::LogError(System::String::New(kBattleCheckFailedText));
+            return;
+        }
+    }
+
+    if (character != nullptr && characterState != nullptr && characterState->missionConversation != nullptr)
+    {
+        DestroyShownBoxes();
+        if (!characterState->missionConversation->startsBattle)
+            StartCoroutine(BattleConversation(characterState->missionConversation));
+        else
+            StartCoroutine(PlayConversation(characterState->missionConversation));
+        return;
+    }
+    battleRequested.Invoke(character, characterState, ordinary, special);
+}
+
+ScriptRuntime::IEnumerator DialogueManager::BattleConversation(Ref<Conversation> conversation)
+{
+    co_yield PlayConversation(conversation);
+    Close();
+    if (!InHiddenState())
+    {
+        PlayState(kHiddenState, 0.0f);
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+        while (screenAnimator != nullptr && screenAnimator->GetCurrentAnimatorStateInfo(0).normalizedTime() < 0.98f)
+            co_yield nullptr;
+    }
+    battleRequested.Invoke(character, characterState, -1, -1);
 }
 
 void DialogueManager::SetupOptionBubble(Ref<OptionBubble> bubble, Ref<DialogueItem> item)
@@ -523,6 +750,7 @@ void DialogueManager::OnBubbleTapped(Ref<OptionBubble> bubble)
     switch (item->kind)
     {
     case 0: Talk(); break;
+    case 1: Battle(); break;
     case 2: OpenShop(bubble); break;
     case 3: ChooseMode(bubble); break;
     case 5: OpenTarget(bubble); break;
@@ -708,6 +936,10 @@ ScriptRuntime::IEnumerator DialogueManager::RunScriptedSequences(Ref<Conversatio
         co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(1.2f);
     // The map's scripted sequences run under the scene context; without one there is
     // nothing to wait for.
+    for (const char* sequence : kSequenceConversations)
+        if (name == sequence)
+            if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance())
+                co_yield context->RunSequence(System::String::New(sequence));
 }
 
 void DialogueManager::DestroyShownBoxes()
@@ -837,6 +1069,15 @@ void TraverseDialogueManager(ScriptRuntime::Object* object, ScriptRuntime::Refer
 }
 } // namespace Game::Story
 
+NUVRO_SCRIPT_CLASS(Game::Story::VisitDelivery, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "VisitDelivery")
+{
+    using Game::Story::VisitDelivery;
+    c.Field("screen", &VisitDelivery::screen);
+    c.Field("entry", &VisitDelivery::entry);
+    c.Field("missionId", &VisitDelivery::missionId);
+    c.Method("Deliver", &VisitDelivery::Deliver);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Story::DialogueManager, NuvroEngine::NovaBehaviour, "Game.Story.dll", "Game.Story", "DialogueManager")
 {
     using Game::Story::DialogueManager;
@@ -901,6 +1142,9 @@ NUVRO_SCRIPT_CLASS(Game::Story::DialogueManager, NuvroEngine::NovaBehaviour, "Ga
     c.Method("HideAndDestroy", &DialogueManager::HideAndDestroy);
     c.Method("HideAndDeactivate", &DialogueManager::HideAndDeactivate);
     c.Method("Talk", &DialogueManager::Talk);
+    c.Method("Battle", &DialogueManager::Battle);
+    c.Method("BattleConversation", &DialogueManager::BattleConversation);
     c.Method("HandleOffer", &DialogueManager::HandleOffer);
+    c.Method("PlayOfferLine", &DialogueManager::PlayOfferLine);
     c.Method("CompleteConversationMissions", &DialogueManager::CompleteConversationMissions);
 }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "Game/Core/Helpers/ScriptEvent.h"
+#include "Game/Missions/MissionRecords.h"
+#include "Game/Missions/MissionServices.h"
 #include "Game/Story/Dialogue/CharacterDefinition.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Dialogue/DialogueBox.h"
@@ -33,9 +35,9 @@ public:
     using LineList = RecordList<ConversationLine>;
     using TextList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
     using AnchorList = System::Collections::Generic::List<ScriptRuntime::Ref<Sprite2DToolkit::CameraAnchorComponent>>;
-    using BattleRequestedEvent =
-        Game::Core::ScriptEvent<ScriptRuntime::Ref<MapCharacter>, ScriptRuntime::Ref<MapCharacterState>, ScriptRuntime::Ref<ScriptRuntime::Object>,
-                                ScriptRuntime::Ref<ScriptRuntime::Object>>;
+    // The character, its state and the ids of the two missions the battle serves: the
+    // ordinary one and the special one (-1 for none).
+    using BattleRequestedEvent = Game::Core::ScriptEvent<ScriptRuntime::Ref<MapCharacter>, ScriptRuntime::Ref<MapCharacterState>, int32_t, int32_t>;
 
     static constexpr int32_t kNobody = SpeakerPortrait::kNobody;
     // The character shown on its own root instead of the character root.
@@ -60,11 +62,16 @@ public:
     static constexpr const char* kModeNames[] = {"Easy", "Normal", "Hard"};
     static constexpr const char* kModeUnlockPrefix = "Mode";
     static constexpr const char* kModeLockedConversation = "Conversations/ModeLocked";
+    static constexpr const char* kOfferPopupPath = "Popups/OfferPopup";
+    static constexpr NuvroEngine::Vector3 kOfferPopupPosition{0.0f, 0.0f, -200.0f};
     // Shown on the battle bubble for opponents well above the player's best figure.
     static constexpr int32_t kWarningLevelGap = 3;
     static constexpr const char* kWarningKey = "dialogue_battle_warning";
     static constexpr const char* kWarningLevelText = " Lv ";
     static constexpr const char* kWarningEndText = "!";
+    static constexpr const char* kBattleCheckFailedText = "DialogueManager: the battle's figure check failed and there is no conversation to explain it";
+    static constexpr int32_t kVisitMissionType = 10;
+    static constexpr int32_t kBattleMissionType = 4;
     // The conversations whose being seen is saved for the guide.
     static constexpr const char* kSeenConversations[] = {"Conversations/FirstMeeting", "Conversations/FirstShop", "Conversations/FirstBattle"};
     // The conversations that start a scripted sequence of the map before the screen shows;
@@ -127,6 +134,9 @@ public:
     // Special lines and the conversation's missions.
     ScriptRuntime::IEnumerator PlayRewardLine(ScriptRuntime::Ref<ConversationLine> line);
     ScriptRuntime::IEnumerator PlayActionLine(ScriptRuntime::Ref<ConversationLine> line);
+    // The paid offer: the pooled pop-up with the line's title, body and price, waited for;
+    // an accepted offer is paid and completes the line's mission.
+    ScriptRuntime::IEnumerator PlayOfferLine(ScriptRuntime::Ref<ConversationLine> line);
     void CompleteConversationMissions();
     bool HandleOffer();
     // The first end action of the current conversation that applies.
@@ -138,6 +148,17 @@ public:
     void RefreshOptionBubble(ScriptRuntime::Ref<OptionBubble> bubble);
     void OnBubbleTapped(ScriptRuntime::Ref<OptionBubble> bubble);
     void Talk();
+    // The checks before a battle: a character beaten before, the figures a mission of the
+    // character or the battle's options ask for, the conversation played before it.
+    void Battle();
+    ScriptRuntime::IEnumerator BattleConversation(ScriptRuntime::Ref<Conversation> conversation);
+    // Whether the player's figures meet a mission's figure requirement.
+    static bool FigureRequirementMet(const Game::Missions::MissionFigureRequirement& requirement);
+    // How many of the player's figures the battle options' requirements count, each figure
+    // once, for the first requirement it meets.
+    static int32_t CountBattleOptionFigures(const MapBattleOptions& options);
+    // The kind-7 option of a visit mission: its conversation, the character marked visited.
+    void DeliverMission(ScriptRuntime::Ref<Game::Missions::MissionEntry> entry, int32_t missionId);
     void OpenShop(ScriptRuntime::Ref<OptionBubble> bubble);
     // The paid choice of a map mode: the plain bubble offers the two other modes on both
     // bubbles; a mode's bubble opens its screen for the option price.
@@ -231,5 +252,26 @@ private:
     int m_CloseClickHandler = 0;
     int m_ClosePressHandler = 0;
     int m_CloseReleaseHandler = 0;
+};
+
+// The callback of a visit mission's option: delivers the mission on the screen.
+class VisitDelivery : public ScriptRuntime::Object
+{
+public:
+    void ctor(ScriptRuntime::Ref<DialogueManager> deliveringScreen, ScriptRuntime::Ref<Game::Missions::MissionEntry> visitEntry, int32_t visitMissionId)
+    {
+        screen = std::move(deliveringScreen);
+        entry = std::move(visitEntry);
+        missionId = visitMissionId;
+    }
+    void Deliver()
+    {
+        if (NuvroEngine::Object::op_Implicit(screen.Get()))
+            screen->DeliverMission(entry, missionId);
+    }
+
+    ScriptRuntime::Ref<DialogueManager> screen;
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> entry;
+    int32_t missionId;
 };
 } // namespace Game::Story

@@ -4,8 +4,10 @@
 // character's root, the portrait collections kept when the screen goes; playback line by
 // line (the listener's face, the stacked boxes, the tap that a held close button
 // swallows, the texts put into a line, the open end action for a player with few
-// figures, a line the screen cannot play), the queued conversation, and the farewell and
-// accept-offer closes.
+// figures, a line the screen cannot play, a notice panel that swallows the tap, the paid
+// offer), the voices stopped on open, the map's sequence a tour waits for, the checks
+// before a battle and the missions it serves, the visit missions' option, the queued
+// conversation, and the farewell and accept-offer closes.
 
 #include "Game/Story/Dialogue/Screen/DialogueScreenTestSupport.h"
 
@@ -13,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/FrontEnd/Popups/OverlayPanel.h"
+#include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/Map/TestMapScene.h"
 #include "Game/Missions/TestMissionRewardPopup.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/StoryRequests.h"
@@ -59,8 +65,39 @@ protected:
     {
         m_Listener = nullptr;
         m_Farewell = nullptr;
+        m_Context = nullptr;
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance())
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+        Game::Core::ObjectPool::ResetStatics();
         DialogueScreenTest::TearDown();
     }
+    // The map's scene context, recording what the screen asks of it.
+    Ref<Game::Map::TestGameContext> MakeContext()
+    {
+        m_Context = Make("context")->AddComponent<Game::Map::TestGameContext>();
+        Game::Map::GameContext::SetInstance(m_Context);
+        return m_Context;
+    }
+    // The offer pop-up's prefab, with a confirm button and a number line.
+    void ProvideOfferPopup()
+    {
+        Ref<NuvroEngine::GameObject> prefab = Make("offer", false);
+        Ref<Game::FrontEnd::PopupWidget> popup = prefab->AddComponent<Game::FrontEnd::PopupWidget>();
+        popup->confirmButton = Make("confirm")->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        popup->confirmButton->transform()->SetParent(prefab->transform(), false);
+        Ref<NuvroEngine::GameObject> number = Make("number");
+        number->transform()->SetParent(prefab->transform(), false);
+        popup->numberText = number->AddComponent<RichText::RecordingRichText>();
+        m_Resources[DialogueManager::kOfferPopupPath] = prefab;
+    }
+    // The offer pop-up that shows, or none.
+    static Ref<Game::FrontEnd::PopupWidget> ShownOffer()
+    {
+        Ref<ScriptRuntime::Array<Ref<Game::FrontEnd::PopupWidget>>> shown = NuvroEngine::Object::FindObjectsOfType<Game::FrontEnd::PopupWidget>();
+        return shown != nullptr && shown->Length() > 0 ? (*shown)[0] : nullptr;
+    }
+
+    Ref<Game::Map::TestGameContext> m_Context;
     // A map character of the definition, with a state that offers the conversation.
     Ref<MapCharacter> MakeCharacter(int32_t definitionId, Ref<MapCharacterState>& state, Ref<Game::Story::Conversation> talk = nullptr)
     {
@@ -272,6 +309,289 @@ TEST_F(DialogueManagerTest, AHeldCloseButtonSwallowsTheTap)
     m_Screen->closeButton->Item().OnRelease.Raise();
     Tap();
     EXPECT_EQ(1, m_Screen->lineIndex);
+}
+
+TEST_F(DialogueManagerTest, AnOpenNoticePanelSwallowsTheTap)
+{
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Notice");
+    SetLines(conversation, {Speech(0, 13, "One"), Speech(0, 13, "Two")});
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    Frames(1.0);
+    Ref<Game::FrontEnd::OverlayPanel> notice = Make("notice")->AddComponent<Game::FrontEnd::OverlayPanel>();
+    notice->Open = true;
+    Tap();
+    EXPECT_EQ(0, m_Screen->lineIndex);
+    notice->Open = false;
+    Tap();
+    EXPECT_EQ(1, m_Screen->lineIndex);
+}
+
+TEST_F(DialogueManagerTest, OpeningStopsTheVoicesOfTheMapsPeople)
+{
+    Ref<Game::Map::TestGameContext> context = MakeContext();
+    Ref<MapCharacterState> state;
+    m_Screen->OpenForCharacter(nullptr, MakeCharacter(7, state), state);
+    EXPECT_EQ(1, context->voiceStops);
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Quiet");
+    SetLines(conversation, {Speech(0, 13, "Hush")});
+    m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    EXPECT_EQ(2, context->voiceStops);
+}
+
+TEST_F(DialogueManagerTest, ATourConversationShowsItsLinesOnlyOnceTheMapsSequenceHasPlayed)
+{
+    Ref<Game::Map::TestGameContext> context = MakeContext();
+    context->sequenceFrames = 10;
+    for (const char* name : {DialogueManager::kSequenceConversations[2], "Conversations/Elsewhere"})
+    {
+        context->sequences.clear();
+        context->sequencesEnded.clear();
+        Ref<Game::Story::Conversation> conversation = MakeConversation(name);
+        SetLines(conversation, {Speech(0, 13, "Look"), Speech(0, 13, "There")});
+        const bool tour = std::string(name) != "Conversations/Elsewhere";
+        m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, false);
+        Frames(0.25);
+        EXPECT_EQ(tour ? std::vector<std::string>{name} : std::vector<std::string>{}, context->sequences) << name;
+        EXPECT_TRUE(context->sequencesEnded.empty()) << name;
+        Frames(1.25);
+        EXPECT_EQ(!tour, m_Screen->get_IsPlaying()) << name << ": the lines wait for the sequence and the second after it";
+        Frames(1.0);
+        EXPECT_EQ(tour ? std::vector<std::string>{name} : std::vector<std::string>{}, context->sequencesEnded) << name;
+        EXPECT_TRUE(m_Screen->get_IsPlaying()) << name;
+        if (NuvroEngine::Object::op_Implicit(m_Screen.Get()) && !m_Screen->isClosing)
+            m_Screen->Close();
+        Frames(1.5);
+        MakeScreen();
+    }
+}
+
+TEST_F(DialogueManagerTest, APaidOfferIsPaidAndSettlesItsMissionOnlyWhenAccepted)
+{
+    Game::Missions::TestMissionServices missions;
+    Game::Missions::TestMissionRewardPopup rewards;
+    missions.missions[40].completionFlag = 1;
+    missions.missions[41].completionFlag = 0;
+    ProvideOfferPopup();
+    const struct
+    {
+        const char* what;
+        int32_t coins;
+        bool accept;
+        int32_t mission;
+        bool ends;
+        bool confirmable;
+        int32_t coinsAfter;
+        bool completed;
+        bool closed;
+    } cases[] = {
+        {"accepted on the last line", 200, true, 40, true, true, 50, true, true},
+        {"declined", 200, false, 40, true, true, 200, false, false},
+        {"not affordable", 100, false, 40, true, false, 100, false, false},
+        {"accepted on a line before the last", 200, true, 40, false, true, 50, true, false},
+        {"accepted, the mission completes with 0", 200, true, 41, true, true, 50, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Game::Figures::PlayerData::ResetStatics();
+        rewards.shown.clear();
+        Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+        player->Coins = c.coins;
+        player->GetOrCreateEntry(c.mission, 0);
+        Ref<Game::Story::Conversation> conversation = MakeConversation(std::string("Conversations/Offer ") + c.what);
+        Ref<ConversationLine> offer = ConversationLine::Create(ConversationLine::kOffer);
+        offer->price = 150;
+        offer->missionId = c.mission;
+        SetLines(conversation, {offer, Speech(0, 13, "Thanks")});
+        offer->endsConversation = c.ends;
+        m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+        Frames(0.1);
+        Ref<Game::FrontEnd::PopupWidget> popup = ShownOffer();
+        ASSERT_NE(nullptr, popup.Get()) << c.what;
+        EXPECT_EQ((NuvroEngine::Vector3{0.0f, 0.0f, -200.0f}), popup->transform()->localPosition()) << c.what;
+        EXPECT_EQ(c.confirmable, popup->confirmButton->Item().Enabled()) << c.what;
+        EXPECT_EQ("<sprite name=\"Coin\"> 150", popup->numberText->text()->ToUtf8()) << c.what;
+        Frames(0.5);
+        EXPECT_EQ(0, m_Screen->lineIndex) << c.what << ": the line waits for the answer";
+        popup->result = c.accept;
+        popup->gameObject()->SetActive(false);
+        Frames(0.2);
+        EXPECT_EQ(c.coinsAfter, player->Coins) << c.what;
+        EXPECT_EQ(c.completed, player->FindEntry(c.mission)->IsCompleted) << c.what;
+        EXPECT_EQ(c.closed ? std::vector<std::string>{"mission " + std::to_string(c.mission)} : std::vector<std::string>{}, rewards.shown) << c.what;
+        EXPECT_EQ(c.ends ? 0 : 1, m_Screen->lineIndex) << c.what;
+        if (NuvroEngine::Object::op_Implicit(m_Screen.Get()) && !m_Screen->isClosing)
+            m_Screen->Close();
+        Frames(1.5);
+        MakeScreen();
+    }
+}
+
+TEST_F(DialogueManagerTest, TheFigureRequirementsOfABattleMission)
+{
+    using Requirement = Game::Missions::MissionFigureRequirement;
+    Ref<Game::Figures::FigureDefinition> definition = m_FigureList.Definition(21);
+    definition->Element = 4;
+    Ref<Game::Figures::FigureInstance> strong = m_FigureList.Owned(definition, 1, 3);
+    strong->SetUnlockedAbilityCount(2);
+    strong->SetValueB(1);
+    Ref<Game::Figures::FigureInstance> weak = m_FigureList.Owned(m_FigureList.Definition(22), 2, 1);
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->Figures->Add(strong);
+    player->Figures->Add(weak);
+    player->AddIdB(77);
+    const struct
+    {
+        Requirement requirement;
+        bool met;
+    } cases[] = {
+        {{0, 1, 0, 21, -1, 0}, true},   // a figure of definition 21
+        {{0, 2, 0, 21, -1, 0}, false},  // two of them
+        {{2, 2, 3, 1, -1, 0}, true},    // two figures of level 1 or more
+        {{2, 1, 1, 3, -1, 0}, false},   // one above level 3
+        {{3, 1, 0, 2, -1, 0}, true},    // one with two abilities unlocked
+        {{4, 0, 0, 0, -1, 0}, false},   // mode 0: id 0 is absent
+        {{4, 77, 0, 0, -1, 0}, true},   // mode 0: id 77 is present
+        {{4, 77, 0, 0, -1, 1}, false},  // mode 1: present fails
+        {{4, 77, 0, 0, -1, 2}, true},   // another mode passes
+        {{5, 9, 0, 0, -1, 0}, true},
+        {{6, 1, 0, 4, -1, 0}, true},    // a definition value of 4
+        {{7, 2, 0, 0, -1, 0}, false},   // only one wears a second look
+        {{8, 9, 0, 0, -1, 0}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.met, DialogueManager::FigureRequirementMet(c.requirement))
+            << "type " << c.requirement.type << " amount " << c.requirement.amount << " mode " << c.requirement.mode;
+}
+
+TEST_F(DialogueManagerTest, BattleOptionsCountEachFigureForTheFirstRequirementItMeets)
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->Figures->Add(m_FigureList.Owned(m_FigureList.Definition(21), 1, 5));
+    player->Figures->Add(m_FigureList.Owned(m_FigureList.Definition(22), 2, 5));
+    Game::Story::MapBattleOptions options;
+    options.requirements = ScriptRuntime::New<Game::Story::RecordList<Game::Story::MapBattleRequirement>>();
+    for (int32_t type : {0, 1})
+    {
+        Ref<Game::Story::MapBattleRequirement> requirement = ScriptRuntime::New<Game::Story::MapBattleRequirement>();
+        requirement->type = type;
+        requirement->value = type == 0 ? 3 : 5;
+        options.requirements->Add(requirement);
+    }
+    // Both figures are counted by the level requirement; none has five abilities, and
+    // still two figures for two requirements pass.
+    EXPECT_EQ(2, DialogueManager::CountBattleOptionFigures(options));
+    (*options.requirements)[0]->value = 6;
+    EXPECT_EQ(0, DialogueManager::CountBattleOptionFigures(options));
+}
+
+TEST_F(DialogueManagerTest, ABattleServesTheCharactersMissionsOrExplainsWhyNot)
+{
+    Game::Missions::TestMissionServices missions;
+    Ref<MapCharacterState> state;
+    Ref<MapCharacter> smith = MakeCharacter(7, state);
+    m_Catalog.FindById(7)->idText = System::String::New("Smith");
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->Figures->Add(m_FigureList.Owned(m_FigureList.Definition(21), 1, 2));
+    Game::Missions::MissionShape special;
+    special.type = 4;
+    special.isSpecial = true;
+    special.requirements = {{0, "Smith", ""}};
+    Game::Missions::MissionShape ordinary = special;
+    ordinary.isSpecial = false;
+    ordinary.requirements = {{0, "Baker", ""}, {1, "", "Smiths"}, {0, "Smith", ""}};
+    Game::Missions::MissionShape other = ordinary;
+    other.requirements = {{0, "Baker", ""}};
+    missions.missions[60] = other;
+    missions.missions[61] = special;
+    missions.missions[62] = ordinary;
+    for (int32_t id : {60, 61, 62})
+        player->GetOrCreateEntry(id, 0);
+    std::vector<std::pair<int32_t, int32_t>> requested;
+    m_Screen->character = smith;
+    m_Screen->characterState = state;
+    static std::vector<std::pair<int32_t, int32_t>>* s_Requested = nullptr;
+    s_Requested = &requested;
+    m_Screen->add_BattleRequested(DialogueManager::BattleRequestedEvent::Handler(
+        +[](Ref<MapCharacter>, Ref<MapCharacterState>, int32_t first, int32_t second) { s_Requested->push_back({first, second}); }));
+    m_Screen->Battle();
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{62, 61}}), requested) << "the ordinary and the special mission naming the character";
+
+    // The ordinary mission asks for a level 3 figure: its conversation explains.
+    missions.missions[62].battleRequirements = {{2, 1, 3, 3, -1, 0}};
+    missions.missions[62].failConversation = "Conversations/TooWeak";
+    Ref<Game::Story::Conversation> tooWeak = MakeConversation("Conversations/TooWeak");
+    SetLines(tooWeak, {Speech(1, 7, "Come back stronger")});
+    Provide(tooWeak);
+    m_Screen->Battle();
+    EXPECT_EQ(1u, requested.size());
+    Frames(0.1);
+    EXPECT_EQ(tooWeak.Get(), m_Screen->get_CurrentConversation().Get());
+    m_Screen->isPlaying = false;
+
+    // Without the conversation the failure is logged.
+    m_Resources.clear();
+    LogCapture log;
+    m_Screen->Battle();
+    EXPECT_EQ(1, log.Count(DialogueManager::kBattleCheckFailedText));
+    EXPECT_EQ(1u, requested.size());
+
+    // A character beaten before (and not today's target) plays its beaten conversation.
+    Ref<Game::Story::Conversation> beaten = MakeConversation("Conversations/Beaten");
+    SetLines(beaten, {Speech(1, 7, "Again?")});
+    state->beatenConversation = beaten;
+    smith->key = System::String::New("Smith");
+    player->MarkKey("Smith");
+    m_Screen->isPlaying = false;
+    m_Screen->Battle();
+    Frames(0.1);
+    EXPECT_EQ(beaten.Get(), m_Screen->get_CurrentConversation().Get());
+    s_Requested = nullptr;
+}
+
+TEST_F(DialogueManagerTest, AVisitMissionTakesTheSecondOptionInItsModeAndIsDeliveredOnce)
+{
+    Game::Missions::TestMissionServices missions;
+    Ref<Game::Map::TestGameContext> context = MakeContext();
+    context->set_CurrentMode(1);
+    Ref<Game::Story::CharacterDefinition> definition = m_Catalog.FindById(7);
+    definition->idText = System::String::New("Smith");
+    definition->options = ScriptRuntime::NewArray<Ref<Game::Story::DialogueItem>>(2);
+    (*definition->options)[0] = Game::Story::DialogueItem::Create(0);
+    (*definition->options)[1] = Game::Story::DialogueItem::Create(6);
+    Ref<Game::Story::Conversation> visit = MakeConversation("Conversations/Visit");
+    SetLines(visit, {Speech(1, 7, "Thanks for coming")});
+    Provide(visit);
+    Game::Missions::MissionShape mission;
+    mission.type = 10;
+    mission.iconName = "VisitIcon";
+    mission.visitConversations = {"Conversations/Visit"};
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    Ref<Game::Missions::MissionEntry> entry = player->GetOrCreateEntry(70, 0);
+    Ref<MapCharacterState> state;
+    m_Screen->character = MakeCharacter(7, state);
+    m_Screen->characterState = state;
+
+    const struct
+    {
+        int32_t mode;
+        bool replaces;
+    } modes[] = {{2, false}, {3, true}, {1, true}};
+    for (const auto& m : modes)
+    {
+        mission.requiredMode = m.mode;
+        missions.missions[70] = mission;
+        m_Screen->SetupOptionBubbles(definition);
+        EXPECT_EQ(m.replaces ? 7 : 6, m_Screen->secondBubble->get_Entry()->kind) << "required mode " << m.mode;
+    }
+    EXPECT_EQ("VisitIcon", m_Screen->secondBubble->get_Entry()->icon->ToUtf8());
+
+    m_Screen->OnBubbleTapped(m_Screen->secondBubble);
+    Frames(0.1);
+    EXPECT_EQ(visit.Get(), m_Screen->get_CurrentConversation().Get());
+    ASSERT_EQ(1, entry->GetVisitedKeys()->Count());
+    EXPECT_EQ("Smith", (*entry->GetVisitedKeys())[0]->ToUtf8());
+    EXPECT_EQ(1, std::count(missions.calls.begin(), missions.calls.end(), "screen 70"));
+    EXPECT_EQ(6, m_Screen->secondBubble->get_Entry()->kind) << "a character visited gets its own option back";
 }
 
 TEST_F(DialogueManagerTest, TheTextsPutIntoALine)

@@ -5,7 +5,11 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/FrontEnd/Popups/OverlayPanel.h"
+#include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Missions/MissionRewardPopup.h"
 #include "Game/Missions/MissionServices.h"
@@ -28,6 +32,16 @@ using ScriptRuntime::Ref;
 Game::Core::SoundPlayer* PlaybackSounds()
 {
     return dynamic_cast<Game::Core::SoundPlayer*>(Game::Core::ISoundPlayer::Instance());
+}
+
+// A pop-up text: the plain text without a key, else the key's text from the dialogue table.
+std::string OfferText(const Ref<Game::Core::TextKeyPair>& text)
+{
+    if (text.Get() == nullptr)
+        return std::string();
+    if (text->Key.Get() != nullptr && text->Key->Length() > 0)
+        return Game::Core::LocalizationService::GetText(text->Key->ToUtf8(), DialogueManager::kDialogueTable);
+    return text->Text.Get() != nullptr ? text->Text->ToUtf8() : std::string();
 }
 
 // Every '<' of the name is shown as itself, so that a name cannot open a rich-text tag.
@@ -165,6 +179,7 @@ ScriptRuntime::IEnumerator DialogueManager::PlayLine(Ref<ConversationLine> line)
     {
     case ConversationLine::kSpeech: co_yield PlaySpeechLine(line); break;
     case ConversationLine::kRewards: co_yield PlayRewardLine(line); break;
+    case ConversationLine::kOffer: co_yield PlayOfferLine(line); break;
     case ConversationLine::kAction: co_yield PlayActionLine(line); break;
     default:
         // A line the screen cannot play would hold the conversation for ever; it is
@@ -261,7 +276,7 @@ ScriptRuntime::IEnumerator DialogueManager::PlaySpeechLine(Ref<ConversationLine>
 
     for (;;)
     {
-        if (NuvroEngine::Input::GetMouseButtonDown(0) && !closeButtonHeld)
+        if (NuvroEngine::Input::GetMouseButtonDown(0) && !closeButtonHeld && !Game::FrontEnd::OverlayPanel::IsOpen())
         {
             if (Game::Core::ISoundPlayer::Instance() != nullptr)
                 Game::Core::PlayOneShotEffect(left ? kLeftTapSound : kRightTapSound);
@@ -377,7 +392,8 @@ void DialogueManager::RunEndAction(bool checkFigures)
     const Conversation& conversation = *currentConversation.Get();
     if (conversation.startsBattle && character != nullptr && characterState != nullptr)
     {
-        battleRequested.Invoke(character, characterState, nullptr, nullptr);
+        if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance())
+            context->StartBattle(character, characterState);
         return;
     }
     if (conversation.opensTarget && conversation.target != nullptr)
@@ -427,6 +443,50 @@ ScriptRuntime::IEnumerator DialogueManager::PlayRewardLine(Ref<ConversationLine>
             closeButton->set_enabled(closeWasEnabled);
         if (screenAnimator != nullptr)
             screenAnimator->set_enabled(true);
+    }
+    co_yield FinishLine(line, false);
+}
+
+ScriptRuntime::IEnumerator DialogueManager::PlayOfferLine(Ref<ConversationLine> line)
+{
+    Ref<Game::FrontEnd::PopupWidget> popup = Game::Core::ObjectPool::Spawn<Game::FrontEnd::PopupWidget>(System::String::New(kOfferPopupPath), Vector3{}, false);
+    if (popup != nullptr)
+    {
+        Ref<NuvroEngine::Transform> placed = popup->transform();
+        placed->SetParent(transform()->parent(), true);
+        placed->set_localPosition(kOfferPopupPosition);
+        popup->SetTitle(OfferText(line->offerTitle));
+        popup->SetMessage(OfferText(line->offerBody));
+        popup->SetPrice(line->priceCurrency, line->price);
+        popup->gameObject()->SetActive(true);
+        Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+        if (player->CanAfford(line->priceCurrency, line->price))
+            popup->EnableConfirm();
+        else
+            popup->DisableConfirm();
+        // The pop-up deactivates itself once the player has answered.
+        while (NuvroEngine::Object::op_Implicit(popup.Get()) && popup->gameObject()->activeSelf())
+            co_yield nullptr;
+        if (NuvroEngine::Object::op_Implicit(popup.Get()))
+        {
+            if (popup->Result())
+            {
+                player->SpendCurrencyOfType(line->priceCurrency, line->price);
+                if (line->missionId >= 0)
+                {
+                    Game::Missions::MissionShape mission;
+                    const int32_t flag = Game::Missions::MissionServices::Current().FindMission(line->missionId, mission) ? mission.completionFlag : 0;
+                    player->SetEntryCompleted(line->missionId, flag != 0);
+                    if (flag != 0 && line->endsConversation)
+                    {
+                        if (Game::Missions::MissionRewardPopup* rewards = Game::Missions::MissionRewardPopup::Instance())
+                            rewards->ShowMission(line->missionId);
+                        Close();
+                    }
+                }
+            }
+            Game::Core::ObjectPool::Release(popup->gameObject());
+        }
     }
     co_yield FinishLine(line, false);
 }
