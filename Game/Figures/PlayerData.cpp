@@ -653,6 +653,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figur
     c.Field("CompletedMissions", &PlayerData::CompletedMissions);
     c.Field("DatedKeys", &PlayerData::DatedKeys);
     c.Field("CurrentDailyMission", &PlayerData::CurrentDailyMission);
+    c.Field("CurrentDailyTarget", &PlayerData::CurrentDailyTarget);
     c.Field("LastDailyMission", &PlayerData::LastDailyMission);
     c.Field("TutorialKeys", &PlayerData::TutorialKeys);
     c.Field("IdListB", &PlayerData::IdListB);

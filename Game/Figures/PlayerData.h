@@ -371,6 +371,8 @@ public:
     ScriptRuntime::Ref<List<ScriptRuntime::Ref<Game::Missions::CompletedMission>>> CompletedMissions;
     ScriptRuntime::Ref<List<ScriptRuntime::Ref<DatedKey>>> DatedKeys;
     ScriptRuntime::Ref<Game::Missions::DailyMission> CurrentDailyMission;
+    // What today's daily mission seeks on the map; none when it seeks nothing there.
+    ScriptRuntime::Ref<Game::Missions::DailyTarget> CurrentDailyTarget;
     ScriptRuntime::Ref<Game::Missions::DailyMission> LastDailyMission;
     ScriptRuntime::Ref<StringList> TutorialKeys;
     ScriptRuntime::Ref<IntList> IdListB;

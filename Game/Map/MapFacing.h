@@ -1,6 +1,7 @@
 #pragma once
-// Keeps an object of the district map turned towards a target (a person's model towards
-// the map's camera rig). Its owners set the target; the turning itself is the map's.
+// Keeps an object of the district map turned as its target is (a person's flat model as
+// the map's camera rig, so that it faces the camera from any view). Its owners set the
+// target; without one the object keeps its rotation.
 
 #include <utility>
 
@@ -14,6 +15,8 @@ class MapFacing : public NuvroEngine::NovaBehaviour
 public:
     const ScriptRuntime::Ref<NuvroEngine::Transform>& get_Target() const { return Target; }
     void set_Target(ScriptRuntime::Ref<NuvroEngine::Transform> target) { Target = std::move(target); }
+    // After the camera rig has moved in the frame.
+    void LateUpdate();
 
     ScriptRuntime::Ref<NuvroEngine::Transform> Target;
 };

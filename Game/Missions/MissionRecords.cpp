@@ -128,3 +128,11 @@ NUVRO_SCRIPT_CLASS(Game::Missions::DailyMission, ScriptRuntime::Object, "Game.Mi
     c.Field("StartTime", &DailyMission::StartTime);
     c.Field("EndTime", &DailyMission::EndTime);
 }
+
+NUVRO_SCRIPT_CLASS(Game::Missions::DailyTarget, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "DailyTarget")
+{
+    using Game::Missions::DailyTarget;
+    c.Field("Kind", &DailyTarget::Kind);
+    c.Field("ObjectKey", &DailyTarget::ObjectKey);
+    c.Field("Text", &DailyTarget::Text);
+}

@@ -72,6 +72,18 @@ public:
 };
 
 // The day's daily mission: the mission it stands for and the span it runs in, as ticks.
+// What today's daily mission asks the player to seek out: kind 0 an object named by its
+// key text, kind 2 the text itself; other kinds name nothing on the map. Not saved.
+class DailyTarget : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+
+    int32_t Kind;
+    ScriptRuntime::Ref<System::String> ObjectKey;
+    ScriptRuntime::Ref<System::String> Text;
+};
+
 class DailyMission : public ScriptRuntime::Object
 {
 public:

@@ -11,6 +11,7 @@
 #include "Game/Story/Map/StoryRequests.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Renderer.h"
 
 namespace Game::Story
 {
@@ -69,6 +70,24 @@ void MapCharacter::Start()
     ScriptRuntime::Ref<Game::Map::MapFacing> facing = GetComponent<Game::Map::MapFacing>();
     if (facing != nullptr && cameraController != nullptr)
         facing->set_Target(cameraController->transform());
+    if (cameraController != nullptr && !m_CameraSubscribed)
+    {
+        cameraController->add_OverviewReached(Game::Map::TouchCameraController::Handler(this, &MapCharacter::HideModelAnimation));
+        cameraController->add_CloseViewStarted(Game::Map::TouchCameraController::Handler(this, &MapCharacter::ShowModelAnimation));
+        m_CameraSubscribed = true;
+    }
+}
+
+void MapCharacter::SetModelAnimationShown(bool shown)
+{
+    if (model == nullptr)
+        return;
+    if (ScriptRuntime::Ref<NuvroEngine::Behaviour> animation = NuvroEngine::AsCast<NuvroEngine::Behaviour>(model->SpriteAnimation.Get()))
+        animation->set_enabled(shown);
+    else if (ScriptRuntime::Ref<NuvroEngine::Renderer> second = NuvroEngine::AsCast<NuvroEngine::Renderer>(model->SecondRenderer.Get()))
+        second->set_enabled(shown);
+    if (ScriptRuntime::Ref<NuvroEngine::Renderer> main = model->GetComponent<NuvroEngine::Renderer>())
+        main->set_enabled(shown);
 }
 
 void MapCharacter::OnEnable()
@@ -88,6 +107,12 @@ void MapCharacter::OnDisable()
 
 void MapCharacter::OnDestroy()
 {
+    if (m_CameraSubscribed && cameraController.Get() != nullptr)
+    {
+        cameraController->remove_OverviewReached(Game::Map::TouchCameraController::Handler(this, &MapCharacter::HideModelAnimation));
+        cameraController->remove_CloseViewStarted(Game::Map::TouchCameraController::Handler(this, &MapCharacter::ShowModelAnimation));
+    }
+    m_CameraSubscribed = false;
     if (touchable.Get() != nullptr && m_TapHandler != 0)
         touchable->Item().OnClick.Remove(m_TapHandler);
     m_TapHandler = 0;
@@ -241,6 +266,15 @@ void MapCharacter::UpdateIndicator()
 
 bool MapCharacter::IsDailyMissionTarget() const
 {
+    ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const Game::Missions::DailyTarget* target = player->CurrentDailyTarget.Get();
+    if (target == nullptr || definition == nullptr)
+        return false;
+    const std::string character = DialogueText(definition->idText);
+    if (target->Kind == 0)
+        return DialogueText(target->ObjectKey) == character;
+    if (target->Kind == 2)
+        return DialogueText(target->Text) == character;
     return false;
 }
 } // namespace Game::Story
@@ -332,6 +366,8 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapCharacter, Game::Story::MapStoryObject, "Game
     c.Method("get_Definition", &MapCharacter::get_Definition);
     c.Method("get_Hidden", &MapCharacter::get_Hidden);
     c.Method("IsDailyMissionTarget", &MapCharacter::IsDailyMissionTarget);
+    c.Method("ShowModelAnimation", &MapCharacter::ShowModelAnimation);
+    c.Method("HideModelAnimation", &MapCharacter::HideModelAnimation);
     c.Method("GetStates", &MapCharacter::GetStates).Virtual();
 }
 

@@ -146,9 +146,13 @@ public:
     const ScriptRuntime::Ref<CharacterDefinition>& get_Definition() const { return definition; }
     void set_Definition(ScriptRuntime::Ref<CharacterDefinition> value) { definition = std::move(value); }
     bool get_Hidden() const { return hidden; }
-    // Whether the character is the target of the player's daily mission. The daily
-    // mission record names no target yet, so no character is one.
+    // Whether the character is what the player's daily mission seeks: its definition's id
+    // text named by the daily target.
     bool IsDailyMissionTarget() const;
+    // The model's animation and renderers: off while the camera shows the overview, on
+    // again once it heads back to the close view.
+    void ShowModelAnimation() { SetModelAnimationShown(true); }
+    void HideModelAnimation() { SetModelAnimationShown(false); }
 
     ScriptRuntime::Ref<StateList> GetStates() override { return states; }
 
@@ -166,7 +170,9 @@ private:
     void SetTappable(bool tappable);
     void ReleaseModel();
     void SetListed(bool listed);
+    void SetModelAnimationShown(bool shown);
 
     int m_TapHandler = 0;
+    bool m_CameraSubscribed = false;
 };
 } // namespace Game::Story

@@ -1,7 +1,8 @@
 // The map's characters: the model a state shows (the last one kept by a state without a
 // path, none after a failed spawn), the scene's list of shown characters with a state,
 // hiding, the mission-offer indicator's choice of conversation and mission, the tap, the
-// facing turned to the camera rig and the conversation a state plays on arrival.
+// facing turned to the camera rig, the model's animation resting in the overview, the
+// daily mission's target and the conversation a state plays on arrival.
 
 #include "Game/Story/Map/MapCharacter.h"
 
@@ -12,6 +13,7 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Map/MapFacing.h"
+#include "Game/Missions/MissionRecords.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -220,6 +222,54 @@ TEST_F(MapCharacterTest, TheIndicatorAnnouncesAnUntakenMissionOfTheOfferedType)
         ASSERT_NE(nullptr, m_Character->get_Model().Get());
         EXPECT_EQ(c.shown, m_Character->get_Model()->Indicator->activeSelf()) << c.alternative << " " << c.conversation << " " << c.mission << " " << c.taken;
     }
+}
+
+TEST_F(MapCharacterTest, TheDailyTargetNamesTheCharacterByItsObjectsKeyOrItsText)
+{
+    MakeCharacter();
+    m_Character->definition = ScriptRuntime::New<Game::Story::CharacterDefinition>();
+    m_Character->definition->idText = System::String::New("Smith");
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    EXPECT_FALSE(m_Character->IsDailyMissionTarget()) << "no target";
+    const struct
+    {
+        int32_t kind;
+        const char* objectKey;
+        const char* text;
+        bool target;
+    } cases[] = {
+        {0, "Smith", "Baker", true}, {0, "Baker", "Smith", false}, {2, "Baker", "Smith", true},
+        {2, "Smith", "Baker", false}, {1, "Smith", "Smith", false},
+    };
+    for (const auto& c : cases)
+    {
+        player->CurrentDailyTarget = ScriptRuntime::New<Game::Missions::DailyTarget>();
+        player->CurrentDailyTarget->Kind = c.kind;
+        player->CurrentDailyTarget->ObjectKey = System::String::New(c.objectKey);
+        player->CurrentDailyTarget->Text = System::String::New(c.text);
+        EXPECT_EQ(c.target, m_Character->IsDailyMissionTarget()) << c.kind << " " << c.objectKey << " " << c.text;
+    }
+}
+
+TEST_F(MapCharacterTest, TheModelsAnimationRestsWhileTheCameraShowsTheOverview)
+{
+    ProvideModel("Models/Smith");
+    MakeCharacter();
+    AddState("Models/Smith");
+    Ref<Game::Map::TouchCameraController> camera = Make("camera")->AddComponent<Game::Map::TouchCameraController>();
+    m_Context->TouchCamera = camera;
+    Start();
+    Ref<Game::Map::MapCharacterModel> model = m_Character->get_Model();
+    ASSERT_NE(nullptr, model.Get());
+    Ref<Sprite2DToolkit::SpriteComponent> animation = model->gameObject()->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    model->SpriteAnimation = animation;
+    camera->m_OverviewReached.Invoke();
+    EXPECT_FALSE(animation->enabled());
+    camera->m_CloseViewStarted.Invoke();
+    EXPECT_TRUE(animation->enabled());
+    NuvroEngine::Object::DestroyImmediate(m_Character->gameObject().Get());
+    m_Character = nullptr;
+    EXPECT_EQ(0u, camera->m_OverviewReached.Count()) << "a character that goes stops listening";
 }
 
 TEST_F(MapCharacterTest, ATapIsAnnouncedUnlessTheMapIsDragged)
