@@ -1,0 +1,270 @@
+#include "Game/Story/Tutorial/TutorialManager.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Resources.h"
+
+namespace Game::Story
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// Not held: the manager clears it when it goes, a restart forgets it.
+TutorialManager* s_TutorialManager = nullptr;
+uint64_t s_TutorialGeneration = 0;
+
+std::string ManagerText(const Ref<System::String>& text)
+{
+    return text.Get() != nullptr ? text->ToUtf8() : std::string();
+}
+
+std::string StepName(const Ref<TutorialStep>& step)
+{
+    return NuvroEngine::Object::op_Implicit(step.Get()) ? ManagerText(step->name()) : std::string(TutorialManager::kNoStepText);
+}
+} // namespace
+
+Ref<TutorialManager> TutorialManager::Instance()
+{
+    if (s_TutorialGeneration != ScriptRuntime::RuntimeGeneration())
+        s_TutorialManager = nullptr;
+    return Ref<TutorialManager>(s_TutorialManager);
+}
+
+void TutorialManager::ResetStatics()
+{
+    s_TutorialManager = nullptr;
+}
+
+Ref<TutorialManager::StepArray> TutorialManager::OrderSteps(const Ref<StepArray>& loaded)
+{
+    std::vector<Ref<TutorialStep>> ordered;
+    for (bool replay : {true, false})
+        for (int64_t i = 0; loaded.Get() != nullptr && i < loaded->Length(); ++i)
+            if ((*loaded)[i].Get() != nullptr && (*loaded)[i]->DebugReplay == replay)
+                ordered.push_back((*loaded)[i]);
+    Ref<StepArray> steps = ScriptRuntime::NewArray<Ref<TutorialStep>>(static_cast<int64_t>(ordered.size()));
+    for (size_t i = 0; i < ordered.size(); ++i)
+        (*steps)[static_cast<int64_t>(i)] = ordered[i];
+    return steps;
+}
+
+void TutorialManager::Awake()
+{
+    if (Instance() != nullptr && Instance().Get() != this)
+    {
+        NuvroEngine::Object::Destroy(gameObject().Get());
+        return;
+    }
+    s_TutorialManager = this;
+    s_TutorialGeneration = ScriptRuntime::RuntimeGeneration();
+    NuvroEngine::Object::DontDestroyOnLoad(gameObject().Get());
+    Steps = OrderSteps(NuvroEngine::Resources::LoadAll<TutorialStep>(System::String::New(kStepsFolder)));
+    NuvroEngine::SceneManagement::SceneManager::add_activeSceneChanged(
+        NuvroEngine::SceneManagement::SceneManager::ActiveSceneChangedHandler(this, &TutorialManager::OnActiveSceneChanged));
+}
+
+void TutorialManager::Start()
+{
+    if (Instance().Get() != this)
+        return;
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->add_KeyUnlocked(Game::Figures::PlayerData::KeyUnlockedHandler(this, &TutorialManager::OnUnlockAdded));
+    player->add_DataReset(Game::Figures::PlayerData::DataResetHandler(this, &TutorialManager::OnDataReset));
+    m_Subscribed = true;
+    TryStartStep();
+}
+
+void TutorialManager::OnDestroy()
+{
+    if (m_Subscribed)
+        if (Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance())
+        {
+            player->remove_KeyUnlocked(Game::Figures::PlayerData::KeyUnlockedHandler(this, &TutorialManager::OnUnlockAdded));
+            player->remove_DataReset(Game::Figures::PlayerData::DataResetHandler(this, &TutorialManager::OnDataReset));
+        }
+    m_Subscribed = false;
+    if (s_TutorialManager == this)
+    {
+        NuvroEngine::SceneManagement::SceneManager::remove_activeSceneChanged(
+            NuvroEngine::SceneManagement::SceneManager::ActiveSceneChangedHandler(this, &TutorialManager::OnActiveSceneChanged));
+        s_TutorialManager = nullptr;
+    }
+}
+
+bool TutorialManager::IsStepCompleted(const std::string& id)
+{
+    for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length(); ++i)
+        if ((*Steps)[i].Get() != nullptr && ManagerText((*Steps)[i]->Id) == id)
+            return (*Steps)[i]->IsCompleted();
+    return false;
+}
+
+void TutorialManager::CompleteAll()
+{
+    CancelStep();
+    for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length(); ++i)
+        if ((*Steps)[i].Get() != nullptr && ManagerText((*Steps)[i]->Id) != kKeptStepId)
+            (*Steps)[i]->MarkCompleted();
+}
+
+void TutorialManager::Stop()
+{
+    NuvroEngine::Debug::Log(System::String::New(kStopText));
+    CancelStep();
+}
+
+void TutorialManager::TryStartStep()
+{
+    if (Game::FrontEnd::SceneLoader::IsLoading() || IsBattleBusy())
+        return;
+    const std::string scene = ManagerText(CurrentScene);
+    for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length(); ++i)
+    {
+        Ref<TutorialStep> step = (*Steps)[i];
+        if (step.Get() == nullptr || CurrentScene.Get() == nullptr || !step->ListsScene(scene) || !step->AreRequirementsMet() || !step->CanStart() ||
+            step->IsCompleted())
+            continue;
+        if (step.Get() != CurrentStep.Get() && !NuvroEngine::Object::op_Implicit(CurrentStep.Get()))
+        {
+            // A step without parts runs to its end inside the start; only a step still
+            // running keeps its handle.
+            Ref<NuvroEngine::Coroutine> run = StartCoroutine(RunStep(step));
+            if (CurrentStep.Get() == step.Get())
+                m_RunRoutine = run;
+        }
+    }
+}
+
+ScriptRuntime::IEnumerator TutorialManager::RunStep(Ref<TutorialStep> step)
+{
+    NuvroEngine::Debug::Log(System::String::New(kRunText + StepName(step)));
+    SetCurrentStep(step);
+    Ref<TutorialStep::PartArray> parts = step->get_Parts();
+    const int64_t count = parts.Get() != nullptr ? parts->Length() : 0;
+    int64_t index = 0;
+    while (index < count && Game::Figures::SaveSystem::GetInt((*parts)[index]->SaveKey()) != 0)
+        ++index;
+    if (index == count)
+        index = 0;
+    if (step->DebugReplay)
+    {
+        index = step->DebugStartPart;
+        NuvroEngine::Debug::Log(System::String::New(kReplayText));
+    }
+    for (;; ++index)
+    {
+        parts = step->get_Parts();
+        if (parts.Get() == nullptr || index < 0 || index >= parts->Length())
+            break;
+        for (int64_t i = 0; i < parts->Length(); ++i)
+            if ((*parts)[i].Get() != nullptr)
+                (*parts)[i]->set_IsCurrent(i == index);
+        m_PartRoutine = StartCoroutine(step->RunPart(static_cast<int32_t>(index)));
+        co_yield m_PartRoutine;
+        m_PartRoutine = nullptr;
+        Game::Figures::SaveSystem::SetInt((*parts)[index]->SaveKey(), 1);
+    }
+    step->OnFinished();
+    step->MarkCompleted();
+    SetCurrentStep(nullptr);
+    m_RunRoutine = nullptr;
+}
+
+void TutorialManager::CancelStep()
+{
+    NuvroEngine::Debug::Log(System::String::New(kCancelText + StepName(CurrentStep)));
+    if (m_PartRoutine != nullptr)
+    {
+        NuvroEngine::Debug::Log(System::String::New(kStopPartText));
+        StopCoroutine(m_PartRoutine);
+    }
+    if (m_RunRoutine != nullptr)
+    {
+        NuvroEngine::Debug::Log(System::String::New(kStopRunText));
+        StopCoroutine(m_RunRoutine);
+    }
+    m_PartRoutine = nullptr;
+    m_RunRoutine = nullptr;
+    SetCurrentStep(nullptr);
+}
+
+void TutorialManager::OnActiveSceneChanged(NuvroEngine::SceneManagement::Scene previous, NuvroEngine::SceneManagement::Scene next)
+{
+    (void)previous;
+    const std::string scene = ManagerText(next.name());
+    if (scene != Game::FrontEnd::SceneLoader::kLoadingSceneName && NuvroEngine::Object::op_Implicit(CurrentStep.Get()) && !CurrentStep->ListsScene(scene))
+    {
+        std::string text = kSceneCancelText;
+        text.replace(text.find("{0}"), 3, StepName(CurrentStep));
+        text.replace(text.find("{1}"), 3, scene);
+        NuvroEngine::Debug::Log(System::String::New(text));
+        CancelStep();
+    }
+    CurrentScene = System::String::New(scene);
+}
+
+void TutorialManager::OnUnlockAdded(Ref<System::String> key)
+{
+    NuvroEngine::Debug::Log(System::String::New(kUnlockText + ManagerText(key)));
+    TryStartStep();
+}
+
+void TutorialManager::OnDataReset()
+{
+    TryStartStep();
+}
+
+void TutorialManager::SetCurrentStep(Ref<TutorialStep> step)
+{
+    // A destroyed step counts as none.
+    TutorialStep* now = NuvroEngine::Object::op_Implicit(CurrentStep.Get()) ? CurrentStep.Get() : nullptr;
+    TutorialStep* next = NuvroEngine::Object::op_Implicit(step.Get()) ? step.Get() : nullptr;
+    if (now == next)
+        return;
+    CurrentStep = step;
+    StepChanged.Invoke(step);
+}
+} // namespace Game::Story
+
+namespace
+{
+void TraverseTutorialManager(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Story::TutorialManager*>(object)->StepChanged.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Story::TutorialManager, NuvroEngine::NovaBehaviour, "Game.Story.dll", "Game.Story", "TutorialManager")
+{
+    using Game::Story::TutorialManager;
+    c.Traverse(&TraverseTutorialManager);
+    c.Field("Steps", &TutorialManager::Steps);
+    c.Field("runRoutine", &TutorialManager::m_RunRoutine);
+    c.Field("partRoutine", &TutorialManager::m_PartRoutine);
+    c.Field("CurrentScene", &TutorialManager::CurrentScene);
+    c.Field("CurrentStep", &TutorialManager::CurrentStep);
+    c.Method("get_Instance", &TutorialManager::Instance);
+    c.Method("Awake", &TutorialManager::Awake);
+    c.Method("Start", &TutorialManager::Start);
+    c.Method("OnDestroy", &TutorialManager::OnDestroy);
+    c.Method("get_CurrentStep", &TutorialManager::get_CurrentStep);
+    c.Method("get_CurrentScene", &TutorialManager::get_CurrentScene);
+    c.Method("set_CurrentScene", &TutorialManager::set_CurrentScene);
+    c.Method("IsStepCompleted", &TutorialManager::IsStepCompleted);
+    c.Method("CompleteAll", &TutorialManager::CompleteAll);
+    c.Method("Stop", &TutorialManager::Stop);
+    c.Method("RunStep", &TutorialManager::RunStep);
+    c.Method("OnActiveSceneChanged", &TutorialManager::OnActiveSceneChanged);
+    c.Method("OnUnlockAdded", &TutorialManager::OnUnlockAdded);
+    c.Method("OnDataReset", &TutorialManager::OnDataReset);
+}

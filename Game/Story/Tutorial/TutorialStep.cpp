@@ -1,0 +1,138 @@
+#include "Game/Story/Tutorial/TutorialStep.h"
+
+#include <string>
+
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
+
+namespace Game::Story
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+std::string StepText(const ScriptRuntime::Ref<System::String>& text)
+{
+    return text.Get() != nullptr ? text->ToUtf8() : std::string();
+}
+
+// The key with every negation marker taken out.
+std::string WithoutMarker(std::string key)
+{
+    const std::string marker = kTutorialNegationMarker;
+    for (size_t at = key.find(marker); at != std::string::npos; at = key.find(marker, at))
+        key.erase(at, marker.size());
+    return key;
+}
+} // namespace
+
+std::string TutorialStepPart::SaveKey() const
+{
+    return StepText(Key) + kTutorialCompletionSuffix;
+}
+
+void TutorialStep::ctor()
+{
+    Scenes = ScriptRuntime::New<TextList>();
+    RequiredUnlocks = ScriptRuntime::NewArray<ScriptRuntime::Ref<System::String>>(0);
+    Parts = ScriptRuntime::NewArray<ScriptRuntime::Ref<TutorialStepPart>>(0);
+}
+
+ScriptRuntime::IEnumerator TutorialStep::RunPart(int32_t index)
+{
+    (void)index;
+    co_return;
+}
+
+std::string TutorialStep::CompletionKey() const
+{
+    return StepText(Id) + kTutorialCompletionSuffix;
+}
+
+bool TutorialStep::AreRequirementsMet()
+{
+    if (DebugReplay && DebugIgnoreRequirements)
+    {
+        std::string text = kIgnoredRequirementsText;
+        text.replace(text.find("{0}"), 3, StepText(Id));
+        NuvroEngine::Debug::Log(System::String::New(text));
+        return true;
+    }
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    for (int64_t i = 0; RequiredUnlocks.Get() != nullptr && i < RequiredUnlocks->Length(); ++i)
+    {
+        const std::string entry = StepText((*RequiredUnlocks)[i]);
+        const std::string key = WithoutMarker(entry);
+        const bool negated = entry.find(kTutorialNegationMarker) != std::string::npos;
+        if (player->IsUnlocked(key) == negated)
+            return false;
+    }
+    return true;
+}
+
+bool TutorialStep::IsCompleted()
+{
+    return Game::Figures::SaveSystem::GetInt(CompletionKey()) == 1 && !DebugReplay;
+}
+
+void TutorialStep::MarkCompleted()
+{
+    NuvroEngine::Debug::Log(System::String::New(kCompletedText + StepText(Id)));
+    Game::Figures::SaveSystem::SetInt(CompletionKey(), 1);
+    Game::Figures::PlayerData::Instance()->AddUnlock(CompletionKey());
+}
+
+void TutorialStep::LogRequirements()
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    std::string text = "Tutorial step " + StepText(Id) + " requires:";
+    for (int64_t i = 0; RequiredUnlocks.Get() != nullptr && i < RequiredUnlocks->Length(); ++i)
+    {
+        const std::string entry = StepText((*RequiredUnlocks)[i]);
+        text += " [" + std::to_string(i) + "] " + entry + " = " + (player->IsUnlocked(entry) ? "True" : "False") + ";";
+    }
+    NuvroEngine::Debug::Log(System::String::New(text));
+}
+
+bool TutorialStep::ListsScene(const std::string& scene) const
+{
+    for (int32_t i = 0; Scenes.Get() != nullptr && i < Scenes->Count(); ++i)
+        if (StepText((*Scenes.Get())[i]) == scene)
+            return true;
+    return false;
+}
+} // namespace Game::Story
+
+NUVRO_SCRIPT_CLASS(Game::Story::TutorialStepPart, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "TutorialStepPart")
+{
+    using Game::Story::TutorialStepPart;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Key", &TutorialStepPart::Key);
+    c.Field("IsCurrent", &TutorialStepPart::IsCurrent);
+    c.Method("get_IsCurrent", &TutorialStepPart::get_IsCurrent);
+    c.Method("set_IsCurrent", &TutorialStepPart::set_IsCurrent);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Story::TutorialStep, NuvroEngine::ScriptableObject, "Game.Story.dll", "Game.Story", "TutorialStep")
+{
+    using Game::Story::TutorialStep;
+    c.Field("Id", &TutorialStep::Id);
+    c.Field("RequiredUnlocks", &TutorialStep::RequiredUnlocks);
+    c.Field("Reserved", &TutorialStep::Reserved);
+    c.Field("Scenes", &TutorialStep::Scenes);
+    c.Field("DebugReplay", &TutorialStep::DebugReplay);
+    c.Field("DebugStartPart", &TutorialStep::DebugStartPart);
+    c.Field("DebugIgnoreRequirements", &TutorialStep::DebugIgnoreRequirements);
+    c.Field("Parts", &TutorialStep::Parts);
+    c.Method("get_Parts", &TutorialStep::get_Parts).Virtual();
+    c.Method("set_Parts", &TutorialStep::set_Parts).Virtual();
+    c.Method("CanStart", &TutorialStep::CanStart).Virtual();
+    c.Method("RunPart", &TutorialStep::RunPart).Virtual();
+    c.Method("OnFinished", &TutorialStep::OnFinished).Virtual();
+    c.Method("AreRequirementsMet", &TutorialStep::AreRequirementsMet);
+    c.Method("IsCompleted", &TutorialStep::IsCompleted);
+    c.Method("MarkCompleted", &TutorialStep::MarkCompleted);
+    c.Method("LogRequirements", &TutorialStep::LogRequirements);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A step of the tutorial that the tutorial manager schedules: its id, the unlocks it needs
+// (an entry holding the negation marker asks for the key without the marker to be
+// absent), the scenes it may run in and its parts, which each concrete step supplies with
+// the coroutine of each part. A finished part is saved under its key and the completion
+// suffix, a finished step under its id and the suffix, which is also added as an unlock.
+
+#include <cstdint>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace Game::Story
+{
+// The save and unlock keys of the tutorial; they are saved, so never renamed.
+inline constexpr const char* kTutorialCompletionSuffix = "_Done";
+inline constexpr const char* kTutorialNegationMarker = "!";
+
+class TutorialStepPart : public ScriptRuntime::Object
+{
+public:
+    void ctor(ScriptRuntime::Ref<System::String> key) { Key = std::move(key); }
+
+    bool get_IsCurrent() const { return IsCurrent; }
+    void set_IsCurrent(bool current) { IsCurrent = current; }
+    // The key of the part's saved flag.
+    std::string SaveKey() const;
+
+    ScriptRuntime::Ref<System::String> Key;
+    bool IsCurrent;
+};
+
+class TutorialStep : public NuvroEngine::ScriptableObject
+{
+public:
+    using PartArray = ScriptRuntime::Array<ScriptRuntime::Ref<TutorialStepPart>>;
+    using TextArray = ScriptRuntime::Array<ScriptRuntime::Ref<System::String>>;
+    using TextList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
+
+    static constexpr const char* kIgnoredRequirementsText = "Tutorial step requirements ignored for replay: {0}";
+    static constexpr const char* kCompletedText = "Tutorial step completed: ";
+
+    void ctor();
+
+    // What each concrete step supplies; the base forms have no parts, may always start,
+    // play nothing and do nothing when finished.
+    virtual ScriptRuntime::Ref<PartArray> get_Parts() { return Parts; }
+    virtual void set_Parts(ScriptRuntime::Ref<PartArray> parts) { Parts = std::move(parts); }
+    virtual bool CanStart() { return true; }
+    virtual ScriptRuntime::IEnumerator RunPart(int32_t index);
+    virtual void OnFinished() {}
+
+    bool AreRequirementsMet();
+    bool IsCompleted();
+    void MarkCompleted();
+    std::string CompletionKey() const;
+    // Every requirement as written with whether its key is unlocked, as one log line.
+    void LogRequirements();
+    bool ListsScene(const std::string& scene) const;
+
+    ScriptRuntime::Ref<System::String> Id;
+    ScriptRuntime::Ref<TextArray> RequiredUnlocks;
+    ScriptRuntime::Ref<ScriptRuntime::Object> Reserved;
+    ScriptRuntime::Ref<TextList> Scenes;
+    bool DebugReplay;
+    int32_t DebugStartPart;
+    bool DebugIgnoreRequirements;
+    ScriptRuntime::Ref<PartArray> Parts;
+};
+} // namespace Game::Story
