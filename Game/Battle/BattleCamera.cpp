@@ -382,6 +382,8 @@ void BattleCamera::StartHandoverMove(float seconds)
     Ref<BattleCamera> self(this);
     std::shared_ptr<Tween::Tweener<Tween::Vector3>> move =
         InOutSine(Tweening::Move(m_Partner->m_Rig, m_ViewCamera->transform()->position(), seconds));
+    // Late, so each step aims at where this camera's own update has just put it.
+    move->SetLateUpdate(true);
     move->OnUpdate([self] { self->OnMoveTweenUpdate(); });
     move->OnComplete([self] { self->HideSplitWhenSettled(); });
     m_MoveTween = move;
@@ -392,6 +394,7 @@ void BattleCamera::StartHandoverRotation(float seconds)
     Ref<BattleCamera> self(this);
     std::shared_ptr<Tween::Tweener<Tween::Vector3>> turn =
         InOutSine(Tweening::Rotate(m_Partner->m_ViewCamera->transform(), m_ViewCamera->transform()->eulerAngles(), seconds));
+    turn->SetLateUpdate(true);
     turn->OnUpdate([self] { self->OnRotateTweenUpdate(); });
     turn->OnComplete([self] { self->HideSplitWhenSettled(); });
     m_RotateTween = turn;
@@ -461,6 +464,8 @@ void BattleCamera::ReturnShot(Ref<NuvroEngine::AnimationEvent> cue)
         m_SplitView->Show();
         m_MoveTween = InOutSine(Tweening::LocalMove(m_Partner->m_Rig, m_Partner->FramedPosition(), seconds));
         m_RotateTween = InOutSine(Tweening::LocalRotate(partnerCamera, m_PartnerSavedRotation.eulerAngles(), seconds));
+        m_MoveTween->SetLateUpdate(true);
+        m_RotateTween->SetLateUpdate(true);
         break;
     }
     case ShotKind::kOther:

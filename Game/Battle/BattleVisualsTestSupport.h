@@ -182,11 +182,13 @@ protected:
         return shown;
     }
 
-    // Advances the player loop by a frame of the given length, then the tweens.
+    // Advances the player loop by a frame of the given length, then the tweens of the
+    // update and of the late update.
     void Step(double seconds)
     {
         m_Loop.Frame(seconds);
         Tweening::TweenHost::Step();
+        Tweening::TweenHost::LateStep();
     }
     void StepFor(double seconds, double frame = 1.0 / 60.0)
     {

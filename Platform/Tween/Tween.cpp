@@ -54,6 +54,12 @@ Tween& Tween::SetUnscaled(bool unscaled)
     return *this;
 }
 
+Tween& Tween::SetLateUpdate(bool late)
+{
+    m_Late = late;
+    return *this;
+}
+
 Tween& Tween::SetId(int id)
 {
     m_Id = id;
@@ -572,7 +578,7 @@ uint32_t Manager::NextSeed()
     return seed ? seed : 1;
 }
 
-void Manager::Update(float deltaTime, float unscaledDeltaTime)
+void Manager::Step(float deltaTime, float unscaledDeltaTime, bool late)
 {
     // Tweens made during this update start with the next one.
     size_t count = m_Tweens.size();
@@ -588,6 +594,9 @@ void Manager::Update(float deltaTime, float unscaledDeltaTime)
             // The list keeps each tween alive until the sweep below, whatever its callbacks
             // add or kill, so a plain pointer is enough here.
             Tween* tween = m_Tweens[i].get();
+            // The other update's tweens (also when killed: that update sweeps them).
+            if (tween->m_Late != late)
+                continue;
             float delta = deltas[tween->m_Unscaled ? 1 : 0];
             // The quick path of a float value's step: one comparison of the flags, the loop
             // bounds, then the value set directly. A started tween outside a sequence is

@@ -39,6 +39,9 @@ public:
     Tween& SetLoops(int loops, LoopType type = LoopType::kRestart);
     // Unscaled tweens advance on the unscaled delta and so still run at time scale 0.
     Tween& SetUnscaled(bool unscaled);
+    // Late tweens advance in the manager's LateUpdate instead of its Update, after what
+    // the frame's updates moved (a camera following another, say).
+    Tween& SetLateUpdate(bool late);
     Tween& SetId(int id);
     Tween& SetTarget(const void* target);
     // A target that can be destroyed: once alive() answers false the tween ends
@@ -131,6 +134,7 @@ protected:
     int m_Loops = 1;
     LoopType m_LoopType = LoopType::kRestart;
     bool m_Unscaled = false;
+    bool m_Late = false;
     bool m_Completed = false;
     bool m_Ending = false; // inside Kill with completion or Complete
     // What decides whether a step may take the manager's quick path, in one word that the
@@ -353,7 +357,10 @@ public:
 
     std::shared_ptr<Sequence> NewSequence();
 
-    void Update(float deltaTime, float unscaledDeltaTime);
+    // Advances the tweens of the update, then (called after the frame's updates) those of
+    // the late update, each by the scaled or unscaled delta its tween asks for.
+    void Update(float deltaTime, float unscaledDeltaTime) { Step(deltaTime, unscaledDeltaTime, false); }
+    void LateUpdate(float deltaTime, float unscaledDeltaTime) { Step(deltaTime, unscaledDeltaTime, true); }
 
     // Each returns how many running tweens it reached.
     int Kill(const void* target, bool complete = false);
@@ -377,6 +384,7 @@ private:
     // watch, no update callback, restarting loops, outside a sequence.
     static constexpr uint64_t kQuickFloatStep = Tween::StepFlags{.started = true, .floatValue = true}.Word();
 
+    void Step(float deltaTime, float unscaledDeltaTime, bool late);
     void Add(const std::shared_ptr<Tween>& tween);
     template <typename Match, typename Action>
     int ForEach(Match match, Action action);

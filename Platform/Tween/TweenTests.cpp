@@ -102,6 +102,36 @@ TEST(Tween, UnscaledTweensRunWhenTimeIsStopped)
     EXPECT_NEAR(other, 0.5f, 1e-6f);
 }
 
+TEST(Tween, LateTweensStepOnlyInTheLateUpdateEachOnItsOwnDelta)
+{
+    FloatFixture f;
+    auto normal = f.To(1.0f, 1.0f);
+    normal->SetEase(1);
+    float late = 0, lateUnscaled = 0;
+    auto lateTween = f.manager.To<float>([&] { return late; }, [&](float v) { late = v; }, 1.0f, 1.0f);
+    lateTween->SetEase(1).SetLateUpdate(true);
+    auto lateFree = f.manager.To<float>([&] { return lateUnscaled; }, [&](float v) { lateUnscaled = v; }, 1.0f, 1.0f);
+    lateFree->SetEase(1).SetUnscaled(true).SetLateUpdate(true);
+
+    f.manager.Update(0.25f, 0.5f);
+    EXPECT_NEAR(f.value, 0.25f, 1e-6f);
+    EXPECT_EQ(late, 0.0f);
+    EXPECT_EQ(lateUnscaled, 0.0f);
+    f.manager.LateUpdate(0.25f, 0.5f);
+    EXPECT_NEAR(f.value, 0.25f, 1e-6f) << "the update's tween waits for the next update";
+    EXPECT_NEAR(late, 0.25f, 1e-6f);
+    EXPECT_NEAR(lateUnscaled, 0.5f, 1e-6f);
+
+    // A late tween killed elsewhere is swept by the late update, not the update.
+    lateTween->Kill();
+    f.manager.Update(0.0f, 0.0f);
+    f.manager.LateUpdate(0.0f, 0.5f);
+    EXPECT_EQ(lateUnscaled, 1.0f);
+    EXPECT_FALSE(lateFree->IsActive());
+    EXPECT_EQ(f.manager.ActiveCount(), 1);
+    EXPECT_NEAR(f.value, 0.25f, 1e-6f);
+}
+
 TEST(Tween, FromStartsAtTheGivenValueAndRunsToTheCurrentOne)
 {
     FloatFixture f;

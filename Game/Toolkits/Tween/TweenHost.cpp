@@ -25,6 +25,11 @@ void TweenHost::Step()
     Manager().Update(NuvroEngine::Time::deltaTime(), NuvroEngine::Time::unscaledDeltaTime());
 }
 
+void TweenHost::LateStep()
+{
+    Manager().LateUpdate(NuvroEngine::Time::deltaTime(), NuvroEngine::Time::unscaledDeltaTime());
+}
+
 void TweenHost::EnsureDriver()
 {
     // A driver whose game object the engine destroyed is made anew.
@@ -89,6 +94,7 @@ bool WaitForTweenCompletion::keepWaiting()
 NUVRO_SCRIPT_CLASS(Tweening::TweenHost, ScriptRuntime::Object, "Game.Toolkits.dll", "Tweening", "TweenHost")
 {
     c.Method("Step", &Tweening::TweenHost::Step);
+    c.Method("LateStep", &Tweening::TweenHost::LateStep);
     c.Method("Reset", &Tweening::TweenHost::Reset);
     c.Method("EnsureDriver", &Tweening::TweenHost::EnsureDriver);
     c.Method("KillById", &Tweening::TweenHost::KillById);

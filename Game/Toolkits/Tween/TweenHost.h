@@ -1,7 +1,8 @@
 #pragma once
 // The game's tween manager on the engine's clock: TweenHost::Step advances every
 // running tween by the frame's scaled and unscaled deltas (Time.deltaTime and
-// Time.unscaledDeltaTime), so unscaled tweens go on while the time scale is 0.
+// Time.unscaledDeltaTime), so unscaled tweens go on while the time scale is 0;
+// TweenHost::LateStep does the same for the tweens of the late update.
 // WaitForTweenCompletion is a yield instruction that lets a coroutine wait until a
 // tween completes or is killed.
 
@@ -19,6 +20,8 @@ class TweenHost : public ScriptRuntime::Object
 public:
     static Tween::Manager& Manager();
     static void Step();
+    // The late update's step, after the frame's updates.
+    static void LateStep();
     // Makes the game object that steps the manager on the player loop (a TweenDriver,
     // kept across scene loads), unless it is there already.
     static void EnsureDriver();
