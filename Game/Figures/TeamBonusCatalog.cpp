@@ -82,43 +82,48 @@ Ref<TeamBonusCatalog::BonusList> TeamBonusCatalog::GetByIds(const Ref<IdList>& i
     return found;
 }
 
-Ref<TeamBonusResult> TeamBonusCatalog::Evaluate(const Ref<FigureList>& figures) const
+TeamBonusCatalog::Choice TeamBonusCatalog::Choose(FigureList& figures) const
 {
-    Ref<TeamBonusResult> result = ScriptRuntime::New<TeamBonusResult>();
-    if (figures.Get() == nullptr || figures->Count() <= 1 || m_Bonuses.Get() == nullptr)
-        return result;
-
-    int32_t bestCount = 0;
+    Choice best;
+    if (m_Bonuses.Get() == nullptr)
+        return best;
     int32_t bestPriority = -1;
-    int32_t bestId = -1;
     bool foundTrio = false;
     for (const Ref<TeamBonus>& bonus : *m_Bonuses.Get())
     {
         if (bonus.Get() == nullptr || bonus->FigureIds.Get() == nullptr)
             continue;
-        const int32_t count = CountMatches(*bonus.Get(), *figures.Get());
-        if (count < 2 || bonus->Id() == bestId)
+        const int32_t count = CountMatches(*bonus.Get(), figures);
+        if (count < 2 || bonus->Id() == best.id)
             continue;
         const bool completePair = bonus->FigureIds->Count() == 2 && count == 2 && !foundTrio;
-        const bool higherPriority = count == bestCount && (count == 2 || count == 3) && bonus->Priority > bestPriority;
-        if (count > bestCount || completePair || higherPriority)
+        const bool higherPriority = count == best.count && (count == 2 || count == 3) && bonus->Priority > bestPriority;
+        if (count > best.count || completePair || higherPriority)
         {
-            bestCount = count;
+            best = {bonus->Id(), count};
             bestPriority = bonus->Priority;
-            bestId = bonus->Id();
             foundTrio = foundTrio || count == 3;
         }
     }
-    if (bestId < 0)
+    return best;
+}
+
+Ref<TeamBonusResult> TeamBonusCatalog::Evaluate(const Ref<FigureList>& figures) const
+{
+    Ref<TeamBonusResult> result = ScriptRuntime::New<TeamBonusResult>();
+    if (figures.Get() == nullptr || figures->Count() <= 1)
+        return result;
+    const Choice choice = Choose(*figures.Get());
+    if (choice.id < 0)
         return result;
 
-    const Ref<TeamBonus> chosen = GetById(bestId);
+    const Ref<TeamBonus> chosen = GetById(choice.id);
     for (int32_t id : *chosen->FigureIds.Get())
         for (const Ref<FigureInstance>& figure : *figures.Get())
             if (figure.Get() != nullptr && figure->Definition.Get() != nullptr && DefinitionIdOf(figure) == id)
                 result->Figures->Add(figure);
     result->StatKind = chosen->StatKind;
-    result->Value = bestCount == 2 ? chosen->PairValue : (bestCount == 3 ? chosen->TrioValue : 0);
+    result->Value = choice.count == 2 ? chosen->PairValue : (choice.count == 3 ? chosen->TrioValue : 0);
     return result;
 }
 } // namespace Game::Figures

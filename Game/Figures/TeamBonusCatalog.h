@@ -75,6 +75,14 @@ public:
     // replaces the choice so far unless a trio was found; equal counts go by priority,
     // the earlier bonus keeping a tie. Never none; an empty result without a bonus.
     ScriptRuntime::Ref<TeamBonusResult> Evaluate(const ScriptRuntime::Ref<FigureList>& figures) const;
+    // The choice Evaluate makes: the chosen bonus's id (-1 for none) and how many different
+    // members of it the figures hold.
+    struct Choice
+    {
+        int32_t id = -1;
+        int32_t count = 0;
+    };
+    Choice Choose(FigureList& figures) const;
 
     ScriptRuntime::Ref<BonusList> m_Bonuses;
     int32_t LastId;
