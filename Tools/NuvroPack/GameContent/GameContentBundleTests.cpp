@@ -15,8 +15,12 @@
 #include "Game/AbilityEffects/SmoothNormalColors.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Figures/BattleModeCatalog.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Figures/LootTable.h"
+#include "Game/Figures/TeamBonusCatalog.h"
+#include "Game/Figures/TestFigures.h"
 #include "Game/Items/TraitItem.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
 #include "Game/App/AssetRegistry.h"
@@ -639,5 +643,59 @@ TEST_F(GameContentBundleTest, TheEffectMeshesAreTheEnginesCubeAndQuadAndBakeThei
         }
         NuvroEngine::Object::DestroyImmediate(holder.Get());
     }
+}
+// The versus hub's catalogs as the registry loads them on first use: the battle modes at
+// their catalog's defaults, found by ids and by key, and the team bonuses choosing the
+// complete pair over the partial trio set, the trio once complete.
+TEST_F(GameContentBundleTest, TheVersusCatalogsHoldTheManifestsModesAndBonuses)
+{
+    Ref<AssetRegistry> registry = AssetRegistry::Instance();
+    Ref<Game::Figures::BattleModeCatalog> modes = registry->BattleModeCatalog();
+    ASSERT_NE(modes.Get(), nullptr);
+    EXPECT_EQ(30, modes->BonusXp);
+    EXPECT_EQ(8, modes->CpuLevelMin);
+    EXPECT_EQ(13, modes->CpuLevelMax);
+    ASSERT_EQ(3, modes->Modes->Count());
+    Ref<Game::Figures::BattleModeCatalog::IdList> ids = ScriptRuntime::New<Game::Figures::BattleModeCatalog::IdList>();
+    for (int32_t id : {3, 99, 4})
+        ids->Add(id);
+    Ref<Game::Figures::BattleModeCatalog::ModeList> found = modes->FindByIds(ids);
+    ASSERT_EQ(3, found->Count());
+    ASSERT_NE((*found.Get())[0].Get(), nullptr);
+    EXPECT_EQ("Quick Match", (*found.Get())[0]->Title()->ToUtf8());
+    EXPECT_EQ(nullptr, (*found.Get())[1].Get());
+    EXPECT_EQ(4, (*found.Get())[2]->Id());
+    EXPECT_EQ(3, modes->FindByKey(1)->Id()) << "the first mode of the key";
+
+    Ref<Game::Figures::TeamBonusCatalog> bonuses = registry->TeamBonusCatalog();
+    ASSERT_NE(bonuses.Get(), nullptr);
+    ASSERT_EQ(3, bonuses->Bonuses()->Count());
+    EXPECT_EQ(3, bonuses->LastId);
+    Game::Figures::TestFigures figures;
+    struct Case
+    {
+        std::vector<int32_t> team;
+        int32_t statKind;
+        int32_t value;
+    } cases[] = {{{40, 41}, 0, 2}, {{40, 42}, 1, 2}, {{42, 43}, 3, 2}, {{40, 42, 43}, 1, 5}, {{41, 44}, 0, 0}};
+    for (const Case& c : cases)
+    {
+        Ref<Game::Figures::TeamBonusCatalog::FigureList> team = ScriptRuntime::New<Game::Figures::TeamBonusCatalog::FigureList>();
+        int32_t uid = 1;
+        for (int32_t id : c.team)
+            team->Add(figures.Owned(figures.Definition(id), uid++));
+        Ref<Game::Figures::TeamBonusResult> result = bonuses->Evaluate(team);
+        EXPECT_EQ(c.value, result->Value) << c.team.size() << " figures from " << c.team[0];
+        EXPECT_EQ(c.statKind, result->StatKind) << c.team.size() << " figures from " << c.team[0];
+    }
+    figures.Clear();
+
+    std::istringstream levels(Manifest().Text("versus.cpu-levels"));
+    std::string levelsPath;
+    levels >> levelsPath;
+    Ref<NuvroEngine::Object> table = NuvroEngine::Resources::Load(System::String::New(levelsPath));
+    auto* loot = dynamic_cast<Game::Figures::LootTable*>(table.Get());
+    ASSERT_NE(loot, nullptr) << levelsPath;
+    EXPECT_EQ(20, loot->Levels->Count());
 }
 } // namespace
