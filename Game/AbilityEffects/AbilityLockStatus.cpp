@@ -12,6 +12,31 @@ void AbilityLockStatus::ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> sid
     Style = style;
     Duration = duration;
     TimeLeft = 0.0f;
+    StartedOnHost = false;
+}
+
+namespace
+{
+bool HostsSharedState()
+{
+    const Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance();
+    return connection != nullptr && connection->IsMasterClient();
+}
+} // namespace
+
+void AbilityLockStatus::OnApply()
+{
+    TimeLeft = Duration;
+    StartedOnHost = HostsSharedState();
+}
+
+void AbilityLockStatus::OnTick()
+{
+    CountDown(TimeLeft, SeedRoutine);
+    if (IsEnded || !IsOnlineBattle() || !(Duration > 0.0f) || TimeLeft > 0.0f || SeedRoutine != nullptr)
+        return;
+    if (StartedOnHost && !HostsSharedState())
+        OnExpire();
 }
 } // namespace Game::AbilityEffects
 
@@ -23,4 +48,5 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityLockStatus, Game::Abilities::Sta
     c.Field("Duration", &AbilityLockStatus::Duration);
     c.Field("TimeLeft", &AbilityLockStatus::TimeLeft);
     c.Field("SeedRoutine", &AbilityLockStatus::SeedRoutine);
+    c.Field("StartedOnHost", &AbilityLockStatus::StartedOnHost);
 }

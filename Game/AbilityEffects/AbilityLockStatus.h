@@ -4,6 +4,10 @@
 // counting down unless the battle is paused and ending by its own timer (a duration of 0 or
 // less never ends by time). Several locks may be held at once. Which slot it holds and how
 // the slot shows it are the slot's own business and not made here.
+// Online, the side hosting the battle's shared state agrees the end with the other side.
+// When no agreement can be asked any more (the connection or its shared state is gone), a
+// lock the host started ends on the host as it would offline, so that no lock outlives the
+// connection; the other side keeps waiting for the host.
 
 #include <cstdint>
 
@@ -17,8 +21,8 @@ class AbilityLockStatus : public Game::Abilities::StatusEffect
 public:
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> side, int32_t style, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
 
-    void OnApply() override { TimeLeft = Duration; }
-    void OnTick() override { CountDown(TimeLeft, SeedRoutine); }
+    void OnApply() override;
+    void OnTick() override;
     void OnReapply() override {}
     void OnDeactivate() override { StopRoutine(SeedRoutine); }
     void OnEnded() override {}
@@ -32,5 +36,7 @@ public:
     float Duration;
     float TimeLeft;
     RoutineHandle SeedRoutine;
+    // Whether this side hosted the shared state when the lock started.
+    bool StartedOnHost;
 };
 } // namespace Game::AbilityEffects
