@@ -1,6 +1,7 @@
 #include "Game/App/ComputerTeamBuilder.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
@@ -91,6 +92,34 @@ Ref<Game::Battle::BattleSetup> BuildBattle(int32_t entryId, bool restricted)
     return setup;
 }
 
+// The names are plain ASCII, so they compare with the UTF-16 text unit by unit, which
+// spares a conversion of every definition's name the filters look at.
+bool SameText(std::u16string_view text, const char* wanted)
+{
+    size_t i = 0;
+    for (; wanted[i] != '\0'; ++i)
+        if (i >= text.size() || text[i] != char16_t(static_cast<unsigned char>(wanted[i])))
+            return false;
+    return i == text.size();
+}
+
+bool ContainsText(std::u16string_view text, const char* wanted)
+{
+    const size_t length = std::char_traits<char>::length(wanted);
+    for (size_t start = 0; start + length <= text.size(); ++start)
+        if (SameText(text.substr(start, length), wanted))
+            return true;
+    return false;
+}
+
+bool IsSpecialText(std::u16string_view name)
+{
+    for (const char* special : ComputerTeamBuilder::SpecialNames)
+        if (SameText(name, special))
+            return true;
+    return false;
+}
+
 bool Picked(const std::vector<int32_t>& picked, int32_t id)
 {
     for (int32_t seen : picked)
@@ -102,13 +131,7 @@ bool Picked(const std::vector<int32_t>& picked, int32_t id)
 
 bool ComputerTeamBuilder::IsSpecialName(const Ref<System::String>& name)
 {
-    if (name.Get() == nullptr)
-        return false;
-    const std::string text = name->ToUtf8();
-    for (const char* special : SpecialNames)
-        if (text == special)
-            return true;
-    return false;
+    return name.Get() != nullptr && IsSpecialText(name->View());
 }
 
 bool ComputerTeamBuilder::IsEligible(const Ref<FigureDefinition>& definition)
@@ -118,17 +141,17 @@ bool ComputerTeamBuilder::IsEligible(const Ref<FigureDefinition>& definition)
 
 bool ComputerTeamBuilder::IsEligibleDefinition(const FigureDefinition& definition)
 {
-    const std::string name = System::String::Utf8Of(definition.Name);
+    const std::u16string_view name = definition.Name.Get() != nullptr ? definition.Name->View() : std::u16string_view();
     const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
     auto reached = [&](int32_t key) { return player.Get() != nullptr && player->FindOwned(key).Get() != nullptr; };
     for (const NameRule& rule : NameRules)
-        if (name == rule.name && !reached(rule.key))
+        if (SameText(name, rule.name) && !reached(rule.key))
             return false;
-    if (name.find(kNameFragment) != std::string::npos && !reached(kNameFragmentKey))
+    if (ContainsText(name, kNameFragment) && !reached(kNameFragmentKey))
         return false;
-    if (IsSpecialName(definition.Name) && (player.Get() == nullptr || !player->HasFigure(definition.Id)))
+    if (IsSpecialText(name) && (player.Get() == nullptr || !player->HasFigure(definition.Id)))
         return false;
-    return name != kExcludedName;
+    return !SameText(name, kExcludedName);
 }
 
 Ref<Game::Battle::BattleSetup> ComputerTeamBuilder::BuildFirstBattle()

@@ -25,9 +25,10 @@ bool Holds(TeamBonus::IdList& ids, int32_t id)
 }
 
 // The distinct definition ids of the team, in team order, that the bonus lists.
-int32_t CountMatches(const TeamBonus& bonus, TeamBonusCatalog::FigureList& figures)
+// The matched ids go into a list the caller keeps for all the bonuses.
+int32_t CountMatches(const TeamBonus& bonus, TeamBonusCatalog::FigureList& figures, std::vector<int32_t>& matched)
 {
-    std::vector<int32_t> matched;
+    matched.clear();
     for (const Ref<FigureInstance>& figure : figures)
     {
         const int32_t id = DefinitionIdOf(figure);
@@ -89,11 +90,13 @@ TeamBonusCatalog::Choice TeamBonusCatalog::Choose(FigureList& figures) const
         return best;
     int32_t bestPriority = -1;
     bool foundTrio = false;
+    std::vector<int32_t> matched;
+    matched.reserve(size_t(figures.Count()));
     for (const Ref<TeamBonus>& bonus : *m_Bonuses.Get())
     {
         if (bonus.Get() == nullptr || bonus->FigureIds.Get() == nullptr)
             continue;
-        const int32_t count = CountMatches(*bonus.Get(), figures);
+        const int32_t count = CountMatches(*bonus.Get(), figures, matched);
         if (count < 2 || bonus->Id() == best.id)
             continue;
         const bool completePair = bonus->FigureIds->Count() == 2 && count == 2 && !foundTrio;
