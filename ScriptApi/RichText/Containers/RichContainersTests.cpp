@@ -1,7 +1,8 @@
-// The rich-text package's callback lists and pools.
+// The rich-text package's callback lists, pools and array growth.
 
 #include "ScriptApi/RichText/Containers/RichCallbackList.h"
 #include "ScriptApi/RichText/Containers/RichObjectPool.h"
+#include "ScriptApi/RichText/Containers/RichTextPropertyUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace
 {
 using RichText::RichCallbackList;
 using RichText::RichListPool;
+using RichText::RichTextPropertyUtility;
 using ScriptRuntime::Ref;
 
 std::vector<std::string> s_RichCalls;
@@ -116,4 +118,45 @@ TEST_F(RichContainersTest, ReleasedListsComeBackEmptyAndOnlyOnce)
     EXPECT_NE(fresh.Get(), other.Get()) << "never one list to two users";
     EXPECT_EQ(3, Pool::Pool().createdCount());
 }
+TEST_F(RichContainersTest, ArraysGrowByTheBlockRuleKeepingTheirElements)
+{
+    const struct Case
+    {
+        const char* what;
+        int32_t length;
+        int32_t size;
+        bool exact;
+        int32_t expected;
+        bool reallocated;
+    } cases[] = {
+        {"3 rounds up to 4", 3, 3, false, 4, true},
+        {"1024 stays", 8, 1024, false, 1024, true},
+        {"1025 takes 256 more", 8, 1025, false, 1281, true},
+        {"an exact size of the length keeps the array", 5, 5, true, 5, false},
+        {"another exact size", 5, 6, true, 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<ScriptRuntime::Array<int32_t>> array = ScriptRuntime::NewArray<int32_t>(c.length);
+        (*array)[1] = 7;
+        const ScriptRuntime::Array<int32_t>* before = array.Get();
+        if (c.exact)
+            RichTextPropertyUtility::ResizeArray(array, c.size, false);
+        else
+            RichTextPropertyUtility::ResizeArray(array, c.size);
+        EXPECT_EQ(c.expected, array->Length());
+        EXPECT_EQ(c.reallocated, array.Get() != before);
+        EXPECT_EQ(7, (*array)[1]);
+    }
+    for (const auto& [length, grown] : {std::pair{16, 32}, std::pair{8, 16}})
+    {
+        Ref<ScriptRuntime::Array<int32_t>> array = ScriptRuntime::NewArray<int32_t>(length);
+        (*array)[length - 1] = 9;
+        RichTextPropertyUtility::GrowArray(array);
+        EXPECT_EQ(grown, array->Length());
+        EXPECT_EQ(9, (*array)[length - 1]);
+    }
+}
+
 } // namespace

@@ -89,6 +89,14 @@ void RichTextInfo::Allocate(int32_t wordCapacity)
     meshInfo = ScriptRuntime::NewArray<RichMeshInfo>(kMeshCapacity);
 }
 
+ScriptRuntime::Ref<System::String> RichWordInfo::GetText() const
+{
+    std::u16string units;
+    for (int32_t i = firstCharacterIndex; i <= lastCharacterIndex; ++i)
+        units += (*textComponent->textInfo()->characterInfo)[i].character;
+    return System::String::NewUtf16(units);
+}
+
 void RichTextInfo::ctor()
 {
     Allocate(16);

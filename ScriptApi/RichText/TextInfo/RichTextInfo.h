@@ -85,6 +85,9 @@ struct RichWordInfo
     int32_t firstCharacterIndex;
     int32_t lastCharacterIndex;
     int32_t characterCount;
+
+    // The word's characters as its text laid them out; "" when the first lies past the last.
+    ScriptRuntime::Ref<System::String> GetText() const;
 };
 
 struct RichLinkInfo
