@@ -55,6 +55,8 @@ public:
     virtual int32_t Reduce(int32_t amount, const ScriptRuntime::Ref<ScriptRuntime::Object>& user, const ScriptRuntime::Ref<AbilityDefinition>& ability) = 0;
     // The user's health and its maximum.
     virtual PreviewTarget UserHealth(const ScriptRuntime::Ref<ScriptRuntime::Object>& user) = 0;
+    // The battle that runs, none outside one.
+    virtual ScriptRuntime::Ref<ScriptRuntime::Object> RunningBattle() = 0;
 
     static AbilityPreviewSource* Installed() { return s_Installed; }
     static void Install(AbilityPreviewSource* source) { s_Installed = source; }

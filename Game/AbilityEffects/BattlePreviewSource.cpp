@@ -196,6 +196,11 @@ int32_t BattlePreviewSource::Reduce(int32_t amount, const ObjectRef& user, const
     return tracker != nullptr && stats != nullptr ? tracker->ReduceInt(amount, stats, ability, 1, 1) : amount;
 }
 
+BattlePreviewSource::ObjectRef BattlePreviewSource::RunningBattle()
+{
+    return BattleManager::Instance();
+}
+
 PreviewTarget BattlePreviewSource::UserHealth(const ObjectRef& user)
 {
     const StatsRef stats = AsStats(user);

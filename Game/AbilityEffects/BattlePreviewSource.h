@@ -28,6 +28,7 @@ public:
     float PenaltyReduction(const ObjectRef& user, const DefinitionRef& ability) override;
     int32_t Reduce(int32_t amount, const ObjectRef& user, const DefinitionRef& ability) override;
     Game::Abilities::PreviewTarget UserHealth(const ObjectRef& user) override;
+    ObjectRef RunningBattle() override;
 
     // The user object as a figure's record; none for anything else.
     static StatsRef AsStats(const ObjectRef& user);
