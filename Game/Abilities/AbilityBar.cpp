@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "Game/Core/Services/ObjectPool.h"
-#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -68,8 +66,9 @@ void AbilityBar::ReleasePips()
 {
     if (m_Pips == nullptr)
         return;
-    for (const Ref<NuvroEngine::GameObject>& pip : *m_Pips.Get())
-        Game::Core::ObjectPool::Release(pip);
+    if (s_Services.releasePip != nullptr)
+        for (const Ref<NuvroEngine::GameObject>& pip : *m_Pips.Get())
+            s_Services.releasePip(pip);
     m_Pips->Clear();
 }
 
@@ -80,7 +79,7 @@ void AbilityBar::AddPips(int32_t count)
     const float first = (m_Flipped ? -90.0f : 90.0f) + static_cast<float>(count - 1) * kPipSpacing * 0.5f;
     for (int32_t i = 0; i < count; ++i)
     {
-        Ref<NuvroEngine::GameObject> pip = Game::Core::ObjectPool::Spawn(System::String::New(kPipPath), Vector3{0, 0, 0}, true);
+        Ref<NuvroEngine::GameObject> pip = s_Services.spawnPip != nullptr ? s_Services.spawnPip() : nullptr;
         if (pip == nullptr)
             continue;
         const float radians = (first - kPipSpacing * static_cast<float>(i)) * 3.14159265358979f / 180.0f;
@@ -154,13 +153,8 @@ void AbilityBar::BecomeReady()
     if (m_ScaleRoot != nullptr)
         Tweening::Scale(m_ScaleRoot, m_ReadyScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack);
     SetShown(m_Glow, true);
-    if (m_PlayReadySound)
-        if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance())
-        {
-            Game::Core::SoundPlayRequest request;
-            request.name = kReadySound;
-            player->Play(request);
-        }
+    if (m_PlayReadySound && s_Services.playSound != nullptr)
+        s_Services.playSound(kReadySound);
     m_Ready = true;
 }
 

@@ -15,6 +15,16 @@
 
 namespace Game::Abilities
 {
+// What the slot takes from the game's services: its pips from the object pool and back,
+// and the ready sound. The ability effects install them; none installed, the slot shows
+// no pips and plays no sound.
+struct AbilitySlotServices
+{
+    ScriptRuntime::Ref<NuvroEngine::GameObject> (*spawnPip)() = nullptr;
+    void (*releasePip)(ScriptRuntime::Ref<NuvroEngine::GameObject> pip) = nullptr;
+    void (*playSound)(const char* name) = nullptr;
+};
+
 class AbilityBar : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -87,6 +97,8 @@ public:
     }
     // The effect preview panel beside the slot.
     const ScriptRuntime::Ref<AbilityEffectPreview>& Preview() const { return m_Preview; }
+    using Services = AbilitySlotServices;
+    static void InstallServices(Services services) { s_Services = services; }
     // How long a press lasts before it counts as a long press.
     static float LongPressSeconds() { return s_LongPressSeconds; }
     static void SetLongPressSeconds(float seconds) { s_LongPressSeconds = seconds; }
@@ -137,6 +149,7 @@ public:
 
 private:
     inline static float s_LongPressSeconds = 0.5f;
+    inline static Services s_Services;
 
     void BecomeReady();
     void BecomeIdle();

@@ -47,6 +47,8 @@ protected:
         RegisterScriptableObjectInternalCalls();
         RegisterMathBindingsInternalCalls();
         Game::Core::ObjectPool::ResetStatics();
+        AbilityBar::InstallServices({[] { return Game::Core::ObjectPool::Spawn(System::String::New(AbilityBar::kPipPath), NuvroEngine::Vector3{0, 0, 0}, true); },
+                                     [](Ref<NuvroEngine::GameObject> pip) { Game::Core::ObjectPool::Release(pip); }, nullptr});
         // Built inactive, as a prefab is loaded: its parts are set before it wakes.
         Ref<NuvroEngine::GameObject> slot = Made("slot");
         slot->SetActive(false);
@@ -63,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        AbilityBar::InstallServices({});
         NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
         for (const auto& made : m_Made)
             if (NuvroEngine::Object::op_Implicit(made.Get()))

@@ -1,11 +1,14 @@
 #include "Game/AbilityEffects/BattlePreviewSource.h"
 
+#include "Game/Abilities/AbilityBar.h"
 #include "Game/Abilities/AmountRounding.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/Formulas/BattleFormulas.h"
 #include "Game/Battle/Penalty/RepeatUseTracker.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
@@ -20,6 +23,29 @@ namespace
 {
 BattlePreviewSource s_BattlePreviewSource;
 const bool s_PreviewSourceInstalled = (Game::Abilities::AbilityPreviewSource::Install(&s_BattlePreviewSource), true);
+
+Ref<NuvroEngine::GameObject> SpawnSlotPip()
+{
+    return Game::Core::ObjectPool::Spawn(System::String::New(Game::Abilities::AbilityBar::kPipPath), NuvroEngine::Vector3{0, 0, 0}, true);
+}
+
+void ReleaseSlotPip(Ref<NuvroEngine::GameObject> pip)
+{
+    Game::Core::ObjectPool::Release(std::move(pip));
+}
+
+void PlaySlotSound(const char* name)
+{
+    if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance())
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = name;
+        player->Play(request);
+    }
+}
+
+// The slots take their pips and ready sound from the game's services.
+const bool s_SlotServicesInstalled = (Game::Abilities::AbilityBar::InstallServices({&SpawnSlotPip, &ReleaseSlotPip, &PlaySlotSound}), true);
 
 using StatsRef = BattlePreviewSource::StatsRef;
 using Team = System::Collections::Generic::List<StatsRef>;

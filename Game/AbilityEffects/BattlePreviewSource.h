@@ -2,7 +2,8 @@
 // What the ability slots' effect previews read of the battle: the figures an ability
 // would reach (the walk over a team from its active figure, or stand-ins outside a
 // battle), the amounts the battle's formulas give with and without the user's
-// modifiers, and the repeated-use penalty. Installed when this library loads.
+// modifiers, and the repeated-use penalty. Installed when this library loads, with the
+// slots' pips and ready sound from the game's object pool and sound player.
 
 #include "Game/Abilities/AbilityEffectPreview.h"
 #include "Game/Figures/FigureInstance.h"
