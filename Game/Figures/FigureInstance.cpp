@@ -805,9 +805,12 @@ void FigureInstance::TakeDamage(Ref<Game::Battle::DamageInfo> info)
     else
     {
         const int32_t total = info->Total();
-        const System::String* name = Definition != nullptr ? Definition->Name.Get() : nullptr;
-        NuvroEngine::Debug::Log(System::String::New(std::string(System::String::Utf8Of(name)) + " takes " + std::to_string(total) +
-                                                    " damage"));
+        // The text is made only for a logger that keeps it: a fight takes many hits.
+        if (NuvroEngine::Debug::logger()->IsLogTypeAllowed(NuvroEngine::LogType::Log))
+        {
+            const System::String* name = Definition != nullptr ? Definition->Name.Get() : nullptr;
+            NuvroEngine::Debug::Log(System::String::New(System::String::Utf8Of(name) + " takes " + std::to_string(total) + " damage"));
+        }
         // Worked out wide: a large hit on low health must not wrap to a gain.
         const int64_t remaining = static_cast<int64_t>(CurrentHealth) - total;
         SetHealth(static_cast<int32_t>(std::clamp<int64_t>(remaining, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
