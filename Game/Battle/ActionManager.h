@@ -129,7 +129,7 @@ public:
                                                                bool charging) const;
     static bool SharedStateWaiting();
     // A use the peer refused before its execution: the battle goes on, unless a player
-    // waits or a figure is knocked out.
+    // waits or a figure is knocked out, whose knock-out the battle then handles.
     void EndRefusedUse(const ScriptRuntime::Ref<Game::Figures::FigureStats>& record);
     // The share leaving the meter, consumed by a use or lost to an interruption.
     void PlayMeterLoss(float share, bool consumed);

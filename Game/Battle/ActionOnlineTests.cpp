@@ -14,6 +14,8 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/RemoteBattlePlayer.h"
+#include "Game/Battle/RosterCard.h"
+#include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/TestActionBehaviour.h"
 #include "Game/Battle/TestSustainedBehaviour.h"
 #include "Game/Online/TestOnlineSession.h"
@@ -173,6 +175,26 @@ TEST_F(ActionOnlineTest, AnInstantUseWaitsPausedForThePeerAndARefusalOrNoConnect
         EXPECT_EQ(c.pausedAfter, m_Battle->IsPaused()) << c.name;
         AfterUse();
     }
+}
+
+TEST_F(ActionOnlineTest, ARefusedInstantUseOfAKnockedOutFigureHandsItsKnockOutToTheBattle)
+{
+    m_Ability->m_CastTime = 0.0f;
+    Ref<Game::Figures::FigureStats> bench = ScriptRuntime::New<Game::Figures::FigureStats>(77);
+    bench->CurrentHealth = 100;
+    m_Battle->FirstTeam()->Add(bench);
+    m_FirstRoster->m_CardPool = ScriptRuntime::New<Game::Battle::TeamRoster::CardList>();
+    for (int card = 0; card < 4; ++card)
+        m_FirstRoster->m_CardPool->Add(Made("card", m_FirstRoster->gameObject())->AddComponent<Game::Battle::RosterCard>());
+    m_FirstRoster->SetTeam(m_Battle->FirstTeam());
+    m_Connection.useAnswers = {false};
+    m_Manager->UseAbility(m_Marker);
+    // Knocked out while the peer answers.
+    m_Battle->m_FirstFigure->Stats()->CurrentHealth = 0;
+    Frames(5);
+    EXPECT_TRUE(m_Events->m_Log.empty());
+    EXPECT_EQ(bench.Get(), m_FirstRoster->SelectedFigure().Get()) << "the next living figure is called in";
+    EXPECT_TRUE(m_Battle->IsPaused()) << "paused for the swap";
 }
 
 TEST_F(ActionOnlineTest, TheSecondSideChargesWhenToldAndCompletesOnlyWhenThePeersChargeIsDone)

@@ -281,11 +281,15 @@ void ActionManager::EndRefusedUse(const ScriptRuntime::Ref<Game::Figures::Figure
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
     if (battle == nullptr || SharedStateWaiting())
         return;
-    // A knocked-out figure leaves the battle paused for the knock-out's own handling.
+    // A knocked-out figure is the battle's to handle (the next figure, or the team's
+    // defeat); the battle stays paused for that.
     const ScriptRuntime::Ref<ActionManager>& second = battle->SecondSideActions();
     const bool secondDefeated = second != nullptr && second->Figure() != nullptr && second->Figure()->Stats() != nullptr && second->Figure()->Stats()->IsDefeated();
     if ((record != nullptr && record->IsDefeated()) || secondDefeated)
+    {
+        battle->CheckDefeat();
         return;
+    }
     battle->Resume();
 }
 
