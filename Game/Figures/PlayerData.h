@@ -304,6 +304,8 @@ public:
     ScriptRuntime::Ref<Game::Missions::MissionEntry> FindEntry(int32_t missionId) const;
     // The active missions' entries whose mission has the type, in order.
     ScriptRuntime::Ref<Game::Missions::MissionEntry> FindEntryOfMissionType(int32_t type) const;
+    // The player's record of the timed event, or none.
+    ScriptRuntime::Ref<Game::Missions::TimedEventRecord> FindTimedEvent(int32_t eventId) const;
     std::vector<ScriptRuntime::Ref<Game::Missions::MissionEntry>> EntriesOfMissionType(int32_t type) const;
     int32_t CountItems(int32_t itemId) const;
     bool HasCollectedKey(const std::string& key) const { return IsKeyMarked(key); }

@@ -89,6 +89,14 @@ void PlayerData::SetEntryCompleted(int32_t missionId, bool complete)
     m_MissionUpdated.Invoke(missionId);
 }
 
+ScriptRuntime::Ref<Game::Missions::TimedEventRecord> PlayerData::FindTimedEvent(int32_t eventId) const
+{
+    for (int32_t i = 0; TimedEvents.Get() != nullptr && i < TimedEvents->Count(); ++i)
+        if ((*TimedEvents)[i].Get() != nullptr && (*TimedEvents)[i]->Id == eventId)
+            return (*TimedEvents)[i];
+    return nullptr;
+}
+
 bool PlayerData::IsTimedEventDone(int32_t eventId) const
 {
     for (int32_t i = 0; TimedEvents.Get() != nullptr && i < TimedEvents->Count(); ++i)

@@ -78,6 +78,8 @@ public:
     bool IsDay() const { return IsFirstHalf; }
     void SetDay(bool day) { IsFirstHalf = day; }
     int32_t DayCounter() const { return DayCount; }
+    // The clock's value that timed events are measured on: its position in the cycle.
+    int32_t ClockValue() const { return CyclePosition; }
     bool IsActiveTimedEvent(int32_t eventId) const { return RunningTimedEventId >= 0 && RunningTimedEventId == eventId; }
 
     // The scene context: the cached one while it lives, else the current one (cached),

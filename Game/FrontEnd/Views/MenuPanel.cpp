@@ -16,6 +16,8 @@ void MenuPanel::SetText(ScriptRuntime::Ref<System::String> text)
 NUVRO_SCRIPT_CLASS(Game::FrontEnd::MenuPanel, NuvroEngine::NovaBehaviour, "Game.FrontEnd.dll", "Game.FrontEnd", "MenuPanel")
 {
     using Game::FrontEnd::MenuPanel;
+    c.Field("AutoText", &MenuPanel::AutoText);
+    c.Field("TextScale", &MenuPanel::TextScale);
     c.Field("Owner", &MenuPanel::Owner);
     c.Field("DefaultText", &MenuPanel::DefaultText);
     c.Field("Text", &MenuPanel::Text);

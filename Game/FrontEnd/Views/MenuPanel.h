@@ -19,6 +19,9 @@ public:
     virtual void ResetText() { SetText(DefaultText); }
     virtual void Refresh() {}
 
+    // Whether the label sizes its text by itself, and the scale of its text.
+    bool AutoText;
+    float TextScale;
     ScriptRuntime::Ref<NuvroEngine::GameObject> Owner;
     ScriptRuntime::Ref<System::String> DefaultText;
     ScriptRuntime::Ref<System::String> Text;

@@ -3,7 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Story/Map/TimedEventCountdown.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "Game/Story/Map/MapStoryProp.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -47,7 +51,15 @@ void MapBuilding::Start()
         if (interactable->Marker != nullptr)
             defaultLook->markerMode = interactable->Marker->Mode;
     }
+    if (label == nullptr)
+        label = GetComponentInChildren<Game::FrontEnd::MenuPanel>(true);
     Initialise();
+    if (hub != nullptr && !m_HubSubscribed)
+    {
+        hub->add_TimedEventStarted(Game::Map::GameEvents::ItemHandler(this, &MapBuilding::OnTimedEventStarted));
+        hub->add_TimedEventEnded(Game::Map::GameEvents::ItemHandler(this, &MapBuilding::OnTimedEventEnded));
+        m_HubSubscribed = true;
+    }
 }
 
 void MapBuilding::OnEnable()
@@ -67,6 +79,12 @@ void MapBuilding::OnDisable()
 
 void MapBuilding::OnDestroy()
 {
+    if (m_HubSubscribed && hub.Get() != nullptr)
+    {
+        hub->remove_TimedEventStarted(Game::Map::GameEvents::ItemHandler(this, &MapBuilding::OnTimedEventStarted));
+        hub->remove_TimedEventEnded(Game::Map::GameEvents::ItemHandler(this, &MapBuilding::OnTimedEventEnded));
+    }
+    m_HubSubscribed = false;
     if (interactable.Get() != nullptr && interactable->Touchable.Get() != nullptr && m_TapHandler != 0)
         interactable->Touchable->Item().OnClick.Remove(m_TapHandler);
     m_TapHandler = 0;
@@ -110,6 +128,62 @@ void MapBuilding::OnTap()
             Game::Core::PlayOneShotEffect(kTapSound);
     }
     PublishStoryMessage(ScriptRuntime::New<BuildingTappedMessage>(Ref<MapBuilding>(this)));
+}
+
+const MapTapAction* MapBuilding::TimedEventAction(const Game::Map::MapTimedEvent& timedEvent) const
+{
+    const MapBuildingState* state = NuvroEngine::AsCast<MapBuildingState>(currentState.Get()).Get();
+    const MapTapAction* action = state != nullptr ? state->tapAction.Get() : nullptr;
+    return action != nullptr && action->kind == MapTapAction::kShop && action->shopEntryId == timedEvent.Id ? action : nullptr;
+}
+
+void MapBuilding::OnTimedEventStarted(Ref<ScriptRuntime::Object> timedEvent)
+{
+    Ref<Game::Map::MapTimedEvent> started = NuvroEngine::AsCast<Game::Map::MapTimedEvent>(timedEvent.Get());
+    if (started == nullptr)
+        return;
+    Ref<MapBuildingState> state = NuvroEngine::AsCast<MapBuildingState>(currentState.Get());
+    if (state == nullptr || state->tapAction == nullptr)
+    {
+        const std::string name = System::String::Utf8Of(gameObject()->name());
+        NuvroEngine::Debug::LogError(System::String::New(state == nullptr ? kHighlightErrorPrefix + name + kNoStateText + kNoStateName
+                                                                           : kHighlightErrorPrefix + name + kNoTapActionText));
+        return;
+    }
+    if (TimedEventAction(*started.Get()) == nullptr || label == nullptr)
+        return;
+    label->AutoText = false;
+    savedLabelScale = label->TextScale;
+    label->TextScale = kHighlightLabelScale;
+    label->SetText(System::String::New(Game::Core::LocalizationService::GetText(kTimedEventCaption)));
+    if (!started->ShowsCountdown)
+        return;
+    // A highlight that cannot be made leaves the caption without a countdown.
+    highlight = Game::Core::ObjectPool::Spawn(System::String::New(kHighlightPath), transform()->position());
+    if (highlight == nullptr)
+        return;
+    Ref<NuvroEngine::Transform> placed = highlight->transform();
+    if (label->Owner != nullptr)
+        placed->SetParent(label->Owner->transform(), true);
+    placed->set_localPosition(kHighlightPosition);
+    placed->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+    if (countdown != nullptr)
+        StopCoroutine(countdown);
+    countdown = StartCoroutine(TimedEventCountdown(highlight, started));
+}
+
+void MapBuilding::OnTimedEventEnded(Ref<ScriptRuntime::Object> timedEvent)
+{
+    Ref<Game::Map::MapTimedEvent> ended = NuvroEngine::AsCast<Game::Map::MapTimedEvent>(timedEvent.Get());
+    if (ended == nullptr || TimedEventAction(*ended.Get()) == nullptr || label == nullptr)
+        return;
+    label->ResetText();
+    label->AutoText = true;
+    label->TextScale = savedLabelScale;
+    label->Refresh();
+    if (highlight != nullptr)
+        Game::Core::ObjectPool::Release(highlight);
+    highlight = nullptr;
 }
 
 void MapBuilding::OnTapAction()
@@ -200,4 +274,10 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapBuilding, Game::Story::MapStoryObject, "Game.
     c.Method("GetStates", &MapBuilding::GetStates).Virtual();
     c.Method("OnTap", &MapBuilding::OnTap);
     c.Method("OnTapAction", &MapBuilding::OnTapAction);
+    c.Method("OnTimedEventStarted", &MapBuilding::OnTimedEventStarted);
+    c.Method("OnTimedEventEnded", &MapBuilding::OnTimedEventEnded);
+    c.Field("label", &MapBuilding::label);
+    c.Field("savedLabelScale", &MapBuilding::savedLabelScale);
+    c.Field("highlight", &MapBuilding::highlight);
+    c.Field("countdown", &MapBuilding::countdown);
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "Game/FrontEnd/Views/MenuPanel.h"
 #include "Game/Map/MapInteractable.h"
+#include "Game/Map/MapTimedEvent.h"
 #include "Game/Story/Map/MapStoryObject.h"
 #include "Game/Story/Map/StoryRequests.h"
 #include "ScriptApi/CoreModule/Events/NuvroEvent.h"
@@ -72,6 +74,11 @@ class MapBuilding : public MapStoryObject
 public:
     static constexpr const char* kTappedState = "Tapped";
     static constexpr const char* kTapSound = "Sfx_MapBuildingTap";
+    static constexpr const char* kHighlightErrorPrefix = "MapBuilding: no tap action for a timed event on ";
+    static constexpr const char* kNoTapActionText = " (its state has none)";
+    static constexpr const char* kNoStateText = ", state ";
+    static constexpr const char* kNoStateName = "(none)";
+    static constexpr NuvroEngine::Vector3 kHighlightPosition{0.0f, 0.0f, -0.01f};
 
     void ctor();
     void Start();
@@ -87,12 +94,23 @@ public:
     void OnTap();
     // Runs the current state's tap action.
     void OnTapAction();
+    // A timed event of the state's shop entry: the label's caption and, when the event
+    // counts down, the highlight with the time left; both go when the event ends.
+    void OnTimedEventStarted(ScriptRuntime::Ref<ScriptRuntime::Object> timedEvent);
+    void OnTimedEventEnded(ScriptRuntime::Ref<ScriptRuntime::Object> timedEvent);
 
     ScriptRuntime::Ref<StateList> states;
     ScriptRuntime::Ref<Game::Map::MapInteractable> interactable;
     ScriptRuntime::Ref<MapBuildingLook> defaultLook;
+    ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> label;
+    float savedLabelScale;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> highlight;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> countdown;
 
 private:
+    // The tap action of the current state when it is the shop entry of the event.
+    const MapTapAction* TimedEventAction(const Game::Map::MapTimedEvent& timedEvent) const;
+    bool m_HubSubscribed = false;
     void ApplyLook(const MapBuildingLook* stateLook);
     int m_TapHandler = 0;
 };

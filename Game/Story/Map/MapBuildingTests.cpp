@@ -1,6 +1,7 @@
 // The story building: its look per state (taps on or off, the marker's mode) and the
 // default look without a state, the tap's pose, sound and message (none while the map
-// is dragged), and the tap actions of the current state.
+// is dragged), the tap actions of the current state, and the caption and countdown a
+// timed event of the state's shop entry shows.
 
 #include "Game/Story/Map/MapBuilding.h"
 
@@ -19,6 +20,12 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Game/Story/Map/TestShopEntries.h"
+#include "Game/Story/Map/TimedEventCountdown.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Map/GameEvents.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
@@ -108,6 +115,95 @@ protected:
     Ref<MapBuilding> m_Building;
     Ref<Game::Map::MapInteractable> m_Interactable;
 };
+
+TEST(TimedEventCountdownTest, MinutesAndSecondsWithLeadingZeros)
+{
+    const struct
+    {
+        int32_t seconds;
+        const char* shown;
+    } cases[] = {{65, "01:05"}, {0, "00:00"}, {-3, "00:00"}, {600, "10:00"}, {3599, "59:59"}, {6000, "100:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, Game::Story::CountdownText(c.seconds)) << c.seconds;
+}
+
+TEST_F(MapBuildingTest, ATimedEventOfTheShopEntryCaptionsTheLabelAndCountsDownUntilItEnds)
+{
+    Game::Core::ObjectPool::ResetStatics();
+    Game::Core::TestLocalizationHost texts;
+    texts.AddTable("EN", "Common", "<texts><entry key='map_timed_event'>Sale!</entry></texts>");
+    texts.Install();
+    Ref<NuvroEngine::GameObject> holder = Make("hub");
+    holder->SetActive(false);
+    Ref<Game::Map::GameEvents> hub = holder->AddComponent<Game::Map::GameEvents>();
+    hub->Awake();
+    Ref<NuvroEngine::GameObject> highlightPrefab = Make("highlight", false);
+    Ref<NuvroEngine::GameObject> highlightText = Make("highlightText");
+    highlightText->transform()->SetParent(highlightPrefab->transform(), false);
+    highlightText->AddComponent<RichText::RecordingRichText>();
+    m_Resources[Game::Story::kHighlightPath] = highlightPrefab;
+
+    MakeBuilding();
+    Ref<NuvroEngine::GameObject> owner = Make("labelOwner");
+    Ref<Game::FrontEnd::MenuPanel> label = owner->AddComponent<Game::FrontEnd::MenuPanel>();
+    label->Owner = owner;
+    label->AutoText = true;
+    label->TextScale = 1.2f;
+    label->DefaultText = System::String::New("Bakery");
+    m_Building->label = label;
+    Ref<MapBuildingState> sale = AddState(false, false, false, 0);
+    sale->tapAction = ScriptRuntime::New<MapTapAction>();
+    sale->tapAction->kind = MapTapAction::kShop;
+    sale->tapAction->shopEntryId = 12;
+    Start();
+
+    Ref<Game::Map::MapTimedEvent> other = ScriptRuntime::New<Game::Map::MapTimedEvent>();
+    other->Id = 13;
+    hub->m_TimedEventStarted.Invoke(other);
+    EXPECT_TRUE(label->AutoText) << "another event leaves the label alone";
+
+    Ref<Game::Missions::TimedEventRecord> record = ScriptRuntime::New<Game::Missions::TimedEventRecord>();
+    record->Id = 12;
+    record->StartTime = 100;
+    Game::Figures::PlayerData::Instance()->TimedEvents->Add(record);
+    hub->CyclePosition = 135;
+    Ref<Game::Map::MapTimedEvent> started = ScriptRuntime::New<Game::Map::MapTimedEvent>();
+    started->Id = 12;
+    started->Duration = 100;
+    started->ShowsCountdown = true;
+    hub->m_TimedEventStarted.Invoke(started);
+    EXPECT_FALSE(label->AutoText);
+    EXPECT_FLOAT_EQ(0.85f, label->TextScale);
+    EXPECT_EQ("Sale!", label->get_Text()->ToUtf8());
+    Ref<NuvroEngine::GameObject> shown = m_Building->highlight;
+    ASSERT_NE(nullptr, shown.Get());
+    EXPECT_EQ(owner->transform().Get(), shown->transform()->parent().Get());
+    EXPECT_EQ((NuvroEngine::Vector3{0.0f, 0.0f, -0.01f}), shown->transform()->localPosition());
+    m_Loop.Frame();
+    Ref<RichText::RecordingRichText> countdown = shown->GetComponentInChildren<RichText::RecordingRichText>(true);
+    EXPECT_EQ("01:05", countdown->text()->ToUtf8()) << "100 + 100 - 135 seconds left";
+    hub->CyclePosition = 199;
+    m_Loop.Frame();
+    EXPECT_EQ("00:01", countdown->text()->ToUtf8());
+
+    hub->m_TimedEventEnded.Invoke(other);
+    EXPECT_FALSE(label->AutoText) << "only the matching end takes the highlight off";
+    hub->m_TimedEventEnded.Invoke(started);
+    EXPECT_TRUE(label->AutoText);
+    EXPECT_FLOAT_EQ(1.2f, label->TextScale);
+    EXPECT_EQ("Bakery", label->get_Text()->ToUtf8());
+    EXPECT_EQ(nullptr, m_Building->highlight.Get());
+
+    // A state without a tap action is reported.
+    sale->tapAction = nullptr;
+    LogCapture log;
+    hub->m_TimedEventStarted.Invoke(started);
+    EXPECT_EQ(1, log.Count(std::string(MapBuilding::kHighlightErrorPrefix) + "building" + MapBuilding::kNoTapActionText));
+    if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance())
+        NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+    Game::Core::ObjectPool::ResetStatics();
+    Game::Core::LocalizationService::SetHost(nullptr);
+}
 
 TEST_F(MapBuildingTest, EachStateSetsItsOwnPartsOfTheLookAndTheDefaultLookFillsTheRest)
 {
