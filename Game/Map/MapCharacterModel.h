@@ -1,13 +1,13 @@
 #pragma once
 // The pooled model of a person on the district map: its animator, sprite animation and the
-// second renderer shown without one, its name label, the mission-offer indicator and the
+// second renderer shown without one, its name label (the front end's), the mission-offer indicator and the
 // box that sizes the character's tap area.
 
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
-#include "ScriptApi/RichText/RichTextBase.h"
+#include "Game/FrontEnd/Views/MenuPanel.h"
 
 namespace Game::Map
 {
@@ -17,7 +17,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Animator> ModelAnimator;
     ScriptRuntime::Ref<NuvroEngine::Component> SpriteAnimation;
     ScriptRuntime::Ref<NuvroEngine::Component> SecondRenderer;
-    ScriptRuntime::Ref<RichText::RichTextBase> Label;
+    ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> Label;
     ScriptRuntime::Ref<NuvroEngine::GameObject> Indicator;
     ScriptRuntime::Ref<NuvroEngine::BoxCollider> Box;
 };

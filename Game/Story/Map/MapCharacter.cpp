@@ -5,7 +5,10 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Map/MapFacing.h"
 #include "Game/Missions/MissionServices.h"
 #include "Game/Story/Map/StoryRequests.h"
@@ -76,6 +79,74 @@ void MapCharacter::Start()
         cameraController->add_CloseViewStarted(Game::Map::TouchCameraController::Handler(this, &MapCharacter::ShowModelAnimation));
         m_CameraSubscribed = true;
     }
+    if (hub != nullptr && !m_HubSubscribed)
+    {
+        hub->add_TimedEventStarted(Game::Map::GameEvents::ItemHandler(this, &MapCharacter::OnTimedEventStarted));
+        hub->add_TimedEventEnded(Game::Map::GameEvents::ItemHandler(this, &MapCharacter::OnTimedEventEnded));
+        m_HubSubscribed = true;
+    }
+}
+
+bool MapCharacter::OffersTimedEvent(const Game::Map::MapTimedEvent& timedEvent) const
+{
+    if (definition == nullptr || definition->options.Get() == nullptr)
+        return false;
+    for (int64_t i = 0; i < definition->options->Length(); ++i)
+    {
+        const DialogueItem* option = (*definition->options)[i].Get();
+        if (option != nullptr && option->kind == 2)
+            return option->shopEntryId != -1 && option->shopEntryId == timedEvent.Id;
+    }
+    return false;
+}
+
+void MapCharacter::OnTimedEventStarted(ScriptRuntime::Ref<ScriptRuntime::Object> timedEvent)
+{
+    ScriptRuntime::Ref<Game::Map::MapTimedEvent> started = NuvroEngine::AsCast<Game::Map::MapTimedEvent>(timedEvent.Get());
+    if (started == nullptr || model == nullptr || model->Label == nullptr || !OffersTimedEvent(*started.Get()))
+        return;
+    Game::FrontEnd::MenuPanel& label = *model->Label.Get();
+    label.AutoText = false;
+    savedLabelScale = label.TextScale;
+    label.TextScale = kHighlightLabelScale;
+    label.SetText(System::String::New(Game::Core::LocalizationService::GetText(kTimedEventCaption)));
+    if (!started->ShowsCountdown)
+        return;
+    highlight = Game::Core::ObjectPool::Spawn(System::String::New(kHighlightPath), transform()->position());
+    if (highlight == nullptr)
+        return;
+    ScriptRuntime::Ref<NuvroEngine::Transform> placed = highlight->transform();
+    if (label.Owner != nullptr)
+        placed->SetParent(label.Owner->transform(), true);
+    placed->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, -0.01f});
+    placed->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+    if (countdown != nullptr)
+        StopCoroutine(countdown);
+    countdown = StartCoroutine(Countdown(started));
+}
+
+ScriptRuntime::IEnumerator MapCharacter::Countdown(ScriptRuntime::Ref<Game::Map::MapTimedEvent> timedEvent)
+{
+    co_yield TimedEventCountdown(highlight, timedEvent);
+    countdown = nullptr;
+}
+
+void MapCharacter::OnTimedEventEnded(ScriptRuntime::Ref<ScriptRuntime::Object> timedEvent)
+{
+    ScriptRuntime::Ref<Game::Map::MapTimedEvent> ended = NuvroEngine::AsCast<Game::Map::MapTimedEvent>(timedEvent.Get());
+    if (ended == nullptr || model == nullptr || model->Label == nullptr || !OffersTimedEvent(*ended.Get()))
+        return;
+    if (countdown != nullptr)
+        StopCoroutine(countdown);
+    countdown = nullptr;
+    Game::FrontEnd::MenuPanel& label = *model->Label.Get();
+    label.ResetText();
+    label.AutoText = true;
+    label.TextScale = savedLabelScale;
+    label.Refresh();
+    if (highlight != nullptr)
+        Game::Core::ObjectPool::Release(highlight);
+    highlight = nullptr;
 }
 
 void MapCharacter::SetModelAnimationShown(bool shown)
@@ -107,6 +178,12 @@ void MapCharacter::OnDisable()
 
 void MapCharacter::OnDestroy()
 {
+    if (m_HubSubscribed && hub.Get() != nullptr)
+    {
+        hub->remove_TimedEventStarted(Game::Map::GameEvents::ItemHandler(this, &MapCharacter::OnTimedEventStarted));
+        hub->remove_TimedEventEnded(Game::Map::GameEvents::ItemHandler(this, &MapCharacter::OnTimedEventEnded));
+    }
+    m_HubSubscribed = false;
     if (m_CameraSubscribed && cameraController.Get() != nullptr)
     {
         cameraController->remove_OverviewReached(Game::Map::TouchCameraController::Handler(this, &MapCharacter::HideModelAnimation));
@@ -261,7 +338,12 @@ void MapCharacter::UpdateIndicator()
     }
     model->Indicator->SetActive(shown);
     if (model->Label != nullptr)
-        model->Label->set_text(System::String::New(shown ? kOfferText : ""));
+    {
+        if (shown)
+            model->Label->SetText(System::String::New(kOfferText));
+        else
+            model->Label->ResetText();
+    }
 }
 
 bool MapCharacter::IsDailyMissionTarget() const
@@ -367,6 +449,12 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapCharacter, Game::Story::MapStoryObject, "Game
     c.Method("get_Hidden", &MapCharacter::get_Hidden);
     c.Method("IsDailyMissionTarget", &MapCharacter::IsDailyMissionTarget);
     c.Method("ShowModelAnimation", &MapCharacter::ShowModelAnimation);
+    c.Method("OnTimedEventStarted", &MapCharacter::OnTimedEventStarted);
+    c.Method("OnTimedEventEnded", &MapCharacter::OnTimedEventEnded);
+    c.Method("Countdown", &MapCharacter::Countdown);
+    c.Field("savedLabelScale", &MapCharacter::savedLabelScale);
+    c.Field("highlight", &MapCharacter::highlight);
+    c.Field("countdown", &MapCharacter::countdown);
     c.Method("HideModelAnimation", &MapCharacter::HideModelAnimation);
     c.Method("GetStates", &MapCharacter::GetStates).Virtual();
 }

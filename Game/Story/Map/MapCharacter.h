@@ -15,6 +15,7 @@
 
 #include "Game/Core/Services/GameMessages.h"
 #include "Game/Map/MapCharacterModel.h"
+#include "Game/Map/MapTimedEvent.h"
 #include "Game/Story/Dialogue/CharacterDefinition.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Map/MapStoryObject.h"
@@ -153,6 +154,11 @@ public:
     // again once it heads back to the close view.
     void ShowModelAnimation() { SetModelAnimationShown(true); }
     void HideModelAnimation() { SetModelAnimationShown(false); }
+    // A timed event of the character's shop option: the model's label captioned and, when
+    // the event counts down, the highlight with the time left; both go when it ends.
+    void OnTimedEventStarted(ScriptRuntime::Ref<ScriptRuntime::Object> timedEvent);
+    void OnTimedEventEnded(ScriptRuntime::Ref<ScriptRuntime::Object> timedEvent);
+    ScriptRuntime::IEnumerator Countdown(ScriptRuntime::Ref<Game::Map::MapTimedEvent> timedEvent);
 
     ScriptRuntime::Ref<StateList> GetStates() override { return states; }
 
@@ -165,6 +171,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::BoxCollider> tapCollider;
     ScriptRuntime::Ref<Game::Map::MapCharacterModel> model;
     bool hidden;
+    float savedLabelScale;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> highlight;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> countdown;
 
 private:
     void SetTappable(bool tappable);
@@ -174,5 +183,8 @@ private:
 
     int m_TapHandler = 0;
     bool m_CameraSubscribed = false;
+    bool m_HubSubscribed = false;
+    // Whether the event is the one the character's first shop option names.
+    bool OffersTimedEvent(const Game::Map::MapTimedEvent& timedEvent) const;
 };
 } // namespace Game::Story

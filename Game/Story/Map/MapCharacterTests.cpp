@@ -2,7 +2,8 @@
 // path, none after a failed spawn), the scene's list of shown characters with a state,
 // hiding, the mission-offer indicator's choice of conversation and mission, the tap, the
 // facing turned to the camera rig, the model's animation resting in the overview, the
-// daily mission's target and the conversation a state plays on arrival.
+// daily mission's target, the caption and countdown of a timed event of the character's
+// shop option and the conversation a state plays on arrival.
 
 #include "Game/Story/Map/MapCharacter.h"
 
@@ -13,7 +14,11 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Map/MapFacing.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Missions/MissionRecords.h"
+#include "Game/Story/Map/TimedEventCountdown.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -270,6 +275,66 @@ TEST_F(MapCharacterTest, TheModelsAnimationRestsWhileTheCameraShowsTheOverview)
     NuvroEngine::Object::DestroyImmediate(m_Character->gameObject().Get());
     m_Character = nullptr;
     EXPECT_EQ(0u, camera->m_OverviewReached.Count()) << "a character that goes stops listening";
+}
+
+TEST_F(MapCharacterTest, ATimedEventOfTheShopOptionCaptionsTheModelsLabelAndStopsItsCountdownWhenItEnds)
+{
+    Game::Core::TestLocalizationHost texts;
+    texts.AddTable("EN", "Common", "<texts><entry key='map_timed_event'>Sale!</entry></texts>");
+    texts.Install();
+    Ref<NuvroEngine::GameObject> hubObject = Make("hub", false);
+    Ref<Game::Map::GameEvents> hub = hubObject->AddComponent<Game::Map::GameEvents>();
+    hub->Awake();
+    Ref<NuvroEngine::GameObject> highlightPrefab = Make("highlight", false);
+    Ref<NuvroEngine::GameObject> highlightText = Make("highlightText");
+    highlightText->transform()->SetParent(highlightPrefab->transform(), false);
+    highlightText->AddComponent<RichText::RecordingRichText>();
+    m_Resources[Game::Story::kHighlightPath] = highlightPrefab;
+    ProvideModel("Models/Grocer");
+    MakeCharacter();
+    m_Character->definition = ScriptRuntime::New<Game::Story::CharacterDefinition>();
+    m_Character->definition->options = ScriptRuntime::NewArray<Ref<Game::Story::DialogueItem>>(2);
+    (*m_Character->definition->options)[0] = Game::Story::DialogueItem::Create(0);
+    (*m_Character->definition->options)[1] = Game::Story::DialogueItem::Create(2);
+    (*m_Character->definition->options)[1]->shopEntryId = 12;
+    AddState("Models/Grocer");
+    Start();
+    Ref<Game::Map::MapCharacterModel> model = m_Character->get_Model();
+    ASSERT_NE(nullptr, model.Get());
+    model->Label = model->gameObject()->AddComponent<Game::FrontEnd::MenuPanel>();
+    model->Label->Owner = model->gameObject();
+    model->Label->AutoText = true;
+    model->Label->TextScale = 1.0f;
+    model->Label->DefaultText = System::String::New("Grocer");
+
+    Ref<Game::Missions::TimedEventRecord> record = ScriptRuntime::New<Game::Missions::TimedEventRecord>();
+    record->Id = 12;
+    record->StartTime = 0;
+    Game::Figures::PlayerData::Instance()->TimedEvents->Add(record);
+    Ref<Game::Map::MapTimedEvent> sale = ScriptRuntime::New<Game::Map::MapTimedEvent>();
+    sale->Id = 12;
+    sale->Duration = 65;
+    sale->ShowsCountdown = true;
+    hub->m_TimedEventStarted.Invoke(sale);
+    EXPECT_EQ("Sale!", model->Label->get_Text()->ToUtf8());
+    EXPECT_FLOAT_EQ(0.85f, model->Label->TextScale);
+    ASSERT_NE(nullptr, m_Character->highlight.Get());
+    m_Loop.Frame();
+    EXPECT_EQ("01:05", m_Character->highlight->GetComponentInChildren<RichText::RecordingRichText>(true)->text()->ToUtf8());
+    ASSERT_NE(nullptr, m_Character->countdown.Get());
+
+    hub->m_TimedEventEnded.Invoke(sale);
+    EXPECT_EQ(nullptr, m_Character->countdown.Get()) << "stopped before the label is reset";
+    EXPECT_EQ("Grocer", model->Label->get_Text()->ToUtf8());
+    EXPECT_TRUE(model->Label->AutoText);
+    EXPECT_FLOAT_EQ(1.0f, model->Label->TextScale);
+    EXPECT_EQ(nullptr, m_Character->highlight.Get());
+
+    Ref<Game::Map::MapTimedEvent> elsewhere = ScriptRuntime::New<Game::Map::MapTimedEvent>();
+    elsewhere->Id = 13;
+    hub->m_TimedEventStarted.Invoke(elsewhere);
+    EXPECT_EQ("Grocer", model->Label->get_Text()->ToUtf8()) << "an event of no option of the character";
+    Game::Core::LocalizationService::SetHost(nullptr);
 }
 
 TEST_F(MapCharacterTest, ATapIsAnnouncedUnlessTheMapIsDragged)
