@@ -27,7 +27,7 @@ public:
 
     static constexpr const char* kStepsFolder = "Tutorial/Steps";
     // The step CompleteAll leaves as it is.
-    static constexpr const char* kKeptStepId = "A1";
+    static constexpr const char* kKeptStepId = kTutorialSheetKeys[0];
     static constexpr const char* kUnlockText = "TutorialManager: unlock added: ";
     static constexpr const char* kRunText = "TutorialManager: running step ";
     static constexpr const char* kReplayText = "TutorialManager: replaying from the debug start part";

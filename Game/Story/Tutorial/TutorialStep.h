@@ -5,6 +5,7 @@
 // the coroutine of each part. A finished part is saved under its key and the completion
 // suffix, a finished step under its id and the suffix, which is also added as an unlock.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,9 +15,12 @@
 
 namespace Game::Story
 {
-// The save and unlock keys of the tutorial; they are saved, so never renamed.
+// The save and unlock keys of the tutorial; they are saved, so never renamed: the suffix
+// of every completion key, the marker of a negated requirement and the keys of the
+// tutorial's sheet.
 inline constexpr const char* kTutorialCompletionSuffix = "_Done";
 inline constexpr const char* kTutorialNegationMarker = "!";
+inline constexpr std::array<const char*, 12> kTutorialSheetKeys = {"A1", "A2", "B1", "B2", "B3", "B4", "B5", "C1", "F1", "F2", "F3", "F4"};
 
 class TutorialStepPart : public ScriptRuntime::Object
 {

@@ -1,19 +1,24 @@
 // The story's assets: two conversations (a greeting of speech lines, and one whose lines
-// come from a variant per player avatar), and the check that the guide's step names and
-// their key suffix are the ones the manifest records: they are save keys, so a renamed
-// step would lose every player's progress, and the bundle is not written.
+// come from a variant per player avatar), and the checks that the guide's step names and
+// their key suffix, and the tutorial's completion suffix, negation marker, loading scene
+// and sheet keys, are the ones the manifest records: they are save and unlock keys, so a
+// renamed one would lose every player's progress, and the bundle is not written.
 //
 // Manifest lines: story.greeting-path, story.greeting-speakers "<left> <right>",
 // story.greeting-line (one per speech line, in order); story.avatar-path,
 // story.avatar-variant "<avatar id> <text of its line>" (one per variant, in order);
-// story.step-key-suffix and story.step (one per step, in enumeration order).
+// story.step-key-suffix and story.step (one per step, in enumeration order);
+// story.tutorial-suffix, story.tutorial-negation, story.tutorial-loading-scene and
+// story.tutorial-key (one per key of the tutorial's sheet, in order).
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Game/Story/Dialogue/Conversation.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/TutorialStep.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -95,6 +100,32 @@ void CheckStepKeys(GameContentWriter& writer)
         if (steps[i] != Game::Story::kConversationStepNames[i])
             writer.Fail("the guide's step " + std::to_string(i) + " is " + Game::Story::kConversationStepNames[i] + ", the manifest records " + steps[i]);
 }
+void CheckTutorialKeys(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const struct
+    {
+        const char* entry;
+        std::string game;
+    } fixed[] = {
+        {"story.tutorial-suffix", Game::Story::kTutorialCompletionSuffix},
+        {"story.tutorial-negation", Game::Story::kTutorialNegationMarker},
+        {"story.tutorial-loading-scene", Game::FrontEnd::SceneLoader::kLoadingSceneName},
+    };
+    for (const auto& f : fixed)
+        if (const std::string recorded = manifest.Text(f.entry); recorded != f.game)
+            writer.Fail(std::string("the tutorial's ") + f.entry + " is \"" + f.game + "\", the manifest records \"" + recorded + "\"");
+    const std::vector<std::string> keys = manifest.List("story.tutorial-key");
+    if (keys.size() != Game::Story::kTutorialSheetKeys.size())
+    {
+        writer.Fail("the tutorial's sheet has " + std::to_string(Game::Story::kTutorialSheetKeys.size()) + " keys, the manifest records " +
+                    std::to_string(keys.size()));
+        return;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] != Game::Story::kTutorialSheetKeys[i])
+            writer.Fail("the tutorial's sheet key " + std::to_string(i) + " is " + Game::Story::kTutorialSheetKeys[i] + ", the manifest records " + keys[i]);
+}
 } // namespace
 
 void WriteStoryContent(GameContentWriter& writer)
@@ -102,4 +133,5 @@ void WriteStoryContent(GameContentWriter& writer)
     WriteGreeting(writer);
     WriteAvatarConversation(writer);
     CheckStepKeys(writer);
+    CheckTutorialKeys(writer);
 }

@@ -1,5 +1,5 @@
 // The story area refuses a bundle whose manifest records other step names or another key
-// suffix than the game's: the steps' names are save keys, never renamed.
+// suffix than the game's, or other tutorial keys: they are save keys, never renamed.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/TutorialStep.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
 
@@ -15,13 +16,17 @@ void WriteStoryContent(GameContentWriter& writer);
 
 namespace
 {
-std::string StoryManifest(const std::string& suffix, const std::vector<std::string>& steps)
+std::string StoryManifest(const std::string& suffix, const std::vector<std::string>& steps, const std::string& tutorialSuffix = "_Done",
+                          std::vector<std::string> tutorialKeys = {"A1", "A2", "B1", "B2", "B3", "B4", "B5", "C1", "F1", "F2", "F3", "F4"})
 {
     std::string text = "story.greeting-path = Conversations/Greeting\nstory.greeting-speakers = 1 2\nstory.greeting-line = Hi\n"
                        "story.avatar-path = Conversations/Avatar\nstory.avatar-variant = 1 Hi\nstory.step-key-suffix = " +
                        suffix + "\n";
     for (const std::string& step : steps)
         text += "story.step = " + step + "\n";
+    text += "story.tutorial-suffix = " + tutorialSuffix + "\nstory.tutorial-negation = !\nstory.tutorial-loading-scene = Loading\n";
+    for (const std::string& key : tutorialKeys)
+        text += "story.tutorial-key = " + key + "\n";
     return text;
 }
 
@@ -44,6 +49,8 @@ TEST(StoryContent, RenamedStepsOrAnotherSuffixStopTheBundle)
         {"a renamed step", StoryManifest(suffix, renamed), "step 20 is MapTour"},
         {"a missing step", StoryManifest(suffix, shorter), "has 22 steps"},
         {"another suffix", StoryManifest("_Done", names), "suffix"},
+        {"another tutorial suffix", StoryManifest(suffix, names, "_Finished"), "story.tutorial-suffix"},
+        {"a renamed sheet key", StoryManifest(suffix, names, "_Done", {"A1", "A2", "B1", "B2", "B3", "B4", "B5", "C1", "F1", "F2", "F3", "G4"}), "key 11 is F4"},
     };
     for (const auto& c : cases)
     {
