@@ -6,6 +6,7 @@
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/Materials/RichMaterialManager.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
+#include "ScriptApi/RichText/RichCanvasRefreshQueue.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "ScriptApi/UIModule/Canvas.h"
 
@@ -219,6 +220,7 @@ void RichSubMeshUI::OnDisable()
         RichMaterialManager::ReleaseFallbackReference(m_fallbackMaterial);
         m_fallbackMaterial = nullptr;
     }
+    RichCanvasRefreshQueue::RemoveFromAll(this);
     MaskableGraphic::OnDisable();
 }
 
