@@ -81,8 +81,6 @@ void TitleTransitionManager::Start()
     IsShowingValue = s_ShowTitle;
 }
 
-void TitleTransitionManager::Update() {}
-
 void TitleTransitionManager::OnDestroy()
 {
     // Any manager's end clears the instance, also one that never held it.
@@ -262,6 +260,10 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Field("driftSpeed", &TitleTransitionManager::driftSpeed);
     c.Field("driftTurnRate", &TitleTransitionManager::driftTurnRate);
     c.Field("driftInset", &TitleTransitionManager::driftInset);
+    c.Field("driftHeading", &TitleTransitionManager::driftHeading);
+    c.Field("driftTarget", &TitleTransitionManager::driftTarget);
+    c.Field("drifting", &TitleTransitionManager::drifting);
+    c.Field("driftTransform", &TitleTransitionManager::driftTransform);
     c.Field("panels", &TitleTransitionManager::panels);
     c.Field("languageIndex", &TitleTransitionManager::languageIndex);
     c.Field("firstSignIn", &TitleTransitionManager::firstSignIn);
@@ -285,4 +287,5 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("RefreshLanguageLabel", &TitleTransitionManager::RefreshLanguageLabel);
     c.Method("HideAllPanels", &TitleTransitionManager::HideAllPanels);
     c.Method("DelayedUnload", &TitleTransitionManager::DelayedUnload);
+    c.Method("PickDriftTarget", &TitleTransitionManager::PickDriftTarget);
 }

@@ -2,14 +2,16 @@
 // The title screen laid over the district map: its panels (one shown at a time, with a
 // back button whose click names the operation it leads to), the cycling of the game's
 // language with the label that names it, and the web page (the offline panel instead
-// when the device cannot reach the internet). The scene's first manager is the
-// instance.
+// when the device cannot reach the internet), and the drift of the map camera behind
+// the title. The scene's first manager is the instance.
 
 #include <cstdint>
 #include <string>
 
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/FrontEnd/Title/TitlePanel.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/Transform.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -65,6 +67,12 @@ public:
 
     ScriptRuntime::IEnumerator DelayedUnload();
 
+    // Chooses the next drift target just inside the current area's edge and starts the
+    // drift; with setHeading the heading points straight at the target.
+    void PickDriftTarget(bool setHeading);
+    // One drift step of the camera rig over the delta time (Update's, in scaled time).
+    void StepDrift(float deltaTime);
+
     ScriptRuntime::Event<> LanguageChanged;
     ScriptRuntime::Event<> TitleFinished;
     ScriptRuntime::Ref<TitlePanel> currentPanel;
@@ -79,6 +87,10 @@ public:
     float driftSpeed;
     float driftTurnRate;
     float driftInset;
+    NuvroEngine::Vector3 driftHeading;
+    NuvroEngine::Vector3 driftTarget;
+    bool drifting;
+    ScriptRuntime::Ref<NuvroEngine::Transform> driftTransform;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TitlePanel>>> panels;
     int32_t languageIndex;
     bool firstSignIn;
