@@ -39,7 +39,7 @@ protected:
         Game::FrontEnd::TitleTransitionManager::ResetStatics();
         Game::Core::TypeKeyedRegistry::ResetStatics();
         m_Texts = std::make_unique<Game::Core::TestLocalizationHost>();
-        for (const char* code : {"EN", "ES", "FR"})
+        for (const char* code : {"EN", "ES", "FR", "PT"})
         {
             std::string table = "<texts>";
             for (const char* key : kNameKeys)
