@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/SwapLock.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Tower/TowerBattleContext.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -32,6 +35,29 @@ void RosterCard::OnDestroy()
 {
     if (m_Stats != nullptr)
         m_Stats->remove_Changed(Game::Figures::FigureStats::ChangedHandler(this, &RosterCard::Refresh));
+    FollowSide(false);
+}
+
+void RosterCard::FollowSide(bool follow)
+{
+    if (m_SideActions == nullptr || !NuvroEngine::Object::op_Implicit(m_SideActions.Get()))
+        return;
+    const ActionManager::StatusEvent::Handler handler(this, &RosterCard::OnStatusChanged);
+    if (follow)
+    {
+        m_SideActions->add_StatusAdded(handler);
+        m_SideActions->add_StatusRemoved(handler);
+    }
+    else
+    {
+        m_SideActions->remove_StatusAdded(handler);
+        m_SideActions->remove_StatusRemoved(handler);
+    }
+}
+
+void RosterCard::OnStatusChanged(Ref<Game::Abilities::StatusEffect>)
+{
+    Refresh();
 }
 
 void RosterCard::SetFigure(Ref<Game::Figures::FigureStats> record)
@@ -40,9 +66,17 @@ void RosterCard::SetFigure(Ref<Game::Figures::FigureStats> record)
         return;
     if (m_Stats != nullptr)
         m_Stats->remove_Changed(Game::Figures::FigureStats::ChangedHandler(this, &RosterCard::Refresh));
+    FollowSide(false);
+    m_SideActions = nullptr;
     m_Stats = std::move(record);
     if (m_Stats == nullptr)
         return;
+    if (Ref<BattleManager> battle = BattleManager::Instance())
+    {
+        const BattleManager::TeamList& first = battle->FirstTeam();
+        m_SideActions = first != nullptr && first->Contains(m_Stats) ? battle->FirstSideActions() : battle->SecondSideActions();
+        FollowSide(true);
+    }
     m_Stats->add_Changed(Game::Figures::FigureStats::ChangedHandler(this, &RosterCard::Refresh));
     Refresh();
 }
@@ -75,6 +109,46 @@ void RosterCard::Refresh()
         const float alpha = m_Portrait->Sprite().Alpha();
         m_Portrait->Sprite().SetColor(Sprite2D::Color{grey, grey, grey, alpha});
     }
+    if (m_LockIndicator != nullptr)
+        m_LockIndicator->gameObject()->SetActive(ShowsLock());
+    RefreshSkinBadge(grey);
+}
+
+bool RosterCard::ShowsLock() const
+{
+    const bool locked = SwapLock::IsLocked(m_Stats);
+    Ref<BattleManager> battle = BattleManager::Instance();
+    if (battle == nullptr)
+        return locked;
+    auto activeRecord = [](const Ref<BattleFigure>& figure) { return figure != nullptr ? figure->Stats().Get() : nullptr; };
+    const bool activeFirst = activeRecord(battle->FirstFigure()) == m_Stats.Get();
+    const bool activeSecond = activeRecord(battle->SecondFigure()) == m_Stats.Get();
+    // Tower entries of one kind keep everyone off the field locked.
+    if (Game::Tower::TowerBattleContext::IsRunning() && Game::Tower::TowerBattleContext::CurrentEntryKind() == kBenchLockedTowerKind)
+        return activeFirst || activeSecond ? locked : true;
+    const bool onFirstSide = battle->FirstTeam() != nullptr && battle->FirstTeam()->Contains(m_Stats);
+    const bool active = onFirstSide ? activeFirst : activeSecond;
+    return locked || (!active && m_SideActions != nullptr && m_SideActions->HasRosterBlockingStatus());
+}
+
+void RosterCard::RefreshSkinBadge(float grey)
+{
+    Ref<Game::Figures::SkinEntry> entry;
+    if (m_Stats->Definition != nullptr && m_Stats->Definition->Skins != nullptr)
+        entry = m_Stats->Definition->FindPaint(m_Stats->ValueB());
+    if (m_SkinBadge != nullptr)
+    {
+        if (entry != nullptr)
+        {
+            if (entry->IconName != nullptr)
+                m_SkinBadge->Sprite().SetSprite(entry->IconName->ToUtf8());
+            const float alpha = m_Portrait != nullptr ? m_Portrait->Sprite().Alpha() : m_Alpha;
+            m_SkinBadge->Sprite().SetColor(Sprite2D::Color{grey, grey, grey, alpha});
+        }
+        m_SkinBadge->gameObject()->SetActive(entry != nullptr);
+    }
+    if (m_SkinBadgeFrame != nullptr)
+        m_SkinBadgeFrame->gameObject()->SetActive(entry != nullptr);
 }
 
 void RosterCard::SetTint(Color tint)
@@ -161,6 +235,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::RosterCard, NuvroEngine::NovaBehaviour, "Game.B
     c.Field("touchBehaviour", &RosterCard::m_TouchBehaviour);
     c.Field("skinBadge", &RosterCard::m_SkinBadge);
     c.Field("skinBadgeFrame", &RosterCard::m_SkinBadgeFrame);
+    c.Field("sideActions", &RosterCard::m_SideActions);
     c.Field("alpha", &RosterCard::m_Alpha);
     c.Field("layoutPosition", &RosterCard::m_LayoutPosition);
     c.Field("stats", &RosterCard::m_Stats);
@@ -181,6 +256,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::RosterCard, NuvroEngine::NovaBehaviour, "Game.B
     c.Method("get_CornerMin", &RosterCard::CornerMin);
     c.Method("get_CornerMax", &RosterCard::CornerMax);
     c.Method("ShowTypeBadge", &RosterCard::ShowTypeBadge);
+    c.Method("OnStatusChanged", &RosterCard::OnStatusChanged);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Battle::HealItemDropTarget, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "HealItemDropTarget") {}

@@ -1,7 +1,8 @@
 #pragma once
 // A card of a side's figure roster: the figure record it shows, with its portrait, its
 // health as a number coloured from red through yellow to green, the type badge against an
-// opposing type, and the opacity, position and tint the roster's layout gives it. The
+// opposing type, the lock shown while the figure cannot come in, the badge of the skin it
+// wears, and the opacity, position and tint the roster's layout gives it. The
 // card follows the record's changes. The heal item is dropped onto the card of the first
 // side's active figure.
 
@@ -15,6 +16,8 @@
 
 namespace Game::Battle
 {
+class ActionManager;
+
 class RosterCard : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -29,6 +32,8 @@ public:
     static constexpr int32_t kTypeCount = 6;
     static constexpr const char* kNextTypeBadgeSprite = "TypeBadgeStrong";
     static constexpr const char* kPreviousTypeBadgeSprite = "TypeBadgeWeak";
+    // In tower battles of this entry kind every figure off the field shows the lock.
+    static constexpr int32_t kBenchLockedTowerKind = 6;
 
     void ctor();
     void OnDestroy();
@@ -39,8 +44,11 @@ public:
 
     // Shows the record and follows its changes; nothing when it is the one shown.
     void SetFigure(ScriptRuntime::Ref<Game::Figures::FigureStats> record);
-    // Redraws the health number and the portrait's grey from the record.
+    // Redraws the health number, the portrait's grey, the lock indicator and the skin
+    // badge from the record.
     void Refresh();
+    // A status came or went on the side's action manager.
+    void OnStatusChanged(ScriptRuntime::Ref<Game::Abilities::StatusEffect> status);
     NuvroEngine::Color Tint() const { return m_Tint; }
     void SetTint(NuvroEngine::Color tint);
     float Alpha() const { return m_Alpha; }
@@ -69,6 +77,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Behaviour> m_TouchBehaviour;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_SkinBadge;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_SkinBadgeFrame;
+    // The action manager of the shown figure's side, whose statuses the lock follows.
+    ScriptRuntime::Ref<ActionManager> m_SideActions;
     float m_Alpha;
     NuvroEngine::Vector3 m_LayoutPosition;
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_Stats;
@@ -76,6 +86,9 @@ public:
 
 private:
     NuvroEngine::Vector3 CornerInRoster(NuvroEngine::Vector3 corner);
+    bool ShowsLock() const;
+    void RefreshSkinBadge(float grey);
+    void FollowSide(bool follow);
 };
 
 // The heal item's second drop target: a drop there uses up an item without a heal.

@@ -1,13 +1,17 @@
 // The roster card on the code-built battle: the health number's colour from red through
 // yellow to green with the label's alpha kept, the portrait's grey by the tint and a
 // defeat, the record's changes followed, the opacity that hides and shows the card, the
-// corners in the roster's space and the type badge against the opposing type.
+// corners in the roster's space, the type badge against the opposing type, the lock
+// indicator and the skin badge.
 
 #include "Game/Battle/RosterCard.h"
 
 #include <gtest/gtest.h>
 
+#include "Game/Abilities/Status/TestStatusEffect.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/SwapLock.h"
+#include "Game/Tower/TowerBattleContext.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 
@@ -166,5 +170,73 @@ TEST_F(RosterCardTest, TheTypeBadgeShowsForTheNextAndThePreviousTypeOnly)
             EXPECT_EQ(std::string(c.badge), m_Card->m_TypeBadge->Sprite().CurrentDefinition()->name) << c.type << " against " << c.opposing;
         }
     }
+}
+// The lock indicator on the code-built battle: the card's figure is the first team's
+// active record (or a record off the field), optionally swap-locked, with the side's
+// action manager optionally holding a status that keeps the roster off, in a tower battle
+// of the bench-locking kind or not.
+TEST_F(RosterCardTest, TheLockIndicatorShowsForALockedFigureOrABlockedSidesBenchAndTheTowersBench)
+{
+    Ref<Game::Figures::FigureStats> bench = (*m_Battle->m_FirstTeam.Get())[0];
+    m_Battle->m_FirstTeam->Add(m_Record);
+    m_Card->m_LockIndicator = Made("lock")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    Game::Battle::ActionManager::SetRosterBlockingTest(
+        [](const Game::Abilities::StatusEffect& status) { return dynamic_cast<const Game::Abilities::DerivedTestStatusEffect*>(&status) != nullptr; });
+    Game::Battle::SwapLock::Install(
+        [](const Game::Abilities::StatusEffect& status) { return dynamic_cast<const Game::Abilities::TimedTestStatusEffect*>(&status) != nullptr; }, nullptr);
+    const struct
+    {
+        bool active, swapLocked, sideBlocked, towerBench;
+        bool shown;
+    } cases[] = {
+        {false, false, false, false, false},
+        {false, true, false, false, true},
+        {true, true, false, false, true},
+        {false, false, true, false, true},
+        {true, false, true, false, false},
+        {false, false, false, true, true},
+        {true, false, false, true, false},
+        {true, true, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = std::to_string(c.active) + std::to_string(c.swapLocked) + std::to_string(c.sideBlocked) + std::to_string(c.towerBench);
+        m_Record->EndAllStatusEffects();
+        m_Battle->m_FirstActions->StatusEffects()->Clear();
+        m_Battle->m_FirstFigure->set_Stats(c.active ? m_Record : bench);
+        Game::Tower::TowerBattleContext::SetRunning(c.towerBench);
+        Game::Tower::TowerBattleContext::SetCurrentEntryKind(c.towerBench ? RosterCard::kBenchLockedTowerKind : 0);
+        m_Card->SetFigure(nullptr);
+        m_Card->SetFigure(m_Record);
+        if (c.swapLocked)
+            m_Record->AddStatusEffect(ScriptRuntime::New<Game::Abilities::TimedTestStatusEffect>());
+        if (c.sideBlocked)
+            m_Battle->m_FirstActions->AddStatusEffect(ScriptRuntime::New<Game::Abilities::DerivedTestStatusEffect>());
+        m_Card->Refresh();
+        EXPECT_EQ(c.shown, m_Card->m_LockIndicator->gameObject()->activeSelf()) << what;
+    }
+    Game::Battle::ActionManager::SetRosterBlockingTest(nullptr);
+    Game::Battle::SwapLock::Install(nullptr, nullptr);
+}
+
+TEST_F(RosterCardTest, TheSkinBadgeShowsTheWornSkinsIconInThePortraitsGrey)
+{
+    m_Card->m_SkinBadge = Made("skin badge")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    ASSERT_TRUE(m_Card->m_SkinBadge->Sprite().SetSprite(&m_Badges, 0));
+    m_Card->m_SkinBadgeFrame = Made("skin frame")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    Ref<Game::Figures::SkinEntry> skin = ScriptRuntime::New<Game::Figures::SkinEntry>();
+    skin->Id = 4;
+    skin->IconName = System::String::New(RosterCard::kNextTypeBadgeSprite);
+    m_Record->Definition->Skins->Add(skin);
+    m_Card->SetFigure(m_Record);
+    EXPECT_FALSE(m_Card->m_SkinBadge->gameObject()->activeSelf()) << "the default look has no badge";
+    EXPECT_FALSE(m_Card->m_SkinBadgeFrame->gameObject()->activeSelf());
+
+    m_Record->SetPaintId(4);
+    m_Card->SetTint(Color{0.5f, 0.5f, 0.5f, 1.0f});
+    EXPECT_TRUE(m_Card->m_SkinBadge->gameObject()->activeSelf());
+    EXPECT_TRUE(m_Card->m_SkinBadgeFrame->gameObject()->activeSelf());
+    EXPECT_EQ(std::string(RosterCard::kNextTypeBadgeSprite), m_Card->m_SkinBadge->Sprite().CurrentDefinition()->name);
+    EXPECT_NEAR(0.5f, m_Card->m_SkinBadge->Sprite().GetColor().r, 1e-5f);
 }
 } // namespace
