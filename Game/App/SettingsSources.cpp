@@ -8,6 +8,7 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Figures/PlayerDataSources.h"
+#include "Game/FrontEnd/Input/TouchTrailSetting.h"
 #include "Game/Map/MapTuning.h"
 
 namespace Game::Core
@@ -137,7 +138,14 @@ public:
     Ref<Figures::VersusLevelTable> VersusLevels() const override { return AssetRegistry::Instance()->VersusLevelTable(); }
 };
 
+class SettingsTouchTrails final : public FrontEnd::TouchTrailSetting
+{
+public:
+    bool ShowTouchTrails() override { return PresentSettings()->showTouchTrails(); }
+};
+
 SettingsBattleTuning s_SettingsBattleTuning;
+SettingsTouchTrails s_SettingsTouchTrails;
 RegistryPlayerDataSources s_RegistryPlayerDataSources;
 SettingsMapTuning s_SettingsMapTuning;
 
@@ -148,6 +156,7 @@ struct SettingsSourcesInstaller
         Battle::BattleTuning::Install(&s_SettingsBattleTuning);
         Map::MapTuning::Install(&s_SettingsMapTuning);
         Figures::PlayerDataSources::Install(&s_RegistryPlayerDataSources);
+        FrontEnd::TouchTrailSetting::Install(&s_SettingsTouchTrails);
     }
 };
 const SettingsSourcesInstaller s_SettingsSourcesInstaller;
