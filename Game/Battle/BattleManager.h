@@ -104,6 +104,14 @@ public:
     // may come, else the least locked other one (the earlier on ties), else the active one;
     // the chosen one loses its lock.
     static ScriptRuntime::Ref<FigureStats> ChooseForcedRecord(const TeamList& team, const ScriptRuntime::Ref<FigureStats>& active);
+    // An accessory's shot takes the side's camera: the battle pauses and the camera plays
+    // the shot; at the effect's cue the camera plays its return, gives the view back to the
+    // side's figure from the state it left and the battle resumes.
+    void OnAccessoryStarted(bool firstSide);
+    void OnAccessoryCue(bool firstSide);
+    static constexpr const char* kAccessoryShotState = "AccessoryShot";
+    static constexpr const char* kAccessoryReturnState = "AccessoryReturn";
+    static constexpr float kCameraReturnFade = 0.125f;
     // The figure's animation names and cues of a swap.
     static constexpr const char* kLeavingState = "Leave";
     static constexpr const char* kEnteringState = "Enter";
@@ -277,6 +285,7 @@ public:
 private:
     static bool IsTeamDefeated(const TeamList& team);
     ScriptRuntime::IEnumerator SwapFigure(ScriptRuntime::Ref<FigureStats> record, bool firstSide);
+    ScriptRuntime::IEnumerator ReturnCameraToFigure(bool firstSide);
     void SpawnKnockoutBatteries(const ScriptRuntime::Ref<BattleFigure>& figure, bool firstSide);
 };
 } // namespace Game::Battle

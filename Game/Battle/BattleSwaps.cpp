@@ -314,6 +314,7 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
         record->add_FigureDefeated(FigureStats::FigureHandler(this, &BattleManager::OnFigureDefeated));
         figure->transform()->set_localScale(firstSide ? NuvroEngine::Vector3{1.0f, 1.0f, 1.0f} : NuvroEngine::Vector3{1.0f, 1.0f, -1.0f});
         figure->gameObject()->SetActive(true);
+        figure->ApplySkin(record->ValueB());
 
         const Ref<BattleCamera>& camera = firstSide ? m_FirstCamera : m_SecondCamera;
         SetCameraFigure(camera, figure);
@@ -356,6 +357,49 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     Resume();
     CountAppearance(record);
     RaiseFigureEntered(record);
+}
+
+void BattleManager::OnAccessoryStarted(bool firstSide)
+{
+    if (SwapsInOnlineBattle())
+        if (Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
+            connection->NotifyState(1, 0);
+    Pause(true);
+    const Ref<BattleCamera>& camera = firstSide ? m_FirstCamera : m_SecondCamera;
+    if (camera == nullptr || camera->m_Animator == nullptr)
+        return;
+    m_SavedStateHash = camera->m_Animator->GetCurrentAnimatorStateInfo(0).shortNameHash();
+    camera->m_Animator->set_runtimeAnimatorController(NuvroEngine::AsCast<NuvroEngine::RuntimeAnimatorController>(m_AccessoryCameraController.Get()));
+    camera->PlayState(System::String::New(kAccessoryShotState), false, 0.0f);
+}
+
+void BattleManager::OnAccessoryCue(bool firstSide)
+{
+    StartCoroutine(ReturnCameraToFigure(firstSide));
+}
+
+ScriptRuntime::IEnumerator BattleManager::ReturnCameraToFigure(bool firstSide)
+{
+    const Ref<BattleCamera> camera = firstSide ? m_FirstCamera : m_SecondCamera;
+    const Ref<NuvroEngine::Animator> animator = camera != nullptr ? camera->m_Animator : nullptr;
+    if (animator != nullptr)
+    {
+        animator->Play(System::String::New(kAccessoryReturnState));
+        co_yield nullptr;
+        co_yield nullptr;
+        while (Core::AnimatorHelper::IsPlaying(animator))
+            co_yield nullptr;
+        SetCameraFigure(camera, firstSide ? m_FirstFigure : m_SecondFigure);
+        animator->CrossFade(m_SavedStateHash, kCameraReturnFade);
+    }
+    if (SwapsInOnlineBattle())
+        if (Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
+        {
+            connection->NotifyState(0, 5);
+            while (connection->AnyPlayerWaiting())
+                co_yield nullptr;
+        }
+    Resume();
 }
 } // namespace Game::Battle
 

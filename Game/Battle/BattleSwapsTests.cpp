@@ -280,4 +280,23 @@ TEST_F(BattleSwapsTest, ASidesSecondSwapWaitsForItsFirst)
     EXPECT_EQ(1, m_Battle->GetAppearanceCount(First(2)));
     EXPECT_FALSE(m_Battle->IsPaused());
 }
+
+TEST_F(BattleSwapsTest, AnAccessoryShotHoldsTheBattleFromItsStartToTheCamerasReturn)
+{
+    Build(1, 1);
+    Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+    setup->m_Mode = 2;
+    BattleManager::SetCurrentSetup(setup);
+    Game::Online::TestOnlineConnectionManager connection;
+    connection.playerWaiting = true;
+    m_Battle->OnAccessoryStarted(false);
+    EXPECT_TRUE(m_Battle->IsPaused());
+    m_Battle->OnAccessoryCue(false);
+    StepFor(0.1);
+    EXPECT_TRUE(m_Battle->IsPaused()) << "the peer is still waiting";
+    connection.playerWaiting = false;
+    Step(1.0 / 60.0);
+    EXPECT_FALSE(m_Battle->IsPaused());
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 5}}), connection.notifiedStates);
+}
 } // namespace
