@@ -1,12 +1,68 @@
 #include "Game/Battle/FigurePresentation.h"
 
+#include "Game/Figures/FigureDefinition.h"
+
 namespace Game::Battle
 {
 namespace
 {
-FigurePresentation s_NeutralPresentation;
+FigureDataPresentation s_FigureDataPresentation;
 FigurePresentation* s_PresentationSource = nullptr;
+
+const FigureBattleData* BattleDataOf(const Figures::FigureDefinition* definition)
+{
+    return definition != nullptr ? dynamic_cast<const FigureBattleData*>(definition->BattleData.Get()) : nullptr;
+}
+
+const FigureBattleData* BattleDataOf(const Figures::FigureStats& record)
+{
+    return BattleDataOf(record.Definition.Get());
+}
+
+// One side's idle and action vectors of a framing set into the framing's normal or
+// alternate slots.
+void TakeSide(const CameraFramingSet& set, bool firstSide, NuvroEngine::Vector3& idlePosition, NuvroEngine::Vector3& idleRotation,
+              NuvroEngine::Vector3& actionPosition, NuvroEngine::Vector3& actionRotation)
+{
+    idlePosition = firstSide ? set.firstIdlePosition() : set.secondIdlePosition();
+    idleRotation = firstSide ? set.firstIdleRotation() : set.secondIdleRotation();
+    actionPosition = firstSide ? set.firstActionPosition() : set.secondActionPosition();
+    actionRotation = firstSide ? set.firstActionRotation() : set.secondActionRotation();
+}
 } // namespace
+
+CameraFraming FigureDataPresentation::Framing(Figures::FigureStats& record, bool firstSide)
+{
+    CameraFraming framing;
+    const FigureBattleData* data = BattleDataOf(record);
+    if (data == nullptr)
+        return framing;
+    if (data->framing != nullptr)
+        TakeSide(*data->framing.Get(), firstSide, framing.idlePosition, framing.idleRotation, framing.actionPosition, framing.actionRotation);
+    if (data->alternateFraming != nullptr)
+        TakeSide(*data->alternateFraming.Get(), firstSide, framing.alternateIdlePosition, framing.alternateIdleRotation, framing.alternateActionPosition,
+                 framing.alternateActionRotation);
+    return framing;
+}
+
+bool FigureDataPresentation::HasFlaggedStatus(Figures::FigureStats& record)
+{
+    return record.HasFlaggedStatusEffect();
+}
+
+ScriptRuntime::Ref<FigureVoiceTable> FigureDataPresentation::Voices(Figures::FigureStats& record)
+{
+    const FigureBattleData* data = BattleDataOf(record);
+    return data != nullptr ? data->voices : nullptr;
+}
+
+NuvroEngine::Vector3 FigureDataPresentation::CutInPartnerPosition(Figures::FigureDefinition& definition, bool firstSideShot)
+{
+    const FigureBattleData* data = BattleDataOf(&definition);
+    if (data == nullptr)
+        return NuvroEngine::Vector3{0, 0, 0};
+    return firstSideShot ? data->firstShotPartnerPosition : data->secondShotPartnerPosition;
+}
 
 CameraFraming FigurePresentation::Framing(Figures::FigureStats&, bool)
 {
@@ -35,7 +91,7 @@ NuvroEngine::Vector3 FigurePresentation::CutInPartnerPosition(Figures::FigureDef
 
 FigurePresentation& FigurePresentation::Current()
 {
-    return s_PresentationSource != nullptr ? *s_PresentationSource : s_NeutralPresentation;
+    return s_PresentationSource != nullptr ? *s_PresentationSource : s_FigureDataPresentation;
 }
 
 void FigurePresentation::Install(FigurePresentation* source)

@@ -2,9 +2,9 @@
 // What the battle's views read of a figure's record beyond its numbers: the camera
 // framing of each side (idle and action, position and rotation, normal and alternate),
 // whether a status asks for the alternate framing or for the action framing, the voice
-// lines and where the other side's camera goes in a close cut-in. The figure data
-// installs the source that reads them; without one every figure frames at zero, has no
-// flagged status and no voice lines.
+// lines and where the other side's camera goes in a close cut-in. Unless another source
+// is installed, they are read from the figure definition's battle data. The base answers
+// neutrally: every figure framed at zero, no flagged status, no voice lines.
 
 #include "Game/Battle/Records/FigureBattleRecords.h"
 #include "Game/Figures/FigureInstance.h"
@@ -38,9 +38,22 @@ public:
     // The other camera's rig position in a close shot of the given side.
     virtual NuvroEngine::Vector3 CutInPartnerPosition(Figures::FigureDefinition& definition, bool firstSideShot);
 
-    // The installed source, or the neutral one.
+    // The installed source, or the one over the figure data.
     static FigurePresentation& Current();
-    // Installs the source (none puts the neutral one back); it must outlive its use.
+    // Installs the source (none puts the one over the figure data back); it must outlive
+    // its use.
     static void Install(FigurePresentation* source);
+};
+
+// The source over the figure data: the definition's battle data (FigureBattleData) gives
+// the framing, its alternate form, the voice lines and the partner positions; a record
+// without one frames at zero. A flagged status of the record asks for the action framing.
+class FigureDataPresentation : public FigurePresentation
+{
+public:
+    CameraFraming Framing(Figures::FigureStats& record, bool firstSide) override;
+    bool HasFlaggedStatus(Figures::FigureStats& record) override;
+    ScriptRuntime::Ref<FigureVoiceTable> Voices(Figures::FigureStats& record) override;
+    NuvroEngine::Vector3 CutInPartnerPosition(Figures::FigureDefinition& definition, bool firstSideShot) override;
 };
 } // namespace Game::Battle

@@ -54,6 +54,17 @@ NUVRO_SCRIPT_CLASS(Game::Battle::FigureVoiceTable, ScriptRuntime::Object, "Game.
     c.Method("get_victoryVoices", &FigureVoiceTable::victoryVoices);
 }
 
+NUVRO_SCRIPT_CLASS(Game::Battle::FigureBattleData, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "FigureBattleData")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    using Game::Battle::FigureBattleData;
+    c.Field("framing", &FigureBattleData::framing);
+    c.Field("alternateFraming", &FigureBattleData::alternateFraming);
+    c.Field("voices", &FigureBattleData::voices);
+    c.Field("firstShotPartnerPosition", &FigureBattleData::firstShotPartnerPosition);
+    c.Field("secondShotPartnerPosition", &FigureBattleData::secondShotPartnerPosition);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Battle::FigureEntryExtras, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "FigureEntryExtras")
 {
     c.Flags(ScriptRuntime::kClassSerializable);

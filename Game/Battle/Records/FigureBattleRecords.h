@@ -66,6 +66,19 @@ public:
     VoiceLines m_VictoryVoices;
 };
 
+// What a figure definition holds for the battle (its BattleData): the framing of both
+// sides' cameras and its alternate form, the voice lines, and where the other side's
+// camera goes in a close cut-in of each side.
+class FigureBattleData : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<CameraFramingSet> framing;
+    ScriptRuntime::Ref<CameraFramingSet> alternateFraming;
+    ScriptRuntime::Ref<FigureVoiceTable> voices;
+    NuvroEngine::Vector3 firstShotPartnerPosition;
+    NuvroEngine::Vector3 secondShotPartnerPosition;
+};
+
 class FigureEntryExtras : public ScriptRuntime::Object
 {
 public:
