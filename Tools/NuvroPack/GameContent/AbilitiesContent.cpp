@@ -6,7 +6,9 @@
 // A link line "id linked-id" names the ability a linking one stands for. A share line
 // "id share-kind" gives a share ability its kind, a use-limit line "id limit" the uses of a
 // cycle, and an extra line "id kind apply-at-start chance" the extra effect (of that kind,
-// applied at the use's start for 1, after its effect for 0) an ability carries.
+// applied at the use's start for 1, after its effect for 0) an ability carries. A
+// behaviour line "id class" names the class that plays an ability, a hits line "id hits"
+// its number of hits, a costume line "id costume" the costume it switches to.
 //
 // A definition line is "id kind minimum maximum diminishes name...": the kind, the amount
 // range and whether uses build a streak (1 or 0). A staged line is "id stage-time
@@ -102,6 +104,34 @@ Ref<AbilityDefinition> NamedWithNumbers(GameContentWriter& writer, AbilityCatalo
     return definition;
 }
 
+// "id word": the ability (listed before) and the line's one further word.
+Ref<AbilityDefinition> NamedWithWord(GameContentWriter& writer, AbilityCatalog& catalog, const std::string& key, const std::string& line, const char* shape,
+                                     std::string& word)
+{
+    std::istringstream fields(line);
+    int32_t id = 0;
+    const bool read = static_cast<bool>(fields >> id >> word) && (fields >> std::ws).eof();
+    Ref<AbilityDefinition> definition = read ? catalog.GetAbility(id) : nullptr;
+    if (definition.Get() == nullptr)
+        writer.Fail(key + " \"" + line + "\" is not \"" + shape + "\" of a listed ability");
+    return definition;
+}
+
+void WriteBehaviourDetails(GameContentWriter& writer, AbilityCatalog& catalog)
+{
+    std::string word;
+    std::vector<float> numbers;
+    for (const std::string& line : writer.Manifest().List("abilities.behaviour"))
+        if (Ref<AbilityDefinition> definition = NamedWithWord(writer, catalog, "abilities.behaviour", line, "id class", word))
+            definition->m_BehaviourTypeName = System::String::New(word);
+    for (const std::string& line : writer.Manifest().List("abilities.costume"))
+        if (Ref<AbilityDefinition> definition = NamedWithWord(writer, catalog, "abilities.costume", line, "id costume", word))
+            definition->m_StatusObjectA = System::String::New(word);
+    for (const std::string& line : writer.Manifest().List("abilities.hits"))
+        if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.hits", line, "id hits", numbers, 1))
+            definition->m_SecondMinimum = static_cast<int32_t>(numbers[0]);
+}
+
 void WriteAbilityDetails(GameContentWriter& writer, AbilityCatalog& catalog)
 {
     std::vector<float> numbers;
@@ -143,5 +173,6 @@ void WriteAbilitiesContent(GameContentWriter& writer)
     for (const std::string& line : writer.Manifest().List("abilities.link"))
         LinkDefinition(writer, *catalog.Get(), line);
     WriteAbilityDetails(writer, *catalog.Get());
+    WriteBehaviourDetails(writer, *catalog.Get());
     WriteStatusEffectSettings(writer, *catalog.Get());
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/AbilityEffects/AbilityBehaviourRegistry.h"
+#include "Game/AbilityEffects/CostumeBehaviours.h"
 #include "Game/AbilityEffects/SmoothNormalColors.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Core/Localization/LocalizationService.h"
@@ -331,6 +333,46 @@ TEST_F(GameContentBundleTest, TheAbilityCatalogAndThePenaltyStepsReadBackThrough
     EXPECT_EQ(4, (*settings->RepeatPenaltySteps().Get())[1]->Uses);
     EXPECT_FLOAT_EQ(0.5f, (*settings->RepeatPenaltySteps().Get())[1]->Reduction);
 }
+// Every behaviour ability of the manifest names a behaviour class the game registers, the
+// multi-hits keep their hit counts, the staged one its stage, the costume change its
+// costume; the figure's two costumes, one with a model for each side and one without.
+TEST_F(GameContentBundleTest, TheBehaviourAbilitiesNameRegisteredClassesAndTheCostumesTheirModels)
+{
+    ContentManifest manifest = Manifest();
+    Ref<Game::Abilities::AbilityCatalog> catalog = AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(catalog.Get(), nullptr);
+    const std::vector<std::string> lines = manifest.List("abilities.behaviour");
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+    {
+        std::istringstream fields(line);
+        int32_t id = 0;
+        std::string name;
+        fields >> id >> name;
+        Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(id);
+        ASSERT_NE(ability.Get(), nullptr) << line;
+        ASSERT_NE(ability->BehaviourTypeName().Get(), nullptr) << line;
+        EXPECT_EQ(name, ability->BehaviourTypeName()->ToUtf8());
+        EXPECT_NE(nullptr, Game::AbilityEffects::AbilityBehaviourRegistry::Find(name)) << name;
+    }
+    EXPECT_EQ(3, catalog->GetAbility(2011)->SecondMinimum());
+    EXPECT_EQ(4, catalog->GetAbility(2012)->SecondMinimum());
+    EXPECT_TRUE(catalog->GetAbility(2015)->IsStaged());
+    EXPECT_EQ("Armour", catalog->GetAbility(2019)->StatusObjectA()->ToUtf8());
+
+    Ref<NuvroEngine::Object> loaded = NuvroEngine::Resources::Load(System::String::New(manifest.Text("figures.definition-path")));
+    Ref<Game::Figures::FigureDefinition> figure = NuvroEngine::CastTo<Game::Figures::FigureDefinition>(loaded.Get());
+    ASSERT_NE(figure.Get(), nullptr);
+    Ref<Game::Figures::FigureVariant> armour = figure->FindVariant(System::String::New("Armour"));
+    Ref<Game::Figures::FigureVariant> shadow = figure->FindVariant(System::String::New("Shadow"));
+    ASSERT_NE(armour.Get(), nullptr);
+    ASSERT_NE(shadow.Get(), nullptr);
+    EXPECT_EQ("Figures/BoltArmourFar", armour->SecondSideModelPath()->ToUtf8());
+    EXPECT_EQ("", shadow->SecondSideModelPath()->ToUtf8());
+    EXPECT_EQ("Figures/BoltArmourFar", Game::AbilityEffects::CostumeChangeBehaviour::ModelPath(*figure.Get(), armour.Get(), false));
+    EXPECT_EQ("Figures/BoltShadow", Game::AbilityEffects::CostumeChangeBehaviour::ModelPath(*figure.Get(), shadow.Get(), false));
+}
+
 // The battle's action settings of the manifest's abilities read back through the catalog:
 // a plain use, a charged one, one of three charge uses, a limited heal and the three
 // bonus kinds of the action (a charge no interruption reaches, a free use, a charge by
