@@ -26,19 +26,38 @@ bool SameColour(const Color& a, const Color& b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// The labels are written only where they change: a refresh mostly repeats the last one,
+// and a text or colour written anew costs the label its layout.
 void Place(const AbilityEffectPreview::Label& label, bool shown, float x)
 {
     if (label == nullptr)
         return;
-    label->gameObject()->SetActive(shown);
-    if (shown)
-        label->transform()->set_localPosition(Vector3{x, 0.0f, -2.0f});
+    Ref<NuvroEngine::GameObject> object = label->gameObject();
+    if (object->activeSelf() != shown)
+        object->SetActive(shown);
+    if (!shown)
+        return;
+    Ref<NuvroEngine::Transform> place = label->transform();
+    const Vector3 at{x, 0.0f, -2.0f};
+    const Vector3 now = place->localPosition();
+    if (now.x != at.x || now.y != at.y || now.z != at.z)
+        place->set_localPosition(at);
 }
 
 void Write(const AbilityEffectPreview::Label& label, const std::string& text)
 {
-    if (label != nullptr)
-        label->set_text(System::String::New(text));
+    if (label == nullptr)
+        return;
+    const Ref<System::String> shown = label->text();
+    if (shown != nullptr && shown->ToUtf8() == text)
+        return;
+    label->set_text(System::String::New(text));
+}
+
+void Tint(const AbilityEffectPreview::Label& label, const Color& colour)
+{
+    if (label != nullptr && !SameColour(label->color(), colour))
+        label->set_color(colour);
 }
 } // namespace
 
@@ -117,8 +136,7 @@ void AbilityEffectPreview::Refresh()
     else
         colour = Ability->IsStaged() ? StagedColour : NeutralColour;
     for (const Label& label : {ValueLabel1, ValueLabel2, ValueLabel3, Separator1, Separator2})
-        if (label != nullptr)
-            label->set_color(colour);
+        Tint(label, colour);
     Layout(targets.size());
     if (source != nullptr && source->HasPenaltyTracker())
         current = source->Reduce(current, User, Ability);
@@ -155,7 +173,8 @@ void AbilityEffectPreview::Layout(size_t count)
     if (Background != nullptr)
     {
         Sprite2D::SlicedSprite& sprite = Background->Sprite();
-        sprite.SetDimensions(Sprite2D::Vector2{width, sprite.Dimensions().y});
+        if (sprite.Dimensions().x != width)
+            sprite.SetDimensions(Sprite2D::Vector2{width, sprite.Dimensions().y});
     }
 }
 
