@@ -181,6 +181,14 @@ void MapLandmark::OnDestroy()
     s_AnyLandmarkOpen = false;
 }
 
+void MapLandmarkTools::MarkAllKnown()
+{
+    Ref<ScriptRuntime::Array<Ref<MapLandmark>>> landmarks = NuvroEngine::Object::FindObjectsOfType<MapLandmark>();
+    for (int64_t i = 0; landmarks != nullptr && i < landmarks->Length(); ++i)
+        if ((*landmarks)[i] != nullptr)
+            (*landmarks)[i]->MarkKnown();
+}
+
 void MapLandmark::MarkKnown()
 {
     if (!IsKnown)
@@ -442,4 +450,9 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapLandmark, NuvroEngine::NovaBehaviour, "Game.S
     c.Method("ZoomOutAtEndOfFrame", &MapLandmark::ZoomOutAtEndOfFrame);
     c.Method("JumpHere", &MapLandmark::JumpHere);
     c.Method("OnJumpFinished", &MapLandmark::OnJumpFinished);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Story::MapLandmarkTools, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "MapLandmarkTools")
+{
+    c.Method("MarkAllKnown", &Game::Story::MapLandmarkTools::MarkAllKnown);
 }

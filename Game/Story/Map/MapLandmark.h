@@ -112,4 +112,12 @@ private:
     int m_LabelHandler = 0;
     bool m_CameraSubscribed = false;
 };
+
+// What the district map does to all its landmarks at once.
+class MapLandmarkTools : public ScriptRuntime::Object
+{
+public:
+    // Every landmark of the scene made known (the map's cheat and the story's jumps ahead).
+    static void MarkAllKnown();
+};
 } // namespace Game::Story

@@ -1,7 +1,8 @@
 // The landmarks on the district map's real graph and avatar: the first one opened explains
 // itself and runs no open sequence, later ones open with the camera zoomed in on them; a
 // landmark without a node takes the nearest; taps that wait; labels while one is open; the
-// jump to another known landmark; and the shared open flag, cleared by any landmark going.
+// jump to another known landmark; all landmarks made known at once; and the shared open
+// flag, cleared by any landmark going.
 
 #include "Game/Story/Map/MapLandmark.h"
 
@@ -303,6 +304,21 @@ TEST_F(MapLandmarkTest, TheLabelJumpsOnlyWhileZoomedInOnAnOpenLandmark)
     m_Loop.Frame();
     EXPECT_EQ(Node(kPlaza).Get(), m_Avatar->get_CurrentNode().Get()) << "zoomed in, but no landmark open";
     EXPECT_TRUE(m_Context->districtRefreshes.empty());
+}
+
+TEST_F(MapLandmarkTest, MarkingAllKnownSavesEachKeyOnceAndPlaysTheKnownStateOfTheUnknownOnes)
+{
+    Game::Figures::PlayerData::Instance()->AddLandmark("Library");
+    Ref<MapLandmark> library = MakeLandmark("Library", {0.5f, 0.0f, 0.0f}, Node(kPlaza));
+    Ref<MapLandmark> harbour = MakeLandmark("Harbour", {4.5f, 0.0f, 4.0f}, Node(kHarbour));
+    Game::Story::MapLandmarkTools::MarkAllKnown();
+    EXPECT_TRUE(harbour->get_IsKnown());
+    EXPECT_TRUE(Game::Figures::PlayerData::Instance()->HasLandmark("Harbour"));
+    EXPECT_EQ(2, Game::Figures::PlayerData::Instance()->get_LandmarkCount());
+    EXPECT_EQ(std::vector<std::string>{MapLandmark::kKnownState}, StatesPlayed(harbour));
+    EXPECT_EQ(std::vector<std::string>{MapLandmark::kKnownState}, StatesPlayed(library)) << "known already: only its start's known state";
+    Game::Story::MapLandmarkTools::MarkAllKnown();
+    EXPECT_EQ(2, Game::Figures::PlayerData::Instance()->get_LandmarkCount());
 }
 
 TEST_F(MapLandmarkTest, DestroyingAnyLandmarkClearsTheSharedOpenFlag)
