@@ -277,6 +277,9 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("OnDestroy", &TitleTransitionManager::OnDestroy);
     c.Method("get_IsShowing", &TitleTransitionManager::get_IsShowing);
     c.Method("get_Instance", &TitleTransitionManager::get_Instance);
+    c.Method("get_ShowTitle", &TitleTransitionManager::get_ShowTitleFlag);
+    c.Method("set_ShowTitle", &TitleTransitionManager::set_ShowTitleFlag);
+    c.Method("ShowTitle", static_cast<void (TitleTransitionManager::*)(bool, bool)>(&TitleTransitionManager::ShowTitle));
     c.Method("ShowMainPanel", &TitleTransitionManager::ShowMainPanel);
     c.Method("ShowOptions", &TitleTransitionManager::ShowOptions);
     c.Method("ShowExtraPanel", &TitleTransitionManager::ShowExtraPanel);

@@ -69,6 +69,26 @@ TEST_F(TitleTransitionManagerTest, TheFirstManagerIsTheInstanceAndAnyManagerGoin
     EXPECT_EQ(nullptr, ITitleTransitionManager::Instance());
 }
 
+TEST_F(TitleTransitionManagerTest, TheTitleShowsWhenTheMapStartsWithTheFlagSetOrWhenAskedAndThenKeepsTheMapStill)
+{
+    for (bool flag : {false, true})
+    {
+        TitleTransitionManager::set_ShowTitleFlag(flag);
+        Title title = WakeTitle({44});
+        m_Loop.Frame(kFrame);
+        EXPECT_EQ(flag, title.manager->get_IsShowing()) << "flag " << flag;
+        EXPECT_EQ(flag, ITitleTransitionManager::Instance()->IsTransitioning()) << "flag " << flag;
+        EXPECT_EQ(flag, ITitleTransitionManager::Instance()->ShowTitle()) << "flag " << flag;
+        DestroyGameObject(title.object);
+    }
+    TitleTransitionManager::set_ShowTitleFlag(false);
+    Title title = WakeTitle({44});
+    m_Loop.Frame(kFrame);
+    ASSERT_FALSE(title.manager->get_IsShowing());
+    ITitleTransitionManager::Instance()->ShowTitle(false, false);
+    EXPECT_TRUE(title.manager->get_IsShowing());
+}
+
 TEST_F(TitleTransitionManagerTest, ThePanelsStartHiddenAndOneShowsAtATimeWithTheBackButtonLeadingBack)
 {
     Title title = WakeTitle({44});
