@@ -6,6 +6,9 @@
 //   characters allowed to narrow by 10 %: its passes and its time (no competitor).
 //   FillGlyphQuad for 16,383 characters      vs std::fill of the same four vertices per
 //                                              character into a vector of vertex records
+//   the update manager's pass over 1,000     vs calling the same texts' per-frame update
+//   texts registered for updates, nothing        from a plain vector
+//   queued
 // The parser scans each tag into its buffer and attribute records and applies it; the
 // hash loop only walks the same units. The conversion writes a code point, source index
 // and length per element into the component's reused buffer; the copy writes the units
@@ -29,6 +32,7 @@
 #include "ScriptApi/RichText/Fonts/RichTextSettings.h"
 #include "ScriptApi/RichText/RichTagHashes.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/RichText/RichUpdateManager.h"
 
 namespace RichText
 {
@@ -92,6 +96,7 @@ constexpr int32_t kConvertedUnits = 32768; // 64 KiB of UTF-16
 constexpr int kMeasuredCharacters = 2000;
 // The most characters one flat mesh buffer holds.
 constexpr int32_t kQuadCharacters = 16383;
+constexpr int kUpdatedTexts = 1000;
 
 struct LayoutBench
 {
@@ -106,6 +111,8 @@ struct LayoutBench
     int32_t lastPasses = 0;
     Ref<RichText::BenchmarkRichText> quads;
     std::vector<RichText::RichVertex> filled;
+    std::vector<Ref<RichText::BenchmarkRichText>> updated;
+    std::vector<RichText::RichTextBase*> plainUpdated;
 };
 
 LayoutBench& Bench()
@@ -197,6 +204,14 @@ LayoutBench& Bench()
         font->characterLookup()->TryGetValue('a', &entry);
         made->quads->currentTextElement = entry;
         made->filled.resize(static_cast<size_t>(kQuadCharacters) * 4);
+
+        for (int i = 0; i < kUpdatedTexts; ++i)
+        {
+            Ref<RichText::BenchmarkRichText> updated = world.Make<RichText::BenchmarkRichText>("Updated");
+            RichText::RichUpdateManager::QueueTextUpdate(updated.Get());
+            made->plainUpdated.push_back(updated.Get());
+            made->updated.push_back(updated);
+        }
         return made;
     }();
     return *bench;
@@ -308,6 +323,23 @@ void BM_StdFillQuadVertices(benchmark::State& state)
         benchmark::DoNotOptimize(bench.filled.data());
     }
 }
+void BM_RichRunQueues(benchmark::State& state)
+{
+    Ref<RichText::RichUpdateManager> manager = RichText::RichUpdateManager::instance();
+    for (auto _ : state)
+        manager->DoRebuilds();
+}
+
+void BM_PlainUpdateLoop(benchmark::State& state)
+{
+    LayoutBench& bench = Bench();
+    for (auto _ : state)
+    {
+        for (RichText::RichTextBase* text : bench.plainUpdated)
+            text->InternalUpdate();
+        benchmark::DoNotOptimize(bench.plainUpdated.data());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -322,6 +354,8 @@ int main(int argc, char** argv)
         {"BM_RichMeasureAutoSized", &BM_RichMeasureAutoSized},
         {"BM_RichFillGlyphQuads", &BM_RichFillGlyphQuads},
         {"BM_StdFillQuadVertices", &BM_StdFillQuadVertices},
+        {"BM_RichRunQueues", &BM_RichRunQueues},
+        {"BM_PlainUpdateLoop", &BM_PlainUpdateLoop},
     });
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         std::printf("\ntext component beside the plain loop (time per pass; ratio = component / plain)\n");
@@ -329,6 +363,7 @@ int main(int argc, char** argv)
         reporter.PrintPair("BM_RichStringToCodePoints", "BM_PlainUtf16Copy");
         reporter.PrintPair("BM_RichStringToCodePoints", "BM_PlainElementCopy");
         reporter.PrintPair("BM_RichFillGlyphQuads", "BM_StdFillQuadVertices");
+        reporter.PrintPair("BM_RichRunQueues", "BM_PlainUpdateLoop");
         LayoutBench& bench = Bench();
         std::printf("MeasurePreferredSize, 2,000 characters, auto-size 10..40, narrowing up to 10 %%: %.1f us per measure, "
                     "%d passes per measure, final size %.2f, width narrowed by %.2f\n",
