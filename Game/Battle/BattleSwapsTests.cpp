@@ -2,7 +2,8 @@
 // for a locked one, the knock-out's battery pickups and the next living figure, the
 // knock-out held back while an ability runs, the swap played from the leaving figure to
 // the entering one with its events, pause and online notices, and one side's two swaps
-// requested at once running one after the other.
+// requested at once running one after the other, the camera taken by an accessory's shot,
+// and a timeline of the player's touches and of knock-outs for teams of one to four.
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,11 @@ protected:
         roster->m_CardPool = ScriptRuntime::New<Game::Battle::TeamRoster::CardList>();
         roster->m_ItemOffset = Vector3{0, 36, 0};
         for (int32_t i = 0; i < 2 * team->Count(); ++i)
-            roster->m_CardPool->Add(Made("card", roster->gameObject())->AddComponent<RosterCard>());
+        {
+            Ref<RosterCard> card = Made("card", roster->gameObject())->AddComponent<RosterCard>();
+            card->m_TouchItem = card->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
+            roster->m_CardPool->Add(card);
+        }
         roster->SetTeam(team);
     }
     static void ExpectScale(Vector3 expected, const Ref<Game::Battle::BattleFigure>& figure)
@@ -298,5 +303,93 @@ TEST_F(BattleSwapsTest, AnAccessoryShotHoldsTheBattleFromItsStartToTheCamerasRet
     Step(1.0 / 60.0);
     EXPECT_FALSE(m_Battle->IsPaused());
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 5}}), connection.notifiedStates);
+}
+// The player's swaps over a seeded timeline of touches on the first side's roster and of
+// knock-outs, for teams of one to four: after each path the first side's active figure,
+// the batteries handed out and the engine's time scale.
+TEST_F(BattleSwapsTest, ATimelineOfPressesSwipesReleasesAndKnockOutsDrivesTheFirstSidesSwaps)
+{
+    enum class Act
+    {
+        kPress,
+        kSwipeUp,
+        kRelease,
+        kTapCard1,
+        kKnockOut,
+    };
+    struct Moment
+    {
+        int frame;
+        Act act;
+    };
+    struct Path
+    {
+        std::vector<Moment> moments;
+        // For a team of n: the team index active afterwards, the batteries handed out.
+        int32_t (*active)(int32_t n);
+        size_t (*batteries)(int32_t n);
+    };
+    const Path paths[] = {
+        // A swipe up on a strip that grows upwards picks the previous card: the last member.
+        {{{10, Act::kPress}, {14, Act::kSwipeUp}, {18, Act::kRelease}}, [](int32_t n) { return n - 1; }, [](int32_t) { return size_t{0}; }},
+        // A release without a swipe expands the roster; a tap on the second card picks it.
+        {{{10, Act::kPress}, {16, Act::kRelease}, {40, Act::kTapCard1}}, [](int32_t n) { return n > 1 ? 1 : 0; }, [](int32_t) { return size_t{0}; }},
+        // A knock-out brings the next member in with three batteries, or ends a team of one.
+        {{{10, Act::kKnockOut}}, [](int32_t n) { return n > 1 ? 1 : 0; }, [](int32_t n) { return n > 1 ? size_t{3} : size_t{0}; }},
+    };
+    for (int32_t size = 1; size <= 4; ++size)
+        for (size_t p = 0; p < std::size(paths); ++p)
+        {
+            const std::string what = "team of " + std::to_string(size) + ", path " + std::to_string(p);
+            Build(size, 1);
+            NuvroEngine::Random::InitState(static_cast<uint32_t>(100 + p));
+            m_Tuning->m_KnockoutBatteryCount = 3;
+            m_FirstGauge->set_IsSetUp(true);
+            GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
+            battery->SetActive(false);
+            battery->AddComponent<Game::Battle::BatteryPickup>();
+            Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+            m_FirstRoster->m_TouchItem = m_FirstRoster->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
+            for (int32_t frame = 0; frame < 150; ++frame)
+            {
+                for (const Moment& moment : paths[p].moments)
+                {
+                    if (moment.frame != frame)
+                        continue;
+                    switch (moment.act)
+                    {
+                    case Act::kPress:
+                        m_FirstRoster->OnPressed(m_FirstRoster->m_TouchItem);
+                        break;
+                    case Act::kSwipeUp:
+                    {
+                        Game::FrontEnd::SwipeData swipe{};
+                        swipe.direction = Vector3{0, 1, 0};
+                        m_FirstRoster->OnSwiped(swipe);
+                        break;
+                    }
+                    case Act::kRelease:
+                        m_FirstRoster->OnReleased();
+                        break;
+                    case Act::kTapCard1:
+                        m_FirstRoster->OnPressed(m_FirstRoster->CardAt(1)->m_TouchItem);
+                        m_FirstRoster->OnReleased();
+                        break;
+                    case Act::kKnockOut:
+                        ActiveFirst()->CurrentHealth = 0;
+                        m_Battle->CheckDefeat();
+                        break;
+                    }
+                }
+                Step(1.0 / 60.0);
+            }
+            EXPECT_EQ(First(paths[p].active(size)).Get(), ActiveFirst().Get()) << what;
+            Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing();
+            EXPECT_EQ(paths[p].batteries(size), spawner != nullptr ? spawner->SpawnedCount() : size_t{0}) << what;
+            EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale()) << what;
+            EXPECT_FALSE(m_Battle->IsPaused()) << what;
+            TearDown();
+            SetUp();
+        }
 }
 } // namespace
