@@ -10,41 +10,36 @@ namespace
 CharacterCatalog* s_CharacterCatalog = nullptr;
 }
 
-std::string DialogueText(const ScriptRuntime::Ref<System::String>& text)
-{
-    return System::String::Utf8Of(text);
-}
-
 const Sprite2D::SpriteCollection* CharacterDefinition::SpriteCollection() const
 {
-    const std::string path = DialogueText(spriteCollectionPath);
+    const std::string path = System::String::Utf8Of(spriteCollectionPath);
     return path.empty() ? nullptr : Sprite2DToolkit::LoadSpriteCollection(path);
 }
 
 std::string CharacterDefinition::LeftPose() const
 {
-    return DialogueText(leftPose);
+    return System::String::Utf8Of(leftPose);
 }
 
 std::string CharacterDefinition::RightPose() const
 {
-    const std::string right = DialogueText(rightPose);
-    return right.empty() ? DialogueText(leftPose) : right;
+    const std::string right = System::String::Utf8Of(rightPose);
+    return right.empty() ? System::String::Utf8Of(leftPose) : right;
 }
 
 std::string CharacterDefinition::FirstLeftFace() const
 {
     if (faces.Get() == nullptr || faces->Count() == 0 || (*faces.Get())[0].Get() == nullptr)
         return std::string();
-    return DialogueText((*faces.Get())[0]->leftFace);
+    return System::String::Utf8Of((*faces.Get())[0]->leftFace);
 }
 
 std::string CharacterDefinition::FirstRightFace() const
 {
     if (faces.Get() == nullptr || faces->Count() == 0 || (*faces.Get())[0].Get() == nullptr)
         return std::string();
-    const std::string right = DialogueText((*faces.Get())[0]->rightFace);
-    return right.empty() ? DialogueText((*faces.Get())[0]->leftFace) : right;
+    const std::string right = System::String::Utf8Of((*faces.Get())[0]->rightFace);
+    return right.empty() ? System::String::Utf8Of((*faces.Get())[0]->leftFace) : right;
 }
 
 CharacterCatalog* CharacterCatalog::Installed()

@@ -63,7 +63,4 @@ public:
     // The installed catalogue's answer, or null.
     static ScriptRuntime::Ref<CharacterDefinition> Find(int32_t id);
 };
-
-// Text of a script string, empty for null.
-std::string DialogueText(const ScriptRuntime::Ref<System::String>& text);
 } // namespace Game::Story

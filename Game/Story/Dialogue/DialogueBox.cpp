@@ -176,7 +176,7 @@ void DialogueBox::ApplyStyle()
         material->SetColor(System::String::New("_FaceColor"), definition->boxFaceColour);
         material->SetColor(System::String::New("_OutlineColor"), definition->boxOutlineColour);
         body->set_fontSharedMaterial(material);
-        const std::string sprite = DialogueText(definition->boxSprite);
+        const std::string sprite = System::String::Utf8Of(definition->boxSprite);
         if (background != nullptr)
             background->Sprite().SetSprite(sprite);
         if (tail != nullptr)

@@ -29,7 +29,7 @@ public:
     ScriptRuntime::Ref<CharacterDefinition> FindByKey(const std::string& key) override
     {
         for (const auto& [id, definition] : m_Definitions)
-            if (DialogueText(definition->idText) == key)
+            if (System::String::Utf8Of(definition->idText) == key)
                 return definition;
         return nullptr;
     }

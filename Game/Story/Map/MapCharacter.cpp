@@ -61,7 +61,7 @@ void MapCharacter::Awake()
     if (touchable == nullptr)
         touchable = GetComponent<Sprite2DToolkit::UIItemComponent>();
     if (CharacterCatalog* catalog = CharacterCatalog::Installed())
-        definition = catalog->FindByKey(DialogueText(key));
+        definition = catalog->FindByKey(System::String::Utf8Of(key));
     if (tapCollider == nullptr)
         tapCollider = GetComponent<NuvroEngine::BoxCollider>();
 }
@@ -237,9 +237,9 @@ void MapCharacter::ReleaseModel()
 void MapCharacter::ApplyState(ScriptRuntime::Ref<MapStoryState> state)
 {
     ScriptRuntime::Ref<MapCharacterState> characterState = NuvroEngine::CastTo<MapCharacterState>(state.Get());
-    std::string path = DialogueText(characterState->modelPath);
+    std::string path = System::String::Utf8Of(characterState->modelPath);
     if (path.empty() && definition != nullptr)
-        path = DialogueText(definition->modelPath);
+        path = System::String::Utf8Of(definition->modelPath);
     if (!path.empty())
     {
         ReleaseModel();
@@ -352,11 +352,11 @@ bool MapCharacter::IsDailyMissionTarget() const
     const Game::Missions::DailyTarget* target = player->CurrentDailyTarget.Get();
     if (target == nullptr || definition == nullptr)
         return false;
-    const std::string character = DialogueText(definition->idText);
+    const std::string character = System::String::Utf8Of(definition->idText);
     if (target->Kind == 0)
-        return DialogueText(target->ObjectKey) == character;
+        return System::String::Utf8Of(target->ObjectKey) == character;
     if (target->Kind == 2)
-        return DialogueText(target->Text) == character;
+        return System::String::Utf8Of(target->Text) == character;
     return false;
 }
 } // namespace Game::Story

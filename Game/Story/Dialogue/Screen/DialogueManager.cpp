@@ -45,7 +45,7 @@ void SetObjectShown(const Ref<NuvroEngine::GameObject>& part, bool shown)
 bool RequirementNames(const Game::Missions::MissionCharacterRequirement& requirement, const CharacterDefinition& definition)
 {
     if (requirement.type == 0)
-        return DialogueText(definition.idText) == requirement.text;
+        return System::String::Utf8Of(definition.idText) == requirement.text;
     if (requirement.type == 1 && definition.groups.Get() != nullptr)
         for (int32_t i = 0; i < definition.groups->Count(); ++i)
             if ((*definition.groups.Get())[i].Get() != nullptr && (*definition.groups.Get())[i]->ToUtf8() == requirement.secondText)
@@ -381,12 +381,12 @@ void DialogueManager::ShowSpeakers(Ref<Conversation> conversation)
         if (leftId != kNobody)
         {
             SetComponentShown(leftPortrait, true);
-            SetPortraitLook(leftPortrait, DialogueText(fromVariant ? variant->leftPose : conversation->leftPose), DialogueText(fromVariant ? variant->leftFace : conversation->leftFace));
+            SetPortraitLook(leftPortrait, System::String::Utf8Of(fromVariant ? variant->leftPose : conversation->leftPose), System::String::Utf8Of(fromVariant ? variant->leftFace : conversation->leftFace));
         }
         if (rightId == kNobody)
             return;
         SetComponentShown(rightPortrait, true);
-        SetPortraitLook(rightPortrait, DialogueText(fromVariant ? variant->rightPose : conversation->rightPose), DialogueText(fromVariant ? variant->rightFace : conversation->rightFace));
+        SetPortraitLook(rightPortrait, System::String::Utf8Of(fromVariant ? variant->rightPose : conversation->rightPose), System::String::Utf8Of(fromVariant ? variant->rightFace : conversation->rightFace));
         return;
     }
 
@@ -416,7 +416,7 @@ void DialogueManager::ShowSpeakers(Ref<Conversation> conversation)
     if (leftLine.Get() != nullptr && !conversation->hideLeftSpeaker)
     {
         SetComponentShown(leftPortrait, true);
-        SetPortraitLook(leftPortrait, DialogueText(leftLine->pose), DialogueText(leftLine->face));
+        SetPortraitLook(leftPortrait, System::String::Utf8Of(leftLine->pose), System::String::Utf8Of(leftLine->face));
     }
     else if (rightPortrait->get_SpeakerId() != avatarId && !conversation->hideLeftSpeaker)
         ShowDefaultSpeaker(leftPortrait, false);
@@ -435,7 +435,7 @@ void DialogueManager::ShowSpeakers(Ref<Conversation> conversation)
         else
         {
             SetComponentShown(rightPortrait, true);
-            SetPortraitLook(rightPortrait, DialogueText(rightLine->pose), DialogueText(rightLine->face));
+            SetPortraitLook(rightPortrait, System::String::Utf8Of(rightLine->pose), System::String::Utf8Of(rightLine->face));
         }
     }
     else if (leftPortrait->get_SpeakerId() != avatarId && !conversation->hideRightSpeaker)
@@ -470,7 +470,7 @@ void DialogueManager::SetupOptionBubbles(Ref<CharacterDefinition> definition)
     Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
     Ref<Game::Missions::MissionEntry> visit = player->FindEntryOfMissionType(kVisitMissionType);
     Game::Missions::MissionShape mission;
-    if (visit != nullptr && !visit->IsCompleted && !VisitedBy(*visit->GetVisitedKeys().Get(), DialogueText(definition->idText)) &&
+    if (visit != nullptr && !visit->IsCompleted && !VisitedBy(*visit->GetVisitedKeys().Get(), System::String::Utf8Of(definition->idText)) &&
         Game::Missions::MissionServices::Current().FindMission(visit->Id, mission))
     {
         Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
@@ -504,7 +504,7 @@ void DialogueManager::DeliverMission(Ref<Game::Missions::MissionEntry> entry, in
     }
     if (character == nullptr || character->get_Definition() == nullptr)
         return;
-    entry->GetVisitedKeys()->Add(System::String::New(DialogueText(character->get_Definition()->idText)));
+    entry->GetVisitedKeys()->Add(System::String::New(System::String::Utf8Of(character->get_Definition()->idText)));
     Game::Missions::MissionServices::Current().UpdateMissionScreen(missionId);
     SetupOptionBubbles(character->get_Definition());
 }
@@ -582,7 +582,7 @@ int32_t DialogueManager::CountBattleOptionFigures(const MapBattleOptions& option
 void DialogueManager::Battle()
 {
     Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
-    const bool beaten = character != nullptr && player->HasCollectedKey(DialogueText(character->get_Key())) && !character->IsDailyMissionTarget();
+    const bool beaten = character != nullptr && player->HasCollectedKey(System::String::Utf8Of(character->get_Key())) && !character->IsDailyMissionTarget();
     if (beaten && characterState != nullptr && characterState->beatenConversation != nullptr)
     {
         StartCoroutine(PlayConversation(characterState->beatenConversation));
@@ -698,7 +698,7 @@ void DialogueManager::SetupOptionBubble(Ref<OptionBubble> bubble, Ref<DialogueIt
     if (item->kind == 1)
     {
         const bool noFigures = player == nullptr || player->get_CollectionA().Get() == nullptr || player->get_CollectionA()->Count() == 0;
-        const bool beaten = character != nullptr && player != nullptr && player->HasCollectedKey(DialogueText(character->get_Key())) && !character->IsDailyMissionTarget();
+        const bool beaten = character != nullptr && player != nullptr && player->HasCollectedKey(System::String::Utf8Of(character->get_Key())) && !character->IsDailyMissionTarget();
         const bool offered = !noFigures && characterState != nullptr && characterState->get_HasBattle() && !beaten;
         bubble->SetAvailable(offered);
         if (!offered)
@@ -732,7 +732,7 @@ void DialogueManager::RefreshOptionBubble(Ref<OptionBubble> bubble)
     case 1:
     {
         Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
-        const bool beaten = character != nullptr && player != nullptr && player->HasCollectedKey(DialogueText(character->get_Key())) && !character->IsDailyMissionTarget();
+        const bool beaten = character != nullptr && player != nullptr && player->HasCollectedKey(System::String::Utf8Of(character->get_Key())) && !character->IsDailyMissionTarget();
         bubble->SetAvailable(!isPlaying && characterState != nullptr && characterState->get_HasBattle() && !beaten);
         break;
     }
@@ -931,7 +931,7 @@ ScriptRuntime::IEnumerator DialogueManager::RunScriptedSequences(Ref<Conversatio
         co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
         co_return;
     }
-    const std::string name = DialogueText(conversation->name());
+    const std::string name = System::String::Utf8Of(conversation->name());
     if (name == kPausedConversation)
         co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(1.2f);
     // The map's scripted sequences run under the scene context; without one there is
@@ -1005,7 +1005,7 @@ ScriptRuntime::IEnumerator DialogueManager::FarewellClose()
         if (voices.Get() != nullptr && voices->Count() > 0 && sounds != nullptr && !sounds->IsGroupPlaying(Game::Core::SoundPlayer::kVoiceGroup))
         {
             const int32_t pick = NuvroEngine::Random::Range(0, voices->Count());
-            Ref<NuvroEngine::AudioSource> voice = sounds->Play(std::string(kFarewellVoicePrefix) + DialogueText((*voices.Get())[pick]),
+            Ref<NuvroEngine::AudioSource> voice = sounds->Play(std::string(kFarewellVoicePrefix) + System::String::Utf8Of((*voices.Get())[pick]),
                                                                Game::Core::SoundPlayer::kVoiceGroup, "", false, false, true, 1.0f, 0.0f);
             if (Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance(); context != nullptr && voice != nullptr)
                 context->TrackVoice(voice);

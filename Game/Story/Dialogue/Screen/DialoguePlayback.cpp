@@ -117,7 +117,7 @@ Ref<DialogueManager::LineList> DialogueManager::LinesOf(const Ref<Conversation>&
     Ref<ConversationVariant> variant = conversation->GetVariant(avatar);
     if (variant.Get() == nullptr)
     {
-        NuvroEngine::Debug::LogError(System::String::New(kUnknownAvatarText + std::to_string(avatar) + ": " + DialogueText(conversation->name())));
+        NuvroEngine::Debug::LogError(System::String::New(kUnknownAvatarText + std::to_string(avatar) + ": " + System::String::Utf8Of(conversation->name())));
         return nullptr;
     }
     return variant->lines;
@@ -125,10 +125,10 @@ Ref<DialogueManager::LineList> DialogueManager::LinesOf(const Ref<Conversation>&
 
 std::string DialogueManager::SpokenText(const ConversationLine& line) const
 {
-    std::string text = DialogueText(line.text);
+    std::string text = System::String::Utf8Of(line.text);
     if (text.empty())
         return text;
-    if (const std::string key = DialogueText(line.textKey); !key.empty())
+    if (const std::string key = System::String::Utf8Of(line.textKey); !key.empty())
         text = Game::Core::LocalizationService::GetText(key, kDialogueTable);
     if (line.formatArguments.Get() != nullptr && line.formatArguments->Length() > 0)
     {
@@ -136,9 +136,9 @@ std::string DialogueManager::SpokenText(const ConversationLine& line) const
         for (int64_t i = 0; i < line.formatArguments->Length(); ++i)
         {
             std::string argument;
-            if (DialogueText((*line.formatArguments)[i]) == kPlayerNameToken)
+            if (System::String::Utf8Of((*line.formatArguments)[i]) == kPlayerNameToken)
                 if (Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance(); player != nullptr && player->get_Session() != nullptr)
-                    argument = EscapeRichText(DialogueText(player->get_Session()->Name));
+                    argument = EscapeRichText(System::String::Utf8Of(player->get_Session()->Name));
             arguments.push_back(std::move(argument));
         }
         text = ComposeFormat(text, arguments);
@@ -150,7 +150,7 @@ ScriptRuntime::IEnumerator DialogueManager::PlayConversation(Ref<Conversation> c
 {
     if (conversation == nullptr)
         co_return;
-    const std::string name = DialogueText(conversation->name());
+    const std::string name = System::String::Utf8Of(conversation->name());
     MarkConversationSeen(name);
     currentConversation = conversation;
     isPlaying = true;
@@ -164,7 +164,7 @@ ScriptRuntime::IEnumerator DialogueManager::PlayConversation(Ref<Conversation> c
     if (Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance(); player != nullptr)
         player->MarkConversationSeen(conversation);
     RemoveAllShownBoxes();
-    if (const std::string achievement = DialogueText(conversation->achievementId); !achievement.empty())
+    if (const std::string achievement = System::String::Utf8Of(conversation->achievementId); !achievement.empty())
         Game::Missions::MissionServices::Current().AddAchievementProgress(achievement, 1);
     shownBoxes->Clear();
     lineList->Clear();
@@ -208,9 +208,9 @@ ScriptRuntime::IEnumerator DialogueManager::PlaySpeechLine(Ref<ConversationLine>
     Ref<SpeakerPortrait> portrait = left ? leftPortrait : rightPortrait;
     Ref<SpeakerPortrait> listener = left ? rightPortrait : leftPortrait;
     const Vector3 boxPosition = left ? leftBoxPosition : rightBoxPosition;
-    if (lineIndex > 0 && !DialogueText(line->listenerFace).empty() && listener->get_SpeakerId() != kNobody && listener->face != nullptr)
+    if (lineIndex > 0 && !System::String::Utf8Of(line->listenerFace).empty() && listener->get_SpeakerId() != kNobody && listener->face != nullptr)
         if (const Sprite2D::SpriteCollection* collection = GetSpriteCollection(listener->get_SpeakerId()))
-            listener->face->Sprite().SetSprite(collection, DialogueText(line->listenerFace));
+            listener->face->Sprite().SetSprite(collection, System::String::Utf8Of(line->listenerFace));
 
     bool speakerChanged = false;
     if (!line->characterSpeaks)
@@ -221,7 +221,7 @@ ScriptRuntime::IEnumerator DialogueManager::PlaySpeechLine(Ref<ConversationLine>
 
     const std::string text = SpokenText(*line.Get());
     Ref<DialogueBox> box;
-    if (!DialogueText(line->text).empty())
+    if (!System::String::Utf8Of(line->text).empty())
     {
         box = TakeBox();
         box->transform()->set_localPosition(boxPosition);
@@ -240,14 +240,14 @@ ScriptRuntime::IEnumerator DialogueManager::PlaySpeechLine(Ref<ConversationLine>
         else
         {
             if (!line->characterSpeaks)
-                SetPortraitLook(portrait, DialogueText(line->pose), DialogueText(line->face));
+                SetPortraitLook(portrait, System::String::Utf8Of(line->pose), System::String::Utf8Of(line->face));
             ScalePortrait(portrait, line->emphasised);
         }
     }
     else
     {
         if (!line->characterSpeaks)
-            SetPortraitLook(portrait, DialogueText(line->pose), DialogueText(line->face));
+            SetPortraitLook(portrait, System::String::Utf8Of(line->pose), System::String::Utf8Of(line->face));
         ScalePortrait(portrait, false);
         if (!(left ? currentConversation->hideLeftSpeaker : currentConversation->hideRightSpeaker))
             portrait->gameObject()->SetActive(true);
@@ -306,7 +306,7 @@ ScriptRuntime::IEnumerator DialogueManager::SwapSpeaker(Ref<SpeakerPortrait> por
     else
     {
         SetComponentShownForPlayback(portrait->pose, true);
-        SetPortraitLook(portrait, DialogueText(line->pose), DialogueText(line->face));
+        SetPortraitLook(portrait, System::String::Utf8Of(line->pose), System::String::Utf8Of(line->face));
         ScalePortrait(portrait, false);
     }
     if (!sameSpeaker)
@@ -405,7 +405,7 @@ void DialogueManager::RunEndAction(bool checkFigures)
             PublishStoryMessage(ScriptRuntime::New<OpenRequest>(conversation.target));
         return;
     }
-    if (conversation.sendsRequest && !DialogueText(conversation.requestName).empty())
+    if (conversation.sendsRequest && !System::String::Utf8Of(conversation.requestName).empty())
         PublishStoryMessage(ScriptRuntime::New<ScreenRequest>(conversation.requestName, conversation.requestArgument, false));
 }
 
@@ -504,10 +504,10 @@ ScriptRuntime::IEnumerator DialogueManager::PlayActionLine(Ref<ConversationLine>
             if (player != nullptr && player->FindEntry(action->entryId).Get() == nullptr)
                 player->GetOrCreateEntry(action->entryId, 0);
             break;
-        case 4: Game::Missions::MissionServices::Current().ReportProgress(DialogueText(action->missionKey), 1); break;
+        case 4: Game::Missions::MissionServices::Current().ReportProgress(System::String::Utf8Of(action->missionKey), 1); break;
         case 5:
             if (player != nullptr)
-                player->AddUnlock(DialogueText(action->unlockKey));
+                player->AddUnlock(System::String::Utf8Of(action->unlockKey));
             break;
         case 6:
             if (player != nullptr)
@@ -518,7 +518,7 @@ ScriptRuntime::IEnumerator DialogueManager::PlayActionLine(Ref<ConversationLine>
             {
                 const auto* named = dynamic_cast<const System::String*>(action->soundGroup.Get());
                 const std::string group = named != nullptr ? named->ToUtf8() : std::string(Game::Core::SoundPlayer::kEffectsGroup);
-                sounds->Play(DialogueText(action->soundName), group, "", action->loop, false, true, action->volume, 0.0f);
+                sounds->Play(System::String::Utf8Of(action->soundName), group, "", action->loop, false, true, action->volume, 0.0f);
             }
             break;
         default: break;
