@@ -10,6 +10,7 @@
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Map/Navigation/TapStopsAvatar.h"
 #include "Game/Toolkits/PointerHits/PointerHitQuery.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -73,8 +74,12 @@ bool MapPathfinder::TapTakenByInterface(const NuvroEngine::Ray& ray, float dista
         if (collider == nullptr)
             continue;
         Ref<Sprite2DToolkit::UIItemComponent> item = collider->GetComponent<Sprite2DToolkit::UIItemComponent>();
-        if (item != nullptr && item->enabled())
-            taken = true;
+        if (item == nullptr || !item->enabled())
+            continue;
+        taken = true;
+        // An item marked so also halts the avatar where it stands.
+        if (collider->GetComponent<TapStopsAvatar>() != nullptr)
+            StopMoving(true, true);
     }
     // The interface's 2D items, whatever the 3D test found.
     for (int32_t layer : {kGameLayer, kInterfaceLayer})

@@ -13,14 +13,22 @@
 #include <string>
 
 #include "Game/Core/Services/RecordingSoundPlayer.h"
+#include "Game/Map/Navigation/TapStopsAvatar.h"
 #include "Game/Map/Navigation/TestMapGraph.h"
 #include "Game/Toolkits/Gestures/GestureHost.h"
 #include "Game/Toolkits/PointerHits/TestPointerHitQuery.h"
 #include "ScriptApi/CoreModule/Random.h"
+#include "Runtime/Dynamics/Bindings/PhysicsBindings.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Transform/TransformTestSupport.h"
+#include "ScriptApi/Calls/PhysicsModule/PhysicsCalls.h"
+#include "ScriptApi/Calls/PhysicsModule/PhysicsSceneCalls.h"
 #include "Runtime/Math/Vector2.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/PhysicsModule/Physics.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 
 namespace
 {
@@ -241,6 +249,124 @@ TEST_F(MapPathfinderInputTest, SwipesWaitForThePinchAndFallBackToTheGroundDirect
         {
             EXPECT_EQ(c.reached, m_Avatar->CurrentNode->gameObject()->name()->ToUtf8());
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// Taps against real colliders: the engine's physics classes and queries in place of the
+// fixture's empty answers, so that the interface test and the marker cast meet boxes in
+// the default physics scene.
+class MapPathfinderColliderTest : public MapPathfinderInputTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        MapPathfinderInputTest::RegisterMoreTestClasses();
+        RegisterPhysicsClasses();
+    }
+    void SetUp() override
+    {
+        if (GetTransformChangeDispatch() == nullptr)
+            m_Dispatches = std::make_unique<ScopedTransformDispatches>();
+        m_MoreImages.push_back("NuvroEngine.PhysicsModule.dll");
+        MapPathfinderInputTest::SetUp();
+        m_Physics = NewObject<PhysicsManager>();
+        m_Physics->ResetToDefaults();
+        SetManagerInContext(kPhysicsManager, m_Physics);
+        m_Physics->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        // The engine's queries in place of the fixture's empty ones, which the avatar's
+        // start has already resolved.
+        RegisterPhysicsInternalCalls();
+        UseEngineCall<PhysicsCalls::get_defaultPhysicsScene_Injected>();
+        UseEngineCall<PhysicsCalls::Internal_RaycastAll_Injected>();
+        UseEngineCall<PhysicsCalls::OverlapBoxNonAlloc_Internal_Injected>();
+        UseEngineCall<PhysicsSceneCalls::Internal_Raycast_Injected>();
+        ScriptRuntime::ClearInternalCallSlots();
+    }
+    void TearDown() override
+    {
+        MapPathfinderInputTest::TearDown();
+        SetManagerInContext(kPhysicsManager, nullptr);
+        m_Dispatches.reset();
+    }
+    template<typename Call>
+    static void UseEngineCall()
+    {
+        ScriptRuntime::AddInternalCall(Call::kScriptName, ScriptRuntime::FindInternalCall(Call::kEngineName, nullptr),
+                                       ScriptRuntime::InternalCallSignature<typename Call::Signature>());
+    }
+    // A box collider of the size given on a new object, centred at the point.
+    Ref<NuvroEngine::GameObject> MakeBox(const char* name, const Vector3& centre, const Vector3& size, int32_t layer = 0)
+    {
+        Ref<NuvroEngine::GameObject> object = Make(name);
+        object->set_layer(layer);
+        object->transform()->set_position(centre);
+        object->transform()->set_localScale(size);
+        EXPECT_NE(nullptr, object->AddComponent<NuvroEngine::BoxCollider>().Get()) << name;
+        return object;
+    }
+
+    PhysicsManager* m_Physics = nullptr;
+    std::unique_ptr<ScopedTransformDispatches> m_Dispatches;
+};
+
+TEST_F(MapPathfinderColliderTest, AnInterfaceItemHitByTheTapRayTakesItAndAMarkedOneStopsTheAvatar)
+{
+    // Sandy ground under the south road, which the marker's cast finds on its layer.
+    Ref<NuvroEngine::GameObject> sand = MakeBox("Sand", {0.0f, -0.05f, -2.0f}, {2.0f, 0.1f, 6.0f}, MapPathfinder::kGroundLayer);
+    sand->AddComponent<Game::Map::GroundSurface>()->Kind = 2;
+    enum Outcome
+    {
+        kWalksToTap,
+        kStops,
+        kKeepsWalking,
+    };
+    const struct
+    {
+        const char* what;
+        float height;
+        bool enabled, marked;
+        Outcome outcome;
+    } cases[] = {
+        {"an item on the road", 0.0f, true, false, kKeepsWalking},
+        {"a marked item on the road", 0.0f, true, true, kStops},
+        {"a disabled marked item", 0.0f, false, true, kWalksToTap},
+        {"a marked item below the avatar's ground", -3.0f, true, true, kWalksToTap},
+    };
+    for (const auto& c : cases)
+    {
+        WalkEast();
+        Ref<NuvroEngine::GameObject> item = MakeBox(c.what, {0.4f, c.height, -2.0f}, {1.0f, 1.0f, 1.0f});
+        item->AddComponent<Sprite2DToolkit::UIItemComponent>()->set_enabled(c.enabled);
+        if (c.marked)
+            item->AddComponent<Game::Map::TapStopsAvatar>();
+        m_Sounds->m_Requests.clear();
+        TapGround(0.4f, -2.0f);
+        switch (c.outcome)
+        {
+            case kWalksToTap:
+                EXPECT_TRUE(m_Avatar->get_IsMoving()) << c.what;
+                ASSERT_EQ(1, m_Avatar->TargetNodes->Count()) << c.what;
+                EXPECT_TRUE(MapPathfinder::IsSamePoint({0, 0, -2}, (*m_Avatar->TargetNodes)[0]->Position())) << c.what;
+                ASSERT_EQ(1u, m_Sounds->m_Requests.size()) << c.what;
+                EXPECT_EQ(0u, m_Sounds->m_Requests[0].name.find(std::string(MapPathfinder::kTapSoundPrefix) + "Tap_Sand")) << c.what;
+                break;
+            case kStops:
+                EXPECT_FALSE(m_Avatar->get_IsMoving()) << c.what;
+                EXPECT_TRUE(m_Avatar->CurrentNode->IsTemporary) << c.what;
+                EXPECT_NEAR(1.0f, AvatarAt().x, 1e-3f) << c.what;
+                EXPECT_TRUE(m_Sounds->m_Requests.empty()) << c.what;
+                break;
+            case kKeepsWalking:
+                EXPECT_TRUE(m_Avatar->get_IsMoving()) << c.what;
+                EXPECT_EQ(Node(kEast).Get(), m_Avatar->CurrentNode.Get()) << c.what;
+                EXPECT_TRUE(m_Sounds->m_Requests.empty()) << c.what;
+                break;
+        }
+        m_Avatar->StopMoving(false, false);
+        NuvroEngine::Object::DestroyImmediate(item.Get());
     }
 }
 } // namespace
