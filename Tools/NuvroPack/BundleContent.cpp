@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Modules/Audio/AudioClip.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -292,6 +293,23 @@ public:
             return false;
         Mesh* mesh = NewPrimitiveMesh(AssetName(path).c_str(), BuildPrimitiveMeshGeometry(primitive));
         m_Content.m_Assets.push_back({path, mesh, nullptr, {}, {}, {}});
+        return true;
+    }
+
+    bool AddSilentAudioClip(const std::string& path) override
+    {
+        if (!TakePath(path))
+            return false;
+        // A mono clip of no length and no resource: nothing to open, nothing to hear.
+        AudioClip* clip = NewObject<AudioClip>();
+        clip->SetName(AssetName(path).c_str());
+        clip->m_LoadType = SampleClip::kLoadTypeSample;
+        clip->m_Channels = 1;
+        clip->m_Frequency = kToneSampleRate;
+        clip->m_BitsPerSample = 16;
+        clip->m_Length = 0.0f;
+        clip->m_PreloadAudioData = false;
+        m_Content.m_Assets.push_back({path, clip, nullptr, {}, {}, {}});
         return true;
     }
 

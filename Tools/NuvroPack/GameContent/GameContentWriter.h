@@ -99,6 +99,15 @@ public:
         Fail("the mesh " + path + " cannot be written here");
         return false;
     }
+    // A new audio clip asset at the resource path holding no samples, named after the
+    // path's last part: the game loads and plays it as an AudioClip that is heard as
+    // nothing. False with an error noted when the path is taken. A writer that stores no
+    // engine assets refuses it with an error.
+    virtual bool AddSilentAudioClip(const std::string& path)
+    {
+        Fail("the audio clip " + path + " cannot be written here");
+        return false;
+    }
     // An event of an animation clip: at its time in the clip the animator calls the
     // method of that name on the behaviours of its game object that have one, handing
     // it the text, the number or the whole event record, as the method takes.

@@ -36,6 +36,7 @@
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -598,5 +599,19 @@ TEST_F(GamePrefabBundleTest, TheDistrictGraphLoadsWithItsOwnLinkedNodesAndTheSou
         EXPECT_EQ(1, entry->IdleLines->get_Length()) << kind;
     }
     EXPECT_EQ("Voice_Skater_Hey", table->Find(4)->ReactionLines->get_Item(0)->ToUtf8());
+}
+
+TEST_F(GamePrefabBundleTest, EveryTapSoundLoadsAsAnAudioClipOfItsName)
+{
+    using List = Game::Map::MapPathfinder::TapSoundList;
+    for (List list : {List::kDefault, List::kKind1, List::kKind2})
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string name = Game::Map::MapPathfinder::TapSoundsOf(list)[i];
+            Ref<NuvroEngine::AudioClip> clip =
+                NuvroEngine::Resources::Load<NuvroEngine::AudioClip>(System::String::New(Game::Map::MapPathfinder::kTapSoundPrefix + name));
+            ASSERT_NE(clip, nullptr) << name;
+            EXPECT_EQ(name, clip->name()->ToUtf8());
+        }
 }
 } // namespace

@@ -11,7 +11,8 @@
 //   each a flat box collider on the ground layer with its ground kind;
 // - the five avatar visuals at the paths the path finder loads them from, each an object
 //   of the visual's name with its sprite animation player;
-// - the character sound table: one entry per avatar kind with its voice line lists.
+// - the character sound table: one entry per avatar kind with its voice line lists;
+// - the tap sounds of the three grounds, as silent clips.
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -285,6 +286,20 @@ void WriteSoundTable(GameContentWriter& writer)
 }
 } // namespace
 
+// The tap sounds of every ground, silent clips at the paths the path finder plays them
+// from, so that a tap finds its sound.
+void WriteTapSounds(GameContentWriter& writer)
+{
+    using List = Game::Map::MapPathfinder::TapSoundList;
+    for (List list : {List::kDefault, List::kKind1, List::kKind2})
+    {
+        const char* const* names = Game::Map::MapPathfinder::TapSoundsOf(list);
+        for (int i = 0; i < 4; ++i)
+            if (!writer.AddSilentAudioClip(std::string(Game::Map::MapPathfinder::kTapSoundPrefix) + names[i]))
+                return;
+    }
+}
+
 void WriteMapContent(GameContentWriter& writer)
 {
     WritePickupConfig(writer);
@@ -292,4 +307,5 @@ void WriteMapContent(GameContentWriter& writer)
     WriteDistrictGraph(writer);
     WriteAvatarVisuals(writer);
     WriteSoundTable(writer);
+    WriteTapSounds(writer);
 }

@@ -59,6 +59,9 @@ TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePick
                                                 "Map/Avatars/AvatarDrummer", "Map/Avatars/AvatarCaptain"}),
                       writer.m_PrefabPaths)
                 << "the graph and one visual per avatar kind";
+            ASSERT_EQ(12u, writer.m_AudioClipPaths.size()) << "four tap sounds for each of three grounds";
+            EXPECT_EQ("Sounds/Map/Tap_Street1", writer.m_AudioClipPaths[0]);
+            EXPECT_EQ("Sounds/Map/Tap_Sand4", writer.m_AudioClipPaths[11]);
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;

@@ -1,8 +1,8 @@
 #pragma once
 // Test support for the content areas: a writer that makes nothing and keeps what it was
 // asked for (the asset paths, the prefab paths, the last animator controller's path and
-// states and every controller's path, the clips, the textures, the meshes) and the
-// failures.
+// states and every controller's path, the clips, the textures, the meshes, the audio
+// clips) and the failures.
 
 #include <string>
 #include <vector>
@@ -50,6 +50,11 @@ public:
         m_Meshes.push_back({path, type});
         return true;
     }
+    bool AddSilentAudioClip(const std::string& path) override
+    {
+        m_AudioClipPaths.push_back(path);
+        return true;
+    }
     ContentManifest& Manifest() override { return m_Manifest; }
     void Fail(const std::string& message) override { m_Failures.push_back(message); }
 
@@ -57,6 +62,7 @@ public:
     std::vector<std::string> m_Failures;
     std::vector<std::string> m_AssetPaths;
     std::vector<std::string> m_PrefabPaths;
+    std::vector<std::string> m_AudioClipPaths;
     std::string m_ControllerPath;
     std::vector<AnimatorState> m_States;
     // Every controller asked for, in order.
