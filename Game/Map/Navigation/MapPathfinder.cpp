@@ -1,5 +1,6 @@
 #include "Game/Map/Navigation/MapPathfinder.h"
 
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/Scene/MapButtonHub.h"
@@ -78,6 +79,11 @@ ScriptRuntime::IEnumerator MapPathfinder::Start()
         Follow = camera->GetComponentInParent<MapCameraFollow>();
     if (Follow != nullptr)
         ZoomFrom = ZoomTo = Follow->get_TargetSize();
+    // The default tap marker goes into the pool now, so that the first tap finds it there.
+    if (Ref<NuvroEngine::GameObject> marker =
+            Game::Core::ObjectPool::Spawn(System::String::New(std::string(kTapMarkerPrefix) + kDefaultGroundSuffix), NuvroEngine::Vector3{0.0f, 0.0f, 0.0f});
+        marker != nullptr)
+        Game::Core::ObjectPool::Release(marker);
     if (Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
     {
         hub->add_ScreenEvent(GameEvents::Handler(Ref<MapPathfinder>(this), &MapPathfinder::PlayDayChangeLine));

@@ -8,6 +8,7 @@
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Figures/SaveSystem.h"
+#include "Game/Map/DayNight/DayNightSwitcher.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/MapTuning.h"
@@ -257,6 +258,10 @@ void MapPathfinder::RefreshAvatar()
     const int32_t saved = MapAvatar::ReadSaved();
     const int32_t kind = saved != 0 ? saved : 1;
     const bool flipped = AvatarVisual != nullptr && AvatarVisual->FlipX();
+    // The map's day and night tint follows whichever visual is shown.
+    Ref<DayNightSwitcher> tint = DayNightSwitcher::Instance();
+    if (tint != nullptr && AvatarVisual != nullptr)
+        tint->UnregisterAnimation(AvatarVisual);
     if (LookOf(kind) != nullptr)
     {
         AvatarVisual = VisualOf(kind);
@@ -266,6 +271,8 @@ void MapPathfinder::RefreshAvatar()
     {
         AvatarVisual->set_FlipX(flipped);
         PlayIdleAnimation();
+        if (tint != nullptr)
+            tint->RegisterAnimation(AvatarVisual);
     }
     MapAvatar::SetCurrent(kind);
 }

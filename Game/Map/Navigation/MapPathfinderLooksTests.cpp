@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationTestSupport.h"
+#include "Game/Map/DayNight/DayNightSwitcher.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/Navigation/TestMapGraph.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -259,6 +261,39 @@ TEST_F(MapPathfinderKindTest, AChangeOfKindShowsTheNewVisualWithTheOldFacing)
     EXPECT_EQ("4", SavedString(MapAvatar::kSavedKey));
     EXPECT_EQ(1, s_LooksAvatarChanges);
     EXPECT_EQ(0, m_Avatar->AvatarObjects->Count()) << "visuals found as children are not made";
+}
+
+TEST_F(MapPathfinderKindTest, TheDayAndNightTintFollowsTheShownVisual)
+{
+    MakeDistrict();
+    Ref<Game::Map::DayNightSwitcher> tint = Make("Day Night")->AddComponent<Game::Map::DayNightSwitcher>();
+    ASSERT_EQ(tint.Get(), Game::Map::DayNightSwitcher::Instance().Get());
+    Game::Figures::SaveSystem::SetString(MapAvatar::kSavedKey, "1");
+    m_AvatarObject = Make("Avatar");
+    Ref<Game::Core::SpriteAnimationPlayer> runner = VisualChild("AvatarRunner");
+    Ref<Game::Core::SpriteAnimationPlayer> skater = VisualChild("AvatarSkater");
+    m_Avatar = m_AvatarObject->AddComponent<MapPathfinder>();
+    for (int frame = 0; frame < 6; ++frame)
+        m_Loop.Frame(0.0);
+    ASSERT_EQ(1, tint->animations->Count()) << "registered once, also by the start's second refresh";
+    EXPECT_EQ(runner.Get(), (*tint->animations)[0].Get());
+
+    m_Avatar->SetAvatarKind(4);
+    ASSERT_EQ(1, tint->animations->Count());
+    EXPECT_EQ(skater.Get(), (*tint->animations)[0].Get()) << "the old visual leaves the tint";
+}
+
+TEST_F(MapPathfinderKindTest, TheStartPutsTheDefaultTapMarkerInThePool)
+{
+    const std::string path = std::string(MapPathfinder::kTapMarkerPrefix) + MapPathfinder::kDefaultGroundSuffix;
+    Ref<NuvroEngine::GameObject> marker = Make("TapMarkerStreet");
+    marker->SetActive(false);
+    Game::Core::TestResourceTable::AddObject(path, marker);
+    MakeDistrict();
+    MakeAvatar(0, 0);
+    EXPECT_EQ(1, Game::Core::TestResourceTable::LoadsOf(path));
+    ASSERT_NE(nullptr, Game::Core::ObjectPool::Instance().Get());
+    EXPECT_EQ(1u, Game::Core::ObjectPool::Instance()->FreeObjects("TapMarkerStreet").size()) << "made and released at once";
 }
 
 // Visuals made from the resources: a switch back to a kind made before, after another
