@@ -13,6 +13,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/TestMapScene.h"
+#include "Game/Map/TicketHuntController.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -56,6 +57,7 @@ protected:
         GameContext::ResetStatics();
         GameEvents::ResetStatics();
         GameHud::ResetStatics();
+        TicketHuntController::ResetStatics();
         Tweening::TweenHost::Reset();
     }
 

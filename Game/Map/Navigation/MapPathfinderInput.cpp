@@ -11,6 +11,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/TapStopsAvatar.h"
+#include "Game/Missions/MissionRewardScreen.h"
 #include "Game/Toolkits/PointerHits/PointerHitQuery.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -119,7 +120,8 @@ void MapPathfinder::OnTapped(NuvroEngine::Vector2 screen)
     Game::FrontEnd::ITitleTransitionManager* title = Game::FrontEnd::ITitleTransitionManager::Instance();
     Ref<GameEvents> hub = GameEvents::Current();
     if (passThrough || Vector3::Distance(ground, AvatarPosition()) <= kNearTapDistance || (TouchCamera != nullptr && TouchCamera->get_IsOverview()) ||
-        !TapWalkEnabled || (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()) || (title != nullptr && title->IsTransitioning()))
+        !TapWalkEnabled || (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()) || (title != nullptr && title->IsTransitioning()) ||
+        Game::Missions::MissionRewardScreen::IsShowing())
     {
         StopMoving(true, true);
         return;
@@ -164,7 +166,7 @@ void MapPathfinder::OnSwipe(NuvroEngine::Vector2 startScreen, NuvroEngine::Vecto
 {
     Ref<GameEvents> hub = GameEvents::Current();
     if (Pinching || (TouchCamera != nullptr && TouchCamera->get_IsOverview()) || HeldButton != nullptr || !InputEnabled ||
-        (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()))
+        (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()) || Game::Missions::MissionRewardScreen::IsShowing())
         return;
     const float worldAngle = std::atan2(endWorld.z - startWorld.z, endWorld.x - startWorld.x) * MapNode::kDegreesPerRadian;
     const float screenAngle = std::atan2(endScreen.y - startScreen.y, endScreen.x - startScreen.x) * MapNode::kDegreesPerRadian;

@@ -15,6 +15,7 @@
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Map/Navigation/TapStopsAvatar.h"
 #include "Game/Map/Navigation/TestMapGraph.h"
+#include "Game/Missions/TestMissionRewardScreen.h"
 #include "Game/Toolkits/Gestures/GestureHost.h"
 #include "Game/Toolkits/PointerHits/TestPointerHitQuery.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -169,6 +170,25 @@ TEST_F(MapPathfinderInputTest, TapsWalkStopOrDoNothing)
         m_Pointer->m_Button = nullptr;
         m_Camera->ShowCloseView(false);
     }
+}
+
+TEST_F(MapPathfinderInputTest, WhileTheMissionRewardScreenIsBusyATapStopsAndASwipeIsIgnored)
+{
+    auto screen = std::make_unique<Game::Missions::TestMissionRewardScreen>();
+    WalkEast();
+    TapGround(0.4f, -2.0f);
+    EXPECT_FALSE(m_Avatar->get_IsMoving()) << "stopped instead of walking to the tap";
+    EXPECT_TRUE(m_Avatar->CurrentNode->IsTemporary);
+    m_Avatar->OnSwipe({0, 0}, {100, 0}, {0, 0, 0}, {1, 0, 0});
+    EXPECT_FALSE(m_Avatar->get_IsMoving()) << "the swipe is ignored";
+
+    screen->busy = false;
+    m_Avatar->OnSwipe({0, 0}, {100, 0}, {0, 0, 0}, {1, 0, 0});
+    EXPECT_TRUE(m_Avatar->get_IsMoving()) << "an open screen that is not busy leaves the map its swipes";
+    m_Avatar->StopMoving(false, false);
+    screen.reset();
+    TapGround(0.4f, -2.0f);
+    EXPECT_TRUE(m_Avatar->get_IsMoving()) << "with the screen closed a tap walks";
 }
 
 TEST_F(MapPathfinderInputTest, SmoothFollowingStartsOnceTheFrameHasEnded)

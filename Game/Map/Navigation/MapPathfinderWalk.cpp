@@ -14,6 +14,7 @@
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Objects/MapLocation.h"
+#include "Game/Map/TicketHuntController.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
@@ -173,7 +174,7 @@ bool MapPathfinder::MoveToNextStep()
     ZoomTo = next->OverridesCameraZoom ? next->CameraZoom : FollowSize();
 
     Ref<GameContext> context = get_Context();
-    if (next->Music != nullptr && context != nullptr)
+    if (next->Music != nullptr && !TicketHuntController::IsHuntRunning() && context != nullptr)
         context->PlayMusic(next->NightMusic != nullptr && !GameEvents::FirstHalfOfDay() ? next->NightMusic : next->Music, true);
 
     Vector3 from = AvatarPosition();
@@ -256,7 +257,7 @@ void MapPathfinder::OnArrived()
         if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance(); sounds != nullptr)
             sounds->Play(Game::Core::SoundPlayRequest{System::String::Utf8Of(node->ArrivalSound), GroupNamed(System::String::Utf8Of(node->ArrivalSoundGroup)), std::string(), false,
                                                       false, true, 1.0f, 0.0f});
-    if (node->Conversation != nullptr)
+    if (node->Conversation != nullptr && !TicketHuntController::IsHuntRunning())
     {
         // The scene controller takes over; the callback of a walk here is not called.
         PlayIdleAnimation();
@@ -279,7 +280,7 @@ void MapPathfinder::OnArrived()
         if (node->StopBehaviour != nullptr)
             if (Ref<MapLocation> location = node->StopBehaviour->gameObject()->GetComponent<MapLocation>(); location != nullptr)
                 passes = (location->AvailableByDay && !GameEvents::FirstHalfOfDay()) || (location->AvailableAtNight && GameEvents::FirstHalfOfDay());
-        if (passes)
+        if (passes || TicketHuntController::IsHuntRunning())
             ContinueWalk(node, false);
         else
         {

@@ -15,6 +15,9 @@
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 
 #include "Game/Map/Navigation/TestMapGraph.h"
+#include "Game/Map/TicketHuntController.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace
 {
@@ -260,6 +263,44 @@ TEST_F(MapPathfinderWalkTest, StoppingOnAnEdgeSplicesInANodeWithTheEdgesOwnDirec
     EXPECT_FALSE(m_Avatar->Nodes->Contains(stop));
     EXPECT_EQ(-1, Node(kEast)->IndexOfNeighbour(stop));
     EXPECT_EQ(-1, Node(kPlaza)->IndexOfNeighbour(stop));
+}
+
+TEST_F(MapPathfinderWalkTest, DuringATicketHuntNodesPlayNoMusicOrConversationAndStopsArePassed)
+{
+    Ref<NuvroEngine::AudioClip> tune = NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>();
+    Node(kNorth)->Music = tune;
+    Ref<Game::Map::TicketHuntController> hunt = Make("Ticket Hunt")->AddComponent<Game::Map::TicketHuntController>();
+    MakeAvatar(0, 0);
+    const struct
+    {
+        bool running;
+        size_t music, conversations;
+        int arrivals;
+    } cases[] = {{false, 1, 1, 0}, {true, 0, 0, 1}};
+    for (const auto& c : cases)
+    {
+        hunt->IsRunning = c.running;
+        m_Context->music.clear();
+        m_Context->conversations.clear();
+        s_WalkArrivals = 0;
+        m_Avatar->PlaceAtNode(Node(kPlaza));
+        ASSERT_TRUE(m_Avatar->FindPath(Node(kNorth)));
+        ASSERT_TRUE(WalkUntilStanding());
+        EXPECT_EQ(c.music, m_Context->music.size()) << c.running;
+        m_Avatar->PlaceAtNode(Node(kPlaza));
+        m_Avatar->GoToNode(Node(kShop), MapPathfinder::ArrivalAction(&CountWalkArrival));
+        ASSERT_TRUE(WalkUntilStanding());
+        EXPECT_EQ("Shop", CurrentName());
+        EXPECT_EQ(c.conversations, m_Context->conversations.size()) << c.running;
+        EXPECT_EQ(c.arrivals, s_WalkArrivals) << c.running << ": the hunt's walk goes on to its callback";
+    }
+
+    // By day the place open by day is passed while the hunt runs, and the gate leaves.
+    m_Avatar->PlaceAtNode(Node(kPlaza));
+    ASSERT_TRUE(m_Avatar->WalkInDirection(true, 0.0f));
+    ASSERT_TRUE(WalkUntilStanding());
+    EXPECT_EQ("Gate", CurrentName());
+    EXPECT_EQ(1u, m_Loads->Count());
 }
 
 TEST_F(MapPathfinderWalkTest, ArrivalCallbacksRunOnceOnArrivalAndAreDroppedWhenTheTargetLeavesTheRoute)
