@@ -137,11 +137,7 @@ TEST_F(MapBuildingTest, ATimedEventOfTheShopEntryCaptionsTheLabelAndCountsDownUn
     holder->SetActive(false);
     Ref<Game::Map::GameEvents> hub = holder->AddComponent<Game::Map::GameEvents>();
     hub->Awake();
-    Ref<NuvroEngine::GameObject> highlightPrefab = Make("highlight", false);
-    Ref<NuvroEngine::GameObject> highlightText = Make("highlightText");
-    highlightText->transform()->SetParent(highlightPrefab->transform(), false);
-    highlightText->AddComponent<RichText::RecordingRichText>();
-    m_Resources[Game::Story::kHighlightPath] = highlightPrefab;
+    ProvideTimedEventHighlight();
 
     MakeBuilding();
     Ref<NuvroEngine::GameObject> owner = Make("labelOwner");

@@ -285,11 +285,7 @@ TEST_F(MapCharacterTest, ATimedEventOfTheShopOptionCaptionsTheModelsLabelAndStop
     Ref<NuvroEngine::GameObject> hubObject = Make("hub", false);
     Ref<Game::Map::GameEvents> hub = hubObject->AddComponent<Game::Map::GameEvents>();
     hub->Awake();
-    Ref<NuvroEngine::GameObject> highlightPrefab = Make("highlight", false);
-    Ref<NuvroEngine::GameObject> highlightText = Make("highlightText");
-    highlightText->transform()->SetParent(highlightPrefab->transform(), false);
-    highlightText->AddComponent<RichText::RecordingRichText>();
-    m_Resources[Game::Story::kHighlightPath] = highlightPrefab;
+    ProvideTimedEventHighlight();
     ProvideModel("Models/Grocer");
     MakeCharacter();
     m_Character->definition = ScriptRuntime::New<Game::Story::CharacterDefinition>();

@@ -13,10 +13,12 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapAvatar.h"
+#include "Game/Story/Map/TimedEventCountdown.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 
 class MapStoryObjectFixture : public ScriptLoopTest
 {
@@ -74,6 +76,17 @@ protected:
         made->SetActive(active);
         m_Made.push_back(made);
         return made;
+    }
+
+    // The prefab a timed event's highlight is made from: a hidden object whose child holds
+    // the recording text of its countdown.
+    void ProvideTimedEventHighlight()
+    {
+        Ref<NuvroEngine::GameObject> highlight = Make("highlight", false);
+        Ref<NuvroEngine::GameObject> text = Make("highlightText");
+        text->transform()->SetParent(highlight->transform(), false);
+        text->AddComponent<RichText::RecordingRichText>();
+        m_Resources[Game::Story::kHighlightPath] = highlight;
     }
 
     Game::Figures::TestSaveSystem m_Saves;
