@@ -1,8 +1,13 @@
 #pragma once
 // What the district map asks of the story: marking every conversation as played (and
-// saving that), before the map opens the tower by its special entrance. The story
-// installs its source; tests install their own. With none installed the request raises
-// the runtime's null-reference error, as the story's missing manager would.
+// saving that), before the map opens the tower by its special entrance, and hearing of
+// the avatar's arrival on each node of the map's graph. The story installs its source;
+// tests install their own. With none installed the marking raises the runtime's
+// null-reference error, as the story's missing manager would; the map reports no
+// arrival then.
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Map
 {
@@ -11,6 +16,9 @@ class MapStoryLink
 public:
     virtual ~MapStoryLink() = default;
     virtual void MarkAllConversationsPlayed() = 0;
+    // The avatar arrived on the node (a map node); the story's conversation manager, while
+    // there is one that has not finished, may start its sequence for it. Nothing here.
+    virtual void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) { (void)node; }
 
     static MapStoryLink* Installed();
     // Installs the source (null removes it); the caller keeps ownership.

@@ -170,8 +170,10 @@ public:
     TestMapStoryLink& operator=(const TestMapStoryLink&) = delete;
 
     void MarkAllConversationsPlayed() override { ++markings; }
+    void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) override { arrivals.push_back(node); }
 
     int markings = 0;
+    std::vector<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>> arrivals;
 };
 
 // Puts back the source installed before it when it goes.

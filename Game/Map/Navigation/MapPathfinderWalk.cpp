@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Map/MapStoryLink.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Objects/MapLocation.h"
 #include "Game/Map/TicketHuntController.h"
@@ -248,6 +249,8 @@ void MapPathfinder::OnArrived()
 {
     MoveTween = nullptr;
     NodeRef node = CurrentNode;
+    if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
+        story->AvatarArrived(node);
     const float zoom = node->OverridesCameraZoom ? node->CameraZoom : FollowSize();
     ZoomFrom = zoom;
     SetFollowSize(zoom);

@@ -303,6 +303,24 @@ TEST_F(MapPathfinderWalkTest, DuringATicketHuntNodesPlayNoMusicOrConversationAnd
     EXPECT_EQ(1u, m_Loads->Count());
 }
 
+TEST_F(MapPathfinderWalkTest, TheStoryHearsOfEveryNodeTheAvatarArrivesOn)
+{
+    MakeAvatar(0, 0);
+    // Without a story installed the walk goes on as before.
+    ASSERT_TRUE(m_Avatar->FindPath(Node(kNorth)));
+    ASSERT_TRUE(WalkUntilStanding());
+    EXPECT_EQ("North", CurrentName());
+
+    Game::Map::TestMapStoryLink story;
+    ASSERT_TRUE(m_Avatar->FindPath(Node(kSouth)));
+    ASSERT_TRUE(WalkUntilStanding());
+    std::vector<std::string> arrived;
+    for (const Ref<NuvroEngine::NovaBehaviour>& node : story.arrivals)
+        arrived.push_back(node->gameObject()->name()->ToUtf8());
+    // South is no stop: the walk goes on straight to the road's end at Shop.
+    EXPECT_EQ((std::vector<std::string>{"Plaza", "South", "Shop"}), arrived) << "each node on the way, in order";
+}
+
 TEST_F(MapPathfinderWalkTest, ArrivalCallbacksRunOnceOnArrivalAndAreDroppedWhenTheTargetLeavesTheRoute)
 {
     MakeAvatar(-4, 0);
