@@ -100,6 +100,39 @@ protected:
         return Make(name)->AddComponent<Sprite2DToolkit::UIItemComponent>();
     }
 
+    // What a tap while walking east did: walked to the tap beside the south road with the
+    // ground's tap sound, stopped on a temporary node where the avatar was, or changed
+    // nothing and played nothing.
+    enum Outcome
+    {
+        kWalksToTap,
+        kStops,
+        kKeepsWalking,
+    };
+    void ExpectTapOutcome(Outcome outcome, const char* groundSound, const char* what)
+    {
+        switch (outcome)
+        {
+            case kWalksToTap:
+                EXPECT_TRUE(m_Avatar->get_IsMoving()) << what;
+                ASSERT_EQ(1, m_Avatar->TargetNodes->Count()) << what;
+                EXPECT_TRUE(MapPathfinder::IsSamePoint({0, 0, -2}, (*m_Avatar->TargetNodes)[0]->Position())) << what;
+                ASSERT_EQ(1u, m_Sounds->m_Requests.size()) << what;
+                EXPECT_EQ(0u, m_Sounds->m_Requests[0].name.find(std::string(MapPathfinder::kTapSoundPrefix) + groundSound)) << what;
+                break;
+            case kStops:
+                EXPECT_FALSE(m_Avatar->get_IsMoving()) << what;
+                EXPECT_TRUE(m_Avatar->CurrentNode->IsTemporary) << what;
+                EXPECT_NEAR(1.0f, AvatarAt().x, 1e-3f) << what;
+                break;
+            case kKeepsWalking:
+                EXPECT_TRUE(m_Avatar->get_IsMoving()) << what;
+                EXPECT_EQ(Node(kEast).Get(), m_Avatar->CurrentNode.Get()) << what;
+                EXPECT_TRUE(m_Sounds->m_Requests.empty()) << what;
+                break;
+        }
+    }
+
     std::unique_ptr<Game::Core::RecordingSoundPlayer> m_Sounds;
     std::unique_ptr<Game::Toolkits::TestPointerHitQuery> m_Pointer;
     Ref<Game::Map::TouchCameraController> m_Camera;
@@ -107,12 +140,6 @@ protected:
 
 TEST_F(MapPathfinderInputTest, TapsWalkStopOrDoNothing)
 {
-    enum Outcome
-    {
-        kWalksToTap,
-        kStops,
-        kKeepsWalking,
-    };
     const struct
     {
         const char* what;
@@ -143,26 +170,7 @@ TEST_F(MapPathfinderInputTest, TapsWalkStopOrDoNothing)
         m_Sounds->m_Requests.clear();
 
         TapGround(c.x, c.z);
-        switch (c.outcome)
-        {
-            case kWalksToTap:
-                EXPECT_TRUE(m_Avatar->get_IsMoving()) << c.what;
-                ASSERT_EQ(1, m_Avatar->TargetNodes->Count()) << c.what;
-                EXPECT_TRUE(MapPathfinder::IsSamePoint({0, 0, -2}, (*m_Avatar->TargetNodes)[0]->Position())) << c.what;
-                ASSERT_EQ(1u, m_Sounds->m_Requests.size()) << c.what;
-                EXPECT_EQ(0u, m_Sounds->m_Requests[0].name.find(std::string(MapPathfinder::kTapSoundPrefix) + "Tap_Street")) << c.what;
-                break;
-            case kStops:
-                EXPECT_FALSE(m_Avatar->get_IsMoving()) << c.what;
-                EXPECT_TRUE(m_Avatar->CurrentNode->IsTemporary) << c.what;
-                EXPECT_NEAR(1.0f, AvatarAt().x, 1e-3f) << c.what;
-                break;
-            case kKeepsWalking:
-                EXPECT_TRUE(m_Avatar->get_IsMoving()) << c.what;
-                EXPECT_EQ(Node(kEast).Get(), m_Avatar->CurrentNode.Get()) << c.what;
-                EXPECT_TRUE(m_Sounds->m_Requests.empty()) << c.what;
-                break;
-        }
+        ExpectTapOutcome(c.outcome, "Tap_Street", c.what);
         m_Avatar->StopMoving(false, false);
         m_Avatar->InputEnabled = true;
         m_Avatar->TapWalkEnabled = true;
@@ -337,12 +345,6 @@ TEST_F(MapPathfinderColliderTest, AnInterfaceItemHitByTheTapRayTakesItAndAMarked
     // Sandy ground under the south road, which the marker's cast finds on its layer.
     Ref<NuvroEngine::GameObject> sand = MakeBox("Sand", {0.0f, -0.05f, -2.0f}, {2.0f, 0.1f, 6.0f}, MapPathfinder::kGroundLayer);
     sand->AddComponent<Game::Map::GroundSurface>()->Kind = 2;
-    enum Outcome
-    {
-        kWalksToTap,
-        kStops,
-        kKeepsWalking,
-    };
     const struct
     {
         const char* what;
@@ -364,27 +366,9 @@ TEST_F(MapPathfinderColliderTest, AnInterfaceItemHitByTheTapRayTakesItAndAMarked
             item->AddComponent<Game::Map::TapStopsAvatar>();
         m_Sounds->m_Requests.clear();
         TapGround(0.4f, -2.0f);
-        switch (c.outcome)
-        {
-            case kWalksToTap:
-                EXPECT_TRUE(m_Avatar->get_IsMoving()) << c.what;
-                ASSERT_EQ(1, m_Avatar->TargetNodes->Count()) << c.what;
-                EXPECT_TRUE(MapPathfinder::IsSamePoint({0, 0, -2}, (*m_Avatar->TargetNodes)[0]->Position())) << c.what;
-                ASSERT_EQ(1u, m_Sounds->m_Requests.size()) << c.what;
-                EXPECT_EQ(0u, m_Sounds->m_Requests[0].name.find(std::string(MapPathfinder::kTapSoundPrefix) + "Tap_Sand")) << c.what;
-                break;
-            case kStops:
-                EXPECT_FALSE(m_Avatar->get_IsMoving()) << c.what;
-                EXPECT_TRUE(m_Avatar->CurrentNode->IsTemporary) << c.what;
-                EXPECT_NEAR(1.0f, AvatarAt().x, 1e-3f) << c.what;
-                EXPECT_TRUE(m_Sounds->m_Requests.empty()) << c.what;
-                break;
-            case kKeepsWalking:
-                EXPECT_TRUE(m_Avatar->get_IsMoving()) << c.what;
-                EXPECT_EQ(Node(kEast).Get(), m_Avatar->CurrentNode.Get()) << c.what;
-                EXPECT_TRUE(m_Sounds->m_Requests.empty()) << c.what;
-                break;
-        }
+        ExpectTapOutcome(c.outcome, "Tap_Sand", c.what);
+        if (c.outcome == kStops)
+            EXPECT_TRUE(m_Sounds->m_Requests.empty()) << c.what;
         m_Avatar->StopMoving(false, false);
         NuvroEngine::Object::DestroyImmediate(item.Get());
     }
