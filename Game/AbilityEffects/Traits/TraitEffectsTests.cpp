@@ -29,6 +29,18 @@ protected:
     {
         m_Controller->ApplyEffect(entry, remove, argument);
     }
+    // Equips the trait that gathers damage while the battle is paused (trigger and kind 9,
+    // amount 4, aimed at the opposing side), pauses the battle and listens to the opponent.
+    Ref<Game::AbilityEffects::DamageStatusLog> PauseWithGatheringTrait()
+    {
+        Ref<Entry> gather = Trait(9, 9);
+        gather->Amount = 4;
+        gather->TargetSide = 1;
+        Equip({gather});
+        Ref<Game::AbilityEffects::DamageStatusLog> opponent = Listen(m_Opponent->Stats());
+        m_Battle->Pause(true);
+        return opponent;
+    }
     inline static float s_Resistance = 0.0f;
 };
 
@@ -62,12 +74,7 @@ TEST_F(TraitEffectsTest, AHealGivenGrowsToTheCeilingOfTheFactorTimesTheHealAndTh
 
 TEST_F(TraitEffectsTest, DamageGatheredWhilePausedIsDealtOnceOnTheResumeAndNeverGathersAgain)
 {
-    Ref<Entry> gather = Trait(9, 9);
-    gather->Amount = 4;
-    gather->TargetSide = 1;
-    Equip({gather});
-    Ref<Game::AbilityEffects::DamageStatusLog> opponent = Listen(m_Opponent->Stats());
-    m_Battle->Pause(true);
+    Ref<Game::AbilityEffects::DamageStatusLog> opponent = PauseWithGatheringTrait();
     Owner()->m_DamageTaken.Invoke(Hit(5, 2));
     Owner()->m_DamageTaken.Invoke(Hit(5, 2));
     EXPECT_TRUE(opponent->entries.empty());
@@ -83,12 +90,7 @@ TEST_F(TraitEffectsTest, DamageGatheredWhilePausedIsDealtOnceOnTheResumeAndNever
 
 TEST_F(TraitEffectsTest, AGatheredHitIsDroppedWhenTheReceiverOrTheOwnerIsDown)
 {
-    Ref<Entry> gather = Trait(9, 9);
-    gather->Amount = 4;
-    gather->TargetSide = 1;
-    Equip({gather});
-    Ref<Game::AbilityEffects::DamageStatusLog> opponent = Listen(m_Opponent->Stats());
-    m_Battle->Pause(true);
+    Ref<Game::AbilityEffects::DamageStatusLog> opponent = PauseWithGatheringTrait();
     Owner()->m_DamageTaken.Invoke(Hit(5, 2));
     Owner()->CurrentHealth = 0;
     m_Battle->Resume();
