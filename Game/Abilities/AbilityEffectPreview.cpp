@@ -289,6 +289,13 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityEffectPreview, NuvroEngine::NovaBehav
     c.Field("RaisedColour", &AbilityEffectPreview::RaisedColour);
     c.Field("LoweredColour", &AbilityEffectPreview::LoweredColour);
     c.Field("StagedColour", &AbilityEffectPreview::StagedColour);
+    const auto runTime = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("Labels", &AbilityEffectPreview::Labels, runTime);
+    c.Field("Unlocked", &AbilityEffectPreview::Unlocked, runTime);
+    c.Field("Position", &AbilityEffectPreview::Position, runTime);
+    c.Field("Ability", &AbilityEffectPreview::Ability, runTime);
+    c.Field("User", &AbilityEffectPreview::User, runTime);
+    c.Field("Battle", &AbilityEffectPreview::Battle, runTime);
     c.Method("ctor", &AbilityEffectPreview::ctor);
     c.Method("Awake", &AbilityEffectPreview::Awake);
     c.Method("Refresh", &AbilityEffectPreview::Refresh);

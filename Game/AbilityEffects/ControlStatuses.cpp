@@ -383,6 +383,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::FreezeStatus, Game::Abilities::StatusEf
     using Game::AbilityEffects::FreezeStatus;
     c.Field("Battler", &FreezeStatus::Battler);
     c.Field("InputController", &FreezeStatus::InputController);
+    c.Field("SideGauge", &FreezeStatus::SideGauge);
     c.Field("Remaining", &FreezeStatus::Remaining);
     c.Field("Stats", &FreezeStatus::Stats);
     c.Field("Figure", &FreezeStatus::Figure);

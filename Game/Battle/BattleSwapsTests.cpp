@@ -388,6 +388,9 @@ TEST_F(BattleSwapsTest, ATimelineOfPressesSwipesReleasesAndKnockOutsDrivesTheFir
             EXPECT_EQ(paths[p].batteries(size), spawner != nullptr ? spawner->SpawnedCount() : size_t{0}) << what;
             EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale()) << what;
             EXPECT_FALSE(m_Battle->IsPaused()) << what;
+            // The runtime ends with the tear-down: nothing of this round may still be held.
+            spawner = nullptr;
+            battery = nullptr;
             TearDown();
             SetUp();
         }

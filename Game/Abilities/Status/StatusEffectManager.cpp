@@ -80,9 +80,10 @@ void StatusEffectManager::Update()
     {
         if (i >= effects.Count())
             continue;
-        StatusEffect& effect = *effects[i];
-        if (effect.IsActive)
-            effect.OnTick();
+        // Held while it ticks: an effect that ends itself may be its list's last holder.
+        const EffectRef effect = effects[i];
+        if (effect->IsActive)
+            effect->OnTick();
     }
 }
 
