@@ -301,7 +301,7 @@ std::string AbilityBehaviour::WholeEvent(const EventRef& animationEvent)
     if (animationEvent == nullptr)
         return std::string();
     const Ref<System::String> text = animationEvent->stringParameter();
-    return text != nullptr ? text->ToUtf8() : std::string();
+    return System::String::Utf8Of(text);
 }
 
 Ref<System::String> AbilityBehaviour::AbilityState(const char* defaultState) const

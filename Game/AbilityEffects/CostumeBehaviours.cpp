@@ -13,11 +13,6 @@ using Game::Battle::BattleManager;
 
 namespace
 {
-std::string TextOf(const Ref<System::String>& text)
-{
-    return text != nullptr ? text->ToUtf8() : std::string();
-}
-
 // A pool is named after the file of its resource path, without folders or extension.
 std::string FileName(const std::string& path)
 {
@@ -36,10 +31,10 @@ bool UserIsFirst(const AbilityBehaviour& behaviour)
 std::string CostumeChangeBehaviour::ModelPath(const Game::Figures::FigureDefinition& definition, const Game::Figures::FigureVariant* costume, bool firstSide)
 {
     // A figure's own definition has one model for both sides.
-    const std::string first = costume != nullptr ? TextOf(costume->BattleModelPath()) : TextOf(definition.BattlePrefabName);
+    const std::string first = costume != nullptr ? System::String::Utf8Of(costume->BattleModelPath()) : System::String::Utf8Of(definition.BattlePrefabName);
     if (firstSide || costume == nullptr)
         return first;
-    const std::string second = TextOf(costume->SecondSideModelPath());
+    const std::string second = System::String::Utf8Of(costume->SecondSideModelPath());
     return second.empty() ? first : second;
 }
 

@@ -45,7 +45,7 @@ ScriptRuntime::IEnumerator InstantBehaviour::Run()
 ScriptRuntime::IEnumerator ChargeStateBehaviour::Run()
 {
     const Ref<System::String>& state = Definition->AnimationState();
-    const std::string base = state != nullptr ? state->ToUtf8() : std::string();
+    const std::string base = System::String::Utf8Of(state);
     PlayOnUser(System::String::New(base + kChargeSuffix), true);
     co_return;
 }

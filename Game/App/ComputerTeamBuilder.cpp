@@ -168,7 +168,7 @@ bool ComputerTeamBuilder::IsAllowedOpponent(const Ref<SharedConfigEntry>& entry)
 {
     if (entry.Get() == nullptr)
         return false;
-    const std::string name = entry->name.Get() != nullptr ? entry->name->ToUtf8() : std::string();
+    const std::string name = System::String::Utf8Of(entry->name);
     for (const char* excluded : ExcludedOpponentNames)
         if (name == excluded)
             return false;

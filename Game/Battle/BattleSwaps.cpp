@@ -93,7 +93,7 @@ bool PlayFigureState(const Ref<BattleFigure>& figure, const char* state)
 // The file name of a resource path without folders and extension.
 std::string PrefabFileName(const Ref<System::String>& path)
 {
-    std::string name = path != nullptr ? path->ToUtf8() : std::string();
+    std::string name = System::String::Utf8Of(path);
     if (const size_t slash = name.find_last_of('/'); slash != std::string::npos)
         name = name.substr(slash + 1);
     if (const size_t dot = name.find_last_of('.'); dot != std::string::npos)

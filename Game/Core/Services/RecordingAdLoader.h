@@ -28,10 +28,10 @@ public:
     void LoadAd(const ScriptRuntime::Ref<NuvroEngine::GameObject>& host, const ScriptRuntime::Ref<System::String>& unitId,
                 const ScriptRuntime::Ref<AdKeywordList>& keywords) override
     {
-        Load load{host, unitId != nullptr ? unitId->ToUtf8() : std::string(), {}};
+        Load load{host, System::String::Utf8Of(unitId), {}};
         if (keywords != nullptr)
             for (const ScriptRuntime::Ref<System::String>& keyword : *keywords.Get())
-                load.keywords.push_back(keyword != nullptr ? keyword->ToUtf8() : std::string());
+                load.keywords.push_back(System::String::Utf8Of(keyword));
         m_Loads.push_back(load);
     }
 

@@ -368,7 +368,9 @@ TEST_F(MapPathfinderColliderTest, AnInterfaceItemHitByTheTapRayTakesItAndAMarked
         TapGround(0.4f, -2.0f);
         ExpectTapOutcome(c.outcome, "Tap_Sand", c.what);
         if (c.outcome == kStops)
+        {
             EXPECT_TRUE(m_Sounds->m_Requests.empty()) << c.what;
+        }
         m_Avatar->StopMoving(false, false);
         NuvroEngine::Object::DestroyImmediate(item.Get());
     }

@@ -46,7 +46,7 @@ void MapLandmark::ctor()
 
 std::string MapLandmark::KeyText() const
 {
-    return Key.Get() != nullptr ? Key->ToUtf8() : std::string();
+    return System::String::Utf8Of(Key);
 }
 
 Ref<Game::Map::TouchCameraController> MapLandmark::TouchCamera() const

@@ -22,14 +22,9 @@ namespace
 TutorialManager* s_TutorialManager = nullptr;
 uint64_t s_TutorialGeneration = 0;
 
-std::string ManagerText(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-
 std::string StepName(const Ref<TutorialStep>& step)
 {
-    return NuvroEngine::Object::op_Implicit(step.Get()) ? ManagerText(step->name()) : std::string(TutorialManager::kNoStepText);
+    return NuvroEngine::Object::op_Implicit(step.Get()) ? System::String::Utf8Of(step->name()) : std::string(TutorialManager::kNoStepText);
 }
 } // namespace
 
@@ -104,7 +99,7 @@ void TutorialManager::OnDestroy()
 bool TutorialManager::IsStepCompleted(const std::string& id)
 {
     for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length(); ++i)
-        if ((*Steps)[i].Get() != nullptr && ManagerText((*Steps)[i]->Id) == id)
+        if ((*Steps)[i].Get() != nullptr && System::String::Utf8Of((*Steps)[i]->Id) == id)
             return (*Steps)[i]->IsCompleted();
     return false;
 }
@@ -113,7 +108,7 @@ void TutorialManager::CompleteAll()
 {
     CancelStep();
     for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length(); ++i)
-        if ((*Steps)[i].Get() != nullptr && ManagerText((*Steps)[i]->Id) != kKeptStepId)
+        if ((*Steps)[i].Get() != nullptr && System::String::Utf8Of((*Steps)[i]->Id) != kKeptStepId)
             (*Steps)[i]->MarkCompleted();
 }
 
@@ -127,7 +122,7 @@ void TutorialManager::TryStartStep()
 {
     if (Game::FrontEnd::SceneLoader::IsLoading() || IsBattleBusy())
         return;
-    const std::string scene = ManagerText(CurrentScene);
+    const std::string scene = System::String::Utf8Of(CurrentScene);
     for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length(); ++i)
     {
         Ref<TutorialStep> step = (*Steps)[i];
@@ -201,7 +196,7 @@ void TutorialManager::CancelStep()
 void TutorialManager::OnActiveSceneChanged(NuvroEngine::SceneManagement::Scene previous, NuvroEngine::SceneManagement::Scene next)
 {
     (void)previous;
-    const std::string scene = ManagerText(next.name());
+    const std::string scene = System::String::Utf8Of(next.name());
     if (scene != Game::FrontEnd::SceneLoader::kLoadingSceneName && NuvroEngine::Object::op_Implicit(CurrentStep.Get()) && !CurrentStep->ListsScene(scene))
     {
         std::string text = kSceneCancelText;
@@ -215,7 +210,7 @@ void TutorialManager::OnActiveSceneChanged(NuvroEngine::SceneManagement::Scene p
 
 void TutorialManager::OnUnlockAdded(Ref<System::String> key)
 {
-    NuvroEngine::Debug::Log(System::String::New(kUnlockText + ManagerText(key)));
+    NuvroEngine::Debug::Log(System::String::New(kUnlockText + System::String::Utf8Of(key)));
     TryStartStep();
 }
 

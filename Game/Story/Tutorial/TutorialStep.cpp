@@ -13,11 +13,6 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-std::string StepText(const ScriptRuntime::Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
-
 // The key with every negation marker taken out.
 std::string WithoutMarker(std::string key)
 {
@@ -30,7 +25,7 @@ std::string WithoutMarker(std::string key)
 
 std::string TutorialStepPart::SaveKey() const
 {
-    return StepText(Key) + kTutorialCompletionSuffix;
+    return System::String::Utf8Of(Key) + kTutorialCompletionSuffix;
 }
 
 void TutorialStep::ctor()
@@ -48,7 +43,7 @@ ScriptRuntime::IEnumerator TutorialStep::RunPart(int32_t index)
 
 std::string TutorialStep::CompletionKey() const
 {
-    return StepText(Id) + kTutorialCompletionSuffix;
+    return System::String::Utf8Of(Id) + kTutorialCompletionSuffix;
 }
 
 bool TutorialStep::AreRequirementsMet()
@@ -56,14 +51,14 @@ bool TutorialStep::AreRequirementsMet()
     if (DebugReplay && DebugIgnoreRequirements)
     {
         std::string text = kIgnoredRequirementsText;
-        text.replace(text.find("{0}"), 3, StepText(Id));
+        text.replace(text.find("{0}"), 3, System::String::Utf8Of(Id));
         NuvroEngine::Debug::Log(System::String::New(text));
         return true;
     }
     Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
     for (int64_t i = 0; RequiredUnlocks.Get() != nullptr && i < RequiredUnlocks->Length(); ++i)
     {
-        const std::string entry = StepText((*RequiredUnlocks)[i]);
+        const std::string entry = System::String::Utf8Of((*RequiredUnlocks)[i]);
         const std::string key = WithoutMarker(entry);
         const bool negated = entry.find(kTutorialNegationMarker) != std::string::npos;
         if (player->IsUnlocked(key) == negated)
@@ -79,7 +74,7 @@ bool TutorialStep::IsCompleted()
 
 void TutorialStep::MarkCompleted()
 {
-    NuvroEngine::Debug::Log(System::String::New(kCompletedText + StepText(Id)));
+    NuvroEngine::Debug::Log(System::String::New(kCompletedText + System::String::Utf8Of(Id)));
     Game::Figures::SaveSystem::SetInt(CompletionKey(), 1);
     Game::Figures::PlayerData::Instance()->AddUnlock(CompletionKey());
 }
@@ -87,10 +82,10 @@ void TutorialStep::MarkCompleted()
 void TutorialStep::LogRequirements()
 {
     Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
-    std::string text = "Tutorial step " + StepText(Id) + " requires:";
+    std::string text = "Tutorial step " + System::String::Utf8Of(Id) + " requires:";
     for (int64_t i = 0; RequiredUnlocks.Get() != nullptr && i < RequiredUnlocks->Length(); ++i)
     {
-        const std::string entry = StepText((*RequiredUnlocks)[i]);
+        const std::string entry = System::String::Utf8Of((*RequiredUnlocks)[i]);
         text += " [" + std::to_string(i) + "] " + entry + " = " + (player->IsUnlocked(entry) ? "True" : "False") + ";";
     }
     NuvroEngine::Debug::Log(System::String::New(text));
@@ -99,7 +94,7 @@ void TutorialStep::LogRequirements()
 bool TutorialStep::ListsScene(const std::string& scene) const
 {
     for (int32_t i = 0; Scenes.Get() != nullptr && i < Scenes->Count(); ++i)
-        if (StepText((*Scenes.Get())[i]) == scene)
+        if (System::String::Utf8Of((*Scenes.Get())[i]) == scene)
             return true;
     return false;
 }

@@ -16,10 +16,6 @@ namespace
 TutorialStepBehaviour* s_ActiveBehaviour = nullptr;
 uint64_t s_ActiveGeneration = 0;
 
-std::string BehaviourText(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? text->ToUtf8() : std::string();
-}
 } // namespace
 
 Ref<TutorialStepBehaviour> TutorialStepBehaviour::get_Active()
@@ -43,7 +39,7 @@ void TutorialStepBehaviour::ctor()
 void TutorialStepBehaviour::Awake()
 {
     Player = Game::Figures::PlayerData::get_Instance();
-    if (Player->IsUnlocked(BehaviourText(UnlockKey)))
+    if (Player->IsUnlocked(System::String::Utf8Of(UnlockKey)))
         NuvroEngine::Object::Destroy(this);
 }
 
@@ -62,7 +58,7 @@ ScriptRuntime::IEnumerator TutorialStepBehaviour::Start()
         co_return;
     }
     for (int64_t i = 0; RequiredUnlocks.Get() != nullptr && i < RequiredUnlocks->Length(); ++i)
-        if (!Player->IsUnlocked(BehaviourText((*RequiredUnlocks)[i])))
+        if (!Player->IsUnlocked(System::String::Utf8Of((*RequiredUnlocks)[i])))
         {
             if (!m_Subscribed)
                 Player->add_KeyUnlocked(Game::Figures::PlayerData::KeyUnlockedHandler(this, &TutorialStepBehaviour::OnUnlockAdded));
@@ -95,7 +91,7 @@ ScriptRuntime::IEnumerator TutorialStepBehaviour::RunSequence()
     s_ActiveGeneration = ScriptRuntime::RuntimeGeneration();
     Player->set_SaveEnabled(false);
     co_yield Play();
-    Player->AddUnlock(BehaviourText(UnlockKey));
+    Player->AddUnlock(System::String::Utf8Of(UnlockKey));
     Player->set_SaveEnabled(true);
     Player->Save();
     if (s_ActiveBehaviour == this)

@@ -41,7 +41,7 @@ std::string OfferText(const Ref<Game::Core::TextKeyPair>& text)
         return std::string();
     if (text->Key.Get() != nullptr && text->Key->Length() > 0)
         return Game::Core::LocalizationService::GetText(text->Key->ToUtf8(), DialogueManager::kDialogueTable);
-    return text->Text.Get() != nullptr ? text->Text->ToUtf8() : std::string();
+    return System::String::Utf8Of(text->Text);
 }
 
 // Every '<' of the name is shown as itself, so that a name cannot open a rich-text tag.
