@@ -11,7 +11,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/TapStopsAvatar.h"
-#include "Game/Missions/MissionRewardScreen.h"
+#include "Game/Missions/RewardScreen.h"
 #include "Game/Toolkits/PointerHits/PointerHitQuery.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -23,6 +23,16 @@ namespace Game::Map
 {
 using ScriptRuntime::Ref;
 using NuvroEngine::Vector3;
+
+namespace
+{
+// Whether the reward screen is presenting, which keeps the map's taps and swipes away.
+bool RewardScreenBusy()
+{
+    const Game::Missions::RewardScreen* screen = Game::Missions::RewardScreen::Instance();
+    return screen != nullptr && screen->IsBusy();
+}
+} // namespace
 
 MapPathfinder::TapLook MapPathfinder::ChooseTapLook(bool hit, bool onGroundLayer, bool onSurfaceLayer, int32_t groundKind)
 {
@@ -121,7 +131,7 @@ void MapPathfinder::OnTapped(NuvroEngine::Vector2 screen)
     Ref<GameEvents> hub = GameEvents::Current();
     if (passThrough || Vector3::Distance(ground, AvatarPosition()) <= kNearTapDistance || (TouchCamera != nullptr && TouchCamera->get_IsOverview()) ||
         !TapWalkEnabled || (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()) || (title != nullptr && title->IsTransitioning()) ||
-        Game::Missions::MissionRewardScreen::IsShowing())
+        RewardScreenBusy())
     {
         StopMoving(true, true);
         return;
@@ -166,7 +176,7 @@ void MapPathfinder::OnSwipe(NuvroEngine::Vector2 startScreen, NuvroEngine::Vecto
 {
     Ref<GameEvents> hub = GameEvents::Current();
     if (Pinching || (TouchCamera != nullptr && TouchCamera->get_IsOverview()) || HeldButton != nullptr || !InputEnabled ||
-        (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()) || Game::Missions::MissionRewardScreen::IsShowing())
+        (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()) || RewardScreenBusy())
         return;
     const float worldAngle = std::atan2(endWorld.z - startWorld.z, endWorld.x - startWorld.x) * MapNode::kDegreesPerRadian;
     const float screenAngle = std::atan2(endScreen.y - startScreen.y, endScreen.x - startScreen.x) * MapNode::kDegreesPerRadian;

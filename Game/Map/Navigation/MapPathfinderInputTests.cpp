@@ -15,7 +15,7 @@
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Map/Navigation/TapStopsAvatar.h"
 #include "Game/Map/Navigation/TestMapGraph.h"
-#include "Game/Missions/TestMissionRewardScreen.h"
+#include "Game/Missions/TestRewardScreen.h"
 #include "Game/Toolkits/Gestures/GestureHost.h"
 #include "Game/Toolkits/PointerHits/TestPointerHitQuery.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -182,7 +182,8 @@ TEST_F(MapPathfinderInputTest, TapsWalkStopOrDoNothing)
 
 TEST_F(MapPathfinderInputTest, WhileTheMissionRewardScreenIsBusyATapStopsAndASwipeIsIgnored)
 {
-    auto screen = std::make_unique<Game::Missions::TestMissionRewardScreen>();
+    auto screen = std::make_unique<Game::Missions::TestRewardScreen>();
+    screen->busy = true;
     WalkEast();
     TapGround(0.4f, -2.0f);
     EXPECT_FALSE(m_Avatar->get_IsMoving()) << "stopped instead of walking to the tap";
