@@ -209,7 +209,7 @@ void CoinShowerBehaviour::OnAnimationEvent(EventRef animationEvent)
 
 ScriptRuntime::IEnumerator CoinShowerBehaviour::CoinRain(int32_t count, Ref<NuvroEngine::Transform> anchor)
 {
-    CoinShowerCounter* counter = CoinShowerCounter::Installed();
+    Game::Battle::CoinShowerCounter* counter = Game::Battle::CoinShowerCounter::Installed();
     if (counter == nullptr)
         co_return;
     if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance())

@@ -9,9 +9,9 @@
 // staged abilities, whose stages the action manager resolves one by one.
 
 #include <cstdint>
-#include <functional>
 
 #include "Game/AbilityEffects/AbilityBehaviour.h"
+#include "Game/Battle/CoinShowerCounter.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
@@ -65,28 +65,6 @@ public:
 
 protected:
     bool FlinchesHeldBack() override { return false; }
-};
-
-// Where the coin shower's coins fly: the battle's reward counter, which emits the coin
-// particles and reports each one that arrives. None installed, no coins fly.
-class CoinShowerCounter
-{
-public:
-    virtual ~CoinShowerCounter() = default;
-    // Starts the shower of count coins from the overlay position; each arriving particle
-    // calls arrived once. False when no shower could start.
-    virtual bool Emit(int32_t count, NuvroEngine::Vector3 from, std::function<void()> arrived) = 0;
-    // Whether particles of the shower are still on their way.
-    virtual bool Busy() = 0;
-    // The largest number of particles one shower shows.
-    virtual int32_t MaxParticles() = 0;
-    virtual void AddCoins(int32_t coins) = 0;
-
-    static CoinShowerCounter* Installed() { return s_Installed; }
-    static void Install(CoinShowerCounter* counter) { s_Installed = counter; }
-
-private:
-    inline static CoinShowerCounter* s_Installed = nullptr;
 };
 
 class CoinShowerBehaviour : public PropStrikeBehaviour

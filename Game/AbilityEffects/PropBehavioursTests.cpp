@@ -18,7 +18,7 @@ namespace
 using namespace Game::AbilityEffects;
 
 // Counts the showers it is asked for and lets each arrive at once.
-class TestCoinCounter : public CoinShowerCounter
+class TestCoinCounter : public Game::Battle::CoinShowerCounter
 {
 public:
     bool Emit(int32_t count, NuvroEngine::Vector3, std::function<void()> arrived) override
@@ -47,11 +47,11 @@ protected:
         GiveAnimator(m_Battle->m_FirstFigure, {"Attack", "Attack_Near", "Attack_Far", "CostumeChange"});
         m_Battle->m_FirstFigure->m_ThirdAnimator = Made("thirdModel", m_Battle->m_FirstFigure->gameObject())->AddComponent<NuvroEngine::Animator>();
         m_Part = Made("Cape", m_Battle->m_FirstFigure->m_ThirdAnimator->gameObject());
-        CoinShowerCounter::Install(&m_Counter);
+        Game::Battle::CoinShowerCounter::Install(&m_Counter);
     }
     void TearDown() override
     {
-        CoinShowerCounter::Install(nullptr);
+        Game::Battle::CoinShowerCounter::Install(nullptr);
         m_Part = nullptr;
         AbilityBehaviourTest::TearDown();
     }
