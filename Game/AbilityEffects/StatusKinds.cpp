@@ -2,10 +2,15 @@
 // AbilityBehaviour::ApplyStatus creates from. Every class that has a kind is listed here, so
 // the kinds an ability can apply today are read in one place; the libraries above this one
 // register their own (the periodic and timed damage, kinds 3 and 5, in DamageStatuses).
+// Kind 5 has two classes: the damage over time registered here and the timed damage of
+// DamageStatuses; the library that registers last holds the kind.
 
 #include "Game/AbilityEffects/AbilityLockStatus.h"
+#include "Game/AbilityEffects/AbsorbShieldEffect.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
+#include "Game/AbilityEffects/DamageOverTimeEffect.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
+#include "Game/AbilityEffects/RegenerationEffect.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
 #include "Game/AbilityEffects/StatusCreation.h"
 
@@ -73,6 +78,33 @@ EffectRef CreateAbilityJam(const StatusEffectValues& v)
     return effect;
 }
 
+// The user's stats are the source, the ability's amount the whole damage and its strength
+// the interval; the spawned visual is the effect's when it carries the visual's component.
+EffectRef CreateDamageOverTime(const StatusEffectValues& v)
+{
+    Ref<DamageOverTimeVisual> visual = v.visual != nullptr ? v.visual->GetComponent<DamageOverTimeVisual>() : nullptr;
+    Ref<DamageOverTimeEffect> effect = ScriptRuntime::New<DamageOverTimeEffect>();
+    effect->ctor(visual, v.side, v.userStats, v.amount, nullptr, v.duration, v.strength);
+    return effect;
+}
+
+// The first text is the shell's pooled name, the amount the heal and the strength the
+// capacity.
+EffectRef CreateAbsorbShield(const StatusEffectValues& v)
+{
+    Ref<AbsorbShieldEffect> effect = ScriptRuntime::New<AbsorbShieldEffect>();
+    effect->ctor(v.textA, v.side, v.amount, nullptr, v.duration, v.strength);
+    return effect;
+}
+
+// The amount is the heal and the strength the interval.
+EffectRef CreateRegeneration(const StatusEffectValues& v)
+{
+    Ref<RegenerationEffect> effect = ScriptRuntime::New<RegenerationEffect>();
+    effect->ctor(v.stats, v.side, v.amount, nullptr, v.strength, v.duration);
+    return effect;
+}
+
 // The table starts out filled: registration runs while the library loads.
 const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
 } // namespace
@@ -80,12 +112,15 @@ const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
 void StatusCreation::RegisterClasses()
 {
     Register(1, &CreateFreeze);
+    Register(5, &CreateDamageOverTime);
+    Register(6, &CreateAbsorbShield);
     Register(8, &CreateStatModifier);
     Register(11, &CreateAbilityLock);
     Register(14, &CreateMeterGain);
     Register(15, &CreateMeterDrain);
     Register(19, &CreateMeterShatter);
     Register(21, &CreatePeriodicStun);
+    Register(26, &CreateRegeneration);
     Register(29, &CreateAbilityJam);
 }
 } // namespace Game::AbilityEffects
