@@ -19,6 +19,9 @@ struct ResolutionOverride
     int width = 0, height = 0;
     float scale = 1;
     bool pixelPerfect = false;
+    // How items drawn under this override scale with the screen; the camera itself does
+    // not read it, the game's overlays pick their own camera by it.
+    int autoScaleMode = 0;
 
     bool Matches(int screenWidth, int screenHeight) const
     {

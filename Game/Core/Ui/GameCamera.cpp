@@ -26,6 +26,16 @@ void GameCamera::ResetStatics()
     s_GameCameraInstance = nullptr;
 }
 
+Ref<NuvroEngine::Camera> GameCamera::FindCameraFor(const Ref<NuvroEngine::GameObject>& gameObject)
+{
+    const uint32_t layerBit = 1u << static_cast<uint32_t>(gameObject->layer());
+    Ref<ScriptRuntime::Array<Ref<NuvroEngine::Camera>>> cameras = NuvroEngine::Camera::allCameras();
+    for (int64_t i = 0; i < cameras->Length(); ++i)
+        if ((*cameras)[i] != nullptr && (static_cast<uint32_t>((*cameras)[i]->cullingMask()) & layerBit) != 0)
+            return (*cameras)[i];
+    return nullptr;
+}
+
 const char* GameCamera::AnchorName(Anchor point)
 {
     static constexpr const char* kNames[] = {"LowerLeft", "LowerCenter", "LowerRight", "MiddleLeft", "MiddleCenter",

@@ -30,6 +30,9 @@ public:
     // The camera that last woke, until it is destroyed; never made here.
     static ScriptRuntime::Ref<GameCamera> Instance();
     static void ResetStatics();
+    // The first engine camera whose culling mask holds the object's layer; null when no
+    // camera draws it.
+    static ScriptRuntime::Ref<NuvroEngine::Camera> FindCameraFor(const ScriptRuntime::Ref<NuvroEngine::GameObject>& gameObject);
     // The anchor point's name: "LowerLeft" to "UpperRight".
     static const char* AnchorName(Anchor point);
 

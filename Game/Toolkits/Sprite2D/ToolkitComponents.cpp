@@ -19,6 +19,24 @@ void UIItemComponent::OnDestroy()
     m_Item.reset();
 }
 
+ScriptRuntime::Ref<NuvroEngine::Camera> ToolkitCameraComponent::ViewCamera()
+{
+    return GetComponent<NuvroEngine::Camera>();
+}
+
+const Sprite2D::ResolutionOverride* ToolkitCameraComponent::CurrentOverride()
+{
+    ScriptRuntime::Ref<NuvroEngine::Camera> camera = ViewCamera();
+    if (camera == nullptr)
+        return nullptr;
+    const int width = camera->pixelWidth();
+    const int height = camera->pixelHeight();
+    for (const Sprite2D::ResolutionOverride& candidate : m_Overrides)
+        if (candidate.Matches(width, height))
+            return &candidate;
+    return nullptr;
+}
+
 void CameraAnchorComponent::Place()
 {
     if (m_AnchorCamera == nullptr)
@@ -43,6 +61,7 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::UIItemComponent, NuvroEngine::NovaBehaviour,
 {
     c.Method("OnDestroy", &Sprite2DToolkit::UIItemComponent::OnDestroy);
 }
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ToolkitCameraComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ToolkitCameraComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::CameraAnchorComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "CameraAnchorComponent")
 {
     c.Field("anchorCamera", &Sprite2DToolkit::CameraAnchorComponent::m_AnchorCamera);

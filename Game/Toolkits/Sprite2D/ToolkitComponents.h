@@ -6,9 +6,11 @@
 // point of a camera's view, moved in its late update, depth kept.
 
 #include <memory>
+#include <vector>
 
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/Sprite2DTypes.h"
+#include "Platform/Sprite2D/ToolkitCamera.h"
 #include "Platform/Sprite2D/UIItem.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -41,6 +43,19 @@ public:
     void OnDestroy();
 
     std::unique_ptr<Sprite2D::UIItem> m_Item;
+};
+
+// The toolkit's camera on an engine camera's game object: the resolution overrides it
+// applies, of which the first that matches the engine camera's pixel size is current.
+class ToolkitCameraComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    // The engine camera of the same game object.
+    ScriptRuntime::Ref<NuvroEngine::Camera> ViewCamera();
+    // Null when no override matches the engine camera's pixel size.
+    const Sprite2D::ResolutionOverride* CurrentOverride();
+
+    std::vector<Sprite2D::ResolutionOverride> m_Overrides;
 };
 
 class CameraAnchorComponent : public NuvroEngine::NovaBehaviour
