@@ -400,6 +400,15 @@ public:
     virtual void ForwardFadeAlpha(float, float, bool) {}
     // Sizes the per-character storage for the parsed characters; the character count.
     virtual int32_t SizeCharacterStorage(Ref<ParsingBuffer>) { return 0; }
+    // Character preparation both drawing components run from SizeCharacterStorage: one
+    // record per character or sprite of the buffer, with the glyph or sprite found for it
+    // (through the fallbacks, else a replacement) and the material entry that draws it;
+    // then the material count, the sub-meshes and every entry's buffers sized for the
+    // quads counted. The result is the number of records. A measuring run stops after the
+    // records and asks for the next refresh to prepare again.
+    int32_t PrepareCharacters(Ref<ParsingBuffer> buffer);
+    // Entries a text can use; a further material draws with the last one.
+    static constexpr int32_t kMaterialEntryCapacity = 32;
     virtual void BuildTextMesh() {}
     virtual NuvroEngine::Bounds ComputeCombinedBounds() { return NuvroEngine::Bounds{}; }
     virtual void MeasureMargins() {}
@@ -673,7 +682,26 @@ protected:
     // Raises the flags, then makes the marks in the order vertices, layout, material.
     void RaiseAndMark(int32_t flags, int32_t marks);
 
+    // What the drawing components supply to the preparation. Vertices per quad (8 for
+    // volumetric world text); the sub-mesh slots for further materials; making slot i's
+    // sub-mesh from its entry when it has none (true when it was made) and giving it the
+    // entry's material; the mesh entry i's buffers upload to; whether a buffer of `length`
+    // vertices holding `quads` quads has enough spare room to shrink; and hiding a
+    // sub-mesh the current text no longer uses.
+    virtual int32_t VerticesPerQuad() const { return 4; }
+    virtual int32_t SubMeshSlotCount() const { return 0; }
+    virtual void ResizeSubMeshSlots(int32_t) {}
+    virtual bool SubMeshInUse(int32_t) const { return false; }
+    virtual bool PrepareSubMesh(int32_t, const MaterialReference&) { return false; }
+    virtual Ref<NuvroEngine::Mesh> EntryMesh(int32_t index) { return index == 0 ? mesh() : nullptr; }
+    virtual bool HasSpareRoom(int32_t length, int32_t quads) const { return length - VerticesPerQuad() * quads > 1024; }
+    virtual void HideSubMesh(int32_t) {}
+
 private:
+    int32_t AddMaterialEntry(Ref<NuvroEngine::Material> material, Ref<RichFontAsset> fontAsset);
+    int32_t AddSpriteEntry(Ref<NuvroEngine::Material> material, Ref<RichSpriteAsset> spriteAsset);
+    bool MaterialEntriesFull(const Ref<NuvroEngine::Material>& material);
+    void SizeEntryBuffers(int32_t entry);
     NuvroEngine::Vector2 MeasureAgain(float size, NuvroEngine::Vector2 margin, bool ignore);
     NuvroEngine::Vector2 ShrinkAutoSize(float size, NuvroEngine::Vector2 margin, float widthSoFar, float heightSoFar);
     void ParseIfNeeded();

@@ -57,3 +57,4 @@ int32_t TestRichTextComponent::SizeCharacterStorage(ScriptRuntime::Ref<ParsingBu
 } // namespace RichText
 
 NUVRO_SCRIPT_CLASS(RichText::TestRichTextComponent, RichText::RichTextBase, "Tests.dll", "RichText.Tests", "TestRichTextComponent") {}
+NUVRO_SCRIPT_CLASS(RichText::TestPreparedRichText, RichText::TestRichTextComponent, "Tests.dll", "RichText.Tests", "TestPreparedRichText") {}

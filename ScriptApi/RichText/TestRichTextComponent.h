@@ -62,4 +62,41 @@ public:
     int32_t passes = 0;
     std::vector<float> passSizes;
 };
+
+// Test support: a text that runs the character preparation, with sub-mesh slots that
+// record what the preparation asks of them (made from an entry, given its material,
+// hidden) instead of child objects. Vertices per quad are settable.
+class TestPreparedRichText : public TestRichTextComponent
+{
+public:
+    struct Slot
+    {
+        bool made = false;
+        bool hidden = false;
+        int32_t materialId = 0;
+    };
+
+    int32_t SizeCharacterStorage(ScriptRuntime::Ref<ParsingBuffer> buffer) override
+    {
+        sizedCharacters = PrepareCharacters(std::move(buffer));
+        return sizedCharacters;
+    }
+    int32_t VerticesPerQuad() const override { return verticesPerQuad; }
+    int32_t SubMeshSlotCount() const override { return static_cast<int32_t>(slots.size()); }
+    void ResizeSubMeshSlots(int32_t count) override { slots.resize(static_cast<size_t>(count)); }
+    bool SubMeshInUse(int32_t index) const override { return slots[static_cast<size_t>(index)].made; }
+    bool PrepareSubMesh(int32_t index, const MaterialReference& entry) override
+    {
+        Slot& slot = slots[static_cast<size_t>(index)];
+        const bool made = !slot.made;
+        slot.made = true;
+        slot.hidden = false;
+        slot.materialId = entry.material.Get() != nullptr ? entry.material->GetInstanceID() : 0;
+        return made;
+    }
+    void HideSubMesh(int32_t index) override { slots[static_cast<size_t>(index)].hidden = true; }
+
+    int32_t verticesPerQuad = 4;
+    std::vector<Slot> slots = std::vector<Slot>(8);
+};
 } // namespace RichText
