@@ -13,7 +13,7 @@
 #include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
 #include "Game/Battle/BattleSetup.h"
-#include "Game/Battle/RemoteBattlePlayer.h"
+#include "Game/Battle/Players/RemoteBattlePlayer.h"
 #include "Game/Online/TestOnlineSession.h"
 
 namespace

@@ -48,6 +48,24 @@ public:
     float ExtraDropChance() override { return PresentSettings()->DropChanceC(); }
     int32_t MaxExtraDrops() override { return PresentSettings()->MaxBatteries(); }
     Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return AssetRegistry::Instance()->AbilityCatalog(); }
+    // The computer's tuning is read anew on every call, so a changed asset takes effect
+    // at the next decision.
+    int32_t ComputerRepeatLimit() override { return PresentComputerConfig()->MaxConsecutiveUses(); }
+    float ComputerDecisionInterval() override { return PresentComputerConfig()->DecisionInterval(); }
+    float ComputerNoDecisionChance() override { return PresentComputerConfig()->NoDecisionChance(); }
+    Abilities::FloatRange ComputerPostAbilityDelay() override { return PresentComputerConfig()->PostAbilityDelay(); }
+    float ComputerHealThreshold() override { return PresentComputerConfig()->HealThreshold(); }
+    Abilities::IntRange ComputerAbilitiesBeforeSwap() override { return PresentComputerConfig()->MinAbilitiesBeforeSwap(); }
+    float ComputerSwapChance() override { return PresentComputerConfig()->SwapChance(); }
+
+private:
+    static Ref<CpuOpponentConfig> PresentComputerConfig()
+    {
+        Ref<CpuOpponentConfig> config = AssetRegistry::Instance()->CpuOpponentConfig();
+        if (config.Get() == nullptr)
+            ScriptRuntime::ThrowNullReferenceException();
+        return config;
+    }
 };
 
 class SettingsMapTuning final : public Map::MapTuning

@@ -13,7 +13,7 @@
 #include "Game/Battle/ActionMarkerTestSupport.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
-#include "Game/Battle/RemoteBattlePlayer.h"
+#include "Game/Battle/TestSidePlayer.h"
 #include "Game/Battle/RosterCard.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/TestActionBehaviour.h"
@@ -231,7 +231,7 @@ TEST_F(ActionOnlineTest, BothSidesDrawTheirBehavioursNumbersFromTheSharedSeed)
     ASSERT_EQ(1u, Game::Battle::TestActionBehaviour::Draws().size());
     AfterUse();
 
-    m_Second->gameObject()->AddComponent<Game::Battle::RemoteBattlePlayer>()->set_Seed(4242);
+    m_Second->gameObject()->AddComponent<Game::Battle::TestSidePlayer>()->set_Seed(4242);
     m_Second->OnMarkerTapped(m_SecondMarker);
     Frames(2);
     ASSERT_EQ(2u, Game::Battle::TestActionBehaviour::Draws().size());

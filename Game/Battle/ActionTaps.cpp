@@ -14,7 +14,7 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/HealItemButton.h"
-#include "Game/Battle/RemoteBattlePlayer.h"
+#include "Game/Battle/SidePlayer.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
@@ -481,8 +481,8 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
             {
                 if (request != nullptr)
                     seed = request->seed;
-                else if (ScriptRuntime::Ref<RemoteBattlePlayer> remote = GetComponent<RemoteBattlePlayer>(); remote != nullptr)
-                    seed = remote->Seed();
+                else if (ScriptRuntime::Ref<SidePlayer> player = GetComponent<SidePlayer>(); player != nullptr)
+                    seed = player->SharedSeed();
                 if (seed != -1)
                     NuvroEngine::Random::InitState(seed);
             }

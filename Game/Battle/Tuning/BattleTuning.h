@@ -84,6 +84,17 @@ public:
     virtual float CoinDropChance() { return 0.8f; }
     virtual float ExtraDropChance() { return 0.4f; }
     virtual int32_t MaxExtraDrops() { return 3; }
+    // The computer player: how many times in a row an ability may follow itself, the
+    // seconds between decisions, the chance a decision is skipped, the wait after an
+    // ability, the health share below which a teammate counts as hurt, the abilities
+    // before a swap may happen, and the chance of a swap once it may.
+    virtual int32_t ComputerRepeatLimit() { return 3; }
+    virtual float ComputerDecisionInterval() { return 0.5f; }
+    virtual float ComputerNoDecisionChance() { return 0.9f; }
+    virtual Abilities::FloatRange ComputerPostAbilityDelay() { return Abilities::FloatRange{2.0f, 2.0f}; }
+    virtual float ComputerHealThreshold() { return 0.3f; }
+    virtual Abilities::IntRange ComputerAbilitiesBeforeSwap() { return Abilities::IntRange{2, 4}; }
+    virtual float ComputerSwapChance() { return 0.03f; }
 
     // The installed source; raises a null reference when none is.
     static BattleTuning& Current();

@@ -34,6 +34,15 @@ public:
     int32_t KnockoutBatteryCount() override { return m_KnockoutBatteryCount; }
     bool SwapEmptiesMeter() override { return m_SwapEmptiesMeter; }
 
+    int32_t ComputerRepeatLimit() override { return m_ComputerRepeatLimit; }
+    float ComputerNoDecisionChance() override { return m_ComputerNoDecisionChance; }
+    float ComputerSwapChance() override { return m_ComputerSwapChance; }
+    Abilities::IntRange ComputerAbilitiesBeforeSwap() override { return m_ComputerAbilitiesBeforeSwap; }
+
+    int32_t m_ComputerRepeatLimit = 3;
+    float m_ComputerNoDecisionChance = 0.9f;
+    float m_ComputerSwapChance = 0.03f;
+    Abilities::IntRange m_ComputerAbilitiesBeforeSwap{2, 4};
     int32_t m_HealMinimumAmount = 30;
     int32_t m_KnockoutBatteryCount = 0;
     bool m_SwapEmptiesMeter = false;
