@@ -145,6 +145,8 @@ TEST_F(AbilityOnlineUseTest, BothDevicesDrawTheStartExtraFromTheSharedSeedAndPut
     // The other device: the same use of the remote player, with the seed it was sent.
     m_Connection.isMaster = false;
     m_SecondActions->gameObject()->AddComponent<Game::Battle::RemoteBattlePlayer>()->set_Seed(m_Connection.abilityUses[0].answer->seed);
+    // The player binds to the side (and draws its own numbers) in the frame after it comes.
+    Frames(1);
     const DeviceResult replay = PlayOn(2, [&] { m_SecondActions->OnMarkerTapped(m_SecondMarker); });
     EXPECT_EQ(1u, m_Connection.abilityUses.size()) << "the replaying device sends nothing";
 
