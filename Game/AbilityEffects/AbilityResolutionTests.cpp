@@ -71,7 +71,7 @@ TEST_F(AbilityResolutionTest, TheRepeatedUseReductionHalvesTheAmountAfterTheCrit
 TEST_F(AbilityResolutionTest, ARecoilHitsTheUserEvenWhenTheTargetEvadesAndThenNothingElseFollows)
 {
     BuildAbilityBattle();
-    m_FirstGauge->m_Item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+    m_FirstGauge->m_Item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
     Ref<AbilityDefinition> ability = Ability(0, 10, 3);
     ability->m_Evadable = true;
     ability->m_Extra = ScriptRuntime::New<Game::Abilities::AbilityExtra>();

@@ -264,6 +264,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("GiftLinkFirstValue", &GameSettings::m_GiftLinkFirstValue);
     c.Field("GiftLinkSecondValue", &GameSettings::m_GiftLinkSecondValue);
     c.Field("ShowBattleTexts", &GameSettings::m_ShowBattleTexts);
+    c.Field("ShowOpponentAccessory", &GameSettings::m_ShowOpponentAccessory);
     c.Field("ClassSounds0", &GameSettings::m_ClassSounds0);
     c.Field("ClassSounds1", &GameSettings::m_ClassSounds1);
     c.Field("ClassSounds2", &GameSettings::m_ClassSounds2);

@@ -73,6 +73,8 @@ public:
     PhraseList& ClassSounds(int32_t figureClass);
     // Whether the battle shows its floating texts (hits, amounts, notices).
     bool ShowBattleTexts() const { return m_ShowBattleTexts; }
+    // Whether the opponent's accessory gauge slides in as the player's does.
+    bool ShowOpponentAccessory() const { return m_ShowOpponentAccessory; }
 
     PhraseKeyList& ClassPhraseKeys(int32_t figureClass);
     PhraseList& ClassPhrases(int32_t figureClass);
@@ -251,6 +253,7 @@ public:
     ScriptRuntime::Ref<System::String> m_GiftLinkFirstValue;
     ScriptRuntime::Ref<System::String> m_GiftLinkSecondValue;
     bool m_ShowBattleTexts;
+    bool m_ShowOpponentAccessory;
     PhraseList m_ClassSounds0;
     PhraseList m_ClassSounds1;
     PhraseList m_ClassSounds2;

@@ -34,6 +34,8 @@ public:
     Ref<System::String> ClassPhrase(int32_t figureClass) override { return PresentSettings()->GetClassPhrase(figureClass); }
     Ref<System::String> ClassSound(int32_t figureClass) override { return PresentSettings()->RandomClassSound(figureClass); }
     bool ShowBattleTexts() override { return PresentSettings()->ShowBattleTexts(); }
+    bool ShowOpponentAccessory() override { return PresentSettings()->ShowOpponentAccessory(); }
+    float LongPressDuration() override { return PresentSettings()->LongPressDuration(); }
     int32_t DropMinActions() override { return PresentSettings()->DropMinActions(); }
     float DropChance() override { return PresentSettings()->DropChance(); }
     float DiminishStep() override { return PresentSettings()->DiminishStep(); }

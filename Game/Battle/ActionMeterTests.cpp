@@ -35,7 +35,7 @@ protected:
         m_Drop = Made("drop", m_Meter);
         m_Drop->SetActive(false);
         m_Manager->m_DropPickup = m_Drop->transform();
-        m_FirstGauge->m_Item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+        m_FirstGauge->m_Item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
         // The loop's first frame is shorter than asked; the timed cases start after it.
         Step(0.05);
         m_Manager->SetMeterFraction(0.0f);

@@ -101,7 +101,7 @@ TEST_F(ActionUseTest, AUseChargesAnIdleAccessoryByItsPositionAndAtLeastOnePercen
         {50.0f, true, true, 0.0f},    // a running accessory is not charged by uses
         {50.0f, false, false, 0.0f},  // nor a gauge without an accessory
     };
-    Ref<Game::Core::AccessoryItem> item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+    Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
     item->m_MaxCharge = 200;
     item->m_ChargeCap = 300;
     const auto& gauge = m_Battle->m_FirstGauge;
@@ -121,7 +121,7 @@ TEST_F(ActionUseTest, AUseChargesAnIdleAccessoryByItsPositionAndAtLeastOnePercen
 
 TEST_F(ActionUseTest, TheGaugeKeepsItsChargeWithinZeroAndItsCapAndMayShowMoreThanFull)
 {
-    Ref<Game::Core::AccessoryItem> item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+    Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
     item->m_MaxCharge = 100;
     item->m_ChargeCap = 150;
     Ref<Game::Battle::AccessoryGauge> gauge = m_Battle->m_FirstGauge;

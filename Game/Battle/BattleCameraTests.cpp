@@ -133,10 +133,14 @@ TEST_F(BattleCameraTest, TheFramingFollowsTheRecordTheSideAndTheGauge)
     ExpectNear(Vector3{0, 0, 0}, m_First->FramedRotation(), 0, "no record");
     m_First->set_Stats(m_Battle->FirstFigure()->Stats());
     m_Second->set_Stats(m_Battle->SecondFigure()->Stats());
-    m_Battle->m_FirstGauge->m_DisplayOffsetA = Vector3{0, 0, 10};
-    m_Battle->m_FirstGauge->m_DisplayOffsetB = Vector3{0, 0, 20};
-    m_Battle->m_SecondGauge->m_DisplayOffsetA = Vector3{0, 0, 30};
-    m_Battle->m_SecondGauge->m_DisplayOffsetB = Vector3{0, 0, 40};
+    // The gauges hand out their items' offsets.
+    for (Game::Battle::AccessoryGauge* gauge : {m_Battle->m_FirstGauge.Get(), m_Battle->m_SecondGauge.Get()})
+    {
+        const float base = gauge == m_Battle->m_FirstGauge.Get() ? 10.0f : 30.0f;
+        gauge->m_Item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
+        gauge->m_Item->m_DisplayOffsetA = Vector3{0, 0, base};
+        gauge->m_Item->m_DisplayOffsetB = Vector3{0, 0, base + 10.0f};
+    }
     struct Case
     {
         const char* name;

@@ -29,7 +29,7 @@ protected:
         DropSpawner::ResetStatics();
         Game::Core::TypeKeyedRegistry::ResetStatics();
         BuildBattleScene();
-        m_FirstGauge->m_Item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+        m_FirstGauge->m_Item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
         m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
         Step(0.05);
     }

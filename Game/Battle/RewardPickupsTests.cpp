@@ -237,7 +237,7 @@ TEST_F(RewardPickupTest, ABatteryChargesByTheAccessorysStateAndOnlyTheFirstSideH
     {
         m_Sounds->m_Requests.clear();
         Ref<Game::Battle::AccessoryGauge> gauge = c.firstSide ? m_Battle->m_FirstGauge : m_Battle->m_SecondGauge;
-        Ref<Game::Core::AccessoryItem> item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+        Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
         item->m_MaxCharge = 100;
         item->m_ChargeCap = 150;
         gauge->m_Item = item;

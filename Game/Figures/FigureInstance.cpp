@@ -64,6 +64,7 @@ void FigureInstance::SetDefaults()
     InstantChance = 0.0f;
     ChargeTimeFactor = 1.0f;
     DrainFactor = 1.0f;
+    PassiveChargeFactor = 1.0f;
     SyncValue = 0.0f;
     HeldItemApplier = ScriptRuntime::New<HeldItemEffects>(this);
 }
@@ -1063,6 +1064,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("InstantChance", &FigureInstance::InstantChance);
     c.Field("ChargeTimeFactor", &FigureInstance::ChargeTimeFactor);
     c.Field("DrainFactor", &FigureInstance::DrainFactor);
+    c.Field("PassiveChargeFactor", &FigureInstance::PassiveChargeFactor);
     c.Field("SyncValue", &FigureInstance::SyncValue);
     c.Field("IsStunned", &FigureInstance::Stunned);
     c.Field("Variant", &FigureInstance::CurrentVariant);

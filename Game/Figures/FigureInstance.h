@@ -458,6 +458,8 @@ public:
     float ChargeTimeFactor;
     // The factor of the drain of the figure's sustained abilities (1 unchanged).
     float DrainFactor;
+    // The factor of the passive charging interval of the side's accessory (1 unchanged).
+    float PassiveChargeFactor;
     // Sent with each of the figure's ability uses in an online battle.
     float SyncValue;
     ScriptRuntime::Ref<FigureVariant> CurrentVariant;

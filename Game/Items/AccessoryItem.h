@@ -1,21 +1,51 @@
 #pragma once
-// The item catalogue's record of an accessory, as a battle's accessory gauge holds it. It
-// keeps the script namespace of the catalogue that lists it.
+// The item catalogue's record of an accessory, as a battle's accessory gauge holds it: the
+// icon the gauge draws, the visual it spawns and where, the camera framing while it runs,
+// and the numbers of its charge. It keeps the script namespace of the catalogue that
+// lists it.
 
 #include <cstdint>
 
+#include "Game/Items/ItemDefinition.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::Core
 {
-class AccessoryItem : public ScriptRuntime::Object
+class AccessoryItem : public Game::Items::ItemDefinition
 {
 public:
+    const ScriptRuntime::Ref<System::String>& IconSpriteName() const { return m_IconSpriteName; }
+    // The battle cameras' framing offsets while the accessory runs: A for the first
+    // side's camera, B for the second side's.
+    NuvroEngine::Vector3 DisplayOffsetA() const { return m_DisplayOffsetA; }
+    NuvroEngine::Vector3 DisplayOffsetB() const { return m_DisplayOffsetB; }
+    // From the figure's position to where the visual is spawned, per side.
+    NuvroEngine::Vector3 SpawnOffsetFirstSide() const { return m_SpawnOffsetFirstSide; }
+    NuvroEngine::Vector3 SpawnOffsetSecondSide() const { return m_SpawnOffsetSecondSide; }
     // The charge at which the accessory is full (its 100 %), and the most it holds.
     int32_t MaxCharge() const { return m_MaxCharge; }
     int32_t ChargeCap() const { return m_ChargeCap; }
+    // The pool's resource path of the accessory's visual.
+    const ScriptRuntime::Ref<System::String>& VisualResourcePath() const { return m_VisualResourcePath; }
+    // Idle, the charge grows by PassivePercent of MaxCharge every PassiveInterval seconds
+    // (times the figure's factor); running, it falls by DrainPercent every DrainInterval.
+    float PassiveInterval() const { return m_PassiveInterval; }
+    float PassivePercent() const { return m_PassivePercent; }
+    float DrainInterval() const { return m_DrainInterval; }
+    float DrainPercent() const { return m_DrainPercent; }
 
+    ScriptRuntime::Ref<System::String> m_IconSpriteName;
+    NuvroEngine::Vector3 m_DisplayOffsetA;
+    NuvroEngine::Vector3 m_DisplayOffsetB;
+    NuvroEngine::Vector3 m_SpawnOffsetFirstSide;
+    NuvroEngine::Vector3 m_SpawnOffsetSecondSide;
     int32_t m_MaxCharge;
     int32_t m_ChargeCap;
+    ScriptRuntime::Ref<System::String> m_VisualResourcePath;
+    float m_PassiveInterval;
+    float m_PassivePercent;
+    float m_DrainInterval;
+    float m_DrainPercent;
 };
 } // namespace Game::Core

@@ -123,6 +123,20 @@ public:
         (void)figureId;
         return nullptr;
     }
+    // The local player's accessory, sent to the peer for its consent: its start with a seed
+    // (the sender's tick count) and the gauge's charge, and its end with a fresh seed. The
+    // answer arrives on the returned action and carries the seed both sides end the
+    // accessory with; none without a local sync object.
+    virtual ScriptRuntime::Ref<PendingNetAction> SendAccessoryStart(int32_t seed, float charge)
+    {
+        (void)seed, (void)charge;
+        return nullptr;
+    }
+    virtual ScriptRuntime::Ref<PendingNetAction> SendAccessoryEnd(int32_t seed)
+    {
+        (void)seed;
+        return nullptr;
+    }
     // Tells the peer the step the local battle's flow has reached (an execution begins: 1, 0;
     // it has played out: 0, 5), and whether a player still waits for the other at one.
     virtual void NotifyState(int32_t state, int32_t detail) { (void)state, (void)detail; }

@@ -102,6 +102,18 @@ public:
             m_WaitingUses.push_back({answerAfterFrames, swapAnswer, answer});
         return answer;
     }
+    // The accessory's starts (kind 1, with the charge) and ends (kind 2) as sent; each is
+    // answered with the next of accessoryAnswers (none accepts all, past the list the last
+    // repeats) once Tick has run answerAfterFrames frames, the sent seed coming back.
+    struct AccessoryDecision
+    {
+        int32_t kind;
+        int32_t seed;
+        float charge;
+        ScriptRuntime::Ref<PendingNetAction> answer;
+    };
+    ScriptRuntime::Ref<PendingNetAction> SendAccessoryStart(int32_t seed, float charge) override { return SendAccessory(1, seed, charge); }
+    ScriptRuntime::Ref<PendingNetAction> SendAccessoryEnd(int32_t seed) override { return SendAccessory(2, seed, 0.0f); }
     void NotifyState(int32_t state, int32_t detail) override { notifiedStates.emplace_back(state, detail); }
     bool AnyPlayerWaiting() const override { return playerWaiting; }
     bool SharedStateWaiting() const override { return sharedWaiting; }
@@ -152,6 +164,8 @@ public:
     std::vector<SustainDecision> sustainDecisions;
     std::vector<std::pair<int32_t, int32_t>> notifiedStates;
     std::vector<int32_t> swaps;
+    std::vector<bool> accessoryAnswers;
+    std::vector<AccessoryDecision> accessoryDecisions;
     bool swapAnswer = true;
     bool playerWaiting = false;
     bool sharedWaiting = false;
@@ -175,6 +189,20 @@ private:
         answer->pending = true;
         sustainDecisions.push_back({kind, recordValue, answer});
         const bool accept = sustainAnswers.empty() ? true : sustainAnswers[std::min(sustainDecisions.size() - 1, sustainAnswers.size() - 1)];
+        m_WaitingUses.push_back({answerAfterFrames, accept, answer});
+        return answer;
+    }
+
+    ScriptRuntime::Ref<PendingNetAction> SendAccessory(int32_t kind, int32_t seed, float charge)
+    {
+        if (!hasSync)
+            return nullptr;
+        ScriptRuntime::Ref<PendingNetAction> answer = ScriptRuntime::New<PendingNetAction>();
+        answer->seed = seed;
+        answer->pending = true;
+        accessoryDecisions.push_back({kind, seed, charge, answer});
+        const bool accept =
+            accessoryAnswers.empty() ? true : accessoryAnswers[std::min(accessoryDecisions.size() - 1, accessoryAnswers.size() - 1)];
         m_WaitingUses.push_back({answerAfterFrames, accept, answer});
         return answer;
     }

@@ -4,7 +4,8 @@
 // per layer (a name and a normalized time), a set of known state hashes per layer, and
 // a record of its Play calls; every state query is counted so that a test can see
 // whether one was asked at all. Layers are named per animator; their weights are kept
-// by index and every weight set is recorded. The fakes' own records are in Fakes().
+// by index and every weight set is recorded, as are the bool parameters set by name and
+// the speed. The fakes' own records are in Fakes().
 
 #include <cstdint>
 #include <map>
@@ -39,6 +40,8 @@ public:
         std::vector<std::string> layers;
         std::map<int32_t, float> weights;
         std::vector<std::pair<int32_t, float>> weightSets;
+        std::map<std::string, bool> bools;
+        std::vector<float> speeds;
     };
 
     // Registers the calls (after the runtime has started); the table belongs to this object.

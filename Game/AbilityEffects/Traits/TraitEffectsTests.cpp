@@ -101,7 +101,7 @@ TEST_F(TraitEffectsTest, AGatheredHitIsDroppedWhenTheReceiverOrTheOwnerIsDown)
 
 TEST_F(TraitEffectsTest, AGaugeShareAddsAndRemovesThatPartOfTheGaugesCapacity)
 {
-    Ref<Game::Core::AccessoryItem> item = ScriptRuntime::New<Game::Core::AccessoryItem>();
+    Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
     item->m_MaxCharge = 200;
     item->m_ChargeCap = 400;
     m_Battle->m_FirstGauge->m_Item = item;

@@ -45,6 +45,10 @@ public:
     // Whether the floating battle texts are shown (the settings' switch); they are unless
     // a source says not.
     virtual bool ShowBattleTexts() { return true; }
+    // Whether the second side's accessory gauge slides in (its charge runs either way),
+    // and how long a gauge is held for a long press, in scaled seconds.
+    virtual bool ShowOpponentAccessory() { return false; }
+    virtual float LongPressDuration() { return 0.5f; }
     // A random phrase and a random sound name of a figure class (0-5); "" for any other
     // class, and "" from a source that holds none.
     virtual ScriptRuntime::Ref<System::String> ClassPhrase(int32_t figureClass);

@@ -19,6 +19,8 @@ public:
     Abilities::FloatRange PositionFactorRange() override { return m_PositionFactors; }
     PenaltyStepList RepeatPenaltySteps() override { return m_PenaltySteps; }
     bool ShowBattleTexts() override { return m_ShowBattleTexts; }
+    bool ShowOpponentAccessory() override { return m_ShowOpponentAccessory; }
+    float LongPressDuration() override { return m_LongPressDuration; }
     ScriptRuntime::Ref<System::String> ClassPhrase(int32_t figureClass) override { return TextOf(m_Phrases, figureClass); }
     ScriptRuntime::Ref<System::String> ClassSound(int32_t figureClass) override { return TextOf(m_Sounds, figureClass); }
 
@@ -58,6 +60,8 @@ public:
     int32_t m_TierCount = 3;
     Abilities::FloatRange m_PositionFactors{};
     bool m_ShowBattleTexts = true;
+    bool m_ShowOpponentAccessory = false;
+    float m_LongPressDuration = 0.5f;
     std::map<int32_t, std::string> m_Phrases;
     std::map<int32_t, std::string> m_Sounds;
     BattleTuning* m_Replaced;

@@ -1,9 +1,11 @@
 #pragma once
-// The toolkit's text meshes, bars and sliced sprites as components of game objects, so
-// that a prefab's widget refers to them as its parts (stored references) and draws into
-// them once loaded. Each component owns its part.
+// The toolkit's text meshes, bars, sliced and clipped sprites and sprite animators as
+// components of game objects, so that a prefab's widget refers to them as its parts
+// (stored references) and draws into them once loaded. Each component owns its part; a
+// sprite animator owns its sprite and the clip player over it.
 
 #include "Platform/Sprite2D/Sprite.h"
+#include "Platform/Sprite2D/SpriteAnimation.h"
 #include "Platform/Sprite2D/TextMesh.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
@@ -31,5 +33,26 @@ public:
     Sprite2D::SlicedSprite& Sprite() { return m_Sprite; }
 
     Sprite2D::SlicedSprite m_Sprite;
+};
+
+class ClippedSpriteComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    Sprite2D::ClippedSprite& Sprite() { return m_Sprite; }
+
+    Sprite2D::ClippedSprite m_Sprite;
+};
+
+class SpriteAnimatorComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    Sprite2D::Sprite& Sprite() { return m_Sprite; }
+    Sprite2D::ClipPlayer& Player() { return m_Player; }
+    // Plays the named clip from its start; a name the player lacks logs an error line.
+    bool Play(std::string_view clip) { return m_Player.Play(clip); }
+    void Update();
+
+    Sprite2D::Sprite m_Sprite;
+    Sprite2D::ClipPlayer m_Player{m_Sprite};
 };
 } // namespace Sprite2DToolkit
