@@ -16,6 +16,25 @@ ScriptRuntime::Ref<AbilitySwapConditions> AbilitySwapConditions::Instance()
     return s_SwapConditions;
 }
 
+std::vector<std::pair<AbilitySealEffect::BarRef, ScriptRuntime::Ref<AbilitySealEffect>>>& AbilitySealEffect::Sealed()
+{
+    static std::vector<std::pair<BarRef, ScriptRuntime::Ref<AbilitySealEffect>>> sealed;
+    return sealed;
+}
+
+bool AbilitySealEffect::HoldsBar(const BarRef& bar)
+{
+    for (const auto& entry : Sealed())
+        if (entry.first.Get() == bar.Get())
+            return true;
+    return false;
+}
+
+void AbilitySealEffect::ResetStatics()
+{
+    Sealed().clear();
+}
+
 void AbilitySwapConditions::ResetStatics()
 {
     s_SwapConditions = nullptr;

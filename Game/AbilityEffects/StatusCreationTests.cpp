@@ -181,7 +181,7 @@ TEST_F(StatusCreationTest, ARecordBuiltFromTheDefinitionTakesItsModeByTheDefinit
 TEST_F(StatusCreationTest, KindsOutsideTheTableAndKindsWithoutAClassCreateNothing)
 {
     Use(Ability(2));
-    for (int32_t kind : {0, 27, 30, 12})
+    for (int32_t kind : {0, 27, 30, 13})
         m_Behaviour->ApplyStatus(kind, Record());
     EXPECT_EQ(0, m_SecondActions->StatusEffects()->Count());
     EXPECT_EQ(0, First()->StatusEffects()->Count());

@@ -9,6 +9,8 @@
 #include "Game/AbilityEffects/AbsorbShieldEffect.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/DamageOverTimeEffect.h"
+#include "Game/AbilityEffects/EffectRefusals.h"
+#include "Game/AbilityEffects/EvasiveStanceEffect.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/AbilityEffects/RegenerationEffect.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
@@ -105,6 +107,22 @@ EffectRef CreateRegeneration(const StatusEffectValues& v)
     return effect;
 }
 
+template<typename Refusal>
+EffectRef CreateRefusal(const StatusEffectValues& v)
+{
+    Ref<Refusal> effect = ScriptRuntime::New<Refusal>();
+    effect->ctor(v.side, nullptr, v.duration);
+    return effect;
+}
+
+// The stance of the aimed figure, with the aimed side's view and the creating ability's id.
+EffectRef CreateEvasiveStance(const StatusEffectValues& v)
+{
+    Ref<EvasiveStanceEffect> effect = ScriptRuntime::New<EvasiveStanceEffect>();
+    effect->ctor(v.stats, v.side, v.targetSideView, v.abilityId, nullptr, v.duration);
+    return effect;
+}
+
 // The table starts out filled: registration runs while the library loads.
 const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
 } // namespace
@@ -116,9 +134,12 @@ void StatusCreation::RegisterClasses()
     Register(6, &CreateAbsorbShield);
     Register(8, &CreateStatModifier);
     Register(11, &CreateAbilityLock);
+    Register(12, &CreateRefusal<DebuffWardEffect>);
     Register(14, &CreateMeterGain);
     Register(15, &CreateMeterDrain);
+    Register(16, &CreateRefusal<BuffBlockEffect>);
     Register(19, &CreateMeterShatter);
+    Register(20, &CreateEvasiveStance);
     Register(21, &CreatePeriodicStun);
     Register(26, &CreateRegeneration);
     Register(29, &CreateAbilityJam);
