@@ -191,6 +191,11 @@ Ref<PickupConfig> AssetRegistry::PickupConfig()
     return LoadIfMissing(m_PickupConfig, kPickupConfigPath);
 }
 
+Ref<Game::Map::ZoneMusicTable> AssetRegistry::ZoneMusicTable()
+{
+    return LoadIfMissing(m_ZoneMusicTable, kZoneMusicTablePath);
+}
+
 Ref<Game::Figures::VersusSettings> AssetRegistry::VersusSettings()
 {
     return LoadIfMissing(m_VersusSettings, kVersusSettingsPath);
@@ -229,6 +234,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("onlineSettings", &Game::Core::AssetRegistry::m_OnlineSettings);
     c.Field("arenaCatalog", &Game::Core::AssetRegistry::m_ArenaCatalog);
     c.Field("pickupConfig", &Game::Core::AssetRegistry::m_PickupConfig);
+    c.Field("zoneMusicTable", &Game::Core::AssetRegistry::m_ZoneMusicTable);
     c.Field("versusSettings", &Game::Core::AssetRegistry::m_VersusSettings);
     c.Field("versusLevelTable", &Game::Core::AssetRegistry::m_VersusLevelTable);
     c.Field("battleModeCatalog", &Game::Core::AssetRegistry::m_BattleModeCatalog);

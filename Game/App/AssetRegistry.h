@@ -13,6 +13,7 @@
 #include "Game/Figures/BattleModeCatalog.h"
 #include "Game/Figures/TeamBonusCatalog.h"
 #include "Game/Figures/VersusSettings.h"
+#include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
 namespace Game::Core
@@ -46,6 +47,7 @@ public:
     static constexpr const char* kOnlineSettingsPath = "Config/OnlineSettings";
     static constexpr const char* kArenaCatalogPath = "Config/ArenaCatalog";
     static constexpr const char* kPickupConfigPath = "Config/PickupConfig";
+    static constexpr const char* kZoneMusicTablePath = "Config/ZoneMusicTable";
     static constexpr const char* kVersusSettingsPath = "Config/VersusSettings";
     static constexpr const char* kVersusLevelTablePath = "Config/VersusLevels";
     static constexpr const char* kBattleModeCatalogPath = "Config/BattleModeCatalog";
@@ -89,6 +91,7 @@ public:
     ScriptRuntime::Ref<Game::Figures::TeamBonusCatalog> TeamBonusCatalog();
     // The map pickups' settings, loaded when the first pickup is collected.
     ScriptRuntime::Ref<Game::Core::PickupConfig> PickupConfig();
+    ScriptRuntime::Ref<Game::Map::ZoneMusicTable> ZoneMusicTable();
     // The versus tuning and level table, loaded when the player data first asks for them.
     ScriptRuntime::Ref<Game::Figures::VersusSettings> VersusSettings();
     ScriptRuntime::Ref<Game::Figures::VersusLevelTable> VersusLevelTable();
@@ -120,6 +123,7 @@ public:
     ScriptRuntime::Ref<Game::Figures::BattleModeCatalog> m_BattleModeCatalog;
     ScriptRuntime::Ref<Game::Figures::TeamBonusCatalog> m_TeamBonusCatalog;
     ScriptRuntime::Ref<Game::Core::PickupConfig> m_PickupConfig;
+    ScriptRuntime::Ref<Game::Map::ZoneMusicTable> m_ZoneMusicTable;
     ScriptRuntime::Ref<Game::Figures::VersusSettings> m_VersusSettings;
     ScriptRuntime::Ref<Game::Figures::VersusLevelTable> m_VersusLevelTable;
 };

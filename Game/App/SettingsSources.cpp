@@ -83,6 +83,7 @@ public:
         return true;
     }
     Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
+    Ref<Map::ZoneMusicTable> ZoneMusic() override { return AssetRegistry::Instance()->ZoneMusicTable(); }
 };
 
 // The player data's sources: the settings' starting balances, the figures of the starter

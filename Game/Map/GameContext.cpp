@@ -19,6 +19,9 @@ uint64_t s_ContextGeneration = 0;
 bool s_IntroPlayed = false;
 std::string s_SpawnObjectName;
 bool s_StartedAtStartNode = false;
+bool s_HasReturnPosition = false;
+NuvroEngine::Vector3 s_ReturnPosition{};
+int32_t s_ReturnCameraAngle = 0;
 
 void ForgetContextAfterRestart()
 {
@@ -27,6 +30,15 @@ void ForgetContextAfterRestart()
     s_ContextInstance = nullptr;
     s_ContextMapSceneName = nullptr;
     s_ContextGeneration = ScriptRuntime::RuntimeGeneration();
+}
+
+void TraverseGameContext(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    GameContext* context = static_cast<GameContext*>(object);
+    context->m_ZoneChanged.VisitReferences(visitor);
+    context->m_Leaving.VisitReferences(visitor);
+    context->m_ConversationEnded.VisitReferences(visitor);
+    context->m_MarkerFocused.VisitReferences(visitor);
 }
 
 template<typename T>
@@ -113,6 +125,49 @@ void GameContext::ResetStatics()
     s_IntroPlayed = false;
     s_SpawnObjectName.clear();
     s_StartedAtStartNode = false;
+    s_HasReturnPosition = false;
+    s_ReturnPosition = NuvroEngine::Vector3{};
+    s_ReturnCameraAngle = 0;
+}
+
+bool GameContext::HasReturnPosition()
+{
+    return s_HasReturnPosition;
+}
+
+NuvroEngine::Vector3 GameContext::ReturnPosition()
+{
+    return s_ReturnPosition;
+}
+
+int32_t GameContext::ReturnCameraAngle()
+{
+    return s_ReturnCameraAngle;
+}
+
+void GameContext::SetReturnState(NuvroEngine::Vector3 position, int32_t cameraAngle)
+{
+    s_ReturnPosition = position;
+    s_ReturnCameraAngle = cameraAngle;
+    s_HasReturnPosition = true;
+}
+
+void GameContext::ctor()
+{
+    ActiveMarkers = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
+    HudWidgets = ScriptRuntime::New<WidgetList>();
+    CameraAngles = ScriptRuntime::New<AngleList>();
+    Zones = ScriptRuntime::NewArray<Ref<MapZone>>(0);
+    MusicVolume = 1.0f;
+    TapsEnabled = true;
+}
+
+void GameContext::RaiseLeaving()
+{
+    if (Leaving)
+        return;
+    Leaving = true;
+    m_Leaving.Invoke();
 }
 
 bool GameContext::IntroPlayed()
@@ -168,6 +223,7 @@ void GameContext::RemoveCharacter(const ScriptRuntime::Ref<NuvroEngine::Componen
 
 NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "GameContext")
 {
+    using Game::Map::GameContext;
     c.Method("get_Instance", &Game::Map::GameContext::Instance);
     c.Method("get_MapSceneName", &Game::Map::GameContext::MapSceneName);
     c.Field("mapCamera", &Game::Map::GameContext::mapCamera);
@@ -200,4 +256,79 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("set_HoldA", &Game::Map::GameContext::set_HoldA);
     c.Method("RefreshDistrict", &Game::Map::GameContext::RefreshDistrict).Virtual();
     c.Field("AvatarObject", &Game::Map::GameContext::AvatarObject);
+    c.Traverse(&Game::Map::TraverseGameContext);
+    c.Method("get_Current", &GameContext::get_Current);
+    c.Method("set_Current", &GameContext::set_Current);
+    c.Method("get_HasReturnPosition", &GameContext::HasReturnPosition);
+    c.Method("get_ReturnPosition", &GameContext::ReturnPosition);
+    c.Method("get_ReturnCameraAngle", &GameContext::ReturnCameraAngle);
+    c.Method("ParseVector3", &GameContext::ParseVector3);
+    c.Method("Awake", &GameContext::Awake);
+    c.Method("OnDestroy", &GameContext::OnDestroy);
+    c.Method("Update", &GameContext::Update);
+    c.Method("get_ZoneTracking", &GameContext::get_ZoneTracking);
+    c.Method("set_ZoneTracking", &GameContext::set_ZoneTracking);
+    c.Method("get_KeepHud", &GameContext::get_KeepHud);
+    c.Method("set_KeepHud", &GameContext::set_KeepHud);
+    c.Method("get_Mode", &GameContext::get_Mode);
+    c.Method("set_Mode", &GameContext::set_Mode);
+    c.Method("get_CurrentZone", &GameContext::get_CurrentZone);
+    c.Method("GetCurrentZone", &GameContext::GetCurrentZone);
+    c.Method("IsInAnyZone", &GameContext::IsInAnyZone);
+    c.Method("UpdateZone", &GameContext::UpdateZone);
+    c.Method("get_MapNodes", &GameContext::get_MapNodes);
+    c.Method("FindNearestNode", &GameContext::FindNearestNode);
+    c.Method("ApplyCameraAngle", &GameContext::ApplyCameraAngle);
+    c.Method("NextCameraAngle", &GameContext::NextCameraAngle);
+    c.Method("AdvanceCameraAngle", &GameContext::AdvanceCameraAngle);
+    c.Method("FocusMarker", &GameContext::FocusMarker);
+    c.Method("ShowMarkerAt", &GameContext::ShowMarkerAt);
+    c.Method("UpdateMarkerAnimation", &GameContext::UpdateMarkerAnimation);
+    c.Method("EnableTapsAfterDelay", &GameContext::EnableTapsAfterDelay);
+    c.Method("PlayZoneMusic", &GameContext::PlayZoneMusic).Virtual();
+    c.Method("ResumeZoneMusic", &GameContext::ResumeZoneMusic);
+    c.Method("StopMusic", &GameContext::StopMusic);
+    c.Method("FadeOutMusic", &GameContext::FadeOutMusic);
+    c.Method("StopMusicSourceA", &GameContext::StopMusicSourceA);
+    c.Method("StopMusicSourceB", &GameContext::StopMusicSourceB);
+    c.Method("SetPaused", &GameContext::SetPaused);
+    c.Method("PruneVoices", &GameContext::PruneVoices);
+    c.Method("StopVoices", &GameContext::StopVoices);
+    c.Method("CrossfadeMusicRoutine", &GameContext::CrossfadeMusicRoutine);
+    c.Method("EndEncounterMusic", &GameContext::EndEncounterMusic);
+    c.Method("ReleaseEncounterMusicRoutine", &GameContext::ReleaseEncounterMusicRoutine);
+    c.Field("ArenaId", &GameContext::ArenaId);
+    c.Field("KeepCameraInput", &GameContext::KeepCameraInput);
+    c.Field("StartNode", &GameContext::StartNode);
+    c.Field("StartNodeFlag", &GameContext::StartNodeFlag);
+    c.Field("CameraTarget", &GameContext::CameraTarget);
+    c.Field("CameraAngles", &GameContext::CameraAngles);
+    c.Field("DefaultCameraAngle", &GameContext::DefaultCameraAngle);
+    c.Field("MusicSourceA", &GameContext::MusicSourceA);
+    c.Field("MusicSourceB", &GameContext::MusicSourceB);
+    c.Field("MusicObjectA", &GameContext::MusicObjectA);
+    c.Field("MusicObjectB", &GameContext::MusicObjectB);
+    c.Field("AvatarControl", &GameContext::AvatarControl);
+    c.Field("TapMarkerObject", &GameContext::TapMarkerObject);
+    c.Field("TapMarker", &GameContext::TapMarker);
+    c.Field("TapMarkerInner", &GameContext::TapMarkerInner);
+    c.Field("TapMarkerAnimator", &GameContext::TapMarkerAnimator);
+    c.Field("Zones", &GameContext::Zones);
+    c.Field("CameraAngleIndex", &GameContext::CameraAngleIndex);
+    c.Field("MusicVolume", &GameContext::MusicVolume);
+    c.Field("ZoneTracking", &GameContext::ZoneTracking);
+    c.Field("ArrivedFromListedScene", &GameContext::ArrivedFromListedScene);
+    c.Field("MenuOpened", &GameContext::MenuOpened);
+    c.Field("LastZoneCheck", &GameContext::LastZoneCheck);
+    c.Field("CurrentMusic", &GameContext::CurrentMusic);
+    c.Field("EncounterMusic", &GameContext::EncounterMusic);
+    c.Field("KeepHud", &GameContext::KeepHud);
+    c.Field("KeepCameraOff", &GameContext::KeepCameraOff);
+    c.Field("IsStartingBattle", &GameContext::IsStartingBattle);
+    c.Field("InputBlocked", &GameContext::InputBlocked);
+    c.Field("TapsBlocked", &GameContext::TapsBlocked);
+    c.Field("TapsEnabled", &GameContext::TapsEnabled);
+    c.Field("Voices", &GameContext::Voices);
+    c.Field("CurrentZone", &GameContext::CurrentZone);
+    c.Field("MapNodes", &GameContext::MapNodes);
 }

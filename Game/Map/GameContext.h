@@ -1,24 +1,36 @@
 #pragma once
-// The district map's scene context. Instance is whatever the class last stored (none
-// before the map wakes); MapSceneName is the scene to return to the map by: the map
-// scene's own name once it woke, before that the game settings' default, kept from the
-// first read. The context holds the camera that looks at the map, the list of the map
-// markers that are shown, and the scene pieces the map's interface reaches: the HUD
-// group, the two map-interface objects, the view-occluder fader, the avatar's path
-// finder, the touch camera and the head-up display's widgets.
+// The district map's scene controller. Instance is whatever the class last stored (none
+// before the map wakes); Current (MapSceneName) is the scene to return to the map by:
+// the map scene's own name once it woke, before that the game settings' default, kept
+// from the first read. The statics carry the avatar's return position, camera angle and
+// spawn object across scene loads.
+//
+// The controller holds the scene's pieces: the camera that looks at the map, the shown
+// markers, the HUD group, the two map-interface objects, the view-occluder fader, the
+// avatar's path finder, the touch camera, the head-up display's widgets, the start node,
+// the two music sources (each on its own object; the active one has its object active),
+// the zones and the close-view camera angles. It tracks the zone the avatar stands in,
+// plays the zone's music with a cross-fade between the two sources, pauses the map, keeps
+// the avatar's voice lines from overlapping, and gates the taps on the map.
 
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Game/Map/MapEvent.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Map/MapZone.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
+#include "Game/FrontEnd/Views/MenuPanel.h"
 #include "Game/Tower/TowerScreenEntry.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Map
 {
@@ -43,16 +55,117 @@ public:
     static bool StartedAtStartNode();
     static void SetStartedAtStartNode(bool started);
 
-    // Set once the map starts leaving for another scene.
+    // The scene's controller: its statics, zones, camera angles and marker.
+    static constexpr const char* kAvatarPositionKey = "MapAvatarPosition";
+    static constexpr const char* kAvatarSceneKey = "MapAvatarScene";
+    static constexpr const char* kBadPositionLog = "GameContext: the saved avatar position is no vector: ";
+    static constexpr float kZoneCheckInterval = 0.03f;
+    static constexpr int32_t kTargetFrameRate = 60;
+    static constexpr float kTapReopenDelay = 0.4f;
+    static constexpr float kMarkerFocusSeconds = 0.6f;
+    static constexpr const char* kEnableTapsRoutine = "EnableTapsAfterDelay";
+    static constexpr const char* kMarkerShowState = "MarkerShow";
+    static constexpr const char* kMarkerHideState = "MarkerHide";
+    static constexpr const char* kMarkerIdleState = "MarkerIdle";
+    // Music.
+    static constexpr const char* kCrossfadeRoutine = "CrossfadeMusicRoutine";
+    static constexpr const char* kReleaseEncounterMusicRoutine = "ReleaseEncounterMusicRoutine";
+    static constexpr float kCrossfadeSeconds = 1.5f;
+    static constexpr float kPausedVolume = 0.25f;
+    static constexpr float kEncounterMusicReleaseSeconds = 2.0f;
+
+    void ctor();
+
+    // The scene to return to the map by (MapSceneName); storing one replaces it.
+    static ScriptRuntime::Ref<System::String> get_Current() { return MapSceneName(); }
+    static void set_Current(ScriptRuntime::Ref<System::String> name) { SetMapSceneName(std::move(name)); }
+    // Where the avatar stood and the camera angle when it left for a battle, a building
+    // or another scene.
+    static bool HasReturnPosition();
+    static NuvroEngine::Vector3 ReturnPosition();
+    static int32_t ReturnCameraAngle();
+    static void SetReturnState(NuvroEngine::Vector3 position, int32_t cameraAngle);
+
+    // Reads the text form of a vector, "(x, y, z)", with C-locale numbers. False, leaving
+    // the result, for any other text: the saved text comes back from the player's copies
+    // (the cloud one too), so it is checked like any outside input.
+    static bool TryParseVector3(const std::string& text, NuvroEngine::Vector3& result);
+    // The same, logging a text that is none and giving zero for it.
+    static NuvroEngine::Vector3 ParseVector3(ScriptRuntime::Ref<System::String> text);
+
+    void Awake();
+    void OnDestroy();
+    void Update();
+
+    // Events.
+    using ZoneHandler = MapEvent<int32_t>::Handler;
+    using Handler = MapEvent<>::Handler;
+    void add_ZoneChanged(const ZoneHandler& handler) { m_ZoneChanged.Add(handler); }
+    void remove_ZoneChanged(const ZoneHandler& handler) { m_ZoneChanged.Remove(handler); }
+    void add_Leaving(const Handler& handler) { m_Leaving.Add(handler); }
+    void remove_Leaving(const Handler& handler) { m_Leaving.Remove(handler); }
+    void add_ConversationEnded(const Handler& handler) { m_ConversationEnded.Add(handler); }
+    void remove_ConversationEnded(const Handler& handler) { m_ConversationEnded.Remove(handler); }
+
+    bool get_ZoneTracking() const { return ZoneTracking; }
+    void set_ZoneTracking(bool tracking) { ZoneTracking = tracking; }
+    bool get_KeepHud() const { return KeepHud; }
+    void set_KeepHud(bool keep) { KeepHud = keep; }
+    int32_t get_Mode() const { return m_CurrentMode; }
+    void set_Mode(int32_t mode) { m_CurrentMode = mode; }
+    int32_t get_CurrentZone() const { return CurrentZone; }
+
+    // Zones: the first record of the current zone's id, else the first record (none
+    // without records); whether any zone's box holds the point; and the walk that moves
+    // the current zone to every differing box that holds the avatar, in order.
+    ScriptRuntime::Ref<MapZone> GetCurrentZone() const;
+    bool IsInAnyZone(NuvroEngine::Vector3 point) const;
+    void UpdateZone();
+
+    // Nodes: every node of the scene, found once and kept; the nearest one to the point
+    // that is no temporary node (and active, when asked), the first winning ties; none
+    // when no node qualifies.
+    using NodeList = System::Collections::Generic::List<ScriptRuntime::Ref<MapNodeBase>>;
+    const ScriptRuntime::Ref<NodeList>& get_MapNodes();
+    ScriptRuntime::Ref<MapNodeBase> FindNearestNode(bool activeOnly, NuvroEngine::Vector3 point);
+
+    // Camera angles of the close view, cycled by the player.
+    void ApplyCameraAngle(bool killTweens);
+    void NextCameraAngle() { AdvanceCameraAngle(); }
+    void AdvanceCameraAngle();
+
+    // The tap marker.
+    using MarkerHandler = MapEvent<ScriptRuntime::Ref<Game::FrontEnd::MenuPanel>, bool, bool>::Handler;
+    void add_MarkerFocused(const MarkerHandler& handler) { m_MarkerFocused.Add(handler); }
+    void remove_MarkerFocused(const MarkerHandler& handler) { m_MarkerFocused.Remove(handler); }
+    // Raises MarkerFocused, then moves the camera target to the panel's anchor.
+    void FocusMarker(ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> marker, bool first, bool second);
+    // Plays the idle state once the marker's show and hide states have run.
+    void UpdateMarkerAnimation();
+    void ShowMarkerAt(NuvroEngine::Vector3 point);
+    ScriptRuntime::IEnumerator EnableTapsAfterDelay();
+
+    // Music, pause and voices.
+    virtual void PlayZoneMusic(bool crossfade);
+    void ResumeZoneMusic();
+    void StopMusic();
+    void FadeOutMusic(float seconds);
+    void StopMusicSourceA();
+    void StopMusicSourceB();
+    void SetPaused(bool paused);
+    void PruneVoices();
+    void StopVoices();
+    ScriptRuntime::IEnumerator CrossfadeMusicRoutine(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip);
+    void EndEncounterMusic();
+    ScriptRuntime::IEnumerator ReleaseEncounterMusicRoutine();
+
+    // Set once the map starts leaving for another scene; blocks further exits.
     bool IsLeaving() const { return Leaving; }
-    // What the map scene does for the avatar's walk; the base forms only keep the
-    // leaving flag and otherwise do nothing, the scene controller fills them in.
-    virtual void RaiseLeaving() { Leaving = true; }
-    virtual void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool loop)
-    {
-        (void)clip;
-        (void)loop;
-    }
+    // Sets the leaving flag and raises Leaving, once.
+    virtual void RaiseLeaving();
+    // Plays the clip on the idle source, cutting over or cross-fading; nothing for none
+    // or for the clip that plays already.
+    virtual void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool crossfade);
     virtual void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) { (void)conversation; }
     // Plays a conversation of a person on the map, in the person's current state, after
     // the delay; saved marks the conversation as one the player's progress keeps.
@@ -65,10 +178,12 @@ public:
         (void)delay;
         (void)saved;
     }
-    virtual void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) { (void)source; }
-    virtual bool IsVoicePlaying() { return false; }
+    // Keeps the source with the clip it plays, so that a later voice waits for it; a
+    // source that stops or moves on to another clip counts as finished.
+    virtual void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source);
+    virtual bool IsVoicePlaying();
     // Stops every voice the map's people speak (those tracked) and forgets them.
-    virtual void StopCharacterVoices() {}
+    virtual void StopCharacterVoices() { StopVoices(); }
     // Starts the battle a person of the map offers in its state, without missions.
     virtual void StartBattle(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<ScriptRuntime::Object> state)
     {
@@ -104,7 +219,8 @@ public:
     // district's display (its name, music and look) in the given mode; the scene
     // controller fills it in, the base form does nothing.
     virtual void RefreshDistrict(int32_t display) { (void)display; }
-    // The map mode the scene shows (0, 1 or 2); 0 until the scene sets another.
+    // The map mode the scene shows (0, 1 or 2); 0 until the scene sets another. Taps on
+    // the map count only in mode 0.
     int32_t get_CurrentMode() const { return m_CurrentMode; }
     void set_CurrentMode(int32_t mode) { m_CurrentMode = mode; }
 
@@ -126,5 +242,56 @@ public:
     bool HoldA;
     // The avatar's object, moved with the avatar when it jumps to a node.
     ScriptRuntime::Ref<NuvroEngine::GameObject> AvatarObject;
+
+    using ZoneArray = ScriptRuntime::Array<ScriptRuntime::Ref<MapZone>>;
+    using AngleList = System::Collections::Generic::List<NuvroEngine::Vector3>;
+    using VoiceTable = System::Collections::Generic::Dictionary<ScriptRuntime::Ref<NuvroEngine::AudioSource>, ScriptRuntime::Ref<NuvroEngine::AudioClip>>;
+
+    int32_t ArenaId;
+    bool KeepCameraInput;
+    ScriptRuntime::Ref<MapNodeBase> StartNode;
+    bool StartNodeFlag;
+    ScriptRuntime::Ref<NuvroEngine::Transform> CameraTarget;
+    ScriptRuntime::Ref<AngleList> CameraAngles;
+    int32_t DefaultCameraAngle;
+    ScriptRuntime::Ref<NuvroEngine::AudioSource> MusicSourceA;
+    ScriptRuntime::Ref<NuvroEngine::AudioSource> MusicSourceB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MusicObjectA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MusicObjectB;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> AvatarControl;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TapMarkerObject;
+    // The tap marker's panel (its owner is the anchor the camera target goes to), the
+    // marker's sub-object and its animator.
+    ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> TapMarker;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TapMarkerInner;
+    ScriptRuntime::Ref<NuvroEngine::Animator> TapMarkerAnimator;
+    ScriptRuntime::Ref<ZoneArray> Zones;
+    int32_t CameraAngleIndex;
+    float MusicVolume;
+    bool ZoneTracking;
+    bool ArrivedFromListedScene;
+    bool MenuOpened;
+    float LastZoneCheck;
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> CurrentMusic;
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> EncounterMusic;
+    bool KeepHud;
+    bool KeepCameraOff;
+    bool IsStartingBattle;
+    bool InputBlocked;
+    bool TapsBlocked;
+    bool TapsEnabled;
+    ScriptRuntime::Ref<VoiceTable> Voices;
+    int32_t CurrentZone;
+    ScriptRuntime::Ref<NodeList> MapNodes;
+
+    MapEvent<int32_t> m_ZoneChanged;
+    MapEvent<> m_Leaving;
+    MapEvent<> m_ConversationEnded;
+    MapEvent<ScriptRuntime::Ref<Game::FrontEnd::MenuPanel>, bool, bool> m_MarkerFocused;
+
+private:
+    void PlaceAvatar(bool greeted);
+    void PlaceAvatarOnStartNode();
+    bool MusicSourceAIsActive() const;
 };
 } // namespace Game::Map

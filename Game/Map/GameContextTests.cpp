@@ -57,6 +57,8 @@ TEST_F(GameContextTest, TheInstanceIsWhatTheClassLastStored)
 {
     EXPECT_EQ(nullptr, GameContext::Instance().Get());
     Ref<NuvroEngine::GameObject> map = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("map"));
+    // Never woken, so that only what the test stores counts.
+    map->SetActive(false);
     Ref<GameContext> context = map->AddComponent<GameContext>();
     ASSERT_NE(nullptr, context.Get());
     GameContext::SetInstance(context);

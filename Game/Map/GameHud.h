@@ -76,6 +76,8 @@ public:
     bool IsShown;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> PrimaryButtonComponent;
     ScriptRuntime::Ref<NuvroEngine::Component> bottomBar;
+    // Shown when the map pauses; the pause panel hides itself.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> pausePanel;
 
 private:
     void SetButtonsActive(bool active);

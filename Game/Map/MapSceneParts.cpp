@@ -19,9 +19,23 @@ NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.M
     c.Method("RestoreAll", &Game::Map::OccluderFader::RestoreAll).Virtual();
 }
 
+NUVRO_SCRIPT_CLASS(Game::Map::MapNodeBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapNodeBase")
+{
+    c.Method("IsTemporaryNode", &Game::Map::MapNodeBase::IsTemporaryNode).Virtual();
+}
+
 NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinderBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapPathfinderBase")
 {
     c.Method("StopWalk", &Game::Map::MapPathfinderBase::StopWalk).Virtual();
+    c.Method("AvatarNode", &Game::Map::MapPathfinderBase::AvatarNode).Virtual();
+    c.Method("SetAvatarNode", &Game::Map::MapPathfinderBase::SetAvatarNode).Virtual();
+    c.Method("WalkTo", &Game::Map::MapPathfinderBase::WalkTo).Virtual();
+    c.Method("CanReach", &Game::Map::MapPathfinderBase::CanReach).Virtual();
+    c.Method("TurnTowards", &Game::Map::MapPathfinderBase::TurnTowards).Virtual();
+    c.Method("SpeakVoiceLine", &Game::Map::MapPathfinderBase::SpeakVoiceLine).Virtual();
+    c.Method("AcceptsInput", &Game::Map::MapPathfinderBase::AcceptsInput).Virtual();
+    c.Method("HasAvatarAnimation", &Game::Map::MapPathfinderBase::HasAvatarAnimation).Virtual();
+    c.Method("SetAvatarFlipped", &Game::Map::MapPathfinderBase::SetAvatarFlipped).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::HudWidget, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudWidget")

@@ -7,6 +7,7 @@
 
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/MapEvent.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
@@ -25,17 +26,49 @@ public:
     bool Suspended;
 };
 
+// What the scene context reads of a node of the map's graph (Navigation/MapNode, which
+// sits above this library): whether it is a temporary node, made where the avatar
+// stopped or a tap led, that is no lasting part of the graph.
+class MapNodeBase : public NuvroEngine::NovaBehaviour
+{
+public:
+    virtual bool IsTemporaryNode() const { return false; }
+};
+
 // What the scene context holds of the avatar's path finder (Navigation/MapPathfinder,
 // which sits above this library): StopWalk ends a running walk where the avatar stands;
-// it does nothing when no walk runs.
+// it does nothing when no walk runs. The node the avatar stands on, its walk to a node
+// with what to do on arrival, reachability, facing, voice lines, its input switch and its
+// sprite animation; the base forms stand for an avatar without a graph.
 class MapPathfinderBase : public NuvroEngine::NovaBehaviour
 {
 public:
+    using ArrivalAction = ScriptRuntime::Delegate<void()>;
+
     virtual void StopWalk(bool playIdle, bool savePosition)
     {
         (void)playIdle;
         (void)savePosition;
     }
+    virtual ScriptRuntime::Ref<MapNodeBase> AvatarNode() { return nullptr; }
+    virtual void SetAvatarNode(ScriptRuntime::Ref<MapNodeBase> node) { (void)node; }
+    virtual bool WalkTo(ScriptRuntime::Ref<MapNodeBase> node, ArrivalAction onArrived)
+    {
+        (void)node;
+        (void)onArrived;
+        return false;
+    }
+    virtual bool CanReach(ScriptRuntime::Ref<MapNodeBase> node, bool includeClosed)
+    {
+        (void)node;
+        (void)includeClosed;
+        return false;
+    }
+    virtual void TurnTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target) { (void)target; }
+    virtual void SpeakVoiceLine(int32_t category) { (void)category; }
+    virtual bool AcceptsInput() { return true; }
+    virtual bool HasAvatarAnimation() { return true; }
+    virtual void SetAvatarFlipped(bool flipped) { (void)flipped; }
 };
 
 // A marker of the head-up display: the component it points at (may be none), the

@@ -1,9 +1,11 @@
 #pragma once
 // What the district map reads of the game's configuration: the map scene's default name,
-// the bonus a ticket pickup adds and the daily reward calendar's configuration. The game's application layer installs the source
+// the bonus a ticket pickup adds, the daily reward calendar's configuration and the zones'
+// music. The game's application layer installs the source
 // when it loads (it reads the assets the asset registry hands out).
 
 #include "Game/Map/DailyRewardConfig.h"
+#include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
 namespace Game::Map
@@ -21,6 +23,8 @@ public:
     virtual ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() = 0;
     // The chance (0 to 1) that the avatar speaks a voice line it is asked for.
     virtual float VoiceLineChance() { return 1.0f; }
+    // The map's music of each zone by day and night; none when the asset is missing.
+    virtual ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() { return nullptr; }
 
     // The installed source, or none.
     static MapTuning* Installed();

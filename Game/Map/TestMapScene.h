@@ -32,12 +32,57 @@ public:
     std::vector<bool> suspendedAtRestore;
 };
 
+// A node of the map's graph with the temporary flag the test sets.
+class TestMapNode : public MapNodeBase
+{
+public:
+    bool IsTemporaryNode() const override { return temporary; }
+
+    bool temporary;
+};
+
+// The avatar without a graph: it stands on the node it is given, answers reachability
+// as the test sets it (through open nodes, and with closed ones counted), records its
+// walks (each walk's arrival is the test's to run), voice lines and flips.
 class TestMapPathfinderBase : public MapPathfinderBase
 {
 public:
     void StopWalk(bool playIdle, bool savePosition) override { stops.push_back({playIdle, savePosition}); }
+    ScriptRuntime::Ref<MapNodeBase> AvatarNode() override { return standsOn; }
+    void SetAvatarNode(ScriptRuntime::Ref<MapNodeBase> node) override { standsOn = std::move(node); }
+    bool WalkTo(ScriptRuntime::Ref<MapNodeBase> node, ArrivalAction onArrived) override
+    {
+        walks.push_back({node.Get(), onArrived});
+        return true;
+    }
+    bool CanReach(ScriptRuntime::Ref<MapNodeBase> node, bool includeClosed) override
+    {
+        (void)node;
+        return includeClosed ? reachesThroughClosed : reachesThroughOpen;
+    }
+    void TurnTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target) override { facings.push_back(target.Get()); }
+    void SpeakVoiceLine(int32_t category) override { voiceLines.push_back(category); }
+    bool AcceptsInput() override { return inputEnabled; }
+    bool HasAvatarAnimation() override { return hasAnimation; }
+    void SetAvatarFlipped(bool flipped) override { flips.push_back(flipped); }
+    // Runs the arrival of the last walk.
+    void Arrive()
+    {
+        ArrivalAction arrival = walks.back().second;
+        if (arrival)
+            arrival();
+    }
 
     std::vector<std::pair<bool, bool>> stops;
+    ScriptRuntime::Ref<MapNodeBase> standsOn;
+    std::vector<std::pair<ScriptRuntime::Object*, ArrivalAction>> walks;
+    bool reachesThroughOpen = true;
+    bool reachesThroughClosed = true;
+    std::vector<ScriptRuntime::Object*> facings;
+    std::vector<int32_t> voiceLines;
+    bool inputEnabled = true;
+    bool hasAnimation = true;
+    std::vector<bool> flips;
 };
 
 // Records what the avatar's walk asks of the scene controller.
@@ -197,9 +242,11 @@ public:
     }
 
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() override { return dailyRewards; }
+    ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() override { return zoneMusic; }
 
     std::string defaultMapSceneName = "District";
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;
+    ScriptRuntime::Ref<ZoneMusicTable> zoneMusic;
     bool hasPickupBonus = false;
     float pickupBonus = 0.0f;
 

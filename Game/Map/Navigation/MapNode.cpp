@@ -161,7 +161,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapPathStep, ScriptRuntime::Object, "Game.Map.dll"
     c.Method("ctor", &Game::Map::MapPathStep::ctor);
 }
 
-NUVRO_SCRIPT_CLASS(Game::Map::MapNode, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapNode")
+NUVRO_SCRIPT_CLASS(Game::Map::MapNode, Game::Map::MapNodeBase, "Game.Map.dll", "Game.Map", "MapNode")
 {
     using Game::Map::MapNode;
     using ScriptRuntime::Ref;
@@ -200,6 +200,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapNode, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Method("FindNeighbourByAngle", &MapNode::FindNeighbourByAngle);
     c.Method("IsLinkedTo", &MapNode::IsLinkedTo);
     c.Method("get_IsTemporary", &MapNode::get_IsTemporary);
+    c.Method("IsTemporaryNode", &MapNode::IsTemporaryNode).Virtual();
     c.Method("set_IsTemporary", &MapNode::set_IsTemporary);
     c.Method("set_IsStop", &MapNode::set_IsStop);
     c.Method("get_IsAccessible", &MapNode::get_IsAccessible);

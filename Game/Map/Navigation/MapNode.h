@@ -12,6 +12,7 @@
 // path searches.
 
 #include "Game/Core/Services/GameMessages.h"
+#include "Game/Map/MapSceneParts.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
@@ -54,7 +55,7 @@ public:
     ScriptRuntime::Ref<MapNode> Node;
 };
 
-class MapNode : public NuvroEngine::NovaBehaviour
+class MapNode : public MapNodeBase
 {
 public:
     using NodeList = System::Collections::Generic::List<ScriptRuntime::Ref<MapNode>>;
@@ -94,6 +95,7 @@ public:
     int32_t NeighbourCount() const { return Neighbours != nullptr ? Neighbours->Count() : 0; }
 
     bool get_IsTemporary() const { return IsTemporary; }
+    bool IsTemporaryNode() const override { return IsTemporary; }
     void set_IsTemporary(bool value) { IsTemporary = value; }
     bool get_IsStop() const { return IsStop; }
     void set_IsStop(bool value) { IsStop = value; }

@@ -146,6 +146,21 @@ void MapPathfinder::OnDestroy()
     }
 }
 
+void MapPathfinder::SetAvatarNode(Ref<MapNodeBase> node)
+{
+    CurrentNode = NuvroEngine::CastTo<MapNode>(node.Get());
+}
+
+bool MapPathfinder::WalkTo(Ref<MapNodeBase> node, ArrivalAction onArrived)
+{
+    return GoToNode(NuvroEngine::CastTo<MapNode>(node.Get()), std::move(onArrived));
+}
+
+bool MapPathfinder::CanReach(Ref<MapNodeBase> node, bool includeClosed)
+{
+    return IsReachable(NuvroEngine::CastTo<MapNode>(node.Get()), includeClosed);
+}
+
 Ref<GameContext> MapPathfinder::get_Context()
 {
     // A destroyed controller counts as missing.

@@ -9,8 +9,9 @@
 // between two nodes makes a temporary target node. Where the avatar stops is saved as
 // its position's text and the scene's name.
 //
-// The scene controller reaches it through MapPathfinderBase (StopWalk is
-// StopMoving).
+// The scene controller reaches it through MapPathfinderBase (StopWalk is StopMoving,
+// WalkTo GoToNode, CanReach IsReachable, TurnTowards FaceTowards, SpeakVoiceLine
+// PlayVoiceLine; the node the avatar stands on is CurrentNode).
 
 #include <memory>
 #include <string>
@@ -39,7 +40,6 @@ public:
     using NodeRef = ScriptRuntime::Ref<MapNode>;
     using NodeList = MapNode::NodeList;
     using StepList = System::Collections::Generic::List<ScriptRuntime::Ref<MapPathStep>>;
-    using ArrivalAction = ScriptRuntime::Delegate<void()>;
 
     static constexpr const char* kStopNodeName = "StopNode";
     static constexpr const char* kTargetNodeName = "TargetNode";
@@ -170,6 +170,15 @@ public:
     void OnArrived();
     void StopMoving(bool playIdle, bool savePosition);
     void StopWalk(bool playIdle, bool savePosition) override { StopMoving(playIdle, savePosition); }
+    ScriptRuntime::Ref<MapNodeBase> AvatarNode() override { return CurrentNode; }
+    void SetAvatarNode(ScriptRuntime::Ref<MapNodeBase> node) override;
+    bool WalkTo(ScriptRuntime::Ref<MapNodeBase> node, ArrivalAction onArrived) override;
+    bool CanReach(ScriptRuntime::Ref<MapNodeBase> node, bool includeClosed) override;
+    void TurnTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target) override { FaceTowards(std::move(target)); }
+    void SpeakVoiceLine(int32_t category) override { PlayVoiceLine(category); }
+    bool AcceptsInput() override { return InputEnabled; }
+    bool HasAvatarAnimation() override { return AvatarVisual.Get() != nullptr; }
+    void SetAvatarFlipped(bool flipped) override { SetFlipped(flipped); }
     void PlaceAtNode(NodeRef node);
     void RemoveStaleTarget();
     void EnterScene(const std::string& sceneName);
