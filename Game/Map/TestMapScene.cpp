@@ -13,4 +13,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::TestMapPathfinderBase, Game::Map::MapPathfinderBas
 }
 NUVRO_SCRIPT_CLASS(Game::Map::TestHudPanel, Game::Map::HudPanel, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestHudPanel") {}
 NUVRO_SCRIPT_CLASS(Game::Map::TestGameEvents, Game::Map::GameEvents, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameEvents") {}
-NUVRO_SCRIPT_CLASS(Game::Map::TestGameContext, Game::Map::GameContext, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameContext") {}
+NUVRO_SCRIPT_CLASS(Game::Map::TestGameContext, Game::Map::GameContext, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameContext")
+{
+    c.Method("Awake", &Game::Map::TestGameContext::Awake);
+}

@@ -85,10 +85,12 @@ public:
     std::vector<bool> flips;
 };
 
-// Records what the avatar's walk asks of the scene controller.
+// Records what the avatar's walk asks of the scene controller; it wakes without placing
+// anything, as a scene context with none of the map's pieces.
 class TestGameContext : public GameContext
 {
 public:
+    void Awake() {}
     void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool loop) override { music.push_back({clip, loop}); }
     void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) override { conversations.push_back(conversation); }
     void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) override { voices.push_back(source); }

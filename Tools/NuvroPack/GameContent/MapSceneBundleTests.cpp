@@ -134,7 +134,10 @@ TEST_F(MapSceneBundleTest, AGrantingCalendarRunFillsTheNewestDayOfTheBundlesConf
     Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
     StartLoop();
 
-    Ref<Game::Map::GameContext> context = Make("Scene Context")->AddComponent<Game::Map::GameContext>();
+    // The scene context stands for its HUD group only: it is never woken.
+    Ref<GameObject> contextObject = Make("Scene Context");
+    contextObject->SetActive(false);
+    Ref<Game::Map::GameContext> context = contextObject->AddComponent<Game::Map::GameContext>();
     Game::Map::GameContext::SetInstance(context);
     context->HudGroup = Make("HUD Group");
     Ref<GameObject> screen = Make("Map Screen");
