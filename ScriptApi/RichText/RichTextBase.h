@@ -6,6 +6,7 @@
 // change; the measuring pass, its saved wrap states and the bounds of the last layout.
 // Mesh generation belongs to the drawing components, which fill the virtual slots.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptStringBuilder.h"
@@ -349,6 +350,14 @@ public:
     int32_t autoSizePasses() const { return m_recursiveCount; }
     float characterWidthDelta() const { return m_charWidthAdjDelta; }
 
+    // What a drawing component runs before laying its text out: the text parsed again when
+    // asked for or cut by the last layout, the auto-size search and its adjustments
+    // started over, and the layout pass.
+    void RegenerateLayout();
+    // Moves the records first..last (inclusive) down by the offset: corners, ascender,
+    // baseline and descender, and the vertices of the visible ones.
+    void ShiftLineVertically(int32_t first, int32_t last, float offset);
+
     // Saved layout states.
     void SaveWrapState(WordWrapState& state, int32_t bufferIndex, int32_t characterIndex);
     // Brings the saved state back; the result is the saved previous word break.
@@ -409,7 +418,11 @@ public:
     int32_t PrepareCharacters(Ref<ParsingBuffer> buffer);
     // Entries a text can use; a further material draws with the last one.
     static constexpr int32_t kMaterialEntryCapacity = 32;
-    virtual void BuildTextMesh() {}
+    // The layout pass both drawing components run after the preparation: every prepared
+    // character placed, lines broken, the overflow mode and the auto-size search applied
+    // (by laying the text out again), the text moved into its rectangle with its words and
+    // decorations, the totals written and the buffers uploaded.
+    virtual void BuildTextMesh();
     virtual NuvroEngine::Bounds ComputeCombinedBounds() { return NuvroEngine::Bounds{}; }
     virtual void MeasureMargins() {}
     virtual void OnEnableStateChanged(bool) {}
@@ -618,6 +631,17 @@ public:
     Ref<RichTextElement> currentTextElement;
     bool isSdfShader = false;
     NuvroEngine::Color32 fontColor32{255, 255, 255, 255};
+    // Layout pass state beyond the measuring pass's.
+    int32_t lineFirstVisibleCharacter = 0;
+    int32_t lineLastCharacter = 0;
+    int32_t lineLastVisibleCharacter = 0;
+    int32_t lineVisibleCount = 0;
+    float textAscenderMax = 0.0f;
+    float capHeightMax = 0.0f;
+    float textDescenderMin = 0.0f;
+    RichExtents textExtents{};
+    // Passes of the current layout; the auto-size search stops past 20.
+    int32_t layoutPassCount = 0;
     // Where the tag being parsed starts in the parsing buffer.
     int32_t tagStartIndex = 0;
 
@@ -696,8 +720,23 @@ protected:
     virtual Ref<NuvroEngine::Mesh> EntryMesh(int32_t index) { return index == 0 ? mesh() : nullptr; }
     virtual bool HasSpareRoom(int32_t length, int32_t quads) const { return length - VerticesPerQuad() * quads > 1024; }
     virtual void HideSubMesh(int32_t) {}
+    // What the layout pass asks of them: the scale of a unit of the font (world-space text
+    // lays out ten times smaller unless orthographic), the padding of entry i's material,
+    // the y of the object's lossy scale and the factor of the second UV's scale, the four
+    // corners of the rectangle (bottom-left, top-left, top-right, bottom-right; here a
+    // rectangle of rectSize around the origin), whether the meshes may be uploaded, and
+    // the upload itself.
+    virtual float LayoutScale() const { return m_isOrthographic ? 1.0f : 0.1f; }
+    virtual float EntryPadding(int32_t) { return m_padding; }
+    virtual float LossyScaleY() { return 1.0f; }
+    virtual float Uv1ScaleFactor() { return std::fabs(LossyScaleY()); }
+    virtual void GetLayoutCorners(NuvroEngine::Vector3 (&corners)[4]);
+    virtual bool CanUploadGeometry() { return true; }
+    virtual void UploadLayoutGeometry();
 
 private:
+    void PlaceLaidOutText(int32_t shownPage, float shownDescender);
+    void WriteSecondUv(RichCharacterInfo& record, const RichLineInfo& line, NuvroEngine::Vector3 lineOffset, int32_t lineIndex, float uvScale);
     int32_t AddMaterialEntry(Ref<NuvroEngine::Material> material, Ref<RichFontAsset> fontAsset);
     int32_t AddSpriteEntry(Ref<NuvroEngine::Material> material, Ref<RichSpriteAsset> spriteAsset);
     bool MaterialEntriesFull(const Ref<NuvroEngine::Material>& material);

@@ -31,6 +31,13 @@ void RichTextBase::SaveWrapState(WordWrapState& state, int32_t bufferIndex, int3
     state.previousWordBreak = bufferIndex;
     state.totalCharacterCount = characterIndex;
     state.firstCharacterIndex = firstCharacterOfLine;
+    state.firstVisibleCharacterIndex = lineFirstVisibleCharacter;
+    state.lastVisibleCharIndex = lineLastVisibleCharacter;
+    state.visibleCharacterCount = lineVisibleCount;
+    state.maxAscender = textAscenderMax;
+    state.maxCapHeight = capHeightMax;
+    state.maxDescender = textDescenderMin;
+    state.meshExtents = textExtents;
     state.lineNumber = lineNumber;
     state.maxLineAscender = maxLineAscender;
     state.maxLineDescender = maxLineDescender;
@@ -84,6 +91,13 @@ int32_t RichTextBase::RestoreWrapState(WordWrapState& state)
     const int32_t characterIndex = state.totalCharacterCount;
     passCharacterCount = characterIndex + 1;
     firstCharacterOfLine = state.firstCharacterIndex;
+    lineFirstVisibleCharacter = state.firstVisibleCharacterIndex;
+    lineLastVisibleCharacter = state.lastVisibleCharIndex;
+    lineVisibleCount = state.visibleCharacterCount;
+    textAscenderMax = state.maxAscender;
+    capHeightMax = state.maxCapHeight;
+    textDescenderMin = state.maxDescender;
+    textExtents = state.meshExtents;
     lineNumber = state.lineNumber;
     maxLineAscender = state.maxLineAscender;
     maxLineDescender = state.maxLineDescender;

@@ -95,8 +95,17 @@ public:
         return made;
     }
     void HideSubMesh(int32_t index) override { slots[static_cast<size_t>(index)].hidden = true; }
+    // Each layout pass records the font size it starts at; clearing records its kind.
+    void BuildTextMesh() override
+    {
+        layoutSizes.push_back(m_fontSize);
+        RichTextBase::BuildTextMesh();
+    }
+    void ClearTextMesh(bool upload) override { hooks.push_back(upload ? "ClearTextMesh true" : "ClearTextMesh false"); }
+    void ClearTextMesh() override { hooks.push_back("ClearTextMesh"); }
 
     int32_t verticesPerQuad = 4;
     std::vector<Slot> slots = std::vector<Slot>(8);
+    std::vector<float> layoutSizes;
 };
 } // namespace RichText

@@ -67,6 +67,7 @@ struct WordWrapState
     float startOfLineAscender;
     float firstLineAscender;
     float lowestDescender;
+    RichExtents meshExtents;
     float preferredWidth;
     float preferredHeight;
     float xAdvance;
