@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Battle/AccessoryGauge.h"
+#include "Game/Battle/BattleAnnouncer.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Battle/BattleFigure.h"
@@ -78,11 +79,39 @@ public:
     void OnHealArmed() {}
     void OnHealDisarmed() {}
     void OnAppPauseChanged(bool) {}
-    void OnQuitRequested() {}
+    // The quit from the pause menu: the battle is over, its result (none yet) published
+    // and its records torn down; the set-up goes.
+    void OnQuitRequested();
     void QuitForInvite() {}
     void OpenAccessoryInfo() {}
-    // Started when a side has no living figure left.
-    void TeamDefeated(ScriptRuntime::Ref<BattleFigure>) {}
+    // Started when a side has no living figure left (the figure is its last active one):
+    // once the knock-out's presentation is over, the result with its screen, sounds and
+    // shot, then EndSequence.
+    void TeamDefeated(ScriptRuntime::Ref<BattleFigure> figure);
+    // Whether the knock-out's presentation of the figure still runs: its model is shown,
+    // or the slow motion is bringing a time scale below 1 back.
+    static bool KnockoutPresentationRuns(const ScriptRuntime::Ref<BattleFigure>& figure);
+    // The battle is over: the result published, the records torn down, the HUD slid out;
+    // after a win the battle music stops and the set-up goes.
+    ScriptRuntime::IEnumerator EndSequence();
+    // Raises ResultPublished and posts the set-up and the result on the message hub.
+    void PublishResult();
+    // Ends both sides' statuses and those of every team record; the first team's health
+    // goes back to full, or, in a tower battle, down to its maximum when above it.
+    void TearDown();
+    // The end of the HUD's slide-out: the side widgets go.
+    void HideSideWidgets();
+    static constexpr const char* kVictorySting = "Sounds/VictorySting";
+    static constexpr const char* kVictoryMusic = "Music/Victory";
+    static constexpr float kVictoryStingDelay = 0.15f;
+    static constexpr float kVictoryMusicDelay = 3.0f;
+    // The result shot is a split shot of the side's camera.
+    static constexpr const char* kResultShotKind = "split";
+    static constexpr int32_t kResultShotFrames = 60;
+    static constexpr float kLossCameraHeight = 0.48f;
+    static constexpr float kLossCameraSeconds = 0.5f;
+    static constexpr float kHudSlideOffset = 350.0f;
+    static constexpr float kHudSlideSeconds = 0.33f;
 
     // Swaps and knock-outs. After every ability: a knock-out is handled, else a locked
     // active figure is forced off, else the battle resumes.
@@ -230,7 +259,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Component> m_VictoryScreen;
     ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
     ScriptRuntime::Ref<HealItemButton> m_HealItemButton;
-    ScriptRuntime::Ref<NuvroEngine::Component> m_Announcer;
+    ScriptRuntime::Ref<BattleAnnouncer> m_Announcer;
     float m_MeterFillScale;
     ScriptRuntime::Ref<NuvroEngine::Object> m_IntroCameraController;
     ScriptRuntime::Ref<NuvroEngine::Object> m_ResultCameraController;
@@ -287,5 +316,9 @@ private:
     ScriptRuntime::IEnumerator SwapFigure(ScriptRuntime::Ref<FigureStats> record, bool firstSide);
     ScriptRuntime::IEnumerator ReturnCameraToFigure(bool firstSide);
     void SpawnKnockoutBatteries(const ScriptRuntime::Ref<BattleFigure>& figure, bool firstSide);
+    ScriptRuntime::IEnumerator TeamDefeatedRoutine(ScriptRuntime::Ref<BattleFigure> figure);
+    bool ArenaKeepsSound() const;
+    void StartResultShot(const ScriptRuntime::Ref<BattleCamera>& camera);
+    void SlideHudOut();
 };
 } // namespace Game::Battle

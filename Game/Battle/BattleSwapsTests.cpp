@@ -383,11 +383,14 @@ TEST_F(BattleSwapsTest, ATimelineOfPressesSwipesReleasesAndKnockOutsDrivesTheFir
                 }
                 Step(1.0 / 60.0);
             }
-            EXPECT_EQ(First(paths[p].active(size)).Get(), ActiveFirst().Get()) << what;
+            // The knock-out of a team of one ends the battle: its figure leaves and the
+            // battle stays paused.
+            const bool ended = paths[p].moments[0].act == Act::kKnockOut && size == 1;
+            EXPECT_EQ(ended ? nullptr : First(paths[p].active(size)).Get(), ActiveFirst().Get()) << what;
             Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing();
             EXPECT_EQ(paths[p].batteries(size), spawner != nullptr ? spawner->SpawnedCount() : size_t{0}) << what;
             EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale()) << what;
-            EXPECT_FALSE(m_Battle->IsPaused()) << what;
+            EXPECT_EQ(ended, m_Battle->IsPaused()) << what;
             // The runtime ends with the tear-down: nothing of this round may still be held.
             spawner = nullptr;
             battery = nullptr;

@@ -1,0 +1,243 @@
+// The end of a battle: the wait for the knock-out's presentation, the result with its
+// screen, sounds and shot, the publication of the result, the tear-down of the team
+// records, the HUD's slide-out, and the quit from the pause menu.
+
+#include <memory>
+
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "Platform/Tween/Tween.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Battle
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+void ShowObjectOf(const Ref<NuvroEngine::Component>& component)
+{
+    if (component != nullptr)
+        component->gameObject()->SetActive(true);
+}
+
+void PlaySound(const char* name, Game::Core::SoundGroup group, bool loop, float delay)
+{
+    Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance();
+    if (player == nullptr)
+        return;
+    Game::Core::SoundPlayRequest request;
+    request.name = name;
+    request.group = group;
+    request.loop = loop;
+    request.delay = delay;
+    player->Play(request);
+}
+
+bool SlowMotionRuns()
+{
+    return Tweening::TweenHost::Manager().IsTweeningById(VisualTexts::kSlowMotionTweenId) > 0;
+}
+
+// A local x move of the component's object by the offset.
+std::shared_ptr<Tween::Tween> SlideX(const Ref<NuvroEngine::Component>& component, float offset)
+{
+    if (component == nullptr)
+        return nullptr;
+    Ref<NuvroEngine::Transform> moved = component->transform();
+    const float target = moved->localPosition().x + offset;
+    std::shared_ptr<Tween::Tweener<float>> slide = Tweening::TweenHost::Manager().To<float>(
+        [moved] { return moved->localPosition().x; },
+        [moved](float x) {
+            NuvroEngine::Vector3 position = moved->localPosition();
+            position.x = x;
+            moved->set_localPosition(position);
+        },
+        target, BattleManager::kHudSlideSeconds);
+    slide->SetEase(Tween::Ease::kInBack);
+    return slide;
+}
+} // namespace
+
+bool BattleManager::KnockoutPresentationRuns(const Ref<BattleFigure>& figure)
+{
+    if (figure != nullptr && NuvroEngine::Object::op_Implicit(figure.Get()) && figure->m_Animator != nullptr &&
+        figure->m_Animator->gameObject()->activeSelf())
+        return true;
+    // A time scale below 1 is waited for only while the knock-out's slow motion brings it
+    // back; one that another path left low must not hold the end for ever.
+    return NuvroEngine::Time::timeScale() < 1.0f && SlowMotionRuns();
+}
+
+void BattleManager::TeamDefeated(Ref<BattleFigure> figure)
+{
+    StartCoroutine(TeamDefeatedRoutine(std::move(figure)));
+}
+
+ScriptRuntime::IEnumerator BattleManager::TeamDefeatedRoutine(Ref<BattleFigure> figure)
+{
+    Pause(true);
+    while (KnockoutPresentationRuns(figure))
+        co_yield nullptr;
+    const bool won = figure.Get() == m_SecondFigure.Get();
+    ReleaseFigure(figure);
+    SetLastResult(ScriptRuntime::New<BattleResult>(won));
+    if (won)
+    {
+        ShowObjectOf(m_VictoryScreen);
+        if (!ArenaKeepsSound())
+        {
+            PlaySound(kVictorySting, Game::Core::SoundGroup::EffectsGroup, false, kVictoryStingDelay);
+            PlaySound(kVictoryMusic, Game::Core::SoundGroup::MusicGroup, true, kVictoryMusicDelay);
+        }
+        StartResultShot(m_FirstCamera);
+    }
+    else
+    {
+        ShowObjectOf(m_DefeatScreen);
+        StartResultShot(m_SecondCamera);
+        if (m_SecondCamera != nullptr)
+        {
+            Ref<NuvroEngine::Transform> moved = m_SecondCamera->transform();
+            Tweening::TweenHost::Manager()
+                .To<float>([moved] { return moved->localPosition().y; },
+                           [moved](float y) {
+                               NuvroEngine::Vector3 position = moved->localPosition();
+                               position.y = y;
+                               moved->set_localPosition(position);
+                           },
+                           kLossCameraHeight, kLossCameraSeconds)
+                ->SetEase(Tween::Ease::kInOutSine);
+        }
+    }
+    StartCoroutine(EndSequence());
+}
+
+bool BattleManager::ArenaKeepsSound() const
+{
+    return m_Arena != nullptr && m_Arena->SoundName() != nullptr && m_Arena->SoundName()->Length() > 0 && m_Arena->KeepSound();
+}
+
+void BattleManager::StartResultShot(const Ref<BattleCamera>& camera)
+{
+    if (camera == nullptr)
+        return;
+    if (camera->m_Animator != nullptr && m_ResultCameraController != nullptr)
+        camera->m_Animator->set_runtimeAnimatorController(NuvroEngine::CastTo<NuvroEngine::RuntimeAnimatorController>(m_ResultCameraController.Get()));
+    camera->StartShot(BattleCamera::ShotCue(System::String::New(kResultShotKind), kResultShotFrames));
+}
+
+ScriptRuntime::IEnumerator BattleManager::EndSequence()
+{
+    if (Ref<Game::Core::PersistentAppManager> appManager = Game::Core::PersistentAppManager::Instance())
+    {
+        appManager->ClearPause();
+        appManager->SetActiveState(false);
+    }
+    const bool won = LastResult() != nullptr && LastResult()->Won();
+    m_IsOver = true;
+    PublishResult();
+    TearDown();
+    if (m_StageRoot != nullptr)
+        m_StageRoot->gameObject()->SetActive(false);
+    SlideHudOut();
+    if (won)
+    {
+        if (!ArenaKeepsSound() && m_MusicSource != nullptr)
+        {
+            if (Ref<Game::Core::SoundPlayer> player = Game::Core::SoundPlayer::Instance())
+                player->StopSource(m_MusicSource);
+            m_MusicSource = nullptr;
+        }
+        SetCurrentSetup(nullptr);
+    }
+    else
+    {
+        m_MusicSource = nullptr;
+    }
+    co_return;
+}
+
+void BattleManager::SlideHudOut()
+{
+    std::shared_ptr<Tween::Sequence> slide = Tweening::TweenHost::Manager().NewSequence();
+    for (const auto& [component, offset] : {std::pair<Ref<NuvroEngine::Component>, float>{m_FirstActions, -kHudSlideOffset},
+                                            {m_FirstRoster, -kHudSlideOffset},
+                                            {m_SecondActions, kHudSlideOffset},
+                                            {m_SecondRoster, kHudSlideOffset},
+                                            {m_HealItemButton, kHudSlideOffset}})
+        if (std::shared_ptr<Tween::Tween> move = SlideX(component, offset))
+            slide->Insert(0.0f, move);
+    Ref<BattleManager> self(this);
+    slide->OnComplete([self] { self->HideSideWidgets(); });
+}
+
+void BattleManager::HideSideWidgets()
+{
+    for (const Ref<NuvroEngine::Component>& widget :
+         {Ref<NuvroEngine::Component>(m_FirstActions), Ref<NuvroEngine::Component>(m_FirstRoster), Ref<NuvroEngine::Component>(m_SecondActions),
+          Ref<NuvroEngine::Component>(m_SecondRoster), Ref<NuvroEngine::Component>(m_HealItemButton)})
+        if (widget != nullptr)
+            widget->gameObject()->SetActive(false);
+}
+
+void BattleManager::PublishResult()
+{
+    m_ResultPublished.Invoke();
+    if (Ref<Game::Core::TypeKeyedRegistry> events = Game::Core::TypeKeyedRegistry::Instance())
+        events->TryInvoke(ScriptRuntime::New<BattleEndedMessage>(CurrentSetup(), LastResult()));
+}
+
+void BattleManager::TearDown()
+{
+    for (const Ref<ActionManager>& actions : {m_FirstActions, m_SecondActions})
+        if (actions != nullptr)
+            actions->EndAllEffects();
+    Ref<BattleSetup> setup = CurrentSetup();
+    if (setup != nullptr)
+    {
+        if (setup->m_BonusRecordsA != nullptr)
+            setup->m_BonusRecordsA->Clear();
+        setup->m_BonusAmountA = 0;
+    }
+    const int32_t kind = setup != nullptr ? setup->m_Kind : 0;
+    if (m_FirstTeam != nullptr)
+        for (const Ref<FigureStats>& record : *m_FirstTeam.Get())
+        {
+            if (record == nullptr)
+                continue;
+            record->EndAllEffects();
+            record->remove_Changed(FigureStats::ChangedHandler(this, &BattleManager::OnFirstTeamRecordChanged));
+            record->remove_FigureDefeated(FigureStats::FigureHandler(this, &BattleManager::OnFigureDefeated));
+            if (kind == 0 || (kind >= 3 && kind <= 5))
+                record->SetHealth(record->MaxHealth());
+            else if (kind == 1 && record->Health() > record->MaxHealth())
+                record->SetHealth(record->MaxHealth());
+        }
+    if (m_SecondTeam != nullptr)
+        for (const Ref<FigureStats>& record : *m_SecondTeam.Get())
+        {
+            if (record == nullptr)
+                continue;
+            record->EndAllEffects();
+            record->remove_FigureDefeated(FigureStats::FigureHandler(this, &BattleManager::OnFigureDefeated));
+        }
+}
+
+void BattleManager::OnQuitRequested()
+{
+    if (m_PauseMenu != nullptr)
+        m_PauseMenu->remove_QuitRequested(BattleEvent<>::Handler(this, &BattleManager::OnQuitRequested));
+    m_IsOver = true;
+    PublishResult();
+    TearDown();
+    SetCurrentSetup(nullptr);
+}
+} // namespace Game::Battle

@@ -1,0 +1,198 @@
+// The end of a battle over the code-built scene: the wait for the knock-out's
+// presentation, the result and its screen and sounds, the published message, the team
+// records' tear-down and the quit from the pause menu.
+
+#include "Game/Battle/BattleManager.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+
+namespace BattleEndTests
+{
+std::vector<std::pair<bool, bool>> s_Messages;  // (has set-up, won)
+void RecordEnded(ScriptRuntime::Ref<Game::Battle::BattleEndedMessage> message)
+{
+    s_Messages.emplace_back(message->Setup() != nullptr, message->Result() != nullptr && message->Result()->Won());
+}
+} // namespace BattleEndTests
+
+namespace
+{
+using Game::Battle::BattleManager;
+using Game::Battle::BattleSetup;
+
+class BattleEndTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        BattleEndTests::s_Messages.clear();
+        Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::Battle::BattleEndedMessage>(
+            Game::Core::GameAction<Game::Battle::BattleEndedMessage>(&BattleEndTests::RecordEnded));
+    }
+    void TearDown() override
+    {
+        Game::Core::TypeKeyedRegistry::Instance()->TryRemove<Game::Battle::BattleEndedMessage>(
+            Game::Core::GameAction<Game::Battle::BattleEndedMessage>(&BattleEndTests::RecordEnded));
+        BattleEndTests::s_Messages.clear();
+        m_Setup = nullptr;
+        BattleVisualsTest::TearDown();
+    }
+    void Build(int32_t kind)
+    {
+        BuildVisualBattle(2, 1);
+        for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
+            for (const Ref<Game::Figures::FigureStats>& record : *team.Get())
+                record->HealthExtra = kFullHealth;
+        for (const Ref<Game::Battle::BattleCamera>& camera : {m_Battle->m_FirstCamera, m_Battle->m_SecondCamera})
+        {
+            camera->m_SplitView = m_Battle->m_SplitView;
+            camera->m_Rig = Made(camera == m_Battle->m_FirstCamera ? "firstRig" : "secondRig")->transform();
+            camera->m_ViewCamera->transform()->SetParent(camera->m_Rig, false);
+            camera->m_Animator = camera->gameObject()->AddComponent<NuvroEngine::Animator>();
+        }
+        m_Setup = ScriptRuntime::New<BattleSetup>(kind);
+        BattleManager::SetCurrentSetup(m_Setup);
+        m_Battle->m_IsStarted = true;
+    }
+    bool Active(const Ref<NuvroEngine::Component>& component) const { return component->gameObject()->activeSelf(); }
+    std::vector<std::string> SoundsOf(Game::Core::SoundGroup group, float& delay) const
+    {
+        std::vector<std::string> names;
+        for (const Game::Core::SoundPlayRequest& request : m_Sounds->m_Requests)
+            if (request.group == group)
+            {
+                names.push_back(request.name);
+                delay = request.delay;
+            }
+        return names;
+    }
+
+    Ref<BattleSetup> m_Setup;
+};
+
+TEST_F(BattleEndTest, ALossShowsTheDefeatScreenAndKeepsTheSetUp)
+{
+    Build(0);
+    m_Battle->TeamDefeated(m_Battle->m_FirstFigure);
+    StepFor(1.0);
+    ASSERT_NE(nullptr, BattleManager::LastResult().Get());
+    EXPECT_FALSE(BattleManager::LastResult()->Won());
+    EXPECT_TRUE(Active(m_Battle->m_DefeatScreen));
+    EXPECT_FALSE(Active(m_Battle->m_VictoryScreen));
+    EXPECT_EQ(m_Setup.Get(), BattleManager::CurrentSetup().Get()) << "the screens after a loss read it";
+    EXPECT_TRUE(m_Battle->IsOver());
+    EXPECT_TRUE(m_Battle->IsPaused());
+    EXPECT_EQ((std::vector<std::pair<bool, bool>>{{true, false}}), BattleEndTests::s_Messages);
+    EXPECT_FLOAT_EQ(0.48f, m_Battle->m_SecondCamera->transform()->localPosition().y);
+    EXPECT_FLOAT_EQ(1.0f, NuvroEngine::Time::timeScale());
+}
+
+TEST_F(BattleEndTest, AWinShowsTheVictoryScreenPlaysItsSoundsAndClearsTheSetUp)
+{
+    Build(0);
+    m_Battle->TeamDefeated(m_Battle->m_SecondFigure);
+    StepFor(1.0);
+    EXPECT_TRUE(BattleManager::LastResult()->Won());
+    EXPECT_TRUE(Active(m_Battle->m_VictoryScreen));
+    EXPECT_FALSE(Active(m_Battle->m_DefeatScreen));
+    float delay = -1.0f;
+    EXPECT_EQ(std::vector<std::string>{BattleManager::kVictorySting}, SoundsOf(Game::Core::SoundGroup::EffectsGroup, delay));
+    EXPECT_FLOAT_EQ(0.15f, delay);
+    EXPECT_EQ(std::vector<std::string>{BattleManager::kVictoryMusic}, SoundsOf(Game::Core::SoundGroup::MusicGroup, delay));
+    EXPECT_FLOAT_EQ(3.0f, delay);
+    EXPECT_EQ(nullptr, BattleManager::CurrentSetup().Get());
+    EXPECT_EQ((std::vector<std::pair<bool, bool>>{{true, true}}), BattleEndTests::s_Messages) << "published before the set-up goes";
+}
+
+TEST_F(BattleEndTest, AnArenaThatKeepsItsSoundPlaysNoVictorySounds)
+{
+    Build(0);
+    m_Battle->m_Arena = ScriptRuntime::New<Game::Battle::ArenaEntry>();
+    m_Battle->m_Arena->m_SoundName = Text("Music/Arena");
+    m_Battle->m_Arena->m_KeepSound = true;
+    m_Battle->TeamDefeated(m_Battle->m_SecondFigure);
+    StepFor(0.5);
+    float delay = 0.0f;
+    EXPECT_TRUE(SoundsOf(Game::Core::SoundGroup::EffectsGroup, delay).empty());
+    EXPECT_TRUE(SoundsOf(Game::Core::SoundGroup::MusicGroup, delay).empty());
+}
+
+TEST_F(BattleEndTest, TheEndWaitsForTheSlowMotionButNotForATimeScaleLeftLow)
+{
+    Build(0);
+    // A time scale another path left below 1, without the knock-out's slow motion.
+    NuvroEngine::Time::set_timeScale(0.5f);
+    m_Battle->TeamDefeated(m_Battle->m_FirstFigure);
+    Step(1.0 / 60.0);
+    EXPECT_NE(nullptr, BattleManager::LastResult().Get()) << "the end does not hang";
+
+    BattleManager::SetLastResult(nullptr);
+    NuvroEngine::Time::set_timeScale(0.25f);
+    Tweening::TweenHost::Manager()
+        .To<float>([] { return NuvroEngine::Time::timeScale(); }, [](float scale) { NuvroEngine::Time::set_timeScale(scale); }, 1.0f, 0.5f)
+        ->SetDelay(1.0f)
+        .SetUnscaled(true)
+        .SetId(Game::Battle::VisualTexts::kSlowMotionTweenId);
+    m_Battle->TeamDefeated(m_Battle->m_SecondFigure);
+    StepFor(1.0);
+    EXPECT_EQ(nullptr, BattleManager::LastResult().Get()) << "the slow motion still runs";
+    StepFor(0.6);
+    ASSERT_NE(nullptr, BattleManager::LastResult().Get());
+    EXPECT_FLOAT_EQ(1.0f, NuvroEngine::Time::timeScale());
+}
+
+TEST_F(BattleEndTest, TheTearDownSetsTheFirstTeamsHealthByTheBattlesKind)
+{
+    struct Case
+    {
+        int32_t kind;
+        int32_t health;
+        int32_t after;
+    };
+    const Case cases[] = {{0, 60, kFullHealth}, {1, 150, kFullHealth}, {1, 60, 60}, {2, 60, 60}, {3, 60, kFullHealth}, {5, 150, kFullHealth}};
+    Build(0);
+    Ref<Game::Figures::FigureStats> record = (*m_Battle->m_FirstTeam.Get())[1];
+    for (const Case& c : cases)
+    {
+        m_Setup->m_Kind = c.kind;
+        record->CurrentHealth = c.health;
+        m_Battle->TearDown();
+        EXPECT_EQ(c.after, record->Health()) << "kind " << c.kind << ", health " << c.health;
+    }
+}
+
+TEST_F(BattleEndTest, AQuitFromThePauseMenuPublishesTheBattleAndDropsTheSetUp)
+{
+    Build(0);
+    m_Battle->OnQuitRequested();
+    EXPECT_TRUE(m_Battle->IsOver());
+    EXPECT_EQ(nullptr, BattleManager::CurrentSetup().Get());
+    EXPECT_EQ((std::vector<std::pair<bool, bool>>{{true, false}}), BattleEndTests::s_Messages) << "no result yet";
+}
+
+TEST_F(BattleEndTest, TheHudSlidesOutAndHides)
+{
+    Build(0);
+    const float firstX = m_FirstActions->transform()->localPosition().x;
+    const float secondX = m_SecondActions->transform()->localPosition().x;
+    m_Battle->TeamDefeated(m_Battle->m_FirstFigure);
+    StepFor(0.2);
+    EXPECT_TRUE(m_FirstActions->gameObject()->activeSelf());
+    StepFor(0.3);
+    EXPECT_FLOAT_EQ(firstX - 350.0f, m_FirstActions->transform()->localPosition().x);
+    EXPECT_FLOAT_EQ(secondX + 350.0f, m_SecondActions->transform()->localPosition().x);
+    for (const Ref<NuvroEngine::Component>& widget : {Ref<NuvroEngine::Component>(m_FirstActions), Ref<NuvroEngine::Component>(m_FirstRoster),
+                                                      Ref<NuvroEngine::Component>(m_SecondActions), Ref<NuvroEngine::Component>(m_SecondRoster),
+                                                      Ref<NuvroEngine::Component>(m_HealItemButton)})
+        EXPECT_FALSE(widget->gameObject()->activeSelf());
+}
+} // namespace
