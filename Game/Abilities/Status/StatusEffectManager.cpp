@@ -75,16 +75,32 @@ void StatusEffectManager::OnDestroy()
 void StatusEffectManager::Update()
 {
     StatusEffect::FrameStepScope frame;
+    TickScope scope(*this);
     EffectList& effects = *Effects;
     for (int32_t i = effects.Count() - 1; i >= 0; --i)
     {
         if (i >= effects.Count())
             continue;
-        // Held while it ticks: an effect that ends itself may be its list's last holder.
-        const EffectRef effect = effects[i];
-        if (effect->IsActive)
-            effect->OnTick();
+        StatusEffect* effect = effects[i].operator->();
+        if (!effect->IsActive)
+            continue;
+        m_Ticking.effect = effect;
+        effect->OnTick();
+        m_Ticking.effect = nullptr;
+        // An effect that ended itself in its tick is let go only now that the tick returned.
+        if (m_Ticking.endedInTick->Get() != nullptr)
+            *m_Ticking.endedInTick = nullptr;
     }
+}
+
+StatusEffectManager::TickScope::TickScope(StatusEffectManager& manager) : m_Manager(manager), m_Outer(manager.m_Ticking)
+{
+    manager.m_Ticking = Ticking{nullptr, &m_EndedInTick};
+}
+
+StatusEffectManager::TickScope::~TickScope()
+{
+    m_Manager.m_Ticking = m_Outer;
 }
 
 bool StatusEffectManager::Admit(const Ref<EffectList>& held, const EffectRef& effect)
@@ -136,6 +152,10 @@ StatusEffectManager::EffectRef StatusEffectManager::FindById(int32_t id) const
 void StatusEffectManager::OnEffectEnded(EffectRef effect)
 {
     effect->remove_Ended(m_EndedHandler);
+    // The effect that is ticking may lose its last holder here: the walk keeps it until
+    // its tick returns.
+    if (effect.Get() == m_Ticking.effect)
+        *m_Ticking.endedInTick = effect;
     Effects->Remove(effect);
     LogStatusLine("Status effect ended: " + EffectName(*effect) + " #" + std::to_string(effect->Id));
 }

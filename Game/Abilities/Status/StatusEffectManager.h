@@ -76,6 +76,30 @@ public:
     StatusEffect::EndedHandler m_EndedHandler;
 
 private:
+    // The effect whose tick runs, and where the walk keeps it should it end in that tick.
+    struct Ticking
+    {
+        StatusEffect* effect = nullptr;
+        EffectRef* endedInTick = nullptr;
+    };
+    // One walk of Update: it owns the place for an effect that ends in its own tick and
+    // puts back what an outer walk had.
+    class TickScope
+    {
+    public:
+        explicit TickScope(StatusEffectManager& manager);
+        ~TickScope();
+        TickScope(const TickScope&) = delete;
+        TickScope& operator=(const TickScope&) = delete;
+
+    private:
+        StatusEffectManager& m_Manager;
+        Ticking m_Outer;
+        EffectRef m_EndedInTick;
+    };
+
+    Ticking m_Ticking;
+
     template<typename Holder>
     void Register(Holder& holder, const EffectRef& effect, bool onBattler)
     {

@@ -38,12 +38,28 @@ public:
     }
     Ref<StatusEffect> AlsoEnd;
 };
+
+// An effect whose tick ends it and then reads itself; it counts its destructions.
+class SelfEndingTestStatusEffect : public TestStatusEffect
+{
+public:
+    ~SelfEndingTestStatusEffect() override { ++s_Destroyed; }
+    void OnTick() override
+    {
+        End();
+        s_AliveAfterEnd = s_Destroyed == 0 && IsEnded;
+    }
+    static inline int s_Destroyed = 0;
+    static inline bool s_AliveAfterEnd = false;
+};
 } // namespace
 
 NUVRO_SCRIPT_CLASS(EndingTestStatusEffect, Game::Abilities::TestStatusEffect, "ScriptLoop.Tests.dll", "Game.Abilities.Tests", "EndingTestStatusEffect")
 {
     c.Field("AlsoEnd", &EndingTestStatusEffect::AlsoEnd);
 }
+
+NUVRO_SCRIPT_CLASS(SelfEndingTestStatusEffect, Game::Abilities::TestStatusEffect, "ScriptLoop.Tests.dll", "Game.Abilities.Tests", "SelfEndingTestStatusEffect") {}
 
 namespace
 {
@@ -143,6 +159,18 @@ TEST_F(StatusEffectManagerTest, TheFrameWalkGoesFromLastToFirstAndSkipsPlacesPas
     EXPECT_EQ((ManagerCalls{"OnApply", "OnDeactivate", "OnEnded"}), effects[1]->m_Calls);
     EXPECT_EQ((ManagerCalls{"OnApply", "OnTick"}), effects[0]->m_Calls);
     EXPECT_EQ(1, Listed());
+}
+
+TEST_F(StatusEffectManagerTest, AnEffectThatEndsItselfInItsTickLivesUntilTheTickReturns)
+{
+    SelfEndingTestStatusEffect::s_Destroyed = 0;
+    SelfEndingTestStatusEffect::s_AliveAfterEnd = false;
+    Register(ScriptRuntime::New<SelfEndingTestStatusEffect>());
+    // The manager and the holder are its only holders; both let it go in its End.
+    m_Loop.Frame(0.1);
+    EXPECT_TRUE(SelfEndingTestStatusEffect::s_AliveAfterEnd);
+    EXPECT_EQ(1, SelfEndingTestStatusEffect::s_Destroyed) << "freed once its tick returned";
+    EXPECT_EQ(0, Listed());
 }
 
 TEST_F(StatusEffectManagerTest, AfterItsDestructionTheInstanceIsANewManagerWhoseIdsStartAtZero)
