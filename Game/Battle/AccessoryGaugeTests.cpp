@@ -498,6 +498,7 @@ TEST_F(AccessoryGaugeTest, AHoldPastTheLongPressRaisesItOnceAndAShorterOneIsATap
     EXPECT_TRUE(m_FirstGauge->IsActive()) << "a tap";
 
     // The long press counts scaled time.
+    listener = nullptr;
     TearDown();
     SetUp();
     Build();
@@ -554,6 +555,8 @@ TEST_F(AccessoryGaugeTest, ATapActivatesOnlyAFullIdleInteractableGaugeOfARunning
             EXPECT_FALSE(m_FirstGauge->Effect()->IsRunning()) << c.name;
             EXPECT_EQ(1, listener->ended) << c.name << ": the effect's end is relayed";
         }
+        listener = nullptr;
+        visual = nullptr;
         TearDown();
         SetUp();
     }

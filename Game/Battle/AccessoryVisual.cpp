@@ -180,6 +180,7 @@ void CutInVisual::OnDisable()
     // The engine stops the hide routine with the others; the camera stays where it is
     // until the next cut-in's end or the visual's destruction.
     m_HideRoutine = nullptr;
+    m_Hiding = false;
     HideContent();
 }
 
@@ -218,7 +219,11 @@ void CutInVisual::OnAnimationEvent(AnimationEventRef animationEvent)
     {
         if (m_HideRoutine.Get() != nullptr)
             StopCoroutine(m_HideRoutine);
-        m_HideRoutine = StartCoroutine(HideWhenPlayedOut());
+        m_HideRoutine = nullptr;
+        m_Hiding = true;
+        Ref<NuvroEngine::Coroutine> routine = StartCoroutine(HideWhenPlayedOut());
+        if (m_Hiding)
+            m_HideRoutine = routine;
     }
     AccessoryVisual::OnAnimationEvent(animationEvent);
 }
@@ -256,6 +261,7 @@ ScriptRuntime::IEnumerator CutInVisual::HideWhenPlayedOut()
         m_CutInCamera->transform()->SetParent(nullptr, true);
     }
     m_HideRoutine = nullptr;
+    m_Hiding = false;
 }
 
 void ModelCutInVisualBase::Start()
@@ -396,6 +402,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::CutInVisual, Game::Battle::AccessoryVisual, "Ga
     using Game::Battle::CutInVisual;
     c.Field("cutInCamera", &CutInVisual::m_CutInCamera);
     c.Field("hideRoutine", &CutInVisual::m_HideRoutine);
+    c.Field("hiding", &CutInVisual::m_Hiding);
     c.Method("Start", &CutInVisual::Start);
     c.Method("OnEnable", &CutInVisual::OnEnable).Virtual();
     c.Method("OnDisable", &CutInVisual::OnDisable).Virtual();

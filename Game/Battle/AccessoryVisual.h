@@ -107,10 +107,12 @@ public:
     void OnBattleResumed();
 
     const ScriptRuntime::Ref<NuvroEngine::Camera>& CutInCamera() const { return m_CutInCamera; }
-    bool IsHiding() const { return m_HideRoutine.Get() != nullptr; }
+    bool IsHiding() const { return m_Hiding; }
 
     ScriptRuntime::Ref<NuvroEngine::Camera> m_CutInCamera;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_HideRoutine;
+    // The hide routine runs (it may end within the frame that starts it).
+    bool m_Hiding;
 
 protected:
     virtual bool IsShowTrigger(const std::string& text) const = 0;
