@@ -2,6 +2,7 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AnimationModule/Animation.h"

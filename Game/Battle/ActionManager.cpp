@@ -359,6 +359,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("dropPickup", &ActionManager::m_DropPickup);
     c.Field("markers", &ActionManager::m_Markers);
     c.Field("lastAbility", &ActionManager::m_LastAbility);
+    c.Field("actingAbility", &ActionManager::m_ActingAbility);
     c.Field("isActing", &ActionManager::m_IsActing);
     c.Field("isSustaining", &ActionManager::m_IsSustaining);
     c.Field("inputEnabled", &ActionManager::m_InputEnabled);

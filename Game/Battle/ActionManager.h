@@ -251,6 +251,8 @@ public:
     // the running generator; any other seed draws from it and puts the state back).
     void TrySpawnDrop(int32_t seed);
     bool IsActing() const { return m_IsActing; }
+    // The ability of the action under way; none while the side is not acting.
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> CurrentAbility() const { return m_IsActing ? m_ActingAbility : nullptr; }
     void set_IsActing(bool value) { m_IsActing = value; }
     bool IsSustaining() const { return m_IsSustaining; }
     void set_IsSustaining(bool value) { m_IsSustaining = value; }
@@ -399,6 +401,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Component> m_DropPickup;
     ScriptRuntime::Ref<MarkerList> m_Markers;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_LastAbility;
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_ActingAbility;
 
     int32_t m_Side;
     bool m_IsDisabled;

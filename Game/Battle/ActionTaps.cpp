@@ -325,6 +325,7 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
         }
 
         m_IsActing = true;
+        m_ActingAbility = ability;
         m_Interrupt = nullptr;
         const bool firstSideManager = battle != nullptr && battle->FirstSideActions().Get() == this;
         ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
