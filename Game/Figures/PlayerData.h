@@ -317,6 +317,16 @@ public:
     // Marks the mission's entry met, and completed when asked, and announces the change;
     // nothing without an entry.
     void SetEntryCompleted(int32_t missionId, bool complete);
+    bool AnyFigureValueAtLeast(int32_t value) const;
+    // Whether the inventory holds an item of the item class.
+    template<typename T>
+    bool HasItemOfType() const
+    {
+        for (int32_t i = 0; Inventory.Get() != nullptr && i < Inventory->Count(); ++i)
+            if ((*Inventory)[i].Get() != nullptr && dynamic_cast<const T*>((*Inventory)[i]->Item.Get()) != nullptr)
+                return true;
+        return false;
+    }
     bool HasMoreThanFiveFigures() const { return Figures.Get() != nullptr && Figures->Count() > 5; }
 
     // The names earlier code reads.

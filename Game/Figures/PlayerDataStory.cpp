@@ -36,6 +36,14 @@ ScriptRuntime::Ref<Game::Missions::MissionEntry> PlayerData::FindEntry(int32_t m
     return nullptr;
 }
 
+bool PlayerData::AnyFigureValueAtLeast(int32_t value) const
+{
+    for (int32_t i = 0; Figures.Get() != nullptr && i < Figures->Count(); ++i)
+        if ((*Figures)[i].Get() != nullptr && (*Figures)[i]->ValueA() >= value)
+            return true;
+    return false;
+}
+
 int32_t PlayerData::CountItems(int32_t itemId) const
 {
     int32_t total = 0;

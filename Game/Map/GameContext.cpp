@@ -256,6 +256,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("set_HoldA", &Game::Map::GameContext::set_HoldA);
     c.Method("RefreshDistrict", &Game::Map::GameContext::RefreshDistrict).Virtual();
     c.Field("AvatarObject", &Game::Map::GameContext::AvatarObject);
+    c.Field("MapPaused", &Game::Map::GameContext::MapPaused);
+    c.Method("SetMapPaused", &Game::Map::GameContext::SetMapPaused).Virtual();
     c.Traverse(&Game::Map::TraverseGameContext);
     c.Method("get_Current", &GameContext::get_Current);
     c.Method("set_Current", &GameContext::set_Current);

@@ -219,6 +219,10 @@ public:
     // district's display (its name, music and look) in the given mode; the scene
     // controller fills it in, the base form does nothing.
     virtual void RefreshDistrict(int32_t display) { (void)display; }
+    // Set while a sequence holds the whole map still; the base form only keeps the flag,
+    // the scene controller fills in the rest.
+    bool get_MapPaused() const { return MapPaused; }
+    virtual void SetMapPaused(bool paused) { MapPaused = paused; }
     // The map mode the scene shows (0, 1 or 2); 0 until the scene sets another. Taps on
     // the map count only in mode 0.
     int32_t get_CurrentMode() const { return m_CurrentMode; }
@@ -240,6 +244,7 @@ public:
     int32_t m_CurrentMode;
     int32_t OpenLandmarkState;
     bool HoldA;
+    bool MapPaused;
     // The avatar's object, moved with the avatar when it jumps to a node.
     ScriptRuntime::Ref<NuvroEngine::GameObject> AvatarObject;
 

@@ -263,6 +263,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("Tag", &GameEvents::Tag);
     c.Field("CachedContext", &GameEvents::CachedContext);
     c.Field("Saving", &GameEvents::Saving);
+    c.Field("Suspended", &GameEvents::Suspended);
     c.Method("Context", &GameEvents::Context);
     c.Method("SaveCycle", &GameEvents::SaveCycle);
     c.Method("get_FirstHalfOfDay", &GameEvents::FirstHalfOfDay);

@@ -96,6 +96,10 @@ public:
     // the slide at or past 0.9 of it.
     bool IsScreenBusy();
 
+    // Set while a sequence holds the map still.
+    bool get_Suspended() const { return Suspended; }
+    void set_Suspended(bool suspended) { Suspended = suspended; }
+
     bool GetTag() const { return Tag; }
     void SetTag(bool tag) { Tag = tag; }
     ScriptRuntime::Ref<ScriptRuntime::Object> GetLinkedObject() const { return LinkedObject; }
@@ -138,6 +142,7 @@ public:
     bool Tag;
     ScriptRuntime::Ref<GameContext> CachedContext;
     bool Saving;
+    bool Suspended;
 
 protected:
     // The district map's refreshes that opening and closing the panel run; the map

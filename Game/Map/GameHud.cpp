@@ -286,6 +286,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("IsShown", &GameHud::IsShown);
     c.Field("PrimaryButtonComponent", &GameHud::PrimaryButtonComponent);
     c.Field("bottomBar", &GameHud::bottomBar);
+    c.Field("popup", &GameHud::popup);
+    c.Field("panelGroup", &GameHud::panelGroup);
     c.Field("pausePanel", &GameHud::pausePanel);
     c.Method("Show", &GameHud::Show);
     c.Method("Hide", &GameHud::Hide);

@@ -76,6 +76,9 @@ public:
     bool IsShown;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> PrimaryButtonComponent;
     ScriptRuntime::Ref<NuvroEngine::Component> bottomBar;
+    // The display's pop-up and the group of its panels, which sequences wait for and hide.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> popup;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> panelGroup;
     // Shown when the map pauses; the pause panel hides itself.
     ScriptRuntime::Ref<NuvroEngine::GameObject> pausePanel;
 

@@ -67,6 +67,8 @@ public:
     virtual void TurnTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target) { (void)target; }
     virtual void SpeakVoiceLine(int32_t category) { (void)category; }
     virtual bool AcceptsInput() { return true; }
+    // Switches the map's taps off and on; the base form ignores it.
+    virtual void SetAcceptsInput(bool accepts) { (void)accepts; }
     virtual bool HasAvatarAnimation() { return true; }
     virtual void SetAvatarFlipped(bool flipped) { (void)flipped; }
 };

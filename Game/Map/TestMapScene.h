@@ -63,6 +63,7 @@ public:
     void TurnTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target) override { facings.push_back(target.Get()); }
     void SpeakVoiceLine(int32_t category) override { voiceLines.push_back(category); }
     bool AcceptsInput() override { return inputEnabled; }
+    void SetAcceptsInput(bool accepts) override { inputEnabled = accepts; }
     bool HasAvatarAnimation() override { return hasAnimation; }
     void SetAvatarFlipped(bool flipped) override { flips.push_back(flipped); }
     // Runs the arrival of the last walk.

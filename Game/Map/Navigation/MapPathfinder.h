@@ -235,6 +235,8 @@ public:
     float ZoomTo;
     ScriptRuntime::Ref<GameContext> ContextCache;
     bool InputEnabled;
+
+    void SetAcceptsInput(bool accepts) override { InputEnabled = accepts; }
     bool TapWalkEnabled;
     ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> AvatarVisual;
     ScriptRuntime::Ref<CharacterSoundTable> VoiceTable;

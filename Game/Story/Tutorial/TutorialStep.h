@@ -20,6 +20,7 @@ namespace Game::Story
 // tutorial's sheet.
 inline constexpr const char* kTutorialCompletionSuffix = "_Done";
 inline constexpr const char* kTutorialNegationMarker = "!";
+inline constexpr const char* kTutorialSheet = "Tutorial";
 inline constexpr std::array<const char*, 12> kTutorialSheetKeys = {"A1", "A2", "B1", "B2", "B3", "B4", "B5", "C1", "F1", "F2", "F3", "F4"};
 
 class TutorialStepPart : public ScriptRuntime::Object

@@ -105,6 +105,7 @@ void TutorialStepBehaviour::ReleaseIfActive()
     s_ActiveBehaviour = nullptr;
     if (Player != nullptr)
         Player->set_SaveEnabled(true);
+    OnCutShort();
 }
 
 void TutorialStepBehaviour::OnDisable()

@@ -34,6 +34,8 @@ public:
     ScriptRuntime::IEnumerator WaitWhileActive();
     ScriptRuntime::IEnumerator RunSequence();
     void OnUnlockAdded(ScriptRuntime::Ref<System::String> key);
+    // Called when the behaviour goes while its sequence plays, after Active was freed.
+    virtual void OnCutShort() {}
 
     ScriptRuntime::Ref<System::String> UnlockKey;
     ScriptRuntime::Ref<TextArray> RequiredUnlocks;

@@ -1,0 +1,76 @@
+#include "Game/Story/Tutorial/TutorialMapProcedures.h"
+
+#include "Game/Core/SceneState/SceneFlowState.h"
+#include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
+#include "Game/Missions/MissionRewardPopup.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+
+namespace Game::Story
+{
+using ScriptRuntime::Ref;
+
+bool TutorialMapProcedures::IsHolding(char check)
+{
+    switch (check)
+    {
+        case kDialogue: return Game::Core::ISceneFlowState::Current().IsDialogueActive();
+        case kPanel: return Game::Map::GameEvents::Current()->IsScreenBusy();
+        case kPopup: return Game::Map::GameHud::Instance()->popup->activeSelf();
+        case kShown: return Game::Map::GameHud::Instance()->GetIsShown();
+        case kRewards: return Game::Missions::MissionRewardPopup::Showing();
+        case kMapInput: return !Game::Map::GameContext::Instance()->PathFinder->AcceptsInput();
+        default: return false;
+    }
+}
+
+ScriptRuntime::IEnumerator TutorialMapProcedures::WaitUntilReady(std::string order)
+{
+    while (Game::Core::ISceneFlowState::Current().IsTransitioning())
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    for (char check : order)
+        while (IsHolding(check))
+            co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+}
+
+void TutorialMapProcedures::LockMap(Ref<Game::Map::GameContext> context)
+{
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
+    context->PathFinder->SetAcceptsInput(false);
+    context->SetMapPaused(true);
+    events->set_Suspended(true);
+    context->PathFinder->StopWalk(true, true);
+    context->TouchCamera->set_PanEnabled(false);
+    context->TouchCamera->set_PinchEnabled(false);
+    hud->PrimaryButtonComponent->set_enabled(false);
+    hud->MoveBarOut();
+    hud->ShowOnlyWidget(nullptr);
+    events->gameObject()->SetActive(false);
+    hud->panelGroup->SetActive(false);
+    Game::Core::PersistentAppManager::Instance()->SetActiveState(false);
+}
+
+void TutorialMapProcedures::UnlockAppState()
+{
+    Game::Core::PersistentAppManager::Instance()->SetActiveState(true);
+}
+
+void TutorialMapProcedures::UnlockMapRest(Ref<Game::Map::GameContext> context)
+{
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
+    context->PathFinder->SetAcceptsInput(true);
+    context->SetMapPaused(false);
+    events->set_Suspended(false);
+    context->TouchCamera->set_PanEnabled(true);
+    context->TouchCamera->set_PinchEnabled(true);
+    hud->PrimaryButtonComponent->set_enabled(true);
+    hud->MoveBarIn();
+    hud->ShowAvailableWidgets();
+    events->gameObject()->SetActive(true);
+    hud->panelGroup->SetActive(true);
+}
+} // namespace Game::Story

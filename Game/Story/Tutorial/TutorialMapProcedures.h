@@ -1,0 +1,44 @@
+#pragma once
+// What the map's tutorial sequences share: the readiness wait, the map lock and the map
+// unlock. The readiness wait first lets a running title transition end, then waits out
+// each of the caller's checks in the caller's order, testing each once per end of frame
+// until it no longer holds; a check passed is never tested again. The lock freezes the
+// map around the head-up display's hub button (taps, camera gestures, walk, bottom bar,
+// primary button and markers) and hides the map's hub and panels; the unlock gives it
+// all back. The unlock's first step, the app's active state, stands apart so that a
+// caller can clear its labels before the map comes back.
+
+#include <string>
+
+#include "Game/Map/GameContext.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+
+namespace Game::Story
+{
+class TutorialMapProcedures
+{
+public:
+    // The checks by letter: a dialogue shows, the map hub's panel is busy, the HUD's
+    // pop-up is up, the HUD is shown, a mission reward shows, the map takes no taps.
+    static constexpr char kDialogue = 'D';
+    static constexpr char kPanel = 'P';
+    static constexpr char kPopup = 'O';
+    static constexpr char kShown = 'S';
+    static constexpr char kRewards = 'R';
+    static constexpr char kMapInput = 'M';
+
+    // Whether the check still holds the sequence back.
+    static bool IsHolding(char check);
+    static ScriptRuntime::IEnumerator WaitUntilReady(std::string order);
+
+    static void LockMap(ScriptRuntime::Ref<Game::Map::GameContext> context);
+    static void UnlockAppState();
+    // The unlock after its first step.
+    static void UnlockMapRest(ScriptRuntime::Ref<Game::Map::GameContext> context);
+    static void UnlockMap(const ScriptRuntime::Ref<Game::Map::GameContext>& context)
+    {
+        UnlockAppState();
+        UnlockMapRest(context);
+    }
+};
+} // namespace Game::Story
