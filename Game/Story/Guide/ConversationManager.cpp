@@ -1,6 +1,13 @@
 #include "Game/Story/Guide/ConversationManager.h"
 
+#include "Game/Core/SceneState/SceneFlowState.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/LiveInstance.h"
 
@@ -65,9 +72,183 @@ void ConversationManager::MarkAllStepsSaved()
 }
 #endif
 
+bool ConversationManager::HasStarterKey()
+{
+    return Figures::PlayerData::Instance()->FindOwned(kStarterKeyRecord) != nullptr;
+}
+
+void ConversationManager::ctor()
+{
+    pickKey = System::String::New(kDefaultPickKey);
+    secondKey = System::String::New(kDefaultSecondKey);
+    thirdKey = System::String::New(kDefaultThirdKey);
+}
+
+void ConversationManager::StartScene(const char* scene)
+{
+    Ref<System::String> name = System::String::New(scene);
+    StopCoroutine(name);
+    StartCoroutine(name);
+}
+
+void ConversationManager::SetState(int32_t newState)
+{
+    state = newState;
+    if (newState == static_cast<int32_t>(ConversationStep::FirstMapSequence) && playMapScenes)
+        StartScene(kMapSequenceScene);
+}
+
+void ConversationManager::ResumeFromSave()
+{
+    if (HasStarterKey())
+        for (int32_t step = static_cast<int32_t>(ConversationStep::FirstPurchase); step <= static_cast<int32_t>(ConversationStep::FirstPurchaseDone); ++step)
+            MarkStepDone(static_cast<ConversationStep>(step));
+    SetState(FirstOpenStep());
+}
+
+namespace
+{
+bool SameText(const Ref<System::String>& a, const Ref<System::String>& b)
+{
+    return System::String::Utf8Of(a) == System::String::Utf8Of(b);
+}
+
+// The states in which each gate holds its input back, by gate number.
+constexpr std::initializer_list<int32_t> kGateStates[] = {
+    {},
+    {3, 4, 13},
+    {3, 4, 5, 6, 10, 13},
+    {3, 4, 5, 8, 10, 13},
+    {3, 4, 5, 8, 9, 10},
+    {3, 5, 8, 10, 13, 14, 15, 16, 17, 19},
+    {15, 16},
+    {7, 15, 16},
+    {7, 14, 15, 16},
+};
+} // namespace
+
+bool ConversationManager::MachineGate(int32_t gate) const
+{
+    if (gate < 1 || gate > 8)
+        return false;
+    for (int32_t held : kGateStates[gate])
+        if (held == state)
+            return true;
+    switch (gate)
+    {
+        case 6: return machineHoldA;
+        case 7: return machineHoldC;
+        case 8: return machineHoldB;
+        default: return false;
+    }
+}
+
+void ConversationManager::OnCapsuleShown(Ref<System::String> key)
+{
+    if (state == 6)
+    {
+        state = 7;
+        return;
+    }
+    if (state != 7)
+        return;
+    if (SameText(key, thirdKey))
+        thirdKeySeen = true;
+    if (SameText(key, secondKey) && thirdKeySeen)
+        state = 8;
+}
+
+void ConversationManager::OnCounterFigure(Ref<Game::Figures::FigureDefinition> figure)
+{
+    if (state != 7 || figure == nullptr)
+        return;
+    const Ref<System::String> key = figure->ObjectA();
+    if (SameText(key, secondKey))
+        state = 8;
+    if (SameText(key, thirdKey))
+        thirdKeySeen = true;
+}
+
+bool ConversationManager::OnCapsuleTaken(Ref<System::String> key)
+{
+    if (SameText(key, pickKey) && state == 8)
+    {
+        state = 9;
+        return true;
+    }
+    if (state == 14)
+        state = 16;
+    return false;
+}
+
+bool ConversationManager::OnCapsuleOpened()
+{
+    if (state != 9)
+        return false;
+    state = 10;
+    return true;
+}
+
+void ConversationManager::OnPurchaseFinished()
+{
+    if (state != 18)
+        return;
+    for (int32_t step = static_cast<int32_t>(ConversationStep::FirstPurchase); step <= static_cast<int32_t>(ConversationStep::FirstPurchaseDone); ++step)
+        MarkStepDone(static_cast<ConversationStep>(step));
+    state = static_cast<int32_t>(ConversationStep::FirstPurchaseDone);
+}
+
+bool ConversationManager::IsCapsuleReserved(Ref<System::String> key)
+{
+    return state == 7 && (SameText(key, pickKey) || (SameText(key, secondKey) && !thirdKeySeen));
+}
+
+bool ConversationManager::IsCapsuleTarget(Ref<System::String> key)
+{
+    if (state == 7)
+        return SameText(key, pickKey);
+    if (state == 8)
+        return !SameText(key, pickKey);
+    return false;
+}
+
 void ConversationManager::Awake()
 {
     s_ConversationManager.Set(this);
+    SetState(0);
+}
+
+ScriptRuntime::IEnumerator ConversationManager::Start()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    if (playShopScenes)
+        MarkStepDone(ConversationStep::WayToShop);
+    if (Game::Core::ISceneFlowState::Current().IsTransitioning())
+        StartCoroutine(WaitForTransition());
+    else
+        ResumeFromSave();
+}
+
+ScriptRuntime::IEnumerator ConversationManager::WaitForTransition()
+{
+    while (Game::Core::ISceneFlowState::Current().IsTransitioning())
+        co_yield nullptr;
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kResumeDelay);
+    ResumeFromSave();
+}
+
+ScriptRuntime::IEnumerator ConversationManager::FirstMapSequenceScene()
+{
+    NuvroEngine::Debug::Log(System::String::New(kMapSequenceText));
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    Game::Map::GameEvents::Current()->set_Suspended(false);
+    hud->HideButtonsOpenPanel();
+    hud->ShowOnlyWidget(missionButton);
+    co_yield Game::Map::GameContext::Instance()->RunSequence(System::String::New(kMapSequenceName));
+    MarkStepDone(ConversationStep::FirstMapSequence);
+    hud->ShowButtons();
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    SetState(static_cast<int32_t>(ConversationStep::FirstPurchase));
 }
 
 void ConversationManager::OnDestroy()
@@ -86,7 +267,49 @@ void TraverseConversationManager(ScriptRuntime::Object* object, ScriptRuntime::R
 
 NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour, "Game.Story.dll", "Game.Story", "ConversationManager")
 {
+    using Game::Story::ConversationManager;
     c.Traverse(&TraverseConversationManager);
-    c.Method("Awake", &Game::Story::ConversationManager::Awake);
-    c.Method("OnDestroy", &Game::Story::ConversationManager::OnDestroy);
+    c.Field("state", &ConversationManager::state);
+    c.Field("tourStopD", &ConversationManager::tourStopD);
+    c.Field("locationObject", &ConversationManager::locationObject);
+    c.Field("shopButton", &ConversationManager::shopButton);
+    c.Field("missionButton", &ConversationManager::missionButton);
+    c.Field("tourStopA", &ConversationManager::tourStopA);
+    c.Field("tourStopB", &ConversationManager::tourStopB);
+    c.Field("playMapScenes", &ConversationManager::playMapScenes);
+    c.Field("playShopScenes", &ConversationManager::playShopScenes);
+    c.Field("locationSceneStarted", &ConversationManager::locationSceneStarted);
+    c.Field("machineHoldA", &ConversationManager::machineHoldA);
+    c.Field("machineHoldB", &ConversationManager::machineHoldB);
+    c.Field("machineHoldC", &ConversationManager::machineHoldC);
+    c.Field("pickKey", &ConversationManager::pickKey);
+    c.Field("secondKey", &ConversationManager::secondKey);
+    c.Field("thirdKey", &ConversationManager::thirdKey);
+    c.Field("thirdKeySeen", &ConversationManager::thirdKeySeen);
+    c.Field("sceneRunning", &ConversationManager::sceneRunning);
+    c.Method("Awake", &ConversationManager::Awake);
+    c.Method("Start", &ConversationManager::Start);
+    c.Method("OnDestroy", &ConversationManager::OnDestroy);
+    c.Method("WaitForTransition", &ConversationManager::WaitForTransition);
+    c.Method("FirstMapSequenceScene", &ConversationManager::FirstMapSequenceScene);
+    c.Method("SetState", &ConversationManager::SetState);
+    c.Method("ResumeFromSave", &ConversationManager::ResumeFromSave);
+    c.Method("HasStarterKey", &ConversationManager::HasStarterKey);
+    c.Method("HasStarterKeyB", &ConversationManager::HasStarterKeyB);
+    c.Method("get_IsSceneRunning", &ConversationManager::get_IsSceneRunning);
+    c.Method("OnCapsuleShown", &ConversationManager::OnCapsuleShown);
+    c.Method("OnCounterFigure", &ConversationManager::OnCounterFigure);
+    c.Method("OnCapsuleTaken", &ConversationManager::OnCapsuleTaken);
+    c.Method("OnCapsuleOpened", &ConversationManager::OnCapsuleOpened);
+    c.Method("OnPurchaseFinished", &ConversationManager::OnPurchaseFinished);
+    c.Method("IsCapsuleReserved", &ConversationManager::IsCapsuleReserved);
+    c.Method("IsCapsuleTarget", &ConversationManager::IsCapsuleTarget);
+    c.Method("MachineGate1", &ConversationManager::MachineGate1);
+    c.Method("MachineGate2", &ConversationManager::MachineGate2);
+    c.Method("MachineGate3", &ConversationManager::MachineGate3);
+    c.Method("MachineGate4", &ConversationManager::MachineGate4);
+    c.Method("MachineGate5", &ConversationManager::MachineGate5);
+    c.Method("MachineGate6", &ConversationManager::MachineGate6);
+    c.Method("MachineGate7", &ConversationManager::MachineGate7);
+    c.Method("MachineGate8", &ConversationManager::MachineGate8);
 }

@@ -1,13 +1,20 @@
 #pragma once
-// The early-game guide of the current scene. This part holds its saved steps: the key of
-// each step, the test whether a step is done, marking one done and the event that
-// announces it, the first step still open, and the scene's manager. Keys are only ever
-// written with 1: a done step stays done.
+// The early-game guide of the current scene, one in the map scene and one in the shop
+// scene. Its saved steps: the key of each step, the test whether a step is done, marking
+// one done and the event that announces it, the first step still open, and the scene's
+// manager; keys are only ever written with 1, so a done step stays done. Its state: the
+// current step or one of a step's sub-states, set through SetState, which (re)starts the
+// scene of the state when this instance plays that kind of scene; on start the state is
+// taken from the save once any title transition has ended. The machine, the counter and
+// the shop screen move the state through their hooks and ask the gates which of their
+// inputs the guide holds back.
 
 #include <cstdint>
 #include <string>
 
+#include "Game/Figures/FigureDefinition.h"
 #include "Game/Story/Guide/ConversationStep.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
@@ -20,6 +27,16 @@ public:
 
     // Follows a step's name in its save key; a save key, so never changed.
     static constexpr const char* kStepKeySuffix = "_GuideStepDone";
+    // The owned record that counts as the first purchase made.
+    static constexpr int32_t kStarterKeyRecord = 4;
+    static constexpr float kResumeDelay = 0.3f;
+    // The key texts of the machine's figures until the capsule scene picks the avatar's.
+    static constexpr const char* kDefaultPickKey = "figure_capsule_pick";
+    static constexpr const char* kDefaultSecondKey = "figure_capsule_second";
+    static constexpr const char* kDefaultThirdKey = "figure_capsule_third";
+    static constexpr const char* kMapSequenceScene = "FirstMapSequenceScene";
+    static constexpr const char* kMapSequenceName = "GuideFirstMapSequence";
+    static constexpr const char* kMapSequenceText = "Guide: the first map sequence";
 
     // The manager of the current scene: set when it wakes, cleared when it is destroyed,
     // null when the scene has none.
@@ -45,9 +62,68 @@ public:
     void add_StepCompleted(const StepHandler& handler) { m_StepCompleted.Add(handler); }
     void remove_StepCompleted(const StepHandler& handler) { m_StepCompleted.Remove(handler); }
 
+    // Whether the player owns the starter record; two entry points, one answer.
+    static bool HasStarterKey();
+    static bool HasStarterKeyB() { return HasStarterKey(); }
+
+    int32_t get_State() const { return state; }
+    bool get_IsSceneRunning() const { return sceneRunning; }
+    // Sets the state and starts its scene afresh where this instance plays it.
+    void SetState(int32_t newState);
+    // With the starter record owned the purchase counts as made (steps 13 to 19); then
+    // the state is the first open step.
+    void ResumeFromSave();
+
+    // The machine's, the counter's and the shop screen's hooks.
+    void OnCapsuleShown(ScriptRuntime::Ref<System::String> key);
+    void OnCounterFigure(ScriptRuntime::Ref<Game::Figures::FigureDefinition> figure);
+    bool OnCapsuleTaken(ScriptRuntime::Ref<System::String> key);
+    bool OnCapsuleOpened();
+    void OnPurchaseFinished();
+    bool IsCapsuleReserved(ScriptRuntime::Ref<System::String> key);
+    bool IsCapsuleTarget(ScriptRuntime::Ref<System::String> key);
+    // The gates, by number (1 to 8): whether the guide holds that input back now.
+    bool MachineGate(int32_t gate) const;
+    bool MachineGate1() const { return MachineGate(1); }
+    bool MachineGate2() const { return MachineGate(2); }
+    bool MachineGate3() const { return MachineGate(3); }
+    bool MachineGate4() const { return MachineGate(4); }
+    bool MachineGate5() const { return MachineGate(5); }
+    bool MachineGate6() const { return MachineGate(6); }
+    bool MachineGate7() const { return MachineGate(7); }
+    bool MachineGate8() const { return MachineGate(8); }
+
+    void ctor();
     void Awake();
+    ScriptRuntime::IEnumerator Start();
+    ScriptRuntime::IEnumerator WaitForTransition();
     void OnDestroy();
 
+    // The first map sequence: the hub released, the HUD's buttons aside with the menu up,
+    // only the mission button shown, the map's sequence played, then step 12 done and 13.
+    ScriptRuntime::IEnumerator FirstMapSequenceScene();
+
     ScriptRuntime::InterlockedEvent<int32_t> m_StepCompleted;
+    int32_t state;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> tourStopD;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> locationObject;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> shopButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> missionButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> tourStopA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> tourStopB;
+    bool playMapScenes;
+    bool playShopScenes;
+    bool locationSceneStarted;
+    bool machineHoldA;
+    bool machineHoldB;
+    bool machineHoldC;
+    ScriptRuntime::Ref<System::String> pickKey;
+    ScriptRuntime::Ref<System::String> secondKey;
+    ScriptRuntime::Ref<System::String> thirdKey;
+    bool thirdKeySeen;
+    bool sceneRunning;
+
+private:
+    void StartScene(const char* scene);
 };
 } // namespace Game::Story
