@@ -73,17 +73,37 @@ public:
     void OnConnectionLost();
     void SignalPeer();
 
-    // Handlers the battle's flow fills in.
-    void DuckAudio() {}
-    void RestoreAudio() {}
-    void OnHealArmed() {}
-    void OnHealDisarmed() {}
-    void OnAppPauseChanged(bool) {}
+    // The sounds while an overlay is open: the music channel and the battle music at a
+    // quarter, the effects and voice channels held; the restore does nothing while the
+    // application's pause is pending (its resume puts the sound back).
+    void DuckAudio();
+    void RestoreAudio() { RestoreAudioSteps(); }
+    // The armed heal button ducks the sound and counts as an open overlay; disarming it
+    // ends both, unless the restore waits for the application's resume.
+    void OnHealArmed();
+    void OnHealDisarmed();
+    // The application suspended (the clock stops, the pause menu comes, the sound is
+    // ducked) or resumed (what no open overlay still holds comes back).
+    void OnAppPauseChanged(bool paused);
+    // The battle clock around an information pause: frozen at 0 with the slow motion
+    // held, then back to the held slow motion's scale, or to full speed without one.
+    // Online neither touches the clock or the effects channel.
+    void FreezeClock();
+    void ThawClock();
+    // The accessory's information pause: the clock frozen, the sound ducked, the screen
+    // dimmed with the gauge lifted in front of the fader; a press on the fader closes it.
+    void CloseAccessoryInfo();
+    static constexpr float kDuckedVolume = 0.25f;
+    static constexpr float kInfoFadeAlpha = 0.6f;
+    static constexpr float kInfoFadeSeconds = 0.2f;
+    static constexpr float kInFrontOfFader = 5.0f;
+    static constexpr const char* kInfoSound = "Sounds/InfoOpen";
+    static constexpr const char* kInfoClosedText = "BattleManager: the information pause closes";
     // The quit from the pause menu: the battle is over, its result (none yet) published
     // and its records torn down; the set-up goes.
     void OnQuitRequested();
     void QuitForInvite() {}
-    void OpenAccessoryInfo() {}
+    void OpenAccessoryInfo();
     // Started when a side has no living figure left (the figure is its last active one):
     // once the knock-out's presentation is over, the result with its screen, sounds and
     // shot, then EndSequence.
@@ -306,6 +326,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::AudioSource> m_MusicSource;
     float m_MusicVolume;
     bool m_ScriptedBattle;
+    // The fader's press handler while an information pause listens to it; 0 for none.
+    int m_FaderPressHandler = 0;
 
     // Whether a side's swap is running.
     bool m_FirstSwapRunning = false;
@@ -320,5 +342,8 @@ private:
     bool ArenaKeepsSound() const;
     void StartResultShot(const ScriptRuntime::Ref<BattleCamera>& camera);
     void SlideHudOut();
+    bool RestoreAudioSteps();
+    void ListenToFader(bool listen);
+    static void PlayInfoSound();
 };
 } // namespace Game::Battle

@@ -29,9 +29,19 @@ constexpr int32_t kLimitedCategory = BattlePlayer::kNoRepeatCategory;
 constexpr int32_t kLimitedCategoryRepeats = 1;
 constexpr int32_t kLimitedBehaviourRepeats = 1;
 
+// Compared in place: decisions run many times a second and make no text of their own.
 bool NameIs(const Ref<System::String>& name, const char* text)
 {
-    return name != nullptr && name->ToUtf8() == text;
+    if (name == nullptr)
+        return false;
+    const std::u16string_view chars = name->View();
+    const size_t length = std::strlen(text);
+    if (chars.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (chars[i] != static_cast<char16_t>(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
 }
 
 bool HoldsStatusOfKind(const Ref<ActionManager::StatusList>& statuses, int32_t kind)
