@@ -67,7 +67,7 @@ void RichTextBase::PlaceLaidOutText(int32_t shownPage, float shownDescender)
     const bool volumetric = VerticesPerQuad() == 8;
     RichMeshInfo& first = (*info.meshInfo)[0];
     if (first.vertices.Get() != nullptr)
-        first.ClearVertices(false);
+        first.ClearTail(0, false);
     first.vertexCount = 0;
     const int32_t decorationStart = (*materialReferences)[0].useCount * VerticesPerQuad();
     int32_t decorationIndex = decorationStart;

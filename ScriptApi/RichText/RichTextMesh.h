@@ -1,0 +1,95 @@
+#pragma once
+// The rich-text component that draws its text as an ordinary mesh in the scene: a mesh
+// filter and mesh renderer on its own object for the first material and a child sub-mesh
+// object for every further one. It keeps the change flags moving into one regeneration
+// per pass of the text update manager: a change queues a graphic rebuild, the rebuild
+// prepares the characters when the text changed and runs the layout pass.
+
+#include <cstdint>
+
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/CoreModule/Renderer.h"
+#include "ScriptApi/RichText/RichSubMesh.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+
+namespace RichText
+{
+class RichTextMesh : public RichTextBase
+{
+public:
+    using SubMeshArray = ScriptRuntime::Array<Ref<RichSubMesh>>;
+
+    // Eight empty sub-mesh slots (slot 0 stays unused: the component draws entry 0), no
+    // rescale yet, then the base's construction.
+    void ctor();
+
+    // Start-up: renderer, canvas renderer (hidden), mesh filter (hidden) and mesh, the
+    // text information, the parsing buffer; without a font asset one warning naming the
+    // object and the component stays inert. Otherwise the sub-mesh children found below
+    // it fill the slots from 1.
+    void Awake();
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    Ref<NuvroEngine::Renderer> renderer() override;
+    NuvroEngine::MeshFilter* meshFilter();
+    // Made on first use, hidden and kept out of saves, and given to the mesh filter.
+    Ref<NuvroEngine::Mesh> mesh() override;
+    int32_t sortingLayerID() { return renderer()->sortingLayerID(); }
+    void set_sortingLayerID(int32_t value) { renderer()->set_sortingLayerID(value); }
+    int32_t sortingOrder() { return renderer()->sortingOrder(); }
+    void set_sortingOrder(int32_t value) { renderer()->set_sortingOrder(value); }
+    Ref<SubMeshArray> subMeshes() const { return m_subMeshes; }
+    bool started() const { return m_started; }
+    float lastLossyScaleY() const { return m_lastLossyScaleY; }
+
+    // A change queues one graphic rebuild (guarded by its own mark); a layout change asks
+    // for the preferred sizes again; a material change pushes the material at once.
+    void FlagVerticesDirty() override;
+    void FlagLayoutDirty() override;
+    void FlagMaterialDirty() override;
+    void Rebuild(NuvroEngine::UI::CanvasUpdate update) override;
+    // Regenerates when started, active (or forced once while inactive) and changed.
+    void RefreshMesh();
+    // Regenerates at once, an inactive object too.
+    void RebuildMeshNow() override;
+    void ForceRegenerate(bool) { m_forceWhenInactive = true; RebuildMeshNow(); }
+    // The per-frame update: a changed lossy scale rescales the second UVs of a non-empty text.
+    void InternalUpdate() override;
+    // Multiplies every second-UV y by |ratio| and uploads them; a ratio that cannot scale
+    // (0, infinite or not a number, or a scale leaving 0) refreshes the text fully instead.
+    void RescaleVertexScale(float ratio);
+
+    // The sizes of the component's mesh and its sub-meshes together, with no depth.
+    NuvroEngine::Bounds ComputeCombinedBounds() override;
+    void ClearTextMesh() override { ClearTextMesh(true); }
+    // Every buffer zeroed, the zeroed positions uploaded when asked, bounds empty.
+    void ClearTextMesh(bool upload) override;
+    bool IsWorldSpaceText() const override { return true; }
+    int32_t SizeCharacterStorage(Ref<ParsingBuffer> buffer) override { return PrepareCharacters(std::move(buffer)); }
+
+    Ref<SubMeshArray> m_subMeshes;
+    Ref<NuvroEngine::Renderer> m_renderer;
+    Ref<NuvroEngine::MeshFilter> m_meshFilter;
+    float m_lastLossyScaleY = -1.0f;
+    bool m_started = false;
+    bool m_verticesQueued = false;
+    bool m_layoutQueued = false;
+    bool m_relayoutRequired = false;
+    bool m_forceWhenInactive = false;
+
+protected:
+    int32_t VerticesPerQuad() const override { return m_isVolumetricText ? 8 : 4; }
+    int32_t SubMeshSlotCount() const override { return m_subMeshes->Length(); }
+    void ResizeSubMeshSlots(int32_t count) override;
+    bool SubMeshInUse(int32_t index) const override;
+    bool PrepareSubMesh(int32_t index, const MaterialReference& entry) override;
+    Ref<NuvroEngine::Mesh> EntryMesh(int32_t index) override;
+    void HideSubMesh(int32_t index) override;
+    float EntryPadding(int32_t index) override;
+    float LossyScaleY() override { return m_lastLossyScaleY; }
+    bool CanUploadGeometry() override { return IsActive(); }
+    void GetLayoutCorners(NuvroEngine::Vector3 (&corners)[4]) override;
+};
+} // namespace RichText

@@ -1,0 +1,250 @@
+// The world-space text on the UI host's objects: start-up with and without a font asset,
+// one regeneration per pass however many changes, a fallback character drawn by a child
+// sub-mesh of its own, clearing an emptied text, the layout scale, the combined bounds and
+// the rescale of the second UVs.
+
+#include "ScriptApi/RichText/RichTextMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "ScriptApi/CoreModule/FakeCoreCalls.h"
+#include "ScriptApi/RichText/Materials/RichMaterialManager.h"
+#include "ScriptApi/RichText/RichAssetTestSupport.h"
+#include "ScriptApi/RichText/RichUpdateManager.h"
+#include "ScriptApi/UI/FakeUIHost.h"
+
+struct AABB;
+
+namespace RichText
+{
+namespace
+{
+using HostObject = ScriptRuntime::Object;
+
+class RichTextMeshTest : public RichAssetTest
+{
+protected:
+    void SetUp() override
+    {
+        RichAssetTest::SetUp();
+        RichMaterialManager::ResetStatics();
+        NuvroEngine::AddRecordingMeshCalls(World().fakes, &uploads);
+        InstallSettings();
+        host = std::make_unique<NuvroEngine::UI::FakeUIHost>();
+        fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        fakes->Add<void(HostObject*, HostObject*)>("NuvroEngine.Renderer::SetMaterial(NuvroEngine.Material)", [](HostObject*, HostObject*) {});
+        fakes->Add<HostObject*(HostObject*)>("NuvroEngine.Renderer::GetSharedMaterial()", [](HostObject*) -> HostObject* { return nullptr; });
+        fakes->Add<void(HostObject*, HostObject*)>("NuvroEngine.MeshFilter::set_sharedMesh(NuvroEngine.Mesh)", [](HostObject*, HostObject*) {});
+        fakes->Add<void(HostObject*, HostObject*)>("NuvroEngine.MeshFilter::set_mesh(NuvroEngine.Mesh)", [](HostObject*, HostObject*) {});
+        fakes->Add<int32_t(HostObject*)>("NuvroEngine.Object::get_hideFlags()", [this](HostObject* object) { return hideFlags[object]; });
+        fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)",
+                                               [this](HostObject* object, int32_t value) { hideFlags[object] = value; });
+        fakes->Add<void(HostObject*)>("NuvroEngine.Mesh::MarkDynamicImpl()", [](HostObject*) {});
+        // The sub-mesh child objects' placement and layer.
+        fakes->Add<void(HostObject*, const float*)>("NuvroEngine.Transform::set_localRotation_Injected(NuvroEngine.Quaternion&)", [](HostObject*, const float*) {});
+        fakes->Add<void(HostObject*, const float*)>("NuvroEngine.Transform::set_localScale_Injected(NuvroEngine.Vector3&)", [](HostObject*, const float*) {});
+        fakes->Add<int32_t(HostObject*)>("NuvroEngine.GameObject::get_layer()", [](HostObject*) { return 0; });
+        fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.GameObject::set_layer(System.Int32)", [](HostObject*, int32_t) {});
+        fakes->Add<int32_t(HostObject*)>("NuvroEngine.Renderer::get_sortingLayerID()", [](HostObject*) { return 0; });
+        fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Renderer::set_sortingLayerID(System.Int32)", [](HostObject*, int32_t) {});
+        fakes->Add<int32_t(HostObject*)>("NuvroEngine.Renderer::get_sortingOrder()", [](HostObject*) { return 0; });
+        fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Renderer::set_sortingOrder(System.Int32)", [](HostObject*, int32_t) {});
+
+        font = Font("Mono", {{'a', 1}, {'b', 2}, {' ', 3}, {'_', 4}});
+        fallback = Font("Fallback", {{'z', 1}});
+        font->m_FallbackFonts->Add(fallback);
+        object = host->NewRectGameObject(NuvroEngine::Rect{-50, -25, 100, 50}, NuvroEngine::Vector3{0, 0, 0});
+        host->AddComponent<NuvroEngine::MeshRenderer>(object.Get());
+        host->AddComponent<NuvroEngine::MeshFilter>(object.Get());
+        host->AddComponent<NuvroEngine::CanvasRenderer>(object.Get());
+        text = host->AddComponent<RichTextMesh>(object.Get());
+    }
+    void TearDown() override
+    {
+        text = nullptr;
+        object = nullptr;
+        font = nullptr;
+        fallback = nullptr;
+        RichMaterialManager::ResetStatics();
+        fakes.reset();
+        host.reset();
+        RichAssetTest::TearDown();
+    }
+
+    ScriptRuntime::Ref<RichFontAsset> Font(const std::string& name, const std::vector<CodeAndIndex>& characters)
+    {
+        ScriptRuntime::Ref<RichFontAsset> asset = StaticFont(name, characters);
+        for (int32_t i = 0; i < asset->m_GlyphTable->Count(); ++i)
+            (*asset->m_GlyphTable)[i]->set_metrics(NuvroEngine::TextCore::GlyphMetrics{10, 10, 0, 8, 10});
+        asset->m_Material = World().Make<NuvroEngine::Material>(name + " Material");
+        asset->m_FallbackFonts = ScriptRuntime::New<RichFontAsset::FontList>();
+        NuvroEngine::TextCore::FaceInfo face{};
+        face.m_PointSize = 10;
+        face.m_Numbers[kFaceScale] = 1.0f;
+        face.m_Numbers[kFaceLineHeight] = 10.0f;
+        face.m_Numbers[kFaceAscentLine] = 8.0f;
+        face.m_Numbers[kFaceDescentLine] = -2.0f;
+        asset->m_FaceInfo = face;
+        asset->LoadDefinition();
+        return asset;
+    }
+    void Start()
+    {
+        text->m_fontAsset = font;
+        text->m_sharedMaterial = font->m_Material;
+        text->Awake();
+        text->set_isOrthographic(true);
+        text->set_fontSize(10.0f);
+        text->set_enableWordWrapping(false);
+    }
+    // One pass of the update manager's rebuilds.
+    void Pass() { RichUpdateManager::instance()->DoRebuilds(); }
+    int32_t Uploads(const std::string& what)
+    {
+        int32_t count = 0;
+        for (const std::string& line : uploads)
+            count += line.find(what) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    std::vector<std::string> uploads;
+    std::map<const HostObject*, int32_t> hideFlags;
+    std::unique_ptr<NuvroEngine::UI::FakeUIHost> host;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> fakes;
+    ScriptRuntime::Ref<RichFontAsset> font;
+    ScriptRuntime::Ref<RichFontAsset> fallback;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> object;
+    ScriptRuntime::Ref<RichTextMesh> text;
+};
+
+TEST_F(RichTextMeshTest, WithoutAFontAssetStartUpWarnsOnceAndTheTextStaysInert)
+{
+    text->Awake();
+    EXPECT_FALSE(text->started());
+    int32_t warnings = 0;
+    for (const std::string& line : host->log)
+        warnings += line.find("has no font asset") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, warnings);
+    text->set_text(System::String::New("ab"));
+    text->RebuildMeshNow();
+    EXPECT_EQ(0, text->textInfo()->characterCount);
+}
+
+TEST_F(RichTextMeshTest, ConstructionAndStartUp)
+{
+    EXPECT_EQ(8, text->subMeshes()->Length());
+    EXPECT_EQ(-1.0f, text->lastLossyScaleY());
+    Start();
+    EXPECT_TRUE(text->started());
+    EXPECT_EQ(8, text->parsingBuffer()->Length());
+    EXPECT_EQ(61, text->mesh()->hideFlags());
+    EXPECT_EQ(text->mesh().Get(), (*text->textInfo()->meshInfo)[0].mesh.Get());
+}
+
+TEST_F(RichTextMeshTest, TwoChangesInOnePassRegenerateOnce)
+{
+    Start();
+    text->set_text(System::String::New("ab"));
+    text->set_fontSize(12.0f);
+    Pass();
+    EXPECT_EQ(2, text->textInfo()->characterCount);
+    EXPECT_EQ(8, (*text->textInfo()->meshInfo)[0].vertexCount);
+    const int32_t layouts = text->layoutPassCount;
+    EXPECT_EQ(1, layouts);
+    uploads.clear();
+    Pass();
+    EXPECT_TRUE(uploads.empty());
+}
+
+TEST_F(RichTextMeshTest, AFallbackCharacterIsDrawnByAChildSubMesh)
+{
+    Start();
+    text->set_text(System::String::New("aza"));
+    Pass();
+    ASSERT_EQ(2, text->textInfo()->materialCount);
+    ScriptRuntime::Ref<RichSubMesh> child = (*text->subMeshes())[1];
+    ASSERT_NE(nullptr, child.Get());
+    EXPECT_EQ(fallback->m_Material.Get(), child->sharedMaterial().Get());
+    EXPECT_EQ(4, (*text->textInfo()->meshInfo)[1].vertexCount);
+    EXPECT_EQ(child->mesh().Get(), (*text->textInfo()->meshInfo)[1].mesh.Get());
+    // A shorter text keeps the child but zeroes its positions.
+    text->set_text(System::String::New("a"));
+    Pass();
+    EXPECT_EQ(child.Get(), (*text->subMeshes())[1].Get());
+    EXPECT_EQ(0.0f, (*(*text->textInfo()->meshInfo)[1].vertices)[0].x);
+}
+
+TEST_F(RichTextMeshTest, AnEmptyTextClearsEveryBuffer)
+{
+    Start();
+    text->set_text(System::String::New("ab"));
+    Pass();
+    text->set_text(System::String::New(""));
+    Pass();
+    const RichMeshInfo& buffers = (*text->textInfo()->meshInfo)[0];
+    EXPECT_EQ(0, buffers.vertexCount);
+    for (int32_t i = 0; i < buffers.vertices->Length(); ++i)
+        EXPECT_EQ(0.0f, (*buffers.vertices)[i].x) << i;
+}
+
+TEST_F(RichTextMeshTest, PerspectiveLayoutIsTenTimesSmaller)
+{
+    Start();
+    text->set_text(System::String::New("ab"));
+    Pass();
+    const float orthographicWidth = (*text->textInfo()->characterInfo)[1].topRight.x - (*text->textInfo()->characterInfo)[1].bottomLeft.x;
+    text->set_isOrthographic(false);
+    Pass();
+    const float perspectiveWidth = (*text->textInfo()->characterInfo)[1].topRight.x - (*text->textInfo()->characterInfo)[1].bottomLeft.x;
+    EXPECT_FLOAT_EQ(orthographicWidth / 10.0f, perspectiveWidth);
+}
+
+TEST_F(RichTextMeshTest, RescaleDoublesTheSecondUvOrRefreshesWhenItCannotScale)
+{
+    Start();
+    text->set_text(System::String::New("a"));
+    Pass();
+    const float before = (*(*text->textInfo()->meshInfo)[0].uv2)[0].y;
+    text->RescaleVertexScale(-2.0f);
+    EXPECT_FLOAT_EQ(2.0f * before, (*(*text->textInfo()->meshInfo)[0].uv2)[0].y);
+    for (const float ratio : {0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::nanf("")})
+    {
+        SCOPED_TRACE(ratio);
+        text->RescaleVertexScale(ratio);
+        EXPECT_TRUE(std::isfinite((*(*text->textInfo()->meshInfo)[0].uv2)[0].y));
+        EXPECT_FLOAT_EQ(before, (*(*text->textInfo()->meshInfo)[0].uv2)[0].y);
+    }
+}
+
+TEST_F(RichTextMeshTest, CombinedBoundsHaveNoDepth)
+{
+    Start();
+    text->set_text(System::String::New("aza"));
+    Pass();
+    // The text's mesh around (0, 0, 5), 10 x 10 x 4; the child's around (20, 0, 0), 10 wide.
+    const HostObject* own = text->mesh().Get();
+    fakes->Add<void(HostObject*, ::AABB*)>("NuvroEngine.Mesh::get_bounds_Injected(NuvroEngine.Bounds&)", [own](HostObject* mesh, ::AABB* bounds) {
+        // The engine's box is a centre and extents, three floats each.
+        float* out = reinterpret_cast<float*>(bounds);
+        const float values[6] = {mesh == own ? 0.0f : 20.0f, 0.0f, mesh == own ? 5.0f : 0.0f, 5.0f, 5.0f, mesh == own ? 2.0f : 5.0f};
+        std::copy(std::begin(values), std::end(values), out);
+    });
+    const NuvroEngine::Bounds bounds = text->ComputeCombinedBounds();
+    EXPECT_EQ(0.0f, bounds.size().z);
+    EXPECT_EQ(30.0f, bounds.size().x);
+    EXPECT_EQ(10.0f, bounds.size().y);
+    EXPECT_EQ(10.0f, bounds.center.x);
+    EXPECT_EQ(5.0f, bounds.center.z);
+}
+} // namespace
+} // namespace RichText
