@@ -333,4 +333,19 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("Voices", &GameContext::Voices);
     c.Field("CurrentZone", &GameContext::CurrentZone);
     c.Field("MapNodes", &GameContext::MapNodes);
+    c.Field("TapRoutine", &GameContext::TapRoutine);
+    c.Field("HintRoutine", &GameContext::HintRoutine);
+    c.Method("CanInteract", &GameContext::CanInteract);
+    c.Method("HandleTap", &GameContext::HandleTap);
+    c.Method("HandleTapRoutine", &GameContext::HandleTapRoutine);
+    c.Method("BlockTaps", &GameContext::BlockTaps);
+    c.Method("ClearTapBlockRoutine", &GameContext::ClearTapBlockRoutine);
+    c.Method("BlockInput", &GameContext::BlockInput);
+    c.Method("ReleaseInput", &GameContext::ReleaseInput);
+    c.Method("ClearInputBlockRoutine", &GameContext::ClearInputBlockRoutine);
+    c.Method("ClearMenuFlag", &GameContext::ClearMenuFlag);
+    c.Method("ShowHudHint", &GameContext::ShowHudHint);
+    c.Method("ShowHudHintRoutine", &GameContext::ShowHudHintRoutine);
+    c.Method("DrawTeamSize", &GameContext::DrawTeamSize);
+    c.Method("FillOpponentTeam", &GameContext::FillOpponentTeam);
 }

@@ -145,6 +145,31 @@ public:
     void ShowMarkerAt(NuvroEngine::Vector3 point);
     ScriptRuntime::IEnumerator EnableTapsAfterDelay();
 
+    // Taps and input. Whether the player may act on the map now; a tap in the overview
+    // (only the latest is handled); blocks of taps and input, each lifted a few frames
+    // after its release; the menu flag; a HUD hint shown for a while after a delay.
+    static constexpr const char* kClearTapBlockRoutine = "ClearTapBlockRoutine";
+    static constexpr const char* kClearInputBlockRoutine = "ClearInputBlockRoutine";
+    bool CanInteract();
+    void HandleTap(NuvroEngine::Vector2 screen);
+    ScriptRuntime::IEnumerator HandleTapRoutine(float x, float y);
+    void BlockTaps(bool block);
+    ScriptRuntime::IEnumerator ClearTapBlockRoutine();
+    void BlockInput() { InputBlocked = true; }
+    void ReleaseInput();
+    ScriptRuntime::IEnumerator ClearInputBlockRoutine();
+    void ClearMenuFlag() { MenuOpened = false; }
+    void ShowHudHint(float delay, float duration);
+    ScriptRuntime::IEnumerator ShowHudHintRoutine(float delay, float duration);
+
+    // The opponent team of a battle from the map: the size drawn from the weights of
+    // sizes one, two and three (three when none is positive), and the candidates drawn
+    // at random into the team, each once, up to that size or as many distinct ones as
+    // there are.
+    using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>;
+    static int32_t DrawTeamSize(int32_t weightOfOne, int32_t weightOfTwo, int32_t weightOfThree);
+    static void FillOpponentTeam(const ScriptRuntime::Ref<FigureList>& candidates, int32_t size, const ScriptRuntime::Ref<FigureList>& team);
+
     // Music, pause and voices.
     virtual void PlayZoneMusic(bool crossfade);
     void ResumeZoneMusic();
@@ -288,6 +313,8 @@ public:
     ScriptRuntime::Ref<VoiceTable> Voices;
     int32_t CurrentZone;
     ScriptRuntime::Ref<NodeList> MapNodes;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> TapRoutine;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> HintRoutine;
 
     MapEvent<int32_t> m_ZoneChanged;
     MapEvent<> m_Leaving;

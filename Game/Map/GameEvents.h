@@ -51,6 +51,9 @@ public:
     static void SaveClock(bool alsoProfile);
     // Ends the timed map task that runs now; the HUD's task panel fills it in.
     virtual void CompleteCurrentTask() {}
+    // Whether one of the HUD's panels or sequences holds the screen, so that a tap on
+    // the map is not taken; the HUD's panels fill it in, the base form is never busy.
+    virtual bool get_IsBusy() { return false; }
 
     static float BonusCounter();
     static void AddBonus(float amount);

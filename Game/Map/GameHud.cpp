@@ -289,6 +289,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("popup", &GameHud::popup);
     c.Field("panelGroup", &GameHud::panelGroup);
     c.Field("pausePanel", &GameHud::pausePanel);
+    c.Field("hintObject", &GameHud::hintObject);
     c.Method("Show", &GameHud::Show);
     c.Method("Hide", &GameHud::Hide);
     c.Method("FadeIn", &GameHud::FadeIn);

@@ -81,6 +81,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> panelGroup;
     // Shown when the map pauses; the pause panel hides itself.
     ScriptRuntime::Ref<NuvroEngine::GameObject> pausePanel;
+    // Shown for a while as a hint by the scene controller.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> hintObject;
 
 private:
     void SetButtonsActive(bool active);

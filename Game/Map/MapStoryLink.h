@@ -19,6 +19,11 @@ public:
     // The avatar arrived on the node (a map node); the story's conversation manager, while
     // there is one that has not finished, may start its sequence for it. Nothing here.
     virtual void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) { (void)node; }
+    // While the guide lets map spots take taps the map's own input is off, so the player
+    // acts on nothing else of the map. False here.
+    virtual bool GuideAllowsMapTaps() { return false; }
+    // While the guide's step holds the taps, releasing them does nothing. False here.
+    virtual bool GuideHoldsTaps() { return false; }
 
     static MapStoryLink* Installed();
     // Installs the source (null removes it); the caller keeps ownership.
