@@ -243,10 +243,12 @@ Ref<MapNodeBase> GameContext::FindNearestNode(bool activeOnly, Vector3 point)
     for (int32_t i = 0; i < nodes->Count(); ++i)
     {
         const Ref<MapNodeBase>& node = (*nodes)[i];
-        if (node == nullptr || node->IsTemporaryNode() || (activeOnly && !node->gameObject()->activeInHierarchy()))
+        if (node == nullptr)
             continue;
-        const float squared = Vector3::SqrMagnitude(node->transform()->position() - point);
-        if (nearest == nullptr || squared < nearestSquared)
+        const float squared = Vector3::SqrMagnitude(node->NodeTransform()->position() - point);
+        // Whether the node may be taken is asked only of a node that would be the nearest.
+        if ((nearest == nullptr || squared < nearestSquared) && !node->IsTemporaryNode() &&
+            (!activeOnly || node->gameObject()->activeInHierarchy()))
         {
             nearest = node;
             nearestSquared = squared;

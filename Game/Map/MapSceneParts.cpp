@@ -22,6 +22,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.M
 NUVRO_SCRIPT_CLASS(Game::Map::MapNodeBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapNodeBase")
 {
     c.Method("IsTemporaryNode", &Game::Map::MapNodeBase::IsTemporaryNode).Virtual();
+    c.Field("CachedTransform", &Game::Map::MapNodeBase::CachedTransform);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinderBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapPathfinderBase")

@@ -33,6 +33,16 @@ class MapNodeBase : public NuvroEngine::NovaBehaviour
 {
 public:
     virtual bool IsTemporaryNode() const { return false; }
+    // The node's transform, asked of the engine once: the scene's node searches read it
+    // for every node.
+    const ScriptRuntime::Ref<NuvroEngine::Transform>& NodeTransform()
+    {
+        if (CachedTransform.Get() == nullptr)
+            CachedTransform = transform();
+        return CachedTransform;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::Transform> CachedTransform;
 };
 
 // What the scene context holds of the avatar's path finder (Navigation/MapPathfinder,

@@ -11,7 +11,8 @@
 //   over 20 zones, the avatar walking along a line through them
 //       vs a plain loop over the same 20 boxes with the same containment test
 //   FindNearestNode over 200 nodes (active ones only) for a point that moves
-//       vs a plain loop over the same 200 transforms' positions
+//       vs a plain loop over the same 200 transforms' positions, asking whether a node
+//          is temporary or active only when it would be the nearest, as FindNearestNode does
 // The camera's viewport mapping, the renderers' materials and the game clock are fake
 // engine calls (the same ones on both sides), on the script tests' player-loop fixture,
 // started once. After the usual table, a summary prints each pair's times and ratio.
@@ -341,10 +342,9 @@ void BM_BareNearestPosition(benchmark::State& state)
         for (int i = 0; i < kNodes; ++i)
         {
             const Ref<NuvroEngine::Transform>& transform = s_Loop->m_NodeTransforms[static_cast<size_t>(i)];
-            if (s_Loop->m_Temporary[static_cast<size_t>(i)] || !transform->gameObject()->activeInHierarchy())
-                continue;
             const float squared = Vector3::SqrMagnitude(transform->position() - point);
-            if (nearest < 0 || squared < nearestSquared)
+            if ((nearest < 0 || squared < nearestSquared) && !s_Loop->m_Temporary[static_cast<size_t>(i)] &&
+                transform->gameObject()->activeInHierarchy())
             {
                 nearest = i;
                 nearestSquared = squared;
