@@ -266,6 +266,10 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("get_ReturnCameraAngle", &GameContext::ReturnCameraAngle);
     c.Method("ParseVector3", &GameContext::ParseVector3);
     c.Method("Awake", &GameContext::Awake);
+    c.Method("OnEnable", &GameContext::OnEnable);
+    c.Method("OnDisable", &GameContext::OnDisable);
+    c.Method("Start", &GameContext::Start);
+    c.Method("PlayStoryConversationByNameRoutine", &GameContext::PlayStoryConversationByNameRoutine);
     c.Method("OnDestroy", &GameContext::OnDestroy);
     c.Method("Update", &GameContext::Update);
     c.Method("get_ZoneTracking", &GameContext::get_ZoneTracking);

@@ -93,9 +93,24 @@ public:
     // The same, logging a text that is none and giving zero for it.
     static NuvroEngine::Vector3 ParseVector3(ScriptRuntime::Ref<System::String> text);
 
+    // Start-up.
+    static constexpr const char* kMapSceneName = "DistrictMap";
+    static constexpr const char* kStartReachableLog = "GameContext: the avatar reaches the start node";
+    static constexpr const char* kStartBehindClosedNodesLog = "GameContext: the avatar stood behind closed nodes and starts on the start node";
+    static constexpr const char* kIntroSeenKey = "MapIntroductionPlayed";
+    static constexpr const char* kIntroLog = "GameContext: playing the map introduction";
+    static constexpr const char* kIntroConversationName = "MapIntroduction";
+    static constexpr const char* kStoryConversationFolder = "Conversations/Story/";
+
     void Awake();
+    void OnEnable();
+    void OnDisable();
+    ScriptRuntime::IEnumerator Start();
     void OnDestroy();
     void Update();
+    // Loads the conversation of the name from the story's folder and plays it; nothing
+    // when there is none.
+    ScriptRuntime::IEnumerator PlayStoryConversationByNameRoutine(ScriptRuntime::Ref<System::String> name);
 
     // Events.
     using ZoneHandler = MapEvent<int32_t>::Handler;

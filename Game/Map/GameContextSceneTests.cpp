@@ -170,10 +170,17 @@ TEST_F(GameContextSceneTest, ZonesAreCheckedOnlyWhileTrackingAndAtMostEveryThree
 {
     AddZone(1, {0.0f, 0.0f, 0.0f}, {10.0f, 10.0f, 10.0f});
     AddZone(2, {20.0f, 0.0f, 0.0f}, {10.0f, 10.0f, 10.0f});
-    Wake();
     m_Avatar->transform()->set_position({1.0f, 0.0f, 0.0f});
+    Wake();
+    for (int frame = 0; frame < 6; ++frame)
+        m_Loop.Frame(0.02);
+    EXPECT_EQ(1, m_Context->get_CurrentZone()) << "taken at the start";
+    EXPECT_TRUE(m_Context->get_ZoneTracking()) << "set as the start's last step";
+
+    m_Context->set_ZoneTracking(false);
+    m_Avatar->transform()->set_position({21.0f, 0.0f, 0.0f});
     m_Loop.Frame(0.1);
-    EXPECT_EQ(0, m_Context->get_CurrentZone()) << "no tracking yet";
+    EXPECT_EQ(1, m_Context->get_CurrentZone()) << "no checks while tracking is off";
 
     m_Context->set_ZoneTracking(true);
     int checks = 0;

@@ -24,7 +24,7 @@ namespace Game::Map
 class MapControllerTest : public MapSceneTest
 {
 protected:
-    static constexpr const char* kSceneName = "District";
+    static constexpr const char* kSceneName = GameContext::kMapSceneName;
 
     void SetUp() override
     {
@@ -93,6 +93,25 @@ protected:
     }
 
     void Wake() { m_ControllerObject->SetActive(true); }
+    // Ends the controller and makes the next one, asleep, over the same scene pieces.
+    void RenewController()
+    {
+        Ref<GameContext> previous = m_Context;
+        NuvroEngine::Object::DestroyImmediate(m_ControllerObject.Get());
+        m_ControllerObject = Make("Next Map Controller");
+        m_ControllerObject->SetActive(false);
+        m_Context = m_ControllerObject->AddComponent<GameContext>();
+        m_Context->PathFinder = previous->PathFinder;
+        m_Context->CameraTarget = previous->CameraTarget;
+        m_Context->TouchCamera = previous->TouchCamera;
+        m_Context->CameraAngles = previous->CameraAngles;
+        m_Context->StartNode = previous->StartNode;
+        m_Context->Zones = previous->Zones;
+        m_Context->MusicObjectA = previous->MusicObjectA;
+        m_Context->MusicObjectB = previous->MusicObjectB;
+        m_Context->MusicSourceA = previous->MusicSourceA;
+        m_Context->MusicSourceB = previous->MusicSourceB;
+    }
     ScriptRuntime::Ref<TestMapNode> MakeNode(const std::string& name, NuvroEngine::Vector3 position, bool temporary = false)
     {
         ScriptRuntime::Ref<NuvroEngine::GameObject> object = Make(name);

@@ -16,4 +16,5 @@ NUVRO_SCRIPT_CLASS(Game::Map::TestGameEvents, Game::Map::GameEvents, "ScriptLoop
 NUVRO_SCRIPT_CLASS(Game::Map::TestGameContext, Game::Map::GameContext, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameContext")
 {
     c.Method("Awake", &Game::Map::TestGameContext::Awake);
+    c.Method("Start", &Game::Map::TestGameContext::Start);
 }

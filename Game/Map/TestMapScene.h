@@ -92,6 +92,7 @@ class TestGameContext : public GameContext
 {
 public:
     void Awake() {}
+    ScriptRuntime::IEnumerator Start() { co_return; }
     void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool loop) override { music.push_back({clip, loop}); }
     void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) override { conversations.push_back(conversation); }
     void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) override { voices.push_back(source); }

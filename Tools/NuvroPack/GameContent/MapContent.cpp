@@ -12,7 +12,8 @@
 // - the five avatar visuals at the paths the path finder loads them from, each an object
 //   of the visual's name with its sprite animation player;
 // - the character sound table: one entry per avatar kind with its voice line lists;
-// - the tap sounds of the three grounds, as silent clips.
+// - the tap sounds of the three grounds, as silent clips;
+// - the zone music table at the asset registry's path, with its tracks as silent clips.
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -21,8 +22,11 @@
 // map.edge "<node> <node>";
 // map.ground "<name> <kind> <x> <z> <width> <depth>"; map.sound-table (a path);
 // map.voice "<character id> <list> <sound name>", the list one of idle, reaction,
-// arrival, farewell, morning and evening.
+// arrival, farewell, morning and evening; map.zone-music-prefix (a folder, may be left
+// out), map.zone-music-default (a track) and map.zone-music "<zone id> <day track>
+// <night track>", one per zone.
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,6 +40,7 @@
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/MapNode.h"
+#include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -300,6 +305,57 @@ void WriteTapSounds(GameContentWriter& writer)
     }
 }
 
+// The zones' music: the table at the asset registry's path with an entry per zone and the
+// default, and every track it names as a silent clip under the table's folder, so that
+// each zone's music is found by day and by night. A manifest without a default track
+// has no zone music.
+void WriteZoneMusic(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    if (!manifest.Has("map.zone-music-default"))
+        return;
+    const std::string defaultPath = manifest.Text("map.zone-music-default");
+    const std::string prefix = manifest.Has("map.zone-music-prefix") ? manifest.Text("map.zone-music-prefix") : std::string();
+    struct Entry
+    {
+        int32_t zone;
+        std::string first, second;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::string> tracks = {defaultPath};
+    for (const std::string& line : manifest.List("map.zone-music"))
+    {
+        std::istringstream fields(line);
+        Entry entry{0, {}, {}};
+        std::string extra;
+        if (!(fields >> entry.zone >> entry.first >> entry.second) || fields >> extra || entry.zone == 0)
+            return writer.Fail("the manifest's map.zone-music \"" + line + "\" is not \"<zone id other than 0> <day track> <night track>\"");
+        entries.push_back(entry);
+        tracks.push_back(entry.first);
+        tracks.push_back(entry.second);
+    }
+    if (Ref<Game::Map::ZoneMusicTable> table = writer.NewAsset<Game::Map::ZoneMusicTable>(Game::Core::AssetRegistry::kZoneMusicTablePath); table != nullptr)
+    {
+        table->DefaultPath = System::String::New(defaultPath);
+        table->PathPrefix = System::String::New(prefix);
+        if (table->Entries.Get() == nullptr)
+            table->Entries = ScriptRuntime::New<Game::Map::ZoneMusicTable::EntryList>();
+        for (const Entry& entry : entries)
+        {
+            Ref<Game::Map::ZoneMusicEntry> record = ScriptRuntime::New<Game::Map::ZoneMusicEntry>();
+            record->ZoneId = entry.zone;
+            record->FirstHalfPath = System::String::New(entry.first);
+            record->SecondHalfPath = System::String::New(entry.second);
+            table->Entries->Add(record);
+        }
+    }
+    std::sort(tracks.begin(), tracks.end());
+    tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
+    for (const std::string& track : tracks)
+        if (!writer.AddSilentAudioClip(prefix + track))
+            return;
+}
+
 void WriteMapContent(GameContentWriter& writer)
 {
     WritePickupConfig(writer);
@@ -308,4 +364,5 @@ void WriteMapContent(GameContentWriter& writer)
     WriteAvatarVisuals(writer);
     WriteSoundTable(writer);
     WriteTapSounds(writer);
+    WriteZoneMusic(writer);
 }

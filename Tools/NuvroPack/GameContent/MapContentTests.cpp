@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Game/App/AssetRegistry.h"
+#include "Game/Map/Navigation/MapPathfinder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
 
@@ -102,6 +105,51 @@ TEST(MapContent, TheGraphAndSoundTableLinesMustNameTheirNodesKindsAndLists)
         if (std::string(c.failure).empty())
         {
             EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << c.what << ": " << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+TEST(MapContent, TheZoneMusicTableNamesItsTracksAndEachTrackIsASilentClipUnderItsFolder)
+{
+    ScriptRuntime::InitializeDomain("Map content tests");
+    const struct
+    {
+        const char* what;
+        const char* lines;
+        std::vector<std::string> clips;
+        const char* failure; // empty: none
+    } cases[] = {
+        {"two zones and the default",
+         "map.zone-music-prefix = Music/\nmap.zone-music-default = Streets\nmap.zone-music = 1 HarbourDay HarbourNight\nmap.zone-music = 2 Streets MarketNight\n",
+         {"Music/HarbourDay", "Music/HarbourNight", "Music/MarketNight", "Music/Streets"},
+         ""},
+        {"no folder", "map.zone-music-default = Streets\n", {"Streets"}, ""},
+        {"no zone music", "", {}, ""},
+        {"the zone of no zone", "map.zone-music-default = Streets\nmap.zone-music = 0 Day Night\n", {}, "map.zone-music \"0 Day Night\""},
+        {"one track only", "map.zone-music-default = Streets\nmap.zone-music = 3 Day\n", {}, "map.zone-music \"3 Day\""},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        const std::string text = std::string("map.pickup-shows-bonus = 1\nmap.pickup-bonus = 5\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n"
+                                             "map.pickup-state = Pickup 0.5\n") +
+                                 kGraphLines + c.lines;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(text, error)) << error;
+        WriteMapContent(writer);
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
+            std::vector<std::string> clips;
+            for (const std::string& path : writer.m_AudioClipPaths)
+                if (path.rfind(Game::Map::MapPathfinder::kTapSoundPrefix, 0) != 0)
+                    clips.push_back(path);
+            EXPECT_EQ(c.clips, clips) << c.what;
+            const bool table = std::find(writer.m_AssetPaths.begin(), writer.m_AssetPaths.end(), Game::Core::AssetRegistry::kZoneMusicTablePath) != writer.m_AssetPaths.end();
+            EXPECT_EQ(!c.clips.empty(), table) << c.what;
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;

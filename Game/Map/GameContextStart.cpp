@@ -1,0 +1,117 @@
+// The scene controller's start: it waits for the scene loader and the avatar, puts an
+// avatar that only reaches the start node through closed nodes on that node, turns the
+// avatar as the last scene asked, takes the zone it stands in, starts the zone's music,
+// hides the tap marker, plays the map's introduction on the first start only and then
+// tracks the zones. Enabled, it takes the touch camera's taps.
+
+#include "Game/Map/GameContext.h"
+
+#include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Figures/SaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Map/MapOverlayRoot.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/SceneManagerScript.h"
+
+namespace Game::Map
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+bool StartTitleTransitionRuns()
+{
+    const Game::FrontEnd::ITitleTransitionManager* manager = Game::FrontEnd::ITitleTransitionManager::Instance();
+    return manager != nullptr && manager->IsTransitioning();
+}
+
+void LogInformation(const char* text)
+{
+    NuvroEngine::Debug::Log(System::String::New(text));
+}
+} // namespace
+
+void GameContext::OnEnable()
+{
+    if (TouchCamera != nullptr)
+        TouchCamera->add_MapTapped(TouchCameraController::TapHandler(Ref<GameContext>(this), &GameContext::HandleTap));
+}
+
+void GameContext::OnDisable()
+{
+    if (TouchCamera != nullptr)
+        TouchCamera->remove_MapTapped(TouchCameraController::TapHandler(Ref<GameContext>(this), &GameContext::HandleTap));
+    m_CurrentMode = 0;
+}
+
+ScriptRuntime::IEnumerator GameContext::Start()
+{
+    while (!Game::FrontEnd::SceneLoader::SceneReady())
+        co_yield nullptr;
+    while (!PathFinder->HasAvatarAnimation())
+        co_yield nullptr;
+
+    if (System::String::Utf8Of(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name()) == kMapSceneName)
+    {
+        if (PathFinder->CanReach(StartNode, false))
+            LogInformation(kStartReachableLog);
+        else if (PathFinder->CanReach(StartNode, true))
+        {
+            LogInformation(kStartBehindClosedNodesLog);
+            PathFinder->transform()->set_position(StartNode->transform()->position());
+            PathFinder->SetAvatarNode(StartNode);
+            SetStartedAtStartNode(StartNodeFlag);
+        }
+        else
+            LogInformation(kStartReachableLog);
+    }
+
+    PathFinder->SetAvatarFlipped(StartedAtStartNode());
+    SetStartedAtStartNode(false);
+    if (Ref<MapOverlayRoot> overlay = MapOverlayRoot::Instance(); overlay != nullptr)
+        overlay->gameObject()->SetActive(true);
+    UpdateZone();
+    if (ArrivedFromListedScene)
+    {
+        PathFinder->SpeakVoiceLine(CurrentZone);
+        ArrivedFromListedScene = false;
+    }
+    if (KeepCameraInput)
+        TouchCamera->set_InputEnabled(false);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+
+    if (!StartTitleTransitionRuns())
+        PlayZoneMusic(false);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+
+    if (TapMarkerObject != nullptr)
+    {
+        TapMarker = TapMarkerObject->GetComponent<Game::FrontEnd::MenuPanel>();
+        if (TapMarker != nullptr)
+            TapMarker->gameObject()->SetActive(false);
+    }
+    while (StartTitleTransitionRuns())
+        co_yield nullptr;
+
+    if (Game::Figures::SaveSystem::GetInt(kIntroSeenKey) == 0)
+    {
+        LogInformation(kIntroLog);
+        StartCoroutine(PlayStoryConversationByNameRoutine(System::String::New(kIntroConversationName)));
+        Game::Figures::SaveSystem::SetInt(kIntroSeenKey, 1);
+        Game::Figures::SaveSystem::Save();
+    }
+    ZoneTracking = true;
+}
+
+ScriptRuntime::IEnumerator GameContext::PlayStoryConversationByNameRoutine(Ref<System::String> name)
+{
+    Ref<NuvroEngine::Object> conversation =
+        NuvroEngine::Resources::Load(System::String::New(std::string(kStoryConversationFolder) + System::String::Utf8Of(name)));
+    if (conversation == nullptr)
+        co_return;
+    PlayConversation(conversation);
+}
+} // namespace Game::Map

@@ -1,0 +1,115 @@
+// The scene controller's start: the avatar behind closed nodes, the turn it was asked
+// for, the zone music and the introduction played on the first start only.
+
+#include "Game/Map/GameContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Map/MapControllerTestSupport.h"
+
+namespace
+{
+using Game::Core::TestResourceTable;
+using Game::Map::GameContext;
+using ScriptRuntime::Ref;
+
+const std::string kIntroPath = std::string(GameContext::kStoryConversationFolder) + GameContext::kIntroConversationName;
+
+class GameContextStartTest : public Game::Map::MapControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        MapControllerTest::SetUp();
+        TestResourceTable::Install();
+        m_Avatar->transform()->set_position({-3.0f, 0.0f, -3.0f});
+        Game::Figures::SaveSystem::SetString(GameContext::kAvatarPositionKey, "(-3.0, 0.0, -3.0)");
+    }
+    void TearDown() override
+    {
+        TestResourceTable::Clear();
+        MapControllerTest::TearDown();
+    }
+    void RunStart()
+    {
+        Wake();
+        for (int frame = 0; frame < 6; ++frame)
+            m_Loop.Frame(0.02);
+    }
+};
+
+TEST_F(GameContextStartTest, OnlyAnAvatarThatReachesTheStartNodeThroughClosedNodesAloneIsPutOnIt)
+{
+    struct Case
+    {
+        bool throughOpen, throughClosed, startFlag;
+        bool moved;
+    };
+    const Case cases[] = {
+        {false, true, true, true},
+        {false, true, false, true},
+        {true, true, true, false},
+        {false, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        RenewController();
+        m_Avatar->transform()->set_position({-3.0f, 0.0f, -3.0f});
+        m_Avatar->standsOn = nullptr;
+        m_Avatar->flips.clear();
+        m_Avatar->reachesThroughOpen = c.throughOpen;
+        m_Avatar->reachesThroughClosed = c.throughClosed;
+        m_Context->StartNodeFlag = c.startFlag;
+        RunStart();
+        EXPECT_FLOAT_EQ(c.moved ? 5.0f : -3.0f, AvatarPosition().x) << c.throughOpen << c.throughClosed;
+        EXPECT_EQ(c.moved ? m_Context->StartNode.Get() : nullptr, m_Avatar->standsOn.Get());
+        ASSERT_EQ(1u, m_Avatar->flips.size());
+        EXPECT_EQ(c.moved && c.startFlag, m_Avatar->flips[0]) << "turned as the start node asks";
+        EXPECT_FALSE(GameContext::StartedAtStartNode()) << "the flag is taken";
+        EXPECT_TRUE(m_Context->get_ZoneTracking());
+    }
+}
+
+TEST_F(GameContextStartTest, TheStartWaitsForTheAvatarsAnimationAndTakesTheZoneItStandsIn)
+{
+    AddZone(4, {-3.0f, 0.0f, -3.0f}, {2.0f, 2.0f, 2.0f});
+    m_Avatar->hasAnimation = false;
+    RunStart();
+    EXPECT_EQ(0, m_Context->get_CurrentZone());
+    EXPECT_FALSE(m_Context->get_ZoneTracking());
+    m_Avatar->hasAnimation = true;
+    for (int frame = 0; frame < 6; ++frame)
+        m_Loop.Frame(0.02);
+    EXPECT_EQ(4, m_Context->get_CurrentZone());
+    EXPECT_TRUE(m_Context->get_ZoneTracking());
+}
+
+TEST_F(GameContextStartTest, TheIntroductionIsPlayedOnTheFirstStartOnly)
+{
+    RunStart();
+    EXPECT_EQ(1, TestResourceTable::LoadsOf(kIntroPath));
+    EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(GameContext::kIntroSeenKey));
+
+    RenewController();
+    RunStart();
+    EXPECT_TRUE(m_Context->get_ZoneTracking());
+    EXPECT_EQ(1, TestResourceTable::LoadsOf(kIntroPath)) << "not again";
+}
+
+TEST_F(GameContextStartTest, TapsOfTheTouchCameraReachTheControllerWhileItIsEnabled)
+{
+    RunStart();
+    m_Context->TouchCamera->IsOverview = false;
+    m_Context->TouchCamera->m_MapTapped.Invoke(NuvroEngine::Vector2{1.0f, 2.0f});
+    EXPECT_NE(nullptr, m_Context->TapRoutine.Get());
+    m_Context->set_Mode(1);
+    m_ControllerObject->SetActive(false);
+    EXPECT_EQ(0, m_Context->get_Mode());
+    m_Context->TapRoutine = nullptr;
+    m_Context->TouchCamera->m_MapTapped.Invoke(NuvroEngine::Vector2{1.0f, 2.0f});
+    EXPECT_EQ(nullptr, m_Context->TapRoutine.Get());
+}
+} // namespace
