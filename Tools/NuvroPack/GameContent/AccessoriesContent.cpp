@@ -1,0 +1,232 @@
+// The battle's accessories: one accessory record in the item catalogue and the visuals it
+// spawns from the pool.
+// - the record: its id, name, icon, charge numbers and offsets from the manifest, added to
+//   the catalogue the player data's area wrote, at "Items/<name>";
+// - its visual at the record's resource path: a model cut-in visual on the root; "Model"
+//   with the animator of the accessory's use and its animation-event helper; "CutIn", the
+//   cut-in model with its own animator and a part; "Anchor", where the cut-in shows;
+// - a particle cut-in visual beside it: the particle visual on the root, "Model" with the
+//   same controller and helper, and "Particles", the particle system it clears and plays.
+// The use's clip fires the cut-in's show and hide and the visual's release; the bundle is
+// refused when the cues lack one of them.
+//
+// Manifest lines: accessory.item "<id> <name> <icon> <full> <cap> <passive seconds>
+// <passive percent> <drain seconds> <drain percent>"; accessory.offsets "<spawn first x y z>
+// <spawn second x y z> <framing A x y z> <framing B x y z>"; accessory.visual-prefab,
+// accessory.particle-prefab, accessory.controller, accessory.cut-in-controller (paths);
+// accessory.state, accessory.cut-in-state "<name> <seconds> [<next state>]";
+// accessory.cue "<state> <seconds> <cue>".
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/App/AssetRegistry.h"
+#include "Game/Battle/AccessoryVisual.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Items/AccessoryItem.h"
+#include "Game/Items/ItemCatalog.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/ParticleSystemModule/ParticleSystemScripts.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+using AccessoryControllerRef = Ref<NuvroEngine::RuntimeAnimatorController>;
+
+// The animator helper's method that relays a clip's event to the visual.
+constexpr const char* kAccessoryCueMethod = "ForwardEvent";
+
+struct AccessoryCue
+{
+    std::string state;
+    float time;
+    std::string cue;
+};
+
+std::vector<GameContentWriter::AnimatorState> ReadAccessoryStates(GameContentWriter& writer, const std::string& key)
+{
+    std::vector<GameContentWriter::AnimatorState> states;
+    for (const std::string& line : writer.Manifest().List(key))
+    {
+        std::istringstream fields(line);
+        GameContentWriter::AnimatorState state;
+        std::string extra;
+        if (!(fields >> state.name >> state.seconds) || (fields >> state.next && fields >> extra))
+        {
+            writer.Fail("the manifest's " + key + " \"" + line + "\" is not \"<name> <seconds> [<next state>]\"");
+            return {};
+        }
+        states.push_back(state);
+    }
+    if (states.empty())
+        writer.Fail("the manifest lists no " + key);
+    return states;
+}
+
+// The use's controller: its states, the first of which fires the listed cues; every
+// trigger the visuals answer must be among them.
+AccessoryControllerRef WriteAccessoryController(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("accessory.controller");
+    std::vector<GameContentWriter::AnimatorState> states = ReadAccessoryStates(writer, "accessory.state");
+    std::vector<AccessoryCue> cues;
+    for (const std::string& line : manifest.List("accessory.cue"))
+    {
+        std::istringstream fields(line);
+        AccessoryCue cue;
+        std::string extra;
+        if (!(fields >> cue.state >> cue.time >> cue.cue) || fields >> extra)
+        {
+            writer.Fail("the manifest's accessory.cue \"" + line + "\" is not \"<state> <seconds> <cue>\"");
+            return nullptr;
+        }
+        cues.push_back(cue);
+    }
+    using Game::Battle::AccessoryVisual;
+    for (const char* needed : {AccessoryVisual::kShowTextA, AccessoryVisual::kShowTextD, AccessoryVisual::kHideTextA, AccessoryVisual::kReleaseText})
+    {
+        bool found = false;
+        for (const AccessoryCue& cue : cues)
+            found = found || cue.cue == needed;
+        if (!found)
+        {
+            writer.Fail(std::string("the accessory's visuals wait for the cue ") + needed + ", which accessory.cue does not list");
+            return nullptr;
+        }
+    }
+    if (states.empty())
+        return nullptr;
+    for (GameContentWriter::AnimatorState& state : states)
+    {
+        std::vector<GameContentWriter::ClipEvent> events;
+        for (const AccessoryCue& cue : cues)
+            if (cue.state == state.name)
+                events.push_back({cue.time, kAccessoryCueMethod, cue.cue});
+        if (events.empty())
+            continue;
+        state.clip = writer.NewAnimationClip(path + "/" + state.name, state.seconds, false, events);
+        if (state.clip == nullptr)
+            return nullptr;
+    }
+    return writer.NewAnimatorController(path, states);
+}
+
+Ref<NuvroEngine::Animator> AddAccessoryAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
+                                                const AccessoryControllerRef& controller)
+{
+    Ref<NuvroEngine::Animator> animator = owner->AddComponent<NuvroEngine::Animator>();
+    if (animator == nullptr)
+        return nullptr;
+    animator->set_runtimeAnimatorController(controller);
+    return writer.LoadFirst(root.Get(), controller.Get()) ? animator : nullptr;
+}
+
+// The root's model: the use's animator and the helper that relays its clip's events.
+bool AddAccessoryModel(GameContentWriter& writer, const Ref<GameObject>& root, Game::Battle::AccessoryVisual& visual,
+                       const AccessoryControllerRef& controller)
+{
+    Ref<GameObject> model = GameContentWriter::NewChild(root, "Model");
+    visual.m_ModelAnimator = AddAccessoryAnimator(writer, root, model, controller);
+    visual.m_AnimationEvents = model->AddComponent<Game::Core::AnimatorHelper>();
+    return visual.m_ModelAnimator != nullptr && visual.m_AnimationEvents != nullptr;
+}
+
+void WriteModelCutInPrefab(GameContentWriter& writer, const std::string& path, const AccessoryControllerRef& controller,
+                           const AccessoryControllerRef& cutInController)
+{
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<Game::Battle::ModelCutInVisual> visual = root->AddComponent<Game::Battle::ModelCutInVisual>();
+    if (visual == nullptr || !AddAccessoryModel(writer, root, *visual, controller))
+        return writer.Fail("the prefab " + path + " lacks its visual or its model's animator");
+    visual->m_CutInModel = GameContentWriter::NewChild(root, "CutIn");
+    GameContentWriter::NewChild(visual->m_CutInModel, "Part");
+    visual->m_CutInAnimator = AddAccessoryAnimator(writer, root, visual->m_CutInModel, cutInController);
+    Ref<GameObject> anchor = GameContentWriter::NewChild(root, "Anchor");
+    anchor->transform()->set_localPosition(NuvroEngine::Vector3{0, 1, -2});
+    visual->m_Anchor = anchor->transform();
+    if (visual->m_CutInAnimator == nullptr)
+        writer.Fail("the prefab " + path + " lacks its cut-in's animator");
+}
+
+void WriteParticleCutInPrefab(GameContentWriter& writer, const std::string& path, const AccessoryControllerRef& controller)
+{
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<Game::Battle::ParticleCutInVisual> visual = root->AddComponent<Game::Battle::ParticleCutInVisual>();
+    if (visual == nullptr || !AddAccessoryModel(writer, root, *visual, controller))
+        return writer.Fail("the prefab " + path + " lacks its visual or its model's animator");
+    visual->m_CutInParticles = GameContentWriter::NewChild(root, "Particles")->AddComponent<NuvroEngine::ParticleSystem>();
+    if (visual->m_CutInParticles == nullptr)
+        writer.Fail("the prefab " + path + " lacks its particle system");
+}
+
+bool ReadAccessoryVector(std::istringstream& fields, NuvroEngine::Vector3& value)
+{
+    return static_cast<bool>(fields >> value.x >> value.y >> value.z);
+}
+
+void WriteAccessoryItem(GameContentWriter& writer, const std::string& visualPath)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string line = manifest.Text("accessory.item");
+    const std::string offsets = manifest.Text("accessory.offsets");
+    Ref<Game::Core::ItemCatalog> catalog = writer.AssetAt<Game::Core::ItemCatalog>(Game::Core::AssetRegistry::kItemCatalogPath);
+    if (catalog == nullptr)
+        return writer.Fail("the accessory's record needs the item catalogue, which no area before it wrote");
+    std::istringstream fields(line);
+    int32_t id = 0;
+    std::string name;
+    std::string icon;
+    int32_t full = 0;
+    int32_t cap = 0;
+    float numbers[4] = {};
+    if (!(fields >> id >> name >> icon >> full >> cap >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]))
+        return writer.Fail("the manifest's accessory.item \"" + line +
+                           "\" is not \"<id> <name> <icon> <full> <cap> <passive seconds> <passive percent> <drain seconds> <drain percent>\"");
+    Ref<Game::Core::AccessoryItem> item = writer.NewAsset<Game::Core::AccessoryItem>("Items/" + name);
+    if (item == nullptr)
+        return;
+    std::istringstream places(offsets);
+    if (!ReadAccessoryVector(places, item->m_SpawnOffsetFirstSide) || !ReadAccessoryVector(places, item->m_SpawnOffsetSecondSide) ||
+        !ReadAccessoryVector(places, item->m_DisplayOffsetA) || !ReadAccessoryVector(places, item->m_DisplayOffsetB))
+        return writer.Fail("the manifest's accessory.offsets \"" + offsets + "\" is not four \"<x> <y> <z>\"");
+    item->Id = id;
+    item->Name = System::String::New(name);
+    item->m_IconSpriteName = System::String::New(icon);
+    item->m_MaxCharge = full;
+    item->m_ChargeCap = cap;
+    item->m_VisualResourcePath = System::String::New(visualPath);
+    item->m_PassiveInterval = numbers[0];
+    item->m_PassivePercent = numbers[1];
+    item->m_DrainInterval = numbers[2];
+    item->m_DrainPercent = numbers[3];
+    catalog->Items->Add(item);
+    catalog->LastId = std::max(catalog->LastId, id);
+    writer.LoadFirst(catalog.Get(), item.Get());
+}
+} // namespace
+
+void WriteAccessoriesContent(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string visualPath = manifest.Text("accessory.visual-prefab");
+    const std::string particlePath = manifest.Text("accessory.particle-prefab");
+    const AccessoryControllerRef controller = WriteAccessoryController(writer);
+    std::vector<GameContentWriter::AnimatorState> cutInStates = ReadAccessoryStates(writer, "accessory.cut-in-state");
+    const std::string cutInPath = manifest.Text("accessory.cut-in-controller");
+    WriteAccessoryItem(writer, visualPath);
+    if (controller == nullptr || cutInStates.empty())
+        return;
+    const AccessoryControllerRef cutIn = writer.NewAnimatorController(cutInPath, cutInStates);
+    if (cutIn == nullptr)
+        return;
+    WriteModelCutInPrefab(writer, visualPath, controller, cutIn);
+    WriteParticleCutInPrefab(writer, particlePath, controller);
+}
