@@ -1,6 +1,8 @@
 #include "Game/Figures/FigureFactory.h"
 
 #include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,45 +74,77 @@ void LogNoOffer(int32_t level)
     NuvroEngine::Debug::Log(System::String::New(std::string(FigureFactory::kNoOfferLog) + std::to_string(level)));
 }
 
+// The stat types a random level may still offer, with their weights, in their order; a
+// fixed array, since a figure's roll asks for one per random level.
+struct TypeChoices
+{
+    static constexpr int32_t kCapacity = int32_t(std::size(kRandomTypes));
+    int32_t types[kCapacity];
+    int32_t weights[kCapacity];
+    int32_t count = kCapacity;
+
+    TypeChoices()
+    {
+        std::copy(std::begin(kRandomTypes), std::end(kRandomTypes), types);
+        std::copy(std::begin(kRandomTypeWeights), std::end(kRandomTypeWeights), weights);
+    }
+    void Erase(int32_t index)
+    {
+        std::copy(types + index + 1, types + count, types + index);
+        std::copy(weights + index + 1, weights + count, weights + index);
+        --count;
+    }
+};
+
+// The weighted draw of FigureFactory::PickWeightedIndex over plain weights.
+int32_t PickWeighted(std::span<const int32_t> weights)
+{
+    int32_t total = 0;
+    for (int32_t weight : weights)
+        total += weight;
+    int32_t draw = total == 0 ? 0 : NuvroEngine::Random::Range(0, total + 1);
+    const int32_t count = int32_t(weights.size());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (draw < weights[size_t(i)])
+            return i;
+        draw -= weights[size_t(i)];
+    }
+    return count - 1;
+}
+
 // The type list for a random level: the last stat upgrade chosen so far takes its type off.
-void RemoveLastRaisedType(const LootTable& table, const Ref<FigureSaveData::IntList>& chosenIds, std::vector<int32_t>& types, std::vector<int32_t>& weights)
+void RemoveLastRaisedType(const LootTable& table, const Ref<FigureSaveData::IntList>& chosenIds, TypeChoices& choices)
 {
     for (int32_t i = chosenIds->Count() - 1; i >= 0; --i)
     {
         const Ref<FigureUpgrade> upgrade = table.FindUpgrade((*chosenIds.Get())[i]);
         if (upgrade.Get() == nullptr || upgrade->Kind != FigureUpgrade::kStatUpgrade)
             continue;
-        const auto found = std::find(types.begin(), types.end(), upgrade->StatType);
-        if (found != types.end())
-        {
-            weights.erase(weights.begin() + (found - types.begin()));
-            types.erase(found);
-        }
+        const int32_t* found = std::find(choices.types, choices.types + choices.count, upgrade->StatType);
+        if (found != choices.types + choices.count)
+            choices.Erase(int32_t(found - choices.types));
         return;
     }
 }
 
-int32_t DrawTypeIndex(RollKind kind, const std::vector<int32_t>& weights)
+int32_t DrawTypeIndex(RollKind kind, const TypeChoices& choices)
 {
     if (kind != RollKind::Weighted)
-        return NuvroEngine::Random::Range(0, int32_t(weights.size()));
-    Ref<FigureFactory::IntArray> array = ScriptRuntime::NewArray<int32_t>(int32_t(weights.size()));
-    std::copy(weights.begin(), weights.end(), array->begin());
-    return FigureFactory::PickWeightedIndex(array);
+        return NuvroEngine::Random::Range(0, choices.count);
+    return PickWeighted(std::span<const int32_t>(choices.weights, size_t(choices.count)));
 }
 
 // Up to three offers of different stat types, each the type's next upgrade in its list.
 void AddRandomOffers(Roll& roll, const RollRules& rules, const Ref<FigureSaveData::IntList>& chosenIds, UnlockList& offers)
 {
-    std::vector<int32_t> types(std::begin(kRandomTypes), std::end(kRandomTypes));
-    std::vector<int32_t> weights(std::begin(kRandomTypeWeights), std::end(kRandomTypeWeights));
-    RemoveLastRaisedType(roll.table, chosenIds, types, weights);
-    while (offers.Count() < kMostRandomOffers && !types.empty())
+    TypeChoices choices;
+    RemoveLastRaisedType(roll.table, chosenIds, choices);
+    while (offers.Count() < kMostRandomOffers && choices.count > 0)
     {
-        const int32_t index = DrawTypeIndex(rules.kind, weights);
-        const int32_t type = types[index];
-        types.erase(types.begin() + index);
-        weights.erase(weights.begin() + index);
+        const int32_t index = DrawTypeIndex(rules.kind, choices);
+        const int32_t type = choices.types[index];
+        choices.Erase(index);
         if (type == roll.previous || !IsStatType(type))
             continue;
         const Ref<UnlockList> list = roll.table.StatUpgrades(type);
@@ -333,16 +367,7 @@ void FigureFactory::RerollStoredFigure(const Ref<StoredFigureRecord>& record)
 
 int32_t FigureFactory::PickWeightedIndex(const Ref<IntArray>& weights)
 {
-    const int32_t total = SumWeights(weights);
-    int32_t draw = total == 0 ? 0 : NuvroEngine::Random::Range(0, total + 1);
-    const int32_t count = weights->Length();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (draw < (*weights.Get())[i])
-            return i;
-        draw -= (*weights.Get())[i];
-    }
-    return count - 1;
+    return PickWeighted(std::span<const int32_t>(weights->begin(), size_t(weights->Length())));
 }
 
 int32_t FigureFactory::SumWeights(const Ref<IntArray>& weights)

@@ -32,12 +32,13 @@ int32_t RollExpression(int32_t count, int32_t sides, int32_t bonus)
     return static_cast<int32_t>(std::clamp<int64_t>(total, 0, INT32_MAX));
 }
 
-Ref<UnlockEntry> FirstWithId(const Ref<LootTable::UnlockList>& list, int32_t id)
+// Scans without taking a reference: only the entry found is counted, once.
+UnlockEntry* FirstWithId(LootTable::UnlockList* list, int32_t id)
 {
-    if (list.Get() != nullptr)
-        for (const Ref<UnlockEntry>& entry : *list.Get())
-            if (entry.Get() != nullptr && entry->Id == id)
-                return entry;
+    if (list != nullptr)
+        for (const Ref<UnlockEntry>& entry : *list)
+            if (UnlockEntry* candidate = entry.Get(); candidate != nullptr && candidate->Id == id)
+                return candidate;
     return nullptr;
 }
 
@@ -95,11 +96,11 @@ Ref<UnlockEntry> LootTable::FindUnlock(int32_t id) const
 {
     for (const Ref<LevelEntry>& level : *Levels.Get())
         if (level.Get() != nullptr)
-            if (Ref<UnlockEntry> found = FirstWithId(level->Unlocks, id); found.Get() != nullptr)
-                return found;
-    for (const Ref<UnlockList>& list : {UnlocksA, UnlocksB, UnlocksC, UnlocksD, UnlocksE, NamedUnlocks})
-        if (Ref<UnlockEntry> found = FirstWithId(list, id); found.Get() != nullptr)
-            return found;
+            if (UnlockEntry* found = FirstWithId(level->Unlocks.Get(), id))
+                return Ref<UnlockEntry>(found);
+    for (UnlockList* list : {UnlocksA.Get(), UnlocksB.Get(), UnlocksC.Get(), UnlocksD.Get(), UnlocksE.Get(), NamedUnlocks.Get()})
+        if (UnlockEntry* found = FirstWithId(list, id))
+            return Ref<UnlockEntry>(found);
     return nullptr;
 }
 
