@@ -44,12 +44,22 @@ void Place(const AbilityEffectPreview::Label& label, bool shown, float x)
         place->set_localPosition(at);
 }
 
+// Whether the label's text reads exactly the given one; a plain-ASCII text (the numbers)
+// is compared in place, without converting the label's text.
+bool ShowsText(const System::String& shown, const std::string& text)
+{
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return shown.ToUtf8() == text;
+    const std::u16string_view chars = shown.View();
+    return chars.size() == text.size() && std::equal(chars.begin(), chars.end(), text.begin(), [](char16_t a, char b) { return a == static_cast<char16_t>(b); });
+}
+
 void Write(const AbilityEffectPreview::Label& label, const std::string& text)
 {
     if (label == nullptr)
         return;
     const Ref<System::String> shown = label->text();
-    if (shown != nullptr && shown->ToUtf8() == text)
+    if (shown != nullptr && ShowsText(*shown.Get(), text))
         return;
     label->set_text(System::String::New(text));
 }
@@ -135,8 +145,8 @@ void AbilityEffectPreview::Refresh()
         colour = LoweredColour;
     else
         colour = Ability->IsStaged() ? StagedColour : NeutralColour;
-    for (const Label& label : {ValueLabel1, ValueLabel2, ValueLabel3, Separator1, Separator2})
-        Tint(label, colour);
+    for (const Label* label : {&ValueLabel1, &ValueLabel2, &ValueLabel3, &Separator1, &Separator2})
+        Tint(*label, colour);
     Layout(targets.size());
     if (source != nullptr && source->HasPenaltyTracker())
         current = source->Reduce(current, User, Ability);
@@ -167,8 +177,8 @@ void AbilityEffectPreview::Layout(size_t count)
     else
     {
         Place(ValueLabel1, true, 0.0f);
-        for (const Label& label : {ValueLabel2, ValueLabel3, Separator1, Separator2})
-            Place(label, false, 0.0f);
+        for (const Label* label : {&ValueLabel2, &ValueLabel3, &Separator1, &Separator2})
+            Place(*label, false, 0.0f);
     }
     if (Background != nullptr)
     {

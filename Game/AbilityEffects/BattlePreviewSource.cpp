@@ -67,14 +67,15 @@ int32_t IndexIn(Team& team, const StatsRef& entry)
     return -1;
 }
 
-// Every figure of the team that is not defeated, once round from the starting figure.
-// Entries of the marker stand in for an absent figure and count only as the start.
-std::vector<StatsRef> WalkFrom(Team& team, const StatsRef& start, bool skipMarked)
+// Every figure of the team that is not defeated, once round from the starting figure,
+// handed to the visit. Entries of the marker stand in for an absent figure and count only
+// as the start.
+template<typename Visit>
+void WalkFrom(Team& team, const StatsRef& start, bool skipMarked, Visit&& visit)
 {
-    std::vector<StatsRef> reached;
     const int32_t from = IndexIn(team, start);
     if (from < 0)
-        return reached;
+        return;
     for (int32_t step = 0; step < team.Count(); ++step)
     {
         const StatsRef& entry = team[(from + step) % team.Count()];
@@ -82,9 +83,8 @@ std::vector<StatsRef> WalkFrom(Team& team, const StatsRef& start, bool skipMarke
             continue;
         if (skipMarked && entry.Get() != start.Get() && FigureBattleTerms::Marker(*entry.Get()) == AbilityBehaviour::kPlaceholderMarker)
             continue;
-        reached.push_back(entry);
+        visit(entry);
     }
-    return reached;
 }
 
 StatsRef StandIn(const StatsRef& user, bool oneHealth)
@@ -111,22 +111,35 @@ StatsRef BattlePreviewSource::AsStats(const ObjectRef& user)
     return StatsRef(static_cast<Stats*>(user.Get()));
 }
 
-std::vector<StatsRef> BattlePreviewSource::CollectTargets(const DefinitionRef& ability, const StatsRef& user, const ObjectRef& battleObject)
+namespace
+{
+// The figures an ability reaches from its user, in order, each handed to the visit without
+// a list of them being made.
+template<typename Visit>
+void VisitTargets(const BattlePreviewSource::DefinitionRef& ability, const StatsRef& user, const BattlePreviewSource::ObjectRef& battleObject, Visit&& visit)
 {
     const int32_t scope = ability->TargetScope();
     const int32_t side = ability->TargetSide();
     if (scope == 0)
-        return {user};
+    {
+        visit(user);
+        return;
+    }
     Ref<BattleManager> battle = AsBattle(battleObject);
     if (battle == nullptr)
     {
         if (user == nullptr || user->Definition == nullptr)
-            return {};
+            return;
         if (scope == 2 && (side == 0 || side == 1))
-            return {StandIn(user, side == 0), StandIn(user, side == 0), StandIn(user, side == 0)};
-        if (scope != 2 && side == 1)
-            return {StandIn(user, false)};
-        return {};
+        {
+            // Made first, then visited, as a list of the three would be.
+            const StatsRef standIns[] = {StandIn(user, side == 0), StandIn(user, side == 0), StandIn(user, side == 0)};
+            for (const StatsRef& standIn : standIns)
+                visit(standIn);
+        }
+        else if (scope != 2 && side == 1)
+            visit(StandIn(user, false));
+        return;
     }
     const bool userFirst = battle->FirstTeam() != nullptr && IndexIn(*battle->FirstTeam().Get(), user) >= 0;
     const Ref<Game::Battle::BattleFigure>& opposingFigure = userFirst ? battle->SecondFigure() : battle->FirstFigure();
@@ -136,23 +149,32 @@ std::vector<StatsRef> BattlePreviewSource::CollectTargets(const DefinitionRef& a
         if (side == 1)
         {
             const auto& team = userFirst ? battle->SecondTeam() : battle->FirstTeam();
-            return team != nullptr ? WalkFrom(*team.Get(), opposing, userFirst) : std::vector<StatsRef>{};
+            if (team != nullptr)
+                WalkFrom(*team.Get(), opposing, userFirst, visit);
         }
-        if (side == 0)
+        else if (side == 0)
         {
             const auto& team = userFirst ? battle->FirstTeam() : battle->SecondTeam();
-            return team != nullptr ? WalkFrom(*team.Get(), user, false) : std::vector<StatsRef>{};
+            if (team != nullptr)
+                WalkFrom(*team.Get(), user, false, visit);
         }
-        return {};
+        return;
     }
     if (side == 1)
     {
         const bool userIsFirstFigure = battle->FirstFigure() != nullptr && battle->FirstFigure()->Stats().Get() == user.Get();
         const Ref<Game::Battle::BattleFigure>& other = userIsFirstFigure ? battle->SecondFigure() : battle->FirstFigure();
         if (other != nullptr && other->Stats() != nullptr)
-            return {other->Stats()};
+            visit(other->Stats());
     }
-    return {};
+}
+} // namespace
+
+std::vector<StatsRef> BattlePreviewSource::CollectTargets(const DefinitionRef& ability, const StatsRef& user, const ObjectRef& battleObject)
+{
+    std::vector<StatsRef> reached;
+    VisitTargets(ability, user, battleObject, [&reached](const StatsRef& entry) { reached.push_back(entry); });
+    return reached;
 }
 
 bool BattlePreviewSource::IsUnlocked(const DefinitionRef& ability, const ObjectRef& user)
@@ -168,14 +190,13 @@ std::vector<PreviewTarget> BattlePreviewSource::CollectTargets(const DefinitionR
     if (stats == nullptr)
         return targets;
     const bool inBattle = AsBattle(battle) != nullptr;
-    for (const StatsRef& reached : CollectTargets(ability, stats, battle))
-    {
+    VisitTargets(ability, stats, battle, [&](const StatsRef& reached) {
         PreviewTarget target;
         target.health = reached->Health();
         target.maximum = reached->ComputeTotal();
         target.takesRemainder = reached.Get() == stats.Get() || (!inBattle && targets.empty());
         targets.push_back(target);
-    }
+    });
     return targets;
 }
 
