@@ -7,7 +7,11 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "Game/Core/Helpers/GameUtils.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/Transform.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/LiveInstance.h"
 
@@ -91,11 +95,56 @@ void ConversationManager::StartScene(const char* scene)
     StartCoroutine(name);
 }
 
+namespace
+{
+// A new copy of the widget resource's object; none when the resource is missing.
+Ref<NuvroEngine::GameObject> InstantiateGuideResource(const char* path)
+{
+    Ref<NuvroEngine::GameObject> original = NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New(path));
+    return original != nullptr ? NuvroEngine::Object::Instantiate(original) : nullptr;
+}
+
+template<typename T>
+Ref<T> WidgetOnFirstUse(Ref<T>& field, const char* path)
+{
+    if (!NuvroEngine::Object::op_Implicit(field.Get()))
+        if (Ref<NuvroEngine::GameObject> made = InstantiateGuideResource(path))
+            field = made->GetComponent<T>();
+    return field;
+}
+} // namespace
+
+Ref<TutorialPromptIcon> ConversationManager::get_PromptIcon()
+{
+    return WidgetOnFirstUse(promptIcon, kPromptIconPath);
+}
+
+Ref<TutorialCallout> ConversationManager::get_Callout()
+{
+    return WidgetOnFirstUse(callout, kCalloutPath);
+}
+
+Ref<TutorialCallout> ConversationManager::get_ShopCallout()
+{
+    return WidgetOnFirstUse(shopCallout, kShopCalloutPath);
+}
+
 void ConversationManager::SetState(int32_t newState)
 {
     state = newState;
-    if (newState == static_cast<int32_t>(ConversationStep::FirstMapSequence) && playMapScenes)
-        StartScene(kMapSequenceScene);
+    switch (static_cast<ConversationStep>(newState))
+    {
+        case ConversationStep::WayToShop:
+        case ConversationStep::CapsuleMachine:
+            if (playMapScenes)
+                StartScene(kShopHandScene);
+            break;
+        case ConversationStep::FirstMapSequence:
+            if (playMapScenes)
+                StartScene(kMapSequenceScene);
+            break;
+        default: break;
+    }
 }
 
 void ConversationManager::ResumeFromSave()
@@ -237,6 +286,28 @@ ScriptRuntime::IEnumerator ConversationManager::WaitForTransition()
     ResumeFromSave();
 }
 
+ScriptRuntime::IEnumerator ConversationManager::ShopHandScene()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    Game::Map::GameEvents::Current()->set_Suspended(true);
+    hud->HideButtons(false);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    hud->ShowOnlyWidget(shopButton);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    Ref<NuvroEngine::GameObject> hand = InstantiateGuideResource(kPromptIconPath);
+    hand->set_name(System::String::New(kShopHandName));
+    Ref<NuvroEngine::Transform> placed = hand->transform();
+    placed->SetParent(shopButton->transform(), false);
+    placed->set_localPosition(kShopHandOffset);
+    placed->set_localScale(NuvroEngine::Vector3{kShopHandScale, kShopHandScale, kShopHandScale});
+    placed->SetParent(nullptr, true);
+    placed->set_localEulerAngles(Game::Map::GameContext::Instance()->PathFinder->transform()->localEulerAngles());
+    hand->GetComponent<TutorialPromptIcon>()->ShowHand();
+    Game::Core::GameUtils::SetLayerRecursively(hand, NuvroEngine::LayerMask::NameToLayer(System::String::New(kHandLayer)));
+    hand->SetActive(true);
+}
+
 ScriptRuntime::IEnumerator ConversationManager::FirstMapSequenceScene()
 {
     NuvroEngine::Debug::Log(System::String::New(kMapSequenceText));
@@ -286,7 +357,14 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Field("secondKey", &ConversationManager::secondKey);
     c.Field("thirdKey", &ConversationManager::thirdKey);
     c.Field("thirdKeySeen", &ConversationManager::thirdKeySeen);
+    c.Field("promptIcon", &ConversationManager::promptIcon);
+    c.Field("callout", &ConversationManager::callout);
+    c.Field("shopCallout", &ConversationManager::shopCallout);
     c.Field("sceneRunning", &ConversationManager::sceneRunning);
+    c.Method("get_PromptIcon", &ConversationManager::get_PromptIcon);
+    c.Method("get_Callout", &ConversationManager::get_Callout);
+    c.Method("get_ShopCallout", &ConversationManager::get_ShopCallout);
+    c.Method("ShopHandScene", &ConversationManager::ShopHandScene);
     c.Method("Awake", &ConversationManager::Awake);
     c.Method("Start", &ConversationManager::Start);
     c.Method("OnDestroy", &ConversationManager::OnDestroy);

@@ -14,6 +14,8 @@
 
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Story/Guide/ConversationStep.h"
+#include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -35,6 +37,16 @@ public:
     static constexpr const char* kDefaultSecondKey = "figure_capsule_second";
     static constexpr const char* kDefaultThirdKey = "figure_capsule_third";
     static constexpr const char* kMapSequenceScene = "FirstMapSequenceScene";
+    static constexpr const char* kShopHandScene = "ShopHandScene";
+    // The widgets' resources; the hands on the map are copies of the prompt icon.
+    static constexpr const char* kPromptIconPath = "Guide/PromptIcon";
+    static constexpr const char* kCalloutPath = "Guide/Callout";
+    static constexpr const char* kShopCalloutPath = "Guide/ShopCallout";
+    static constexpr const char* kShopHandName = "GuideShopHand";
+    // The layer of the hands the guide puts on the map.
+    static constexpr const char* kHandLayer = "GuideHand";
+    static constexpr NuvroEngine::Vector3 kShopHandOffset{0.092f, 1.3f, 0.0f};
+    static constexpr float kShopHandScale = 0.003f;
     static constexpr const char* kMapSequenceName = "GuideFirstMapSequence";
     static constexpr const char* kMapSequenceText = "Guide: the first map sequence";
 
@@ -65,6 +77,11 @@ public:
     // Whether the player owns the starter record; two entry points, one answer.
     static bool HasStarterKey();
     static bool HasStarterKeyB() { return HasStarterKey(); }
+
+    // The widgets, made from their resources on first use and kept while they live.
+    ScriptRuntime::Ref<TutorialPromptIcon> get_PromptIcon();
+    ScriptRuntime::Ref<TutorialCallout> get_Callout();
+    ScriptRuntime::Ref<TutorialCallout> get_ShopCallout();
 
     int32_t get_State() const { return state; }
     bool get_IsSceneRunning() const { return sceneRunning; }
@@ -102,6 +119,8 @@ public:
     // The first map sequence: the hub released, the HUD's buttons aside with the menu up,
     // only the mission button shown, the map's sequence played, then step 12 done and 13.
     ScriptRuntime::IEnumerator FirstMapSequenceScene();
+    // A hand on the shop button, leaning like the map, that stays until the scene goes.
+    ScriptRuntime::IEnumerator ShopHandScene();
 
     ScriptRuntime::InterlockedEvent<int32_t> m_StepCompleted;
     int32_t state;
@@ -121,6 +140,9 @@ public:
     ScriptRuntime::Ref<System::String> secondKey;
     ScriptRuntime::Ref<System::String> thirdKey;
     bool thirdKeySeen;
+    ScriptRuntime::Ref<TutorialPromptIcon> promptIcon;
+    ScriptRuntime::Ref<TutorialCallout> callout;
+    ScriptRuntime::Ref<TutorialCallout> shopCallout;
     bool sceneRunning;
 
 private:

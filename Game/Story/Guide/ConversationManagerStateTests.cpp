@@ -1,8 +1,9 @@
 // The guide's state on the player loop: the machine's eight gates over every state with
 // the three holds, the hooks that move the capsule and purchase sub-states, SetState
 // with the first map sequence (played only where this instance plays map scenes, and
-// restarted by a second call), the resume from the save with and without the starter
-// record, and the start that waits out a title transition.
+// restarted by a second call) and the shop button's hand (again in state 3), the resume
+// from the save with and without the starter record, and the start that waits out a
+// title transition.
 
 #include "Game/Story/Guide/ConversationManager.h"
 
@@ -19,6 +20,9 @@
 #include "Game/Map/GameHud.h"
 #include "Game/Map/TestMapScene.h"
 #include "Game/Missions/MissionRecords.h"
+#include "Game/Story/Tutorial/TutorialGestureHint.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
@@ -56,6 +60,8 @@ protected:
             if (NuvroEngine::Object::op_Implicit(made.Get()))
                 NuvroEngine::Object::DestroyImmediate(made.Get());
         m_Made.clear();
+        m_Icon = nullptr;
+        m_Fakes.reset();
         m_Manager = nullptr;
         m_Listener = nullptr;
         m_Context = nullptr;
@@ -84,9 +90,23 @@ protected:
         holder->SetActive(true);
         return m_Manager;
     }
-    // The map scene's context (sequences of two frames), hub and head-up display.
+    // The map scene's context (sequences of two frames), hub and head-up display; the
+    // prompt icon's resource and the hands' layer.
     void BuildMap()
     {
+        RegisterQuaternionInternalCalls();
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Icon = Made("promptIconResource");
+        m_Icon->SetActive(false);
+        m_Icon->AddComponent<Game::Story::TutorialPromptIcon>();
+        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>(
+                   "NuvroEngine.Resources::Load", [this](ScriptRuntime::Object* path, ScriptRuntime::Object*) -> ScriptRuntime::Object* {
+                       return static_cast<System::String*>(path)->ToUtf8() == ConversationManager::kPromptIconPath ? m_Icon.Get() : nullptr;
+                   })
+            .Static();
+        m_Fakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object* name) {
+            return static_cast<System::String*>(name)->ToUtf8() == ConversationManager::kHandLayer ? kHandLayer : -1;
+        });
         m_Context = Made("context")->AddComponent<Game::Map::TestGameContext>();
         m_Context->sequenceFrames = 2;
         Game::Map::GameContext::SetInstance(m_Context);
@@ -98,7 +118,30 @@ protected:
         events->PanelAnimator = NuvroEngine::NewFakeEngineObject<NuvroEngine::Animator>();
         hub->SetActive(true);
         events->set_Suspended(true);
+        m_Animators.SetCurrent(events->PanelAnimator.Get(), Game::Map::GameEvents::kPanelOpenState, 1.0f);
         Made("hud")->AddComponent<Game::Map::GameHud>();
+        GameObjectRef avatar = Made("avatar");
+        avatar->SetActive(false);
+        m_Context->PathFinder = avatar->AddComponent<Game::Map::TestMapPathfinderBase>();
+        avatar->transform()->set_localEulerAngles(NuvroEngine::Vector3{30, 0, 0});
+    }
+    std::vector<GameObjectRef> Hands()
+    {
+        std::vector<GameObjectRef> hands;
+        for (const GameObjectRef& found : FindAll(ConversationManager::kShopHandName))
+            hands.push_back(found);
+        return hands;
+    }
+    // The copies of the prompt icon the scenes made, by their name.
+    std::vector<GameObjectRef> FindAll(const char* name)
+    {
+        std::vector<GameObjectRef> found;
+        Ref<ScriptRuntime::Array<Ref<Game::Story::TutorialPromptIcon>>> icons =
+            NuvroEngine::Object::FindObjectsOfType<Game::Story::TutorialPromptIcon>();
+        for (int64_t i = 0; icons != nullptr && i < icons->Length(); ++i)
+            if ((*icons)[i]->gameObject()->name()->ToUtf8() == name)
+                found.push_back((*icons)[i]->gameObject());
+        return found;
     }
     static void SaveSteps(int32_t from, int32_t to)
     {
@@ -111,6 +154,10 @@ protected:
             m_Loop.Frame(0.1);
     }
 
+    static constexpr int32_t kHandLayer = 12;
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    GameObjectRef m_Icon;
     NuvroEngine::TestAnimatorCalls m_Animators;
     Game::Figures::TestSaveSystem m_Saves;
     Game::Core::TestSceneFlowState m_Flow;
@@ -266,6 +313,42 @@ TEST_F(ConversationManagerStateTest, TheFirstMapSequencePlaysOnlyWhereMapScenesP
         map->SetState(other);
         EXPECT_EQ(other, map->state);
     }
+}
+
+TEST_F(ConversationManagerStateTest, TheShopButtonGetsAHandLeaningLikeTheMapInStatesTwoAndThree)
+{
+    BuildMap();
+    GameObjectRef shopButton = Made("shopButton");
+    shopButton->transform()->set_position(NuvroEngine::Vector3{1, 2, 3});
+    Ref<ConversationManager> shop = MakeManager(false, true);
+    shop->shopButton = shopButton;
+    Frames(2);
+    shop->SetState(2);
+    Frames(4);
+    EXPECT_TRUE(Hands().empty()) << "only an instance that plays map scenes shows the hand";
+
+    Ref<ConversationManager> map = MakeManager(true, false);
+    map->shopButton = shopButton;
+    Frames(2);
+    map->SetState(2);
+    Frames(4);
+    std::vector<GameObjectRef> hands = Hands();
+    ASSERT_EQ(1u, hands.size());
+    Ref<NuvroEngine::Transform> hand = hands[0]->transform();
+    EXPECT_EQ(nullptr, hand->parent());
+    EXPECT_NEAR(1.092f, hand->position().x, 1e-4f);
+    EXPECT_NEAR(3.3f, hand->position().y, 1e-4f);
+    EXPECT_NEAR(0.003f, hand->localScale().x, 1e-6f);
+    EXPECT_NEAR(30.0f, hand->localEulerAngles().x, 1e-3f);
+    EXPECT_EQ(kHandLayer, hands[0]->layer());
+    EXPECT_TRUE(hands[0]->activeSelf());
+    EXPECT_TRUE(Game::Map::GameEvents::Current()->get_Suspended());
+    map->SetState(3);
+    Frames(4);
+    EXPECT_EQ(2u, Hands().size()) << "state 3 shows the hand again";
+    EXPECT_EQ(3, map->state);
+    for (const GameObjectRef& made : Hands())
+        NuvroEngine::Object::DestroyImmediate(made.Get());
 }
 
 TEST_F(ConversationManagerStateTest, TheResumeTakesTheFirstOpenStepAndTheStarterRecordCountsThePurchaseMade)
