@@ -293,6 +293,7 @@ TEST_F(CoreSettingsTest, TheBattleCodesNamesReadTheFieldsTheAliasTableNamesWithT
         {"DropChance", settings.DropChance(), 0.5f},
         {"showTouchTrails", settings.showTouchTrails() ? 1.0f : 0.0f, 0.0f},
         {"MaxPawnValue", static_cast<float>(settings.MaxPawnValue()), 1500.0f},
+        {"DropSettings", settings.DropSettings() != nullptr && settings.DropSettings()->weights->Count() == 0 ? 1.0f : 0.0f, 1.0f},
     };
     EXPECT_EQ(GameSettings::kSettingAliasCount, static_cast<int32_t>(sizeof(cases) / sizeof(cases[0])));
     for (const auto& c : cases)

@@ -42,6 +42,7 @@ const SettingAlias GameSettings::kSettingAliases[] = {
     {"DropChance", "BatteryDropChance"},
     {"showTouchTrails", "TouchEffectsEnabled"},
     {"MaxPawnValue", "MaxPawnCurrency"},
+    {"DropSettings", "DropBlock"},
 };
 const int32_t GameSettings::kSettingAliasCount = static_cast<int32_t>(sizeof(kSettingAliases) / sizeof(kSettingAliases[0]));
 
@@ -106,6 +107,8 @@ void GameSettings::ctor()
     m_GiftLinkFirstValue = System::String::New(kDefaultGiftLinkFirstValue);
     m_GiftLinkSecondValue = System::String::New(kDefaultGiftLinkSecondValue);
     m_ShowBattleTexts = true;
+    m_DropBlock = ScriptRuntime::New<Battle::DropSettings>();
+    m_DropBlock->ctor();
     for (int32_t figureClass = 0; figureClass < kClassCount; ++figureClass)
         ClassSounds(figureClass) = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
 }
@@ -271,6 +274,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("ClassSounds3", &GameSettings::m_ClassSounds3);
     c.Field("ClassSounds4", &GameSettings::m_ClassSounds4);
     c.Field("ClassSounds5", &GameSettings::m_ClassSounds5);
+    c.Field("DropBlock", &GameSettings::m_DropBlock);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);

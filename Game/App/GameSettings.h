@@ -13,6 +13,7 @@
 #include "Game/App/ExtraBattleValues.h"
 #include "Game/App/InspectorNote.h"
 #include "Game/App/SettingAlias.h"
+#include "Game/Battle/Drops/DropSettings.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -66,6 +67,7 @@ public:
     float DropChance() const { return m_BatteryDropChance; }
     bool showTouchTrails() const { return m_TouchEffectsEnabled; }
     int32_t MaxPawnValue() const { return m_MaxPawnCurrency; }
+    const ScriptRuntime::Ref<Battle::DropSettings>& DropSettings() const { return m_DropBlock; }
     ScriptRuntime::Ref<System::String> GetClassPhrase(int32_t figureClass) { return RandomClassPhraseText(figureClass); }
     // A random sound name of the class (0 to 5); "" for other classes and for a class
     // without sounds.
@@ -260,5 +262,7 @@ public:
     PhraseList m_ClassSounds3;
     PhraseList m_ClassSounds4;
     PhraseList m_ClassSounds5;
+    // The drops' rewards and the weights of the capsule's draw.
+    ScriptRuntime::Ref<Battle::DropSettings> m_DropBlock;
 };
 } // namespace Game::Core

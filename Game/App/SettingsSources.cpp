@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/Battle/Drops/DropSettings.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/FrontEnd/Input/TouchTrailSetting.h"
@@ -165,6 +166,13 @@ public:
     bool ShowTouchTrails() override { return PresentSettings()->showTouchTrails(); }
 };
 
+// The drops read the settings' drop block; none without a settings asset.
+Ref<Battle::DropSettings> SettingsDropBlock()
+{
+    Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+    return settings.Get() != nullptr ? settings->DropSettings() : nullptr;
+}
+
 SettingsBattleTuning s_SettingsBattleTuning;
 SettingsTouchTrails s_SettingsTouchTrails;
 RegistryPlayerDataSources s_RegistryPlayerDataSources;
@@ -175,6 +183,7 @@ struct SettingsSourcesInstaller
     SettingsSourcesInstaller()
     {
         Battle::BattleTuning::Install(&s_SettingsBattleTuning);
+        Battle::DropSettings::InstallSource(&SettingsDropBlock);
         Map::MapTuning::Install(&s_SettingsMapTuning);
         Figures::PlayerDataSources::Install(&s_RegistryPlayerDataSources);
         FrontEnd::TouchTrailSetting::Install(&s_SettingsTouchTrails);

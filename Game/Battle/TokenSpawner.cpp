@@ -5,6 +5,7 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattlePickup.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/PlayerData.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/LiveInstance.h"
@@ -16,7 +17,8 @@ using ScriptRuntime::Ref;
 namespace
 {
 NuvroEngine::LiveInstance<TokenSpawner> s_TokenSpawnerInstance;
-}
+TokenSpawner::DropTokenStarter s_DropTokenStarter = nullptr;
+} // namespace
 
 Ref<TokenSpawner> TokenSpawner::Instance()
 {
@@ -82,6 +84,28 @@ Ref<NuvroEngine::GameObject> TokenSpawner::SpawnBatteryPickup(bool firstSide, Nu
     return battery;
 }
 
+void TokenSpawner::InstallDropTokenStarter(DropTokenStarter starter)
+{
+    s_DropTokenStarter = starter;
+}
+
+Ref<NuvroEngine::GameObject> TokenSpawner::SpawnDropToken(bool firstSide, int32_t direction, float x, float y)
+{
+    if (firstSide)
+        Game::Figures::PlayerData::Instance()->AddUnlock(kDropSeenKey);
+    Ref<NuvroEngine::GameObject> token = Game::Core::ObjectPool::SpawnByName(System::String::New(kDropTokenName), NuvroEngine::Vector3{x, y, kTokenDepth}, false);
+    if (token == nullptr)
+    {
+        NuvroEngine::Debug::Log(System::String::New(kNoDropTokenText));
+        return nullptr;
+    }
+    if (s_DropTokenStarter != nullptr)
+        s_DropTokenStarter(token, firstSide, direction);
+    token->SetActive(true);
+    Register(token);
+    return token;
+}
+
 void TokenSpawner::Unregister(Ref<NuvroEngine::GameObject> spawned)
 {
     auto found = std::find_if(m_Spawned.begin(), m_Spawned.end(), [&](const Ref<NuvroEngine::GameObject>& listed) { return listed.Get() == spawned.Get(); });
@@ -119,4 +143,5 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TokenSpawner, NuvroEngine::NovaBehaviour, "Game
     c.Method("Register", &TokenSpawner::Register);
     c.Method("Unregister", &TokenSpawner::Unregister);
     c.Method("FindFirst", &TokenSpawner::FindFirst);
+    c.Method("SpawnDropToken", &TokenSpawner::SpawnDropToken);
 }

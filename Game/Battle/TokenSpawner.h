@@ -3,6 +3,7 @@
 // battle objects it spawned and tells its listeners when a token is taken. Teardown code
 // asks for it with Existing, which never makes one.
 
+#include <cstdint>
 #include <vector>
 
 #include "Game/Battle/BattleEvent.h"
@@ -42,6 +43,18 @@ public:
     static constexpr const char* kNoBatteryText = "TokenSpawner: no battery pickup to spawn";
     static constexpr const char* kGaugeNotSetUpText = "TokenSpawner: the side's gauge is not set up";
     ScriptRuntime::Ref<NuvroEngine::GameObject> SpawnBatteryPickup(bool firstSide, NuvroEngine::Vector3 position);
+
+    // A side's drop token: a pooled token at (x, y) on the overlay, started for the side
+    // and drifting in the direction, listed here; on the player's side the player data
+    // first learns that a drop was seen. The drops' library installs what starts a token;
+    // without a pooled token it only logs.
+    static constexpr const char* kDropTokenName = "DropToken";
+    static constexpr const char* kDropSeenKey = "DropTokenSeen";
+    static constexpr const char* kNoDropTokenText = "TokenSpawner: no drop token to spawn";
+    static constexpr float kTokenDepth = -175.0f;
+    using DropTokenStarter = void (*)(const ScriptRuntime::Ref<NuvroEngine::GameObject>& token, bool firstSide, int32_t direction);
+    static void InstallDropTokenStarter(DropTokenStarter starter);
+    ScriptRuntime::Ref<NuvroEngine::GameObject> SpawnDropToken(bool firstSide, int32_t direction, float x, float y);
 
     void add_TokenTaken(const BattleEvent<>::Handler& handler) { m_TokenTaken.Add(handler); }
     void remove_TokenTaken(const BattleEvent<>::Handler& handler) { m_TokenTaken.Remove(handler); }

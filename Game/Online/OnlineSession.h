@@ -137,6 +137,16 @@ public:
         (void)seed;
         return nullptr;
     }
+    // The drop the local player opened (its type, with the seed both sides draw its
+    // reward from), sent to the peer for its consent, which arrives on the returned action;
+    // none without a local sync object.
+    virtual ScriptRuntime::Ref<PendingNetAction> SendDropCollected(int32_t dropType, int32_t seed)
+    {
+        (void)dropType, (void)seed;
+        return nullptr;
+    }
+    // Tells the peer that the local player collected a drop token.
+    virtual void SendTokenCollected() {}
     // Tells the peer the step the local battle's flow has reached (an execution begins: 1, 0;
     // it has played out: 0, 5), and whether a player still waits for the other at one.
     virtual void NotifyState(int32_t state, int32_t detail) { (void)state, (void)detail; }

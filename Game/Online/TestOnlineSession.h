@@ -114,6 +114,21 @@ public:
     };
     ScriptRuntime::Ref<PendingNetAction> SendAccessoryStart(int32_t seed, float charge) override { return SendAccessory(1, seed, charge); }
     ScriptRuntime::Ref<PendingNetAction> SendAccessoryEnd(int32_t seed) override { return SendAccessory(2, seed, 0.0f); }
+    // Drops: each sent one is answered with dropAnswer once Tick has run answerAfterFrames
+    // frames (0 leaves it pending), carrying the seed it was sent with.
+    ScriptRuntime::Ref<PendingNetAction> SendDropCollected(int32_t dropType, int32_t seed) override
+    {
+        if (!hasSync)
+            return nullptr;
+        ScriptRuntime::Ref<PendingNetAction> answer = ScriptRuntime::New<PendingNetAction>();
+        answer->seed = seed;
+        answer->pending = true;
+        drops.emplace_back(dropType, seed);
+        if (answerAfterFrames > 0)
+            m_WaitingUses.push_back({answerAfterFrames, dropAnswer, answer});
+        return answer;
+    }
+    void SendTokenCollected() override { ++collectedTokens; }
     void NotifyState(int32_t state, int32_t detail) override { notifiedStates.emplace_back(state, detail); }
     bool AnyPlayerWaiting() const override { return playerWaiting; }
     bool SharedStateWaiting() const override { return sharedWaiting; }
@@ -167,6 +182,9 @@ public:
     std::vector<bool> accessoryAnswers;
     std::vector<AccessoryDecision> accessoryDecisions;
     bool swapAnswer = true;
+    std::vector<std::pair<int32_t, int32_t>> drops;
+    bool dropAnswer = true;
+    int collectedTokens = 0;
     bool playerWaiting = false;
     bool sharedWaiting = false;
 

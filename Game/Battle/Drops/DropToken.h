@@ -1,0 +1,87 @@
+#pragma once
+// The small pickup a side's drop pops out as: it drifts away from where it appeared,
+// blinks before its life runs out and can be collected until then, by the player's tap on
+// the player's own tokens or by the computer after a random delay. A collected token flies
+// to its side's roster and turns into the drop: a new capsule beside the player's figure,
+// or a random drop type applied at once to the computer's figure.
+
+#include <cstdint>
+
+#include "Game/Core/Ui/TapInput.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Renderer.h"
+
+namespace Game::Battle
+{
+class DropToken : public NuvroEngine::NovaBehaviour
+{
+public:
+    static constexpr const char* kPrefabName = "DropToken";
+    static constexpr float kDefaultLifetime = 6.0f;
+    static constexpr float kFlyDelay = 0.3f;
+    static constexpr float kFlySeconds = 0.333f;
+    static constexpr float kPunchSeconds = 0.2f;
+    static constexpr float kShrinkSeconds = 0.1f;
+    static constexpr float kBlinkStart = 0.1f;
+    static constexpr float kBlinkStep = 0.015f;
+    static constexpr int32_t kBlinkCycles = 10;
+    static constexpr float kComputerAlpha = 0.35f;
+    static constexpr float kComputerRewardDelayLimit = 2.0f;
+    static constexpr const char* kCollectState = "Collect";
+    static constexpr const char* kCollectSound = "DropTokenCollect";
+    static constexpr const char* kDropSound = "DropTokenDrop";
+    static constexpr const char* kDriftRoutine = "DriftRoutine";
+    static constexpr const char* kBlinkRoutine = "BlinkRoutine";
+    static constexpr const char* kWarningKey = "battle_drop_warning";
+
+    void ctor();
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void Update();
+
+    void Init(bool playerSide, int32_t driftDirection);
+    void Init(bool playerSide) { Init(playerSide, playerSide ? -1 : 1); }
+    void Collect();
+    void OnTapped() { Collect(); }
+    // Whether the heal item button lets the battle go on (or there is none).
+    static bool CanCollect();
+    bool IsPlayerSide() const { return isPlayerSide; }
+    bool IsCollected() const { return collected; }
+    void ResetForReuse();
+    void Despawn();
+
+    ScriptRuntime::IEnumerator DriftRoutine();
+    ScriptRuntime::IEnumerator BlinkRoutine();
+
+    ScriptRuntime::Ref<NuvroEngine::Animator> animator;
+    ScriptRuntime::Ref<NuvroEngine::Renderer> tokenRenderer;
+    ScriptRuntime::Ref<Game::Core::TapInput> touchBehaviour;
+    float lifetime;
+    float remainingLife;
+    float computerDelay;
+    bool blinkActive;
+    bool collected;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> capsuleRoutine;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> computerRoutine;
+    bool isPlayerSide;
+    int32_t direction;
+    NuvroEngine::Vector3 drift;
+
+    // Run-time state.
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> m_DriftRoutine;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> m_BlinkRoutine;
+
+private:
+    void OnArrived();
+    void StopOwnRoutines();
+    void ReturnToPool();
+    static void PlayTokenSound(const char* name);
+    // The routines run on the spawner, which outlives the token's return to the pool.
+    static ScriptRuntime::IEnumerator CapsuleRoutine(ScriptRuntime::Ref<DropToken> token);
+    static ScriptRuntime::IEnumerator ComputerRewardRoutine(ScriptRuntime::Ref<DropToken> token, float delay);
+};
+} // namespace Game::Battle
