@@ -4,6 +4,7 @@
 // the settings' source), recording drop effects and mission services, and pools of the
 // capsule, the token, the battery pickup and the cleanse effects.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Game/Battle/Drops/TestDropEffects.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Missions/TestMissionServices.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace Game::Battle::DropsTesting
@@ -46,6 +48,10 @@ protected:
         m_Settings = ScriptRuntime::New<Game::Battle::DropSettings>();
         m_Settings->ctor();
         Game::Battle::DropsTesting::CurrentTestSettings() = m_Settings;
+        // The pointer is up unless a test puts it down; the capsule's ray is cast only
+        // below a pointer that went down.
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", [this](int32_t) { return m_PointerDown; });
         BuildVisualBattle(2, 2);
         m_FirstActions->SetFigure(m_Battle->m_FirstFigure);
         m_SecondActions->SetFigure(m_Battle->m_SecondFigure);
@@ -68,6 +74,7 @@ protected:
         Game::Battle::DropSettings::InstallSource(m_PreviousSource);
         m_Settings = nullptr;
         BattleVisualsTest::TearDown();
+        m_Fakes.reset();
     }
 
     void AddWeight(int32_t type, int32_t weight)
@@ -115,4 +122,6 @@ protected:
     Game::Battle::TestDropEffects m_Effects;
     Game::Missions::TestMissionServices m_Missions;
     Game::Battle::DropSettings::Source m_PreviousSource = nullptr;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    bool m_PointerDown = false;
 };

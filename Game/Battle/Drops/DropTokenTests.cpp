@@ -1,0 +1,189 @@
+// The drop token on the code-built battle: spawned by the token spawner at the overlay's
+// depth for its side (the player's seen-key first), with its drift, tint, input and the
+// computer's delay; its blink before it expires and its expiry; the heal item button that
+// holds the battle swallows a collection; a collected token flies on past its life and
+// becomes a capsule beside the player's figure, one capsule at a time; the computer's
+// token collects itself and applies a drop to the computer's figure, never online.
+
+#include "Game/Battle/Drops/DropToken.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Game/Battle/Drops/DropsTestSupport.h"
+#include "Game/Figures/PlayerData.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+
+namespace
+{
+using Game::Battle::DropToken;
+using Game::Battle::TokenSpawner;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+class DropTokenTest : public DropsTest
+{
+protected:
+    void SetUp() override
+    {
+        DropsTest::SetUp();
+        AddWeight(0, 10);
+        AddWeight(2, 10);
+        AddPooled<DropToken>("DropToken", 3, [this](const Ref<DropToken>& token) {
+            token->tokenRenderer = Made("tokenBody", token->gameObject())->AddComponent<NuvroEngine::MeshRenderer>();
+            token->touchBehaviour = token->gameObject()->AddComponent<Game::Core::TapInput>();
+        });
+        // Each pooled copy's body gets a material of the fakes to tint.
+        Ref<NuvroEngine::Transform> pool = Game::Core::ObjectPool::Instance()->transform();
+        for (int32_t i = 0; i < pool->childCount(); ++i)
+            if (Ref<DropToken> copy = pool->GetChild(i)->GetComponent<DropToken>(); copy != nullptr && copy->tokenRenderer != nullptr)
+                m_Graphics->Renderer(copy->tokenRenderer.Get()).material = m_Graphics->NewMaterial(nullptr, nullptr);
+        AddPooled<Game::Battle::DropCapsule>("DropCapsule", 2);
+        m_FirstRoster->transform()->set_position(Vector3{-300.0f, -200.0f, 0.0f});
+        m_SecondRoster->transform()->set_position(Vector3{300.0f, -200.0f, 0.0f});
+    }
+    void TearDown() override
+    {
+        Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+        DropsTest::TearDown();
+    }
+    Ref<DropToken> SpawnToken(bool firstSide, float x = 10.0f, float y = 20.0f)
+    {
+        Ref<NuvroEngine::GameObject> spawned = TokenSpawner::Instance()->SpawnDropToken(firstSide, firstSide ? -1 : 1, x, y);
+        EXPECT_NE(nullptr, spawned.Get());
+        return spawned != nullptr ? spawned->GetComponent<DropToken>() : nullptr;
+    }
+    // The flight to the roster, the punch and the shrink take just under a second.
+    void Arrive() { StepFor(1.1); }
+};
+
+TEST_F(DropTokenTest, TheSpawnerSetsATokenOutForItsSideAtTheOverlaysDepth)
+{
+    const struct
+    {
+        bool firstSide;
+        float driftX;
+        float alpha;
+        bool touch;
+    } cases[] = {
+        {true, -250.0f, 1.0f, true},
+        {false, 250.0f, 0.35f, false},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<DropToken> token = SpawnToken(c.firstSide);
+        ASSERT_NE(nullptr, token.Get());
+        EXPECT_TRUE(token->gameObject()->activeSelf());
+        EXPECT_FLOAT_EQ(-175.0f, token->transform()->position().z);
+        EXPECT_EQ(c.firstSide, token->IsPlayerSide());
+        EXPECT_FLOAT_EQ(c.driftX, token->drift.x);
+        EXPECT_GE(token->drift.y, -0.3f * 150.0f);
+        EXPECT_LT(token->drift.y, 150.0f);
+        EXPECT_FLOAT_EQ(c.alpha, token->tokenRenderer->material()->color().a);
+        EXPECT_EQ(c.touch, token->touchBehaviour->enabled());
+        if (!c.firstSide)
+        {
+            EXPECT_GE(token->computerDelay, 1.0f);
+            EXPECT_LT(token->computerDelay, 5.0f);
+        }
+        EXPECT_EQ(token->gameObject().Get(), TokenSpawner::Instance()->m_Spawned.back().Get());
+    }
+    EXPECT_TRUE(Game::Figures::PlayerData::Instance()->IsUnlocked(TokenSpawner::kDropSeenKey));
+}
+
+TEST_F(DropTokenTest, AnUncollectedTokenBlinksAfterFiveSecondsAndExpiresAtSix)
+{
+    Ref<DropToken> token = SpawnToken(true);
+    StepFor(4.9);
+    EXPECT_FALSE(token->blinkActive);
+    bool hidden = false;
+    for (int i = 0; i < 60; ++i)
+    {
+        Step(1.0 / 60.0);
+        hidden = hidden || !token->tokenRenderer->enabled();
+    }
+    EXPECT_TRUE(hidden) << "the token blinks";
+    StepFor(0.2);
+    EXPECT_FALSE(token->gameObject()->activeSelf()) << "expired";
+    EXPECT_TRUE(TokenSpawner::Instance()->m_Spawned.empty());
+}
+
+TEST_F(DropTokenTest, ACollectionWhileTheHealButtonHoldsTheBattleIsLost)
+{
+    Ref<DropToken> token = SpawnToken(true);
+    m_HealItemButton->set_IsArmed(true);
+    m_HealItemButton->m_PausesBattle = true;
+    token->touchBehaviour->RaiseTapped();
+    EXPECT_FALSE(token->IsCollected());
+    m_HealItemButton->set_IsArmed(false);
+    token->touchBehaviour->RaiseTapped();
+    EXPECT_TRUE(token->IsCollected());
+}
+
+TEST_F(DropTokenTest, ATokenCollectedLateStillFliesAndBecomesTheOnlyCapsule)
+{
+    Ref<DropToken> first = SpawnToken(true);
+    StepFor(5.5);
+    first->Collect();
+    StepFor(0.7);
+    EXPECT_TRUE(first->gameObject()->activeSelf()) << "a collected token no longer expires";
+    Arrive();
+    EXPECT_FALSE(first->gameObject()->activeSelf());
+    std::vector<Ref<Game::Battle::DropCapsule>> capsules = Live<Game::Battle::DropCapsule>();
+    ASSERT_EQ(1u, capsules.size());
+    const Ref<Game::Battle::DropCapsule> old = capsules[0];
+    EXPECT_TRUE(old->IsRolling());
+    EXPECT_EQ(m_Battle->m_FirstFigure->Stats().Get(), old->record.Get());
+
+    Ref<DropToken> second = SpawnToken(true);
+    second->Collect();
+    Arrive();
+    capsules = Live<Game::Battle::DropCapsule>();
+    ASSERT_EQ(1u, capsules.size()) << "a newer drop replaces the capsule still out";
+    EXPECT_NE(old.Get(), capsules[0].Get());
+    EXPECT_EQ(capsules[0]->gameObject().Get(), TokenSpawner::Instance()->FindFirst(NuvroEngine::TypeObjectOf<Game::Battle::DropCapsule>()).Get());
+}
+
+TEST_F(DropTokenTest, TheCapsuleWaitsWhileTheBattleIsPausedOrThePlayersFigureActs)
+{
+    Ref<DropToken> token = SpawnToken(true);
+    m_FirstActions->set_IsActing(true);
+    token->Collect();
+    Arrive();
+    EXPECT_TRUE(Live<Game::Battle::DropCapsule>().empty());
+    m_FirstActions->set_IsActing(false);
+    m_Battle->m_IsPaused = true;
+    StepFor(0.1);
+    EXPECT_TRUE(Live<Game::Battle::DropCapsule>().empty());
+    m_Battle->m_IsPaused = false;
+    StepFor(0.1);
+    EXPECT_EQ(1u, Live<Game::Battle::DropCapsule>().size());
+}
+
+TEST_F(DropTokenTest, TheComputersTokenCollectsItselfAndDropsOnTheComputersFigureButNeverOnline)
+{
+    Ref<DropToken> token = SpawnToken(false);
+    StepFor(token->computerDelay + 0.05);
+    EXPECT_TRUE(token->IsCollected());
+    bool rewarded = false;
+    for (int i = 0; i < 240 && !rewarded; ++i)
+    {
+        Step(1.0 / 60.0);
+        for (const Ref<Game::Battle::DropReward>& reward : Live<Game::Battle::DropReward>())
+        {
+            rewarded = true;
+            EXPECT_EQ(m_Battle->m_SecondFigure.Get(), reward->figure.Get());
+        }
+    }
+    EXPECT_TRUE(rewarded);
+    EXPECT_TRUE(Live<Game::Battle::DropCapsule>().empty()) << "the computer gets no capsule";
+
+    Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+    setup->m_Mode = 2;
+    Game::Battle::BattleManager::SetCurrentSetup(setup);
+    Ref<DropToken> online = SpawnToken(false);
+    StepFor(5.0);
+    EXPECT_FALSE(online->IsCollected());
+}
+} // namespace
