@@ -1,7 +1,7 @@
 // The statuses the battle's drop rewards place, made from the status effects' table by
 // kind, and the resistance a figure meets them with; installed when the library loads.
-// A drop type whose status class has no kind in the table (the figure-held status of
-// type 7) makes nothing, and the reward logs it.
+// A drop type whose status class has no kind in the table makes nothing, and the reward
+// logs it.
 
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/AbilityEffects/StatusCreation.h"
@@ -12,7 +12,7 @@ namespace Game::AbilityEffects
 namespace
 {
 // The table's kind of each drop type's status; 0 for none.
-constexpr int32_t kDropStatusKinds[10] = {0, 0, 0, 1, 14, 0, 15, 0, 19, 11};
+constexpr int32_t kDropStatusKinds[10] = {0, 0, 0, 1, 14, 0, 15, 6, 19, 11};
 
 class TableDropEffects final : public Game::Battle::DropEffects
 {
@@ -37,6 +37,13 @@ public:
         case 4: values.duration = request.value; break;
         case 6:
             values.amount = request.count;
+            values.duration = request.value;
+            break;
+        case 7:
+            // The shield's shell is the pooled object of the reference's name; it heals the
+            // amount when it lasts the value's seconds.
+            values.textA = request.reference != nullptr ? request.reference->name() : System::String::New("");
+            values.amount = request.amount;
             values.duration = request.value;
             break;
         case 8: values.valueA = request.value; break;

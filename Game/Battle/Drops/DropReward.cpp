@@ -10,6 +10,7 @@
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/BoostPickup.h"
 #include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/Players/RemoteBattlePlayer.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -46,6 +47,15 @@ Ref<NuvroEngine::Camera> ViewCamera(const Ref<BattleCamera>& camera)
 {
     return camera != nullptr ? camera->m_ViewCamera : nullptr;
 }
+
+// The peer's drop, replayed on the object the remote player made for it.
+void StartReplayedDrop(NuvroEngine::GameObject& drop, int32_t dropType, Ref<BattleFigure> figure, int32_t seed)
+{
+    if (Ref<DropReward> reward = drop.AddComponent<DropReward>())
+        reward->Init(dropType, std::move(figure), nullptr, seed);
+}
+
+const bool s_ReplayedDropStarterInstalled = (RemoteBattlePlayer::InstallDropStarter(&StartReplayedDrop), true);
 } // namespace
 
 Ref<DropReward> DropReward::Create(int32_t type, Ref<BattleFigure> figure, Ref<DropCapsule> capsule, int32_t seed)

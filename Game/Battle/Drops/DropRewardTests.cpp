@@ -15,6 +15,7 @@
 
 #include "Game/Battle/BoostPickup.h"
 #include "Game/Battle/Drops/DropsTestSupport.h"
+#include "Game/Battle/Players/RemoteBattlePlayer.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 
 namespace
@@ -283,5 +284,20 @@ TEST_F(DropRewardTest, OnlineASeededRewardDrawsFromItsSeedAndPutsTheSharedSequen
         EXPECT_FLOAT_EQ(expectedNext, NuvroEngine::Random::value()) << "the shared sequence has not moved";
     }
     EXPECT_FLOAT_EQ(heights[0], heights[1]) << "the jitter comes from the seed, whatever the shared state";
+}
+} // namespace
+
+namespace
+{
+TEST_F(DropRewardTest, ThePeersReplayedDropIsAppliedToTheSecondFigure)
+{
+    Ref<Game::Battle::RemoteBattlePlayer> player = Made("remote")->AddComponent<Game::Battle::RemoteBattlePlayer>();
+    m_Effects.requests.clear();
+    player->ReplayDrop(8, -1);
+    Step(1.0 / 60.0);
+    Step(1.0 / 60.0);
+    ASSERT_EQ(1u, m_Effects.requests.size());
+    EXPECT_EQ(8, m_Effects.requests[0].dropType);
+    EXPECT_EQ(m_FirstActions.Get(), m_Effects.requests[0].side.Get()) << "the second figure's opposing side";
 }
 } // namespace
