@@ -58,6 +58,7 @@ void DropToken::ctor()
     direction = -1;
     blinkActive = false;
     collected = false;
+    onlineVersus = false;
 }
 
 void DropToken::Awake()
@@ -97,6 +98,8 @@ void DropToken::Init(bool playerSide, int32_t driftDirection)
     }
     if (!playerSide)
         computerDelay = NuvroEngine::Random::Range(1.0f, lifetime - 1.0f);
+    // A battle keeps its mode: read once here instead of in every frame's update.
+    onlineVersus = IsOnlineVersusToken();
 }
 
 ScriptRuntime::IEnumerator DropToken::DriftRoutine()
@@ -137,7 +140,7 @@ void DropToken::Update()
 {
     const float step = NuvroEngine::Time::deltaTime();
     remainingLife -= step;
-    if (!collected && !isPlayerSide && !IsOnlineVersusToken())
+    if (!collected && !isPlayerSide && !onlineVersus)
     {
         computerDelay -= step;
         if (computerDelay <= 0.0f)
@@ -350,6 +353,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::DropToken, NuvroEngine::NovaBehaviour, "Game.Ba
     c.Field("isPlayerSide", &DropToken::isPlayerSide);
     c.Field("direction", &DropToken::direction);
     c.Field("drift", &DropToken::drift);
+    c.Field("onlineVersus", &DropToken::onlineVersus);
     c.Field("m_DriftRoutine", &DropToken::m_DriftRoutine);
     c.Field("m_BlinkRoutine", &DropToken::m_BlinkRoutine);
     c.Method("ctor", &DropToken::ctor);

@@ -70,6 +70,8 @@ public:
     bool isPlayerSide;
     int32_t direction;
     NuvroEngine::Vector3 drift;
+    // Whether the battle it was started in is an online versus battle.
+    bool onlineVersus;
 
     // Run-time state.
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_DriftRoutine;
