@@ -13,6 +13,7 @@
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Figures/TestPlayerDataSources.h"
 #include "Game/Online/TestOnlineSession.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -664,6 +665,51 @@ TEST_F(AccessoryGaugeTest, OnlineTheEndWaitsForThePeerAndARefusalPutsTheChargeBa
         TearDown();
         SetUp();
     }
+}
+TEST_F(AccessoryGaugeTest, TheFirstSidesSortingOrderFollowsTheInfoPauseAndTheRoster)
+{
+    Build();
+    StartFight();
+    const struct
+    {
+        const char* name;
+        void (*raise)(Game::Battle::BattleManager&);
+        int order;
+    } steps[] = {
+        {"info pause opened", [](Game::Battle::BattleManager& battle) { battle.m_InfoPauseOpened.Invoke(); }, 2},
+        {"info pause closed", [](Game::Battle::BattleManager& battle) { battle.m_InfoPauseClosed.Invoke(); }, 0},
+        {"roster expanded", [](Game::Battle::BattleManager& battle) { battle.m_FirstRoster->m_Expanded.Invoke(); }, 2},
+        {"roster collapsed", [](Game::Battle::BattleManager& battle) { battle.m_FirstRoster->m_CollapseFinished.Invoke(); }, 0},
+    };
+    for (const auto& step : steps)
+    {
+        step.raise(*m_Battle);
+        EXPECT_EQ(step.order, m_First.iconBackground->Sprite().SortingOrder()) << step.name;
+        EXPECT_EQ(step.order, m_First.fillBar->Sprite().SortingOrder()) << step.name;
+        EXPECT_EQ(step.order, m_First.flash->Sprite().SortingOrder()) << step.name;
+        EXPECT_EQ(1, m_Second.iconBackground->Sprite().SortingOrder()) << step.name << ": the second side keeps its order";
+    }
+}
+
+TEST_F(AccessoryGaugeTest, ADestroyedGaugeLeavesTheBattlesEventsAndAnEntryOfAnotherKindIsRefused)
+{
+    Build();
+    const size_t started = m_Battle->m_BattleStarted.Count();
+    const size_t paused = m_Battle->m_Paused.Count();
+    const size_t opened = m_Battle->m_InfoPauseOpened.Count();
+    StartFight();
+    EXPECT_EQ(started + 2, m_Battle->m_BattleStarted.Count());
+    NuvroEngine::Object::DestroyImmediate(m_FirstGauge->gameObject().Get());
+    EXPECT_EQ(started + 1, m_Battle->m_BattleStarted.Count());
+    EXPECT_EQ(paused + 1, m_Battle->m_Paused.Count());
+    EXPECT_EQ(opened, m_Battle->m_InfoPauseOpened.Count()) << "the first side's own events too";
+    m_Battle->Pause(true);
+    m_Battle->m_InfoPauseOpened.Invoke();
+
+    // A catalogue entry that is no accessory fails the cast.
+    m_Sources->items[8] = NuvroEngine::ScriptableObject::CreateInstance<Game::Items::ItemDefinition>();
+    EXPECT_EQ("System.InvalidCastException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_SecondGauge->Setup(8, false); }));
+    EXPECT_FALSE(m_SecondGauge->IsSetUp());
 }
 } // namespace
 
