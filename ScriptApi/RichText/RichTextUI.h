@@ -1,0 +1,91 @@
+#pragma once
+// The rich-text component that draws inside a canvas: its geometry goes to its canvas
+// renderer and each further material's to a child sub-mesh graphic with a canvas renderer
+// of its own. Rebuilds come from the UI's canvas update registry; the text update manager
+// runs its per-frame update. A text under no enabled canvas is not regenerated.
+
+#include <cstdint>
+
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/RichText/RichSubMeshUI.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/UIModule/Canvas.h"
+
+namespace RichText
+{
+class RichTextUI : public RichTextBase
+{
+public:
+    using SubMeshArray = ScriptRuntime::Array<Ref<RichSubMeshUI>>;
+
+    // Eight empty sub-mesh slots, no rescale yet, then the base's construction.
+    void ctor();
+
+    // Start-up: its canvas, orthographic layout, a rect transform and canvas renderer, the
+    // mesh and text information, the parsing buffer; without a font asset one warning
+    // and the component stays inert, else the sub-mesh children fill the slots from 1.
+    void Awake();
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnTransformParentChanged() override;
+    void OnCanvasHierarchyChanged() override;
+    void OnRectTransformDimensionsChange() override;
+
+    Ref<NuvroEngine::Mesh> mesh() override { return m_mesh; }
+    Ref<SubMeshArray> subMeshes() const { return m_subMeshes; }
+    NuvroEngine::Canvas* cachedCanvas() const { return m_cachedCanvas.Get(); }
+    bool started() const { return m_started; }
+
+    // Dirty requests are dropped while the registry is rebuilding graphics.
+    void FlagVerticesDirty() override;
+    void FlagLayoutDirty() override;
+    void FlagMaterialDirty() override;
+    void Rebuild(NuvroEngine::UI::CanvasUpdate update) override;
+    // Regenerates when started, active (or forced once), under an enabled canvas and changed.
+    void RefreshMesh();
+    void RebuildMeshNow() override;
+    void InternalUpdate() override;
+    void RescaleVertexScale(float ratio);
+    // Sub-mesh buffer 0 resized for the quads (at most what one mesh holds), its mesh
+    // handed to the canvas renderer.
+    void ResizeMainMesh(int32_t quadCount);
+    // The first active and enabled canvas on the object or above it; none without one.
+    NuvroEngine::Canvas* FindEnabledCanvas();
+    // Culled by the clip rectangle unless rectangular masks are told to leave it alone.
+    void Cull(NuvroEngine::Rect clipRect, bool validRect) override;
+    // The canvas renderers are given no mesh.
+    void ClearTextMesh() override;
+    void ClearTextMesh(bool) override { ClearTextMesh(); }
+    void ForwardFadeColor(NuvroEngine::Color color, float duration, bool ignoreTimeScale, bool useAlpha) override;
+    void ForwardFadeAlpha(float alpha, float duration, bool ignoreTimeScale) override;
+    int32_t SizeCharacterStorage(Ref<ParsingBuffer> buffer) override { return PrepareCharacters(std::move(buffer)); }
+    // Every active sub-mesh takes the text's pivot.
+    void UpdateSubMeshPivots();
+
+    Ref<SubMeshArray> m_subMeshes;
+    Ref<NuvroEngine::Canvas> m_cachedCanvas;
+    float m_lastLossyScaleY = -1.0f;
+    bool m_started = false;
+    bool m_verticesQueued = false;
+    bool m_layoutQueued = false;
+    bool m_relayoutRequired = false;
+    bool m_forceWhenInactive = false;
+
+protected:
+    int32_t SubMeshSlotCount() const override { return m_subMeshes->Length(); }
+    void ResizeSubMeshSlots(int32_t count) override;
+    bool SubMeshInUse(int32_t index) const override;
+    bool PrepareSubMesh(int32_t index, const MaterialReference& entry) override;
+    Ref<NuvroEngine::Mesh> EntryMesh(int32_t index) override;
+    bool HasSpareRoom(int32_t length, int32_t quads) const override { return length / 4 - quads > 256; }
+    void HideSubMesh(int32_t index) override;
+    float EntryPadding(int32_t index) override;
+    float LayoutScale() const override { return 1.0f; }
+    float LossyScaleY() override { return m_lastLossyScaleY; }
+    float Uv1ScaleFactor() override;
+    bool CanUploadGeometry() override { return IsActive(); }
+    void UploadLayoutGeometry() override;
+    void GetLayoutCorners(NuvroEngine::Vector3 (&corners)[4]) override;
+};
+} // namespace RichText
