@@ -280,6 +280,10 @@ void RichTextBase::BuildTextMesh()
     float shownDescender = 0.0f;
     bool shownDescenderFrozen = false;
     int32_t lastLinePosition = 0;
+    const NuvroEngine::Material* paddingMaterial = nullptr;
+    bool hasPaddingLimit = false;
+    float paddingLimit = 0.0f;
+    float styleScale = 0.0f;
 
     // Line records: grown for the line index by the block rule.
     const auto ensureLine = [&](int32_t index) {
@@ -474,13 +478,23 @@ void RichTextBase::BuildTextMesh()
         const bool bold = synthetic && (activeStyle & kLayoutBold) != 0;
         const float boldFactor = bold ? 1.0f + currentFontAsset->m_BoldExtraSpacing * 0.01f : 1.0f;
         float stylePadding = 0.0f;
-        if (!isSprite && currentMaterial.Get() != nullptr && currentMaterial->HasProperty(RichShaderUtilities::gradientScaleId))
+        if (!isSprite && currentMaterial.Get() != nullptr)
         {
-            const float limit = currentMaterial->GetFloat(RichShaderUtilities::gradientScaleId);
-            const float weight = bold ? currentFontAsset->m_BoldStyleWeight : currentFontAsset->m_RegularStyleWeight;
-            stylePadding = limit * (weight * 0.25f) * currentMaterial->GetFloat(RichShaderUtilities::scaleRatioAId);
-            if (limit < padding + stylePadding)
-                padding = limit - stylePadding;
+            // The material's padding limit and style scale, read once per material met.
+            if (currentMaterial.Get() != paddingMaterial)
+            {
+                paddingMaterial = currentMaterial.Get();
+                hasPaddingLimit = currentMaterial->HasProperty(RichShaderUtilities::gradientScaleId);
+                paddingLimit = hasPaddingLimit ? currentMaterial->GetFloat(RichShaderUtilities::gradientScaleId) : 0.0f;
+                styleScale = hasPaddingLimit ? currentMaterial->GetFloat(RichShaderUtilities::scaleRatioAId) : 0.0f;
+            }
+            if (hasPaddingLimit)
+            {
+                const float weight = bold ? currentFontAsset->m_BoldStyleWeight : currentFontAsset->m_RegularStyleWeight;
+                stylePadding = paddingLimit * (weight * 0.25f) * styleScale;
+                if (paddingLimit < padding + stylePadding)
+                    padding = paddingLimit - stylePadding;
+            }
         }
 
         const float w = 1.0f - m_charWidthAdjDelta;

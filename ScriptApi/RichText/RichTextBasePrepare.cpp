@@ -48,10 +48,10 @@ uint32_t CaseMapped(uint32_t code, int32_t style)
 
 bool RichTextBase::MaterialEntriesFull(const Ref<Material>& material)
 {
+    if (materialReferenceIndexLookup->Count() < std::min(kMaterialEntryCapacity, materialReferences->Length()))
+        return false;
     int32_t slot = 0;
     if (materialReferenceIndexLookup->TryGetValue(material->GetInstanceID(), &slot))
-        return false;
-    if (materialReferenceIndexLookup->Count() < std::min(kMaterialEntryCapacity, materialReferences->Length()))
         return false;
     NuvroEngine::Debug::LogWarning(System::String::New("Text " + std::to_string(GetInstanceID()) + " uses more than " + std::to_string(kMaterialEntryCapacity) +
                                                        " materials; the further ones draw with the last."),
@@ -106,10 +106,30 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
         m_linkedTextComponent->RebuildMeshNow();
     }
     int32_t sprites = 0;
+    // The entries fallback fonts got in this run (their materials stay referenced by the
+    // entries, so the pointers stay valid for the walk).
+    struct FallbackEntry
+    {
+        RichFontAsset* font;
+        Material* source;
+        Material* material;
+        int32_t index;
+    };
+    constexpr int32_t kRememberedFallbacks = 8;
+    FallbackEntry fallbackEntries[kRememberedFallbacks]{};
+    int32_t fallbackEntryCount = 0;
 
     // An entry never counts more quads than one mesh of its kind holds.
     const int32_t quadCap = RichMeshInfo::kMaxVertices / VerticesPerQuad();
+    // The settings' fonts and switches stay as they are for the whole walk.
     const Ref<RichTextSettings> settings = RichTextSettings::instance();
+    const Ref<RichTextSettings::FontList> settingsFallbacks = settings.Get() != nullptr ? RichTextSettings::globalFallbackFontAssets() : nullptr;
+    const Ref<RichFontAsset> defaultFont = settings.Get() != nullptr ? RichTextSettings::primaryFontAsset() : nullptr;
+    const Ref<RichSpriteAsset> defaultSprites = settings.Get() != nullptr ? RichTextSettings::primarySpriteAsset() : nullptr;
+    const bool deriveFallbackMaterials = settings.Get() != nullptr && RichTextSettings::fallbackMaterialsFollowPreset();
+    const uint32_t replacement = settings.Get() != nullptr && RichTextSettings::missingCharacterReplacement() != 0 ? RichTextSettings::missingCharacterReplacement()
+                                                                                                              : kDefaultReplacement;
+    const bool warn = settings.Get() == nullptr || !RichTextSettings::suppressWarnings();
     ScriptRuntime::Array<RichParsedChar>* chars = buffer.Get();
     for (int32_t i = 0; chars != nullptr && i < chars->Length() && (*chars)[i].unicode != 0; ++i)
     {
@@ -169,14 +189,12 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
             glyph = RichFontAssetSearch::FindCharacterInList(code, currentFontAsset->m_FallbackFonts, true, activeStyle, currentFontWeight, &alternative, &foundIn);
         if (glyph.Get() == nullptr && m_spriteAsset.Get() != nullptr)
             spriteFoundIn = RichSpriteAsset::SearchSpriteByCode(m_spriteAsset, code, true, &foundSprite);
-        const Ref<RichTextSettings::FontList> settingsFallbacks = settings.Get() != nullptr ? RichTextSettings::globalFallbackFontAssets() : nullptr;
-        const Ref<RichFontAsset> defaultFont = settings.Get() != nullptr ? RichTextSettings::primaryFontAsset() : nullptr;
         if (glyph.Get() == nullptr && spriteFoundIn.Get() == nullptr && settingsFallbacks.Get() != nullptr && settingsFallbacks->Count() > 0)
             glyph = RichFontAssetSearch::FindCharacterInList(code, settingsFallbacks, true, activeStyle, currentFontWeight, &alternative, &foundIn);
         if (glyph.Get() == nullptr && spriteFoundIn.Get() == nullptr && defaultFont.Get() != nullptr)
             glyph = RichFontAssetSearch::FindCharacter(code, defaultFont, true, activeStyle, currentFontWeight, &alternative, &foundIn);
-        if (glyph.Get() == nullptr && spriteFoundIn.Get() == nullptr && settings.Get() != nullptr && RichTextSettings::primarySpriteAsset().Get() != nullptr)
-            spriteFoundIn = RichSpriteAsset::SearchSpriteByCode(RichTextSettings::primarySpriteAsset(), code, true, &foundSprite);
+        if (glyph.Get() == nullptr && spriteFoundIn.Get() == nullptr && defaultSprites.Get() != nullptr)
+            spriteFoundIn = RichSpriteAsset::SearchSpriteByCode(defaultSprites, code, true, &foundSprite);
 
         if (spriteFoundIn.Get() != nullptr && foundSprite >= 0)
         {
@@ -204,8 +222,7 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
         {
             // Missing everywhere: the replacement character, else a space and a warning.
             const uint32_t missing = code;
-            code = settings.Get() != nullptr && RichTextSettings::missingCharacterReplacement() != 0 ? RichTextSettings::missingCharacterReplacement()
-                                                                                                  : kDefaultReplacement;
+            code = replacement;
             (*chars)[i].unicode = static_cast<int32_t>(code);
             if (currentFontAsset.Get() != nullptr)
                 glyph = RichFontAssetSearch::FindCharacter(code, currentFontAsset, true, activeStyle, currentFontWeight, &alternative, &foundIn);
@@ -219,7 +236,7 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
                 (*chars)[i].unicode = 32;
                 if (currentFontAsset.Get() != nullptr)
                     glyph = RichFontAssetSearch::FindCharacter(code, currentFontAsset, true, activeStyle, currentFontWeight, &alternative, &foundIn);
-                if (settings.Get() == nullptr || !RichTextSettings::suppressWarnings())
+                if (warn)
                     NuvroEngine::Debug::LogWarning(System::String::New("The character with code " + std::to_string(missing) +
                                                                        " was not found in the text's font assets, their fallbacks or the settings' fonts;"
                                                                        " it was replaced by a space."),
@@ -227,7 +244,8 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
             }
         }
 
-        const bool switched = foundIn.Get() != nullptr && (currentFontAsset.Get() == nullptr || foundIn->GetInstanceID() != currentFontAsset->GetInstanceID());
+        // One object has one instance id, so comparing the objects compares their ids.
+        const bool switched = foundIn.Get() != nullptr && foundIn.Get() != currentFontAsset.Get();
         if (switched)
             currentFontAsset = foundIn;
         record.elementType = 0;
@@ -239,9 +257,25 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
         record.stringLength = source.length;
         if (switched)
         {
-            const bool derive = settings.Get() != nullptr && RichTextSettings::fallbackMaterialsFollowPreset() && currentMaterial.Get() != nullptr;
-            currentMaterial = derive ? RichMaterialManager::AcquireFallbackMaterial(currentMaterial, foundIn->material()) : foundIn->material();
-            materialIndex = AddMaterialEntry(currentMaterial, foundIn);
+            // A fallback font met again under the same material takes the entry it got.
+            FallbackEntry* known = nullptr;
+            for (int32_t k = 0; k < fallbackEntryCount && known == nullptr; ++k)
+                if (fallbackEntries[k].font == foundIn.Get() && fallbackEntries[k].source == currentMaterial.Get())
+                    known = &fallbackEntries[k];
+            if (known != nullptr)
+            {
+                currentMaterial = Ref<Material>(known->material);
+                materialIndex = known->index;
+            }
+            else
+            {
+                const Ref<Material> source = currentMaterial;
+                const bool derive = deriveFallbackMaterials && currentMaterial.Get() != nullptr;
+                currentMaterial = derive ? RichMaterialManager::AcquireFallbackMaterial(currentMaterial, foundIn->material()) : foundIn->material();
+                materialIndex = AddMaterialEntry(currentMaterial, foundIn);
+                if (fallbackEntryCount < kRememberedFallbacks)
+                    fallbackEntries[fallbackEntryCount++] = FallbackEntry{foundIn.Get(), source.Get(), currentMaterial.Get(), materialIndex};
+            }
         }
         if (!TakesNoQuad(code) && materialIndex >= 0 && materialIndex < materialReferences->Length())
         {
