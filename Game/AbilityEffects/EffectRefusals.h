@@ -87,7 +87,7 @@ private:
     void SpawnScreenVisuals();
     void SpawnHaloAndAura();
     void EndHalo();
-    static ScriptRuntime::IEnumerator FadeAura(ScriptRuntime::Ref<NuvroEngine::GameObject> aura);
+    SCRIPT_TEMPLATE_COROUTINE static ScriptRuntime::IEnumerator FadeAura(ScriptRuntime::Ref<NuvroEngine::GameObject> aura);
 };
 
 class BuffBlockEffect : public RefusingStatusEffect

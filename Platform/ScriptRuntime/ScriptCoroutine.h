@@ -27,10 +27,11 @@
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-// Marks a coroutine that a template instantiates. Clang's check of indirect calls puts
-// data before every function that its parts refer to by a relative offset; the parts of
-// such a coroutine land in sections of their own, where no offset can reach, and the
-// build fails. The coroutine opts out of that one check.
+// Marks a coroutine whose parts land in sections of their own: one that a template
+// instantiates, or a static or free one in a library the fuzz targets link (their coverage
+// build gives every function a section group). Clang's check of indirect calls puts data
+// before every function that its parts refer to by a relative offset, which no offset
+// across sections can hold, and the build fails. The coroutine opts out of that one check.
 #if defined(__clang__)
 #define SCRIPT_TEMPLATE_COROUTINE __attribute__((no_sanitize("function")))
 #else
