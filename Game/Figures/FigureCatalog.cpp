@@ -1,5 +1,6 @@
 #include "Game/Figures/FigureCatalog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ Ref<FigureDefinition> FigureCatalog::FindFigureByPaint(const Ref<Game::Figures::
 Ref<FigureDefinition> FigureCatalog::PickRandomFigure(const Predicate& accepts) const
 {
     std::vector<int32_t> candidates;
+    candidates.reserve(static_cast<size_t>(std::max(0, Count())));
     for (int32_t i = 0; i < Count(); ++i)
     {
         const Ref<FigureDefinition>& figure = (*Figures.Get())[i];
