@@ -190,6 +190,14 @@ void AbilityEffectPreview::Layout(size_t count)
 
 std::vector<int32_t> AbilityEffectPreview::Numbers(const AbilityDefinition& ability, const std::vector<PreviewTarget>& targets, PreviewTarget user, int32_t amount)
 {
+    std::vector<int32_t> shown;
+    FillNumbers(ability, targets, user, amount, shown);
+    return shown;
+}
+
+void AbilityEffectPreview::FillNumbers(const AbilityDefinition& ability, const std::vector<PreviewTarget>& targets, PreviewTarget user, int32_t amount,
+                                       std::vector<int32_t>& shown)
+{
     const int32_t n = static_cast<int32_t>(targets.size());
     const bool heal = ability.Kind() == AbilityDefinition::kHealKind;
     if (n < 2)
@@ -197,11 +205,12 @@ std::vector<int32_t> AbilityEffectPreview::Numbers(const AbilityDefinition& abil
         // A heal of one shows only what fits under the user's maximum.
         if (heal)
             amount = std::min(user.maximum, amount + user.health) - user.health;
-        return {amount};
+        shown.assign(1, amount);
+        return;
     }
     const int32_t share = amount / n;
     const int32_t first = share + amount % n;
-    std::vector<int32_t> shown(static_cast<size_t>(n), share);
+    shown.assign(static_cast<size_t>(n), share);
     if (heal)
     {
         int64_t overflow = 0;
@@ -228,7 +237,7 @@ std::vector<int32_t> AbilityEffectPreview::Numbers(const AbilityDefinition& abil
             if (!gave)
                 break;
         }
-        return shown;
+        return;
     }
     if (ability.SecondNumberKind() == 2)
     {
@@ -238,7 +247,7 @@ std::vector<int32_t> AbilityEffectPreview::Numbers(const AbilityDefinition& abil
         {
             // Nothing to divide by: the numbers show 0 rather than a made-up split.
             NuvroEngine::Debug::LogError(System::String::New(std::string(kZeroDivisorError) + std::to_string(ability.Id())));
-            return shown;
+            return;
         }
         const int32_t perHit = std::max(1, amount / hits);
         for (int32_t hit = 0; hit < hits; ++hit)
@@ -248,10 +257,9 @@ std::vector<int32_t> AbilityEffectPreview::Numbers(const AbilityDefinition& abil
                 shown[static_cast<size_t>(i)] += t / n;
             shown[0] += t % n;
         }
-        return shown;
+        return;
     }
     shown[0] = first;
-    return shown;
 }
 
 void AbilityEffectPreview::ShowNumbers(const std::vector<PreviewTarget>& targets, int32_t amount)
@@ -264,9 +272,9 @@ void AbilityEffectPreview::ShowNumbers(const std::vector<PreviewTarget>& targets
     }
     AbilityPreviewSource* source = AbilityPreviewSource::Installed();
     const PreviewTarget user = source != nullptr && User != nullptr ? source->UserHealth(User) : PreviewTarget{};
-    const std::vector<int32_t> numbers = Numbers(*Ability.Get(), targets, user, amount);
-    for (size_t i = 0; i < numbers.size() && i < static_cast<size_t>(Labels->Count()); ++i)
-        Write((*Labels.Get())[static_cast<int32_t>(i)], std::to_string(numbers[i]));
+    FillNumbers(*Ability.Get(), targets, user, amount, m_Shown);
+    for (size_t i = 0; i < m_Shown.size() && i < static_cast<size_t>(Labels->Count()); ++i)
+        Write((*Labels.Get())[static_cast<int32_t>(i)], std::to_string(m_Shown[i]));
 }
 
 bool AbilityEffectPreview::ShowsRaised() const

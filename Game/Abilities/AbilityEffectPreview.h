@@ -120,9 +120,14 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Object> Battle;
 
 private:
+    // Numbers into the given list, which keeps its room between refreshes.
+    static void FillNumbers(const AbilityDefinition& ability, const std::vector<PreviewTarget>& targets, PreviewTarget user, int32_t amount,
+                            std::vector<int32_t>& shown);
     void BuildLabels();
     void Layout(size_t count);
     // Whether the ability's kind shows an amount: damage, heal or a damaging status.
     bool ShowsAmount() const;
+
+    std::vector<int32_t> m_Shown;
 };
 } // namespace Game::Abilities

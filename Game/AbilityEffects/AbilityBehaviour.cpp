@@ -346,7 +346,7 @@ bool AbilityBehaviour::ExtrasAtHit() const
 
 bool AbilityBehaviour::IsPlaceholder(const StatsRef& entry)
 {
-    return FigureBattleTerms::Marker(*entry.Get()) == kPlaceholderMarker;
+    return FigureBattleTerms::HasMarker(*entry.Get(), kPlaceholderMarker);
 }
 } // namespace Game::AbilityEffects
 

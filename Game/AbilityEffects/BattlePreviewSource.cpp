@@ -48,6 +48,7 @@ void PlaySlotSound(const char* name)
 const bool s_SlotServicesInstalled = (Game::Abilities::AbilityBar::InstallServices({&SpawnSlotPip, &ReleaseSlotPip, &PlaySlotSound}), true);
 
 using StatsRef = BattlePreviewSource::StatsRef;
+constexpr size_t kTeamRoom = 4;
 using Team = System::Collections::Generic::List<StatsRef>;
 
 Ref<BattleManager> AsBattle(const BattlePreviewSource::ObjectRef& battle)
@@ -81,7 +82,7 @@ void WalkFrom(Team& team, const StatsRef& start, bool skipMarked, Visit&& visit)
         const StatsRef& entry = team[(from + step) % team.Count()];
         if (entry == nullptr || FigureBattleTerms::IsDefeated(*entry.Get()))
             continue;
-        if (skipMarked && entry.Get() != start.Get() && FigureBattleTerms::Marker(*entry.Get()) == AbilityBehaviour::kPlaceholderMarker)
+        if (skipMarked && entry.Get() != start.Get() && FigureBattleTerms::HasMarker(*entry.Get(), AbilityBehaviour::kPlaceholderMarker))
             continue;
         visit(entry);
     }
@@ -190,6 +191,8 @@ std::vector<PreviewTarget> BattlePreviewSource::CollectTargets(const DefinitionR
     if (stats == nullptr)
         return targets;
     const bool inBattle = AsBattle(battle) != nullptr;
+    // Room for a whole team at once, instead of the list growing three times for three.
+    targets.reserve(kTeamRoom);
     VisitTargets(ability, stats, battle, [&](const StatsRef& reached) {
         PreviewTarget target;
         target.health = reached->Health();

@@ -4,6 +4,7 @@
 // text of its definition, and its resistance to stuns.
 
 #include <string>
+#include <string_view>
 #include <cstdint>
 
 #include "Game/AbilityEffects/HealInfo.h"
@@ -31,6 +32,18 @@ public:
     static std::string Marker(const Stats& stats)
     {
         return stats.Definition.Get() != nullptr ? System::String::Utf8Of(stats.Definition->ObjectA()) : std::string();
+    }
+    // Whether Marker reads the given plain-ASCII text; compared in place, without a copy.
+    static bool HasMarker(const Stats& stats, std::string_view marker)
+    {
+        const System::String* text = stats.Definition.Get() != nullptr ? stats.Definition->Name.Get() : nullptr;
+        const std::u16string_view chars = text != nullptr ? text->View() : std::u16string_view();
+        if (chars.size() != marker.size())
+            return false;
+        for (size_t i = 0; i < chars.size(); ++i)
+            if (chars[i] != char16_t(static_cast<unsigned char>(marker[i])))
+                return false;
+        return true;
     }
     // A stun applies when a uniform draw is at least this; 0 unless a source is installed.
     static float StatusResistance(const Stats& stats) { return s_Resistance != nullptr ? s_Resistance(stats) : 0.0f; }
