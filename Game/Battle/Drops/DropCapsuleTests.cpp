@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -309,5 +311,36 @@ TEST_F(DropCapsuleTest, OnlineARefusedOpeningResumesTheBattleAndKeepsTheCapsuleC
     }
     EXPECT_TRUE(capsule->IsCollected());
     EXPECT_EQ(1, static_cast<int>(m_Missions.calls.size()));
+}
+} // namespace
+
+namespace
+{
+TEST_F(DropCapsuleTest, ItGrowsToItsBaseScaleThenPunchesAndALockedRouletteStartsQuiet)
+{
+    AddWeight(0, 10);
+    AddWeight(2, 10);
+    m_Sounds->m_Requests.clear();
+    Ref<DropCapsule> capsule = Spawn();
+    EXPECT_FLOAT_EQ(0.0f, capsule->transform()->localScale().y) << "it appears from nothing";
+    StepFor(0.1);
+    EXPECT_NEAR(0.008f, capsule->transform()->localScale().y, 1e-4f);
+    StepFor(0.08);
+    EXPECT_GT(std::abs(capsule->transform()->localScale().y - 0.008f), 1e-5f) << "the punch is under way";
+    StepFor(0.2);
+    EXPECT_NEAR(0.008f, capsule->transform()->localScale().y, 1e-5f) << "the punch ends at the base scale";
+    ASSERT_GE(m_Sounds->m_Requests.size(), 2u);
+    EXPECT_EQ(DropCapsule::kAppearSound, m_Sounds->m_Requests[0].name);
+    EXPECT_EQ(DropCapsule::kRouletteSound, m_Sounds->m_Requests[1].name);
+    EXPECT_FLOAT_EQ(1.0f, m_Sounds->m_Requests[1].volume);
+    capsule->Despawn();
+    Step(1.0 / 60.0);
+
+    m_Sounds->m_Requests.clear();
+    m_FirstActions->set_IsActing(true);
+    Ref<DropCapsule> locked = Spawn();
+    ASSERT_GE(m_Sounds->m_Requests.size(), 2u);
+    EXPECT_EQ(DropCapsule::kRouletteSound, m_Sounds->m_Requests[1].name);
+    EXPECT_FLOAT_EQ(DropCapsule::kQuietVolume, m_Sounds->m_Requests[1].volume) << "locked, the roulette plays quietly";
 }
 } // namespace
