@@ -85,6 +85,7 @@ public:
     }
     Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
     Ref<Map::ZoneMusicTable> ZoneMusic() override { return AssetRegistry::Instance()->ZoneMusicTable(); }
+    Ref<Game::Core::FigureCatalog> FigureCatalog() override { return AssetRegistry::Instance()->FigureCatalog(); }
 };
 
 // The player data's sources: the settings' starting balances, the figures of the starter

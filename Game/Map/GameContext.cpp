@@ -350,6 +350,10 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("ClearMenuFlag", &GameContext::ClearMenuFlag);
     c.Method("ShowHudHint", &GameContext::ShowHudHint);
     c.Method("ShowHudHintRoutine", &GameContext::ShowHudHintRoutine);
+#if NUVRO_DEVELOPMENT_TOOLS
+    c.Method("DebugGrantStarterFigures", &GameContext::DebugGrantStarterFigures);
+    c.Method("DebugResetStoryKeys", &GameContext::DebugResetStoryKeys);
+#endif
     c.Method("DrawTeamSize", &GameContext::DrawTeamSize);
     c.Method("FillOpponentTeam", &GameContext::FillOpponentTeam);
 }

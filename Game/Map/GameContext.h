@@ -32,6 +32,10 @@
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
+#ifndef NUVRO_DEVELOPMENT_TOOLS
+#define NUVRO_DEVELOPMENT_TOOLS 0
+#endif
+
 namespace Game::Map
 {
 class GameContext : public NuvroEngine::NovaBehaviour
@@ -184,6 +188,24 @@ public:
     using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>;
     static int32_t DrawTeamSize(int32_t weightOfOne, int32_t weightOfTwo, int32_t weightOfThree);
     static void FillOpponentTeam(const ScriptRuntime::Ref<FigureList>& candidates, int32_t size, const ScriptRuntime::Ref<FigureList>& team);
+
+#if NUVRO_DEVELOPMENT_TOOLS
+    // Developer commands, for a development build's menu: the starter figures (each
+    // enabled one of the ids at level five, put in the team unless a figure of its kind is
+    // there) with 3000 coins; the story's keys taken away and given back as the player's
+    // figures and team earn them.
+    static constexpr int32_t kStarterFigureIds[] = {0, 85, 78, 8, 90, 26};
+    static constexpr int32_t kStarterCoins = 3000;
+    static constexpr int32_t kStarterLevel = 5;
+    static constexpr const char* kNoFigureCatalogError = "GameContext: there is no figure catalogue";
+    static constexpr const char* kNoFigureListError = "GameContext: the figure catalogue lists no figures";
+    static constexpr const char* kStoryKeys[] = {"StoryArrival",   "StoryFirstBattle", "StoryHarbour", "StoryLevelFive", "StoryMarket",
+                                                 "StoryShop",      "StoryMachine",     "StoryPark",    "StoryTower",     "StoryFullTeam"};
+    static constexpr int32_t kStoryLevelForFourthKey = 5;
+    static constexpr int32_t kStoryTeamForTenthKey = 5;
+    static void DebugGrantStarterFigures();
+    static void DebugResetStoryKeys();
+#endif
 
     // Music, pause and voices.
     virtual void PlayZoneMusic(bool crossfade);

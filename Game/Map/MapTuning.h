@@ -5,6 +5,7 @@
 // when it loads (it reads the assets the asset registry hands out).
 
 #include "Game/Map/DailyRewardConfig.h"
+#include "Game/Figures/FigureCatalog.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -25,6 +26,8 @@ public:
     virtual float VoiceLineChance() { return 1.0f; }
     // The map's music of each zone by day and night; none when the asset is missing.
     virtual ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() { return nullptr; }
+    // The catalogue of the figures; none when the asset is missing.
+    virtual ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() { return nullptr; }
 
     // The installed source, or none.
     static MapTuning* Installed();

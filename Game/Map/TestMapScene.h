@@ -247,10 +247,12 @@ public:
 
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() override { return dailyRewards; }
     ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() override { return zoneMusic; }
+    ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() override { return figureCatalog; }
 
     std::string defaultMapSceneName = "District";
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;
     ScriptRuntime::Ref<ZoneMusicTable> zoneMusic;
+    ScriptRuntime::Ref<Game::Core::FigureCatalog> figureCatalog;
     bool hasPickupBonus = false;
     float pickupBonus = 0.0f;
 
