@@ -354,6 +354,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("DebugGrantStarterFigures", &GameContext::DebugGrantStarterFigures);
     c.Method("DebugResetStoryKeys", &GameContext::DebugResetStoryKeys);
 #endif
+    c.Method("SaveAvatarPlace", &GameContext::SaveAvatarPlace);
+    c.Method("EnterBuilding", &GameContext::EnterBuilding);
+    c.Method("ChangeScene", &GameContext::ChangeScene);
     c.Method("DrawTeamSize", &GameContext::DrawTeamSize);
     c.Method("FillOpponentTeam", &GameContext::FillOpponentTeam);
 }

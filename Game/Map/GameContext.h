@@ -181,6 +181,23 @@ public:
     void ShowHudHint(float delay, float duration);
     ScriptRuntime::IEnumerator ShowHudHintRoutine(float delay, float duration);
 
+    // Walk-and-use of a tapped object: used at once when the avatar stands within reach of
+    // it or on its node (the object's own, else the node nearest it; an object that is
+    // used where it stands has none), otherwise after the avatar walked to the node in the
+    // close view. Nothing while the player may not act on the map.
+    using UseAction = ScriptRuntime::Delegate<void()>;
+    static constexpr float kUseReach = 0.5f;
+    static constexpr float kNodeReach = 0.1f;
+    void WalkToAndUse(ScriptRuntime::Ref<NuvroEngine::Transform> target, ScriptRuntime::Ref<MapNodeBase> node, bool usesWithoutNode, UseAction use);
+
+    // Ways off the map: a building (the return place kept) and another scene with the
+    // spawn object and start flag it asks for (the map clock moved on); none while leaving.
+    static constexpr const char* kBuildingSceneName = "Building";
+    static constexpr int32_t kMapTimeOnLeaving = 20;
+    void SaveAvatarPlace();
+    void EnterBuilding();
+    void ChangeScene(ScriptRuntime::Ref<System::String> sceneName, ScriptRuntime::Ref<System::String> spawnObjectName, bool startedAtStartNode);
+
     // The opponent team of a battle from the map: the size drawn from the weights of
     // sizes one, two and three (three when none is positive), and the candidates drawn
     // at random into the team, each once, up to that size or as many distinct ones as
@@ -362,5 +379,18 @@ private:
     void PlaceAvatar(bool greeted);
     void PlaceAvatarOnStartNode();
     bool MusicSourceAIsActive() const;
+};
+
+// What a walk-and-use does on arrival: the same walk-and-use again, now standing there.
+class MapWalkAndUse : public ScriptRuntime::Object
+{
+public:
+    void Arrive();
+
+    ScriptRuntime::Ref<GameContext> Context;
+    ScriptRuntime::Ref<NuvroEngine::Transform> Target;
+    ScriptRuntime::Ref<MapNodeBase> Node;
+    bool UsesWithoutNode;
+    GameContext::UseAction Use;
 };
 } // namespace Game::Map

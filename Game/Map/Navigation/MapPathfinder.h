@@ -45,8 +45,9 @@ public:
     static constexpr const char* kTargetNodeName = "TargetNode";
     static constexpr const char* kTargetDistanceLabel = "Tap target from nearest node: ";
     static constexpr const char* kTargetMarkerPath = "Map/TargetMarker";
-    static constexpr const char* kPositionKey = "MapAvatarPosition";
-    static constexpr const char* kSceneKey = "MapAvatarScene";
+    // The scene controller reads the position back when the map starts again.
+    static constexpr const char* kPositionKey = GameContext::kAvatarPositionKey;
+    static constexpr const char* kSceneKey = GameContext::kAvatarSceneKey;
     static constexpr const char* kIdleAnimation = "Idle";
     static constexpr const char* kSideWalkAnimation = "WalkSide";
     static constexpr const char* kUpWalkAnimation = "WalkUp";
@@ -59,7 +60,7 @@ public:
     // Dead zone of the facing test.
     static constexpr float kFacingDeadZone = 0.1f;
     static constexpr float kSamePointSquared = 0.0001f;
-    static constexpr int32_t kMapTimeOnLeaving = 20;
+    static constexpr int32_t kMapTimeOnLeaving = GameContext::kMapTimeOnLeaving;
     static constexpr const char* kAvatarOverrideKey = "MapAvatarOverride";
     static constexpr const char* kCloneSuffix = "(Clone)";
     // The physics layer of the map's trigger zones.
