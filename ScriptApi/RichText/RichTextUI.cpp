@@ -438,6 +438,8 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextUI, RichText::RichTextBase, "Nuvro.RichText
     constexpr auto kInternal = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
     c.Field("m_subMeshes", &RichTextUI::m_subMeshes);
     c.Field("m_cachedCanvas", &RichTextUI::m_cachedCanvas, kInternal);
+    c.Field("m_materialInstance", &RichTextUI::m_materialInstance, kInternal);
+    c.Field("m_savedSharedMaterial", &RichTextUI::m_savedSharedMaterial);
     c.Method("Awake", &RichTextUI::Awake);
     c.Method("OnEnable", &RichTextUI::OnEnable);
     c.Method("OnDisable", &RichTextUI::OnDisable);

@@ -63,8 +63,24 @@ public:
     // Every active sub-mesh takes the text's pivot.
     void UpdateSubMeshPivots();
 
+    // Materials and masks. The outline width written to the drawing material, kept in 0..1;
+    // the perspective filter, none while orthographic. Switching the mask off draws with
+    // the stencil material under masks, else with the material saved at font loading,
+    // else with the font asset's own; the instance the mask made is destroyed.
+    void PushOutlineThickness(float value) override;
+    void ApplyPerspectiveFilter();
+    void SwitchMaskOff();
+    // The mask rectangle of the drawing material from the rect, its pivot, position and
+    // margins (at least 0), softened by at most the smaller margin.
+    void RefreshMask();
+    bool maskEnabled() const { return m_maskEnabled; }
+
     Ref<SubMeshArray> m_subMeshes;
     Ref<NuvroEngine::Canvas> m_cachedCanvas;
+    Ref<NuvroEngine::Material> m_materialInstance;
+    Ref<NuvroEngine::Material> m_savedSharedMaterial;
+    int32_t m_stencilDepth = 0;
+    bool m_maskEnabled = false;
     float m_lastLossyScaleY = -1.0f;
     bool m_started = false;
     bool m_verticesQueued = false;

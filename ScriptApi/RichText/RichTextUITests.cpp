@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,8 +15,11 @@
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/RichText/Materials/RichMaterialManager.h"
+#include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/UI/FakeUIHost.h"
+
+struct ColorRGBAf;
 
 namespace RichText
 {
@@ -40,6 +44,13 @@ protected:
         fakes->Add<int32_t(HostObject*)>("NuvroEngine.Object::get_hideFlags()", [](HostObject*) { return 0; });
         fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Object::set_hideFlags(NuvroEngine.HideFlags)", [](HostObject*, int32_t) {});
         fakes->Add<void(HostObject*)>("NuvroEngine.Mesh::MarkDynamicImpl()", [](HostObject*) {});
+        fakes->Add<void(HostObject*, HostObject*, int32_t)>("NuvroEngine.CanvasRenderer::SetMaterial(NuvroEngine.Material,System.Int32)",
+                                                            [this](HostObject*, HostObject* material, int32_t) { rendererMaterial = material; });
+        fakes->Add<void(HostObject*, int32_t, const ColorRGBAf*)>("NuvroEngine.Material::SetColorImpl_Injected(System.Int32,NuvroEngine.Color&)",
+                                                                  [this](HostObject* material, int32_t id, const ColorRGBAf* value) {
+                                                                      const float* channels = reinterpret_cast<const float*>(value);
+                                                                      vectors[{material, id}] = NuvroEngine::Vector4{channels[0], channels[1], channels[2], channels[3]};
+                                                                  });
         fakes->Add<int32_t(HostObject*)>("NuvroEngine.Canvas::get_renderMode()", [](HostObject*) { return 0; });
         fakes->Add<float(HostObject*)>("NuvroEngine.Canvas::get_scaleFactor()", [](HostObject*) { return 1.0f; });
         fakes->Add<int32_t(HostObject*)>("NuvroEngine.Canvas::get_additionalShaderChannels()", [this](HostObject*) { return channels; });
@@ -89,6 +100,8 @@ protected:
     std::vector<std::string> uploads;
     std::map<const HostObject*, const HostObject*> meshes;
     int32_t setMeshCalls = 0;
+    const HostObject* rendererMaterial = nullptr;
+    std::map<std::pair<const HostObject*, int32_t>, NuvroEngine::Vector4> vectors;
     int32_t channels = 2;
     std::unique_ptr<NuvroEngine::UI::FakeUIHost> host;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> fakes;
@@ -130,6 +143,63 @@ TEST_F(RichTextUITest, TheCanvasTextIgnoresTheOrthographicSwitch)
     text->RebuildMeshNow();
     const RichCharacterInfo& b = (*text->textInfo()->characterInfo)[1];
     EXPECT_FLOAT_EQ(10.0f, b.topRight.x - b.bottomLeft.x);
+}
+
+TEST_F(RichTextUITest, OutlineWidthAndPerspectiveFilterOnTheDrawingMaterial)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    AddCanvas();
+    Start();
+    for (const float width : {2.0f, -1.0f, 0.25f})
+    {
+        SCOPED_TRACE(width);
+        text->PushOutlineThickness(width);
+        EXPECT_EQ(std::clamp(width, 0.0f, 1.0f), (World().floats[{text->fontSharedMaterial().Get(), RichShaderUtilities::outlineWidthId}]));
+    }
+    // The first change made an instance the text draws with and the renderer holds.
+    EXPECT_NE(font->m_Material.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(text->fontSharedMaterial().Get(), rendererMaterial);
+    text->ApplyPerspectiveFilter();
+    EXPECT_EQ(0.0f, (World().floats[{text->fontSharedMaterial().Get(), RichShaderUtilities::perspectiveFilterId}]));
+    text->set_isOrthographic(false);
+    text->ApplyPerspectiveFilter();
+    EXPECT_EQ(0.875f, (World().floats[{text->fontSharedMaterial().Get(), RichShaderUtilities::perspectiveFilterId}]));
+}
+
+TEST_F(RichTextUITest, SwitchingTheMaskOffWithoutASavedMaterialFallsBackToTheFontMaterial)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    AddCanvas();
+    Start();
+    text->PushOutlineThickness(0.5f);
+    ScriptRuntime::Ref<NuvroEngine::Material> instance = text->m_materialInstance;
+    ASSERT_NE(nullptr, instance.Get());
+    text->m_savedSharedMaterial = nullptr;
+    text->m_stencilDepth = 0;
+    text->SwitchMaskOff();
+    EXPECT_EQ(font->m_Material.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(font->m_Material.Get(), rendererMaterial);
+    EXPECT_EQ(nullptr, text->m_materialInstance.Get());
+    EXPECT_FALSE(text->maskEnabled());
+    EXPECT_EQ(1u, World().destroyed.count(instance.Get()));
+}
+
+TEST_F(RichTextUITest, MaskRectangleCountsNegativeMarginsAsNone)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    AddCanvas();
+    Start();
+    World().floats[{font->m_Material.Get(), RichShaderUtilities::maskSoftnessXId}] = 8.0f;
+    World().floats[{font->m_Material.Get(), RichShaderUtilities::maskSoftnessYId}] = 8.0f;
+    // Left -5, top 10, right 20, bottom 10 on a 100 x 50 rect at the origin, pivot (0.5, 0.5).
+    text->set_margin(NuvroEngine::Vector4{-5.0f, 10.0f, 20.0f, 10.0f});
+    text->RefreshMask();
+    const NuvroEngine::Vector4 rect = vectors[{font->m_Material.Get(), RichShaderUtilities::clipRectId}];
+    EXPECT_EQ(-10.0f, rect.x);
+    EXPECT_EQ(0.0f, rect.y);
+    // The softness x is limited by the -5 margin, then raised to 0.
+    EXPECT_EQ(40.0f, rect.z);
+    EXPECT_EQ(8.0f + 15.0f, rect.w);
 }
 } // namespace
 } // namespace RichText
