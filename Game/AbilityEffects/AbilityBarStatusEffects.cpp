@@ -1,6 +1,14 @@
 #include "Game/AbilityEffects/AbilityBarStatusEffects.h"
 
+#include <algorithm>
+
+#include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/AbilityEffects/AbilityBehaviour.h"
+#include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/Battle/ActionSustain.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -189,6 +197,223 @@ void AbilitySealEffect::OnDeactivate()
         });
 }
 
+namespace
+{
+// The resolution reads a side's mark extras through the marks.
+const bool s_MarkExtraSourceInstalled =
+    (AbilityBehaviour::SetMarkExtraSource([](const AbilityBehaviour::ActionsRef& side, const AbilityBehaviour::DefinitionRef& ability) {
+         return AbilityMarkEffect::FindMarkExtra(side, ability);
+     }),
+     true);
+
+AbilityMarkRegistry s_MarkRegistry;
+} // namespace
+
+AbilityMarkRegistry& AbilityMarkRegistry::Current()
+{
+    const Game::Battle::BattleManager* battle = Game::Battle::BattleManager::Instance().Get();
+    if (battle != s_MarkRegistry.m_Battle)
+    {
+        s_MarkRegistry = AbilityMarkRegistry();
+        s_MarkRegistry.m_Battle = battle;
+    }
+    return s_MarkRegistry;
+}
+
+void AbilityMarkRegistry::ResetStatics()
+{
+    s_MarkRegistry = AbilityMarkRegistry();
+}
+
+std::string AbilityMarkRegistry::KeyOf(const Stats& stats, const Game::Abilities::AbilityDefinition& ability)
+{
+    return FigureBattleTerms::Marker(stats) + ":" + std::to_string(ability.Id());
+}
+
+void AbilityMarkRegistry::Mark(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side, const BarRef& bar)
+{
+    if (side == nullptr || bar == nullptr || bar->Definition() == nullptr)
+        return;
+    const ScriptRuntime::Ref<Game::Battle::BattleFigure>& figure = side->Figure();
+    if (!NuvroEngine::Object::op_Implicit(figure.Get()) || figure->Stats() == nullptr)
+        return;
+    const std::string key = KeyOf(*figure->Stats().Get(), *bar->Definition().Get());
+    if (Knows(key))
+    {
+        ++m_Counts[key];
+        if (ScriptRuntime::Ref<AbilityMarkEffect> mark = AbilityMarkEffect::FindMark(side, bar->Definition()))
+            mark->Refresh();
+    }
+    else
+    {
+        m_Counts[key] = 1;
+        ScriptRuntime::Ref<AbilityMarkEffect> mark = ScriptRuntime::New<AbilityMarkEffect>();
+        mark->ctor(figure->Stats(), side, bar, nullptr);
+        Game::Abilities::StatusEffectManager::Instance()->ApplyToBattler(side, ScriptRuntime::Ref<Game::Abilities::StatusEffect>(mark));
+    }
+    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance())
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = kMarkSound;
+        sounds->Play(request);
+    }
+}
+
+int32_t AbilityMarkRegistry::IsMarked(const ScriptRuntime::Ref<Stats>& stats, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const
+{
+    if (stats == nullptr || ability == nullptr)
+        return 0;
+    const auto found = m_Counts.find(KeyOf(*stats.Get(), *ability.Get()));
+    return found == m_Counts.end() ? 0 : std::clamp(found->second, 0, 1);
+}
+
+void AbilityMarkRegistry::Unmark(const ScriptRuntime::Ref<Stats>& user, const BarRef& bar)
+{
+    if (user == nullptr || bar == nullptr || bar->Definition() == nullptr)
+        return;
+    m_Counts.erase(KeyOf(*user.Get(), *bar->Definition().Get()));
+}
+
+void AbilityMarkEffect::ctor(ScriptRuntime::Ref<Stats> targetStats, ScriptRuntime::Ref<Game::Battle::ActionManager> side,
+                             ScriptRuntime::Ref<Game::Abilities::AbilityBar> bar, ScriptRuntime::Ref<ScriptRuntime::Object> owner)
+{
+    StatusEffect::ctor(std::move(owner));
+    TargetStats = std::move(targetStats);
+    Side = std::move(side);
+    Bar = std::move(bar);
+    MarkedAbility = Bar != nullptr ? Bar->Definition() : nullptr;
+    Active = true;
+    IsCurrent = false;
+    if (Side != nullptr)
+    {
+        Side->add_AbilityExecuting(Game::Battle::ActionManager::AbilityEvent::Handler(this, &AbilityMarkEffect::OnAbilityStarted));
+        Side->add_AbilityExecuted(Game::Battle::ActionManager::AbilityEvent::Handler(this, &AbilityMarkEffect::OnAbilityFinished));
+    }
+    if (ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance())
+    {
+        player->add_Changed(Game::Figures::PlayerData::ChangeHandler(this, &AbilityMarkEffect::Refresh));
+        player->add_EquippedItemsChanged(Game::Figures::PlayerData::EquippedItemsChangedHandler(this, &AbilityMarkEffect::Refresh));
+    }
+}
+
+void AbilityMarkEffect::OnApply()
+{
+    Battle = Game::Battle::BattleManager::Instance();
+    if (Side == nullptr)
+        return;
+    Side->add_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &AbilityMarkEffect::OnFigureChanged));
+    // Whether the figure is the current one is known from the start.
+    const ScriptRuntime::Ref<Game::Battle::BattleFigure>& figure = Side->Figure();
+    IsCurrent = NuvroEngine::Object::op_Implicit(figure.Get()) && figure->Stats().Get() == TargetStats.Get();
+    if (IsCurrent)
+        ShowMarker(true);
+    if (MarkedAbility != nullptr && Side->FindMarker(MarkedAbility) != nullptr)
+        Refresh();
+}
+
+void AbilityMarkEffect::ShowMarker(bool shown)
+{
+    if (NuvroEngine::Object::op_Implicit(Bar.Get()) && NuvroEngine::Object::op_Implicit(Bar->m_EqualMarker.Get()))
+        Bar->m_EqualMarker->SetActive(shown);
+}
+
+void AbilityMarkEffect::OnFigureChanged()
+{
+    if (!NuvroEngine::Object::op_Implicit(Side.Get()))
+        return;
+    const ScriptRuntime::Ref<Game::Battle::BattleFigure>& figure = Side->Figure();
+    if (!NuvroEngine::Object::op_Implicit(figure.Get()) || figure->Stats() == nullptr)
+        return;
+    if (figure->Stats().Get() == TargetStats.Get())
+    {
+        IsCurrent = true;
+        ShowMarker(true);
+        Refresh();
+    }
+    else
+    {
+        IsCurrent = false;
+        ShowMarker(false);
+    }
+}
+
+void AbilityMarkEffect::Refresh()
+{
+    if (IsCurrent)
+    {
+        AbilityMarkRegistry::Current().IsMarked(TargetStats, MarkedAbility);
+        if (NuvroEngine::Object::op_Implicit(Bar.Get()) && NuvroEngine::Object::op_Implicit(Bar->m_LoweredArrow.Get()))
+            if (ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> player = Bar->m_LoweredArrow->GetComponent<Game::Core::SpriteAnimationPlayer>();
+                NuvroEngine::Object::op_Implicit(player.Get()))
+                player->Play(kMarkClip);
+    }
+    else
+        ShowMarker(false);
+    if (NuvroEngine::Object::op_Implicit(Side.Get()))
+        Side->RefreshMarkerStates();
+}
+
+ScriptRuntime::Ref<Game::Abilities::AbilityExtra> AbilityMarkEffect::GetMarkExtra() const
+{
+    if (MarkedAbility == nullptr)
+        return nullptr;
+    for (const auto& [kind, extra] : AbilityMarkRegistry::Current().KindExtras)
+        if (kind == MarkedAbility->Kind())
+            return extra;
+    return nullptr;
+}
+
+ScriptRuntime::Ref<AbilityMarkEffect> AbilityMarkEffect::FindMark(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side,
+                                                                  const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& definition)
+{
+    if (side == nullptr || definition == nullptr)
+        return nullptr;
+    for (const ScriptRuntime::Ref<Game::Abilities::StatusEffect>& effect : *side->StatusEffects().Get())
+        if (auto* mark = dynamic_cast<AbilityMarkEffect*>(effect.Get()); mark != nullptr && !mark->IsEnded && mark->MarkedAbility.Get() == definition.Get())
+            return ScriptRuntime::Ref<AbilityMarkEffect>(mark);
+    return nullptr;
+}
+
+ScriptRuntime::Ref<Game::Abilities::AbilityExtra> AbilityMarkEffect::FindMarkExtra(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side,
+                                                                                  const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& definition)
+{
+    const ScriptRuntime::Ref<AbilityMarkEffect> mark = FindMark(side, definition);
+    return mark != nullptr ? mark->GetMarkExtra() : nullptr;
+}
+
+void AbilityMarkEffect::OnAbilityStarted(ScriptRuntime::Ref<Game::Battle::ActionManager> side, ScriptRuntime::Ref<Stats> user,
+                                         ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability)
+{
+    if (!Active || !NuvroEngine::Object::op_Implicit(Side.Get()) || side.Get() != Side.Get() || ability == nullptr || MarkedAbility == nullptr ||
+        ability->Id() != MarkedAbility->Id())
+        return;
+    AbilityMarkRegistry::Current().Unmark(user, Bar);
+    End();
+}
+
+void AbilityMarkEffect::OnEnded()
+{
+    if (NuvroEngine::Object::op_Implicit(Side.Get()))
+    {
+        Side->remove_AbilityExecuting(Game::Battle::ActionManager::AbilityEvent::Handler(this, &AbilityMarkEffect::OnAbilityStarted));
+        Side->remove_AbilityExecuted(Game::Battle::ActionManager::AbilityEvent::Handler(this, &AbilityMarkEffect::OnAbilityFinished));
+        Side->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &AbilityMarkEffect::OnFigureChanged));
+        Side->RefreshMarkerStates();
+    }
+    if (ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance())
+    {
+        player->remove_Changed(Game::Figures::PlayerData::ChangeHandler(this, &AbilityMarkEffect::Refresh));
+        player->remove_EquippedItemsChanged(Game::Figures::PlayerData::EquippedItemsChangedHandler(this, &AbilityMarkEffect::Refresh));
+    }
+    ShowMarker(false);
+    TargetStats = nullptr;
+    Side = nullptr;
+    Battle = nullptr;
+    MarkedAbility = nullptr;
+    Bar = nullptr;
+    Active = false;
+}
+
 void AbilitySwapConditions::ResetStatics()
 {
     s_SwapConditions = nullptr;
@@ -217,4 +442,20 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilitySealEffect, Game::Abilities::Sta
     c.Field("Overlay", &AbilitySealEffect::Overlay);
     c.Field("SeedRoutine", &AbilitySealEffect::SeedRoutine);
     c.Method("get_Bar", &AbilitySealEffect::get_Bar);
+}
+
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityMarkEffect, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "AbilityMarkEffect")
+{
+    using Game::AbilityEffects::AbilityMarkEffect;
+    c.Field("TargetStats", &AbilityMarkEffect::TargetStats);
+    c.Field("Side", &AbilityMarkEffect::Side);
+    c.Field("Battle", &AbilityMarkEffect::Battle);
+    c.Field("MarkedAbility", &AbilityMarkEffect::MarkedAbility);
+    c.Field("Bar", &AbilityMarkEffect::Bar);
+    c.Field("IsCurrent", &AbilityMarkEffect::IsCurrent);
+    c.Field("Active", &AbilityMarkEffect::Active);
+    c.Method("Refresh", &AbilityMarkEffect::Refresh);
+    c.Method("GetMarkExtra", &AbilityMarkEffect::GetMarkExtra);
+    c.Method("OnAbilityStarted", &AbilityMarkEffect::OnAbilityStarted);
+    c.Method("OnFigureChanged", &AbilityMarkEffect::OnFigureChanged);
 }

@@ -1,16 +1,21 @@
 #pragma once
 // The statuses that work on a side's ability bar: the bar status keeps the ability
 // definition it was made for (the slot's shown one at that moment) and the slot; the seal
-// keeps one bar of a side from being used for a while; the swap status hands the bar's
+// keeps one bar of a side from being used for a while; a mark shows on a figure's bar
+// until the side uses that ability; the swap status hands the bar's
 // definition switch a condition that accepts anything, one object kept for every swap.
 
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Game/Abilities/AbilityBar.h"
 #include "Game/Abilities/AbilityDefinition.h"
+#include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BattleManager.h"
 #include "Game/Figures/FigureInstance.h"
 
 namespace Game::AbilityEffects
@@ -85,6 +90,91 @@ private:
     void InterruptIfPlaying();
 };
 
+// The marks on a figure's ability bars: the battle's registry of marks, counted per figure
+// and ability under a key of the figure's marker text and the ability's id, with the extras
+// a mark adds to an ability of each kind, and the mark effect that shows a mark on its bar
+// while its figure is the side's current figure and ends once the side starts the marked
+// ability. An ability the side uses while it is marked also applies the extra the registry
+// holds for its kind.
+class AbilityMarkEffect;
+
+class AbilityMarkRegistry
+{
+public:
+    using Stats = Game::Figures::FigureStats;
+    using BarRef = ScriptRuntime::Ref<Game::Abilities::AbilityBar>;
+    using ExtraRef = ScriptRuntime::Ref<Game::Abilities::AbilityExtra>;
+
+    static constexpr const char* kMarkSound = "AbilityMarked";
+
+    // The running battle's registry: a battle manager other than the one it was made for
+    // starts an empty one.
+    static AbilityMarkRegistry& Current();
+    static void ResetStatics();
+
+    static std::string KeyOf(const Stats& stats, const Game::Abilities::AbilityDefinition& ability);
+    // Marks the bar's ability for the side's current figure: once more on a mark there is
+    // (which shows again), else a new mark effect on the side.
+    void Mark(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side, const BarRef& bar);
+    // 1 while the figure's ability is marked, else 0.
+    int32_t IsMarked(const ScriptRuntime::Ref<Stats>& stats, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
+    void Unmark(const ScriptRuntime::Ref<Stats>& user, const BarRef& bar);
+    bool Knows(const std::string& key) const { return m_Counts.count(key) != 0; }
+
+    // The extras a mark adds, by ability kind; the first pair of a kind is taken.
+    std::vector<std::pair<int32_t, ExtraRef>> KindExtras;
+
+private:
+    std::map<std::string, int32_t> m_Counts;
+    const Game::Battle::BattleManager* m_Battle = nullptr;
+};
+
+class AbilityMarkEffect : public Game::Abilities::StatusEffect
+{
+public:
+    using Stats = Game::Figures::FigureStats;
+
+    static constexpr const char* kMarkClip = "Marked";
+
+    void ctor(ScriptRuntime::Ref<Stats> targetStats, ScriptRuntime::Ref<Game::Battle::ActionManager> side, ScriptRuntime::Ref<Game::Abilities::AbilityBar> bar,
+              ScriptRuntime::Ref<ScriptRuntime::Object> owner);
+
+    void OnApply() override;
+    void OnTick() override {}
+    // A repeated mark shows again.
+    void OnReapply() override { Refresh(); }
+    void OnDeactivate() override {}
+    // Lets go of the handlers the constructor bound, also of a mark that never started.
+    void OnEnded() override;
+    int32_t Polarity() override { return 1; }
+    bool CanStack() override { return true; }
+    bool RefreshesExisting() override { return true; }
+    bool NeedsAltFraming() override { return false; }
+
+    void Refresh();
+    ScriptRuntime::Ref<Game::Abilities::AbilityExtra> GetMarkExtra() const;
+    // The mark on the side whose ability is the definition, or none.
+    static ScriptRuntime::Ref<AbilityMarkEffect> FindMark(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side,
+                                                          const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& definition);
+    static ScriptRuntime::Ref<Game::Abilities::AbilityExtra> FindMarkExtra(const ScriptRuntime::Ref<Game::Battle::ActionManager>& side,
+                                                                          const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& definition);
+
+    void OnAbilityStarted(ScriptRuntime::Ref<Game::Battle::ActionManager> side, ScriptRuntime::Ref<Stats> user,
+                          ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability);
+    void OnAbilityFinished(ScriptRuntime::Ref<Game::Battle::ActionManager>, ScriptRuntime::Ref<Stats>, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>) {}
+    void OnFigureChanged();
+
+    ScriptRuntime::Ref<Stats> TargetStats;
+    ScriptRuntime::Ref<Game::Battle::ActionManager> Side;
+    ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> MarkedAbility;
+    ScriptRuntime::Ref<Game::Abilities::AbilityBar> Bar;
+    bool IsCurrent;
+    bool Active;
+
+private:
+    void ShowMarker(bool shown);
+};
 // The swap status's conditions, made once on first use.
 class AbilitySwapConditions : public ScriptRuntime::Object
 {

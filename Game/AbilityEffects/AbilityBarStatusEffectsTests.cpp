@@ -1,5 +1,5 @@
 // The swap status's condition: one object for every swap, accepting whatever it is given;
-// the seal of a side's ability bar.
+// the seal of a side's ability bar; the marks on a figure's bars.
 
 #include "Game/AbilityEffects/AbilityBarStatusEffects.h"
 
@@ -9,6 +9,7 @@
 #include "Game/AbilityEffects/LastingEffectsTestSupport.h"
 #include "Game/AbilityEffects/TestBarStatus.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/PlayerData.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -200,5 +201,96 @@ TEST_F(AbilitySealEffectTest, ABarTheFigureHoldsAStatusOnStaysUnusableAfterTheSe
     Ref<AbilitySealEffect> again = Seal(1.0f);
     Run(4);
     EXPECT_TRUE(m_Bars[0]->Usable());
+}
+} // namespace
+
+// The marks on a figure's bars: shown only while the figure is the side's current one, ended
+// (and forgotten by the registry) once the side starts the marked ability.
+namespace
+{
+using Game::AbilityEffects::AbilityMarkEffect;
+using Game::AbilityEffects::AbilityMarkRegistry;
+
+class AbilityMarkEffectTest : public LastingEffectsTest
+{
+protected:
+    void SetUp() override
+    {
+        LastingEffectsTest::SetUp();
+        AbilityMarkRegistry::ResetStatics();
+        m_Marked = Ability(0);
+        m_Marked->SetId(81);
+        m_Bar = Made("markedBar")->AddComponent<Game::Abilities::RecordingAbilityBar>();
+        m_Bar->Setup(Second(), m_Marked);
+        m_Bar->m_EqualMarker = Made("equalMarker", m_Bar->gameObject());
+        m_Bar->m_EqualMarker->SetActive(false);
+        m_Bar->m_LoweredArrow = Made("loweredArrow", m_Bar->gameObject());
+        m_SecondActions->m_Markers->Add(m_Bar);
+    }
+    void TearDown() override
+    {
+        AbilityMarkRegistry::ResetStatics();
+        m_Bar = nullptr;
+        m_Marked = nullptr;
+        LastingEffectsTest::TearDown();
+        // The marks listened to the player data, made on their first use.
+        Game::Figures::PlayerData::ResetStatics();
+    }
+    Ref<Game::Battle::BattleFigure> SwapTo(const Ref<Stats>& stats)
+    {
+        Ref<Game::Battle::BattleFigure> figure = Made("swappedIn")->AddComponent<Game::Battle::BattleFigure>();
+        figure->m_Stats = stats;
+        m_SecondActions->SetFigure(figure);
+        return figure;
+    }
+
+    Ref<AbilityDefinition> m_Marked;
+    Ref<Game::Abilities::RecordingAbilityBar> m_Bar;
+};
+
+TEST_F(AbilityMarkEffectTest, AMarkShowsOnlyWhileItsFigureIsTheCurrentOne)
+{
+    AbilityMarkRegistry::Current().Mark(m_SecondActions, m_Bar);
+    Ref<AbilityMarkEffect> mark = AbilityMarkEffect::FindMark(m_SecondActions, m_Marked);
+    ASSERT_NE(nullptr, mark);
+    EXPECT_TRUE(m_Bar->m_EqualMarker->activeSelf());
+    SwapTo(Second(1));
+    EXPECT_FALSE(mark->IsCurrent);
+    EXPECT_FALSE(m_Bar->m_EqualMarker->activeSelf()) << "another figure shows nothing";
+    SwapTo(Second());
+    EXPECT_TRUE(mark->IsCurrent);
+    EXPECT_TRUE(m_Bar->m_EqualMarker->activeSelf());
+    EXPECT_EQ(1, AbilityMarkRegistry::Current().IsMarked(Second(), m_Marked));
+    AbilityMarkRegistry::Current().Mark(m_SecondActions, m_Bar);
+    EXPECT_EQ(mark.Get(), AbilityMarkEffect::FindMark(m_SecondActions, m_Marked).Get()) << "a second mark counts on the first";
+    EXPECT_EQ(1, AbilityMarkRegistry::Current().IsMarked(Second(), m_Marked));
+}
+
+TEST_F(AbilityMarkEffectTest, UsingTheMarkedAbilityEndsTheMarkAndTheRegistryForgetsItAnotherAbilityLeavesIt)
+{
+    AbilityMarkRegistry::Current().Mark(m_SecondActions, m_Bar);
+    Ref<AbilityMarkEffect> mark = AbilityMarkEffect::FindMark(m_SecondActions, m_Marked);
+    ASSERT_NE(nullptr, mark);
+    const std::string key = AbilityMarkRegistry::KeyOf(*Second().Get(), *m_Marked.Get());
+    Ref<AbilityDefinition> other = Ability(0);
+    other->SetId(82);
+    m_SecondActions->m_AbilityExecuting.Invoke(m_SecondActions, Second(), other);
+    EXPECT_FALSE(mark->IsEnded);
+    EXPECT_TRUE(AbilityMarkRegistry::Current().Knows(key));
+    m_SecondActions->m_AbilityExecuting.Invoke(m_SecondActions, Second(), m_Marked);
+    EXPECT_TRUE(mark->IsEnded);
+    EXPECT_FALSE(AbilityMarkRegistry::Current().Knows(key));
+    EXPECT_FALSE(m_Bar->m_EqualMarker->activeSelf());
+    EXPECT_EQ(nullptr, AbilityMarkEffect::FindMark(m_SecondActions, m_Marked));
+}
+
+TEST_F(AbilityMarkEffectTest, TheMarkGivesTheExtraOfItsAbilitysKind)
+{
+    Ref<Game::Abilities::AbilityExtra> extra = ScriptRuntime::New<Game::Abilities::AbilityExtra>();
+    Ref<Game::Abilities::AbilityExtra> otherKind = ScriptRuntime::New<Game::Abilities::AbilityExtra>();
+    AbilityMarkRegistry::Current().KindExtras = {{m_Marked->Kind() + 1, otherKind}, {m_Marked->Kind(), extra}};
+    EXPECT_EQ(nullptr, AbilityMarkEffect::FindMarkExtra(m_SecondActions, m_Marked));
+    AbilityMarkRegistry::Current().Mark(m_SecondActions, m_Bar);
+    EXPECT_EQ(extra.Get(), AbilityMarkEffect::FindMarkExtra(m_SecondActions, m_Marked).Get());
 }
 } // namespace

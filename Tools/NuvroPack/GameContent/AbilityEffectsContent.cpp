@@ -1,10 +1,22 @@
 // The meshes the ability effects' objects draw and bake: the engine's cube (four vertices a
 // face, so every corner is split three ways) and quad, each a mesh asset at the path the
-// manifest gives.
+// manifest gives; and the seal that sits over a sealed ability bar, a root with its body.
 
 #include <string>
 
+#include "Game/AbilityEffects/AbilityBarStatusEffects.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+void WriteSealPrefab(GameContentWriter& writer)
+{
+    ScriptRuntime::Ref<NuvroEngine::GameObject> root = writer.NewPrefab(Game::AbilityEffects::AbilitySealEffect::kSealPath);
+    if (root == nullptr)
+        return;
+    GameContentWriter::NewChild(root, "Body");
+}
+} // namespace
 
 void WriteAbilityEffectsContent(GameContentWriter& writer)
 {
@@ -15,4 +27,5 @@ void WriteAbilityEffectsContent(GameContentWriter& writer)
         writer.AddPrimitiveMesh(cube, NuvroEngine::PrimitiveType::Cube);
     if (!quad.empty())
         writer.AddPrimitiveMesh(quad, NuvroEngine::PrimitiveType::Quad);
+    WriteSealPrefab(writer);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/AbilityEffects/AbilityBarStatusEffects.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -613,5 +615,13 @@ TEST_F(GamePrefabBundleTest, EveryTapSoundLoadsAsAnAudioClipOfItsName)
             ASSERT_NE(clip, nullptr) << name;
             EXPECT_EQ(name, clip->name()->ToUtf8());
         }
+}
+TEST_F(GamePrefabBundleTest, TheSealPrefabLoadsWithItsBody)
+{
+    Ref<GameObject> prefab = NuvroEngine::Resources::Load<GameObject>(System::String::New(Game::AbilityEffects::AbilitySealEffect::kSealPath));
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_EQ(NameOf(prefab), "AbilitySeal");
+    ASSERT_EQ(1, prefab->transform()->childCount());
+    EXPECT_EQ(NameOf(prefab->transform()->GetChild(0)->gameObject()), "Body");
 }
 } // namespace

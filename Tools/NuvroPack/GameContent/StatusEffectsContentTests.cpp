@@ -140,4 +140,31 @@ TEST(StatusEffectsContent, ASettingsLineNamingNoAbilityOrOfTheWrongShapeFails)
     }
     ScriptRuntime::Shutdown();
 }
+TEST_F(StatusEffectsContentTest, TheLastingEffectsAbilitiesCarryTheirKindsAndNumbers)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = Game::Core::AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(nullptr, catalog.Get());
+    const struct
+    {
+        int32_t id, statusKind, count;
+        float magnitude, secondary, primary;
+    } lasting[] = {
+        {1105, 5, 0, 10.0f, 3.0f, 0.0f}, {1106, 6, 0, 0.0f, 100.0f, 6.0f}, {1126, 26, 10, 7.0f, 2.0f, 0.0f}, {1127, 26, 10, -1.0f, 2.0f, 0.0f},
+        {1120, 20, 0, 0.0f, 0.0f, 4.0f}, {1116, 16, 0, 0.0f, 0.0f, 5.0f}, {1112, 12, 0, 0.0f, 0.0f, 5.0f},
+    };
+    for (const auto& entry : lasting)
+    {
+        Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(entry.id);
+        ASSERT_NE(nullptr, ability.Get()) << entry.id;
+        EXPECT_EQ(entry.statusKind, ability->StatusKind()) << entry.id;
+        const Ref<StatusEffectSettings>& settings = ability->SecondaryObject();
+        ASSERT_NE(nullptr, settings.Get()) << entry.id;
+        EXPECT_EQ(entry.count, settings->Count()) << entry.id;
+        EXPECT_EQ(entry.magnitude, settings->Magnitude()) << entry.id;
+        EXPECT_EQ(entry.secondary, settings->SecondaryMagnitude()) << entry.id;
+        EXPECT_EQ(Game::Abilities::FloatRange(entry.primary, entry.primary), settings->PrimaryRange()) << entry.id;
+    }
+    EXPECT_EQ(Game::Abilities::IntRange(100, 100), catalog->GetAbility(1105)->AmountRange()) << "the damage over time's whole damage";
+    EXPECT_EQ(Game::Abilities::IntRange(20, 20), catalog->GetAbility(1106)->AmountRange()) << "the shield's heal";
+}
 } // namespace
