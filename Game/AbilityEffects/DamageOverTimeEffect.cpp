@@ -59,6 +59,7 @@ void DamageOverTimeEffect::OnFigureChanged()
 
 void DamageOverTimeEffect::OnTick()
 {
+    // The pause is read once a frame: the two timers stand still together.
     if (TargetStats == nullptr || IsBattlePaused())
         return;
     const float before = TimeLeft;
@@ -66,8 +67,16 @@ void DamageOverTimeEffect::OnTick()
         return;
     // A refused tick puts the expiry timer back too, so the two stay in step.
     CountInterval(IntervalLeft, Interval, TriggerRoutine, TimerScope::Shared, &TimeLeft, before);
-    if (!IsEnded)
-        CountDown(TimeLeft, SeedRoutine);
+    if (IsEnded || !(TimeLeft > 0.0f))
+        return;
+    const float expiryBefore = TimeLeft;
+    TimeLeft -= DeltaTime();
+    if (TimeLeft > 0.0f)
+        return;
+    if (!IsOnlineBattle())
+        OnExpire();
+    else
+        StartSynced(Game::Online::EffectSyncRequest::kExpiryKind, &TimeLeft, expiryBefore, SeedRoutine);
 }
 
 void DamageOverTimeEffect::OnInterval()
@@ -79,9 +88,22 @@ void DamageOverTimeEffect::OnInterval()
 
 Ref<DamageInfo> DamageOverTimeEffect::BuildTickDamage()
 {
-    Ref<DamageInfo> damage = ScriptRuntime::New<DamageInfo>(DamagePerTick, 1, true);
-    damage->attacker = SourceStats;
-    damage->target = TargetStats;
+    // The last tick's record is made afresh once nothing else holds it: a long effect deals
+    // many ticks.
+    Ref<DamageInfo> damage;
+    if (SpareDamage != nullptr && SpareDamage->RefCount() == 1)
+    {
+        damage = SpareDamage;
+        damage->Renew(SourceStats, TargetStats, nullptr);
+    }
+    else
+    {
+        damage = ScriptRuntime::New<DamageInfo>(SourceStats, TargetStats);
+        SpareDamage = damage;
+    }
+    damage->amount = DamagePerTick;
+    damage->sourceKind = 1;
+    damage->sourceFlag = true;
     damage->directHit = false;
     Game::Battle::BattleTuning& tuning = Game::Battle::BattleTuning::Current();
     const int32_t criticalRoll = NuvroEngine::Random::Range(1, 100);
@@ -130,6 +152,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::DamageOverTimeEffect, Game::Abilities::
     c.Field("DamagePerTick", &DamageOverTimeEffect::DamagePerTick);
     c.Field("TriggerRoutine", &DamageOverTimeEffect::TriggerRoutine);
     c.Field("SeedRoutine", &DamageOverTimeEffect::SeedRoutine);
+    c.Field("SpareDamage", &DamageOverTimeEffect::SpareDamage);
     c.Method("OnFigureChanged", &DamageOverTimeEffect::OnFigureChanged);
     c.Method("BuildTickDamage", &DamageOverTimeEffect::BuildTickDamage);
 }

@@ -61,5 +61,7 @@ public:
     int32_t DamagePerTick;
     RoutineHandle TriggerRoutine;
     RoutineHandle SeedRoutine;
+    // The last tick's record, made afresh for the next tick when nothing else holds it.
+    ScriptRuntime::Ref<Game::Battle::DamageInfo> SpareDamage;
 };
 } // namespace Game::AbilityEffects

@@ -51,10 +51,15 @@ void RegenerationEffect::OnTick()
     CountInterval(IntervalLeft, Interval, TriggerRoutine, TimerScope::Shared, &TimeLeft, before);
     if (IsEnded)
         return;
-    if (endless)
-        TimeLeft -= DeltaTime();
+    // The pause was read above for both timers.
+    const float expiryBefore = TimeLeft;
+    TimeLeft -= DeltaTime();
+    if (endless || TimeLeft > 0.0f || !(expiryBefore > 0.0f))
+        return;
+    if (!IsOnlineBattle())
+        OnExpire();
     else
-        CountDown(TimeLeft, SeedRoutine);
+        StartSynced(Game::Online::EffectSyncRequest::kExpiryKind, &TimeLeft, expiryBefore, SeedRoutine);
 }
 
 void RegenerationEffect::OnInterval()
