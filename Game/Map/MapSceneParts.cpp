@@ -17,6 +17,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.M
 {
     c.Field("Suspended", &Game::Map::OccluderFader::Suspended);
     c.Method("RestoreAll", &Game::Map::OccluderFader::RestoreAll).Virtual();
+    c.Method("AddTarget", &Game::Map::OccluderFader::AddTarget).Virtual();
+    c.Method("RemoveTarget", &Game::Map::OccluderFader::RemoveTarget).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::MapNodeBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapNodeBase")

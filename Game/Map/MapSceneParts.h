@@ -13,15 +13,18 @@
 
 namespace Game::Map
 {
-// Fades the map objects that stand between the camera and the avatar. While suspended
-// it starts no fade; RestoreAll ends the running fades and brings every faded object
-// back to full view.
+// Fades the map objects that stand between the camera and the objects it tracks (added
+// and removed by AddTarget and RemoveTarget). While suspended it starts no fade;
+// RestoreAll ends the running fades and brings every faded object back to full view.
+// The base form tracks nothing.
 class OccluderFader : public NuvroEngine::NovaBehaviour
 {
 public:
     bool IsSuspended() const { return Suspended; }
     void SetSuspended(bool suspended) { Suspended = suspended; }
     virtual void RestoreAll() {}
+    virtual void AddTarget(ScriptRuntime::Ref<NuvroEngine::Transform> target) { (void)target; }
+    virtual void RemoveTarget(ScriptRuntime::Ref<NuvroEngine::Transform> target) { (void)target; }
 
     bool Suspended;
 };

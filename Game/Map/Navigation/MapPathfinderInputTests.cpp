@@ -15,17 +15,12 @@
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Map/Navigation/TapStopsAvatar.h"
 #include "Game/Map/Navigation/TestMapGraph.h"
+#include "Game/Map/Navigation/TestMapPhysics.h"
 #include "Game/Missions/TestRewardScreen.h"
 #include "Game/Toolkits/Gestures/GestureHost.h"
 #include "Game/Toolkits/PointerHits/TestPointerHitQuery.h"
 #include "ScriptApi/CoreModule/Random.h"
-#include "Runtime/Dynamics/Bindings/PhysicsBindings.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Transform/TransformTestSupport.h"
-#include "ScriptApi/Calls/PhysicsModule/PhysicsCalls.h"
-#include "ScriptApi/Calls/PhysicsModule/PhysicsSceneCalls.h"
 #include "Runtime/Math/Vector2.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/PhysicsModule/Physics.h"
@@ -287,59 +282,7 @@ namespace
 // Taps against real colliders: the engine's physics classes and queries in place of the
 // fixture's empty answers, so that the interface test and the marker cast meet boxes in
 // the default physics scene.
-class MapPathfinderColliderTest : public MapPathfinderInputTest
-{
-protected:
-    void RegisterMoreTestClasses() override
-    {
-        MapPathfinderInputTest::RegisterMoreTestClasses();
-        RegisterPhysicsClasses();
-    }
-    void SetUp() override
-    {
-        if (GetTransformChangeDispatch() == nullptr)
-            m_Dispatches = std::make_unique<ScopedTransformDispatches>();
-        m_MoreImages.push_back("NuvroEngine.PhysicsModule.dll");
-        MapPathfinderInputTest::SetUp();
-        m_Physics = NewObject<PhysicsManager>();
-        m_Physics->ResetToDefaults();
-        SetManagerInContext(kPhysicsManager, m_Physics);
-        m_Physics->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        // The engine's queries in place of the fixture's empty ones, which the avatar's
-        // start has already resolved.
-        RegisterPhysicsInternalCalls();
-        UseEngineCall<PhysicsCalls::get_defaultPhysicsScene_Injected>();
-        UseEngineCall<PhysicsCalls::Internal_RaycastAll_Injected>();
-        UseEngineCall<PhysicsCalls::OverlapBoxNonAlloc_Internal_Injected>();
-        UseEngineCall<PhysicsSceneCalls::Internal_Raycast_Injected>();
-        ScriptRuntime::ClearInternalCallSlots();
-    }
-    void TearDown() override
-    {
-        MapPathfinderInputTest::TearDown();
-        SetManagerInContext(kPhysicsManager, nullptr);
-        m_Dispatches.reset();
-    }
-    template<typename Call>
-    static void UseEngineCall()
-    {
-        ScriptRuntime::AddInternalCall(Call::kScriptName, ScriptRuntime::FindInternalCall(Call::kEngineName, nullptr),
-                                       ScriptRuntime::InternalCallSignature<typename Call::Signature>());
-    }
-    // A box collider of the size given on a new object, centred at the point.
-    Ref<NuvroEngine::GameObject> MakeBox(const char* name, const Vector3& centre, const Vector3& size, int32_t layer = 0)
-    {
-        Ref<NuvroEngine::GameObject> object = Make(name);
-        object->set_layer(layer);
-        object->transform()->set_position(centre);
-        object->transform()->set_localScale(size);
-        EXPECT_NE(nullptr, object->AddComponent<NuvroEngine::BoxCollider>().Get()) << name;
-        return object;
-    }
-
-    PhysicsManager* m_Physics = nullptr;
-    std::unique_ptr<ScopedTransformDispatches> m_Dispatches;
-};
+using MapPathfinderColliderTest = Game::Map::WithMapPhysics<MapPathfinderInputTest>;
 
 TEST_F(MapPathfinderColliderTest, AnInterfaceItemHitByTheTapRayTakesItAndAMarkedOneStopsTheAvatar)
 {
