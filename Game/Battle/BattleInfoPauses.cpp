@@ -122,8 +122,8 @@ void BattleManager::OpenAccessoryInfo()
         m_PauseFader->Fade(nullptr, kInfoFadeAlpha, kInfoFadeSeconds);
     if (m_FirstGauge != nullptr)
     {
-        if (m_FirstGauge->m_Button != nullptr)
-            m_FirstGauge->m_Button->set_enabled(false);
+        if (Ref<NuvroEngine::Collider2D> touch = m_FirstGauge->GetTouchCollider(); touch != nullptr)
+            touch->set_enabled(false);
         Ref<NuvroEngine::Transform> gauge = m_FirstGauge->transform();
         m_SavedGaugePosition = gauge->position();
         const float faderZ = m_PauseFader != nullptr ? m_PauseFader->transform()->position().z : m_SavedGaugePosition.z;
@@ -142,8 +142,8 @@ void BattleManager::CloseAccessoryInfo()
     ThawClock();
     if (m_FirstGauge != nullptr)
     {
-        if (m_FirstGauge->m_Button != nullptr)
-            m_FirstGauge->m_Button->set_enabled(true);
+        if (Ref<NuvroEngine::Collider2D> touch = m_FirstGauge->GetTouchCollider(); touch != nullptr)
+            touch->set_enabled(true);
         m_FirstGauge->transform()->set_position(m_SavedGaugePosition);
     }
     RestoreAudio();

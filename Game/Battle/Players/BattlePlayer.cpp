@@ -461,6 +461,8 @@ void BattlePlayer::Decide()
 
     if (TrySwap())
         return;
+    if (m_AccessoryGauge != nullptr && m_AccessoryGauge->ChargeFraction() >= 1.0f)
+        m_AccessoryGauge->ActivateByPlayer();
     if (ready.empty())
         return;
     if (!m_ForceDecision)

@@ -1,7 +1,8 @@
 #pragma once
 // The computer's player of one side: it does what a person does with the same controls.
 // It taps the side's ability markers through the action manager, swaps through the
-// side's roster. While it is enabled the side's touch inputs are off. It decides every decision interval, holds
+// side's roster and starts the side's accessory once its gauge is full. While it is
+// enabled the side's touch inputs are off. It decides every decision interval, holds
 // back at random unless its meter is full or the opponent has acted often, keeps one
 // ability from following itself too often, looks after a hurt team, and lets its active
 // figure avoid only one or two hits in a row.
