@@ -10,7 +10,11 @@
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Game/Tower/TowerScreenEntry.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "Platform/Tween/Tween.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -101,7 +105,13 @@ ScriptRuntime::IEnumerator BattleManager::TeamDefeatedRoutine(Ref<BattleFigure> 
     }
     else
     {
-        ShowObjectOf(m_DefeatScreen);
+        Ref<BattleSetup> setup = CurrentSetup();
+        if (Game::Tower::TowerScreen::IsTowerBattle())
+            StartCoroutine(ReturnAfterTowerLoss());
+        else if (setup != nullptr && setup->IsSessionBattle())
+            StartCoroutine(ReturnAfterSessionLoss());
+        else
+            ShowObjectOf(m_DefeatScreen);
         StartResultShot(m_SecondCamera);
         if (m_SecondCamera != nullptr)
         {
@@ -229,6 +239,30 @@ void BattleManager::TearDown()
             record->EndAllEffects();
             record->remove_FigureDefeated(FigureStats::FigureHandler(this, &BattleManager::OnFigureDefeated));
         }
+}
+
+ScriptRuntime::IEnumerator BattleManager::ReturnAfterTowerLoss()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kReturnWait);
+    Game::FrontEnd::SceneLoader::LoadScene(Game::Tower::TowerScreen::kSceneName, true);
+}
+
+ScriptRuntime::IEnumerator BattleManager::ReturnAfterSessionLoss()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kReturnWait);
+    Game::FrontEnd::SceneLoader::LoadScene(kLobbyScene, true);
+}
+
+void BattleManager::QuitForInvite()
+{
+    NuvroEngine::Debug::Log(System::String::New(kInviteQuitText));
+    Ref<BattleSetup> setup = CurrentSetup();
+    if (setup != nullptr && setup->m_Kind == 1)
+        Game::Tower::TowerScreen::ResetBattleState();
+    OnQuitRequested();
+    if (Ref<Game::Core::PersistentAppManager> appManager = Game::Core::PersistentAppManager::Instance())
+        appManager->ClearPause();
+    Game::FrontEnd::SceneLoader::LoadScene(kLobbyScene, true);
 }
 
 void BattleManager::OnQuitRequested()

@@ -11,6 +11,8 @@
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Tower/TowerScreenEntry.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
@@ -94,6 +96,53 @@ TEST_F(BattleEndTest, ALossShowsTheDefeatScreenAndKeepsTheSetUp)
     EXPECT_EQ((std::vector<std::pair<bool, bool>>{{true, false}}), BattleEndTests::s_Messages);
     EXPECT_FLOAT_EQ(0.48f, m_Battle->m_SecondCamera->transform()->localPosition().y);
     EXPECT_FLOAT_EQ(1.0f, NuvroEngine::Time::timeScale());
+}
+
+TEST_F(BattleEndTest, ALossReturnsToTheTowerOrTheLobbyAfterItsWaitAndAPlainLossStays)
+{
+    struct Case
+    {
+        int32_t kind;
+        bool towerBattle;
+        const char* scene;  // none: the defeat screen
+    };
+    const Case cases[] = {{0, false, nullptr}, {2, false, nullptr}, {0, true, Game::Tower::TowerScreen::kSceneName}, {3, false, BattleManager::kLobbyScene},
+                          {4, false, BattleManager::kLobbyScene}, {5, false, BattleManager::kLobbyScene}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Game::FrontEnd::RecordingSceneLoader loads;
+        Game::Tower::TowerScreen::SetTowerBattle(c.towerBattle);
+        Build(c.kind);
+        m_Battle->TeamDefeated(m_Battle->m_FirstFigure);
+        StepFor(1.9);
+        EXPECT_EQ(0u, loads.Count()) << "the wait";
+        StepFor(0.2);
+        ASSERT_EQ(c.scene != nullptr ? 1u : 0u, loads.Count());
+        if (c.scene != nullptr)
+        {
+            EXPECT_EQ(c.scene, loads.Last().sceneName);
+        }
+        EXPECT_EQ(c.scene == nullptr, Active(m_Battle->m_DefeatScreen));
+        Game::Tower::TowerScreen::ResetStatics();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleEndTest, FollowingAnInviteFromATowerBattleForgetsTheTowerStateAndLoadsTheLobby)
+{
+    Game::FrontEnd::RecordingSceneLoader loads;
+    Game::Tower::TowerScreen::SetTowerBattle(true);
+    Build(1);
+    m_Battle->QuitForInvite();
+    EXPECT_FALSE(Game::Tower::TowerScreen::IsTowerBattle());
+    EXPECT_TRUE(m_Battle->IsOver());
+    EXPECT_EQ(nullptr, BattleManager::CurrentSetup().Get());
+    ASSERT_EQ(1u, loads.Count());
+    EXPECT_EQ(BattleManager::kLobbyScene, loads.Last().sceneName);
+    EXPECT_TRUE(loads.Last().showTransition);
+    Game::Tower::TowerScreen::ResetStatics();
 }
 
 TEST_F(BattleEndTest, AWinShowsTheVictoryScreenPlaysItsSoundsAndClearsTheSetUp)

@@ -102,7 +102,16 @@ public:
     // The quit from the pause menu: the battle is over, its result (none yet) published
     // and its records torn down; the set-up goes.
     void OnQuitRequested();
-    void QuitForInvite() {}
+    // An invitation to another match followed from the battle: a tower battle's state
+    // is forgotten, the battle quit as from the pause menu, and the lobby loaded.
+    void QuitForInvite();
+    static constexpr const char* kInviteQuitText = "BattleManager: the battle is left for an invitation";
+    static constexpr const char* kLobbyScene = "Lobby";
+    // After a loss: a tower battle goes back to the tower screen and a session battle to
+    // the lobby, each after this wait; any other loss stays on the defeat screen.
+    static ScriptRuntime::IEnumerator ReturnAfterTowerLoss();
+    static ScriptRuntime::IEnumerator ReturnAfterSessionLoss();
+    static constexpr float kReturnWait = 2.0f;
     void OpenAccessoryInfo();
     // Started when a side has no living figure left (the figure is its last active one):
     // once the knock-out's presentation is over, the result with its screen, sounds and

@@ -9,15 +9,22 @@ namespace
 {
 ScriptRuntime::RunObject<TowerLocation> s_TowerEntryLocation;
 bool s_TowerEntryFlag = false;
+bool s_TowerScreenBattle = false;
 uint64_t s_TowerEntryGeneration = 0;
 
-bool& EntryFlagOfRun()
+void ForgetFlagsOfAnotherRun()
 {
     if (s_TowerEntryGeneration != ScriptRuntime::RuntimeGeneration())
     {
         s_TowerEntryFlag = false;
+        s_TowerScreenBattle = false;
         s_TowerEntryGeneration = ScriptRuntime::RuntimeGeneration();
     }
+}
+
+bool& EntryFlagOfRun()
+{
+    ForgetFlagsOfAnotherRun();
     return s_TowerEntryFlag;
 }
 } // namespace
@@ -45,10 +52,23 @@ void TowerScreen::SetEntryFlag(bool flag)
     EntryFlagOfRun() = flag;
 }
 
+bool TowerScreen::IsTowerBattle()
+{
+    ForgetFlagsOfAnotherRun();
+    return s_TowerScreenBattle;
+}
+
+void TowerScreen::SetTowerBattle(bool running)
+{
+    ForgetFlagsOfAnotherRun();
+    s_TowerScreenBattle = running;
+}
+
 void TowerScreen::ResetStatics()
 {
     s_TowerEntryLocation.Clear();
     s_TowerEntryFlag = false;
+    s_TowerScreenBattle = false;
     s_TowerEntryGeneration = ScriptRuntime::RuntimeGeneration();
 }
 } // namespace Game::Tower

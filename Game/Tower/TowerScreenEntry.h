@@ -25,6 +25,11 @@ public:
     static void SetEntryLocation(ScriptRuntime::Ref<TowerLocation> location);
     static bool EntryFlag();
     static void SetEntryFlag(bool flag);
+    // Whether the battle running was started from the tower screen, which a loss returns
+    // to; ResetBattleState forgets it.
+    static bool IsTowerBattle();
+    static void SetTowerBattle(bool running);
+    static void ResetBattleState() { SetTowerBattle(false); }
     static void ResetStatics();
 };
 } // namespace Game::Tower
