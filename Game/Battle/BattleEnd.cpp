@@ -11,6 +11,7 @@
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Missions/MissionServices.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -43,6 +44,27 @@ void PlaySound(const char* name, Game::Core::SoundGroup group, bool loop, float 
     request.loop = loop;
     request.delay = delay;
     player->Play(request);
+}
+
+// Whether every record of a team that has records is of the figure type.
+bool WholeTeamOfType(const BattleManager::TeamList& team, int32_t type)
+{
+    if (team == nullptr || team->Count() == 0)
+        return false;
+    for (const Ref<Game::Figures::FigureStats>& record : *team.Get())
+        if (record == nullptr || record->Definition == nullptr || record->Definition->Element != type)
+            return false;
+    return true;
+}
+
+bool WholeTeamPainted(const BattleManager::TeamList& team)
+{
+    if (team == nullptr || team->Count() <= 2)
+        return false;
+    for (const Ref<Game::Figures::FigureStats>& record : *team.Get())
+        if (record == nullptr || record->ValueB() <= 0)
+            return false;
+    return true;
 }
 
 bool SlowMotionRuns()
@@ -152,6 +174,18 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
         appManager->SetActiveState(false);
     }
     const bool won = LastResult() != nullptr && LastResult()->Won();
+    Ref<BattleSetup> setup = CurrentSetup();
+    Game::Missions::MissionServices& missions = Game::Missions::MissionServices::Current();
+    if (won && setup != nullptr && setup->IsSessionBattle())
+    {
+        if (setup->m_Kind == 3 || setup->m_Kind == 5)
+            missions.AddAchievementProgress(kSessionWinAchievement, 1);
+        for (int32_t i = 0; i < 3; ++i)
+            if (WholeTeamOfType(m_FirstTeam, kTeamTypes[i]))
+                missions.AddAchievementProgress(kTeamTypeAchievements[i], 1);
+    }
+    if (won && WholeTeamPainted(m_FirstTeam))
+        missions.AddAchievementProgress(kAllPaintsAchievement, 0);
     m_IsOver = true;
     PublishResult();
     TearDown();

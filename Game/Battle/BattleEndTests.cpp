@@ -12,6 +12,8 @@
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Figures/FigureDefinition.h"
+#include "Game/Missions/TestMissionServices.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -143,6 +145,41 @@ TEST_F(BattleEndTest, FollowingAnInviteFromATowerBattleForgetsTheTowerStateAndLo
     EXPECT_EQ(BattleManager::kLobbyScene, loads.Last().sceneName);
     EXPECT_TRUE(loads.Last().showTransition);
     Game::Tower::TowerScreen::ResetStatics();
+}
+
+TEST_F(BattleEndTest, AWonSessionStepsTheOnlineWinAndTheTeamTypeAchievements)
+{
+    struct Case
+    {
+        int32_t kind;
+        int32_t type;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {3, 2, {"achievement OnlineWin 1", "achievement TeamOfTypeTwo 1"}},
+        {5, 1, {"achievement OnlineWin 1", "achievement TeamOfTypeOne 1"}},
+        {4, 5, {"achievement TeamOfTypeFive 1"}},
+        {3, 4, {"achievement OnlineWin 1"}},
+        {0, 2, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Game::Missions::TestMissionServices missions;
+        Build(c.kind);
+        Ref<Game::Figures::FigureDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+        definition->Element = c.type;
+        for (const Ref<Game::Figures::FigureStats>& record : *m_Battle->m_FirstTeam.Get())
+            record->Definition = definition;
+        m_Battle->TeamDefeated(m_Battle->m_SecondFigure);
+        StepFor(0.1);
+        EXPECT_EQ(c.steps, missions.calls);
+        for (const Ref<Game::Figures::FigureStats>& record : *m_Battle->m_FirstTeam.Get())
+            record->Definition = nullptr;
+        NuvroEngine::Object::DestroyImmediate(definition.Get(), true);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(BattleEndTest, AWinShowsTheVictoryScreenPlaysItsSoundsAndClearsTheSetUp)

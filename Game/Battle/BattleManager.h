@@ -140,6 +140,12 @@ public:
     static constexpr float kLossCameraHeight = 0.48f;
     static constexpr float kLossCameraSeconds = 0.5f;
     static constexpr float kHudSlideOffset = 350.0f;
+    // The achievements a won battle steps: a won online match, a session won by a team all
+    // of one of three types, and a team of more than two figures all in a paint of theirs.
+    static constexpr const char* kSessionWinAchievement = "OnlineWin";
+    static constexpr const char* kTeamTypeAchievements[3] = {"TeamOfTypeTwo", "TeamOfTypeFive", "TeamOfTypeOne"};
+    static constexpr int32_t kTeamTypes[3] = {2, 5, 1};
+    static constexpr const char* kAllPaintsAchievement = "AllPaintedTeam";
     static constexpr float kHudSlideSeconds = 0.33f;
 
     // Swaps and knock-outs. After every ability: a knock-out is handled, else a locked
