@@ -472,5 +472,42 @@ TEST_F(RichTextLayoutTest, MoreThanTwentySizePassesDrawNothing)
     EXPECT_EQ(21u, text->layoutSizes.size());
     EXPECT_EQ(0, s_regenerated);
 }
+TEST_F(RichTextLayoutTest, PagesShowOnlyTheDisplayedPage)
+{
+    text->set_overflowMode(5);
+    text->set_pageToDisplay(2);
+    // Two lines fit in a height of 25, so c and d move to the second page.
+    Layout(u"a\nb\nc\nd", 100.0f, 25.0f);
+    EXPECT_EQ(2, Info().pageCount);
+    EXPECT_EQ(1, Record(4).pageNumber);
+    EXPECT_EQ(0, Record(2).pageNumber);
+    EXPECT_FALSE(Record(0).isVisible);
+    EXPECT_TRUE(Record(4).isVisible);
+    EXPECT_EQ(8, (*Info().meshInfo)[0].vertexCount);
+    // The page's first line stands where the text's first line stands.
+    text->set_pageToDisplay(1);
+    Layout(u"a\nb\nc\nd", 100.0f, 25.0f);
+    const float firstTop = Record(0).topLeft.y;
+    text->set_pageToDisplay(2);
+    Layout(u"a\nb\nc\nd", 100.0f, 25.0f);
+    EXPECT_EQ(firstTop, Record(4).topLeft.y);
+}
+
+TEST_F(RichTextLayoutTest, HighlightsAndStrikethroughsSplitWhereTheyChange)
+{
+    // Two highlight colours: two quads after the four glyphs, the first ending where the
+    // second colour starts.
+    Layout(u"<mark=#FF000080>ab</mark><mark=#00FF0080>cd</mark>");
+    const RichMeshInfo& buffers = (*Info().meshInfo)[0];
+    EXPECT_EQ(16 + 8, buffers.vertexCount);
+    EXPECT_EQ(-30.0f, (*buffers.vertices)[16 + 2].x);
+    EXPECT_EQ(-30.0f, (*buffers.vertices)[20 + 0].x);
+    // A strike-through across a size change is two segments; an underline stays one.
+    Layout(u"<s>a<size=20>b</size></s>");
+    EXPECT_EQ(8 + 24, (*Info().meshInfo)[0].vertexCount);
+    Layout(u"<u>a<size=20>b</size></u>");
+    EXPECT_EQ(8 + 12, (*Info().meshInfo)[0].vertexCount);
+}
+
 } // namespace
 } // namespace RichText
