@@ -87,7 +87,7 @@ private:
     void SpawnScreenVisuals();
     void SpawnHaloAndAura();
     void EndHalo();
-    SCRIPT_TEMPLATE_COROUTINE static ScriptRuntime::IEnumerator FadeAura(ScriptRuntime::Ref<NuvroEngine::GameObject> aura);
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator FadeAura(ScriptRuntime::Ref<NuvroEngine::GameObject> aura);
 };
 
 class BuffBlockEffect : public RefusingStatusEffect

@@ -33,9 +33,9 @@
 // before every function that its parts refer to by a relative offset, which no offset
 // across sections can hold, and the build fails. The coroutine opts out of that one check.
 #if defined(__clang__)
-#define SCRIPT_TEMPLATE_COROUTINE __attribute__((no_sanitize("function")))
+#define SCRIPT_STATIC_COROUTINE __attribute__((no_sanitize("function")))
 #else
-#define SCRIPT_TEMPLATE_COROUTINE
+#define SCRIPT_STATIC_COROUTINE
 #endif
 
 namespace System::Collections

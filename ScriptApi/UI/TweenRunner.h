@@ -19,7 +19,7 @@ class TweenRunner
 public:
     // Each step adds a frame's time and applies the fraction reached; the step that finds
     // the duration covered applies 1 and ends. A tween with nothing to drive ends at once.
-    SCRIPT_TEMPLATE_COROUTINE static ScriptRuntime::IEnumerator Start(T tweenInfo)
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator Start(T tweenInfo)
     {
         if (!tweenInfo.ValidTarget())
             co_return;

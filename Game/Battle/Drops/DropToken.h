@@ -83,7 +83,7 @@ private:
     void ReturnToPool();
     static void PlayTokenSound(const char* name);
     // The routines run on the spawner, which outlives the token's return to the pool.
-    static ScriptRuntime::IEnumerator CapsuleRoutine(ScriptRuntime::Ref<DropToken> token);
-    static ScriptRuntime::IEnumerator ComputerRewardRoutine(ScriptRuntime::Ref<DropToken> token, float delay);
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator CapsuleRoutine(ScriptRuntime::Ref<DropToken> token);
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator ComputerRewardRoutine(ScriptRuntime::Ref<DropToken> token, float delay);
 };
 } // namespace Game::Battle

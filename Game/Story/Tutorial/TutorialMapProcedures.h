@@ -29,7 +29,7 @@ public:
 
     // Whether the check still holds the sequence back.
     static bool IsHolding(char check);
-    static ScriptRuntime::IEnumerator WaitUntilReady(std::string order);
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator WaitUntilReady(std::string order);
 
     static void LockMap(ScriptRuntime::Ref<Game::Map::GameContext> context);
     static void UnlockAppState();

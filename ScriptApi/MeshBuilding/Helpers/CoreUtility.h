@@ -390,7 +390,7 @@ private:
             return a < b ? -1 : (b < a ? 1 : 0);
     }
     template<typename T, typename K>
-    SCRIPT_TEMPLATE_COROUTINE static ScriptRuntime::IEnumerator DistinctSteps(ArrayRef<T> source, std::function<K(const T&)> key,
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator DistinctSteps(ArrayRef<T> source, std::function<K(const T&)> key,
                                                     std::shared_ptr<std::unordered_set<K, DefaultHasher<K>, DefaultEqualTo<K>>> seen)
     {
         for (int32_t i = 0; i < source->Length(); ++i)
