@@ -636,6 +636,30 @@ bool ApplyEntry(BundleDescription& description, const std::string& key, const st
         }
         description.tags.push_back(value);
     }
+    else if (key == "layer")
+    {
+        if (value.empty())
+        {
+            error = "a layer needs a name";
+            return false;
+        }
+        if (BuiltinLayerNumber(value.c_str()) >= 0)
+        {
+            error = "the layer '" + value + "' is a built-in layer";
+            return false;
+        }
+        if (std::find(description.layers.begin(), description.layers.end(), value) != description.layers.end())
+        {
+            error = "the layer '" + value + "' is listed twice";
+            return false;
+        }
+        if (description.layers.size() >= size_t(TagManager::kLayerCount - TagManager::kFirstUserLayer))
+        {
+            error = "more layers than the tag manager's " + std::to_string(TagManager::kLayerCount - TagManager::kFirstUserLayer) + " user layers";
+            return false;
+        }
+        description.layers.push_back(value);
+    }
     else if (key == "camera")
         return NameTheSceneObject(description.camera.name, value, "camera", "a camera needs a name", error);
     else if (key.rfind("camera-", 0) == 0)

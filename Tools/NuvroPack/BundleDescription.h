@@ -216,6 +216,8 @@ struct BundleDescription
     std::string dataVersion = "5.0.0f1";
     std::vector<std::string> bootLines;
     std::vector<std::string> tags;
+    // User layers, in the tag manager's layers from 8 on in order.
+    std::vector<std::string> layers;
     std::string level0ObjectName = "Main";
 
     int activeColorSpace = 0;

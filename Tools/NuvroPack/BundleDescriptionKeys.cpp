@@ -13,6 +13,7 @@ const BundleDescriptionKey kKeys[] = {
      "5.0.0f1", "5.0.0f1"},
     {"boot", "a line of Data/boot.config (repeats)", "key=value", "none", "wait-for-native-debugger=0"},
     {"tag", "a user tag, numbered from 20000 in order (repeats)", "a name, each once; at most 10001", "none", "Enemy"},
+    {"layer", "a user layer, numbered from 8 in order (repeats)", "a name, each once, not a built-in layer's; at most 24", "none", "CutIn"},
     {"level0-object", "the name of the first scene's root game object", "any text", "Main", "Stage"},
     {"active-color-space", "the colour space the player renders in", "0 gamma, 1 linear", "0", "0"},
     {"target-pixel-density", "the pixel density the player aims for", "30 to 1000", "30", "30"},

@@ -21,6 +21,8 @@ TEST(BundleDescription, EntriesFillTheRecordsAndRepeatedKeysCollect)
                              "boot = gfx-mode=a=b\n"
                              "tag = Enemy\n"
                              "tag = Ally\n"
+                             "layer = CutIn\n"
+                             "layer = Enemy\n"
                              "active-color-space = 1\n"
                              "target-pixel-density = 1000\n"
                              "run-in-background = true\n"
@@ -37,6 +39,8 @@ TEST(BundleDescription, EntriesFillTheRecordsAndRepeatedKeysCollect)
     EXPECT_EQ(description.scenes, (std::vector<std::string>{"Assets/Scenes/Main.nuvro", "Assets/Scenes/Arena.nuvro"}));
     EXPECT_EQ(description.bootLines, (std::vector<std::string>{"wait-for-native-debugger=0", "gfx-mode=a=b"}));
     EXPECT_EQ(description.tags, (std::vector<std::string>{"Enemy", "Ally"}));
+    // A layer may share a tag's name: the two are looked up apart.
+    EXPECT_EQ(description.layers, (std::vector<std::string>{"CutIn", "Enemy"}));
     EXPECT_EQ(description.activeColorSpace, 1);
     EXPECT_EQ(description.targetPixelDensity, 1000);
     EXPECT_TRUE(description.runInBackground);
@@ -288,6 +292,13 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         {"boot = novalue", "line 2: a boot entry is key=value"},
         {"scene =", "line 2: a scene needs a path"},
         {"tag = Main\ntag = Main", "line 3: the tag 'Main' is listed twice"},
+        {"layer =", "line 2: a layer needs a name"},
+        {"layer = CutIn\nlayer = CutIn", "line 3: the layer 'CutIn' is listed twice"},
+        {"layer = Default", "line 2: the layer 'Default' is a built-in layer"},
+        {"layer = Ignore Raycast", "line 2: the layer 'Ignore Raycast' is a built-in layer"},
+        {"layer = UI", "line 2: the layer 'UI' is a built-in layer"},
+        // Letter case counts in layer names, as in the tag manager's lookup.
+        {"layer = ui\nlayer = ui", "line 3: the layer 'ui' is listed twice"},
         {"colour = red", "line 2: unknown key 'colour'"},
         {"just words", "line 2: expected key = value"},
         {"camera-fov = 60", "line 2: camera-fov needs a camera entry before it"},
@@ -398,6 +409,25 @@ TEST(BundleDescription, ValuesOutsideTheRecordsLimitsAreRefusedWithTheirLine)
         EXPECT_FALSE(ParseBundleDescription(std::string(kScene) + c.line + "\n", description, error)) << c.line;
         EXPECT_EQ(error, c.error) << c.line;
     }
+}
+
+// The tag manager has 24 user layers (8 to 31): the description may fill them all, and
+// a layer beyond them is refused rather than dropped.
+TEST(BundleDescription, LayersFillTheUserLayersAndNoMore)
+{
+    std::string text = kScene;
+    for (int layer = 8; layer < 32; ++layer)
+        text += "layer = Layer" + std::to_string(layer) + "\n";
+    BundleDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseBundleDescription(text, description, error)) << error;
+    ASSERT_EQ(description.layers.size(), 24u);
+    EXPECT_EQ(description.layers.back(), "Layer31");
+
+    text += "layer = Layer32\n";
+    BundleDescription overfull;
+    EXPECT_FALSE(ParseBundleDescription(text, overfull, error));
+    EXPECT_EQ(error, "line 26: more layers than the tag manager's 24 user layers");
 }
 
 // The key list is what help prints: every key it names is read, its examples in order

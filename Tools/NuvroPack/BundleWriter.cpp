@@ -415,6 +415,8 @@ void FillManager(Object& manager, const BundleDescription& description, const st
         TagManager& tags = static_cast<TagManager&>(manager);
         for (size_t i = 0; i < description.tags.size(); ++i)
             tags.RegisterTag(TagManager::kFirstUserTag + int32_t(i), description.tags[i].c_str());
+        for (size_t i = 0; i < description.layers.size(); ++i)
+            tags.RegisterLayer(TagManager::kFirstUserLayer + int(i), description.layers[i].c_str());
     }
     else if (manager.Is<ResourceManager>())
     {

@@ -95,6 +95,8 @@ BundleDescription TestDescription()
                                        "boot = wait-for-native-debugger=0\n"
                                        "tag = Enemy\n"
                                        "tag = Ally\n"
+                                       "layer = CutIn\n"
+                                       "layer = TutorialOverlay\n"
                                        "level0-object = Stage\n"
                                        "active-color-space = 1\n"
                                        "target-pixel-density = 440\n"
@@ -221,6 +223,12 @@ protected:
         EXPECT_EQ(tags->StringToTag("Enemy"), TagManager::kFirstUserTag);
         EXPECT_EQ(tags->StringToTag("Ally"), TagManager::kFirstUserTag + 1);
         EXPECT_EQ(tags->StringToTag("Player"), 6);
+        // The user layers follow the built-in ones, which stay where they were.
+        EXPECT_EQ(tags->NameToLayer("CutIn"), TagManager::kFirstUserLayer);
+        EXPECT_EQ(tags->NameToLayer("TutorialOverlay"), TagManager::kFirstUserLayer + 1);
+        EXPECT_STREQ(tags->LayerToName(TagManager::kFirstUserLayer + 1).c_str(), "TutorialOverlay");
+        EXPECT_EQ(tags->NameToLayer("UI"), 5);
+        EXPECT_EQ(tags->NameToLayer("Enemy"), -1);
 
         const TimeManager* time = Load<TimeManager>(managers, kTimeManager + 1);
         ASSERT_NE(time, nullptr);

@@ -10,7 +10,7 @@
 namespace
 {
 // Bundle descriptions: the default bundle's, one with every kind of scene object and
-// repeated keys, and a few that are refused (a line without "=", a value out of range,
+// repeated keys, one with user layers (one named as a tag), and a few that are refused (a line without "=", a value out of range,
 // a cube whose program file is missing, a tag listed twice).
 void WriteBundleDescriptionSeeds(const std::filesystem::path& root)
 {
@@ -22,6 +22,7 @@ void WriteBundleDescriptionSeeds(const std::filesystem::path& root)
                                "camera-target = 0 0 0\ncamera-background = 0.2 0.4 0.6 1\nscript-assembly = Game.dll\nbehaviour = Probe\n"
                                "behaviour-class = Game.Probe\nbehaviour-assembly = Game.dll\nparticle-system = Sparks\n"
                                "fixed-timestep = 0.0125\nmaximum-timestep = 0.25\n");
+    seeds.Add("layers", "scene = Assets/Main.nuvro\ntag = CutIn\nlayer = CutIn\nlayer = TutorialOverlay\n");
     seeds.Add("refused", "# refused at line 3\nscene = Assets/Main.nuvro\njust words\ncamera = Eye\ncamera-fov = 180\n");
     seeds.Add("cube-without-program", "scene = Assets/Main.nuvro\ncube = Box\ncube-shader-source = Missing.glsl\ntag = A\ntag = A\n");
 }

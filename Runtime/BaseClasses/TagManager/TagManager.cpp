@@ -86,6 +86,14 @@ int32_t BuiltinTagNumber(const char* name)
     return -1;
 }
 
+int32_t BuiltinLayerNumber(const char* name)
+{
+    for (const BuiltinName& layer : kBuiltinLayers)
+        if (std::strcmp(layer.name, name) == 0)
+            return layer.number;
+    return -1;
+}
+
 int32_t TagManager::StringToTag(const core::string& name) const
 {
     auto found = m_TagsByName.find(name);

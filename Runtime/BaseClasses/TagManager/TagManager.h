@@ -24,6 +24,8 @@ class TagManager : public GlobalGameManager
 {
 public:
     static constexpr int kLayerCount = 32;
+    // Layers 0 to 7 belong to the engine (some unnamed); the game names the rest.
+    static constexpr int kFirstUserLayer = 8;
     static constexpr int32_t kFirstUserTag = 20000;
     static constexpr int32_t kLastUserTag = 30000;
 
@@ -72,4 +74,6 @@ TagManager* GetTagManager();
 // The number of a built-in tag ("MainCamera" is 5), -1 for any other name; what every
 // tag manager answers for it, without one.
 int32_t BuiltinTagNumber(const char* name);
+// The number of a built-in layer ("UI" is 5), -1 for any other name.
+int32_t BuiltinLayerNumber(const char* name);
 void RegisterTagManagerClass();
