@@ -77,6 +77,13 @@
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Tools/NuvroPack/BundleDescription.h"
+#include "Game/Battle/AccessoryVisual.h"
+#include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Story/Tutorial/TutorialOverlay.h"
 
 namespace
 {
@@ -1466,5 +1473,30 @@ TEST_F(BundleWriterTest, FilesFollowTheSerializedLayout)
     scenes.insert(scenes.end(), noPlugins.begin(), noPlugins.end());
     const Bytes& managers = files[1].bytes;
     EXPECT_NE(std::search(managers.begin(), managers.end(), scenes.begin(), scenes.end()), managers.end());
+}
+
+// Every layer the game's classes look up by name is in the bundle the player boots, as
+// a built-in layer or a user layer of the description: a missing one answers -1 and
+// leaves a camera's culling mask empty.
+TEST_F(BundleWriterTest, TheDefaultBundleNamesEveryLayerTheGameLooksUp)
+{
+    const char* const looked[] = {
+        Game::Battle::CutInVisual::kCutInLayer,          Game::Battle::CutInVisual::kNormalLayer,
+        Game::Battle::DropCapsule::kCutInHiddenLayer,    Game::Battle::DropCapsule::kNormalLayer,
+        Game::Battle::VisualTexts::kCutInLayerA,         Game::Battle::VisualTexts::kCutInLayerB,
+        Game::Story::TutorialOverlay::kLayerA,           Game::Story::TutorialOverlay::kLayerB,
+        Game::Story::kTutorialLayer,                     Game::Story::ConversationManager::kHandLayer,
+        Game::FrontEnd::PopupWidget::kPopupLayer,
+    };
+    InitPersistentManager();
+    const TagManager* tags = Load<TagManager>(std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data/globalgamemanagers", kTagManager + 1);
+    ASSERT_NE(tags, nullptr);
+    for (const char* name : looked)
+    {
+        const int32_t layer = tags->NameToLayer(name);
+        EXPECT_GE(layer, 0) << name;
+        if (BuiltinLayerNumber(name) < 0)
+            EXPECT_GE(layer, TagManager::kFirstUserLayer) << name;
+    }
 }
 } // namespace
