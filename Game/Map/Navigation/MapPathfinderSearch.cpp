@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Map/Navigation/DestinationMarker.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -444,7 +445,9 @@ bool MapPathfinder::NearestPointOnPaths(Vector3 point)
             TargetNodes->RemoveAt(i);
         }
     }
-    Game::Core::ObjectPool::Spawn(System::String::New(kTargetMarkerPath), target->Position());
+    if (Ref<DestinationMarker> marker = Game::Core::ObjectPool::Spawn<DestinationMarker>(System::String::New(kTargetMarkerPath), target->Position());
+        marker != nullptr)
+        marker->Setup(Ref<MapPathfinder>(this), target);
     return FindPath(target);
 }
 
