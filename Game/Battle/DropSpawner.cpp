@@ -162,7 +162,7 @@ void DropSpawner::SpawnBonusAt(bool firstSide, int32_t direction, float x, float
 {
     if (firstSide)
         Game::Figures::PlayerData::Instance()->AddUnlock(kBonusSeenKey);
-    Ref<BattlePickup> bonus = SpawnFromPool(kBonusPickupPath, Vector3{x, y, kPickupDepth});
+    Ref<BattlePickup> bonus = SpawnFromPool(m_BonusTexts, kBonusPickupPath, Vector3{x, y, kPickupDepth});
     if (bonus == nullptr)
         return;
     bonus->Setup(firstSide, direction);
@@ -172,7 +172,7 @@ void DropSpawner::SpawnBonusAt(bool firstSide, int32_t direction, float x, float
 
 void DropSpawner::SpawnCoin(float x, float y, float z)
 {
-    Ref<BattlePickup> coin = SpawnFromPool(kCoinPickupPath, Vector3{x, y, z});
+    Ref<BattlePickup> coin = SpawnFromPool(m_CoinTexts, kCoinPickupPath, Vector3{x, y, z});
     if (coin != nullptr)
         Pickups->Add(coin->gameObject());
 }
@@ -187,7 +187,7 @@ void DropSpawner::SpawnAccessoryPickup(bool firstSide, float x, float y, float z
         NuvroEngine::Debug::Log(System::String::New(kNoAccessoryText));
         return;
     }
-    Ref<BattlePickup> extra = SpawnFromPool(kExtraPickupPath, Vector3{x, y, z});
+    Ref<BattlePickup> extra = SpawnFromPool(m_ExtraTexts, kExtraPickupPath, Vector3{x, y, z});
     if (extra == nullptr)
         return;
     extra->Launch(firstSide);
@@ -197,26 +197,42 @@ void DropSpawner::SpawnAccessoryPickup(bool firstSide, float x, float y, float z
 
 Ref<BattlePickup> DropSpawner::SpawnLaunched(Ref<System::String> path, bool firstSide, Vector3 position)
 {
-    const std::string name = System::String::Utf8Of(path);
-    Ref<BattlePickup> pickup = SpawnFromPool(name.c_str(), position);
+    // A missing path asks the pool for the empty one.
+    if (path == nullptr)
+        path = System::String::Empty();
+    Ref<BattlePickup> pickup = TakeFromPool(path, position);
     if (pickup == nullptr)
+    {
+        NuvroEngine::Debug::LogWarning(System::String::New(std::string(kNoPickupText) + path->ToUtf8()));
         return nullptr;
+    }
     pickup->Launch(firstSide);
     pickup->gameObject()->SetActive(true);
     Pickups->Add(pickup->gameObject());
     return pickup;
 }
 
-Ref<BattlePickup> DropSpawner::SpawnFromPool(const char* path, Vector3 position)
+Ref<BattlePickup> DropSpawner::SpawnFromPool(PathTexts& texts, const char* path, Vector3 position)
 {
-    // Spawned inactive, so that the pickup is set up before its fly-out starts.
-    Ref<BattlePickup> pickup = Game::Core::ObjectPool::Spawn<BattlePickup>(System::String::New(path), position, false);
+    if (texts.path == nullptr)
+        texts.path = System::String::New(path);
+    Ref<BattlePickup> pickup = TakeFromPool(texts.path, position);
     if (pickup == nullptr)
     {
         // Nothing else of the roll changes: the spawn is left out.
-        NuvroEngine::Debug::LogWarning(System::String::New(std::string(kNoPickupText) + path));
-        return nullptr;
+        if (texts.warning == nullptr)
+            texts.warning = System::String::New(std::string(kNoPickupText) + path);
+        NuvroEngine::Debug::LogWarning(texts.warning);
     }
+    return pickup;
+}
+
+Ref<BattlePickup> DropSpawner::TakeFromPool(Ref<System::String> path, Vector3 position)
+{
+    // Spawned inactive, so that the pickup is set up before its fly-out starts.
+    Ref<BattlePickup> pickup = Game::Core::ObjectPool::Spawn<BattlePickup>(std::move(path), position, false);
+    if (pickup == nullptr)
+        return nullptr;
     pickup->Collected = false;
     pickup->Reset();
     return pickup;
@@ -255,6 +271,11 @@ void TraverseDropSpawner(ScriptRuntime::Object* object, ScriptRuntime::Reference
     spawner->m_CoinsSpawned.VisitReferences(visitor);
     spawner->m_BonusSpawned.VisitReferences(visitor);
     spawner->m_PickupRegistered.VisitReferences(visitor);
+    for (Game::Battle::DropSpawner::PathTexts* texts : {&spawner->m_BonusTexts, &spawner->m_CoinTexts, &spawner->m_ExtraTexts})
+    {
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&texts->path));
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&texts->warning));
+    }
 }
 } // namespace
 

@@ -106,8 +106,20 @@ public:
     float m_ExtraChanceBonus;
     int32_t ExtraMisses;
 
+    // The script strings of one of the spawner's own pickup paths and of its warning, made
+    // on first use and kept, so that a spawn makes neither.
+    struct PathTexts
+    {
+        ScriptRuntime::Ref<System::String> path;
+        ScriptRuntime::Ref<System::String> warning;
+    };
+    PathTexts m_BonusTexts;
+    PathTexts m_CoinTexts;
+    PathTexts m_ExtraTexts;
+
 private:
     ScriptRuntime::Ref<BattlePickup> SpawnLaunched(ScriptRuntime::Ref<System::String> path, bool firstSide, NuvroEngine::Vector3 position);
-    ScriptRuntime::Ref<BattlePickup> SpawnFromPool(const char* path, NuvroEngine::Vector3 position);
+    ScriptRuntime::Ref<BattlePickup> SpawnFromPool(PathTexts& texts, const char* path, NuvroEngine::Vector3 position);
+    static ScriptRuntime::Ref<BattlePickup> TakeFromPool(ScriptRuntime::Ref<System::String> path, NuvroEngine::Vector3 position);
 };
 } // namespace Game::Battle

@@ -19,12 +19,6 @@ namespace
 NuvroEngine::LiveInstance<ObjectPool> s_PoolInstance;
 bool s_PoolQuitting = false;
 
-std::string PoolNameOf(NuvroEngine::Object* object)
-{
-    Ref<System::String> name = object->name();
-    return System::String::Utf8Of(name);
-}
-
 // The file name of a resource path without its extension: folders play no part.
 std::string PoolNameOfPath(const std::string& path)
 {
@@ -34,6 +28,62 @@ std::string PoolNameOfPath(const std::string& path)
     if (dot != std::string::npos)
         file.erase(dot);
     return file;
+}
+
+// A pool name read from a script string, held in place when it is short plain ASCII (as
+// every name the game gives its objects is) so that a look-up builds no string; any other
+// name is converted as a whole.
+class PoolName
+{
+public:
+    // The text itself, or the file name without extension when it is a resource path.
+    PoolName(const System::String* text, bool isPath)
+    {
+        if (text == nullptr)
+            return;
+        std::u16string_view chars = text->View();
+        if (isPath)
+        {
+            const size_t slash = chars.find_last_of(u"/\\");
+            if (slash != std::u16string_view::npos)
+                chars.remove_prefix(slash + 1);
+            const size_t dot = chars.rfind(u'.');
+            if (dot != std::u16string_view::npos)
+                chars = chars.substr(0, dot);
+        }
+        if (chars.size() <= sizeof(m_Inline) && IsAscii(chars))
+        {
+            for (size_t i = 0; i < chars.size(); ++i)
+                m_Inline[i] = static_cast<char>(chars[i]);
+            m_View = std::string_view(m_Inline, chars.size());
+            return;
+        }
+        m_Converted = isPath ? PoolNameOfPath(text->ToUtf8()) : text->ToUtf8();
+        m_View = m_Converted;
+    }
+    PoolName(const PoolName&) = delete;
+    PoolName& operator=(const PoolName&) = delete;
+
+    std::string_view View() const { return m_View; }
+
+private:
+    static bool IsAscii(std::u16string_view chars)
+    {
+        for (char16_t c : chars)
+            if (c >= 0x80)
+                return false;
+        return true;
+    }
+
+    char m_Inline[96];
+    std::string m_Converted;
+    std::string_view m_View;
+};
+
+PoolName PoolNameOf(NuvroEngine::Object* object)
+{
+    Ref<System::String> name = object->name();
+    return PoolName(name.Get(), false);
 }
 } // namespace
 
@@ -129,15 +179,30 @@ void ObjectPool::Initialise()
     m_IsInitialised = true;
 }
 
-ObjectPool::Pool* ObjectPool::FindPool(const std::string& name)
+void ObjectPool::RebuildIndex()
 {
-    for (Pool& pool : m_Pools)
-        if (pool.name == name)
-            return &pool;
-    return nullptr;
+    m_Index.clear();
+    // The first pool of a name wins, as a walk of the list would find it.
+    for (size_t i = 0; i < m_Pools.size(); ++i)
+        m_Index.emplace(m_Pools[i].name, i);
+    m_IndexedCount = m_Pools.size();
 }
 
-const ObjectPool::Pool* ObjectPool::FindPool(const std::string& name) const
+ObjectPool::Pool* ObjectPool::FindPool(std::string_view name)
+{
+    if (m_IndexedCount != m_Pools.size())
+        RebuildIndex();
+    auto found = m_Index.find(name);
+    if (found == m_Index.end())
+        return nullptr;
+    if (found->second < m_Pools.size() && m_Pools[found->second].name == name)
+        return &m_Pools[found->second];
+    RebuildIndex();
+    found = m_Index.find(name);
+    return found != m_Index.end() ? &m_Pools[found->second] : nullptr;
+}
+
+const ObjectPool::Pool* ObjectPool::FindPool(std::string_view name) const
 {
     return const_cast<ObjectPool*>(this)->FindPool(name);
 }
@@ -146,11 +211,14 @@ void ObjectPool::CreatePool(GameObjectRef prefab, int32_t count)
 {
     if (prefab == nullptr)
         return;
-    const std::string name = PoolNameOf(prefab.Get());
-    Pool* pool = FindPool(name);
+    const PoolName name = PoolNameOf(prefab.Get());
+    Pool* pool = FindPool(name.View());
     if (pool == nullptr)
     {
-        m_Pools.push_back(Pool{name, prefab, {}});
+        // The look-up above brought the index up to the list, so the new pool joins it.
+        m_Pools.push_back(Pool{std::string(name.View()), prefab, {}});
+        m_Index.emplace(m_Pools.back().name, m_Pools.size() - 1);
+        m_IndexedCount = m_Pools.size();
         pool = &m_Pools.back();
     }
     const int32_t free = static_cast<int32_t>(pool->free.size());
@@ -192,7 +260,11 @@ std::vector<ObjectPool::GameObjectRef> ObjectPool::FreeObjects(const std::string
 
 ObjectPool::GameObjectRef ObjectPool::SpawnFromPool(const std::string& name, Vector3 position, bool active)
 {
-    Pool* pool = FindPool(name);
+    return SpawnFrom(FindPool(name), position, active);
+}
+
+ObjectPool::GameObjectRef ObjectPool::SpawnFrom(Pool* pool, Vector3 position, bool active)
+{
     if (pool == nullptr || s_PoolQuitting)
         return nullptr;
     GameObjectRef spawned;
@@ -200,7 +272,7 @@ ObjectPool::GameObjectRef ObjectPool::SpawnFromPool(const std::string& name, Vec
     {
         spawned = NuvroEngine::Object::Instantiate(pool->prefab);
         spawned->SetActive(false);
-        spawned->set_name(System::String::New(name));
+        spawned->set_name(System::String::New(pool->name));
     }
     else
     {
@@ -218,19 +290,23 @@ ObjectPool::GameObjectRef ObjectPool::SpawnFromPrefab(GameObjectRef prefab, Vect
 {
     if (prefab == nullptr)
         return nullptr;
-    const std::string name = PoolNameOf(prefab.Get());
-    if (!HasPool(name))
+    const PoolName name = PoolNameOf(prefab.Get());
+    Pool* pool = FindPool(name.View());
+    if (pool == nullptr)
+    {
         CreatePool(prefab, 0);
-    return SpawnFromPool(name, position, active);
+        pool = FindPool(name.View());
+    }
+    return SpawnFrom(pool, position, active);
 }
 
 ObjectPool::GameObjectRef ObjectPool::SpawnFromPath(Ref<System::String> path, Vector3 position, bool active)
 {
     if (path.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
-    const std::string name = PoolNameOfPath(path->ToUtf8());
-    if (HasPool(name))
-        return SpawnFromPool(name, position, active);
+    const PoolName name(path.Get(), true);
+    if (Pool* pool = FindPool(name.View()))
+        return SpawnFrom(pool, position, active);
     Ref<NuvroEngine::Object> loaded = NuvroEngine::Resources::Load(std::move(path));
     GameObjectRef prefab = NuvroEngine::CastTo<GameObject>(loaded.Get());
     if (prefab == nullptr)
@@ -247,8 +323,8 @@ void ObjectPool::ReleaseObject(GameObjectRef gameObject, bool immediate)
         m_PendingReleases.push_back(std::move(gameObject));
         return;
     }
-    const std::string name = PoolNameOf(gameObject.Get());
-    Pool* pool = FindPool(name);
+    const PoolName name = PoolNameOf(gameObject.Get());
+    Pool* pool = FindPool(name.View());
     if (pool == nullptr)
     {
         CreatePool(gameObject, 0);
@@ -290,10 +366,14 @@ void ObjectPool::LateUpdate()
         GameObjectRef gameObject = m_PendingReleases[i];
         if (gameObject != nullptr)
         {
-            const std::string name = PoolNameOf(gameObject.Get());
-            if (!HasPool(name))
+            const PoolName name = PoolNameOf(gameObject.Get());
+            Pool* pool = FindPool(name.View());
+            if (pool == nullptr)
+            {
                 CreatePool(gameObject, 0);
-            TakeBack(*FindPool(name), gameObject, true);
+                pool = FindPool(name.View());
+            }
+            TakeBack(*pool, gameObject, true);
         }
         m_PendingReleases.erase(m_PendingReleases.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -336,6 +416,8 @@ void ObjectPool::OnDestroy()
     // The free lists hold the pool's children, which die with it; dropping the
     // references lets their wrappers go.
     m_Pools.clear();
+    m_Index.clear();
+    m_IndexedCount = 0;
     m_PendingReleases.clear();
 }
 } // namespace Game::Core

@@ -7,7 +7,10 @@
 // Releases are normally deferred to the pool's pass in the next late update.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -123,11 +126,24 @@ private:
     }
     void Initialise();
     void AddClones(Pool& pool, int32_t count);
-    Pool* FindPool(const std::string& name);
-    const Pool* FindPool(const std::string& name) const;
+    Pool* FindPool(std::string_view name);
+    const Pool* FindPool(std::string_view name) const;
+    void RebuildIndex();
+    GameObjectRef SpawnFrom(Pool* pool, Vector3 position, bool active);
     // Takes the object into its free list: the immediate path warns of a double release,
     // the pass only informs; the pass always calls the object's IPoolable.
     void TakeBack(Pool& pool, GameObjectRef gameObject, bool fromPass);
     ScriptRuntime::IEnumerator ReleaseAfterRoutine(GameObjectRef gameObject, float delay);
+
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // The position of each pool in m_Pools by name. The list is the truth: the index is
+    // rebuilt whenever the list's length differs from the one it was built for, and a hit
+    // whose pool has another name sends the look-up back to the list.
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> m_Index;
+    size_t m_IndexedCount = 0;
 };
 } // namespace Game::Core

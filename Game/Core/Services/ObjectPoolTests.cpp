@@ -188,6 +188,54 @@ TEST_F(ObjectPoolTest, APathNamesItsPoolByFileNameWithoutExtensionOrFolders)
     EXPECT_NE(nullptr, ObjectPool::Spawn(Text("Other\\Spark"), {0, 0, 0}));
 }
 
+TEST_F(ObjectPoolTest, EveryPoolIsFoundByItsOwnNameAsPoolsComeAndGo)
+{
+    // Short plain names, a name beyond the in-place look-up's room and names outside ASCII,
+    // found by name and through a resource path alike.
+    const std::string longName(120, 'L');
+    const std::vector<std::string> names = {"Spark", "Smoke", longName, "Étincelle", "火花"};
+    std::vector<Ref<NuvroEngine::GameObject>> templates;
+    for (const std::string& name : names)
+    {
+        templates.push_back(Template(name.c_str()));
+        m_Pool->CreatePool(templates.back(), 1);
+    }
+    // A stray's immediate release adds its pool among the others.
+    Ref<NuvroEngine::GameObject> stray = Template("Stray");
+    ObjectPool::Release(stray, true);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ(templates[i].Get(), m_Pool->GetPrefab(names[i]).Get()) << names[i];
+        Ref<NuvroEngine::GameObject> byPath = ObjectPool::Spawn(Text(("Effects/" + names[i] + ".prefab").c_str()), {0, 0, 0});
+        ASSERT_NE(nullptr, byPath) << names[i];
+        EXPECT_EQ(names[i], byPath->name()->ToUtf8());
+        ObjectPool::Release(byPath, true);
+        EXPECT_EQ(1u, FreeCount(names[i].c_str())) << names[i];
+    }
+    EXPECT_EQ(stray.Get(), m_Pool->GetPrefab("Stray").Get());
+
+    // A pool taken out of the list is gone; the ones after it are still found as themselves.
+    m_Pool->m_Pools.erase(m_Pool->m_Pools.begin() + 1);
+    EXPECT_FALSE(m_Pool->HasPool("Smoke"));
+    for (size_t i : {size_t(0), size_t(2), size_t(3), size_t(4)})
+        EXPECT_EQ(templates[i].Get(), m_Pool->GetPrefab(names[i]).Get()) << names[i];
+    EXPECT_EQ(stray.Get(), m_Pool->GetPrefab("Stray").Get());
+    // Spawning the template again makes its pool anew at the end.
+    Ref<NuvroEngine::GameObject> smoke = ObjectPool::SpawnPrefab(templates[1], {0, 0, 0});
+    ASSERT_NE(nullptr, smoke);
+    EXPECT_EQ(templates[1].Get(), m_Pool->GetPrefab("Smoke").Get());
+    EXPECT_EQ("Smoke", m_Pool->m_Pools.back().name);
+
+    // A destroyed pool forgets every name; the next pool starts empty.
+    NuvroEngine::Object::DestroyImmediate(m_Pool->gameObject().Get());
+    m_Pool = ObjectPool::Instance();
+    ASSERT_NE(nullptr, m_Pool);
+    for (const std::string& name : names)
+        EXPECT_FALSE(m_Pool->HasPool(name)) << name;
+    m_Pool->CreatePool(templates[0], 0);
+    EXPECT_EQ(templates[0].Get(), m_Pool->GetPrefab("Spark").Get());
+}
+
 TEST_F(ObjectPoolTest, AnUnknownNameSpawnsNothingAndMakesNoPool)
 {
     EXPECT_EQ(nullptr, ObjectPool::SpawnByName(Text("Nothing"), {0, 0, 0}));
