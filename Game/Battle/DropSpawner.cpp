@@ -184,7 +184,9 @@ void DropSpawner::SpawnAccessoryPickup(bool firstSide, float x, float y, float z
     // A side has an accessory when its gauge holds one.
     if (gauge == nullptr || gauge->Item() == nullptr)
     {
-        NuvroEngine::Debug::Log(System::String::New(kNoAccessoryText));
+        if (m_NoAccessoryText == nullptr)
+            m_NoAccessoryText = System::String::New(kNoAccessoryText);
+        NuvroEngine::Debug::Log(m_NoAccessoryText);
         return;
     }
     Ref<BattlePickup> extra = SpawnFromPool(m_ExtraTexts, kExtraPickupPath, Vector3{x, y, z});
@@ -271,6 +273,7 @@ void TraverseDropSpawner(ScriptRuntime::Object* object, ScriptRuntime::Reference
     spawner->m_CoinsSpawned.VisitReferences(visitor);
     spawner->m_BonusSpawned.VisitReferences(visitor);
     spawner->m_PickupRegistered.VisitReferences(visitor);
+    visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&spawner->m_NoAccessoryText));
     for (Game::Battle::DropSpawner::PathTexts* texts : {&spawner->m_BonusTexts, &spawner->m_CoinTexts, &spawner->m_ExtraTexts})
     {
         visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&texts->path));

@@ -116,6 +116,8 @@ public:
     PathTexts m_BonusTexts;
     PathTexts m_CoinTexts;
     PathTexts m_ExtraTexts;
+    // The log line of a side without an accessory, made once.
+    ScriptRuntime::Ref<System::String> m_NoAccessoryText;
 
 private:
     ScriptRuntime::Ref<BattlePickup> SpawnLaunched(ScriptRuntime::Ref<System::String> path, bool firstSide, NuvroEngine::Vector3 position);
