@@ -4,19 +4,19 @@
 #include "Game/AbilityEffects/DamageStatuses/DamageOverTimeStatus.h"
 #include "Game/AbilityEffects/DamageStatuses/DamageTakenStatuses.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
-#include "Game/AbilityEffects/DamageStatuses/TimedDamageStatus.h"
 #include "Game/AbilityEffects/StatusCreation.h"
 
 namespace Game::AbilityEffects
 {
 namespace
 {
-// Both take the user's stats as the attacker, the ability's amount as the budget and its
-// strength as the interval.
-template<typename Effect>
-ScriptRuntime::Ref<Game::Abilities::StatusEffect> CreatePulsedDamage(const StatusEffectValues& v)
+// The periodic damage takes the user's stats as the attacker, the ability's amount as the
+// budget and its strength as the interval. Kind 5, the other damage over time, is the
+// ability library's own: registering one here too would leave the kind to whichever
+// library loads last.
+ScriptRuntime::Ref<Game::Abilities::StatusEffect> CreatePeriodicDamage(const StatusEffectValues& v)
 {
-    ScriptRuntime::Ref<Effect> effect = ScriptRuntime::New<Effect>();
+    ScriptRuntime::Ref<DamageOverTimeStatus> effect = ScriptRuntime::New<DamageOverTimeStatus>();
     effect->ctor(v.visual, v.side, v.userStats, v.duration, v.amount, nullptr, v.strength);
     return effect;
 }
@@ -50,8 +50,7 @@ const bool s_DamageStatusKindsRegistered = (DamageStatusKinds::Register(), true)
 void DamageStatusKinds::Register()
 {
     StatusCreation::Register(2, &CreateMeterSpeed);
-    StatusCreation::Register(3, &CreatePulsedDamage<DamageOverTimeStatus>);
-    StatusCreation::Register(5, &CreatePulsedDamage<TimedDamageStatus>);
+    StatusCreation::Register(3, &CreatePeriodicDamage);
     StatusCreation::Register(17, &CreateTeamDamageTaken);
     StatusCreation::Register(23, &CreateCompanionStrike);
 }

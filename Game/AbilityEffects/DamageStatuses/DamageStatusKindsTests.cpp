@@ -1,12 +1,13 @@
-// The periodic and the timed damage as an ability applies them: the kind's class on the aimed
-// side, with the user's stats as the attacker, the record's duration and interval, and the
-// ability's damage as the budget.
+// The periodic damage as an ability applies it: the kind's class on the aimed side, with the
+// user's stats as the attacker, the record's duration and interval, and the ability's damage
+// as the budget; kind 5 left to the ability library; the speed, team-damage and companion kinds.
 
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusKinds.h"
 
 #include <gtest/gtest.h>
 
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
+#include "Game/AbilityEffects/DamageOverTimeEffect.h"
 #include "Game/AbilityEffects/DamageStatuses/CompanionStrikeStatus.h"
 #include "Game/AbilityEffects/DamageStatuses/DamageOverTimeStatus.h"
 #include "Game/AbilityEffects/DamageStatuses/DamageTakenStatuses.h"
@@ -32,30 +33,38 @@ protected:
     }
 };
 
-TEST_F(DamageStatusKindsTest, AnAbilityPutsTheKindsDamageStatusOnTheAimedSide)
+TEST_F(DamageStatusKindsTest, AnAbilityPutsThePeriodicDamageOnTheAimedSide)
 {
-    for (int32_t kind : {3, 5})
-    {
-        Use(Ability(2));
-        Ref<Game::Abilities::StatusTimer> record = ScriptRuntime::New<Game::Abilities::StatusTimer>();
-        record->Duration = 4.0f;
-        record->Strength = 1.0f;
-        m_Behaviour->ApplyStatus(kind, record);
-        Ref<PulsedDamageStatus> effect;
-        if (kind == 3)
-            effect = m_SecondActions->GetStatus<DamageOverTimeStatus>();
-        else
-            effect = m_SecondActions->GetStatus<TimedDamageStatus>();
-        ASSERT_NE(nullptr, effect) << kind;
-        EXPECT_TRUE(effect->IsActive) << kind;
-        EXPECT_EQ(m_SecondActions.Get(), effect->Battler.Get()) << kind;
-        EXPECT_EQ(First().Get(), effect->Attacker.Get()) << kind;
-        EXPECT_EQ(Second().Get(), effect->TargetStats.Get()) << kind;
-        EXPECT_EQ(4.0f, effect->Duration) << kind;
-        EXPECT_EQ(1.0f, effect->Interval) << kind;
-        EXPECT_GE(effect->DamageBudget, 1) << kind;
-        effect->End();
-    }
+    Use(Ability(2));
+    Ref<Game::Abilities::StatusTimer> record = ScriptRuntime::New<Game::Abilities::StatusTimer>();
+    record->Duration = 4.0f;
+    record->Strength = 1.0f;
+    m_Behaviour->ApplyStatus(3, record);
+    Ref<PulsedDamageStatus> effect = m_SecondActions->GetStatus<DamageOverTimeStatus>();
+    ASSERT_NE(nullptr, effect);
+    EXPECT_TRUE(effect->IsActive);
+    EXPECT_EQ(m_SecondActions.Get(), effect->Battler.Get());
+    EXPECT_EQ(First().Get(), effect->Attacker.Get());
+    EXPECT_EQ(Second().Get(), effect->TargetStats.Get());
+    EXPECT_EQ(4.0f, effect->Duration);
+    EXPECT_EQ(1.0f, effect->Interval);
+    EXPECT_GE(effect->DamageBudget, 1);
+    effect->End();
+}
+
+// This library's kinds leave kind 5 to the ability library's damage over time, whichever
+// of the two registers last.
+TEST_F(DamageStatusKindsTest, KindFiveStaysTheAbilityLibrarysDamageOverTime)
+{
+    Use(Ability(2));
+    Ref<Game::Abilities::StatusTimer> record = ScriptRuntime::New<Game::Abilities::StatusTimer>();
+    record->Duration = 4.0f;
+    record->Strength = 1.0f;
+    m_Behaviour->ApplyStatus(5, record);
+    EXPECT_EQ(nullptr, m_SecondActions->GetStatus<TimedDamageStatus>().Get());
+    Ref<Game::AbilityEffects::DamageOverTimeEffect> effect = m_SecondActions->GetStatus<Game::AbilityEffects::DamageOverTimeEffect>();
+    ASSERT_NE(nullptr, effect);
+    effect->End();
 }
 
 TEST_F(DamageStatusKindsTest, TheSpeedTheTeamsDamageAndTheCompanionKindsTakeTheRecordsNumbers)
