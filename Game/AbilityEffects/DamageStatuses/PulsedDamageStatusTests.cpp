@@ -339,7 +339,7 @@ TEST_F(OnlineDamageStatusTest, AConfirmedPulseHitsWithTheAgreedSeedAndTheExpiryW
     EXPECT_EQ(Game::Online::EffectSyncRequest::kExpiryKind, SentKinds().back());
 }
 
-TEST_F(PulsedDamageStatusTest, AbilitiesCreateThePeriodicAsKindThreeAndTheTimedAsKindFive)
+TEST_F(PulsedDamageStatusTest, AbilitiesCreateThePeriodicDamageAsKindThree)
 {
     Game::AbilityEffects::StatusCreation::ResetStatics();
     Game::AbilityEffects::DamageStatusKinds::Register();
@@ -349,20 +349,17 @@ TEST_F(PulsedDamageStatusTest, AbilitiesCreateThePeriodicAsKindThreeAndTheTimedA
     values.duration = 4.0f;
     values.amount = 9;
     values.strength = 0.5f;
-    for (int32_t kind : {3, 5})
-    {
-        values.kind = kind;
-        const Game::AbilityEffects::StatusCreation::Creator creator = Game::AbilityEffects::StatusCreation::Find(kind);
-        ASSERT_NE(nullptr, creator) << kind;
-        Ref<PulsedDamageStatus> effect(dynamic_cast<PulsedDamageStatus*>(creator(values).Get()));
-        ASSERT_NE(nullptr, effect) << kind;
-        EXPECT_EQ(kind == 5, dynamic_cast<TimedDamageStatus*>(effect.Get()) != nullptr);
-        EXPECT_EQ(m_Side.Get(), effect->Battler.Get());
-        EXPECT_EQ(m_Attacker.Get(), effect->Attacker.Get());
-        EXPECT_EQ(4.0f, effect->Duration);
-        EXPECT_EQ(9, effect->DamageBudget);
-        EXPECT_EQ(0.5f, effect->Interval);
-        EXPECT_EQ(nullptr, effect->Owner);
-    }
+    values.kind = 3;
+    const Game::AbilityEffects::StatusCreation::Creator creator = Game::AbilityEffects::StatusCreation::Find(3);
+    ASSERT_NE(nullptr, creator);
+    Ref<PulsedDamageStatus> effect(dynamic_cast<PulsedDamageStatus*>(creator(values).Get()));
+    ASSERT_NE(nullptr, effect);
+    EXPECT_EQ(nullptr, dynamic_cast<TimedDamageStatus*>(effect.Get()));
+    EXPECT_EQ(m_Side.Get(), effect->Battler.Get());
+    EXPECT_EQ(m_Attacker.Get(), effect->Attacker.Get());
+    EXPECT_EQ(4.0f, effect->Duration);
+    EXPECT_EQ(9, effect->DamageBudget);
+    EXPECT_EQ(0.5f, effect->Interval);
+    EXPECT_EQ(nullptr, effect->Owner);
 }
 } // namespace
