@@ -248,7 +248,9 @@ TEST_F(AccessoryGaugeTest, SetUpNeedsAKnownAccessoryAndHidesThePanelOnEitherSide
         }
         EXPECT_EQ(c.id == 99 ? 1 : 0, log.CountOfType(kLogTypeError)) << c.name;
         if (c.id == 99)
+        {
             EXPECT_TRUE(log.Contains(std::string(AccessoryGauge::kUnknownItemText) + "99")) << c.name << ": the error names the id";
+        }
         TearDown();
         SetUp();
     }
@@ -661,7 +663,9 @@ TEST_F(AccessoryGaugeTest, OnlineTheEndWaitsForThePeerAndARefusalPutsTheChargeBa
         EXPECT_EQ(!accept, m_FirstGauge->IsActive()) << what;
         EXPECT_NEAR(accept ? 0.0f : 50.0f, m_FirstGauge->Charge(), 1e-4f) << what;
         if (!accept)
+        {
             EXPECT_NEAR(1.0f, m_FirstGauge->DrainTimer(), 1e-4f) << what << ": the timer before the last step";
+        }
         TearDown();
         SetUp();
     }

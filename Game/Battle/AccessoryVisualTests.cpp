@@ -316,10 +316,14 @@ TEST_F(AccessoryVisualTest, EachCutInKindAnswersItsOwnTriggers)
         }
         Fire(c.text);
         if (!hideText)
+        {
             EXPECT_EQ(c.shows, visual->CutInCamera() != nullptr) << c.name;
+        }
         if (c.shows)
+        {
             EXPECT_EQ(m_Battle->m_SecondCamera->m_ViewCamera->transform().Get(), visual->CutInCamera()->transform()->parent().Get())
                 << c.name << ": the second side's camera";
+        }
         if (hideText)
         {
             // The model kinds wait for their cut-in's state; the particle kind has no

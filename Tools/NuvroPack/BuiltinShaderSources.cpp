@@ -1416,7 +1416,11 @@ std::vector<BuiltinNamedProgram> GetVideoDecodePrograms()
 {
     std::vector<BuiltinNamedProgram> programs;
     for (const VideoConversion& conversion : kVideoConversions)
-        programs.push_back({conversion.name, std::string(kBlitVertexStage) + kVideoConversionFragmentPart + conversion.main + "#endif\n"});
+    {
+        std::string source = kBlitVertexStage;
+        source.append(kVideoConversionFragmentPart).append(conversion.main).append("#endif\n");
+        programs.push_back({conversion.name, std::move(source)});
+    }
     return programs;
 }
 

@@ -81,6 +81,7 @@
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/Map/Navigation/ViewObstructionFader.h"
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialOverlay.h"
@@ -1486,7 +1487,7 @@ TEST_F(BundleWriterTest, TheDefaultBundleNamesEveryLayerTheGameLooksUp)
         Game::Battle::VisualTexts::kCutInLayerA,         Game::Battle::VisualTexts::kCutInLayerB,
         Game::Story::TutorialOverlay::kLayerA,           Game::Story::TutorialOverlay::kLayerB,
         Game::Story::kTutorialLayer,                     Game::Story::ConversationManager::kHandLayer,
-        Game::FrontEnd::PopupWidget::kPopupLayer,
+        Game::FrontEnd::PopupWidget::kPopupLayer,       Game::Map::ViewObstructionFader::kObstructionLayer,
     };
     InitPersistentManager();
     const TagManager* tags = Load<TagManager>(std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data/globalgamemanagers", kTagManager + 1);
@@ -1496,7 +1497,9 @@ TEST_F(BundleWriterTest, TheDefaultBundleNamesEveryLayerTheGameLooksUp)
         const int32_t layer = tags->NameToLayer(name);
         EXPECT_GE(layer, 0) << name;
         if (BuiltinLayerNumber(name) < 0)
+        {
             EXPECT_GE(layer, TagManager::kFirstUserLayer) << name;
+        }
     }
 }
 } // namespace
