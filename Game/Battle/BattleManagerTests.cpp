@@ -14,6 +14,7 @@
 
 #include "Game/Battle/BattleSceneTestSupport.h"
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/TestPreferenceCalls.h"
 #include "Game/Core/SoundSources/TestSoundSourceFactory.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -363,11 +364,7 @@ protected:
         m_Audio = std::make_unique<NuvroEngine::TestAudioCalls>(*m_Fakes);
         m_Sources = std::make_unique<Game::Core::TestSoundSourceFactory>();
         using ScriptRuntime::Object;
-        m_Fakes->Add<bool(Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [](Object*, int32_t) { return true; }).Static();
-        m_Fakes->Add<bool(Object*, float)>("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", [](Object*, float) { return true; }).Static();
-        m_Fakes->Add<int32_t(Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [](Object*, int32_t fallback) { return fallback; }).Static();
-        m_Fakes->Add<float(Object*, float)>("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)", [](Object*, float fallback) { return fallback; }).Static();
-        m_Fakes->Add<void()>("NuvroEngine.PlayerPrefs::Save()", [] {});
+        Game::Core::AddDefaultPreferenceCalls(*m_Fakes);
         m_Fakes->Add<Object*(Object*, Object*)>("NuvroEngine.Resources::Load", [](Object*, Object*) -> Object* { return nullptr; }).Static();
         m_Player = Game::Core::SoundPlayer::Instance();
         ASSERT_NE(nullptr, m_Player.Get());

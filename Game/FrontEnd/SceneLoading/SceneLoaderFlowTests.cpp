@@ -14,6 +14,7 @@
 
 #include "Game/Core/SceneState/TestTitleTransitionManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/TestPreferenceCalls.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoadFlowTestSupport.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -168,15 +169,7 @@ TEST_F(SceneLoaderFlowTest, TheCachedClipsAreReleasedOnTheWayOutButKeptOnTheWayT
     int unloads = 0;
     ScriptRuntime::FakeInternalCalls fakes;
     fakes.Add<void(ScriptRuntime::Object*)>("NuvroEngine.Resources::UnloadAsset", [&unloads](ScriptRuntime::Object*) { ++unloads; }).Static();
-    fakes.Add<int32_t(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [](ScriptRuntime::Object*, int32_t value) { return value; })
-        .Static();
-    fakes.Add<float(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float value) { return value; })
-        .Static();
-    fakes.Add<bool(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [](ScriptRuntime::Object*, int32_t) { return true; })
-        .Static();
-    fakes.Add<bool(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float) { return true; })
-        .Static();
-    fakes.Add<void()>("NuvroEngine.PlayerPrefs::Save()", [] {}).Static();
+    Game::Core::AddDefaultPreferenceCalls(fakes);
     for (const bool toTitle : {false, true})
     {
         SCOPED_TRACE(toTitle ? "to the title" : "to a battle");

@@ -15,6 +15,7 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/TestPreferenceCalls.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Core/SoundSources/TestSoundSourceFactory.h"
 #include "Game/Figures/PlayerData.h"
@@ -108,11 +109,7 @@ protected:
     void AddFakes()
     {
         using ScriptRuntime::Object;
-        m_Fakes->Add<bool(Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [](Object*, int32_t) { return true; }).Static();
-        m_Fakes->Add<bool(Object*, float)>("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", [](Object*, float) { return true; }).Static();
-        m_Fakes->Add<int32_t(Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [](Object*, int32_t fallback) { return fallback; }).Static();
-        m_Fakes->Add<float(Object*, float)>("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)", [](Object*, float fallback) { return fallback; }).Static();
-        m_Fakes->Add<void()>("NuvroEngine.PlayerPrefs::Save()", [] {});
+        Game::Core::AddDefaultPreferenceCalls(*m_Fakes);
         m_Fakes->Add<Object*(Object*, Object*)>("NuvroEngine.PlayerPrefs::GetString(System.String,System.String)", [](Object*, Object* fallback) { return fallback; }).Static();
         m_Fakes->Add<Object*(Object*, Object*)>("NuvroEngine.Resources::Load", [this](Object* path, Object*) -> Object* {
                    auto found = m_Resources.find(static_cast<System::String*>(path)->ToUtf8());
