@@ -155,10 +155,7 @@ void AbilitySealEffect::OnTick()
     }
     if (TimeLeft > 0.0f)
         return;
-    if (!IsOnlineBattle())
-        OnExpire();
-    else
-        StartSynced(Game::Online::EffectSyncRequest::kExpiryKind, &TimeLeft, before, SeedRoutine);
+    ExpireFrom(TimeLeft, before, SeedRoutine);
 }
 
 void AbilitySealEffect::OnDeactivate()

@@ -94,10 +94,7 @@ void AbsorbShieldEffect::OnTick()
     UpdateShellScale();
     if (TimeLeft > 0.0f)
         return;
-    if (!IsOnlineBattle())
-        OnExpire();
-    else
-        StartSynced(Game::Online::EffectSyncRequest::kExpiryKind, &TimeLeft, before, SeedRoutine);
+    ExpireFrom(TimeLeft, before, SeedRoutine);
 }
 
 bool AbsorbShieldEffect::Passes(const Ref<DamageInfo>& damage) const

@@ -73,10 +73,7 @@ void DamageOverTimeEffect::OnTick()
     TimeLeft -= DeltaTime();
     if (TimeLeft > 0.0f)
         return;
-    if (!IsOnlineBattle())
-        OnExpire();
-    else
-        StartSynced(Game::Online::EffectSyncRequest::kExpiryKind, &TimeLeft, expiryBefore, SeedRoutine);
+    ExpireFrom(TimeLeft, expiryBefore, SeedRoutine);
 }
 
 void DamageOverTimeEffect::OnInterval()

@@ -56,10 +56,7 @@ void RegenerationEffect::OnTick()
     TimeLeft -= DeltaTime();
     if (endless || TimeLeft > 0.0f || !(expiryBefore > 0.0f))
         return;
-    if (!IsOnlineBattle())
-        OnExpire();
-    else
-        StartSynced(Game::Online::EffectSyncRequest::kExpiryKind, &TimeLeft, expiryBefore, SeedRoutine);
+    ExpireFrom(TimeLeft, expiryBefore, SeedRoutine);
 }
 
 void RegenerationEffect::OnInterval()

@@ -157,6 +157,11 @@ void StatusEffect::CountDown(float& remaining, RoutineHandle& routine)
     remaining -= DeltaTime();
     if (remaining > 0.0f)
         return;
+    ExpireFrom(remaining, before, routine);
+}
+
+void StatusEffect::ExpireFrom(float& remaining, float before, RoutineHandle& routine)
+{
     if (!IsOnlineBattle())
         OnExpire();
     else

@@ -170,6 +170,9 @@ protected:
     // below offline; online the master starts the synced expiry (held in routine) unless
     // one runs, and the other side waits at or below 0 for the master's request.
     void CountDown(float& remaining, RoutineHandle& routine);
+    // The end of a countdown that has just crossed 0 from before: OnExpire offline; online
+    // the synced expiry, as CountDown starts it. For effects that count down themselves.
+    void ExpireFrom(float& remaining, float before, RoutineHandle& routine);
     // The periodic variant: the timer is refilled by the interval when it crosses 0 (the
     // overshoot kept) and the action is OnInterval. Paused battles are the caller's check.
     // Second, when given, is another timer put back with this one when the peer refuses.
