@@ -109,8 +109,8 @@ public:
     static constexpr const char* kLobbyScene = "Lobby";
     // After a loss: a tower battle goes back to the tower screen and a session battle to
     // the lobby, each after this wait; any other loss stays on the defeat screen.
-    static ScriptRuntime::IEnumerator ReturnAfterTowerLoss();
-    static ScriptRuntime::IEnumerator ReturnAfterSessionLoss();
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator ReturnAfterTowerLoss();
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator ReturnAfterSessionLoss();
     static constexpr float kReturnWait = 2.0f;
     void OpenAccessoryInfo();
     // Started when a side has no living figure left (the figure is its last active one):
