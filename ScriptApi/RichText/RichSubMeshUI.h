@@ -82,7 +82,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnTransformParentChanged() override;
-    void OnDestroy();
+    void OnDestroy() override;
 
 
     Ref<RichFontAsset> m_fontAsset;

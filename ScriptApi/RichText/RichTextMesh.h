@@ -27,7 +27,7 @@ public:
     // text information, the parsing buffer; without a font asset one warning naming the
     // object and the component stays inert. Otherwise the sub-mesh children found below
     // it fill the slots from 1.
-    void Awake();
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -24,7 +24,7 @@ public:
     // Start-up: its canvas, orthographic layout, a rect transform and canvas renderer, the
     // mesh and text information, the parsing buffer; without a font asset one warning
     // and the component stays inert, else the sub-mesh children fill the slots from 1.
-    void Awake();
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

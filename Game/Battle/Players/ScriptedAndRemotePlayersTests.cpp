@@ -56,7 +56,8 @@ TEST_F(SidePlayersTest, TheSetUpsModeChoosesTheSidesPlayer)
         GameObjectRef side = Made("side");
         Ref<Game::Battle::SidePlayer> player = Game::Battle::SidePlayer::AddTo(*side.Get(), c.mode);
         ASSERT_NE(nullptr, player.Get());
-        EXPECT_TRUE(typeid(*player.Get()) == c.player) << "mode " << c.mode;
+        const Game::Battle::SidePlayer& made = *player.Get();
+        EXPECT_TRUE(typeid(made) == c.player) << "mode " << c.mode;
     }
 }
 

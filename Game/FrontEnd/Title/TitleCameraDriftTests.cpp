@@ -18,8 +18,8 @@
 #include "ScriptApi/CoreModule/Random.h"
 
 // The engine's records of a ray and a box, which the ray and box test is declared over.
-class Ray;
-class AABB;
+struct Ray;
+struct AABB;
 
 namespace
 {

@@ -218,7 +218,8 @@ TEST_P(RenderNodeQueueTest, NodeExtrasLastUntilTheCleanUpAndAJobWithoutThemTakes
         for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
         {
             const RenderNode& node = m_Queue.nodes[i];
-            const bool fillsExtras = typeid(*m_Renderers[static_cast<size_t>(node.instanceID - 1)]) == typeid(ExtrasTestRenderer);
+            const auto& renderer = *m_Renderers[static_cast<size_t>(node.instanceID - 1)];
+            const bool fillsExtras = typeid(renderer) == typeid(ExtrasTestRenderer);
             ASSERT_EQ(fillsExtras, node.extras != nullptr) << node.instanceID;
             if (node.extras == nullptr)
                 continue;
