@@ -177,6 +177,8 @@ TEST_F(BattleEndTest, AWonSessionStepsTheOnlineWinAndTheTeamTypeAchievements)
         for (const Ref<Game::Figures::FigureStats>& record : *m_Battle->m_FirstTeam.Get())
             record->Definition = nullptr;
         NuvroEngine::Object::DestroyImmediate(definition.Get(), true);
+        // The runtime ends with the tear-down: nothing of this round may outlive it.
+        definition = nullptr;
         TearDown();
         SetUp();
     }
