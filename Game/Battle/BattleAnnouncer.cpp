@@ -40,7 +40,7 @@ void BattleAnnouncer::PlayVoice(const ScriptRuntime::Ref<System::String>& line)
     if (player == nullptr)
         return;
     Game::Core::SoundPlayRequest request;
-    request.name = line != nullptr ? line->ToUtf8() : std::string();
+    request.name = System::String::Utf8Of(line);
     request.group = Game::Core::SoundGroup::VoiceGroup;
     player->Play(request);
 }

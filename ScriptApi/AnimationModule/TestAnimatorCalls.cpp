@@ -57,7 +57,7 @@ TestAnimatorCalls::TestAnimatorCalls() : m_Fakes(std::make_unique<ScriptRuntime:
                                                 });
     m_Fakes->Add<void(Object*, System::String*, bool)>("NuvroEngine.Animator::SetBoolString(System.String,System.Boolean)",
                                                        [this](Object* self, System::String* name, bool value) {
-                                                           m_States[self].bools[name != nullptr ? name->ToUtf8() : std::string()] = value;
+                                                           m_States[self].bools[System::String::Utf8Of(name)] = value;
                                                        });
     m_Fakes->Add<void(Object*, float)>("NuvroEngine.Animator::set_speed(System.Single)",
                                        [this](Object* self, float speed) { m_States[self].speeds.push_back(speed); });
