@@ -20,7 +20,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/TestMapScene.h"
-#include "Game/Story/Tutorial/TutorialOverlayTestFixture.h"
+#include "Game/Story/Tutorial/TutorialMapTestFixture.h"
 #include "Game/Story/Tutorial/TutorialMapProcedures.h"
 #include "Game/Story/Tutorial/TutorialStepBehaviour.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
@@ -37,13 +37,13 @@ bool HintTapDown(int32_t)
     return s_HintTapDown;
 }
 
-class HubButtonHintTest : public TutorialOverlayTest
+class HubButtonHintTest : public TutorialMapTest
 {
 protected:
     void SetUp() override
     {
         m_MoreImages.push_back("Game.Story.dll");
-        TutorialOverlayTest::SetUp();
+        TutorialMapTest::SetUp();
         m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", &HintTapDown);
         s_HintTapDown = false;
         m_Texts.m_Settings.tables = {"Common", kTutorialSheet};
@@ -53,65 +53,16 @@ protected:
             entries += std::string("<entry key='") + key + "'>text " + key + "</entry>";
         m_Texts.AddTable("EN", kTutorialSheet, "<texts>" + entries + "</texts>");
         m_Texts.Install();
-        PlayerData::ResetStatics();
         TutorialStepBehaviour::ResetStatics();
         Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true);
-        BuildMap();
     }
     void TearDown() override
     {
-        Game::Map::GameContext::ResetStatics();
-        Game::Map::GameHud::ResetStatics();
-        Game::Map::GameEvents::ResetStatics();
-        m_Context = nullptr;
-        m_PathFinder = nullptr;
-        m_Camera = nullptr;
-        m_Events = nullptr;
-        m_Hud = nullptr;
         TutorialStepBehaviour::ResetStatics();
-        PlayerData::ResetStatics();
         Game::FrontEnd::RecordingSceneLoader::SetFlags(false, false, false);
-        Game::Core::PersistentAppManager::ResetStatics();
-        TutorialOverlayTest::TearDown();
+        TutorialMapTest::TearDown();
     }
 
-    void BuildMap()
-    {
-        m_Context = Made("context")->AddComponent<Game::Map::TestGameContext>();
-        Game::Map::GameContext::SetInstance(m_Context);
-        // The avatar and the camera rig keep their switches without running.
-        GameObjectRef avatar = Made("avatar");
-        avatar->SetActive(false);
-        m_PathFinder = avatar->AddComponent<Game::Map::TestMapPathfinderBase>();
-        m_Context->PathFinder = m_PathFinder;
-        GameObjectRef rig = Made("rig");
-        rig->SetActive(false);
-        m_Camera = rig->AddComponent<Game::Map::TouchCameraController>();
-        m_Camera->set_PanEnabled(true);
-        m_Camera->set_PinchEnabled(true);
-        m_Context->TouchCamera = m_Camera;
-
-        GameObjectRef hub = Made("hub");
-        hub->SetActive(false);
-        m_Events = hub->AddComponent<Game::Map::GameEvents>();
-        m_Events->BadgeText = Made("badge")->AddComponent<RichText::RecordingRichText>();
-        m_Events->BadgeLabel = Made("badgeLabel")->AddComponent<RichText::RecordingRichText>();
-        m_Events->PanelAnimator = NuvroEngine::NewFakeEngineObject<NuvroEngine::Animator>();
-        m_Animators.SetCurrent(m_Events->PanelAnimator.Get(), Game::Map::GameEvents::kPanelClosedState, 1.0f);
-        hub->SetActive(true);
-
-        GameObjectRef hudObject = Made("hud");
-        hudObject->SetActive(false);
-        m_Hud = hudObject->AddComponent<Game::Map::GameHud>();
-        m_Hud->secondaryButton = Target("hubButton", kScalingLayer, Vector3{4, 6, 0});
-        m_Hud->popup = Made("popup");
-        m_Hud->popup->SetActive(false);
-        m_Hud->panelGroup = Made("panels");
-        m_Hud->bottomBar = Made("bar")->transform();
-        hudObject->SetActive(true);
-        m_Loop.Frame(0.02);
-        m_Hud->PrimaryButtonComponent = Made("primary")->AddComponent<Sprite2DToolkit::UIItemComponent>();
-    }
     template<typename T>
     Ref<T> MakeHint(const char* unlockKey)
     {
@@ -129,11 +80,6 @@ protected:
         figure->Level = value;
         Player()->Figures->Add(figure);
     }
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_Loop.Frame(0.02);
-    }
     void Tap()
     {
         s_HintTapDown = true;
@@ -150,40 +96,7 @@ protected:
     {
         return m_Overlay->caption != nullptr ? m_Overlay->caption->Text->text()->ToUtf8() : std::string("(none)");
     }
-    bool MapLocked() { return m_Context->get_MapPaused(); }
-
-    // The switches the lock turns, each as a line "name on|off".
-    std::vector<std::string> Switches()
-    {
-        auto line = [](const char* name, bool on) { return std::string(name) + (on ? " on" : " off"); };
-        return {line("map input", m_PathFinder->inputEnabled),
-                line("map running", !m_Context->get_MapPaused()),
-                line("hub running", !m_Events->get_Suspended()),
-                line("pan", m_Camera->get_PanEnabled()),
-                line("zoom", m_Camera->get_PinchEnabled()),
-                line("primary button", m_Hud->PrimaryButtonComponent->enabled()),
-                line("bar in", m_Hud->bottomBar->transform()->localPosition().y == Game::Map::GameHud::kBarInY),
-                line("hub object", m_Events->gameObject()->activeSelf()),
-                line("panel group", m_Hud->panelGroup->activeSelf()),
-                line("app active", Game::Core::PersistentAppManager::Instance()->ActiveState())};
-    }
-    static std::vector<std::string> AllSwitches(bool on)
-    {
-        std::vector<std::string> lines;
-        for (const char* name : {"map input", "map running", "hub running", "pan", "zoom", "primary button", "bar in", "hub object", "panel group", "app active"})
-            lines.push_back(std::string(name) + (on ? " on" : " off"));
-        return lines;
-    }
-
-    NuvroEngine::TestAnimatorCalls m_Animators;
     Game::Core::TestLocalizationHost m_Texts;
-    Game::Core::TestSceneFlowState m_Flow;
-    Game::Figures::TestSaveSystem m_Saves;
-    Ref<Game::Map::TestGameContext> m_Context;
-    Ref<Game::Map::TestMapPathfinderBase> m_PathFinder;
-    Ref<Game::Map::TouchCameraController> m_Camera;
-    Ref<Game::Map::GameEvents> m_Events;
-    Ref<Game::Map::GameHud> m_Hud;
 };
 
 TEST_F(HubButtonHintTest, TheSceneHintLocksTheMapUntilASceneLoadAndAddsItsOwnKeyAfterTheUnlock)

@@ -73,4 +73,33 @@ void TutorialMapProcedures::UnlockMapRest(Ref<Game::Map::GameContext> context)
     events->gameObject()->SetActive(true);
     hud->panelGroup->SetActive(true);
 }
+
+void TutorialMapProcedures::UnlockMapForHub(Ref<Game::Map::GameContext> context)
+{
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
+    context->PathFinder->SetAcceptsInput(true);
+    context->SetMapPaused(false);
+    events->set_Suspended(false);
+    // The camera glides on after a release without a switch of its own; pinching is its
+    // zoom.
+    context->TouchCamera->set_PanEnabled(true);
+    context->TouchCamera->set_PinchEnabled(false);
+    hud->PrimaryButtonComponent->set_enabled(false);
+    hud->MoveBarIn();
+    hud->ShowAvailableWidgets();
+    events->gameObject()->SetActive(true);
+    hud->panelGroup->SetActive(true);
+    Game::Core::PersistentAppManager::Instance()->SetActiveState(true);
+}
+
+bool TutorialMapProcedures::IsMapReady()
+{
+    if (!NuvroEngine::Object::op_Implicit(Game::Map::GameContext::Instance().Get()) || Game::Core::ISceneFlowState::Current().IsTransitioning())
+        return false;
+    for (const char* check = kMapReadyOrder; *check != '\0'; ++check)
+        if (IsHolding(*check))
+            return false;
+    return true;
+}
 } // namespace Game::Story

@@ -6,7 +6,10 @@
 // map around the head-up display's hub button (taps, camera gestures, walk, bottom bar,
 // primary button and markers) and hides the map's hub and panels; the unlock gives it
 // all back. The unlock's first step, the app's active state, stands apart so that a
-// caller can clear its labels before the map comes back.
+// caller can clear its labels before the map comes back. The hub-bound unlock gives the
+// map back to a player on the way into the loadout hub: taps, walk, hub, panning, bar and
+// markers return, the app's state last, while the camera's pinch zoom and the primary
+// button stay off.
 
 #include <string>
 
@@ -40,5 +43,12 @@ public:
         UnlockAppState();
         UnlockMapRest(context);
     }
+    static void UnlockMapForHub(ScriptRuntime::Ref<Game::Map::GameContext> context);
+
+    // Whether the map may take a lesson now: a scene context, no title transition, and
+    // none of the readiness checks holding (dialogue, panel, pop-up, shown HUD, rewards,
+    // map input), tested in that order up to the first that fails.
+    static bool IsMapReady();
+    static constexpr const char* kMapReadyOrder = "DPOSRM";
 };
 } // namespace Game::Story
