@@ -1,7 +1,8 @@
 #pragma once
 // A table from block address to requested size, for allocators that must answer
 // whether an arbitrary address is one of their blocks without reading memory around
-// it. Open addressing with linear probing; its storage comes straight from the
+// it. Open addressing with linear probing, at most half full, and removal by backward
+// shift, so no removed markers lengthen the probes; its storage comes straight from the
 // system allocator so that it never recurses into the memory manager.
 // Not thread-safe: the owner locks.
 
@@ -29,9 +30,10 @@ private:
         uintptr_t key;
         size_t size;
     };
-    // Blocks are at least 2-aligned, so these keys never name one.
+    // Blocks are at least 2-aligned, so no key up to this one names one; 0 marks an empty
+    // slot.
     static constexpr uintptr_t kEmpty = 0;
-    static constexpr uintptr_t kRemoved = 1;
+    static constexpr uintptr_t kLowestKey = 1;
 
     size_t Probe(uintptr_t key) const;
     bool Grow();
@@ -39,5 +41,4 @@ private:
     Entry* m_Entries = nullptr;
     size_t m_Capacity = 0; // a power of two, or 0
     size_t m_Count = 0;
-    size_t m_Removed = 0;
 };
