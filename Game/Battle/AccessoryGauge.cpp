@@ -27,8 +27,6 @@ namespace
 {
 using GaugeHandler = BattleEvent<>::Handler;
 
-AccessoryEffectLogic* s_AccessoryEffectLogic = nullptr;
-
 bool GaugeInOnlineBattle()
 {
     Ref<BattleSetup> setup = BattleManager::CurrentSetup();
@@ -56,48 +54,12 @@ float Clamp01(float value)
 }
 } // namespace
 
-AccessoryEffectLogic* AccessoryEffectLogic::Installed()
-{
-    return s_AccessoryEffectLogic;
-}
-
-void AccessoryEffectLogic::Install(AccessoryEffectLogic* logic)
-{
-    s_AccessoryEffectLogic = logic;
-}
-
 void AccessoryEffectRunner::ctor(Ref<AccessoryGauge> gauge, Ref<AccessoryVisual> visual, Ref<ActionManager> actionManager)
 {
     m_Gauge = std::move(gauge);
     m_Visual = std::move(visual);
     m_ActionManager = std::move(actionManager);
     m_Item = m_Gauge->Item();
-}
-
-void AccessoryEffectRunner::RaiseStarted()
-{
-    m_Started.Invoke(m_Gauge->IsFirstSide());
-}
-
-void AccessoryEffectRunner::RaiseCue()
-{
-    m_Cue.Invoke(m_Gauge->IsFirstSide());
-}
-
-void AccessoryEffectRunner::Start()
-{
-    m_IsRunning = true;
-    if (AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed())
-        logic->Start(*this);
-}
-
-void AccessoryEffectRunner::Finish()
-{
-    m_IsRunning = false;
-    if (AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed())
-        logic->Finish(*this);
-    else
-        RaiseEnded();
 }
 
 void AccessoryGauge::ctor()
@@ -619,6 +581,7 @@ void TraverseAccessoryEffectRunner(ScriptRuntime::Object* object, ScriptRuntime:
     runner->m_Started.VisitReferences(visitor);
     runner->m_Cue.VisitReferences(visitor);
     runner->m_Ended.VisitReferences(visitor);
+    runner->VisitTimers(visitor);
 }
 void TraverseAccessoryGauge(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
@@ -637,11 +600,29 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryEffectRunner, ScriptRuntime::Object, "
     c.Field("actionManager", &AccessoryEffectRunner::m_ActionManager);
     c.Field("item", &AccessoryEffectRunner::m_Item);
     c.Field("isRunning", &AccessoryEffectRunner::m_IsRunning);
+    c.Field("figure", &AccessoryEffectRunner::m_Figure);
+    c.Field("figureStats", &AccessoryEffectRunner::m_FigureStats);
+    c.Field("timerLoop", &AccessoryEffectRunner::m_TimerLoop);
+    c.Field("timedEffects", &AccessoryEffectRunner::m_TimedEffects);
+    c.Field("knockoutPending", &AccessoryEffectRunner::m_KnockoutPending);
+    c.Field("controllerSwapped", &AccessoryEffectRunner::m_ControllerSwapped);
+    c.Field("effectInstance", &AccessoryEffectRunner::m_EffectInstance);
+    c.Field("owned", &AccessoryEffectRunner::m_Owned);
     c.Method("ctor", &AccessoryEffectRunner::ctor);
     c.Method("get_Visual", &AccessoryEffectRunner::Visual);
     c.Method("set_Visual", &AccessoryEffectRunner::set_Visual);
     c.Method("get_Item", &AccessoryEffectRunner::Item);
     c.Method("set_Item", &AccessoryEffectRunner::set_Item);
+    c.Method("get_IsFirstSide", &AccessoryEffectRunner::IsFirstSide);
+    c.Method("RunSharedTimedEffect", &AccessoryEffectRunner::RunSharedTimedEffect);
+    c.Method("OnFigureDefeated", &AccessoryEffectRunner::OnFigureDefeated);
+    c.Method("OnFigureLeft", &AccessoryEffectRunner::OnFigureLeft);
+    c.Method("RefreshFigure", &AccessoryEffectRunner::RefreshFigure);
+    c.Method("OnDamageIncoming", &AccessoryEffectRunner::OnDamageIncoming);
+    c.Method("OnDamaged", &AccessoryEffectRunner::OnDamaged);
+    c.Method("RunAfterDamageEffects", &AccessoryEffectRunner::RunAfterDamageEffects);
+    c.Method("OnAnimationEvent", &AccessoryEffectRunner::OnAnimationEvent);
+    c.Method("OnBattleOver", &AccessoryEffectRunner::OnBattleOver);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryGauge, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "AccessoryGauge")

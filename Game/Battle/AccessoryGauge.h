@@ -10,10 +10,18 @@
 // versus battles the first side asks the peer before its accessory starts and ends.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Game/Abilities/Status/StatusEffect.h"
+#include "Game/Battle/AccessoryDefinition.h"
 #include "Game/Battle/AccessoryVisual.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleEvent.h"
+#include "Game/Battle/TeamRoster.h"
+#include "Game/Figures/DamageInfo.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
@@ -30,37 +38,90 @@ namespace Game::Battle
 class AccessoryGauge;
 class AccessoryEffectRunner;
 
-// What an accessory does once started: the ability behaviours install it. Without one an
-// accessory's effect starts with nothing to run and ends as soon as it is asked to.
+// The side an accessory effect acts on, as the runner resolved it.
+struct AccessoryTarget
+{
+    ScriptRuntime::Ref<BattleFigure> figure;
+    ScriptRuntime::Ref<ActionManager> actions;
+    ScriptRuntime::Ref<TeamRoster> roster;
+    ScriptRuntime::Ref<Game::Figures::FigureStats> stats;
+    bool firstSide;
+};
+
+// What the effect types and the visual cues of an accessory do; the ability effects install
+// it. Without one the runner keeps its timers, triggers and flags, and its effects change
+// nothing on the field.
 class AccessoryEffectLogic
 {
 public:
     virtual ~AccessoryEffectLogic() = default;
-    virtual void Start(AccessoryEffectRunner& runner) = 0;
-    // Runs the effect's end (as coroutines on the runner's gauge when it takes time) and
-    // raises the runner's Ended when it is over.
-    virtual void Finish(AccessoryEffectRunner& runner) = 0;
+    // One effect's type on the side it aims at. The record is the effect itself or the
+    // copy an override made of it; the run-time flags are the effect's.
+    virtual void Apply(AccessoryEffectRunner& runner, const AccessoryTarget& target, AccessoryEffect& record, bool undo) = 0;
+    // A damage share effect on a hit the runner's figure has taken (after its health fell).
+    virtual void ShareDamage(AccessoryEffectRunner& runner, AccessoryEffect& effect, DamageInfo& info) = 0;
+    virtual void ShowCue(AccessoryEffectRunner& runner, AccessoryVisualCue& cue) = 0;
+    // An animation event of the visual, before the effects and cues of its name run.
+    virtual void OnVisualEvent(AccessoryEffectRunner& runner, const std::string& name) = 0;
+    // The accessory has ended: what it still shows goes.
+    virtual void Release(AccessoryEffectRunner& runner) = 0;
 
     static AccessoryEffectLogic* Installed();
     // Installs the logic (none uninstalls it); it must outlive its use.
     static void Install(AccessoryEffectLogic* logic);
 };
 
+// Carries out a running accessory's effects: when each runs (activation, animation events,
+// hits, timers), on which side, how they are undone when the accessory ends or its figure
+// leaves, and how an online battle's random draws come out the same on both devices: only
+// the device whose runner drives the battle's first figure asks the peer for a timer's
+// seed, and both run the timer's effect with it.
 class AccessoryEffectRunner : public ScriptRuntime::Object
 {
 public:
     using SideEvent = BattleEvent<bool>;
+    using EffectList = System::Collections::Generic::List<ScriptRuntime::Ref<AccessoryEffect>>;
 
-    // Keeps the three references and takes the item the gauge holds.
+    // The log line of an effect's execution, between the kind and the two flags.
+    static constexpr const char* kAppliedText = " applied: ";
+    static constexpr const char* kAppliedOnceText = ", applied once: ";
+    static constexpr const char* kBadTypeText = "AccessoryEffect.Type";
+    static constexpr const char* kPeerRequestDroppedText = "AccessoryEffectRunner: dropped a timer seed request: ";
+
+    struct EffectTimer
+    {
+        ScriptRuntime::Ref<AccessoryEffect> effect;
+        float interval;
+        float remaining;
+        bool fired;
+        bool oneShot;
+    };
+    struct CueTimer
+    {
+        ScriptRuntime::Ref<AccessoryVisualCue> cue;
+        float interval;
+        float remaining;
+        bool fired;
+        bool warned;
+        bool oneShot;
+    };
+
+    // Keeps the three references and takes the accessory the gauge holds.
     void ctor(ScriptRuntime::Ref<AccessoryGauge> gauge, ScriptRuntime::Ref<AccessoryVisual> visual, ScriptRuntime::Ref<ActionManager> actionManager);
 
     const ScriptRuntime::Ref<AccessoryVisual>& Visual() const { return m_Visual; }
     void set_Visual(ScriptRuntime::Ref<AccessoryVisual> value) { m_Visual = std::move(value); }
     const ScriptRuntime::Ref<Game::Core::AccessoryItem>& Item() const { return m_Item; }
     void set_Item(ScriptRuntime::Ref<Game::Core::AccessoryItem> value) { m_Item = std::move(value); }
+    // The item as an accessory with effects; none for an item without them.
+    AccessoryDefinition* Definition() const;
     const ScriptRuntime::Ref<AccessoryGauge>& Gauge() const { return m_Gauge; }
     const ScriptRuntime::Ref<ActionManager>& Manager() const { return m_ActionManager; }
+    const ScriptRuntime::Ref<BattleFigure>& Figure() const { return m_Figure; }
+    const ScriptRuntime::Ref<Game::Figures::FigureStats>& Stats() const { return m_FigureStats; }
 
+    // Started is raised by Start, Cue when the visual sends its signal, Ended after the
+    // accessory has ended; the status effects the runner made end with it.
     void add_Started(const SideEvent::Handler& handler) { m_Started.Add(handler); }
     void remove_Started(const SideEvent::Handler& handler) { m_Started.Remove(handler); }
     void add_Cue(const SideEvent::Handler& handler) { m_Cue.Add(handler); }
@@ -71,12 +132,56 @@ public:
     // Raise the two moments with the owning gauge's first-side flag.
     void RaiseStarted();
     void RaiseCue();
-    void RaiseEnded() { m_Ended.Invoke(); }
+    void RaiseEnded();
 
-    // Starts the effect, and asks a running one to end, through the installed logic.
+    // The accessory becomes active: the activation effects run, the runner binds to the
+    // side's figure and its timers start.
     void Start();
+    // The accessory's time is over: once the battle is not paused, every effect is undone,
+    // the visual hidden and Ended raised.
     void Finish();
     bool IsRunning() const { return m_IsRunning; }
+    // Undoes every effect and stops the timers, without Ended (also the battle's end).
+    void Deactivate();
+
+    // Runs timer i's effect with the seed (-1: the running generator, whose state is then
+    // left as the draws leave it; any other seed is drawn from and the state put back).
+    void RunSharedTimedEffect(int32_t timerIndex, int32_t seed);
+    // The peer's seed request for one of its accessory's timers: run on this device's
+    // runner of the peer's side, only when it comes from the other player of the match and
+    // that runner exists and runs. False when dropped.
+    static bool HandlePeerRequest(int32_t timerIndex, int32_t seed, bool fromOtherPlayer);
+
+    // Whether the runner's figure is the battle's first figure.
+    bool IsFirstSide() const;
+    static float DeltaTime();
+
+    // Carries out one effect (or undoes it) on the side it aims at; an effect type
+    // outside 0..16 raises an argument-out-of-range error after the flags and sound.
+    void ExecuteEffect(const ScriptRuntime::Ref<AccessoryEffect>& effect, bool undo);
+    // Resolves an effect's target side (0 own, 1 other); false when it has none.
+    bool ResolveTarget(int32_t targetSide, AccessoryTarget& target) const;
+    // The status effects made by the runner, which end with it.
+    void Own(ScriptRuntime::Ref<Game::Abilities::StatusEffect> effect);
+
+    // Handlers.
+    void OnFigureDefeated();
+    void OnFigureLeft(ScriptRuntime::Ref<Game::Figures::FigureStats> stats);
+    void RefreshFigure();
+    void OnDamageIncoming(ScriptRuntime::Ref<DamageInfo> info);
+    void OnDamaged(ScriptRuntime::Ref<DamageInfo> info);
+    void RunAfterDamageEffects(ScriptRuntime::Ref<DamageInfo> info);
+    void OnAnimationEvent(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> animationEvent);
+    void OnBattleOver();
+
+    // Runs the cues of a trigger (also those of the charge drain, trigger 5).
+    void RunCues(int32_t trigger);
+
+    const std::vector<EffectTimer>& EffectTimers() const { return m_EffectTimers; }
+    const std::vector<CueTimer>& CueTimers() const { return m_CueTimers; }
+    bool TimerLoopRunning() const { return m_TimerLoop.Get() != nullptr; }
+    // The references the timers and the waiting requests hold, for the collector.
+    void VisitTimers(ScriptRuntime::ReferenceVisitor& visitor);
 
     SideEvent m_Started;
     SideEvent m_Cue;
@@ -86,6 +191,35 @@ public:
     ScriptRuntime::Ref<ActionManager> m_ActionManager;
     ScriptRuntime::Ref<Game::Core::AccessoryItem> m_Item;
     bool m_IsRunning;
+    ScriptRuntime::Ref<BattleFigure> m_Figure;
+    ScriptRuntime::Ref<Game::Figures::FigureStats> m_FigureStats;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> m_TimerLoop;
+    ScriptRuntime::Ref<EffectList> m_TimedEffects;
+    // Set by a damage effect that knocked out its target; the presentation reads it.
+    bool m_KnockoutPending;
+    bool m_ControllerSwapped;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> m_EffectInstance;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>> m_Owned;
+
+private:
+    void RunEffects(int32_t trigger);
+    void UndoEffects(int32_t trigger);
+    void BindStats();
+    void UnbindStats();
+    void BuildTimers();
+    void TimerPass();
+    ScriptRuntime::IEnumerator TimerLoop();
+    ScriptRuntime::IEnumerator SharedTimerRequest(int32_t timerIndex, float before);
+    ScriptRuntime::IEnumerator EndWhenUnpaused();
+    void EndOwned();
+
+    std::vector<EffectTimer> m_EffectTimers;
+    std::vector<CueTimer> m_CueTimers;
+    // Timer index to the online request that waits for the peer.
+    std::vector<std::pair<int32_t, ScriptRuntime::Ref<Game::Online::EffectSyncRequest>>> m_PendingRequests;
+    bool m_DamageListened = false;
+    bool m_AfterDamageListened = false;
+    bool m_BattleBound = false;
 };
 
 class AccessoryGauge : public NuvroEngine::NovaBehaviour

@@ -37,6 +37,8 @@ public:
     static constexpr int32_t kExpiryKind = 4;
     // A figure trait's periodic check, keyed by the figure's serial.
     static constexpr int32_t kTraitKind = 11;
+    // An accessory's timer, keyed by the timer's index in its accessory.
+    static constexpr int32_t kAccessoryTimerKind = 9;
 
     // A seed of -1 is sent as 0.
     void ctor(int32_t kind, int32_t effectId, int32_t seed);
@@ -172,6 +174,14 @@ public:
     {
         return Request(EffectSyncRequest::kTraitKind, figureSerial, seed);
     }
+    // A request of kind 9 for the accessory timer of the index.
+    ScriptRuntime::Ref<EffectSyncRequest> RequestAccessorySeed(int32_t timerIndex, int32_t seed)
+    {
+        return Request(EffectSyncRequest::kAccessoryTimerKind, timerIndex, seed);
+    }
+    // The seed of the last shared request answered, which an accessory's seeded effects
+    // draw from.
+    int32_t LastSharedSeed = 0;
     // The room's shared seed, which both devices draw event-triggered figure traits from.
     virtual int32_t SharedSeed() const { return 0; }
     // The peer's answer: the oldest pending request of that kind and effect is confirmed or
