@@ -15,6 +15,7 @@
 #include "Game/AbilityEffects/RegenerationEffect.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
 #include "Game/AbilityEffects/StatusCreation.h"
+#include "Game/Battle/StatusKind4Effect.h"
 
 namespace Game::AbilityEffects
 {
@@ -123,6 +124,16 @@ EffectRef CreateEvasiveStance(const StatusEffectValues& v)
     return effect;
 }
 
+// The pickup generator at the spawned visual: the mode is its pickup kind, the amount its
+// share in percent and the first value its interval.
+EffectRef CreatePickupGenerator(const StatusEffectValues& v)
+{
+    Ref<Game::Battle::StatusKind4Visual> visual = v.visual != nullptr ? v.visual->GetComponent<Game::Battle::StatusKind4Visual>() : nullptr;
+    Ref<Game::Battle::StatusKind4Effect> effect = ScriptRuntime::New<Game::Battle::StatusKind4Effect>();
+    effect->ctor(visual, v.side, v.mode, v.amount, nullptr, v.duration, v.valueA);
+    return effect;
+}
+
 // The table starts out filled: registration runs while the library loads.
 const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
 } // namespace
@@ -130,6 +141,7 @@ const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
 void StatusCreation::RegisterClasses()
 {
     Register(1, &CreateFreeze);
+    Register(4, &CreatePickupGenerator);
     Register(5, &CreateDamageOverTime);
     Register(6, &CreateAbsorbShield);
     Register(8, &CreateStatModifier);

@@ -8,4 +8,5 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TestBattlePickup, Game::Battle::BattlePickup, "
     c.Method("ctor", &TestBattlePickup::ctor);
     c.Field("m_Rewards", &TestBattlePickup::m_Rewards);
     c.Field("m_Direction", &TestBattlePickup::m_Direction);
+    c.Field("m_Value", &TestBattlePickup::m_Value);
 }

@@ -126,6 +126,40 @@ TEST_F(FigureModelTest, ModifiersMoveTheModifierFieldsOfStatsOneToFourAndNotifyW
     }
 }
 
+TEST_F(FigureModelTest, AStatChangeCarriesItsStatsLabelAndItsFormDecidesWhatIsApplied)
+{
+    const struct
+    {
+        int32_t type;
+        const char* label;
+    } labels[] = {{0, ""}, {1, StatChange::kStrengthLabel}, {2, ""}, {3, StatChange::kCriticalLabel}, {4, StatChange::kDodgeLabel}, {7, nullptr}};
+    for (const auto& c : labels)
+    {
+        for (const Ref<StatChange>& change : {ScriptRuntime::New<StatChange>(c.type, 1, nullptr, nullptr, false),
+                                              ScriptRuntime::New<StatChange>(c.type, nullptr, nullptr, false, 0.5f)})
+        {
+            if (c.label == nullptr)
+                EXPECT_EQ(nullptr, change->Label.Get()) << c.type;
+            else
+                EXPECT_EQ(c.label, System::String::Utf8Of(change->Label)) << c.type;
+        }
+    }
+
+    // A change made flat applies its amount, and one made a factor its fraction.
+    Ref<FigureInstance> figure = m_Figures.Owned(m_Figures.Definition(1), 1);
+    Ref<StatChange> change = ScriptRuntime::New<StatChange>(kStatStrength, nullptr, nullptr, false, 1.0f);
+    change->Amount = 4;
+    EXPECT_FALSE(change->IsFlat());
+    change->set_IsFlat(true);
+    figure->ApplyStatChange(change);
+    EXPECT_EQ(4, figure->GetModifierBonus(kStatStrength));
+    EXPECT_FLOAT_EQ(1.0f, figure->GetModifierScale(kStatStrength));
+    change->set_IsFlat(false);
+    figure->ApplyStatChange(change);
+    EXPECT_EQ(4, figure->GetModifierBonus(kStatStrength));
+    EXPECT_FLOAT_EQ(2.0f, figure->GetModifierScale(kStatStrength));
+}
+
 TEST_F(FigureModelTest, ScaledStatsRoundUpAndANegativeScaleCountsAsNone)
 {
     Ref<FigureInstance> figure = m_Figures.Owned(m_Figures.Definition(1), 1);

@@ -43,6 +43,9 @@ NUVRO_SCRIPT_CLASS(Game::Figures::StatChange, ScriptRuntime::Object, "Game.Figur
     c.Field("Source", &StatChange::Source);
     c.Field("Target", &StatChange::Target);
     c.Field("Flag", &StatChange::Flag);
+    c.Field("Label", &StatChange::Label);
+    c.Method("get_IsFlat", &StatChange::IsFlat);
+    c.Method("set_IsFlat", &StatChange::set_IsFlat);
     c.Field("IsFractional", &StatChange::IsFractional);
 }
 
