@@ -398,6 +398,8 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_MeterSprite;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_FrameSprite;
     ScriptRuntime::Ref<NuvroEngine::Behaviour> m_InputBehaviour;
+    // A transform of the side's interface area that overlays (a rule's bomb) sit on.
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_OverlayAnchor;
     ScriptRuntime::Ref<NuvroEngine::Component> m_DropPickup;
     ScriptRuntime::Ref<MarkerList> m_Markers;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_LastAbility;

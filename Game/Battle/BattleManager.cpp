@@ -467,6 +467,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("pauseMenu", &BattleManager::m_PauseMenu);
     c.Field("healItemButton", &BattleManager::m_HealItemButton);
     c.Field("announcer", &BattleManager::m_Announcer);
+    c.Field("firstCountdownText", &BattleManager::m_FirstCountdownText);
+    c.Field("secondCountdownText", &BattleManager::m_SecondCountdownText);
     c.Field("meterFillScale", &BattleManager::m_MeterFillScale);
     c.Field("introCameraController", &BattleManager::m_IntroCameraController);
     c.Field("resultCameraController", &BattleManager::m_ResultCameraController);

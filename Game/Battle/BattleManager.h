@@ -295,6 +295,9 @@ public:
     ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
     ScriptRuntime::Ref<HealItemButton> m_HealItemButton;
     ScriptRuntime::Ref<BattleAnnouncer> m_Announcer;
+    // One countdown text per side, shown while a rule holds both sides' input.
+    ScriptRuntime::Ref<RichText::RichTextBase> m_FirstCountdownText;
+    ScriptRuntime::Ref<RichText::RichTextBase> m_SecondCountdownText;
     float m_MeterFillScale;
     ScriptRuntime::Ref<NuvroEngine::Object> m_IntroCameraController;
     ScriptRuntime::Ref<NuvroEngine::Object> m_ResultCameraController;
