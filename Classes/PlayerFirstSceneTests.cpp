@@ -2,6 +2,8 @@
 // through the launcher's start-up, builds its scene on the script API once the first
 // scene is loaded and writes the last frame. The cube is the material's orange on the
 // camera's dark blue, and its behaviour moves it to the right from frame to frame.
+// The boot key start-scene puts a scene of the default bundle's build in the first one's
+// place, and one the build does not hold stops the start.
 
 #include "Classes/PlayerCaptureTestFixture.h"
 
@@ -63,5 +65,26 @@ TEST_F(PlayerCaptureTest, TheFirstSceneSampleDrawsItsCubeAndMovesIt)
     }
     // 29 more steps of 0.02 to the right: the cube's centre moves right on the screen.
     EXPECT_GT(areas[1].centreX, areas[0].centreX + 5.0);
+}
+
+TEST_F(PlayerCaptureTest, AStartSceneOfTheBuildReplacesTheFirstSceneAndOneNotInItStopsTheStart)
+{
+    const struct
+    {
+        const char* scene;
+        bool starts;
+        const char* logged;
+    } cases[] = {
+        {"DistrictMap", true, "GameContext: playing the map introduction"},
+        {"Nowhere", false, "The start scene 'Nowhere' is not in the build settings."},
+    };
+    for (const auto& row : cases)
+    {
+        const Run run = RunPlayer({"--frames", "20", "-nographics", "--", std::string("start-scene=") + row.scene});
+        EXPECT_EQ(row.starts, run.status == 0) << row.scene << "\n" << run.output;
+        EXPECT_NE(run.output.find(row.logged), std::string::npos) << row.scene << "\n" << run.output;
+        EXPECT_EQ(row.starts, run.output.find(std::string("Loading the start scene '") + row.scene + "'") != std::string::npos) << row.scene;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << row.scene << "\n" << run.output;
+    }
 }
 } // namespace

@@ -4,6 +4,8 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -23,6 +25,30 @@ namespace
 // The first scene's handle while its asynchronous load runs; 0 when none runs.
 int32_t s_PendingFirstScene = 0;
 
+// A scene of the build that replaces the first one as soon as that one is loaded (and
+// its run-on-load methods have run), so that a game scene can be shown on its own.
+BootConfig::Parameter<const char*> s_StartScene("start-scene", nullptr);
+
+// Asks for the start scene, if one is named, to load in the first one's place in the
+// next frame; false, after printing why, when the build has no scene of that name.
+bool RequestStartScene()
+{
+    const char* name = s_StartScene;
+    if (name == nullptr || *name == '\0')
+        return true;
+    if (GetBuildSettings()->GetSceneIndex(name) < 0)
+    {
+        PrintConsole("The start scene '%s' is not in the build settings.\n", name);
+        return false;
+    }
+    AsyncOperation* operation = GetRuntimeSceneManager()->LoadScene(name, -1, kSceneLoadSingle, 0, true);
+    if (operation == nullptr)
+        return false;
+    PrintConsole("Loading the start scene '%s'\n", name);
+    operation->Release();
+    return true;
+}
+
 // A level file that is there but cannot be read leaves the scene empty: data the player
 // cannot start on.
 bool ReportFirstScene(RuntimeScene* scene)
@@ -41,7 +67,7 @@ bool ReportFirstScene(RuntimeScene* scene)
     List<Transform>& roots = scene->GetRoots();
     for (ListNode<Transform>* node = roots.first(); node != nullptr && node != roots.end(); node = node->GetNext())
         PrintConsole("  root: %s\n", node->GetData()->GetGameObjectName());
-    return true;
+    return RequestStartScene();
 }
 
 // The build's first scene and its level file are there; false after printing why not.

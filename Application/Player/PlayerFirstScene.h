@@ -2,7 +2,8 @@
 // The player's first scene: the scene manager the player owns, an empty active scene,
 // then the first scene of the build ("level0") loaded through the preload manager in
 // the first-scene mode (at once, or asynchronously under the start-up splash), its roots
-// logged. Main thread.
+// logged. With the boot key start-scene=NAME the build's scene of that name is then asked
+// to load in the first one's place (in the next frame). Main thread.
 
 class AsyncOperation;
 

@@ -103,6 +103,9 @@ Vector3 GameContext::ParseVector3(Ref<System::String> text)
 void GameContext::Awake()
 {
     SetInstance(Ref<GameContext>(this));
+    // The node list is stored with the scene as a field, so a loaded scene brings an empty
+    // one: the scene's nodes are looked up anew on first use.
+    MapNodes = nullptr;
     const std::string previous = System::String::Utf8Of(get_Current());
     bool greeted = false;
     for (const char* name : kGreetedFromScenes)

@@ -18,6 +18,8 @@ float MapZone::get_DiagonalLength() const
 
 NUVRO_SCRIPT_CLASS(Game::Map::MapZone, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapZone")
 {
+    // Zones are stored with the scene's controller.
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("ZoneId", &Game::Map::MapZone::ZoneId);
     c.Field("GizmoColour", &Game::Map::MapZone::GizmoColour);
     c.Field("Box", &Game::Map::MapZone::Box);

@@ -37,6 +37,8 @@ Ref<NuvroEngine::AudioClip> ZoneMusicTable::Load(int32_t zone, bool firstHalf) c
 
 NUVRO_SCRIPT_CLASS(Game::Map::ZoneMusicEntry, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "ZoneMusicEntry")
 {
+    // Entries are stored with their table.
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("ZoneId", &Game::Map::ZoneMusicEntry::ZoneId);
     c.Field("FirstHalfPath", &Game::Map::ZoneMusicEntry::FirstHalfPath);
     c.Field("SecondHalfPath", &Game::Map::ZoneMusicEntry::SecondHalfPath);

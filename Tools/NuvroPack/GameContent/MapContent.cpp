@@ -10,10 +10,14 @@
 //   to the nodes its edges name (an edge is listed at both ends), and the ground pieces:
 //   each a flat box collider on the ground layer with its ground kind;
 // - the five avatar visuals at the paths the path finder loads them from, each an object
-//   of the visual's name with its sprite animation player;
+//   of the visual's name with its sprite animation player and the toolkit's animation
+//   component it drives;
 // - the character sound table: one entry per avatar kind with its voice line lists;
 // - the tap sounds of the three grounds, as silent clips;
-// - the zone music table at the asset registry's path, with its tracks as silent clips.
+// - the zone music table at the asset registry's path, with its tracks as silent clips;
+// - the district map's scene (the scene controller's name for it): the controller on its
+//   root with the district's graph, the avatar's path finder, the camera, the camera
+//   target, the two music sources and the zones.
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -24,9 +28,13 @@
 // map.voice "<character id> <list> <sound name>", the list one of idle, reaction,
 // arrival, farewell, morning and evening; map.zone-music-prefix (a folder, may be left
 // out), map.zone-music-default (a track) and map.zone-music "<zone id> <day track>
-// <night track>", one per zone.
+// <night track>", one per zone; map.scene-start-node (a map.node name, may be left out with
+// the scene), map.scene-camera
+// "<x> <y> <z>" and map.scene-zone "<zone id> <x> <z> <width> <depth>", one per zone.
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -37,10 +45,14 @@
 #include "Game/Map/MapCollectible.h"
 #include "Game/Map/Navigation/CharacterSoundTable.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
+#include "Game/Core/SpriteAnimation/ToolkitSpriteAnimationState.h"
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/MapNode.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Map/ZoneMusicTable.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -50,6 +62,12 @@ namespace
 using Game::AbilityEffects::TicketPickup;
 using NuvroEngine::GameObject;
 using ScriptRuntime::Ref;
+
+bool FailMapLine(GameContentWriter& writer, const std::string& message)
+{
+    writer.Fail(message);
+    return false;
+}
 
 void WritePickupConfig(GameContentWriter& writer)
 {
@@ -120,10 +138,14 @@ void WritePickupPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtime
     pickup->Animator->set_runtimeAnimatorController(controller);
     writer.LoadFirst(root.Get(), controller.Get());
 }
-void WriteDistrictGraph(GameContentWriter& writer)
+// Builds the district's walkable graph from the manifest under the root that makeRoot
+// gives once every line is checked (so that a bad line leaves nothing made), the nodes in
+// the manifest's order (into madeNodes, when given); false, with the failure noted, when a
+// line does not fit. owner names the prefab or scene in messages.
+bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameObject>()>& makeRoot, const std::string& owner,
+                        std::vector<Ref<Game::Map::MapNode>>* madeNodes)
 {
     ContentManifest& manifest = writer.Manifest();
-    const std::string path = manifest.Text("map.graph-prefab");
     // Every key is read before any line is checked, also when one fails.
     const std::vector<std::string> nodeTexts = manifest.List("map.node");
     const std::vector<std::string> edgeTexts = manifest.List("map.edge");
@@ -143,7 +165,7 @@ void WriteDistrictGraph(GameContentWriter& writer)
         NodeLine node{};
         std::string flag;
         if (!(fields >> node.name >> node.x >> node.z) || index.count(node.name) != 0)
-            return writer.Fail("the manifest's map.node \"" + line + "\" is not \"<name> <x> <z> [flags]\" of a name of its own");
+            return FailMapLine(writer, "the manifest's map.node \"" + line + "\" is not \"<name> <x> <z> [flags]\" of a name of its own");
         while (fields >> flag)
         {
             if (flag == "stop")
@@ -153,7 +175,7 @@ void WriteDistrictGraph(GameContentWriter& writer)
             else if (flag.rfind("scene=", 0) == 0 && flag.size() > 6)
                 node.scene = flag.substr(6);
             else
-                return writer.Fail("the manifest's map.node \"" + line + "\" has the flag " + flag + ", which is none of stop, closed and scene=<name>");
+                return FailMapLine(writer, "the manifest's map.node \"" + line + "\" has the flag " + flag + ", which is none of stop, closed and scene=<name>");
         }
         index[node.name] = nodeLines.size();
         nodeLines.push_back(node);
@@ -164,7 +186,7 @@ void WriteDistrictGraph(GameContentWriter& writer)
         std::istringstream fields(line);
         std::string a, b, extra;
         if (!(fields >> a >> b) || fields >> extra || index.count(a) == 0 || index.count(b) == 0 || a == b)
-            return writer.Fail("the manifest's map.edge \"" + line + "\" does not name two of the map.node lines");
+            return FailMapLine(writer, "the manifest's map.edge \"" + line + "\" does not name two of the map.node lines");
         edges.push_back({index[a], index[b]});
     }
     struct GroundLine
@@ -181,13 +203,13 @@ void WriteDistrictGraph(GameContentWriter& writer)
         std::string extra;
         if (!(fields >> ground.name >> ground.kind >> ground.x >> ground.z >> ground.width >> ground.depth) || fields >> extra || ground.kind < 1 ||
             ground.kind > 3 || !(ground.width > 0.0f) || !(ground.depth > 0.0f))
-            return writer.Fail("the manifest's map.ground \"" + line + "\" is not \"<name> <kind 1 to 3> <x> <z> <width> <depth>\" of a positive size");
+            return FailMapLine(writer, "the manifest's map.ground \"" + line + "\" is not \"<name> <kind 1 to 3> <x> <z> <width> <depth>\" of a positive size");
         grounds.push_back(ground);
     }
 
-    Ref<GameObject> root = writer.NewPrefab(path);
+    Ref<GameObject> root = makeRoot();
     if (root == nullptr)
-        return;
+        return false;
     std::vector<Ref<Game::Map::MapNode>> nodes;
     for (const NodeLine& line : nodeLines)
     {
@@ -195,7 +217,7 @@ void WriteDistrictGraph(GameContentWriter& writer)
         object->transform()->set_localPosition({line.x, 0.0f, line.z});
         Ref<Game::Map::MapNode> node = object->AddComponent<Game::Map::MapNode>();
         if (node == nullptr)
-            return writer.Fail("the prefab " + path + " lacks the map node " + line.name);
+            return FailMapLine(writer, owner + " lacks the map node " + line.name);
         node->IsStop = line.stop;
         node->IsAccessible = !line.closed;
         node->ChangesScene = !line.scene.empty();
@@ -220,9 +242,18 @@ void WriteDistrictGraph(GameContentWriter& writer)
         Ref<NuvroEngine::BoxCollider> collider = object->AddComponent<NuvroEngine::BoxCollider>();
         Ref<Game::Map::GroundSurface> surface = object->AddComponent<Game::Map::GroundSurface>();
         if (surface == nullptr || collider == nullptr)
-            return writer.Fail("the prefab " + path + " lacks the ground " + ground.name);
+            return FailMapLine(writer, owner + " lacks the ground " + ground.name);
         surface->Kind = ground.kind;
     }
+    if (madeNodes != nullptr)
+        *madeNodes = nodes;
+    return true;
+}
+
+void WriteDistrictGraph(GameContentWriter& writer)
+{
+    const std::string path = writer.Manifest().Text("map.graph-prefab");
+    BuildDistrictGraph(writer, [&] { return writer.NewPrefab(path); }, "the prefab " + path, nullptr);
 }
 
 void WriteAvatarVisuals(GameContentWriter& writer)
@@ -234,8 +265,13 @@ void WriteAvatarVisuals(GameContentWriter& writer)
         if (root == nullptr)
             continue;
         root->set_name(System::String::New(Game::Map::MapPathfinder::AvatarVisualName(kind)));
-        if (root->AddComponent<Game::Core::SpriteAnimationPlayer>() == nullptr)
+        // The player drives the toolkit's animation component beside it, which draws
+        // nothing until it has an asset and a collection.
+        Ref<Game::Core::ToolkitSpriteAnimationState> state = root->AddComponent<Game::Core::ToolkitSpriteAnimationState>();
+        Ref<Game::Core::SpriteAnimationPlayer> player = root->AddComponent<Game::Core::SpriteAnimationPlayer>();
+        if (state == nullptr || player == nullptr)
             return writer.Fail("the prefab " + path + " lacks its sprite animation player");
+        player->m_State = state;
     }
 }
 
@@ -289,7 +325,7 @@ void WriteSoundTable(GameContentWriter& writer)
         (*table->Entries)[static_cast<int32_t>(i)] = entry;
     }
 }
-} // namespace
+
 
 // The tap sounds of every ground, silent clips at the paths the path finder plays them
 // from, so that a tap finds its sound.
@@ -356,6 +392,107 @@ void WriteZoneMusic(GameContentWriter& writer)
             return;
 }
 
+
+// The rotation that turns an object at from to look at to without roll: the turn about
+// the vertical axis, then the tilt about the turned side axis (written out, since the
+// tool has no engine calls for it).
+NuvroEngine::Quaternion LookRotation(NuvroEngine::Vector3 from, NuvroEngine::Vector3 to)
+{
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const float yaw = std::atan2(dx, dz);
+    const float pitch = std::atan2(-dy, std::sqrt(dx * dx + dz * dz));
+    const float sy = std::sin(0.5f * yaw), cy = std::cos(0.5f * yaw);
+    const float sx = std::sin(0.5f * pitch), cx = std::cos(0.5f * pitch);
+    return NuvroEngine::Quaternion{cy * sx, cx * sy, -sy * sx, cy * cx};
+}
+
+// The district map's scene: its root holds the scene controller, which is given the
+// camera, the avatar's path finder, the start node, the camera target, the two music
+// sources (each on an object of its own) and the zones; under the root lie the district's
+// graph (as the graph prefab has it), the avatar and the camera looking down at the start
+// node from the manifest's place.
+void WriteDistrictMapScene(GameContentWriter& writer)
+{
+    using Game::Map::GameContext;
+    ContentManifest& manifest = writer.Manifest();
+    // A manifest without a start node has no map scene.
+    if (!manifest.Has("map.scene-start-node"))
+        return;
+    const std::string startName = manifest.Text("map.scene-start-node");
+    const std::string cameraText = manifest.Text("map.scene-camera");
+    const std::vector<std::string> zoneTexts = manifest.List("map.scene-zone");
+    NuvroEngine::Vector3 cameraPosition{};
+    {
+        std::istringstream fields(cameraText);
+        std::string extra;
+        if (!(fields >> cameraPosition.x >> cameraPosition.y >> cameraPosition.z) || fields >> extra)
+            return writer.Fail("the manifest's map.scene-camera \"" + cameraText + "\" is not \"<x> <y> <z>\"");
+    }
+    // The zones' boxes reach from the ground to kZoneHeight above it.
+    constexpr float kZoneHeight = 4.0f;
+    Ref<GameContext::ZoneArray> zones = ScriptRuntime::NewArray<Ref<Game::Map::MapZone>>(static_cast<int32_t>(zoneTexts.size()));
+    for (size_t i = 0; i < zoneTexts.size(); ++i)
+    {
+        std::istringstream fields(zoneTexts[i]);
+        int32_t id = 0;
+        float x = 0.0f, z = 0.0f, width = 0.0f, depth = 0.0f;
+        std::string extra;
+        if (!(fields >> id >> x >> z >> width >> depth) || fields >> extra || id == 0 || !(width > 0.0f) || !(depth > 0.0f))
+            return writer.Fail("the manifest's map.scene-zone \"" + zoneTexts[i] + "\" is not \"<zone id other than 0> <x> <z> <width> <depth>\" of a positive size");
+        Ref<Game::Map::MapZone> zone = ScriptRuntime::New<Game::Map::MapZone>();
+        zone->ZoneId = id;
+        zone->Box = NuvroEngine::Bounds::New({x, 0.5f * kZoneHeight, z}, {width, kZoneHeight, depth});
+        (*zones)[static_cast<int32_t>(i)] = zone;
+    }
+
+    const std::string name = GameContext::kMapSceneName;
+    Ref<GameObject> root;
+    std::vector<Ref<Game::Map::MapNode>> nodes;
+    if (!BuildDistrictGraph(
+            writer,
+            [&]() -> Ref<GameObject> {
+                root = writer.NewScene(name);
+                return root != nullptr ? GameContentWriter::NewChild(root, "Graph") : nullptr;
+            },
+            "the scene " + name, &nodes))
+        return;
+    Ref<Game::Map::MapNode> start;
+    for (const Ref<Game::Map::MapNode>& node : nodes)
+        if (node->gameObject()->name()->ToUtf8() == startName)
+            start = node;
+    if (start == nullptr)
+        return writer.Fail("the manifest's map.scene-start-node " + startName + " is none of the map.node lines");
+
+    Ref<GameContext> context = root->AddComponent<GameContext>();
+    Ref<GameObject> avatar = GameContentWriter::NewChild(root, "Avatar");
+    Ref<Game::Map::MapPathfinder> pathFinder = avatar != nullptr ? avatar->AddComponent<Game::Map::MapPathfinder>() : nullptr;
+    Ref<GameObject> cameraObject = GameContentWriter::NewChild(root, "MapCamera");
+    Ref<NuvroEngine::Camera> camera = cameraObject != nullptr ? cameraObject->AddComponent<NuvroEngine::Camera>() : nullptr;
+    Ref<GameObject> target = GameContentWriter::NewChild(root, "CameraTarget");
+    Ref<GameObject> musicA = GameContentWriter::NewChild(root, "MusicA");
+    Ref<GameObject> musicB = GameContentWriter::NewChild(root, "MusicB");
+    Ref<NuvroEngine::AudioSource> sourceA = musicA != nullptr ? musicA->AddComponent<NuvroEngine::AudioSource>() : nullptr;
+    Ref<NuvroEngine::AudioSource> sourceB = musicB != nullptr ? musicB->AddComponent<NuvroEngine::AudioSource>() : nullptr;
+    if (context == nullptr || pathFinder == nullptr || camera == nullptr || target == nullptr || sourceA == nullptr || sourceB == nullptr)
+        return writer.Fail("the scene " + name + " lacks its controller, avatar, camera, camera target or music sources");
+    const NuvroEngine::Vector3 startPosition = start->transform()->localPosition();
+    cameraObject->transform()->set_localPosition(cameraPosition);
+    cameraObject->transform()->set_localRotation(LookRotation(cameraPosition, startPosition));
+    target->transform()->set_localPosition(startPosition);
+    avatar->transform()->set_localPosition(startPosition);
+    context->mapCamera = camera;
+    context->PathFinder = pathFinder;
+    context->AvatarObject = avatar;
+    context->StartNode = start;
+    context->CameraTarget = target->transform();
+    context->MusicSourceA = sourceA;
+    context->MusicSourceB = sourceB;
+    context->MusicObjectA = musicA;
+    context->MusicObjectB = musicB;
+    context->Zones = zones;
+}
+} // namespace
+
 void WriteMapContent(GameContentWriter& writer)
 {
     WritePickupConfig(writer);
@@ -365,4 +502,5 @@ void WriteMapContent(GameContentWriter& writer)
     WriteSoundTable(writer);
     WriteTapSounds(writer);
     WriteZoneMusic(writer);
+    WriteDistrictMapScene(writer);
 }

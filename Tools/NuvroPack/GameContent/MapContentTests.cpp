@@ -157,4 +157,44 @@ TEST(MapContent, TheZoneMusicTableNamesItsTracksAndEachTrackIsASilentClipUnderIt
     }
     ScriptRuntime::Shutdown();
 }
+
+TEST(MapContent, TheMapScenesLinesMustGiveACameraPlaceAndZonesOfAnIdAndASize)
+{
+    ScriptRuntime::InitializeDomain("Map content tests");
+    const struct
+    {
+        const char* what;
+        const char* lines;
+        bool scene;
+        const char* failure; // empty: none
+    } cases[] = {
+        {"a camera and two zones", "map.scene-start-node = A\nmap.scene-camera = 0 12 -9\nmap.scene-zone = 1 0 0 4 4\nmap.scene-zone = 2 1 1 2 2\n", true, ""},
+        {"no scene", "", false, ""},
+        {"a camera of two numbers", "map.scene-start-node = A\nmap.scene-camera = 0 12\n", false, "map.scene-camera \"0 12\""},
+        {"the zone of no zone", "map.scene-start-node = A\nmap.scene-camera = 0 1 0\nmap.scene-zone = 0 0 0 4 4\n", false, "map.scene-zone \"0 0 0 4 4\""},
+        {"a zone of no size", "map.scene-start-node = A\nmap.scene-camera = 0 1 0\nmap.scene-zone = 3 0 0 0 4\n", false, "map.scene-zone \"3 0 0 0 4\""},
+        {"a bad node line", "map.scene-start-node = A\nmap.scene-camera = 0 1 0\nmap.node = A 0\n", false, "map.node \"A 0\""},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        const std::string text = std::string("map.pickup-shows-bonus = 1\nmap.pickup-bonus = 5\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n"
+                                             "map.pickup-state = Pickup 0.5\nmap.graph-prefab = Map/G\nmap.sound-table = Map/S\n") +
+                                 c.lines;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(text, error)) << error;
+        WriteMapContent(writer);
+        EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;
+        EXPECT_EQ(c.scene ? std::vector<std::string>{Game::Map::GameContext::kMapSceneName} : std::vector<std::string>{}, writer.m_SceneNames) << c.what;
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
+            continue;
+        }
+        // A bad node line fails the graph prefab's lines and the scene's alike.
+        ASSERT_FALSE(writer.m_Failures.empty()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures.back().find(c.failure)) << c.what << ": " << writer.m_Failures.back();
+    }
+    ScriptRuntime::Shutdown();
+}
 } // namespace

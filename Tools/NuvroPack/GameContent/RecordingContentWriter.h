@@ -45,6 +45,12 @@ public:
         m_PrefabPaths.push_back(path);
         return nullptr;
     }
+    // Keeps the name and makes nothing, as NewPrefab.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> NewScene(const std::string& name) override
+    {
+        m_SceneNames.push_back(name);
+        return nullptr;
+    }
     bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
     {
         m_Meshes.push_back({path, type});
@@ -62,6 +68,7 @@ public:
     std::vector<std::string> m_Failures;
     std::vector<std::string> m_AssetPaths;
     std::vector<std::string> m_PrefabPaths;
+    std::vector<std::string> m_SceneNames;
     std::vector<std::string> m_AudioClipPaths;
     std::string m_ControllerPath;
     std::vector<AnimatorState> m_States;

@@ -1,0 +1,154 @@
+// The default bundle's district map scene, loaded by name into the player's scene manager
+// and run in the player loop on the engine's clock, with the toolkits started as the
+// bundle's run-on-load method starts them and the saves in memory: the controller wakes
+// with the scene's pieces, puts the avatar on the start node, takes the later of the two
+// zones that hold it, plays that zone's music on the first source only, plays the
+// introduction on the first start only and then tracks the zones. Every wait has a frame
+// budget.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Application/Player/PlayerFirstScene.h"
+#include "Game/App/AssetRegistry.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/TestSaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/MapAvatar.h"
+#include "Game/Map/MapOverlayRoot.h"
+#include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Game/Toolkits/Startup/ToolkitStartup.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+namespace
+{
+using Game::Map::GameContext;
+using ScriptRuntime::Ref;
+
+class DistrictMapSceneBundleTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override
+    {
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Core::PersistentAppManager::ResetStatics();
+        Game::Figures::PlayerData::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        GameContext::ResetStatics();
+        Game::Map::GameEvents::ResetStatics();
+        Game::Map::MapAvatar::ResetStatics();
+        Game::Map::MapOverlayRoot::ResetStatics();
+        Game::Map::MapPathfinder::ResetStatics();
+        Sprite2DToolkit::Sprite2DHost::Reset();
+        Tweening::TweenHost::Reset();
+    }
+    void SetUp() override
+    {
+        DefaultBundleTest::SetUp();
+        // The map's controller looks its layers up and sets their collisions, and its music plays.
+        ASSERT_STREQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kTagManager | 1u << kPhysicsManager | 1u << kAudioManager).c_str(), "");
+        ASSERT_TRUE(PlayerLoadFirstScene((std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data").c_str(), false, nullptr, [] { return true; }));
+        GameToolkits::ToolkitStartup::StartToolkits();
+        m_EngineSlots = GetPlayerLoopCallbackSlots();
+        m_Loop.Start();
+    }
+    void TearDown() override
+    {
+        if (Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Instance(); manager != nullptr)
+            NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
+        m_Loop.Stop();
+        RestorePlayerLoopCallbackSlots(m_EngineSlots);
+        PlayerStopLoading();
+        DefaultBundleTest::TearDown();
+        PlayerReleaseScenes();
+    }
+    void Frame()
+    {
+        if (HasPreloadManager() && GetPreloadManager().HasPendingOperations())
+            GetPreloadManager().CompleteAll();
+        m_Loop.Frame(kFrameSeconds);
+    }
+    bool FramesUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < kFrameBudget; ++frame)
+        {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    // Loads the map scene and runs it until its start has ended.
+    Ref<GameContext> StartMap()
+    {
+        NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
+        if (!FramesUntil([] { return GameContext::Instance() != nullptr && GameContext::Instance()->get_ZoneTracking(); }))
+            return nullptr;
+        return GameContext::Instance();
+    }
+    static std::string Logged(const LogCapture& log)
+    {
+        std::string text;
+        for (const CapturedLog& record : log.Records())
+            text += record.message + "\n";
+        return text;
+    }
+    static std::string ClipOf(const Ref<NuvroEngine::AudioSource>& source)
+    {
+        Ref<NuvroEngine::AudioClip> clip = source->clip();
+        return clip != nullptr ? System::String::Utf8Of(clip->name()) : std::string();
+    }
+
+    static constexpr double kFrameSeconds = 1.0 / 30.0;
+    static constexpr int kFrameBudget = 300;
+    Game::Figures::TestSaveSystem m_Saves;
+    PlayerLoopCallbackSlots m_EngineSlots;
+    PlayerLoopDriver m_Loop;
+};
+
+TEST_F(DistrictMapSceneBundleTest, TheMapStartsOnItsStartNodeInTheLaterZoneWithThatZonesMusicAndTheIntroductionOnce)
+{
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    EXPECT_EQ(GameContext::kMapSceneName, System::String::Utf8Of(GameContext::get_Current()));
+    ASSERT_NE(map->StartNode, nullptr);
+    EXPECT_EQ("Plaza", System::String::Utf8Of(map->StartNode->gameObject()->name()));
+    EXPECT_EQ(map->StartNode.Get(), map->PathFinder->AvatarNode().Get()) << "no saved place: the avatar starts on the start node";
+    ASSERT_EQ(2, map->Zones->Length());
+    EXPECT_EQ(2, map->get_CurrentZone()) << "both zones hold the start node; the later wins";
+    EXPECT_EQ(10, map->get_MapNodes()->Count()) << "the scene's nodes, found once the scene is there";
+
+    // The first cut goes to the idle source, the second, whose object alone is active
+    // then (the bundle's tracks are silent clips of no length, over at once).
+    const std::string music = ClipOf(map->MusicSourceB);
+    EXPECT_TRUE(music == "MarketDay" || music == "MarketNight") << music;
+    EXPECT_TRUE(map->MusicObjectB->activeSelf());
+    EXPECT_FALSE(map->MusicObjectA->activeSelf());
+    EXPECT_EQ("", ClipOf(map->MusicSourceA));
+    EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(GameContext::kIntroSeenKey));
+    EXPECT_EQ(1, log.Count(GameContext::kIntroLog));
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException));
+
+    // A second start of the map plays no introduction.
+    NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
+    Frame();
+    ASSERT_NE(StartMap(), nullptr);
+    EXPECT_EQ(1, log.Count(GameContext::kIntroLog));
+}
+} // namespace
