@@ -51,6 +51,7 @@ public:
     float ExtraDropChance() override { return PresentSettings()->DropChanceC(); }
     int32_t MaxExtraDrops() override { return PresentSettings()->MaxBatteries(); }
     Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return AssetRegistry::Instance()->AbilityCatalog(); }
+    Ref<Battle::ArenaCatalog> Arenas() override { return AssetRegistry::Instance()->ArenaCatalog(); }
     // The computer's tuning is read anew on every call, so a changed asset takes effect
     // at the next decision.
     int32_t ComputerRepeatLimit() override { return PresentComputerConfig()->MaxConsecutiveUses(); }

@@ -109,6 +109,8 @@ public:
     void ApplySkin(int32_t skinIndex);
     void ResetVisuals();
 
+    // The flash colour of the body and the extra material; a fade running on them stops.
+    void SetFlashColor(NuvroEngine::Color color);
     const MaterialRef& BodyMaterial() const { return m_BodyMaterial; }
     const MaterialRef& ExtraMaterial() const { return m_ExtraMaterial; }
     const EntryArray& BodyMaterialEntries() const { return m_BodyMaterialEntries; }
@@ -157,7 +159,6 @@ private:
     void SetUpMaterials();
     void BindRecord(bool bind);
     void Flash(bool fade);
-    void SetFlashColor(NuvroEngine::Color color);
     void WriteMaterialFloat(const char* property, float value);
     void ActivateParts(bool active);
     void HitReaction(const char* state, const char* effectPath);

@@ -510,6 +510,9 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("musicVolume", &BattleManager::m_MusicVolume);
     c.Field("scriptedBattle", &BattleManager::m_ScriptedBattle);
     c.Method("ctor", &BattleManager::ctor);
+    c.Method("Start", &BattleManager::Start);
+    c.Method("IntroSequence", &BattleManager::IntroSequence);
+    c.Method("OnIntroCue", &BattleManager::OnIntroCue);
     c.Method("Awake", &BattleManager::Awake);
     c.Method("OnEnable", &BattleManager::OnEnable);
     c.Method("OnDisable", &BattleManager::OnDisable);

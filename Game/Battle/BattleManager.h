@@ -5,6 +5,7 @@
 // pauses) runs in coroutines and handlers started here.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -52,6 +54,61 @@ public:
     static void ResetStatics();
 
     void ctor();
+    // The battle's start, once its scene is ready: both teams from the set-up (or the
+    // player's team and the scene's defaults), the arena, the pool warmed for every
+    // figure, the two starting figures with their cameras, side two's player by the
+    // set-up's mode, the gauges and the side widgets; online it waits for both players'
+    // synchronised objects. It ends by starting the intro. A team without any figure ends
+    // it with an error naming the side.
+    ScriptRuntime::IEnumerator Start();
+    static constexpr const char* kEmptyFirstTeamText = "BattleManager: side one has no figure to fight with";
+    static constexpr const char* kEmptySecondTeamText = "BattleManager: side two has no figure to fight with";
+    static constexpr const char* kBattleSceneName = "Battle";
+    // The figure wears the paint its record keeps, when it keeps one.
+    static void ApplyStoredSkin(const ScriptRuntime::Ref<BattleFigure>& figure);
+    // The prefab path of the record's figure for a side (side two's own model when its
+    // definition has one), and the pool name of such a path: its file name without the
+    // extension.
+    static ScriptRuntime::Ref<System::String> FigurePrefabPath(const ScriptRuntime::Ref<FigureStats>& record, bool firstSide);
+    static std::string PoolNameOfPath(const ScriptRuntime::Ref<System::String>& path);
+    // The side's camera animator takes the figure's camera controller and avatar.
+    static void GiveCameraToFigure(const ScriptRuntime::Ref<BattleCamera>& camera, const ScriptRuntime::Ref<BattleFigure>& figure);
+
+    // The intro: the battle music, the benches, the entrances with their effect, shake
+    // and flash, the intro camera's cues (the HUD's slide-in, the countdown, the start
+    // banner, the hand-over), the opening meter fill, and both sides enabled.
+    ScriptRuntime::IEnumerator IntroSequence();
+    ScriptRuntime::IEnumerator FigureEntrance(ScriptRuntime::Ref<BattleFigure> figure, bool isLast);
+    ScriptRuntime::IEnumerator BenchLeave(ScriptRuntime::Ref<BattleFigure> figure);
+    void OnIntroCue(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> cue);
+    static constexpr const char* kIntroShotFunction = "IntroShot";
+    static constexpr const char* kIntroSoundCue = "IntroSound";
+    static constexpr const char* kRevealCue = "Reveal";
+    static constexpr const char* kCountdownCue = "Countdown";
+    static constexpr const char* kStartCue = "Start";
+    static constexpr const char* kHandOverCue = "HandOver";
+    static constexpr const char* kIntroSound = "Sounds/IntroWhoosh";
+    static constexpr const char* kEntranceSound = "Sounds/FigureEnter";
+    static constexpr const char* kLastEntranceSound = "Sounds/FigureEnterLast";
+    static constexpr const char* kEntranceEffect = "EntranceEffect";
+    static constexpr const char* kBattleMusicTag = "BattleMusic";
+    static constexpr const char* kIdleState = "Idle";
+    static constexpr const char* kBenchLeavingState = "BenchLeave";
+    // Figures of this definition key stand alone: they get no bench figure.
+    static constexpr const char* kNoBenchKey = "Solo";
+    static constexpr const char* kTeamBattleUnlock = "TeamBattle";
+    static constexpr float kEntranceSoundDelay = 0.25f;
+    static constexpr float kEntranceShakeSeconds = 0.35f;
+    static constexpr float kEntranceShakeStrength = 0.25f;
+    static constexpr int32_t kEntranceShakeVibrato = 35;
+    static constexpr float kEntranceShakeRandomness = 70.0f;
+    static constexpr float kOpeningFillSeconds = 0.25f;
+    static constexpr float kIntroSettleSeconds = 0.25f;
+    // The reveal cue's parameter counts frames at this rate.
+    static constexpr float kCueFramesPerSecond = 60.0f;
+    static constexpr float kHudSlideInFactor = 1.25f;
+    static constexpr float kActionsSlideFrom = 300.0f;
+    static constexpr float kHealButtonSlideFrom = -45.0f;
     void Awake();
     void OnEnable();
     void OnDisable();
@@ -347,6 +404,10 @@ public:
     // The fader's press handler while an information pause listens to it; 0 for none.
     int m_FaderPressHandler = 0;
 
+    // The online battle's two synchronised objects, kept by the start.
+    Game::Online::OnlinePlayerSync* m_LocalSync = nullptr;
+    Game::Online::OnlinePlayerSync* m_OpponentSync = nullptr;
+
     // Whether a side's swap is running.
     bool m_FirstSwapRunning = false;
     bool m_SecondSwapRunning = false;
@@ -358,6 +419,11 @@ private:
     void SpawnKnockoutBatteries(const ScriptRuntime::Ref<BattleFigure>& figure, bool firstSide);
     ScriptRuntime::IEnumerator TeamDefeatedRoutine(ScriptRuntime::Ref<BattleFigure> figure);
     bool ArenaKeepsSound() const;
+    void PlaceArena();
+    ScriptRuntime::Ref<BattleFigure> SpawnStartingFigure(const TeamList& team, bool firstSide);
+    void SlideHudIn(float seconds);
+    ScriptRuntime::Ref<BattleFigure> SpawnBenchFigure(const ScriptRuntime::Ref<FigureStats>& record, bool firstSide, NuvroEngine::Vector3 position,
+                                                      NuvroEngine::Vector3 scale);
     void StartResultShot(const ScriptRuntime::Ref<BattleCamera>& camera);
     void SlideHudOut();
     bool RestoreAudioSteps();

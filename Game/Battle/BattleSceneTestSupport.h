@@ -5,7 +5,8 @@
 // the panels the manager hides at start record when they go, and the manager's object is
 // activated last, with every field wired, so that its Awake and OnEnable see the scene.
 // Both sides get a team of 1 to 4 figure records (levels 1, 2, 3, 4 in team order, full
-// health) with the first record of each on the field. Later battle tests build on it and
+// health) with the first record of each on the field; a test that lets the manager's start
+// build the battle gets them as the scene's default teams instead. Later battle tests build on it and
 // add what they need before BuildBattleScene.
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/RecordingBattleComponents.h"
+#include "Game/Battle/TestBattleManager.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/FrontEnd/PauseMenu/TestPauseMenu.h"
@@ -79,7 +81,12 @@ protected:
         m_Stage = AddSceneScript<BattleStage>("stageRoot");
 
         GameObject* managerObject = MakeGameObject("battleManager");
-        m_Battle = AddScriptOn<BattleManager>(managerObject);
+        // By hand, the teams, figures and widgets are arranged here, not by the manager's
+        // start; through the start, the scene's default teams hold the records.
+        if (m_ArrangeByHand)
+            m_Battle = AddScriptOn<HandArrangedBattleManager>(managerObject);
+        else
+            m_Battle = AddScriptOn<BattleManager>(managerObject);
         m_Battle->m_FirstActions = m_FirstActions;
         m_Battle->m_SecondActions = m_SecondActions;
         m_Battle->m_FirstRoster = m_FirstRoster;
@@ -98,12 +105,20 @@ protected:
         m_Battle->m_HiddenAtStartA = AddSceneScript<RecordingPanel>("hiddenAtStartA");
         m_Battle->m_HiddenAtStartB = AddSceneScript<RecordingPanel>("hiddenAtStartB");
         m_Battle->m_OpponentNameLabel = ScriptRuntime::New<RichText::RichTextBase>();
-        m_Battle->m_FirstTeam = MakeTeam(firstTeamSize, 1);
-        m_Battle->m_SecondTeam = MakeTeam(secondTeamSize, 101);
-        m_Battle->m_FirstFigure = AddSceneScript<BattleFigure>("firstFigure");
-        m_Battle->m_FirstFigure->set_Stats((*m_Battle->m_FirstTeam.Get())[0]);
-        m_Battle->m_SecondFigure = AddSceneScript<BattleFigure>("secondFigure");
-        m_Battle->m_SecondFigure->set_Stats((*m_Battle->m_SecondTeam.Get())[0]);
+        if (m_ArrangeByHand)
+        {
+            m_Battle->m_FirstTeam = MakeTeam(firstTeamSize, 1);
+            m_Battle->m_SecondTeam = MakeTeam(secondTeamSize, 101);
+            m_Battle->m_FirstFigure = AddSceneScript<BattleFigure>("firstFigure");
+            m_Battle->m_FirstFigure->set_Stats((*m_Battle->m_FirstTeam.Get())[0]);
+            m_Battle->m_SecondFigure = AddSceneScript<BattleFigure>("secondFigure");
+            m_Battle->m_SecondFigure->set_Stats((*m_Battle->m_SecondTeam.Get())[0]);
+        }
+        else
+        {
+            m_Battle->m_DefaultFirstTeam = MakeTeam(firstTeamSize, 1);
+            m_Battle->m_DefaultSecondTeam = MakeTeam(secondTeamSize, 101);
+        }
         if (m_KeepStageRootEmpty)
             m_Battle->m_StageRoot = nullptr;
         else
@@ -137,6 +152,9 @@ protected:
     }
 
     bool m_KeepStageRootEmpty = false;
+    // Off: the real manager builds the battle through its start on the first frame, from
+    // the scene's default teams (or the set-up the test puts in place).
+    bool m_ArrangeByHand = true;
     std::vector<std::string> m_BuildCalls;
     ScriptRuntime::Ref<Game::Battle::BattleManager> m_Battle;
     ScriptRuntime::Ref<Game::Battle::RecordingActionManager> m_FirstActions;

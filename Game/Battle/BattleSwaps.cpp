@@ -90,35 +90,6 @@ bool PlayFigureState(const Ref<BattleFigure>& figure, const char* state)
     return figure != nullptr && figure->m_Animator != nullptr && figure->PlayState(System::String::New(state), false, 0.0f);
 }
 
-// The file name of a resource path without folders and extension.
-std::string PrefabFileName(const Ref<System::String>& path)
-{
-    std::string name = System::String::Utf8Of(path);
-    if (const size_t slash = name.find_last_of('/'); slash != std::string::npos)
-        name = name.substr(slash + 1);
-    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos)
-        name = name.substr(0, dot);
-    return name;
-}
-
-Ref<System::String> PrefabPathFor(const Ref<FigureStats>& record, bool firstSide)
-{
-    if (record == nullptr || record->Definition == nullptr)
-        return nullptr;
-    Ref<System::String> path = record->BattlePrefabName();
-    if (!firstSide && record->Definition != nullptr && record->Definition->AltBattlePrefabName != nullptr &&
-        !record->Definition->AltBattlePrefabName->ToUtf8().empty())
-        path = record->Definition->AltBattlePrefabName;
-    return path;
-}
-
-void SetCameraFigure(const Ref<BattleCamera>& camera, const Ref<BattleFigure>& figure)
-{
-    if (camera == nullptr || camera->m_Animator == nullptr || figure == nullptr)
-        return;
-    camera->m_Animator->set_runtimeAnimatorController(NuvroEngine::AsCast<NuvroEngine::RuntimeAnimatorController>(figure->m_CameraController.Get()));
-    camera->m_Animator->set_avatar(NuvroEngine::AsCast<NuvroEngine::Avatar>(figure->m_CameraAvatar.Get()));
-}
 } // namespace
 
 Ref<FigureStats> BattleManager::ChooseForcedRecord(const TeamList& team, const Ref<FigureStats>& active)
@@ -232,7 +203,7 @@ void BattleManager::SetActiveFigure(Ref<BattleFigure> figure, bool firstSide)
         return;
     if (figure->Stats() != nullptr)
         figure->Stats()->add_FigureDefeated(FigureStats::FigureHandler(this, &BattleManager::OnFigureDefeated));
-    SetCameraFigure(firstSide ? m_FirstCamera : m_SecondCamera, figure);
+    GiveCameraToFigure(firstSide ? m_FirstCamera : m_SecondCamera, figure);
     (firstSide ? m_FirstActions : m_SecondActions)->SetFigure(figure);
 }
 
@@ -306,7 +277,7 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     (firstSide ? m_FirstFigure : m_SecondFigure) = nullptr;
 
     // The new figure.
-    Ref<BattleFigure> figure = Game::Core::ObjectPool::SpawnByName<BattleFigure>(System::String::New(PrefabFileName(PrefabPathFor(record, firstSide))), place, false);
+    Ref<BattleFigure> figure = Game::Core::ObjectPool::SpawnByName<BattleFigure>(System::String::New(PoolNameOfPath(FigurePrefabPath(record, firstSide))), place, false);
     if (figure != nullptr)
     {
         (firstSide ? m_FirstFigure : m_SecondFigure) = figure;
@@ -317,7 +288,7 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
         figure->ApplySkin(record->ValueB());
 
         const Ref<BattleCamera>& camera = firstSide ? m_FirstCamera : m_SecondCamera;
-        SetCameraFigure(camera, figure);
+        GiveCameraToFigure(camera, figure);
         if (camera != nullptr)
         {
             camera->set_Stats(record);
@@ -389,7 +360,7 @@ ScriptRuntime::IEnumerator BattleManager::ReturnCameraToFigure(bool firstSide)
         co_yield nullptr;
         while (Core::AnimatorHelper::IsPlaying(animator))
             co_yield nullptr;
-        SetCameraFigure(camera, firstSide ? m_FirstFigure : m_SecondFigure);
+        GiveCameraToFigure(camera, firstSide ? m_FirstFigure : m_SecondFigure);
         animator->CrossFade(m_SavedStateHash, kCameraReturnFade);
     }
     if (SwapsInOnlineBattle())

@@ -150,6 +150,8 @@ public:
     const ScriptRuntime::Ref<FigureList>& get_Figures() const { return Figures; }
     const ScriptRuntime::Ref<FigureList>& get_Team() const { return Team; }
     const ScriptRuntime::Ref<FigureList>& get_BattleTeam() const { return BattleTeam; }
+    // The team the player fights with: the battle team.
+    const ScriptRuntime::Ref<FigureList>& get_CurrentTeam() const { return BattleTeam; }
     const ScriptRuntime::Ref<IntList>& get_LoadoutItemIds() const { return LoadoutItemIds; }
     const ScriptRuntime::Ref<IntList>& get_EquippedItemIds() const { return EquippedItemIds; }
     const ScriptRuntime::Ref<IntList>& get_DiscoveredFigureIds() const { return DiscoveredFigureIds; }

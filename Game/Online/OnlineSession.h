@@ -26,6 +26,9 @@ public:
     virtual int32_t PendingCount() const = 0;
 
     ScriptRuntime::InterlockedEvent<> InviteSelected;
+    // Whether a session battle is being fought, and its set-up kind (3 to 5).
+    bool InBattle = false;
+    int32_t BattleKind = 0;
 };
 
 // One request of the master client to run an effect's action on both sides with one seed:
@@ -61,6 +64,16 @@ public:
     bool accepted;
 };
 
+// One player's synchronised object of an online battle: whether it has arrived and is
+// ready to fight, and the name of the player who owns it.
+class OnlinePlayerSync
+{
+public:
+    virtual ~OnlinePlayerSync() = default;
+    virtual bool IsReady() const = 0;
+    virtual ScriptRuntime::Ref<System::String> OwnerName() const = 0;
+};
+
 class OnlineConnectionManager
 {
 public:
@@ -72,6 +85,11 @@ public:
 
     // The remote call without arguments to the other player.
     virtual void SendSignal() = 0;
+    // Tells the other player that the local battle scene has started (1).
+    virtual void SendStartNotice(int32_t state) { (void)state; }
+    // The local player's and the opponent's synchronised objects; none before they exist.
+    virtual OnlinePlayerSync* GetSharedState() { return nullptr; }
+    virtual OnlinePlayerSync* OpponentState() { return nullptr; }
     // Tells the other player that the local player collected the pickup of the id.
     virtual void SendPickupCollected(int32_t pickupId) { (void)pickupId; }
 

@@ -6,6 +6,7 @@
 // installed for its lifetime.
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,17 @@ public:
     int32_t pendingCount = 0;
 };
 
+// A player's synchronised object whose readiness and owner the test sets.
+class TestPlayerSync : public OnlinePlayerSync
+{
+public:
+    bool IsReady() const override { return ready; }
+    ScriptRuntime::Ref<System::String> OwnerName() const override { return System::String::New(owner); }
+
+    bool ready = false;
+    std::string owner;
+};
+
 class TestOnlineConnectionManager : public OnlineConnectionManager
 {
 public:
@@ -37,6 +49,9 @@ public:
             Install(nullptr);
     }
     void SendSignal() override { ++signals; }
+    void SendStartNotice(int32_t state) override { startNotices.push_back(state); }
+    OnlinePlayerSync* GetSharedState() override { return localSync; }
+    OnlinePlayerSync* OpponentState() override { return opponentSync; }
     void SendPickupCollected(int32_t pickupId) override { collectedPickups.push_back(pickupId); }
     int32_t ServerTimestamp() const override { return serverTime; }
     bool IsMasterClient() const override { return isMaster; }
@@ -161,6 +176,10 @@ public:
     }
 
     int signals = 0;
+    std::vector<int32_t> startNotices;
+    // The synchronised objects handed out; the test owns them.
+    OnlinePlayerSync* localSync = nullptr;
+    OnlinePlayerSync* opponentSync = nullptr;
     std::vector<int32_t> collectedPickups;
     int32_t serverTime = 0;
     bool isMaster = false;

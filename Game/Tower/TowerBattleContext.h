@@ -1,9 +1,11 @@
 #pragma once
-// What the battle knows of a tower battle's director: whether a tower battle runs, and
-// the kind of the entry it fights. The
-// battle manager clears the flag when it goes; the tower screens set it.
+// What the battle knows of a tower battle's director: whether a tower battle runs, the
+// kind of the entry it fights, the floor, and whether the director leads the battle. The
+// battle manager clears the running flag when it goes; the tower screens set the rest,
+// and install what starts the director once the battle's start banner shows.
 
 #include <cstdint>
+#include <functional>
 
 namespace Game::Tower
 {
@@ -15,11 +17,17 @@ public:
     // The kind of the tower entry being fought (0 when none is set).
     static int32_t CurrentEntryKind();
     static void SetCurrentEntryKind(int32_t kind);
-    // Forgets the flag and the kind (the script runtime's restart).
-    static void ResetStatics()
-    {
-        SetRunning(false);
-        SetCurrentEntryKind(0);
-    }
+    static int32_t Floor();
+    static void SetFloor(int32_t floor);
+    static bool DirectorEnabled();
+    static void SetDirectorEnabled(bool enabled);
+    // Starts the director: the installed start, once per call; the count of starts since
+    // the last reset is kept for whoever asks.
+    static void Begin();
+    static int32_t BeginCount();
+    static void InstallBegin(std::function<void()> begin);
+    // Forgets every flag, the kind, the floor and the installed start (the script runtime's
+    // restart).
+    static void ResetStatics();
 };
 } // namespace Game::Tower

@@ -11,6 +11,8 @@
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Abilities/RepeatPenaltyStep.h"
 #include "Game/Abilities/ValueRanges.h"
+#include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Battle/Tuning/AnnouncerVoiceSet.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -65,6 +67,20 @@ public:
     virtual float BatteryPerPosition() { return 0.2f; }
     // The ability catalogue the markers' ability ids are looked up in; none without one.
     virtual ScriptRuntime::Ref<Abilities::AbilityCatalog> AbilityCatalog() { return nullptr; }
+    // The arena catalogue a battle's arena is chosen from; none without one.
+    virtual ScriptRuntime::Ref<ArenaCatalog> Arenas() { return nullptr; }
+    // The one-hit switch: every opponent enters with 1 health.
+    virtual bool OneHealthOpponents() { return false; }
+    // The announcer's voice set of the index, and the one used for a negative index; none
+    // when the settings hold none.
+    virtual ScriptRuntime::Ref<AnnouncerVoiceSet> AnnouncerVoice(int32_t index)
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual ScriptRuntime::Ref<AnnouncerVoiceSet> DefaultAnnouncerVoice() { return nullptr; }
+    // The meter fraction side one opens with when its player skipped the start banner.
+    virtual float OpeningMeterFill() { return 0.0f; }
     // The heal item: the least it heals and the share of the maximum health it heals.
     virtual int32_t HealMinimumAmount() { return 30; }
     virtual float HealFraction() { return 0.1f; }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Game/Battle/Tuning/BattleTuning.h"
 
@@ -29,6 +30,14 @@ public:
     float DropChance() override { return m_DropChance; }
 
     ScriptRuntime::Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return m_Catalog; }
+    ScriptRuntime::Ref<ArenaCatalog> Arenas() override { return m_Arenas; }
+    bool OneHealthOpponents() override { return m_OneHealthOpponents; }
+    ScriptRuntime::Ref<AnnouncerVoiceSet> AnnouncerVoice(int32_t index) override
+    {
+        return index >= 0 && index < static_cast<int32_t>(m_AnnouncerVoices.size()) ? m_AnnouncerVoices[index] : nullptr;
+    }
+    ScriptRuntime::Ref<AnnouncerVoiceSet> DefaultAnnouncerVoice() override { return m_DefaultAnnouncerVoice; }
+    float OpeningMeterFill() override { return m_OpeningMeterFill; }
     int32_t HealMinimumAmount() override { return m_HealMinimumAmount; }
     std::vector<PickupLevelStep> PickupLevelTable() override { return m_PickupLevels; }
     float BatteryCharge() override { return m_BatteryCharge; }
@@ -53,6 +62,11 @@ public:
     float m_BatteryChargeActive = 20.0f;
 
     ScriptRuntime::Ref<Abilities::AbilityCatalog> m_Catalog;
+    ScriptRuntime::Ref<ArenaCatalog> m_Arenas;
+    bool m_OneHealthOpponents = false;
+    std::vector<ScriptRuntime::Ref<AnnouncerVoiceSet>> m_AnnouncerVoices;
+    ScriptRuntime::Ref<AnnouncerVoiceSet> m_DefaultAnnouncerVoice;
+    float m_OpeningMeterFill = 0.0f;
     PenaltyStepList m_PenaltySteps;
     bool m_FixedMeterLayout = true;
     int32_t m_DropMinActions = 3;

@@ -1,0 +1,504 @@
+// The battle's start over the code-built scene with the real manager: the teams from the
+// set-up, the player's team or the scene's defaults, health by the battle's kind, the
+// arena, the warmed pool, the starting figures, side two's player, the side widgets, a
+// session battle's mark, the online wait for both players, and an empty team.
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RecordingBattleEvents.h"
+#include "Game/Battle/SidePlayer.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Online/TestOnlineSession.h"
+#include "Game/Tower/TowerBattleContext.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/SceneManager/Bindings/SceneBindings.h"
+
+namespace
+{
+using Game::Battle::BattleManager;
+using Game::Battle::BattleSetup;
+using Game::Figures::FigureStats;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+std::vector<int32_t> s_SidePlayerModes;
+Ref<Game::Battle::SidePlayer> RecordSidePlayerMode(NuvroEngine::GameObject&, int32_t mode)
+{
+    s_SidePlayerModes.push_back(mode);
+    return nullptr;
+}
+
+class BattleStartTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        Game::Core::TestResourceTable::Install();
+        RegisterSceneInternalCalls();
+        Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
+        Game::Battle::SidePlayer::InstallMaker(&RecordSidePlayerMode);
+        s_SidePlayerModes.clear();
+        m_ArrangeByHand = false;
+        // The scene is not the process's first: its test values stay out of the battle.
+        if (!m_OpenedFirst)
+            Step(0.1);
+    }
+    void TearDown() override
+    {
+        Game::Battle::SidePlayer::InstallMaker(nullptr);
+        s_SidePlayerModes.clear();
+        // What the start spawned lives in the scene, outside the objects the test made.
+        if (m_Battle != nullptr)
+        {
+            std::vector<Ref<Game::Battle::BattleFigure>> spawned{m_Battle->m_FirstFigure, m_Battle->m_SecondFigure};
+            for (const auto& bench : {m_Battle->m_FirstBench, m_Battle->m_SecondBench})
+                if (bench != nullptr)
+                    for (const Ref<Game::Battle::BattleFigure>& figure : *bench.Get())
+                        spawned.push_back(figure);
+            for (const Ref<Game::Battle::BattleFigure>& figure : spawned)
+                if (figure != nullptr && NuvroEngine::Object::op_Implicit(figure.Get()))
+                    m_Made.push_back(figure->gameObject());
+        }
+        // The placed arenas carry a panel, as the session widgets do.
+        for (const Ref<Game::Battle::RecordingPanel>& placed : *NuvroEngine::Object::FindObjectsOfType<Game::Battle::RecordingPanel>().Get())
+            if (placed != nullptr)
+                m_Made.push_back(placed->gameObject());
+        m_Setup = nullptr;
+        m_Label = nullptr;
+        m_Events = nullptr;
+        m_Prefabs.clear();
+        Game::Figures::PlayerData::SetInstance(nullptr);
+        Game::Core::TestResourceTable::Clear();
+        BattleVisualsTest::TearDown();
+    }
+
+    // The scene with the real manager and the scene's default teams; every record gets a
+    // definition of its own whose prefab the resources hold.
+    void Build(int32_t firstSize = 1, int32_t secondSize = 1)
+    {
+        BuildVisualBattle(firstSize, secondSize);
+        m_Label = Made("opponentNameLabel")->AddComponent<RichText::RecordingRichText>();
+        m_Battle->m_OpponentNameLabel = m_Label;
+        m_Battle->m_SessionWidgetA = AddSceneScript<Game::Battle::RecordingPanel>("sessionWidgetA");
+        m_Battle->m_SessionWidgetB = AddSceneScript<Game::Battle::RecordingPanel>("sessionWidgetB");
+        for (const Ref<Game::Battle::BattleCamera>& camera : {m_Battle->m_FirstCamera, m_Battle->m_SecondCamera})
+        {
+            camera->m_SplitView = m_Battle->m_SplitView;
+            camera->m_Rig = Made(camera == m_Battle->m_FirstCamera ? "firstRig" : "secondRig")->transform();
+            camera->m_ViewCamera->transform()->SetParent(camera->m_Rig, false);
+        }
+        m_Battle->m_FirstCamera->m_AnimatorHelper = m_Battle->m_FirstCamera->gameObject()->AddComponent<Game::Core::AnimatorHelper>();
+        for (const auto& team : {m_Battle->m_DefaultFirstTeam, m_Battle->m_DefaultSecondTeam})
+            for (int32_t i = 0; team != nullptr && i < team->Count(); ++i)
+                GiveDefinition(At(team, i), "Figure" + std::to_string(At(team, i)->Uid));
+        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+        m_Battle->add_BattleStarting(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnEvent));
+    }
+    // A set-up of the kind that the battle reads, made current.
+    Ref<BattleSetup> UseSetup(int32_t kind, int32_t mode = 0)
+    {
+        m_Setup = ScriptRuntime::New<BattleSetup>(kind);
+        m_Setup->m_Mode = mode;
+        // The set-up's teams are the test's to give.
+        m_Setup->m_SecondTeam = nullptr;
+        BattleManager::SetCurrentSetup(m_Setup);
+        return m_Setup;
+    }
+    void GiveDefinition(const Ref<FigureStats>& record, const std::string& name)
+    {
+        record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+        record->Definition->Name = Text(name);
+        record->Definition->BattlePrefabName = Text("Battle/Figures/" + name + ".prefab");
+        record->HealthExtra = kFullHealth;
+        record->CurrentHealth = kFullHealth;
+        if (m_Prefabs.insert(name).second)
+        {
+            GameObjectRef prefab = Made(name.c_str());
+            prefab->SetActive(false);
+            Ref<Game::Battle::BattleFigure> figure = prefab->AddComponent<Game::Battle::BattleFigure>();
+            figure->m_Animator = Made("model", prefab)->AddComponent<NuvroEngine::Animator>();
+            Game::Core::TestResourceTable::AddObject("Battle/Figures/" + name + ".prefab", prefab);
+        }
+    }
+    // A team of records with serials from firstUid, each with its own definition.
+    BattleSetup::TeamList Team(int32_t size, int32_t firstUid)
+    {
+        auto team = ScriptRuntime::New<System::Collections::Generic::List<Ref<FigureStats>>>();
+        for (int32_t i = 0; i < size; ++i)
+        {
+            Ref<FigureStats> record = ScriptRuntime::New<FigureStats>(firstUid + i);
+            GiveDefinition(record, "Figure" + std::to_string(firstUid + i));
+            team->Add(record);
+        }
+        return team;
+    }
+    static std::vector<int32_t> Uids(const BattleSetup::TeamList& team)
+    {
+        std::vector<int32_t> uids;
+        for (const Ref<FigureStats>& record : *team.Get())
+            uids.push_back(record->Uid);
+        return uids;
+    }
+    // How often the intro began (it raises BattleStarting first).
+    int Starting() const { return static_cast<int>(m_Events->m_Log.size()); }
+    static Ref<FigureStats> At(const BattleSetup::TeamList& team, int32_t index) { return (*team.Get())[index]; }
+    static bool ActiveSelf(const Ref<NuvroEngine::Component>& component) { return component->gameObject()->activeSelf(); }
+
+    bool m_OpenedFirst = false;
+    Ref<BattleSetup> m_Setup;
+    Ref<RichText::RecordingRichText> m_Label;
+    std::set<std::string> m_Prefabs;
+    Ref<Game::Battle::RecordingBattleEvents> m_Events;
+};
+
+TEST_F(BattleStartTest, BothTeamsComeFromTheSetUpInSourceOrderAndTheLongerOneSetsTheLoop)
+{
+    Build();
+    Ref<BattleSetup> setup = UseSetup(0);
+    setup->m_FirstTeam = Team(3, 1);
+    setup->m_SecondTeam = Team(5, 101);
+    Step(0.1);
+
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), Uids(m_Battle->FirstTeam()));
+    EXPECT_EQ((std::vector<int32_t>{101, 102, 103, 104, 105}), Uids(m_Battle->SecondTeam()));
+    ASSERT_TRUE(m_Battle->FirstFigure() != nullptr);
+    ASSERT_TRUE(m_Battle->SecondFigure() != nullptr);
+    EXPECT_EQ(At(setup->m_FirstTeam, 0).Get(), m_Battle->FirstFigure()->Stats().Get());
+    EXPECT_EQ(At(setup->m_SecondTeam, 0).Get(), m_Battle->SecondFigure()->Stats().Get());
+    EXPECT_EQ(At(setup->m_FirstTeam, 0).Get(), m_Battle->m_FirstCamera->Stats().Get());
+    EXPECT_EQ(At(setup->m_SecondTeam, 0).Get(), m_Battle->m_SecondCamera->Stats().Get());
+    const Vector3 firstScale = m_Battle->FirstFigure()->transform()->localScale();
+    const Vector3 secondScale = m_Battle->SecondFigure()->transform()->localScale();
+    EXPECT_EQ((std::vector<float>{1, 1, 1}), (std::vector<float>{firstScale.x, firstScale.y, firstScale.z}));
+    EXPECT_EQ((std::vector<float>{1, 1, -1}), (std::vector<float>{secondScale.x, secondScale.y, secondScale.z}));
+    EXPECT_EQ(1, Starting()) << "the intro follows";
+}
+
+TEST_F(BattleStartTest, SideOneFightsWithThePlayersTeamElseTheScenesDefault)
+{
+    struct Case
+    {
+        const char* name;
+        bool setupWithoutTeam;
+        int32_t playerTeamSize;
+        bool expectPlayersTeam;
+    };
+    const Case cases[] = {
+        {"no set-up, empty player team", false, 0, false},
+        {"set-up without a team, empty player team", true, 0, false},
+        {"no set-up, a player team of two", false, 2, true},
+        {"set-up without a team, a player team of one", true, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            Build(2, 1);
+            if (c.setupWithoutTeam)
+                UseSetup(0);
+            Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+            BattleSetup::TeamList playerTeam = Team(c.playerTeamSize, 50);
+            for (const Ref<FigureStats>& record : *playerTeam.Get())
+                player->BattleTeam->Add(record);
+            Step(0.1);
+
+            const BattleSetup::TeamList& expected = c.expectPlayersTeam ? playerTeam : m_Battle->m_DefaultFirstTeam;
+            EXPECT_EQ(Uids(expected), Uids(m_Battle->FirstTeam()));
+            EXPECT_EQ(Uids(m_Battle->m_DefaultSecondTeam), Uids(m_Battle->SecondTeam()));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleStartTest, HealthAtTheStartFollowsTheKindAndTheOneHitSwitch)
+{
+    struct Case
+    {
+        int32_t kind;
+        bool oneHealth;
+        int32_t firstHealth;
+        int32_t secondHealth;
+    };
+    // Side one's record keeps 40 of 100 with a bonus of 15, which its maximum counts: full
+    // is 115, a tower battle carries the 40 over and adds the 15.
+    const Case cases[] = {
+        {0, false, 115, 100}, {1, false, 55, 100}, {1, true, 55, 1}, {2, false, 115, 100}, {3, true, 115, 1}, {5, false, 115, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.oneHealth ? ", one-hit" : ""));
+        {
+            Build();
+            Ref<BattleSetup> setup = UseSetup(c.kind);
+            setup->m_FirstTeam = Team(1, 1);
+            setup->m_SecondTeam = Team(1, 101);
+            Ref<FigureStats> first = At(setup->m_FirstTeam, 0);
+            first->CurrentHealth = 40;
+            first->set_DamageMultiplier(2.0f);
+            At(setup->m_SecondTeam, 0)->CurrentHealth = 30;
+            setup->m_BonusRecordsA = ScriptRuntime::New<System::Collections::Generic::List<Ref<FigureStats>>>();
+            setup->m_BonusRecordsA->Add(first);
+            setup->m_BonusBlockedA = Game::Figures::kStatHealth;
+            setup->m_BonusAmountA = 15;
+            m_Tuning->m_OneHealthOpponents = c.oneHealth;
+            Step(0.1);
+
+            EXPECT_EQ(c.firstHealth, first->Health());
+            EXPECT_EQ(c.secondHealth, At(setup->m_SecondTeam, 0)->Health());
+            EXPECT_EQ(1.0f, first->DamageMultiplier()) << "the battle factor starts anew";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleStartTest, TheArenaIsTheOverrideThenTheSetUpsThenTheScenesThenTheFirstOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool catalog;
+        int32_t arenaOverride;
+        int32_t setupArena;
+        int32_t sceneArena;  // -1 for none
+        int32_t expected;    // -1 for none
+    };
+    const Case cases[] = {
+        {"the override wins over the set-up", true, 3, 5, 7, 3},
+        {"the set-up's arena", true, -1, 5, 7, 5},
+        {"both negative keep the scene's", true, -1, -1, 7, 7},
+        {"none at all: the first arena", true, -1, -1, -1, 4},
+        {"no catalogue: the scene's stays", false, 3, 5, 7, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            Build();
+            Ref<Game::Battle::ArenaCatalog> arenas = NuvroEngine::ScriptableObject::CreateInstance<Game::Battle::ArenaCatalog>();
+            Ref<Game::Battle::ArenaEntry> scene;
+            for (int32_t id : {3, 4, 5, 7})
+            {
+                Ref<Game::Battle::ArenaEntry> entry = ScriptRuntime::New<Game::Battle::ArenaEntry>();
+                entry->m_Id = id;
+                entry->m_PrefabPath = Text("Arenas/Arena" + std::to_string(id));
+                arenas->m_Arenas->Add(entry);
+                GameObjectRef stage = Made(("Arena" + std::to_string(id)).c_str());
+                stage->AddComponent<Game::Battle::RecordingPanel>();
+                Game::Core::TestResourceTable::AddObject("Arenas/Arena" + std::to_string(id), stage);
+                if (id == c.sceneArena)
+                    scene = entry;
+            }
+            m_Tuning->m_Arenas = c.catalog ? arenas : nullptr;
+            m_Battle->m_ArenaOverride = c.arenaOverride;
+            m_Battle->m_Arena = scene;
+            UseSetup(0)->m_ArenaId = c.setupArena;
+            Step(0.1);
+
+            ASSERT_TRUE(m_Battle->Arena() != nullptr);
+            EXPECT_EQ(c.expected, m_Battle->Arena()->Id());
+            EXPECT_EQ(c.catalog ? 1 : 0, Game::Core::TestResourceTable::LoadsOf("Arenas/Arena" + std::to_string(c.expected)))
+                << "the chosen arena's stage is placed";
+            m_Tuning->m_Arenas = nullptr;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleStartTest, SideTwosPlayerFollowsTheSetUpsMode)
+{
+    for (int32_t mode : {-1, 0, 1})
+    {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        {
+            Build();
+            if (mode >= 0)
+                UseSetup(0, mode);
+            Step(0.1);
+            EXPECT_EQ(std::vector<int32_t>{mode < 0 ? 0 : mode}, s_SidePlayerModes) << "no set-up plays the computer";
+            for (const Ref<NuvroEngine::Component>& hidden : {Ref<NuvroEngine::Component>(m_FirstActions), Ref<NuvroEngine::Component>(m_SecondActions),
+                                                              Ref<NuvroEngine::Component>(m_FirstRoster), Ref<NuvroEngine::Component>(m_SecondRoster)})
+                EXPECT_FALSE(ActiveSelf(hidden)) << "the intro reveals the side widgets";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleStartTest, TheNameLabelAndTheSessionWidgetsShowByKind)
+{
+    struct Case
+    {
+        int32_t kind;
+        bool label;
+        bool widgets;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, false, false, ""}, {1, false, false, ""}, {2, false, false, ""}, {3, true, true, ""}, {4, true, false, "Rival"}, {5, true, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        {
+            Build();
+            m_Label->set_color(NuvroEngine::Color{0.5f, 0.5f, 0.5f, 1.0f});
+            UseSetup(c.kind)->m_OpponentName = Text("Rival");
+            Game::Online::TestMatchSession session;
+            Step(0.1);
+
+            EXPECT_EQ(c.label, ActiveSelf(m_Label));
+            EXPECT_EQ(1.0f, m_Label->color().r) << "white";
+            EXPECT_EQ(c.widgets, ActiveSelf(m_Battle->m_SessionWidgetA));
+            EXPECT_EQ(c.widgets, ActiveSelf(m_Battle->m_SessionWidgetB));
+            EXPECT_EQ(c.text, m_Label->Recorded().text);
+            EXPECT_EQ(c.label, session.InBattle) << "a session battle marks the match session";
+            EXPECT_EQ(c.label ? c.kind : 0, session.BattleKind);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleStartTest, AnOnlineBattleWarmsThePoolThenWaitsForBothPlayersBeforeTheIntro)
+{
+    Build();
+    Ref<BattleSetup> setup = UseSetup(3, 2);
+    setup->m_FirstTeam = Team(3, 1);
+    GiveDefinition(At(setup->m_FirstTeam, 1), "Figure1");
+    setup->m_SecondTeam = Team(1, 101);
+    Game::Online::TestOnlineConnectionManager connection;
+    Game::Online::TestPlayerSync local;
+    Game::Online::TestPlayerSync opponent;
+    opponent.owner = "Peer";
+    connection.localSync = &local;
+    connection.opponentSync = &opponent;
+    local.ready = true;
+    Step(0.1);
+
+    EXPECT_EQ(std::vector<int32_t>{1}, connection.startNotices);
+    EXPECT_EQ("Peer", m_Label->Recorded().text);
+    EXPECT_EQ(std::vector<int32_t>{2}, s_SidePlayerModes);
+    // Two members of one definition warm two copies: one is side one's figure.
+    Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
+    EXPECT_EQ(1u, pool->FreeObjects("Figure1").size());
+    EXPECT_EQ(1u, pool->FreeObjects("Figure3").size());
+    EXPECT_EQ(0u, pool->FreeObjects("Figure101").size());
+    for (int i = 0; i < 3; ++i)
+        Step(0.1);
+    EXPECT_EQ(0, Starting()) << "the opponent is not ready";
+
+    opponent.ready = true;
+    Step(0.1);
+    EXPECT_EQ(1, Starting());
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 0}}), connection.notifiedStates);
+}
+
+TEST_F(BattleStartTest, AnOnlineBattleWithoutASyncObjectIsALostConnection)
+{
+    for (bool withConnection : {false, true})
+    {
+        SCOPED_TRACE(withConnection ? "no opponent object" : "no connection manager");
+        {
+            Build();
+            UseSetup(3, 2);
+            std::unique_ptr<Game::Online::TestOnlineConnectionManager> connection;
+            Game::Online::TestPlayerSync local;
+            if (withConnection)
+            {
+                connection = std::make_unique<Game::Online::TestOnlineConnectionManager>();
+                connection->localSync = &local;
+            }
+            Step(0.1);
+            Step(0.1);
+            EXPECT_EQ(BattleManager::kAbsentOpponentColour.r, m_Label->color().r);
+            EXPECT_EQ(0, Starting());
+            connection.reset();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleStartTest, AnEmptyTeamEndsTheStartWithAnErrorNamingTheSide)
+{
+    for (bool firstEmpty : {true, false})
+    {
+        SCOPED_TRACE(firstEmpty ? "side one" : "side two");
+        {
+            Build();
+            Ref<BattleSetup> setup = UseSetup(0);
+            setup->m_FirstTeam = Team(firstEmpty ? 0 : 1, 1);
+            setup->m_SecondTeam = Team(firstEmpty ? 1 : 0, 101);
+            (firstEmpty ? m_Battle->m_DefaultFirstTeam : m_Battle->m_DefaultSecondTeam)->Clear();
+            LogCapture log;
+            Step(0.1);
+            EXPECT_TRUE(log.Contains(firstEmpty ? BattleManager::kEmptyFirstTeamText : BattleManager::kEmptySecondTeamText));
+            EXPECT_TRUE(m_Battle->FirstFigure() == nullptr);
+            EXPECT_EQ(0, Starting());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+// The battle scene opened as the process's first scene.
+class BattleDirectStartTest : public BattleStartTest
+{
+protected:
+    // The engine's first frame is already counted before the loop's first step, so the start
+    // runs by hand before it, on the manager without its engine start.
+    BattleDirectStartTest() { m_OpenedFirst = true; }
+    void SetUp() override
+    {
+        BattleStartTest::SetUp();
+        m_ArrangeByHand = true;
+    }
+};
+
+TEST_F(BattleDirectStartTest, TheScenesTestValuesMakeThePlainSetUpOrATowerOne)
+{
+    struct Case
+    {
+        int32_t towerFloor;
+        int32_t kind;
+    };
+    for (const Case& c : {Case{10, 0}, Case{7, 2}})
+    {
+        SCOPED_TRACE("test floor " + std::to_string(c.towerFloor));
+        {
+            Build();
+            m_Battle->m_TestMode = 1;
+            m_Battle->m_TestFirstAccessory = -1;
+            m_Battle->m_TestSecondAccessory = -1;
+            m_Battle->m_TestTowerFloor = c.towerFloor;
+            m_Battle->m_DefaultFirstTeam = Team(1, 1);
+            m_Battle->m_DefaultSecondTeam = Team(1, 101);
+            ASSERT_EQ(1, NuvroEngine::Time::frameCount());
+            m_Battle->StartCoroutine(m_Battle->BattleManager::Start());
+
+            Ref<BattleSetup> setup = BattleManager::CurrentSetup();
+            ASSERT_TRUE(setup != nullptr);
+            EXPECT_EQ(c.kind, setup->m_Kind);
+            EXPECT_EQ(1, setup->m_Mode);
+            EXPECT_EQ(std::vector<int32_t>{1}, s_SidePlayerModes);
+            EXPECT_EQ(c.kind == 2, Game::Tower::TowerBattleContext::IsRunning());
+            EXPECT_EQ(c.kind == 2, Game::Tower::TowerBattleContext::DirectorEnabled());
+            EXPECT_EQ(c.kind == 2 ? 7 : 0, Game::Tower::TowerBattleContext::Floor());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+} // namespace
