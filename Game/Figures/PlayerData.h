@@ -320,6 +320,8 @@ public:
     // nothing without an entry.
     void SetEntryCompleted(int32_t missionId, bool complete);
     bool AnyFigureValueAtLeast(int32_t value) const;
+    // Whether an owned figure of at least the value has its toggle flag set.
+    bool HasFlaggedFigureWithValueA(int32_t value) const;
     // Whether the inventory holds an item of the item class.
     template<typename T>
     bool HasItemOfType() const

@@ -44,6 +44,14 @@ bool PlayerData::AnyFigureValueAtLeast(int32_t value) const
     return false;
 }
 
+bool PlayerData::HasFlaggedFigureWithValueA(int32_t value) const
+{
+    for (int32_t i = 0; Figures.Get() != nullptr && i < Figures->Count(); ++i)
+        if ((*Figures)[i].Get() != nullptr && (*Figures)[i]->ValueA() >= value && (*Figures)[i]->ToggleFlag())
+            return true;
+    return false;
+}
+
 int32_t PlayerData::CountItems(int32_t itemId) const
 {
     int32_t total = 0;

@@ -232,6 +232,36 @@ TEST_F(PlayerDataTest, AFigureMatchesByItsDefinitionsId)
     EXPECT_FALSE(seven->Matches(nullptr));
 }
 
+TEST_F(PlayerDataTest, AFlaggedFigureCountsOnlyWhenThatSameFigureReachesTheValue)
+{
+    struct Case
+    {
+        std::vector<std::pair<int32_t, bool>> figures; // level, flag
+        bool expected;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{{5, true}}, true},
+        {{{4, true}}, false},
+        {{{7, false}}, false},
+        {{{7, false}, {2, true}}, false},
+        {{{2, true}, {6, false}, {5, true}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<PlayerData> player = ScriptRuntime::New<PlayerData>();
+        player->Figures = ScriptRuntime::New<PlayerData::FigureList>();
+        for (const auto& [level, flag] : c.figures)
+        {
+            Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(player->Figures->Count() + 1);
+            figure->Level = level;
+            figure->Flagged = flag;
+            player->Figures->Add(figure);
+        }
+        EXPECT_EQ(c.expected, player->HasFlaggedFigureWithValueA(5)) << c.figures.size() << " figures";
+    }
+}
+
 TEST_F(PlayerDataTest, APresetProfileFillsTheDataAndNothingIsStoredInThatRunEvenAfterAReset)
 {
     Define(3);

@@ -5,6 +5,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::Core
@@ -34,6 +35,16 @@ Ref<NuvroEngine::Camera> GameCamera::FindCameraFor(const Ref<NuvroEngine::GameOb
         if ((*cameras)[i] != nullptr && (static_cast<uint32_t>((*cameras)[i]->cullingMask()) & layerBit) != 0)
             return (*cameras)[i];
     return nullptr;
+}
+
+NuvroEngine::Vector3 GameCamera::ConvertPosition(const Ref<NuvroEngine::Camera>& from, const Ref<NuvroEngine::Camera>& to, NuvroEngine::Vector3 position)
+{
+    if (from == nullptr || to == nullptr)
+    {
+        NuvroEngine::Debug::Log(System::String::New(kMissingCameraText));
+        return position;
+    }
+    return to->ScreenToWorldPoint(from->WorldToScreenPoint(position));
 }
 
 const char* GameCamera::AnchorName(Anchor point)

@@ -26,6 +26,7 @@ public:
 
     static constexpr const char* kAnchorNamePrefix = "Anchor (";
     static constexpr const char* kAnchorNameSuffix = ")";
+    static constexpr const char* kMissingCameraText = "GameCamera: a position to convert has no camera";
 
     // The camera that last woke, until it is destroyed; never made here.
     static ScriptRuntime::Ref<GameCamera> Instance();
@@ -33,6 +34,10 @@ public:
     // The first engine camera whose culling mask holds the object's layer; null when no
     // camera draws it.
     static ScriptRuntime::Ref<NuvroEngine::Camera> FindCameraFor(const ScriptRuntime::Ref<NuvroEngine::GameObject>& gameObject);
+    // The world point as the first camera shows it, taken to the second camera's world at
+    // the same screen point; with either camera missing it is logged and left as it is.
+    static NuvroEngine::Vector3 ConvertPosition(const ScriptRuntime::Ref<NuvroEngine::Camera>& from, const ScriptRuntime::Ref<NuvroEngine::Camera>& to,
+                                                NuvroEngine::Vector3 position);
     // The anchor point's name: "LowerLeft" to "UpperRight".
     static const char* AnchorName(Anchor point);
 

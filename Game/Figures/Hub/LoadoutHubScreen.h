@@ -1,0 +1,72 @@
+#pragma once
+// The loadout hub screen as its users see it: the scene's one hub (Instance, from its wake
+// to its destruction), the members its scene sets, and its panels by name. Showing a panel
+// hides the current one, records the current name in the history unless asked not to,
+// and opens the named panel; each named panel is the game object of one member.
+
+#include <string>
+
+#include "Game/Figures/Hub/HubPanels.h"
+#include "Game/Figures/Hub/HubWidgets.h"
+#include "Game/Figures/Hub/ItemGrid.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Collection
+{
+class LoadoutHubScreen : public NuvroEngine::NovaBehaviour
+{
+public:
+    using TextList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
+
+    static constexpr const char* kHomePanel = "Home";
+    static constexpr const char* kDetailPanel = "FigureDetail";
+    static constexpr const char* kDisplayPanel = "FigureDisplay";
+    static constexpr const char* kFigurePanel = "FigureSlots";
+    static constexpr const char* kExtraPanel = "Extra";
+    static constexpr const char* kItemPanel = "Items";
+
+    static ScriptRuntime::Ref<LoadoutHubScreen> get_Instance();
+    static void ResetStatics();
+
+    void ctor();
+    void Awake();
+    void OnDestroy();
+
+    ScriptRuntime::Ref<System::String> get_CurrentPanel() const { return CurrentPanel; }
+    bool IsOnPanel(const char* name) const;
+    virtual void ShowPanel(ScriptRuntime::Ref<System::String> name, bool noHistory);
+    // The game object of the named panel; null for a name the hub has no panel of.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> PanelObject(const std::string& name);
+
+    ScriptRuntime::Ref<NuvroEngine::GameObject> HomeRoot;
+    ScriptRuntime::Ref<NuvroEngine::Animator> ScreenAnimator;
+    // Controls that carry a tutorial gate; the anchor and the gate holder are also items.
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> FigureAnchor;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> ControlA;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> ControlB;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> GateHolder;
+    // A behaviour with a child sprite.
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> ControlC;
+    ScriptRuntime::Ref<NuvroEngine::Component> HomeExtra;
+    ScriptRuntime::Ref<FigureDetailPanel> DetailPanel;
+    ScriptRuntime::Ref<FigureDisplayPanel> DisplayPanel;
+    ScriptRuntime::Ref<FigureSlotPanel> FigurePanel;
+    ScriptRuntime::Ref<HubExtraPanel> ExtraPanel;
+    // The grid sits on the item panel's object, which is active with the item list.
+    ScriptRuntime::Ref<ItemGrid> ItemPanel;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> EquipButton;
+    ScriptRuntime::Ref<Game::Collection::ItemShelf> ItemShelf;
+    ScriptRuntime::Ref<Game::Collection::FigureRow> FigureRow;
+    ScriptRuntime::Ref<Sprite2DToolkit::ToolkitCameraComponent> UiCamera;
+    ScriptRuntime::Ref<NuvroEngine::Transform> ModelAnchor;
+    ScriptRuntime::Ref<TouchRotateCamera> ModelCamera;
+    ScriptRuntime::Ref<System::String> CurrentPanel;
+    ScriptRuntime::Ref<TextList> History;
+};
+} // namespace Game::Collection
