@@ -12,7 +12,13 @@
 #include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
+#include "Game/AbilityEffects/DodgeCounterEffect.h"
+#include "Game/AbilityEffects/PairedStatusEffect.h"
+#include "Game/AbilityEffects/ReflectDamageEffect.h"
+#include "Game/AbilityEffects/RevengeGuardEffect.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
+#include "Game/AbilityEffects/ThornsAuraEffect.h"
+#include "Game/AbilityEffects/UnavailableEffect.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/Battle/Formulas/BattleFormulas.h"
 #include "Game/Items/ItemDefinition.h"
@@ -181,7 +187,7 @@ TEST_F(StatusCreationTest, ARecordBuiltFromTheDefinitionTakesItsModeByTheDefinit
 TEST_F(StatusCreationTest, KindsOutsideTheTableAndKindsWithoutAClassCreateNothing)
 {
     Use(Ability(2));
-    for (int32_t kind : {0, 27, 30, 13})
+    for (int32_t kind : {0, 27, 30, 23})
         m_Behaviour->ApplyStatus(kind, Record());
     EXPECT_EQ(0, m_SecondActions->StatusEffects()->Count());
     EXPECT_EQ(0, First()->StatusEffects()->Count());
@@ -291,5 +297,99 @@ TEST_F(StatusCreationTest, EachClassIsMadeForItsKindWithTheRecordsNumbers)
     }
     m_Records->m_Added.clear();
     EXPECT_TRUE(TestCreatedStatus::Created().empty()) << "no stand-in took part";
+}
+
+// The guard, counter and dodge classes from the same kind of record at power 50: Range1
+// gives 3, Range2 2, Range3 6, the amount range 6 and the second amount range 2. The
+// figure's kinds sit on the aimed figure, the others on the aimed side.
+TEST_F(StatusCreationTest, TheGuardCounterAndDodgeClassesAreMadeForTheirKinds)
+{
+    Use(Ability(2), 50.0f);
+    Ref<StatusTimer> record = Record();
+    record->Value = 3;
+    record->Mode = 2;
+    record->Strength = 2.5f;
+    record->ObjectA = System::String::New("GuardStrike");
+    record->AmountRange = Game::Abilities::IntRange(4, 8);
+    record->AltAmountRange = Game::Abilities::IntRange(2, 2);
+    record->Range1 = Game::Abilities::FloatRange(2.0f, 4.0f);
+    record->Range2 = Game::Abilities::FloatRange(1.0f, 3.0f);
+    record->Range3 = Game::Abilities::FloatRange(4.0f, 8.0f);
+    m_Records->ListenForStatuses(m_SecondActions);
+    using Check = std::function<void(Game::Abilities::StatusEffect*)>;
+    const auto as = [](auto* typed, Game::Abilities::StatusEffect* effect) { return dynamic_cast<decltype(typed)>(effect); };
+    const struct
+    {
+        int32_t kind;
+        bool onFigure;
+        Check check;
+    } cases[] = {
+        {7, false,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* dodge = as((Game::AbilityEffects::DodgeCounterEffect*)nullptr, e);
+             ASSERT_NE(nullptr, dodge);
+             EXPECT_EQ(250, dodge->DodgeBonus);
+             EXPECT_EQ(3, dodge->CounterDamage);
+             EXPECT_FLOAT_EQ(3.0f, dodge->Duration);
+         }},
+        {9, true,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* reflect = as((Game::AbilityEffects::ReflectDamageEffect*)nullptr, e);
+             ASSERT_NE(nullptr, reflect);
+             EXPECT_EQ(m_SecondActions.Get(), reflect->Side.Get());
+             EXPECT_FLOAT_EQ(3.0f, reflect->Duration);
+         }},
+        {10, true,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* unavailable = as((Game::AbilityEffects::UnavailableEffect*)nullptr, e);
+             ASSERT_NE(nullptr, unavailable);
+             EXPECT_FLOAT_EQ(3.0f, unavailable->TimeLeft);
+         }},
+        {13, false,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* thorns = as((Game::AbilityEffects::ThornsAuraEffect*)nullptr, e);
+             ASSERT_NE(nullptr, thorns);
+             EXPECT_FLOAT_EQ(3.0f, thorns->Duration);
+             EXPECT_FLOAT_EQ(2.5f, thorns->StunChance);
+         }},
+        {24, true,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* guard = as((Game::AbilityEffects::RevengeGuardEffect*)nullptr, e);
+             ASSERT_NE(nullptr, guard);
+             EXPECT_EQ("GuardStrike", System::String::Utf8Of(guard->StrikeState));
+             EXPECT_FLOAT_EQ(3.0f, guard->Duration);
+             EXPECT_FLOAT_EQ(6.0f, guard->SavedShare);
+             EXPECT_FLOAT_EQ(2.0f, guard->DamageReduction);
+         }},
+        {28, false,
+         [&](Game::Abilities::StatusEffect* e) {
+             auto* paired = as((Game::AbilityEffects::PairedStatusEffect*)nullptr, e);
+             ASSERT_NE(nullptr, paired);
+             EXPECT_EQ(m_FirstActions.Get(), paired->SideA.Get());
+             EXPECT_EQ(m_SecondActions.Get(), paired->SideB.Get());
+             EXPECT_EQ((std::vector<int32_t>{2, 6, 2}), (std::vector<int32_t>{paired->AmountA, paired->AmountB, paired->AmountC}));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        m_Records->m_Added.clear();
+        const int32_t before = Second()->Statuses->Count();
+        m_Behaviour->ApplyStatus(c.kind, record);
+        Ref<Game::Abilities::StatusEffect> made;
+        if (c.onFigure)
+        {
+            ASSERT_EQ(before + 1, Second()->Statuses->Count());
+            made = (*Second()->Statuses.Get())[before];
+        }
+        else
+        {
+            ASSERT_FALSE(m_Records->m_Added.empty());
+            made = m_Records->m_Added[0];
+        }
+        c.check(made.Get());
+        made->End();
+    }
+    m_Records->m_Added.clear();
 }
 } // namespace

@@ -9,12 +9,18 @@
 #include "Game/AbilityEffects/AbsorbShieldEffect.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/DamageOverTimeEffect.h"
+#include "Game/AbilityEffects/DodgeCounterEffect.h"
 #include "Game/AbilityEffects/EffectRefusals.h"
 #include "Game/AbilityEffects/EvasiveStanceEffect.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
+#include "Game/AbilityEffects/PairedStatusEffect.h"
+#include "Game/AbilityEffects/ReflectDamageEffect.h"
 #include "Game/AbilityEffects/RegenerationEffect.h"
+#include "Game/AbilityEffects/RevengeGuardEffect.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
 #include "Game/AbilityEffects/StatusCreation.h"
+#include "Game/AbilityEffects/ThornsAuraEffect.h"
+#include "Game/AbilityEffects/UnavailableEffect.h"
 #include "Game/Battle/StatusKind4Effect.h"
 
 namespace Game::AbilityEffects
@@ -134,6 +140,57 @@ EffectRef CreatePickupGenerator(const StatusEffectValues& v)
     return effect;
 }
 
+// The dodge counter on the aimed side, with its visual turned to the user; the amount is
+// the dodge bonus and the second amount the counter damage.
+EffectRef CreateDodgeCounter(const StatusEffectValues& v)
+{
+    Ref<StatusVisual> visual = v.visual != nullptr ? v.visual->GetComponent<StatusVisual>() : nullptr;
+    if (visual != nullptr)
+        visual->FaceLike(v.user);
+    Ref<DodgeCounterEffect> effect = ScriptRuntime::New<DodgeCounterEffect>();
+    effect->ctor(visual, v.side, v.amount, v.secondAmount, nullptr, v.duration);
+    return effect;
+}
+
+EffectRef CreateReflectDamage(const StatusEffectValues& v)
+{
+    Ref<ReflectDamageEffect> effect = ScriptRuntime::New<ReflectDamageEffect>();
+    effect->ctor(v.stats, v.side, nullptr, v.duration);
+    return effect;
+}
+
+EffectRef CreateUnavailable(const StatusEffectValues& v)
+{
+    Ref<UnavailableEffect> effect = ScriptRuntime::New<UnavailableEffect>();
+    effect->ctor(v.stats, nullptr, v.duration);
+    return effect;
+}
+
+// The strength is the stun's chance and length.
+EffectRef CreateThornsAura(const StatusEffectValues& v)
+{
+    Ref<ThornsAuraEffect> effect = ScriptRuntime::New<ThornsAuraEffect>();
+    effect->ctor(v.side, nullptr, v.duration, v.strength);
+    return effect;
+}
+
+// The first text is the strike state, the first value the saved share and the second the
+// damage reduction.
+EffectRef CreateRevengeGuard(const StatusEffectValues& v)
+{
+    Ref<RevengeGuardEffect> effect = ScriptRuntime::New<RevengeGuardEffect>();
+    effect->ctor(v.stats, v.side, v.targetSideView, v.abilityId, v.textA, nullptr, v.duration, v.valueA, v.valueB);
+    return effect;
+}
+
+// Side A is the user's, side B the aimed one; the mode goes to both modifiers.
+EffectRef CreatePairedStatus(const StatusEffectValues& v)
+{
+    Ref<PairedStatusEffect> effect = ScriptRuntime::New<PairedStatusEffect>();
+    effect->ctor(v.userSide, v.side, v.mode, v.amount, v.secondAmount, nullptr);
+    return effect;
+}
+
 // The table starts out filled: registration runs while the library loads.
 const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
 } // namespace
@@ -144,16 +201,22 @@ void StatusCreation::RegisterClasses()
     Register(4, &CreatePickupGenerator);
     Register(5, &CreateDamageOverTime);
     Register(6, &CreateAbsorbShield);
+    Register(7, &CreateDodgeCounter);
     Register(8, &CreateStatModifier);
+    Register(9, &CreateReflectDamage);
+    Register(10, &CreateUnavailable);
     Register(11, &CreateAbilityLock);
     Register(12, &CreateRefusal<DebuffWardEffect>);
+    Register(13, &CreateThornsAura);
     Register(14, &CreateMeterGain);
     Register(15, &CreateMeterDrain);
     Register(16, &CreateRefusal<BuffBlockEffect>);
     Register(19, &CreateMeterShatter);
     Register(20, &CreateEvasiveStance);
     Register(21, &CreatePeriodicStun);
+    Register(24, &CreateRevengeGuard);
     Register(26, &CreateRegeneration);
+    Register(28, &CreatePairedStatus);
     Register(29, &CreateAbilityJam);
 }
 } // namespace Game::AbilityEffects

@@ -81,6 +81,9 @@ public:
     void set_LayerWeightB(float value);
     void set_LayerWeightC(float value);
     void set_LayerWeightD(float value);
+    // The layer that shows the lasting effects guarding the figure is the second one.
+    float StatusLayerWeight() const { return m_LayerWeightB; }
+    void set_StatusLayerWeight(float value) { set_LayerWeightB(value); }
 
     // How frozen and how hasted the figure looks, 0 normal to 1 fully: a new value is
     // written to its materials; the same value again writes nothing.

@@ -866,6 +866,14 @@ void FigureInstance::SetToggleFlag(bool value)
     NotifyChanged();
 }
 
+void FigureInstance::SetIsUnavailable(bool value)
+{
+    if (Unavailable == value)
+        return;
+    Unavailable = value;
+    NotifyChanged();
+}
+
 void FigureInstance::SetIsSeen(bool value)
 {
     if (Seen == value)
@@ -1079,6 +1087,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("set_IsSeen", &FigureInstance::SetIsSeen);
     c.Method("get_ToggleFlag", &FigureInstance::ToggleFlag);
     c.Method("set_ToggleFlag", &FigureInstance::SetToggleFlag);
+    c.Method("get_IsUnavailable", &FigureInstance::IsUnavailable);
+    c.Method("set_IsUnavailable", &FigureInstance::SetIsUnavailable);
     c.Method("get_LevelTable", &FigureInstance::LevelTable);
     c.Method("IsMaxLevel", &FigureInstance::IsMaxLevel);
     c.Method("GetLevelProgress", &FigureInstance::GetLevelProgress);

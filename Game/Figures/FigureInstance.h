@@ -320,6 +320,10 @@ public:
     // The flag a screen's toggle button shows and writes.
     bool ToggleFlag() const { return Flagged; }
     void SetToggleFlag(bool value);
+    // Set for a while by effects that keep the figure from the team pickers; a change
+    // raises Changed.
+    bool IsUnavailable() const { return Unavailable; }
+    void SetIsUnavailable(bool value);
 
     ScriptRuntime::Ref<LootTable> LevelTable() const { return Progression; }
     // Whether the level has reached the table's last entry (a figure without a table is).
@@ -420,6 +424,7 @@ public:
     bool Favourite;
     bool Seen;
     bool Flagged;
+    bool Unavailable;
     int32_t CurrentHealth;
     // Added to the maximum health and to the strength total.
     int32_t HealthExtra;
