@@ -16,8 +16,8 @@
 // - the tap sounds of the three grounds, as silent clips;
 // - the zone music table at the asset registry's path, with its tracks as silent clips;
 // - the district map's scene (the scene controller's name for it): the controller on its
-//   root with the district's graph, the avatar's path finder, the camera, the camera
-//   target, the two music sources and the zones.
+//   root with the district's graph, the avatar's path finder, the touch camera rig and its
+//   camera, the camera target, the tap marker, the two music sources and the zones.
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -30,7 +30,7 @@
 // out), map.zone-music-default (a track) and map.zone-music "<zone id> <day track>
 // <night track>", one per zone; map.scene-start-node (a map.node name, may be left out with
 // the scene), map.scene-camera
-// "<x> <y> <z>" and map.scene-zone "<zone id> <x> <z> <width> <depth>", one per zone.
+// "<tilt in degrees> <distance>" and map.scene-zone "<zone id> <x> <z> <width> <depth>", one per zone.
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +49,7 @@
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/MapNode.h"
+#include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -393,24 +394,20 @@ void WriteZoneMusic(GameContentWriter& writer)
 }
 
 
-// The rotation that turns an object at from to look at to without roll: the turn about
-// the vertical axis, then the tilt about the turned side axis (written out, since the
+// The rotation of a tilt down by the degrees about the side axis (written out, since the
 // tool has no engine calls for it).
-NuvroEngine::Quaternion LookRotation(NuvroEngine::Vector3 from, NuvroEngine::Vector3 to)
+NuvroEngine::Quaternion TiltRotation(float degrees)
 {
-    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-    const float yaw = std::atan2(dx, dz);
-    const float pitch = std::atan2(-dy, std::sqrt(dx * dx + dz * dz));
-    const float sy = std::sin(0.5f * yaw), cy = std::cos(0.5f * yaw);
-    const float sx = std::sin(0.5f * pitch), cx = std::cos(0.5f * pitch);
-    return NuvroEngine::Quaternion{cy * sx, cx * sy, -sy * sx, cy * cx};
+    const float half = 0.5f * degrees * 3.14159265f / 180.0f;
+    return NuvroEngine::Quaternion{std::sin(half), 0.0f, 0.0f, std::cos(half)};
 }
 
 // The district map's scene: its root holds the scene controller, which is given the
-// camera, the avatar's path finder, the start node, the camera target, the two music
-// sources (each on an object of its own) and the zones; under the root lie the district's
-// graph (as the graph prefab has it), the avatar and the camera looking down at the start
-// node from the manifest's place.
+// touch camera rig with its camera, the avatar's path finder, the start node, the camera
+// target, the tap marker, the two music sources (each on an object of its own) and the
+// zones; under the root lie the district's graph (as the graph prefab has it), the avatar
+// and the rig, whose pivot stands on the start node with the manifest's tilt and whose
+// camera looks at it from the manifest's distance.
 void WriteDistrictMapScene(GameContentWriter& writer)
 {
     using Game::Map::GameContext;
@@ -421,12 +418,12 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     const std::string startName = manifest.Text("map.scene-start-node");
     const std::string cameraText = manifest.Text("map.scene-camera");
     const std::vector<std::string> zoneTexts = manifest.List("map.scene-zone");
-    NuvroEngine::Vector3 cameraPosition{};
+    float cameraTilt = 0.0f, cameraDistance = 0.0f;
     {
         std::istringstream fields(cameraText);
         std::string extra;
-        if (!(fields >> cameraPosition.x >> cameraPosition.y >> cameraPosition.z) || fields >> extra)
-            return writer.Fail("the manifest's map.scene-camera \"" + cameraText + "\" is not \"<x> <y> <z>\"");
+        if (!(fields >> cameraTilt >> cameraDistance) || fields >> extra || !(cameraTilt > 0.0f && cameraTilt < 90.0f) || !(cameraDistance > 0.0f))
+            return writer.Fail("the manifest's map.scene-camera \"" + cameraText + "\" is not \"<tilt between 0 and 90 degrees> <positive distance>\"");
     }
     // The zones' boxes reach from the ground to kZoneHeight above it.
     constexpr float kZoneHeight = 4.0f;
@@ -466,21 +463,34 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     Ref<GameContext> context = root->AddComponent<GameContext>();
     Ref<GameObject> avatar = GameContentWriter::NewChild(root, "Avatar");
     Ref<Game::Map::MapPathfinder> pathFinder = avatar != nullptr ? avatar->AddComponent<Game::Map::MapPathfinder>() : nullptr;
-    Ref<GameObject> cameraObject = GameContentWriter::NewChild(root, "MapCamera");
+    Ref<GameObject> rigObject = GameContentWriter::NewChild(root, "CameraRig");
+    Ref<Game::Map::TouchCameraController> rig = rigObject != nullptr ? rigObject->AddComponent<Game::Map::TouchCameraController>() : nullptr;
+    Ref<GameObject> cameraObject = rigObject != nullptr ? GameContentWriter::NewChild(rigObject, "MapCamera") : nullptr;
     Ref<NuvroEngine::Camera> camera = cameraObject != nullptr ? cameraObject->AddComponent<NuvroEngine::Camera>() : nullptr;
+    Ref<GameObject> marker = GameContentWriter::NewChild(root, "TapMarker");
     Ref<GameObject> target = GameContentWriter::NewChild(root, "CameraTarget");
     Ref<GameObject> musicA = GameContentWriter::NewChild(root, "MusicA");
     Ref<GameObject> musicB = GameContentWriter::NewChild(root, "MusicB");
     Ref<NuvroEngine::AudioSource> sourceA = musicA != nullptr ? musicA->AddComponent<NuvroEngine::AudioSource>() : nullptr;
     Ref<NuvroEngine::AudioSource> sourceB = musicB != nullptr ? musicB->AddComponent<NuvroEngine::AudioSource>() : nullptr;
-    if (context == nullptr || pathFinder == nullptr || camera == nullptr || target == nullptr || sourceA == nullptr || sourceB == nullptr)
-        return writer.Fail("the scene " + name + " lacks its controller, avatar, camera, camera target or music sources");
+    if (context == nullptr || pathFinder == nullptr || rig == nullptr || camera == nullptr || marker == nullptr || target == nullptr || sourceA == nullptr ||
+        sourceB == nullptr)
+        return writer.Fail("the scene " + name + " lacks its controller, avatar, camera rig, camera, tap marker, camera target or music sources");
     const NuvroEngine::Vector3 startPosition = start->transform()->localPosition();
-    cameraObject->transform()->set_localPosition(cameraPosition);
-    cameraObject->transform()->set_localRotation(LookRotation(cameraPosition, startPosition));
+    // The rig's pivot stands on the start node, tilted down; its camera looks at the pivot
+    // from the distance behind it, which is the close view's zoom.
+    rigObject->transform()->set_localPosition(startPosition);
+    rigObject->transform()->set_localRotation(TiltRotation(cameraTilt));
+    cameraObject->transform()->set_localPosition({0.0f, 0.0f, -cameraDistance});
+    rig->Camera = camera;
+    rig->CameraTransform = cameraObject->transform();
+    rig->CloseMaxZ = -0.5f * cameraDistance;
+    rig->CloseMinZ = -1.5f * cameraDistance;
     target->transform()->set_localPosition(startPosition);
     avatar->transform()->set_localPosition(startPosition);
     context->mapCamera = camera;
+    context->TouchCamera = rig;
+    context->TapMarkerObject = marker;
     context->PathFinder = pathFinder;
     context->AvatarObject = avatar;
     context->StartNode = start;

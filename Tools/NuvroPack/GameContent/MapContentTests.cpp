@@ -158,7 +158,7 @@ TEST(MapContent, TheZoneMusicTableNamesItsTracksAndEachTrackIsASilentClipUnderIt
     ScriptRuntime::Shutdown();
 }
 
-TEST(MapContent, TheMapScenesLinesMustGiveACameraPlaceAndZonesOfAnIdAndASize)
+TEST(MapContent, TheMapScenesLinesMustGiveACameraTiltAndDistanceAndZonesOfAnIdAndASize)
 {
     ScriptRuntime::InitializeDomain("Map content tests");
     const struct
@@ -168,12 +168,13 @@ TEST(MapContent, TheMapScenesLinesMustGiveACameraPlaceAndZonesOfAnIdAndASize)
         bool scene;
         const char* failure; // empty: none
     } cases[] = {
-        {"a camera and two zones", "map.scene-start-node = A\nmap.scene-camera = 0 12 -9\nmap.scene-zone = 1 0 0 4 4\nmap.scene-zone = 2 1 1 2 2\n", true, ""},
+        {"a camera and two zones", "map.scene-start-node = A\nmap.scene-camera = 50 12\nmap.scene-zone = 1 0 0 4 4\nmap.scene-zone = 2 1 1 2 2\n", true, ""},
         {"no scene", "", false, ""},
-        {"a camera of two numbers", "map.scene-start-node = A\nmap.scene-camera = 0 12\n", false, "map.scene-camera \"0 12\""},
-        {"the zone of no zone", "map.scene-start-node = A\nmap.scene-camera = 0 1 0\nmap.scene-zone = 0 0 0 4 4\n", false, "map.scene-zone \"0 0 0 4 4\""},
-        {"a zone of no size", "map.scene-start-node = A\nmap.scene-camera = 0 1 0\nmap.scene-zone = 3 0 0 0 4\n", false, "map.scene-zone \"3 0 0 0 4\""},
-        {"a bad node line", "map.scene-start-node = A\nmap.scene-camera = 0 1 0\nmap.node = A 0\n", false, "map.node \"A 0\""},
+        {"a camera of one number", "map.scene-start-node = A\nmap.scene-camera = 50\n", false, "map.scene-camera \"50\""},
+        {"a camera looking up", "map.scene-start-node = A\nmap.scene-camera = -10 12\n", false, "map.scene-camera \"-10 12\""},
+        {"the zone of no zone", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-zone = 0 0 0 4 4\n", false, "map.scene-zone \"0 0 0 4 4\""},
+        {"a zone of no size", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-zone = 3 0 0 0 4\n", false, "map.scene-zone \"3 0 0 0 4\""},
+        {"a bad node line", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.node = A 0\n", false, "map.node \"A 0\""},
     };
     for (const auto& c : cases)
     {
