@@ -4,7 +4,7 @@
 // bomb with a freshly drawn fuse appears at the next pass.
 
 #include "Game/Battle/Rules/BattleRuleDriver.h"
-#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Figures/DamageInfo.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -182,7 +182,12 @@ void BattleRuleDriver::Explode()
             blast->set_localEulerAngles(Vector3{-90.0f, 0.0f, 0.0f});
             blast->set_localPosition(Vector3{0.0f, 0.0f, 0.0f});
         }
-        Game::Core::SoundPlayer::Instance()->Play(kExplosionSound, Game::Core::SoundPlayer::kEffectsGroup, "", false, false, false, 1.0f, 0.0f);
+        if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance())
+        {
+            Game::Core::SoundPlayRequest request;
+            request.name = kExplosionSound;
+            sounds->Play(request);
+        }
         // Either side's figure may be missing between two figures: no damage then.
         const Ref<BattleFigure>& figure = first ? Battle->FirstFigure() : Battle->SecondFigure();
         if (IsLiveObject(figure.Get()) && figure->Stats() != nullptr)

@@ -221,6 +221,10 @@ void BattleRuleDriver::OnDestroy()
         if (secondLive)
             SecondActions->remove_AbilityExecuting(ActionManager::AbilityEvent::Handler(this, &BattleRuleDriver::OnAbilityMark));
         break;
+    case BattleRuleKind::AdvantageLock:
+        // A driver that goes before its battle leaves no handler on the battle's parts.
+        ReleaseLockHandlers();
+        break;
     default: break;
     }
     if (BattleRuleState::Instance.Get() == this)

@@ -140,5 +140,6 @@ private:
     // Kind 9.
     void ShowCountdown(const ScriptRuntime::Ref<System::String>& text, bool shown);
     void ReleaseInput();
+    void ReleaseLockHandlers();
 };
 } // namespace Game::Battle

@@ -178,6 +178,13 @@ void BattleRuleDriver::OnBattleFinished()
 {
     if (Battle != nullptr)
         Battle->remove_ResultPublished(BattleEvent<>::Handler(this, &BattleRuleDriver::OnBattleFinished));
+    ReleaseLockHandlers();
+    ShowCountdown(nullptr, false);
+}
+
+// The countdown stops and the handlers on the sides, the rosters and the battle go.
+void BattleRuleDriver::ReleaseLockHandlers()
+{
     if (CountdownRun != nullptr)
     {
         StopCoroutine(CountdownRun);
@@ -188,11 +195,12 @@ void BattleRuleDriver::OnBattleFinished()
             side->remove_FigureChanged(BattleEvent<>::Handler(this, &BattleRuleDriver::RestartLock));
     if (Battle != nullptr)
     {
+        Battle->remove_BattleStarted(BattleEvent<>::Handler(this, &BattleRuleDriver::OnFightStarted));
+        Battle->remove_ResultPublished(BattleEvent<>::Handler(this, &BattleRuleDriver::OnBattleFinished));
         if (Battle->m_FirstRoster != nullptr)
             Battle->m_FirstRoster->remove_InputEnabled(BattleEvent<>::Handler(this, &BattleRuleDriver::BlockFirstInput));
         if (Battle->m_SecondRoster != nullptr)
             Battle->m_SecondRoster->remove_InputEnabled(BattleEvent<>::Handler(this, &BattleRuleDriver::BlockSecondInput));
     }
-    ShowCountdown(nullptr, false);
 }
 } // namespace Game::Battle

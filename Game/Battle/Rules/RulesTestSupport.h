@@ -27,7 +27,7 @@ protected:
         for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
             for (const auto& record : *team.Get())
             {
-                record->Definition = ScriptRuntime::New<Game::Figures::FigureDefinition>();
+                record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
                 record->Definition->Element = 6;
             }
         m_FirstActions->SetFigure(m_Battle->m_FirstFigure);
