@@ -167,4 +167,14 @@ TEST_F(StatusEffectsContentTest, TheLastingEffectsAbilitiesCarryTheirKindsAndNum
     EXPECT_EQ(Game::Abilities::IntRange(100, 100), catalog->GetAbility(1105)->AmountRange()) << "the damage over time's whole damage";
     EXPECT_EQ(Game::Abilities::IntRange(20, 20), catalog->GetAbility(1106)->AmountRange()) << "the shield's heal";
 }
+
+TEST_F(StatusEffectsContentTest, TheCleanseIsAStatusAbilityOfItsBehaviourClass)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = Game::Core::AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(nullptr, catalog.Get());
+    Ref<Game::Abilities::AbilityDefinition> cleanse = catalog->GetAbility(2101);
+    ASSERT_NE(nullptr, cleanse.Get());
+    EXPECT_EQ(2, cleanse->get_ValueA());
+    EXPECT_EQ("CleanseBehaviour", System::String::Utf8Of(cleanse->BehaviourTypeName()));
+}
 } // namespace
