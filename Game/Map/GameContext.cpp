@@ -340,6 +340,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("TapRoutine", &GameContext::TapRoutine);
     c.Field("HintRoutine", &GameContext::HintRoutine);
     c.Method("CanInteract", &GameContext::CanInteract);
+    c.Method("CanOpenMenu", &GameContext::CanOpenMenu);
     c.Method("HandleTap", &GameContext::HandleTap);
     c.Method("HandleTapRoutine", &GameContext::HandleTapRoutine);
     c.Method("BlockTaps", &GameContext::BlockTaps);
@@ -352,6 +353,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("ShowHudHintRoutine", &GameContext::ShowHudHintRoutine);
 #if NUVRO_DEVELOPMENT_TOOLS
     c.Method("DebugGrantStarterFigures", &GameContext::DebugGrantStarterFigures);
+    c.Method("DebugGrantAllFigures", &GameContext::DebugGrantAllFigures);
     c.Method("DebugResetStoryKeys", &GameContext::DebugResetStoryKeys);
 #endif
     c.Method("SaveAvatarPlace", &GameContext::SaveAvatarPlace);

@@ -170,6 +170,10 @@ public:
     static constexpr const char* kClearTapBlockRoutine = "ClearTapBlockRoutine";
     static constexpr const char* kClearInputBlockRoutine = "ClearInputBlockRoutine";
     bool CanInteract();
+    // Whether a menu of the map may open now: not during a title transition, over the
+    // dialogue screen or a busy reward screen, nor while the guide lets map spots take
+    // taps.
+    bool CanOpenMenu();
     void HandleTap(NuvroEngine::Vector2 screen);
     ScriptRuntime::IEnumerator HandleTapRoutine(float x, float y);
     void BlockTaps(bool block);
@@ -220,7 +224,10 @@ public:
                                                  "StoryShop",      "StoryMachine",     "StoryPark",    "StoryTower",     "StoryFullTeam"};
     static constexpr int32_t kStoryLevelForFourthKey = 5;
     static constexpr int32_t kStoryTeamForTenthKey = 5;
+    static constexpr int32_t kAllFiguresLevel = 10;
     static void DebugGrantStarterFigures();
+    // Every enabled figure at level ten; the starters among them join the team as above.
+    static void DebugGrantAllFigures();
     static void DebugResetStoryKeys();
 #endif
 

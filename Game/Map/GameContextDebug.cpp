@@ -1,5 +1,5 @@
-// The scene controller's developer commands: the starter figures with their coins, and
-// the story's unlocked keys reset to what the player's figures and team earn. Built only
+// The scene controller's developer commands: the starter figures with their coins, every
+// enabled figure, and the story's unlocked keys reset to what the player's figures and team earn. Built only
 // into development builds, never into a Release build.
 
 #include "Game/Map/GameContext.h"
@@ -34,6 +34,40 @@ bool TeamHoldsDefinition(Game::Figures::PlayerData& player, int32_t definitionId
             return true;
     return false;
 }
+
+// Grants, at the level, every enabled figure of the catalogue that the filter lets through
+// (every one with none); a granted figure joins the team when it is a starter and the team
+// holds no figure of its kind. False when there is no player or catalogue to grant from.
+bool GrantFigures(int32_t level, bool startersOnly)
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    MapTuning* tuning = MapTuning::Installed();
+    if (player.Get() == nullptr || tuning == nullptr)
+        return false;
+    Ref<Game::Core::FigureCatalog> catalog = tuning->FigureCatalog();
+    if (catalog.Get() == nullptr)
+    {
+        NuvroEngine::Debug::LogError(System::String::New(GameContext::kNoFigureCatalogError));
+        return false;
+    }
+    if (catalog->Figures.Get() == nullptr)
+    {
+        NuvroEngine::Debug::LogError(System::String::New(GameContext::kNoFigureListError));
+        return false;
+    }
+    for (int32_t i = 0; i < catalog->Figures->Count(); ++i)
+    {
+        const Ref<Game::Figures::FigureDefinition>& definition = (*catalog->Figures)[i];
+        if (definition.Get() == nullptr || !definition->IsEnabled || (startersOnly && !IsStarterFigure(definition->Id)))
+            continue;
+        player->AddFigureAtLevel(definition, level);
+        const Ref<Game::Figures::PlayerData::FigureList>& owned = player->get_Figures();
+        Ref<Game::Figures::FigureInstance> newest = (*owned)[owned->Count() - 1];
+        if (IsStarterFigure(definition->Id) && !TeamHoldsDefinition(*player.Get(), definition->Id))
+            player->AddToTeam(newest);
+    }
+    return true;
+}
 } // namespace
 
 void GameContext::DebugGrantStarterFigures()
@@ -43,22 +77,15 @@ void GameContext::DebugGrantStarterFigures()
     if (player.Get() == nullptr || tuning == nullptr)
         return;
     Ref<Game::Core::FigureCatalog> catalog = tuning->FigureCatalog();
-    if (catalog.Get() == nullptr)
-        return NuvroEngine::Debug::LogError(System::String::New(kNoFigureCatalogError));
-    if (catalog->Figures.Get() == nullptr)
-        return NuvroEngine::Debug::LogError(System::String::New(kNoFigureListError));
-    player->AddCurrency(kStarterCoins);
-    for (int32_t i = 0; i < catalog->Figures->Count(); ++i)
-    {
-        const Ref<Game::Figures::FigureDefinition>& definition = (*catalog->Figures)[i];
-        if (definition.Get() == nullptr || !definition->IsEnabled || !IsStarterFigure(definition->Id))
-            continue;
-        player->AddFigureAtLevel(definition, kStarterLevel);
-        const Ref<Game::Figures::PlayerData::FigureList>& owned = player->get_Figures();
-        Ref<Game::Figures::FigureInstance> newest = (*owned)[owned->Count() - 1];
-        if (!TeamHoldsDefinition(*player.Get(), definition->Id))
-            player->AddToTeam(newest);
-    }
+    // The coins come only with a catalogue to grant the figures from.
+    if (catalog.Get() != nullptr && catalog->Figures.Get() != nullptr)
+        player->AddCurrency(kStarterCoins);
+    GrantFigures(kStarterLevel, true);
+}
+
+void GameContext::DebugGrantAllFigures()
+{
+    GrantFigures(kAllFiguresLevel, false);
 }
 
 void GameContext::DebugResetStoryKeys()

@@ -87,6 +87,35 @@ TEST_F(GameContextDebugTest, TheStarterGrantAddsCoinsAndTheEnabledStartersAtLeve
     EXPECT_EQ((std::vector<int32_t>{0, 85, 78, 90, 26}), IdsOf(player->get_Team())) << "each once in the team";
 }
 
+TEST_F(GameContextDebugTest, TheFullGrantAddsEveryEnabledFigureAtLevelTenAndOnlyTheStartersToTheTeamOnce)
+{
+    Ref<PlayerData> player = PlayerData::Instance();
+    const int32_t coins = player->get_Coins();
+    GameContext::DebugGrantAllFigures();
+    EXPECT_EQ(coins, player->get_Coins()) << "no coins with it";
+    EXPECT_EQ((std::vector<int32_t>{3, 0, 85, 78, 90, 26, 91}), IdsOf(player->get_Figures())) << "in the catalogue's order, the disabled one left out";
+    for (int32_t i = 0; i < player->get_Figures()->Count(); ++i)
+        EXPECT_EQ(10, (*player->get_Figures())[i]->Level);
+    EXPECT_EQ((std::vector<int32_t>{0, 85, 78, 90, 26}), IdsOf(player->get_Team()));
+
+    GameContext::DebugGrantStarterFigures();
+    EXPECT_EQ(12, player->get_Figures()->Count());
+    EXPECT_EQ((std::vector<int32_t>{0, 85, 78, 90, 26}), IdsOf(player->get_Team())) << "the starters already there stay alone";
+}
+
+TEST_F(GameContextDebugTest, WithoutACatalogueNeitherGrantAddsFiguresOrCoins)
+{
+    Ref<PlayerData> player = PlayerData::Instance();
+    const int32_t coins = player->get_Coins();
+    Ref<Game::Core::FigureCatalog> catalogue = m_Tuning->figureCatalog;
+    m_Tuning->figureCatalog = nullptr;
+    GameContext::DebugGrantStarterFigures();
+    GameContext::DebugGrantAllFigures();
+    m_Tuning->figureCatalog = catalogue;
+    EXPECT_EQ(coins, player->get_Coins());
+    EXPECT_EQ(0, player->get_Figures()->Count());
+}
+
 TEST_F(GameContextDebugTest, ResettingTheStoryKeysOfANewPlayerRemovesThemAndAddsNoneBack)
 {
     Ref<PlayerData> player = PlayerData::Instance();

@@ -10,6 +10,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapStoryLink.h"
+#include "Game/Missions/RewardScreen.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 
 namespace Game::Map
@@ -24,6 +25,12 @@ bool TitleTransitionIsRunning()
     const Game::FrontEnd::ITitleTransitionManager* manager = Game::FrontEnd::ITitleTransitionManager::Instance();
     return manager != nullptr && manager->IsTransitioning();
 }
+
+bool RewardScreenIsBusy()
+{
+    const Game::Missions::RewardScreen* screen = Game::Missions::RewardScreen::Instance();
+    return screen != nullptr && screen->IsBusy();
+}
 } // namespace
 
 bool GameContext::CanInteract()
@@ -31,9 +38,17 @@ bool GameContext::CanInteract()
     MapStoryLink* story = MapStoryLink::Installed();
     if (story != nullptr && story->GuideAllowsMapTaps())
         return false;
-    if (TitleTransitionIsRunning())
+    if (TitleTransitionIsRunning() || RewardScreenIsBusy())
         return false;
     return PathFinder->AcceptsInput();
+}
+
+bool GameContext::CanOpenMenu()
+{
+    if (TitleTransitionIsRunning() || RewardScreenIsBusy())
+        return false;
+    MapStoryLink* story = MapStoryLink::Installed();
+    return story == nullptr || (!story->DialogueShown() && !story->GuideAllowsMapTaps());
 }
 
 void GameContext::HandleTap(NuvroEngine::Vector2 screen)

@@ -9,6 +9,8 @@
 
 #include "Game/Core/SceneState/TestTitleTransitionManager.h"
 #include "Game/Map/MapControllerTestSupport.h"
+#include "Game/Map/TestMapScene.h"
+#include "Game/Missions/TestRewardScreen.h"
 
 namespace
 {
@@ -170,5 +172,36 @@ TEST_F(GameContextTapsTest, ANewHintReplacesAWaitingOne)
     for (int frame = 0; frame < 8; ++frame)
         m_Loop.Frame(0.05);
     EXPECT_FALSE(hud->hintObject->activeSelf()) << "hidden after the new hint's duration";
+}
+
+TEST_F(GameContextTapsTest, AMenuOpensUnlessATransitionTheDialogueABusyRewardScreenOrTheGuidesMapTapsHoldIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> hold;
+        bool opens;
+        bool interacts;
+    };
+    Game::FrontEnd::TestTitleTransitionManager title;
+    Game::Missions::TestRewardScreen rewards;
+    Game::Map::TestMapStoryLink story;
+    const Case cases[] = {
+        {"nothing", [] {}, true, true},
+        {"a title transition", [&title] { title.SetTransitioning(true); }, false, false},
+        {"the dialogue shown", [&story] { story.dialogueShown = true; }, false, true},
+        {"a busy reward screen", [&rewards] { rewards.busy = true; }, false, false},
+        {"the guide's map taps", [&story] { story.guideAllowsMapTaps = true; }, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        c.hold();
+        EXPECT_EQ(c.opens, m_Context->CanOpenMenu()) << c.what;
+        EXPECT_EQ(c.interacts, m_Context->CanInteract()) << c.what;
+        title.SetTransitioning(false);
+        rewards.busy = false;
+        story.dialogueShown = false;
+        story.guideAllowsMapTaps = false;
+    }
 }
 } // namespace

@@ -24,6 +24,9 @@ public:
     virtual bool GuideAllowsMapTaps() { return false; }
     // While the guide's step holds the taps, releasing them does nothing. False here.
     virtual bool GuideHoldsTaps() { return false; }
+    // Whether the dialogue screen is shown (its object active in the scene); no menu of
+    // the map opens over it. False here.
+    virtual bool DialogueShown() { return false; }
 
     static MapStoryLink* Installed();
     // Installs the source (null removes it); the caller keeps ownership.

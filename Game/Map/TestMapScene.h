@@ -220,8 +220,12 @@ public:
 
     void MarkAllConversationsPlayed() override { ++markings; }
     void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) override { arrivals.push_back(node); }
+    bool GuideAllowsMapTaps() override { return guideAllowsMapTaps; }
+    bool DialogueShown() override { return dialogueShown; }
 
     int markings = 0;
+    bool guideAllowsMapTaps = false;
+    bool dialogueShown = false;
     std::vector<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>> arrivals;
 };
 
