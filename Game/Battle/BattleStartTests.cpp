@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Battle/BattleVisualsTestSupport.h"
-#include "Game/Battle/RecordingBattleEvents.h"
+#include "Game/Battle/BattleStartTestSupport.h"
 #include "Game/Battle/SidePlayer.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/TestResourceTable.h"
@@ -29,137 +28,6 @@ using Game::Battle::BattleSetup;
 using Game::Figures::FigureStats;
 using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
-
-std::vector<int32_t> s_SidePlayerModes;
-Ref<Game::Battle::SidePlayer> RecordSidePlayerMode(NuvroEngine::GameObject&, int32_t mode)
-{
-    s_SidePlayerModes.push_back(mode);
-    return nullptr;
-}
-
-class BattleStartTest : public BattleVisualsTest
-{
-protected:
-    void SetUp() override
-    {
-        BattleVisualsTest::SetUp();
-        Game::Core::TestResourceTable::Install();
-        RegisterSceneInternalCalls();
-        Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
-        Game::Battle::SidePlayer::InstallMaker(&RecordSidePlayerMode);
-        s_SidePlayerModes.clear();
-        m_ArrangeByHand = false;
-        // The scene is not the process's first: its test values stay out of the battle.
-        if (!m_OpenedFirst)
-            Step(0.1);
-    }
-    void TearDown() override
-    {
-        Game::Battle::SidePlayer::InstallMaker(nullptr);
-        s_SidePlayerModes.clear();
-        // What the start spawned lives in the scene, outside the objects the test made.
-        if (m_Battle != nullptr)
-        {
-            std::vector<Ref<Game::Battle::BattleFigure>> spawned{m_Battle->m_FirstFigure, m_Battle->m_SecondFigure};
-            for (const auto& bench : {m_Battle->m_FirstBench, m_Battle->m_SecondBench})
-                if (bench != nullptr)
-                    for (const Ref<Game::Battle::BattleFigure>& figure : *bench.Get())
-                        spawned.push_back(figure);
-            for (const Ref<Game::Battle::BattleFigure>& figure : spawned)
-                if (figure != nullptr && NuvroEngine::Object::op_Implicit(figure.Get()))
-                    m_Made.push_back(figure->gameObject());
-        }
-        // The placed arenas carry a panel, as the session widgets do.
-        for (const Ref<Game::Battle::RecordingPanel>& placed : *NuvroEngine::Object::FindObjectsOfType<Game::Battle::RecordingPanel>().Get())
-            if (placed != nullptr)
-                m_Made.push_back(placed->gameObject());
-        m_Setup = nullptr;
-        m_Label = nullptr;
-        m_Events = nullptr;
-        m_Prefabs.clear();
-        Game::Figures::PlayerData::SetInstance(nullptr);
-        Game::Core::TestResourceTable::Clear();
-        BattleVisualsTest::TearDown();
-    }
-
-    // The scene with the real manager and the scene's default teams; every record gets a
-    // definition of its own whose prefab the resources hold.
-    void Build(int32_t firstSize = 1, int32_t secondSize = 1)
-    {
-        BuildVisualBattle(firstSize, secondSize);
-        m_Label = Made("opponentNameLabel")->AddComponent<RichText::RecordingRichText>();
-        m_Battle->m_OpponentNameLabel = m_Label;
-        m_Battle->m_SessionWidgetA = AddSceneScript<Game::Battle::RecordingPanel>("sessionWidgetA");
-        m_Battle->m_SessionWidgetB = AddSceneScript<Game::Battle::RecordingPanel>("sessionWidgetB");
-        for (const Ref<Game::Battle::BattleCamera>& camera : {m_Battle->m_FirstCamera, m_Battle->m_SecondCamera})
-        {
-            camera->m_SplitView = m_Battle->m_SplitView;
-            camera->m_Rig = Made(camera == m_Battle->m_FirstCamera ? "firstRig" : "secondRig")->transform();
-            camera->m_ViewCamera->transform()->SetParent(camera->m_Rig, false);
-        }
-        m_Battle->m_FirstCamera->m_AnimatorHelper = m_Battle->m_FirstCamera->gameObject()->AddComponent<Game::Core::AnimatorHelper>();
-        for (const auto& team : {m_Battle->m_DefaultFirstTeam, m_Battle->m_DefaultSecondTeam})
-            for (int32_t i = 0; team != nullptr && i < team->Count(); ++i)
-                GiveDefinition(At(team, i), "Figure" + std::to_string(At(team, i)->Uid));
-        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
-        m_Battle->add_BattleStarting(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnEvent));
-    }
-    // A set-up of the kind that the battle reads, made current.
-    Ref<BattleSetup> UseSetup(int32_t kind, int32_t mode = 0)
-    {
-        m_Setup = ScriptRuntime::New<BattleSetup>(kind);
-        m_Setup->m_Mode = mode;
-        // The set-up's teams are the test's to give.
-        m_Setup->m_SecondTeam = nullptr;
-        BattleManager::SetCurrentSetup(m_Setup);
-        return m_Setup;
-    }
-    void GiveDefinition(const Ref<FigureStats>& record, const std::string& name)
-    {
-        record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
-        record->Definition->Name = Text(name);
-        record->Definition->BattlePrefabName = Text("Battle/Figures/" + name + ".prefab");
-        record->HealthExtra = kFullHealth;
-        record->CurrentHealth = kFullHealth;
-        if (m_Prefabs.insert(name).second)
-        {
-            GameObjectRef prefab = Made(name.c_str());
-            prefab->SetActive(false);
-            Ref<Game::Battle::BattleFigure> figure = prefab->AddComponent<Game::Battle::BattleFigure>();
-            figure->m_Animator = Made("model", prefab)->AddComponent<NuvroEngine::Animator>();
-            Game::Core::TestResourceTable::AddObject("Battle/Figures/" + name + ".prefab", prefab);
-        }
-    }
-    // A team of records with serials from firstUid, each with its own definition.
-    BattleSetup::TeamList Team(int32_t size, int32_t firstUid)
-    {
-        auto team = ScriptRuntime::New<System::Collections::Generic::List<Ref<FigureStats>>>();
-        for (int32_t i = 0; i < size; ++i)
-        {
-            Ref<FigureStats> record = ScriptRuntime::New<FigureStats>(firstUid + i);
-            GiveDefinition(record, "Figure" + std::to_string(firstUid + i));
-            team->Add(record);
-        }
-        return team;
-    }
-    static std::vector<int32_t> Uids(const BattleSetup::TeamList& team)
-    {
-        std::vector<int32_t> uids;
-        for (const Ref<FigureStats>& record : *team.Get())
-            uids.push_back(record->Uid);
-        return uids;
-    }
-    // How often the intro began (it raises BattleStarting first).
-    int Starting() const { return static_cast<int>(m_Events->m_Log.size()); }
-    static Ref<FigureStats> At(const BattleSetup::TeamList& team, int32_t index) { return (*team.Get())[index]; }
-    static bool ActiveSelf(const Ref<NuvroEngine::Component>& component) { return component->gameObject()->activeSelf(); }
-
-    bool m_OpenedFirst = false;
-    Ref<BattleSetup> m_Setup;
-    Ref<RichText::RecordingRichText> m_Label;
-    std::set<std::string> m_Prefabs;
-    Ref<Game::Battle::RecordingBattleEvents> m_Events;
-};
 
 TEST_F(BattleStartTest, BothTeamsComeFromTheSetUpInSourceOrderAndTheLongerOneSetsTheLoop)
 {
@@ -327,7 +195,7 @@ TEST_F(BattleStartTest, SideTwosPlayerFollowsTheSetUpsMode)
             if (mode >= 0)
                 UseSetup(0, mode);
             Step(0.1);
-            EXPECT_EQ(std::vector<int32_t>{mode < 0 ? 0 : mode}, s_SidePlayerModes) << "no set-up plays the computer";
+            EXPECT_EQ(std::vector<int32_t>{mode < 0 ? 0 : mode}, BattleStartTestSupport::SidePlayerModes()) << "no set-up plays the computer";
             for (const Ref<NuvroEngine::Component>& hidden : {Ref<NuvroEngine::Component>(m_FirstActions), Ref<NuvroEngine::Component>(m_SecondActions),
                                                               Ref<NuvroEngine::Component>(m_FirstRoster), Ref<NuvroEngine::Component>(m_SecondRoster)})
                 EXPECT_FALSE(ActiveSelf(hidden)) << "the intro reveals the side widgets";
@@ -390,7 +258,7 @@ TEST_F(BattleStartTest, AnOnlineBattleWarmsThePoolThenWaitsForBothPlayersBeforeT
 
     EXPECT_EQ(std::vector<int32_t>{1}, connection.startNotices);
     EXPECT_EQ("Peer", m_Label->Recorded().text);
-    EXPECT_EQ(std::vector<int32_t>{2}, s_SidePlayerModes);
+    EXPECT_EQ(std::vector<int32_t>{2}, BattleStartTestSupport::SidePlayerModes());
     // Two members of one definition warm two copies: one is side one's figure.
     Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
     EXPECT_EQ(1u, pool->FreeObjects("Figure1").size());
@@ -492,7 +360,7 @@ TEST_F(BattleDirectStartTest, TheScenesTestValuesMakeThePlainSetUpOrATowerOne)
             ASSERT_TRUE(setup != nullptr);
             EXPECT_EQ(c.kind, setup->m_Kind);
             EXPECT_EQ(1, setup->m_Mode);
-            EXPECT_EQ(std::vector<int32_t>{1}, s_SidePlayerModes);
+            EXPECT_EQ(std::vector<int32_t>{1}, BattleStartTestSupport::SidePlayerModes());
             EXPECT_EQ(c.kind == 2, Game::Tower::TowerBattleContext::IsRunning());
             EXPECT_EQ(c.kind == 2, Game::Tower::TowerBattleContext::DirectorEnabled());
             EXPECT_EQ(c.kind == 2 ? 7 : 0, Game::Tower::TowerBattleContext::Floor());
