@@ -10,8 +10,10 @@
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Missions/MissionServices.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -27,6 +29,12 @@ using ScriptRuntime::Ref;
 
 namespace
 {
+void EndSessionRun(Game::Online::MatchSession& session)
+{
+    session.RunCount = 0;
+    session.RunEnded = true;
+}
+
 void ShowObjectOf(const Ref<NuvroEngine::Component>& component)
 {
     if (component != nullptr)
@@ -186,6 +194,9 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
     }
     if (won && WholeTeamPainted(m_FirstTeam))
         missions.AddAchievementProgress(kAllPaintsAchievement, 0);
+    if (setup != nullptr && setup->IsSessionBattle())
+        if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
+            session->InBattle = false;
     m_IsOver = true;
     PublishResult();
     TearDown();
@@ -284,6 +295,13 @@ ScriptRuntime::IEnumerator BattleManager::ReturnAfterTowerLoss()
 ScriptRuntime::IEnumerator BattleManager::ReturnAfterSessionLoss()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kReturnWait);
+    if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
+    {
+        session->Points += session->LossPoints();
+        EndSessionRun(*session);
+        if (session->BattleKind == 3)
+            Game::Figures::PlayerData::Instance()->AdjustRating(-session->LossPenalty(), false);
+    }
     Game::FrontEnd::SceneLoader::LoadScene(kLobbyScene, true);
 }
 
@@ -303,6 +321,20 @@ void BattleManager::OnQuitRequested()
 {
     if (m_PauseMenu != nullptr)
         m_PauseMenu->remove_QuitRequested(BattleEvent<>::Handler(this, &BattleManager::OnQuitRequested));
+    Ref<BattleSetup> setup = CurrentSetup();
+    Game::Online::MatchSession* session = Game::Online::MatchSession::Current();
+    if (session != nullptr && setup != nullptr && setup->IsSessionBattle())
+    {
+        // Leaving a host battle under way costs the loss penalty, kept at once, and ends the run.
+        if (session->InBattle && session->BattleKind == 3)
+        {
+            Game::Figures::PlayerData::Instance()->AdjustRating(-session->LossPenalty(), true);
+            EndSessionRun(*session);
+        }
+        session->InBattle = false;
+        if ((setup->m_Kind == 3 || setup->m_Kind == 4) && (LastResult() == nullptr || !LastResult()->Won()))
+            EndSessionRun(*session);
+    }
     m_IsOver = true;
     PublishResult();
     TearDown();

@@ -13,7 +13,9 @@
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Missions/TestMissionServices.h"
+#include "Game/Online/TestOnlineSession.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -282,5 +284,47 @@ TEST_F(BattleEndTest, TheHudSlidesOutAndHides)
                                                       Ref<NuvroEngine::Component>(m_SecondActions), Ref<NuvroEngine::Component>(m_SecondRoster),
                                                       Ref<NuvroEngine::Component>(m_HealItemButton)})
         EXPECT_FALSE(widget->gameObject()->activeSelf());
+}
+TEST_F(BattleEndTest, AQuitChargesAHostBattlesPenaltyAndEndsTheSessionsBattleAndRun)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        bool inBattle;
+        int32_t rating;  // from 2500, a penalty of 30
+        bool runEnded;
+    };
+    const Case cases[] = {
+        {"a host battle under way: the penalty, kept", 3, true, 2470, true},
+        {"a guest battle: nothing charged", 5, true, 2500, false},
+        {"a local lobby battle without a result ends the run", 4, true, 2500, true},
+        {"a host battle no longer under way: no penalty", 3, false, 2500, true},
+        {"a plain battle leaves the session alone", 0, true, 2500, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            Build(c.kind);
+            Game::Online::TestMatchSession session;
+            session.InBattle = c.inBattle;
+            session.BattleKind = c.kind;
+            session.lossPenalty = 30;
+            session.RunCount = 4;
+            Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
+            Ref<Game::Figures::MatchSession> versus = Game::Figures::PlayerData::Instance()->get_Session();
+            m_Battle->OnQuitRequested();
+
+            EXPECT_EQ(c.rating, versus->SkillRating);
+            EXPECT_EQ(c.rating, versus->CommittedRating);
+            EXPECT_EQ(c.runEnded, session.RunEnded);
+            EXPECT_EQ(c.runEnded ? 0 : 4, session.RunCount);
+            EXPECT_EQ(c.kind == 0 && c.inBattle, session.InBattle);
+            Game::Figures::PlayerData::SetInstance(nullptr);
+        }
+        TearDown();
+        SetUp();
+    }
 }
 } // namespace

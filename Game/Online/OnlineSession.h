@@ -29,6 +29,15 @@ public:
     // Whether a session battle is being fought, and its set-up kind (3 to 5).
     bool InBattle = false;
     int32_t BattleKind = 0;
+    // The run of battles the session is on: how many in a row, whether it has ended, and the
+    // points it has gathered.
+    int32_t RunCount = 0;
+    bool RunEnded = false;
+    int32_t Points = 0;
+    // The session configuration: the rating a lost or left host battle costs, and the points
+    // a lost battle gives.
+    virtual int32_t LossPenalty() const { return 0; }
+    virtual int32_t LossPoints() const { return 0; }
 };
 
 // One request of the master client to run an effect's action on both sides with one seed:

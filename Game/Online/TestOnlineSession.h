@@ -24,8 +24,12 @@ public:
             Install(nullptr);
     }
     int32_t PendingCount() const override { return pendingCount; }
+    int32_t LossPenalty() const override { return lossPenalty; }
+    int32_t LossPoints() const override { return lossPoints; }
 
     int32_t pendingCount = 0;
+    int32_t lossPenalty = 0;
+    int32_t lossPoints = 0;
 };
 
 // A player's synchronised object whose readiness and owner the test sets.
