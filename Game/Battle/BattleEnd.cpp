@@ -11,10 +11,13 @@
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Missions/MissionServices.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Toolkits/Tween/TweenFades.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Game/Tower/TowerBattleContext.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -73,6 +76,16 @@ bool WholeTeamPainted(const BattleManager::TeamList& team)
         if (record == nullptr || record->ValueB() <= 0)
             return false;
     return true;
+}
+
+// The winner's figure cheers; side one's with its second layer in full.
+void Cheer(const Ref<BattleFigure>& figure, bool firstSide)
+{
+    if (figure == nullptr || figure->m_Animator == nullptr)
+        return;
+    if (firstSide)
+        figure->set_LayerWeightB(1.0f);
+    figure->PlayState(System::String::New(BattleManager::kCheerState), false, 0.0f);
 }
 
 bool SlowMotionRuns()
@@ -138,6 +151,8 @@ ScriptRuntime::IEnumerator BattleManager::TeamDefeatedRoutine(Ref<BattleFigure> 
         Ref<BattleSetup> setup = CurrentSetup();
         if (Game::Tower::TowerScreen::IsTowerBattle())
             StartCoroutine(ReturnAfterTowerLoss());
+        else if (Game::Tower::TowerBattleContext::IsRunning() && !Game::Tower::TowerBattleContext::DirectorEnabled())
+            StartCoroutine(ReturnAfterContextLoss());
         else if (setup != nullptr && setup->IsSessionBattle())
             StartCoroutine(ReturnAfterSessionLoss());
         else
@@ -211,11 +226,15 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
                 player->StopSource(m_MusicSource);
             m_MusicSource = nullptr;
         }
+        Cheer(m_FirstFigure, true);
         SetCurrentSetup(nullptr);
     }
     else
     {
+        if (m_MusicSource != nullptr)
+            Tweening::Fade(m_MusicSource, 0.0f, kLossMusicFadeSeconds);
         m_MusicSource = nullptr;
+        Cheer(m_SecondFigure, false);
     }
     co_return;
 }
@@ -290,6 +309,13 @@ ScriptRuntime::IEnumerator BattleManager::ReturnAfterTowerLoss()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kReturnWait);
     Game::FrontEnd::SceneLoader::LoadScene(Game::Tower::TowerScreen::kSceneName, true);
+}
+
+ScriptRuntime::IEnumerator BattleManager::ReturnAfterContextLoss()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kReturnWait);
+    Game::Figures::SaveSystem::SetInt(kContextLossKey, 1);
+    Game::FrontEnd::SceneLoader::LoadScene(Game::Tower::TowerBattleContext::ReturnScene(), true);
 }
 
 ScriptRuntime::IEnumerator BattleManager::ReturnAfterSessionLoss()

@@ -14,8 +14,10 @@
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/TestSaveSystem.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Online/TestOnlineSession.h"
+#include "Game/Tower/TowerBattleContext.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -109,14 +111,26 @@ TEST_F(BattleEndTest, ALossReturnsToTheTowerOrTheLobbyAfterItsWaitAndAPlainLossS
         int32_t kind;
         bool towerBattle;
         const char* scene;  // none: the defeat screen
+        bool context = false;  // the tower context runs without its director
+        bool director = false;
     };
-    const Case cases[] = {{0, false, nullptr}, {2, false, nullptr}, {0, true, Game::Tower::TowerScreen::kSceneName}, {3, false, BattleManager::kLobbyScene},
-                          {4, false, BattleManager::kLobbyScene}, {5, false, BattleManager::kLobbyScene}};
+    const Case cases[] = {{0, false, nullptr},
+                          {2, false, nullptr},
+                          {0, true, Game::Tower::TowerScreen::kSceneName},
+                          {3, false, BattleManager::kLobbyScene},
+                          {4, false, BattleManager::kLobbyScene},
+                          {5, false, BattleManager::kLobbyScene},
+                          {2, false, "Harbour", true},
+                          {3, false, BattleManager::kLobbyScene, true, true}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(std::to_string(c.kind) + (c.context ? " in the tower context" : ""));
         Game::FrontEnd::RecordingSceneLoader loads;
+        Game::Figures::TestSaveSystem saves;
         Game::Tower::TowerScreen::SetTowerBattle(c.towerBattle);
+        Game::Tower::TowerBattleContext::SetRunning(c.context);
+        Game::Tower::TowerBattleContext::SetDirectorEnabled(c.director);
+        Game::Tower::TowerBattleContext::SetReturnScene("Harbour");
         Build(c.kind);
         m_Battle->TeamDefeated(m_Battle->m_FirstFigure);
         StepFor(1.9);
@@ -128,6 +142,7 @@ TEST_F(BattleEndTest, ALossReturnsToTheTowerOrTheLobbyAfterItsWaitAndAPlainLossS
             EXPECT_EQ(c.scene, loads.Last().sceneName);
         }
         EXPECT_EQ(c.scene == nullptr, Active(m_Battle->m_DefeatScreen));
+        EXPECT_EQ(c.context && !c.director ? 1 : 0, Game::Figures::SaveSystem::GetIntOrDefault(BattleManager::kContextLossKey, 0));
         Game::Tower::TowerScreen::ResetStatics();
         TearDown();
         SetUp();
@@ -322,6 +337,30 @@ TEST_F(BattleEndTest, AQuitChargesAHostBattlesPenaltyAndEndsTheSessionsBattleAnd
             EXPECT_EQ(c.runEnded ? 0 : 4, session.RunCount);
             EXPECT_EQ(c.kind == 0 && c.inBattle, session.InBattle);
             Game::Figures::PlayerData::SetInstance(nullptr);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+TEST_F(BattleEndTest, TheWinnersFigureCheers)
+{
+    for (bool won : {true, false})
+    {
+        SCOPED_TRACE(won ? "won" : "lost");
+        {
+            Build(0);
+            const Ref<Game::Battle::BattleFigure>& winner = won ? m_Battle->m_FirstFigure : m_Battle->m_SecondFigure;
+            winner->m_Animator = winner->gameObject()->AddComponent<NuvroEngine::Animator>();
+            m_Animators->SetLayers(winner->m_Animator.Get(), {"Base", Game::Battle::VisualTexts::kLayerB});
+            m_Animators->AddKnownState(winner->m_Animator.Get(), 0, std::string("Base Layer.") + BattleManager::kCheerState);
+            Ref<NuvroEngine::Animator> animator = winner->m_Animator;
+            m_Battle->TeamDefeated(won ? m_Battle->m_SecondFigure : m_Battle->m_FirstFigure);
+            StepFor(0.1);
+
+            const std::vector<NuvroEngine::TestAnimatorCalls::PlayCall>& plays = m_Animators->Of(animator.Get()).plays;
+            ASSERT_FALSE(plays.empty());
+            EXPECT_EQ(BattleManager::kCheerState, plays.back().stateName);
+            EXPECT_EQ(won ? 1.0f : 0.0f, winner->LayerWeightB()) << "side one cheers with its second layer";
         }
         TearDown();
         SetUp();

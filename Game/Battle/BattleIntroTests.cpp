@@ -59,6 +59,12 @@ protected:
     Ref<Game::Battle::BattleFigure> SecondBench(int32_t index) { return (*m_Battle->m_SecondBench.Get())[index]; }
     static bool Active(const Ref<Game::Battle::BattleFigure>& figure) { return figure->gameObject()->activeSelf(); }
 
+    void TearDown() override
+    {
+        m_Announcer = nullptr;
+        BattleStartTest::TearDown();
+    }
+
     Ref<Game::Battle::BattleAnnouncer> m_Announcer;
 };
 

@@ -164,10 +164,18 @@ public:
     void QuitForInvite();
     static constexpr const char* kInviteQuitText = "BattleManager: the battle is left for an invitation";
     static constexpr const char* kLobbyScene = "Lobby";
-    // After a loss: a tower battle goes back to the tower screen and a session battle to
-    // the lobby, each after this wait; any other loss stays on the defeat screen.
+    // After a loss: a tower battle goes back to the tower screen, a battle of the tower
+    // context without its director to the context's scene and a session battle to the lobby,
+    // each after this wait; any other loss stays on the defeat screen.
     SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator ReturnAfterTowerLoss();
     SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator ReturnAfterSessionLoss();
+    // A battle of the tower context without its director goes back to the context's scene,
+    // leaving a mark under the save key for it.
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator ReturnAfterContextLoss();
+    static constexpr const char* kContextLossKey = "TowerContextLost";
+    // The winner's figure cheers.
+    static constexpr const char* kCheerState = "Cheer";
+    static constexpr float kLossMusicFadeSeconds = 2.0f;
     static constexpr float kReturnWait = 2.0f;
     void OpenAccessoryInfo();
     // Started when a side has no living figure left (the figure is its last active one):

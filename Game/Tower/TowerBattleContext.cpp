@@ -11,6 +11,11 @@ int32_t s_TowerEntryKind = 0;
 int32_t s_TowerFloor = 0;
 bool s_TowerDirectorEnabled = false;
 int32_t s_TowerDirectorStarts = 0;
+std::string& TowerReturnScene()
+{
+    static std::string scene;
+    return scene;
+}
 std::function<void()>& TowerDirectorStart()
 {
     static std::function<void()> start;
@@ -47,6 +52,16 @@ void TowerBattleContext::SetFloor(int32_t floor)
     s_TowerFloor = floor;
 }
 
+const std::string& TowerBattleContext::ReturnScene()
+{
+    return TowerReturnScene();
+}
+
+void TowerBattleContext::SetReturnScene(std::string scene)
+{
+    TowerReturnScene() = std::move(scene);
+}
+
 bool TowerBattleContext::DirectorEnabled()
 {
     return s_TowerDirectorEnabled;
@@ -81,6 +96,7 @@ void TowerBattleContext::ResetStatics()
     s_TowerFloor = 0;
     s_TowerDirectorEnabled = false;
     s_TowerDirectorStarts = 0;
+    TowerReturnScene().clear();
     TowerDirectorStart() = nullptr;
 }
 } // namespace Game::Tower

@@ -1,11 +1,13 @@
 #pragma once
 // What the battle knows of a tower battle's director: whether a tower battle runs, the
-// kind of the entry it fights, the floor, and whether the director leads the battle. The
+// kind of the entry it fights, the floor, the scene a lost battle returns to, and whether
+// the director leads the battle. The
 // battle manager clears the running flag when it goes; the tower screens set the rest,
 // and install what starts the director once the battle's start banner shows.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace Game::Tower
 {
@@ -19,6 +21,9 @@ public:
     static void SetCurrentEntryKind(int32_t kind);
     static int32_t Floor();
     static void SetFloor(int32_t floor);
+    // The scene a battle of the context returns to after a loss; "" when none is set.
+    static const std::string& ReturnScene();
+    static void SetReturnScene(std::string scene);
     static bool DirectorEnabled();
     static void SetDirectorEnabled(bool enabled);
     // Starts the director: the installed start, once per call; the count of starts since
