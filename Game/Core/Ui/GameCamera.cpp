@@ -29,10 +29,15 @@ void GameCamera::ResetStatics()
 
 Ref<NuvroEngine::Camera> GameCamera::FindCameraFor(const Ref<NuvroEngine::GameObject>& gameObject)
 {
-    const uint32_t layerBit = 1u << static_cast<uint32_t>(gameObject->layer());
+    return FindCameraRendering(static_cast<int32_t>(1u << static_cast<uint32_t>(gameObject->layer())));
+}
+
+Ref<NuvroEngine::Camera> GameCamera::FindCameraRendering(int32_t mask)
+{
+    const uint32_t bits = static_cast<uint32_t>(mask);
     Ref<ScriptRuntime::Array<Ref<NuvroEngine::Camera>>> cameras = NuvroEngine::Camera::allCameras();
     for (int64_t i = 0; i < cameras->Length(); ++i)
-        if ((*cameras)[i] != nullptr && (static_cast<uint32_t>((*cameras)[i]->cullingMask()) & layerBit) != 0)
+        if ((*cameras)[i] != nullptr && (static_cast<uint32_t>((*cameras)[i]->cullingMask()) & bits) != 0)
             return (*cameras)[i];
     return nullptr;
 }

@@ -38,6 +38,9 @@ public:
     // the same screen point; with either camera missing it is logged and left as it is.
     static NuvroEngine::Vector3 ConvertPosition(const ScriptRuntime::Ref<NuvroEngine::Camera>& from, const ScriptRuntime::Ref<NuvroEngine::Camera>& to,
                                                 NuvroEngine::Vector3 position);
+    // The first engine camera whose culling mask shares a bit with the mask (the top
+    // layer's bit included); null when none does.
+    static ScriptRuntime::Ref<NuvroEngine::Camera> FindCameraRendering(int32_t mask);
     // The anchor point's name: "LowerLeft" to "UpperRight".
     static const char* AnchorName(Anchor point);
 
