@@ -19,9 +19,9 @@ using Game::Battle::CameraShake;
 using NuvroEngine::Random;
 using NuvroEngine::Vector3;
 
-constexpr double kFrame = 0.02;
+constexpr double kShakeFrame = 0.02;
 
-bool SameState(const Random::State& a, const Random::State& b)
+bool ShakeSameState(const Random::State& a, const Random::State& b)
 {
     return a.s0 == b.s0 && a.s1 == b.s1 && a.s2 == b.s2 && a.s3 == b.s3;
 }
@@ -46,12 +46,12 @@ protected:
         return camera->gameObject()->AddComponent<CameraShake>();
     }
     static Vector3 CameraPosition(const Ref<CameraShake>& shake) { return shake->m_TargetCamera->transform()->localPosition(); }
-    // Frames of kFrame until the shake ends; -1 when it outlasts the budget.
+    // Frames of kShakeFrame until the shake ends; -1 when it outlasts the budget.
     int StepsUntilStopped(const Ref<CameraShake>& shake, int budget)
     {
         for (int frames = 1; frames <= budget; ++frames)
         {
-            Step(kFrame);
+            Step(kShakeFrame);
             if (!shake->m_ShakeActive)
                 return frames;
         }
@@ -106,11 +106,11 @@ TEST_F(CameraShakeTest, AZeroShakeOnAnIdleComponentChangesNothing)
     EXPECT_TRUE(shake->m_ShakeActive);
     const Random::State own = Random::state();
     for (int i = 0; i < 5; ++i)
-        Step(kFrame);
+        Step(kShakeFrame);
     EXPECT_EQ(0.0f, shake->m_StepTimer) << "the idle update does not count";
     const Vector3 at = CameraPosition(shake);
     EXPECT_TRUE(at.x == 1 && at.y == 2 && at.z == 3);
-    EXPECT_TRUE(SameState(own, Random::state()));
+    EXPECT_TRUE(ShakeSameState(own, Random::state()));
 }
 
 TEST_F(CameraShakeTest, ANewShakeRaisesTheSmallerAxesAndResetsDecayAndRest)
@@ -137,8 +137,8 @@ TEST_F(CameraShakeTest, StepsDrawFromTheShakesOwnGeneratorInAxisOrder)
     Random::InitState(5);
     const Random::State shared = Random::state();
     shake->ShakeVectorWith(Vector3{1, 2, 4}, 0.5f, Vector3{10, 20, 30});
-    Step(kFrame);
-    EXPECT_TRUE(SameState(shared, Random::state())) << "the shared sequence is left as it was";
+    Step(kShakeFrame);
+    EXPECT_TRUE(ShakeSameState(shared, Random::state())) << "the shared sequence is left as it was";
 
     Random::InitState(77);
     Vector3 expected;
@@ -161,7 +161,7 @@ TEST_F(CameraShakeTest, StepsDrawFromTheShakesOwnGeneratorInAxisOrder)
 TEST_F(CameraShakeTest, ALongFrameStepsOnceAndKeepsTheOvershoot)
 {
     Ref<CameraShake> shake = MakeShake();
-    Step(kFrame);
+    Step(kShakeFrame);
     shake->Shake(1, 0, 0);
     Step(0.1);
     ASSERT_NEAR(0.1f, NuvroEngine::Time::deltaTime(), 1e-6f);
@@ -181,7 +181,7 @@ TEST_F(CameraShakeTest, TheClockFollowsTheUnscaledSetting)
         shake->m_StepTimer = 0.05f;
         shake->Shake(1, 0, 0);
         NuvroEngine::Time::set_timeScale(0.0f);
-        Step(kFrame);
+        Step(kShakeFrame);
         NuvroEngine::Time::set_timeScale(1.0f);
         EXPECT_NEAR(unscaled ? 0.03f : 0.05f, shake->m_StepTimer, 1e-6f) << unscaled;
         NuvroEngine::Object::DestroyImmediate(shake->gameObject().Get());
@@ -200,7 +200,7 @@ TEST_F(CameraShakeTest, AHeldShakeEndsOnceItsLingerIsSubnormal)
 
     shake->m_TargetCamera->transform()->set_localPosition(Vector3{1, 1, 1});
     for (int i = 0; i < 10; ++i)
-        Step(kFrame);
+        Step(kShakeFrame);
     EXPECT_EQ(1.0f, CameraPosition(shake).x) << "it stays ended";
 
     shake->HoldAtLeast(0.5f);
@@ -217,7 +217,7 @@ TEST_F(CameraShakeTest, TheSortModeSetterGivesItsCameraTheMode)
     Ref<Game::Battle::CameraSortModeSetter> setter = host->AddComponent<Game::Battle::CameraSortModeSetter>();
     setter->m_SortMode = 2;
     host->SetActive(true);
-    Step(kFrame);
+    Step(kShakeFrame);
     EXPECT_EQ(camera.Get(), setter->m_TargetCamera.Get());
     EXPECT_EQ(2, static_cast<::Camera*>(camera->GetCachedPointer())->GetTransparencySortMode());
 }
