@@ -33,7 +33,7 @@ void OnlineConnectionManager::Install(OnlineConnectionManager* manager)
 void EffectSyncRequest::ctor(int32_t kind, int32_t effectId, int32_t seed)
 {
     Kind = kind;
-    EffectId = effectId;
+    ArgA = effectId;
     Seed = seed == -1 ? 0 : seed;
     Pending = true;
     Confirmed = false;
@@ -54,7 +54,7 @@ bool OnlineConnectionManager::ResolveRequest(int32_t kind, int32_t effectId, boo
     for (auto it = m_PendingRequests.begin(); it != m_PendingRequests.end(); ++it)
     {
         EffectSyncRequest& request = **it;
-        if (request.Kind != kind || request.EffectId != effectId)
+        if (request.Kind != kind || request.ArgA != effectId)
             continue;
         request.Confirmed = accepted;
         request.Pending = false;
@@ -69,10 +69,30 @@ NUVRO_SCRIPT_CLASS(Game::Online::EffectSyncRequest, ScriptRuntime::Object, "Game
 {
     using Game::Online::EffectSyncRequest;
     c.Field("Kind", &EffectSyncRequest::Kind);
-    c.Field("EffectId", &EffectSyncRequest::EffectId);
+    c.Field("ArgA", &EffectSyncRequest::ArgA);
+    c.Field("ArgB", &EffectSyncRequest::ArgB);
+    c.Field("ArgC", &EffectSyncRequest::ArgC);
+    c.Field("FloatA", &EffectSyncRequest::FloatA);
+    c.Field("FloatB", &EffectSyncRequest::FloatB);
     c.Field("Seed", &EffectSyncRequest::Seed);
     c.Field("Pending", &EffectSyncRequest::Pending);
     c.Field("Confirmed", &EffectSyncRequest::Confirmed);
+    c.Method("get_ExpiryEffectId", &EffectSyncRequest::get_ExpiryEffectId);
+    c.Method("set_ExpiryEffectId", &EffectSyncRequest::set_ExpiryEffectId);
+    c.Method("get_IntervalEffectId", &EffectSyncRequest::get_IntervalEffectId);
+    c.Method("set_IntervalEffectId", &EffectSyncRequest::set_IntervalEffectId);
+    c.Method("get_FigureSerial", &EffectSyncRequest::get_FigureSerial);
+    c.Method("set_FigureSerial", &EffectSyncRequest::set_FigureSerial);
+    c.Method("get_FirstValue", &EffectSyncRequest::get_FirstValue);
+    c.Method("set_FirstValue", &EffectSyncRequest::set_FirstValue);
+    c.Method("get_SecondValue", &EffectSyncRequest::get_SecondValue);
+    c.Method("set_SecondValue", &EffectSyncRequest::set_SecondValue);
+    c.Method("get_ThirdValue", &EffectSyncRequest::get_ThirdValue);
+    c.Method("set_ThirdValue", &EffectSyncRequest::set_ThirdValue);
+    c.Method("get_FirstAmount", &EffectSyncRequest::get_FirstAmount);
+    c.Method("set_FirstAmount", &EffectSyncRequest::set_FirstAmount);
+    c.Method("get_SecondAmount", &EffectSyncRequest::get_SecondAmount);
+    c.Method("set_SecondAmount", &EffectSyncRequest::set_SecondAmount);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::PendingNetAction, ScriptRuntime::Object, "Game.Online.dll", "Game.Online", "PendingNetAction")

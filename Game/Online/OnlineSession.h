@@ -40,8 +40,9 @@ public:
     virtual int32_t LossPoints() const { return 0; }
 };
 
-// One request of the master client to run an effect's action on both sides with one seed:
-// pending until the peer answers, then confirmed or refused.
+// One request of the master client to run an action on both sides with one seed: pending
+// until the peer answers, then confirmed or refused. Its arguments are three ints and two
+// floats; most kinds keep their one argument in ArgA, which each kind names in its own way.
 class EffectSyncRequest : public ScriptRuntime::Object
 {
 public:
@@ -52,11 +53,34 @@ public:
     // An accessory's timer, keyed by the timer's index in its accessory.
     static constexpr int32_t kAccessoryTimerKind = 9;
 
-    // A seed of -1 is sent as 0.
+    // A seed of -1 is sent as 0; the effect's id (or the figure's serial) is ArgA.
     void ctor(int32_t kind, int32_t effectId, int32_t seed);
 
+    // ArgA under the name of each kind that keeps its argument there.
+    int32_t get_ExpiryEffectId() const { return ArgA; }
+    void set_ExpiryEffectId(int32_t value) { ArgA = value; }
+    int32_t get_IntervalEffectId() const { return ArgA; }
+    void set_IntervalEffectId(int32_t value) { ArgA = value; }
+    int32_t get_FigureSerial() const { return ArgA; }
+    void set_FigureSerial(int32_t value) { ArgA = value; }
+    int32_t get_FirstValue() const { return ArgA; }
+    void set_FirstValue(int32_t value) { ArgA = value; }
+    int32_t get_SecondValue() const { return ArgB; }
+    void set_SecondValue(int32_t value) { ArgB = value; }
+    // The reply handlers read it.
+    int32_t get_ThirdValue() const { return ArgC; }
+    void set_ThirdValue(int32_t value) { ArgC = value; }
+    float get_FirstAmount() const { return FloatA; }
+    void set_FirstAmount(float value) { FloatA = value; }
+    float get_SecondAmount() const { return FloatB; }
+    void set_SecondAmount(float value) { FloatB = value; }
+
     int32_t Kind;
-    int32_t EffectId;
+    int32_t ArgA;
+    int32_t ArgB;
+    int32_t ArgC;
+    float FloatA;
+    float FloatB;
     int32_t Seed;
     bool Pending;
     bool Confirmed;
@@ -101,6 +125,8 @@ public:
     virtual OnlinePlayerSync* OpponentState() { return nullptr; }
     // Tells the other player that the local player collected the pickup of the id.
     virtual void SendPickupCollected(int32_t pickupId) { (void)pickupId; }
+    // Sends the id of the emote the local player showed to the other player.
+    virtual void SendEmoteToPeer(int32_t emoteId) { (void)emoteId; }
 
     using PlayerHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<ScriptRuntime::Object>)>;
 

@@ -57,6 +57,7 @@ public:
     OnlinePlayerSync* GetSharedState() override { return localSync; }
     OnlinePlayerSync* OpponentState() override { return opponentSync; }
     void SendPickupCollected(int32_t pickupId) override { collectedPickups.push_back(pickupId); }
+    void SendEmoteToPeer(int32_t emoteId) override { sentEmotes.push_back(emoteId); }
     int32_t ServerTimestamp() const override { return serverTime; }
     bool IsMasterClient() const override { return isMaster; }
     int32_t SharedSeed() const override { return sharedSeed; }
@@ -175,7 +176,7 @@ public:
             }
             const ScriptRuntime::Ref<EffectSyncRequest> request = m_Waiting[i].second;
             m_Waiting.erase(m_Waiting.begin() + static_cast<std::ptrdiff_t>(i));
-            ResolveRequest(request->Kind, request->EffectId, confirmAnswers);
+            ResolveRequest(request->Kind, request->ArgA, confirmAnswers);
         }
     }
 
@@ -185,6 +186,7 @@ public:
     OnlinePlayerSync* localSync = nullptr;
     OnlinePlayerSync* opponentSync = nullptr;
     std::vector<int32_t> collectedPickups;
+    std::vector<int32_t> sentEmotes;
     int32_t serverTime = 0;
     bool isMaster = false;
     int32_t sharedSeed = 0;

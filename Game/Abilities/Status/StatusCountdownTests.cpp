@@ -105,7 +105,7 @@ TEST_F(StatusCountdownTest, ARefusedRequestPutsTheTimeBackAndTheMasterAsksAgain)
     Frame();
     ASSERT_EQ(1u, m_Connection.sent.size());
     EXPECT_EQ(4, m_Connection.sent[0]->Kind);
-    EXPECT_EQ(effect->Id, m_Connection.sent[0]->EffectId);
+    EXPECT_EQ(effect->Id, m_Connection.sent[0]->get_ExpiryEffectId());
     EXPECT_NE(nullptr, effect->ExpiryRoutine);
     bool putBack = false;
     for (int i = 0; i < 4 && m_Connection.sent.size() < 2; ++i)

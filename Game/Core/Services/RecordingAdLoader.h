@@ -1,11 +1,13 @@
 #pragma once
-// Test support: an ad loader that records every load asked for and installs itself for
-// its lifetime.
+// Test support: an ad loader that records every load and every full-screen show asked for
+// (with the script clock's time of each show), with a full-screen ad ready when the test
+// says so, and installs itself for its lifetime.
 
 #include <string>
 #include <vector>
 
 #include "Game/Core/Services/StartupAds.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace Game::Core
 {
@@ -35,6 +37,11 @@ public:
         m_Loads.push_back(load);
     }
 
+    bool IsAdReady() const override { return m_AdReady; }
+    void ShowAd() override { m_ShowTimes.push_back(NuvroEngine::Time::time()); }
+
     std::vector<Load> m_Loads;
+    bool m_AdReady = false;
+    std::vector<float> m_ShowTimes;
 };
 } // namespace Game::Core

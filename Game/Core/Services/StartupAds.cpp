@@ -47,6 +47,17 @@ void AdsManager::LoadAd(ScriptRuntime::Ref<NuvroEngine::GameObject> host, Script
         s_AdLoader->LoadAd(host, unitId, keywords);
 }
 
+bool AdsManager::IsAdReady() const
+{
+    return s_AdLoader != nullptr && s_AdLoader->IsAdReady();
+}
+
+void AdsManager::ShowAd()
+{
+    if (s_AdLoader != nullptr)
+        s_AdLoader->ShowAd();
+}
+
 ScriptRuntime::IEnumerator StartupAdPanel::Run()
 {
     co_return;
@@ -59,6 +70,8 @@ NUVRO_SCRIPT_CLASS(Game::Core::AdsManager, NuvroEngine::NovaBehaviour, "Game.Cor
     c.Method("Awake", &Game::Core::AdsManager::Awake);
     c.Method("OnDestroy", &Game::Core::AdsManager::OnDestroy);
     c.Method("LoadAd", &Game::Core::AdsManager::LoadAd);
+    c.Method("IsAdReady", &Game::Core::AdsManager::IsAdReady);
+    c.Method("ShowAd", &Game::Core::AdsManager::ShowAd);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Core::StartupAdPanel, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "StartupAdPanel")

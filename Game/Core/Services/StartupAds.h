@@ -1,8 +1,8 @@
 #pragma once
 // What the game sees of the ads: the ads manager with its start-up-ad setting (none until
-// the ads service makes one) and its loading of an ad into a host object, and the panel
-// that shows the start-up ad. Until the ads service fills them in, the setting is off, no
-// ad loads and the panel's run ends at once.
+// the ads service makes one), its loading of an ad into a host object and its full-screen
+// ad, and the panel that shows the start-up ad. Until the ads service fills them in, the
+// setting is off, no ad loads, no full-screen ad is ready and the panel's run ends at once.
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -12,13 +12,17 @@ namespace Game::Core
 {
 using AdKeywordList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
 
-// What loads an ad into a host object: the ads service installs one.
+// What loads and shows ads: the ads service installs one.
 class IAdLoader
 {
 public:
     virtual ~IAdLoader() = default;
     virtual void LoadAd(const ScriptRuntime::Ref<NuvroEngine::GameObject>& host, const ScriptRuntime::Ref<System::String>& unitId,
                         const ScriptRuntime::Ref<AdKeywordList>& keywords) = 0;
+    // Whether a full-screen ad has loaded and can be shown.
+    virtual bool IsAdReady() const { return false; }
+    // Shows the full-screen ad when one is ready.
+    virtual void ShowAd() {}
 
     static IAdLoader* Installed();
     static void Install(IAdLoader* loader);
@@ -38,6 +42,9 @@ public:
     // Loads an ad of the unit into the host object with the keywords; nothing without an
     // installed loader.
     void LoadAd(ScriptRuntime::Ref<NuvroEngine::GameObject> host, ScriptRuntime::Ref<System::String> unitId, ScriptRuntime::Ref<AdKeywordList> keywords);
+    // The service's full-screen ad: not ready and nothing shown without an installed one.
+    bool IsAdReady() const;
+    void ShowAd();
 
     bool showStartupAd;
 };
