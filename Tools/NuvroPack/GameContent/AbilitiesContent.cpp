@@ -25,6 +25,8 @@
 
 // The status settings of the abilities that apply status effects (StatusEffectsContent.cpp).
 void WriteStatusEffectSettings(GameContentWriter& writer, Game::Abilities::AbilityCatalog& catalog);
+// The battle emotes' config (EmotesContent.cpp).
+void WriteEmoteConfig(GameContentWriter& writer);
 
 namespace
 {
@@ -175,4 +177,5 @@ void WriteAbilitiesContent(GameContentWriter& writer)
     WriteAbilityDetails(writer, *catalog.Get());
     WriteBehaviourDetails(writer, *catalog.Get());
     WriteStatusEffectSettings(writer, *catalog.Get());
+    WriteEmoteConfig(writer);
 }
