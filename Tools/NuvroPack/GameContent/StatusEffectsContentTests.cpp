@@ -11,6 +11,7 @@
 #include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/StatusTimer.h"
 #include "Game/App/AssetRegistry.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 #include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
