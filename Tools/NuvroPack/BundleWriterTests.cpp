@@ -84,6 +84,7 @@
 #include "Game/Map/Navigation/ViewObstructionFader.h"
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Game/Story/Tutorial/TutorialOverlay.h"
 
 namespace
@@ -1488,6 +1489,7 @@ TEST_F(BundleWriterTest, TheDefaultBundleNamesEveryLayerTheGameLooksUp)
         Game::Story::TutorialOverlay::kLayerA,           Game::Story::TutorialOverlay::kLayerB,
         Game::Story::kTutorialLayer,                     Game::Story::ConversationManager::kHandLayer,
         Game::FrontEnd::PopupWidget::kPopupLayer,       Game::Map::ViewObstructionFader::kObstructionLayer,
+        Game::Story::TutorialHubProcedures::kHubPointerLayer,
     };
     InitPersistentManager();
     const TagManager* tags = Load<TagManager>(std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data/globalgamemanagers", kTagManager + 1);

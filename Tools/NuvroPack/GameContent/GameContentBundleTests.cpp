@@ -27,6 +27,7 @@
 #include "Game/Core/Localization/LocalizationSettings.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -274,12 +275,13 @@ TEST_F(GameContentBundleTest, TheConversationsHoldTheManifestsSpeakersLinesAndVa
     EXPECT_EQ(avatar->GetVariant(3).Get(), nullptr);
 }
 
-// The gift figures of opened links, found in the figure catalog by id.
+// The gift figures of opened links and the hub lessons' gift, found in the figure catalog
+// by id.
 TEST_F(GameContentBundleTest, TheFigureCatalogHoldsTheGiftFigures)
 {
     Ref<Game::Core::FigureCatalog> figures = AssetRegistry::Instance()->FigureCatalog();
     ASSERT_NE(figures.Get(), nullptr);
-    for (int32_t id : {80, 81})
+    for (int32_t id : {80, 81, Game::Story::TutorialHubProcedures::kCatalogGiftId})
     {
         Ref<Game::Figures::FigureDefinition> figure = figures->GetFigure(id);
         ASSERT_NE(figure.Get(), nullptr) << id;

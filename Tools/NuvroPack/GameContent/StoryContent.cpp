@@ -9,8 +9,10 @@
 // story.avatar-variant "<avatar id> <text of its line>" (one per variant, in order);
 // story.step-key-suffix and story.step (one per step, in enumeration order);
 // story.tutorial-suffix, story.tutorial-negation, story.tutorial-loading-scene and
-// story.tutorial-key (one per key of the tutorial's sheet, in order).
+// story.tutorial-key (one per key of the tutorial's sheet, in order), then
+// story.tutorial-hub-key (one per key of the hub lessons' texts in that sheet, in order).
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Game/Story/Tutorial/TutorialStep.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
@@ -100,6 +103,21 @@ void CheckStepKeys(GameContentWriter& writer)
         if (steps[i] != Game::Story::kConversationStepNames[i])
             writer.Fail("the guide's step " + std::to_string(i) + " is " + Game::Story::kConversationStepNames[i] + ", the manifest records " + steps[i]);
 }
+// The manifest's list of the entry holds the game's keys, in the game's order.
+template<size_t N>
+void CheckKeyList(GameContentWriter& writer, const char* entry, const char* what, const std::array<const char*, N>& game)
+{
+    const std::vector<std::string> keys = writer.Manifest().List(entry);
+    if (keys.size() != game.size())
+    {
+        writer.Fail(std::string(what) + " has " + std::to_string(game.size()) + " keys, the manifest records " + std::to_string(keys.size()));
+        return;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] != game[i])
+            writer.Fail(std::string(what) + " key " + std::to_string(i) + " is " + game[i] + ", the manifest records " + keys[i]);
+}
+
 void CheckTutorialKeys(GameContentWriter& writer)
 {
     ContentManifest& manifest = writer.Manifest();
@@ -115,16 +133,8 @@ void CheckTutorialKeys(GameContentWriter& writer)
     for (const auto& f : fixed)
         if (const std::string recorded = manifest.Text(f.entry); recorded != f.game)
             writer.Fail(std::string("the tutorial's ") + f.entry + " is \"" + f.game + "\", the manifest records \"" + recorded + "\"");
-    const std::vector<std::string> keys = manifest.List("story.tutorial-key");
-    if (keys.size() != Game::Story::kTutorialSheetKeys.size())
-    {
-        writer.Fail("the tutorial's sheet has " + std::to_string(Game::Story::kTutorialSheetKeys.size()) + " keys, the manifest records " +
-                    std::to_string(keys.size()));
-        return;
-    }
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] != Game::Story::kTutorialSheetKeys[i])
-            writer.Fail("the tutorial's sheet key " + std::to_string(i) + " is " + Game::Story::kTutorialSheetKeys[i] + ", the manifest records " + keys[i]);
+    CheckKeyList(writer, "story.tutorial-key", "the tutorial's sheet", Game::Story::kTutorialSheetKeys);
+    CheckKeyList(writer, "story.tutorial-hub-key", "the hub lessons' sheet", Game::Story::kHubSheetKeys);
 }
 } // namespace
 

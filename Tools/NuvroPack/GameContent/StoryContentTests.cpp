@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Game/Story/Tutorial/TutorialStep.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Tools/NuvroPack/GameContent/RecordingContentWriter.h"
@@ -16,8 +17,14 @@ void WriteStoryContent(GameContentWriter& writer);
 
 namespace
 {
+std::vector<std::string> GameHubKeys()
+{
+    return std::vector<std::string>(Game::Story::kHubSheetKeys.begin(), Game::Story::kHubSheetKeys.end());
+}
+
 std::string StoryManifest(const std::string& suffix, const std::vector<std::string>& steps, const std::string& tutorialSuffix = "_Done",
-                          std::vector<std::string> tutorialKeys = {"A1", "A2", "B1", "B2", "B3", "B4", "B5", "C1", "F1", "F2", "F3", "F4"})
+                          std::vector<std::string> tutorialKeys = {"A1", "A2", "B1", "B2", "B3", "B4", "B5", "C1", "F1", "F2", "F3", "F4"},
+                          std::vector<std::string> hubKeys = GameHubKeys())
 {
     std::string text = "story.greeting-path = Conversations/Greeting\nstory.greeting-speakers = 1 2\nstory.greeting-line = Hi\n"
                        "story.avatar-path = Conversations/Avatar\nstory.avatar-variant = 1 Hi\nstory.step-key-suffix = " +
@@ -27,6 +34,8 @@ std::string StoryManifest(const std::string& suffix, const std::vector<std::stri
     text += "story.tutorial-suffix = " + tutorialSuffix + "\nstory.tutorial-negation = !\nstory.tutorial-loading-scene = Loading\n";
     for (const std::string& key : tutorialKeys)
         text += "story.tutorial-key = " + key + "\n";
+    for (const std::string& key : hubKeys)
+        text += "story.tutorial-hub-key = " + key + "\n";
     return text;
 }
 
@@ -38,6 +47,11 @@ TEST(StoryContent, RenamedStepsOrAnotherSuffixStopTheBundle)
     renamed[20] = "CityTour";
     std::vector<std::string> shorter = names;
     shorter.pop_back();
+    const std::vector<std::string> tutorialKeys(Game::Story::kTutorialSheetKeys.begin(), Game::Story::kTutorialSheetKeys.end());
+    std::vector<std::string> renamedHubKey = GameHubKeys();
+    renamedHubKey[7] = "C1";
+    std::vector<std::string> shorterHubKeys = GameHubKeys();
+    shorterHubKeys.pop_back();
     const std::string suffix = Game::Story::ConversationManager::kStepKeySuffix;
     const struct
     {
@@ -51,6 +65,8 @@ TEST(StoryContent, RenamedStepsOrAnotherSuffixStopTheBundle)
         {"another suffix", StoryManifest("_Done", names), "suffix"},
         {"another tutorial suffix", StoryManifest(suffix, names, "_Finished"), "story.tutorial-suffix"},
         {"a renamed sheet key", StoryManifest(suffix, names, "_Done", {"A1", "A2", "B1", "B2", "B3", "B4", "B5", "C1", "F1", "F2", "F3", "G4"}), "key 11 is F4"},
+        {"a renamed hub key", StoryManifest(suffix, names, "_Done", tutorialKeys, renamedHubKey), "hub lessons' sheet key 7 is HC1"},
+        {"a missing hub key", StoryManifest(suffix, names, "_Done", tutorialKeys, shorterHubKeys), "hub lessons' sheet has 17 keys"},
     };
     for (const auto& c : cases)
     {
