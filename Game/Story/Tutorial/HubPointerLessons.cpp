@@ -79,7 +79,7 @@ Ref<Game::Figures::FigureInstance> FirstFigure(const Ref<Game::Figures::PlayerDa
 
 // The map part of the gift lesson: the map frozen around the hub button, which can be
 // pressed once the pointer beside it has appeared.
-ScriptRuntime::IEnumerator PointAtHubButton(Vector3 offset)
+SCRIPT_STATIC_COROUTINE ScriptRuntime::IEnumerator PointAtHubButton(Vector3 offset)
 {
     Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
     TutorialMapProcedures::LockMap(context);
