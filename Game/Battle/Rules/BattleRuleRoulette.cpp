@@ -148,8 +148,8 @@ void BattleRuleRoulette::Settle()
             Wheel->SetSpriteName(preset->IconName);
     if (StopAnimator != nullptr)
         StopAnimator->Play(System::String::New(kStopState));
-    if (Game::Core::ISoundPlayer::Instance() != nullptr)
-        Game::Core::SoundPlayer::Instance()->Stop(kSpinLoopKey);
+    if (auto* player = dynamic_cast<Game::Core::SoundPlayer*>(Game::Core::ISoundPlayer::Instance()))
+        player->Stop(kSpinLoopKey);
     PlayRouletteSound(kStopSound, nullptr);
 
     Ref<BattleRule> rule = Wheel != nullptr ? FindRuleByIcon(Wheel->ShownName()) : nullptr;

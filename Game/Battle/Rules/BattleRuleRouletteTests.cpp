@@ -187,6 +187,10 @@ TEST_F(BattleRuleRouletteTest, ATapSettlesOnTheShownRuleAndWritesItEverywhere)
     EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(BattleRuleRoulette::LastPickKey(0)));
     EXPECT_EQ("Hazards", System::String::Utf8Of(m_Roulette->NameText->text()));
     EXPECT_EQ("They come.", System::String::Utf8Of(m_Roulette->DescriptionText->text()));
+    EXPECT_EQ((std::vector<std::string>{BattleRuleRoulette::kSpinSound, BattleRuleRoulette::kStopSound}), PlayedSounds());
+    ASSERT_EQ(2u, m_Sounds->m_Requests.size());
+    EXPECT_TRUE(m_Sounds->m_Requests[0].loop);
+    EXPECT_EQ(BattleRuleRoulette::kSpinLoopKey, m_Sounds->m_Requests[0].id);
 }
 
 TEST_F(BattleRuleRouletteTest, APresetRuleWinsAndAPresetThatNamesNoRuleLeavesTheWheelsChoice)

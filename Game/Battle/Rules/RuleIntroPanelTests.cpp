@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Game/Battle/Rules/RuleIntroPanel.h"
 #include "Game/Battle/Rules/RulesTestSupport.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -24,6 +27,10 @@ protected:
     void SetUp() override
     {
         RulesTest::SetUp();
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", [this](int32_t) { return m_PointerDown; });
+        m_Fakes->Add<void(ScriptRuntime::Object*, float)>("NuvroEngine.Animator::Update(System.Single)",
+                                                          [this](ScriptRuntime::Object*, float) { ++m_AnimatorUpdates; });
         Game::FrontEnd::SceneLoader::ResetStatics();
         m_Versus = Made("versus")->AddComponent<Game::Battle::VersusPanel>();
         m_Versus->TeamRoot = Made("teamRoot");
@@ -48,6 +55,7 @@ protected:
         m_IntroRoot = nullptr;
         Game::FrontEnd::SceneLoader::ResetStatics();
         RulesTest::TearDown();
+        m_Fakes.reset();
     }
     Ref<RuleIntroPanel> MakePanel()
     {
@@ -64,6 +72,9 @@ protected:
     Ref<Game::Battle::PreBattleScreen> m_Host;
     Ref<NuvroEngine::GameObject> m_IntroRoot;
     Ref<RuleIntroPanel> m_Panel;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    bool m_PointerDown = false;
+    int m_AnimatorUpdates = 0;
 };
 
 TEST_F(RuleIntroPanelTest, WithoutABannerWantedThePanelGoesAtOnce)
@@ -116,5 +127,50 @@ TEST_F(RuleIntroPanelTest, TheLoneOpponentKeepsTheFirstFigureAndTheFirstSlot)
     EXPECT_FALSE((*m_Versus->Slots.Get())[1]->Icon->gameObject()->activeSelf());
     EXPECT_FALSE((*m_Versus->Slots.Get())[2]->Icon->gameObject()->activeSelf());
     Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+}
+TEST_F(RuleIntroPanelTest, ATapDismissesTheIntroUnlessAPopupIsOpenAndThenTheBannerSlidesHome)
+{
+    BattleRuleState::ShowBanner = true;
+    m_Versus->TeamRoot->SetActive(true);
+    MakePanel();
+    m_Panel->Banner->transform()->set_position({10.0f, 5.0f, 0.0f});
+    m_Panel->IntroAnimator = m_Panel->gameObject()->AddComponent<NuvroEngine::Animator>();
+    m_Panel->IntroInput = Made("introInput")->AddComponent<Game::Battle::VersusTeamDisplay>();
+    m_Panel->IntroInput->set_enabled(false);
+    Frames(3);
+    ASSERT_TRUE(m_IntroRoot->activeSelf());
+    EXPECT_TRUE(m_Panel->IntroInput->enabled());
+    EXPECT_EQ(310.0f, m_Panel->Banner->transform()->position().x);
+    m_Animators->SetCurrent(m_Panel->IntroAnimator.Get(), RuleIntroPanel::kIntroState, 0.5f);
+
+    auto tap = [&] {
+        m_PointerDown = true;
+        Frames(1);
+        m_PointerDown = false;
+    };
+    m_Host->OpenPopup = Made("openPopup");
+    tap();
+    EXPECT_TRUE(m_Panel->IntroInput->enabled());
+
+    m_Host->OpenPopup = nullptr;
+    tap();
+    const auto& plays = m_Animators->Of(m_Panel->IntroAnimator.Get()).plays;
+    ASSERT_FALSE(plays.empty());
+    EXPECT_EQ(RuleIntroPanel::kOutroState, plays.back().stateName);
+    // Updated by no time, so that the outro's state applies at once.
+    EXPECT_EQ(1, m_AnimatorUpdates);
+    m_Animators->SetCurrent(m_Panel->IntroAnimator.Get(), RuleIntroPanel::kOutroState, 0.5f);
+    Frames(5);
+    EXPECT_TRUE(m_Panel->IntroInput->enabled());
+    m_Animators->SetCurrent(m_Panel->IntroAnimator.Get(), RuleIntroPanel::kOutroState, 1.0f);
+    Frames(1);
+    EXPECT_FALSE(m_Panel->IntroInput->enabled());
+    Frames(20);
+    EXPECT_NEAR(10.0f, m_Panel->Banner->transform()->position().x, 1e-3f);
+    EXPECT_TRUE(m_Panel->Banner->activeSelf());
+
+    m_Panel->SlideBannerOut();
+    Frames(30);
+    EXPECT_NEAR(210.0f, m_Panel->Banner->transform()->position().x, 1e-3f);
 }
 } // namespace
