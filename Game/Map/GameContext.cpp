@@ -341,6 +341,15 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("HintRoutine", &GameContext::HintRoutine);
     c.Method("CanInteract", &GameContext::CanInteract);
     c.Method("CanOpenMenu", &GameContext::CanOpenMenu);
+    c.Field("PadA", &GameContext::PadA);
+    c.Field("PadB", &GameContext::PadB);
+    c.Field("PadADestination", &GameContext::PadADestination);
+    c.Method("OnPadATapped", &GameContext::OnPadATapped);
+    c.Method("OnPadBTapped", &GameContext::OnPadBTapped);
+    c.Method("UseTeleporter", &GameContext::UseTeleporter);
+    c.Method("Teleport", &GameContext::Teleport);
+    c.Method("OnTeleportRequested", &GameContext::OnTeleportRequested);
+    c.Method("TeleportAvatarRoutine", &GameContext::TeleportAvatarRoutine);
     c.Method("HandleTap", &GameContext::HandleTap);
     c.Method("HandleTapRoutine", &GameContext::HandleTapRoutine);
     c.Method("BlockTaps", &GameContext::BlockTaps);

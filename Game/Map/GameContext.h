@@ -194,6 +194,26 @@ public:
     static constexpr float kNodeReach = 0.1f;
     void WalkToAndUse(ScriptRuntime::Ref<NuvroEngine::Transform> target, ScriptRuntime::Ref<MapNodeBase> node, bool usesWithoutNode, UseAction use);
 
+    // Teleporter pads: pad A sends the avatar to its destination node, pad B to the start
+    // node. Used in the close view only: at once (with the pad sound at half volume) when
+    // the avatar stands on the pad's node, within reach of it, else after the walk there.
+    // The teleport keeps the place the avatar leaves as the return place and covers the
+    // screen while the avatar moves.
+    static constexpr const char* kPadUseState = "PadUse";
+    static constexpr const char* kPadSound = "Sfx_TeleportPad";
+    static constexpr const char* kTeleportSound = "Sfx_Teleport";
+    static constexpr float kPadReach = 0.3f;
+    static constexpr float kPadSoundVolumeNear = 0.5f;
+    static constexpr float kPadSoundVolumeFar = 1.0f;
+    static constexpr float kTeleportCoverSeconds = 0.4f;
+    void OnPadATapped();
+    void OnPadBTapped();
+    void UseTeleporter(ScriptRuntime::Ref<NuvroEngine::Transform> pad, ScriptRuntime::Ref<MapNodeBase> destination);
+    void Teleport(ScriptRuntime::Ref<MapNodeBase> node);
+    // A teleport another part of the game asks for; none while leaving or without a node.
+    void OnTeleportRequested(ScriptRuntime::Ref<MapNodeBase> node, bool stopFirst);
+    ScriptRuntime::IEnumerator TeleportAvatarRoutine(ScriptRuntime::Ref<MapNodeBase> node, bool stopFirst);
+
     // Ways off the map: a building (the return place kept) and another scene with the
     // spawn object and start flag it asks for (the map clock moved on); none while leaving.
     static constexpr const char* kBuildingSceneName = "Building";
@@ -351,6 +371,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> MusicObjectB;
     ScriptRuntime::Ref<NuvroEngine::Behaviour> AvatarControl;
     ScriptRuntime::Ref<NuvroEngine::GameObject> TapMarkerObject;
+    ScriptRuntime::Ref<NuvroEngine::Animator> PadA;
+    ScriptRuntime::Ref<NuvroEngine::Animator> PadB;
+    ScriptRuntime::Ref<MapNodeBase> PadADestination;
     // The tap marker's panel (its owner is the anchor the camera target goes to), the
     // marker's sub-object and its animator.
     ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> TapMarker;
@@ -399,5 +422,15 @@ public:
     ScriptRuntime::Ref<MapNodeBase> Node;
     bool UsesWithoutNode;
     GameContext::UseAction Use;
+};
+
+// What a pad's walk does on arrival: the teleport to the pad's destination.
+class MapTeleportOnArrival : public ScriptRuntime::Object
+{
+public:
+    void Arrive();
+
+    ScriptRuntime::Ref<GameContext> Context;
+    ScriptRuntime::Ref<MapNodeBase> Destination;
 };
 } // namespace Game::Map
