@@ -321,6 +321,12 @@ void BattleManager::OnDisable()
             player->StopSource(m_MusicSource);
 }
 
+void BattleManager::ShowOpponentEmote(int32_t emoteId)
+{
+    if (m_OpponentEmoteBubble != nullptr)
+        m_OpponentEmoteBubble->Show(emoteId);
+}
+
 void BattleManager::OnDestroy()
 {
     m_TearingDown.Invoke();
@@ -345,6 +351,7 @@ void BattleManager::OnDestroy()
     {
         connection->PlayerLeft.Remove(Game::Online::OnlineConnectionManager::PlayerHandler(this, &BattleManager::OnOpponentLeft));
         connection->ConnectionLost.Remove(Handler(this, &BattleManager::OnConnectionLost));
+        connection->EmoteReceived.Remove(ScriptRuntime::Delegate<void(int32_t)>(this, &BattleManager::ShowOpponentEmote));
     }
     if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
         session->InviteSelected.Remove(Handler(this, &BattleManager::QuitForInvite));
@@ -446,6 +453,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     using Game::Battle::BattleManager;
     c.Traverse(&TraverseBattleManager);
     c.Field("hudCamera", &BattleManager::m_HudCamera);
+    c.Field("opponentEmoteBubble", &BattleManager::m_OpponentEmoteBubble);
     c.Field("splitView", &BattleManager::m_SplitView);
     c.Field("firstCamera", &BattleManager::m_FirstCamera);
     c.Field("secondCamera", &BattleManager::m_SecondCamera);

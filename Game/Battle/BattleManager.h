@@ -12,6 +12,7 @@
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/BattleAnnouncer.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Abilities/Emotes/EmoteWidgets.h"
 #include "Game/Battle/BattleEvent.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleSetup.h"
@@ -127,6 +128,8 @@ public:
     void OnActionStarted(ScriptRuntime::Ref<ActionManager> manager);
     void OnFirstTeamRecordChanged();
     void OnOpponentLeft(ScriptRuntime::Ref<ScriptRuntime::Object> player);
+    // An emote the other player showed, in the opponent's bubble.
+    void ShowOpponentEmote(int32_t emoteId);
     void OnConnectionLost();
     void SignalPeer();
 
@@ -339,6 +342,7 @@ public:
 
     // Set in the scene data.
     ScriptRuntime::Ref<NuvroEngine::Camera> m_HudCamera;
+    ScriptRuntime::Ref<Game::Abilities::EmoteBubble> m_OpponentEmoteBubble;
     ScriptRuntime::Ref<SplitScreenView> m_SplitView;
     ScriptRuntime::Ref<BattleCamera> m_FirstCamera;
     ScriptRuntime::Ref<BattleCamera> m_SecondCamera;

@@ -245,6 +245,8 @@ public:
     // Raised with the player who left.
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> PlayerLeft;
     ScriptRuntime::InterlockedEvent<> ConnectionLost;
+    // Raised with the id of an emote the other player showed.
+    ScriptRuntime::InterlockedEvent<int32_t> EmoteReceived;
 
 protected:
     virtual bool HasLocalSync() const { return false; }
