@@ -71,6 +71,32 @@ TEST_F(BattleRuleDriverTest, HazardsComeAtBothFiguresEveryIntervalForTheOtherSid
     EXPECT_TRUE(hazards[0]->IsActive);
 }
 
+TEST_F(BattleRuleDriverTest, APooledHazardStandsAtTheFiguresEffectAnchorAtTheFiguresScale)
+{
+    GameObjectRef prefab = Made("Hazard");
+    prefab->SetActive(false);
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 4);
+    Ref<NuvroEngine::Transform> anchor = Made("effectAnchor")->transform();
+    anchor->set_position({4.0f, 5.0f, 6.0f});
+    m_Battle->m_FirstFigure->m_EffectAnchor = anchor;
+    m_Battle->m_FirstFigure->transform()->set_localScale({-2.0f, 2.0f, 2.0f});
+    UseRule(0)->Interval = 10.0f;
+    BeginRule();
+    Frames(2);
+    const auto hazards = m_Effects->Made("hazard");
+    ASSERT_EQ(2u, hazards.size());
+    ASSERT_NE(nullptr, hazards[0]->hazard.Get());
+    const NuvroEngine::Vector3 at = hazards[0]->hazard->transform()->position();
+    EXPECT_EQ(4.0f, at.x);
+    EXPECT_EQ(5.0f, at.y);
+    EXPECT_EQ(6.0f, at.z);
+    EXPECT_EQ(-2.0f, hazards[0]->hazard->transform()->localScale().x);
+    ASSERT_NE(nullptr, hazards[1]->hazard.Get());
+    EXPECT_EQ(1.0f, hazards[1]->hazard->transform()->localScale().x);
+    for (const auto& hazard : hazards)
+        m_Made.push_back(hazard->hazard);
+}
+
 TEST_F(BattleRuleDriverTest, AForcedSwapWithNobodyToSwapToClearsTheFlagAndKeepsTheInputOff)
 {
     const size_t handlers = m_FirstActions->m_AbilityExecuting.Count();
