@@ -1,7 +1,10 @@
 #include "Game/AbilityEffects/BattlePreviewSource.h"
 
 #include "Game/Abilities/AbilityBar.h"
+#include "Game/Abilities/AbilityCatalog.h"
+#include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/AmountRounding.h"
+#include "Game/AbilityEffects/ChargeUpEffect.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/Formulas/BattleFormulas.h"
@@ -11,6 +14,7 @@
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/Mathf.h"
 
 namespace Game::AbilityEffects
 {
@@ -203,6 +207,40 @@ std::vector<PreviewTarget> BattlePreviewSource::CollectTargets(const DefinitionR
     return targets;
 }
 
+namespace
+{
+// How long the user's charge-up has charged, on the side of the ability's first target; 0
+// without one.
+float ChargedSeconds(const BattlePreviewSource::DefinitionRef& ability, const StatsRef& user)
+{
+    Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+    if (battle == nullptr)
+        return 0.0f;
+    const std::vector<StatsRef> targets = BattlePreviewSource::CollectTargets(ability, user, battle);
+    if (targets.empty())
+        return 0.0f;
+    const Ref<Game::Battle::BattleFigure>& firstFigure = battle->FirstFigure();
+    const bool firstSide = firstFigure != nullptr && firstFigure->Stats().Get() == targets[0].Get();
+    const Ref<Game::Battle::ActionManager>& side = firstSide ? battle->FirstSideActions() : battle->SecondSideActions();
+    if (side == nullptr || side->StatusEffects() == nullptr)
+        return 0.0f;
+    for (const Ref<Game::Abilities::StatusEffect>& effect : *side->StatusEffects().Get())
+        if (const auto* charge = dynamic_cast<const ChargeUpEffect*>(effect.Get()); charge != nullptr && charge->UserStats().Get() == user.Get())
+            return charge->Elapsed();
+    return 0.0f;
+}
+
+// An amount between the charged ability's normal and alternative amounts, as far as the
+// charge has come.
+int32_t ChargedAmount(const BattlePreviewSource::DefinitionRef& charged, const StatsRef& stats, int32_t at, bool unlocked, float fraction, bool withModifiers)
+{
+    using Game::Abilities::BattleFormulas;
+    const int32_t low = BattleFormulas::Damage(charged, stats, at, true, withModifiers, withModifiers, unlocked, false, 1);
+    const int32_t high = BattleFormulas::Damage(charged, stats, at, true, withModifiers, withModifiers, unlocked, true, 1);
+    return NuvroEngine::Mathf::FloorToInt(NuvroEngine::Mathf::Lerp(static_cast<float>(low), static_cast<float>(high), fraction));
+}
+} // namespace
+
 bool BattlePreviewSource::Amounts(const DefinitionRef& ability, const ObjectRef& user, float position, bool unlocked, int32_t& current, int32_t& plain)
 {
     const StatsRef stats = AsStats(user);
@@ -215,6 +253,21 @@ bool BattlePreviewSource::Amounts(const DefinitionRef& ability, const ObjectRef&
     {
         current = BattleFormulas::Heal(ability, stats, at, true, false, true, unlocked);
         plain = BattleFormulas::Heal(ability, stats, at, true, false, false, unlocked);
+        return true;
+    }
+    // A stand-in for a charged ability shows that ability's amount as far as the user's
+    // charge-up has come.
+    if (kind == AbilityDefinition::kDamageKind && ability->SecondNumberKind() == 5)
+    {
+        const Ref<Game::Abilities::AbilityCatalog> catalog = Game::Battle::BattleTuning::Current().AbilityCatalog();
+        const DefinitionRef charged = catalog != nullptr ? catalog->GetAbility(ability->StatusId()) : nullptr;
+        if (charged == nullptr)
+            return false;
+        const bool chargedUnlocked = Game::Figures::FigureInstance::AddAbilityCheck(stats, charged, catalog);
+        const float chargeTime = chargedUnlocked && charged->Extra() != nullptr ? charged->Extra()->StatusValueA : charged->StatusValueA();
+        const float fraction = ChargeUpEffect::ChargeFraction(ChargedSeconds(ability, stats), chargeTime);
+        current = ChargedAmount(charged, stats, at, chargedUnlocked, fraction, true);
+        plain = ChargedAmount(charged, stats, at, chargedUnlocked, fraction, false);
         return true;
     }
     // A stand-in for another ability shows its own plain numbers here.

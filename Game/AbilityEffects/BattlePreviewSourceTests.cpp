@@ -6,6 +6,9 @@
 
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
 #include "Game/AbilityEffects/BattlePreviewSource.h"
+#include "Game/Abilities/AbilityCatalog.h"
+#include "Game/AbilityEffects/ChargeUpEffect.h"
+#include "Game/Battle/Formulas/BattleFormulas.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
@@ -123,5 +126,49 @@ TEST_F(BattlePreviewTest, APreviewWithoutAnAbilityShowsNeitherColourNorPenalty)
     EXPECT_FALSE(m_Preview->ShowsRaised());
     EXPECT_FALSE(m_Preview->ShowsLowered());
     EXPECT_FALSE(m_Preview->PenaltyActive());
+}
+} // namespace
+
+namespace
+{
+// A stand-in for a charged ability shows the charged ability's amount as far as the user's
+// charge-up on the aimed side has come: none, half or all of its charge time.
+TEST_F(BattlePreviewTest, AStandInForAChargedAbilityShowsTheAmountTheChargeUpHasReached)
+{
+    using Game::Abilities::BattleFormulas;
+    m_Tuning->m_Catalog = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityCatalog>();
+    m_Tuning->m_Catalog->EnsureList();
+    Ref<AbilityDefinition> charged = Ability(0, 10);
+    charged->m_Id = 20;
+    charged->m_AltAmountRange = Game::Abilities::IntRange(40, 40);
+    charged->m_StatusValueA = 2.0f;
+    m_Tuning->m_Catalog->m_Abilities->Add(charged);
+    Ref<AbilityDefinition> standIn = Ability(0, 1);
+    standIn->m_SecondNumberKind = 5;
+    standIn->m_StatusId = 20;
+    const int32_t low = BattleFormulas::Damage(charged, First(), 0, true, true, true, false, false, 1);
+    const int32_t high = BattleFormulas::Damage(charged, First(), 0, true, true, true, false, true, 1);
+    ASSERT_LT(low, high);
+    BattlePreviewSource source;
+    int32_t current = 0;
+    int32_t plain = 0;
+    ASSERT_TRUE(source.Amounts(standIn, First(), 0.0f, false, current, plain));
+    EXPECT_EQ(low, current) << "no charge-up";
+    Ref<Game::AbilityEffects::ChargeUpEffect> charge = ScriptRuntime::New<Game::AbilityEffects::ChargeUpEffect>();
+    charge->ctor(m_Battle->SecondSideActions(), m_Battle->FirstSideActions(), System::String::New(""), 20, 21, nullptr);
+    Game::Abilities::StatusEffectManager::Instance()->ApplyToBattler(m_Battle->SecondSideActions(), charge);
+    struct Case
+    {
+        float elapsed;
+        int32_t amount;
+    };
+    const Case cases[] = {{0.0f, low}, {1.0f, low + (high - low) / 2}, {2.0f, high}, {9.0f, high}};
+    for (const Case& c : cases)
+    {
+        charge->m_Elapsed = c.elapsed;
+        ASSERT_TRUE(source.Amounts(standIn, First(), 0.0f, false, current, plain));
+        EXPECT_EQ(c.amount, current) << c.elapsed << " s charged";
+    }
+    charge->End();
 }
 } // namespace

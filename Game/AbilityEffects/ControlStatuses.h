@@ -11,6 +11,7 @@
 
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/AbilityEffects/AbilityLockStatus.h"
+#include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/HitResult.h"

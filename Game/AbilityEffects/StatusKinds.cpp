@@ -7,11 +7,13 @@
 
 #include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/AbilityEffects/AbsorbShieldEffect.h"
+#include "Game/AbilityEffects/ChargeUpEffect.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/DamageOverTimeEffect.h"
 #include "Game/AbilityEffects/DodgeCounterEffect.h"
 #include "Game/AbilityEffects/EffectRefusals.h"
 #include "Game/AbilityEffects/EvasiveStanceEffect.h"
+#include "Game/AbilityEffects/InputLockEffect.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/AbilityEffects/PairedStatusEffect.h"
 #include "Game/AbilityEffects/ReflectDamageEffect.h"
@@ -191,6 +193,24 @@ EffectRef CreatePairedStatus(const StatusEffectValues& v)
     return effect;
 }
 
+// The side's input lock: its host is the roster it holds off, the texts its visual and label.
+EffectRef CreateInputLock(const StatusEffectValues& v)
+{
+    Ref<InputLockEffect> effect = ScriptRuntime::New<InputLockEffect>();
+    effect->ctor(v.side, ScriptRuntime::Ref<Game::Battle::TeamRoster>(dynamic_cast<Game::Battle::TeamRoster*>(v.host.Get())), v.textA, v.textB, nullptr,
+                 v.duration);
+    return effect;
+}
+
+// The charge-up on the aimed side of the user's ability: the amount and mode are the ids of
+// the charged ability and of the one its bar shows at the end.
+EffectRef CreateChargeUp(const StatusEffectValues& v)
+{
+    Ref<ChargeUpEffect> effect = ScriptRuntime::New<ChargeUpEffect>();
+    effect->ctor(v.side, v.userSide, v.textA, v.amount, v.mode, nullptr);
+    return effect;
+}
+
 // The table starts out filled: registration runs while the library loads.
 const bool s_StatusKindsRegistered = (StatusCreation::RegisterClasses(), true);
 } // namespace
@@ -214,7 +234,9 @@ void StatusCreation::RegisterClasses()
     Register(19, &CreateMeterShatter);
     Register(20, &CreateEvasiveStance);
     Register(21, &CreatePeriodicStun);
+    Register(22, &CreateInputLock);
     Register(24, &CreateRevengeGuard);
+    Register(25, &CreateChargeUp);
     Register(26, &CreateRegeneration);
     Register(28, &CreatePairedStatus);
     Register(29, &CreateAbilityJam);

@@ -11,6 +11,7 @@ void AccessoryEffect::ctor()
     Fraction = 1.0f;
     IntSlot = -1;
     Trigger = 1;
+    Overrides = ScriptRuntime::New<OverrideList>();
 }
 
 Ref<AccessoryEffect> AccessoryEffect::WithOverride(const AccessoryEffect& effect, const AccessoryEffectOverride& values)

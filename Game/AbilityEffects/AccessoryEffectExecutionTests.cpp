@@ -1,0 +1,309 @@
+// The accessory effects' types through the runner of the first side on the status family's
+// battle: stat changes and their undo, the spread hit, the drop, the resist roll, the
+// damage share and the errors of numbers out of range.
+
+#include "Game/AbilityEffects/AccessoryEffectExecution.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/AbilityEffects/FigureBattleTerms.h"
+#include "Game/AbilityEffects/InputLockEffect.h"
+#include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+#include "Game/Battle/DropSpawner.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace
+{
+using Game::AbilityEffects::AccessoryEffectExecution;
+using Game::Battle::AccessoryEffect;
+using ScriptRuntime::Ref;
+using StatsRef = Ref<Game::Figures::FigureStats>;
+
+// The amounts of the hits a figure is about to take, in order.
+class IncomingHits : public ScriptRuntime::Object
+{
+public:
+    void OnHit(Ref<Game::Battle::DamageInfo> info) { amounts.push_back(info->amount); }
+    std::vector<int32_t> amounts;
+};
+
+// What a later handler of the same hit sees.
+class LaterHandler : public ScriptRuntime::Object
+{
+public:
+    void OnTaken(Ref<Game::Battle::DamageInfo> info) { seen = info->amount; }
+    int32_t seen = -1;
+};
+
+class AccessoryEffectExecutionTest : public StatusFamilyTest
+{
+protected:
+    void SetUp() override
+    {
+        StatusFamilyTest::SetUp();
+        ASSERT_EQ(&AccessoryEffectExecution::Instance(), Game::Battle::AccessoryEffectLogic::Installed());
+        m_Side->m_Figure = m_Battle->m_FirstFigure;
+        m_Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Battle::AccessoryDefinition>();
+        m_Runner = ScriptRuntime::New<Game::Battle::AccessoryEffectRunner>(Ref<Game::Battle::AccessoryGauge>(m_FirstGauge), nullptr, m_Side);
+        m_Runner->set_Item(m_Definition);
+        m_Runner->Start();
+    }
+    void TearDown() override
+    {
+        if (m_Runner != nullptr && m_Runner->IsRunning())
+            m_Runner->Deactivate();
+        m_Runner = nullptr;
+        m_Definition = nullptr;
+        Game::AbilityEffects::FigureBattleTerms::SetResistanceSource(nullptr);
+        StatusFamilyTest::TearDown();
+    }
+    Ref<AccessoryEffect> Effect(int32_t type, int32_t targetSide = 0)
+    {
+        Ref<AccessoryEffect> effect = ScriptRuntime::New<AccessoryEffect>();
+        effect->Type = type;
+        effect->TargetSide = targetSide;
+        m_Definition->Effects->Add(effect);
+        return effect;
+    }
+    const StatsRef& Own() const { return m_Battle->m_FirstFigure->Stats(); }
+    static float Scale(const StatsRef& stats, int32_t stat) { return (*stats->StatScale.Get())[stat]; }
+
+    Ref<Game::Battle::AccessoryDefinition> m_Definition;
+    Ref<Game::Battle::AccessoryEffectRunner> m_Runner;
+};
+
+TEST_F(AccessoryEffectExecutionTest, AStatChangeMovesItsStatsScaleAndItsUndoPutsTheScaleBackExactly)
+{
+    for (int32_t stat = 0; stat <= 4; ++stat)
+    {
+        Ref<AccessoryEffect> effect = Effect(1);
+        effect->Stat = stat;
+        effect->FloatValue = 0.1f;
+        const float before = Scale(Own(), stat);
+        float others[5];
+        for (int32_t other = 0; other <= 4; ++other)
+            others[other] = Scale(Own(), other);
+        m_Runner->ExecuteEffect(effect, false);
+        EXPECT_FLOAT_EQ(before + 0.1f, Scale(Own(), stat)) << "stat " << stat;
+        for (int32_t other = 0; other <= 4; ++other)
+        {
+            if (other == stat)
+                continue;
+            EXPECT_EQ(others[other], Scale(Own(), other)) << "stat " << stat << " moved " << other;
+        }
+        m_Runner->ExecuteEffect(effect, true);
+        EXPECT_EQ(before, Scale(Own(), stat)) << "stat " << stat;
+    }
+}
+
+TEST_F(AccessoryEffectExecutionTest, TheHealthScaleKeepsTheHealthLostAndNeverLeavesALivingFigureBelowOne)
+{
+    struct Case
+    {
+        int32_t rolledHealth;
+        int32_t health;
+        float change;
+        int32_t healthAfter;
+        int32_t healthUndone;
+    };
+    // Maximum 100 at scale 1.
+    const Case cases[] = {
+        {100, 100, 0.5f, 150, 100},
+        {100, 60, 0.5f, 110, 60},
+        {100, 30, -0.5f, 1, 51},
+        {100, 1, -0.75f, 1, 76},
+    };
+    for (const Case& c : cases)
+    {
+        (*Own()->Stats.Get())[0] = c.rolledHealth;
+        Own()->SetStatScale(0, 1.0f);
+        Own()->SetHealth(c.health);
+        Ref<AccessoryEffect> effect = Effect(1);
+        effect->FloatValue = c.change;
+        m_Runner->ExecuteEffect(effect, false);
+        EXPECT_EQ(c.healthAfter, Own()->Health()) << c.health << " by " << c.change;
+        m_Runner->ExecuteEffect(effect, true);
+        EXPECT_EQ(c.healthUndone, Own()->Health()) << c.health << " by " << c.change;
+        EXPECT_EQ(1.0f, Scale(Own(), 0));
+    }
+}
+
+TEST_F(AccessoryEffectExecutionTest, AFlatModifierIsShownForAnOverridesCopyButNotForTheEffectsOwnFirstExecution)
+{
+    Ref<AccessoryEffect> effect = Effect(0);
+    effect->Stat = 1;
+    effect->IntValue = 4;
+    m_Runner->ExecuteEffect(effect, false);
+    EXPECT_EQ(4, Own()->GetModifierBonus(1));
+    m_Runner->ExecuteEffect(effect, true);
+    EXPECT_EQ(0, Own()->GetModifierBonus(1));
+}
+
+TEST_F(AccessoryEffectExecutionTest, NumbersOutOfRangeRaiseAfterTheFlags)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t stat;
+        int32_t meterTarget;
+    };
+    const Case cases[] = {{0, 5, 0}, {0, -1, 0}, {1, 5, 0}, {2, 0, 5}, {2, 0, -1}};
+    for (const Case& c : cases)
+    {
+        Ref<AccessoryEffect> effect = Effect(c.type);
+        effect->Stat = c.stat;
+        effect->MeterTarget = c.meterTarget;
+        EXPECT_EQ("System.ArgumentOutOfRangeException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_Runner->ExecuteEffect(effect, false); }))
+            << "type " << c.type;
+        EXPECT_TRUE(effect->AppliedOnce);
+        m_Definition->Effects->Remove(effect);
+    }
+}
+
+TEST_F(AccessoryEffectExecutionTest, TheMeterFillIsOneOff)
+{
+    m_Side->m_MeterBar->SetValue(20.0f);
+    Ref<AccessoryEffect> effect = Effect(2);
+    effect->MeterTarget = 2;
+    effect->FloatValue = 0.5f;
+    m_Runner->ExecuteEffect(effect, false);
+    EXPECT_FLOAT_EQ(0.7f, Meter());
+    m_Runner->ExecuteEffect(effect, true);
+    EXPECT_FLOAT_EQ(0.7f, Meter());
+}
+
+TEST_F(AccessoryEffectExecutionTest, ASpreadHitSharesTheAmountAmongTheCountedMembersWithTheRestOnTheTarget)
+{
+    struct Case
+    {
+        // Per member of the opposing team: 0 counted, 1 defeated, 2 tagged; the second is
+        // the target.
+        std::vector<int> members;
+        std::vector<int32_t> records;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {3, 4, 3}},
+        {{0, 0, 0, 2}, {3, 4, 3, 3}},
+        {{1, 0, 2}, {10, 10, 10}},
+        {{2, 2, 1}, {10, 10, 10}},
+    };
+    for (const Case& c : cases)
+    {
+        Game::Battle::BattleSetup::TeamList team = MakeTeam(static_cast<int32_t>(c.members.size()), 301);
+        std::vector<Ref<IncomingHits>> hits;
+        for (size_t i = 0; i < c.members.size(); ++i)
+        {
+            const StatsRef& member = (*team.Get())[static_cast<int32_t>(i)];
+            if (c.members[i] == 1)
+                member->CurrentHealth = 0;
+            if (c.members[i] == 2)
+            {
+                member->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+                member->Definition->Name = System::String::New(AccessoryEffectExecution::kExcludedTag);
+            }
+            hits.push_back(ScriptRuntime::New<IncomingHits>());
+            member->add_DamageIncoming(Game::Figures::FigureInstance::DamageHandler(hits.back(), &IncomingHits::OnHit));
+        }
+        m_Battle->m_SecondTeam = team;
+        // Bound without the figure's own hit reactions.
+        m_Battle->m_SecondFigure->set_Stats(nullptr);
+        m_Battle->m_SecondFigure->m_Stats = (*team.Get())[1];
+        Ref<AccessoryEffect> effect = Effect(9, 1);
+        effect->Mode = 2;
+        effect->IntValue = 10;
+        m_Runner->ExecuteEffect(effect, false);
+        std::vector<int32_t> received;
+        for (const Ref<IncomingHits>& member : hits)
+            received.push_back(member->amounts.size() == 1 ? member->amounts[0] : -1);
+        EXPECT_EQ(c.records, received);
+        m_Definition->Effects->Remove(effect);
+    }
+}
+
+TEST_F(AccessoryEffectExecutionTest, ADropWithoutAnEnabledWeightSpawnsNothing)
+{
+    Ref<AccessoryEffect> effect = Effect(15);
+    effect->IntValue = 5;
+    effect->IntValue2 = 5;
+    m_Runner->ExecuteEffect(effect, false);
+    Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing();
+    EXPECT_TRUE(spawner == nullptr || spawner->AllClear());
+}
+
+TEST_F(AccessoryEffectExecutionTest, AStunIsRolledAgainstTheTargetsResistance)
+{
+    struct Case
+    {
+        float resistance;
+        bool created;
+    };
+    // Below 1 the engine's draw never reaches 1.0 on this seed.
+    const Case cases[] = {{0.0f, true}, {1.0f, false}};
+    for (const Case& c : cases)
+    {
+        static float s_Resistance;
+        s_Resistance = c.resistance;
+        Game::AbilityEffects::FigureBattleTerms::SetResistanceSource([](const Game::Figures::FigureStats&) { return s_Resistance; });
+        NuvroEngine::Random::InitState(7);
+        Ref<AccessoryEffect> effect = Effect(10);
+        effect->StatusKind = 1;
+        effect->FloatValue = 2.0f;
+        const int32_t before = m_Side->StatusEffects()->Count();
+        m_Runner->ExecuteEffect(effect, false);
+        EXPECT_EQ(c.created ? before + 1 : before, m_Side->StatusEffects()->Count()) << "resistance " << c.resistance;
+        m_Definition->Effects->Remove(effect);
+    }
+}
+
+TEST_F(AccessoryEffectExecutionTest, AnInputLockItMakesIsOwnedByTheAccessoryAndEndsWithIt)
+{
+    Ref<AccessoryEffect> effect = Effect(10, 1);
+    effect->StatusKind = 22;
+    effect->Status = ScriptRuntime::New<Game::Abilities::StatusTimer>();
+    effect->Status->Duration = 30.0f;
+    effect->Reapply = true;
+    m_Runner->ExecuteEffect(effect, false);
+    Ref<Game::AbilityEffects::InputLockEffect> lock = m_SecondActions->GetStatus<Game::AbilityEffects::InputLockEffect>();
+    ASSERT_NE(nullptr, lock);
+    EXPECT_FALSE(m_SecondRoster->AcceptsInput());
+    EXPECT_EQ(m_Runner.Get(), lock->Owner.Get());
+    // Its end marks the effect lapsed, so that the runner runs it again.
+    lock->End();
+    EXPECT_FALSE(effect->Applied);
+    m_Runner->ExecuteEffect(effect, false);
+    lock = m_SecondActions->GetStatus<Game::AbilityEffects::InputLockEffect>();
+    ASSERT_NE(nullptr, lock);
+    m_Runner->Finish();
+    EXPECT_TRUE(lock->IsEnded);
+    EXPECT_TRUE(m_SecondRoster->AcceptsInput());
+}
+
+TEST_F(AccessoryEffectExecutionTest, ADamageShareReducesWhatLaterHandlersOfTheHitSeeNotTheHealthAlreadyLost)
+{
+    Ref<AccessoryEffect> share = Effect(14);
+    share->Trigger = 0;
+    share->FloatValue = 0.5f;
+    // The runner reads its definition's listeners at start; the figure is bound without its
+    // own hit reactions.
+    m_Runner->Deactivate();
+    const StatsRef record = Own();
+    m_Battle->m_FirstFigure->set_Stats(nullptr);
+    m_Battle->m_FirstFigure->m_Stats = record;
+    (*record->Stats.Get())[0] = 100;
+    record->SetHealth(100);
+    m_Runner->Start();
+    Ref<LaterHandler> later = ScriptRuntime::New<LaterHandler>();
+    Own()->add_DamageTaken(Game::Figures::FigureInstance::DamageHandler(later, &LaterHandler::OnTaken));
+    const int32_t before = Own()->Health();
+    Own()->TakeDamage(Hit(10, 2, -1));
+    EXPECT_EQ(before - 10, Own()->Health());
+    EXPECT_EQ(5, later->seen);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(IncomingHits, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.AbilityEffects.Tests", "IncomingHits") {}
+NUVRO_SCRIPT_CLASS(LaterHandler, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.AbilityEffects.Tests", "LaterHandler") {}

@@ -1,0 +1,380 @@
+// The accessory effect runner on the code-built battle scene, with a recording effect
+// logic: which effects and cues run on which trigger, the timers on the engine's clock and
+// the battle's pause, the figure swap, the end, and online timer seeds.
+
+#include "Game/Battle/AccessoryGauge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RecordingAccessoryEffectLogic.h"
+#include "Game/Online/TestOnlineSession.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace
+{
+using Game::Battle::AccessoryDefinition;
+using Game::Battle::AccessoryEffect;
+using Game::Battle::AccessoryEffectRunner;
+using Game::Battle::AccessoryVisualCue;
+using Lines = std::vector<std::string>;
+
+constexpr double kRunnerFrame = 0.125;
+
+class RunnerEndCounter : public ScriptRuntime::Object
+{
+public:
+    void OnEnded() { ++ended; }
+    int ended;
+};
+
+class AccessoryEffectRunnerTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        BuildVisualBattle(2, 1);
+        m_FirstActions->SetFigure(m_Battle->m_FirstFigure);
+        m_SecondActions->SetFigure(m_Battle->m_SecondFigure);
+        m_Logic = std::make_unique<Game::Battle::RecordingAccessoryEffectLogic>();
+        m_Runner = MakeRunner(m_FirstGauge, m_FirstActions, m_Definition);
+        m_Battle->m_IsStarted = true;
+    }
+    void TearDown() override
+    {
+        for (const Ref<AccessoryEffectRunner>& runner : {m_Runner, m_SecondRunner})
+            if (runner != nullptr && runner->IsRunning())
+                runner->Deactivate();
+        m_Runner = m_SecondRunner = nullptr;
+        m_Definition = m_SecondDefinition = nullptr;
+        m_Logic.reset();
+        m_Connection.reset();
+        BattleVisualsTest::TearDown();
+    }
+
+    template<typename G>
+    Ref<AccessoryEffectRunner> MakeRunner(const Ref<G>& gauge, const Ref<Game::Battle::ActionManager>& actions, Ref<AccessoryDefinition>& definition)
+    {
+        definition = NuvroEngine::ScriptableObject::CreateInstance<AccessoryDefinition>();
+        Ref<AccessoryEffectRunner> runner = ScriptRuntime::New<AccessoryEffectRunner>(Ref<Game::Battle::AccessoryGauge>(gauge), nullptr, actions);
+        runner->set_Item(definition);
+        gauge->set_Effect(runner);
+        return runner;
+    }
+    static Ref<AccessoryEffect> AddEffect(const Ref<AccessoryDefinition>& definition, int32_t type, int32_t trigger, int32_t intValue = 0)
+    {
+        Ref<AccessoryEffect> effect = ScriptRuntime::New<AccessoryEffect>();
+        effect->Type = type;
+        effect->Trigger = trigger;
+        effect->IntValue = intValue;
+        definition->Effects->Add(effect);
+        return effect;
+    }
+    Ref<AccessoryEffect> AddEffect(int32_t type, int32_t trigger, int32_t intValue = 0) { return AddEffect(m_Definition, type, trigger, intValue); }
+    Ref<AccessoryEffect> AddTimed(int32_t trigger, float interval, bool startImmediately)
+    {
+        Ref<AccessoryEffect> effect = AddEffect(9, trigger, static_cast<int32_t>(m_Definition->Effects->Count()));
+        effect->IntervalRange = Game::Abilities::FloatRange(interval, interval);
+        effect->StartImmediately = startImmediately;
+        return effect;
+    }
+    void AddCue(int32_t trigger, const char* state)
+    {
+        Ref<AccessoryVisualCue> cue = ScriptRuntime::New<AccessoryVisualCue>();
+        cue->Trigger = trigger;
+        cue->State = Text(state);
+        m_Definition->Cues->Add(cue);
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Step(kRunnerFrame);
+    }
+    int Applies() const
+    {
+        int count = 0;
+        for (const std::string& line : m_Logic->log)
+            count += line.rfind("apply", 0) == 0 ? 1 : 0;
+        return count;
+    }
+    const Ref<Game::Figures::FigureStats>& FirstRecord(int index) const { return (*m_Battle->m_FirstTeam.Get())[index]; }
+    void GoOnline()
+    {
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+        setup->m_Mode = 2;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        m_Connection = std::make_unique<Game::Online::TestOnlineConnectionManager>();
+        // Every frame steps the shared clock by one frame's length.
+        m_Connection->serverTime = static_cast<int32_t>(kRunnerFrame * 1000.0);
+    }
+
+    std::unique_ptr<Game::Battle::RecordingAccessoryEffectLogic> m_Logic;
+    std::unique_ptr<Game::Online::TestOnlineConnectionManager> m_Connection;
+    Ref<AccessoryDefinition> m_Definition;
+    Ref<AccessoryDefinition> m_SecondDefinition;
+    Ref<AccessoryEffectRunner> m_Runner;
+    Ref<AccessoryEffectRunner> m_SecondRunner;
+};
+
+TEST_F(AccessoryEffectRunnerTest, ActivationRunsTheActivationEffectsOnTheirSidesInListOrder)
+{
+    AddEffect(0, 1, 1);
+    AddEffect(9, 6, 2);
+    Ref<AccessoryEffect> opposing = AddEffect(16, 1, 3);
+    opposing->TargetSide = 1;
+    Ref<AccessoryEffect> nowhere = AddEffect(0, 1, 4);
+    nowhere->TargetSide = 2;
+    m_Runner->Start();
+    EXPECT_EQ((Lines{"apply 0 first IntValue=1", "apply 16 second IntValue=3"}), m_Logic->Take());
+    // A side that is neither leaves the effect as it was, flags too.
+    EXPECT_FALSE(nowhere->Applied);
+    EXPECT_FALSE(nowhere->AppliedOnce);
+}
+
+TEST_F(AccessoryEffectRunnerTest, OnlyAnEffectOfTheIncomingHitTriggerMakesTheRunnerListenToHits)
+{
+    struct Case
+    {
+        bool withIncomingHitEffect;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {false, {}},
+        // The hit's cue runs; the charge is untouched by a hit that is not team-wide.
+        {true, {"cue Brace"}},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<AccessoryEffectRunner> runner = MakeRunner(m_FirstGauge, m_FirstActions, m_Definition);
+        m_Runner = runner;
+        AddCue(3, "Brace");
+        if (c.withIncomingHitEffect)
+            AddEffect(5, 3);
+        runner->Start();
+        m_Logic->Take();
+        FirstRecord(0)->m_DamageIncoming.Invoke(ScriptRuntime::New<Game::Battle::DamageInfo>(5, 2, false));
+        EXPECT_EQ(c.expected, m_Logic->Take()) << "with an incoming-hit effect: " << c.withIncomingHitEffect;
+        runner->Deactivate();
+        m_Logic->Take();
+    }
+}
+
+TEST_F(AccessoryEffectRunnerTest, AnImmediateTimerFiresOnTheFirstUnpausedFrameThenEveryIntervalAndStandsStillWhilePaused)
+{
+    AddTimed(4, 0.5f, true);
+    m_Battle->Pause(true);
+    m_Runner->Start();
+    Frames(3);
+    EXPECT_EQ(0, Applies()) << "paused from the start";
+    m_Battle->Resume();
+    Frames(1);
+    EXPECT_EQ(1, Applies());
+    Frames(3);
+    EXPECT_EQ(1, Applies());
+    Frames(1);
+    EXPECT_EQ(2, Applies()) << "four frames of 0.125 s make the interval";
+    m_Battle->Pause(true);
+    const float remaining = m_Runner->EffectTimers()[0].remaining;
+    Frames(10);
+    EXPECT_EQ(2, Applies());
+    EXPECT_EQ(remaining, m_Runner->EffectTimers()[0].remaining);
+    m_Battle->Resume();
+    Frames(4);
+    EXPECT_EQ(3, Applies());
+}
+
+TEST_F(AccessoryEffectRunnerTest, TheIntervalIsDrawnOncePerActivationAndAOneShotFiresOncePerActivation)
+{
+    Ref<AccessoryEffect> repeating = AddTimed(4, 0.0f, false);
+    repeating->IntervalRange = Game::Abilities::FloatRange(0.25f, 4.0f);
+    AddTimed(7, 0.25f, false);
+    m_Runner->Start();
+    const float interval = m_Runner->EffectTimers()[0].interval;
+    int oneShots = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        Frames(1);
+        EXPECT_EQ(interval, m_Runner->EffectTimers()[0].interval);
+    }
+    for (const std::string& line : m_Logic->Take())
+        oneShots += line == "apply 9 first IntValue=1" ? 1 : 0;
+    EXPECT_EQ(1, oneShots);
+    m_Runner->Deactivate();
+    EXPECT_TRUE(m_Runner->EffectTimers().empty());
+    m_Logic->Take();
+    m_Runner->Start();
+    ASSERT_EQ(2u, m_Runner->EffectTimers().size());
+    EXPECT_FALSE(m_Runner->EffectTimers()[1].fired);
+    Frames(2);
+    EXPECT_EQ(1, static_cast<int>(std::count(m_Logic->log.begin(), m_Logic->log.end(), "apply 9 first IntValue=1")));
+}
+
+TEST_F(AccessoryEffectRunnerTest, ALapsedEffectIsRunAgainOnlyWhileTheBattleRuns)
+{
+    Ref<AccessoryEffect> lasting = AddEffect(10, 1, 8);
+    lasting->Reapply = true;
+    m_Runner->Start();
+    m_Logic->Take();
+    // Its status effect ended.
+    lasting->Applied = false;
+    m_Battle->Pause(true);
+    Frames(3);
+    EXPECT_EQ(Lines{}, m_Logic->Take());
+    m_Battle->Resume();
+    Frames(3);
+    EXPECT_EQ(Lines{"apply 10 first IntValue=8"}, m_Logic->Take());
+}
+
+TEST_F(AccessoryEffectRunnerTest, ASwapUndoesTheLeavingFiguresEffectsAndRunsTheActivationEffectsForTheIncomingOne)
+{
+    AddEffect(0, 1, 1);
+    AddEffect(1, 6, 2);
+    AddEffect(9, 6, 3);
+    AddEffect(2, 1, 4);
+    m_Runner->Start();
+    m_Logic->Take();
+    m_Battle->RaiseFigureLeaving(FirstRecord(0));
+    EXPECT_EQ((Lines{"undo 0 first IntValue=1", "undo 2 first IntValue=4", "undo 1 first IntValue=2"}), m_Logic->Take());
+    // The figure's own reactions to hits are not what this watches.
+    m_Battle->m_FirstFigure->set_Stats(nullptr);
+    FirstRecord(0)->m_DamageTaken.Invoke(ScriptRuntime::New<Game::Battle::DamageInfo>(5, 2, false));
+    EXPECT_EQ(Lines{}, m_Logic->Take()) << "the leaving figure's hits run nothing";
+    Ref<Game::Battle::BattleFigure> incoming = AddSceneScript<Game::Battle::BattleFigure>("incomingFigure");
+    incoming->m_Stats = FirstRecord(1);
+    m_Battle->m_FirstFigure = incoming;
+    m_FirstActions->SetFigure(incoming);
+    EXPECT_EQ((Lines{"apply 0 first IntValue=1", "apply 2 first IntValue=4"}), m_Logic->Take());
+    FirstRecord(1)->m_DamageTaken.Invoke(ScriptRuntime::New<Game::Battle::DamageInfo>(5, 2, false));
+    EXPECT_EQ((Lines{"apply 1 first IntValue=2", "apply 9 first IntValue=3"}), m_Logic->Take());
+}
+
+TEST_F(AccessoryEffectRunnerTest, TheEndWaitsForTheResumeThenUndoesEveryEffectWithItsSoundAndRaisesEndedOnce)
+{
+    const char* sounds[] = {"Chime", nullptr, "Clank"};
+    int32_t value = 1;
+    for (const char* sound : sounds)
+    {
+        Ref<AccessoryEffect> effect = AddEffect(value == 2 ? 4 : 0, value == 3 ? 7 : 1, value);
+        effect->PlaySound = sound != nullptr;
+        effect->Sound = Text(sound != nullptr ? sound : "Silent");
+        ++value;
+    }
+    Ref<RunnerEndCounter> counter = ScriptRuntime::New<RunnerEndCounter>();
+    m_Runner->add_Ended(Game::Battle::BattleEvent<>::Handler(counter, &RunnerEndCounter::OnEnded));
+    m_Runner->Start();
+    m_Logic->Take();
+    m_Sounds->m_Requests.clear();
+    m_Battle->Pause(true);
+    m_Runner->Finish();
+    Frames(2);
+    EXPECT_EQ(0, counter->ended);
+    EXPECT_EQ(Lines{}, m_Logic->Take());
+    m_Battle->Resume();
+    Frames(1);
+    EXPECT_EQ((Lines{"undo 0 first IntValue=1", "undo 4 first IntValue=2", "undo 0 first IntValue=3", "release"}), m_Logic->Take());
+    EXPECT_EQ((std::vector<std::string>{"Chime", "Clank"}), PlayedSounds());
+    EXPECT_EQ(1, counter->ended);
+    EXPECT_FALSE(m_Runner->IsRunning());
+    EXPECT_FALSE(m_Runner->TimerLoopRunning());
+    for (const Ref<AccessoryEffect>& effect : *m_Definition->Effects.Get())
+        EXPECT_FALSE(effect->AppliedOnce);
+}
+
+TEST_F(AccessoryEffectRunnerTest, AnOverrideForTheTargetChangesTheNumbersOnlyAndTheFlagsStayOnTheEffect)
+{
+    Ref<Game::Figures::FigureDefinition> kind = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+    kind->Id = 42;
+    FirstRecord(0)->Definition = kind;
+    Ref<AccessoryEffect> effect = AddEffect(0, 1, 5);
+    for (int32_t key : {7, 42, 42})
+    {
+        Ref<Game::Battle::AccessoryEffectOverride> entry = ScriptRuntime::New<Game::Battle::AccessoryEffectOverride>();
+        entry->FigureKey = key;
+        entry->IntValue = key * 10 + effect->Overrides->Count();
+        effect->Overrides->Add(entry);
+    }
+    m_Runner->Start();
+    // The first match in list order: 42's at index 1.
+    EXPECT_EQ(Lines{"apply 0 first IntValue=421"}, m_Logic->Take());
+    EXPECT_EQ(5, effect->IntValue);
+    EXPECT_TRUE(effect->Applied);
+    EXPECT_TRUE(effect->AppliedOnce);
+}
+
+TEST_F(AccessoryEffectRunnerTest, AnEffectTypeOutOfRangeRaisesAfterTheFlagsAndTheSound)
+{
+    Ref<AccessoryEffect> effect = AddEffect(17, 2);
+    effect->PlaySound = true;
+    effect->Sound = Text("Buzz");
+    m_Runner->Start();
+    m_Sounds->m_Requests.clear();
+    EXPECT_EQ("System.ArgumentOutOfRangeException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_Runner->ExecuteEffect(effect, false); }));
+    EXPECT_TRUE(effect->Applied);
+    EXPECT_TRUE(effect->AppliedOnce);
+    EXPECT_EQ(std::vector<std::string>{"Buzz"}, PlayedSounds());
+    effect->Type = 0;
+}
+
+TEST_F(AccessoryEffectRunnerTest, OnlineTheFirstSideAsksForTheTimersSeedAndBothDevicesDrawTheSameWithTheStateKept)
+{
+    GoOnline();
+    m_Logic->drawOnApply = true;
+    AddTimed(4, 0.25f, false);
+    m_Runner->Start();
+    // The peer's device: the same accessory on its second side.
+    m_SecondRunner = MakeRunner(m_SecondGauge, m_SecondActions, m_SecondDefinition);
+    Ref<AccessoryEffect> mirrored = AddEffect(m_SecondDefinition, 9, 4, 0);
+    mirrored->IntervalRange = Game::Abilities::FloatRange(0.25f, 0.25f);
+    m_SecondRunner->Start();
+    Frames(3);
+    ASSERT_EQ(1u, m_Connection->sent.size()) << "only the first side asks, and once while the request waits";
+    const Ref<Game::Online::EffectSyncRequest> request = m_Connection->sent[0];
+    EXPECT_EQ(Game::Online::EffectSyncRequest::kAccessoryTimerKind, request->Kind);
+    EXPECT_EQ(0, request->EffectId);
+    EXPECT_EQ(0, Applies());
+    request->Seed = 777;
+    const NuvroEngine::Random::State before = NuvroEngine::Random::state();
+    ASSERT_TRUE(m_Connection->ResolveRequest(request->Kind, request->EffectId, true));
+    Frames(1);
+    ASSERT_TRUE(Game::Battle::AccessoryEffectRunner::HandlePeerRequest(0, 777, true));
+    ASSERT_EQ(2u, m_Logic->draws.size());
+    EXPECT_EQ(m_Logic->draws[0], m_Logic->draws[1]);
+    EXPECT_EQ(777, m_Connection->LastSharedSeed);
+    const NuvroEngine::Random::State after = NuvroEngine::Random::state();
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+}
+
+TEST_F(AccessoryEffectRunnerTest, APeersSeedRequestIsAnsweredOnlyForTheOtherPlayersRunningAccessory)
+{
+    GoOnline();
+    AddTimed(4, 0.25f, false);
+    m_SecondRunner = MakeRunner(m_SecondGauge, m_SecondActions, m_SecondDefinition);
+    Ref<AccessoryEffect> timed = AddEffect(m_SecondDefinition, 9, 4, 0);
+    timed->IntervalRange = Game::Abilities::FloatRange(5.0f, 5.0f);
+    EXPECT_FALSE(AccessoryEffectRunner::HandlePeerRequest(0, 5, true)) << "the accessory does not run";
+    m_SecondRunner->Start();
+    m_Logic->Take();
+    struct Case
+    {
+        int32_t timer;
+        bool fromOtherPlayer;
+        bool answered;
+    };
+    const Case cases[] = {{0, false, false}, {1, true, false}, {-1, true, false}, {0, true, true}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.answered, AccessoryEffectRunner::HandlePeerRequest(c.timer, 5, c.fromOtherPlayer)) << "timer " << c.timer;
+        EXPECT_EQ(c.answered ? Lines{"apply 9 second IntValue=0"} : Lines{}, m_Logic->Take()) << "timer " << c.timer;
+    }
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(RunnerEndCounter, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Battle.Tests", "RunnerEndCounter") {}
