@@ -5,6 +5,7 @@
 
 #include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/AbilityEffects/AccessoryPresentation.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/AbilityEffects/InputLockEffect.h"
 #include "Game/AbilityEffects/StatusCreation.h"
@@ -214,7 +215,7 @@ void AccessoryEffectExecution::Apply(Runner& runner, const AccessoryTarget& targ
         ApplyStatChange(runner, record, undo, target.stats);
         break;
     case 2:
-        ApplyMeterChange(record, undo, target);
+        ApplyMeterChange(runner, record, undo, target);
         break;
     case 9:
         if (!undo)
@@ -293,14 +294,18 @@ void AccessoryEffectExecution::ApplyStatChange(const Runner& runner, const Effec
     stats->SetHealth(health <= 0 ? 1 : static_cast<int32_t>(std::min<int64_t>(health, INT32_MAX)));
 }
 
-void AccessoryEffectExecution::ApplyMeterChange(const Effect& record, bool undo, const AccessoryTarget& target)
+void AccessoryEffectExecution::ApplyMeterChange(Runner& runner, const Effect& record, bool undo, const AccessoryTarget& target)
 {
     if (record.MeterTarget < 0 || record.MeterTarget > 4)
         ScriptRuntime::RaiseArgumentOutOfRange(kMeterTargetText);
     // The fill is one-off, as damage and drops are: its undo does nothing.
     if (record.MeterTarget != 2 || undo)
         return;
-    target.actions->SetMeterFraction(target.actions->MeterFraction() + record.FloatValue);
+    const float before = target.actions->MeterFraction();
+    target.actions->SetMeterFraction(before + record.FloatValue);
+    const float gain = target.actions->MeterFraction() - before;
+    if (gain > 0.0f)
+        AccessoryPresentation::StartMeterFlash(runner, runner.Manager(), gain, record.FlashColour);
 }
 
 void AccessoryEffectExecution::SpreadShares(int32_t amount, int32_t counted, int32_t& share, int32_t& targetShare)
@@ -495,14 +500,12 @@ void AccessoryEffectExecution::ShareDamage(Runner& runner, Effect& effect, Game:
 
 void AccessoryEffectExecution::ShowCue(Runner& runner, Game::Battle::AccessoryVisualCue& cue)
 {
-    (void)runner;
-    (void)cue;
+    AccessoryPresentation::ExecuteCue(runner, cue);
 }
 
 void AccessoryEffectExecution::OnVisualEvent(Runner& runner, const std::string& name)
 {
-    (void)runner;
-    (void)name;
+    AccessoryPresentation::OnVisualEvent(runner, name);
 }
 
 void AccessoryEffectExecution::Release(Runner& runner)
@@ -510,9 +513,7 @@ void AccessoryEffectExecution::Release(Runner& runner)
     for (size_t i = m_ScaleChanges.size(); i-- > 0;)
         if (m_ScaleChanges[i].runner == &runner)
             m_ScaleChanges.erase(m_ScaleChanges.begin() + static_cast<std::ptrdiff_t>(i));
-    if (runner.m_EffectInstance != nullptr)
-        Game::Core::ObjectPool::Release(runner.m_EffectInstance);
-    runner.m_EffectInstance = nullptr;
+    AccessoryPresentation::ReleaseEffectPrefab(runner);
 }
 } // namespace Game::AbilityEffects
 

@@ -42,7 +42,7 @@ public:
     // The stat's scale moved by FloatValue; the health's keeps the health lost. An undo
     // that follows its own change puts the scale back exactly.
     void ApplyStatChange(const Runner& runner, const Effect& record, bool undo, const StatsRef& stats);
-    static void ApplyMeterChange(const Effect& record, bool undo, const Game::Battle::AccessoryTarget& target);
+    static void ApplyMeterChange(Runner& runner, const Effect& record, bool undo, const Game::Battle::AccessoryTarget& target);
     static void ApplyDamage(Runner& runner, const Effect& record, const Game::Battle::AccessoryTarget& target);
     void ApplyStatusEffect(Runner& runner, const Effect& record, const Game::Battle::AccessoryTarget& target);
     static void RollRandomDrop(Runner& runner, const Effect& record, const Game::Battle::AccessoryTarget& target);

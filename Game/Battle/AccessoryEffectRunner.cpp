@@ -114,14 +114,10 @@ bool HasEffect(const AccessoryDefinition* definition, int32_t trigger, int32_t t
     return false;
 }
 
-// A visual's animator state, played unless the animator is in it already.
-void PlayVisualState(const Ref<AccessoryVisual>& visual, const Ref<System::String>& state)
+void PlayVisualState(const Ref<AccessoryVisual>& visual, const Ref<System::String>& state, bool restartRoutine)
 {
-    if (!NuvroEngine::Object::op_Implicit(visual.Get()) || IsEmptyText(state) || visual->m_ModelAnimator == nullptr)
-        return;
-    if (Game::Core::AnimatorHelper::IsInState(visual->m_ModelAnimator, state))
-        return;
-    visual->m_ModelAnimator->Play(state, 0, 0.0f);
+    if (NuvroEngine::Object::op_Implicit(visual.Get()))
+        visual->PlayState(state, restartRoutine, false);
 }
 
 Ref<System::String> SideState(bool firstSide, const Ref<System::String>& first, const Ref<System::String>& second)
@@ -215,7 +211,7 @@ void AccessoryEffectRunner::Start()
         PlayRunnerSound(definition->ActivationSound, Game::Core::SoundGroup::EffectsGroup, 0.0f);
         if (NuvroEngine::Object::op_Implicit(m_Visual.Get()) && m_Visual->m_AnimationEvents != nullptr)
             m_Visual->m_AnimationEvents->add_SoundEvent(SoundEventHandler(this, &AccessoryEffectRunner::OnAnimationEvent));
-        PlayVisualState(m_Visual, SideState(IsFirstSide(), definition->ActivationState, definition->ActivationStateSecondSide));
+        PlayVisualState(m_Visual, SideState(IsFirstSide(), definition->ActivationState, definition->ActivationStateSecondSide), false);
         // Not seeded: the variant is the device's own.
         if (definition->ActivationSoundVariants != nullptr && definition->ActivationSoundVariants->Count() > 0)
         {
@@ -334,8 +330,10 @@ void AccessoryEffectRunner::ExecuteEffect(const Ref<AccessoryEffect>& effect, bo
     effect->Applied = !undo;
     if (!undo && !effect->AppliedOnce)
         effect->AppliedOnce = true;
-    NuvroEngine::Debug::Log(System::String::New("Accessory effect of status kind " + std::to_string(effect->StatusKind) + kAppliedText +
-                                                (effect->Applied ? "true" : "false") + kAppliedOnceText + (effect->AppliedOnce ? "true" : "false")));
+    // The text is made only for a logger that keeps it: timers run effects often.
+    if (NuvroEngine::Debug::logger()->IsLogTypeAllowed(NuvroEngine::LogType::Log))
+        NuvroEngine::Debug::Log(System::String::New("Accessory effect of status kind " + std::to_string(effect->StatusKind) + kAppliedText +
+                                                    (effect->Applied ? "true" : "false") + kAppliedOnceText + (effect->AppliedOnce ? "true" : "false")));
     if (record->Type < 0 || record->Type > AccessoryEffect::kLastType)
         ScriptRuntime::RaiseArgumentOutOfRange(kBadTypeText);
     if (AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed())
@@ -474,12 +472,12 @@ ScriptRuntime::IEnumerator AccessoryEffectRunner::TimerLoop()
     BuildTimers();
     for (;;)
     {
-        TimerPass();
+        TickTimers();
         co_yield nullptr;
     }
 }
 
-void AccessoryEffectRunner::TimerPass()
+void AccessoryEffectRunner::TickTimers()
 {
     const float delta = DeltaTime();
     if (RunnerBattlePaused())
@@ -497,7 +495,7 @@ void AccessoryEffectRunner::TimerPass()
         const float before = timer.remaining;
         timer.remaining = before - delta;
         if (timer.remaining <= timer.effect->WindUpLead)
-            PlayVisualState(m_Visual, SideState(firstSide, timer.effect->WindUpState, timer.effect->WindUpStateSecondSide));
+            PlayVisualState(m_Visual, SideState(firstSide, timer.effect->WindUpState, timer.effect->WindUpStateSecondSide), true);
         if (timer.remaining > 0.0f)
             continue;
         bool pending = false;
@@ -635,7 +633,7 @@ ScriptRuntime::IEnumerator AccessoryEffectRunner::EndWhenUnpaused()
         co_yield nullptr;
     Deactivate();
     if (NuvroEngine::Object::op_Implicit(m_Visual.Get()))
-        m_Visual->gameObject()->SetActive(false);
+        m_Visual->Hide();
     RaiseEnded();
 }
 

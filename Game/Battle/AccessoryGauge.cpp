@@ -608,6 +608,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryEffectRunner, ScriptRuntime::Object, "
     c.Field("controllerSwapped", &AccessoryEffectRunner::m_ControllerSwapped);
     c.Field("effectInstance", &AccessoryEffectRunner::m_EffectInstance);
     c.Field("owned", &AccessoryEffectRunner::m_Owned);
+    c.Field("summonedFigures", &AccessoryEffectRunner::m_SummonedFigures);
     c.Method("ctor", &AccessoryEffectRunner::ctor);
     c.Method("get_Visual", &AccessoryEffectRunner::Visual);
     c.Method("set_Visual", &AccessoryEffectRunner::set_Visual);

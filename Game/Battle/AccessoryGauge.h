@@ -81,6 +81,7 @@ class AccessoryEffectRunner : public ScriptRuntime::Object
 public:
     using SideEvent = BattleEvent<bool>;
     using EffectList = System::Collections::Generic::List<ScriptRuntime::Ref<AccessoryEffect>>;
+    using FigureList = System::Collections::Generic::List<ScriptRuntime::Ref<BattleFigure>>;
 
     // The log line of an effect's execution, between the kind and the two flags.
     static constexpr const char* kAppliedText = " applied: ";
@@ -177,6 +178,9 @@ public:
     // Runs the cues of a trigger (also those of the charge drain, trigger 5).
     void RunCues(int32_t trigger);
 
+    // One frame of the timers, as the timer loop runs it: nothing while the battle is paused.
+    void TickTimers();
+
     const std::vector<EffectTimer>& EffectTimers() const { return m_EffectTimers; }
     const std::vector<CueTimer>& CueTimers() const { return m_CueTimers; }
     bool TimerLoopRunning() const { return m_TimerLoop.Get() != nullptr; }
@@ -199,6 +203,8 @@ public:
     bool m_KnockoutPending;
     bool m_ControllerSwapped;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_EffectInstance;
+    // The team-mates a summon showed, until the next summon.
+    ScriptRuntime::Ref<FigureList> m_SummonedFigures;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>> m_Owned;
 
 private:
@@ -207,7 +213,6 @@ private:
     void BindStats();
     void UnbindStats();
     void BuildTimers();
-    void TimerPass();
     ScriptRuntime::IEnumerator TimerLoop();
     ScriptRuntime::IEnumerator SharedTimerRequest(int32_t timerIndex, float before);
     ScriptRuntime::IEnumerator EndWhenUnpaused();

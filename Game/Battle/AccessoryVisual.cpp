@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
@@ -60,6 +61,47 @@ void AccessoryVisual::Unfollow()
         m_OpponentActions->remove_AbilityExecuting(ActionManager::AbilityEvent::Handler(this, &AccessoryVisual::OnOpponentAbility));
     m_OpponentCamera = nullptr;
     m_OpponentActions = nullptr;
+}
+
+void AccessoryVisual::PlayState(Ref<System::String> state, bool restartRoutine, bool force)
+{
+    (void)restartRoutine;
+    if (m_ModelAnimator == nullptr || state == nullptr || state->ToUtf8().empty())
+        return;
+    if (!force && Game::Core::AnimatorHelper::IsInState(m_ModelAnimator, state))
+        return;
+    m_ModelAnimator->Play(state, 0, 0.0f);
+}
+
+void AccessoryVisual::ShowCue(Ref<AccessoryVisualCue> cue, int32_t layer)
+{
+    if (cue == nullptr || m_ModelAnimator == nullptr)
+        return;
+    Ref<BattleManager> battle = BattleManager::Instance();
+    const bool second = battle != nullptr && m_Figure != nullptr && m_Figure.Get() == battle->SecondFigure().Get();
+    const Ref<System::String>& state = second && cue->StateSecondSide != nullptr && !cue->StateSecondSide->ToUtf8().empty() ? cue->StateSecondSide : cue->State;
+    if (state != nullptr)
+        m_ModelAnimator->Play(state, layer, 0.0f);
+}
+
+void AccessoryVisual::Hide()
+{
+    const Ref<NuvroEngine::Transform>& anchor = NuvroEngine::Object::op_Implicit(m_HideAnchor.Get()) ? m_HideAnchor : m_FallbackAnchor;
+    if (NuvroEngine::Object::op_Implicit(anchor.Get()))
+        Game::Core::ObjectPool::Spawn(System::String::New(kHideEffectPath), anchor->position());
+    if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance())
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = kHideSound;
+        player->Play(request);
+    }
+    if (m_ModelAnimator != nullptr)
+    {
+        m_ModelAnimator->set_speed(1.0f);
+        if (Game::Core::AnimatorHelper::HasState(m_ModelAnimator, 0, System::String::New(std::string(kLayerPathPrefix) + kClosingState)))
+            m_ModelAnimator->Play(System::String::New(kClosingState), 0, 0.0f);
+    }
+    gameObject()->SetActive(false);
 }
 
 bool AccessoryVisual::IsFirstFigure() const
@@ -378,6 +420,9 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryVisual, NuvroEngine::NovaBehaviour, "G
     c.Field("modelAnimator", &AccessoryVisual::m_ModelAnimator);
     c.Field("animationEvents", &AccessoryVisual::m_AnimationEvents);
     c.Field("bindEnabled", &AccessoryVisual::m_BindEnabled);
+    c.Field("hideAnchor", &AccessoryVisual::m_HideAnchor);
+    c.Field("fallbackAnchor", &AccessoryVisual::m_FallbackAnchor);
+    c.Field("dropAnchor", &AccessoryVisual::m_DropAnchor);
     c.Field("turnTransform", &AccessoryVisual::m_TurnTransform);
     c.Field("pauseFollowRoutine", &AccessoryVisual::m_PauseFollowRoutine);
     c.Field("figure", &AccessoryVisual::m_Figure);
@@ -395,6 +440,9 @@ NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryVisual, NuvroEngine::NovaBehaviour, "G
     c.Method("StartFaceRoutine", &AccessoryVisual::StartFaceRoutine);
     c.Method("OnAnimationEvent", &AccessoryVisual::OnAnimationEvent).Virtual();
     c.Method("ResetModelPosition", &AccessoryVisual::ResetModelPosition);
+    c.Method("PlayState", &AccessoryVisual::PlayState);
+    c.Method("ShowCue", &AccessoryVisual::ShowCue);
+    c.Method("Hide", &AccessoryVisual::Hide);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Battle::CutInVisual, Game::Battle::AccessoryVisual, "Game.Battle.dll", "Game.Battle", "CutInVisual")

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Game/Battle/AccessoryDefinition.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleFigure.h"
@@ -59,6 +60,18 @@ public:
     virtual void OnAnimationEvent(AnimationEventRef animationEvent);
     void ResetModelPosition();
 
+    // The accessory's states: a state it is in already is not played again unless forced.
+    // The cue's state is its second side's on the battle's second figure (when it has one).
+    void PlayState(ScriptRuntime::Ref<System::String> state, bool restartRoutine, bool force);
+    void ShowCue(ScriptRuntime::Ref<AccessoryVisualCue> cue, int32_t layer);
+    // The accessory ends: the hide effect at the hide anchor (or the fallback), its sound,
+    // the closing state when the model has one, and the visual switched off.
+    void Hide();
+    static constexpr const char* kHideEffectPath = "Effects/AccessoryHide";
+    static constexpr const char* kHideSound = "AccessoryHide";
+    static constexpr const char* kClosingState = "Close";
+    static constexpr const char* kLayerPathPrefix = "Base Layer.";
+
     bool BindEnabled() const { return m_BindEnabled; }
     void set_BindEnabled(bool value) { m_BindEnabled = value; }
     const ScriptRuntime::Ref<BattleFigure>& Figure() const { return m_Figure; }
@@ -68,6 +81,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Animator> m_ModelAnimator;
     ScriptRuntime::Ref<Game::Core::AnimatorHelper> m_AnimationEvents;
     bool m_BindEnabled;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_HideAnchor;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_FallbackAnchor;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_DropAnchor;
     // Run-time state.
     ScriptRuntime::Ref<NuvroEngine::Transform> m_TurnTransform;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_PauseFollowRoutine;

@@ -337,3 +337,26 @@ TEST_F(AccessoryVisualTest, EachCutInKindAnswersItsOwnTriggers)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(AccessoryVisualTest, AStateTheVisualIsInIsNotPlayedAgainUnlessForced)
+{
+    BuildVisualBattle();
+    Ref<AccessoryVisual> visual = MakeVisual<AccessoryVisual>();
+    m_Animators->SetCurrent(visual->m_ModelAnimator.Get(), "Spin", 0.5f);
+    struct Case
+    {
+        const char* state;
+        bool force;
+        bool played;
+    };
+    const Case cases[] = {{"Spin", false, false}, {"Spin", true, true}, {"WindUp", false, true}};
+    for (const Case& c : cases)
+    {
+        const size_t before = m_Animators->Of(visual->m_ModelAnimator.Get()).plays.size();
+        visual->PlayState(Text(c.state), false, c.force);
+        EXPECT_EQ(before + (c.played ? 1 : 0), m_Animators->Of(visual->m_ModelAnimator.Get()).plays.size()) << c.state << " forced: " << c.force;
+    }
+}
+} // namespace
