@@ -15,13 +15,18 @@
 // <spawn second x y z> <framing A x y z> <framing B x y z>"; accessory.visual-prefab,
 // accessory.particle-prefab, accessory.controller, accessory.cut-in-controller (paths);
 // accessory.state, accessory.cut-in-state "<name> <seconds> [<next state>]";
-// accessory.cue "<state> <seconds> <cue>".
+// accessory.cue "<state> <seconds> <cue>"; accessory.effect "<type> <trigger> <target side>
+// <int value> <float value> [<key>=<value> ...]", one effect of the record each, in order,
+// the keys stat, meter, kind, int2, mode, int4 (numbers), flags (four 0 or 1), interval
+// (<min>,<max> seconds), immediately and reapply (0 or 1), event and sound (texts) and
+// override (<figure key>:<int value>).
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/Battle/AccessoryDefinition.h"
 #include "Game/Battle/AccessoryVisual.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Items/AccessoryItem.h"
@@ -172,11 +177,88 @@ bool ReadAccessoryVector(std::istringstream& fields, NuvroEngine::Vector3& value
     return static_cast<bool>(fields >> value.x >> value.y >> value.z);
 }
 
+// One effect of the manifest's line; false when the line does not read.
+bool ReadAccessoryEffect(const std::string& line, Game::Battle::AccessoryEffect& effect)
+{
+    std::istringstream fields(line);
+    if (!(fields >> effect.Type >> effect.Trigger >> effect.TargetSide >> effect.IntValue >> effect.FloatValue))
+        return false;
+    std::string pair;
+    while (fields >> pair)
+    {
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos)
+            return false;
+        const std::string key = pair.substr(0, equals);
+        std::string value = pair.substr(equals + 1);
+        std::istringstream number(value);
+        if (key == "flags")
+        {
+            if (value.size() != 4 || value.find_first_not_of("01") != std::string::npos)
+                return false;
+            effect.FlagA = value[0] == '1';
+            effect.FlagB = value[1] == '1';
+            effect.FlagC = value[2] == '1';
+            effect.FlagD = value[3] == '1';
+            continue;
+        }
+        if (key == "event" || key == "sound")
+        {
+            (key == "event" ? effect.EventName : effect.Sound) = System::String::New(value);
+            effect.PlaySound = effect.PlaySound || key == "sound";
+            continue;
+        }
+        if (key == "interval" || key == "override")
+        {
+            const char separator = key == "interval" ? ',' : ':';
+            const size_t at = value.find(separator);
+            if (at == std::string::npos)
+                return false;
+            value[at] = ' ';
+            std::istringstream two(value);
+            if (key == "interval")
+            {
+                if (!(two >> effect.IntervalRange.Min >> effect.IntervalRange.Max))
+                    return false;
+                continue;
+            }
+            Ref<Game::Battle::AccessoryEffectOverride> entry = ScriptRuntime::New<Game::Battle::AccessoryEffectOverride>();
+            if (!(two >> entry->FigureKey >> entry->IntValue))
+                return false;
+            entry->IntValue2 = effect.IntValue2;
+            entry->Mode = effect.Mode;
+            entry->IntValue4 = effect.IntValue4;
+            entry->FloatValue = effect.FloatValue;
+            entry->Status = effect.Status;
+            effect.Overrides->Add(entry);
+            continue;
+        }
+        int32_t* target = key == "stat" ? &effect.Stat : key == "meter" ? &effect.MeterTarget : key == "kind" ? &effect.StatusKind
+                        : key == "int2" ? &effect.IntValue2 : key == "mode" ? &effect.Mode : key == "int4" ? &effect.IntValue4 : nullptr;
+        if (target != nullptr)
+        {
+            if (!(number >> *target))
+                return false;
+            continue;
+        }
+        int32_t flag = 0;
+        if ((key != "immediately" && key != "reapply") || !(number >> flag) || (flag != 0 && flag != 1))
+            return false;
+        (key == "immediately" ? effect.StartImmediately : effect.Reapply) = flag == 1;
+    }
+    // A status effect reads its record, which every effect carries for it.
+    if (effect.Status == nullptr)
+        effect.Status = ScriptRuntime::New<Game::Abilities::StatusTimer>();
+    return true;
+}
+
 void WriteAccessoryItem(GameContentWriter& writer, const std::string& visualPath)
 {
     ContentManifest& manifest = writer.Manifest();
     const std::string line = manifest.Text("accessory.item");
     const std::string offsets = manifest.Text("accessory.offsets");
+    // An accessory without effects runs nothing.
+    const std::vector<std::string> effectLines = manifest.Has("accessory.effect") ? manifest.List("accessory.effect") : std::vector<std::string>{};
     Ref<Game::Core::ItemCatalog> catalog = writer.AssetAt<Game::Core::ItemCatalog>(Game::Core::AssetRegistry::kItemCatalogPath);
     if (catalog == nullptr)
         return writer.Fail("the accessory's record needs the item catalogue, which no area before it wrote");
@@ -190,9 +272,17 @@ void WriteAccessoryItem(GameContentWriter& writer, const std::string& visualPath
     if (!(fields >> id >> name >> icon >> full >> cap >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3]))
         return writer.Fail("the manifest's accessory.item \"" + line +
                            "\" is not \"<id> <name> <icon> <full> <cap> <passive seconds> <passive percent> <drain seconds> <drain percent>\"");
-    Ref<Game::Core::AccessoryItem> item = writer.NewAsset<Game::Core::AccessoryItem>("Items/" + name);
+    Ref<Game::Battle::AccessoryDefinition> item = writer.NewAsset<Game::Battle::AccessoryDefinition>("Items/" + name);
     if (item == nullptr)
         return;
+    for (const std::string& effectLine : effectLines)
+    {
+        Ref<Game::Battle::AccessoryEffect> effect = ScriptRuntime::New<Game::Battle::AccessoryEffect>();
+        if (!ReadAccessoryEffect(effectLine, *effect.Get()))
+            return writer.Fail("the manifest's accessory.effect \"" + effectLine +
+                               "\" is not \"<type> <trigger> <target side> <int value> <float value> [<key>=<value> ...]\"");
+        item->Effects->Add(effect);
+    }
     std::istringstream places(offsets);
     if (!ReadAccessoryVector(places, item->m_SpawnOffsetFirstSide) || !ReadAccessoryVector(places, item->m_SpawnOffsetSecondSide) ||
         !ReadAccessoryVector(places, item->m_DisplayOffsetA) || !ReadAccessoryVector(places, item->m_DisplayOffsetB))

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/Battle/AccessoryDefinition.h"
 #include "Game/Battle/AccessoryVisual.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/PlayerData.h"
@@ -115,6 +117,24 @@ TEST_F(AccessoriesBundleTest, TheRecordIsInTheCatalogueAndItsVisualsLoadWithThei
     ASSERT_NE(nullptr, visual->m_CutInAnimator);
     EXPECT_NE(nullptr, visual->m_CutInAnimator->runtimeAnimatorController());
     EXPECT_NE(nullptr, visual->m_Anchor);
+
+    // Its effects: every type once, every trigger, one override.
+    Ref<Game::Battle::AccessoryDefinition> accessory = NuvroEngine::CastTo<Game::Battle::AccessoryDefinition>(entry.Get());
+    ASSERT_NE(nullptr, accessory.Get());
+    std::set<int32_t> types;
+    std::set<int32_t> triggers;
+    int32_t overrides = 0;
+    for (const Ref<Game::Battle::AccessoryEffect>& effect : *accessory->Effects.Get())
+    {
+        types.insert(effect->Type);
+        triggers.insert(effect->Trigger);
+        overrides += effect->Overrides->Count();
+    }
+    EXPECT_EQ(17u, types.size());
+    EXPECT_EQ(0, *types.begin());
+    EXPECT_EQ(16, *types.rbegin());
+    EXPECT_EQ((std::set<int32_t>{1, 2, 3, 4, 5, 6, 7}), triggers);
+    EXPECT_EQ(1, overrides);
 
     Ref<Game::Battle::ParticleCutInVisual> particles = Loaded<Game::Battle::ParticleCutInVisual>("Battle/Accessories/LanternSparks");
     ASSERT_NE(nullptr, particles);
