@@ -298,6 +298,12 @@ void AccessoryEffectExecution::ApplyMeterChange(Runner& runner, const Effect& re
 {
     if (record.MeterTarget < 0 || record.MeterTarget > 4)
         ScriptRuntime::RaiseArgumentOutOfRange(kMeterTargetText);
+    if (record.MeterTarget == 3)
+    {
+        const int64_t counter = int64_t(target.actions->ActionCounter()) + (undo ? -int64_t(record.IntValue) : int64_t(record.IntValue));
+        target.actions->set_ActionCounter(static_cast<int32_t>(std::clamp<int64_t>(counter, INT32_MIN, INT32_MAX)));
+        return;
+    }
     // The fill is one-off, as damage and drops are: its undo does nothing.
     if (record.MeterTarget != 2 || undo)
         return;

@@ -164,15 +164,24 @@ TEST_F(AccessoryEffectExecutionTest, NumbersOutOfRangeRaiseAfterTheFlags)
     }
 }
 
-TEST_F(AccessoryEffectExecutionTest, TheMeterFillIsOneOff)
+TEST_F(AccessoryEffectExecutionTest, TheMeterFillIsOneOffAndTheCountersChangeIsTakenBack)
 {
     m_Side->m_MeterBar->SetValue(20.0f);
-    Ref<AccessoryEffect> effect = Effect(2);
-    effect->MeterTarget = 2;
-    effect->FloatValue = 0.5f;
-    m_Runner->ExecuteEffect(effect, false);
+    Ref<AccessoryEffect> fill = Effect(2);
+    fill->MeterTarget = 2;
+    fill->FloatValue = 0.5f;
+    m_Runner->ExecuteEffect(fill, false);
     EXPECT_FLOAT_EQ(0.7f, Meter());
-    m_Runner->ExecuteEffect(effect, true);
+    m_Runner->ExecuteEffect(fill, true);
+    EXPECT_FLOAT_EQ(0.7f, Meter());
+    Ref<AccessoryEffect> counter = Effect(2);
+    counter->MeterTarget = 3;
+    counter->IntValue = 3;
+    m_Side->set_ActionCounter(5);
+    m_Runner->ExecuteEffect(counter, false);
+    EXPECT_EQ(8, m_Side->ActionCounter());
+    m_Runner->ExecuteEffect(counter, true);
+    EXPECT_EQ(5, m_Side->ActionCounter());
     EXPECT_FLOAT_EQ(0.7f, Meter());
 }
 

@@ -364,6 +364,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("isActing", &ActionManager::m_IsActing);
     c.Field("isSustaining", &ActionManager::m_IsSustaining);
     c.Field("inputEnabled", &ActionManager::m_InputEnabled);
+    c.Field("actionCounter", &ActionManager::m_ActionCounter);
     c.Field("remoteCharging", &ActionManager::m_RemoteCharging);
     c.Field("remoteChargeDone", &ActionManager::m_RemoteChargeDone);
     c.Field("actionCount", &ActionManager::m_ActionCount);

@@ -258,6 +258,9 @@ public:
     void set_IsSustaining(bool value) { m_IsSustaining = value; }
     bool IsConsuming() const { return m_IsConsuming; }
     bool InputEnabled() const { return m_InputEnabled; }
+    // The side's action counter, which accessory effects move.
+    int32_t ActionCounter() const { return m_ActionCounter; }
+    void set_ActionCounter(int32_t value) { m_ActionCounter = value; }
     void set_InputEnabled(bool value) { m_InputEnabled = value; }
     float DiminishingMultiplier() const { return m_DiminishingMultiplier; }
     // The factor by which the stuns this side's figure applies last longer.
@@ -413,6 +416,7 @@ public:
     // While the meter's consumption animation plays.
     bool m_IsConsuming;
     bool m_InputEnabled;
+    int32_t m_ActionCounter;
     bool m_RemoteCharging;
     bool m_RemoteChargeDone;
     int32_t m_ActionCount;

@@ -97,6 +97,7 @@ public:
     }
     using AbilityBehaviourTest::First;
     using AbilityBehaviourTest::Second;
+    const Ref<Game::Battle::RecordingActionManager>& FirstActions() const { return m_FirstActions; }
 
     Ref<Game::Battle::AccessoryDefinition> m_Definition;
     Ref<Game::Battle::AccessoryEffectRunner> m_Runner;
@@ -129,7 +130,7 @@ void BM_BareAccessoryArithmetic(benchmark::State& state)
     int32_t healths[3];
     for (int32_t i = 0; i < 3; ++i)
         healths[i] = s_Bench->Second(i)->Health();
-    const float meter = s_Bench->m_FirstActions->MeterFraction();
+    const float meter = s_Bench->FirstActions()->MeterFraction();
     for (auto _ : state)
     {
         (*own.ModifierBonus.Get())[1] += 2;
