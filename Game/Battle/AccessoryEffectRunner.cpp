@@ -7,6 +7,7 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Missions/MissionServices.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -212,6 +213,8 @@ void AccessoryEffectRunner::Start()
         if (NuvroEngine::Object::op_Implicit(m_Visual.Get()) && m_Visual->m_AnimationEvents != nullptr)
             m_Visual->m_AnimationEvents->add_SoundEvent(SoundEventHandler(this, &AccessoryEffectRunner::OnAnimationEvent));
         PlayVisualState(m_Visual, SideState(IsFirstSide(), definition->ActivationState, definition->ActivationStateSecondSide), false);
+        if (IsFirstSide())
+            Game::Missions::MissionServices::Current().AddAchievementProgress(kAccessoryUseAchievement, 1);
         // Not seeded: the variant is the device's own.
         if (definition->ActivationSoundVariants != nullptr && definition->ActivationSoundVariants->Count() > 0)
         {

@@ -14,6 +14,7 @@
 
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingAccessoryEffectLogic.h"
+#include "Game/Missions/TestMissionServices.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -137,6 +138,16 @@ TEST_F(AccessoryEffectRunnerTest, ActivationRunsTheActivationEffectsOnTheirSides
     // A side that is neither leaves the effect as it was, flags too.
     EXPECT_FALSE(nowhere->Applied);
     EXPECT_FALSE(nowhere->AppliedOnce);
+}
+
+TEST_F(AccessoryEffectRunnerTest, OnlyThePlayersOwnAccessoryStepsTheUseAchievement)
+{
+    Game::Missions::TestMissionServices missions;
+    m_SecondRunner = MakeRunner(m_SecondGauge, m_SecondActions, m_SecondDefinition);
+    m_SecondRunner->Start();
+    EXPECT_EQ(std::vector<std::string>{}, missions.calls);
+    m_Runner->Start();
+    EXPECT_EQ(std::vector<std::string>{"achievement AccessoryUsed 1"}, missions.calls);
 }
 
 TEST_F(AccessoryEffectRunnerTest, OnlyAnEffectOfTheIncomingHitTriggerMakesTheRunnerListenToHits)
@@ -338,11 +349,11 @@ TEST_F(AccessoryEffectRunnerTest, OnlineTheFirstSideAsksForTheTimersSeedAndBothD
     ASSERT_EQ(1u, m_Connection->sent.size()) << "only the first side asks, and once while the request waits";
     const Ref<Game::Online::EffectSyncRequest> request = m_Connection->sent[0];
     EXPECT_EQ(Game::Online::EffectSyncRequest::kAccessoryTimerKind, request->Kind);
-    EXPECT_EQ(0, request->EffectId);
+    EXPECT_EQ(0, request->get_TimerIndex());
     EXPECT_EQ(0, Applies());
     request->Seed = 777;
     const NuvroEngine::Random::State before = NuvroEngine::Random::state();
-    ASSERT_TRUE(m_Connection->ResolveRequest(request->Kind, request->EffectId, true));
+    ASSERT_TRUE(m_Connection->ResolveRequest(request->Kind, request->get_TimerIndex(), true));
     Frames(1);
     ASSERT_TRUE(Game::Battle::AccessoryEffectRunner::HandlePeerRequest(0, 777, true));
     ASSERT_EQ(2u, m_Logic->draws.size());

@@ -88,6 +88,8 @@ public:
     static constexpr const char* kAppliedOnceText = ", applied once: ";
     static constexpr const char* kBadTypeText = "AccessoryEffect.Type";
     static constexpr const char* kPeerRequestDroppedText = "AccessoryEffectRunner: dropped a timer seed request: ";
+    // The achievement a use of the player's accessory steps.
+    static constexpr const char* kAccessoryUseAchievement = "AccessoryUsed";
 
     struct EffectTimer
     {

@@ -13,6 +13,7 @@ namespace
 {
 using Game::Battle::CameraFramingSet;
 using Game::Battle::FigurePresentation;
+using ScriptRuntime::Ref;
 using NuvroEngine::Vector3;
 
 void ExpectVector(Vector3 expected, Vector3 actual, const std::string& what)

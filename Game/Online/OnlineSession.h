@@ -61,6 +61,8 @@ public:
     void set_ExpiryEffectId(int32_t value) { ArgA = value; }
     int32_t get_IntervalEffectId() const { return ArgA; }
     void set_IntervalEffectId(int32_t value) { ArgA = value; }
+    int32_t get_TimerIndex() const { return ArgA; }
+    void set_TimerIndex(int32_t value) { ArgA = value; }
     int32_t get_FigureSerial() const { return ArgA; }
     void set_FigureSerial(int32_t value) { ArgA = value; }
     int32_t get_FirstValue() const { return ArgA; }

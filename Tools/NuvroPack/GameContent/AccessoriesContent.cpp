@@ -19,7 +19,8 @@
 // <int value> <float value> [<key>=<value> ...]", one effect of the record each, in order,
 // the keys stat, meter, kind, int2, mode, int4 (numbers), flags (four 0 or 1), interval
 // (<min>,<max> seconds), immediately and reapply (0 or 1), event and sound (texts) and
-// override (<figure key>:<int value>).
+// override (<figure key>:<int value>); battery.item "<id> <name>" and battery.effect
+// "<type> <int value> <float value> <int slot> <float slot>", a battery record beside it.
 
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "Game/Battle/AccessoryVisual.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Items/AccessoryItem.h"
+#include "Game/Items/BatteryItem.h"
 #include "Game/Items/ItemCatalog.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/ParticleSystemModule/ParticleSystemScripts.h"
@@ -301,6 +303,37 @@ void WriteAccessoryItem(GameContentWriter& writer, const std::string& visualPath
     catalog->LastId = std::max(catalog->LastId, id);
     writer.LoadFirst(catalog.Get(), item.Get());
 }
+// The battery record in the catalogue, at "Items/<name>".
+void WriteBatteryItem(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string line = manifest.Text("battery.item");
+    const std::vector<std::string> effectLines = manifest.List("battery.effect");
+    Ref<Game::Core::ItemCatalog> catalog = writer.AssetAt<Game::Core::ItemCatalog>(Game::Core::AssetRegistry::kItemCatalogPath);
+    if (catalog == nullptr)
+        return writer.Fail("the battery's record needs the item catalogue, which no area before it wrote");
+    std::istringstream fields(line);
+    int32_t id = 0;
+    std::string name;
+    if (!(fields >> id >> name))
+        return writer.Fail("the manifest's battery.item \"" + line + "\" is not \"<id> <name>\"");
+    Ref<Game::Items::BatteryItem> item = writer.NewAsset<Game::Items::BatteryItem>("Items/" + name);
+    if (item == nullptr)
+        return;
+    for (const std::string& effectLine : effectLines)
+    {
+        Ref<Game::Items::BatteryEffect> effect = ScriptRuntime::New<Game::Items::BatteryEffect>();
+        std::istringstream values(effectLine);
+        if (!(values >> effect->Type >> effect->IntValue >> effect->FloatValue >> effect->IntSlot >> effect->FloatSlot))
+            return writer.Fail("the manifest's battery.effect \"" + effectLine + "\" is not \"<type> <int value> <float value> <int slot> <float slot>\"");
+        item->Effects->Add(effect);
+    }
+    item->Id = id;
+    item->Name = System::String::New(name);
+    catalog->Items->Add(item);
+    catalog->LastId = std::max(catalog->LastId, id);
+    writer.LoadFirst(catalog.Get(), item.Get());
+}
 } // namespace
 
 void WriteAccessoriesContent(GameContentWriter& writer)
@@ -312,6 +345,7 @@ void WriteAccessoriesContent(GameContentWriter& writer)
     std::vector<GameContentWriter::AnimatorState> cutInStates = ReadAccessoryStates(writer, "accessory.cut-in-state");
     const std::string cutInPath = manifest.Text("accessory.cut-in-controller");
     WriteAccessoryItem(writer, visualPath);
+    WriteBatteryItem(writer);
     if (controller == nullptr || cutInStates.empty())
         return;
     const AccessoryControllerRef cutIn = writer.NewAnimatorController(cutInPath, cutInStates);

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/AccessoryDefinition.h"
@@ -13,6 +14,7 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Items/AccessoryItem.h"
+#include "Game/Items/BatteryItem.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -32,7 +34,8 @@ TEST(AccessoriesContent, TheUseClipMustFireEveryCueTheVisualsWaitFor)
                              "accessory.offsets = 1 0 0 -1 0 0 0 0 1 0 0 2\n"
                              "accessory.visual-prefab = A/Lantern\naccessory.particle-prefab = A/Sparks\n"
                              "accessory.controller = C/Use\naccessory.state = Use 2.5\n"
-                             "accessory.cut-in-controller = C/CutIn\naccessory.cut-in-state = CutIn 0.8\n";
+                             "accessory.cut-in-controller = C/CutIn\naccessory.cut-in-state = CutIn 0.8\n"
+                             "battery.item = 41 Battery\nbattery.effect = 1 0 0.25 -1 0\n";
     const struct
     {
         const char* what;
@@ -63,8 +66,9 @@ TEST(AccessoriesContent, TheUseClipMustFireEveryCueTheVisualsWaitFor)
         EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what << ": every key is read, also when the area stops";
         if (std::string(c.failure).empty())
         {
-            // The recording writer holds no item catalogue and makes no clip.
-            ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+            // The recording writer holds no item catalogue (for the accessory and the
+            // battery) and makes no clip.
+            ASSERT_EQ(2u, writer.m_Failures.size()) << c.what;
             EXPECT_NE(std::string::npos, writer.m_Failures[0].find("item catalogue")) << writer.m_Failures[0];
             ASSERT_EQ(1u, writer.m_Clips.size()) << c.what;
             EXPECT_EQ(4u, writer.m_Clips[0].events.size()) << c.what;
@@ -135,6 +139,13 @@ TEST_F(AccessoriesBundleTest, TheRecordIsInTheCatalogueAndItsVisualsLoadWithThei
     EXPECT_EQ(16, *types.rbegin());
     EXPECT_EQ((std::set<int32_t>{1, 2, 3, 4, 5, 6, 7}), triggers);
     EXPECT_EQ(1, overrides);
+
+    Ref<Game::Items::BatteryItem> battery = NuvroEngine::CastTo<Game::Items::BatteryItem>(items->GetItem(41).Get());
+    ASSERT_NE(nullptr, battery.Get());
+    std::vector<int32_t> batteryTypes;
+    for (const Ref<Game::Items::BatteryEffect>& effect : *battery->Effects.Get())
+        batteryTypes.push_back(effect->Type);
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 17}), batteryTypes);
 
     Ref<Game::Battle::ParticleCutInVisual> particles = Loaded<Game::Battle::ParticleCutInVisual>("Battle/Accessories/LanternSparks");
     ASSERT_NE(nullptr, particles);

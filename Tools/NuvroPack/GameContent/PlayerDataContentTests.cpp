@@ -45,11 +45,11 @@ TEST_F(PlayerDataContentTest, TheBundleHoldsTheItemsProfileLevelTablesVersusSett
 {
     Ref<Game::Core::ItemCatalog> items = Game::Core::AssetRegistry::Instance()->ItemCatalog();
     ASSERT_NE(nullptr, items.Get());
-    // The player data's three items and the accessory's record after them.
-    ASSERT_EQ(4, items->get_Items()->Count());
+    // The player data's three items, and the accessory's and the battery's records after them.
+    ASSERT_EQ(5, items->get_Items()->Count());
     ASSERT_NE(nullptr, items->GetItem(2).Get());
     EXPECT_EQ("Ring", items->GetItem(2)->Name->ToUtf8()) << "the earlier of the two items of id 2";
-    EXPECT_EQ(41, items->NextId()) << "past the accessory's id 40";
+    EXPECT_EQ(42, items->NextId()) << "past the accessory's id 40 and the battery's 41";
 
     Ref<Game::Figures::PresetProfile> preset = Load<Game::Figures::PresetProfile>("Config/PresetProfile");
     ASSERT_NE(nullptr, preset.Get());
