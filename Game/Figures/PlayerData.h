@@ -158,6 +158,12 @@ public:
     const ScriptRuntime::Ref<StringList>& get_MarkedKeys() const { return MarkedKeys; }
     const ScriptRuntime::Ref<StringList>& get_UnlockedKeys() const { return m_UnlockedKeys; }
     const ScriptRuntime::Ref<IntList>& get_AcquiredItemIds() const { return AcquiredItemIds; }
+    // The items as the loadout hub and the versus screen mark them: the owned ones are the
+    // ids available for equipping, the new ones those equipped since the marks were last
+    // cleared; clearing takes each one out with its own change event.
+    const ScriptRuntime::Ref<IntList>& get_OwnedItems() const { return LoadoutItemIds; }
+    const ScriptRuntime::Ref<IntList>& get_NewItems() const { return EquippedItemIds; }
+    void ClearNewItems();
     const ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemCredit>>>& get_ItemCredits() const { return ItemCredits; }
     const ScriptRuntime::Ref<List<ScriptRuntime::Ref<PendingReward>>>& get_RewardQueue() const { return RewardQueue; }
     const ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemStack>>>& get_Inventory() const { return Inventory; }

@@ -176,6 +176,15 @@ void PlayerData::RegisterAcquiredItem(int32_t itemId)
         AcquiredItemIds->Add(itemId);
 }
 
+void PlayerData::ClearNewItems()
+{
+    while (EquippedItemIds->Count() > 0)
+    {
+        EquippedItemIds->RemoveAt(0);
+        m_EquippedItemsChanged.Invoke();
+    }
+}
+
 void PlayerData::AddItemCredit(int32_t itemId)
 {
     RegisterAcquiredItem(itemId);

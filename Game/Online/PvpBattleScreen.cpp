@@ -1,0 +1,223 @@
+#include "Game/Online/PvpBattleScreen.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Online
+{
+using ScriptRuntime::Ref;
+
+namespace
+{
+// Not held: the screen clears it when it goes, a restart forgets it.
+PvpBattleScreen* s_PvpScreen = nullptr;
+uint64_t s_PvpScreenGeneration = 0;
+} // namespace
+
+Ref<PvpBattleScreen> PvpBattleScreen::Instance()
+{
+    if (s_PvpScreenGeneration != ScriptRuntime::RuntimeGeneration())
+        s_PvpScreen = nullptr;
+    return Ref<PvpBattleScreen>(s_PvpScreen);
+}
+
+void PvpBattleScreen::ResetStatics()
+{
+    s_PvpScreen = nullptr;
+}
+
+void PvpBattleScreen::Awake()
+{
+    s_PvpScreen = this;
+    s_PvpScreenGeneration = ScriptRuntime::RuntimeGeneration();
+}
+
+void PvpBattleScreen::OnDestroy()
+{
+    if (s_PvpScreen == this)
+        s_PvpScreen = nullptr;
+}
+
+void PvpTeamPicker::ctor()
+{
+    Cards = ScriptRuntime::New<CardList>();
+    CardAddEnabled = true;
+}
+
+void PvpTeamPicker::OnDestroy()
+{
+    FigureAdded.Clear();
+    SelectionChanged.Clear();
+}
+
+void PvpTeamPicker::SetCardsEnabled(bool enabled)
+{
+    for (int32_t i = 0; i < Cards->Count(); ++i)
+    {
+        Ref<PvpFigureCard> card = (*Cards)[i];
+        if (NuvroEngine::Object::op_Implicit(card.Get()) && NuvroEngine::Object::op_Implicit(card->Input.Get()))
+            card->Input->set_enabled(enabled);
+    }
+}
+
+void PvpTeamPicker::SetCardsOpen(bool open)
+{
+    SetCardsEnabled(open);
+    for (int32_t i = 0; i < Cards->Count(); ++i)
+    {
+        Ref<PvpFigureCard> card = (*Cards)[i];
+        if (NuvroEngine::Object::op_Implicit(card.Get()) && NuvroEngine::Object::op_Implicit(card->Sprite.Get()))
+            card->Sprite->Sprite().SetColor(open ? kOpenTint : kClosedTint);
+    }
+}
+
+void PvpTeamPicker::OnCardAdded(Ref<PvpFigureCard> card)
+{
+    if (!CardAddEnabled || card == nullptr)
+        return;
+    AddToLineUp(card->Figure);
+    FigureAdded.Invoke();
+}
+
+void PvpTeamPicker::Select(Ref<PvpFigureCard> card)
+{
+    SelectionChanged.Invoke(card != nullptr ? card->Figure : nullptr);
+}
+
+void FigureInfoPanel::ctor()
+{
+    Entries = ScriptRuntime::New<EntryList>();
+    InputEnabled = true;
+}
+
+void FigureInfoPanel::SetInputEnabled(bool enabled)
+{
+    InputEnabled = enabled;
+    for (int32_t i = 0; i < Entries->Count(); ++i)
+    {
+        Ref<FigureInfoEntry> entry = (*Entries)[i];
+        if (NuvroEngine::Object::op_Implicit(entry.Get()) && NuvroEngine::Object::op_Implicit(entry->Button.Get()))
+            entry->Button->set_enabled(enabled);
+    }
+}
+
+void ItemPickerWidget::ctor()
+{
+    Items = ScriptRuntime::NewArray<Ref<ItemPickerEntry>>(0);
+    Responsive = true;
+}
+} // namespace Game::Online
+
+namespace
+{
+void TraversePvpBattleScreen(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Online::PvpBattleScreen*>(object)->Changed.VisitReferences(visitor);
+}
+void TraversePvpTeamPicker(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* picker = static_cast<Game::Online::PvpTeamPicker*>(object);
+    picker->FigureAdded.VisitReferences(visitor);
+    picker->SelectionChanged.VisitReferences(visitor);
+}
+void TraverseItemPickerWidget(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Online::ItemPickerWidget*>(object)->ListOpened.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpFigureCard, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpFigureCard")
+{
+    using Game::Online::PvpFigureCard;
+    c.Field("Input", &PvpFigureCard::Input);
+    c.Field("Sprite", &PvpFigureCard::Sprite);
+    c.Field("Figure", &PvpFigureCard::Figure);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpSlot, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpSlot")
+{
+    c.Field("Input", &Game::Online::PvpSlot::Input);
+    c.Field("Occupant", &Game::Online::PvpSlot::Occupant);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpSlotBar, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpSlotBar")
+{
+    using Game::Online::PvpSlotBar;
+    c.Field("Slot1", &PvpSlotBar::Slot1);
+    c.Field("Slot2", &PvpSlotBar::Slot2);
+    c.Field("Slot3", &PvpSlotBar::Slot3);
+    c.Field("Presenter", &PvpSlotBar::Presenter);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::FigureInfoEntry, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "FigureInfoEntry")
+{
+    c.Field("Button", &Game::Online::FigureInfoEntry::Button);
+    c.Field("Content", &Game::Online::FigureInfoEntry::Content);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::FigureInfoPanel, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "FigureInfoPanel")
+{
+    using Game::Online::FigureInfoPanel;
+    c.Field("Entries", &FigureInfoPanel::Entries);
+    c.Field("InputEnabled", &FigureInfoPanel::InputEnabled);
+    c.Method("SetInputEnabled", &FigureInfoPanel::SetInputEnabled).Virtual();
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::ItemPickerEntry, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "ItemPickerEntry")
+{
+    c.Field("Button", &Game::Online::ItemPickerEntry::Button);
+    c.Field("Sprite", &Game::Online::ItemPickerEntry::Sprite);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::ItemPickerWidget, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "ItemPickerWidget")
+{
+    using Game::Online::ItemPickerWidget;
+    c.Traverse(&TraverseItemPickerWidget);
+    c.Field("SlotSprite", &ItemPickerWidget::SlotSprite);
+    c.Field("SlotButton", &ItemPickerWidget::SlotButton);
+    c.Field("Items", &ItemPickerWidget::Items);
+    c.Field("Responsive", &ItemPickerWidget::Responsive);
+    c.Method("set_Responsive", &ItemPickerWidget::set_Responsive).Virtual();
+    c.Method("get_Responsive", &ItemPickerWidget::get_Responsive);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPicker, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpTeamPicker")
+{
+    using Game::Online::PvpTeamPicker;
+    c.Traverse(&TraversePvpTeamPicker);
+    c.Field("Cards", &PvpTeamPicker::Cards);
+    c.Field("CardCamera", &PvpTeamPicker::CardCamera);
+    c.Field("OverlayCamera", &PvpTeamPicker::OverlayCamera);
+    c.Field("SlotBar", &PvpTeamPicker::SlotBar);
+    c.Field("InfoPanel", &PvpTeamPicker::InfoPanel);
+    c.Field("CardAddEnabled", &PvpTeamPicker::CardAddEnabled);
+    c.Method("OnDestroy", &PvpTeamPicker::OnDestroy);
+    c.Method("SetCardsOpen", &PvpTeamPicker::SetCardsOpen);
+    c.Method("SetCardsEnabled", &PvpTeamPicker::SetCardsEnabled);
+    c.Method("OnCardAdded", &PvpTeamPicker::OnCardAdded);
+    c.Method("Select", &PvpTeamPicker::Select);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpTeamPanel")
+{
+    using Game::Online::PvpTeamPanel;
+    c.Field("ActionButton", &PvpTeamPanel::ActionButton);
+    c.Field("Picker", &PvpTeamPanel::Picker);
+    c.Field("Stage", &PvpTeamPanel::Stage);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpBattleScreen")
+{
+    using Game::Online::PvpBattleScreen;
+    c.Traverse(&TraversePvpBattleScreen);
+    c.Field("Picker", &PvpBattleScreen::Picker);
+    c.Field("InputBehaviour", &PvpBattleScreen::InputBehaviour);
+    c.Field("TintedSprite", &PvpBattleScreen::TintedSprite);
+    c.Field("ItemPicker", &PvpBattleScreen::ItemPicker);
+    c.Field("TeamPanel", &PvpBattleScreen::TeamPanel);
+    c.Field("SlotBar", &PvpBattleScreen::SlotBar);
+    c.Field("ExtraWidget", &PvpBattleScreen::ExtraWidget);
+    c.Method("get_Instance", &PvpBattleScreen::Instance);
+    c.Method("Awake", &PvpBattleScreen::Awake);
+    c.Method("OnDestroy", &PvpBattleScreen::OnDestroy);
+}
