@@ -178,6 +178,8 @@ ScriptRuntime::IEnumerator TutorialManager::RunStep(Ref<TutorialStep> step)
 void TutorialManager::CancelStep()
 {
     NuvroEngine::Debug::Log(System::String::New(kCancelText + StepName(CurrentStep)));
+    if (NuvroEngine::Object::op_Implicit(CurrentStep.Get()))
+        CurrentStep->OnCancelled();
     if (m_PartRoutine != nullptr)
     {
         NuvroEngine::Debug::Log(System::String::New(kStopPartText));

@@ -126,6 +126,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::TutorialStep, NuvroEngine::ScriptableObject, "Ga
     c.Method("CanStart", &TutorialStep::CanStart).Virtual();
     c.Method("RunPart", &TutorialStep::RunPart).Virtual();
     c.Method("OnFinished", &TutorialStep::OnFinished).Virtual();
+    c.Method("OnCancelled", &TutorialStep::OnCancelled).Virtual();
     c.Method("AreRequirementsMet", &TutorialStep::AreRequirementsMet);
     c.Method("IsCompleted", &TutorialStep::IsCompleted);
     c.Method("MarkCompleted", &TutorialStep::MarkCompleted);

@@ -56,6 +56,9 @@ public:
     virtual bool CanStart() { return true; }
     virtual ScriptRuntime::IEnumerator RunPart(int32_t index);
     virtual void OnFinished() {}
+    // Called when the manager cancels the step while it runs, before it stops the step's
+    // coroutines; a step whose parts start coroutines of their own stops them here.
+    virtual void OnCancelled() {}
 
     bool AreRequirementsMet();
     bool IsCompleted();
