@@ -3,6 +3,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Tutorial/LessonSteps.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -32,36 +33,33 @@ ScriptRuntime::IEnumerator PvpItemLesson::RunPart(int32_t)
 
 ScriptRuntime::IEnumerator PvpItemLesson::RunSequence(bool logStart)
 {
-    Ref<LessonFlag> tapped = ScriptRuntime::New<LessonFlag>();
-    const Game::Core::ScriptEvent<>::Handler onEvent(tapped, &LessonFlag::Set);
+    Ref<TutorialClickFlag> tapped = ScriptRuntime::New<TutorialClickFlag>();
+    const ScriptRuntime::Event<>::Handler onEvent(tapped, &TutorialClickFlag::OnClick);
     if (logStart)
         NuvroEngine::Debug::Log(System::String::New(kStartText));
     Ref<PvpBattleScreen> screen = PvpBattleScreen::Instance();
     screen->Picker->SetCardsOpen(false);
     screen->InputBehaviour->set_enabled(false);
     screen->TintedSprite->Sprite().SetColor(kGrey);
-    tapped->Raised = false;
+    tapped->Clicked = false;
     screen->add_Changed(onEvent);
-    while (!tapped->Raised)
+    while (!tapped->Clicked)
         co_yield nullptr;
 
     screen->remove_Changed(onEvent);
     screen->Picker->SetCardsEnabled(false);
-    Ref<TutorialPointer> pointer = LessonSteps::SpawnPointer(LessonSteps::kVersusLayer);
+    Ref<TutorialPointer> pointer = TutorialHubProcedures::SpawnPointer(LessonSteps::kVersusLayer);
     Ref<ItemPickerWidget> widget = screen->ItemPicker;
     Ref<NuvroEngine::Camera> widgetCamera = Game::Core::GameCamera::FindCameraFor(widget->SlotSprite->gameObject());
     Ref<NuvroEngine::Camera> pointerCamera = Game::Core::GameCamera::FindCameraFor(pointer->gameObject());
     LessonSteps::PointAt(pointer, kSlotPromptKey, 0, false, false,
                          Game::Core::GameCamera::ConvertPosition(widgetCamera, pointerCamera, LessonSteps::SpriteCorner(widget->SlotSprite)));
-    int handler = tapped->ListenToClick(widget->SlotButton);
-    while (!tapped->Raised)
-        co_yield nullptr;
+    co_yield TutorialHubProcedures::WaitForClick(widget->SlotButton);
 
-    LessonFlag::StopListening(widget->SlotButton, handler);
     pointer->Hide(false, 0.0f);
-    tapped->Raised = false;
+    tapped->Clicked = false;
     widget->add_ListOpened(onEvent);
-    while (!tapped->Raised)
+    while (!tapped->Clicked)
         co_yield nullptr;
 
     widget->remove_ListOpened(onEvent);
@@ -69,21 +67,14 @@ ScriptRuntime::IEnumerator PvpItemLesson::RunSequence(bool logStart)
     LessonSteps::PointAt(pointer, kItemPromptKey, 0, false, false,
                          Game::Core::GameCamera::ConvertPosition(widgetCamera, pointerCamera, LessonSteps::SpriteCorner(first->Sprite)));
     widget->set_Responsive(false);
-    handler = tapped->ListenToClick(first->Button);
-    while (!tapped->Raised)
-        co_yield nullptr;
+    co_yield TutorialHubProcedures::WaitForClick(first->Button);
 
-    LessonFlag::StopListening(first->Button, handler);
     pointer->Hide(false, 0.0f);
     screen->Picker->SetCardsOpen(true);
     screen->InputBehaviour->set_enabled(true);
     screen->TintedSprite->Sprite().SetColor(kWhite);
-    Ref<Sprite2DToolkit::UIItemComponent> action = screen->TeamPanel->ActionButton;
-    handler = tapped->ListenToClick(action);
-    while (!tapped->Raised)
-        co_yield nullptr;
+    co_yield TutorialHubProcedures::WaitForClick(screen->TeamPanel->ActionButton);
 
-    LessonFlag::StopListening(action, handler);
     widget->set_Responsive(true);
 }
 } // namespace Game::Story

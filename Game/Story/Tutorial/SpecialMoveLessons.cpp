@@ -3,6 +3,7 @@
 #include "Game/Core/Helpers/WaitInstructions.h"
 #include "Game/Story/Tutorial/LessonSteps.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 
@@ -16,9 +17,9 @@ namespace
 {
 Ref<TutorialPointer> PointAtGaugeButton(const Ref<AccessoryGauge>& gauge, const char* promptKey)
 {
-    Ref<TutorialPointer> pointer = LessonSteps::SpawnPointer(kTutorialLayer);
+    Ref<TutorialPointer> pointer = TutorialHubProcedures::SpawnPointer(kTutorialLayer);
     const NuvroEngine::Vector3 corner = LessonSteps::SpriteCorner(gauge->m_IconBackground);
-    LessonSteps::PointAt(pointer, promptKey, 0, false, false, LessonSteps::ToPointerCamera(gauge->m_IconBackground->gameObject(), pointer, corner));
+    LessonSteps::PointAt(pointer, promptKey, 0, false, false, TutorialHubProcedures::Converted(gauge->m_IconBackground->gameObject(), pointer, corner));
     return pointer;
 }
 } // namespace
@@ -85,14 +86,10 @@ ScriptRuntime::IEnumerator SpecialTapLesson::RunPart(int32_t)
 
 ScriptRuntime::IEnumerator SpecialTapLesson::RunSequence()
 {
-    Ref<LessonFlag> tapped = ScriptRuntime::New<LessonFlag>();
     Ref<AccessoryGauge> gauge = SpecialMovePanel();
     BattleManager::Instance()->Pause(true);
     Ref<TutorialPointer> pointer = PointAtGaugeButton(gauge, kPromptKey);
-    const int handler = tapped->ListenToClick(gauge->m_Button);
-    while (!tapped->Raised)
-        co_yield nullptr;
-    LessonFlag::StopListening(gauge->m_Button, handler);
+    co_yield TutorialHubProcedures::WaitForClick(gauge->m_Button);
     gauge->Activate();
     pointer->Hide(false, 0.0f);
 }

@@ -5,6 +5,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Story/Tutorial/LessonSteps.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Camera.h"
 
@@ -113,7 +114,7 @@ Ref<TutorialGestureHint> TeamPickLesson::ShowArrowAt(Vector3 point)
 Ref<TutorialLabel> TeamPickLesson::ShowLabel(const char* textKey, Vector3 point)
 {
     Ref<TutorialLabel> label = SpawnOnVersusLayer<TutorialLabel>(LessonSteps::kLabelPath);
-    label->SetText(LessonSteps::Text(textKey));
+    label->SetText(TutorialHubProcedures::Text(textKey));
     label->transform()->set_position(point);
     return label;
 }
@@ -127,11 +128,7 @@ ScriptRuntime::IEnumerator TeamPickLesson::PressButtonAndLeave()
 {
     Ref<Sprite2DToolkit::UIItemComponent> button = Screen->TeamPanel->ActionButton;
     Ref<TutorialGestureHint> hint = ShowArrowAt(ThroughCards(TeamPickAdd(button->transform()->position(), Vector3{0, kButtonArrowY, 0})));
-    Ref<LessonFlag> clicked = ScriptRuntime::New<LessonFlag>();
-    const int handler = clicked->ListenToClick(button);
-    while (!clicked->Raised)
-        co_yield nullptr;
-    LessonFlag::StopListening(button, handler);
+    co_yield TutorialHubProcedures::WaitForClick(button);
     Release(hint);
     while (ScreenOpen())
         co_yield nullptr;
@@ -146,7 +143,7 @@ void TeamPickConfirmLesson::ctor()
 
 ScriptRuntime::IEnumerator TeamPickConfirmLesson::RunPart(int32_t)
 {
-    Ref<LessonFlag> added = ScriptRuntime::New<LessonFlag>();
+    Ref<TutorialClickFlag> added = ScriptRuntime::New<TutorialClickFlag>();
     co_yield Open();
     for (int32_t i = 0; i < Picker->Cards->Count(); ++i)
         SetCardInput((*Picker->Cards)[i], false);
@@ -155,9 +152,9 @@ ScriptRuntime::IEnumerator TeamPickConfirmLesson::RunPart(int32_t)
     Ref<PvpFigureCard> first = (*Picker->Cards)[0];
     Ref<TutorialGestureHint> hint = ShowDragToSlot(first, Screen->SlotBar->Slot2);
     SetCardInput(first, true);
-    const Game::Core::ScriptEvent<>::Handler onAdded(added, &LessonFlag::Set);
+    const ScriptRuntime::Event<>::Handler onAdded(added, &TutorialClickFlag::OnClick);
     Picker->add_FigureAdded(onAdded);
-    while (!added->Raised && LineUpCount() == 0)
+    while (!added->Clicked && LineUpCount() == 0)
         co_yield nullptr;
     Picker->remove_FigureAdded(onAdded);
     Release(hint);
@@ -178,7 +175,7 @@ void TeamPickPairLesson::ctor()
 
 ScriptRuntime::IEnumerator TeamPickPairLesson::RunPart(int32_t)
 {
-    Ref<LessonFlag> selected = ScriptRuntime::New<LessonFlag>();
+    Ref<TutorialClickFlag> selected = ScriptRuntime::New<TutorialClickFlag>();
     co_yield Open();
     const int32_t cardCount = Picker->Cards->Count();
     for (int32_t i = 0; i < cardCount; ++i)
@@ -191,9 +188,9 @@ ScriptRuntime::IEnumerator TeamPickPairLesson::RunPart(int32_t)
     SetCardInput(second, true);
     Picker->CardAddEnabled = false;
     Ref<TutorialLabel> label = ShowLabel(kSelectLabelKey, TeamPickAdd(marked, Vector3{20, 12, 0}));
-    const Game::Online::PvpTeamPicker::SelectionEvent::Handler onSelected(selected, &LessonFlag::SetWith);
+    const Game::Online::PvpTeamPicker::SelectionEvent::Handler onSelected(selected, &TutorialClickFlag::OnChosen);
     Picker->add_SelectionChanged(onSelected);
-    while (!selected->Raised)
+    while (!selected->Clicked)
         co_yield nullptr;
     Picker->remove_SelectionChanged(onSelected);
     Release(hint);
@@ -211,11 +208,7 @@ ScriptRuntime::IEnumerator TeamPickPairLesson::RunPart(int32_t)
     const Vector3 at = entry->transform()->position();
     hint = ShowArrowAt(TeamPickAdd(at, Vector3{0, 10, 0}));
     label = ShowLabel(kEntryLabelKey, TeamPickAdd(at, Vector3{12, 12, 0}));
-    Ref<LessonFlag> entryClicked = ScriptRuntime::New<LessonFlag>();
-    const int handler = entryClicked->ListenToClick(entry->Button);
-    while (!entryClicked->Raised)
-        co_yield nullptr;
-    LessonFlag::StopListening(entry->Button, handler);
+    co_yield TutorialHubProcedures::WaitForClick(entry->Button);
     Release(hint);
     Release(label);
 

@@ -45,7 +45,7 @@ protected:
             const std::string text = static_cast<System::String*>(name)->ToUtf8();
             if (text == TutorialOverlay::kLayerA)
                 return kLayerA;
-            if (text == TutorialOverlay::kLayerB || text == LessonSteps::kVersusLayer || text == LessonSteps::kHubLayer || text == kTutorialLayer)
+            if (text == TutorialOverlay::kLayerB || text == LessonSteps::kVersusLayer || text == kTutorialLayer)
                 return kLayerB;
             return -1;
         });
