@@ -24,6 +24,7 @@
 #include "Game/Story/Tutorial/TutorialStep.h"
 #include "Game/Story/Tutorial/TestPointerText.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "Platform/Sprite2D/SpriteCollection.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 
 namespace TutorialOverlayTestFixture
@@ -290,7 +291,35 @@ protected:
         extra->ModelCamera->ViewCamera = extra->ModelCamera->gameObject()->AddComponent<NuvroEngine::Camera>();
         extra->Control = Item("extraControl");
         m_Hub->ExtraPanel = extra;
+
+        // The item panel's one page of one cell at (2, 2), the equip button at (6, 1), both
+        // 20 by 10 from their lower left, and the shelf with one item.
+        m_Hub->ItemPanel = HubObject("itemPanel")->AddComponent<ItemGrid>();
+        m_Hub->ItemPanel->Pages = ScriptRuntime::New<ItemGrid::PageList>();
+        Ref<ItemPage> page = HubObject("itemPage")->AddComponent<ItemPage>();
+        page->Cells = ScriptRuntime::New<ItemPage::CellList>();
+        Ref<ItemCell> cell = HubObject("itemCell", Vector3{2, 2, 0})->AddComponent<ItemCell>();
+        cell->Sprite = Boxed(cell->gameObject()->AddComponent<Sprite2DToolkit::SpriteComponent>());
+        page->Cells->Add(cell);
+        m_Hub->ItemPanel->Pages->Add(page);
+        m_Hub->EquipButton = Item("equip", Vector3{6, 1, 0});
+        Boxed(m_Hub->EquipButton->gameObject()->GetComponent<Sprite2DToolkit::SpriteComponent>());
+        m_Hub->ItemShelf = HubObject("itemShelf")->AddComponent<ItemShelf>();
+        m_Hub->ItemShelf->Shelf = HubObject("shelfSprite")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        m_Hub->ItemShelf->Items = Items("shelfItem", 1);
         root->SetActive(true);
+    }
+
+    Ref<Sprite2DToolkit::SpriteComponent> Boxed(Ref<Sprite2DToolkit::SpriteComponent> sprite)
+    {
+        if (m_Boxes == nullptr)
+        {
+            m_Boxes = std::make_unique<Sprite2D::SpriteCollection>("HubBoxes", std::vector<std::string>{"boxes"}, 100.0f);
+            m_Boxes->Add({"box", 0, {0, 0, 1, 1}, {2000, 1000}});
+        }
+        sprite->Sprite().SetSprite(m_Boxes.get(), "box");
+        sprite->Sprite().SetAnchor(Sprite2D::Anchor::kLowerLeft);
+        return sprite;
     }
 
     // The step's part, run on a behaviour of the scene.
@@ -350,6 +379,7 @@ protected:
     static bool IsShowing(const Ref<TutorialPointer>& pointer) { return pointer->get_IsShowing(); }
 
     Game::Core::TestLocalizationHost m_Texts;
+    std::unique_ptr<Sprite2D::SpriteCollection> m_Boxes;
     HubTestSources m_Sources;
     Ref<LoadoutHubScreen> m_Hub;
     Ref<Sprite2DToolkit::SpriteComponent> m_Runner;
