@@ -10,7 +10,11 @@
 // story.step-key-suffix and story.step (one per step, in enumeration order);
 // story.tutorial-suffix, story.tutorial-negation, story.tutorial-loading-scene and
 // story.tutorial-key (one per key of the tutorial's sheet, in order), then
-// story.tutorial-hub-key (one per key of the hub lessons' texts in that sheet, in order).
+// story.tutorial-hub-key (one per key of the hub lessons' texts in that sheet, in order);
+// story.lesson "<class> <asset path> <scene>[,<scene>...]" (one per tutorial lesson step,
+// whose id is the path's last part) with story.lesson-hub-button-offset and
+// story.lesson-gate-offset "<x> <y> <z>" (where the hub lessons place their pointers beside
+// the hub button and the gate holder).
 
 #include <array>
 #include <sstream>
@@ -20,6 +24,11 @@
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/FirstBattleLessons.h"
+#include "Game/Story/Tutorial/MapToHubLesson.h"
+#include "Game/Story/Tutorial/PvpItemLesson.h"
+#include "Game/Story/Tutorial/SpecialMoveLessons.h"
+#include "Game/Story/Tutorial/TeamPickLessons.h"
 #include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Game/Story/Tutorial/TutorialStep.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -136,10 +145,77 @@ void CheckTutorialKeys(GameContentWriter& writer)
     CheckKeyList(writer, "story.tutorial-key", "the tutorial's sheet", Game::Story::kTutorialSheetKeys);
     CheckKeyList(writer, "story.tutorial-hub-key", "the hub lessons' sheet", Game::Story::kHubSheetKeys);
 }
+bool ReadLessonOffset(GameContentWriter& writer, const char* entry, NuvroEngine::Vector3& offset)
+{
+    const std::string text = writer.Manifest().Text(entry);
+    std::istringstream fields(text);
+    if (fields >> offset.x >> offset.y >> offset.z)
+        return true;
+    writer.Fail(std::string("the manifest's ") + entry + " \"" + text + "\" is not \"<x> <y> <z>\"");
+    return false;
+}
+
+ScriptRuntime::Class* LessonClass(const std::string& name)
+{
+    using namespace Game::Story;
+    const struct
+    {
+        const char* name;
+        ScriptRuntime::Class* klass;
+    } classes[] = {
+        {"FirstBattleLessons", ScriptRuntime::ClassOf<FirstBattleLessons>()},   {"MapToHubLesson", ScriptRuntime::ClassOf<MapToHubLesson>()},
+        {"PvpItemLesson", ScriptRuntime::ClassOf<PvpItemLesson>()},             {"SpecialMeterLesson", ScriptRuntime::ClassOf<SpecialMeterLesson>()},
+        {"SpecialTapLesson", ScriptRuntime::ClassOf<SpecialTapLesson>()},       {"TeamPickConfirmLesson", ScriptRuntime::ClassOf<TeamPickConfirmLesson>()},
+        {"TeamPickPairLesson", ScriptRuntime::ClassOf<TeamPickPairLesson>()},
+    };
+    for (const auto& c : classes)
+        if (name == c.name)
+            return c.klass;
+    return nullptr;
+}
+
+void WriteLessonSteps(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    if (!manifest.Has("story.lesson"))
+        return;
+    NuvroEngine::Vector3 hubButtonOffset{}, gateOffset{};
+    if (!ReadLessonOffset(writer, "story.lesson-hub-button-offset", hubButtonOffset) || !ReadLessonOffset(writer, "story.lesson-gate-offset", gateOffset))
+        return;
+    for (const std::string& entry : manifest.List("story.lesson"))
+    {
+        std::istringstream fields(entry);
+        std::string className, path, scenes;
+        ScriptRuntime::Class* klass = nullptr;
+        if (!(fields >> className >> path >> scenes) || (klass = LessonClass(className)) == nullptr)
+        {
+            writer.Fail("the manifest's story.lesson \"" + entry + "\" is not \"<lesson class> <path> <scenes>\"");
+            continue;
+        }
+        Ref<Game::Story::TutorialStep> step(static_cast<Game::Story::TutorialStep*>(writer.NewAssetOfClass(klass, path)));
+        if (step.Get() == nullptr)
+            continue;
+        step->Id = System::String::New(path.substr(path.rfind('/') + 1));
+        std::istringstream names(scenes);
+        for (std::string scene; std::getline(names, scene, ',');)
+            step->Scenes->Add(System::String::New(scene));
+        if (auto* bundle = dynamic_cast<Game::Story::FirstBattleLessons*>(step.Get()))
+        {
+            bundle->HubButtonOffset = hubButtonOffset;
+            bundle->GateOffset = gateOffset;
+        }
+        if (auto* lesson = dynamic_cast<Game::Story::MapToHubLesson*>(step.Get()))
+        {
+            lesson->HubButtonOffset = hubButtonOffset;
+            lesson->GateOffset = gateOffset;
+        }
+    }
+}
 } // namespace
 
 void WriteStoryContent(GameContentWriter& writer)
 {
+    WriteLessonSteps(writer);
     WriteGreeting(writer);
     WriteAvatarConversation(writer);
     CheckStepKeys(writer);

@@ -86,3 +86,48 @@ TEST(StoryContent, RenamedStepsOrAnotherSuffixStopTheBundle)
     ScriptRuntime::Shutdown();
 }
 } // namespace
+
+namespace
+{
+TEST(StoryContent, LessonStepsAreWrittenOfTheirClassesOrTheEntryIsRefused)
+{
+    ScriptRuntime::InitializeDomain("Story lesson content tests");
+    std::vector<std::string> names(Game::Story::kConversationStepNames.begin(), Game::Story::kConversationStepNames.end());
+    const std::string base = StoryManifest(Game::Story::ConversationManager::kStepKeySuffix, names);
+    const std::string offsets = "story.lesson-hub-button-offset = 0 20 0\nstory.lesson-gate-offset = 0 -15 0\n";
+    const struct
+    {
+        const char* what;
+        std::string lines;
+        std::vector<std::string> paths;
+        const char* failure;  // empty: none
+    } cases[] = {
+        {"two lessons", offsets + "story.lesson = FirstBattleLessons Tutorial/Steps/First Map,Battle\nstory.lesson = TeamPickPairLesson Tutorial/Steps/Pair VersusLobby\n",
+         {"Tutorial/Steps/First", "Tutorial/Steps/Pair"}, ""},
+        {"an unknown class", offsets + "story.lesson = NoLesson Tutorial/Steps/None Map\n", {}, "NoLesson"},
+        {"no scenes", offsets + "story.lesson = PvpItemLesson Tutorial/Steps/Items\n", {}, "PvpItemLesson"},
+        {"a bad offset", "story.lesson-hub-button-offset = 0 20\nstory.lesson-gate-offset = 0 -15 0\nstory.lesson = MapToHubLesson Tutorial/Steps/Hub Map\n", {},
+         "hub-button-offset"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(base + c.lines, error)) << error;
+        WriteStoryContent(writer);
+        std::vector<std::string> lessons;
+        for (const std::string& path : writer.m_AssetPaths)
+            if (path.rfind("Tutorial/", 0) == 0)
+                lessons.push_back(path);
+        EXPECT_EQ(c.paths, lessons) << c.what;
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+} // namespace
