@@ -340,6 +340,9 @@ void BattleManager::QuitForInvite()
     OnQuitRequested();
     if (Ref<Game::Core::PersistentAppManager> appManager = Game::Core::PersistentAppManager::Instance())
         appManager->ClearPause();
+    // The online layer takes the invitation up once the lobby has loaded.
+    if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
+        Game::Online::PendingInvite::Set(session->SelectedInvite);
     Game::FrontEnd::SceneLoader::LoadScene(kLobbyScene, true);
 }
 

@@ -149,12 +149,17 @@ TEST_F(BattleEndTest, ALossReturnsToTheTowerOrTheLobbyAfterItsWaitAndAPlainLossS
     }
 }
 
-TEST_F(BattleEndTest, FollowingAnInviteFromATowerBattleForgetsTheTowerStateAndLoadsTheLobby)
+TEST_F(BattleEndTest, FollowingAnInviteFromATowerBattleForgetsTheTowerStateKeepsTheInviteAndLoadsTheLobby)
 {
     Game::FrontEnd::RecordingSceneLoader loads;
+    Game::Online::TestMatchSession session;
+    session.SelectedInvite = ScriptRuntime::New<Game::Battle::BattleResult>(false);
     Game::Tower::TowerScreen::SetTowerBattle(true);
     Build(1);
     m_Battle->QuitForInvite();
+    EXPECT_EQ(session.SelectedInvite.Get(), Game::Online::PendingInvite::Value().Get()) << "the invitation is kept for the online layer";
+    Game::Online::PendingInvite::Set(nullptr);
+    session.SelectedInvite = nullptr;
     EXPECT_FALSE(Game::Tower::TowerScreen::IsTowerBattle());
     EXPECT_TRUE(m_Battle->IsOver());
     EXPECT_EQ(nullptr, BattleManager::CurrentSetup().Get());

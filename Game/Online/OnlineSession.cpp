@@ -1,5 +1,6 @@
 #include "Game/Online/OnlineSession.h"
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Online
@@ -8,7 +9,25 @@ namespace
 {
 MatchSession* s_CurrentMatchSession = nullptr;
 OnlineConnectionManager* s_OnlineConnectionManager = nullptr;
+// Held by a count of its own, for the run of the script runtime it was set in.
+ScriptRuntime::Object* s_PendingInvite = nullptr;
+uint64_t s_PendingInviteGeneration = 0;
 } // namespace
+
+ScriptRuntime::Ref<ScriptRuntime::Object> PendingInvite::Value()
+{
+    if (s_PendingInviteGeneration != ScriptRuntime::RuntimeGeneration())
+        s_PendingInvite = nullptr;
+    return ScriptRuntime::Ref<ScriptRuntime::Object>(s_PendingInvite);
+}
+
+void PendingInvite::Set(ScriptRuntime::Ref<ScriptRuntime::Object> invite)
+{
+    if (s_PendingInviteGeneration == ScriptRuntime::RuntimeGeneration() && s_PendingInvite != nullptr)
+        ScriptRuntime::Ref<ScriptRuntime::Object>::Adopt(s_PendingInvite);
+    s_PendingInvite = invite.Detach();
+    s_PendingInviteGeneration = ScriptRuntime::RuntimeGeneration();
+}
 
 MatchSession* MatchSession::Current()
 {

@@ -26,6 +26,8 @@ public:
     virtual int32_t PendingCount() const = 0;
 
     ScriptRuntime::InterlockedEvent<> InviteSelected;
+    // The invitation InviteSelected is raised for; the online layer sets it first.
+    ScriptRuntime::Ref<ScriptRuntime::Object> SelectedInvite;
     // Whether a session battle is being fought, and its set-up kind (3 to 5).
     bool InBattle = false;
     int32_t BattleKind = 0;
@@ -38,6 +40,15 @@ public:
     // a lost battle gives.
     virtual int32_t LossPenalty() const { return 0; }
     virtual int32_t LossPoints() const { return 0; }
+};
+
+// The invitation a player followed out of a battle, kept for the online layer to take up
+// once the lobby has loaded; forgotten when the script runtime restarts.
+class PendingInvite
+{
+public:
+    static ScriptRuntime::Ref<ScriptRuntime::Object> Value();
+    static void Set(ScriptRuntime::Ref<ScriptRuntime::Object> invite);
 };
 
 // One request of the master client to run an action on both sides with one seed: pending
