@@ -6,7 +6,8 @@
 // its two zones with that zone's music on the second source and the introduction played
 // once; a tap inside a zone puts the marker on the ground point, a second tap within the
 // marker's 0.4 s is dropped, and a tap outside every zone goes to the nearest lasting
-// node. Every wait has a frame budget.
+// node; back in the close view, pad A beside the start node sends the avatar to its
+// destination. Every wait has a frame budget.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -180,6 +182,7 @@ protected:
     static constexpr double kFrameSeconds = 1.0 / 30.0;
     static constexpr int kFrameBudget = 300;
     Game::Figures::TestSaveSystem m_Saves;
+    Game::Core::RecordingSoundPlayer m_Sounds;
     ScreenManagerIPhone m_Screen;
     NuvroAppController m_Controller;
     InputTimeline m_Timeline;
@@ -189,7 +192,7 @@ protected:
     PlayerLoopDriver m_Loop;
 };
 
-TEST_F(TimelineMapSceneTest, TheMapStartsAndItsOverviewTapsMoveTheMarkerOnceInEachReopeningAndOutsideTheZonesToANode)
+TEST_F(TimelineMapSceneTest, TheMapStartsItsOverviewTapsMoveTheMarkerOnceInEachReopeningAndAPadSendsTheAvatarOn)
 {
     LogCapture log;
     NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
@@ -238,6 +241,31 @@ TEST_F(TimelineMapSceneTest, TheMapStartsAndItsOverviewTapsMoveTheMarkerOnceInEa
         onNode = onNode || (node.x == third.x && node.z == third.z);
     }
     EXPECT_TRUE(onNode) << "outside every zone the tap goes to a lasting node: " << third.x << " " << third.z;
+
+    // Back in the close view the avatar (which went off towards the taps) is teleported
+    // back to the start node beside pad A and uses the pad: it goes at once, with the
+    // pad's quieter sound, to the pad's destination.
+    map->TouchCamera->ShowCloseView(false);
+    ASSERT_TRUE(FramesUntil([&] { return !map->TouchCamera->get_IsOverview(); }));
+    map->OnTeleportRequested(map->StartNode, true);
+    ASSERT_TRUE(FramesUntil([&] {
+        return map->PathFinder->AvatarNode().Get() == map->StartNode.Get() && map->PathFinder->AcceptsInput() &&
+               Vector3::Distance(map->PathFinder->transform()->position(), map->StartNode->transform()->position()) < 0.05f;
+    })) << "the requested teleport ends on the start node";
+    ASSERT_NE(map->PadA, nullptr);
+    ASSERT_NE(map->PadADestination, nullptr);
+    EXPECT_EQ("Park", System::String::Utf8Of(map->PadADestination->gameObject()->name()));
+    m_Sounds.m_Requests.clear();
+    map->OnPadATapped();
+    ASSERT_EQ(2u, m_Sounds.m_Requests.size());
+    EXPECT_EQ(GameContext::kPadSound, m_Sounds.m_Requests[1].name);
+    EXPECT_EQ(0.5f, m_Sounds.m_Requests[1].volume);
+    ASSERT_TRUE(FramesUntil([&] { return map->PathFinder->AvatarNode().Get() == map->PadADestination.Get(); })) << "the teleport ends on the destination";
+    const Vector3 avatar = map->PathFinder->transform()->position();
+    EXPECT_EQ(-8.0f, avatar.x);
+    EXPECT_EQ(4.0f, avatar.z);
+    EXPECT_TRUE(GameContext::HasReturnPosition());
+    EXPECT_EQ(0.0f, GameContext::ReturnPosition().x) << "the start node it left";
     EXPECT_EQ(0, log.CountOfType(kLogTypeException));
 }
 } // namespace

@@ -17,7 +17,8 @@
 // - the zone music table at the asset registry's path, with its tracks as silent clips;
 // - the district map's scene (the scene controller's name for it): the controller on its
 //   root with the district's graph, the avatar's path finder, the touch camera rig and its
-//   camera, the camera target, the tap marker, the two music sources and the zones.
+//   camera, the camera target, the tap marker, the two music sources, the zones and the
+//   teleporter pads, each with an animator playing the pads' controller;
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -30,7 +31,10 @@
 // out), map.zone-music-default (a track) and map.zone-music "<zone id> <day track>
 // <night track>", one per zone; map.scene-start-node (a map.node name, may be left out with
 // the scene), map.scene-camera
-// "<tilt in degrees> <distance>" and map.scene-zone "<zone id> <x> <z> <width> <depth>", one per zone.
+// "<tilt in degrees> <distance>", map.scene-zone "<zone id> <x> <z> <width> <depth>", one
+// per zone, map.scene-pad "<x> <z> <destination node>" for pad A and "<x> <z>" for pad B
+// (both may be left out), map.scene-pad-controller (a path) and map.scene-pad-state
+// "<name> <seconds> [<next state>]", one per state, the first the default.
 
 #include <algorithm>
 #include <cmath>
@@ -394,6 +398,34 @@ void WriteZoneMusic(GameContentWriter& writer)
 }
 
 
+// The pads' controller: the manifest's states, which must hold the state a used pad plays.
+Ref<NuvroEngine::RuntimeAnimatorController> WritePadController(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("map.scene-pad-controller");
+    std::vector<GameContentWriter::AnimatorState> states;
+    bool played = false;
+    for (const std::string& line : manifest.List("map.scene-pad-state"))
+    {
+        std::istringstream fields(line);
+        GameContentWriter::AnimatorState state;
+        std::string extra;
+        if (!(fields >> state.name >> state.seconds) || (fields >> state.next && fields >> extra))
+        {
+            writer.Fail("the manifest's map.scene-pad-state \"" + line + "\" is not \"<name> <seconds> [<next state>]\"");
+            return nullptr;
+        }
+        played = played || state.name == Game::Map::GameContext::kPadUseState;
+        states.push_back(state);
+    }
+    if (!played)
+    {
+        writer.Fail(std::string("a used pad plays the state ") + Game::Map::GameContext::kPadUseState + ", which map.scene-pad-state does not list");
+        return nullptr;
+    }
+    return writer.NewAnimatorController(path, states);
+}
+
 // The rotation of a tilt down by the degrees about the side axis (written out, since the
 // tool has no engine calls for it).
 NuvroEngine::Quaternion TiltRotation(float degrees)
@@ -418,6 +450,23 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     const std::string startName = manifest.Text("map.scene-start-node");
     const std::string cameraText = manifest.Text("map.scene-camera");
     const std::vector<std::string> zoneTexts = manifest.List("map.scene-zone");
+    struct PadLine
+    {
+        float x, z;
+        std::string destination;
+    };
+    std::vector<PadLine> pads;
+    for (const std::string& line : manifest.List("map.scene-pad"))
+    {
+        std::istringstream fields(line);
+        PadLine pad{};
+        std::string extra;
+        // Pad A names its destination; pad B always sends the avatar to the start node.
+        const bool wantsDestination = pads.empty();
+        if (!(fields >> pad.x >> pad.z) || (wantsDestination && !(fields >> pad.destination)) || fields >> extra || pads.size() == 2)
+            return writer.Fail("the manifest's map.scene-pad \"" + line + "\" is not \"<x> <z> <destination node>\" (pad A) or \"<x> <z>\" (pad B)");
+        pads.push_back(pad);
+    }
     float cameraTilt = 0.0f, cameraDistance = 0.0f;
     {
         std::istringstream fields(cameraText);
@@ -500,6 +549,27 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     context->MusicObjectA = musicA;
     context->MusicObjectB = musicB;
     context->Zones = zones;
+
+    if (pads.empty())
+        return;
+    Ref<NuvroEngine::RuntimeAnimatorController> padController = WritePadController(writer);
+    if (padController == nullptr)
+        return;
+    for (size_t i = 0; i < pads.size(); ++i)
+    {
+        Ref<GameObject> object = GameContentWriter::NewChild(root, i == 0 ? "PadA" : "PadB");
+        Ref<NuvroEngine::Animator> animator = object != nullptr ? object->AddComponent<NuvroEngine::Animator>() : nullptr;
+        if (animator == nullptr)
+            return writer.Fail("the scene " + name + " lacks a pad's animator");
+        object->transform()->set_localPosition({pads[i].x, 0.0f, pads[i].z});
+        animator->set_runtimeAnimatorController(padController);
+        (i == 0 ? context->PadA : context->PadB) = animator;
+    }
+    for (const Ref<Game::Map::MapNode>& node : nodes)
+        if (node->gameObject()->name()->ToUtf8() == pads[0].destination)
+            context->PadADestination = node;
+    if (context->PadADestination == nullptr)
+        writer.Fail("the manifest's map.scene-pad destination " + pads[0].destination + " is none of the map.node lines");
 }
 } // namespace
 

@@ -174,6 +174,9 @@ TEST(MapContent, TheMapScenesLinesMustGiveACameraTiltAndDistanceAndZonesOfAnIdAn
         {"a camera looking up", "map.scene-start-node = A\nmap.scene-camera = -10 12\n", false, "map.scene-camera \"-10 12\""},
         {"the zone of no zone", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-zone = 0 0 0 4 4\n", false, "map.scene-zone \"0 0 0 4 4\""},
         {"a zone of no size", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-zone = 3 0 0 0 4\n", false, "map.scene-zone \"3 0 0 0 4\""},
+        {"pad A without its destination", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-pad = 1 2\n", false, "map.scene-pad \"1 2\""},
+        {"a third pad", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-pad = 1 2 A\nmap.scene-pad = 3 4\nmap.scene-pad = 5 6\n", false,
+         "map.scene-pad \"5 6\""},
         {"a bad node line", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.node = A 0\n", false, "map.node \"A 0\""},
     };
     for (const auto& c : cases)
