@@ -216,6 +216,10 @@ protected:
     ScriptRuntime::IEnumerator ReleaseTeamMate(FigureRef figure);
     // Applies a second status effect, or the extra's inline one when the extra replaces it.
     void ApplySecondStatus();
+    // The second status effect after a hit on the aimed figure with the record: while the
+    // figure lives, the hit dealt at least 1, it was not evaded (or the status applies on
+    // an evasion too) and the status's chance is drawn.
+    void ApplySecondStatusFor(const DamageRef& record, bool aimedEvaded);
     // The status record of an extra's inline values.
     static ScriptRuntime::Ref<Game::Abilities::StatusTimer> InlineStatus(const ScriptRuntime::Ref<Game::Abilities::AbilityExtra>& extra);
     NuvroEngine::Vector3 ToOverlay(NuvroEngine::Vector3 world);

@@ -212,10 +212,7 @@ bool AbilityBehaviour::ResolveDamage(const DamageStyle& style)
         break;
     }
 
-    const Ref<Game::Abilities::StatusTimer>& second = Definition->SecondaryObject();
-    if (Definition->SecondaryStatusKind() != 0 && FigureBattleTerms::IsAlive(*aimed.Get()) && record != nullptr && second != nullptr &&
-        !(aimedEvaded && !second->ApplyOnEvade) && record->Total() >= 1 && second->Chance > 0.0f && NuvroEngine::Random::value() <= second->Chance)
-        ApplySecondStatus();
+    ApplySecondStatusFor(record, aimedEvaded);
 
     if (hits > 0 || !aimedEvaded)
     {
@@ -225,6 +222,15 @@ bool AbilityBehaviour::ResolveDamage(const DamageStyle& style)
             SpawnHitDrops(true);
     }
     return record != nullptr && !aimedEvaded;
+}
+
+void AbilityBehaviour::ApplySecondStatusFor(const DamageRef& record, bool aimedEvaded)
+{
+    const StatsRef aimed = Target->Stats();
+    const Ref<Game::Abilities::StatusTimer>& second = Definition->SecondaryObject();
+    if (Definition->SecondaryStatusKind() != 0 && FigureBattleTerms::IsAlive(*aimed.Get()) && record != nullptr && second != nullptr &&
+        !(aimedEvaded && !second->ApplyOnEvade) && record->Total() >= 1 && second->Chance > 0.0f && NuvroEngine::Random::value() <= second->Chance)
+        ApplySecondStatus();
 }
 
 void AbilityBehaviour::ApplySecondStatus()

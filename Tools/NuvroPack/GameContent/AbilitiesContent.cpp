@@ -8,7 +8,10 @@
 // cycle, and an extra line "id kind apply-at-start chance" the extra effect (of that kind,
 // applied at the use's start for 1, after its effect for 0) an ability carries. A
 // behaviour line "id class" names the class that plays an ability, a hits line "id hits"
-// its number of hits, a costume line "id costume" the costume it switches to.
+// its number of hits, a costume line "id costume" the costume it switches to. An
+// own-status line "id status-kind status-id mode value-a object-a object-b" gives an
+// ability the status fields it reads of itself ("-" for no text), an alternative-range
+// line "id minimum maximum" its alternative amount range.
 //
 // A definition line is "id kind minimum maximum diminishes name...": the kind, the amount
 // range and whether uses build a streak (1 or 0). A staged line is "id stage-time
@@ -134,6 +137,33 @@ void WriteBehaviourDetails(GameContentWriter& writer, AbilityCatalog& catalog)
             definition->m_SecondMinimum = static_cast<int32_t>(numbers[0]);
 }
 
+// A text field of an own-status line: "-" stands for none.
+ScriptRuntime::Ref<System::String> OwnText(const std::string& word)
+{
+    return word == "-" ? nullptr : System::String::New(word);
+}
+
+void WriteOwnStatus(GameContentWriter& writer, AbilityCatalog& catalog, const std::string& line)
+{
+    std::istringstream fields(line);
+    int32_t id = 0, kind = 0, statusId = 0, mode = 0;
+    float valueA = 0.0f;
+    std::string objectA, objectB;
+    const bool read = static_cast<bool>(fields >> id >> kind >> statusId >> mode >> valueA >> objectA >> objectB) && (fields >> std::ws).eof();
+    Ref<AbilityDefinition> definition = read ? catalog.GetAbility(id) : nullptr;
+    if (definition.Get() == nullptr)
+    {
+        writer.Fail("abilities.own-status \"" + line + "\" is not \"id status-kind status-id mode value-a object-a object-b\" of a listed ability");
+        return;
+    }
+    definition->m_StatusKind = kind;
+    definition->m_StatusId = statusId;
+    definition->m_SecondMinimum = mode;
+    definition->m_StatusValueA = valueA;
+    definition->m_StatusObjectA = OwnText(objectA);
+    definition->m_StatusObjectB = OwnText(objectB);
+}
+
 void WriteAbilityDetails(GameContentWriter& writer, AbilityCatalog& catalog)
 {
     std::vector<float> numbers;
@@ -153,6 +183,11 @@ void WriteAbilityDetails(GameContentWriter& writer, AbilityCatalog& catalog)
             extra->Chance = numbers[2];
             definition->m_Extra = extra;
         }
+    for (const std::string& line : writer.Manifest().List("abilities.own-status"))
+        WriteOwnStatus(writer, catalog, line);
+    for (const std::string& line : writer.Manifest().List("abilities.alt-range"))
+        if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.alt-range", line, "id minimum maximum", numbers, 2))
+            definition->m_AltAmountRange = Game::Abilities::IntRange(static_cast<int32_t>(numbers[0]), static_cast<int32_t>(numbers[1]));
 }
 } // namespace
 

@@ -178,4 +178,38 @@ TEST_F(StatusEffectsContentTest, TheCleanseIsAStatusAbilityOfItsBehaviourClass)
     EXPECT_EQ(2, cleanse->get_ValueA());
     EXPECT_EQ("CleanseBehaviour", System::String::Utf8Of(cleanse->BehaviourTypeName()));
 }
+
+TEST_F(StatusEffectsContentTest, TheCleanseTheChargeMarkAndItsDetonationCarryTheirClassesAndStatusFields)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = Game::Core::AssetRegistry::Instance()->AbilityCatalog();
+    ASSERT_NE(nullptr, catalog.Get());
+    const struct
+    {
+        int32_t id;
+        const char* behaviour;
+        int32_t statusKind;
+        int32_t statusId;
+        int32_t mode;
+        float valueA;
+        const char* objectA;
+        const char* objectB;
+    } entries[] = {
+        {2101, "CleanseBehaviour", 0, 0, 0, 0.0f, "", ""},
+        {2102, "PlaceMarkBehaviour", 25, 2103, 2102, 0.0f, "Effects/ChargeMark", ""},
+        {2103, "DetonateMarkBehaviour", 0, 2102, 0, 4.0f, "Effects/MarkBurst", "MarkBurst"},
+    };
+    for (const auto& entry : entries)
+    {
+        Ref<Game::Abilities::AbilityDefinition> ability = catalog->GetAbility(entry.id);
+        ASSERT_NE(nullptr, ability.Get()) << entry.id;
+        EXPECT_EQ(entry.behaviour, System::String::Utf8Of(ability->BehaviourTypeName())) << entry.id;
+        EXPECT_EQ(entry.statusKind, ability->StatusKind()) << entry.id;
+        EXPECT_EQ(entry.statusId, ability->StatusId()) << entry.id;
+        EXPECT_EQ(entry.mode, ability->SecondMinimum()) << entry.id;
+        EXPECT_EQ(entry.valueA, ability->StatusValueA()) << entry.id;
+        EXPECT_EQ(entry.objectA, System::String::Utf8Of(ability->StatusObjectA())) << entry.id;
+        EXPECT_EQ(entry.objectB, System::String::Utf8Of(ability->StatusObjectB())) << entry.id;
+    }
+    EXPECT_EQ(Game::Abilities::IntRange(30, 40), catalog->GetAbility(2103)->AltAmountRange());
+}
 } // namespace
