@@ -80,6 +80,10 @@ void NoteDiscovered(int32_t id)
 {
     NoteEvent("discovered " + std::to_string(id));
 }
+void NoteNewItemsLeft()
+{
+    NoteEvent("new items " + std::to_string(Game::Figures::PlayerData::Instance()->get_NewItems()->Count()));
+}
 void NoteCreditUsed(int32_t at)
 {
     NoteEvent("credit used " + std::to_string(at));
@@ -317,6 +321,22 @@ TEST_F(PlayerDataTest, ACreditUsedCarriesTheCreditsPositionNotTheItemId)
     EXPECT_EQ(1, data->get_ItemCredits()->Count());
     EXPECT_TRUE(data->HasItemCredit(9));
     EXPECT_EQ(2, data->get_AcquiredItemIds()->Count());
+}
+
+TEST_F(PlayerDataTest, ClearingTheNewItemsTakesEachOutWithItsOwnChangeAndKeepsTheOwnedOnes)
+{
+    Ref<PlayerData> data = PlayerData::Instance();
+    for (int32_t id : {3, 5, 8})
+    {
+        data->LoadoutItemIds->Add(id);
+        data->EquippedItemIds->Add(id);
+    }
+    data->add_EquippedItemsChanged(PlayerData::EquippedItemsChangedHandler(&NoteNewItemsLeft));
+    data->ClearNewItems();
+    EXPECT_EQ((std::vector<std::string>{"new items 2", "new items 1", "new items 0"}), s_PlayerDataEvents);
+    EXPECT_EQ(3, data->get_OwnedItems()->Count());
+    data->ClearNewItems();
+    EXPECT_EQ(3u, s_PlayerDataEvents.size()) << "nothing to clear, no change";
 }
 
 TEST_F(PlayerDataTest, AStoredRecordThatDoesNotDecodeLeavesTheDataAsItWasAndSavesNothing)
