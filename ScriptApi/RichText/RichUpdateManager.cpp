@@ -36,19 +36,30 @@ bool AddOnce(RichUpdateManager::TextList& queue, RichUpdateManager::IdLookup& lo
     queue.Add(ScriptRuntime::Ref<RichTextBase>(text));
     return true;
 }
+} // namespace
 
-void RemoveFrom(RichUpdateManager::TextList& queue, RichUpdateManager::IdLookup& lookup, RichTextBase* text)
+void RichUpdateManager::RemoveFrom(TextList& queue, IdLookup& lookup, RichTextBase* text)
 {
     const int32_t id = text->GetInstanceID();
     for (int32_t i = 0; i < queue.Count(); ++i)
         if (queue[i].Get() == text)
         {
+            if (m_PassDepth > 0)
+                m_RemovedDuringPass.push_back(std::move(queue[i]));
             queue.RemoveAt(i);
             break;
         }
     lookup.Remove(id);
 }
-} // namespace
+
+void RichUpdateManager::ClearQueue(TextList& queue, IdLookup& lookup)
+{
+    if (m_PassDepth > 1)
+        for (ScriptRuntime::Ref<RichTextBase>& text : queue)
+            m_RemovedDuringPass.push_back(std::move(text));
+    queue.Clear();
+    lookup.Clear();
+}
 
 void RichUpdateManager::ctor()
 {
@@ -100,35 +111,48 @@ bool RichUpdateManager::QueueGraphicRebuild(RichTextBase* element)
 void RichUpdateManager::DequeueTextUpdate(RichTextBase* text)
 {
     ScriptRuntime::Ref<RichUpdateManager> manager = instance();
-    RemoveFrom(*manager->m_InternalUpdateQueue, *manager->m_InternalUpdateLookup, text);
+    manager->RemoveFrom(*manager->m_InternalUpdateQueue, *manager->m_InternalUpdateLookup, text);
 }
 
 void RichUpdateManager::DequeueRebuilds(RichTextBase* element)
 {
     ScriptRuntime::Ref<RichUpdateManager> manager = instance();
-    RemoveFrom(*manager->m_GraphicRebuildQueue, *manager->m_GraphicQueueLookup, element);
-    RemoveFrom(*manager->m_LayoutRebuildQueue, *manager->m_LayoutQueueLookup, element);
-    RemoveFrom(*manager->m_InternalUpdateQueue, *manager->m_InternalUpdateLookup, element);
+    manager->RemoveFrom(*manager->m_GraphicRebuildQueue, *manager->m_GraphicQueueLookup, element);
+    manager->RemoveFrom(*manager->m_LayoutRebuildQueue, *manager->m_LayoutQueueLookup, element);
+    manager->RemoveFrom(*manager->m_InternalUpdateQueue, *manager->m_InternalUpdateLookup, element);
 }
 
 void RichUpdateManager::DoRebuilds()
 {
-    for (int32_t i = 0; i < m_InternalUpdateQueue->Count(); ++i)
-        ScriptRuntime::Ref<RichTextBase>((*m_InternalUpdateQueue)[i])->InternalUpdate();
-    for (int32_t i = 0; i < m_LayoutRebuildQueue->Count(); ++i)
-        ScriptRuntime::Ref<RichTextBase>((*m_LayoutRebuildQueue)[i])->Rebuild(NuvroEngine::UI::CanvasUpdate::Prelayout);
-    if (m_LayoutRebuildQueue->Count() > 0)
+    struct PassScope
     {
-        m_LayoutRebuildQueue->Clear();
-        m_LayoutQueueLookup->Clear();
-    }
-    for (int32_t i = 0; i < m_GraphicRebuildQueue->Count(); ++i)
-        ScriptRuntime::Ref<RichTextBase>((*m_GraphicRebuildQueue)[i])->Rebuild(NuvroEngine::UI::CanvasUpdate::PreRender);
-    if (m_GraphicRebuildQueue->Count() > 0)
-    {
-        m_GraphicRebuildQueue->Clear();
-        m_GraphicQueueLookup->Clear();
-    }
+        RichUpdateManager& manager;
+        ~PassScope()
+        {
+            if (--manager.m_PassDepth == 0 && !manager.m_RemovedDuringPass.empty())
+            {
+                // Taken out first: a text freed here may queue or dequeue others.
+                std::vector<ScriptRuntime::Ref<RichTextBase>> removed = std::move(manager.m_RemovedDuringPass);
+                manager.m_RemovedDuringPass.clear();
+            }
+        }
+    } scope{*this};
+    ++m_PassDepth;
+    // Each text is called through its queue's reference (see m_RemovedDuringPass). The
+    // queues themselves are never replaced, so each is looked up once.
+    TextList& updates = *m_InternalUpdateQueue;
+    for (int32_t i = 0; i < updates.Count(); ++i)
+        updates[i]->InternalUpdate();
+    TextList& layouts = *m_LayoutRebuildQueue;
+    for (int32_t i = 0; i < layouts.Count(); ++i)
+        layouts[i]->Rebuild(NuvroEngine::UI::CanvasUpdate::Prelayout);
+    if (layouts.Count() > 0)
+        ClearQueue(layouts, *m_LayoutQueueLookup);
+    TextList& graphics = *m_GraphicRebuildQueue;
+    for (int32_t i = 0; i < graphics.Count(); ++i)
+        graphics[i]->Rebuild(NuvroEngine::UI::CanvasUpdate::PreRender);
+    if (graphics.Count() > 0)
+        ClearQueue(graphics, *m_GraphicQueueLookup);
 }
 
 void RichUpdateManager::OnCameraPreCull(ScriptRuntime::Ref<NuvroEngine::Camera>) { instance()->DoRebuilds(); }

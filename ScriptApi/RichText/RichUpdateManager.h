@@ -6,6 +6,7 @@
 // graphic queue. One instance, made on first use, which hooks those two events.
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 
@@ -47,6 +48,21 @@ public:
     ScriptRuntime::Ref<IdLookup> m_InternalUpdateLookup;
 
 private:
+    // A pass calls each text through the queue's own reference, without counting one of
+    // its own: a text taken out of a queue while a pass runs is kept here until the
+    // outermost pass is over, so that a text removing itself is never freed under its call.
+    int32_t m_PassDepth = 0;
+    std::vector<ScriptRuntime::Ref<RichTextBase>> m_RemovedDuringPass;
+
+public:
+
+private:
+    // Out of the queue, its reference kept until the pass ends when a pass runs.
+    void RemoveFrom(TextList& queue, IdLookup& lookup, RichTextBase* text);
+    // A pass run from within a text's call (a camera culling during a rebuild) may clear a
+    // queue whose text an outer pass is calling: those references wait as removed ones do.
+    void ClearQueue(TextList& queue, IdLookup& lookup);
+
     static void OnCameraPreCull(ScriptRuntime::Ref<NuvroEngine::Camera> camera);
     static void OnBeginFrameRendering(ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Camera>>> cameras);
 };

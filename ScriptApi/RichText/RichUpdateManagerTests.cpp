@@ -81,6 +81,25 @@ TEST_F(RichUpdateManagerTest, DequeuingTakesATextOutOfEveryQueue)
     EXPECT_TRUE(RichUpdateManager::QueueGraphicRebuild(a.Get()));
 }
 
+TEST_F(RichUpdateManagerTest, ATextTakingItselfOutDuringItsUpdateLeavesThePassGoingOn)
+{
+    ScriptRuntime::Ref<TestRichTextComponent> leaving = Text("Leaving");
+    leaving->dequeueOnUpdate = true;
+    RichUpdateManager::QueueTextUpdate(leaving.Get());
+    RichUpdateManager::QueueTextUpdate(b.Get());
+    RichUpdateManager::QueueTextUpdate(a.Get());
+    // The queue holds the only reference the pass has: the text records its hook after
+    // dequeuing itself.
+    EXPECT_EQ((std::vector<std::string>{"InternalUpdate A"}), Pass());
+    EXPECT_EQ((std::vector<std::string>{"InternalUpdate Leaving"}), leaving->hooks);
+    // The list closed up under the pass, so the text after the leaving one was passed
+    // over this time; the next pass updates both that remain.
+    EXPECT_EQ((std::vector<std::string>{"InternalUpdate A", "InternalUpdate B"}), Pass());
+    leaving->hooks.clear();
+    Pass();
+    EXPECT_TRUE(leaving->hooks.empty());
+}
+
 TEST_F(RichUpdateManagerTest, ACameraAboutToCullRunsThePass)
 {
     RichUpdateManager::instance();

@@ -1,9 +1,18 @@
 #include "ScriptApi/RichText/TestRichTextComponent.h"
 
+#include "ScriptApi/RichText/RichUpdateManager.h"
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace RichText
 {
+void TestRichTextComponent::InternalUpdate()
+{
+    if (dequeueOnUpdate)
+        RichUpdateManager::DequeueTextUpdate(this);
+    hooks.push_back("InternalUpdate " + name);
+}
+
 int32_t TestRichTextComponent::SizeCharacterStorage(ScriptRuntime::Ref<ParsingBuffer> buffer)
 {
     hooks.push_back("SizeCharacterStorage");

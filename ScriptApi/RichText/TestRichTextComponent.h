@@ -25,7 +25,8 @@ public:
         pushedFaceColor = value;
     }
     void SetCulling() override { hooks.push_back("SetCulling"); }
-    void InternalUpdate() override { hooks.push_back("InternalUpdate " + name); }
+    // Takes itself out of the per-frame updates first when dequeueOnUpdate is set.
+    void InternalUpdate() override;
     void Rebuild(NuvroEngine::UI::CanvasUpdate update) override { hooks.push_back("Rebuild " + std::to_string(static_cast<int32_t>(update)) + " " + name); }
     void MeasureMargins() override { hooks.push_back("MeasureMargins"); }
     void RebuildMeshNow() override
@@ -56,6 +57,7 @@ public:
     std::string name;
     std::string marks;
     std::vector<std::string> hooks;
+    bool dequeueOnUpdate = false;
     NuvroEngine::Color32 pushedFaceColor{};
     int32_t renderModeAtRebuild = -1;
     int32_t sizedCharacters = -1;
