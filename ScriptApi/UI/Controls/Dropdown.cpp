@@ -9,6 +9,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/YieldInstructions.h"
 #include "ScriptApi/UI/Controls/Button.h"
+#include "ScriptApi/UI/Controls/DropdownListSteps.h"
 #include "ScriptApi/UI/EventSystem/EventHandlerRegistration.h"
 #include "ScriptApi/UI/EventSystem/EventSystem.h"
 #include "ScriptApi/UI/GraphicRaycaster.h"
@@ -18,31 +19,20 @@ namespace NuvroEngine::UI
 {
 namespace
 {
-// Above every other canvas; the blocker sorts one below it.
-constexpr int32_t kListSortingOrder = 30000;
-constexpr float kFadeDuration = 0.15f;
 constexpr const char* kListName = "Dropdown List";
 constexpr const char* kBlockerName = "Blocker";
-
-template<typename T>
-Ref<T> GetOrAddComponent(NuvroEngine::GameObject* gameObject)
-{
-    Ref<T> component = gameObject->GetComponent<T>();
-    if (component == nullptr)
-        component = gameObject->AddComponent<T>();
-    return component;
-}
-
-bool IsAtOrBelow(NuvroEngine::Transform* candidate, NuvroEngine::Transform* root)
-{
-    return candidate == root || candidate->IsChildOf(Ref<NuvroEngine::Transform>(root));
-}
-
-float AxisOf(NuvroEngine::Vector3 v, int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
+using Steps = DropdownListSteps<Dropdown>;
 } // namespace
+
+struct Dropdown::ListHooks
+{
+    static Ref<NuvroEngine::GameObject> MakeList(Dropdown& control, Ref<NuvroEngine::GameObject> templateObject) { return control.CreateDropdownList(std::move(templateObject)); }
+    static Ref<DropdownItem> MakeItem(Dropdown& control, Ref<DropdownItem> itemTemplate) { return control.CreateItem(std::move(itemTemplate)); }
+    static Ref<NuvroEngine::GameObject> MakeBlocker(Dropdown& control, Ref<NuvroEngine::Canvas> rootCanvas) { return control.CreateBlocker(std::move(rootCanvas)); }
+    static void RemoveList(Dropdown& control, Ref<NuvroEngine::GameObject> list) { control.DestroyDropdownList(std::move(list)); }
+    static void RemoveItem(Dropdown& control, Ref<DropdownItem> item) { control.DestroyItem(std::move(item)); }
+    static constexpr void (Dropdown::*kSetListAlpha)(float) = &Dropdown::SetAlpha;
+};
 
 void DropdownItem::OnPointerEnter(Ref<PointerEventData>)
 {
@@ -177,67 +167,13 @@ void Dropdown::RefreshShownValue()
     }
 }
 
-void Dropdown::SetupTemplate()
-{
-    m_ValidTemplate = false;
-    if (m_Template == nullptr)
-    {
-        NuvroEngine::Debug::LogError(System::String::New("The drop-down has no template to build its list from."), Ref<NuvroEngine::Object>(this));
-        return;
-    }
-    Ref<NuvroEngine::GameObject> templateObject = m_Template->gameObject();
-    templateObject->SetActive(true);
-    Ref<Toggle> itemToggle = m_Template->GetComponentInChildren<Toggle>();
-    m_ValidTemplate = true;
-    const Ref<NuvroEngine::Object> context(m_Template.Get());
-    if (itemToggle == nullptr || itemToggle->transform().Get() == m_Template.Get())
-    {
-        m_ValidTemplate = false;
-        NuvroEngine::Debug::LogError(System::String::New("The drop-down template holds no toggle below its own object to serve as the item."), context);
-    }
-    else if (dynamic_cast<NuvroEngine::RectTransform*>(itemToggle->transform()->parent().Get()) == nullptr)
-    {
-        m_ValidTemplate = false;
-        NuvroEngine::Debug::LogError(System::String::New("The parent of the drop-down template's item is not a rect transform."), context);
-    }
-    else if (m_ItemText != nullptr && !IsAtOrBelow(m_ItemText->transform().Get(), itemToggle->transform().Get()))
-    {
-        m_ValidTemplate = false;
-        NuvroEngine::Debug::LogError(System::String::New("The drop-down's item text lies outside the template's item."), context);
-    }
-    else if (m_ItemImage != nullptr && !IsAtOrBelow(m_ItemImage->transform().Get(), itemToggle->transform().Get()))
-    {
-        m_ValidTemplate = false;
-        NuvroEngine::Debug::LogError(System::String::New("The drop-down's item image lies outside the template's item."), context);
-    }
-    if (!m_ValidTemplate)
-    {
-        templateObject->SetActive(false);
-        return;
-    }
-
-    Ref<DropdownItem> item = itemToggle->gameObject()->AddComponent<DropdownItem>();
-    item->set_text(m_ItemText);
-    item->set_image(m_ItemImage);
-    item->set_toggle(itemToggle);
-    item->set_rectTransform(Ref<NuvroEngine::RectTransform>(dynamic_cast<NuvroEngine::RectTransform*>(itemToggle->transform().Get())));
-
-    Ref<NuvroEngine::Canvas> popupCanvas = GetOrAddComponent<NuvroEngine::Canvas>(templateObject.Get());
-    popupCanvas->set_overrideSorting(true);
-    popupCanvas->set_sortingOrder(kListSortingOrder);
-    GetOrAddComponent<GraphicRaycaster>(templateObject.Get());
-    GetOrAddComponent<NuvroEngine::CanvasGroup>(templateObject.Get());
-    templateObject->SetActive(false);
-    m_ValidTemplate = true;
-}
-
 void Dropdown::Show()
 {
     if (!IsActive() || !IsInteractionAllowed() || m_Dropdown != nullptr)
         return;
     if (!m_ValidTemplate)
     {
-        SetupTemplate();
+        Steps::ValidateTemplate(*this);
         if (!m_ValidTemplate)
             return;
     }
@@ -247,156 +183,12 @@ void Dropdown::Show()
         return;
     Ref<NuvroEngine::Canvas> rootCanvas = (*canvases)[0];
 
-    m_Template->gameObject()->SetActive(true);
-    m_Dropdown = CreateDropdownList(m_Template->gameObject());
-    m_Dropdown->set_name(System::String::New(kListName));
-    m_Dropdown->SetActive(true);
-    auto* listRect = dynamic_cast<NuvroEngine::RectTransform*>(m_Dropdown->transform().Get());
-    listRect->SetParent(m_Template->parent(), false);
-
-    Ref<DropdownItem> itemTemplate = m_Dropdown->GetComponentInChildren<DropdownItem>();
-    Ref<NuvroEngine::RectTransform> content(dynamic_cast<NuvroEngine::RectTransform*>(itemTemplate->rectTransform()->parent().Get()));
-    itemTemplate->rectTransform()->gameObject()->SetActive(true);
-    const NuvroEngine::Rect contentRect = content->rect();
-    const NuvroEngine::Rect itemRect = itemTemplate->rectTransform()->rect();
-    const NuvroEngine::Vector3 itemPosition = itemTemplate->rectTransform()->localPosition();
-    const NuvroEngine::Vector2 offsetMin{itemRect.x - contentRect.x + itemPosition.x, itemRect.y - contentRect.y + itemPosition.y};
-    const NuvroEngine::Vector2 offsetMax{itemRect.xMax() - contentRect.xMax() + itemPosition.x, itemRect.yMax() - contentRect.yMax() + itemPosition.y};
-    const float itemHeight = itemRect.height;
-
-    m_Items->Clear();
-    Ref<Toggle> previous;
-    Ref<OptionList> list = options();
-    for (int32_t i = 0; i < list->Count(); ++i)
-    {
-        Ref<DropdownItem> item = AddItem((*list)[i], m_Value == i, itemTemplate, m_Items);
-        if (item == nullptr)
-            continue;
-        Ref<Toggle> toggle = item->toggle();
-        toggle->set_isOn(m_Value == i);
-        Ref<DropdownItemSelection> selection = ScriptRuntime::New<DropdownItemSelection>();
-        selection->m_Dropdown = Ref<Dropdown>(this);
-        selection->m_Toggle = toggle;
-        toggle->onValueChanged()->AddListener(Toggle::ToggleEvent::Action(selection, &DropdownItemSelection::OnValueChanged));
-        if (toggle->isOn())
-            toggle->Select();
-        if (previous != nullptr)
-        {
-            Navigation previousNavigation = previous->navigation();
-            Navigation toggleNavigation = toggle->navigation();
-            previousNavigation.m_Mode = NavigationMode::Explicit;
-            toggleNavigation.m_Mode = NavigationMode::Explicit;
-            previousNavigation.m_SelectOnDown = Ref<Selectable>(toggle.Get());
-            previousNavigation.m_SelectOnRight = Ref<Selectable>(toggle.Get());
-            toggleNavigation.m_SelectOnLeft = Ref<Selectable>(previous.Get());
-            toggleNavigation.m_SelectOnUp = Ref<Selectable>(previous.Get());
-            previous->set_navigation(previousNavigation);
-            toggle->set_navigation(toggleNavigation);
-        }
-        previous = toggle;
-    }
-
-    NuvroEngine::Vector2 contentSize = content->sizeDelta();
-    contentSize.y = itemHeight * static_cast<float>(m_Items->Count()) + offsetMin.y - offsetMax.y;
-    content->set_sizeDelta(contentSize);
-    const float extraSpace = listRect->rect().height - content->rect().height;
-    if (extraSpace > 0)
-    {
-        NuvroEngine::Vector2 listSize = listRect->sizeDelta();
-        listSize.y -= extraSpace;
-        listRect->set_sizeDelta(listSize);
-    }
-
-    // A list that would leave the root canvas opens the other way on that axis.
-    Ref<ScriptRuntime::Array<NuvroEngine::Vector3>> corners = ScriptRuntime::NewArray<NuvroEngine::Vector3>(4);
-    listRect->GetWorldCorners(corners);
-    auto* rootRect = dynamic_cast<NuvroEngine::RectTransform*>(rootCanvas->transform().Get());
-    const NuvroEngine::Rect rootBounds = rootRect->rect();
-    for (int32_t axis = 0; axis < 2; ++axis)
-    {
-        bool outside = false;
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            const NuvroEngine::Vector3 corner = rootRect->InverseTransformPoint((*corners)[i]);
-            const float value = AxisOf(corner, axis);
-            const float low = axis == 0 ? rootBounds.x : rootBounds.y;
-            const float high = axis == 0 ? rootBounds.xMax() : rootBounds.yMax();
-            if (value < low || value > high)
-            {
-                outside = true;
-                break;
-            }
-        }
-        if (outside)
-            NuvroEngine::RectTransformUtility::MirrorLayoutOnAxis(listRect, axis, false, false);
-    }
-
-    const int32_t count = m_Items->Count();
-    for (int32_t k = 0; k < count; ++k)
-    {
-        NuvroEngine::RectTransform* itemTransform = (*m_Items)[k]->rectTransform().Get();
-        NuvroEngine::Vector2 anchorMin = itemTransform->anchorMin();
-        NuvroEngine::Vector2 anchorMax = itemTransform->anchorMax();
-        anchorMin.y = 0;
-        anchorMax.y = 0;
-        itemTransform->set_anchorMin(anchorMin);
-        itemTransform->set_anchorMax(anchorMax);
-        NuvroEngine::Vector2 position = itemTransform->anchoredPosition();
-        position.y = offsetMin.y + itemHeight * static_cast<float>(count - 1 - k) + itemHeight * itemTransform->pivot().y;
-        itemTransform->set_anchoredPosition(position);
-        NuvroEngine::Vector2 size = itemTransform->sizeDelta();
-        size.y = itemHeight;
-        itemTransform->set_sizeDelta(size);
-    }
-
-    AlphaFadeList(kFadeDuration, 0.0f, 1.0f);
-    m_Template->gameObject()->SetActive(false);
-    itemTemplate->gameObject()->SetActive(false);
-    m_Blocker = CreateBlocker(rootCanvas);
-}
-
-Ref<DropdownItem> Dropdown::AddItem(Ref<OptionData> data, bool, Ref<DropdownItem> itemTemplate, Ref<ItemList> items)
-{
-    Ref<DropdownItem> item = CreateItem(itemTemplate);
-    item->rectTransform()->SetParent(itemTemplate->rectTransform()->parent(), false);
-    item->gameObject()->SetActive(true);
-    std::string name = "Item " + std::to_string(items->Count());
-    if (data != nullptr && data->text().Get() != nullptr)
-        name += ": " + data->text()->ToUtf8();
-    item->gameObject()->set_name(System::String::New(name));
-    if (item->toggle() != nullptr)
-        item->toggle()->set_isOn(false);
-    if (item->text() != nullptr)
-        item->text()->set_text(data != nullptr ? data->text() : Ref<System::String>());
-    if (item->image() != nullptr)
-    {
-        item->image()->set_sprite(data != nullptr ? data->image() : Ref<NuvroEngine::Sprite>());
-        item->image()->set_enabled(item->image()->sprite() != nullptr);
-    }
-    items->Add(item);
-    return item;
+    Steps::OpenList(*this, rootCanvas, kListName, false);
 }
 
 Ref<NuvroEngine::GameObject> Dropdown::CreateBlocker(Ref<NuvroEngine::Canvas> rootCanvas)
 {
-    Ref<NuvroEngine::GameObject> blocker = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kBlockerName));
-    Ref<NuvroEngine::RectTransform> blockerRect = blocker->AddComponent<NuvroEngine::RectTransform>();
-    if (blockerRect == nullptr)
-        blockerRect = Ref<NuvroEngine::RectTransform>(dynamic_cast<NuvroEngine::RectTransform*>(blocker->transform().Get()));
-    blockerRect->SetParent(rootCanvas->transform(), false);
-    blockerRect->set_anchorMin(NuvroEngine::Vector2{0, 0});
-    blockerRect->set_anchorMax(NuvroEngine::Vector2{1, 1});
-    blockerRect->set_sizeDelta(NuvroEngine::Vector2{0, 0});
-
-    Ref<NuvroEngine::Canvas> blockerCanvas = blocker->AddComponent<NuvroEngine::Canvas>();
-    blockerCanvas->set_overrideSorting(true);
-    Ref<NuvroEngine::Canvas> listCanvas = m_Dropdown->GetComponent<NuvroEngine::Canvas>();
-    blockerCanvas->set_sortingLayerID(listCanvas->sortingLayerID());
-    blockerCanvas->set_sortingOrder(listCanvas->sortingOrder() - 1);
-    blocker->AddComponent<GraphicRaycaster>();
-    blocker->AddComponent<Image>()->set_color(NuvroEngine::Color{0, 0, 0, 0});
-    blocker->AddComponent<Button>()->onClick()->AddListener(Button::ButtonClickedEvent::Action(Ref<Dropdown>(this), &Dropdown::Hide));
-    return blocker;
+    return Steps::MakeBlocker(*this, std::move(rootCanvas), kBlockerName, &Dropdown::Hide);
 }
 
 void Dropdown::DestroyBlocker(Ref<NuvroEngine::GameObject> blocker)
@@ -421,55 +213,20 @@ Ref<DropdownItem> Dropdown::CreateItem(Ref<DropdownItem> itemTemplate)
 
 void Dropdown::SetAlpha(float alpha)
 {
-    if (m_Dropdown == nullptr)
-        return;
-    if (Ref<NuvroEngine::CanvasGroup> group = m_Dropdown->GetComponent<NuvroEngine::CanvasGroup>(); group != nullptr)
-        group->set_alpha(alpha);
-}
-
-void Dropdown::AlphaFadeList(float duration, float alpha)
-{
-    if (m_Dropdown == nullptr)
-        return;
-    Ref<NuvroEngine::CanvasGroup> group = m_Dropdown->GetComponent<NuvroEngine::CanvasGroup>();
-    AlphaFadeList(duration, group != nullptr ? group->alpha() : 1.0f, alpha);
-}
-
-void Dropdown::AlphaFadeList(float duration, float start, float end)
-{
-    if (end == start)
-        return;
-    FloatTween tween{};
-    tween.m_Duration = duration;
-    tween.m_StartValue = start;
-    tween.m_TargetValue = end;
-    tween.m_IgnoreTimeScale = true;
-    tween.AddOnChangedCallback(NuvroEngine::Events::NuvroAction<float>(Ref<Dropdown>(this), &Dropdown::SetAlpha));
-    m_AlphaTweenRunner.StartTween(tween);
+    Steps::SetAlpha(*this, alpha);
 }
 
 void Dropdown::Hide()
 {
     if (m_Dropdown != nullptr)
     {
-        AlphaFadeList(kFadeDuration, 0.0f);
+        Steps::Fade(*this, Steps::kFadeDuration, 0.0f);
         if (IsActive())
-        {
-            StartCoroutine(DelayedDestroyDropdownList(kFadeDuration));
-        }
+            StartCoroutine(DelayedDestroyDropdownList(Steps::kFadeDuration));
         else
-        {
             // No coroutine runs on an inactive control: the list goes now, so that a
             // later Show can open a new one.
-            for (int32_t i = 0; i < m_Items->Count(); ++i)
-            {
-                if ((*m_Items)[i] != nullptr)
-                    DestroyItem((*m_Items)[i]);
-            }
-            m_Items->Clear();
-            DestroyDropdownList(m_Dropdown);
-            m_Dropdown = nullptr;
-        }
+            Steps::DestroyListNow(*this);
     }
     if (m_Blocker != nullptr)
         DestroyBlocker(m_Blocker);
@@ -480,33 +237,12 @@ void Dropdown::Hide()
 ScriptRuntime::IEnumerator Dropdown::DelayedDestroyDropdownList(float delay)
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSecondsRealtime>(delay);
-    for (int32_t i = 0; i < m_Items->Count(); ++i)
-    {
-        if ((*m_Items)[i] != nullptr)
-            DestroyItem((*m_Items)[i]);
-    }
-    m_Items->Clear();
-    if (m_Dropdown != nullptr)
-        DestroyDropdownList(m_Dropdown);
-    m_Dropdown = nullptr;
+    Steps::DestroyListNow(*this);
 }
 
 void Dropdown::OnSelectItem(Ref<Toggle> toggle)
 {
-    if (!toggle->isOn())
-        toggle->set_isOn(true);
-    Ref<NuvroEngine::Transform> itemTransform = toggle->transform();
-    Ref<NuvroEngine::Transform> parent = itemTransform->parent();
-    int32_t selected = -1;
-    for (int32_t i = 0; i < parent->childCount(); ++i)
-    {
-        if (parent->GetChild(i).Get() == itemTransform.Get())
-        {
-            // The first child is the hidden item template.
-            selected = i - 1;
-            break;
-        }
-    }
+    const int32_t selected = Steps::ChosenIndex(std::move(toggle));
     if (selected < 0)
         return;
     set_value(selected);

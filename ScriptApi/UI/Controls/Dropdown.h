@@ -21,6 +21,9 @@
 namespace NuvroEngine::UI
 {
 class Dropdown;
+class DropdownItemSelection;
+template<typename Control>
+class DropdownListSteps;
 
 // Placed on the template's item: pointing at an item selects it, cancelling closes the list.
 class DropdownItem : public UIBehaviour, public IPointerEnterHandler, public ICancelHandler
@@ -80,6 +83,10 @@ public:
     {
     };
     using ItemList = System::Collections::Generic::List<Ref<DropdownItem>>;
+    using Item = DropdownItem;
+    using Option = OptionData;
+    using ItemSelection = DropdownItemSelection;
+    struct ListHooks;
 
     void ctor();
 
@@ -144,10 +151,7 @@ public:
     bool m_ValidTemplate;
 
 private:
-    void SetupTemplate();
-    Ref<DropdownItem> AddItem(Ref<OptionData> data, bool selected, Ref<DropdownItem> itemTemplate, Ref<ItemList> items);
-    void AlphaFadeList(float duration, float alpha);
-    void AlphaFadeList(float duration, float start, float end);
+    friend class DropdownListSteps<Dropdown>;
     void SetAlpha(float alpha);
     ScriptRuntime::IEnumerator DelayedDestroyDropdownList(float delay);
 
