@@ -362,6 +362,15 @@ public:
         return nullptr;
     }
 
+    ScriptRuntime::Ref<NuvroEngine::GameObject> PrefabAt(const std::string& path) override
+    {
+        const std::string key = BundleResourceKey(path);
+        for (BundleContentAsset& entry : m_Content.m_Assets)
+            if (entry.asset->Is<GameObject>() && BundleResourceKey(entry.path) == key)
+                return WrapperOf<NuvroEngine::GameObject>(entry.asset);
+        return nullptr;
+    }
+
     bool HasAsset(const std::string& path) const override
     {
         const std::string key = BundleResourceKey(path);

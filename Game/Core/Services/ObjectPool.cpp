@@ -440,6 +440,7 @@ void TraverseObjectPool(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
 
 NUVRO_SCRIPT_CLASS(Game::Core::PoolEntry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "PoolEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("prefab", &Game::Core::PoolEntry::prefab);
     c.Field("count", &Game::Core::PoolEntry::count);
 }

@@ -2,14 +2,19 @@
 // of the manifest ("<id> <prefab path> <sound name or -> <label to the end of the line>"),
 // in the manifest's order, and the catalog's next id; and the battle scene of the
 // manifest's battle.scene name, whose root holds the battle manager and, under it, the
-// pause fader's overlay (inactive, fading on unscaled time).
+// pause fader's overlay (inactive, fading on unscaled time) and the scene's object pool,
+// which makes battle.token-pool clones of the drops' token prefab (drops.token-prefab,
+// written by the drops' area before this one) at its start, the pool the token spawner
+// takes its tokens from.
 
 #include <sstream>
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/ScreenFader.h"
+#include "Game/Battle/Drops/DropToken.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/Core/Services/ObjectPool.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -19,10 +24,45 @@ constexpr const char* kNoArenaSound = "-";
 
 constexpr const char* kPauseFaderName = "PauseFader";
 
+bool ParseArenaId(const std::string& text, int32_t& id)
+{
+    std::istringstream stream(text);
+    stream >> id;
+    return !stream.fail() && stream.eof();
+}
+
+// The scene's pool on a child of its own: a second pool destroys its game object, which
+// must not be the scene's root.
+bool AddTokenPool(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& root, const std::string& path, const std::string& countText)
+{
+    using ScriptRuntime::Ref;
+    int32_t count = 0;
+    if (!ParseArenaId(countText, count) || count < 1)
+    {
+        writer.Fail("the manifest's battle.token-pool " + countText + " is no count above 0");
+        return false;
+    }
+    Ref<NuvroEngine::GameObject> token = writer.PrefabAt(path);
+    if (token == nullptr || token->name()->ToUtf8() != Game::Battle::DropToken::kPrefabName)
+    {
+        writer.Fail("the battle scene pools the drop token, which drops.token-prefab " + path + " does not hold");
+        return false;
+    }
+    Ref<Game::Core::ObjectPool> pool =
+        GameContentWriter::NewChild(root, Game::Core::ObjectPool::kPoolObjectName)->AddComponent<Game::Core::ObjectPool>();
+    if (pool == nullptr)
+        return false;
+    pool->startupPools = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::PoolEntry>>>();
+    pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(token, count));
+    return true;
+}
+
 void WriteBattleScene(GameContentWriter& writer)
 {
     using ScriptRuntime::Ref;
     const std::string name = writer.Manifest().Text("battle.scene");
+    const std::string tokenPath = writer.Manifest().Text("drops.token-prefab");
+    const std::string tokenCount = writer.Manifest().Text("battle.token-pool");
     if (name.empty())
         return;
     Ref<NuvroEngine::GameObject> root = writer.NewScene(name);
@@ -41,13 +81,7 @@ void WriteBattleScene(GameContentWriter& writer)
     fader->m_IgnoreTimeScale = true;
     overlay->SetActive(false);
     manager->m_PauseFader = fader;
-}
-
-bool ParseArenaId(const std::string& text, int32_t& id)
-{
-    std::istringstream stream(text);
-    stream >> id;
-    return !stream.fail() && stream.eof();
+    AddTokenPool(writer, root, tokenPath, tokenCount);
 }
 } // namespace
 

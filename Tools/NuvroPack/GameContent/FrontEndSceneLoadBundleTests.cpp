@@ -4,6 +4,7 @@
 // transition's own clips fire the covered and finished texts that end the load. The
 // engine's scene loads run on its preload thread; each frame first lets it finish what
 // it took, so the frame count does not hang on the thread. Every wait has a frame budget.
+// The battle scene, once loaded, holds its own object pool with the drop tokens made.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "Application/Player/PlayerFirstScene.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/ScreenFader.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
@@ -155,5 +157,38 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithoutTheTransitionEndsOnceTheTargetIs
     EXPECT_TRUE(manager->m_PauseFader->IgnoreTimeScale());
     EXPECT_FALSE(manager->m_PauseFader->gameObject()->activeSelf()) << "clear until the battle dims";
     EXPECT_NE(manager->m_PauseFader->Sprite(), nullptr);
+}
+
+TEST_F(FrontEndSceneLoadBundleTest, TheBattleScenesPoolHoldsTheDropTokensTheSpawnerTakes)
+{
+    SceneLoader::LoadScene("Battle", false);
+    ASSERT_TRUE(FramesUntil([] { return SceneLoader::CurrentScene() == "Battle"; }));
+    Ref<Game::Battle::BattleManager> manager = NuvroEngine::Object::FindObjectOfType<Game::Battle::BattleManager>();
+    ASSERT_NE(manager, nullptr);
+
+    // The pool is the scene's own, under its root, not one made on demand.
+    Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(manager->transform().Get(), pool->transform()->parent().Get());
+    ASSERT_TRUE(pool->IsInitialised());
+    const std::string name = Game::Battle::DropToken::kPrefabName;
+    ASSERT_TRUE(pool->HasPool(name));
+    Ref<NuvroEngine::GameObject> prefab = pool->GetPrefab(name);
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_NE(prefab->GetComponent<Game::Battle::DropToken>(), nullptr) << "the pool's template is the drops' token prefab";
+    EXPECT_EQ(4u, pool->FreeObjects(name).size()) << "the manifest's count is made at the start";
+
+    // The spawner takes a made token, a clone with its own parts, as it does in a battle.
+    Ref<NuvroEngine::GameObject> token = Game::Core::ObjectPool::SpawnByName(System::String::New(name), NuvroEngine::Vector3{10.0f, 20.0f, -175.0f}, false);
+    ASSERT_NE(token, nullptr);
+    EXPECT_NE(token.Get(), prefab.Get());
+    EXPECT_EQ(3u, pool->FreeObjects(name).size());
+    Ref<Game::Battle::DropToken> spawned = token->GetComponent<Game::Battle::DropToken>();
+    ASSERT_NE(spawned, nullptr);
+    ASSERT_NE(spawned->animator, nullptr);
+    EXPECT_EQ(token.Get(), spawned->animator->gameObject().Get());
+    EXPECT_NE(spawned->animator->runtimeAnimatorController(), nullptr);
+    ASSERT_NE(spawned->touchBehaviour, nullptr);
+    EXPECT_EQ(token.Get(), spawned->touchBehaviour->gameObject().Get());
 }
 } // namespace

@@ -205,6 +205,14 @@ public:
         (void)path;
         return nullptr;
     }
+    // The root game object of the prefab that an area before made at the path, for a
+    // later area's reference to it (a scene's pool of its clones); null when no prefab
+    // stands there.
+    virtual ScriptRuntime::Ref<NuvroEngine::GameObject> PrefabAt(const std::string& path)
+    {
+        (void)path;
+        return nullptr;
+    }
     // Whether an asset stands at the path already (as the game writes it).
     virtual bool HasAsset(const std::string& path) const = 0;
 
