@@ -5,6 +5,7 @@
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Ui/GameCamera.h"
+#include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -20,7 +21,12 @@ namespace
 // Not held: the overlay clears it when it goes, a restart forgets it.
 TutorialOverlay* s_Overlay = nullptr;
 uint64_t s_OverlayGeneration = 0;
-TutorialOverlay::HubScreenQuery s_HubScreenQuery = nullptr;
+
+bool LoadoutHubOpen()
+{
+    return Game::Collection::LoadoutHubScreen::get_Instance() != nullptr;
+}
+TutorialOverlay::HubScreenQuery s_HubScreenQuery = &LoadoutHubOpen;
 
 Ref<TutorialOverlay> RequireOverlay()
 {
@@ -68,7 +74,7 @@ Ref<TutorialOverlay> TutorialOverlay::Instance()
 void TutorialOverlay::ResetStatics()
 {
     s_Overlay = nullptr;
-    s_HubScreenQuery = nullptr;
+    s_HubScreenQuery = &LoadoutHubOpen;
 }
 
 void TutorialOverlay::Awake()

@@ -49,8 +49,9 @@ public:
     static constexpr float kDragSpeed = 300.0f;
     static constexpr float kDragDelay = 0.25f;
 
-    // Whether a loadout hub screen is open; the hub screen's layer installs it. While one
-    // is, the overlay leaves its cameras as they are when the app's state changes.
+    // Whether a loadout hub screen is open: by default whether the hub screen has an
+    // instance; a test may set its own, which ResetStatics takes back. While one is open
+    // the overlay leaves its cameras as they are when the app's state changes.
     using HubScreenQuery = bool (*)();
     static void SetHubScreenQuery(HubScreenQuery query);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Game/Story/Tutorial/TutorialOverlayTestFixture.h"
 
 namespace
@@ -146,3 +147,20 @@ TEST_F(TutorialOverlayTest, ASecondOverlayRemovesItselfAndNoOverlayMeansACallerE
     EXPECT_EQ("System.NullReferenceException", error);
 }
 } // namespace
+
+TEST_F(TutorialOverlayTest, AWokenHubScreenKeepsTheCamerasUntilItIsDestroyed)
+{
+    Ref<Game::Core::PersistentAppManager> app = Game::Core::PersistentAppManager::Instance();
+    app->SetActiveState(false);
+    GameObjectRef hub = Made("hub");
+    hub->AddComponent<Game::Collection::LoadoutHubScreen>();
+    app->SetActiveState(true);
+    EXPECT_TRUE(m_Overlay->cameraA->ViewCamera()->enabled()) << "the hub is open";
+    EXPECT_TRUE(m_Overlay->cameraB->ViewCamera()->enabled()) << "the hub is open";
+
+    NuvroEngine::Object::DestroyImmediate(hub.Get());
+    app->SetActiveState(false);
+    app->SetActiveState(true);
+    EXPECT_FALSE(m_Overlay->cameraA->ViewCamera()->enabled()) << "no hub";
+    EXPECT_FALSE(m_Overlay->cameraB->ViewCamera()->enabled()) << "no hub";
+}
