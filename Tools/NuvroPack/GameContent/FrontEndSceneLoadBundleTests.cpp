@@ -18,6 +18,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -37,6 +38,8 @@ protected:
     {
         Game::Core::ObjectPool::ResetStatics();
         SceneLoader::ResetStatics();
+        // The battle scene's widgets start tweens; they go with the runtime that made them.
+        Tweening::TweenHost::Reset();
     }
     void SetUp() override
     {
