@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleRuleHooks.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/SidePlayer.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
@@ -234,6 +235,9 @@ ScriptRuntime::IEnumerator BattleManager::IntroSequence()
             co_yield nullptr;
     }
 
+    // A rule battle's rule begins here, before the fight's start is announced, so that
+    // what it hangs on that announcement hears it.
+    BattleRuleHooks::FightStarting(setup.Get());
     m_FirstActions->Enable();
     m_SecondActions->Enable();
     m_IsStarted = true;

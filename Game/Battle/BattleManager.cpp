@@ -1,4 +1,5 @@
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleRuleHooks.h"
 
 #include <cmath>
 
@@ -331,6 +332,7 @@ void BattleManager::OnDestroy()
 {
     m_TearingDown.Invoke();
     m_TearingDown.Clear();
+    BattleRuleHooks::ManagerDestroyed();
     if (m_PauseMenu != nullptr)
         m_PauseMenu->remove_QuitRequested(Handler(this, &BattleManager::OnQuitRequested));
     if (m_FirstGauge != nullptr)

@@ -1,6 +1,7 @@
 #include "Game/Battle/Rules/BattleRuleDriver.h"
 
 #include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/Battle/BattleRuleHooks.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Rules/RuleEffects.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -55,6 +56,15 @@ BattleRuleDriver::StatsRef PickSwapCandidate(bool firstSide)
         return nullptr;
     return candidates[static_cast<size_t>(NuvroEngine::Random::Range(0, static_cast<int32_t>(candidates.size())))];
 }
+// The battle manager goes with its scene: the rule battle set up for it is no longer pending.
+void ClearPendingRuleBattle()
+{
+    BattleRuleState::Pending = false;
+}
+
+// The battle manager begins the rule when its opening reaches the fight, and lets the
+// pending rule battle go when it is destroyed; installed when this library loads.
+const bool s_RuleHooksInstalled = (BattleRuleHooks::Install(&BattleRuleDriver::BeginForBattle, &ClearPendingRuleBattle), true);
 } // namespace
 
 Ref<BattleRuleDriver> BattleRuleDriver::Instance()

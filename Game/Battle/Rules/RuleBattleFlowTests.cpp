@@ -1,0 +1,162 @@
+// Rule battles from the battle's real start: the driver begins when the opening reaches the
+// fight (and only in a rule battle or when the state asks for it), and the pending rule
+// battle is let go when the battle manager is destroyed.
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Game/Battle/BattleStartTestSupport.h"
+#include "Game/Battle/Rules/BattleRuleCatalog.h"
+#include "Game/Battle/Rules/BattleRuleDriver.h"
+#include "Game/Battle/Rules/BattleRuleState.h"
+#include "Game/Battle/Rules/TestRuleEffects.h"
+
+namespace
+{
+using Game::Battle::BattleManager;
+using Game::Battle::BattleRuleDriver;
+using Game::Battle::BattleRuleState;
+using ScriptRuntime::Ref;
+
+class RuleBattleFlowTest : public BattleStartTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleStartTest::SetUp();
+        BattleRuleState::ResetStatics();
+        Game::Battle::BattleRuleCatalog::ResetStatics();
+        m_Effects = std::make_unique<Game::Battle::TestRuleEffects>();
+    }
+    void TearDown() override
+    {
+        if (Game::Abilities::StatusEffectManager* manager = Game::Abilities::StatusEffectManager::Existing())
+            m_Made.push_back(manager->gameObject());
+        if (NuvroEngine::Object::op_Implicit(BattleRuleState::Instance.Get()))
+            m_Made.push_back(BattleRuleState::Instance->gameObject());
+        m_Rule = nullptr;
+        BattleStartTest::TearDown();
+        Game::Abilities::StatusEffectManager::ResetStatics();
+        BattleRuleState::ResetStatics();
+        Game::Battle::BattleRuleCatalog::ResetStatics();
+        m_Effects.reset();
+    }
+
+    // A rule battle of the kind set up as the screens that start one do.
+    void SetUpRuleBattle(int32_t kind)
+    {
+        m_Rule = NuvroEngine::ScriptableObject::CreateInstance<Game::Battle::BattleRule>();
+        m_Rule->Kind = kind;
+        m_Rule->Id = kind;
+        BattleRuleState::Active = true;
+        BattleRuleState::RuleNumber = kind;
+        BattleRuleState::Rule = m_Rule;
+        BattleRuleState::Settings = m_Rule->Settings;
+        BattleRuleState::Pending = true;
+    }
+
+    struct Moment
+    {
+        double at;
+        std::function<void()> action;
+    };
+    // The intro camera's cues up to the hand-over that lets the fight start.
+    std::vector<Moment> Intro()
+    {
+        return {{3.8, [this] { Cue(BattleManager::kRevealCue, 30); }},  {4.4, [this] { Cue(BattleManager::kCountdownCue, 3); }},
+                {4.8, [this] { Cue(BattleManager::kCountdownCue, 2); }}, {5.2, [this] { Cue(BattleManager::kCountdownCue, 1); }},
+                {5.6, [this] { Cue(BattleManager::kStartCue); }},        {6.0, [this] { Cue(BattleManager::kHandOverCue); }}};
+    }
+    void Cue(const char* name, int32_t parameter = 0)
+    {
+        Ref<NuvroEngine::AnimationEvent> cue = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
+        cue->set_stringParameter(Text(name));
+        cue->set_intParameter(parameter);
+        m_Battle->m_FirstCamera->m_AnimatorHelper->ForwardEvent(cue);
+    }
+    // Plays the timeline at 60 frames a second from the first frame up to the end time.
+    void Play(std::vector<Moment> timeline, double end)
+    {
+        std::stable_sort(timeline.begin(), timeline.end(), [](const Moment& a, const Moment& b) { return a.at < b.at; });
+        for (double now = 0.0; now < end; now += 1.0 / 60.0)
+        {
+            while (m_Next < timeline.size() && timeline[m_Next].at <= now)
+                timeline[m_Next++].action();
+            Step(1.0 / 60.0);
+        }
+    }
+    static bool DriverLive() { return NuvroEngine::Object::op_Implicit(BattleRuleState::Instance.Get()); }
+
+    std::unique_ptr<Game::Battle::TestRuleEffects> m_Effects;
+    Ref<Game::Battle::BattleRule> m_Rule;
+    size_t m_Next = 0;
+};
+
+struct BeginCase
+{
+    int32_t setupKind;
+    bool startWithBattle;
+    bool begins;
+};
+
+class RuleBattleBeginTest : public RuleBattleFlowTest, public testing::WithParamInterface<BeginCase>
+{
+};
+
+TEST_P(RuleBattleBeginTest, TheRuleBeginsWhenTheOpeningReachesTheFight)
+{
+    const BeginCase& c = GetParam();
+    Build(1, 1);
+    UseSetup(c.setupKind);
+    SetUpRuleBattle(4);
+    BattleRuleState::StartWithBattle = c.startWithBattle;
+    Play(Intro(), 5.9);
+    EXPECT_FALSE(DriverLive()) << "nothing of the rule before the fight";
+    EXPECT_FALSE(m_Battle->IsStarted());
+
+    m_Next = 0;
+    Play({{0.0, [this] { Cue(BattleManager::kHandOverCue); }}}, 3.0);
+    ASSERT_TRUE(m_Battle->IsStarted());
+    ASSERT_EQ(c.begins, DriverLive());
+    if (c.begins)
+    {
+        EXPECT_EQ(m_Battle.Get(), BattleRuleState::Instance->Battle.Get());
+        EXPECT_EQ(4, BattleRuleState::Instance->Kind);
+        EXPECT_EQ(m_Battle->FirstSideActions().Get(), BattleRuleState::Instance->FirstActions.Get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUps, RuleBattleBeginTest,
+                         testing::Values(BeginCase{BattleRuleDriver::kRuleBattleKind, false, true}, BeginCase{0, true, true}, BeginCase{0, false, false}));
+
+TEST_F(RuleBattleFlowTest, TheAdvantageLockHearsTheFightsStart)
+{
+    // The lock hangs on the start's announcement: begun after it, it would never run.
+    Build(1, 1);
+    UseSetup(BattleRuleDriver::kRuleBattleKind);
+    SetUpRuleBattle(9);
+    Play(Intro(), 9.0);
+    ASSERT_TRUE(DriverLive());
+    EXPECT_NE(nullptr, BattleRuleState::Instance->CountdownRun.Get()) << "the lock's countdown runs";
+}
+
+TEST_F(RuleBattleFlowTest, DestroyingTheManagerLetsThePendingRuleBattleGo)
+{
+    Build(1, 1);
+    UseSetup(BattleRuleDriver::kRuleBattleKind);
+    SetUpRuleBattle(4);
+    Play(Intro(), 7.0);
+    ASSERT_TRUE(m_Battle->IsStarted());
+    ASSERT_TRUE(BattleRuleState::Pending);
+
+    NuvroEngine::Object::DestroyImmediate(m_Battle->gameObject().Get());
+
+    EXPECT_FALSE(BattleRuleState::Pending);
+    EXPECT_TRUE(BattleRuleState::Active) << "only the pending flag goes with the manager";
+    EXPECT_EQ(m_Rule.Get(), BattleRuleState::Rule.Get());
+    m_Battle = nullptr;
+}
+} // namespace
