@@ -1,6 +1,7 @@
 // Rule battles from the battle's real start: the driver begins when the opening reaches the
 // fight (and only in a rule battle or when the state asks for it), and the pending rule
-// battle is let go when the battle manager is destroyed.
+// battle is let go when the battle manager is destroyed; and one battle per kind played
+// from its start to a win.
 
 #include <algorithm>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "Game/Battle/Rules/BattleRuleDriver.h"
 #include "Game/Battle/Rules/BattleRuleState.h"
 #include "Game/Battle/Rules/TestRuleEffects.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace
 {
@@ -159,4 +161,80 @@ TEST_F(RuleBattleFlowTest, DestroyingTheManagerLetsThePendingRuleBattleGo)
     EXPECT_EQ(m_Rule.Get(), BattleRuleState::Rule.Get());
     m_Battle = nullptr;
 }
+// One rule battle per kind from its real start to a win, on a seeded timeline of the
+// intro's cues, the sides' ability uses and the second side's knock-out; what the rule
+// made of the statuses along the way, the swaps it forced and the result.
+struct KindCase
+{
+    int32_t kind;
+    int32_t firstTeam;
+    // Statuses the rule asked for, by role, over the whole battle.
+    int curses;
+    int guards;
+    int marks;
+    int locks;
+    // Mid-fight the first side's roster takes no swaps by hand and the forced swap its
+    // ability use made due has been taken (the code-built roster has no cards to swap to).
+    bool handSwapsOff;
+};
+
+class RuleBattleKindTest : public RuleBattleFlowTest, public testing::WithParamInterface<KindCase>
+{
+protected:
+    void UseAbility(bool firstSide)
+    {
+        Ref<Game::Battle::ActionManager> side = firstSide ? m_Battle->FirstSideActions() : m_Battle->SecondSideActions();
+        Ref<Game::Battle::BattleFigure> figure = firstSide ? m_Battle->FirstFigure() : m_Battle->SecondFigure();
+        side->m_AbilityExecuting.Invoke(side, figure != nullptr ? figure->Stats() : nullptr, nullptr);
+        // The battle's pause for the ability is over at once.
+        m_Battle->Resume();
+    }
+    std::vector<Moment> KnockOutSecond(double at)
+    {
+        return {{at, [this] { m_Battle->SecondFigure()->Stats()->SetHealth(0); }},
+                {at + 1.0, [this] { m_Battle->SecondFigure()->m_Animator->gameObject()->SetActive(false); }}};
+    }
+};
+
+TEST_P(RuleBattleKindTest, ARuleBattleRunsItsKindToTheWin)
+{
+    const KindCase& c = GetParam();
+    NuvroEngine::Random::InitState(235);
+    Build(c.firstTeam, 1);
+    UseSetup(BattleRuleDriver::kRuleBattleKind);
+    SetUpRuleBattle(c.kind);
+    // The first side's element beats the second's: the only pairing the lock acts on.
+    m_Battle->m_DefaultFirstTeam->operator[](0)->Definition->Element = 0;
+    m_Battle->m_DefaultSecondTeam->operator[](0)->Definition->Element = 1;
+    bool rosterTookInput = true;
+    bool swapDue = false;
+    std::vector<Moment> timeline = Intro();
+    timeline.push_back({9.0, [this, &rosterTookInput, &swapDue] {
+                            rosterTookInput = m_Battle->m_FirstRoster->AcceptsInput();
+                            swapDue = BattleRuleState::Instance != nullptr && BattleRuleState::Instance->FirstSwapPending;
+                        }});
+    timeline.push_back({7.5, [this] { UseAbility(true); }});
+    timeline.push_back({8.5, [this] { UseAbility(false); }});
+    for (const Moment& moment : KnockOutSecond(11.0))
+        timeline.push_back(moment);
+    Play(timeline, 14.0);
+
+    ASSERT_TRUE(BattleManager::LastResult() != nullptr);
+    EXPECT_TRUE(BattleManager::LastResult()->Won());
+    EXPECT_TRUE(m_Battle->IsOver());
+    EXPECT_EQ(c.curses, static_cast<int>(m_Effects->Made("curse").size()));
+    EXPECT_EQ(c.guards, static_cast<int>(m_Effects->Made("guard").size()));
+    EXPECT_EQ(c.marks, static_cast<int>(m_Effects->Made("mark").size()));
+    EXPECT_EQ(c.locks, static_cast<int>(m_Effects->Made("lock").size()));
+    EXPECT_EQ(c.handSwapsOff, !rosterTookInput);
+    EXPECT_FALSE(swapDue);
+    EXPECT_TRUE(BattleRuleState::Pending) << "the scene is not left yet";
+}
+
+// Kind 2: a curse for each side at the start, and one more for each side that used an
+// ability. Kind 3: a guard for each side. Kind 4: a mark per use. Kind 6: no swaps by hand.
+// Kind 8 acts before the battle only. Kind 9: the advantaged first figure is locked.
+INSTANTIATE_TEST_SUITE_P(Kinds, RuleBattleKindTest,
+                         testing::Values(KindCase{2, 1, 4, 0, 0, 0, false}, KindCase{3, 1, 0, 2, 0, 0, false}, KindCase{4, 1, 0, 0, 2, 0, false},
+                                         KindCase{6, 3, 0, 0, 0, 0, true}, KindCase{8, 1, 0, 0, 0, 0, false}, KindCase{9, 1, 0, 0, 0, 1, false}));
 } // namespace
