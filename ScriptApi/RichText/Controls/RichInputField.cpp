@@ -9,6 +9,7 @@
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/EditorAttributes.h"
 #include "ScriptApi/RichText/Containers/RichTextPropertyUtility.h"
+#include "ScriptApi/RichText/Controls/RichMenuPath.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "ScriptApi/RichText/TextInfo/RichTextInfo.h"
 #include "ScriptApi/RichText/TextInfo/RichTextStrings.h"
@@ -642,12 +643,6 @@ void RichInputField::Traverse(ScriptRuntime::Object* object, ScriptRuntime::Refe
 {
     static_cast<RichInputField*>(object)->m_onValidateInput.VisitReferences(visitor);
 }
-// A menu path the registration keeps until the attribute is made.
-struct MenuPath
-{
-    const char* path;
-    operator ScriptRuntime::Ref<System::String>() const { return System::String::New(path); }
-};
 } // namespace RichText
 
 using RichText::RichInputField;
