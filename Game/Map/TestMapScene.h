@@ -209,11 +209,11 @@ public:
 class TestMapStoryLink : public MapStoryLink
 {
 public:
-    TestMapStoryLink() { Install(this); }
+    TestMapStoryLink() : m_Previous(Installed()) { Install(this); }
     ~TestMapStoryLink() override
     {
         if (Installed() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestMapStoryLink(const TestMapStoryLink&) = delete;
     TestMapStoryLink& operator=(const TestMapStoryLink&) = delete;
@@ -227,6 +227,9 @@ public:
     bool guideAllowsMapTaps = false;
     bool dialogueShown = false;
     std::vector<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>> arrivals;
+
+private:
+    MapStoryLink* m_Previous;
 };
 
 // Puts back the source installed before it when it goes.

@@ -1,0 +1,148 @@
+// The map controller's answers through the story's installed link: whether a menu opens
+// and whether a released tap block clears, as the dialogue screen is shown or not and as
+// the guide's scene holds the map or its state holds the taps; and the marking of every
+// conversation as played, which needs the scene's guide.
+
+#include "Game/Story/Dialogue/Screen/DialogueScreenTestSupport.h"
+
+#include <string>
+
+#include "Game/Map/MapStoryLink.h"
+#include "Game/Map/TestMapScene.h"
+#include "Game/Story/Guide/ConversationManager.h"
+
+namespace
+{
+using Game::Map::MapStoryLink;
+using Game::Story::ConversationManager;
+using Game::Story::ConversationStep;
+
+class StoryMapLinkTest : public DialogueScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogueScreenTest::SetUp();
+        ConversationManager::ResetStatics();
+        m_Context = Make("context")->AddComponent<Game::Map::TestGameContext>();
+        Game::Map::GameContext::SetInstance(m_Context);
+    }
+    void TearDown() override
+    {
+        m_Context = nullptr;
+        m_Guide = nullptr;
+        ConversationManager::ResetStatics();
+        DialogueScreenTest::TearDown();
+    }
+    void MakeGuide()
+    {
+        m_Guide = Make("guide")->AddComponent<ConversationManager>();
+        // Past the guide's start, which resumes its state from the save.
+        Frames(0.1);
+    }
+    void OpenDialogue()
+    {
+        Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Chat");
+        SetLines(conversation, {Speech(0, 13, "Hello")});
+        m_Screen->Open(nullptr, conversation, nullptr, nullptr, true, true);
+    }
+    // Whether BlockTaps(false) clears the block two frames later.
+    bool ReleasedTapsClear()
+    {
+        m_Context->BlockTaps(true);
+        m_Context->BlockTaps(false);
+        Frames(0.2);
+        const bool cleared = !m_Context->TapsBlocked;
+        m_Context->TapsBlocked = false;
+        return cleared;
+    }
+
+    Ref<Game::Map::TestGameContext> m_Context;
+    Ref<ConversationManager> m_Guide;
+};
+
+TEST_F(StoryMapLinkTest, TheStorysLinkIsInstalledWhenItsLibraryLoads)
+{
+    ASSERT_NE(nullptr, MapStoryLink::Installed());
+    EXPECT_EQ(nullptr, dynamic_cast<Game::Map::TestMapStoryLink*>(MapStoryLink::Installed()));
+    {
+        Game::Map::TestMapStoryLink replaced;
+        EXPECT_EQ(&replaced, MapStoryLink::Installed());
+    }
+    EXPECT_NE(nullptr, MapStoryLink::Installed()) << "a test's link puts the story's back";
+}
+
+TEST_F(StoryMapLinkTest, TheControllerFollowsTheDialogueAndTheGuide)
+{
+    struct Case
+    {
+        const char* what;
+        bool dialogueOpen;
+        bool dialogueActive;
+        bool guide;
+        int32_t guideState;
+        bool guideSceneRunning;
+        bool shown;
+        bool allowsMapTaps;
+        bool holdsTaps;
+        bool menuOpens;
+    };
+    const Case cases[] = {
+        {"no dialogue, no guide", false, true, false, 0, false, false, false, false, true},
+        {"the dialogue shown", true, true, false, 0, false, true, false, false, false},
+        {"the dialogue's object inactive", true, false, false, 0, false, false, false, false, true},
+        {"a guide with nothing running", false, true, true, 1, false, false, false, false, true},
+        {"the guide's scene holds the map", false, true, true, 20, true, false, true, false, false},
+        {"the guide on the first purchase", false, true, true, 13, false, false, false, true, true},
+        {"the guide's menu scene on the first purchase", false, true, true, 13, true, false, true, true, false},
+        {"the guide one state past the purchase", false, true, true, 14, false, false, false, false, true},
+        {"the dialogue shown with the guide's scene", true, true, true, 20, true, true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.dialogueOpen)
+            OpenDialogue();
+        m_Screen->gameObject()->SetActive(c.dialogueActive);
+        if (c.guide)
+        {
+            MakeGuide();
+            m_Guide->state = c.guideState;
+            m_Guide->sceneRunning = c.guideSceneRunning;
+        }
+        MapStoryLink* story = MapStoryLink::Installed();
+        ASSERT_NE(nullptr, story);
+        EXPECT_EQ(c.shown, story->DialogueShown());
+        EXPECT_EQ(c.allowsMapTaps, story->GuideAllowsMapTaps());
+        EXPECT_EQ(c.holdsTaps, story->GuideHoldsTaps());
+        EXPECT_EQ(c.menuOpens, m_Context->CanOpenMenu());
+        EXPECT_EQ(!c.holdsTaps, ReleasedTapsClear());
+
+        m_Screen->StopAllCoroutines();
+        m_Screen->gameObject()->SetActive(true);
+        Game::Story::DialogueManager::ResetStatics();
+        if (m_Guide != nullptr)
+            NuvroEngine::Object::DestroyImmediate(m_Guide->gameObject().Get());
+        m_Guide = nullptr;
+        EXPECT_EQ(nullptr, ConversationManager::Instance().Get());
+    }
+}
+
+TEST_F(StoryMapLinkTest, MarkingEveryConversationPlayedSavesEachGuideStepAndNeedsTheGuide)
+{
+    MapStoryLink* story = MapStoryLink::Installed();
+    ASSERT_NE(nullptr, story);
+    EXPECT_ANY_THROW(story->MarkAllConversationsPlayed()) << "no guide in the scene";
+    EXPECT_EQ(0, m_Saves.saveCount);
+
+    MakeGuide();
+    const int savesBefore = m_Saves.saveCount;
+    story->MarkAllConversationsPlayed();
+    EXPECT_EQ(savesBefore + 1, m_Saves.saveCount);
+    for (int32_t value = 0; value < Game::Story::kConversationStepCount; ++value)
+        EXPECT_TRUE(ConversationManager::IsStepDone(static_cast<ConversationStep>(value))) << value;
+    // A done step is saved with 1 under its name and the guide's suffix.
+    EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt("None_GuideStepDone"));
+    EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt("Finished_GuideStepDone"));
+}
+} // namespace
