@@ -6,6 +6,7 @@
 #include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/AbilityEffects/AccessoryPresentation.h"
+#include "Game/AbilityEffects/CleanseBehaviour.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/AbilityEffects/InputLockEffect.h"
 #include "Game/AbilityEffects/StatusCreation.h"
@@ -192,6 +193,32 @@ bool FillStatusValues(const Game::Battle::AccessoryEffect& record, const Accesso
     default:
         return false;
     }
+}
+
+// The cleanse an ability makes, from the runner's side: the harmful effects of its own side
+// and the removable beneficial ones of the other side end, and the cleanse's effects show
+// at the runner's figure's hit point as the own side's view shows it on the overlay.
+void CleanseFromRunner(const Game::Battle::AccessoryEffectRunner& runner)
+{
+    Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+    if (battle == nullptr)
+        return;
+    const bool first = runner.IsFirstSide();
+    CleanseBehaviour::EndCleansedEffects(first ? battle->FirstTeam() : battle->SecondTeam(),
+                                         first ? battle->FirstSideActions() : battle->SecondSideActions(),
+                                         first ? battle->SecondTeam() : battle->FirstTeam(),
+                                         first ? battle->SecondSideActions() : battle->FirstSideActions());
+    NuvroEngine::Vector3 at{0.0f, 0.0f, 0.0f};
+    if (const Ref<Game::Battle::BattleFigure>& figure = runner.Figure(); NuvroEngine::Object::op_Implicit(figure.Get()))
+    {
+        const Ref<NuvroEngine::Transform> point = figure->m_DropAnchor != nullptr ? figure->m_DropAnchor : figure->transform();
+        at = point->position();
+        const Ref<Game::Battle::BattleCamera> view = AccessoryPresentation::OwnSideView(runner);
+        if (NuvroEngine::Object::op_Implicit(view.Get()) && view->m_ViewCamera != nullptr && battle->m_HudCamera != nullptr)
+            at = battle->m_HudCamera->ScreenToWorldPoint(view->m_ViewCamera->WorldToScreenPoint(at));
+    }
+    CleanseBehaviour::SpawnCleanseEffects(at, NuvroEngine::Vector3{AccessoryEffectExecution::kCleanseScreenX, AccessoryEffectExecution::kCleanseScreenY,
+                                                                   CleanseBehaviour::kScreenEffectDepth});
 }
 
 // Installed while the library is loaded.
@@ -382,6 +409,8 @@ void AccessoryEffectExecution::ApplyStatusEffect(Runner& runner, const Effect& r
             return;
         }
     }
+    if (record.StatusKind == 12)
+        CleanseFromRunner(runner);
     if (record.StatusKind == 22)
     {
         const Game::Abilities::StatusTimer& s = StatusOf(record);

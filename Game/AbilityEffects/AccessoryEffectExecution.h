@@ -28,6 +28,9 @@ public:
     static constexpr const char* kResistedKey = "battle_resisted";
     static constexpr const char* kStatText = "AccessoryEffect.Stat";
     static constexpr const char* kMeterTargetText = "AccessoryEffect.MeterTarget";
+    // Where the cleanse before a debuff ward shows its screen effect on the overlay camera.
+    static constexpr float kCleanseScreenX = -56.0f;
+    static constexpr float kCleanseScreenY = 110.0f;
 
     static AccessoryEffectExecution& Instance();
 
@@ -44,6 +47,8 @@ public:
     void ApplyStatChange(const Runner& runner, const Effect& record, bool undo, const StatsRef& stats);
     static void ApplyMeterChange(Runner& runner, const Effect& record, bool undo, const Game::Battle::AccessoryTarget& target);
     static void ApplyDamage(Runner& runner, const Effect& record, const Game::Battle::AccessoryTarget& target);
+    // Kind 1 is rolled against the target's resistance; kind 12 (the debuff ward) cleanses
+    // from the runner's side first.
     void ApplyStatusEffect(Runner& runner, const Effect& record, const Game::Battle::AccessoryTarget& target);
     static void RollRandomDrop(Runner& runner, const Effect& record, const Game::Battle::AccessoryTarget& target);
     // The shares of a hit of amount over n counted members: every member's, and the

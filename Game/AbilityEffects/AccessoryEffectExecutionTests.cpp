@@ -1,6 +1,6 @@
 // The accessory effects' types through the runner of the first side on the status family's
 // battle: stat changes and their undo, the spread hit, the drop, the resist roll, the
-// damage share and the errors of numbers out of range.
+// cleanse before a debuff ward, the damage share and the errors of numbers out of range.
 
 #include "Game/AbilityEffects/AccessoryEffectExecution.h"
 
@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/Status/TestStatusEffect.h"
+#include "Game/AbilityEffects/EffectRefusals.h"
+#include "Game/AbilityEffects/EvasiveStanceEffect.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/AbilityEffects/InputLockEffect.h"
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
@@ -264,6 +267,112 @@ TEST_F(AccessoryEffectExecutionTest, AStunIsRolledAgainstTheTargetsResistance)
         const int32_t before = m_Side->StatusEffects()->Count();
         m_Runner->ExecuteEffect(effect, false);
         EXPECT_EQ(c.created ? before + 1 : before, m_Side->StatusEffects()->Count()) << "resistance " << c.resistance;
+        m_Definition->Effects->Remove(effect);
+    }
+}
+
+TEST_F(AccessoryEffectExecutionTest, ADebuffWardCleansFromTheRunnersSideFirstAndNoOtherKindDoes)
+{
+    using Game::Abilities::TestStatusEffect;
+    auto effectOf = [](int32_t polarity, bool removable) {
+        Ref<TestStatusEffect> effect = ScriptRuntime::New<TestStatusEffect>();
+        effect->m_Polarity = polarity;
+        effect->m_Removable = removable;
+        effect->m_CanStack = true;
+        return effect;
+    };
+    auto onFigure = [this](const StatsRef& stats, auto effect) {
+        m_Statuses->ApplyToStats(stats, effect);
+        return effect;
+    };
+    auto onSide = [this](const Ref<Game::Battle::ActionManager>& side, auto effect) {
+        m_Statuses->ApplyToBattler(side, effect);
+        return effect;
+    };
+    struct Run
+    {
+        bool runnerFirst;
+        int32_t kind;
+    };
+    // The ward's side is the runner's own whatever the effect aims at; a buff block (16)
+    // ends nothing.
+    const Run runs[] = {{true, 12}, {false, 12}, {true, 16}};
+    for (const Run& run : runs)
+    {
+        // A second opponent, a defeated one, and the runner's own side.
+        Game::Battle::BattleSetup::TeamList& opposingTeam = run.runnerFirst ? m_Battle->m_SecondTeam : m_Battle->m_FirstTeam;
+        const StatsRef opponent = (*opposingTeam.Get())[0];
+        const StatsRef secondOpponent = (*MakeTeam(1, 301).Get())[0];
+        const StatsRef defeatedOpponent = (*MakeTeam(1, 401).Get())[0];
+        defeatedOpponent->CurrentHealth = 0;
+        opposingTeam->Add(secondOpponent);
+        opposingTeam->Add(defeatedOpponent);
+        const Game::Battle::BattleSetup::TeamList& ownTeam = run.runnerFirst ? m_Battle->m_FirstTeam : m_Battle->m_SecondTeam;
+        const StatsRef own = (*ownTeam.Get())[0];
+        const Ref<Game::Battle::ActionManager> ownSide = run.runnerFirst ? m_FirstActions : m_SecondActions;
+        const Ref<Game::Battle::ActionManager> opposingSide = run.runnerFirst ? m_SecondActions : m_FirstActions;
+        Ref<Game::Battle::AccessoryEffectRunner> runner = m_Runner;
+        if (!run.runnerFirst)
+        {
+            m_SecondActions->m_Figure = m_Battle->m_SecondFigure;
+            runner = ScriptRuntime::New<Game::Battle::AccessoryEffectRunner>(Ref<Game::Battle::AccessoryGauge>(m_SecondGauge), nullptr, m_SecondActions);
+            runner->set_Item(m_Definition);
+            runner->Start();
+        }
+        Ref<Game::AbilityEffects::EvasiveStanceEffect> stance = ScriptRuntime::New<Game::AbilityEffects::EvasiveStanceEffect>();
+        stance->ctor(opponent, opposingSide, m_Battle->m_SecondCamera, 77, nullptr, 2.0f);
+
+        const bool cleanses = run.kind == 12;
+        struct Placed
+        {
+            const char* name;
+            Ref<Game::Abilities::StatusEffect> effect;
+            bool ends;
+        };
+        const std::vector<Placed> placed = {
+            {"the opponent's first beneficial", onFigure(opponent, effectOf(1, true)), cleanses},
+            {"the opponent's second beneficial", onFigure(opponent, effectOf(1, true)), cleanses},
+            {"the opponent's fixed beneficial", onFigure(opponent, effectOf(1, false)), false},
+            {"the opponent's harmful", onFigure(opponent, effectOf(2, true)), false},
+            {"the opponent's evasive stance", onFigure(opponent, stance), false},
+            {"the second opponent's beneficial", onFigure(secondOpponent, effectOf(1, true)), cleanses},
+            {"the defeated opponent's beneficial", onFigure(defeatedOpponent, effectOf(1, true)), false},
+            {"the opposing side's beneficial", onSide(opposingSide, effectOf(1, true)), cleanses},
+            {"the opposing side's fixed beneficial", onSide(opposingSide, effectOf(1, false)), false},
+            {"the own figure's beneficial", onFigure(own, effectOf(1, true)), false},
+            {"the own figure's harmful", onFigure(own, effectOf(2, true)), cleanses},
+            {"the team-mate's fixed harmful", onFigure((*ownTeam.Get())[ownTeam->Count() - 1], effectOf(2, false)), cleanses},
+            {"the own side's harmful", onSide(ownSide, effectOf(2, true)), cleanses},
+            {"the own side's fixed harmful", onSide(ownSide, effectOf(2, false)), false},
+        };
+        Ref<AccessoryEffect> effect = Effect(10, 1);
+        effect->StatusKind = run.kind;
+        effect->Status = ScriptRuntime::New<Game::Abilities::StatusTimer>();
+        effect->Status->Duration = 30.0f;
+        runner->ExecuteEffect(effect, false);
+
+        const char* label = run.runnerFirst ? "first side's runner" : "second side's runner";
+        for (const Placed& p : placed)
+            EXPECT_EQ(p.ends, p.effect->IsEnded) << label << ", kind " << run.kind << ": " << p.name;
+        if (cleanses)
+        {
+            // The ward itself lands after the cleanse, on the side the effect aims at.
+            EXPECT_NE(nullptr, opposingSide->GetStatus<Game::AbilityEffects::DebuffWardEffect>()) << label;
+            Frames(12);
+            EXPECT_FALSE(stance->IsEnded) << label << ": the stance no longer ends by time";
+            EXPECT_FALSE(stance->BreakOutRunning) << label;
+        }
+
+        if (runner != m_Runner)
+            runner->Deactivate();
+        for (const Placed& p : placed)
+            if (!p.effect->IsEnded)
+                p.effect->End();
+        for (Ref<Game::Battle::ActionManager> side : {m_FirstActions, m_SecondActions})
+            for (const Ref<Game::Abilities::StatusEffect>& left : std::vector<Ref<Game::Abilities::StatusEffect>>(side->StatusEffects()->begin(), side->StatusEffects()->end()))
+                left->End();
+        opposingTeam->Remove(secondOpponent);
+        opposingTeam->Remove(defeatedOpponent);
         m_Definition->Effects->Remove(effect);
     }
 }

@@ -41,44 +41,57 @@ void CleanseBehaviour::Cleanse()
             return;
         }
 
-    for (const StatsRef& member : *UserTeam.Get())
-        if (member != nullptr && FigureBattleTerms::IsAlive(*member.Get()))
-            member->EndStatusEffectsOfKind(2);
-    UserActions->EndEffectsOfPolarity(2, true);
-
     Ref<BattleManager> battle = BattleManager::Instance();
     const bool userFirst = battle != nullptr && User.Get() == battle->FirstFigure().Get();
     const Ref<TeamList> opposing = battle == nullptr ? TargetTeam : (userFirst ? battle->SecondTeam() : battle->FirstTeam());
-    for (const StatsRef& member : *opposing.Get())
-    {
-        if (member == nullptr || !FigureBattleTerms::IsAlive(*member.Get()))
-            continue;
-        // A copy: each ended effect takes itself out of the figure's list.
-        const std::vector<Ref<StatusEffect>> effects(member->Statuses->begin(), member->Statuses->end());
-        for (auto effect = effects.rbegin(); effect != effects.rend(); ++effect)
-        {
-            if (*effect == nullptr || (*effect)->Polarity() != 1)
-                continue;
-            if (auto* stance = dynamic_cast<EvasiveStanceEffect*>(effect->Get()))
-                stance->ClearTimeLeft();
-            else if ((*effect)->IsRemovable())
-                (*effect)->End();
-        }
-    }
     const ActionsRef opposingSide = battle == nullptr ? AimedActions : (userFirst ? battle->SecondSideActions() : battle->FirstSideActions());
+    EndCleansedEffects(UserTeam, UserActions, opposing, opposingSide);
+    SpawnCleanseEffects(HitPointToOverlay(User, 0.0f, 0.0f, 0.0f), Vector3{0.0f, 0.0f, kScreenEffectDepth});
+    Resolve();
+}
+
+void CleanseBehaviour::EndCleansedEffects(const Ref<TeamList>& ownTeam, const ActionsRef& ownSide, const Ref<TeamList>& opposingTeam,
+                                          const ActionsRef& opposingSide)
+{
+    if (ownTeam != nullptr)
+        for (const StatsRef& member : *ownTeam.Get())
+            if (member != nullptr && FigureBattleTerms::IsAlive(*member.Get()))
+                member->EndStatusEffectsOfKind(2);
+    if (ownSide != nullptr)
+        ownSide->EndEffectsOfPolarity(2, true);
+
+    if (opposingTeam != nullptr)
+        for (const StatsRef& member : *opposingTeam.Get())
+        {
+            if (member == nullptr || !FigureBattleTerms::IsAlive(*member.Get()))
+                continue;
+            // A copy: each ended effect takes itself out of the figure's list.
+            const std::vector<Ref<StatusEffect>> effects(member->Statuses->begin(), member->Statuses->end());
+            for (auto effect = effects.rbegin(); effect != effects.rend(); ++effect)
+            {
+                if (*effect == nullptr || (*effect)->Polarity() != 1)
+                    continue;
+                if (auto* stance = dynamic_cast<EvasiveStanceEffect*>(effect->Get()))
+                    stance->ClearTimeLeft();
+                else if ((*effect)->IsRemovable())
+                    (*effect)->End();
+            }
+        }
     if (opposingSide != nullptr)
         opposingSide->EndEffectsOfPolarity(1, true);
+}
 
-    Vector3 at = HitPointToOverlay(User, 0.0f, 0.0f, 0.0f);
+void CleanseBehaviour::SpawnCleanseEffects(Vector3 at, Vector3 screenLocalPosition)
+{
     at.z = kUserEffectDepth;
     Game::Core::ObjectPool::Spawn(System::String::New(kUserEffectPath), at, true);
+    Ref<BattleManager> battle = BattleManager::Instance();
     if (Ref<NuvroEngine::GameObject> screen = Game::Core::ObjectPool::Spawn(System::String::New(kScreenEffectPath), Vector3{0.0f, 0.0f, 0.0f}, true))
         if (battle != nullptr && battle->m_HudCamera != nullptr)
         {
             screen->transform()->SetParent(battle->m_HudCamera->transform());
-            screen->transform()->set_localPosition(Vector3{0.0f, 0.0f, kScreenEffectDepth});
+            screen->transform()->set_localPosition(screenLocalPosition);
         }
-    Resolve();
 }
 } // namespace Game::AbilityEffects
 

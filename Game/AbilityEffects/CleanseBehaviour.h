@@ -23,5 +23,16 @@ public:
 
     // The cleanse itself, at the hit moment.
     void Cleanse();
+
+    // What every cleanse ends, also an accessory's: on the cleansing side every harmful
+    // effect of its living members and the removable harmful ones of the side itself; on the
+    // opposing side the removable beneficial effects of its living members (an evasive stance
+    // stays, without its time limit) and of the side itself.
+    static void EndCleansedEffects(const ScriptRuntime::Ref<TeamList>& ownTeam, const ActionsRef& ownSide,
+                                   const ScriptRuntime::Ref<TeamList>& opposingTeam,
+                                   const ActionsRef& opposingSide);
+    // The cleanse's two effects: one at the given overlay point (at its depth), the other on
+    // the overlay camera at the given local position.
+    static void SpawnCleanseEffects(NuvroEngine::Vector3 at, NuvroEngine::Vector3 screenLocalPosition);
 };
 } // namespace Game::AbilityEffects
