@@ -52,18 +52,7 @@ void CounterStanceEffect::OnApply()
 
 void CounterStanceEffect::Bind()
 {
-    const Game::Figures::FigureStats::DamageHandler taken(this, &CounterStanceEffect::OnDamageTaken);
-    if (ListenedStats != nullptr)
-        ListenedStats->remove_DamageTaken(taken);
-    const Ref<Game::Battle::BattleFigure>& figure = Side->Figure();
-    if (!NuvroEngine::Object::op_Implicit(figure.Get()) || figure->Stats() == nullptr)
-    {
-        ListenedStats = nullptr;
-        return;
-    }
-    ListenedStats = figure->Stats();
-    ListenedStats->add_DamageTaken(taken);
-    FigureStatusLayer::Show(figure);
+    ListenedStats = FigureStatusLayer::Listen(Side->Figure(), ListenedStats, Game::Figures::FigureStats::DamageHandler(this, &CounterStanceEffect::OnDamageTaken));
 }
 
 void CounterStanceEffect::OnFigureChanged()

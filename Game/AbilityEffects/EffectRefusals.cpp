@@ -3,6 +3,7 @@
 #include "Game/AbilityEffects/AbilityBehaviour.h"
 #include "Game/AbilityEffects/EvasiveStanceEffect.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
+#include "Game/AbilityEffects/PooledAura.h"
 #include "Game/Battle/BattleHitPresenter.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -235,34 +236,6 @@ void RefusingStatusEffect::EndHalo()
     m_HaloRelay->add_SoundEvent(Game::Core::AnimatorHelper::SoundEventHandler(this, &RefusingStatusEffect::OnHaloEvent));
 }
 
-ScriptRuntime::IEnumerator RefusingStatusEffect::FadeAura(Ref<NuvroEngine::GameObject> aura)
-{
-    Ref<NuvroEngine::ParticleSystem> particles = aura->GetComponentInChildren<NuvroEngine::ParticleSystem>();
-    if (particles == nullptr)
-    {
-        Game::Core::ObjectPool::Release(aura);
-        co_return;
-    }
-    particles->set_emissionEnabled(false);
-    Tweening::TweenHost::Manager()
-        .To<float>([particles] { return NuvroEngine::Object::op_Implicit(particles.Get()) ? particles->simulationSpeed() : 0.0f; },
-                   [particles](float value) {
-                       if (NuvroEngine::Object::op_Implicit(particles.Get()))
-                           particles->set_simulationSpeed(value);
-                   },
-                   BuffBlockEffect::kAuraFadeSpeed, BuffBlockEffect::kAuraFadeSeconds)
-        ->SetEase(Tween::Ease::kLinear);
-    while (NuvroEngine::Object::op_Implicit(particles.Get()) && particles->particleCount() > 0)
-        co_yield nullptr;
-    if (NuvroEngine::Object::op_Implicit(particles.Get()))
-    {
-        particles->set_emissionEnabled(true);
-        particles->set_simulationSpeed(1.0f);
-    }
-    if (IsLive(aura))
-        Game::Core::ObjectPool::Release(aura);
-}
-
 void RefusingStatusEffect::OnDeactivate()
 {
     StopRoutine(SeedRoutine);
@@ -273,7 +246,7 @@ void RefusingStatusEffect::OnDeactivate()
     if (IsLive(AuraParticles))
     {
         if (Own().fadesAura && Battle != nullptr)
-            Battle->StartCoroutine(FadeAura(AuraParticles));
+            Battle->StartCoroutine(PooledAura::FadeAndRelease(AuraParticles));
         else
             Game::Core::ObjectPool::Release(AuraParticles);
     }

@@ -87,7 +87,6 @@ private:
     void SpawnScreenVisuals();
     void SpawnHaloAndAura();
     void EndHalo();
-    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator FadeAura(ScriptRuntime::Ref<NuvroEngine::GameObject> aura);
 };
 
 class BuffBlockEffect : public RefusingStatusEffect
@@ -98,10 +97,6 @@ public:
     static constexpr const char* kOverlayPath = "Effects/BuffBlockOverlay";
     static constexpr const char* kHaloPath = "Effects/BuffBlockHalo";
     static constexpr const char* kAuraPath = "Effects/BuffBlockAura";
-    // The aura's particles are sped up to this simulation speed over the fade's seconds,
-    // then left to die out.
-    static constexpr float kAuraFadeSpeed = 4.0f;
-    static constexpr float kAuraFadeSeconds = 0.5f;
 
     int32_t Polarity() override { return 2; }
     // The removable positive effects, the evasive stance excepted.

@@ -38,4 +38,17 @@ void FigureStatusLayer::FadeOut(const Ref<Game::Battle::BattleFigure>& figure)
                                              },
                                              0.0f, kFadeSeconds);
 }
+
+Ref<Game::Figures::FigureStats> FigureStatusLayer::Listen(const Ref<Game::Battle::BattleFigure>& figure, const Ref<Game::Figures::FigureStats>& listened,
+                                                          const Game::Figures::FigureStats::DamageHandler& taken)
+{
+    if (listened != nullptr)
+        listened->remove_DamageTaken(taken);
+    if (!NuvroEngine::Object::op_Implicit(figure.Get()) || figure->Stats() == nullptr)
+        return nullptr;
+    Ref<Game::Figures::FigureStats> stats = figure->Stats();
+    stats->add_DamageTaken(taken);
+    Show(figure);
+    return stats;
+}
 } // namespace Game::AbilityEffects

@@ -4,6 +4,7 @@
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/AbilityEffects/FigureStatusLayer.h"
+#include "Game/AbilityEffects/PooledAura.h"
 #include "Game/AbilityEffects/StatusCreation.h"
 #include "Game/Battle/BattleHitPresenter.h"
 #include "Game/Core/Localization/LocalizationService.h"
@@ -55,18 +56,7 @@ void ThornsAuraEffect::OnApply()
 
 void ThornsAuraEffect::Bind()
 {
-    const Game::Figures::FigureStats::DamageHandler taken(this, &ThornsAuraEffect::OnDamageTaken);
-    if (ListenedStats != nullptr)
-        ListenedStats->remove_DamageTaken(taken);
-    const Ref<Game::Battle::BattleFigure>& figure = Side->Figure();
-    if (!NuvroEngine::Object::op_Implicit(figure.Get()) || figure->Stats() == nullptr)
-    {
-        ListenedStats = nullptr;
-        return;
-    }
-    ListenedStats = figure->Stats();
-    ListenedStats->add_DamageTaken(taken);
-    FigureStatusLayer::Show(figure);
+    ListenedStats = FigureStatusLayer::Listen(Side->Figure(), ListenedStats, Game::Figures::FigureStats::DamageHandler(this, &ThornsAuraEffect::OnDamageTaken));
 }
 
 void ThornsAuraEffect::OnFigureChanged()
@@ -172,34 +162,6 @@ ScriptRuntime::IEnumerator ThornsAuraEffect::Strike(int32_t amount)
         battle->Resume();
 }
 
-ScriptRuntime::IEnumerator ThornsAuraEffect::ReleaseAura(Ref<NuvroEngine::GameObject> aura)
-{
-    Ref<NuvroEngine::ParticleSystem> particles = aura->GetComponentInChildren<NuvroEngine::ParticleSystem>();
-    if (particles == nullptr)
-    {
-        Game::Core::ObjectPool::Release(aura);
-        co_return;
-    }
-    particles->set_emissionEnabled(false);
-    Tweening::TweenHost::Manager()
-        .To<float>([particles] { return NuvroEngine::Object::op_Implicit(particles.Get()) ? particles->simulationSpeed() : 0.0f; },
-                   [particles](float value) {
-                       if (NuvroEngine::Object::op_Implicit(particles.Get()))
-                           particles->set_simulationSpeed(value);
-                   },
-                   kAuraFadeSpeed, kAuraFadeSeconds)
-        ->SetEase(Tween::Ease::kLinear);
-    while (NuvroEngine::Object::op_Implicit(particles.Get()) && particles->particleCount() > 0)
-        co_yield nullptr;
-    if (NuvroEngine::Object::op_Implicit(particles.Get()))
-    {
-        particles->set_emissionEnabled(true);
-        particles->set_simulationSpeed(1.0f);
-    }
-    if (NuvroEngine::Object::op_Implicit(aura.Get()))
-        Game::Core::ObjectPool::Release(aura);
-}
-
 void ThornsAuraEffect::OnDeactivate()
 {
     StopRoutine(SeedRoutine);
@@ -215,7 +177,7 @@ void ThornsAuraEffect::OnDeactivate()
     if (Aura != nullptr && NuvroEngine::Object::op_Implicit(Aura.Get()))
     {
         if (Battle != nullptr)
-            Battle->StartCoroutine(ReleaseAura(Aura->gameObject()));
+            Battle->StartCoroutine(PooledAura::FadeAndRelease(Aura->gameObject()));
         else
             Game::Core::ObjectPool::Release(Aura->gameObject());
     }

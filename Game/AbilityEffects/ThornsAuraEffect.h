@@ -23,8 +23,6 @@ public:
     // The frames a strike waits for its visual at most, so that a visual that stays out
     // cannot keep the battle paused.
     static constexpr int32_t kStrikeFrameBudget = 600;
-    static constexpr float kAuraFadeSpeed = 4.0f;
-    static constexpr float kAuraFadeSeconds = 0.5f;
 
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> side, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float stunChance);
 
@@ -60,6 +58,5 @@ private:
     void Bind();
     void StartStrike(int32_t amount);
     ScriptRuntime::IEnumerator Strike(int32_t amount);
-    static ScriptRuntime::IEnumerator ReleaseAura(ScriptRuntime::Ref<NuvroEngine::GameObject> aura);
 };
 } // namespace Game::AbilityEffects
