@@ -60,37 +60,31 @@ void TutorialMapProcedures::UnlockAppState()
 
 void TutorialMapProcedures::UnlockMapRest(Ref<Game::Map::GameContext> context)
 {
-    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
-    Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
-    context->PathFinder->SetAcceptsInput(true);
-    context->SetMapPaused(false);
-    events->set_Suspended(false);
-    context->TouchCamera->set_PanEnabled(true);
-    context->TouchCamera->set_PinchEnabled(true);
-    hud->PrimaryButtonComponent->set_enabled(true);
-    hud->MoveBarIn();
-    hud->ShowAvailableWidgets();
-    events->gameObject()->SetActive(true);
-    hud->panelGroup->SetActive(true);
+    GiveMapBack(context, true);
 }
 
 void TutorialMapProcedures::UnlockMapForHub(Ref<Game::Map::GameContext> context)
+{
+    // The camera glides on after a release without a switch of its own; pinching is its
+    // zoom, and it stays off with the primary button.
+    GiveMapBack(context, false);
+    UnlockAppState();
+}
+
+void TutorialMapProcedures::GiveMapBack(const Ref<Game::Map::GameContext>& context, bool zoomAndPrimaryButton)
 {
     Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
     Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
     context->PathFinder->SetAcceptsInput(true);
     context->SetMapPaused(false);
     events->set_Suspended(false);
-    // The camera glides on after a release without a switch of its own; pinching is its
-    // zoom.
     context->TouchCamera->set_PanEnabled(true);
-    context->TouchCamera->set_PinchEnabled(false);
-    hud->PrimaryButtonComponent->set_enabled(false);
+    context->TouchCamera->set_PinchEnabled(zoomAndPrimaryButton);
+    hud->PrimaryButtonComponent->set_enabled(zoomAndPrimaryButton);
     hud->MoveBarIn();
     hud->ShowAvailableWidgets();
     events->gameObject()->SetActive(true);
     hud->panelGroup->SetActive(true);
-    Game::Core::PersistentAppManager::Instance()->SetActiveState(true);
 }
 
 bool TutorialMapProcedures::IsMapReady()

@@ -50,5 +50,10 @@ public:
     // map input), tested in that order up to the first that fails.
     static bool IsMapReady();
     static constexpr const char* kMapReadyOrder = "DPOSRM";
+
+private:
+    // Input, the map, its events, panning, the bar, the widgets and the panel group back;
+    // zoom and the primary button too when asked.
+    static void GiveMapBack(const ScriptRuntime::Ref<Game::Map::GameContext>& context, bool zoomAndPrimaryButton);
 };
 } // namespace Game::Story
