@@ -3,7 +3,8 @@
 // scene is loaded and writes the last frame. The cube is the material's orange on the
 // camera's dark blue, and its behaviour moves it to the right from frame to frame.
 // The boot key start-scene puts a scene of the default bundle's build in the first one's
-// place, and one the build does not hold stops the start.
+// place, and one the build does not hold stops the start. The district map started so
+// draws its ground pieces and its avatar on its camera's sky blue.
 
 #include "Classes/PlayerCaptureTestFixture.h"
 
@@ -86,5 +87,39 @@ TEST_F(PlayerCaptureTest, AStartSceneOfTheBuildReplacesTheFirstSceneAndOneNotInI
         EXPECT_EQ(row.starts, run.output.find(std::string("Loading the start scene '") + row.scene + "'") != std::string::npos) << row.scene;
         EXPECT_EQ(run.output.find("Exception"), std::string::npos) << row.scene << "\n" << run.output;
     }
+}
+
+// The map's camera clears to its sky blue, which stays at the frame's top corners above the
+// ground; the ground pieces cover much of the frame below it, and the avatar, a reddish block
+// on the start node the camera looks at, stands in the frame's middle.
+TEST_F(PlayerCaptureTest, TheDistrictMapDrawsItsGroundAndItsAvatarOnItsBackground)
+{
+    const uint8_t kMapBackground[4] = {140, 191, 242, 255};
+    const std::string path = m_Folder + "/district-map.png";
+    const Run run = RunPlayer({"--frames", "20", "--size", "160x120", "--capture", path, "--", "start-scene=DistrictMap"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    CapturedFrame frame;
+    ASSERT_TRUE(ReadCapturedFrame(path, frame)) << path;
+    ASSERT_EQ(frame.width, 160u);
+    ASSERT_EQ(frame.height, 120u);
+    EXPECT_TRUE(PixelIs(frame, 0, 0, kMapBackground, 2));
+    EXPECT_TRUE(PixelIs(frame, frame.width - 1, 0, kMapBackground, 2));
+
+    size_t drawn = 0;
+    size_t reddish = 0;
+    for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* pixel = frame.At(x, y);
+            if (PixelIs(frame, x, y, kMapBackground, 8))
+                continue;
+            ++drawn;
+            const bool middle = x > frame.width / 4 && x < frame.width * 3 / 4 && y > frame.height / 4 && y < frame.height * 3 / 4;
+            if (middle && pixel[0] > pixel[1] + 4 && pixel[0] > pixel[2] + 4)
+                ++reddish;
+        }
+    EXPECT_GT(drawn, size_t(frame.width) * frame.height / 4) << "the ground pieces";
+    EXPECT_GT(reddish, 10u) << "the avatar";
 }
 } // namespace

@@ -296,6 +296,16 @@ public:
         return true;
     }
 
+    ScriptRuntime::Ref<NuvroEngine::Mesh> NewMeshOfPrimitive(const std::string& path, NuvroEngine::PrimitiveType type) override
+    {
+        if (!AddPrimitiveMesh(path, type))
+            return nullptr;
+        ScriptRuntime::Ref<NuvroEngine::Mesh> wrapper = WrapperOf<NuvroEngine::Mesh>(m_Content.m_Assets.back().asset);
+        if (wrapper == nullptr)
+            Fail("the mesh " + path + " has no script class of its own");
+        return wrapper;
+    }
+
     bool AddSilentAudioClip(const std::string& path) override
     {
         if (!TakePath(path))

@@ -1161,9 +1161,10 @@ public:
                                                    kPositionChannels | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0,
                                                    {{"_MainTex", 4, {0.0f, 0.0f, 0.0f, 0.0f}}}, &MakeOverlayPass));
         const SceneCubeDescription& cube = description.cube;
-        // The built-in lit shader, when the cube, the ground or the figure draws with it.
+        // The built-in lit shader, when the cube, the ground, the figure or the game's
+        // content (the map scene's blocks) draws with it.
         Shader* standardShader = nullptr;
-        if (cube.UsesStandardShader() || !description.ground.name.empty() || !description.figure.name.empty())
+        if (cube.UsesStandardShader() || !description.ground.name.empty() || !description.figure.name.empty() || description.gameContent)
             standardShader = NewLoose(NewStandardShader());
         Shader* cubeShader = nullptr;
         if (!cube.name.empty())

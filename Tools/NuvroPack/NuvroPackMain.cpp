@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Camera/Bindings/CameraBindings.h"
+#include "Runtime/Graphics/Bindings/MeshRendererBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -77,6 +79,10 @@ int RunBundle(int argc, char** argv)
     SetConsolePrintHook(&PrintEngineErrorsOnly);
     // The script runtime makes the game's content objects and stores their fields.
     const char* scriptArguments[] = {"nuvro-pack"};
+    // Scenes give their cameras their clear colours and their objects meshes and
+    // materials through the script API.
+    AddMeshRendererBindingsRegistrar();
+    AddCameraBindingsRegistrar();
     Scripting::InstallRuntimeHooks();
     InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, scriptArguments);
     // The registered classes are known once the runtime is up: a script name the player

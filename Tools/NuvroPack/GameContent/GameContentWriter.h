@@ -19,6 +19,7 @@
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/Texture.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 
@@ -98,6 +99,15 @@ public:
         (void)type;
         Fail("the mesh " + path + " cannot be written here");
         return false;
+    }
+    // The same primitive mesh asset as AddPrimitiveMesh writes, handed back for the
+    // mesh filters of the prefabs and scenes made here; null with an error noted where
+    // AddPrimitiveMesh gives false.
+    virtual ScriptRuntime::Ref<NuvroEngine::Mesh> NewMeshOfPrimitive(const std::string& path, NuvroEngine::PrimitiveType type)
+    {
+        (void)type;
+        Fail("the mesh " + path + " cannot be written here");
+        return nullptr;
     }
     // A new audio clip asset at the resource path holding no samples, named after the
     // path's last part: the game loads and plays it as an AudioClip that is heard as

@@ -18,7 +18,9 @@
 // - the district map's scene (the scene controller's name for it): the controller on its
 //   root with the district's graph, the avatar's path finder, the touch camera rig and its
 //   camera, the camera target, the tap marker, the two music sources, the zones and the
-//   teleporter pads, each with an animator playing the pads' controller;
+//   teleporter pads, each with an animator playing the pads' controller; the camera clears
+//   to the scene's background colour, and the scene's ground pieces and its avatar are
+//   drawn as blocks of one mesh, each ground kind and the avatar in a colour of its own;
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -34,7 +36,11 @@
 // "<tilt in degrees> <distance>", map.scene-zone "<zone id> <x> <z> <width> <depth>", one
 // per zone, map.scene-pad "<x> <z> <destination node>" for pad A and "<x> <z>" for pad B
 // (both may be left out), map.scene-pad-controller (a path) and map.scene-pad-state
-// "<name> <seconds> [<next state>]", one per state, the first the default.
+// "<name> <seconds> [<next state>]", one per state, the first the default;
+// map.scene-background "<red> <green> <blue> <alpha>"; map.scene-block-mesh (a path, the
+// engine's cube); map.scene-shader (a shader of the bundle); map.scene-ground-colour
+// "<kind> <red> <green> <blue> <alpha>", one per ground kind; map.scene-avatar-colour
+// "<red> <green> <blue> <alpha>".
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +64,7 @@
 #include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -72,6 +79,25 @@ bool FailMapLine(GameContentWriter& writer, const std::string& message)
 {
     writer.Fail(message);
     return false;
+}
+
+// How the map scene draws its blocks: one mesh, and a material per ground kind.
+struct DistrictLook
+{
+    Ref<NuvroEngine::Mesh> block;
+    std::map<int32_t, Ref<NuvroEngine::Material>> grounds;
+};
+
+// Gives the object a mesh filter of the look's block and a renderer of the material.
+bool DrawAsBlock(const Ref<GameObject>& object, const DistrictLook& look, const Ref<NuvroEngine::Material>& material)
+{
+    Ref<NuvroEngine::MeshFilter> filter = object->AddComponent<NuvroEngine::MeshFilter>();
+    Ref<NuvroEngine::MeshRenderer> renderer = object->AddComponent<NuvroEngine::MeshRenderer>();
+    if (filter == nullptr || renderer == nullptr)
+        return false;
+    filter->set_sharedMesh(look.block.Get());
+    renderer->set_sharedMaterial(material.Get());
+    return true;
 }
 
 void WritePickupConfig(GameContentWriter& writer)
@@ -146,9 +172,10 @@ void WritePickupPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtime
 // Builds the district's walkable graph from the manifest under the root that makeRoot
 // gives once every line is checked (so that a bad line leaves nothing made), the nodes in
 // the manifest's order (into madeNodes, when given); false, with the failure noted, when a
-// line does not fit. owner names the prefab or scene in messages.
+// line does not fit. owner names the prefab or scene in messages. With a look, each ground
+// piece is drawn as a block in its kind's colour (a kind without one fails).
 bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameObject>()>& makeRoot, const std::string& owner,
-                        std::vector<Ref<Game::Map::MapNode>>* madeNodes)
+                        std::vector<Ref<Game::Map::MapNode>>* madeNodes, const DistrictLook* look)
 {
     ContentManifest& manifest = writer.Manifest();
     // Every key is read before any line is checked, also when one fails.
@@ -249,6 +276,14 @@ bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameO
         if (surface == nullptr || collider == nullptr)
             return FailMapLine(writer, owner + " lacks the ground " + ground.name);
         surface->Kind = ground.kind;
+        if (look == nullptr)
+            continue;
+        const auto material = look->grounds.find(ground.kind);
+        if (material == look->grounds.end())
+            return FailMapLine(writer, "the manifest's map.scene-ground-colour lists no colour for the ground kind " + std::to_string(ground.kind) + " of " +
+                                           ground.name);
+        if (!DrawAsBlock(object, *look, material->second))
+            return FailMapLine(writer, owner + " lacks the ground " + ground.name + "'s renderer");
     }
     if (madeNodes != nullptr)
         *madeNodes = nodes;
@@ -258,7 +293,7 @@ bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameO
 void WriteDistrictGraph(GameContentWriter& writer)
 {
     const std::string path = writer.Manifest().Text("map.graph-prefab");
-    BuildDistrictGraph(writer, [&] { return writer.NewPrefab(path); }, "the prefab " + path, nullptr);
+    BuildDistrictGraph(writer, [&] { return writer.NewPrefab(path); }, "the prefab " + path, nullptr, nullptr);
 }
 
 void WriteAvatarVisuals(GameContentWriter& writer)
@@ -426,6 +461,72 @@ Ref<NuvroEngine::RuntimeAnimatorController> WritePadController(GameContentWriter
     return writer.NewAnimatorController(path, states);
 }
 
+// A colour of four numbers from the text, which holds nothing else.
+bool ParseColour(std::istringstream& fields, NuvroEngine::Color& colour)
+{
+    std::string extra;
+    return fields >> colour.r >> colour.g >> colour.b >> colour.a && !(fields >> extra);
+}
+
+// The map scene's look as the manifest gives it: the camera's background, the block mesh's
+// path, the shader, a colour per ground kind and the avatar's colour.
+struct DistrictLookLines
+{
+    NuvroEngine::Color background{};
+    std::string meshPath, shader;
+    std::map<int32_t, NuvroEngine::Color> grounds;
+    NuvroEngine::Color avatar{};
+};
+
+// Reads every look line before checking any; false, with the failure noted, when one does
+// not fit.
+bool ReadDistrictLook(GameContentWriter& writer, DistrictLookLines& lines)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string backgroundText = manifest.Text("map.scene-background");
+    lines.meshPath = manifest.Text("map.scene-block-mesh");
+    lines.shader = manifest.Text("map.scene-shader");
+    const std::string avatarText = manifest.Text("map.scene-avatar-colour");
+    const std::vector<std::string> groundTexts = manifest.List("map.scene-ground-colour");
+    std::istringstream backgroundFields(backgroundText);
+    if (!ParseColour(backgroundFields, lines.background))
+        return FailMapLine(writer, "the manifest's map.scene-background \"" + backgroundText + "\" is not \"<red> <green> <blue> <alpha>\"");
+    for (const std::string& line : groundTexts)
+    {
+        std::istringstream fields(line);
+        int32_t kind = 0;
+        NuvroEngine::Color colour{};
+        if (!(fields >> kind) || !ParseColour(fields, colour) || kind < 1 || kind > 3 || lines.grounds.count(kind) != 0)
+            return FailMapLine(writer, "the manifest's map.scene-ground-colour \"" + line + "\" is not \"<kind 1 to 3> <red> <green> <blue> <alpha>\" of a kind of its own");
+        lines.grounds[kind] = colour;
+    }
+    std::istringstream avatarFields(avatarText);
+    if (!ParseColour(avatarFields, lines.avatar))
+        return FailMapLine(writer, "the manifest's map.scene-avatar-colour \"" + avatarText + "\" is not \"<red> <green> <blue> <alpha>\"");
+    return true;
+}
+
+// The block mesh and the materials of the grounds (into look) and of the avatar (into
+// avatar), in the folder of the mesh's path; false, with the failure noted, when one cannot
+// be made.
+bool WriteDistrictLook(GameContentWriter& writer, const DistrictLookLines& lines, DistrictLook& look, Ref<NuvroEngine::Material>& avatar)
+{
+    look.block = writer.NewMeshOfPrimitive(lines.meshPath, NuvroEngine::PrimitiveType::Cube);
+    if (look.block == nullptr)
+        return false;
+    const std::string folder = lines.meshPath.substr(0, lines.meshPath.rfind('/') + 1);
+    for (const auto& [kind, colour] : lines.grounds)
+    {
+        look.grounds[kind] = writer.NewMaterial(folder + "Ground" + std::to_string(kind), lines.shader,
+                                                {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, colour)});
+        if (look.grounds[kind] == nullptr)
+            return false;
+    }
+    avatar = writer.NewMaterial(folder + "Avatar", lines.shader,
+                                {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, lines.avatar)});
+    return avatar != nullptr;
+}
+
 // The rotation of a tilt down by the degrees about the side axis (written out, since the
 // tool has no engine calls for it).
 NuvroEngine::Quaternion TiltRotation(float degrees)
@@ -450,6 +551,9 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     const std::string startName = manifest.Text("map.scene-start-node");
     const std::string cameraText = manifest.Text("map.scene-camera");
     const std::vector<std::string> zoneTexts = manifest.List("map.scene-zone");
+    DistrictLookLines lookLines;
+    if (!ReadDistrictLook(writer, lookLines))
+        return;
     struct PadLine
     {
         float x, z;
@@ -491,16 +595,20 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         (*zones)[static_cast<int32_t>(i)] = zone;
     }
 
+    DistrictLook look;
+    Ref<NuvroEngine::Material> avatarMaterial;
+
     const std::string name = GameContext::kMapSceneName;
     Ref<GameObject> root;
     std::vector<Ref<Game::Map::MapNode>> nodes;
     if (!BuildDistrictGraph(
             writer,
             [&]() -> Ref<GameObject> {
+                // The look's assets are made once the scene is.
                 root = writer.NewScene(name);
-                return root != nullptr ? GameContentWriter::NewChild(root, "Graph") : nullptr;
+                return root != nullptr && WriteDistrictLook(writer, lookLines, look, avatarMaterial) ? GameContentWriter::NewChild(root, "Graph") : nullptr;
             },
-            "the scene " + name, &nodes))
+            "the scene " + name, &nodes, &look))
         return;
     Ref<Game::Map::MapNode> start;
     for (const Ref<Game::Map::MapNode>& node : nodes)
@@ -512,6 +620,13 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     Ref<GameContext> context = root->AddComponent<GameContext>();
     Ref<GameObject> avatar = GameContentWriter::NewChild(root, "Avatar");
     Ref<Game::Map::MapPathfinder> pathFinder = avatar != nullptr ? avatar->AddComponent<Game::Map::MapPathfinder>() : nullptr;
+    // The avatar's body: a block standing on the avatar's feet.
+    constexpr float kBodyWidth = 0.8f, kBodyHeight = 1.6f;
+    Ref<GameObject> body = avatar != nullptr ? GameContentWriter::NewChild(avatar, "Body") : nullptr;
+    if (body == nullptr || !DrawAsBlock(body, look, avatarMaterial))
+        return writer.Fail("the scene " + name + " lacks its avatar's body");
+    body->transform()->set_localPosition({0.0f, 0.5f * kBodyHeight, 0.0f});
+    body->transform()->set_localScale({kBodyWidth, kBodyHeight, kBodyWidth});
     Ref<GameObject> rigObject = GameContentWriter::NewChild(root, "CameraRig");
     Ref<Game::Map::TouchCameraController> rig = rigObject != nullptr ? rigObject->AddComponent<Game::Map::TouchCameraController>() : nullptr;
     Ref<GameObject> cameraObject = rigObject != nullptr ? GameContentWriter::NewChild(rigObject, "MapCamera") : nullptr;
@@ -531,6 +646,8 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     rigObject->transform()->set_localPosition(startPosition);
     rigObject->transform()->set_localRotation(TiltRotation(cameraTilt));
     cameraObject->transform()->set_localPosition({0.0f, 0.0f, -cameraDistance});
+    camera->set_clearFlags(2);  // a solid colour
+    camera->set_backgroundColor(lookLines.background);
     rig->Camera = camera;
     rig->CameraTransform = cameraObject->transform();
     rig->CloseMaxZ = -0.5f * cameraDistance;

@@ -178,13 +178,31 @@ TEST(MapContent, TheMapScenesLinesMustGiveACameraTiltAndDistanceAndZonesOfAnIdAn
         {"a third pad", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-pad = 1 2 A\nmap.scene-pad = 3 4\nmap.scene-pad = 5 6\n", false,
          "map.scene-pad \"5 6\""},
         {"a bad node line", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.node = A 0\n", false, "map.node \"A 0\""},
+        {"a background of three numbers", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-background = 1 1 1\n", false,
+         "map.scene-background \"1 1 1\""},
+        {"a ground colour of kind 4", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-ground-colour = 4 1 1 1 1\n", false,
+         "map.scene-ground-colour \"4 1 1 1 1\""},
+        {"a ground kind coloured twice", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-ground-colour = 1 1 1 1 1\nmap.scene-ground-colour = 1 0 0 0 1\n",
+         false, "map.scene-ground-colour \"1 0 0 0 1\""},
+        {"an avatar colour with a fifth number", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-avatar-colour = 1 0 0 1 1\n", false,
+         "map.scene-avatar-colour \"1 0 0 1 1\""},
     };
+    // The scene's look, which a case's own line of the same key replaces.
+    const std::vector<std::pair<std::string, std::string>> look = {
+        {"map.scene-background", "0.5 0.7 0.9 1"}, {"map.scene-block-mesh", "Map/Block"}, {"map.scene-shader", "Standard"},
+        {"map.scene-ground-colour", "1 0.3 0.7 0.3 1"}, {"map.scene-avatar-colour", "0.9 0.3 0.2 1"}};
     for (const auto& c : cases)
     {
         RecordingContentWriter writer;
-        const std::string text = std::string("map.pickup-shows-bonus = 1\nmap.pickup-bonus = 5\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n"
+        std::string text = std::string("map.pickup-shows-bonus = 1\nmap.pickup-bonus = 5\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n"
                                              "map.pickup-state = Pickup 0.5\nmap.graph-prefab = Map/G\nmap.sound-table = Map/S\n") +
                                  c.lines;
+        std::string lookText;
+        if (std::string(c.lines).find("map.scene-start-node") != std::string::npos)
+            for (const auto& [key, value] : look)
+                if (std::string(c.lines).find(key + " =") == std::string::npos)
+                    lookText += key + " = " + value + "\n";
+        text += lookText;
         std::string error;
         ASSERT_TRUE(writer.m_Manifest.Parse(text, error)) << error;
         WriteMapContent(writer);
