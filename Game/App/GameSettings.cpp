@@ -109,6 +109,11 @@ void GameSettings::ctor()
     m_ShowBattleTexts = true;
     m_DropBlock = ScriptRuntime::New<Battle::DropSettings>();
     m_DropBlock->ctor();
+    m_KnockoutBatteryCount = 0;
+    m_SwapEmptiesMeter = false;
+    m_OneHealthOpponents = false;
+    m_OpeningMeterFill = 0.0f;
+    m_AnnouncerVoices = ScriptRuntime::New<System::Collections::Generic::List<Ref<Battle::AnnouncerVoiceSet>>>();
     for (int32_t figureClass = 0; figureClass < kClassCount; ++figureClass)
         ClassSounds(figureClass) = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
 }
@@ -176,6 +181,13 @@ Ref<BattleEntry> GameSettings::FindBattleEntry(int32_t id)
         if (entry.Get() != nullptr && entry->Id == id)
             return entry;
     return nullptr;
+}
+
+Ref<Battle::AnnouncerVoiceSet> GameSettings::AnnouncerVoice(int32_t index) const
+{
+    if (m_AnnouncerVoices.Get() == nullptr || index < 0 || index >= m_AnnouncerVoices->Count())
+        return nullptr;
+    return (*m_AnnouncerVoices.Get())[index];
 }
 
 Ref<BattleEntry> GameSettings::RandomBattleEntry()
@@ -275,6 +287,12 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("ClassSounds4", &GameSettings::m_ClassSounds4);
     c.Field("ClassSounds5", &GameSettings::m_ClassSounds5);
     c.Field("DropBlock", &GameSettings::m_DropBlock);
+    c.Field("KnockoutBatteryCount", &GameSettings::m_KnockoutBatteryCount);
+    c.Field("SwapEmptiesMeter", &GameSettings::m_SwapEmptiesMeter);
+    c.Field("OneHealthOpponents", &GameSettings::m_OneHealthOpponents);
+    c.Field("OpeningMeterFill", &GameSettings::m_OpeningMeterFill);
+    c.Field("AnnouncerVoices", &GameSettings::m_AnnouncerVoices);
+    c.Field("DefaultAnnouncerVoice", &GameSettings::m_DefaultAnnouncerVoice);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);
@@ -282,4 +300,5 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Method("RandomClassPhrase", &GameSettings::RandomClassPhrase);
     c.Method("FindBattleEntry", &GameSettings::FindBattleEntry);
     c.Method("RandomBattleEntry", &GameSettings::RandomBattleEntry);
+    c.Method("AnnouncerVoice", &GameSettings::AnnouncerVoice);
 }

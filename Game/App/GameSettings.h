@@ -14,6 +14,7 @@
 #include "Game/App/InspectorNote.h"
 #include "Game/App/SettingAlias.h"
 #include "Game/Battle/Drops/DropSettings.h"
+#include "Game/Battle/Tuning/AnnouncerVoiceSet.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -28,6 +29,7 @@ public:
     using PhraseList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>>;
     using BattleEntryList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<BattleEntry>>>;
     using PenaltyStepList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Abilities::RepeatPenaltyStep>>>;
+    using VoiceSetList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Battle::AnnouncerVoiceSet>>>;
 
     static constexpr const char* kDefaultMapSceneName = "DistrictMap";
     // The two values of an opened link's gift claim; the first gives the first gift figure.
@@ -77,6 +79,17 @@ public:
     bool ShowBattleTexts() const { return m_ShowBattleTexts; }
     // Whether the opponent's accessory gauge slides in as the player's does.
     bool ShowOpponentAccessory() const { return m_ShowOpponentAccessory; }
+    // The battery pickups a knock-out hands out, whether every swap empties the side's
+    // meter, whether every opponent enters with 1 health, and the meter fraction a side
+    // opens with when its player skipped the start banner.
+    int32_t KnockoutBatteryCount() const { return m_KnockoutBatteryCount; }
+    bool SwapEmptiesMeter() const { return m_SwapEmptiesMeter; }
+    bool OneHealthOpponents() const { return m_OneHealthOpponents; }
+    float OpeningMeterFill() const { return m_OpeningMeterFill; }
+    // The announcer's voice set at the index of the list; none outside the list, for an
+    // empty entry and without a list.
+    ScriptRuntime::Ref<Battle::AnnouncerVoiceSet> AnnouncerVoice(int32_t index) const;
+    const ScriptRuntime::Ref<Battle::AnnouncerVoiceSet>& DefaultAnnouncerVoice() const { return m_DefaultAnnouncerVoice; }
 
     PhraseKeyList& ClassPhraseKeys(int32_t figureClass);
     PhraseList& ClassPhrases(int32_t figureClass);
@@ -264,5 +277,11 @@ public:
     PhraseList m_ClassSounds5;
     // The drops' rewards and the weights of the capsule's draw.
     ScriptRuntime::Ref<Battle::DropSettings> m_DropBlock;
+    int32_t m_KnockoutBatteryCount;
+    bool m_SwapEmptiesMeter;
+    bool m_OneHealthOpponents;
+    float m_OpeningMeterFill;
+    VoiceSetList m_AnnouncerVoices;
+    ScriptRuntime::Ref<Battle::AnnouncerVoiceSet> m_DefaultAnnouncerVoice;
 };
 } // namespace Game::Core

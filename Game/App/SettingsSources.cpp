@@ -50,6 +50,12 @@ public:
     float CoinDropChance() override { return PresentSettings()->DropChanceA(); }
     float ExtraDropChance() override { return PresentSettings()->DropChanceC(); }
     int32_t MaxExtraDrops() override { return PresentSettings()->MaxBatteries(); }
+    int32_t KnockoutBatteryCount() override { return PresentSettings()->KnockoutBatteryCount(); }
+    bool SwapEmptiesMeter() override { return PresentSettings()->SwapEmptiesMeter(); }
+    bool OneHealthOpponents() override { return PresentSettings()->OneHealthOpponents(); }
+    float OpeningMeterFill() override { return PresentSettings()->OpeningMeterFill(); }
+    Ref<Battle::AnnouncerVoiceSet> AnnouncerVoice(int32_t index) override { return PresentSettings()->AnnouncerVoice(index); }
+    Ref<Battle::AnnouncerVoiceSet> DefaultAnnouncerVoice() override { return PresentSettings()->DefaultAnnouncerVoice(); }
     Ref<Abilities::AbilityCatalog> AbilityCatalog() override { return AssetRegistry::Instance()->AbilityCatalog(); }
     Ref<Battle::ArenaCatalog> Arenas() override { return AssetRegistry::Instance()->ArenaCatalog(); }
     // The computer's tuning is read anew on every call, so a changed asset takes effect

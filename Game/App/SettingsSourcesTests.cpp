@@ -1,0 +1,100 @@
+// What the battle reads of the settings asset through the tuning the application layer
+// installs: each setting's value as the asset holds it, and the announcer voices by index.
+
+#include <gtest/gtest.h>
+
+#include "Game/App/AssetRegistry.h"
+#include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Core/Services/TestResourceTable.h"
+#include "Runtime/Nova/ScriptableObjectCreation.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+
+namespace
+{
+using Game::Battle::AnnouncerVoiceSet;
+using Game::Battle::BattleTuning;
+using ScriptRuntime::Ref;
+
+class SettingsTuningTest : public ScriptLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptLoopTest::SetUp();
+        RegisterScriptableObjectInternalCalls();
+        Game::Core::TestResourceTable::Install();
+        Game::Core::AssetRegistry::ResetStatics();
+        m_Settings = Game::Core::TestResourceTable::Add<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
+        ASSERT_NE(nullptr, m_Settings.Get());
+    }
+    void TearDown() override
+    {
+        m_Settings = nullptr;
+        Game::Core::TestResourceTable::Clear();
+        Game::Core::AssetRegistry::ResetStatics();
+        ScriptLoopTest::TearDown();
+    }
+    static Ref<AnnouncerVoiceSet> Voice()
+    {
+        Ref<AnnouncerVoiceSet> voice = ScriptRuntime::New<AnnouncerVoiceSet>();
+        voice->ctor();
+        return voice;
+    }
+
+    Ref<Game::Core::GameSettings> m_Settings;
+};
+
+TEST_F(SettingsTuningTest, TheBattleReadsTheKnockOutSwapOneHitAndOpeningSettingsOfTheAsset)
+{
+    BattleTuning& tuning = BattleTuning::Current();
+    const struct
+    {
+        const char* setting;
+        float asNew;
+        float (*read)(BattleTuning&);
+        void (*set)(Game::Core::GameSettings&);
+        float afterSet;
+    } cases[] = {
+        {"KnockoutBatteryCount", 0.0f, [](BattleTuning& t) { return static_cast<float>(t.KnockoutBatteryCount()); },
+         [](Game::Core::GameSettings& s) { s.m_KnockoutBatteryCount = 3; }, 3.0f},
+        {"SwapEmptiesMeter", 0.0f, [](BattleTuning& t) { return t.SwapEmptiesMeter() ? 1.0f : 0.0f; },
+         [](Game::Core::GameSettings& s) { s.m_SwapEmptiesMeter = true; }, 1.0f},
+        {"OneHealthOpponents", 0.0f, [](BattleTuning& t) { return t.OneHealthOpponents() ? 1.0f : 0.0f; },
+         [](Game::Core::GameSettings& s) { s.m_OneHealthOpponents = true; }, 1.0f},
+        {"OpeningMeterFill", 0.0f, [](BattleTuning& t) { return t.OpeningMeterFill(); },
+         [](Game::Core::GameSettings& s) { s.m_OpeningMeterFill = 0.35f; }, 0.35f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ(c.asNew, c.read(tuning)) << c.setting << " of a new asset";
+        c.set(*m_Settings.Get());
+        EXPECT_FLOAT_EQ(c.afterSet, c.read(tuning)) << c.setting;
+        EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), c.setting)) << c.setting << " is stored with the asset";
+    }
+}
+
+TEST_F(SettingsTuningTest, AnnouncerVoicesAreTheListsEntriesByIndexAndNoneOutsideIt)
+{
+    BattleTuning& tuning = BattleTuning::Current();
+    EXPECT_EQ(nullptr, tuning.AnnouncerVoice(0).Get()) << "a new asset holds no voices";
+    EXPECT_EQ(nullptr, tuning.DefaultAnnouncerVoice().Get());
+    Ref<AnnouncerVoiceSet> first = Voice();
+    Ref<AnnouncerVoiceSet> second = Voice();
+    Ref<AnnouncerVoiceSet> fallback = Voice();
+    m_Settings->m_AnnouncerVoices->Add(first);
+    m_Settings->m_AnnouncerVoices->Add(second);
+    m_Settings->m_DefaultAnnouncerVoice = fallback;
+    const struct
+    {
+        int32_t index;
+        AnnouncerVoiceSet* expected;
+    } cases[] = {{0, first.Get()}, {1, second.Get()}, {2, nullptr}, {-1, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, tuning.AnnouncerVoice(c.index).Get()) << c.index;
+    EXPECT_EQ(fallback.Get(), tuning.DefaultAnnouncerVoice().Get());
+    m_Settings->m_AnnouncerVoices = nullptr;
+    EXPECT_EQ(nullptr, tuning.AnnouncerVoice(0).Get()) << "without a list";
+    EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "AnnouncerVoices"));
+    EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "DefaultAnnouncerVoice"));
+}
+} // namespace
