@@ -51,21 +51,6 @@ protected:
         BattleStartTest::TearDown();
     }
 
-    // One step of a timeline: at the time (seconds from the battle scene's first frame) the
-    // action runs.
-    struct Moment
-    {
-        double at;
-        std::function<void()> action;
-    };
-    // The intro as the intro camera plays it: the reveal, the count from 3, the banner and
-    // the hand-over, after side one's entrance.
-    std::vector<Moment> Intro()
-    {
-        return {{3.8, [this] { Cue(BattleManager::kRevealCue, 30); }},  {4.4, [this] { Cue(BattleManager::kCountdownCue, 3); }},
-                {4.8, [this] { Cue(BattleManager::kCountdownCue, 2); }}, {5.2, [this] { Cue(BattleManager::kCountdownCue, 1); }},
-                {5.6, [this] { Cue(BattleManager::kStartCue); }},        {6.0, [this] { Cue(BattleManager::kHandOverCue); }}};
-    }
     // Knocks out the side's active figure, and ends its knock-out presentation a second later.
     std::vector<Moment> KnockOut(double at, bool firstSide)
     {
@@ -73,30 +58,11 @@ protected:
                 {at + 1.0, [this, firstSide] { Active(firstSide)->m_Animator->gameObject()->SetActive(false); }}};
     }
     Ref<Game::Battle::BattleFigure> Active(bool firstSide) { return firstSide ? m_Battle->FirstFigure() : m_Battle->SecondFigure(); }
-    void Cue(const char* name, int32_t parameter = 0)
-    {
-        Ref<NuvroEngine::AnimationEvent> cue = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
-        cue->set_stringParameter(Text(name));
-        cue->set_intParameter(parameter);
-        m_Battle->m_FirstCamera->m_AnimatorHelper->ForwardEvent(cue);
-    }
-    // Plays the timeline at 60 frames a second up to the end time.
+    // Plays the whole timeline up to the end time.
     void Play(std::vector<Moment> timeline, double end)
     {
-        std::stable_sort(timeline.begin(), timeline.end(), [](const Moment& a, const Moment& b) { return a.at < b.at; });
-        size_t next = 0;
-        for (double now = 0.0; now < end; now += 1.0 / 60.0)
-        {
-            while (next < timeline.size() && timeline[next].at <= now)
-                timeline[next++].action();
-            Step(1.0 / 60.0);
-        }
-        EXPECT_EQ(timeline.size(), next) << "every moment of the timeline came";
-    }
-    static std::vector<Moment> Join(std::vector<Moment> a, const std::vector<Moment>& b)
-    {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
+        const size_t moments = timeline.size();
+        EXPECT_EQ(moments, PlayTimeline(std::move(timeline), end)) << "every moment of the timeline came";
     }
 };
 

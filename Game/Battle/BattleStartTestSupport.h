@@ -3,9 +3,11 @@
 // builds the battle on the first frame from the scene's default teams (or the set-up a
 // test puts in place). Every record gets a definition of its own whose figure prefab the
 // test resources hold; side two's player is recorded by mode instead of made; what the
-// start spawns is destroyed with the scene.
+// start spawns is destroyed with the scene. Tests play the intro camera's cues and their own
+// moments on a timeline of 60 frames a second.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -102,6 +104,49 @@ protected:
                 GiveDefinition(At(team, i), "Figure" + std::to_string(At(team, i)->Uid));
         m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
         m_Battle->add_BattleStarting(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnEvent));
+    }
+    // One step of a timeline: at the time (seconds from the battle scene's first frame) the
+    // action runs.
+    struct Moment
+    {
+        double at;
+        std::function<void()> action;
+    };
+    // The intro as the intro camera plays it: the reveal, the count from 3, the banner and
+    // the hand-over, after side one's entrance.
+    std::vector<Moment> Intro()
+    {
+        using Game::Battle::BattleManager;
+        return {{3.8, [this] { Cue(BattleManager::kRevealCue, 30); }},  {4.4, [this] { Cue(BattleManager::kCountdownCue, 3); }},
+                {4.8, [this] { Cue(BattleManager::kCountdownCue, 2); }}, {5.2, [this] { Cue(BattleManager::kCountdownCue, 1); }},
+                {5.6, [this] { Cue(BattleManager::kStartCue); }},        {6.0, [this] { Cue(BattleManager::kHandOverCue); }}};
+    }
+    // A cue of the intro camera's animation, as its animator helper hands it on.
+    void Cue(const char* name, int32_t parameter = 0)
+    {
+        ScriptRuntime::Ref<NuvroEngine::AnimationEvent> cue = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
+        cue->set_stringParameter(Text(name));
+        cue->set_intParameter(parameter);
+        m_Battle->m_FirstCamera->m_AnimatorHelper->ForwardEvent(cue);
+    }
+    // Plays the timeline at 60 frames a second up to the end time; gives how many of its
+    // moments came.
+    size_t PlayTimeline(std::vector<Moment> timeline, double end)
+    {
+        std::stable_sort(timeline.begin(), timeline.end(), [](const Moment& a, const Moment& b) { return a.at < b.at; });
+        size_t next = 0;
+        for (double now = 0.0; now < end; now += 1.0 / 60.0)
+        {
+            while (next < timeline.size() && timeline[next].at <= now)
+                timeline[next++].action();
+            Step(1.0 / 60.0);
+        }
+        return next;
+    }
+    static std::vector<Moment> Join(std::vector<Moment> a, const std::vector<Moment>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
     }
     // A set-up of the kind that the battle reads, made current.
     ScriptRuntime::Ref<Game::Battle::BattleSetup> UseSetup(int32_t kind, int32_t mode = 0)

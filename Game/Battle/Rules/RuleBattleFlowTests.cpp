@@ -60,41 +60,12 @@ protected:
         BattleRuleState::Pending = true;
     }
 
-    struct Moment
-    {
-        double at;
-        std::function<void()> action;
-    };
-    // The intro camera's cues up to the hand-over that lets the fight start.
-    std::vector<Moment> Intro()
-    {
-        return {{3.8, [this] { Cue(BattleManager::kRevealCue, 30); }},  {4.4, [this] { Cue(BattleManager::kCountdownCue, 3); }},
-                {4.8, [this] { Cue(BattleManager::kCountdownCue, 2); }}, {5.2, [this] { Cue(BattleManager::kCountdownCue, 1); }},
-                {5.6, [this] { Cue(BattleManager::kStartCue); }},        {6.0, [this] { Cue(BattleManager::kHandOverCue); }}};
-    }
-    void Cue(const char* name, int32_t parameter = 0)
-    {
-        Ref<NuvroEngine::AnimationEvent> cue = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
-        cue->set_stringParameter(Text(name));
-        cue->set_intParameter(parameter);
-        m_Battle->m_FirstCamera->m_AnimatorHelper->ForwardEvent(cue);
-    }
-    // Plays the timeline at 60 frames a second from the first frame up to the end time.
-    void Play(std::vector<Moment> timeline, double end)
-    {
-        std::stable_sort(timeline.begin(), timeline.end(), [](const Moment& a, const Moment& b) { return a.at < b.at; });
-        for (double now = 0.0; now < end; now += 1.0 / 60.0)
-        {
-            while (m_Next < timeline.size() && timeline[m_Next].at <= now)
-                timeline[m_Next++].action();
-            Step(1.0 / 60.0);
-        }
-    }
+    // Plays the timeline's moments due by the end time, from the battle scene's first frame.
+    void Play(std::vector<Moment> timeline, double end) { PlayTimeline(std::move(timeline), end); }
     static bool DriverLive() { return NuvroEngine::Object::op_Implicit(BattleRuleState::Instance.Get()); }
 
     std::unique_ptr<Game::Battle::TestRuleEffects> m_Effects;
     Ref<Game::Battle::BattleRule> m_Rule;
-    size_t m_Next = 0;
 };
 
 struct BeginCase
@@ -119,7 +90,6 @@ TEST_P(RuleBattleBeginTest, TheRuleBeginsWhenTheOpeningReachesTheFight)
     EXPECT_FALSE(DriverLive()) << "nothing of the rule before the fight";
     EXPECT_FALSE(m_Battle->IsStarted());
 
-    m_Next = 0;
     Play({{0.0, [this] { Cue(BattleManager::kHandOverCue); }}}, 3.0);
     ASSERT_TRUE(m_Battle->IsStarted());
     ASSERT_EQ(c.begins, DriverLive());
