@@ -71,7 +71,9 @@ protected:
                     m_Made.push_back(figure->gameObject());
         }
         // The placed arenas carry a panel, as the session widgets do.
-        for (const ScriptRuntime::Ref<Game::Battle::RecordingPanel>& placed : *NuvroEngine::Object::FindObjectsOfType<Game::Battle::RecordingPanel>().Get())
+        // The found list is held here: a range over the result straight would outlive it.
+        const auto panels = NuvroEngine::Object::FindObjectsOfType<Game::Battle::RecordingPanel>();
+        for (const ScriptRuntime::Ref<Game::Battle::RecordingPanel>& placed : *panels.Get())
             if (placed != nullptr)
                 m_Made.push_back(placed->gameObject());
         m_Setup = nullptr;
