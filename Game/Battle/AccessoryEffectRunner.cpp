@@ -420,7 +420,7 @@ void AccessoryEffectRunner::OnAnimationEvent(Ref<NuvroEngine::AnimationEvent> an
     if (animationEvent == nullptr)
         return;
     const Ref<System::String> name = animationEvent->stringParameter();
-    const std::string text = name != nullptr ? name->ToUtf8() : std::string();
+    const std::string text = System::String::Utf8Of(name);
     if (AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed())
         logic->OnVisualEvent(*this, text);
     AccessoryDefinition* definition = Definition();

@@ -29,7 +29,7 @@ public:
     void ShareDamage(AccessoryEffectRunner&, AccessoryEffect& effect, DamageInfo&) override { log.push_back("share " + std::to_string(effect.Type)); }
     void ShowCue(AccessoryEffectRunner&, AccessoryVisualCue& cue) override
     {
-        log.push_back("cue " + (cue.State != nullptr ? cue.State->ToUtf8() : std::string()));
+        log.push_back("cue " + System::String::Utf8Of(cue.State));
     }
     void OnVisualEvent(AccessoryEffectRunner&, const std::string& name) override { log.push_back("event " + name); }
     void Release(AccessoryEffectRunner&) override { log.push_back("release"); }
