@@ -25,7 +25,6 @@ class AccessoryEffectOverride : public ScriptRuntime::Object
 {
 public:
     void ctor() { Fraction = 1.0f; }
-    bool Flag(int32_t index) const { return index == 0 ? FlagA : index == 1 ? FlagB : index == 2 ? FlagC : FlagD; }
 
     int32_t FigureKey;
     float Fraction;
