@@ -4,7 +4,10 @@
 // camera's dark blue, and its behaviour moves it to the right from frame to frame.
 // The boot key start-scene puts a scene of the default bundle's build in the first one's
 // place, and one the build does not hold stops the start. The district map started so
-// draws its ground pieces and its avatar on its camera's sky blue.
+// draws its ground pieces, its node marks and its avatar, lit by its sun, on its camera's
+// sky blue.
+
+#include <algorithm>
 
 #include "Classes/PlayerCaptureTestFixture.h"
 
@@ -91,7 +94,9 @@ TEST_F(PlayerCaptureTest, AStartSceneOfTheBuildReplacesTheFirstSceneAndOneNotInI
 
 // The map's camera clears to its sky blue, which stays at the frame's top corners above the
 // ground; the ground pieces cover much of the frame below it, and the avatar, a reddish block
-// on the start node the camera looks at, stands in the frame's middle.
+// on the start node the camera looks at, stands in the frame's middle. The sun lights them:
+// unlit, the street would be near black and the avatar a dark brown; the node marks are
+// pale, brighter than the sky in every channel.
 TEST_F(PlayerCaptureTest, TheDistrictMapDrawsItsGroundAndItsAvatarOnItsBackground)
 {
     const uint8_t kMapBackground[4] = {140, 191, 242, 255};
@@ -107,7 +112,9 @@ TEST_F(PlayerCaptureTest, TheDistrictMapDrawsItsGroundAndItsAvatarOnItsBackgroun
     EXPECT_TRUE(PixelIs(frame, frame.width - 1, 0, kMapBackground, 2));
 
     size_t drawn = 0;
+    size_t lit = 0;
     size_t reddish = 0;
+    size_t pale = 0;
     for (uint32_t y = 0; y < frame.height; ++y)
         for (uint32_t x = 0; x < frame.width; ++x)
         {
@@ -115,11 +122,17 @@ TEST_F(PlayerCaptureTest, TheDistrictMapDrawsItsGroundAndItsAvatarOnItsBackgroun
             if (PixelIs(frame, x, y, kMapBackground, 8))
                 continue;
             ++drawn;
+            if (std::max({pixel[0], pixel[1], pixel[2]}) > 80)
+                ++lit;
+            if (std::min({pixel[0], pixel[1], pixel[2]}) > 170)
+                ++pale;
             const bool middle = x > frame.width / 4 && x < frame.width * 3 / 4 && y > frame.height / 4 && y < frame.height * 3 / 4;
-            if (middle && pixel[0] > pixel[1] + 4 && pixel[0] > pixel[2] + 4)
+            if (middle && pixel[0] > 120 && pixel[0] > pixel[1] + 40 && pixel[0] > pixel[2] + 40)
                 ++reddish;
         }
     EXPECT_GT(drawn, size_t(frame.width) * frame.height / 4) << "the ground pieces";
-    EXPECT_GT(reddish, 10u) << "the avatar";
+    EXPECT_GT(lit, drawn * 9 / 10) << "the sun lights the ground pieces";
+    EXPECT_GT(reddish, 10u) << "the avatar, lit";
+    EXPECT_GT(pale, 4u) << "the node marks";
 }
 } // namespace

@@ -9,6 +9,8 @@
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Lighting/Light/Light.h"
+#include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/Light.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
 #include "Tools/NuvroPack/ContentAnimatorController.h"
@@ -139,6 +142,22 @@ public:
             return nullptr;
         native->QueryComponent<Transform>()->SetParent(m_Content.m_PrefabHolder->QueryComponent<Transform>(), Transform::kLocalPositionStays);
         return root;
+    }
+
+    bool AddDirectionalLight(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, NuvroEngine::Color colour, float intensity) override
+    {
+        ScriptRuntime::Ref<NuvroEngine::Light> wrapper = object != nullptr ? object->AddComponent<NuvroEngine::Light>() : nullptr;
+        Light* light = NativeOf<Light>(wrapper);
+        if (light == nullptr)
+        {
+            Fail("the light of " + (object != nullptr ? System::String::Utf8Of(object->name()) : std::string("no object")) + " could not be made");
+            return false;
+        }
+        light->SetType(kLightDirectional);
+        light->SetColor(ColorRGBAf(colour.r, colour.g, colour.b, 1.0f));
+        light->SetIntensity(intensity);
+        light->RefreshDerivedState();
+        return true;
     }
 
     ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states,

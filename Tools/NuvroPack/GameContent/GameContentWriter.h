@@ -199,6 +199,16 @@ public:
         Fail("the scene " + name + " cannot be written here");
         return nullptr;
     }
+    // Gives the game object (of a prefab or scene made here) a directional light of the
+    // colour and intensity, without shadows, shining along the object's forward axis.
+    // False with an error noted when the light cannot be added. A writer that stores no
+    // game objects refuses it with an error.
+    virtual bool AddDirectionalLight(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, NuvroEngine::Color colour, float intensity)
+    {
+        (void)colour, (void)intensity;
+        Fail("the light of " + (object != nullptr ? System::String::Utf8Of(object->name()) : std::string("no object")) + " cannot be written here");
+        return false;
+    }
     // The scriptable object of the class that an area before made at the path, to fill in
     // what only a later area has (a reference to one of its assets); null when none of the
     // class stands there.

@@ -19,8 +19,9 @@
 //   root with the district's graph, the avatar's path finder, the touch camera rig and its
 //   camera, the camera target, the tap marker, the two music sources, the zones and the
 //   teleporter pads, each with an animator playing the pads' controller; the camera clears
-//   to the scene's background colour, and the scene's ground pieces and its avatar are
-//   drawn as blocks of one mesh, each ground kind and the avatar in a colour of its own;
+//   to the scene's background colour, and the scene's ground pieces, a mark on each node
+//   and its avatar are drawn as blocks of one mesh, each ground kind, the marks and the
+//   avatar in a colour of their own, lit by the scene's sun, a directional light;
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -39,8 +40,9 @@
 // "<name> <seconds> [<next state>]", one per state, the first the default;
 // map.scene-background "<red> <green> <blue> <alpha>"; map.scene-block-mesh (a path, the
 // engine's cube); map.scene-shader (a shader of the bundle); map.scene-ground-colour
-// "<kind> <red> <green> <blue> <alpha>", one per ground kind; map.scene-avatar-colour
-// "<red> <green> <blue> <alpha>".
+// "<kind> <red> <green> <blue> <alpha>", one per ground kind; map.scene-avatar-colour and
+// map.scene-node-colour "<red> <green> <blue> <alpha>"; map.scene-light "<tilt down>
+// <turn> <red> <green> <blue> <intensity>" (degrees; the tilt above 0 up to 90).
 
 #include <algorithm>
 #include <cmath>
@@ -81,11 +83,13 @@ bool FailMapLine(GameContentWriter& writer, const std::string& message)
     return false;
 }
 
-// How the map scene draws its blocks: one mesh, and a material per ground kind.
+// How the map scene draws its blocks: one mesh, a material per ground kind and the
+// material of the nodes' marks.
 struct DistrictLook
 {
     Ref<NuvroEngine::Mesh> block;
     std::map<int32_t, Ref<NuvroEngine::Material>> grounds;
+    Ref<NuvroEngine::Material> node;
 };
 
 // Gives the object a mesh filter of the look's block and a renderer of the material.
@@ -173,7 +177,8 @@ void WritePickupPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtime
 // gives once every line is checked (so that a bad line leaves nothing made), the nodes in
 // the manifest's order (into madeNodes, when given); false, with the failure noted, when a
 // line does not fit. owner names the prefab or scene in messages. With a look, each ground
-// piece is drawn as a block in its kind's colour (a kind without one fails).
+// piece is drawn as a block in its kind's colour (a kind without one fails), and each node
+// gets a mark: a flat block on the ground in the nodes' colour.
 bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameObject>()>& makeRoot, const std::string& owner,
                         std::vector<Ref<Game::Map::MapNode>>* madeNodes, const DistrictLook* look)
 {
@@ -255,6 +260,15 @@ bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameO
         node->ChangesScene = !line.scene.empty();
         node->TargetScene = System::String::New(line.scene);
         nodes.push_back(node);
+        if (look == nullptr)
+            continue;
+        // The mark has no collider: taps go through it to the ground below.
+        constexpr float kMarkWidth = 0.5f, kMarkHeight = 0.04f;
+        Ref<GameObject> mark = GameContentWriter::NewChild(object, "NodeMark");
+        if (!DrawAsBlock(mark, *look, look->node))
+            return FailMapLine(writer, owner + " lacks the mark of the map node " + line.name);
+        mark->transform()->set_localPosition({0.0f, 0.5f * kMarkHeight, 0.0f});
+        mark->transform()->set_localScale({kMarkWidth, kMarkHeight, kMarkWidth});
     }
     for (const auto& edge : edges)
     {
@@ -469,13 +483,18 @@ bool ParseColour(std::istringstream& fields, NuvroEngine::Color& colour)
 }
 
 // The map scene's look as the manifest gives it: the camera's background, the block mesh's
-// path, the shader, a colour per ground kind and the avatar's colour.
+// path, the shader, a colour per ground kind, the avatar's and the nodes' colours, and the
+// sun: its tilt down and turn about the vertical (degrees), its colour and intensity.
 struct DistrictLookLines
 {
     NuvroEngine::Color background{};
     std::string meshPath, shader;
     std::map<int32_t, NuvroEngine::Color> grounds;
     NuvroEngine::Color avatar{};
+    NuvroEngine::Color node{};
+    float sunTilt = 0.0f, sunTurn = 0.0f;
+    NuvroEngine::Color sunColour{};
+    float sunIntensity = 0.0f;
 };
 
 // Reads every look line before checking any; false, with the failure noted, when one does
@@ -487,6 +506,8 @@ bool ReadDistrictLook(GameContentWriter& writer, DistrictLookLines& lines)
     lines.meshPath = manifest.Text("map.scene-block-mesh");
     lines.shader = manifest.Text("map.scene-shader");
     const std::string avatarText = manifest.Text("map.scene-avatar-colour");
+    const std::string nodeText = manifest.Text("map.scene-node-colour");
+    const std::string sunText = manifest.Text("map.scene-light");
     const std::vector<std::string> groundTexts = manifest.List("map.scene-ground-colour");
     std::istringstream backgroundFields(backgroundText);
     if (!ParseColour(backgroundFields, lines.background))
@@ -503,6 +524,16 @@ bool ReadDistrictLook(GameContentWriter& writer, DistrictLookLines& lines)
     std::istringstream avatarFields(avatarText);
     if (!ParseColour(avatarFields, lines.avatar))
         return FailMapLine(writer, "the manifest's map.scene-avatar-colour \"" + avatarText + "\" is not \"<red> <green> <blue> <alpha>\"");
+    std::istringstream nodeFields(nodeText);
+    if (!ParseColour(nodeFields, lines.node))
+        return FailMapLine(writer, "the manifest's map.scene-node-colour \"" + nodeText + "\" is not \"<red> <green> <blue> <alpha>\"");
+    std::istringstream sunFields(sunText);
+    std::string extra;
+    lines.sunColour.a = 1.0f;
+    if (!(sunFields >> lines.sunTilt >> lines.sunTurn >> lines.sunColour.r >> lines.sunColour.g >> lines.sunColour.b >> lines.sunIntensity) ||
+        sunFields >> extra || !(lines.sunTilt > 0.0f && lines.sunTilt <= 90.0f) || !(lines.sunIntensity > 0.0f))
+        return FailMapLine(writer, "the manifest's map.scene-light \"" + sunText +
+                                       "\" is not \"<tilt above 0 up to 90 degrees> <turn in degrees> <red> <green> <blue> <positive intensity>\"");
     return true;
 }
 
@@ -524,7 +555,9 @@ bool WriteDistrictLook(GameContentWriter& writer, const DistrictLookLines& lines
     }
     avatar = writer.NewMaterial(folder + "Avatar", lines.shader,
                                 {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, lines.avatar)});
-    return avatar != nullptr;
+    look.node = writer.NewMaterial(folder + "NodeMark", lines.shader,
+                                   {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, lines.node)});
+    return avatar != nullptr && look.node != nullptr;
 }
 
 // The rotation of a tilt down by the degrees about the side axis (written out, since the
@@ -533,6 +566,16 @@ NuvroEngine::Quaternion TiltRotation(float degrees)
 {
     const float half = 0.5f * degrees * 3.14159265f / 180.0f;
     return NuvroEngine::Quaternion{std::sin(half), 0.0f, 0.0f, std::cos(half)};
+}
+
+// The rotation of a tilt down by the first degrees, then a turn about the vertical by the
+// second: the turn's quaternion times the tilt's, written out.
+NuvroEngine::Quaternion TiltThenTurnRotation(float tilt, float turn)
+{
+    const NuvroEngine::Quaternion down = TiltRotation(tilt);
+    const float half = 0.5f * turn * 3.14159265f / 180.0f;
+    const float s = std::sin(half), c = std::cos(half);
+    return NuvroEngine::Quaternion{c * down.x, s * down.w, -s * down.x, c * down.w};
 }
 
 // The district map's scene: its root holds the scene controller, which is given the
@@ -640,6 +683,11 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     if (context == nullptr || pathFinder == nullptr || rig == nullptr || camera == nullptr || marker == nullptr || target == nullptr || sourceA == nullptr ||
         sourceB == nullptr)
         return writer.Fail("the scene " + name + " lacks its controller, avatar, camera rig, camera, tap marker, camera target or music sources");
+    // The sun lights the grounds, the marks and the avatar from above the camera's side.
+    Ref<GameObject> sun = GameContentWriter::NewChild(root, "Sun");
+    sun->transform()->set_localRotation(TiltThenTurnRotation(lookLines.sunTilt, lookLines.sunTurn));
+    if (!writer.AddDirectionalLight(sun, lookLines.sunColour, lookLines.sunIntensity))
+        return;
     const NuvroEngine::Vector3 startPosition = start->transform()->localPosition();
     // The rig's pivot stands on the start node, tilted down; its camera looks at the pivot
     // from the distance behind it, which is the close view's zoom.

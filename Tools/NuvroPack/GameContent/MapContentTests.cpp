@@ -186,11 +186,20 @@ TEST(MapContent, TheMapScenesLinesMustGiveACameraTiltAndDistanceAndZonesOfAnIdAn
          false, "map.scene-ground-colour \"1 0 0 0 1\""},
         {"an avatar colour with a fifth number", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-avatar-colour = 1 0 0 1 1\n", false,
          "map.scene-avatar-colour \"1 0 0 1 1\""},
+        {"a node colour of three numbers", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-node-colour = 1 1 1\n", false,
+         "map.scene-node-colour \"1 1 1\""},
+        {"a sun without its intensity", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-light = 50 -30 1 1 1\n", false,
+         "map.scene-light \"50 -30 1 1 1\""},
+        {"a sun shining up", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-light = -50 0 1 1 1 1\n", false,
+         "map.scene-light \"-50 0 1 1 1 1\""},
+        {"a sun of no intensity", "map.scene-start-node = A\nmap.scene-camera = 50 1\nmap.scene-light = 50 0 1 1 1 0\n", false,
+         "map.scene-light \"50 0 1 1 1 0\""},
     };
     // The scene's look, which a case's own line of the same key replaces.
     const std::vector<std::pair<std::string, std::string>> look = {
         {"map.scene-background", "0.5 0.7 0.9 1"}, {"map.scene-block-mesh", "Map/Block"}, {"map.scene-shader", "Standard"},
-        {"map.scene-ground-colour", "1 0.3 0.7 0.3 1"}, {"map.scene-avatar-colour", "0.9 0.3 0.2 1"}};
+        {"map.scene-ground-colour", "1 0.3 0.7 0.3 1"}, {"map.scene-avatar-colour", "0.9 0.3 0.2 1"}, {"map.scene-node-colour", "1 1 1 1"},
+        {"map.scene-light", "50 -30 1 1 1 1"}};
     for (const auto& c : cases)
     {
         RecordingContentWriter writer;
