@@ -6,6 +6,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/FigurePresentation.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
@@ -14,6 +15,7 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Missions/MissionServices.h"
+#include "Game/Online/OnlineMatchState.h"
 #include "Game/Online/OnlineSession.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -55,6 +57,19 @@ void PlaySound(const char* name, Game::Core::SoundGroup group, bool loop, float 
     request.loop = loop;
     request.delay = delay;
     player->Play(request);
+}
+
+// One of the winner's victory lines, when its voices give one, on the voice channel at once.
+void PlayVictoryLine(const Ref<BattleFigure>& figure)
+{
+    if (figure == nullptr || figure->Stats() == nullptr)
+        return;
+    Ref<FigureVoiceTable> voices = FigurePresentation::Current().Voices(*figure->Stats().Get());
+    if (voices == nullptr || voices->victoryVoices() == nullptr)
+        return;
+    Ref<System::String> line = voices->victoryVoices()->PickToPlay();
+    if (line != nullptr && line->Length() > 0)
+        PlaySound(line->ToUtf8().c_str(), Game::Core::SoundGroup::VoiceGroup, false, 0.0f);
 }
 
 // Whether every record of a team that has records is of the figure type.
@@ -138,7 +153,12 @@ ScriptRuntime::IEnumerator BattleManager::TeamDefeatedRoutine(Ref<BattleFigure> 
     SetLastResult(ScriptRuntime::New<BattleResult>(won));
     if (won)
     {
-        ShowObjectOf(m_VictoryScreen);
+        if (m_VictoryScreen != nullptr)
+        {
+            m_VictoryScreen->Show(Game::Figures::PlayerData::Instance(), CurrentSetup(),
+                                  m_ScriptedBattle ? Game::Missions::VictoryScreen::kScriptedMode : Game::Missions::VictoryScreen::kNormalMode);
+            ShowObjectOf(m_VictoryScreen);
+        }
         if (!ArenaKeepsSound())
         {
             PlaySound(kVictorySting, Game::Core::SoundGroup::EffectsGroup, false, kVictoryStingDelay);
@@ -210,8 +230,14 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
     if (won && WholeTeamPainted(m_FirstTeam))
         missions.AddAchievementProgress(kAllPaintsAchievement, 0);
     if (setup != nullptr && setup->IsSessionBattle())
+    {
         if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
             session->InBattle = false;
+        if (Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
+            connection->LeaveRoom();
+        if (Game::Online::OnlineMatchState* matchState = Game::Online::OnlineMatchState::Instance())
+            matchState->Reset();
+    }
     m_IsOver = true;
     PublishResult();
     TearDown();
@@ -227,7 +253,7 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
             m_MusicSource = nullptr;
         }
         Cheer(m_FirstFigure, true);
-        SetCurrentSetup(nullptr);
+        PlayVictoryLine(m_FirstFigure);
     }
     else
     {
@@ -236,6 +262,9 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
         m_MusicSource = nullptr;
         Cheer(m_SecondFigure, false);
     }
+    StopListeningToConnection();
+    if (won)
+        SetCurrentSetup(nullptr);
     co_return;
 }
 
@@ -367,6 +396,16 @@ void BattleManager::OnQuitRequested()
     m_IsOver = true;
     PublishResult();
     TearDown();
+    StopListeningToConnection();
     SetCurrentSetup(nullptr);
+}
+
+void BattleManager::StopListeningToConnection()
+{
+    if (Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
+    {
+        connection->PlayerLeft.Remove(Game::Online::OnlineConnectionManager::PlayerHandler(this, &BattleManager::OnOpponentLeft));
+        connection->ConnectionLost.Remove(BattleEvent<>::Handler(this, &BattleManager::OnConnectionLost));
+    }
 }
 } // namespace Game::Battle

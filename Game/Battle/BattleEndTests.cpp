@@ -10,6 +10,9 @@
 
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/RecordingBattleComponents.h"
+#include "Game/Battle/Records/FigureBattleRecords.h"
+#include "Game/Core/Helpers/RandomSoundSet.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Figures/FigureDefinition.h"
@@ -187,6 +190,9 @@ TEST_F(BattleEndTest, AWonSessionStepsTheOnlineWinAndTheTeamTypeAchievements)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
+        // The victory screen is handed the player's data: made here, its first load's
+        // daily set-up is not counted as the battle's.
+        Game::Figures::PlayerData::Instance();
         Game::Missions::TestMissionServices missions;
         Build(c.kind);
         Ref<Game::Figures::FigureDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
@@ -366,6 +372,96 @@ TEST_F(BattleEndTest, TheWinnersFigureCheers)
             ASSERT_FALSE(plays.empty());
             EXPECT_EQ(BattleManager::kCheerState, plays.back().stateName);
             EXPECT_EQ(won ? 1.0f : 0.0f, winner->LayerWeightB()) << "side one cheers with its second layer";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleEndTest, TheVictoryScreenIsShownOnceWithThePlayersDataTheSetUpAndTheBattlesMode)
+{
+    for (bool scripted : {false, true})
+    {
+        SCOPED_TRACE(scripted ? "scripted" : "not scripted");
+        Build(3);
+        m_Battle->SetScriptedBattle(scripted);
+        Ref<Game::Battle::RecordingVictoryScreen> screen = NuvroEngine::CastTo<Game::Battle::RecordingVictoryScreen>(m_Battle->m_VictoryScreen.Get());
+        m_Battle->TeamDefeated(m_Battle->m_SecondFigure);
+        StepFor(0.5);
+        EXPECT_EQ(1, screen->m_ShowCount);
+        EXPECT_EQ(static_cast<ScriptRuntime::Object*>(Game::Figures::PlayerData::Instance().Get()), screen->ShownPlayerData().Get());
+        EXPECT_EQ(static_cast<ScriptRuntime::Object*>(m_Setup.Get()), screen->ShownSetup().Get()) << "shown before the set-up goes";
+        EXPECT_EQ(scripted ? 1 : 0, screen->Mode());
+        EXPECT_TRUE(Active(m_Battle->m_VictoryScreen));
+        screen = nullptr;
+        TearDown();
+        SetUp();
+    }
+    Build(0);
+    m_Battle->TeamDefeated(m_Battle->m_FirstFigure);
+    StepFor(0.5);
+    EXPECT_EQ(0, NuvroEngine::CastTo<Game::Battle::RecordingVictoryScreen>(m_Battle->m_VictoryScreen.Get())->m_ShowCount) << "a loss";
+}
+
+TEST_F(BattleEndTest, OnlyTheWinnersVictoryLinePlaysOnTheVoiceChannelAtOnce)
+{
+    for (bool won : {true, false})
+    {
+        SCOPED_TRACE(won ? "won" : "lost");
+        {
+            Build(0);
+            Ref<Game::Core::RandomSoundSet> lines = ScriptRuntime::New<Game::Core::RandomSoundSet>();
+            lines->m_SoundNames->Add(Text("Voices/Win"));
+            Ref<Game::Battle::FigureBattleData> data = ScriptRuntime::New<Game::Battle::FigureBattleData>();
+            data->voices = ScriptRuntime::New<Game::Battle::FigureVoiceTable>();
+            data->voices->m_VictoryVoices = lines;
+            Ref<Game::Figures::FigureDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+            definition->BattleData = data;
+            for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
+                for (const Ref<Game::Figures::FigureStats>& record : *team.Get())
+                    record->Definition = definition;
+            m_Battle->TeamDefeated(won ? m_Battle->m_SecondFigure : m_Battle->m_FirstFigure);
+            StepFor(0.5);
+            float delay = -1.0f;
+            EXPECT_EQ(won ? std::vector<std::string>{"Voices/Win"} : std::vector<std::string>{}, SoundsOf(Game::Core::SoundGroup::VoiceGroup, delay));
+            if (won)
+            {
+                EXPECT_FLOAT_EQ(0.0f, delay);
+            }
+            for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
+                for (const Ref<Game::Figures::FigureStats>& record : *team.Get())
+                    record->Definition = nullptr;
+            NuvroEngine::Object::DestroyImmediate(definition.Get(), true);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(BattleEndTest, ASessionBattlesEndLeavesTheRoomResetsTheMatchSearchAndStopsListeningToTheConnection)
+{
+    struct Case
+    {
+        int32_t kind;
+        bool won;
+        int32_t left;  // rooms left and match searches reset
+    };
+    const Case cases[] = {{3, true, 1}, {4, false, 1}, {5, true, 1}, {0, true, 0}, {2, false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.won ? " won" : " lost"));
+        {
+            Game::Online::TestOnlineConnectionManager connection;
+            Game::Online::TestOnlineMatchState matchState;
+            Build(c.kind);
+            connection.ConnectionLost.Add(Game::Battle::BattleEvent<>::Handler(m_Battle.Get(), &BattleManager::OnConnectionLost));
+            m_Battle->TeamDefeated(c.won ? m_Battle->m_SecondFigure : m_Battle->m_FirstFigure);
+            StepFor(0.5);
+            EXPECT_EQ(c.left, connection.roomsLeft);
+            EXPECT_EQ(c.left, matchState.resets);
+            m_Battle->m_OpponentNameLabel->set_color(NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+            connection.ConnectionLost.Invoke();
+            EXPECT_EQ(1.0f, m_Battle->m_OpponentNameLabel->color().g) << "a connection lost after the end leaves the label alone";
         }
         TearDown();
         SetUp();

@@ -22,6 +22,7 @@
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "Game/Missions/VictoryScreen.h"
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -360,7 +361,7 @@ public:
     ScriptRuntime::Ref<ScreenFader> m_PauseFader;
     ScriptRuntime::Ref<BattleStage> m_StageRoot;
     ScriptRuntime::Ref<NuvroEngine::Component> m_DefeatScreen;
-    ScriptRuntime::Ref<NuvroEngine::Component> m_VictoryScreen;
+    ScriptRuntime::Ref<Game::Missions::VictoryScreen> m_VictoryScreen;
     ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
     ScriptRuntime::Ref<HealItemButton> m_HealItemButton;
     ScriptRuntime::Ref<BattleAnnouncer> m_Announcer;
@@ -437,6 +438,8 @@ private:
     ScriptRuntime::Ref<BattleFigure> SpawnBenchFigure(const ScriptRuntime::Ref<FigureStats>& record, bool firstSide, NuvroEngine::Vector3 position,
                                                       NuvroEngine::Vector3 scale);
     void StartResultShot(const ScriptRuntime::Ref<BattleCamera>& camera);
+    // The opponent's departure and a lost connection no longer reach the battle.
+    void StopListeningToConnection();
     void SlideHudOut();
     bool RestoreAudioSteps();
     void ListenToFader(bool listen);

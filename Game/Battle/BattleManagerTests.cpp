@@ -82,7 +82,7 @@ TEST_F(BattleSceneTest, AwakePublishesTheManagerHidesTheActivePanelsInOrderAndSt
 
     EXPECT_EQ(m_Battle.Get(), BattleManager::Instance().Get());
     EXPECT_EQ((Calls{"defeatScreen.OnDisable()", "victoryScreen.OnDisable()", "hiddenAtStartA.OnDisable()", "hiddenAtStartB.OnDisable()"}), m_BuildCalls);
-    for (const Ref<NuvroEngine::Component>& hidden : {m_Battle->m_DefeatScreen, m_Battle->m_VictoryScreen, Ref<NuvroEngine::Component>(m_PauseMenu),
+    for (const Ref<NuvroEngine::Component>& hidden : {m_Battle->m_DefeatScreen, Ref<NuvroEngine::Component>(m_Battle->m_VictoryScreen), Ref<NuvroEngine::Component>(m_PauseMenu),
                                                       m_Battle->m_HiddenAtStartA, m_Battle->m_HiddenAtStartB, Ref<NuvroEngine::Component>(m_HealItemButton)})
         EXPECT_FALSE(hidden->gameObject()->activeSelf()) << hidden->gameObject()->name()->ToUtf8();
     EXPECT_TRUE(appManager->ActiveState());

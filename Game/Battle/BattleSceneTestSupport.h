@@ -30,6 +30,7 @@ protected:
     {
         m_MoreImages.push_back("Game.Core.dll");
         m_MoreImages.push_back("Game.FrontEnd.dll");
+        m_MoreImages.push_back("Game.Missions.dll");
         m_MoreImages.push_back("Game.Battle.dll");
         ScriptLoopTest::SetUp();
         ResetBattleStatics();
@@ -101,7 +102,7 @@ protected:
         m_Battle->m_SplitView = AddSceneScript<RecordingSplitScreenView>("splitView");
         m_Battle->m_PauseFader = AddSceneScript<RecordingScreenFader>("pauseFader");
         m_Battle->m_DefeatScreen = AddSceneScript<RecordingPanel>("defeatScreen");
-        m_Battle->m_VictoryScreen = AddSceneScript<RecordingPanel>("victoryScreen");
+        m_Battle->m_VictoryScreen = AddSceneScript<RecordingVictoryScreen>("victoryScreen");
         m_Battle->m_HiddenAtStartA = AddSceneScript<RecordingPanel>("hiddenAtStartA");
         m_Battle->m_HiddenAtStartB = AddSceneScript<RecordingPanel>("hiddenAtStartB");
         m_Battle->m_OpponentNameLabel = ScriptRuntime::New<RichText::RichTextBase>();

@@ -58,6 +58,11 @@ void RecordingPanel::OnDisable()
     RecordBattleCall(*this, "OnDisable()");
 }
 
+void RecordingVictoryScreen::OnDisable()
+{
+    RecordBattleCall(*this, "OnDisable()");
+}
+
 void RecordingHealItemButton::Disarm()
 {
     RecordBattleCall(*this, "Disarm()");
@@ -71,6 +76,10 @@ NUVRO_SCRIPT_CLASS(Game::Battle::RecordingHealItemButton, Game::Battle::HealItem
 NUVRO_SCRIPT_CLASS(Game::Battle::RecordingPanel, NuvroEngine::NovaBehaviour, "Game.Battle.dll", "Game.Battle", "RecordingPanel")
 {
     c.Method("OnDisable", &Game::Battle::RecordingPanel::OnDisable);
+}
+NUVRO_SCRIPT_CLASS(Game::Battle::RecordingVictoryScreen, Game::Missions::TestVictoryScreen, "Game.Battle.dll", "Game.Battle", "RecordingVictoryScreen")
+{
+    c.Method("OnDisable", &Game::Battle::RecordingVictoryScreen::OnDisable);
 }
 NUVRO_SCRIPT_CLASS(Game::Battle::RecordingAccessoryGauge, Game::Battle::AccessoryGauge, "Game.Battle.dll", "Game.Battle", "RecordingAccessoryGauge") {}
 NUVRO_SCRIPT_CLASS(Game::Battle::RecordingBattleCamera, Game::Battle::BattleCamera, "Game.Battle.dll", "Game.Battle", "RecordingBattleCamera") {}

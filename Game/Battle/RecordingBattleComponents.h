@@ -11,6 +11,7 @@
 #include "Game/Battle/BattleViews.h"
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/TeamRoster.h"
+#include "Game/Missions/TestVictoryScreen.h"
 
 namespace Game::Battle
 {
@@ -40,6 +41,13 @@ public:
 
 // A panel of the battle interface that records when it goes out of sight.
 class RecordingPanel : public NuvroEngine::NovaBehaviour
+{
+public:
+    void OnDisable();
+};
+
+// The victory screen of the battle scene, recording when it goes out of sight.
+class RecordingVictoryScreen : public Game::Missions::TestVictoryScreen
 {
 public:
     void OnDisable();

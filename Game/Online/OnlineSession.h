@@ -133,6 +133,8 @@ public:
     virtual void SendSignal() = 0;
     // Tells the other player that the local battle scene has started (1).
     virtual void SendStartNotice(int32_t state) { (void)state; }
+    // Leaves the multiplayer room the battle was fought in.
+    virtual void LeaveRoom() {}
     // The local player's and the opponent's synchronised objects; none before they exist.
     virtual OnlinePlayerSync* GetSharedState() { return nullptr; }
     virtual OnlinePlayerSync* OpponentState() { return nullptr; }

@@ -1,6 +1,6 @@
 #pragma once
-// Test support: a match session with the pending count a test sets, and a connection
-// manager counting its signals, with a server clock the test sets, a master flag, the
+// Test support: a match session with the pending count a test sets, a match state counting
+// its resets, and a connection manager counting its signals and the rooms it left, with a server clock the test sets, a master flag, the
 // effect requests it sent, and answers the test scripts: each request sent is answered
 // (confirmed or refused) once Tick has run the scripted number of frames after it. Each is
 // installed for its lifetime.
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Online/OnlineMatchState.h"
 #include "Game/Online/OnlineSession.h"
 
 namespace Game::Online
@@ -30,6 +31,21 @@ public:
     int32_t pendingCount = 0;
     int32_t lossPenalty = 0;
     int32_t lossPoints = 0;
+};
+
+// A match state that counts its resets.
+class TestOnlineMatchState : public OnlineMatchState
+{
+public:
+    TestOnlineMatchState() { Install(this); }
+    ~TestOnlineMatchState() override
+    {
+        if (Instance() == this)
+            Install(nullptr);
+    }
+    void Reset() override { ++resets; }
+
+    int32_t resets = 0;
 };
 
 // A player's synchronised object whose readiness and owner the test sets.
@@ -54,6 +70,7 @@ public:
     }
     void SendSignal() override { ++signals; }
     void SendStartNotice(int32_t state) override { startNotices.push_back(state); }
+    void LeaveRoom() override { ++roomsLeft; }
     OnlinePlayerSync* GetSharedState() override { return localSync; }
     OnlinePlayerSync* OpponentState() override { return opponentSync; }
     void SendPickupCollected(int32_t pickupId) override { collectedPickups.push_back(pickupId); }
@@ -182,6 +199,7 @@ public:
 
     int signals = 0;
     std::vector<int32_t> startNotices;
+    int32_t roomsLeft = 0;
     // The synchronised objects handed out; the test owns them.
     OnlinePlayerSync* localSync = nullptr;
     OnlinePlayerSync* opponentSync = nullptr;
