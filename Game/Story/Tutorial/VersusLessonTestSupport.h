@@ -34,58 +34,32 @@ inline bool LessonTapDown(int32_t)
     return s_LessonTapDown > 0;
 }
 
-class VersusLessonTest : public TutorialOverlayTest
+// The versus screen built on any fixture of the overlay's family: the screen, its
+// pickers, panels and slot bars, with the sprites they are drawn from.
+template<typename Base>
+class VersusScreenOn : public Base
 {
 protected:
-    void SetUp() override
+    void SetUpScreenSprites()
     {
-        m_MoreImages.push_back("Game.Story.dll");
-        TutorialOverlayTest::SetUp();
-        m_Fakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object* name) {
-            const std::string text = static_cast<System::String*>(name)->ToUtf8();
-            if (text == TutorialOverlay::kLayerA)
-                return kLayerA;
-            if (text == TutorialOverlay::kLayerB || text == LessonSteps::kVersusLayer || text == kTutorialLayer)
-                return kLayerB;
-            return -1;
-        });
-        m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", &LessonTapDown);
-        s_LessonTapDown = 0;
-        m_Texts.m_Settings.tables = {"Common", kTutorialSheet};
-        m_Texts.AddTable("EN", "Common", "<texts/>");
-        m_Texts.AddTable("EN", kTutorialSheet, "<texts/>");
-        m_Texts.Install();
-        Game::Figures::PlayerData::ResetStatics();
-        PvpBattleScreen::ResetStatics();
-        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true);
         m_Sprites = std::make_unique<Sprite2D::SpriteCollection>("Versus", std::vector<std::string>{"versus"}, 100.0f);
         m_Sprites->Add({"box", 0, {0, 0, 1, 1}, {2000, 1000}});
-        Game::Core::ObjectPool::Instance()->CreatePool(Template<TutorialPointer>("TutorialPointer"), 0);
-        BuildScreen();
     }
-    void TearDown() override
+    void DestroyScreen()
     {
-        Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
-        for (const GameObjectRef& copy : pool->FreeObjects("TutorialPointer"))
-            NuvroEngine::Object::DestroyImmediate(copy.Get());
         if (NuvroEngine::Object::op_Implicit(m_Screen.Get()))
             NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
         m_Screen = nullptr;
         m_Picker = nullptr;
-        PvpBattleScreen::ResetStatics();
-        Game::Figures::PlayerData::ResetStatics();
-        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, false, false);
-        TutorialOverlayTest::TearDown();
-        m_Sprites.reset();
     }
 
     Ref<Sprite2DToolkit::UIItemComponent> Button(const char* name, Vector3 at = Vector3{})
     {
-        return Target(name, kScalingLayer, at)->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        return this->Target(name, kScalingLayer, at)->template AddComponent<Sprite2DToolkit::UIItemComponent>();
     }
     Ref<Sprite2DToolkit::SpriteComponent> Sprite(const char* name, Vector3 at)
     {
-        Ref<Sprite2DToolkit::SpriteComponent> sprite = Target(name, kScalingLayer, at)->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        Ref<Sprite2DToolkit::SpriteComponent> sprite = this->Target(name, kScalingLayer, at)->template AddComponent<Sprite2DToolkit::SpriteComponent>();
         sprite->Sprite().SetSprite(m_Sprites.get(), "box");
         sprite->Sprite().SetAnchor(Sprite2D::Anchor::kLowerLeft);
         return sprite;
@@ -93,17 +67,17 @@ protected:
     template<typename T>
     Ref<T> Part(const char* name, Vector3 at = Vector3{})
     {
-        return Target(name, kScalingLayer, at)->AddComponent<T>();
+        return this->Target(name, kScalingLayer, at)->template AddComponent<T>();
     }
     void BuildScreen()
     {
-        GameObjectRef host = Made("versus screen");
+        GameObjectRef host = this->Made("versus screen");
         host->SetActive(false);
-        m_Screen = host->AddComponent<PvpBattleScreen>();
+        m_Screen = host->template AddComponent<PvpBattleScreen>();
         m_Picker = Part<Game::Online::TestPvpTeamPicker>("picker");
-        m_Picker->CardCamera = Made("cardCameraRef")->AddComponent<NuvroEngine::Camera>();
+        m_Picker->CardCamera = this->Made("cardCameraRef")->template AddComponent<NuvroEngine::Camera>();
         m_Picker->CardCamera->set_cullingMask(0);
-        m_Picker->OverlayCamera = m_Overlay->cameraB->ViewCamera();
+        m_Picker->OverlayCamera = this->m_Overlay->cameraB->ViewCamera();
         for (int i = 0; i < 3; ++i)
         {
             Ref<Game::Online::PvpFigureCard> card = Part<Game::Online::PvpFigureCard>("card", Vector3{static_cast<float>(10 * i), 0, 0});
@@ -149,14 +123,61 @@ protected:
             entry->Content = i == 0 ? nullptr : ScriptRuntime::New<ScriptRuntime::Object>();
             m_Picker->InfoPanel->Entries->Add(entry);
         }
-        m_Screen->ExtraWidget = Made("extra widget")->transform();
+        m_Screen->ExtraWidget = this->Made("extra widget")->transform();
         host->SetActive(true);
     }
     // Where a point seen by the scaling camera lands on overlay camera B.
     static Vector3 OnOverlay(Vector3 world) { return Vector3{world.x * 5 + 50, world.y * 5 + 25, world.z}; }
-    static void Click(const Ref<Sprite2DToolkit::UIItemComponent>& item) { item->Item().OnClick.Raise(); }
     static bool Enabled(const Ref<NuvroEngine::Behaviour>& behaviour) { return behaviour->enabled(); }
     static Sprite2D::Color Tint(const Ref<Sprite2DToolkit::SpriteComponent>& sprite) { return sprite->Sprite().GetColor(); }
+
+    std::unique_ptr<Sprite2D::SpriteCollection> m_Sprites;
+    Ref<PvpBattleScreen> m_Screen;
+    Ref<Game::Online::TestPvpTeamPicker> m_Picker;
+};
+
+class VersusLessonTest : public VersusScreenOn<TutorialOverlayTest>
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Story.dll");
+        TutorialOverlayTest::SetUp();
+        m_Fakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object* name) {
+            const std::string text = static_cast<System::String*>(name)->ToUtf8();
+            if (text == TutorialOverlay::kLayerA)
+                return kLayerA;
+            if (text == TutorialOverlay::kLayerB || text == LessonSteps::kVersusLayer || text == kTutorialLayer)
+                return kLayerB;
+            return -1;
+        });
+        m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", &LessonTapDown);
+        s_LessonTapDown = 0;
+        m_Texts.m_Settings.tables = {"Common", kTutorialSheet};
+        m_Texts.AddTable("EN", "Common", "<texts/>");
+        m_Texts.AddTable("EN", kTutorialSheet, "<texts/>");
+        m_Texts.Install();
+        Game::Figures::PlayerData::ResetStatics();
+        PvpBattleScreen::ResetStatics();
+        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true);
+        SetUpScreenSprites();
+        Game::Core::ObjectPool::Instance()->CreatePool(Template<TutorialPointer>("TutorialPointer"), 0);
+        BuildScreen();
+    }
+    void TearDown() override
+    {
+        Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
+        for (const GameObjectRef& copy : pool->FreeObjects("TutorialPointer"))
+            NuvroEngine::Object::DestroyImmediate(copy.Get());
+        DestroyScreen();
+        PvpBattleScreen::ResetStatics();
+        Game::Figures::PlayerData::ResetStatics();
+        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, false, false);
+        TutorialOverlayTest::TearDown();
+        m_Sprites.reset();
+    }
+
+    static void Click(const Ref<Sprite2DToolkit::UIItemComponent>& item) { item->Item().OnClick.Raise(); }
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -169,8 +190,5 @@ protected:
     NuvroEngine::TestAnimatorCalls m_Animators;
     Game::Core::TestLocalizationHost m_Texts;
     Game::Figures::TestSaveSystem m_Saves;
-    std::unique_ptr<Sprite2D::SpriteCollection> m_Sprites;
-    Ref<PvpBattleScreen> m_Screen;
-    Ref<Game::Online::TestPvpTeamPicker> m_Picker;
 };
 } // namespace TutorialOverlayTestFixture
