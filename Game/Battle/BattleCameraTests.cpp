@@ -360,4 +360,73 @@ TEST_F(BattleCameraTest, AHandoverFollowsTheMovingCameraAndHidesTheSplitWhenSett
     EXPECT_FALSE(m_Battle->m_SplitView->Shown());
     EXPECT_TRUE(m_Battle->m_SplitView->Locked());
 }
+
+// A figure's clip fires its shot cues on the model's animator helper, which the engine
+// reaches by the event's function name on the model's behaviours; the figure hands them
+// to the manager, which runs them on the figure's side's camera.
+class FigureShotCueTest : public BattleCameraTest
+{
+protected:
+    GameObjectRef GiveModel(const Ref<Game::Battle::BattleFigure>& figure)
+    {
+        GameObjectRef model = Made("Model", figure->gameObject());
+        Ref<Game::Core::AnimatorHelper> helper = model->AddComponent<Game::Core::AnimatorHelper>();
+        figure->gameObject()->SetActive(false);
+        figure->m_AnimatorHelper = helper;
+        figure->gameObject()->SetActive(true);
+        return model;
+    }
+    static void Fire(const GameObjectRef& model, const char* function, const char* kind, int32_t frames)
+    {
+        Ref<NuvroEngine::AnimationEvent> cue = BattleCamera::ShotCue(Text(kind), frames);
+        cue->set_functionName(Text(function));
+        model->SendMessage(Text(function), cue);
+    }
+};
+
+TEST_F(FigureShotCueTest, TheActingFiguresClipRunsItsSidesShotAndItsReturn)
+{
+    Ref<Game::Battle::SplitScreenView> split = m_Battle->m_SplitView;
+    split->set_SplitAngle(30.0f);
+    GameObjectRef model = GiveModel(m_Battle->FirstFigure());
+    Fire(model, "StartShot", "Split", 30);
+    EXPECT_TRUE(m_First->ShotActive());
+    EXPECT_FALSE(m_Second->ShotActive());
+    EXPECT_TRUE(m_First->SplitShotShown()) << "the kind came with the cue";
+    StepFor(0.4);
+    EXPECT_TRUE(m_First->ShotActive()) << "30 frames are half a second";
+    StepFor(0.12);
+    EXPECT_FALSE(m_First->ShotActive());
+    EXPECT_EQ(240.0f, split->SplitAngle());
+
+    Fire(model, "ReturnShot", "split", 6);
+    EXPECT_FALSE(m_First->SplitShotShown());
+    StepFor(0.12);
+    EXPECT_EQ(30.0f, split->SplitAngle());
+    EXPECT_EQ(4u, m_Events->m_Log.size()) << "started, finished, returning, finished";
+}
+
+TEST_F(FigureShotCueTest, TheOtherSidesFigureMovesTheFirstCameraAsItsPartner)
+{
+    GameObjectRef model = GiveModel(m_Battle->SecondFigure());
+    Fire(model, "StartShot", "close", 6);
+    EXPECT_TRUE(m_Second->ShotActive());
+    EXPECT_FALSE(m_First->ShotActive());
+    StepFor(0.15);
+    ExpectNear(Vector3{-7, 0, 0}, m_First->m_Rig->localPosition(), 1e-5f, "the first camera at the second side's cut-in position");
+    ExpectNear(m_Second->m_CloseShotOffset, m_Battle->m_SplitView->SplitOffset(), 1e-6f, "the second side's close offset");
+}
+
+TEST_F(FigureShotCueTest, AFigureOffTheFieldOrAReturnWithoutAShotMovesNoCamera)
+{
+    Ref<Game::Battle::BattleFigure> benched = AddSceneScript<Game::Battle::BattleFigure>("benchedFigure");
+    Fire(GiveModel(benched), "StartShot", "split", 6);
+    Fire(GiveModel(m_Battle->FirstFigure()), "ReturnShot", "split", 6);
+    StepFor(0.15);
+    EXPECT_FALSE(m_First->ShotActive());
+    EXPECT_FALSE(m_Second->ShotActive());
+    EXPECT_FALSE(m_First->SplitShotShown());
+    EXPECT_TRUE(m_Events->m_Log.empty());
+    EXPECT_EQ(0.0f, m_Battle->m_SplitView->SplitAngle());
+}
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Game/Battle/BattleHitPresenter.h"
+#include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/FigurePresentation.h"
 #include "Game/Core/Localization/LocalizationService.h"
@@ -454,6 +455,14 @@ void BattleFigure::PlayVoice(bool defeat)
 
 void BattleFigure::OnAnimatorEvent(Ref<NuvroEngine::AnimationEvent> animationEvent)
 {
+    const std::string function = System::String::Utf8Of(animationEvent->functionName());
+    if (function == Core::AnimatorHelper::kStartShotFunction || function == Core::AnimatorHelper::kReturnShotFunction)
+    {
+        // The figure's ability shots belong to its side's camera, which the manager knows.
+        if (Ref<BattleManager> manager = BattleManager::Instance())
+            manager->OnFigureShotCue(Ref<BattleFigure>(this), animationEvent);
+        return;
+    }
     Ref<System::String> cue = animationEvent->stringParameter();
     if (cue == nullptr || cue->ToUtf8() != Texts::kVanishCue)
         return;

@@ -2,9 +2,10 @@
 // The behaviour on a figure's model in battle, with the figure's battle record. It gives
 // the model's renderers private material instances (so that flashes and skins never
 // touch shared assets), plays states on up to four animators in step, flashes the model
-// on hits, slows time on a knock-out, hides the model on its vanish cue, swaps skins and
-// drives four named layer weights. A figure facing the other way has a negative local z
-// scale, and the effects it spawns are turned half a turn about the vertical axis.
+// on hits, slows time on a knock-out, hides the model on its vanish cue, hands the shot
+// cues of its clips to the battle manager, swaps skins and drives four named layer
+// weights. A figure facing the other way has a negative local z scale, and the effects it
+// spawns are turned half a turn about the vertical axis.
 
 #include <cstdint>
 

@@ -393,6 +393,24 @@ void BattleManager::Resume()
     m_Resumed.Invoke();
 }
 
+void BattleManager::OnFigureShotCue(Ref<BattleFigure> figure, Ref<NuvroEngine::AnimationEvent> cue)
+{
+    if (figure == nullptr || cue == nullptr)
+        return;
+    const bool firstSide = figure.Get() == m_FirstFigure.Get();
+    if (!firstSide && figure.Get() != m_SecondFigure.Get())
+        return;
+    const Ref<BattleCamera>& camera = firstSide ? m_FirstCamera : m_SecondCamera;
+    if (camera == nullptr)
+        return;
+    if (System::String::Utf8Of(cue->functionName()) != Core::AnimatorHelper::kReturnShotFunction)
+        camera->StartShot(cue);
+    else if (camera->m_Partner != nullptr)
+        // A clip played from past its start cue returns from no shot: the camera has no
+        // partner to give the view back to yet.
+        camera->ReturnShot(cue);
+}
+
 void BattleManager::OnActionStarted(Ref<ActionManager> manager)
 {
     const Ref<TeamRoster>& roster = manager.Get() == m_FirstActions.Get() ? m_FirstRoster : m_SecondRoster;
@@ -523,6 +541,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Method("Start", &BattleManager::Start);
     c.Method("IntroSequence", &BattleManager::IntroSequence);
     c.Method("OnIntroCue", &BattleManager::OnIntroCue);
+    c.Method("OnFigureShotCue", &BattleManager::OnFigureShotCue);
     c.Method("Awake", &BattleManager::Awake);
     c.Method("OnEnable", &BattleManager::OnEnable);
     c.Method("OnDisable", &BattleManager::OnDisable);

@@ -243,6 +243,9 @@ public:
     void OnAccessoryStarted(bool firstSide);
     void OnAccessoryCue(bool firstSide);
     static constexpr const char* kAccessoryShotState = "AccessoryShot";
+    // A shot cue of an active figure's clip (its kind and length in frames): the figure's
+    // side's camera starts or returns from the shot. A figure off the field starts none.
+    void OnFigureShotCue(ScriptRuntime::Ref<BattleFigure> figure, ScriptRuntime::Ref<NuvroEngine::AnimationEvent> cue);
     static constexpr const char* kAccessoryReturnState = "AccessoryReturn";
     static constexpr float kCameraReturnFade = 0.125f;
     // The figure's animation names and cues of a swap.

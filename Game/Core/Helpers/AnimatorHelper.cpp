@@ -111,6 +111,8 @@ NUVRO_SCRIPT_CLASS(Game::Core::AnimatorHelper, NuvroEngine::NovaBehaviour, "Game
 {
     c.Traverse(&TraverseAnimatorHelper);
     c.Method("ForwardEvent", &Game::Core::AnimatorHelper::ForwardEvent);
+    c.Method(Game::Core::AnimatorHelper::kStartShotFunction, &Game::Core::AnimatorHelper::StartShot);
+    c.Method(Game::Core::AnimatorHelper::kReturnShotFunction, &Game::Core::AnimatorHelper::ReturnShot);
     c.Method("PlaySoundEvent", &Game::Core::AnimatorHelper::PlaySoundEvent);
     c.Method("PlayRandomSoundEvent", &Game::Core::AnimatorHelper::PlayRandomSoundEvent);
 }

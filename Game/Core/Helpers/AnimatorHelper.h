@@ -1,11 +1,12 @@
 #pragma once
 // The game's toolbox for the engine's animator: static queries on layer 0's current
 // state, and a behaviour beside an animator that receives its clips' animation events,
-// plays the sounds they name and relays them to script listeners. AnimatorRandomStart
+// plays the sounds they name and relays them (with the shot cues) to script listeners. AnimatorRandomStart
 // starts a fixed state at a random point so that identical objects do not move in step.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -36,6 +37,13 @@ public:
     static std::string RandomSoundName(NuvroEngine::AnimationEvent* animationEvent);
 
     void ForwardEvent(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> animationEvent);
+    // The shot cues of a model's clips arrive under their own function names, since their
+    // string argument is the shot's kind and their int argument its length in frames; the
+    // listeners tell them apart by the event's function name.
+    static constexpr const char* kStartShotFunction = "StartShot";
+    static constexpr const char* kReturnShotFunction = "ReturnShot";
+    void StartShot(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> animationEvent) { ForwardEvent(std::move(animationEvent)); }
+    void ReturnShot(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> animationEvent) { ForwardEvent(std::move(animationEvent)); }
     void PlaySoundEvent(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> animationEvent);
     void PlayRandomSoundEvent(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> animationEvent);
     void add_SoundEvent(const SoundEventHandler& handler) { m_SoundEvent.Add(handler); }
