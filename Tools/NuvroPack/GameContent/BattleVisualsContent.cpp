@@ -12,9 +12,9 @@
 // a controller's states lack one the code plays or an effect path the code spawns is not
 // listed.
 //
-// The figure's knock-out fires the vanish cue, and the effects' states their intro and
-// release cues: each cue an animation event of its state's clip that the animator helper
-// relays.
+// The figure's knock-out fires the vanish cue, its ability states their shot cues, and the
+// effects' states their intro and release cues: each cue an animation event of its state's
+// clip that the animator helper relays.
 //
 // Manifest lines: battle-visuals.figure-prefab, battle-visuals.popup-prefab (paths);
 // battle-visuals.effect-prefab (paths, one a line); battle-visuals.figure-controller,
@@ -22,7 +22,8 @@
 // battle-visuals.effect-controller (paths); battle-visuals.figure-state,
 // battle-visuals.camera-state, battle-visuals.popup-state, battle-visuals.effect-state
 // "<name> <seconds> [<next state>]", one per state, the first the default;
-// battle-visuals.figure-cue, battle-visuals.effect-cue "<state> <seconds> <cue>".
+// battle-visuals.figure-cue, battle-visuals.effect-cue "<state> <seconds> <cue>", a shot
+// cue followed by "<kind> <frames>".
 
 #include <sstream>
 #include <string>
@@ -47,13 +48,22 @@ namespace Texts = Game::Battle::VisualTexts;
 constexpr const char* kCueMethod = "ForwardEvent";
 
 // The cues of a controller's states: "<state> <seconds into it> <cue>" lines, each an
-// animation event that hands the cue to the state's animator helper.
+// animation event that hands the cue to the state's animator helper. A shot cue (the cue
+// is the helper's start or return of a shot) is followed by the shot's kind and its
+// frames, and the event calls the helper's method of that name with them.
 struct VisualCue
 {
     std::string state;
     float time;
     std::string cue;
+    std::string shotKind;
+    int32_t shotFrames = 0;
 };
+
+bool IsShotCue(const std::string& cue)
+{
+    return cue == Game::Core::AnimatorHelper::kStartShotFunction || cue == Game::Core::AnimatorHelper::kReturnShotFunction;
+}
 
 bool ReadVisualCues(GameContentWriter& writer, const std::string& cueKey, std::vector<VisualCue>& cues)
 {
@@ -62,9 +72,12 @@ bool ReadVisualCues(GameContentWriter& writer, const std::string& cueKey, std::v
         std::istringstream fields(line);
         VisualCue cue;
         std::string extra;
-        if (!(fields >> cue.state >> cue.time >> cue.cue) || fields >> extra)
+        bool read = static_cast<bool>(fields >> cue.state >> cue.time >> cue.cue);
+        if (read && IsShotCue(cue.cue))
+            read = fields >> cue.shotKind >> cue.shotFrames && cue.shotFrames >= 0;
+        if (!read || fields >> extra)
         {
-            writer.Fail("the manifest's " + cueKey + " \"" + line + "\" is not \"<state> <seconds> <cue>\"");
+            writer.Fail("the manifest's " + cueKey + " \"" + line + "\" is not \"<state> <seconds> <cue>\", a shot cue followed by \"<kind> <frames>\"");
             return false;
         }
         cues.push_back(cue);
@@ -135,7 +148,8 @@ ControllerRef WriteVisualController(GameContentWriter& writer, const std::string
         std::vector<GameContentWriter::ClipEvent> events;
         for (const VisualCue& cue : cues)
             if (cue.state == state.name)
-                events.push_back({cue.time, kCueMethod, cue.cue});
+                events.push_back(IsShotCue(cue.cue) ? GameContentWriter::ClipEvent{cue.time, cue.cue, cue.shotKind, cue.shotFrames}
+                                                     : GameContentWriter::ClipEvent{cue.time, kCueMethod, cue.cue});
         if (events.empty())
             continue;
         state.clip = writer.NewAnimationClip(path + "/" + state.name, state.seconds, false, events);

@@ -11,6 +11,7 @@
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/DamagePopup.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -64,6 +65,11 @@ TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
         {"no vanish cue", everyState, "Knockout 0.9 Fade", "the battle waits for the cue Vanish, which battle-visuals.figure-cue does not list"},
         {"a cue of no state", everyState, "Vanish 0.9 Vanish", "the cue Vanish of battle-visuals.figure-cue names the state Vanish, which battle-visuals.figure-state does not list"},
         {"a cue without its time", everyState, "Knockout Vanish", "\"Knockout Vanish\" is not \"<state> <seconds> <cue>\""},
+        {"a shot cue without its frames", everyState, "Knockout 0.9 Vanish\nbattle-visuals.figure-cue = Knockout 0.2 StartShot close",
+         "\"Knockout 0.2 StartShot close\" is not \"<state> <seconds> <cue>\", a shot cue followed by \"<kind> <frames>\""},
+        {"a shot cue of negative frames", everyState, "Knockout 0.9 Vanish\nbattle-visuals.figure-cue = Knockout 0.2 ReturnShot split -1",
+         "\"Knockout 0.2 ReturnShot split -1\" is not"},
+        {"another cue with a kind", everyState, "Knockout 0.9 Vanish close 18", "\"Knockout 0.9 Vanish close 18\" is not"},
     };
     for (const auto& c : cases)
     {
@@ -178,6 +184,25 @@ TEST_F(BattleVisualsBundleTest, TheFiguresKnockoutFiresTheVanishCue)
     EXPECT_EQ("ForwardEvent", clip.m_Events[0].functionName);
     EXPECT_EQ(Game::Battle::VisualTexts::kVanishCue, clip.m_Events[0].data);
     EXPECT_FLOAT_EQ(1.5f, knockout->length()) << "the knock-out state's seconds";
+}
+
+// An ability's clip starts its side's camera shot and returns from it: each event calls
+// the model's helper by the shot's function name with the kind and the frames.
+TEST_F(BattleVisualsBundleTest, TheFiguresAbilityClipFiresItsShotCues)
+{
+    Ref<NuvroEngine::AnimationClip> strike =
+        NuvroEngine::Resources::Load<NuvroEngine::AnimationClip>(System::String::New("Battle/Controllers/Figure/Strike"));
+    ASSERT_NE(nullptr, strike);
+    const AnimationClip& clip = *static_cast<AnimationClip*>(static_cast<Object*>(strike->GetCachedPointer()));
+    ASSERT_EQ(2u, clip.m_Events.size());
+    EXPECT_EQ(Game::Core::AnimatorHelper::kStartShotFunction, clip.m_Events[0].functionName);
+    EXPECT_EQ(Game::Core::AnimatorHelper::kReturnShotFunction, clip.m_Events[1].functionName);
+    for (const auto& event : clip.m_Events)
+    {
+        EXPECT_EQ("close", event.data);
+        EXPECT_EQ(18, event.intParameter);
+    }
+    EXPECT_FLOAT_EQ(0.1f, clip.m_Events[0].time);
 }
 
 int s_EffectIntroCalls = 0;
