@@ -51,14 +51,25 @@ void AbilityBar::ctor()
     m_PreviewVisible = true;
     m_PlayReadySound = true;
     m_Pips = ScriptRuntime::New<GameObjectList>();
+    m_ReadyColourSetting = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    m_IdleColourSetting = NuvroEngine::Color{0.5137255f, 0.5137255f, 0.5137255f, 1.0f};
+    m_PulseColour = NuvroEngine::Color{1.0f, 0.0f, 0.0f, 1.0f};
+    m_PulseTime = 1.0f;
 }
 
 void AbilityBar::Awake()
 {
+    if (m_Manager == nullptr)
+        if (AbilitySlotSide* side = AbilitySlotSide::Installed())
+            m_Manager = side->FindManager(transform());
+    InitColours();
     m_IdleScale.z = 1.0f;
     m_ReadyScale.z = 1.0f;
     if (m_ScaleRoot != nullptr)
         m_ScaleRoot->set_localScale(m_IdleScale);
+    for (const Ref<Sprite2DToolkit::SpriteComponent>* sprite : {&m_Badge, &m_Icon})
+        if (*sprite != nullptr)
+            (*sprite)->Sprite().SetColor(Sprite2D::Color{m_Colours.IdleColour.r, m_Colours.IdleColour.g, m_Colours.IdleColour.b, m_Colours.IdleColour.a});
     SetShown(m_Glow, false);
 }
 
@@ -98,8 +109,14 @@ void AbilityBar::SetAbility(Ref<ScriptRuntime::Object> owner, Ref<AbilityDefinit
     ReleasePips();
     m_Record = std::move(owner);
     m_Definition = std::move(definition);
-    if (m_Record != nullptr && m_Definition != nullptr && m_Definition->UseLimit() > 0)
-        AddPips(m_Definition->UseLimit());
+    if (m_Record != nullptr && m_Definition != nullptr)
+    {
+        if (m_Icon != nullptr && m_Definition->IconName() != nullptr)
+            m_Icon->Sprite().SetSprite(m_Definition->IconName()->ToUtf8());
+        RefreshLook();
+        if (m_Definition->UseLimit() > 0)
+            AddPips(m_Definition->UseLimit());
+    }
     if (m_Record != nullptr)
         Refresh();
     m_DefinitionChanged.Invoke(m_Definition);
@@ -121,9 +138,27 @@ void AbilityBar::Refresh()
         m_Preview->gameObject()->SetActive(false);
     const bool raised = withAmount && m_Preview != nullptr && m_Preview->ShowsRaised();
     const bool lowered = withAmount && m_Preview != nullptr && !raised && m_Preview->ShowsLowered();
+    // An arrow already up bounces instead of showing again.
+    if (raised && m_RaisedArrow != nullptr && m_RaisedArrow->activeSelf() && m_RaisedArrowAnimator != nullptr)
+        m_RaisedArrowAnimator->Play(System::String::New(kRaisedArrowState));
     SetShown(m_RaisedArrow, raised);
     SetShown(m_LoweredArrow, lowered);
     SetShown(m_EqualMarker, false);
+
+    AbilityPreviewSource* source = AbilityPreviewSource::Installed();
+    const bool penalised = source != nullptr && source->HasPenaltyTracker() && source->PenaltyReduction(m_Record, m_Definition) > 0.0f;
+    if (penalised && m_PulseTween == nullptr)
+        m_PulseRoutine = StartCoroutine(PenaltyPulse());
+    else if (!penalised && m_PulseTween != nullptr)
+        StopPulse();
+
+    if (m_Definition->UseLimit() > 0 && m_Pips != nullptr)
+    {
+        AbilitySlotSide* side = AbilitySlotSide::Installed();
+        const int32_t used = side != nullptr && m_Manager != nullptr ? side->UseCount(m_Manager, m_Record, m_Definition) : m_Pips->Count();
+        for (int32_t i = 0; i < m_Pips->Count(); ++i)
+            SetShown((*m_Pips.Get())[i], i < used);
+    }
 }
 
 void AbilityBar::UpdateMeter(float fraction)
@@ -150,8 +185,16 @@ void AbilityBar::BecomeReady()
 {
     if (m_Ready)
         return;
+    if (m_FlashTween != nullptr)
+        m_FlashTween->Kill(true);
+    m_FlashTween = nullptr;
+    if (m_ReadyTween != nullptr)
+        m_ReadyTween->Kill(false);
+    std::shared_ptr<Tween::Sequence> ready = Tweening::TweenHost::Manager().NewSequence();
     if (m_ScaleRoot != nullptr)
-        Tweening::Scale(m_ScaleRoot, m_ReadyScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack);
+        ready->Insert(0.0f, Tweening::Scale(m_ScaleRoot, m_ReadyScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack).shared_from_this());
+    TweenColours(IsOpponentSide() ? m_Colours.OpponentColour : m_Colours.ReadyColour, true, true, *ready);
+    ForgetWhenComplete(ready);
     SetShown(m_Glow, true);
     if (m_PlayReadySound && s_Services.playSound != nullptr)
         s_Services.playSound(kReadySound);
@@ -162,8 +205,16 @@ void AbilityBar::BecomeIdle()
 {
     if (!m_Ready)
         return;
+    if (m_FlashTween != nullptr)
+        m_FlashTween->Kill(true);
+    m_FlashTween = nullptr;
+    if (m_ReadyTween != nullptr)
+        m_ReadyTween->Kill(false);
+    std::shared_ptr<Tween::Sequence> idle = Tweening::TweenHost::Manager().NewSequence();
     if (m_ScaleRoot != nullptr)
-        Tweening::Scale(m_ScaleRoot, m_IdleScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack);
+        idle->Insert(0.0f, Tweening::Scale(m_ScaleRoot, m_IdleScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack).shared_from_this());
+    TweenColours(IsOpponentSide() ? m_Colours.OpponentColour : m_Colours.IdleColour, true, false, *idle);
+    ForgetWhenComplete(idle);
     SetShown(m_Glow, false);
     m_Ready = false;
 }
@@ -192,8 +243,30 @@ void AbilityBar::ApplyLayout()
         at.y = m_Flipped ? -11.0f : 11.0f;
         m_ScaleRoot->set_localPosition(at);
     }
+    if (m_TouchItem != nullptr)
+    {
+        Ref<NuvroEngine::Transform> touch = m_TouchItem->transform();
+        Vector3 at = touch->localPosition();
+        at.y = m_Flipped ? -30.0f : 30.0f;
+        touch->set_localPosition(at);
+    }
+    if (m_Icon != nullptr)
+        m_Icon->Sprite().SetFlipX(m_Flipped);
+    if (m_Badge != nullptr)
+        m_Badge->Sprite().SetFlipY(m_Flipped);
     if (m_PipRoot != nullptr)
         m_PipRoot->set_localPosition(Vector3{0.0f, 0.0f, -1.0f});
+}
+
+void AbilityBar::ForgetWhenComplete(const std::shared_ptr<Tween::Sequence>& sequence)
+{
+    Tween::Tween* made = sequence.get();
+    Ref<AbilityBar> slot(this);
+    sequence->OnComplete([slot, made] {
+        if (slot->m_ReadyTween.get() == made)
+            slot->m_ReadyTween = nullptr;
+    });
+    m_ReadyTween = sequence;
 }
 
 void AbilityBar::OnPress()
@@ -242,9 +315,30 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityBar, NuvroEngine::NovaBehaviour, "Gam
     c.Field("ReadyScale", &AbilityBar::m_ReadyScale);
     c.Field("PlayReadySound", &AbilityBar::m_PlayReadySound);
     c.Field("Pips", &AbilityBar::m_Pips);
+    c.Field("Manager", &AbilityBar::m_Manager);
+    c.Field("Frame", &AbilityBar::m_Frame);
+    c.Field("Badge", &AbilityBar::m_Badge);
+    c.Field("Icon", &AbilityBar::m_Icon);
+    c.Field("TouchItem", &AbilityBar::m_TouchItem);
+    c.Field("RaisedArrowAnimator", &AbilityBar::m_RaisedArrowAnimator);
+    c.Field("ReadyColourSetting", &AbilityBar::m_ReadyColourSetting);
+    c.Field("IdleColourSetting", &AbilityBar::m_IdleColourSetting);
+    c.Field("PulseColour", &AbilityBar::m_PulseColour);
+    c.Field("PulseTime", &AbilityBar::m_PulseTime);
     c.Method("ctor", &AbilityBar::ctor);
     c.Method("Awake", &AbilityBar::Awake);
     c.Method("Update", &AbilityBar::Update);
+    c.Method("OnEnable", &AbilityBar::OnEnable);
+    c.Method("OnDisable", &AbilityBar::OnDisable);
+    c.Method("OnDestroy", &AbilityBar::OnDestroy);
+    c.Method("FlashRed", &AbilityBar::FlashRed);
+    c.Method("InitColours", &AbilityBar::InitColours);
+    c.Method("ApplyOwnColours", &AbilityBar::ApplyOwnColours);
+    c.Method("ApplyOpponentColours", &AbilityBar::ApplyOpponentColours);
+    c.Method("ApplyPlainLook", &AbilityBar::ApplyPlainLook);
+    c.Method("RefreshLook", &AbilityBar::RefreshLook);
+    c.Method("ApplyLayout", &AbilityBar::ApplyLayout);
+    c.Method("SetEqualMarkerShown", &AbilityBar::SetEqualMarkerShown);
     c.Method("get_IsReady", &AbilityBar::IsReady);
     c.Method("GreyOut", &AbilityBar::GreyOut);
     c.Method("Restore", &AbilityBar::Restore);

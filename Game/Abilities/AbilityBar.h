@@ -7,6 +7,11 @@
 
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Abilities/AbilityEffectPreview.h"
+#include "Game/Abilities/AbilitySlotColours.h"
+#include "Game/Abilities/AbilitySlotSide.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Platform/Tween/Tween.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -41,8 +46,14 @@ public:
     virtual ~AbilityBar() = default;
 
     void ctor();
+    // Finds the side's manager when unset, takes the colour set and the idle size, and
+    // shows the badge and icon in the idle colour without the glow.
     void Awake();
     void Update();
+    // The touch item's press and release, and the side's events, while enabled.
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
 
     const ScriptRuntime::Ref<AbilityDefinition>& Definition() const { return m_Definition; }
     const ScriptRuntime::Ref<ScriptRuntime::Object>& Record() const { return m_Record; }
@@ -95,6 +106,59 @@ public:
         m_Marked = marked;
         RefreshState();
     }
+    // The side's action manager; none outside a battle.
+    const ScriptRuntime::Ref<ScriptRuntime::Object>& Manager() const { return m_Manager; }
+    void set_Manager(ScriptRuntime::Ref<ScriptRuntime::Object> manager) { m_Manager = std::move(manager); }
+    const AbilitySlotColours& Colours() const { return m_Colours; }
+    void set_Colours(const AbilitySlotColours& colours) { m_Colours = colours; }
+    // The colour set from the slot's own ready and idle colours and the side's colour.
+    void InitColours();
+    // The frame in the ready colour, the badge and icon in the ready or idle colour; on an
+    // opponent's side all of them (and the glow) in the side's one colour. Both first
+    // complete and forget the ready and flash tweens.
+    void ApplyOwnColours();
+    void ApplyOpponentColours();
+    // The frame and badge sprites of the ability's family (timed, charged, staged or
+    // plain), with the unlocked variant when the owner has the ability unlocked.
+    void RefreshLook();
+    // The plain family's frame, and the plain or charged badge, never the unlocked ones.
+    void ApplyPlainLook();
+    // The refusal of the action flow: the badge and icon flash red twice.
+    void FlashRed();
+    // Turns the badge and icon away, shows the next ability when the decision says so
+    // (else the one shown before) and turns them back; the slot may not be used meanwhile.
+    using SwapDecision = ScriptRuntime::Delegate<bool()>;
+    void StartSwap(ScriptRuntime::Ref<AbilityDefinition> next, SwapDecision decision);
+    ScriptRuntime::IEnumerator Swap(ScriptRuntime::Ref<AbilityDefinition> next, SwapDecision decision);
+    void SetEqualMarkerShown(bool shown);
+    // The colour the badge and icon rest in: the side's colour on an opponent's side, else
+    // the ready or idle colour.
+    NuvroEngine::Color BaseColour() const;
+    bool IsOpponentSide() const;
+    // While the repeated-use penalty weighs on the ability, the badge and icon swing
+    // between their base colour and the pulse colour.
+    ScriptRuntime::IEnumerator PenaltyPulse();
+    bool PulseRunning() const { return m_PulseTween != nullptr; }
+    // The frame and badge sprite names of the families.
+    struct LookFamily
+    {
+        const char* frame;
+        const char* badge;
+        const char* frameUnlocked;
+        const char* badgeUnlocked;
+    };
+    static constexpr LookFamily kTimedLook{"SlotFrameTimed", "SlotBadgeTimed", "_Lit", "_LitTimed"};
+    static constexpr LookFamily kChargedLook{"SlotFrameCharged", "SlotBadgeCharged", "_Gold", "_Gold"};
+    static constexpr LookFamily kStagedLook{"SlotFrameStaged", "SlotBadgeStaged", "_Lit", "_LitStaged"};
+    static constexpr LookFamily kPlainLook{"SlotFramePlain", "SlotBadgePlain", "_Gold", "_Gold"};
+    static constexpr const char* kSpecialFrame = "SlotFrameSpecial";
+    static constexpr const char* kSpecialBadge = "SlotBadgeSpecial";
+    static constexpr const char* kSpecialChargedBadge = "SlotBadgeSpecialCharged";
+    static constexpr const char* kRaisedArrowState = "ArrowBounce";
+    static constexpr float kFlashSeconds = 0.15f;
+    static constexpr int32_t kFlashLoops = 4;
+    static constexpr float kSwapTurnSeconds = 0.1f;
+
     // The effect preview panel beside the slot.
     const ScriptRuntime::Ref<AbilityEffectPreview>& Preview() const { return m_Preview; }
     using Services = AbilitySlotServices;
@@ -121,6 +185,30 @@ public:
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<AbilityBar>> m_LongPressed;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<AbilityDefinition>> m_DefinitionChanged;
     ScriptRuntime::Ref<AbilityEffectPreview> m_Preview;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_Manager;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_Frame;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_Badge;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> m_Icon;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> m_TouchItem;
+    ScriptRuntime::Ref<NuvroEngine::Animator> m_RaisedArrowAnimator;
+    NuvroEngine::Color m_ReadyColourSetting;
+    NuvroEngine::Color m_IdleColourSetting;
+    NuvroEngine::Color m_PulseColour;
+    float m_PulseTime;
+    AbilitySlotColours m_Colours;
+    std::shared_ptr<Tween::Tween> m_ReadyTween;
+    std::shared_ptr<Tween::Tween> m_FlashTween;
+    std::shared_ptr<Tween::Tween> m_PulseTween;
+    std::shared_ptr<Tween::Tween> m_SwapOutSequence;
+    std::shared_ptr<Tween::Tween> m_SwapInSequence;
+    std::shared_ptr<float> m_PulseValue;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> m_PulseRoutine;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> m_SwapRoutine;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_BoundManager;
+    // What the side keeps of the slot's subscriptions to its events.
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_SideLink;
+    int m_PressHandler;
+    int m_ReleaseHandler;
     ScriptRuntime::Ref<AbilityDefinition> m_Definition;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_Record;
     ScriptRuntime::Ref<NuvroEngine::Transform> m_ScaleRoot;
@@ -155,5 +243,9 @@ private:
     void BecomeIdle();
     void ReleasePips();
     void AddPips(int32_t count);
+    void TweenColours(NuvroEngine::Color colour, bool withFrame, bool backEase, Tween::Sequence& sequence);
+    void StopPulse();
+    // Keeps the sequence as the ready tween until it completes.
+    void ForgetWhenComplete(const std::shared_ptr<Tween::Sequence>& sequence);
 };
 } // namespace Game::Abilities

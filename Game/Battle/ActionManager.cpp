@@ -23,6 +23,7 @@ void ActionManager::ctor()
     m_InputEnabled = true;
     m_FillSpeedMultiplier = 1.0f;
     m_DiminishingMultiplier = 1.0f;
+    m_SideColour = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
 }
 
 void ActionManager::RaiseMeterChanged()
@@ -347,6 +348,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     using Game::Battle::ActionManager;
     c.Traverse(&TraverseActionManager);
     c.Field("side", &ActionManager::m_Side);
+    c.Field("SideColour", &ActionManager::m_SideColour);
+    c.Field("IsOpponentSide", &ActionManager::m_IsOpponentSide);
     c.Field("isDisabled", &ActionManager::m_IsDisabled);
     c.Field("isFirstSide", &ActionManager::m_IsFirstSide);
     c.Field("activeStatuses", &ActionManager::m_ActiveStatuses);

@@ -213,6 +213,9 @@ public:
     bool IsDisabled() const { return m_IsDisabled; }
     bool IsFirstSide() const { return m_IsFirstSide; }
     void set_IsFirstSide(bool value) { m_IsFirstSide = value; }
+    // The side's colour, and whether its slots keep that one colour (an opponent's side).
+    NuvroEngine::Color SideColour() const { return m_SideColour; }
+    bool IsOpponentSide() const { return m_IsOpponentSide; }
 
     void add_ActionStarted(const ManagerEvent::Handler& handler) { m_ActionStarted.Add(handler); }
     void remove_ActionStarted(const ManagerEvent::Handler& handler) { m_ActionStarted.Remove(handler); }
@@ -408,6 +411,8 @@ public:
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_LastAbility;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_ActingAbility;
 
+    NuvroEngine::Color m_SideColour;
+    bool m_IsOpponentSide;
     int32_t m_Side;
     bool m_IsDisabled;
     bool m_IsFirstSide;
