@@ -427,6 +427,9 @@ public:
     // Whether a side's swap is running.
     bool m_FirstSwapRunning = false;
     bool m_SecondSwapRunning = false;
+    // The factor of the battle's reward, counted at its end; effects in force during the
+    // battle add to it.
+    float RewardFactor = 1.0f;
 
 private:
     static bool IsTeamDefeated(const TeamList& team);

@@ -244,6 +244,8 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     Ref<BattleFigure> oldFigure = firstSide ? m_FirstFigure : m_SecondFigure;
     Ref<FigureStats> old = oldFigure != nullptr ? oldFigure->Stats() : nullptr;
     NuvroEngine::Vector3 place = oldFigure != nullptr ? oldFigure->transform()->position() : NuvroEngine::Vector3{0.0f, 0.0f, 0.0f};
+    if (old != nullptr)
+        old->RaiseSwappingOut();
 
     // Leaving.
     if (old != nullptr && old->IsDefeated())

@@ -286,6 +286,26 @@ TEST_F(BattleSwapsTest, ASidesSecondSwapWaitsForItsFirst)
     EXPECT_FALSE(m_Battle->IsPaused());
 }
 
+TEST_F(BattleSwapsTest, TheOutgoingFigureHearsOfItsSwapOnceBeforeItLeaves)
+{
+    Build(2, 1);
+    Game::Battle::RecordingRosterEvents& events = *m_Events.Get();
+    First(0)->add_SwappingOut(Game::Figures::FigureStats::ChangedHandler(m_Events, &Game::Battle::RecordingRosterEvents::OnSwappingOut));
+    m_Battle->add_FigureLeft(BattleManager::RecordEvent::Handler(m_Events, &Game::Battle::RecordingRosterEvents::OnFigureLeft));
+    const auto flow = [&events] {
+        std::vector<std::string> lines;
+        for (const std::string& line : events.Take())
+            if (line.rfind("left", 0) == 0 || line.rfind("swapping", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    m_Battle->SwapFirst(First(1));
+    EXPECT_EQ((std::vector<std::string>{"swapping out", "left 1"}), flow());
+    StepFor(1.0);
+    EXPECT_TRUE(flow().empty()) << "once per swap";
+    First(0)->remove_SwappingOut(Game::Figures::FigureStats::ChangedHandler(m_Events, &Game::Battle::RecordingRosterEvents::OnSwappingOut));
+}
+
 TEST_F(BattleSwapsTest, AnAccessoryShotHoldsTheBattleFromItsStartToTheCamerasReturn)
 {
     Build(1, 1);

@@ -20,6 +20,8 @@ public:
     // The battle's figures leaving and entering, for swaps: "left <uid>", "entered <uid>".
     void OnFigureLeft(ScriptRuntime::Ref<Figures::FigureStats> record) { m_Log.push_back("left " + std::to_string(record->Uid)); }
     void OnFigureEntered(ScriptRuntime::Ref<Figures::FigureStats> record) { m_Log.push_back("entered " + std::to_string(record->Uid)); }
+    // A figure's own notice that a swap takes it off.
+    void OnSwappingOut() { m_Log.push_back("swapping out"); }
     void OnExpanded() { m_Log.push_back("expanded"); }
     void OnCollapsing() { m_Log.push_back("collapsing"); }
     void OnCollapsed() { m_Log.push_back("collapsed"); }

@@ -66,6 +66,10 @@ void FigureInstance::SetDefaults()
     DrainFactor = 1.0f;
     PassiveChargeFactor = 1.0f;
     SyncValue = 0.0f;
+    PowerFactor = 1.0f;
+    GaugeFactor = 1.0f;
+    FreezeResistance = 0.0f;
+    FizzleChance = 0.0f;
     HeldItemApplier = ScriptRuntime::New<HeldItemEffects>(this);
 }
 
@@ -1024,6 +1028,7 @@ void TraverseFigureInstance(ScriptRuntime::Object* object, ScriptRuntime::Refere
     figure->m_AmountNotice.VisitReferences(visitor);
     figure->m_ValueNotice.VisitReferences(visitor);
     figure->m_VariantChanged.VisitReferences(visitor);
+    figure->m_SwappingOut.VisitReferences(visitor);
 }
 } // namespace
 
@@ -1074,6 +1079,10 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("DrainFactor", &FigureInstance::DrainFactor);
     c.Field("PassiveChargeFactor", &FigureInstance::PassiveChargeFactor);
     c.Field("SyncValue", &FigureInstance::SyncValue);
+    c.Field("PowerFactor", &FigureInstance::PowerFactor);
+    c.Field("GaugeFactor", &FigureInstance::GaugeFactor);
+    c.Field("FreezeResistance", &FigureInstance::FreezeResistance);
+    c.Field("FizzleChance", &FigureInstance::FizzleChance);
     c.Field("IsStunned", &FigureInstance::Stunned);
     c.Field("Variant", &FigureInstance::CurrentVariant);
     c.Field("HeldItemEffects", &FigureInstance::HeldItemApplier);

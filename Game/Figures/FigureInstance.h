@@ -164,6 +164,10 @@ public:
     void remove_ValueNotice(const ValueNoticeHandler& handler) { m_ValueNotice.Remove(handler); }
     void add_VariantChanged(const ChangedHandler& handler) { m_VariantChanged.Add(handler); }
     void remove_VariantChanged(const ChangedHandler& handler) { m_VariantChanged.Remove(handler); }
+    // The figure is about to leave the field in a swap; the battle's swap raises it.
+    void add_SwappingOut(const ChangedHandler& handler) { m_SwappingOut.Add(handler); }
+    void remove_SwappingOut(const ChangedHandler& handler) { m_SwappingOut.Remove(handler); }
+    void RaiseSwappingOut() { RaiseEvent(m_SwappingOut); }
     // Raises Changed, then FigureChanged with the figure.
     void NotifyChanged();
 
@@ -467,6 +471,14 @@ public:
     float PassiveChargeFactor;
     // Sent with each of the figure's ability uses in an online battle.
     float SyncValue;
+    // What the traits of a worn item change in a fight: the factor of the value of the
+    // figure's abilities and of the gauge gain of its actions (1 unchanged), the draw a
+    // freeze on it must reach to land (0 always lands), and the chance that an ability's
+    // value comes to nothing (0 never).
+    float PowerFactor;
+    float GaugeFactor;
+    float FreezeResistance;
+    float FizzleChance;
     ScriptRuntime::Ref<FigureVariant> CurrentVariant;
     ScriptRuntime::Ref<HeldItemEffects> HeldItemApplier;
 
@@ -500,6 +512,7 @@ public:
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::AmountNotice>> m_AmountNotice;
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::ValueNotice>> m_ValueNotice;
     ScriptRuntime::InterlockedEvent<> m_VariantChanged;
+    ScriptRuntime::InterlockedEvent<> m_SwappingOut;
 
 private:
     void SetDefaults();

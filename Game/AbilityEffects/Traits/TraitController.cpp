@@ -162,6 +162,10 @@ bool TraitController::Listen(int32_t trigger, bool add)
         add ? battle.add_FigureEntered(RecordHandler(this, &TraitController::OnFirstEntry))
             : battle.remove_FigureEntered(RecordHandler(this, &TraitController::OnFirstEntry));
         return true;
+    case 8:
+        add ? owner.add_Hit(Stats::HitHandler(this, &TraitController::OnDamageReaction))
+            : owner.remove_Hit(Stats::HitHandler(this, &TraitController::OnDamageReaction));
+        return true;
     case 9:
         add ? owner.add_DamageTaken(HitHandler(this, &TraitController::OnHitTaken)) : owner.remove_DamageTaken(HitHandler(this, &TraitController::OnHitTaken));
         return true;
@@ -174,6 +178,14 @@ bool TraitController::Listen(int32_t trigger, bool add)
     case 12:
         add ? owner.add_HealGiving(Stats::HealHandler(this, &TraitController::OnHealGiving))
             : owner.remove_HealGiving(Stats::HealHandler(this, &TraitController::OnHealGiving));
+        return true;
+    case 13:
+        add ? battle.add_BattleStarted(BattleHandler(this, &TraitController::OnFightStarted))
+            : battle.remove_BattleStarted(BattleHandler(this, &TraitController::OnFightStarted));
+        return true;
+    case 14:
+        add ? owner.add_SwappingOut(Stats::ChangedHandler(this, &TraitController::OnSwappingOut))
+            : owner.remove_SwappingOut(Stats::ChangedHandler(this, &TraitController::OnSwappingOut));
         return true;
     case kPeriodicTrigger:
         if (add)
@@ -313,6 +325,21 @@ void TraitController::OnHealGiving(Ref<Game::AbilityEffects::HealInfo> heal)
     Fire(12, false, kNoSeed, heal);
 }
 
+void TraitController::OnDamageReaction(Ref<Game::Figures::HitArgs> reaction)
+{
+    Fire(8, false, kNoSeed, reaction);
+}
+
+void TraitController::OnFightStarted()
+{
+    Fire(13, false, kNoSeed, nullptr);
+}
+
+void TraitController::OnSwappingOut()
+{
+    Fire(14, false, kNoSeed, nullptr);
+}
+
 ScriptRuntime::IEnumerator TraitController::PeriodicLoop()
 {
     Ref<TraitController> self(this);
@@ -438,4 +465,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TraitController, ScriptRuntime::Object,
     c.Method("OnCriticalHit", &TraitController::OnCriticalHit);
     c.Method("OnHitEvaded", &TraitController::OnHitEvaded);
     c.Method("OnHealGiving", &TraitController::OnHealGiving);
+    c.Method("OnDamageReaction", &TraitController::OnDamageReaction);
+    c.Method("OnFightStarted", &TraitController::OnFightStarted);
+    c.Method("OnSwappingOut", &TraitController::OnSwappingOut);
 }

@@ -9,10 +9,11 @@
 //
 // Triggers: 3 a hit the figure lands that defeats its target (not the second team's last
 // figure), 4 the figure's defeat, 6 the figure entering (apply) and leaving (remove), 7 its
-// first entry in the battle, 9 a hit it takes (not evaded, not a trait's own hit, counting
-// as a hit), 10 a critical hit it lands, 11 a hit it evades, 12 a heal it gives, 15 every
-// 3 s of unpaused battle time while it is its side's figure and the side is hasted. Other
-// triggers have no event in this battle and never fire.
+// first entry in the battle, 8 the figure's reaction to a damaging hit, 9 a hit it takes
+// (not evaded, not a trait's own hit, counting as a hit), 10 a critical hit it lands, 11 a
+// hit it evades, 12 a heal it gives, 13 the start of the fight, 14 the figure swapping out,
+// 15 every 3 s of unpaused battle time while it is its side's figure and the side is
+// hasted. Other triggers have no event in this battle and never fire.
 //
 // Online every draw is seeded: the periodic check with a seed the master client agrees with
 // the peer for each check, the other triggers with the room's shared seed, so both devices
@@ -44,6 +45,15 @@ public:
     static constexpr float kPeriodSeconds = 3.0f;
     static constexpr const char* kDefeatingHitLogText = "Trait: a defeating hit of ";
     static constexpr const char* kPowerLogText = "Trait: power factor ";
+    static constexpr const char* kGaugeLogText = "Trait: gauge factor ";
+    static constexpr const char* kFreezeResistanceLogText = "Trait: freeze resistance ";
+    static constexpr const char* kFizzleLogText = "Trait: fizzle chance ";
+    static constexpr const char* kDrawWeightLogText = "Trait: drop weight of type ";
+    static constexpr const char* kDrawWeightNowLogText = " is now ";
+    // The clip of the coins a defeated figure throws out.
+    static constexpr const char* kCoinSound = "TraitCoins";
+    static constexpr float kCoinSoundDelay = 0.1f;
+    static constexpr float kCoinDepth = -300.0f;
 
     void ctor(ScriptRuntime::Ref<Stats> owner);
 
@@ -86,6 +96,11 @@ public:
     void OnCriticalHit(ScriptRuntime::Ref<Game::Battle::DamageInfo> hit);
     void OnHitEvaded(ScriptRuntime::Ref<Game::Battle::DamageInfo> hit);
     void OnHealGiving(ScriptRuntime::Ref<Game::AbilityEffects::HealInfo> heal);
+    void OnDamageReaction(ScriptRuntime::Ref<Game::Figures::HitArgs> reaction);
+    void OnFightStarted();
+    void OnSwappingOut();
+    // Kind 4: the coins of the defeated figure, in shares that add up to the amount.
+    ScriptRuntime::IEnumerator CoinRun(int32_t amount, ScriptRuntime::Ref<Stats> defeated);
     ScriptRuntime::IEnumerator PeriodicLoop();
     ScriptRuntime::IEnumerator SyncedPeriodicRequest(float countdownBefore);
 

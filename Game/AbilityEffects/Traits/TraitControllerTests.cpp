@@ -1,6 +1,6 @@
 // The trait controller of a figure: one subscription per trigger with one draw per trait of
 // it in list order, the chances of 0 and 1, the triggers' conditions (a defeating hit, the
-// first entry, entering and leaving), the periodic check on 0.4 s frames, the removal of
+// first entry, entering and leaving, the fight's start and swapping out), the periodic check on 0.4 s frames, the removal of
 // every triggered trait as the battle ends, a source set again or replaced, the shared seed
 // online and the peer's periodic check taken from the master client only.
 
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
@@ -117,6 +118,35 @@ TEST_F(TraitControllerTest, TheFirstEntryFiresOnceAndEnteringAndLeavingApplyAndR
     }
     m_Battle->RaiseFigureEntered(m_Opponent->Stats());
     EXPECT_EQ(0, BonusOf(2)) << "another figure";
+}
+
+TEST_F(TraitControllerTest, TheFightsStartAndTheFigureSwappingOutFireTheirTraitsWhileInTheBattle)
+{
+    struct Case
+    {
+        int32_t trigger;
+        std::function<void()> raise;
+    } cases[] = {
+        {13, [this] { m_Battle->RaiseBattleStarted(); }},
+        {14, [this] { Owner()->RaiseSwappingOut(); }},
+    };
+    for (const Case& c : cases)
+    {
+        m_Controller->ClearSource();
+        Equip({Bonus(c.trigger, 1, 2)});
+        const int32_t start = BonusOf(1);
+        c.raise();
+        c.raise();
+        EXPECT_EQ(start + 4, BonusOf(1)) << c.trigger;
+        m_Controller->UnregisterBattle();
+        const int32_t left = BonusOf(1);
+        c.raise();
+        EXPECT_EQ(left, BonusOf(1)) << c.trigger << ", after the battle";
+    }
+    // Another figure swapping out fires nothing.
+    Equip({Bonus(14, 3, 2)});
+    m_Opponent->Stats()->RaiseSwappingOut();
+    EXPECT_EQ(0, BonusOf(3));
 }
 
 TEST_F(TraitControllerTest, ThePeriodicCheckFallsEveryThreeSecondsOfHastedUnpausedPlayAsTheSidesFigure)

@@ -2,14 +2,20 @@
 // side and the battle when it is applied and removed.
 //
 // Kinds: 0 a stat bonus, 1 a stat scale, 2 a whole meter speed on the figure's side (subtype
-// 3 only), 9 damage gathered against a side's figure and dealt while the battle runs, 10 a
-// status started on a side, 11 a heal, 12 a larger heal given, 20 a share of the side's
-// gauge. Kinds 0, 1 and 20 are undone by their removal; the others' removal does nothing
-// (kind 2 ends the meter speed). Every kind but 0 and 1 acts only in a battle. Other kinds
-// have no effect in this game.
+// 3 only), 3 the factor of its abilities' value, 4 coins thrown out of the figure it
+// defeated, 6 and 7 the chances of the battle's coin and bonus drops, 8 a hit reaction
+// without its first flag, 9 damage gathered against a side's figure and dealt while the
+// battle runs, 10 a status started on a side, 11 a heal, 12 a larger heal given, 13 the
+// battle's reward factor, 17 the factor of its gauge gain, 18 its freeze resistance, 19 its
+// fizzle chance, 20 a share of the side's gauge, 21 the weight of a drop type in the
+// capsule's draw. The additive kinds (0, 1, 3, 6, 7, 13, 17 to 21) are undone by their
+// removal; the others' removal does nothing (kind 2 ends the meter speed). Kinds 0, 1, 3,
+// 17, 18, 19 and 21 need no battle, the others act only in one. Other kinds have no effect
+// in this game.
 
 #include "Game/AbilityEffects/Traits/TraitController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,7 +28,19 @@
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/AbilityEffects/FigureBattleTerms.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
+#include "Game/AbilityEffects/DodgeCounterEffect.h"
+#include "Game/AbilityEffects/ReflectDamageEffect.h"
+#include "Game/AbilityEffects/RegenerationEffect.h"
+#include "Game/AbilityEffects/StatusCreation.h"
+#include "Game/AbilityEffects/StatusVisual.h"
+#include "Game/AbilityEffects/ThornsAuraEffect.h"
+#include "Game/AbilityEffects/UnavailableEffect.h"
 #include "Game/Battle/BattleHitPresenter.h"
+#include "Game/Battle/CoinShowerCounter.h"
+#include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/StatusKind4Effect.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -45,6 +63,14 @@ constexpr const char* kTraitLockLogText = "Trait: ability lock on ";
 bool IsLiveFigure(const Ref<BattleFigure>& figure)
 {
     return NuvroEngine::Object::op_Implicit(figure.Get());
+}
+
+// A factor of the figure moved by a signed amount, logged with the amount.
+void MoveFactor(float& factor, float amount, const char* logText)
+{
+    if (amount != 0.0f)
+        factor += amount;
+    NuvroEngine::Debug::Log(System::String::New(std::string(logText) + std::to_string(amount)));
 }
 
 // One side of the battle as the trait kinds read it.
@@ -103,6 +129,28 @@ void TraitController::ApplyEffect(const Ref<Entry>& entry, bool remove, const Re
         if (e.StatIndex >= 0 && e.StatIndex < kStatCount)
             owner.SetStatScale(e.StatIndex, (*owner.StatScale.Get())[e.StatIndex] + sign * e.Value);
         return;
+    case 3:
+        MoveFactor(owner.PowerFactor, sign * e.Value, kPowerLogText);
+        return;
+    case 17:
+        MoveFactor(owner.GaugeFactor, sign * e.Value, kGaugeLogText);
+        return;
+    case 18:
+        MoveFactor(owner.FreezeResistance, sign * e.Value, kFreezeResistanceLogText);
+        return;
+    case 19:
+        MoveFactor(owner.FizzleChance, sign * e.Value, kFizzleLogText);
+        return;
+    case 21:
+    {
+        // Only the drop types the draw knows have a weight to move.
+        if (e.Amount < 0 || e.Amount >= Game::Battle::DropDraw::kTypeCount)
+            return;
+        Game::Battle::DropCapsule::AddWeightBonus(e.Amount, remove ? -e.Amount2 : e.Amount2);
+        NuvroEngine::Debug::Log(System::String::New(std::string(kDrawWeightLogText) + std::to_string(e.Amount) + kDrawWeightNowLogText +
+                                                    std::to_string(Game::Battle::DropCapsule::WeightBonus(e.Amount))));
+        return;
+    }
     default:
         break;
     }
@@ -127,6 +175,34 @@ void TraitController::ApplyEffect(const Ref<Entry>& entry, bool remove, const Re
             speed->ctor(Battler, e.Amount, nullptr, e.Value);
             statuses->ApplyToBattler(Battler, speed);
         }
+        return;
+    case 4:
+    {
+        auto* defeated = dynamic_cast<Stats*>(argument.Get());
+        if (!remove && defeated != nullptr)
+            battle.StartCoroutine(CoinRun(e.Amount, Ref<Stats>(defeated)));
+        return;
+    }
+    case 6:
+    case 7:
+    {
+        Ref<Game::Battle::DropSpawner> drops = Game::Battle::DropSpawner::Instance();
+        if (drops == nullptr)
+            return;
+        // Coins come several to a drop, the bonus alone.
+        const float change = sign * static_cast<float>(e.Amount) * 0.01f;
+        if (e.Kind == 6)
+            drops->set_CoinChanceBonus(drops->CoinChanceBonus() + change);
+        else
+            drops->set_BonusChanceBonus(drops->BonusChanceBonus() + change);
+        return;
+    }
+    case 8:
+        if (auto* reaction = dynamic_cast<Game::Figures::HitArgs*>(argument.Get()); reaction != nullptr && !remove)
+            reaction->FlagA = false;
+        return;
+    case 13:
+        battle.RewardFactor += sign * e.Value;
         return;
     case 9:
     {
@@ -205,7 +281,7 @@ void TraitController::StartStatus(const Entry& e, bool ownFirst)
         if (settings == nullptr || Battler == nullptr)
             return;
         Ref<CompanionStrikeStatus> companion = ScriptRuntime::New<CompanionStrikeStatus>();
-        companion->ctor(settings->Count(), SideOf(battle, ownFirst).figure, Battler, settings->Value, nullptr, settings->Magnitude());
+        companion->ctor(settings->Variant(), SideOf(battle, ownFirst).figure, Battler, settings->Value, nullptr, settings->Magnitude());
         statuses->ApplyToBattler(Battler, companion);
         return;
     }
@@ -222,7 +298,7 @@ void TraitController::StartStatus(const Entry& e, bool ownFirst)
         const Ref<Stats> stats = target.Stats();
         if (stats == nullptr)
             return;
-        if (NuvroEngine::Random::value() < FigureBattleTerms::StatusResistance(*stats.Get()))
+        if (NuvroEngine::Random::value() < stats->FreezeResistance)
         {
             if (Ref<Game::Battle::BattleHitPresenter> presenter = Game::Battle::BattleHitPresenter::Instance())
                 presenter->ShowText(System::String::New(Game::Core::LocalizationService::GetText(kTraitResistedKey)), target.figure, false);
@@ -248,6 +324,73 @@ void TraitController::StartStatus(const Entry& e, bool ownFirst)
         damage->ctor(SpawnAt(settings->ObjectA, SideOf(battle, ownFirst).figure), target.battler, Owner, settings->Magnitude(), settings->Value, nullptr,
                      settings->SecondaryMagnitude());
         effect = damage;
+        break;
+    }
+    case 4:
+    {
+        if (settings == nullptr)
+            return;
+        const Ref<System::String>& path = settings->PrefabPath();
+        Ref<NuvroEngine::GameObject> spawned =
+            SpawnAt(path != nullptr && path->Length() > 0 ? path : System::String::New(StatusCreation::kDefaultFieldEffectPath), target.figure);
+        Ref<Game::Battle::StatusKind4Effect> field = ScriptRuntime::New<Game::Battle::StatusKind4Effect>();
+        field->ctor(spawned != nullptr ? spawned->GetComponent<Game::Battle::StatusKind4Visual>() : nullptr, target.battler, settings->Variant(),
+                    settings->Count(), nullptr, settings->Magnitude(), settings->SecondaryMagnitude());
+        effect = field;
+        break;
+    }
+    case 7:
+    {
+        if (settings == nullptr)
+            return;
+        Ref<NuvroEngine::GameObject> spawned = SpawnAt(settings->PrefabPath(), target.figure);
+        if (spawned != nullptr)
+            spawned->transform()->SetParent(target.figure->transform());
+        Ref<DodgeCounterEffect> counter = ScriptRuntime::New<DodgeCounterEffect>();
+        counter->ctor(spawned != nullptr ? spawned->GetComponent<StatusVisual>() : nullptr, target.battler,
+                      NuvroEngine::Mathf::RoundToInt(settings->SecondaryMagnitude() * 100.0f), settings->Count(), nullptr, settings->Magnitude());
+        effect = counter;
+        break;
+    }
+    case 9:
+    case 10:
+    case 26:
+    {
+        // Held by the side's figure rather than by the side.
+        const Ref<Stats> stats = target.Stats();
+        if (stats == nullptr)
+            return;
+        Ref<Game::Abilities::StatusEffect> held;
+        if (e.StatusType == 9)
+        {
+            Ref<ReflectDamageEffect> reflect = ScriptRuntime::New<ReflectDamageEffect>();
+            reflect->ctor(stats, target.battler, nullptr, e.Value);
+            held = reflect;
+        }
+        else if (e.StatusType == 10)
+        {
+            Ref<UnavailableEffect> unavailable = ScriptRuntime::New<UnavailableEffect>();
+            unavailable->ctor(stats, nullptr, e.Value);
+            held = unavailable;
+        }
+        else
+        {
+            if (settings == nullptr)
+                return;
+            Ref<RegenerationEffect> regeneration = ScriptRuntime::New<RegenerationEffect>();
+            regeneration->ctor(stats, target.battler, settings->Count(), nullptr, settings->SecondaryMagnitude(), settings->Magnitude());
+            held = regeneration;
+        }
+        statuses->ApplyToStats(stats, held);
+        return;
+    }
+    case 13:
+    {
+        if (settings == nullptr)
+            return;
+        Ref<ThornsAuraEffect> thorns = ScriptRuntime::New<ThornsAuraEffect>();
+        thorns->ctor(target.battler, nullptr, settings->Magnitude(), 0.0f);
+        effect = thorns;
         break;
     }
     case 8:
@@ -287,5 +430,45 @@ void TraitController::DealPendingDamage()
     }
     PendingDamage = 0;
     PendingTarget = nullptr;
+}
+ScriptRuntime::IEnumerator TraitController::CoinRun(int32_t amount, Ref<Stats> defeated)
+{
+    Ref<TraitController> self(this);
+    Ref<Game::Battle::BattleManager> battle = Battle;
+    if (battle == nullptr || defeated == nullptr)
+        co_return;
+    const bool firstSide = IsLiveFigure(battle->FirstFigure()) && battle->FirstFigure()->Stats().Get() == defeated.Get();
+    const Ref<BattleFigure> figure = firstSide ? battle->FirstFigure() : battle->SecondFigure();
+    if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance())
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = kCoinSound;
+        request.delay = kCoinSoundDelay;
+        player->Play(request);
+    }
+    // The coins of a figure of the first side go to the other side: none is counted here.
+    Game::Battle::CoinShowerCounter* counter = Game::Battle::CoinShowerCounter::Installed();
+    if (firstSide || counter == nullptr || amount <= 0)
+        co_return;
+    const int32_t most = std::max(1, counter->MaxParticles());
+    CoinShare = std::max(1, amount / most);
+    CoinRemainder = most < amount ? amount % most : 0;
+    NuvroEngine::Vector3 from{0.0f, 0.0f, 0.0f};
+    Ref<Game::Battle::BattleHitPresenter> presenter = Game::Battle::BattleHitPresenter::Instance();
+    if (presenter != nullptr && IsLiveFigure(figure) && figure->m_EffectAnchor != nullptr)
+        from = presenter->AnchorPoint(figure, false);
+    from.z = kCoinDepth;
+    if (!counter->Emit(amount, from, [self, counter] {
+            int32_t coins = self->CoinShare;
+            if (self->CoinRemainder > 0)
+            {
+                --self->CoinRemainder;
+                ++coins;
+            }
+            counter->AddCoins(coins);
+        }))
+        co_return;
+    while (counter->Busy())
+        co_yield nullptr;
 }
 } // namespace Game::AbilityEffects

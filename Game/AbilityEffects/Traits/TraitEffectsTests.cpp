@@ -1,20 +1,30 @@
 // The trait kinds as a figure's controller applies and removes them: a stat bonus undone by
-// its removal and an empty one that changes nothing, a heal made larger, damage gathered
+// its removal and an empty one that changes nothing, the figure's factors and the battle's
+// chances and weights given back by their removal, a heal made larger, damage gathered
 // while the battle is paused and dealt once on the resume, a share of the side's gauge, a
-// freeze against the figure's resistance, and the receiver of a heal by side.
+// freeze against the figure's resistance, the receiver of a heal by side, the coins of a
+// defeated figure, a hit reaction without its first flag, and the statuses by type.
 
 #include "Game/AbilityEffects/Traits/TraitController.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Game/AbilityEffects/ControlStatuses.h"
-#include "Game/AbilityEffects/FigureBattleTerms.h"
+#include "Game/AbilityEffects/DodgeCounterEffect.h"
+#include "Game/AbilityEffects/ReflectDamageEffect.h"
+#include "Game/AbilityEffects/RegenerationEffect.h"
+#include "Game/AbilityEffects/ThornsAuraEffect.h"
+#include "Game/AbilityEffects/UnavailableEffect.h"
+#include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/StatusKind4Effect.h"
 #include "Game/AbilityEffects/Traits/TraitTestSupport.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace
 {
-using Game::AbilityEffects::FigureBattleTerms;
 using ScriptRuntime::Ref;
 
 class TraitEffectsTest : public TraitTest
@@ -22,7 +32,8 @@ class TraitEffectsTest : public TraitTest
 protected:
     void TearDown() override
     {
-        FigureBattleTerms::SetResistanceSource(nullptr);
+        Game::Battle::CoinShowerCounter::Install(nullptr);
+        Game::Battle::DropCapsule::ResetStatics();
         TraitTest::TearDown();
     }
     void Apply(const Ref<Entry>& entry, bool remove = false, Ref<ScriptRuntime::Object> argument = nullptr)
@@ -41,7 +52,6 @@ protected:
         m_Battle->Pause(true);
         return opponent;
     }
-    inline static float s_Resistance = 0.0f;
 };
 
 TEST_F(TraitEffectsTest, AStatBonusIsUndoneByItsRemovalAndAnEmptyOneRaisesNoChange)
@@ -124,7 +134,6 @@ TEST_F(TraitEffectsTest, AFreezeLandsOnlyWhenTheDrawReachesTheFiguresResistance)
     Equip({});
     NuvroEngine::Random::InitState(21);
     const float draw = NuvroEngine::Random::value();
-    FigureBattleTerms::SetResistanceSource([](const Stats&) { return s_Resistance; });
     struct Case
     {
         float resistance;
@@ -132,7 +141,7 @@ TEST_F(TraitEffectsTest, AFreezeLandsOnlyWhenTheDrawReachesTheFiguresResistance)
     } cases[] = {{std::nextafter(draw, 1.0f), false}, {draw, true}};
     for (const Case& c : cases)
     {
-        s_Resistance = c.resistance;
+        m_Opponent->Stats()->FreezeResistance = c.resistance;
         NuvroEngine::Random::InitState(21);
         Apply(freeze);
         Ref<Game::AbilityEffects::FreezeStatus> frozen = m_SecondActions->GetStatus<Game::AbilityEffects::FreezeStatus>();
@@ -183,5 +192,178 @@ TEST_F(TraitEffectsTest, BattleKindsDoNothingOutsideABattle)
     EXPECT_EQ(500, Owner()->CurrentHealth);
     m_Controller->ApplyEffect(Bonus(0, 1, 2), false, nullptr);
     EXPECT_EQ(2, BonusOf(1)) << "a stat bonus needs no battle";
+}
+TEST_F(TraitEffectsTest, TheFactorsChancesAndWeightsAreGivenBackByTheirRemoval)
+{
+    using Game::Battle::DropCapsule;
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        int32_t amount;
+        int32_t amount2;
+        float value;
+        bool battleOnly;
+        std::function<float()> read;
+        float change;
+    } cases[] = {
+        {"power factor", 3, 0, 0, 0.25f, false, [this] { return Owner()->PowerFactor; }, 0.25f},
+        {"gauge factor", 17, 0, 0, -0.5f, false, [this] { return Owner()->GaugeFactor; }, -0.5f},
+        {"freeze resistance", 18, 0, 0, 0.25f, false, [this] { return Owner()->FreezeResistance; }, 0.25f},
+        {"fizzle chance", 19, 0, 0, 0.125f, false, [this] { return Owner()->FizzleChance; }, 0.125f},
+        {"drop type weight", 21, 4, 6, 0.0f, false, [] { return float(DropCapsule::WeightBonus(4)); }, 6.0f},
+        {"coin drop chance", 6, 25, 0, 0.0f, true, [] { return Game::Battle::DropSpawner::Instance()->CoinChanceBonus(); }, 0.25f},
+        {"bonus drop chance", 7, 50, 0, 0.0f, true, [] { return Game::Battle::DropSpawner::Instance()->BonusChanceBonus(); }, 0.5f},
+        {"reward factor", 13, 0, 0, 0.5f, true, [this] { return m_Battle->RewardFactor; }, 0.5f},
+    };
+    const auto entryOf = [](const Case& c) {
+        Ref<Entry> entry = Trait(0, c.kind);
+        entry->Amount = c.amount;
+        entry->Amount2 = c.amount2;
+        entry->Value = c.value;
+        return entry;
+    };
+    for (const Case& c : cases)
+    {
+        const float start = c.read();
+        Apply(entryOf(c));
+        EXPECT_FLOAT_EQ(c.battleOnly ? start : start + c.change, c.read()) << c.what << ", outside a battle";
+        if (!c.battleOnly)
+            Apply(entryOf(c), true);
+    }
+    Equip({});
+    for (const Case& c : cases)
+    {
+        const float start = c.read();
+        Apply(entryOf(c));
+        EXPECT_FLOAT_EQ(start + c.change, c.read()) << c.what;
+        Apply(entryOf(c), true);
+        EXPECT_FLOAT_EQ(start, c.read()) << c.what << ", removed";
+    }
+    // A drop type the draw does not know has no weight to move.
+    for (int32_t key : {-1, Game::Battle::DropDraw::kTypeCount})
+    {
+        Ref<Entry> weight = Trait(0, 21);
+        weight->Amount = key;
+        weight->Amount2 = 6;
+        Apply(weight);
+    }
+    for (int32_t type = 0; type < Game::Battle::DropDraw::kTypeCount; ++type)
+        EXPECT_EQ(0, DropCapsule::WeightBonus(type)) << type;
+}
+
+TEST_F(TraitEffectsTest, TheCoinsOfADefeatedOpponentComeInSharesThatAddUpToTheAmount)
+{
+    Game::AbilityEffects::RecordingCoinCounter counter;
+    Game::Battle::CoinShowerCounter::Install(&counter);
+    Ref<Entry> coins = Trait(3, 4);
+    coins->Amount = 25;
+    Equip({});
+    Apply(coins, false, m_Opponent->Stats());
+    ASSERT_EQ(std::vector<int32_t>{25}, counter.emitted);
+    EXPECT_EQ((std::vector<int32_t>{3, 3, 3, 3, 3, 2, 2, 2, 2, 2}), counter.credited);
+
+    // Fewer coins than particles: one coin each.
+    counter.credited.clear();
+    coins->Amount = 4;
+    Apply(coins, false, m_Opponent->Stats());
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 1}), counter.credited);
+
+    // The first side's own figure counts nothing here, and without the defeated figure
+    // nothing starts.
+    counter.credited.clear();
+    Apply(coins, false, Owner());
+    Apply(coins, false, nullptr);
+    Apply(coins, false, ScriptRuntime::New<Game::AbilityEffects::HealInfo>(10));
+    EXPECT_TRUE(counter.credited.empty());
+    EXPECT_EQ(2u, counter.emitted.size());
+}
+
+TEST_F(TraitEffectsTest, ADamageReactionLosesItsFirstFlag)
+{
+    Equip({Trait(8, 8)});
+    Ref<Game::Figures::HitArgs> reaction = ScriptRuntime::New<Game::Figures::HitArgs>(true, true);
+    Owner()->RaiseHit(reaction);
+    EXPECT_FALSE(reaction->FlagA);
+    EXPECT_TRUE(reaction->FlagB);
+}
+
+TEST_F(TraitEffectsTest, EachStatusTypeStartsItsClassWithTheEntrysNumbersOnItsHolder)
+{
+    Ref<Game::Abilities::StatusEffectSettings> settings = ScriptRuntime::New<Game::Abilities::StatusEffectSettings>();
+    settings->Value = 40;
+    settings->Mode = 3;
+    settings->Duration = 2.5f;
+    settings->Strength = 0.125f;
+    const Ref<Stats> target = m_Opponent->Stats();
+    struct Case
+    {
+        int32_t type;
+        std::function<void(const Ref<Stats>&)> check;
+    } cases[] = {
+        {4,
+         [this](const Ref<Stats>&) {
+             Ref<Game::Battle::StatusKind4Effect> field = m_SecondActions->GetStatus<Game::Battle::StatusKind4Effect>();
+             ASSERT_NE(nullptr, field);
+             EXPECT_EQ(3, field->PickupKind);
+             EXPECT_EQ(40, field->ValuePercent);
+             EXPECT_EQ(2.5f, field->Duration);
+             EXPECT_EQ(0.125f, field->Interval);
+             field->End();
+         }},
+        {7,
+         [this](const Ref<Stats>&) {
+             Ref<Game::AbilityEffects::DodgeCounterEffect> counter = m_SecondActions->GetStatus<Game::AbilityEffects::DodgeCounterEffect>();
+             ASSERT_NE(nullptr, counter);
+             EXPECT_EQ(12, counter->DodgeBonus) << "12.5 goes to the even neighbour";
+             EXPECT_EQ(40, counter->CounterDamage);
+             EXPECT_EQ(2.5f, counter->Duration);
+             counter->End();
+         }},
+        {9,
+         [](const Ref<Stats>& stats) {
+             Ref<Game::AbilityEffects::ReflectDamageEffect> reflect = stats->GetStatus<Game::AbilityEffects::ReflectDamageEffect>();
+             ASSERT_NE(nullptr, reflect);
+             EXPECT_EQ(1.5f, reflect->Duration);
+             reflect->End();
+         }},
+        {10,
+         [](const Ref<Stats>& stats) {
+             Ref<Game::AbilityEffects::UnavailableEffect> unavailable = stats->GetStatus<Game::AbilityEffects::UnavailableEffect>();
+             ASSERT_NE(nullptr, unavailable);
+             EXPECT_TRUE(stats->IsUnavailable());
+             unavailable->End();
+         }},
+        {13,
+         [this](const Ref<Stats>&) {
+             Ref<Game::AbilityEffects::ThornsAuraEffect> thorns = m_SecondActions->GetStatus<Game::AbilityEffects::ThornsAuraEffect>();
+             ASSERT_NE(nullptr, thorns);
+             EXPECT_EQ(2.5f, thorns->Duration);
+             EXPECT_EQ(0.0f, thorns->StunChance);
+             thorns->End();
+         }},
+        {26,
+         [](const Ref<Stats>& stats) {
+             Ref<Game::AbilityEffects::RegenerationEffect> regeneration = stats->GetStatus<Game::AbilityEffects::RegenerationEffect>();
+             ASSERT_NE(nullptr, regeneration);
+             EXPECT_EQ(40, regeneration->HealAmount);
+             EXPECT_EQ(0.125f, regeneration->Interval);
+             EXPECT_EQ(2.5f, regeneration->Duration);
+             regeneration->End();
+         }},
+    };
+    Equip({});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Ref<Entry> status = Trait(13, 10);
+        status->StatusType = c.type;
+        status->TargetSide = 1;
+        status->Value = 1.5f;
+        status->Settings = settings;
+        Apply(status);
+        c.check(target);
+        EXPECT_TRUE(m_Side->StatusEffects()->Count() == 0 && Owner()->StatusEffects()->Count() == 0) << "nothing on the own side";
+    }
 }
 } // namespace
