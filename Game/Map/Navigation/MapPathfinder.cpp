@@ -1,6 +1,7 @@
 #include "Game/Map/Navigation/MapPathfinder.h"
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/FrontEnd/Views/CameraFacing.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/Scene/MapButtonHub.h"
@@ -102,6 +103,8 @@ ScriptRuntime::IEnumerator MapPathfinder::Start()
         co_yield nullptr;
     RefreshAvatar();
     PlayIdleAnimation();
+    if (Ref<Game::FrontEnd::CameraFacing> facing = GetComponent<Game::FrontEnd::CameraFacing>(); facing != nullptr)
+        facing->set_KeepFacing(true);
     for (int frame = 0; frame < 2; ++frame)
         co_yield nullptr;
     SnapToNearestNode();

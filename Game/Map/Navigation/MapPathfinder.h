@@ -105,7 +105,8 @@ public:
     void ctor();
     void Awake();
     // Takes the scene's nodes, finds the camera follow and puts the avatar on the nearest
-    // accessible node; again five frames later, after any hold of the start.
+    // accessible node; once any hold of the start is over, switches on the avatar's camera
+    // facing (when its object has one), and places it again two frames later.
     ScriptRuntime::IEnumerator Start();
     void OnDestroy();
 

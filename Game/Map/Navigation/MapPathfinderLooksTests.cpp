@@ -1,7 +1,7 @@
 // The avatar's kind and voice: the character id by kind and override, kind names, a
 // change of kind that keeps the facing, voice lines by category and chance, the line at
 // the turn of the day on the seeded random state, idle chatter every 120 s, and the
-// trigger test's pace.
+// trigger test's pace; the start's switch of the avatar's camera facing.
 
 #include "Game/Map/Navigation/MapPathfinder.h"
 
@@ -15,6 +15,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationTestSupport.h"
+#include "Game/FrontEnd/Views/CameraFacing.h"
 #include "Game/Map/DayNight/DayNightSwitcher.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/Navigation/TestMapGraph.h"
@@ -294,6 +295,22 @@ TEST_F(MapPathfinderKindTest, TheStartPutsTheDefaultTapMarkerInThePool)
     EXPECT_EQ(1, Game::Core::TestResourceTable::LoadsOf(path));
     ASSERT_NE(nullptr, Game::Core::ObjectPool::Instance().Get());
     EXPECT_EQ(1u, Game::Core::ObjectPool::Instance()->FreeObjects("TapMarkerStreet").size()) << "made and released at once";
+}
+
+TEST_F(MapPathfinderKindTest, TheStartSwitchesTheAvatarsCameraFacingOnOnceTheHoldIsOver)
+{
+    MakeDistrict();
+    MapPathfinder::SetHoldStart(true);
+    Ref<NuvroEngine::GameObject> object = Make("Avatar");
+    Ref<Game::FrontEnd::CameraFacing> facing = object->AddComponent<Game::FrontEnd::CameraFacing>();
+    ASSERT_NE(nullptr, facing.Get());
+    m_Avatar = object->AddComponent<MapPathfinder>();
+    for (int frame = 0; frame < 6; ++frame)
+        m_Loop.Frame(0.0);
+    EXPECT_FALSE(facing->get_KeepFacing()) << "held";
+    MapPathfinder::SetHoldStart(false);
+    m_Loop.Frame(0.0);
+    EXPECT_TRUE(facing->get_KeepFacing());
 }
 
 // Visuals made from the resources: a switch back to a kind made before, after another

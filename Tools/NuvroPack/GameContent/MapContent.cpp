@@ -16,7 +16,8 @@
 // - the tap sounds of the three grounds, as silent clips;
 // - the zone music table at the asset registry's path, with its tracks as silent clips;
 // - the district map's scene (the scene controller's name for it): the controller on its
-//   root with the district's graph, the avatar's path finder, the touch camera rig and its
+//   root with the district's graph, the avatar's path finder and its camera facing (turned
+//   to the rig's camera), the touch camera rig and its
 //   camera, the camera target, the tap marker, the two music sources, the zones and the
 //   teleporter pads, each with an animator playing the pads' controller; the camera clears
 //   to the scene's background colour, and the scene's ground pieces, a mark on each node
@@ -58,6 +59,7 @@
 #include "Game/Map/Navigation/CharacterSoundTable.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/Core/SpriteAnimation/ToolkitSpriteAnimationState.h"
+#include "Game/FrontEnd/Views/CameraFacing.h"
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/MapNode.h"
@@ -663,26 +665,32 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     Ref<GameContext> context = root->AddComponent<GameContext>();
     Ref<GameObject> avatar = GameContentWriter::NewChild(root, "Avatar");
     Ref<Game::Map::MapPathfinder> pathFinder = avatar != nullptr ? avatar->AddComponent<Game::Map::MapPathfinder>() : nullptr;
-    // The avatar's body: a block standing on the avatar's feet.
-    constexpr float kBodyWidth = 0.8f, kBodyHeight = 1.6f;
+    // The avatar's body: a card standing on the avatar's feet, which the avatar's camera
+    // facing turns square to the map camera once the path finder has started.
+    constexpr float kBodyWidth = 0.8f, kBodyHeight = 1.6f, kBodyDepth = 0.1f;
     Ref<GameObject> body = avatar != nullptr ? GameContentWriter::NewChild(avatar, "Body") : nullptr;
     if (body == nullptr || !DrawAsBlock(body, look, avatarMaterial))
         return writer.Fail("the scene " + name + " lacks its avatar's body");
     body->transform()->set_localPosition({0.0f, 0.5f * kBodyHeight, 0.0f});
-    body->transform()->set_localScale({kBodyWidth, kBodyHeight, kBodyWidth});
+    body->transform()->set_localScale({kBodyWidth, kBodyHeight, kBodyDepth});
     Ref<GameObject> rigObject = GameContentWriter::NewChild(root, "CameraRig");
     Ref<Game::Map::TouchCameraController> rig = rigObject != nullptr ? rigObject->AddComponent<Game::Map::TouchCameraController>() : nullptr;
     Ref<GameObject> cameraObject = rigObject != nullptr ? GameContentWriter::NewChild(rigObject, "MapCamera") : nullptr;
     Ref<NuvroEngine::Camera> camera = cameraObject != nullptr ? cameraObject->AddComponent<NuvroEngine::Camera>() : nullptr;
+    Ref<Game::FrontEnd::CameraFacing> facing = avatar->AddComponent<Game::FrontEnd::CameraFacing>();
     Ref<GameObject> marker = GameContentWriter::NewChild(root, "TapMarker");
     Ref<GameObject> target = GameContentWriter::NewChild(root, "CameraTarget");
     Ref<GameObject> musicA = GameContentWriter::NewChild(root, "MusicA");
     Ref<GameObject> musicB = GameContentWriter::NewChild(root, "MusicB");
     Ref<NuvroEngine::AudioSource> sourceA = musicA != nullptr ? musicA->AddComponent<NuvroEngine::AudioSource>() : nullptr;
     Ref<NuvroEngine::AudioSource> sourceB = musicB != nullptr ? musicB->AddComponent<NuvroEngine::AudioSource>() : nullptr;
-    if (context == nullptr || pathFinder == nullptr || rig == nullptr || camera == nullptr || marker == nullptr || target == nullptr || sourceA == nullptr ||
-        sourceB == nullptr)
-        return writer.Fail("the scene " + name + " lacks its controller, avatar, camera rig, camera, tap marker, camera target or music sources");
+    if (context == nullptr || pathFinder == nullptr || rig == nullptr || camera == nullptr || facing == nullptr || marker == nullptr || target == nullptr ||
+        sourceA == nullptr || sourceB == nullptr)
+        return writer.Fail("the scene " + name + " lacks its controller, avatar, avatar's facing, camera rig, camera, tap marker, camera target or music sources");
+    // The rig is the facing's target and its camera the one faced (the scene's objects are
+    // not active here, so the facing cannot look the camera up itself).
+    facing->Target = rigObject->transform();
+    facing->TargetCamera = camera;
     // The sun lights the grounds, the marks and the avatar from above the camera's side.
     Ref<GameObject> sun = GameContentWriter::NewChild(root, "Sun");
     sun->transform()->set_localRotation(TiltThenTurnRotation(lookLines.sunTilt, lookLines.sunTurn));
