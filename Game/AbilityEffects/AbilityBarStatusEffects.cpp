@@ -119,11 +119,10 @@ void AbilitySealEffect::OnApply()
 {
     TimeLeft = Duration;
     Bar = ChooseBar();
-    // No bar in the battle to seal: nothing to hold.
     if (!IsLiveBar(Bar))
     {
         Bar = nullptr;
-        End();
+        OnNoBar();
         return;
     }
     Sealed().emplace_back(Bar, ScriptRuntime::Ref<AbilitySealEffect>(this));
@@ -202,6 +201,28 @@ const bool s_MarkExtraSourceInstalled =
          return AbilityMarkEffect::FindMarkExtra(side, ability);
      }),
      true);
+
+// The status effect manager's look-ups by class: a figure's bar status on a slot, a seal
+// (or lock) of a side's slot, and a side's mark of a definition with the extra it adds.
+const bool s_ManagerLookupsInstalled = (Game::Abilities::StatusEffectManager::InstallClassLookups({
+                                            [](const Game::Abilities::StatusEffect& effect, const ScriptRuntime::Object* slot) {
+                                                const auto* status = dynamic_cast<const AbilityBarStatusEffect*>(&effect);
+                                                return status != nullptr && status->m_AbilityBar.Get() == slot;
+                                            },
+                                            [](const Game::Abilities::StatusEffect& effect, const ScriptRuntime::Object* slot) {
+                                                const auto* seal = dynamic_cast<const AbilitySealEffect*>(&effect);
+                                                return seal != nullptr && seal->Bar.Get() == slot;
+                                            },
+                                            [](const Game::Abilities::StatusEffect& effect, const ScriptRuntime::Object* definition) {
+                                                const auto* mark = dynamic_cast<const AbilityMarkEffect*>(&effect);
+                                                return mark != nullptr && mark->MarkedAbility.Get() == definition;
+                                            },
+                                            [](const Game::Abilities::StatusEffect& effect) -> ScriptRuntime::Ref<ScriptRuntime::Object> {
+                                                const auto* mark = dynamic_cast<const AbilityMarkEffect*>(&effect);
+                                                return mark != nullptr ? ScriptRuntime::Ref<ScriptRuntime::Object>(mark->GetMarkExtra()) : nullptr;
+                                            },
+                                        }),
+                                        true);
 
 AbilityMarkRegistry s_MarkRegistry;
 } // namespace

@@ -85,6 +85,10 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Transform> Overlay;
     RoutineHandle SeedRoutine;
 
+protected:
+    // With no bar in the battle to seal, the seal has nothing to hold and ends.
+    virtual void OnNoBar() { End(); }
+
 private:
     BarRef ChooseBar();
     void InterruptIfPlaying();

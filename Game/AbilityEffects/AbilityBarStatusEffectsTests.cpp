@@ -3,9 +3,12 @@
 
 #include "Game/AbilityEffects/AbilityBarStatusEffects.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "Game/Abilities/RecordingAbilityBar.h"
+#include "Game/AbilityEffects/AbilityLockStatus.h"
 #include "Game/AbilityEffects/LastingEffectsTestSupport.h"
 #include "Game/AbilityEffects/TestBarStatus.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -201,6 +204,97 @@ TEST_F(AbilitySealEffectTest, ABarTheFigureHoldsAStatusOnStaysUnusableAfterTheSe
     Ref<AbilitySealEffect> again = Seal(1.0f);
     Run(4);
     EXPECT_TRUE(m_Bars[0]->Usable());
+}
+} // namespace
+
+// The lock of a side's slot shares the seals' choice of bar: the locks and seals of a battle
+// hold one bar each, and with every bar held the shortest of either gives its bar over; the
+// status effect manager tells which side's slot a lock or seal holds.
+namespace
+{
+using Game::AbilityEffects::AbilityLockStatus;
+
+class AbilityLockSlotTest : public AbilitySealEffectTest
+{
+protected:
+    Ref<AbilityLockStatus> Lock(float duration, int32_t style = 1)
+    {
+        Ref<AbilityLockStatus> lock = ScriptRuntime::New<AbilityLockStatus>(m_SecondActions, style, nullptr, duration);
+        return OnSide(m_SecondActions, lock);
+    }
+    int LockIndex(const Ref<AbilityLockStatus>& lock) const { return BarIndex(lock); }
+};
+
+TEST_F(AbilityLockSlotTest, LocksAndSealsHoldOneBarEachAndTheShortestGivesItsBarOver)
+{
+    m_Bars[3]->gameObject()->SetActive(false);
+    Ref<AbilityLockStatus> lockTwo = Lock(2.0f);
+    Ref<AbilitySealEffect> sealFive = Seal(5.0f);
+    Ref<AbilityLockStatus> lockOne = Lock(1.0f);
+    std::set<int> held{LockIndex(lockTwo), BarIndex(sealFive), LockIndex(lockOne)};
+    EXPECT_EQ((std::set<int>{0, 1, 2}), held) << "three bars, three holders";
+    for (const Ref<AbilitySealEffect>& holder : {Ref<AbilitySealEffect>(lockTwo), sealFive, Ref<AbilitySealEffect>(lockOne)})
+    {
+        EXPECT_FALSE(holder->Bar->Usable());
+        EXPECT_TRUE(m_Statuses->HasBattlerEffectFrom(m_SecondActions, holder->Bar.Get()));
+    }
+    EXPECT_FALSE(m_Statuses->HasBattlerEffectFrom(m_SecondActions, m_Bars[3].Get()));
+    EXPECT_FALSE(m_Statuses->HasBattlerEffectFrom(m_FirstActions, lockOne->Bar.Get())) << "the other side holds no lock";
+    const int taken = LockIndex(lockOne);
+    Ref<AbilitySealEffect> newcomer = Seal(3.0f);
+    EXPECT_TRUE(lockOne->IsEnded);
+    EXPECT_FALSE(lockTwo->IsEnded);
+    EXPECT_EQ(taken, BarIndex(newcomer));
+    EXPECT_FALSE(m_Bars[static_cast<size_t>(taken)]->Usable()) << "the bar goes from the lock to the seal";
+    const int freed = LockIndex(lockTwo);
+    lockTwo->End();
+    EXPECT_TRUE(m_Bars[static_cast<size_t>(freed)]->Usable());
+    EXPECT_FALSE(m_Statuses->HasBattlerEffectFrom(m_SecondActions, lockTwo->Bar.Get())) << "an ended lock holds nothing";
+}
+
+TEST_F(AbilityLockSlotTest, ALockRunsOutAndFreesItsBarAndALockWithoutBarsStillRunsItsTime)
+{
+    Ref<AbilityLockStatus> lock = Lock(1.0f);
+    const int taken = LockIndex(lock);
+    ASSERT_GE(taken, 0);
+    Run(3);
+    EXPECT_FALSE(lock->IsEnded);
+    EXPECT_FALSE(m_Bars[static_cast<size_t>(taken)]->Usable());
+    Run(1);
+    EXPECT_TRUE(lock->IsEnded);
+    EXPECT_TRUE(m_Bars[static_cast<size_t>(taken)]->Usable());
+
+    Ref<AbilityLockStatus> bare = ScriptRuntime::New<AbilityLockStatus>(m_FirstActions, 1, nullptr, 1.0f);
+    OnSide(m_FirstActions, bare);
+    EXPECT_EQ(nullptr, bare->Bar);
+    EXPECT_FALSE(bare->IsEnded) << "a side without bars: the lock holds none but lasts";
+    Run(4);
+    EXPECT_TRUE(bare->IsEnded);
+}
+
+TEST_F(AbilityLockSlotTest, TheManagerFindsTheFiguresBarStatusAndTheSidesMarkByWhatTheyAreBoundTo)
+{
+    Ref<Game::AbilityEffects::TestBarStatus> own =
+        ScriptRuntime::New<Game::AbilityEffects::TestBarStatus>(ScriptRuntime::Ref<Game::Abilities::AbilityBar>(m_Bars[1]));
+    OnFigure(Second(), own);
+    EXPECT_TRUE(m_Statuses->HasStatsEffectFrom(Second(), m_Bars[1].Get()));
+    EXPECT_FALSE(m_Statuses->HasStatsEffectFrom(Second(), m_Bars[0].Get()));
+    EXPECT_FALSE(m_Statuses->HasStatsEffectFrom(Second(1), m_Bars[1].Get()));
+    EXPECT_FALSE(m_Statuses->HasBattlerEffectFrom(m_SecondActions, m_Bars[1].Get())) << "a bar status is no lock";
+    own->End();
+    EXPECT_FALSE(m_Statuses->HasStatsEffectFrom(Second(), m_Bars[1].Get()));
+
+    Game::AbilityEffects::AbilityMarkRegistry::ResetStatics();
+    Ref<Game::Abilities::AbilityExtra> extra = ScriptRuntime::New<Game::Abilities::AbilityExtra>();
+    Game::AbilityEffects::AbilityMarkRegistry::Current().KindExtras.emplace_back(0, extra);
+    Game::AbilityEffects::AbilityMarkRegistry::Current().Mark(m_SecondActions, m_Bars[2]);
+    const ScriptRuntime::Object* marked = m_Bars[2]->Definition().Get();
+    EXPECT_EQ(Game::AbilityEffects::AbilityMarkEffect::FindMark(m_SecondActions, m_Bars[2]->Definition()).Get(),
+              m_Statuses->FindBattlerEffectFor(m_SecondActions, marked).Get());
+    EXPECT_EQ(extra.Get(), Game::Abilities::StatusEffectManager::GetBattlerEffectValue(m_SecondActions, marked).Get());
+    EXPECT_EQ(nullptr, m_Statuses->FindBattlerEffectFor(m_SecondActions, m_Bars[0]->Definition().Get()));
+    EXPECT_EQ(nullptr, Game::Abilities::StatusEffectManager::GetBattlerEffectValue(m_FirstActions, marked));
+    Game::AbilityEffects::AbilityMarkRegistry::ResetStatics();
 }
 } // namespace
 

@@ -7,46 +7,43 @@ namespace Game::AbilityEffects
 void AbilityLockStatus::ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> side, int32_t style, ScriptRuntime::Ref<ScriptRuntime::Object> owner,
                              float duration)
 {
-    StatusEffect::ctor(std::move(owner));
-    Side = std::move(side);
-    Style = style;
-    Duration = duration;
+    AbilitySealEffect::ctor(std::move(side), style, std::move(owner), duration);
     TimeLeft = 0.0f;
     StartedOnHost = false;
 }
 
-namespace
-{
-bool HostsSharedState()
+bool AbilityLockStatus::HostsSharedState()
 {
     const Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance();
     return connection != nullptr && connection->IsMasterClient();
 }
-} // namespace
+
+bool AbilityLockStatus::ExpireWithoutAgreement(Game::Abilities::StatusEffect& effect, float duration, float remaining, const RoutineHandle& routine,
+                                               bool startedOnHost)
+{
+    if (effect.IsEnded || !IsOnlineBattle() || !(duration > 0.0f) || remaining > 0.0f || routine != nullptr)
+        return false;
+    if (!startedOnHost || HostsSharedState())
+        return false;
+    effect.OnExpire();
+    return true;
+}
 
 void AbilityLockStatus::OnApply()
 {
-    TimeLeft = Duration;
     StartedOnHost = HostsSharedState();
+    AbilitySealEffect::OnApply();
 }
 
 void AbilityLockStatus::OnTick()
 {
-    CountDown(TimeLeft, SeedRoutine);
-    if (IsEnded || !IsOnlineBattle() || !(Duration > 0.0f) || TimeLeft > 0.0f || SeedRoutine != nullptr)
-        return;
-    if (StartedOnHost && !HostsSharedState())
-        OnExpire();
+    AbilitySealEffect::OnTick();
+    ExpireWithoutAgreement(*this, Duration, TimeLeft, SeedRoutine, StartedOnHost);
 }
 } // namespace Game::AbilityEffects
 
-NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityLockStatus, Game::Abilities::StatusEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "AbilityLockStatus")
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::AbilityLockStatus, Game::AbilityEffects::AbilitySealEffect, "Game.AbilityEffects.dll", "Game.AbilityEffects", "AbilityLockStatus")
 {
     using Game::AbilityEffects::AbilityLockStatus;
-    c.Field("Side", &AbilityLockStatus::Side);
-    c.Field("Style", &AbilityLockStatus::Style);
-    c.Field("Duration", &AbilityLockStatus::Duration);
-    c.Field("TimeLeft", &AbilityLockStatus::TimeLeft);
-    c.Field("SeedRoutine", &AbilityLockStatus::SeedRoutine);
     c.Field("StartedOnHost", &AbilityLockStatus::StartedOnHost);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The lock of one of a side's ability slots for a while, as the jam and the ability table
-// (status kind 11) apply it: a status of the side with its look's style and its duration,
-// counting down unless the battle is paused and ending by its own timer (a duration of 0 or
-// less never ends by time). Several locks may be held at once. Which slot it holds and how
-// the slot shows it are the slot's own business and not made here.
+// The lock of one of a side's ability slots for a while, as the jam, the traits and the
+// ability table (status kind 11) apply it: the seal of a bar with its look's style and its
+// duration, so that locks and seals share one choice of bar (a free one at random, else the
+// one of the lock or seal with the least time left) and keep the bar they hold from use. A
+// lock that finds no bar on its side holds none and still runs its time. A duration of 0
+// or less never ends by time. Several locks may be held at once.
 // Online, the side hosting the battle's shared state agrees the end with the other side.
 // When no agreement can be asked any more (the connection or its shared state is gone), a
 // lock the host started ends on the host as it would offline, so that no lock outlives the
@@ -11,32 +12,31 @@
 
 #include <cstdint>
 
-#include "Game/Abilities/Status/StatusEffect.h"
+#include "Game/AbilityEffects/AbilityBarStatusEffects.h"
 #include "Game/Battle/ActionManager.h"
 
 namespace Game::AbilityEffects
 {
-class AbilityLockStatus : public Game::Abilities::StatusEffect
+class AbilityLockStatus : public AbilitySealEffect
 {
 public:
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> side, int32_t style, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
 
     void OnApply() override;
     void OnTick() override;
-    void OnReapply() override {}
-    void OnDeactivate() override { StopRoutine(SeedRoutine); }
-    void OnEnded() override {}
-    int32_t Polarity() override { return 2; }
-    bool CanStack() override { return true; }
-    bool RefreshesExisting() override { return false; }
-    bool NeedsAltFraming() override { return false; }
 
-    ScriptRuntime::Ref<Game::Battle::ActionManager> Side;
-    int32_t Style;
-    float Duration;
-    float TimeLeft;
-    RoutineHandle SeedRoutine;
+    // Whether this side hosts the online battle's shared state now.
+    static bool HostsSharedState();
+    // The host's end of a lock whose agreement can no longer be asked: true (and the effect
+    // expired) when the time has run out online, no agreement runs, and the host that
+    // started the effect is no longer the host.
+    static bool ExpireWithoutAgreement(Game::Abilities::StatusEffect& effect, float duration, float remaining, const RoutineHandle& routine,
+                                       bool startedOnHost);
+
     // Whether this side hosted the shared state when the lock started.
     bool StartedOnHost;
+
+protected:
+    void OnNoBar() override {}
 };
 } // namespace Game::AbilityEffects

@@ -72,6 +72,17 @@ void StatusEffectManager::OnDestroy()
     s_StatusEffectManager.Forget(this);
 }
 
+StatusEffectManager::EffectRef StatusEffectManager::FirstHeld(const Ref<EffectList>& held, bool (*test)(const StatusEffect&, const ScriptRuntime::Object*),
+                                                             const ScriptRuntime::Object* object)
+{
+    if (held == nullptr || test == nullptr || object == nullptr)
+        return nullptr;
+    for (const EffectRef& effect : *held.Get())
+        if (effect != nullptr && !effect->IsEnded && test(*effect, object))
+            return effect;
+    return nullptr;
+}
+
 void StatusEffectManager::Update()
 {
     StatusEffect::FrameStepScope frame;

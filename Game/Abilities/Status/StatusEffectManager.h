@@ -19,6 +19,17 @@
 
 namespace Game::Abilities
 {
+// How the status effect manager's look-ups recognise the classes they look for: the
+// figure's status bound to an ability slot, the lock of a side's slot, and the side's status
+// bound to an ability definition with the record it resolves.
+struct StatusClassLookups
+{
+    bool (*boundToSlot)(const StatusEffect& effect, const ScriptRuntime::Object* slot) = nullptr;
+    bool (*locksSlot)(const StatusEffect& effect, const ScriptRuntime::Object* slot) = nullptr;
+    bool (*boundToDefinition)(const StatusEffect& effect, const ScriptRuntime::Object* definition) = nullptr;
+    ScriptRuntime::Ref<ScriptRuntime::Object> (*resolve)(const StatusEffect& effect) = nullptr;
+};
+
 class StatusEffectManager : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -57,6 +68,39 @@ public:
 
     // The first registered effect of that id, or null.
     EffectRef FindById(int32_t id) const;
+
+    // The classes the look-ups below look for belong to the libraries above this one, which
+    // install how to recognise them (see StatusClassLookups). None installed, nothing is
+    // recognised.
+    using ClassLookups = StatusClassLookups;
+    static void InstallClassLookups(ClassLookups lookups) { s_Lookups = lookups; }
+
+    // Whether the figure holds a status bound to the slot.
+    template<typename Stats>
+    bool HasStatsEffectFrom(const ScriptRuntime::Ref<Stats>& stats, const ScriptRuntime::Object* slot) const
+    {
+        return stats != nullptr && FirstHeld(stats->StatusEffects(), s_Lookups.boundToSlot, slot) != nullptr;
+    }
+    // Whether the side holds a lock of the slot.
+    template<typename Battler>
+    bool HasBattlerEffectFrom(const ScriptRuntime::Ref<Battler>& battler, const ScriptRuntime::Object* slot) const
+    {
+        return battler != nullptr && FirstHeld(battler->StatusEffects(), s_Lookups.locksSlot, slot) != nullptr;
+    }
+    // The side's status bound to the definition, or null.
+    template<typename Battler>
+    EffectRef FindBattlerEffectFor(const ScriptRuntime::Ref<Battler>& battler, const ScriptRuntime::Object* definition) const
+    {
+        return battler != nullptr ? FirstHeld(battler->StatusEffects(), s_Lookups.boundToDefinition, definition) : nullptr;
+    }
+    // The record the side's status bound to the definition resolves, or null.
+    template<typename Battler>
+    static ScriptRuntime::Ref<ScriptRuntime::Object> GetBattlerEffectValue(const ScriptRuntime::Ref<Battler>& battler,
+                                                                         const ScriptRuntime::Object* definition)
+    {
+        const EffectRef found = Instance()->FindBattlerEffectFor(battler, definition);
+        return found != nullptr && s_Lookups.resolve != nullptr ? s_Lookups.resolve(*found) : nullptr;
+    }
     // The manager's handler of an effect's Ended: forgets it.
     void OnEffectEnded(EffectRef effect);
 
@@ -76,6 +120,12 @@ public:
     StatusEffect::EndedHandler m_EndedHandler;
 
 private:
+    inline static ClassLookups s_Lookups;
+
+    // The first effect of the list, not ended, that the test accepts for the object.
+    static EffectRef FirstHeld(const ScriptRuntime::Ref<EffectList>& held, bool (*test)(const StatusEffect&, const ScriptRuntime::Object*),
+                               const ScriptRuntime::Object* object);
+
     // The effect whose tick runs, and where the walk keeps it should it end in that tick.
     struct Ticking
     {
