@@ -19,6 +19,13 @@ const FigureBattleData* BattleDataOf(const Figures::FigureStats& record)
     return BattleDataOf(record.Definition.Get());
 }
 
+// The framing set of the variant the record wears, when it has its own.
+const CameraFramingSet* VariantFramingOf(const Figures::FigureStats& record)
+{
+    const ScriptRuntime::Ref<Figures::FigureVariant>& variant = record.CurrentVariant;
+    return variant != nullptr ? dynamic_cast<const CameraFramingSet*>(variant->m_BattleFraming.Get()) : nullptr;
+}
+
 // One side's idle and action vectors of a framing set into the framing's normal or
 // alternate slots.
 void TakeSide(const CameraFramingSet& set, bool firstSide, NuvroEngine::Vector3& idlePosition, NuvroEngine::Vector3& idleRotation,
@@ -35,11 +42,14 @@ CameraFraming FigureDataPresentation::Framing(Figures::FigureStats& record, bool
 {
     CameraFraming framing;
     const FigureBattleData* data = BattleDataOf(record);
-    if (data == nullptr)
-        return framing;
-    if (data->framing != nullptr)
-        TakeSide(*data->framing.Get(), firstSide, framing.idlePosition, framing.idleRotation, framing.actionPosition, framing.actionRotation);
-    if (data->alternateFraming != nullptr)
+    // A worn variant's own set replaces the definition's; the alternate form is always the
+    // definition's.
+    const CameraFramingSet* normal = VariantFramingOf(record);
+    if (normal == nullptr && data != nullptr)
+        normal = data->framing.Get();
+    if (normal != nullptr)
+        TakeSide(*normal, firstSide, framing.idlePosition, framing.idleRotation, framing.actionPosition, framing.actionRotation);
+    if (data != nullptr && data->alternateFraming != nullptr)
         TakeSide(*data->alternateFraming.Get(), firstSide, framing.alternateIdlePosition, framing.alternateIdleRotation, framing.alternateActionPosition,
                  framing.alternateActionRotation);
     return framing;

@@ -47,7 +47,9 @@ public:
 
 // The source over the figure data: the definition's battle data (FigureBattleData) gives
 // the framing, its alternate form, the voice lines and the partner positions; a record
-// without one frames at zero. A flagged status of the record asks for the action framing.
+// without one frames at zero. The variant a record wears frames it with its own set when
+// it has one. A flagged status of the record asks for the action framing, its
+// alternate-framing status for the alternate form.
 class FigureDataPresentation : public FigurePresentation
 {
 public:

@@ -1,6 +1,6 @@
 // The figure-data source of the battle's views: each side's framing and its alternate
 // form, the voice lines and the partner positions from the definition's battle data,
-// and zeros without it.
+// and zeros without it; a worn variant's own framing set in place of the definition's.
 
 #include "Game/Battle/FigurePresentation.h"
 
@@ -92,5 +92,43 @@ TEST_F(FigureDataPresentationTest, TheDefinitionsBattleDataFramesEachSideAndGive
     ExpectVector({7, 8, 9}, presentation.CutInPartnerPosition(*m_Record->Definition.Get(), true), "first-side shot");
     ExpectVector({-7, -8, -9}, presentation.CutInPartnerPosition(*m_Record->Definition.Get(), false), "second-side shot");
     EXPECT_FALSE(presentation.HasFlaggedStatus(*m_Record.Get()));
+}
+
+TEST_F(FigureDataPresentationTest, AWornVariantFramesWithItsOwnSetAndTheDefinitionsAlternateForm)
+{
+    Ref<Game::Battle::FigureBattleData> data = ScriptRuntime::New<Game::Battle::FigureBattleData>();
+    data->framing = MarkedSet(0);
+    data->alternateFraming = MarkedSet(10);
+    m_Record->Definition->BattleData = data;
+    Ref<Game::Figures::FigureVariant> framed = ScriptRuntime::New<Game::Figures::FigureVariant>(System::String::New("Framed"));
+    framed->m_BattleFraming = MarkedSet(20);
+    // Content stored before variants had a set of their own reads without one.
+    Ref<Game::Figures::FigureVariant> plain = ScriptRuntime::New<Game::Figures::FigureVariant>(System::String::New("Plain"));
+    const struct
+    {
+        const char* what;
+        Ref<Game::Figures::FigureVariant> variant;
+        float mark;
+    } cases[] = {
+        {"a variant with its set", framed, 20},
+        {"a variant without one", plain, 0},
+        {"no variant", nullptr, 0},
+    };
+    for (const auto& c : cases)
+    {
+        m_Record->CurrentVariant = c.variant;
+        for (const bool firstSide : {true, false})
+        {
+            const float side = firstSide ? 1.0f : 2.0f;
+            const Game::Battle::CameraFraming framing = FigurePresentation::Current().Framing(*m_Record.Get(), firstSide);
+            const std::string what = std::string(c.what) + (firstSide ? ", first side" : ", second side");
+            ExpectVector({c.mark + side, 1, 0}, framing.idlePosition, what);
+            ExpectVector({c.mark + side, 1, 1}, framing.idleRotation, what);
+            ExpectVector({c.mark + side, 2, 0}, framing.actionPosition, what);
+            ExpectVector({c.mark + side, 2, 1}, framing.actionRotation, what);
+            ExpectVector({10 + side, 1, 0}, framing.alternateIdlePosition, what);
+            ExpectVector({10 + side, 2, 1}, framing.alternateActionRotation, what);
+        }
+    }
 }
 } // namespace

@@ -94,6 +94,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureVariant, ScriptRuntime::Object, "Game.Fi
     c.Field("battleModelPath", &FigureVariant::m_BattleModelPath);
     c.Field("secondSideModelPath", &FigureVariant::m_SecondSideModelPath);
     c.Field("sortedEntries", &FigureVariant::m_SortedEntries);
+    c.Field("battleFraming", &FigureVariant::m_BattleFraming);
     c.Method("ctor", static_cast<void (FigureVariant::*)()>(&FigureVariant::ctor));
     c.Method("get_Key", &FigureVariant::Key);
     c.Method("get_InternalName", &FigureVariant::InternalName);

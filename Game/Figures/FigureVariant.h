@@ -1,6 +1,6 @@
 #pragma once
 // An alternative form of a figure definition: while an owned figure wears it, its display
-// data and ability entries stand in for the definition's. Variants come with the
+// data, ability entries and battle camera framing stand in for the definition's. Variants come with the
 // definition's data and are found by key.
 
 #include <cstdint>
@@ -65,6 +65,10 @@ public:
     ScriptRuntime::Ref<System::String> m_BattleModelPath;
     ScriptRuntime::Ref<System::String> m_SecondSideModelPath;
     ScriptRuntime::Ref<EntryList> m_SortedEntries;
+    // The camera framing the battle uses while a figure wears the variant (the battle's
+    // framing set); none, as in content stored before variants had one, keeps the
+    // definition's.
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_BattleFraming;
 };
 
 // Refills the list with the entries and orders it by ascending power.
