@@ -23,6 +23,7 @@
 #include "Game/Map/MapHud.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"

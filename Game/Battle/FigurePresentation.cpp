@@ -55,6 +55,11 @@ CameraFraming FigureDataPresentation::Framing(Figures::FigureStats& record, bool
     return framing;
 }
 
+bool FigureDataPresentation::UsesAlternateFraming(Figures::FigureStats& record)
+{
+    return record.UsesAlternateFraming();
+}
+
 bool FigureDataPresentation::HasFlaggedStatus(Figures::FigureStats& record)
 {
     return record.HasFlaggedStatusEffect();

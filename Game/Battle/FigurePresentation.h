@@ -54,6 +54,7 @@ class FigureDataPresentation : public FigurePresentation
 {
 public:
     CameraFraming Framing(Figures::FigureStats& record, bool firstSide) override;
+    bool UsesAlternateFraming(Figures::FigureStats& record) override;
     bool HasFlaggedStatus(Figures::FigureStats& record) override;
     ScriptRuntime::Ref<FigureVoiceTable> Voices(Figures::FigureStats& record) override;
     NuvroEngine::Vector3 CutInPartnerPosition(Figures::FigureDefinition& definition, bool firstSideShot) override;

@@ -751,6 +751,11 @@ bool FigureInstance::HasStatusEffectOfKind(int32_t kind) const
     return false;
 }
 
+bool FigureInstance::UsesAlternateFraming() const
+{
+    return Game::Abilities::StatusHolders::AnyAsksAlternateFraming(Statuses);
+}
+
 bool FigureInstance::AnyEffectNeedsAltFraming() const
 {
     return Game::Abilities::StatusHolders::AnyNeedsAltFraming(Statuses);

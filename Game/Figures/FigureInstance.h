@@ -238,6 +238,8 @@ public:
     bool HasStatusEffectOfKind(int32_t kind) const;
     bool HasFlaggedStatusEffect() const { return AnyEffectNeedsAltFraming(); }
     bool AnyEffectNeedsAltFraming() const;
+    // A held status of the alternate-framing class has its flag set.
+    bool UsesAlternateFraming() const;
 
     // Progression. Experience is cumulative; each level owns [XpMin, XpMax) of its entry.
     ScriptRuntime::Ref<LevelEntry> GetLevelInfo() const { return Progression != nullptr ? Progression->GetLevelEntry(Level) : nullptr; }

@@ -4,6 +4,8 @@ namespace Game::Abilities::StatusHolders
 {
 namespace
 {
+AlternateFramingTest s_AlternateFramingTest = nullptr;
+
 template<typename Select>
 void EndFromLast(EffectList& effects, Select select)
 {
@@ -26,6 +28,21 @@ void EndEffectsOfPolarity(const ScriptRuntime::Ref<EffectList>& effects, int32_t
 void EndAllEffects(const ScriptRuntime::Ref<EffectList>& effects)
 {
     EndFromLast(*effects, [](StatusEffect&) { return true; });
+}
+
+void SetAlternateFramingTest(AlternateFramingTest test)
+{
+    s_AlternateFramingTest = test;
+}
+
+bool AnyAsksAlternateFraming(const ScriptRuntime::Ref<EffectList>& effects)
+{
+    if (s_AlternateFramingTest == nullptr || effects == nullptr)
+        return false;
+    for (const ScriptRuntime::Ref<StatusEffect>& effect : *effects)
+        if (s_AlternateFramingTest(*effect))
+            return true;
+    return false;
 }
 
 bool AnyNeedsAltFraming(const ScriptRuntime::Ref<EffectList>& effects)

@@ -17,4 +17,11 @@ void EndEffectsOfPolarity(const ScriptRuntime::Ref<EffectList>& effects, int32_t
 void EndAllEffects(const ScriptRuntime::Ref<EffectList>& effects);
 // Whether any held effect asks for the alternative framing of the battle camera.
 bool AnyNeedsAltFraming(const ScriptRuntime::Ref<EffectList>& effects);
+
+// The alternate-framing statuses: one class of status, above the battle, asks the battle
+// camera for its figure's alternate framing while its flag is set. That class installs its
+// test here once, as its library loads; without one no effect asks for it.
+using AlternateFramingTest = bool (*)(StatusEffect& effect);
+void SetAlternateFramingTest(AlternateFramingTest test);
+bool AnyAsksAlternateFraming(const ScriptRuntime::Ref<EffectList>& effects);
 } // namespace Game::Abilities::StatusHolders
