@@ -93,7 +93,7 @@ protected:
         Ref<FirstBattleLessons> step = NuvroEngine::ScriptableObject::CreateInstance<FirstBattleLessons>();
         step->Id = System::String::New("FirstBattle");
         step->set_name(System::String::New("FirstBattle"));
-        for (const char* scene : {"Map", "VersusLobby", "Battle"})
+        for (const char* scene : {"Map", "LoadoutHub", "VersusLobby", "Battle"})
             step->Scenes->Add(System::String::New(scene));
         step->HubButtonOffset = Vector3{0, 2, 0};
         step->GateOffset = Vector3{0, -1.5f, 0};

@@ -97,7 +97,11 @@ TEST_F(FirstBattleTimelineTest, ASeededRunThroughAllFourPartsWithACancelAndAResu
     StartLessons();
     Play(timeline,
          {
-             {0.80, [this] { OpenHub(); }},
+             {0.80,
+              [this] {
+                  ChangeScene("LoadoutHub");
+                  OpenHub();
+              }},
              {4.60,
               [this] {
                   ChangeScene("VersusLobby");

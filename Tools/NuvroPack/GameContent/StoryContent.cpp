@@ -11,20 +11,31 @@
 // story.tutorial-suffix, story.tutorial-negation, story.tutorial-loading-scene and
 // story.tutorial-key (one per key of the tutorial's sheet, in order), then
 // story.tutorial-hub-key (one per key of the hub lessons' texts in that sheet, in order);
-// story.lesson "<class> <asset path> <scene>[,<scene>...]" (one per tutorial lesson step,
-// whose id is the path's last part) with story.lesson-hub-button-offset and
-// story.lesson-gate-offset "<x> <y> <z>" (where the hub lessons place their pointers beside
-// the hub button and the gate holder).
+// story.lesson "<class> <asset path> <scene>[,<scene>...] [<unlock>[,<unlock>...]]" (one
+// per tutorial lesson step, whose id is the path's last part, with the unlocks it needs:
+// an earlier lesson's completion or a figure level's unlock, so that a renamed step or key
+// stops the bundle)
+// with story.lesson-hub-button-offset and story.lesson-gate-offset "<x> <y> <z>" (where the
+// lessons place their pointers beside the hub button and the gate holder), and for the hub
+// lessons story.lesson-figure-offset and story.lesson-display-offset (beside the hub's
+// figure anchor and the display panel's label anchor). When the manifest lists the
+// tutorial's sheet as a localization table, each text the lessons show has its English
+// line there.
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Game/Figures/PlayerData.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
+#include "Game/Story/Tutorial/HubButtonHints.h"
+#include "Game/Story/Tutorial/HubPointerLessons.h"
+#include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/PvpItemLesson.h"
 #include "Game/Story/Tutorial/SpecialMoveLessons.h"
@@ -166,7 +177,8 @@ ScriptRuntime::Class* LessonClass(const std::string& name)
         {"FirstBattleLessons", ScriptRuntime::ClassOf<FirstBattleLessons>()},   {"MapToHubLesson", ScriptRuntime::ClassOf<MapToHubLesson>()},
         {"PvpItemLesson", ScriptRuntime::ClassOf<PvpItemLesson>()},             {"SpecialMeterLesson", ScriptRuntime::ClassOf<SpecialMeterLesson>()},
         {"SpecialTapLesson", ScriptRuntime::ClassOf<SpecialTapLesson>()},       {"TeamPickConfirmLesson", ScriptRuntime::ClassOf<TeamPickConfirmLesson>()},
-        {"TeamPickPairLesson", ScriptRuntime::ClassOf<TeamPickPairLesson>()},
+        {"TeamPickPairLesson", ScriptRuntime::ClassOf<TeamPickPairLesson>()},   {"HubGiftPointerLesson", ScriptRuntime::ClassOf<HubGiftPointerLesson>()},
+        {"HubSlotPointerLesson", ScriptRuntime::ClassOf<HubSlotPointerLesson>()}, {"LoadoutAbilityLesson", ScriptRuntime::ClassOf<LoadoutAbilityLesson>()},
     };
     for (const auto& c : classes)
         if (name == c.name)
@@ -174,42 +186,135 @@ ScriptRuntime::Class* LessonClass(const std::string& name)
     return nullptr;
 }
 
+// The offsets of the hub lessons, read once the first of them needs them.
+struct LessonOffsets
+{
+    NuvroEngine::Vector3 hubButton{}, gate{}, figure{}, display{};
+    bool hubRead = false, hubFine = false;
+};
+
+bool ReadHubOffsets(GameContentWriter& writer, LessonOffsets& offsets)
+{
+    if (!offsets.hubRead)
+    {
+        offsets.hubRead = true;
+        offsets.hubFine = ReadLessonOffset(writer, "story.lesson-figure-offset", offsets.figure) &&
+                          ReadLessonOffset(writer, "story.lesson-display-offset", offsets.display);
+    }
+    return offsets.hubFine;
+}
+
+bool IsHubLesson(const std::string& className)
+{
+    return className == "HubGiftPointerLesson" || className == "HubSlotPointerLesson" || className == "LoadoutAbilityLesson";
+}
+
+// Gives the step the offsets of its class.
+void PlaceLessonOffsets(Game::Story::TutorialStep* step, const LessonOffsets& offsets)
+{
+    using namespace Game::Story;
+    if (auto* bundle = dynamic_cast<FirstBattleLessons*>(step))
+    {
+        bundle->HubButtonOffset = offsets.hubButton;
+        bundle->GateOffset = offsets.gate;
+    }
+    if (auto* lesson = dynamic_cast<MapToHubLesson*>(step))
+    {
+        lesson->HubButtonOffset = offsets.hubButton;
+        lesson->GateOffset = offsets.gate;
+    }
+    if (auto* gift = dynamic_cast<HubGiftPointerLesson*>(step))
+    {
+        gift->MapOffset = offsets.hubButton;
+        gift->HubOffset = offsets.figure;
+        gift->DisplayOffset = offsets.display;
+    }
+    if (auto* slot = dynamic_cast<HubSlotPointerLesson*>(step))
+        slot->HubOffset = offsets.figure;
+    if (auto* ability = dynamic_cast<LoadoutAbilityLesson*>(step))
+    {
+        ability->HubButtonOffset = offsets.hubButton;
+        ability->FigureOffset = offsets.figure;
+    }
+}
+
 void WriteLessonSteps(GameContentWriter& writer)
 {
     ContentManifest& manifest = writer.Manifest();
     if (!manifest.Has("story.lesson"))
         return;
-    NuvroEngine::Vector3 hubButtonOffset{}, gateOffset{};
-    if (!ReadLessonOffset(writer, "story.lesson-hub-button-offset", hubButtonOffset) || !ReadLessonOffset(writer, "story.lesson-gate-offset", gateOffset))
+    LessonOffsets offsets;
+    std::vector<std::string> known = {Game::Figures::PlayerData::kFigureLevel5Key, Game::Figures::PlayerData::kFigureLevel10Key};
+    if (!ReadLessonOffset(writer, "story.lesson-hub-button-offset", offsets.hubButton) || !ReadLessonOffset(writer, "story.lesson-gate-offset", offsets.gate))
         return;
     for (const std::string& entry : manifest.List("story.lesson"))
     {
         std::istringstream fields(entry);
-        std::string className, path, scenes;
+        std::string className, path, scenes, unlocks, extra;
         ScriptRuntime::Class* klass = nullptr;
-        if (!(fields >> className >> path >> scenes) || (klass = LessonClass(className)) == nullptr)
+        if (!(fields >> className >> path >> scenes) || (klass = LessonClass(className)) == nullptr || (fields >> unlocks && fields >> extra))
         {
-            writer.Fail("the manifest's story.lesson \"" + entry + "\" is not \"<lesson class> <path> <scenes>\"");
+            writer.Fail("the manifest's story.lesson \"" + entry + "\" is not \"<lesson class> <path> <scenes> [<unlocks>]\"");
             continue;
         }
+        const std::string id = path.substr(path.rfind('/') + 1);
+        std::vector<std::string> keys;
+        std::istringstream unlockNames(unlocks);
+        for (std::string key; std::getline(unlockNames, key, ',');)
+        {
+            std::string plain = key;
+            if (const size_t marker = plain.find(Game::Story::kTutorialNegationMarker); marker != std::string::npos)
+                plain.erase(marker, std::string(Game::Story::kTutorialNegationMarker).size());
+            if (std::find(known.begin(), known.end(), plain) == known.end())
+                writer.Fail("the lesson " + id + " needs the unlock " + plain + ", which no earlier lesson and no figure level adds");
+            keys.push_back(key);
+        }
+        known.push_back(id + Game::Story::kTutorialCompletionSuffix);
+        if (IsHubLesson(className) && !ReadHubOffsets(writer, offsets))
+            return;
         Ref<Game::Story::TutorialStep> step(static_cast<Game::Story::TutorialStep*>(writer.NewAssetOfClass(klass, path)));
         if (step.Get() == nullptr)
             continue;
-        step->Id = System::String::New(path.substr(path.rfind('/') + 1));
+        step->Id = System::String::New(id);
         std::istringstream names(scenes);
         for (std::string scene; std::getline(names, scene, ',');)
             step->Scenes->Add(System::String::New(scene));
-        if (auto* bundle = dynamic_cast<Game::Story::FirstBattleLessons*>(step.Get()))
-        {
-            bundle->HubButtonOffset = hubButtonOffset;
-            bundle->GateOffset = gateOffset;
-        }
-        if (auto* lesson = dynamic_cast<Game::Story::MapToHubLesson*>(step.Get()))
-        {
-            lesson->HubButtonOffset = hubButtonOffset;
-            lesson->GateOffset = gateOffset;
-        }
+        step->RequiredUnlocks = ScriptRuntime::NewArray<Ref<System::String>>(static_cast<int64_t>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i)
+            (*step->RequiredUnlocks)[static_cast<int64_t>(i)] = System::String::New(keys[i]);
+        PlaceLessonOffsets(step.Get(), offsets);
     }
+}
+
+// Every key of the tutorial's sheet but its two unlock keys, and every prompt of the
+// lessons, has its English text, once the bundle has the sheet at all.
+void CheckTutorialTexts(GameContentWriter& writer)
+{
+    using namespace Game::Story;
+    ContentManifest& manifest = writer.Manifest();
+    if (!manifest.Has("localization.table"))
+        return;
+    const std::vector<std::string> tables = manifest.List("localization.table");
+    if (std::find(tables.begin(), tables.end(), kTutorialSheet) == tables.end())
+        return;
+    std::vector<std::string> keys;
+    for (const char* key : kTutorialSheetKeys)
+        if (std::string(key) != HubButtonSceneHint::kPressedKey && std::string(key) != HubButtonCaptionHint::kDoneKey)
+            keys.push_back(key);
+    keys.insert(keys.end(), kHubSheetKeys.begin(), kHubSheetKeys.end());
+    for (const char* prompt : {MapToHubLesson::kHubButtonPromptKey, MapToHubLesson::kGatePromptKey, MapToHubLesson::kItemCellPromptKey,
+                               MapToHubLesson::kEquipPromptKey, MapToHubLesson::kLastItemPromptKey, PvpItemLesson::kSlotPromptKey,
+                               PvpItemLesson::kItemPromptKey, SpecialMeterLesson::kPromptKey, SpecialTapLesson::kPromptKey,
+                               TeamPickPairLesson::kSelectLabelKey, TeamPickPairLesson::kEntryLabelKey})
+        keys.push_back(prompt);
+    const std::string prefix = std::string("EN ") + kTutorialSheet + " ";
+    std::vector<std::string> written;
+    for (const std::string& line : manifest.Has("localization.text") ? manifest.List("localization.text") : std::vector<std::string>())
+        if (line.rfind(prefix, 0) == 0)
+            written.push_back(line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+    for (const std::string& key : keys)
+        if (std::find(written.begin(), written.end(), key) == written.end())
+            writer.Fail("the tutorial's text " + key + " has no English line in the " + kTutorialSheet + " table");
 }
 } // namespace
 
@@ -220,4 +325,5 @@ void WriteStoryContent(GameContentWriter& writer)
     WriteAvatarConversation(writer);
     CheckStepKeys(writer);
     CheckTutorialKeys(writer);
+    CheckTutorialTexts(writer);
 }

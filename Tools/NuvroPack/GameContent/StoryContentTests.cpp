@@ -95,6 +95,8 @@ TEST(StoryContent, LessonStepsAreWrittenOfTheirClassesOrTheEntryIsRefused)
     std::vector<std::string> names(Game::Story::kConversationStepNames.begin(), Game::Story::kConversationStepNames.end());
     const std::string base = StoryManifest(Game::Story::ConversationManager::kStepKeySuffix, names);
     const std::string offsets = "story.lesson-hub-button-offset = 0 20 0\nstory.lesson-gate-offset = 0 -15 0\n";
+    const std::string hubOffsets = offsets + "story.lesson-figure-offset = 0 25 0\nstory.lesson-display-offset = 0 -20 0\n";
+    const std::string first = "story.lesson = FirstBattleLessons Tutorial/Steps/First Map,Battle\n";
     const struct
     {
         const char* what;
@@ -108,6 +110,19 @@ TEST(StoryContent, LessonStepsAreWrittenOfTheirClassesOrTheEntryIsRefused)
         {"no scenes", offsets + "story.lesson = PvpItemLesson Tutorial/Steps/Items\n", {}, "PvpItemLesson"},
         {"a bad offset", "story.lesson-hub-button-offset = 0 20\nstory.lesson-gate-offset = 0 -15 0\nstory.lesson = MapToHubLesson Tutorial/Steps/Hub Map\n", {},
          "hub-button-offset"},
+        {"hub lessons after earlier ones and figure levels",
+         hubOffsets + first + "story.lesson = HubGiftPointerLesson Tutorial/Steps/Gift Map,LoadoutHub First_Done,FigureLevel5\n"
+                              "story.lesson = HubSlotPointerLesson Tutorial/Steps/Slot LoadoutHub Gift_Done,!FigureLevel10\n"
+                              "story.lesson = LoadoutAbilityLesson Tutorial/Steps/Ability Map FigureLevel10\n",
+         {"Tutorial/Steps/First", "Tutorial/Steps/Gift", "Tutorial/Steps/Slot", "Tutorial/Steps/Ability"}, ""},
+        {"an unlock no lesson adds", hubOffsets + first + "story.lesson = HubSlotPointerLesson Tutorial/Steps/Slot LoadoutHub Gift_Done\n",
+         {"Tutorial/Steps/First", "Tutorial/Steps/Slot"}, "needs the unlock Gift_Done"},
+        {"an unlock of a later lesson",
+         hubOffsets + "story.lesson = HubSlotPointerLesson Tutorial/Steps/Slot LoadoutHub First_Done\n" + first, {"Tutorial/Steps/Slot", "Tutorial/Steps/First"},
+         "needs the unlock First_Done"},
+        {"a hub lesson without its offsets", offsets + first + "story.lesson = HubGiftPointerLesson Tutorial/Steps/Gift Map FigureLevel5\n",
+         {"Tutorial/Steps/First"}, "figure-offset"},
+        {"a field too many", offsets + "story.lesson = FirstBattleLessons Tutorial/Steps/First Map FigureLevel5 more\n", {}, "FirstBattleLessons"},
     };
     for (const auto& c : cases)
     {
@@ -123,6 +138,57 @@ TEST(StoryContent, LessonStepsAreWrittenOfTheirClassesOrTheEntryIsRefused)
         if (std::string(c.failure).empty())
         {
             EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+} // namespace
+
+namespace
+{
+// With the tutorial's sheet among the localization tables, each text the tutorial shows
+// needs its English line; the sheet's two unlock keys need none, and a bundle without the
+// sheet is not asked for any.
+TEST(StoryContent, TheTutorialsSheetHoldsAnEnglishLineForEachShownText)
+{
+    ScriptRuntime::InitializeDomain("Story text content tests");
+    std::vector<std::string> names(Game::Story::kConversationStepNames.begin(), Game::Story::kConversationStepNames.end());
+    const std::string base = StoryManifest(Game::Story::ConversationManager::kStepKeySuffix, names);
+    std::vector<std::string> shown = {"A1", "B1", "B2", "B3", "B4", "C1", "F1", "F2", "F3", "F4"};
+    shown.insert(shown.end(), Game::Story::kHubSheetKeys.begin(), Game::Story::kHubSheetKeys.end());
+    for (const char* prompt : {"MapToHubButtonPrompt", "MapToHubGatePrompt", "MapToHubItemPrompt", "MapToHubEquipPrompt", "MapToHubLastItemPrompt",
+                               "PvpItemSlotPrompt", "PvpItemPrompt", "SpecialMeterPrompt", "SpecialTapPrompt", "TeamPickSelectLabel", "TeamPickEntryLabel"})
+        shown.push_back(prompt);
+    auto texts = [&shown](const std::string& missing) {
+        std::string lines = "localization.table = Common\nlocalization.table = Tutorial\nlocalization.text = FR Tutorial PvpItemPrompt Choisis\n";
+        for (const std::string& key : shown)
+            if (key != missing)
+                lines += "localization.text = EN Tutorial " + key + " Text of " + key + "\n";
+        return lines;
+    };
+    const struct
+    {
+        const char* what;
+        std::string lines;
+        const char* failure;  // empty: none
+    } cases[] = {
+        {"every shown text", texts(""), ""},
+        {"no sheet", "localization.table = Common\n", ""},
+        {"a prompt only in French", texts("PvpItemPrompt"), "text PvpItemPrompt"},
+        {"a hub caption missing", texts("HC4"), "text HC4"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(base + c.lines, error)) << error;
+        WriteStoryContent(writer);
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what << ": " << (writer.m_Failures.empty() ? "" : writer.m_Failures[0]);
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;

@@ -1,0 +1,110 @@
+// The tutorial's lesson steps in the default bundle the build writes, loaded as the
+// tutorial manager loads them and put in its order (the bundle's, by path): each of its class with the scenes it
+// runs in, the unlocks it needs and its pointers' offsets, and the English texts of the
+// tutorial's sheet through the localization service.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Story/Tutorial/FirstBattleLessons.h"
+#include "Game/Story/Tutorial/HubPointerLessons.h"
+#include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
+#include "Game/Story/Tutorial/MapToHubLesson.h"
+#include "Game/Story/Tutorial/TeamPickLessons.h"
+#include "Game/Story/Tutorial/TutorialManager.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+namespace
+{
+using ScriptRuntime::Ref;
+using namespace Game::Story;
+
+template<typename T>
+bool IsLesson(TutorialStep* step)
+{
+    return dynamic_cast<T*>(step) != nullptr;
+}
+
+class StoryContentBundleTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override { Game::Core::LocalizationService::SetHost(nullptr); }
+
+    static std::string Joined(const std::vector<std::string>& texts)
+    {
+        std::string joined;
+        for (const std::string& text : texts)
+            joined += (joined.empty() ? "" : ",") + text;
+        return joined;
+    }
+    static std::string ScenesOf(const Ref<TutorialStep>& step)
+    {
+        std::vector<std::string> scenes;
+        for (int32_t i = 0; i < step->Scenes->Count(); ++i)
+            scenes.push_back((*step->Scenes.Get())[i]->ToUtf8());
+        return Joined(scenes);
+    }
+    static std::string UnlocksOf(const Ref<TutorialStep>& step)
+    {
+        std::vector<std::string> unlocks;
+        for (int64_t i = 0; i < step->RequiredUnlocks->Length(); ++i)
+            unlocks.push_back((*step->RequiredUnlocks)[i]->ToUtf8());
+        return Joined(unlocks);
+    }
+    static std::string Text(NuvroEngine::Vector3 v) { return std::to_string(int(v.x)) + " " + std::to_string(int(v.y)) + " " + std::to_string(int(v.z)); }
+};
+
+TEST_F(StoryContentBundleTest, TheLessonStepsLoadInTheManagersOrderWithTheirScenesUnlocksAndOffsets)
+{
+    Ref<TutorialManager::StepArray> steps =
+        TutorialManager::OrderSteps(NuvroEngine::Resources::LoadAll<TutorialStep>(System::String::New(TutorialManager::kStepsFolder)));
+    ASSERT_NE(steps.Get(), nullptr);
+    const struct
+    {
+        const char* id;
+        bool (*isOfClass)(TutorialStep*);
+        const char* scenes;
+        const char* unlocks;
+        int64_t parts;
+    } expected[] = {
+        {"FirstBattle", &IsLesson<FirstBattleLessons>, "Map,LoadoutHub,VersusLobby,Battle", "", 4},
+        {"HubGiftPointer", &IsLesson<HubGiftPointerLesson>, "Map,LoadoutHub", "FirstBattle_Done,FigureLevel5", 1},
+        {"HubSlotPointer", &IsLesson<HubSlotPointerLesson>, "LoadoutHub", "HubGiftPointer_Done", 1},
+        {"LoadoutAbility", &IsLesson<LoadoutAbilityLesson>, "Map,LoadoutHub", "HubSlotPointer_Done,FigureLevel10", 1},
+        {"TeamPickConfirm", &IsLesson<TeamPickConfirmLesson>, "VersusLobby", "", 1},
+        {"TeamPickPair", &IsLesson<TeamPickPairLesson>, "VersusLobby", "", 1},
+    };
+    ASSERT_EQ(std::size(expected), size_t(steps->Length()));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        Ref<TutorialStep> step = (*steps)[int64_t(i)];
+        EXPECT_EQ(expected[i].id, step->Id->ToUtf8()) << i;
+        EXPECT_TRUE(expected[i].isOfClass(step.Get())) << expected[i].id;
+        EXPECT_EQ(expected[i].scenes, ScenesOf(step)) << expected[i].id;
+        EXPECT_EQ(expected[i].unlocks, UnlocksOf(step)) << expected[i].id;
+        EXPECT_EQ(expected[i].parts, step->get_Parts()->Length()) << expected[i].id;
+    }
+    auto* first = static_cast<FirstBattleLessons*>((*steps)[0].Get());
+    EXPECT_EQ("0 20 0", Text(first->HubButtonOffset));
+    EXPECT_EQ("0 -15 0", Text(first->GateOffset));
+    auto* gift = static_cast<HubGiftPointerLesson*>((*steps)[1].Get());
+    EXPECT_EQ("0 20 0 | 0 25 0 | 0 -20 0", Text(gift->MapOffset) + " | " + Text(gift->HubOffset) + " | " + Text(gift->DisplayOffset));
+    EXPECT_EQ("0 25 0", Text(static_cast<HubSlotPointerLesson*>((*steps)[2].Get())->HubOffset));
+    auto* ability = static_cast<LoadoutAbilityLesson*>((*steps)[3].Get());
+    EXPECT_EQ("0 20 0 | 0 25 0", Text(ability->HubButtonOffset) + " | " + Text(ability->FigureOffset));
+}
+
+TEST_F(StoryContentBundleTest, TheLessonsPromptsReadInEnglishFromTheTutorialsSheet)
+{
+    ASSERT_TRUE(Game::Core::LocalizationService::SetLanguage(Game::Core::GameLanguage::EN));
+    for (const char* key : {MapToHubLesson::kHubButtonPromptKey, MapToHubLesson::kLastItemPromptKey, "A1", "HA4"})
+    {
+        EXPECT_TRUE(Game::Core::LocalizationService::HasText(key, kTutorialSheet)) << key;
+        EXPECT_NE(key, Game::Core::LocalizationService::GetText(key, kTutorialSheet)) << key;
+    }
+}
+} // namespace
