@@ -7,6 +7,12 @@
 // Manifest lines: story.greeting-path, story.greeting-speakers "<left> <right>",
 // story.greeting-line (one per speech line, in order); story.avatar-path,
 // story.avatar-variant "<avatar id> <text of its line>" (one per variant, in order);
+// story.conversation "<path> <left speaker> <right speaker>" (one per conversation of the
+// map's dialogue, the game's fixed ones among them) with its lines
+// story.conversation-line "<path> <kind> <side> ..." in order, the last ending it: kind
+// speech "<text>", rewards "<kind>:<id>:<count>[,...] <text>", offer "<mission id>
+// <currency> <price> <text>" and action "<type> <name> <text>" (the name is the unlock
+// key of type 5, the sound of type 7, the request of type 2);
 // story.step-key-suffix and story.step (one per step, in enumeration order);
 // story.tutorial-suffix, story.tutorial-negation, story.tutorial-loading-scene and
 // story.tutorial-key (one per key of the tutorial's sheet, in order), then
@@ -30,6 +36,8 @@
 
 #include "Game/Figures/PlayerData.h"
 #include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Dialogue/Screen/DialogueManager.h"
+#include "Game/Story/Map/StoryRequests.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
@@ -103,6 +111,126 @@ void WriteAvatarConversation(GameContentWriter& writer)
         variant->lines->Add(StorySpeechLine(text, 0));
         conversation->variants->Add(variant);
     }
+}
+
+// One line of the manifest's conversations; false with a failure when it is malformed.
+bool ReadConversationLine(GameContentWriter& writer, const std::string& entry, std::string& path, Ref<ConversationLine>& line)
+{
+    std::istringstream fields(entry);
+    std::string kind;
+    int32_t side = -1;
+    auto fail = [&writer, &entry] {
+        writer.Fail("the manifest's story.conversation-line \"" + entry + "\" is not \"<path> <speech|rewards|offer|action> <side> ...\"");
+        return false;
+    };
+    if (!(fields >> path >> kind >> side) || (side != 0 && side != 1))
+        return fail();
+    if (kind == "speech")
+        line = ConversationLine::Create(ConversationLine::kSpeech);
+    else if (kind == "rewards")
+    {
+        line = ConversationLine::Create(ConversationLine::kRewards);
+        std::string list;
+        if (!(fields >> list))
+            return fail();
+        std::vector<Ref<Game::Story::ConversationReward>> rewards;
+        std::istringstream items(list);
+        for (std::string item; std::getline(items, item, ',');)
+        {
+            Ref<Game::Story::ConversationReward> reward = ScriptRuntime::New<Game::Story::ConversationReward>();
+            char colon1 = 0, colon2 = 0;
+            std::istringstream parts(item);
+            if (!(parts >> reward->kind >> colon1 >> reward->id >> colon2 >> reward->count) || colon1 != ':' || colon2 != ':')
+                return fail();
+            reward->rewards = ScriptRuntime::NewArray<Ref<Game::Story::ConversationReward>>(0);
+            rewards.push_back(reward);
+        }
+        line->rewards = ScriptRuntime::NewArray<Ref<Game::Story::ConversationReward>>(static_cast<int64_t>(rewards.size()));
+        for (size_t i = 0; i < rewards.size(); ++i)
+            (*line->rewards)[static_cast<int64_t>(i)] = rewards[i];
+    }
+    else if (kind == "offer")
+    {
+        line = ConversationLine::Create(ConversationLine::kOffer);
+        if (!(fields >> line->missionId >> line->priceCurrency >> line->price))
+            return fail();
+    }
+    else if (kind == "action")
+    {
+        line = ConversationLine::Create(ConversationLine::kAction);
+        std::string name;
+        if (!(fields >> line->action->type >> name))
+            return fail();
+        Ref<System::String> text = System::String::New(name);
+        if (line->action->type == 5)
+            line->action->unlockKey = text;
+        else if (line->action->type == 7)
+            line->action->soundName = text;
+        else if (line->action->type == 2)
+            line->action->requestName = text;
+    }
+    else
+        return fail();
+    std::string text;
+    std::getline(fields >> std::ws, text);
+    line->text = System::String::New(text);
+    line->side = side;
+    return true;
+}
+
+// The map dialogue's conversations; the game's fixed conversations must be among them, or
+// the screen and the map would find none.
+void WriteConversations(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    if (!manifest.Has("story.conversation"))
+        return;
+    std::vector<std::string> paths;
+    std::vector<Ref<Conversation>> conversations;
+    for (const std::string& entry : manifest.List("story.conversation"))
+    {
+        std::istringstream fields(entry);
+        std::string path;
+        int32_t left = 0, right = 0;
+        if (!(fields >> path >> left >> right))
+        {
+            writer.Fail("the manifest's story.conversation \"" + entry + "\" is not \"<path> <left speaker> <right speaker>\"");
+            continue;
+        }
+        paths.push_back(path);
+        Ref<Conversation> conversation = writer.NewAsset<Conversation>(path);
+        conversations.push_back(conversation);
+        if (conversation.Get() == nullptr)
+            continue;
+        conversation->leftSpeakerId = left;
+        conversation->rightSpeakerId = right;
+    }
+    for (const std::string& entry : manifest.Has("story.conversation-line") ? manifest.List("story.conversation-line") : std::vector<std::string>())
+    {
+        std::string path;
+        Ref<ConversationLine> line;
+        if (!ReadConversationLine(writer, entry, path, line))
+            continue;
+        const auto at = std::find(paths.begin(), paths.end(), path);
+        if (at == paths.end())
+        {
+            writer.Fail("the manifest's story.conversation-line \"" + entry + "\" names no story.conversation");
+            continue;
+        }
+        if (const Ref<Conversation>& conversation = conversations[static_cast<size_t>(at - paths.begin())]; conversation.Get() != nullptr)
+            conversation->lines->Add(line);
+    }
+    for (const Ref<Conversation>& conversation : conversations)
+        if (conversation.Get() != nullptr && conversation->lines->Count() > 0)
+            (*conversation->lines.Get())[conversation->lines->Count() - 1]->endsConversation = true;
+
+    using Game::Story::DialogueManager;
+    std::vector<std::string> fixed = {Game::Story::kFewFiguresConversation, DialogueManager::kModeLockedConversation, DialogueManager::kPausedConversation};
+    fixed.insert(fixed.end(), std::begin(DialogueManager::kSequenceConversations), std::end(DialogueManager::kSequenceConversations));
+    fixed.insert(fixed.end(), std::begin(DialogueManager::kSeenConversations), std::end(DialogueManager::kSeenConversations));
+    for (const std::string& name : fixed)
+        if (std::find(paths.begin(), paths.end(), name) == paths.end())
+            writer.Fail("the game plays the conversation " + name + ", which the manifest's story.conversation does not list");
 }
 
 void CheckStepKeys(GameContentWriter& writer)
@@ -323,6 +451,7 @@ void WriteStoryContent(GameContentWriter& writer)
     WriteLessonSteps(writer);
     WriteGreeting(writer);
     WriteAvatarConversation(writer);
+    WriteConversations(writer);
     CheckStepKeys(writer);
     CheckTutorialKeys(writer);
     CheckTutorialTexts(writer);

@@ -1,7 +1,8 @@
-// The tutorial's lesson steps in the default bundle the build writes, loaded as the
-// tutorial manager loads them and put in its order (the bundle's, by path): each of its class with the scenes it
-// runs in, the unlocks it needs and its pointers' offsets, and the English texts of the
-// tutorial's sheet through the localization service.
+// The story's assets in the default bundle the build writes: the map dialogue's
+// conversations with each kind of line; the tutorial's lesson steps loaded as the
+// tutorial manager loads them and put in its order (the bundle's, by path), each of its
+// class with the scenes it runs in, the unlocks it needs and its pointers' offsets; and
+// the English texts of the tutorial's sheet through the localization service.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Dialogue/Screen/DialogueManager.h"
+#include "Game/Story/Map/StoryRequests.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/HubPointerLessons.h"
 #include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
@@ -106,5 +110,43 @@ TEST_F(StoryContentBundleTest, TheLessonsPromptsReadInEnglishFromTheTutorialsShe
         EXPECT_TRUE(Game::Core::LocalizationService::HasText(key, kTutorialSheet)) << key;
         EXPECT_NE(key, Game::Core::LocalizationService::GetText(key, kTutorialSheet)) << key;
     }
+}
+
+TEST_F(StoryContentBundleTest, TheDialoguesConversationsReadBackWithTheirKindsOfLines)
+{
+    using Game::Story::Conversation;
+    using Game::Story::ConversationLine;
+    auto load = [](const char* path) { return NuvroEngine::Resources::Load<Conversation>(System::String::New(path)); };
+    for (const char* path : {Game::Story::kFewFiguresConversation, Game::Story::DialogueManager::kModeLockedConversation,
+                             Game::Story::DialogueManager::kSequenceConversations[3]})
+    {
+        Ref<Conversation> conversation = load(path);
+        ASSERT_NE(conversation.Get(), nullptr) << path;
+        ASSERT_GT(conversation->lines->Count(), 0) << path;
+        EXPECT_TRUE((*conversation->lines.Get())[conversation->lines->Count() - 1]->endsConversation) << path;
+    }
+    Ref<Conversation> meeting = load("Conversations/FirstMeeting");
+    ASSERT_NE(meeting.Get(), nullptr);
+    ASSERT_EQ(2, meeting->lines->Count());
+    Ref<ConversationLine> rewards = (*meeting->lines.Get())[1];
+    EXPECT_EQ(ConversationLine::kRewards, rewards->kind);
+    ASSERT_EQ(2, rewards->rewards->Length());
+    EXPECT_EQ(100, (*rewards->rewards)[0]->count);
+    EXPECT_EQ(1, (*rewards->rewards)[1]->kind);
+    EXPECT_FALSE((*meeting->lines.Get())[0]->endsConversation);
+    Ref<Conversation> shop = load("Conversations/FirstShop");
+    ASSERT_NE(shop.Get(), nullptr);
+    Ref<ConversationLine> offer = (*shop->lines.Get())[shop->lines->Count() - 1];
+    EXPECT_EQ(ConversationLine::kOffer, offer->kind);
+    EXPECT_EQ(3, offer->missionId);
+    EXPECT_EQ(50, offer->price);
+    Ref<Conversation> battle = load("Conversations/FirstBattle");
+    ASSERT_NE(battle.Get(), nullptr);
+    EXPECT_EQ(9, battle->leftSpeakerId);
+    Ref<ConversationLine> action = (*battle->lines.Get())[battle->lines->Count() - 1];
+    EXPECT_EQ(ConversationLine::kAction, action->kind);
+    EXPECT_EQ(5, action->action->type);
+    EXPECT_EQ("FirstBattleTalk", System::String::Utf8Of(action->action->unlockKey));
+    EXPECT_EQ("Then show me what you have.", action->text->ToUtf8());
 }
 } // namespace

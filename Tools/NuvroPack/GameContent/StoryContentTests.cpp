@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Map/StoryRequests.h"
 #include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Game/Story/Tutorial/TutorialStep.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -179,6 +181,66 @@ TEST(StoryContent, TheTutorialsSheetHoldsAnEnglishLineForEachShownText)
         {"no sheet", "localization.table = Common\n", ""},
         {"a prompt only in French", texts("PvpItemPrompt"), "text PvpItemPrompt"},
         {"a hub caption missing", texts("HC4"), "text HC4"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(base + c.lines, error)) << error;
+        WriteStoryContent(writer);
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what << ": " << (writer.m_Failures.empty() ? "" : writer.m_Failures[0]);
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+} // namespace
+
+namespace
+{
+// The map dialogue's conversations: the game's fixed ones must all be listed, each line
+// names a listed conversation and reads as its kind asks, and a listed conversation with
+// nothing wrong passes.
+TEST(StoryContent, TheDialoguesConversationsHoldTheGamesFixedOnesAndWellFormedLines)
+{
+    using Game::Story::DialogueManager;
+    ScriptRuntime::InitializeDomain("Story conversation content tests");
+    std::vector<std::string> names(Game::Story::kConversationStepNames.begin(), Game::Story::kConversationStepNames.end());
+    const std::string base = StoryManifest(Game::Story::ConversationManager::kStepKeySuffix, names);
+    std::vector<std::string> fixed = {Game::Story::kFewFiguresConversation, DialogueManager::kModeLockedConversation, DialogueManager::kPausedConversation};
+    fixed.insert(fixed.end(), std::begin(DialogueManager::kSequenceConversations), std::end(DialogueManager::kSequenceConversations));
+    fixed.insert(fixed.end(), std::begin(DialogueManager::kSeenConversations), std::end(DialogueManager::kSeenConversations));
+    auto listed = [&fixed](const std::string& left) {
+        std::string lines;
+        for (const std::string& name : fixed)
+            if (name != left)
+                lines += "story.conversation = " + name + " 3 12\n";
+        return lines;
+    };
+    const std::string all = listed("");
+    const struct
+    {
+        const char* what;
+        std::string lines;
+        const char* failure;  // empty: none
+    } cases[] = {
+        {"each kind of line",
+         all + "story.conversation-line = Conversations/Arrival speech 0 Hello\n"
+               "story.conversation-line = Conversations/Arrival rewards 1 0:0:100,1:2:5 Take these\n"
+               "story.conversation-line = Conversations/Arrival offer 0 3 0 50 A job\n"
+               "story.conversation-line = Conversations/Arrival action 1 5 SomeKey Done\n",
+         ""},
+        {"a fixed one missing", listed(DialogueManager::kSequenceConversations[2]), DialogueManager::kSequenceConversations[2]},
+        {"a line of no conversation", all + "story.conversation-line = Conversations/Elsewhere speech 0 Hello\n", "names no story.conversation"},
+        {"another kind", all + "story.conversation-line = Conversations/Arrival song 0 La\n", "Conversations/Arrival song"},
+        {"a third side", all + "story.conversation-line = Conversations/Arrival speech 2 Hello\n", "speech 2"},
+        {"a reward without its count", all + "story.conversation-line = Conversations/Arrival rewards 0 0:0 Take\n", "rewards 0 0:0"},
+        {"an offer without its price", all + "story.conversation-line = Conversations/Arrival offer 0 3\n", "offer 0 3"},
+        {"speakers missing", all + "story.conversation = Conversations/Odd 3\n", "Conversations/Odd 3"},
     };
     for (const auto& c : cases)
     {

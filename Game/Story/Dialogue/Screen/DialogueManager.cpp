@@ -8,6 +8,7 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameContext.h"
@@ -557,6 +558,16 @@ int32_t DialogueManager::CountBattleOptionFigures(const MapBattleOptions& option
         const MapBattleRequirement* requirement = (*options.requirements.Get())[r].Get();
         if (requirement == nullptr)
             continue;
+        // Type 2 names a figure of the catalogue: a figure meets it when its definition's
+        // name is that figure's; none does when the catalogue has no such figure.
+        std::string catalogueName;
+        bool named = false;
+        if (requirement->type == 2)
+            if (Ref<Game::Figures::FigureDefinition> catalogued = Game::Figures::PlayerDataSources::Current().GetFigure(requirement->figureId))
+            {
+                named = catalogued->ObjectA() != nullptr;
+                catalogueName = System::String::Utf8Of(catalogued->ObjectA());
+            }
         for (int32_t i = 0; i < figures; ++i)
         {
             const Game::Figures::FigureInstance* figure = (*player->Figures.Get())[i].Get();
@@ -567,6 +578,10 @@ int32_t DialogueManager::CountBattleOptionFigures(const MapBattleOptions& option
             {
             case 0: meets = figure->ValueA() >= requirement->value; break;
             case 1: meets = figure->ValueC() >= requirement->value; break;
+            case 2:
+                meets = named && figure->Definition != nullptr && figure->Definition->ObjectA() != nullptr &&
+                        System::String::Utf8Of(figure->Definition->ObjectA()) == catalogueName;
+                break;
             default: break;
             }
             if (meets)

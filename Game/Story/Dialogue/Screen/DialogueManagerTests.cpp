@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/PlayerDataSources.h"
 #include "Game/FrontEnd/Popups/OverlayPanel.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/Map/TestMapScene.h"
@@ -482,6 +483,66 @@ TEST_F(DialogueManagerTest, BattleOptionsCountEachFigureForTheFirstRequirementIt
     EXPECT_EQ(2, DialogueManager::CountBattleOptionFigures(options));
     (*options.requirements)[0]->value = 6;
     EXPECT_EQ(0, DialogueManager::CountBattleOptionFigures(options));
+}
+
+// The catalogue of the battle options' test: figures by id.
+class BattleOptionCatalogue : public Game::Figures::PlayerDataSources
+{
+public:
+    Ref<Game::Figures::FigureDefinition> GetFigure(int32_t id) const override
+    {
+        for (const Ref<Game::Figures::FigureDefinition>& definition : m_Figures)
+            if (definition->Id == id)
+                return definition;
+        return nullptr;
+    }
+    std::vector<Ref<Game::Figures::FigureDefinition>> m_Figures;
+};
+
+TEST_F(DialogueManagerTest, ABattleOptionOfACatalogueFigureCountsTheFiguresOfItsName)
+{
+    auto named = [this](int32_t id, const char* name) {
+        Ref<Game::Figures::FigureDefinition> definition = m_FigureList.Definition(id);
+        definition->Name = System::String::New(name);
+        return definition;
+    };
+    BattleOptionCatalogue catalogue;
+    catalogue.m_Figures = {named(30, "Gust"), named(31, "Bolt")};
+    Game::Figures::PlayerDataSources::Install(&catalogue);
+    // Two figures of another definition of Gust's name, one Bolt (level 4) and one Cinder.
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->Figures->Add(m_FigureList.Owned(named(40, "Gust"), 1));
+    player->Figures->Add(m_FigureList.Owned(named(41, "Gust"), 2));
+    player->Figures->Add(m_FigureList.Owned(named(42, "Bolt"), 3, 4));
+    player->Figures->Add(m_FigureList.Owned(named(43, "Cinder"), 4));
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> requirements;  // type, figure id or value
+        int32_t counted;
+    } cases[] = {
+        {"Gust's name", {{2, 30}}, 2},
+        {"Bolt's name", {{2, 31}}, 1},
+        {"a figure the catalogue lacks", {{2, 99}}, 0},
+        {"Gust, then level 4: Bolt once", {{2, 30}, {0, 4}}, 3},
+        {"level 4, then Bolt's name: not again", {{0, 4}, {2, 31}}, 1},
+        {"the definition's flags", {{3, 0}, {4, 0}}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Game::Story::MapBattleOptions options;
+        options.requirements = ScriptRuntime::New<Game::Story::RecordList<Game::Story::MapBattleRequirement>>();
+        for (const auto& [type, operand] : c.requirements)
+        {
+            Ref<Game::Story::MapBattleRequirement> requirement = ScriptRuntime::New<Game::Story::MapBattleRequirement>();
+            requirement->type = type;
+            requirement->figureId = type == 2 ? operand : 0;
+            requirement->value = type == 2 ? 0 : operand;
+            options.requirements->Add(requirement);
+        }
+        EXPECT_EQ(c.counted, DialogueManager::CountBattleOptionFigures(options)) << c.what;
+    }
+    Game::Figures::PlayerDataSources::Install(nullptr);
 }
 
 TEST_F(DialogueManagerTest, ABattleServesTheCharactersMissionsOrExplainsWhyNot)
