@@ -58,7 +58,7 @@ public:
 
     void ctor();
     // One stage of a staged ability; completed is false only when the user has no record.
-    void StageResolve(bool& completed);
+    void StageResolve(bool& completed) override;
     const FigureRef& StageTarget() const { return Target; }
 
     float LastDropTime;

@@ -30,6 +30,9 @@ public:
     virtual void OnSeeded() {}
     virtual ScriptRuntime::IEnumerator Run() = 0;
     virtual void Finish() = 0;
+    // One stage of a staged ability, after its use has finished; completed is false when
+    // the stage could not resolve. A behaviour without stages resolves none.
+    virtual void StageResolve(bool& completed) { completed = false; }
 
     // The installed factory; none until the ability effects are loaded.
     static Factory InstalledFactory();

@@ -10,6 +10,7 @@
 #include "Game/Battle/Tuning/BattleTuning.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace Game::Battle
 {
@@ -263,6 +264,33 @@ void ActionManager::MarkRemoteChargeDone()
         return;
     m_RemoteCharging = false;
     m_RemoteChargeDone = true;
+}
+
+bool ActionManager::ResolveStage(int32_t seed)
+{
+    if (m_StagedBehaviour == nullptr)
+        return false;
+    // Held for the call: a stage may end the stages (a knock-out it deals, say).
+    const ScriptRuntime::Ref<ActionBehaviour> behaviour = m_StagedBehaviour;
+    const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability = m_StagedAbility;
+    const ScriptRuntime::Ref<Game::Figures::FigureStats> user = m_StagedUser;
+    const NuvroEngine::Random::State saved = NuvroEngine::Random::state();
+    if (seed != -1)
+        NuvroEngine::Random::InitState(seed);
+    bool completed = false;
+    behaviour->StageResolve(completed);
+    if (seed != -1)
+        NuvroEngine::Random::set_state(saved);
+    if (completed)
+        m_StageFinished.Invoke(ability, user);
+    return completed;
+}
+
+void ActionManager::EndStages()
+{
+    m_StagedBehaviour = nullptr;
+    m_StagedAbility = nullptr;
+    m_StagedUser = nullptr;
 }
 
 void ActionManager::RefreshMarkerStates()

@@ -254,6 +254,15 @@ public:
     // the running generator; any other seed draws from it and puts the state back).
     void TrySpawnDrop(int32_t seed);
     bool IsActing() const { return m_IsActing; }
+    // A staged ability's stages: its use keeps the behaviour that played it, whose stages
+    // resolve one per call, the generator seeded with the peer's seed when one is given
+    // (seed -1: the running generator) and put back afterwards. A completed stage raises
+    // StageFinished and answers true; without a kept behaviour nothing resolves. A use of
+    // another ability forgets the kept one, as EndStages does.
+    bool StageRunning() const { return m_StagedBehaviour != nullptr; }
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> StagedAbility() const { return m_StagedBehaviour != nullptr ? m_StagedAbility : nullptr; }
+    bool ResolveStage(int32_t seed);
+    void EndStages();
     // The ability of the action under way; none while the side is not acting.
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> CurrentAbility() const { return m_IsActing ? m_ActingAbility : nullptr; }
     void set_IsActing(bool value) { m_IsActing = value; }
@@ -410,6 +419,9 @@ public:
     ScriptRuntime::Ref<MarkerList> m_Markers;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_LastAbility;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_ActingAbility;
+    ScriptRuntime::Ref<ActionBehaviour> m_StagedBehaviour;
+    ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_StagedAbility;
+    ScriptRuntime::Ref<Game::Figures::FigureStats> m_StagedUser;
 
     NuvroEngine::Color m_SideColour;
     bool m_IsOpponentSide;

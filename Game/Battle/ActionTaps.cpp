@@ -497,6 +497,15 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
             behaviour->Finish();
             if (ability->UseLimit() > 0 && GetUseCount(record, ability) == ability->UseLimit())
                 ResetUseCount(record, ability);
+            // A staged ability keeps its behaviour for its stages; any other use ends them.
+            if (ability->IsStaged())
+            {
+                m_StagedBehaviour = behaviour;
+                m_StagedAbility = ability;
+                m_StagedUser = record;
+            }
+            else
+                EndStages();
             if (sustained)
             {
                 m_IsSustaining = true;

@@ -31,4 +31,18 @@ public:
         return draws;
     }
 };
+// Test support: a staged ability's behaviour that keeps, for each stage, the first number
+// it draws, and answers each stage with the completion the test sets.
+class TestStagedBehaviour : public TestActionBehaviour
+{
+public:
+    void StageResolve(bool& completed) override
+    {
+        stageDraws.push_back(NuvroEngine::Random::value());
+        completed = completes;
+    }
+
+    std::vector<float> stageDraws;
+    bool completes = true;
+};
 } // namespace Game::Battle
