@@ -71,18 +71,7 @@ void CostumeChangeBehaviour::Finish()
     if (battle == nullptr || CostumeModel == nullptr)
         return;
     // The costume model takes the old figure's place on its side.
-    const bool firstSide = UserSideView != nullptr && UserSideView->IsFirstSide();
-    Ref<Game::Battle::BattleFigure>& place = firstSide ? battle->m_FirstFigure : battle->m_SecondFigure;
-    Ref<Game::Battle::BattleFigure> old = place;
-    place = CostumeModel;
-    Ref<Game::Battle::ActionManager> side = firstSide ? battle->m_FirstActions : battle->m_SecondActions;
-    if (side != nullptr)
-        side->SetFigure(CostumeModel);
-    if (old != nullptr && old.Get() != CostumeModel.Get())
-    {
-        old->SetStats(nullptr);
-        Game::Core::ObjectPool::Release(old->gameObject());
-    }
+    battle->ReplaceFigure(CostumeModel, UserSideView != nullptr && UserSideView->IsFirstSide());
 }
 
 ScriptRuntime::IEnumerator SidedStateBehaviour::Run()

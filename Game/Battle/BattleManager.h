@@ -230,6 +230,11 @@ public:
     // Replaces a side's active figure without any presentation.
     void SetActiveFigure(ScriptRuntime::Ref<BattleFigure> figure, bool firstSide);
     void ReleaseFigure(ScriptRuntime::Ref<BattleFigure> figure);
+    // Makes the figure the side's current one in place of the figure there, which goes
+    // back to the pool: its record's defeat is heard, the side's camera takes its
+    // animation and the side's action manager its abilities. The side's own figure again
+    // changes nothing.
+    void ReplaceFigure(ScriptRuntime::Ref<BattleFigure> figure, bool firstSide);
     // The rosters' swap requests; a side's swaps run one after the other.
     void SwapFirst(ScriptRuntime::Ref<FigureStats> record);
     void SwapSecond(ScriptRuntime::Ref<FigureStats> record);
