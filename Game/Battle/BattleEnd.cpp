@@ -300,6 +300,7 @@ void BattleManager::PublishResult()
 
 void BattleManager::TearDown()
 {
+    TraitsLeaveBattle();
     for (const Ref<ActionManager>& actions : {m_FirstActions, m_SecondActions})
         if (actions != nullptr)
             actions->EndAllEffects();

@@ -333,6 +333,7 @@ void BattleManager::OnDestroy()
     m_TearingDown.Invoke();
     m_TearingDown.Clear();
     BattleRuleHooks::ManagerDestroyed();
+    TraitsLeaveBattle();
     if (m_PauseMenu != nullptr)
         m_PauseMenu->remove_QuitRequested(Handler(this, &BattleManager::OnQuitRequested));
     if (m_FirstGauge != nullptr)

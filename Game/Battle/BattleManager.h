@@ -438,6 +438,9 @@ public:
 
 private:
     static bool IsTeamDefeated(const TeamList& team);
+    // The traits of both teams' figures enter the battle on their side, or leave it.
+    void TraitsEnterBattle();
+    void TraitsLeaveBattle();
     ScriptRuntime::IEnumerator SwapFigure(ScriptRuntime::Ref<FigureStats> record, bool firstSide);
     ScriptRuntime::IEnumerator ReturnCameraToFigure(bool firstSide);
     void SpawnKnockoutBatteries(const ScriptRuntime::Ref<BattleFigure>& figure, bool firstSide);

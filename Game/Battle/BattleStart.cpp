@@ -187,6 +187,8 @@ ScriptRuntime::IEnumerator BattleManager::Start()
         co_return;
     }
 
+    TraitsEnterBattle();
+
     Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
     for (const auto& [path, count] : preload)
         pool->CreatePoolFromPath(System::String::New(path), count);
@@ -257,6 +259,24 @@ ScriptRuntime::IEnumerator BattleManager::Start()
     if (m_OpponentNameLabel != nullptr)
         m_OpponentNameLabel->set_text(kind == 4 && setup->m_OpponentName != nullptr ? setup->m_OpponentName : System::String::Empty());
     StartCoroutine(IntroSequence());
+}
+
+void BattleManager::TraitsEnterBattle()
+{
+    for (const auto& [team, side] : {std::pair{m_FirstTeam, m_FirstActions}, std::pair{m_SecondTeam, m_SecondActions}})
+        if (team != nullptr && side != nullptr)
+            for (const Ref<FigureStats>& record : *team.Get())
+                if (record != nullptr && record->GetHeldItemEffects() != nullptr && record->GetHeldItemEffects()->Traits != nullptr)
+                    record->GetHeldItemEffects()->Traits->EnterBattle(*this, *side.Get());
+}
+
+void BattleManager::TraitsLeaveBattle()
+{
+    for (const TeamList& team : {m_FirstTeam, m_SecondTeam})
+        if (team != nullptr)
+            for (const Ref<FigureStats>& record : *team.Get())
+                if (record != nullptr && record->GetHeldItemEffects() != nullptr && record->GetHeldItemEffects()->Traits != nullptr)
+                    record->GetHeldItemEffects()->Traits->LeaveBattle();
 }
 
 void BattleManager::PlaceArena()

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Battle/BattleStartTestSupport.h"
+#include "Game/Battle/RecordingFigureTraits.h"
 #include "Game/Battle/SidePlayer.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/TestResourceTable.h"
@@ -50,6 +51,24 @@ TEST_F(BattleStartTest, BothTeamsComeFromTheSetUpInSourceOrderAndTheLongerOneSet
     EXPECT_EQ((std::vector<float>{1, 1, 1}), (std::vector<float>{firstScale.x, firstScale.y, firstScale.z}));
     EXPECT_EQ((std::vector<float>{1, 1, -1}), (std::vector<float>{secondScale.x, secondScale.y, secondScale.z}));
     EXPECT_EQ(1, Starting()) << "the intro follows";
+}
+
+TEST_F(BattleStartTest, EveryFiguresTraitsEnterTheBattleOnItsSideAtTheStartAndLeaveItAtTheEnd)
+{
+    using Game::Battle::RecordingFigureTraits;
+    Game::Figures::FigureTraits::InstallMaker(&RecordingFigureTraits::MakeFor);
+    RecordingFigureTraits::Log().clear();
+    Build();
+    Ref<BattleSetup> setup = UseSetup(0);
+    setup->m_FirstTeam = Team(2, 1);
+    setup->m_SecondTeam = Team(1, 101);
+    Game::Figures::FigureTraits::InstallMaker(nullptr);
+    Step(0.1);
+    EXPECT_EQ((std::vector<std::string>{"enter 1 first", "enter 2 first", "enter 101 second"}), RecordingFigureTraits::Log());
+    RecordingFigureTraits::Log().clear();
+    m_Battle->TearDown();
+    EXPECT_EQ((std::vector<std::string>{"leave 1", "leave 2", "leave 101"}), RecordingFigureTraits::Log());
+    RecordingFigureTraits::Log().clear();
 }
 
 TEST_F(BattleStartTest, SideOneFightsWithThePlayersTeamElseTheScenesDefault)

@@ -49,7 +49,15 @@ bool IsLiveObject(NuvroEngine::Object* object)
 {
     return NuvroEngine::Object::op_Implicit(object);
 }
+
+// Every figure record made while this library is loaded owns a controller.
+const bool s_TraitMakerInstalled = (Game::Figures::FigureTraits::InstallMaker(&TraitController::MakeFor), true);
 } // namespace
+
+Ref<Game::Figures::FigureTraits> TraitController::MakeFor(Game::Figures::FigureInstance& owner)
+{
+    return ScriptRuntime::New<TraitController>(Ref<Stats>(&owner));
+}
 
 void TraitController::ctor(Ref<Stats> owner)
 {
@@ -435,7 +443,7 @@ bool TraitController::HandlePeerRequest(int32_t figureSerial, int32_t trigger, i
 }
 } // namespace Game::AbilityEffects
 
-NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TraitController, ScriptRuntime::Object, "Game.AbilityEffects.dll", "Game.AbilityEffects", "TraitController")
+NUVRO_SCRIPT_CLASS(Game::AbilityEffects::TraitController, Game::Figures::FigureTraits, "Game.AbilityEffects.dll", "Game.AbilityEffects", "TraitController")
 {
     using Game::AbilityEffects::TraitController;
     c.Field("PeriodicRun", &TraitController::PeriodicRun);

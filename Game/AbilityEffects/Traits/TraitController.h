@@ -28,11 +28,12 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/HitResult.h"
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Figures/FigureTraits.h"
 #include "Game/Items/TraitItem.h"
 
 namespace Game::AbilityEffects
 {
-class TraitController : public ScriptRuntime::Object
+class TraitController : public Game::Figures::FigureTraits
 {
 public:
     using Stats = Game::Figures::FigureInstance;
@@ -57,9 +58,17 @@ public:
 
     void ctor(ScriptRuntime::Ref<Stats> owner);
 
+    // The controller every figure record is made with.
+    static ScriptRuntime::Ref<Game::Figures::FigureTraits> MakeFor(Game::Figures::FigureInstance& owner);
+
     // Nothing for the current item; another item first takes the current one off.
-    void SetSource(ScriptRuntime::Ref<Game::Items::TraitItem> item);
-    void ClearSource();
+    void SetSource(ScriptRuntime::Ref<Game::Items::TraitItem> item) override;
+    void ClearSource() override;
+    void EnterBattle(Game::Battle::BattleManager& battle, Game::Battle::ActionManager& battler) override
+    {
+        RegisterBattle(ScriptRuntime::Ref<Game::Battle::BattleManager>(&battle), ScriptRuntime::Ref<Game::Battle::ActionManager>(&battler));
+    }
+    void LeaveBattle() override { UnregisterBattle(); }
     void ApplyPermanent();
     void RemovePermanent();
     void RegisterBattle(ScriptRuntime::Ref<Game::Battle::BattleManager> battle, ScriptRuntime::Ref<Game::Battle::ActionManager> battler);

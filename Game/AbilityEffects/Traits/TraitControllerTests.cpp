@@ -1,8 +1,9 @@
 // The trait controller of a figure: one subscription per trigger with one draw per trait of
 // it in list order, the chances of 0 and 1, the triggers' conditions (a defeating hit, the
-// first entry, entering and leaving, the fight's start and swapping out), the periodic check on 0.4 s frames, the removal of
-// every triggered trait as the battle ends, a source set again or replaced, the shared seed
-// online and the peer's periodic check taken from the master client only.
+// first entry, entering and leaving, the fight's start and swapping out), the periodic
+// check on 0.4 s frames, the removal of every triggered trait as the battle ends, a source
+// set again or replaced, the shared seed online, the peer's periodic check taken from the
+// master client only, and the controller every figure record owns.
 
 #include "Game/AbilityEffects/Traits/TraitController.h"
 
@@ -118,6 +119,38 @@ TEST_F(TraitControllerTest, TheFirstEntryFiresOnceAndEnteringAndLeavingApplyAndR
     }
     m_Battle->RaiseFigureEntered(m_Opponent->Stats());
     EXPECT_EQ(0, BonusOf(2)) << "another figure";
+}
+
+TEST_F(TraitControllerTest, EveryFigureRecordOwnsAControllerThatItsWornItemAndTheBattleDrive)
+{
+    Ref<Stats> record = ScriptRuntime::New<Stats>(7);
+    Ref<TraitController> own(dynamic_cast<TraitController*>(record->GetHeldItemEffects()->Traits.Get()));
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(record.Get(), own->Owner.Get());
+    const auto bonusOf = [&record](int32_t stat) { return (*record->StatBonus.Get())[stat]; };
+
+    record->HeldItemSlotUnlocked = true;
+    record->SetHeldItem(Item({Bonus(0, 1, 2), Bonus(9, 2, 1)}));
+    EXPECT_EQ(2, bonusOf(1)) << "the permanent trait, outside any battle";
+    record->SetHeldItem(Item({Bonus(0, 3, 4), Bonus(9, 2, 1)}));
+    EXPECT_EQ(0, bonusOf(1));
+    EXPECT_EQ(4, bonusOf(3));
+
+    own->EnterBattle(*m_Battle.Get(), *m_Side.Get());
+    EXPECT_EQ(m_Side.Get(), own->Battler.Get());
+    EXPECT_EQ(std::vector<int32_t>{9}, own->Subscribed);
+    record->m_DamageTaken.Invoke(Hit(5, 2));
+    EXPECT_EQ(1, bonusOf(2));
+    own->LeaveBattle();
+    EXPECT_FALSE(own->get_Registered());
+    EXPECT_EQ(0, bonusOf(2)) << "the triggered trait taken off with the battle";
+
+    // An item without traits takes the worn one's off.
+    Ref<Game::Items::ItemDefinition> plain = NuvroEngine::ScriptableObject::CreateInstance<Game::Items::ItemDefinition>();
+    record->SetHeldItem(plain);
+    EXPECT_EQ(0, bonusOf(3));
+    EXPECT_EQ(nullptr, own->Source);
+    NuvroEngine::Object::DestroyImmediate(plain.Get(), true);
 }
 
 TEST_F(TraitControllerTest, TheFightsStartAndTheFigureSwappingOutFireTheirTraitsWhileInTheBattle)

@@ -186,7 +186,8 @@ void TraitController::ApplyEffect(const Ref<Entry>& entry, bool remove, const Re
     case 6:
     case 7:
     {
-        Ref<Game::Battle::DropSpawner> drops = Game::Battle::DropSpawner::Instance();
+        // Taking a bonus back needs no spawner made for it: the battle may be going.
+        Ref<Game::Battle::DropSpawner> drops = remove ? Game::Battle::DropSpawner::Existing() : Game::Battle::DropSpawner::Instance();
         if (drops == nullptr)
             return;
         // Coins come several to a drop, the bonus alone.
