@@ -6,6 +6,8 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Map/MapStoryLink.h"
+#include "Game/Missions/MissionRecords.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "Game/Core/Helpers/GameUtils.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -86,6 +88,19 @@ void ConversationManager::ctor()
     pickKey = System::String::New(kDefaultPickKey);
     secondKey = System::String::New(kDefaultSecondKey);
     thirdKey = System::String::New(kDefaultThirdKey);
+    locationNodes = ScriptRuntime::New<NodeList>();
+}
+
+void ConversationManager::OnNodeReached(Ref<NuvroEngine::NovaBehaviour> node)
+{
+    Game::Map::MapStoryLink* story = Game::Map::MapStoryLink::Installed();
+    if ((story != nullptr && story->DialogueShown()) || Figures::SaveSystem::GetInt(kFirstLocationKey) == 1 || locationSceneStarted)
+        return;
+    Ref<Game::Missions::MissionEntry> entry = Figures::PlayerData::Instance()->FindEntry(kFirstLocationEntry);
+    if (entry == nullptr || !entry->IsStarted || entry->IsMet || locationNodes == nullptr || !locationNodes->Contains(node))
+        return;
+    locationSceneStarted = true;
+    StartScene(kFirstLocationScene);
 }
 
 void ConversationManager::StartScene(const char* scene)
@@ -343,6 +358,8 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Field("state", &ConversationManager::state);
     c.Field("tourStopD", &ConversationManager::tourStopD);
     c.Field("locationObject", &ConversationManager::locationObject);
+    c.Field("locationNodes", &ConversationManager::locationNodes);
+    c.Field("locationNode", &ConversationManager::locationNode);
     c.Field("shopButton", &ConversationManager::shopButton);
     c.Field("missionButton", &ConversationManager::missionButton);
     c.Field("tourStopA", &ConversationManager::tourStopA);

@@ -48,6 +48,11 @@ public:
     static constexpr NuvroEngine::Vector3 kShopHandOffset{0.092f, 1.3f, 0.0f};
     static constexpr float kShopHandScale = 0.003f;
     static constexpr const char* kMapSequenceName = "GuideFirstMapSequence";
+    // The first visit to a story location: its scene, the saved key that marks it seen (a
+    // save key, so never changed) and the player's progress entry it waits for.
+    static constexpr const char* kFirstLocationScene = "FirstLocationScene";
+    static constexpr const char* kFirstLocationKey = "GuideFirstLocationSeen";
+    static constexpr int32_t kFirstLocationEntry = 7;
     static constexpr const char* kMapSequenceText = "Guide: the first map sequence";
 
     // The manager of the current scene: set when it wakes, cleared when it is destroyed,
@@ -61,6 +66,8 @@ public:
     static bool IsStepDone(ConversationStep step);
     // The first step after "None" whose saved int is 0; 0 when every one is done.
     static int32_t FirstOpenStep();
+    // The guide is over once its last step is saved done.
+    static bool IsFinished() { return IsStepDone(ConversationStep::Finished); }
 
     // Saves 1 under the step's key, then announces the step.
     void MarkStepDone(ConversationStep step);
@@ -90,6 +97,11 @@ public:
     // With the starter record owned the purchase counts as made (steps 13 to 19); then
     // the state is the first open step.
     void ResumeFromSave();
+
+    // The avatar arrived on a node of the map. Unless a dialogue shows or the first visit
+    // to a story location was seen, reaching one of the location nodes while the player's
+    // progress entry 7 is started and not yet met starts that visit's scene, once.
+    void OnNodeReached(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node);
 
     // The machine's, the counter's and the shop screen's hooks.
     void OnCapsuleShown(ScriptRuntime::Ref<System::String> key);
@@ -132,6 +144,10 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> tourStopB;
     bool playMapScenes;
     bool playShopScenes;
+    using NodeList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>>;
+    // Reaching one of these nodes starts the first visit's scene; where the avatar walks in it.
+    ScriptRuntime::Ref<NodeList> locationNodes;
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> locationNode;
     bool locationSceneStarted;
     bool machineHoldA;
     bool machineHoldB;

@@ -2,9 +2,10 @@
 // guide of the current scene: the dialogue counts as shown while the screen's object is
 // active in the hierarchy; the guide lets map spots take taps while one of its scripted
 // scenes holds the map, and holds the taps while it stands on the first purchase (the
-// menu guide's state). Without a guide in the scene none of its answers hold, and the
-// marking of every conversation raises the runtime's null-reference error. Installed
-// when the dialogue screen's library loads.
+// menu guide's state). The avatar's arrivals go to the guide while it is not finished.
+// Without a guide in the scene none of its answers hold, and the marking of every
+// conversation raises the runtime's null-reference error. Installed when the dialogue
+// screen's library loads.
 
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/MapStoryLink.h"
@@ -33,6 +34,11 @@ public:
         for (int32_t value = 0; value < kConversationStepCount; ++value)
             Figures::SaveSystem::SetInt(ConversationManager::StepKey(static_cast<ConversationStep>(value)), 1);
         Figures::SaveSystem::Save();
+    }
+    void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) override
+    {
+        if (ScriptRuntime::Ref<ConversationManager> guide = LiveGuide(); guide != nullptr && !ConversationManager::IsFinished())
+            guide->OnNodeReached(std::move(node));
     }
     bool GuideAllowsMapTaps() override
     {

@@ -1,7 +1,9 @@
 // The map controller's answers through the story's installed link: whether a menu opens
 // and whether a released tap block clears, as the dialogue screen is shown or not and as
 // the guide's scene holds the map or its state holds the taps; and the marking of every
-// conversation as played, which needs the scene's guide.
+// conversation as played, which needs the scene's guide; the avatar's arrival, which
+// reaches the guide until it is finished and starts its first visit to a story location
+// only on a listed node, once, with the visit's progress entry started and not met.
 
 #include "Game/Story/Dialogue/Screen/DialogueScreenTestSupport.h"
 
@@ -125,6 +127,65 @@ TEST_F(StoryMapLinkTest, TheControllerFollowsTheDialogueAndTheGuide)
             NuvroEngine::Object::DestroyImmediate(m_Guide->gameObject().Get());
         m_Guide = nullptr;
         EXPECT_EQ(nullptr, ConversationManager::Instance().Get());
+    }
+}
+
+TEST_F(StoryMapLinkTest, TheAvatarsArrivalStartsTheGuidesFirstLocationVisitOnlyOnAListedNodeWhileTheGuideRuns)
+{
+    MapStoryLink* story = MapStoryLink::Installed();
+    ASSERT_NE(nullptr, story);
+    Ref<Game::Map::MapNodeBase> listed = Make("Harbour node")->AddComponent<Game::Map::MapNodeBase>();
+    Ref<Game::Map::MapNodeBase> other = Make("Plaza node")->AddComponent<Game::Map::MapNodeBase>();
+    story->AvatarArrived(listed);  // no guide: nothing to tell
+    const struct
+    {
+        const char* what;
+        bool guideFinished;
+        bool seen;
+        bool dialogueOpen;
+        bool onListedNode;
+        bool entryStarted;
+        bool entryMet;
+        bool starts;
+    } cases[] = {
+        {"a listed node", false, false, false, true, true, false, true},
+        {"another node", false, false, false, false, true, false, false},
+        {"the guide finished", true, false, false, true, true, false, false},
+        {"the visit seen", false, true, false, true, true, false, false},
+        {"a dialogue shown", false, false, true, true, true, false, false},
+        {"no progress entry", false, false, false, true, false, false, false},
+        {"the entry met", false, false, false, true, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Saves.ints.clear();
+        m_Saves.strings.clear();
+        Game::Figures::PlayerData::ResetStatics();
+        if (c.entryStarted)
+            Game::Figures::PlayerData::Instance()->StartMission(ConversationManager::kFirstLocationEntry, false);
+        if (c.entryMet)
+            Game::Figures::PlayerData::Instance()->FindEntry(ConversationManager::kFirstLocationEntry)->IsMet = true;
+        if (c.guideFinished)
+            Game::Figures::SaveSystem::SetInt(ConversationManager::StepKey(ConversationStep::Finished), 1);
+        if (c.seen)
+            Game::Figures::SaveSystem::SetInt(ConversationManager::kFirstLocationKey, 1);
+        if (c.dialogueOpen)
+            OpenDialogue();
+        MakeGuide();
+        m_Guide->locationNodes->Add(listed);
+        story->AvatarArrived(c.onListedNode ? listed : other);
+        EXPECT_EQ(c.starts, m_Guide->locationSceneStarted);
+        if (c.starts)
+        {
+            story->AvatarArrived(listed);
+            EXPECT_TRUE(m_Guide->locationSceneStarted) << "started once";
+        }
+
+        m_Screen->StopAllCoroutines();
+        Game::Story::DialogueManager::ResetStatics();
+        NuvroEngine::Object::DestroyImmediate(m_Guide->gameObject().Get());
+        m_Guide = nullptr;
     }
 }
 
