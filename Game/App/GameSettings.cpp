@@ -114,6 +114,7 @@ void GameSettings::ctor()
     m_OneHealthOpponents = false;
     m_OpeningMeterFill = 0.0f;
     m_AnnouncerVoices = ScriptRuntime::New<System::Collections::Generic::List<Ref<Battle::AnnouncerVoiceSet>>>();
+    m_SwipeSounds = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
     for (int32_t figureClass = 0; figureClass < kClassCount; ++figureClass)
         ClassSounds(figureClass) = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
 }
@@ -293,6 +294,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("OpeningMeterFill", &GameSettings::m_OpeningMeterFill);
     c.Field("AnnouncerVoices", &GameSettings::m_AnnouncerVoices);
     c.Field("DefaultAnnouncerVoice", &GameSettings::m_DefaultAnnouncerVoice);
+    c.Field("SwipeSounds", &GameSettings::m_SwipeSounds);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);

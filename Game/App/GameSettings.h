@@ -90,6 +90,9 @@ public:
     // empty entry and without a list.
     ScriptRuntime::Ref<Battle::AnnouncerVoiceSet> AnnouncerVoice(int32_t index) const;
     const ScriptRuntime::Ref<Battle::AnnouncerVoiceSet>& DefaultAnnouncerVoice() const { return m_DefaultAnnouncerVoice; }
+    // The sound names the district map's avatar picks one of at random for a swipe it
+    // takes; empty for none.
+    const PhraseList& SwipeSounds() const { return m_SwipeSounds; }
 
     PhraseKeyList& ClassPhraseKeys(int32_t figureClass);
     PhraseList& ClassPhrases(int32_t figureClass);
@@ -283,5 +286,6 @@ public:
     float m_OpeningMeterFill;
     VoiceSetList m_AnnouncerVoices;
     ScriptRuntime::Ref<Battle::AnnouncerVoiceSet> m_DefaultAnnouncerVoice;
+    PhraseList m_SwipeSounds;
 };
 } // namespace Game::Core

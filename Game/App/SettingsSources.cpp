@@ -93,6 +93,15 @@ public:
     Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
     Ref<Map::ZoneMusicTable> ZoneMusic() override { return AssetRegistry::Instance()->ZoneMusicTable(); }
     Ref<Game::Core::FigureCatalog> FigureCatalog() override { return AssetRegistry::Instance()->FigureCatalog(); }
+    std::vector<std::string> SwipeSounds() override
+    {
+        std::vector<std::string> names;
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        if (settings.Get() != nullptr && settings->SwipeSounds().Get() != nullptr)
+            for (const Ref<System::String>& name : *settings->SwipeSounds().Get())
+                names.push_back(System::String::Utf8Of(name));
+        return names;
+    }
 };
 
 // The player data's sources: the settings' starting balances, the figures of the starter

@@ -1,11 +1,13 @@
 // What the battle reads of the settings asset through the tuning the application layer
-// installs: each setting's value as the asset holds it, and the announcer voices by index.
+// installs: each setting's value as the asset holds it, and the announcer voices by index;
+// the map's swipe sounds through the map's tuning.
 
 #include <gtest/gtest.h>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Map/MapTuning.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
@@ -96,5 +98,20 @@ TEST_F(SettingsTuningTest, AnnouncerVoicesAreTheListsEntriesByIndexAndNoneOutsid
     EXPECT_EQ(nullptr, tuning.AnnouncerVoice(0).Get()) << "without a list";
     EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "AnnouncerVoices"));
     EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "DefaultAnnouncerVoice"));
+}
+TEST_F(SettingsTuningTest, TheMapsSwipeSoundsAreTheAssetsListAndNoneWithoutAnAsset)
+{
+    Game::Map::MapTuning* tuning = Game::Map::MapTuning::Installed();
+    ASSERT_NE(nullptr, tuning);
+    EXPECT_TRUE(tuning->SwipeSounds().empty()) << "a new asset lists none";
+    m_Settings->m_SwipeSounds->Add(System::String::New("SwipeA"));
+    m_Settings->m_SwipeSounds->Add(System::String::New("SwipeB"));
+    EXPECT_EQ((std::vector<std::string>{"SwipeA", "SwipeB"}), tuning->SwipeSounds());
+    EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "SwipeSounds")) << "stored with the asset";
+    m_Settings->m_SwipeSounds = nullptr;
+    EXPECT_TRUE(tuning->SwipeSounds().empty()) << "an asset stored without the list";
+    Game::Core::TestResourceTable::Clear();
+    Game::Core::AssetRegistry::ResetStatics();
+    EXPECT_TRUE(tuning->SwipeSounds().empty()) << "no asset";
 }
 } // namespace

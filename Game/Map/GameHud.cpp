@@ -290,6 +290,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("panelGroup", &GameHud::panelGroup);
     c.Field("pausePanel", &GameHud::pausePanel);
     c.Field("hintObject", &GameHud::hintObject);
+    c.Field("figurePanel", &GameHud::figurePanel);
     c.Method("Show", &GameHud::Show);
     c.Method("Hide", &GameHud::Hide);
     c.Method("FadeIn", &GameHud::FadeIn);

@@ -5,6 +5,7 @@
 // and switch the widgets' input on and off to point the player at one widget. The
 // buttons' operations end by opening or closing the map hub's panel.
 
+#include "Game/Figures/Hub/FigurePanel.h"
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -83,6 +84,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> pausePanel;
     // Shown for a while as a hint by the scene controller.
     ScriptRuntime::Ref<NuvroEngine::GameObject> hintObject;
+    // The figure panel, which a tap or swipe on the map closes; may be missing.
+    ScriptRuntime::Ref<Game::Collection::FigurePanel> figurePanel;
 
 private:
     void SetButtonsActive(bool active);

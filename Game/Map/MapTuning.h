@@ -1,13 +1,16 @@
 #pragma once
 // What the district map reads of the game's configuration: the map scene's default name,
-// the bonus a ticket pickup adds, the daily reward calendar's configuration and the zones'
-// music. The game's application layer installs the source
+// the bonus a ticket pickup adds, the daily reward calendar's configuration, the zones'
+// music and the avatar's swipe sounds. The game's application layer installs the source
 // when it loads (it reads the assets the asset registry hands out).
 
 #include "Game/Map/DailyRewardConfig.h"
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+
+#include <string>
+#include <vector>
 
 namespace Game::Map
 {
@@ -26,6 +29,9 @@ public:
     virtual float VoiceLineChance() { return 1.0f; }
     // The map's music of each zone by day and night; none when the asset is missing.
     virtual ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() { return nullptr; }
+    // The names of the sounds a swipe of the avatar plays one of; none when the settings
+    // asset is missing or lists none.
+    virtual std::vector<std::string> SwipeSounds() { return {}; }
     // The catalogue of the figures; none when the asset is missing.
     virtual ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() { return nullptr; }
 

@@ -255,8 +255,10 @@ public:
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() override { return dailyRewards; }
     ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() override { return zoneMusic; }
     ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() override { return figureCatalog; }
+    std::vector<std::string> SwipeSounds() override { return swipeSounds; }
 
     std::string defaultMapSceneName = "District";
+    std::vector<std::string> swipeSounds;
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;
     ScriptRuntime::Ref<ZoneMusicTable> zoneMusic;
     ScriptRuntime::Ref<Game::Core::FigureCatalog> figureCatalog;

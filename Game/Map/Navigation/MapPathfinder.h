@@ -274,6 +274,10 @@ private:
     void TestTriggers();
     bool HeldButtonIsPassThrough() const;
     bool TapTakenByInterface(const NuvroEngine::Ray& ray, float distance);
+    // With a scene controller, the head-up display's figure panel (when there is one).
+    void CloseFigurePanel();
+    // One of the settings' swipe sounds at random, under the map's sound folder.
+    void PlaySwipeSound();
     void ShowTapMarker(const NuvroEngine::Ray& ray, float distance, NuvroEngine::Vector3 ground);
     std::unique_ptr<Gestures::TapGesture> m_TapGesture;
     int m_TapHandler = 0;

@@ -9,6 +9,8 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
+#include "Game/Map/MapTuning.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/TapStopsAvatar.h"
 #include "Game/Missions/RewardScreen.h"
@@ -108,6 +110,7 @@ void MapPathfinder::OnTapped(NuvroEngine::Vector2 screen)
 {
     if (HeldButton != nullptr && !HeldButtonIsPassThrough())
         return;
+    CloseFigurePanel();
     Ref<NuvroEngine::Camera> camera;
     if (Ref<GameContext> context = get_Context(); context != nullptr && context->TouchCamera != nullptr)
         camera = context->TouchCamera->Camera;
@@ -178,6 +181,8 @@ void MapPathfinder::OnSwipe(NuvroEngine::Vector2 startScreen, NuvroEngine::Vecto
     if (Pinching || (TouchCamera != nullptr && TouchCamera->get_IsOverview()) || HeldButton != nullptr || !InputEnabled ||
         (get_Context() != nullptr && hub != nullptr && hub->IsScreenBusy()) || RewardScreenBusy())
         return;
+    CloseFigurePanel();
+    PlaySwipeSound();
     const float worldAngle = std::atan2(endWorld.z - startWorld.z, endWorld.x - startWorld.x) * MapNode::kDegreesPerRadian;
     const float screenAngle = std::atan2(endScreen.y - startScreen.y, endScreen.x - startScreen.x) * MapNode::kDegreesPerRadian;
     if (SwipeMode == 0)
@@ -189,6 +194,27 @@ void MapPathfinder::OnSwipe(NuvroEngine::Vector2 startScreen, NuvroEngine::Vecto
     }
     else
         WalkInDirection(true, screenAngle);
+}
+
+void MapPathfinder::CloseFigurePanel()
+{
+    if (get_Context() == nullptr)
+        return;
+    Ref<GameHud> hud = GameHud::Instance();
+    if (NuvroEngine::Object::op_Implicit(hud.Get()) && NuvroEngine::Object::op_Implicit(hud->figurePanel.Get()))
+        hud->figurePanel->Close();
+}
+
+void MapPathfinder::PlaySwipeSound()
+{
+    MapTuning* tuning = MapTuning::Installed();
+    const std::vector<std::string> sounds = tuning != nullptr ? tuning->SwipeSounds() : std::vector<std::string>();
+    Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance();
+    if (sounds.empty() || player == nullptr)
+        return;
+    const std::string& picked = sounds[static_cast<size_t>(NuvroEngine::Random::Range(0, static_cast<int32_t>(sounds.size())))];
+    player->Play(Game::Core::SoundPlayRequest{std::string(kTapSoundPrefix) + picked, Game::Core::SoundGroup::EffectsGroup, std::string(), false, false, true,
+                                              1.0f, 0.0f});
 }
 
 void MapPathfinder::OnPinchStarted()

@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 #include <string>
 
 #include "Game/Core/Services/RecordingSoundPlayer.h"
+#include "Game/Figures/Hub/FigurePanel.h"
+#include "Game/Map/GameHud.h"
+#include "Game/Map/TestMapScene.h"
 #include "Game/Map/Navigation/TapStopsAvatar.h"
 #include "Game/Map/Navigation/TestMapGraph.h"
 #include "Game/Map/Navigation/TestMapPhysics.h"
@@ -240,6 +245,89 @@ TEST_F(MapPathfinderInputTest, TheTapMarkerAndSoundFollowTheGround)
     }
     EXPECT_EQ(nullptr, MapPathfinder::TapSoundsOf(Sounds::kNone));
     EXPECT_STRNE(MapPathfinder::TapSoundsOf(Sounds::kKind1)[0], MapPathfinder::TapSoundsOf(Sounds::kKind2)[0]);
+}
+
+// A swipe the avatar takes plays one of the settings' swipe sounds, picked at random,
+// also when no road runs its way; an ignored swipe and settings without sounds play none.
+TEST_F(MapPathfinderInputTest, ATakenSwipePlaysOneOfTheSettingsSwipeSounds)
+{
+    Game::Map::TestMapTuning tuning;
+    const struct
+    {
+        std::vector<std::string> sounds;
+        bool pinching;
+        bool plays;
+    } cases[] = {
+        {{"SwipeA", "SwipeB"}, false, true},
+        {{"SwipeA", "SwipeB"}, true, false},
+        {{}, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        tuning.swipeSounds = c.sounds;
+        m_Avatar->Pinching = c.pinching;
+        m_Sounds->m_Requests.clear();
+        m_Avatar->StopMoving(false, false);
+        m_Avatar->PlaceAtNode(Node(kPlaza));
+        m_Avatar->SwipeMode = 1;
+        // On the screen at 45 degrees, where no road runs.
+        m_Avatar->OnSwipe({0, 0}, {100, 100}, {0, 0, 0}, {0, 0, 1});
+        EXPECT_FALSE(m_Avatar->get_IsMoving());
+        ASSERT_EQ(c.plays ? 1u : 0u, m_Sounds->m_Requests.size()) << c.sounds.size() << " " << c.pinching;
+        if (!c.plays)
+            continue;
+        EXPECT_EQ(Game::Core::SoundGroup::EffectsGroup, m_Sounds->m_Requests[0].group);
+        EXPECT_TRUE(m_Sounds->m_Requests[0].cache);
+    }
+    // Over many swipes each sound comes up, and nothing else does.
+    m_Avatar->Pinching = false;
+    tuning.swipeSounds = {"SwipeA", "SwipeB"};
+    NuvroEngine::Random::InitState(7);
+    m_Sounds->m_Requests.clear();
+    for (int swipe = 0; swipe < 20; ++swipe)
+        m_Avatar->OnSwipe({0, 0}, {100, 100}, {0, 0, 0}, {0, 0, 1});
+    std::set<std::string> played;
+    for (const Game::Core::SoundPlayRequest& request : m_Sounds->m_Requests)
+        played.insert(request.name);
+    const std::string prefix = MapPathfinder::kTapSoundPrefix;
+    EXPECT_EQ((std::set<std::string>{prefix + "SwipeA", prefix + "SwipeB"}), played);
+}
+
+// With a scene controller a tap, and a swipe the avatar takes, close the head-up
+// display's figure panel; without one, or for an ignored swipe, the panel stays open.
+TEST_F(MapPathfinderInputTest, ATapOrATakenSwipeClosesTheFigurePanelWhenTheMapHasItsController)
+{
+    Ref<Game::Map::GameHud> hud = Make("Hud")->AddComponent<Game::Map::GameHud>();
+    ASSERT_EQ(hud.Get(), Game::Map::GameHud::Instance().Get());
+    Ref<Game::Collection::FigurePanel> panel = Make("Figure panel")->AddComponent<Game::Collection::FigurePanel>();
+    panel->Content = Make("Figure panel content");
+    hud->figurePanel = panel;
+    const auto tap = [&] { TapGround(0.0f, -2.0f); };
+    const auto swipe = [&] { m_Avatar->OnSwipe({0, 0}, {100, 0}, {0, 0, 0}, {1, 0, 0}); };
+    const struct
+    {
+        const char* what;
+        bool controller;
+        bool pinching;
+        std::function<void()> input;
+        bool closes;
+    } cases[] = {
+        {"a tap without a controller", false, false, tap, false},
+        {"a tap", true, false, tap, true},
+        {"a swipe", true, false, swipe, true},
+        {"a swipe during a pinch", true, true, swipe, false},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.controller && Game::Map::GameContext::Instance() == nullptr)
+            Game::Map::GameContext::SetInstance(Make("Scene Context")->AddComponent<Game::Map::TestGameContext>());
+        m_Avatar->StopMoving(false, false);
+        m_Avatar->PlaceAtNode(Node(kPlaza));
+        m_Avatar->Pinching = c.pinching;
+        panel->Content->SetActive(true);
+        c.input();
+        EXPECT_EQ(!c.closes, panel->get_IsOpen()) << c.what;
+    }
 }
 
 TEST_F(MapPathfinderInputTest, SwipesWaitForThePinchAndFallBackToTheGroundDirection)

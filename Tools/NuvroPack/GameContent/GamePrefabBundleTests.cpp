@@ -19,6 +19,7 @@
 #include "Game/Collection/FigureInfoPopup.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/GameSettings.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Ui/NoticePopup.h"
@@ -616,6 +617,34 @@ TEST_F(GamePrefabBundleTest, EveryTapSoundLoadsAsAnAudioClipOfItsName)
             EXPECT_EQ(name, clip->name()->ToUtf8());
         }
 }
+// The settings list the swipe sounds, each a clip in the map's sound folder; every voice
+// line of the sound table is a clip at its name, where the sound player loads it.
+TEST_F(GamePrefabBundleTest, EverySwipeSoundAndVoiceLineLoadsAsAnAudioClip)
+{
+    Ref<Game::Core::GameSettings> settings =
+        NuvroEngine::Resources::Load<Game::Core::GameSettings>(System::String::New(Game::Core::AssetRegistry::kGameSettingsPath));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->SwipeSounds(), nullptr);
+    EXPECT_EQ(2, settings->SwipeSounds()->Count());
+    std::vector<std::string> paths;
+    for (const Ref<System::String>& name : *settings->SwipeSounds().Get())
+        paths.push_back(Game::Map::MapPathfinder::kTapSoundPrefix + name->ToUtf8());
+    Ref<Game::Map::CharacterSoundTable> table =
+        NuvroEngine::Resources::Load<Game::Map::CharacterSoundTable>(System::String::New("Config/CharacterSoundTable"));
+    ASSERT_NE(table, nullptr);
+    for (int32_t kind : {1, 2, 4, 8, 16})
+        for (const Ref<Game::Map::RandomTextList>& lines : {table->Find(kind)->IdleLines, table->Find(kind)->ReactionLines})
+            for (int32_t i = 0; i < lines->get_Length(); ++i)
+                paths.push_back(lines->get_Item(i)->ToUtf8());
+    EXPECT_EQ(12u, paths.size());
+    for (const std::string& path : paths)
+    {
+        Ref<NuvroEngine::AudioClip> clip = NuvroEngine::Resources::Load<NuvroEngine::AudioClip>(System::String::New(path));
+        ASSERT_NE(clip, nullptr) << path;
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), clip->name()->ToUtf8());
+    }
+}
+
 TEST_F(GamePrefabBundleTest, TheSealPrefabLoadsWithItsBody)
 {
     Ref<GameObject> prefab = NuvroEngine::Resources::Load<GameObject>(System::String::New(Game::AbilityEffects::AbilitySealEffect::kSealPath));

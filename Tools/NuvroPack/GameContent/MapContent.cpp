@@ -12,8 +12,11 @@
 // - the five avatar visuals at the paths the path finder loads them from, each an object
 //   of the visual's name with its sprite animation player and the toolkit's animation
 //   component it drives;
-// - the character sound table: one entry per avatar kind with its voice line lists;
+// - the character sound table: one entry per avatar kind with its voice line lists, and
+//   each voice line as a silent clip at its name, where the sound player loads it;
 // - the tap sounds of the three grounds, as silent clips;
+// - the avatar's swipe sounds: their names in the game settings and each a silent clip
+//   in the map's sound folder;
 // - the zone music table at the asset registry's path, with its tracks as silent clips;
 // - the district map's scene (the scene controller's name for it): the controller on its
 //   root with the district's graph, the avatar's path finder and its camera facing (turned
@@ -31,7 +34,8 @@
 // map.edge "<node> <node>";
 // map.ground "<name> <kind> <x> <z> <width> <depth>"; map.sound-table (a path);
 // map.voice "<character id> <list> <sound name>", the list one of idle, reaction,
-// arrival, farewell, morning and evening; map.zone-music-prefix (a folder, may be left
+// arrival, farewell, morning and evening; map.swipe-sound (a sound name, one per sound,
+// may be left out); map.zone-music-prefix (a folder, may be left
 // out), map.zone-music-default (a track) and map.zone-music "<zone id> <day track>
 // <night track>", one per zone; map.scene-start-node (a map.node name, may be left out with
 // the scene), map.scene-camera
@@ -55,6 +59,7 @@
 
 #include "Game/AbilityEffects/TicketPickup.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/GameSettings.h"
 #include "Game/Map/MapCollectible.h"
 #include "Game/Map/Navigation/CharacterSoundTable.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
@@ -363,6 +368,16 @@ void WriteSoundTable(GameContentWriter& writer)
             ids.push_back(id);
         lines[id][list].push_back(name);
     }
+    // Each name once, however many lists hold it.
+    std::vector<std::string> names;
+    for (const auto& [id, lists] : lines)
+        for (const auto& [list, listed] : lists)
+            names.insert(names.end(), listed.begin(), listed.end());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names)
+        if (!writer.AddSilentAudioClip(name))
+            return;
     Ref<Game::Map::CharacterSoundTable> table = writer.NewAsset<Game::Map::CharacterSoundTable>(path);
     if (table == nullptr)
         return;
@@ -379,6 +394,24 @@ void WriteSoundTable(GameContentWriter& writer)
         entry->FirstHalfOfDayLines = LinesOf(of["morning"]);
         entry->SecondHalfOfDayLines = LinesOf(of["evening"]);
         (*table->Entries)[static_cast<int32_t>(i)] = entry;
+    }
+}
+
+// The avatar's swipe sounds: the names into the game settings an area before wrote, and
+// each a silent clip in the map's sound folder, where the path finder plays them from.
+void WriteSwipeSounds(GameContentWriter& writer)
+{
+    const std::vector<std::string> names = writer.Manifest().List("map.swipe-sound");
+    if (names.empty())
+        return;
+    Ref<Game::Core::GameSettings> settings = writer.AssetAt<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
+    if (settings == nullptr || settings->m_SwipeSounds == nullptr)
+        return writer.Fail("the swipe sounds have no game settings at " + std::string(Game::Core::AssetRegistry::kGameSettingsPath) + " to write into");
+    for (const std::string& name : names)
+    {
+        if (name.find_first_of(" /") != std::string::npos || !writer.AddSilentAudioClip(std::string(Game::Map::MapPathfinder::kTapSoundPrefix) + name))
+            return writer.Fail("the manifest's map.swipe-sound \"" + name + "\" is no sound name of its own");
+        settings->m_SwipeSounds->Add(System::String::New(name));
     }
 }
 
@@ -754,6 +787,7 @@ void WriteMapContent(GameContentWriter& writer)
     WriteAvatarVisuals(writer);
     WriteSoundTable(writer);
     WriteTapSounds(writer);
+    WriteSwipeSounds(writer);
     WriteZoneMusic(writer);
     WriteDistrictMapScene(writer);
 }

@@ -62,9 +62,10 @@ TEST(MapContent, ThePickupSettingsAndStatesComeFromTheManifestAndMustHoldThePick
                                                 "Map/Avatars/AvatarDrummer", "Map/Avatars/AvatarCaptain"}),
                       writer.m_PrefabPaths)
                 << "the graph and one visual per avatar kind";
-            ASSERT_EQ(12u, writer.m_AudioClipPaths.size()) << "four tap sounds for each of three grounds";
-            EXPECT_EQ("Sounds/Map/Tap_Street1", writer.m_AudioClipPaths[0]);
-            EXPECT_EQ("Sounds/Map/Tap_Sand4", writer.m_AudioClipPaths[11]);
+            ASSERT_EQ(13u, writer.m_AudioClipPaths.size()) << "the voice line, then four tap sounds for each of three grounds";
+            EXPECT_EQ("Hello", writer.m_AudioClipPaths[0]);
+            EXPECT_EQ("Sounds/Map/Tap_Street1", writer.m_AudioClipPaths[1]);
+            EXPECT_EQ("Sounds/Map/Tap_Sand4", writer.m_AudioClipPaths[12]);
             continue;
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
@@ -112,6 +113,29 @@ TEST(MapContent, TheGraphAndSoundTableLinesMustNameTheirNodesKindsAndLists)
     }
     ScriptRuntime::Shutdown();
 }
+TEST(MapContent, EachVoiceLineIsASilentClipAtItsNameOnceAndSwipeSoundsNeedTheSettings)
+{
+    ScriptRuntime::InitializeDomain("Map content tests");
+    RecordingContentWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.m_Manifest.Parse(std::string("map.pickup-shows-bonus = 1\nmap.pickup-bonus = 5\nmap.pickup-prefab = Map/T\nmap.pickup-controller = Map/TC\n"
+                                                    "map.pickup-state = Pickup 0.5\nmap.graph-prefab = Map/G\nmap.sound-table = Map/S\n"
+                                                    "map.voice = 1 idle Hello\nmap.voice = 2 idle Hello\nmap.voice = 2 evening Night\n"
+                                                    "map.swipe-sound = Swoosh\n"),
+                                        error))
+        << error;
+    WriteMapContent(writer);
+    EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty());
+    const auto clips = [&](const std::string& path) { return std::count(writer.m_AudioClipPaths.begin(), writer.m_AudioClipPaths.end(), path); };
+    EXPECT_EQ(1, clips("Hello")) << "two lists, one clip";
+    EXPECT_EQ(1, clips("Night"));
+    // The recording writer holds no settings asset to write the names into.
+    EXPECT_EQ(0, clips(std::string(Game::Map::MapPathfinder::kTapSoundPrefix) + "Swoosh"));
+    ASSERT_EQ(1u, writer.m_Failures.size());
+    EXPECT_NE(std::string::npos, writer.m_Failures[0].find("the swipe sounds have no game settings")) << writer.m_Failures[0];
+    ScriptRuntime::Shutdown();
+}
+
 TEST(MapContent, TheZoneMusicTableNamesItsTracksAndEachTrackIsASilentClipUnderItsFolder)
 {
     ScriptRuntime::InitializeDomain("Map content tests");
@@ -143,9 +167,10 @@ TEST(MapContent, TheZoneMusicTableNamesItsTracksAndEachTrackIsASilentClipUnderIt
         if (std::string(c.failure).empty())
         {
             EXPECT_TRUE(writer.m_Failures.empty()) << c.what;
+            // The tap sounds and the sound table's voice line aside.
             std::vector<std::string> clips;
             for (const std::string& path : writer.m_AudioClipPaths)
-                if (path.rfind(Game::Map::MapPathfinder::kTapSoundPrefix, 0) != 0)
+                if (path.rfind(Game::Map::MapPathfinder::kTapSoundPrefix, 0) != 0 && path != "Hello")
                     clips.push_back(path);
             EXPECT_EQ(c.clips, clips) << c.what;
             const bool table = std::find(writer.m_AssetPaths.begin(), writer.m_AssetPaths.end(), Game::Core::AssetRegistry::kZoneMusicTablePath) != writer.m_AssetPaths.end();
