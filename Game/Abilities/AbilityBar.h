@@ -96,6 +96,17 @@ public:
     virtual void Restore() {}
     virtual void PlayRefusal() {}
     virtual void RefreshState() {}
+    // The look a lock gives the slot (AbilityBarLock.cpp): the locked frame and badge, the
+    // frame, badge and icon tinted alike on all four corners; and back to the colours they
+    // had before and the family look of the slot's ability.
+    static constexpr const char* kLockedFrame = "SlotFrameLocked";
+    static constexpr const char* kLockedBadge = "SlotBadgeLocked";
+    virtual void ShowLockedLook(NuvroEngine::Color tint);
+    virtual void ShowNormalLook();
+    bool ShowsLockedLook() const { return m_LockedLook; }
+    NuvroEngine::Color LockedTint() const { return m_LockedTint; }
+    // The local height of the slot's icon, where a lock's marker sits; 0 without an icon.
+    float IconHeight() const;
     // The marked look, which a status working on the side's slots switches on; set (and the
     // look refreshed) only when it changes.
     bool IsMarked() const { return m_Marked; }
@@ -234,6 +245,10 @@ public:
     bool m_PlayReadySound;
     bool m_Pressed;
     bool m_LongPressFired;
+    bool m_LockedLook;
+    NuvroEngine::Color m_LockedTint;
+    // The frame's, badge's and icon's colours from before a lock tinted them.
+    Sprite2D::Color m_ColoursBeforeLock[3];
 
 private:
     inline static float s_LongPressSeconds = 0.5f;
