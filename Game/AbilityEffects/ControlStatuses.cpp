@@ -11,6 +11,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
+#include "Game/AbilityEffects/PooledAura.h"
 #include "Game/Battle/BattleManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -173,6 +174,20 @@ void PeriodicStunStatus::OnApply()
             MeterCopy->SetActive(false);
         }
     }
+    Visual = Game::Core::ObjectPool::Spawn(System::String::New(kVisualPath), NuvroEngine::Vector3{}, true);
+    if (NuvroEngine::Object::op_Implicit(Visual.Get()))
+    {
+        Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+        const bool secondSide = battle != nullptr && battle->SecondSideActions().Get() == Battler.Get();
+        Ref<NuvroEngine::Transform> transform = Visual->transform();
+        transform->SetParent(Battler->transform());
+        transform->set_localPosition(NuvroEngine::Vector3{secondSide ? kSecondSideVisualX : 0.0f, 0.0f, 0.0f});
+        transform->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+        VisualAnimator = Visual->GetComponentInChildren<Sprite2DToolkit::SpriteAnimatorComponent>();
+        PlayStartClip();
+    }
+    else
+        Visual = nullptr;
     if (Battler->Figure() != nullptr)
         if (Ref<Game::Battle::BattleHitPresenter> presenter = Game::Battle::BattleHitPresenter::Instance())
             presenter->ShowText(System::String::New(Game::Core::LocalizationService::GetText(kStunnedKey)), Battler->Figure(), false);
@@ -202,9 +217,34 @@ void PeriodicStunStatus::OnTick()
     CountDown(Remaining, ExpiryRoutine);
 }
 
+void PeriodicStunStatus::PlayStartClip()
+{
+    if (!NuvroEngine::Object::op_Implicit(VisualAnimator.Get()))
+        return;
+    // One handler however often the clip starts again before it ends.
+    if (m_StartClipHandler == 0)
+    {
+        Ref<PeriodicStunStatus> self(this);
+        m_StartClipHandler = VisualAnimator->Player().OnFinish.Add([self](Sprite2D::ClipPlayer&, const Sprite2D::AnimationClip&) {
+            self->StopWaitingForStartClip();
+            if (NuvroEngine::Object::op_Implicit(self->VisualAnimator.Get()))
+                self->VisualAnimator->Play(kLoopClip);
+        });
+    }
+    VisualAnimator->Play(kStartClip);
+}
+
+void PeriodicStunStatus::StopWaitingForStartClip()
+{
+    if (m_StartClipHandler != 0 && NuvroEngine::Object::op_Implicit(VisualAnimator.Get()))
+        VisualAnimator->Player().OnFinish.Remove(m_StartClipHandler);
+    m_StartClipHandler = 0;
+}
+
 void PeriodicStunStatus::StartStun()
 {
     Battler->Disable(true);
+    PlayStartClip();
     FlashCount = FlashHalfCycles(StunLength);
     if (MeterCopy != nullptr && NuvroEngine::Object::op_Implicit(MeterCopy.Get()))
     {
@@ -272,6 +312,13 @@ void PeriodicStunStatus::OnDeactivate()
         NuvroEngine::Object::Destroy(MeterCopy.Get());
     MeterCopy = nullptr;
     CopySprite = nullptr;
+    StopWaitingForStartClip();
+    if (NuvroEngine::Object::op_Implicit(VisualAnimator.Get()))
+        VisualAnimator->Sprite().SetColor(Sprite2D::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    VisualAnimator = nullptr;
+    if (NuvroEngine::Object::op_Implicit(Visual.Get()))
+        Game::Core::ObjectPool::Release(Visual);
+    Visual = nullptr;
 }
 
 void AbilityJamStatus::ctor(Ref<Game::Battle::ActionManager> battler, Ref<ScriptRuntime::Object> owner, float duration, float waverMin, float waverMax,
@@ -365,10 +412,8 @@ void AbilityJamStatus::OnDeactivate()
     if (CurrentLock != nullptr && !CurrentLock->IsEnded)
         CurrentLock->End();
     CurrentLock = nullptr;
-    if (SlotVisuals != nullptr)
-        for (const Ref<NuvroEngine::GameObject>& visual : *SlotVisuals.Get())
-            if (NuvroEngine::Object::op_Implicit(visual.Get()))
-                Game::Core::ObjectPool::Release(visual);
+    // The slots' particles die out before the visuals go back to the pool.
+    PooledAura::StopAndReleaseOnBattle(SlotVisuals);
     SlotVisuals = nullptr;
     if (Battler->m_Markers != nullptr)
         for (const Game::Battle::ActionManager::Marker& marker : *Battler->m_Markers.Get())
@@ -410,6 +455,8 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::PeriodicStunStatus, Game::Abilities::St
     c.Field("Stunned", &PeriodicStunStatus::Stunned);
     c.Field("FlashCount", &PeriodicStunStatus::FlashCount);
     c.Field("ExpiryRoutine", &PeriodicStunStatus::ExpiryRoutine);
+    c.Field("Visual", &PeriodicStunStatus::Visual);
+    c.Field("VisualAnimator", &PeriodicStunStatus::VisualAnimator);
     c.Method("OnBattlerResumed", &PeriodicStunStatus::OnBattlerResumed);
 }
 

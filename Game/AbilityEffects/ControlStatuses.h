@@ -17,6 +17,7 @@
 #include "Game/Battle/HitResult.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -83,6 +84,12 @@ public:
     static constexpr float kCopyDepth = -13.0f;
     // The text shown over the side's figure when the stun takes hold.
     static constexpr const char* kStunnedKey = "battle_stunned";
+    // The stun's pooled visual on the side (a little to the right on the second side): its
+    // start clip plays at the start and at every stun, its loop after each start.
+    static constexpr const char* kVisualPath = "Effects/StunVisual";
+    static constexpr const char* kStartClip = "StunStart";
+    static constexpr const char* kLoopClip = "StunLoop";
+    static constexpr float kSecondSideVisualX = 0.8f;
 
     // The stats argument is not kept.
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<Game::Figures::FigureInstance> stats,
@@ -121,10 +128,17 @@ public:
     bool Stunned;
     int32_t FlashCount;
     RoutineHandle ExpiryRoutine;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Visual;
+    // The visual's clip player with its sprite, found in its children.
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteAnimatorComponent> VisualAnimator;
+    // The handler of the start clip's end while it waits for it, 0 otherwise.
+    int m_StartClipHandler = 0;
 
 private:
     void StartStun();
     void EndStun();
+    void PlayStartClip();
+    void StopWaitingForStartClip();
 };
 
 // Makes the damage multiplier of the side's figure swing between two bounds, at 1.2 a

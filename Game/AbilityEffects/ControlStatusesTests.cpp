@@ -72,6 +72,51 @@ TEST_F(ControlStatusesTest, AStunShowsAFlashingCopyOfTheMeterThatEndsTransparent
     EXPECT_FALSE(NuvroEngine::Object::op_Implicit(copy.Get())) << "destroyed with the effect";
 }
 
+TEST_F(ControlStatusesTest, AStunsVisualPlaysItsStartClipAtEveryStunThenItsLoopAndGoesWithTheStun)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("StunVisual"));
+    Ref<NuvroEngine::GameObject> child = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("animator"));
+    child->transform()->SetParent(prefab->transform());
+    child->AddComponent<Sprite2DToolkit::SpriteAnimatorComponent>();
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
+    // The clips belong to the pooled object itself: take it out once to give them.
+    const Ref<NuvroEngine::GameObject> pooled = Game::Core::ObjectPool::Spawn(System::String::New("StunVisual"), NuvroEngine::Vector3{}, false);
+    ASSERT_NE(nullptr, pooled);
+    const Ref<Sprite2DToolkit::SpriteAnimatorComponent> animator = pooled->GetComponentInChildren<Sprite2DToolkit::SpriteAnimatorComponent>(true);
+    ASSERT_NE(nullptr, animator);
+    // The start clip ends half a second (two frames) after it starts.
+    animator->Player().AddClip(Sprite2D::AnimationClip{"StunStart", {0, 0, 0}, 4.0f, Sprite2D::WrapMode::kOnce});
+    animator->Player().AddClip(Sprite2D::AnimationClip{"StunLoop", {0, 0}, 4.0f, Sprite2D::WrapMode::kLoop});
+    animator->Sprite().SetColor(Sprite2D::Color{0.5f, 0.5f, 0.5f, 1.0f});
+    Game::Core::ObjectPool::Release(pooled, true);
+
+    auto clip = [&] {
+        const Sprite2D::AnimationClip* current = animator->Player().CurrentClip();
+        return current != nullptr ? current->name : std::string();
+    };
+    // Stuns at 0-1 s and 4-5 s; the end at 5.5 s.
+    Ref<PeriodicStunStatus> stun = Stun(5.5f, 3.0f, 1.0f);
+    ASSERT_EQ(pooled.Get(), stun->Visual.Get());
+    EXPECT_EQ(m_Side->transform().Get(), pooled->transform()->parent().Get());
+    EXPECT_EQ(0.0f, pooled->transform()->localPosition().x);
+    EXPECT_EQ("StunStart", clip());
+    std::vector<std::string> clips;
+    for (int frame = 0; frame < 24; ++frame)
+    {
+        Frames(1);
+        if (clips.empty() || clips.back() != clip())
+            clips.push_back(clip());
+    }
+    EXPECT_EQ((std::vector<std::string>{"StunStart", "StunLoop", "StunStart", "StunLoop"}), clips);
+    EXPECT_EQ(0, stun->m_StartClipHandler) << "the start clip's handler went with its end";
+    EXPECT_TRUE(stun->IsEnded);
+    EXPECT_FALSE(pooled->activeSelf()) << "back in the pool";
+    const Sprite2D::Color colour = animator->Sprite().GetColor();
+    EXPECT_TRUE(colour.r == 1.0f && colour.g == 1.0f && colour.b == 1.0f && colour.a == 1.0f) << "white again";
+    EXPECT_EQ(nullptr, stun->Visual);
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
+}
+
 TEST_F(ControlStatusesTest, ASecondStunRestartsTheTimeLeftButNotTheCycle)
 {
     Ref<PeriodicStunStatus> stun = Stun(2.0f, 3.0f, 1.0f);
@@ -303,6 +348,7 @@ TEST_F(ControlStatusesTest, AJamMarksEverySlotOfItsSideWithAVisualAndLeavesTheFi
         }
         Ref<NuvroEngine::GameObject> first = (*jam->SlotVisuals.Get())[0];
         jam->End();
+        EXPECT_TRUE(first->activeSelf()) << "its particles die out first";
         EXPECT_EQ(nullptr, jam->SlotVisuals);
         for (const Game::Battle::ActionManager::Marker& marker : *c.side->m_Markers.Get())
             EXPECT_EQ(c.markedAfter, marker->IsMarked());

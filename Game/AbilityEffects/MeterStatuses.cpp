@@ -6,6 +6,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Helpers/TimedDestroy.h"
+#include "Game/AbilityEffects/PooledAura.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -237,6 +238,9 @@ ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
         Crack->SetLength(capacity * Intensity);
         Crack->SetAlpha(0.0f);
     }
+    const float meterX = NuvroEngine::Object::op_Implicit(Battler->m_MeterBar.Get()) ? Battler->m_MeterBar->transform()->localPosition().x : 0.0f;
+    const NuvroEngine::Vector3 glowPlace{meterX + capacity * 0.5f, 0.0f, kGlowDepth};
+    Glow = SpawnParticles(kGlowPath, glowPlace, capacity);
     Battler->Disable(true);
     TintFrame(Battler, kTint, kTintSeconds);
     if (Crack != nullptr)
@@ -269,10 +273,34 @@ ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
     }
     else
         co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShakeSeconds);
+    Shards = SpawnParticles(kShardsPath, Glow != nullptr ? Glow->transform()->localPosition() : glowPlace, capacity);
+    FadeOutParticles();
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kShardsSeconds);
     TintFrame(Battler, Sprite2D::Color{}, kTintSeconds);
     Routine = nullptr;
     End();
+}
+
+Ref<NuvroEngine::GameObject> MeterShatterStatus::SpawnParticles(const char* path, NuvroEngine::Vector3 localPosition, float width)
+{
+    Ref<NuvroEngine::GameObject> visual = Game::Core::ObjectPool::Spawn(System::String::New(path), NuvroEngine::Vector3{}, true);
+    if (!NuvroEngine::Object::op_Implicit(visual.Get()))
+        return nullptr;
+    Ref<NuvroEngine::Transform> transform = visual->transform();
+    transform->SetParent(Battler->transform());
+    transform->set_localPosition(localPosition);
+    transform->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+    PooledAura::SetShapeWidth(visual, width);
+    return visual;
+}
+
+void MeterShatterStatus::FadeOutParticles()
+{
+    // Each dies out and goes back to the pool on its own.
+    PooledAura::StopAndReleaseOnBattle(Glow);
+    PooledAura::StopAndReleaseOnBattle(Shards);
+    Glow = nullptr;
+    Shards = nullptr;
 }
 
 void MeterShatterStatus::OnDeactivate()
@@ -286,6 +314,7 @@ void MeterShatterStatus::OnDeactivate()
             NuvroEngine::Debug::Log(System::String::New("Meter shatter stopped before its end"));
             Battle->StopCoroutine(Routine);
             Routine = nullptr;
+            FadeOutParticles();
         }
     }
     if (Crack != nullptr && NuvroEngine::Object::op_Implicit(Crack.Get()))
@@ -333,6 +362,8 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterShatterStatus, Game::Abilities::St
     c.Field("Battler", &MeterShatterStatus::Battler);
     c.Field("Duration", &MeterShatterStatus::Duration);
     c.Field("Intensity", &MeterShatterStatus::Intensity);
+    c.Field("Glow", &MeterShatterStatus::Glow);
+    c.Field("Shards", &MeterShatterStatus::Shards);
     c.Field("Battle", &MeterShatterStatus::Battle);
     c.Field("Routine", &MeterShatterStatus::Routine);
     c.Field("Crack", &MeterShatterStatus::Crack);

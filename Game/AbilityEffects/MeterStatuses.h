@@ -132,6 +132,11 @@ public:
     static constexpr float kShakeHeight = 2.5f;
     static constexpr float kShakeStepSeconds = 0.05f;
     static constexpr int32_t kShakeSteps = 10;
+    // The particles of the shatter: a glow over the middle of the meter while it cracks,
+    // then the shards, both as wide as the meter and dying out on their own.
+    static constexpr const char* kGlowPath = "Effects/MeterShatterGlow";
+    static constexpr const char* kShardsPath = "Effects/MeterShatterShards";
+    static constexpr float kGlowDepth = -20.0f;
 
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration, float intensity);
 
@@ -157,6 +162,13 @@ public:
     ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
     // The pooled crack bar, none when the pool has none.
     ScriptRuntime::Ref<SegmentedBar> Crack;
+    // The pooled particle visuals, none once they fade out or when the pool has none.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Glow;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Shards;
     RoutineHandle Routine;
+
+private:
+    ScriptRuntime::Ref<NuvroEngine::GameObject> SpawnParticles(const char* path, NuvroEngine::Vector3 localPosition, float width);
+    void FadeOutParticles();
 };
 } // namespace Game::AbilityEffects

@@ -187,6 +187,64 @@ TEST_F(MeterStatusesTest, AShatterEndedEarlyStopsAndLetsTheSideGoUnlessTheBattle
     Frames(20);
     EXPECT_FLOAT_EQ(1.0f, Meter()) << "the share was never taken";
 }
+TEST_F(MeterStatusesTest, AShattersGlowSitsOverTheMeterAndItsShardsComeAfterTheShakeBothDyingOutAfterwards)
+{
+    std::vector<Ref<NuvroEngine::GameObject>> prefabs;
+    for (const char* name : {"MeterShatterGlow", "MeterShatterShards"})
+    {
+        prefabs.push_back(ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name)));
+        Game::Core::ObjectPool::Instance()->CreatePool(prefabs.back(), 1);
+    }
+    // The pool's one shards object, to watch.
+    const Ref<NuvroEngine::GameObject> shards = Game::Core::ObjectPool::Spawn(System::String::New("MeterShatterShards"), NuvroEngine::Vector3{}, false);
+    ASSERT_NE(nullptr, shards);
+    Game::Core::ObjectPool::Release(shards, true);
+    // The meter sits at x 10 under the side; its capacity is 100.
+    Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 0.5f, 0.5f));
+    ASSERT_NE(nullptr, shatter->Glow);
+    const Ref<NuvroEngine::GameObject> glow = shatter->Glow;
+    EXPECT_EQ(m_Side->transform().Get(), glow->transform()->parent().Get());
+    const NuvroEngine::Vector3 place = glow->transform()->localPosition();
+    EXPECT_TRUE(place.x == 60.0f && place.y == 0.0f && place.z == -20.0f) << place.x << " " << place.y << " " << place.z;
+    EXPECT_FALSE(shards->activeSelf()) << "no shards before the shake";
+    int frames = 0;
+    while (frames < 20 && !shards->activeSelf())
+    {
+        Frames(1);
+        ++frames;
+    }
+    // 1 s of crack, 0.5 s of stop and 0.5 s of shake.
+    EXPECT_EQ(8, frames);
+    ASSERT_TRUE(shards->activeSelf());
+    EXPECT_EQ(m_Side->transform().Get(), shards->transform()->parent().Get());
+    const NuvroEngine::Vector3 shardsPlace = shards->transform()->localPosition();
+    EXPECT_TRUE(shardsPlace.x == 60.0f && shardsPlace.y == 0.0f && shardsPlace.z == -20.0f);
+    EXPECT_EQ(nullptr, shatter->Glow) << "both are left to die out";
+    EXPECT_EQ(nullptr, shatter->Shards);
+    Frames(2);
+    EXPECT_TRUE(shatter->IsEnded);
+    EXPECT_FALSE(glow->activeSelf()) << "both back in the pool";
+    EXPECT_FALSE(shards->activeSelf());
+    NuvroEngine::Object::DestroyImmediate(prefabs[0].Get());
+    NuvroEngine::Object::DestroyImmediate(prefabs[1].Get());
+}
+
+TEST_F(MeterStatusesTest, AShatterEndedWhileItCracksLetsItsGlowDieOut)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("MeterShatterGlow"));
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
+    Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 2.0f, 0.5f));
+    Frames(1);
+    const Ref<NuvroEngine::GameObject> glow = shatter->Glow;
+    ASSERT_NE(nullptr, glow);
+    shatter->End();
+    EXPECT_EQ(nullptr, shatter->Glow);
+    EXPECT_TRUE(glow->activeSelf()) << "it dies out first";
+    Frames(2);
+    EXPECT_FALSE(glow->activeSelf()) << "then goes back to the pool";
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
+}
+
 TEST_F(MeterStatusesTest, AChunkIsAMeterCopyOfTheShareThrownUpByA2DBodyAndGoneAfterHalfASecond)
 {
     Ref<MeterDrainStatus> drain = ScriptRuntime::New<MeterDrainStatus>(m_Side, 1, nullptr, 0.25f, 1.0f);

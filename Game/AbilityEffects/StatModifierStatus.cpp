@@ -1,5 +1,6 @@
 #include "Game/AbilityEffects/StatModifierStatus.h"
 
+#include "Game/AbilityEffects/PooledAura.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/StatChange.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -127,8 +128,8 @@ void StatModifierStatus::OnDeactivate()
     Battler->remove_FigureChanged(Game::Battle::BattleEvent<>::Handler(this, &StatModifierStatus::BindToStats));
     Battler->remove_AbilityExecuted(Game::Battle::ActionManager::AbilityEvent::Handler(this, &StatModifierStatus::OnAbilityUsed));
     UnbindFigure();
-    if (Visual != nullptr && NuvroEngine::Object::op_Implicit(Visual.Get()))
-        Game::Core::ObjectPool::Release(Visual);
+    // The visual's particles die out before it goes back to the pool.
+    PooledAura::FadeAndReleaseOnBattle(Visual);
     Visual = nullptr;
 }
 } // namespace Game::AbilityEffects
