@@ -1,5 +1,5 @@
-// The story's assets in the default bundle the build writes: the map dialogue's
-// conversations with each kind of line; the tutorial's lesson steps loaded as the
+// The story's assets in the default bundle the build writes: the map story's prefabs with
+// the parts the game reaches; the map dialogue's conversations with each kind of line; the tutorial's lesson steps loaded as the
 // tutorial manager loads them and put in its order (the bundle's, by path), each of its
 // class with the scenes it runs in, the unlocks it needs and its pointers' offsets; and
 // the English texts of the tutorial's sheet through the localization service.
@@ -12,12 +12,18 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
+#include "Game/Story/Map/MapLandmark.h"
+#include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Map/StoryRequests.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/HubPointerLessons.h"
 #include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/TeamPickLessons.h"
+#include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -148,5 +154,22 @@ TEST_F(StoryContentBundleTest, TheDialoguesConversationsReadBackWithTheirKindsOf
     EXPECT_EQ(5, action->action->type);
     EXPECT_EQ("FirstBattleTalk", System::String::Utf8Of(action->action->unlockKey));
     EXPECT_EQ("Then show me what you have.", action->text->ToUtf8());
+}
+TEST_F(StoryContentBundleTest, TheMapStorysPrefabsLoadWithThePartsTheGameReaches)
+{
+    auto load = [](const char* path) { return NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New(path)); };
+    Ref<NuvroEngine::GameObject> callout = load(Game::Story::MapLandmark::kCalloutPath);
+    ASSERT_NE(callout.Get(), nullptr);
+    Ref<TutorialCallout> behaviour = callout->GetComponent<TutorialCallout>();
+    ASSERT_NE(behaviour.Get(), nullptr);
+    EXPECT_NE(behaviour->Text.Get(), nullptr);
+    EXPECT_NE(behaviour->Animator.Get(), nullptr);
+    Ref<NuvroEngine::GameObject> badge = load(Game::Story::MapLandmark::kBadgePath);
+    ASSERT_NE(badge.Get(), nullptr);
+    EXPECT_NE(badge->GetComponent<Sprite2DToolkit::SpriteComponent>().Get(), nullptr);
+    Ref<NuvroEngine::GameObject> highlight = load(Game::Story::kHighlightPath);
+    ASSERT_NE(highlight.Get(), nullptr);
+    EXPECT_NE(highlight->GetComponent<Sprite2DToolkit::SpriteComponent>().Get(), nullptr);
+    EXPECT_NE(highlight->GetComponentInChildren<RichText::RichTextBase>(true).Get(), nullptr) << "the countdown's label";
 }
 } // namespace

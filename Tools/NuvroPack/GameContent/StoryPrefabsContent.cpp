@@ -9,15 +9,22 @@
 // The controller has one layer of states without clips; the widgets play its show, hide,
 // away and wipe states by name, so the bundle is refused when the manifest's states lack
 // one of them.
+// The map story's prefabs, at the paths the game loads them from (the bundle is refused
+// when the manifest records another): the landmark's callout (a callout as above), the
+// landmark's badge (a sprite) and the timed event's highlight (a sprite with the "Text"
+// label its countdown writes to).
 //
 // Manifest lines: story.pointer-prefab, story.callout-prefab, story.wipe-prefab (paths);
 // story.widget-controller (path); story.widget-state "<name> <seconds> [<next state>]",
-// one per state, the first the default.
+// one per state, the first the default; story.landmark-callout-prefab,
+// story.landmark-badge-prefab, story.highlight-prefab (paths).
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Game/Story/Map/MapLandmark.h"
+#include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Tutorial/TransitionWipe.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialPointer.h"
@@ -104,10 +111,9 @@ void WritePointerPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtim
         Lacks(writer, path, "a component");
 }
 
-void WriteCalloutPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
+void WriteCalloutPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller, const std::string& path)
 {
     using Game::Story::TutorialCallout;
-    const std::string path = writer.Manifest().Text("story.callout-prefab");
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return;
@@ -147,6 +153,34 @@ void WriteWipePrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAn
         return Lacks(writer, path, "its cover");
     cover->SetActive(false);
 }
+// The manifest's path of the entry, when it is the one the game loads; empty otherwise.
+std::string FixedPrefabPath(GameContentWriter& writer, const char* entry, const char* game)
+{
+    const std::string path = writer.Manifest().Text(entry);
+    if (path == game)
+        return path;
+    writer.Fail(std::string("the game loads the prefab of ") + entry + " from " + game + ", the manifest records " + path);
+    return std::string();
+}
+
+void WriteMapStoryPrefabs(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
+{
+    const std::string callout = FixedPrefabPath(writer, "story.landmark-callout-prefab", Game::Story::MapLandmark::kCalloutPath);
+    const std::string badge = FixedPrefabPath(writer, "story.landmark-badge-prefab", Game::Story::MapLandmark::kBadgePath);
+    const std::string highlight = FixedPrefabPath(writer, "story.highlight-prefab", Game::Story::kHighlightPath);
+    if (!callout.empty() && controller != nullptr)
+        WriteCalloutPrefab(writer, controller, callout);
+    if (!badge.empty())
+        if (Ref<GameObject> root = writer.NewPrefab(badge); root != nullptr && root->AddComponent<SpriteComponent>() == nullptr)
+            Lacks(writer, badge, "its sprite");
+    if (!highlight.empty())
+        if (Ref<GameObject> root = writer.NewPrefab(highlight); root != nullptr)
+        {
+            Ref<GameObject> text = GameContentWriter::NewChild(root, "Text");
+            if (root->AddComponent<SpriteComponent>() == nullptr || text->AddComponent<RichText::RichTextBase>() == nullptr)
+                Lacks(writer, highlight, "its sprite or label");
+        }
+}
 } // namespace
 
 void WriteStoryPrefabsContent(GameContentWriter& writer)
@@ -157,9 +191,11 @@ void WriteStoryPrefabsContent(GameContentWriter& writer)
         // The paths are still read, so that only the controller's error is reported.
         for (const char* key : {"story.pointer-prefab", "story.callout-prefab", "story.wipe-prefab"})
             writer.Manifest().Text(key);
+        WriteMapStoryPrefabs(writer, controller);
         return;
     }
     WritePointerPrefab(writer, controller);
-    WriteCalloutPrefab(writer, controller);
+    WriteCalloutPrefab(writer, controller, writer.Manifest().Text("story.callout-prefab"));
     WriteWipePrefab(writer, controller);
+    WriteMapStoryPrefabs(writer, controller);
 }

@@ -1,5 +1,6 @@
 // The tutorial widgets' area reads the controller's states from the manifest and refuses a
-// bundle whose states lack one the widgets play, or whose state lines do not parse.
+// bundle whose states lack one the widgets play, or whose state lines do not parse; the
+// map story's prefabs go to the paths the game loads them from, or the bundle is refused.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,12 @@ void WriteStoryPrefabsContent(GameContentWriter& writer);
 
 namespace
 {
-std::string WidgetManifest(const std::vector<std::string>& states)
+std::string WidgetManifest(const std::vector<std::string>& states, const std::string& badgePath = "Map/LandmarkBadge")
 {
     std::string text = "story.pointer-prefab = Tutorial/P\nstory.callout-prefab = Tutorial/C\nstory.wipe-prefab = Tutorial/W\n"
-                       "story.widget-controller = Tutorial/Widgets\n";
+                       "story.widget-controller = Tutorial/Widgets\n"
+                       "story.landmark-callout-prefab = Tutorial/LandmarkCallout\nstory.landmark-badge-prefab = " +
+                       badgePath + "\nstory.highlight-prefab = Map/TimedEventHighlight\n";
     for (const std::string& state : states)
         text += "story.widget-state = " + state + "\n";
     return text;
@@ -61,6 +64,41 @@ TEST(StoryPrefabsContent, TheWidgetStatesComeFromTheManifestAndMustHoldThoseTheW
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
         EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
         EXPECT_TRUE(writer.m_States.empty()) << c.what << ": no controller is asked for";
+    }
+    ScriptRuntime::Shutdown();
+}
+
+// The recording writer makes no controller, so of the prefabs only those without an
+// animator are asked for.
+TEST(StoryPrefabsContent, TheMapStorysPrefabsGoToThePathsTheGameLoadsThemFrom)
+{
+    ScriptRuntime::InitializeDomain("Story map prefab content tests");
+    const std::vector<std::string> played = {"Show 0.25", "Hide 0.5 Away", "Away 1", "Wipe 2"};
+    const struct
+    {
+        const char* what;
+        std::string badgePath;
+        std::vector<std::string> prefabs;
+        const char* failure;  // empty: none
+    } cases[] = {
+        {"the game's paths", "Map/LandmarkBadge", {"Map/LandmarkBadge", "Map/TimedEventHighlight"}, ""},
+        {"another badge path", "Map/Badge", {"Map/TimedEventHighlight"}, "from Map/LandmarkBadge, the manifest records Map/Badge"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(played, c.badgePath), error)) << error;
+        WriteStoryPrefabsContent(writer);
+        EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;
+        EXPECT_EQ(c.prefabs, writer.m_PrefabPaths) << c.what;
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what << ": " << (writer.m_Failures.empty() ? "" : writer.m_Failures[0]);
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
     }
     ScriptRuntime::Shutdown();
 }
