@@ -1,11 +1,14 @@
-// The accessory gauge on the code-built battle scene: set-up, the sliding panel, the
-// display of the charge, the charge's rules and timers, the hold and the tap, the
-// accessory's start and drain, and the peer's consent in online battles.
+// The accessory gauge on the code-built battle scene: set-up (with the particles of a
+// mirrored visual turned back), the sliding panel, the display of the charge, the charge's
+// rules and timers, the hold and the tap, the accessory's start and drain, and the peer's
+// consent in online battles.
 
 #include "Game/Battle/AccessoryGauge.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,10 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ParticleSystem/Bindings/ParticleSystemBindings.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "ScriptApi/ParticleSystemModule/ParticleSystemScripts.h"
 
 namespace
 {
@@ -148,8 +155,11 @@ protected:
         GameObjectRef visual = Made("Amulet");
         visual->SetActive(false);
         visual->AddComponent<Game::Battle::AccessoryVisual>();
+        DressVisual(visual);
         Game::Core::ObjectPool::Instance()->CreatePool(visual, 2);
     }
+    // What a test adds to the visual's template before its copies are made.
+    virtual void DressVisual(const GameObjectRef&) {}
     // Set up both sides with the item and start the fight.
     void StartFight()
     {
@@ -714,6 +724,93 @@ TEST_F(AccessoryGaugeTest, ADestroyedGaugeLeavesTheBattlesEventsAndAnEntryOfAnot
     m_Sources->items[8] = NuvroEngine::ScriptableObject::CreateInstance<Game::Items::ItemDefinition>();
     EXPECT_EQ("System.InvalidCastException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_SecondGauge->Setup(8, false); }));
     EXPECT_FALSE(m_SecondGauge->IsSetUp());
+}
+
+// The gauge's visuals with a particle system among their children.
+class MirroredParticlesTest : public AccessoryGaugeTest
+{
+protected:
+    static constexpr const char* kParticleImage = "NuvroEngine.ParticleSystemModule.dll";
+    void RegisterMoreTestClasses() override
+    {
+        AccessoryGaugeTest::RegisterMoreTestClasses();
+        RegisterParticleSystemClass();
+    }
+    void SetUp() override
+    {
+        // The fixture object lives through the cases' set-ups; the image is named once.
+        if (m_MoreImages.empty() || std::string(m_MoreImages.front()) != kParticleImage)
+            m_MoreImages.insert(m_MoreImages.begin(), kParticleImage);
+        AccessoryGaugeTest::SetUp();
+        RegisterParticleSystemInternalCalls();
+        InitializeParticleSystemManager();
+    }
+    void TearDown() override
+    {
+        AccessoryGaugeTest::TearDown();
+        CleanupParticleSystemManager();
+    }
+    void DressVisual(const GameObjectRef& visual) override
+    {
+        GameObjectRef sparks = Made("sparks", Made("body", visual));
+        sparks->AddComponent<NuvroEngine::ParticleSystem>();
+        sparks->transform()->set_rotation(NuvroEngine::Quaternion::Euler(10, 20, 30));
+    }
+    static float Alignment(NuvroEngine::Quaternion a, NuvroEngine::Quaternion b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); }
+    // The particles of the gauge's visual: where a visual of that scale has them, turned
+    // back by the negated Euler angles of that rotation or not.
+    void ExpectParticles(const Ref<Game::Battle::RecordingAccessoryGauge>& gauge, Vector3 scale, bool turned, const char* name)
+    {
+        ASSERT_NE(nullptr, gauge->Visual().Get()) << name;
+        Ref<NuvroEngine::ParticleSystem> particles = gauge->Visual()->gameObject()->GetComponentInChildren<NuvroEngine::ParticleSystem>(true);
+        ASSERT_NE(nullptr, particles.Get()) << name;
+        GameObjectRef reference = Made("reference");
+        GameObjectRef referenceSparks = Made("sparks", Made("body", reference));
+        referenceSparks->transform()->set_rotation(NuvroEngine::Quaternion::Euler(10, 20, 30));
+        reference->transform()->set_localScale(scale);
+        NuvroEngine::Quaternion expected = referenceSparks->transform()->rotation();
+        if (turned)
+        {
+            const Vector3 euler = expected.eulerAngles();
+            referenceSparks->transform()->set_rotation(NuvroEngine::Quaternion::Euler(-euler.x, -euler.y, -euler.z));
+            expected = referenceSparks->transform()->rotation();
+        }
+        EXPECT_NEAR(1.0f, Alignment(expected, particles->transform()->rotation()), 1e-4f) << name;
+    }
+};
+
+// A visual that takes a figure's scale with a negative z or y turns its particles back
+// by their negated Euler angles; one with a negative x alone, or none, leaves them.
+TEST_F(MirroredParticlesTest, AVisualMirroredInZOrYTurnsItsParticlesBack)
+{
+    const struct
+    {
+        const char* name;
+        Vector3 firstScale;
+        bool firstTurned;
+        Vector3 secondScale;
+        bool secondTurned;
+    } cases[] = {
+        {"not mirrored, mirrored in z", {1, 1, 1}, false, {1, 1, -1}, true},
+        {"mirrored in x alone, mirrored in y", {-1, 1, 1}, false, {1, -1, 1}, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (i > 0)
+        {
+            TearDown();
+            SetUp();
+        }
+        Build();
+        m_Battle->FirstFigure()->transform()->set_localScale(c.firstScale);
+        m_Battle->SecondFigure()->transform()->set_localScale(c.secondScale);
+        m_FirstGauge->Setup(kGaugeItemId, true);
+        m_SecondGauge->Setup(kGaugeItemId, false);
+        ExpectParticles(m_FirstGauge, c.firstScale, c.firstTurned, "first side");
+        ExpectParticles(m_SecondGauge, c.secondScale, c.secondTurned, "second side");
+    }
 }
 } // namespace
 

@@ -13,6 +13,10 @@
 
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Runtime/ParticleSystem/Bindings/ParticleSystemBindings.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "ScriptApi/ParticleSystemModule/ParticleSystemScripts.h"
 
 namespace
 {
@@ -358,5 +362,74 @@ TEST_F(AccessoryVisualTest, AStateTheVisualIsInIsNotPlayedAgainUnlessForced)
         visual->PlayState(Text(c.state), false, c.force);
         EXPECT_EQ(before + (c.played ? 1 : 0), m_Animators->Of(visual->m_ModelAnimator.Get()).plays.size()) << c.state << " forced: " << c.force;
     }
+}
+
+// The same scene with the engine's particle systems.
+class ParticleCutInTest : public AccessoryVisualTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        AccessoryVisualTest::RegisterMoreTestClasses();
+        RegisterParticleSystemClass();
+    }
+    void SetUp() override
+    {
+        m_MoreImages.push_back("NuvroEngine.ParticleSystemModule.dll");
+        AccessoryVisualTest::SetUp();
+        RegisterParticleSystemInternalCalls();
+        InitializeParticleSystemManager();
+    }
+    void TearDown() override
+    {
+        AccessoryVisualTest::TearDown();
+        CleanupParticleSystemManager();
+    }
+};
+
+// The particle cut-in's show clears what its particles still hold, plays them and puts
+// their own object (not its children) on the cut-in layer; its hide waits while particles
+// are left, then hides them and puts the camera away; enabled again, the particles are
+// back on the normal layer.
+TEST_F(ParticleCutInTest, TheParticlesPlayOnTheCutInLayerAndHideOnceNoneIsLeft)
+{
+    BuildVisualBattle();
+    m_Battle->m_IsStarted = true;
+    Ref<Game::Battle::ParticleCutInVisual> visual = MakeVisual<Game::Battle::ParticleCutInVisual>();
+    GameObjectRef sparks = Made("sparks", visual->gameObject());
+    GameObjectRef sparksChild = Made("sparksChild", sparks);
+    Ref<NuvroEngine::ParticleSystem> particles = sparks->AddComponent<NuvroEngine::ParticleSystem>();
+    ASSERT_NE(nullptr, particles.Get());
+    visual->m_CutInParticles = particles;
+    visual->Bind(m_Battle->FirstFigure());
+    particles->Emit(4);
+    ASSERT_EQ(4, particles->particleCount());
+
+    Fire(AccessoryVisual::kShowTextD);
+    EXPECT_TRUE(sparks->activeSelf());
+    EXPECT_EQ(kCutInLayerNumber, sparks->layer());
+    EXPECT_EQ(0, sparksChild->layer()) << "the particles' object alone";
+    EXPECT_EQ(0, particles->particleCount()) << "cleared before the play";
+    Ref<NuvroEngine::Camera> camera = visual->CutInCamera();
+    ASSERT_NE(nullptr, camera.Get());
+    EXPECT_EQ(FirstView()->transform().Get(), camera->transform()->parent().Get());
+
+    particles->Emit(3);
+    Fire(AccessoryVisual::kHideTextA);
+    StepFor(0.05);
+    EXPECT_TRUE(visual->IsHiding()) << "particles are left";
+    EXPECT_TRUE(sparks->activeSelf());
+    EXPECT_TRUE(camera->gameObject()->activeSelf());
+    particles->Stop(true, NuvroEngine::ParticleSystemStopBehavior::StopEmittingAndClear);
+    Step(1.0 / 60.0);
+    Step(1.0 / 60.0);
+    EXPECT_FALSE(visual->IsHiding());
+    EXPECT_FALSE(sparks->activeSelf());
+    EXPECT_FALSE(camera->gameObject()->activeSelf());
+    EXPECT_EQ(nullptr, camera->transform()->parent().Get()) << "detached";
+
+    visual->gameObject()->SetActive(false);
+    visual->gameObject()->SetActive(true);
+    EXPECT_EQ(0, sparks->layer()) << "back on the normal layer";
 }
 } // namespace

@@ -186,4 +186,47 @@ TEST_F(DropTokenTest, TheComputersTokenCollectsItselfAndDropsOnTheComputersFigur
     StepFor(5.0);
     EXPECT_FALSE(online->IsCollected());
 }
+
+// The blink: the renderer hidden for t_off, then shown for t_on and one frame more, both
+// from 0.1 s and 0.015 s shorter after each wait; waits of 0 or less (from the eighth
+// cycle) last a frame, and the tenth cycle ends it with the token shown, before it expires.
+TEST_F(DropTokenTest, EachBlinkCycleWaitsLessAndTheTenthEndsItShown)
+{
+    constexpr double kFrame = 0.002;
+    constexpr double kTolerance = 2.5 * kFrame;
+    Ref<DropToken> token = SpawnToken(true);
+    StepFor(4.99, 0.01);
+    ASSERT_FALSE(token->blinkActive);
+    // The lengths of the hidden and shown phases in turn, from the first hide on.
+    std::vector<double> phases;
+    double clock = 0.0;
+    double phaseStart = -1.0;
+    bool shown = true;
+    for (int frame = 0; frame < 1000 && (phaseStart < 0.0 || token->blinkActive); ++frame)
+    {
+        Step(kFrame);
+        clock += kFrame;
+        const bool now = token->tokenRenderer->enabled();
+        if (now == shown)
+            continue;
+        if (phaseStart >= 0.0)
+            phases.push_back(clock - phaseStart);
+        phaseStart = clock;
+        shown = now;
+    }
+    EXPECT_FALSE(token->blinkActive);
+    EXPECT_TRUE(token->tokenRenderer->enabled()) << "shown after the tenth cycle";
+    EXPECT_TRUE(token->gameObject()->activeSelf()) << "the blink ends before the token's life";
+    ASSERT_EQ(19u, phases.size()) << "ten hidden phases with nine shown ones between them";
+    for (int32_t cycle = 0; cycle < DropToken::kBlinkCycles; ++cycle)
+    {
+        const double wait = DropToken::kBlinkStart - DropToken::kBlinkStep * cycle;
+        const double waited = wait > 0.0 ? wait : kFrame;
+        EXPECT_NEAR(waited, phases[2 * cycle], kTolerance) << "hidden, cycle " << cycle + 1;
+        if (cycle + 1 < DropToken::kBlinkCycles)
+        {
+            EXPECT_NEAR(waited + kFrame, phases[2 * cycle + 1], kTolerance) << "shown, cycle " << cycle + 1;
+        }
+    }
+}
 } // namespace
