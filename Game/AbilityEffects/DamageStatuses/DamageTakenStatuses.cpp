@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Game/AbilityEffects/PooledAura.h"
 #include "Game/Battle/BattleHitPresenter.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -104,8 +105,14 @@ void TeamDamageTakenStatus::OnDeactivate()
 {
     StopRoutine(ExpiryRun);
     Subscribe(false);
+    // The visual's particles die out quickly before it goes back to the pool.
     if (NuvroEngine::Object::op_Implicit(Visual.Get()))
-        Game::Core::ObjectPool::Release(Visual);
+    {
+        if (Battle != nullptr && NuvroEngine::Object::op_Implicit(Battle.Get()))
+            Battle->StartCoroutine(PooledAura::FadeAndRelease(Visual));
+        else
+            Game::Core::ObjectPool::Release(Visual);
+    }
     Visual = nullptr;
     Battle = nullptr;
 }

@@ -4,9 +4,11 @@
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BattleFigure.h"
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/ParticleSystemModule/ParticleSystemScripts.h"
 
 namespace Game::AbilityEffects
 {
@@ -14,6 +16,61 @@ using ScriptRuntime::Ref;
 using Game::Abilities::StatusEffect;
 using BattleHandler = Game::Battle::BattleEvent<>::Handler;
 using StatusHandler = Game::Battle::ActionManager::StatusEffectHandler;
+
+NuvroEngine::Vector3 SpeedLooks::BurstOffset(bool positive, bool topMeter)
+{
+    if (positive)
+        return topMeter ? NuvroEngine::Vector3{-60.0f, -75.0f, -140.0f} : NuvroEngine::Vector3{60.0f, 125.0f, -140.0f};
+    return topMeter ? NuvroEngine::Vector3{-60.0f, -125.0f, -140.0f} : NuvroEngine::Vector3{60.0f, 75.0f, -140.0f};
+}
+
+void SpeedLooks::ShowBurst(const Ref<Game::Battle::ActionManager>& battler, bool positive)
+{
+    const bool topMeter = battler->gameObject()->CompareTag(System::String::New(kTopMeterTag));
+    const NuvroEngine::Vector3 at = battler->transform()->position();
+    const NuvroEngine::Vector3 offset = BurstOffset(positive, topMeter);
+    Game::Core::ObjectPool::Spawn(System::String::New(positive ? kHasteBurstPath : kSlowBurstPath),
+                                  NuvroEngine::Vector3{at.x + offset.x, at.y + offset.y, at.z + offset.z}, true);
+}
+
+Ref<NuvroEngine::GameObject> SpeedLooks::LayParticles(const Ref<Game::Battle::ActionManager>& battler, const char* path)
+{
+    Ref<NuvroEngine::GameObject> particles = Game::Core::ObjectPool::Spawn(System::String::New(path), battler->transform()->position(), true);
+    if (particles == nullptr)
+        return nullptr;
+    const Ref<NuvroEngine::Transform> place = particles->transform();
+    place->SetParent(battler->transform(), false);
+    place->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+    // Along the frame: as wide as it, from its middle.
+    const Ref<Sprite2DToolkit::SpriteComponent>& frame = battler->m_FrameSprite;
+    const bool hasFrame = NuvroEngine::Object::op_Implicit(frame.Get());
+    const float width = hasFrame ? frame->Sprite().Size().x : 0.0f;
+    const float frameX = hasFrame ? frame->transform()->localPosition().x : 0.0f;
+    if (Ref<NuvroEngine::ParticleSystem> system = particles->GetComponent<NuvroEngine::ParticleSystem>())
+    {
+        NuvroEngine::ParticleSystem::ShapeModule shape = system->shape();
+        NuvroEngine::Vector3 scale = shape.scale();
+        scale.x = width;
+        shape.set_scale(scale);
+    }
+    place->set_localPosition(NuvroEngine::Vector3{frameX + width * 0.5f, 0.0f, kFrameDepth});
+    return particles;
+}
+
+void SpeedLooks::SetEmission(const Ref<NuvroEngine::GameObject>& particles, bool on)
+{
+    if (!NuvroEngine::Object::op_Implicit(particles.Get()))
+        return;
+    if (Ref<NuvroEngine::ParticleSystem> system = particles->GetComponent<NuvroEngine::ParticleSystem>())
+        system->set_emissionEnabled(on);
+}
+
+void SpeedLooks::Release(Ref<NuvroEngine::GameObject>& pooled)
+{
+    if (NuvroEngine::Object::op_Implicit(pooled.Get()))
+        Game::Core::ObjectPool::Release(pooled);
+    pooled = nullptr;
+}
 
 void MeterSpeedStatus::ctor(Ref<Game::Battle::ActionManager> battler, int32_t amount, Ref<ScriptRuntime::Object> owner, float duration)
 {
@@ -43,6 +100,8 @@ void MeterSpeedStatus::OnApply()
         Battler->set_SpeedModifier(Battler->SpeedModifier() + SpeedBonus);
     else
         Battler->set_FillSpeedMultiplier(Battler->FillSpeedMultiplier() + SpeedFactor);
+    SpeedLooks::ShowBurst(Battler, IsHaste());
+    Particles = SpeedLooks::LayParticles(Battler, IsHaste() ? kHasteParticlesPath : kSlowParticlesPath);
     if (IsHaste())
         StartHasteSound();
     Battle = Game::Battle::BattleManager::Instance();
@@ -152,6 +211,7 @@ void MeterSpeedStatus::OnDeactivate()
     if (Battle != nullptr)
         Battle->remove_ResultPublished(BattleHandler(this, &MeterSpeedStatus::OnBattleEnded));
     Battle = nullptr;
+    SpeedLooks::Release(Particles);
     s_Active.erase(std::remove(s_Active.begin(), s_Active.end(), this), s_Active.end());
 }
 
@@ -219,6 +279,8 @@ void SpeedBonusStatus::OnApply()
     Remaining = Duration;
     Suspended = false;
     AddAmount();
+    SpeedLooks::ShowBurst(Battler, true);
+    Particles = SpeedLooks::LayParticles(Battler, kParticlesPath);
     Subscribe(true);
     if (Battler->GetStatus<MeterSpeedStatus>() != nullptr)
         Suspend();
@@ -236,6 +298,7 @@ void SpeedBonusStatus::Suspend()
         return;
     RemoveAmount();
     Suspended = true;
+    SpeedLooks::SetEmission(Particles, false);
 }
 
 void SpeedBonusStatus::OnStatusAdded(Ref<StatusEffect> effect)
@@ -250,6 +313,7 @@ void SpeedBonusStatus::OnStatusRemoved(Ref<StatusEffect> effect)
         return;
     Suspended = false;
     AddAmount();
+    SpeedLooks::SetEmission(Particles, true);
 }
 
 void SpeedBonusStatus::OnFigureChanged()
@@ -266,6 +330,7 @@ void SpeedBonusStatus::OnDeactivate()
     if (!Suspended)
         RemoveAmount();
     Subscribe(false);
+    SpeedLooks::Release(Particles);
 }
 } // namespace Game::AbilityEffects
 
@@ -281,6 +346,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterSpeedStatus, Game::Abilities::Stat
     c.Field("UsesSpeedBonus", &MeterSpeedStatus::UsesSpeedBonus);
     c.Field("Flag", &MeterSpeedStatus::Flag);
     c.Field("Battle", &MeterSpeedStatus::Battle);
+    c.Field("Particles", &MeterSpeedStatus::Particles);
     c.Method("get_UsesSpeedBonus", &MeterSpeedStatus::get_UsesSpeedBonus);
     c.Method("set_UsesSpeedBonus", &MeterSpeedStatus::set_UsesSpeedBonus);
     c.Method("get_Flag", &MeterSpeedStatus::get_Flag);
@@ -302,6 +368,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::SpeedBonusStatus, Game::Abilities::Stat
     c.Field("ExpiryRun", &SpeedBonusStatus::ExpiryRun);
     c.Field("Number", &SpeedBonusStatus::Number);
     c.Field("Battle", &SpeedBonusStatus::Battle);
+    c.Field("Particles", &SpeedBonusStatus::Particles);
     c.Method("OnStatusAdded", &SpeedBonusStatus::OnStatusAdded);
     c.Method("OnStatusRemoved", &SpeedBonusStatus::OnStatusRemoved);
     c.Method("OnFigureChanged", &SpeedBonusStatus::OnFigureChanged);

@@ -15,7 +15,11 @@
 // off the side) while the side holds a MeterSpeedStatus, and a second one on a side is
 // dropped. It is not cleansed.
 //
-// Both end with the battle's result, and a duration below 0 never runs out.
+// Both end with the battle's result, and a duration below 0 never runs out. As they start they
+// show a pooled one-shot burst beside the side's meter (placed by the effect's sign and by
+// whether the side carries the top-meter tag) and lay pooled particles along the meter's
+// frame, which go back to the pool when they end; a suspended speed bonus stops its
+// particles' emission until it comes back.
 
 #include <cstdint>
 #include <vector>
@@ -23,9 +27,29 @@
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
 {
+// The pooled looks the speed statuses borrow over their side's meter.
+class SpeedLooks
+{
+public:
+    // A side whose object carries this tag has its meter at the top of the screen.
+    static constexpr const char* kTopMeterTag = "TopMeter";
+    static constexpr const char* kHasteBurstPath = "Effects/HasteBurst";
+    static constexpr const char* kSlowBurstPath = "Effects/SlowBurst";
+    static constexpr float kFrameDepth = -20.0f;
+
+    // The one-shot burst at the side's position plus the offset of its sign and tag.
+    static NuvroEngine::Vector3 BurstOffset(bool positive, bool topMeter);
+    static void ShowBurst(const ScriptRuntime::Ref<Game::Battle::ActionManager>& battler, bool positive);
+    // Particles from the pool laid along the side's meter frame, or none.
+    static ScriptRuntime::Ref<NuvroEngine::GameObject> LayParticles(const ScriptRuntime::Ref<Game::Battle::ActionManager>& battler, const char* path);
+    static void SetEmission(const ScriptRuntime::Ref<NuvroEngine::GameObject>& particles, bool on);
+    static void Release(ScriptRuntime::Ref<NuvroEngine::GameObject>& pooled);
+};
+
 class MeterSpeedStatus : public Game::Abilities::StatusEffect
 {
 public:
@@ -35,6 +59,8 @@ public:
     static constexpr const char* kPausedKey = "battle_music";
     static constexpr float kHasteLookSeconds = 0.25f;
     static constexpr float kSlowAnimatorSpeed = 0.5f;
+    static constexpr const char* kHasteParticlesPath = "Effects/HasteParticles";
+    static constexpr const char* kSlowParticlesPath = "Effects/SlowParticles";
 
     // The whole form.
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, int32_t amount, ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
@@ -77,6 +103,7 @@ public:
     bool UsesSpeedBonus;
     bool Flag;
     ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Particles;
 
 private:
     void StartHasteSound();
@@ -91,6 +118,7 @@ class SpeedBonusStatus : public Game::Abilities::StatusEffect
 public:
     // The ability whose presence in the figure's list gives the marked amount.
     static constexpr int32_t kMarkerAbilityId = 77;
+    static constexpr const char* kParticlesPath = "Effects/SpeedBonusParticles";
 
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, int32_t plainAmount, int32_t markedAmount,
               ScriptRuntime::Ref<ScriptRuntime::Object> owner, float duration);
@@ -126,6 +154,7 @@ public:
     RoutineHandle ExpiryRun;
     int32_t Number;
     ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Particles;
 
 private:
     void AddAmount();

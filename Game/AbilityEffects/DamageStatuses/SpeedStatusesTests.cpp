@@ -1,12 +1,14 @@
 // The meter speed statuses on the status family's battle scene: the whole and fractional
 // changes and what ending gives back, one meter speed status to a side, the speed bonus
-// suspended by one and back after it, the marked amount, and a second bonus dropped.
+// suspended by one and back after it, the marked amount, a second bonus dropped, and the
+// pooled burst and particles they show over the side's meter.
 
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 
 #include <gtest/gtest.h>
 
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusesTestSupport.h"
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/FigureRecords.h"
 
 namespace
@@ -28,6 +30,7 @@ protected:
     void TearDown() override
     {
         MeterSpeedStatus::ResetStatics();
+        TearDownPools();
         DamageStatusTest::TearDown();
     }
     Ref<MeterSpeedStatus> Whole(int32_t amount, float duration)
@@ -56,6 +59,31 @@ protected:
         stats->Definition->Abilities->Add(ScriptRuntime::New<Game::Figures::FigureAbilityEntry>(SpeedBonusStatus::kMarkerAbilityId, 50));
     }
     int32_t Speed() const { return m_Side->SpeedModifier(); }
+    // A pool of one object named after the path's file, kept for the test's end.
+    Ref<NuvroEngine::GameObject> Pool(const char* name)
+    {
+        Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+        prefab->SetActive(false);
+        Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
+        m_Prefabs.push_back(prefab);
+        return prefab;
+    }
+    // The one object the pool of that name has out, or none.
+    static Ref<NuvroEngine::GameObject> Out(const char* name)
+    {
+        const auto placed = NuvroEngine::Object::FindObjectsOfType<NuvroEngine::Transform>();
+        for (const Ref<NuvroEngine::Transform>& found : *placed.Get())
+            if (found != nullptr && found->gameObject()->activeSelf() && found->gameObject()->name()->ToUtf8().rfind(name, 0) == 0)
+                return found->gameObject();
+        return nullptr;
+    }
+    void TearDownPools()
+    {
+        for (const Ref<NuvroEngine::GameObject>& prefab : m_Prefabs)
+            NuvroEngine::Object::DestroyImmediate(prefab.Get());
+        m_Prefabs.clear();
+    }
+    std::vector<Ref<NuvroEngine::GameObject>> m_Prefabs;
 };
 
 TEST_F(SpeedStatusesTest, AWholeBonusIsGivenBackAtTheEnd)
@@ -196,5 +224,66 @@ TEST_F(SpeedStatusesTest, ASecondBonusIsDroppedAndTheFirstKeepsItsTime)
     EXPECT_EQ(1.0f, first->Remaining);
     EXPECT_EQ(3, Speed());
     EXPECT_EQ(first->Number + 1, second->Number);
+}
+TEST_F(SpeedStatusesTest, TheBurstSitsBesideTheMeterBySignAndTag)
+{
+    using Game::AbilityEffects::SpeedLooks;
+    struct Case
+    {
+        bool positive;
+        bool topMeter;
+        NuvroEngine::Vector3 offset;
+    } cases[] = {
+        {true, true, {-60, -75, -140}},
+        {true, false, {60, 125, -140}},
+        {false, true, {-60, -125, -140}},
+        {false, false, {60, 75, -140}},
+    };
+    for (const Case& c : cases)
+    {
+        const NuvroEngine::Vector3 offset = SpeedLooks::BurstOffset(c.positive, c.topMeter);
+        EXPECT_EQ((std::vector<float>{c.offset.x, c.offset.y, c.offset.z}), (std::vector<float>{offset.x, offset.y, offset.z})) << c.positive << c.topMeter;
+    }
+
+    Pool("HasteBurst");
+    Pool("SlowBurst");
+    m_Side->transform()->set_position(NuvroEngine::Vector3{100.0f, 200.0f, 0.0f});
+    Whole(-1, 1.0f);
+    Ref<NuvroEngine::GameObject> slow = Out("SlowBurst");
+    ASSERT_NE(nullptr, slow);
+    EXPECT_EQ(nullptr, Out("HasteBurst"));
+    const NuvroEngine::Vector3 at = slow->transform()->position();
+    EXPECT_EQ((std::vector<float>{160, 275, -140}), (std::vector<float>{at.x, at.y, at.z}));
+}
+
+TEST_F(SpeedStatusesTest, TheParticlesLieAlongTheMeterFrameUntilTheStatusEnds)
+{
+    Pool("HasteParticles");
+    Pool("SpeedBonusParticles");
+    Ref<NuvroEngine::GameObject> frame = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("frame"));
+    frame->transform()->SetParent(m_Side->transform(), false);
+    frame->transform()->set_localPosition(NuvroEngine::Vector3{30.0f, 8.0f, 0.0f});
+    m_Side->m_FrameSprite = frame->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    const float width = m_Side->m_FrameSprite->Sprite().Size().x;
+
+    for (const char* name : {"HasteParticles", "SpeedBonusParticles"})
+    {
+        SCOPED_TRACE(name);
+        Ref<Game::Abilities::StatusEffect> effect;
+        if (std::string(name) == "HasteParticles")
+            effect = Whole(2, 1.0f);
+        else
+            effect = Bonus(3, 3, 1.0f);
+        Ref<NuvroEngine::GameObject> particles = Out(name);
+        ASSERT_NE(nullptr, particles);
+        EXPECT_EQ(m_Side->transform().Get(), particles->transform()->parent().Get());
+        const NuvroEngine::Vector3 local = particles->transform()->localPosition();
+        EXPECT_EQ((std::vector<float>{30.0f + width * 0.5f, 0.0f, -20.0f}), (std::vector<float>{local.x, local.y, local.z}));
+        effect->End();
+        Frames(1);
+        EXPECT_FALSE(particles->activeSelf()) << "back in the pool";
+    }
+    m_Side->m_FrameSprite = nullptr;
+    NuvroEngine::Object::DestroyImmediate(frame.Get());
 }
 } // namespace
