@@ -107,18 +107,25 @@ void AbilityBar::SetAbility(Ref<ScriptRuntime::Object> owner, Ref<AbilityDefinit
     if (owner.Get() == m_Record.Get() && definition.Get() == m_Definition.Get())
         return;
     ReleasePips();
+    AbilitySlotSide* side = AbilitySlotSide::Installed();
+    if (side != nullptr && m_Record != nullptr)
+        side->WatchOwner(this, m_Record, false);
     m_Record = std::move(owner);
     m_Definition = std::move(definition);
     if (m_Record != nullptr && m_Definition != nullptr)
     {
-        if (m_Icon != nullptr && m_Definition->IconName() != nullptr)
+        if (m_Icon != nullptr && m_Definition->IconName() != nullptr && m_Definition->IconName()->Length() > 0)
             m_Icon->Sprite().SetSprite(m_Definition->IconName()->ToUtf8());
         RefreshLook();
         if (m_Definition->UseLimit() > 0)
             AddPips(m_Definition->UseLimit());
     }
     if (m_Record != nullptr)
+    {
+        if (side != nullptr)
+            side->WatchOwner(this, m_Record, true);
         Refresh();
+    }
     m_DefinitionChanged.Invoke(m_Definition);
 }
 

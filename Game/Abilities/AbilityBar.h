@@ -5,6 +5,9 @@
 // its effect preview, its looks (grey, restored, the refusal, marked), the tap that asks
 // the side to use it, and the click and long press of the player's finger.
 
+#include <string>
+#include <vector>
+
 #include "Game/Abilities/AbilityDefinition.h"
 #include "Game/Abilities/AbilityEffectPreview.h"
 #include "Game/Abilities/AbilitySlotColours.h"
@@ -94,7 +97,8 @@ public:
     virtual int32_t HealthCost() { return m_HealthCost; }
     virtual void GreyOut() {}
     virtual void Restore() {}
-    virtual void PlayRefusal() {}
+    // The action flow's refusal of the slot's ability.
+    virtual void PlayRefusal() { FlashRed(); }
     virtual void RefreshState() {}
     // The look a lock gives the slot (AbilityBarLock.cpp): the locked frame and badge, the
     // frame, badge and icon tinted alike on all four corners; and back to the colours they
@@ -165,6 +169,8 @@ public:
     static constexpr const char* kSpecialFrame = "SlotFrameSpecial";
     static constexpr const char* kSpecialBadge = "SlotBadgeSpecial";
     static constexpr const char* kSpecialChargedBadge = "SlotBadgeSpecialCharged";
+    // Every sprite name the frame and badge take.
+    static std::vector<std::string> LookSpriteNames();
     static constexpr const char* kRaisedArrowState = "ArrowBounce";
     static constexpr float kFlashSeconds = 0.15f;
     static constexpr int32_t kFlashLoops = 4;
@@ -216,8 +222,10 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_PulseRoutine;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_SwapRoutine;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_BoundManager;
-    // What the side keeps of the slot's subscriptions to its events.
+    // What the side keeps of the slot's subscriptions to its events, and to the owner's
+    // and the repeated-use penalty's changes.
     ScriptRuntime::Ref<ScriptRuntime::Object> m_SideLink;
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_OwnerWatch;
     int m_PressHandler;
     int m_ReleaseHandler;
     ScriptRuntime::Ref<AbilityDefinition> m_Definition;

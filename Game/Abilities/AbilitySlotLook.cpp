@@ -4,6 +4,7 @@
 
 #include "Game/Abilities/AbilityBar.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -276,8 +277,21 @@ void AbilityBar::OnDisable()
     m_BoundManager = nullptr;
 }
 
+std::vector<std::string> AbilityBar::LookSpriteNames()
+{
+    std::vector<std::string> names{kSpecialFrame, kSpecialBadge, kSpecialChargedBadge};
+    for (const LookFamily* family : {&kTimedLook, &kChargedLook, &kStagedLook, &kPlainLook})
+        for (const std::string& name : {std::string(family->frame), std::string(family->frame) + family->frameUnlocked, std::string(family->badge),
+                                        std::string(family->badge) + family->badgeUnlocked})
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+    return names;
+}
+
 void AbilityBar::OnDestroy()
 {
+    if (AbilitySlotSide* side = AbilitySlotSide::Installed(); side != nullptr && m_Record != nullptr)
+        side->WatchOwner(this, m_Record, false);
     KillAndForget(m_ReadyTween, false);
     KillAndForget(m_FlashTween, false);
     KillAndForget(m_PulseTween, false);

@@ -43,14 +43,8 @@ namespace
 {
 std::vector<std::string> LookSpriteNames()
 {
-    std::vector<std::string> names{"Icon", AbilityBar::kSpecialFrame, AbilityBar::kSpecialBadge, AbilityBar::kSpecialChargedBadge};
-    for (const AbilityBar::LookFamily* family : {&AbilityBar::kTimedLook, &AbilityBar::kChargedLook, &AbilityBar::kStagedLook, &AbilityBar::kPlainLook})
-    {
-        names.push_back(family->frame);
-        names.push_back(family->badge);
-        names.push_back(std::string(family->frame) + family->frameUnlocked);
-        names.push_back(std::string(family->badge) + family->badgeUnlocked);
-    }
+    std::vector<std::string> names = AbilityBar::LookSpriteNames();
+    names.push_back("Icon");
     return names;
 }
 
@@ -218,7 +212,7 @@ TEST_F(AbilitySlotLookTest, ReadyAndIdleTweensEndInTheOwnOrTheOpponentSidesColou
 TEST_F(AbilitySlotLookTest, ARefusalFlashesBadgeAndIconRedTwiceAndEndsInTheirColour)
 {
     MakeSlot();
-    m_Slot->FlashRed();
+    m_Slot->PlayRefusal();
     StepFor(0.15);
     ExpectColour(Color::red(), m_Slot->m_Badge, "first red");
     ExpectColour(Color::red(), m_Slot->m_Icon, "first red");
@@ -313,6 +307,22 @@ TEST_F(AbilitySlotLookTest, TheFrameAndBadgeComeFromTheAbilitysFamily)
             EXPECT_EQ(c.useLimit >= 1 ? "SlotBadgeCharged" : "SlotBadgePlain", NameOf(m_Slot->m_Badge));
         }
     }
+}
+
+TEST_F(AbilitySlotLookTest, TheSlotWatchesItsOwnerWhileItShowsTheOwnersAbility)
+{
+    MakeSlot();
+    Ref<ScriptRuntime::Object> other = ScriptRuntime::New<ScriptRuntime::Object>();
+    m_Slot->SetAbility(m_Owner, m_Ability);
+    m_Slot->SetAbility(m_Owner, m_Ability);
+    m_Slot->SetDefinition(m_Next);
+    m_Slot->SetAbility(other, m_Next);
+    m_Slot->SetAbility(nullptr, nullptr);
+    EXPECT_EQ((std::vector<ScriptRuntime::Object*>{m_Owner.Get(), nullptr, m_Owner.Get(), nullptr, other.Get(), nullptr}), m_Side.watched);
+    m_Slot->SetAbility(m_Owner, m_Ability);
+    m_Side.watched.clear();
+    NuvroEngine::Object::DestroyImmediate(m_Slot->gameObject().Get());
+    EXPECT_EQ(std::vector<ScriptRuntime::Object*>{nullptr}, m_Side.watched) << "a destroyed slot drops its watch";
 }
 
 TEST_F(AbilitySlotLookTest, PipsShowTheSidesUseCount)

@@ -39,6 +39,9 @@ public:
     // and their removal.
     virtual void Bind(const ObjectRef& manager, const SlotRef& slot) = 0;
     virtual void Unbind(const ObjectRef& manager, const SlotRef& slot) = 0;
+    // While watch holds, a change of the owner's record or of the repeated-use penalty
+    // refreshes the slot; false drops those handlers.
+    virtual void WatchOwner(const SlotRef& slot, const ObjectRef& owner, bool watch) = 0;
 
     static AbilitySlotSide* Installed() { return s_Installed; }
     static void Install(AbilitySlotSide* side) { s_Installed = side; }

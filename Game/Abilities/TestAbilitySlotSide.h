@@ -22,6 +22,7 @@ public:
     bool IsSlotLocked(const ObjectRef&, const SlotRef&) override { return locked; }
     void Bind(const ObjectRef&, const SlotRef& slot) override { bound.push_back(slot.Get()); }
     void Unbind(const ObjectRef&, const SlotRef& slot) override { std::erase(bound, slot.Get()); }
+    void WatchOwner(const SlotRef&, const ObjectRef& owner, bool watch) override { watched.push_back(watch ? owner.Get() : nullptr); }
 
     ObjectRef found;
     float meter = 0.0f;
@@ -31,6 +32,8 @@ public:
     int32_t useCount = 0;
     bool locked = false;
     std::vector<AbilityBar*> bound;
+    // The owners watched, a null for each watch dropped.
+    std::vector<ScriptRuntime::Object*> watched;
 };
 
 class TestSlotPreviewSource : public AbilityPreviewSource

@@ -2,6 +2,7 @@
 
 #include "Game/AbilityEffects/AbilityBarStatusEffects.h"
 #include "Game/AbilityEffects/BattlePreviewSource.h"
+#include "Game/Battle/Penalty/RepeatUseTracker.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -116,6 +117,47 @@ void BattleSlotSide::Unbind(const ObjectRef& manager, const SlotRef& slot)
     slot->m_SideLink = nullptr;
 }
 
+namespace
+{
+Ref<SlotSideLink> AsSlotLink(const ScriptRuntime::Ref<ScriptRuntime::Object>& kept)
+{
+    if (kept == nullptr || ScriptRuntime::GetObjectClass(kept.Get()) != ScriptRuntime::ClassOf<SlotSideLink>())
+        return nullptr;
+    return Ref<SlotSideLink>(static_cast<SlotSideLink*>(kept.Get()));
+}
+} // namespace
+
+void BattleSlotSide::WatchOwner(const SlotRef& slot, const ObjectRef& owner, bool watch)
+{
+    if (slot == nullptr)
+        return;
+    if (Ref<SlotSideLink> kept = AsSlotLink(slot->m_OwnerWatch))
+    {
+        if (kept->Owner != nullptr)
+            kept->Owner->remove_Changed(Game::Figures::FigureStats::ChangedHandler(kept, &SlotSideLink::OnOwnerChanged));
+        if (kept->Tracker != nullptr)
+            kept->Tracker->remove_Changed(Game::Battle::BattleEvent<>::Handler(kept, &SlotSideLink::OnOwnerChanged));
+        kept->Slot = nullptr;
+    }
+    slot->m_OwnerWatch = nullptr;
+    Ref<Game::Figures::FigureStats> stats = BattlePreviewSource::AsStats(owner);
+    if (!watch || stats == nullptr)
+        return;
+    Ref<SlotSideLink> link = ScriptRuntime::New<SlotSideLink>();
+    link->Slot = slot;
+    link->Owner = stats;
+    link->Tracker = Game::Abilities::RepeatUseTracker::Instance();
+    stats->add_Changed(Game::Figures::FigureStats::ChangedHandler(link, &SlotSideLink::OnOwnerChanged));
+    if (link->Tracker != nullptr)
+        link->Tracker->add_Changed(Game::Battle::BattleEvent<>::Handler(link, &SlotSideLink::OnOwnerChanged));
+    slot->m_OwnerWatch = link;
+}
+
+void SlotSideLink::OnOwnerChanged()
+{
+    RefreshLinkedSlot(Slot);
+}
+
 void SlotSideLink::OnUseCountChanged(Ref<Game::Figures::FigureStats>, Ref<Game::Abilities::AbilityDefinition>, int32_t)
 {
     RefreshLinkedSlot(Slot);
@@ -151,4 +193,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::SlotSideLink, ScriptRuntime::Object, "G
     c.Method("OnStatusChanged", &SlotSideLink::OnStatusChanged);
     c.Method("OnFigureChanged", &SlotSideLink::OnFigureChanged);
     c.Method("OnEnabled", &SlotSideLink::OnEnabled);
+    c.Method("OnOwnerChanged", &SlotSideLink::OnOwnerChanged);
+    c.Field("Owner", &SlotSideLink::Owner);
+    c.Field("Tracker", &SlotSideLink::Tracker);
 }

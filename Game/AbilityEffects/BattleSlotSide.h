@@ -23,12 +23,14 @@ public:
     bool IsSlotLocked(const ObjectRef& manager, const SlotRef& slot) override;
     void Bind(const ObjectRef& manager, const SlotRef& slot) override;
     void Unbind(const ObjectRef& manager, const SlotRef& slot) override;
+    void WatchOwner(const SlotRef& slot, const ObjectRef& owner, bool watch) override;
 
     // The object as a side's action manager; none for anything else.
     static ScriptRuntime::Ref<Game::Battle::ActionManager> AsManager(const ObjectRef& manager);
 };
 
-// One slot's handlers on its side's events.
+// One slot's handlers on its side's events, or on its owner's record and the repeated-use
+// penalty.
 class SlotSideLink : public ScriptRuntime::Object
 {
 public:
@@ -36,7 +38,10 @@ public:
     void OnStatusChanged(ScriptRuntime::Ref<Game::Abilities::StatusEffect>);
     void OnFigureChanged();
     void OnEnabled();
+    void OnOwnerChanged();
 
     ScriptRuntime::Ref<Game::Abilities::AbilityBar> Slot;
+    ScriptRuntime::Ref<Game::Figures::FigureStats> Owner;
+    ScriptRuntime::Ref<Game::Abilities::RepeatUseTracker> Tracker;
 };
 } // namespace Game::AbilityEffects
