@@ -16,14 +16,19 @@
 // A definition line is "id kind minimum maximum diminishes name...": the kind, the amount
 // range and whether uses build a streak (1 or 0). A staged line is "id stage-time
 // multiplier", naming a definition listed before it.
+//
+// The slot-collection line "path texture-name size-in-pixels" places the collection of the
+// sprites the ability slots' frames and badges switch between.
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/AbilityBar.h"
 #include "Game/Abilities/AbilityCatalog.h"
 #include "Game/Abilities/AbilityExtra.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 // The status settings of the abilities that apply status effects (StatusEffectsContent.cpp).
@@ -189,10 +194,46 @@ void WriteAbilityDetails(GameContentWriter& writer, AbilityCatalog& catalog)
         if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.alt-range", line, "id minimum maximum", numbers, 2))
             definition->m_AltAmountRange = Game::Abilities::IntRange(static_cast<int32_t>(numbers[0]), static_cast<int32_t>(numbers[1]));
 }
+// The sprites the ability slots switch between by name: the frame and badge families with
+// their unlocked variants and the special frame and badges, in one collection at the path
+// the manifest gives ("<path> <texture name> <size in pixels>"), each sprite the whole
+// texture.
+void WriteSlotSprites(GameContentWriter& writer)
+{
+    std::istringstream fields(writer.Manifest().Text("abilities.slot-collection"));
+    std::string path, texture, extra;
+    float side = 0.0f;
+    if (!(fields >> path >> texture >> side) || !(side > 0.0f) || fields >> extra)
+    {
+        writer.Fail("the manifest's abilities.slot-collection is not \"<path> <texture name> <size in pixels>\"");
+        return;
+    }
+    Ref<Sprite2DToolkit::SpriteCollectionAsset> collection = writer.NewAsset<Sprite2DToolkit::SpriteCollectionAsset>(path);
+    if (collection == nullptr)
+        return;
+    collection->TextureNames = ScriptRuntime::NewArray<Ref<System::String>>(1);
+    (*collection->TextureNames)[0] = System::String::New(texture);
+    const std::vector<std::string> names = Game::Abilities::AbilityBar::LookSpriteNames();
+    collection->Sprites = ScriptRuntime::NewArray<Ref<Sprite2DToolkit::SpriteCollectionAssetSprite>>(static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        Ref<Sprite2DToolkit::SpriteCollectionAssetSprite> sprite = ScriptRuntime::New<Sprite2DToolkit::SpriteCollectionAssetSprite>();
+        sprite->Name = System::String::New(names[i]);
+        sprite->Texture = 0;
+        sprite->U = 0.0f;
+        sprite->V = 0.0f;
+        sprite->Width = 1.0f;
+        sprite->Height = 1.0f;
+        sprite->PixelWidth = side;
+        sprite->PixelHeight = side;
+        (*collection->Sprites)[static_cast<int32_t>(i)] = sprite;
+    }
+}
 } // namespace
 
 void WriteAbilitiesContent(GameContentWriter& writer)
 {
+    WriteSlotSprites(writer);
     Ref<AbilityCatalog> catalog = writer.NewAsset<AbilityCatalog>(Game::Core::AssetRegistry::kAbilityCatalogPath);
     if (catalog.Get() == nullptr)
         return;
