@@ -115,6 +115,8 @@ void GameSettings::ctor()
     m_OpeningMeterFill = 0.0f;
     m_AnnouncerVoices = ScriptRuntime::New<System::Collections::Generic::List<Ref<Battle::AnnouncerVoiceSet>>>();
     m_SwipeSounds = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+    // A new asset speaks every line, as the map does without settings.
+    m_VoiceChance = 1.0f;
     for (int32_t figureClass = 0; figureClass < kClassCount; ++figureClass)
         ClassSounds(figureClass) = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
 }
@@ -295,6 +297,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("AnnouncerVoices", &GameSettings::m_AnnouncerVoices);
     c.Field("DefaultAnnouncerVoice", &GameSettings::m_DefaultAnnouncerVoice);
     c.Field("SwipeSounds", &GameSettings::m_SwipeSounds);
+    c.Field("VoiceChance", &GameSettings::m_VoiceChance);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);

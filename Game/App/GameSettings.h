@@ -93,6 +93,8 @@ public:
     // The sound names the district map's avatar picks one of at random for a swipe it
     // takes; empty for none.
     const PhraseList& SwipeSounds() const { return m_SwipeSounds; }
+    // The chance (0 to 1) that the district map's avatar speaks a voice line it is asked for.
+    float VoiceChance() const { return m_VoiceChance; }
 
     PhraseKeyList& ClassPhraseKeys(int32_t figureClass);
     PhraseList& ClassPhrases(int32_t figureClass);
@@ -287,5 +289,6 @@ public:
     VoiceSetList m_AnnouncerVoices;
     ScriptRuntime::Ref<Battle::AnnouncerVoiceSet> m_DefaultAnnouncerVoice;
     PhraseList m_SwipeSounds;
+    float m_VoiceChance;
 };
 } // namespace Game::Core

@@ -93,6 +93,11 @@ public:
     Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
     Ref<Map::ZoneMusicTable> ZoneMusic() override { return AssetRegistry::Instance()->ZoneMusicTable(); }
     Ref<Game::Core::FigureCatalog> FigureCatalog() override { return AssetRegistry::Instance()->FigureCatalog(); }
+    float VoiceLineChance() override
+    {
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        return settings.Get() != nullptr ? settings->VoiceChance() : 1.0f;
+    }
     std::vector<std::string> SwipeSounds() override
     {
         std::vector<std::string> names;

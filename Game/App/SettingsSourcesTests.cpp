@@ -99,6 +99,19 @@ TEST_F(SettingsTuningTest, AnnouncerVoicesAreTheListsEntriesByIndexAndNoneOutsid
     EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "AnnouncerVoices"));
     EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "DefaultAnnouncerVoice"));
 }
+TEST_F(SettingsTuningTest, TheMapsVoiceChanceIsTheAssetsAndEveryLineWithoutAnAsset)
+{
+    Game::Map::MapTuning* tuning = Game::Map::MapTuning::Installed();
+    ASSERT_NE(nullptr, tuning);
+    EXPECT_FLOAT_EQ(1.0f, tuning->VoiceLineChance()) << "a new asset";
+    m_Settings->m_VoiceChance = 0.25f;
+    EXPECT_FLOAT_EQ(0.25f, tuning->VoiceLineChance());
+    EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "VoiceChance")) << "stored with the asset";
+    Game::Core::TestResourceTable::Clear();
+    Game::Core::AssetRegistry::ResetStatics();
+    EXPECT_FLOAT_EQ(1.0f, tuning->VoiceLineChance()) << "no asset";
+}
+
 TEST_F(SettingsTuningTest, TheMapsSwipeSoundsAreTheAssetsListAndNoneWithoutAnAsset)
 {
     Game::Map::MapTuning* tuning = Game::Map::MapTuning::Installed();

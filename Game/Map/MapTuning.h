@@ -25,7 +25,8 @@ public:
     virtual bool PickupBonusAmount(float& amount) = 0;
     // None when the asset is missing.
     virtual ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() = 0;
-    // The chance (0 to 1) that the avatar speaks a voice line it is asked for.
+    // The chance (0 to 1) that the avatar speaks a voice line it is asked for; 1 when the
+    // settings asset is missing.
     virtual float VoiceLineChance() { return 1.0f; }
     // The map's music of each zone by day and night; none when the asset is missing.
     virtual ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() { return nullptr; }

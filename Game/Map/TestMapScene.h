@@ -256,9 +256,11 @@ public:
     ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() override { return zoneMusic; }
     ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() override { return figureCatalog; }
     std::vector<std::string> SwipeSounds() override { return swipeSounds; }
+    float VoiceLineChance() override { return voiceLineChance; }
 
     std::string defaultMapSceneName = "District";
     std::vector<std::string> swipeSounds;
+    float voiceLineChance = 1.0f;
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;
     ScriptRuntime::Ref<ZoneMusicTable> zoneMusic;
     ScriptRuntime::Ref<Game::Core::FigureCatalog> figureCatalog;

@@ -161,6 +161,20 @@ TEST_F(MapPathfinderLooksTest, VoiceLinesPlayByCategoryAndChanceOnlyWhenTheMapIs
         EXPECT_EQ(std::string(c.played).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.played}, Played()) << c.category;
     }
 
+    // The settings' chance: never, and at even odds on the seeded random state.
+    m_Tuning->voiceLineChance = 0.0f;
+    m_Sounds->m_Requests.clear();
+    for (int asked = 0; asked < 20; ++asked)
+        m_Avatar->PlayVoiceLine(1);
+    EXPECT_TRUE(m_Sounds->m_Requests.empty()) << "chance 0";
+    m_Tuning->voiceLineChance = 0.5f;
+    NuvroEngine::Random::InitState(11);
+    for (int asked = 0; asked < 40; ++asked)
+        m_Avatar->PlayVoiceLine(1);
+    EXPECT_GT(m_Sounds->m_Requests.size(), 5u) << "chance 0.5";
+    EXPECT_LT(m_Sounds->m_Requests.size(), 35u) << "chance 0.5";
+    m_Tuning->voiceLineChance = 1.0f;
+
     m_Sounds->m_Requests.clear();
     m_Context->voicePlaying = true;
     m_Avatar->PlayVoiceLine(1);
