@@ -270,6 +270,11 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("OnDisable", &GameContext::OnDisable);
     c.Method("Start", &GameContext::Start);
     c.Method("PlayStoryConversationByNameRoutine", &GameContext::PlayStoryConversationByNameRoutine);
+    c.Method("PlayConversationByNameRoutine", &GameContext::PlayConversationByNameRoutine);
+    c.Method("PlayConversationRoutine", &GameContext::PlayConversationRoutine);
+    c.Method("RunConversationRoutine", &GameContext::RunConversationRoutine);
+    c.Method("RunNpcConversationRoutine", &GameContext::RunNpcConversationRoutine);
+    c.Method("NpcConversationRoutine", &GameContext::NpcConversationRoutine);
     c.Method("OnDestroy", &GameContext::OnDestroy);
     c.Method("Update", &GameContext::Update);
     c.Method("get_ZoneTracking", &GameContext::get_ZoneTracking);

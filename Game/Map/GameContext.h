@@ -21,6 +21,7 @@
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/MapZone.h"
+#include "Game/Missions/MissionRecords.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
@@ -112,9 +113,39 @@ public:
     ScriptRuntime::IEnumerator Start();
     void OnDestroy();
     void Update();
-    // Loads the conversation of the name from the story's folder and plays it; nothing
-    // when there is none.
+    // Conversations. Each sequence turns the map's input, HUD, game camera and pinch off,
+    // spawns the pooled dialogue under the HUD's dialogue parent, waits while the dialogue
+    // object is active and gives everything back; a dialogue that never starts gives it
+    // back at once, so the map is never left without input.
+    static constexpr const char* kConversationFolder = "Conversations/";
+    static constexpr const char* kDialoguePlayerPath = "Dialogue/DialoguePlayer";
+    static constexpr NuvroEngine::Vector3 kDialoguePosition{0.0f, 0.0f, -400.0f};
+    static constexpr const char* kDialogueOpenSound = "Sfx_DialogueOpen";
+    static constexpr const char* kDialogueCloseSound = "Sfx_DialogueClose";
+    static constexpr const char* kCharacterConversationPrefix = "Conversations/Characters/Talk";
+    static constexpr int32_t kCharacterConversationCount = 4;
+    static constexpr const char* kSeenKeyPrefix = "MapConversationSeen.";
+    static constexpr const char* kMissingConversationLog = "GameContext: there is no conversation to play";
+    // The whole sequence for an asset: after the delay and any title transition, the
+    // dialogue with the speaker and its data (each may be none); mark seen saves 1 under
+    // the seen key of the asset; ConversationEnded is raised at its end.
+    ScriptRuntime::IEnumerator RunConversationRoutine(ScriptRuntime::Ref<NuvroEngine::Object> conversation, float delay, bool display,
+                                                      ScriptRuntime::Ref<NuvroEngine::Component> speaker,
+                                                      ScriptRuntime::Ref<ScriptRuntime::Object> speakerData, bool markSeen, bool showExtra);
+    // A map character's conversation: the given one when playable, else the one its data
+    // holds when playable, else its free line.
+    ScriptRuntime::IEnumerator RunNpcConversationRoutine(ScriptRuntime::Ref<NuvroEngine::Component> speaker, bool display,
+                                                         ScriptRuntime::Ref<NuvroEngine::Object> conversation);
+    // One of the four random character conversations, then the entry's mission settles the
+    // entry's completion (nothing settled when the mission is unknown).
+    ScriptRuntime::IEnumerator NpcConversationRoutine(ScriptRuntime::Ref<Game::Missions::MissionEntry> entry,
+                                                      ScriptRuntime::Ref<NuvroEngine::Component> speaker);
+    ScriptRuntime::IEnumerator PlayConversationRoutine(ScriptRuntime::Ref<NuvroEngine::Object> conversation);
+    // Load the conversation of the name from the first or the story's folder and play it;
+    // nothing when the name gives no playable conversation.
+    ScriptRuntime::IEnumerator PlayConversationByNameRoutine(ScriptRuntime::Ref<System::String> name);
     ScriptRuntime::IEnumerator PlayStoryConversationByNameRoutine(ScriptRuntime::Ref<System::String> name);
+    static std::string SeenKey(const std::string& conversationName) { return kSeenKeyPrefix + conversationName; }
 
     // Events.
     using ZoneHandler = MapEvent<int32_t>::Handler;
@@ -272,18 +303,12 @@ public:
     // Plays the clip on the idle source, cutting over or cross-fading; nothing for none
     // or for the clip that plays already.
     virtual void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool crossfade);
-    virtual void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) { (void)conversation; }
+    // Starts the conversation sequence for the asset (PlayConversationRoutine).
+    virtual void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation);
     // Plays a conversation of a person on the map, in the person's current state, after
-    // the delay; saved marks the conversation as one the player's progress keeps.
+    // the delay; saved marks the conversation as seen under the map's seen key.
     virtual void StartCharacterConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation, ScriptRuntime::Ref<NuvroEngine::Component> character,
-                                            ScriptRuntime::Ref<ScriptRuntime::Object> state, float delay, bool saved)
-    {
-        (void)conversation;
-        (void)character;
-        (void)state;
-        (void)delay;
-        (void)saved;
-    }
+                                            ScriptRuntime::Ref<ScriptRuntime::Object> state, float delay, bool saved);
     // Keeps the source with the clip it plays, so that a later voice waits for it; a
     // source that stops or moves on to another clip counts as finished.
     virtual void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source);
@@ -406,6 +431,21 @@ public:
     MapEvent<ScriptRuntime::Ref<Game::FrontEnd::MenuPanel>, bool, bool> m_MarkerFocused;
 
 private:
+    // The opening of a conversation sequence: HUD bar and avatar control off, the
+    // opening sound and the spawned dialogue; none when the pool gives none.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> OpenDialogue();
+    // Game camera off, HUD out at once, no pinching.
+    void HideMapForDialogue();
+    // Takes back a dialogue object on which nothing started.
+    static void DiscardDialogue(const ScriptRuntime::Ref<NuvroEngine::GameObject>& dialogue);
+    // HUD in (unless kept), the game camera back when asked, pinch, avatar control and
+    // side button back.
+    void CloseDialogue(bool cameraBack);
+    // Whether a character sequence gives the game camera back.
+    bool CharacterCameraBack() const;
+    ScriptRuntime::IEnumerator WaitForDialogue(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue);
+    ScriptRuntime::IEnumerator PlayConversationFrom(const char* folder, ScriptRuntime::Ref<System::String> name);
+
     void PlaceAvatar(bool greeted);
     void PlaceAvatarOnStartNode();
     bool MusicSourceAIsActive() const;

@@ -12,7 +12,6 @@
 #include "Game/Map/MapOverlayRoot.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
-#include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 
 namespace Game::Map
@@ -104,14 +103,5 @@ ScriptRuntime::IEnumerator GameContext::Start()
         Game::Figures::SaveSystem::Save();
     }
     ZoneTracking = true;
-}
-
-ScriptRuntime::IEnumerator GameContext::PlayStoryConversationByNameRoutine(Ref<System::String> name)
-{
-    Ref<NuvroEngine::Object> conversation =
-        NuvroEngine::Resources::Load(System::String::New(std::string(kStoryConversationFolder) + System::String::Utf8Of(name)));
-    if (conversation == nullptr)
-        co_return;
-    PlayConversation(conversation);
 }
 } // namespace Game::Map

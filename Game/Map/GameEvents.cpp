@@ -5,6 +5,7 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -99,6 +100,18 @@ bool GameEvents::FirstHalfOfDay()
 {
     Ref<GameEvents> hub = Current();
     return hub == nullptr || hub->IsFirstHalf;
+}
+
+void GameEvents::SetHudShown(bool shown, bool immediately)
+{
+    Ref<GameHud> hud = GameHud::Instance();
+    if (hud == nullptr)
+        return;
+    const float fade = immediately ? 0.0f : GameHud::kFadeSeconds;
+    if (shown)
+        hud->Show(fade);
+    else
+        hud->Hide(fade);
 }
 
 void GameEvents::SaveClock(bool alsoProfile)
@@ -269,6 +282,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("get_FirstHalfOfDay", &GameEvents::FirstHalfOfDay);
     c.Method("SaveClock", &GameEvents::SaveClock);
     c.Method("CompleteCurrentTask", &GameEvents::CompleteCurrentTask).Virtual();
+    c.Method("SetHudShown", &GameEvents::SetHudShown).Virtual();
     c.Method("SetCyclePosition", &GameEvents::SetCyclePosition);
     c.Method("SetPanelOpen", &GameEvents::SetPanelOpen);
     c.Method("UpdateBadge", &GameEvents::UpdateBadge);

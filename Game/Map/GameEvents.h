@@ -49,6 +49,9 @@ public:
     static bool FirstHalfOfDay();
     // Writes the clock through the current hub (SaveCycle); nothing without a hub.
     static void SaveClock(bool alsoProfile);
+    // Slides the map's head-up display in or out, at once or with its fade; the base form
+    // shows or hides the HUD, when there is one.
+    virtual void SetHudShown(bool shown, bool immediately);
     // Ends the timed map task that runs now; the HUD's task panel fills it in.
     virtual void CompleteCurrentTask() {}
     // Whether one of the HUD's panels or sequences holds the screen, so that a tap on

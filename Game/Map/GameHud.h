@@ -11,6 +11,7 @@
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/CoreModule/Renderer.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Map
 {
@@ -86,6 +87,10 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> hintObject;
     // The figure panel, which a tap or swipe on the map closes; may be missing.
     ScriptRuntime::Ref<Game::Collection::FigurePanel> figurePanel;
+    // Where the map's conversations put their dialogue, and the side button they hide
+    // while it shows.
+    ScriptRuntime::Ref<NuvroEngine::Transform> dialogueParent;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> sideButton;
 
 private:
     void SetButtonsActive(bool active);

@@ -1,12 +1,16 @@
 #pragma once
 // What the district map asks of the story: marking every conversation as played (and
-// saving that), before the map opens the tower by its special entrance, and hearing of
-// the avatar's arrival on each node of the map's graph. The story installs its source;
-// tests install their own. With none installed the marking raises the runtime's
-// null-reference error, as the story's missing manager would; the map reports no
-// arrival then.
+// saving that), before the map opens the tower by its special entrance, hearing of the
+// avatar's arrival on each node of the map's graph, and the dialogue the map's
+// conversations show: the map spawns the dialogue object and the story starts the
+// conversation or the character's free line on it. The story installs its source; tests
+// install their own. With none installed the marking raises the runtime's null-reference
+// error, as the story's missing manager would; the map reports no arrival then, and
+// starts no dialogue.
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Map
@@ -27,6 +31,44 @@ public:
     // Whether the dialogue screen is shown (its object active in the scene); no menu of
     // the map opens over it. False here.
     virtual bool DialogueShown() { return false; }
+
+    // Whether the asset is a conversation of the story that may be played. False here.
+    virtual bool IsPlayableConversation(ScriptRuntime::Ref<NuvroEngine::Object> asset)
+    {
+        (void)asset;
+        return false;
+    }
+    // The speaker's data: a map character's current state; none here.
+    virtual ScriptRuntime::Ref<ScriptRuntime::Object> SpeakerDataOf(ScriptRuntime::Ref<NuvroEngine::Component> speaker)
+    {
+        (void)speaker;
+        return nullptr;
+    }
+    // The conversation the speaker's data (a map character's state) holds; none here.
+    virtual ScriptRuntime::Ref<NuvroEngine::Object> ConversationOf(ScriptRuntime::Ref<ScriptRuntime::Object> speakerData)
+    {
+        (void)speakerData;
+        return nullptr;
+    }
+    // Starts the conversation on the dialogue object the map spawned, with the speaker and
+    // its data (each may be none) and the display flag; the dialogue deactivates or
+    // destroys its object when it ends. False when nothing started (no dialogue on the
+    // object, no conversation): the object then stays as it is and the map takes it back.
+    virtual bool PlayDialogue(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, ScriptRuntime::Ref<NuvroEngine::Object> conversation,
+                              ScriptRuntime::Ref<NuvroEngine::Component> speaker, ScriptRuntime::Ref<ScriptRuntime::Object> speakerData, bool display)
+    {
+        (void)dialogue, (void)conversation, (void)speaker, (void)speakerData, (void)display;
+        return false;
+    }
+    // Starts the speaker's free line the same way; false when nothing started.
+    virtual bool PlayCharacterLine(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, ScriptRuntime::Ref<NuvroEngine::Component> speaker,
+                                   ScriptRuntime::Ref<ScriptRuntime::Object> speakerData)
+    {
+        (void)dialogue, (void)speaker, (void)speakerData;
+        return false;
+    }
+    // Shows or hides the dialogue's secondary part (its close button). Nothing here.
+    virtual void SetDialogueExtraShown(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, bool shown) { (void)dialogue, (void)shown; }
 
     static MapStoryLink* Installed();
     // Installs the source (null removes it); the caller keeps ownership.

@@ -1,7 +1,7 @@
 #pragma once
 // Test support: the district map's scene pieces as recorders (the fader's restores, the
 // path finder's stops, the panels' shows and hides), the player's progress as a table a
-// test fills in, the story's link counting its requests, the configuration with a map
+// test fills in, the story's link counting its requests and recording the dialogues it starts, the configuration with a map
 // scene name of its own, and a hub whose panel refreshes answer what the test sets and
 // are counted. The sources install themselves for their lifetime.
 
@@ -143,9 +143,11 @@ class TestGameEvents : public GameEvents
 {
 public:
     void CompleteCurrentTask() override { ++completedTasks; }
+    void SetHudShown(bool shown, bool immediately) override { hudShows.push_back({shown, immediately}); }
 
     bool openRefreshResult = true;
     int completedTasks = 0;
+    std::vector<std::pair<bool, bool>> hudShows;
     int openRefreshes = 0;
     int closeRefreshes = 0;
     int closingRoutines = 0;
@@ -222,11 +224,67 @@ public:
     void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) override { arrivals.push_back(node); }
     bool GuideAllowsMapTaps() override { return guideAllowsMapTaps; }
     bool DialogueShown() override { return dialogueShown; }
+    bool IsPlayableConversation(ScriptRuntime::Ref<NuvroEngine::Object> asset) override
+    {
+        for (const ScriptRuntime::Ref<NuvroEngine::Object>& playable : playableConversations)
+            if (asset.Get() != nullptr && playable.Get() == asset.Get())
+                return true;
+        return false;
+    }
+    ScriptRuntime::Ref<ScriptRuntime::Object> SpeakerDataOf(ScriptRuntime::Ref<NuvroEngine::Component> speaker) override
+    {
+        for (const auto& [character, data] : speakerData)
+            if (speaker.Get() != nullptr && character.Get() == speaker.Get())
+                return data;
+        return nullptr;
+    }
+    ScriptRuntime::Ref<NuvroEngine::Object> ConversationOf(ScriptRuntime::Ref<ScriptRuntime::Object> speakerData) override
+    {
+        for (const auto& [data, conversation] : heldConversations)
+            if (speakerData.Get() != nullptr && data.Get() == speakerData.Get())
+                return conversation;
+        return nullptr;
+    }
+    bool PlayDialogue(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, ScriptRuntime::Ref<NuvroEngine::Object> conversation,
+                      ScriptRuntime::Ref<NuvroEngine::Component> speaker, ScriptRuntime::Ref<ScriptRuntime::Object> speakerData, bool display) override
+    {
+        dialogues.push_back({dialogue, conversation, speaker, speakerData, display, false});
+        return startsDialogue;
+    }
+    bool PlayCharacterLine(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, ScriptRuntime::Ref<NuvroEngine::Component> speaker,
+                           ScriptRuntime::Ref<ScriptRuntime::Object> speakerData) override
+    {
+        dialogues.push_back({dialogue, nullptr, speaker, speakerData, false, true});
+        return startsDialogue;
+    }
+    void SetDialogueExtraShown(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, bool shown) override
+    {
+        (void)dialogue;
+        extraShown.push_back(shown);
+    }
+
+    // One dialogue started on a spawned dialogue object: a conversation, or the speaker's
+    // free line.
+    struct Dialogue
+    {
+        ScriptRuntime::Ref<NuvroEngine::GameObject> object;
+        ScriptRuntime::Ref<NuvroEngine::Object> conversation;
+        ScriptRuntime::Ref<NuvroEngine::Component> speaker;
+        ScriptRuntime::Ref<ScriptRuntime::Object> speakerData;
+        bool display;
+        bool freeLine;
+    };
 
     int markings = 0;
     bool guideAllowsMapTaps = false;
     bool dialogueShown = false;
     std::vector<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>> arrivals;
+    std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> playableConversations;
+    std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::Component>, ScriptRuntime::Ref<ScriptRuntime::Object>>> speakerData;
+    std::vector<std::pair<ScriptRuntime::Ref<ScriptRuntime::Object>, ScriptRuntime::Ref<NuvroEngine::Object>>> heldConversations;
+    bool startsDialogue = true;
+    std::vector<Dialogue> dialogues;
+    std::vector<bool> extraShown;
 
 private:
     MapStoryLink* m_Previous;

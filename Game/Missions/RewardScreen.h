@@ -1,6 +1,6 @@
 #pragma once
 // The screen that presents rewards to the player, as the rest of the game reaches it:
-// whether it is busy presenting, and the presentation of a list of reward records. The
+// whether it is busy presenting, whether it keeps the game camera off, and the presentation of a list of reward records. The
 // missions subsystem installs its screen; while none is installed Instance is null.
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -15,6 +15,9 @@ public:
 
     virtual ~RewardScreen() = default;
     virtual bool IsBusy() const = 0;
+    // Whether the game camera stays off after a conversation on the map while the screen
+    // is open. False unless the screen says so.
+    virtual bool KeepsCameraOff() const { return false; }
     // The records are the screen's to keep; presenting also grants them.
     virtual void Present(ScriptRuntime::Ref<RewardList> rewards) = 0;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Test support: a reward screen that records every list presented to it and reports the
-// busy flag a test sets, installed for its lifetime.
+// busy and camera flags a test sets, installed for its lifetime.
 
 #include <vector>
 
@@ -21,9 +21,11 @@ public:
     TestRewardScreen& operator=(const TestRewardScreen&) = delete;
 
     bool IsBusy() const override { return busy; }
+    bool KeepsCameraOff() const override { return keepsCameraOff; }
     void Present(ScriptRuntime::Ref<RewardList> rewards) override { presented.push_back(rewards); }
 
     bool busy = false;
+    bool keepsCameraOff = false;
     std::vector<ScriptRuntime::Ref<RewardList>> presented;
 };
 } // namespace Game::Missions

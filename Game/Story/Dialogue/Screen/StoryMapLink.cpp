@@ -4,8 +4,9 @@
 // scenes holds the map, and holds the taps while it stands on the first purchase (the
 // menu guide's state). The avatar's arrivals go to the guide while it is not finished.
 // Without a guide in the scene none of its answers hold, and the marking of every
-// conversation raises the runtime's null-reference error. Installed when the dialogue
-// screen's library loads.
+// conversation raises the runtime's null-reference error. The map's conversations play
+// on the dialogue screen the map spawns: a conversation of the story, or a map
+// character's own options. Installed when the dialogue screen's library loads.
 
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/MapStoryLink.h"
@@ -54,6 +55,65 @@ public:
     {
         ScriptRuntime::Ref<DialogueManager> dialogue = DialogueManager::Instance();
         return NuvroEngine::Object::op_Implicit(dialogue.Get()) && dialogue->gameObject()->activeInHierarchy();
+    }
+    bool IsPlayableConversation(ScriptRuntime::Ref<NuvroEngine::Object> asset) override
+    {
+        return NuvroEngine::Object::op_Implicit(asset.Get()) && NuvroEngine::AsCast<Conversation>(asset.Get()) != nullptr;
+    }
+    ScriptRuntime::Ref<ScriptRuntime::Object> SpeakerDataOf(ScriptRuntime::Ref<NuvroEngine::Component> speaker) override
+    {
+        ScriptRuntime::Ref<MapCharacter> character = CharacterOf(speaker);
+        return character != nullptr ? ScriptRuntime::Ref<ScriptRuntime::Object>(character->get_CurrentState()) : nullptr;
+    }
+    ScriptRuntime::Ref<NuvroEngine::Object> ConversationOf(ScriptRuntime::Ref<ScriptRuntime::Object> speakerData) override
+    {
+        ScriptRuntime::Ref<MapCharacterState> state = StateOf(speakerData);
+        return state != nullptr ? ScriptRuntime::Ref<NuvroEngine::Object>(state->get_Conversation()) : nullptr;
+    }
+    // The dialogue screen on the spawned object opens with the conversation and, when
+    // the display flag asks, without its intro.
+    bool PlayDialogue(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, ScriptRuntime::Ref<NuvroEngine::Object> conversation,
+                      ScriptRuntime::Ref<NuvroEngine::Component> speaker, ScriptRuntime::Ref<ScriptRuntime::Object> speakerData, bool display) override
+    {
+        ScriptRuntime::Ref<DialogueManager> screen = ScreenOn(dialogue);
+        ScriptRuntime::Ref<Conversation> played = NuvroEngine::AsCast<Conversation>(conversation.Get());
+        if (screen == nullptr || played == nullptr)
+            return false;
+        screen->Open(nullptr, played, CharacterOf(speaker), StateOf(speakerData), true, display);
+        return true;
+    }
+    bool PlayCharacterLine(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, ScriptRuntime::Ref<NuvroEngine::Component> speaker,
+                           ScriptRuntime::Ref<ScriptRuntime::Object> speakerData) override
+    {
+        ScriptRuntime::Ref<DialogueManager> screen = ScreenOn(dialogue);
+        ScriptRuntime::Ref<MapCharacter> character = CharacterOf(speaker);
+        if (screen == nullptr || character == nullptr)
+            return false;
+        screen->OpenForCharacter(nullptr, character, StateOf(speakerData));
+        return true;
+    }
+    void SetDialogueExtraShown(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, bool shown) override
+    {
+        ScriptRuntime::Ref<DialogueManager> screen = ScreenOn(dialogue);
+        if (screen != nullptr && NuvroEngine::Object::op_Implicit(screen->closeButton.Get()))
+            screen->closeButton->gameObject()->SetActive(shown);
+    }
+
+private:
+    static ScriptRuntime::Ref<DialogueManager> ScreenOn(const ScriptRuntime::Ref<NuvroEngine::GameObject>& dialogue)
+    {
+        if (!NuvroEngine::Object::op_Implicit(dialogue.Get()))
+            return nullptr;
+        ScriptRuntime::Ref<DialogueManager> screen = dialogue->GetComponent<DialogueManager>();
+        return NuvroEngine::Object::op_Implicit(screen.Get()) ? screen : nullptr;
+    }
+    static ScriptRuntime::Ref<MapCharacter> CharacterOf(const ScriptRuntime::Ref<NuvroEngine::Component>& speaker)
+    {
+        return NuvroEngine::Object::op_Implicit(speaker.Get()) ? NuvroEngine::AsCast<MapCharacter>(speaker.Get()) : nullptr;
+    }
+    static ScriptRuntime::Ref<MapCharacterState> StateOf(const ScriptRuntime::Ref<ScriptRuntime::Object>& speakerData)
+    {
+        return speakerData != nullptr ? NuvroEngine::AsCast<MapCharacterState>(speakerData.Get()) : nullptr;
     }
 };
 

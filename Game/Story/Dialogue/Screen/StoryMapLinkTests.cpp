@@ -3,7 +3,9 @@
 // the guide's scene holds the map or its state holds the taps; and the marking of every
 // conversation as played, which needs the scene's guide; the avatar's arrival, which
 // reaches the guide until it is finished and starts its first visit to a story location
-// only on a listed node, once, with the visit's progress entry started and not met.
+// only on a listed node, once, with the visit's progress entry started and not met; and
+// the map's conversations, which start on the dialogue screen of the object the map
+// spawned.
 
 #include "Game/Story/Dialogue/Screen/DialogueScreenTestSupport.h"
 
@@ -205,5 +207,26 @@ TEST_F(StoryMapLinkTest, MarkingEveryConversationPlayedSavesEachGuideStepAndNeed
     // A done step is saved with 1 under its name and the guide's suffix.
     EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt("None_GuideStepDone"));
     EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt("Finished_GuideStepDone"));
+}
+TEST_F(StoryMapLinkTest, TheMapsConversationStartsOnlyOnADialogueScreenWithAConversationOfTheStory)
+{
+    MapStoryLink* story = MapStoryLink::Installed();
+    ASSERT_NE(nullptr, story);
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Chat");
+    SetLines(conversation, {Speech(0, 13, "Hello")});
+    Ref<NuvroEngine::GameObject> plain = Make("not a conversation");
+
+    EXPECT_TRUE(story->IsPlayableConversation(conversation));
+    EXPECT_FALSE(story->IsPlayableConversation(plain));
+    EXPECT_FALSE(story->IsPlayableConversation(nullptr));
+    EXPECT_FALSE(story->PlayDialogue(plain, conversation, nullptr, nullptr, true)) << "no dialogue screen on the object";
+    EXPECT_FALSE(story->PlayDialogue(m_Screen->gameObject(), plain, nullptr, nullptr, true)) << "no conversation";
+    EXPECT_FALSE(story->PlayCharacterLine(m_Screen->gameObject(), plain->transform(), nullptr)) << "no map character";
+    EXPECT_EQ(nullptr, story->SpeakerDataOf(plain->transform()).Get());
+    EXPECT_EQ(nullptr, Game::Story::DialogueManager::Instance().Get());
+
+    EXPECT_TRUE(story->PlayDialogue(m_Screen->gameObject(), conversation, nullptr, nullptr, true));
+    EXPECT_EQ(m_Screen.Get(), Game::Story::DialogueManager::Instance().Get());
+    EXPECT_EQ(conversation.Get(), m_Screen->get_CurrentConversation().Get());
 }
 } // namespace
