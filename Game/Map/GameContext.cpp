@@ -246,6 +246,11 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("get_IsVoicePlaying", &Game::Map::GameContext::IsVoicePlaying).Virtual();
     c.Method("StopCharacterVoices", &Game::Map::GameContext::StopCharacterVoices).Virtual();
     c.Method("StartBattle", &Game::Map::GameContext::StartBattle).Virtual();
+    c.Method("LeaveSceneRoutine", &Game::Map::GameContext::LeaveSceneRoutine);
+    c.Method("OnConversationRequested", &Game::Map::GameContext::OnConversationRequested).Virtual();
+    c.Method("OnCharacterTapped", &Game::Map::GameContext::OnCharacterTapped).Virtual();
+    c.Method("UseCharacter", &Game::Map::GameContext::UseCharacter);
+    c.Method("OnDayChanged", &Game::Map::GameContext::OnDayChanged);
     c.Method("RunSequence", &Game::Map::GameContext::RunSequence).Virtual();
     c.Field("CharacterObjects", &Game::Map::GameContext::CharacterObjects);
     c.Method("get_CurrentMode", &Game::Map::GameContext::get_CurrentMode);

@@ -315,12 +315,27 @@ public:
     virtual bool IsVoicePlaying();
     // Stops every voice the map's people speak (those tracked) and forgets them.
     virtual void StopCharacterVoices() { StopVoices(); }
-    // Starts the battle a person of the map offers in its state, without missions.
-    virtual void StartBattle(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<ScriptRuntime::Object> state)
-    {
-        (void)character;
-        (void)state;
-    }
+    // Starts the battle a person of the map offers in its state: once (a second request
+    // while one starts is refused), with the return place kept and the story's set-up of
+    // the battle in place, then leaves for the battle scene. Nothing when the story has no
+    // battle for the person.
+    virtual void StartBattle(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<ScriptRuntime::Object> state);
+    static constexpr const char* kBattleSceneName = "Battle";
+    static constexpr const char* kLeaveSceneRoutine = "LeaveSceneRoutine";
+    static constexpr const char* kLeaveSceneLog = "GameContext: leaving the map for the battle";
+    static constexpr float kLeaveFirstWait = 0.16f;
+    static constexpr float kLeaveCoverWait = 0.3f;
+    // Covers the screen, closes the dialogue, ends the map task and loads the battle scene.
+    ScriptRuntime::IEnumerator LeaveSceneRoutine();
+
+    // What other parts of the game ask of the map, as the story hands it over: a
+    // conversation to play; a tapped map character, walked to and then talked to (its
+    // mission's conversation when the player has one at it, else its own).
+    virtual void OnConversationRequested(ScriptRuntime::Ref<NuvroEngine::Object> conversation);
+    virtual void OnCharacterTapped(ScriptRuntime::Ref<NuvroEngine::Component> character);
+    void UseCharacter(ScriptRuntime::Ref<NuvroEngine::Component> character);
+    // The day clock's new day and half day: the zone music of the new half.
+    void OnDayChanged();
     // Runs the map's scripted sequence of the name, ending when it has played; the base
     // form has no sequences and ends at once.
     virtual ScriptRuntime::IEnumerator RunSequence(ScriptRuntime::Ref<System::String> name);
@@ -462,6 +477,16 @@ public:
     ScriptRuntime::Ref<MapNodeBase> Node;
     bool UsesWithoutNode;
     GameContext::UseAction Use;
+};
+
+// What a character's walk-and-use does: the talk with the character.
+class MapCharacterUse : public ScriptRuntime::Object
+{
+public:
+    void Use();
+
+    ScriptRuntime::Ref<GameContext> Context;
+    ScriptRuntime::Ref<NuvroEngine::Component> Character;
 };
 
 // What a pad's walk does on arrival: the teleport to the pad's destination.

@@ -12,6 +12,7 @@
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/Title/TitleMapView.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -172,6 +173,11 @@ void GameContext::OnDestroy()
 {
     if (&Game::FrontEnd::ITitleMapView::Current() == &s_ZoneTitleMapView)
         Game::FrontEnd::ITitleMapView::SetCurrent(nullptr);
+    if (Ref<GameEvents> hub = GameEvents::Current(); NuvroEngine::Object::op_Implicit(hub.Get()))
+    {
+        hub->remove_ScreenEvent(GameEvents::Handler(Ref<GameContext>(this), &GameContext::OnDayChanged));
+        hub->remove_StateEvent(GameEvents::Handler(Ref<GameContext>(this), &GameContext::OnDayChanged));
+    }
     m_ZoneChanged.Clear();
     m_MarkerFocused.Clear();
     m_Leaving.Clear();

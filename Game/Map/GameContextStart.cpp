@@ -1,15 +1,19 @@
 // The scene controller's start: it waits for the scene loader and the avatar, puts an
 // avatar that only reaches the start node through closed nodes on that node, turns the
 // avatar as the last scene asked, takes the zone it stands in, starts the zone's music,
-// hides the tap marker, plays the map's introduction on the first start only and then
-// tracks the zones. Enabled, it takes the touch camera's taps.
+// hides the tap marker, follows the day clock with the zone music, plays the map's
+// introduction on the first start only, checks the figure collection and then tracks the
+// zones. Enabled, it takes the touch camera's taps and the story's requests.
 
 #include "Game/Map/GameContext.h"
 
 #include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Map/MapOverlayRoot.h"
+#include "Game/Map/MapStoryLink.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
@@ -36,6 +40,8 @@ void GameContext::OnEnable()
 {
     if (TouchCamera != nullptr)
         TouchCamera->add_MapTapped(TouchCameraController::TapHandler(Ref<GameContext>(this), &GameContext::HandleTap));
+    if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
+        story->ListenToRequests(Ref<GameContext>(this), true);
 }
 
 void GameContext::OnDisable()
@@ -43,6 +49,8 @@ void GameContext::OnDisable()
     if (TouchCamera != nullptr)
         TouchCamera->remove_MapTapped(TouchCameraController::TapHandler(Ref<GameContext>(this), &GameContext::HandleTap));
     m_CurrentMode = 0;
+    if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
+        story->ListenToRequests(Ref<GameContext>(this), false);
 }
 
 ScriptRuntime::IEnumerator GameContext::Start()
@@ -81,6 +89,11 @@ ScriptRuntime::IEnumerator GameContext::Start()
         TouchCamera->set_InputEnabled(false);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
 
+    if (Ref<GameEvents> hub = GameEvents::Current(); NuvroEngine::Object::op_Implicit(hub.Get()))
+    {
+        hub->add_ScreenEvent(GameEvents::Handler(Ref<GameContext>(this), &GameContext::OnDayChanged));
+        hub->add_StateEvent(GameEvents::Handler(Ref<GameContext>(this), &GameContext::OnDayChanged));
+    }
     if (!StartTitleTransitionRuns())
         PlayZoneMusic(false);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
@@ -102,6 +115,7 @@ ScriptRuntime::IEnumerator GameContext::Start()
         Game::Figures::SaveSystem::SetInt(kIntroSeenKey, 1);
         Game::Figures::SaveSystem::Save();
     }
+    Game::Figures::PlayerData::Instance()->CheckSetComplete();
     ZoneTracking = true;
 }
 } // namespace Game::Map

@@ -55,6 +55,10 @@ protected:
                               std::fabs(point->z - box->center.z) <= box->extents.z;
                    })
             .Static();
+        // The resources hold nothing unless a test installs its table.
+        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>(
+                   "NuvroEngine.Resources::Load", [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; })
+            .Static();
         m_Fakes->Add<void(ScriptRuntime::Object*)>("NuvroEngine.Resources::UnloadAsset", [this](ScriptRuntime::Object* asset) { unloads.push_back(asset); })
             .Static();
 

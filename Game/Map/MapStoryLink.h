@@ -8,6 +8,7 @@
 // error, as the story's missing manager would; the map reports no arrival then, and
 // starts no dialogue.
 
+#include "Game/Missions/MissionRecords.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -67,6 +68,26 @@ public:
         (void)dialogue, (void)speaker, (void)speakerData;
         return false;
     }
+    // The entry of the player's mission that is at the character (a map character), to be
+    // talked through there; none here.
+    virtual ScriptRuntime::Ref<Game::Missions::MissionEntry> MissionEntryAt(ScriptRuntime::Ref<NuvroEngine::Component> character)
+    {
+        (void)character;
+        return nullptr;
+    }
+    // Puts the set-up of the battle the character offers in its state (the arena of the
+    // map's id) where the battle scene takes it; false when there is none to fight. False
+    // here.
+    virtual bool PrepareBattle(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<ScriptRuntime::Object> state, int32_t arenaId)
+    {
+        (void)character, (void)state, (void)arenaId;
+        return false;
+    }
+    // Closes the dialogue screen for good, as the map is left. Nothing here.
+    virtual void CloseDialogueForLeaving() {}
+    // Hands the hub's requests to the map's scene controller while it is enabled (listen
+    // false takes them away again). Nothing here.
+    virtual void ListenToRequests(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> context, bool listen) { (void)context, (void)listen; }
     // Shows or hides the dialogue's secondary part (its close button). Nothing here.
     virtual void SetDialogueExtraShown(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, bool shown) { (void)dialogue, (void)shown; }
 

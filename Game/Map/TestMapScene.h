@@ -108,6 +108,7 @@ public:
     {
         battles.push_back({character.Get(), state.Get()});
     }
+    void OnCharacterTapped(ScriptRuntime::Ref<NuvroEngine::Component> character) override { tappedCharacters.push_back(character); }
     // A sequence runs for sequenceFrames frames.
     ScriptRuntime::IEnumerator RunSequence(ScriptRuntime::Ref<System::String> name) override
     {
@@ -125,6 +126,7 @@ public:
     std::vector<int32_t> districtRefreshes;
     int voiceStops = 0;
     std::vector<std::pair<ScriptRuntime::Object*, ScriptRuntime::Object*>> battles;
+    std::vector<ScriptRuntime::Ref<NuvroEngine::Component>> tappedCharacters;
     int32_t sequenceFrames = 0;
     std::vector<std::string> sequences;
     std::vector<std::string> sequencesEnded;
@@ -257,6 +259,24 @@ public:
         dialogues.push_back({dialogue, nullptr, speaker, speakerData, false, true});
         return startsDialogue;
     }
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> MissionEntryAt(ScriptRuntime::Ref<NuvroEngine::Component> character) override
+    {
+        for (const auto& [at, entry] : missionEntries)
+            if (character.Get() != nullptr && at.Get() == character.Get())
+                return entry;
+        return nullptr;
+    }
+    bool PrepareBattle(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<ScriptRuntime::Object> state, int32_t arenaId) override
+    {
+        preparedBattles.push_back({character.Get(), state.Get(), arenaId});
+        return battleReady;
+    }
+    void CloseDialogueForLeaving() override { ++dialogueClosings; }
+    void ListenToRequests(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> context, bool listen) override
+    {
+        (void)context;
+        listening.push_back(listen);
+    }
     void SetDialogueExtraShown(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, bool shown) override
     {
         (void)dialogue;
@@ -275,7 +295,19 @@ public:
         bool freeLine;
     };
 
+    struct PreparedBattle
+    {
+        ScriptRuntime::Object* character;
+        ScriptRuntime::Object* state;
+        int32_t arenaId;
+    };
+
     int markings = 0;
+    std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::Component>, ScriptRuntime::Ref<Game::Missions::MissionEntry>>> missionEntries;
+    bool battleReady = true;
+    std::vector<PreparedBattle> preparedBattles;
+    int dialogueClosings = 0;
+    std::vector<bool> listening;
     bool guideAllowsMapTaps = false;
     bool dialogueShown = false;
     std::vector<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>> arrivals;

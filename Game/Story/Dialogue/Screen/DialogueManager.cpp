@@ -42,18 +42,6 @@ void SetObjectShown(const Ref<NuvroEngine::GameObject>& part, bool shown)
         part->SetActive(shown);
 }
 
-// Whether a mission's character requirement names the character.
-bool RequirementNames(const Game::Missions::MissionCharacterRequirement& requirement, const CharacterDefinition& definition)
-{
-    if (requirement.type == 0)
-        return System::String::Utf8Of(definition.idText) == requirement.text;
-    if (requirement.type == 1 && definition.groups.Get() != nullptr)
-        for (int32_t i = 0; i < definition.groups->Count(); ++i)
-            if ((*definition.groups.Get())[i].Get() != nullptr && (*definition.groups.Get())[i]->ToUtf8() == requirement.secondText)
-                return true;
-    return false;
-}
-
 bool VisitedBy(System::Collections::Generic::List<Ref<System::String>>& keys, const std::string& key)
 {
     for (int32_t i = 0; i < keys.Count(); ++i)
@@ -96,6 +84,17 @@ void DialogueManager::MarkConversationSeen(const std::string& conversationName)
     for (const char* name : kSeenConversations)
         if (conversationName == name)
             Game::Figures::SaveSystem::SetInt(conversationName, 1);
+}
+
+bool DialogueManager::RequirementNames(const Game::Missions::MissionCharacterRequirement& requirement, const CharacterDefinition& definition)
+{
+    if (requirement.type == 0)
+        return System::String::Utf8Of(definition.idText) == requirement.text;
+    if (requirement.type == 1 && definition.groups.Get() != nullptr)
+        for (int32_t i = 0; i < definition.groups->Count(); ++i)
+            if ((*definition.groups.Get())[i].Get() != nullptr && (*definition.groups.Get())[i]->ToUtf8() == requirement.secondText)
+                return true;
+    return false;
 }
 
 int32_t DialogueManager::DefaultSpeakerId(int32_t avatar)

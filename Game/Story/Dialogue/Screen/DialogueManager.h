@@ -93,6 +93,8 @@ public:
     static void ResetStatics();
     // Saves 1 under the name when it is one of the guide's conversations.
     static void MarkConversationSeen(const std::string& conversationName);
+    // Whether a mission's character requirement names the character.
+    static bool RequirementNames(const Game::Missions::MissionCharacterRequirement& requirement, const CharacterDefinition& definition);
     // The player's avatar value as a character definition id; -1 for none.
     static int32_t DefaultSpeakerId(int32_t avatar);
 

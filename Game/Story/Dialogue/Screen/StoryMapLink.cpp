@@ -8,9 +8,12 @@
 // on the dialogue screen the map spawns: a conversation of the story, or a map
 // character's own options. Installed when the dialogue screen's library loads.
 
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/MapStoryLink.h"
+#include "Game/Missions/MissionServices.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
+#include "Game/Story/Dialogue/Screen/MapRequestListener.h"
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -92,6 +95,44 @@ public:
         screen->OpenForCharacter(nullptr, character, StateOf(speakerData));
         return true;
     }
+    // The first of the player's open entries of talk missions (type 0) whose mission names
+    // the character.
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> MissionEntryAt(ScriptRuntime::Ref<NuvroEngine::Component> speaker) override
+    {
+        ScriptRuntime::Ref<MapCharacter> character = CharacterOf(speaker);
+        ScriptRuntime::Ref<Figures::PlayerData> player = Figures::PlayerData::Instance();
+        if (character == nullptr || character->get_Definition() == nullptr || player == nullptr)
+            return nullptr;
+        for (const ScriptRuntime::Ref<Game::Missions::MissionEntry>& entry : player->EntriesOfMissionType(kTalkMissionType))
+        {
+            Game::Missions::MissionShape mission;
+            if (entry == nullptr || entry->IsCompleted || !Game::Missions::MissionServices::Current().FindMission(entry->Id, mission))
+                continue;
+            for (const Game::Missions::MissionCharacterRequirement& requirement : mission.requirements)
+                if (DialogueManager::RequirementNames(requirement, *character->get_Definition().Get()))
+                    return entry;
+        }
+        return nullptr;
+    }
+    void CloseDialogueForLeaving() override
+    {
+        ScriptRuntime::Ref<DialogueManager> dialogue = DialogueManager::Instance();
+        if (NuvroEngine::Object::op_Implicit(dialogue.Get()))
+            NuvroEngine::Object::Destroy(dialogue->gameObject().Get());
+    }
+    void ListenToRequests(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> context, bool listen) override
+    {
+        if (!NuvroEngine::Object::op_Implicit(context.Get()))
+            return;
+        ScriptRuntime::Ref<MapRequestListener> listener = context->gameObject()->GetComponent<MapRequestListener>();
+        if (!NuvroEngine::Object::op_Implicit(listener.Get()))
+        {
+            if (!listen)
+                return;
+            listener = context->gameObject()->AddComponent<MapRequestListener>();
+        }
+        listener->Listen(listen);
+    }
     void SetDialogueExtraShown(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, bool shown) override
     {
         ScriptRuntime::Ref<DialogueManager> screen = ScreenOn(dialogue);
@@ -100,6 +141,8 @@ public:
     }
 
 private:
+    static constexpr int32_t kTalkMissionType = 0;
+
     static ScriptRuntime::Ref<DialogueManager> ScreenOn(const ScriptRuntime::Ref<NuvroEngine::GameObject>& dialogue)
     {
         if (!NuvroEngine::Object::op_Implicit(dialogue.Get()))

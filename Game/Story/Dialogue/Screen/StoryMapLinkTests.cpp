@@ -11,9 +11,12 @@
 
 #include <string>
 
+#include "Game/Figures/PlayerData.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Map/TestMapScene.h"
+#include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Map/StoryRequests.h"
 
 namespace
 {
@@ -228,5 +231,66 @@ TEST_F(StoryMapLinkTest, TheMapsConversationStartsOnlyOnADialogueScreenWithAConv
     EXPECT_TRUE(story->PlayDialogue(m_Screen->gameObject(), conversation, nullptr, nullptr, true));
     EXPECT_EQ(m_Screen.Get(), Game::Story::DialogueManager::Instance().Get());
     EXPECT_EQ(conversation.Get(), m_Screen->get_CurrentConversation().Get());
+}
+TEST_F(StoryMapLinkTest, TheMapControllerHearsTheStorysRequestsWhileItIsEnabled)
+{
+    Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Request");
+    Ref<NuvroEngine::GameObject> characterObject = Make("character", false);
+    Ref<Game::Story::MapCharacter> character = characterObject->AddComponent<Game::Story::MapCharacter>();
+
+    Game::Story::PublishStoryMessage(ScriptRuntime::New<Game::Story::ConversationRequest>(conversation));
+    Game::Story::PublishStoryMessage(ScriptRuntime::New<Game::Story::CharacterTappedMessage>(character));
+    ASSERT_EQ(1u, m_Context->conversations.size());
+    EXPECT_EQ(conversation.Get(), m_Context->conversations[0].Get());
+    ASSERT_EQ(1u, m_Context->tappedCharacters.size());
+    EXPECT_EQ(character.Get(), m_Context->tappedCharacters[0].Get());
+
+    m_Context->gameObject()->SetActive(false);
+    Game::Story::PublishStoryMessage(ScriptRuntime::New<Game::Story::ConversationRequest>(conversation));
+    Game::Story::PublishStoryMessage(ScriptRuntime::New<Game::Story::CharacterTappedMessage>(character));
+    EXPECT_EQ(1u, m_Context->conversations.size()) << "not while disabled";
+    EXPECT_EQ(1u, m_Context->tappedCharacters.size());
+
+    m_Context->gameObject()->SetActive(true);
+    Game::Story::PublishStoryMessage(ScriptRuntime::New<Game::Story::ConversationRequest>(conversation));
+    EXPECT_EQ(2u, m_Context->conversations.size()) << "once again, not twice";
+}
+
+TEST_F(StoryMapLinkTest, TheMissionAtACharacterIsThePlayersFirstOpenTalkMissionNamingIt)
+{
+    Game::Missions::TestMissionServices missions;
+    auto talk = [](int32_t type, const char* named) {
+        Game::Missions::MissionShape shape;
+        shape.type = type;
+        Game::Missions::MissionCharacterRequirement requirement;
+        requirement.type = 0;
+        requirement.text = named;
+        shape.requirements.push_back(requirement);
+        return shape;
+    };
+    missions.missions[1] = talk(0, "baker");
+    missions.missions[2] = talk(1, "baker");
+    missions.missions[3] = talk(0, "sailor");
+    missions.missions[4] = talk(0, "baker");
+    missions.missions[5] = talk(0, "baker");
+    Ref<Game::Figures::PlayerData> player = ScriptRuntime::New<Game::Figures::PlayerData>();
+    player->ActiveMissions = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Missions::MissionEntry>>>();
+    for (int32_t id = 1; id <= 5; ++id)
+        player->ActiveMissions->Add(ScriptRuntime::New<Game::Missions::MissionEntry>(id));
+    (*player->ActiveMissions)[0]->IsCompleted = true;
+    Game::Figures::PlayerData::SetInstance(player);
+
+    Ref<Game::Story::CharacterDefinition> baker = ScriptRuntime::New<Game::Story::CharacterDefinition>();
+    baker->idText = System::String::New("baker");
+    Ref<Game::Story::MapCharacter> character = Make("character", false)->AddComponent<Game::Story::MapCharacter>();
+    MapStoryLink* story = MapStoryLink::Installed();
+    ASSERT_NE(nullptr, story);
+    EXPECT_EQ(nullptr, story->MissionEntryAt(character).Get()) << "a character without its definition";
+    character->set_Definition(baker);
+    Ref<Game::Missions::MissionEntry> found = story->MissionEntryAt(character);
+    ASSERT_NE(nullptr, found.Get());
+    EXPECT_EQ(4, found->Id) << "not the completed one, another type's nor another character's";
+    EXPECT_EQ(nullptr, story->MissionEntryAt(Make("not a character")->transform()).Get());
+    Game::Figures::PlayerData::SetInstance(nullptr);
 }
 } // namespace
