@@ -8,7 +8,9 @@
 // on the dialogue screen the map spawns: a conversation of the story, or a map
 // character's own options. Installed when the dialogue screen's library loads.
 
+#include "Game/Battle/BattleManager.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/MissionServices.h"
@@ -114,6 +116,36 @@ public:
         }
         return nullptr;
     }
+    // The battle of the character's state: its opponents at their levels against the
+    // player's team, in the map's arena, for the battle scene to take.
+    bool PrepareBattle(ScriptRuntime::Ref<NuvroEngine::Component> speaker, ScriptRuntime::Ref<ScriptRuntime::Object> speakerData, int32_t arenaId) override
+    {
+        ScriptRuntime::Ref<MapCharacterState> state = StateOf(speakerData);
+        if (state == nullptr || !state->get_HasBattle())
+            return false;
+        ScriptRuntime::Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>(kMapBattleKind);
+        setup->m_ArenaId = arenaId;
+        if (ScriptRuntime::Ref<MapCharacter> character = CharacterOf(speaker); character != nullptr && character->get_Definition() != nullptr)
+        {
+            setup->m_OpponentName = character->get_Definition()->idText;
+            setup->m_OpponentId = character->get_Definition()->id;
+        }
+        const Figures::PlayerDataSources& figures = Figures::PlayerDataSources::Current();
+        const ScriptRuntime::Ref<RecordList<MapOpponent>>& opponents = state->get_Battle()->opponents;
+        for (int32_t i = 0; i < opponents->Count(); ++i)
+        {
+            const ScriptRuntime::Ref<MapOpponent>& opponent = (*opponents)[i];
+            if (opponent == nullptr)
+                continue;
+            ScriptRuntime::Ref<Figures::FigureDefinition> definition = figures.GetFigure(opponent->figureId);
+            ScriptRuntime::Ref<Figures::FigureInstance> figure =
+                definition != nullptr ? ScriptRuntime::New<Figures::FigureInstance>(i, definition) : ScriptRuntime::New<Figures::FigureInstance>(i);
+            figure->Level = opponent->level;
+            setup->m_SecondTeam->Add(figure);
+        }
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        return true;
+    }
     void CloseDialogueForLeaving() override
     {
         ScriptRuntime::Ref<DialogueManager> dialogue = DialogueManager::Instance();
@@ -142,6 +174,8 @@ public:
 
 private:
     static constexpr int32_t kTalkMissionType = 0;
+    // A plain battle against the computer.
+    static constexpr int32_t kMapBattleKind = 0;
 
     static ScriptRuntime::Ref<DialogueManager> ScreenOn(const ScriptRuntime::Ref<NuvroEngine::GameObject>& dialogue)
     {

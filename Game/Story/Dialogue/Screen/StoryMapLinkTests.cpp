@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "Game/Battle/BattleManager.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Map/TestMapScene.h"
@@ -292,5 +293,33 @@ TEST_F(StoryMapLinkTest, TheMissionAtACharacterIsThePlayersFirstOpenTalkMissionN
     EXPECT_EQ(4, found->Id) << "not the completed one, another type's nor another character's";
     EXPECT_EQ(nullptr, story->MissionEntryAt(Make("not a character")->transform()).Get());
     Game::Figures::PlayerData::SetInstance(nullptr);
+}
+TEST_F(StoryMapLinkTest, ACharactersBattleIsSetUpWithItsOpponentsAtTheirLevelsInTheMapsArena)
+{
+    MapStoryLink* story = MapStoryLink::Installed();
+    ASSERT_NE(nullptr, story);
+    Ref<Game::Story::MapCharacter> character = Make("character", false)->AddComponent<Game::Story::MapCharacter>();
+    Ref<Game::Story::MapCharacterState> calm = ScriptRuntime::New<Game::Story::MapCharacterState>();
+    EXPECT_FALSE(story->PrepareBattle(character, calm, 6)) << "a state without opponents";
+    EXPECT_FALSE(story->PrepareBattle(character, nullptr, 6));
+    EXPECT_EQ(nullptr, Game::Battle::BattleManager::CurrentSetup().Get());
+
+    Ref<Game::Story::MapCharacterState> fighting = ScriptRuntime::New<Game::Story::MapCharacterState>();
+    fighting->battle = ScriptRuntime::New<Game::Story::MapBattleDefinition>();
+    for (int32_t level : {4, 7})
+    {
+        Ref<Game::Story::MapOpponent> opponent = ScriptRuntime::New<Game::Story::MapOpponent>();
+        opponent->figureId = 3;
+        opponent->level = level;
+        fighting->battle->opponents->Add(opponent);
+    }
+    ASSERT_TRUE(story->PrepareBattle(character, fighting, 6));
+    Ref<Game::Battle::BattleSetup> setup = Game::Battle::BattleManager::CurrentSetup();
+    ASSERT_NE(nullptr, setup.Get());
+    EXPECT_EQ(6, setup->m_ArenaId);
+    ASSERT_EQ(2, setup->m_SecondTeam->Count());
+    EXPECT_EQ(4, (*setup->m_SecondTeam)[0]->ValueA());
+    EXPECT_EQ(7, (*setup->m_SecondTeam)[1]->ValueA());
+    Game::Battle::BattleManager::SetCurrentSetup(nullptr);
 }
 } // namespace
