@@ -446,8 +446,9 @@ public:
     MapEvent<ScriptRuntime::Ref<Game::FrontEnd::MenuPanel>, bool, bool> m_MarkerFocused;
 
 private:
-    // The opening of a conversation sequence: HUD bar and avatar control off, the
-    // opening sound and the spawned dialogue; none when the pool gives none.
+    // The opening of a conversation sequence: the HUD's figure panel closed, avatar
+    // control off, the opening sound and the spawned dialogue; none when the pool gives
+    // none.
     ScriptRuntime::Ref<NuvroEngine::GameObject> OpenDialogue();
     // Game camera off, HUD out at once, no pinching.
     void HideMapForDialogue();

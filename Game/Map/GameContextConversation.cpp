@@ -1,6 +1,6 @@
-// The map's conversation sequences. Each one takes the map's input away (avatar control,
-// the HUD's side button, the game camera, the HUD itself and the touch camera's pinch),
-// spawns the pooled dialogue under the HUD's dialogue parent, lets the story start the
+// The map's conversation sequences. Each one closes the HUD's figure panel, takes the
+// map's input away (avatar control, the HUD's side button, the game camera, the HUD itself
+// and the touch camera's pinch), spawns the pooled dialogue under the HUD's dialogue parent, lets the story start the
 // dialogue on it, waits while the dialogue's object is active and then gives the map back.
 // When nothing starts on the dialogue (no playable conversation, a speaker without data)
 // the sequence takes the dialogue object back and gives the map back at once, so the map
@@ -86,6 +86,8 @@ void GameContext::StartCharacterConversation(Ref<NuvroEngine::Object> conversati
 
 Ref<NuvroEngine::GameObject> GameContext::OpenDialogue()
 {
+    if (Ref<GameHud> hud = GameHud::Instance(); IsAlive(hud) && IsAlive(hud->figurePanel))
+        hud->figurePanel->Close();
     if (IsAlive(AvatarControl))
         AvatarControl->set_enabled(false);
     SetSideButtonActive(false);
