@@ -354,6 +354,16 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("PadA", &GameContext::PadA);
     c.Field("PadB", &GameContext::PadB);
     c.Field("PadADestination", &GameContext::PadADestination);
+    c.Field("Vehicle", &GameContext::Vehicle);
+    c.Field("WarpNodeA", &GameContext::WarpNodeA);
+    c.Field("WarpNodeB", &GameContext::WarpNodeB);
+    c.Field("WarpArrivalNode", &GameContext::WarpArrivalNode);
+    c.Field("IsWarping", &GameContext::IsWarping);
+    c.Method("OnVehicleTapped", &GameContext::OnVehicleTapped);
+    c.Method("Warp", &GameContext::Warp);
+    c.Method("WarpToDistrict", &GameContext::WarpToDistrict);
+    c.Method("WarpRoutine", &GameContext::WarpRoutine);
+    c.Method("WarpToDistrictRoutine", &GameContext::WarpToDistrictRoutine);
     c.Method("OnPadATapped", &GameContext::OnPadATapped);
     c.Method("OnPadBTapped", &GameContext::OnPadBTapped);
     c.Method("UseTeleporter", &GameContext::UseTeleporter);

@@ -245,6 +245,23 @@ public:
     void OnTeleportRequested(ScriptRuntime::Ref<MapNodeBase> node, bool stopFirst);
     ScriptRuntime::IEnumerator TeleportAvatarRoutine(ScriptRuntime::Ref<MapNodeBase> node, bool stopFirst);
 
+    // The vehicle: used in the close view only, after the avatar walked to the node nearest
+    // it; a ride (one at a time) to the arrival node, or to district A's or B's node, the
+    // latter saved as the avatar's map position.
+    static constexpr const char* kVehicleUseState = "VehicleUse";
+    static constexpr const char* kVehicleArrivalState = "VehicleArrive";
+    static constexpr const char* kVehicleDepartureState = "VehicleDepart";
+    static constexpr const char* kVehiclePathA = "Vehicles/VehicleA";
+    static constexpr const char* kVehiclePathB = "Vehicles/VehicleB";
+    static constexpr const char* kWarpRoutine = "WarpRoutine";
+    static constexpr float kRideStopSeconds = 2.0f;
+    static constexpr float kVehicleDepartedAt = 0.9f;
+    void OnVehicleTapped();
+    void Warp();
+    void WarpToDistrict(int32_t selector);
+    ScriptRuntime::IEnumerator WarpRoutine();
+    ScriptRuntime::IEnumerator WarpToDistrictRoutine(int32_t selector);
+
     // Ways off the map: a building (the return place kept) and another scene with the
     // spawn object and start flag it asks for (the map clock moved on); none while leaving.
     static constexpr const char* kBuildingSceneName = "Building";
@@ -414,6 +431,13 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Animator> PadA;
     ScriptRuntime::Ref<NuvroEngine::Animator> PadB;
     ScriptRuntime::Ref<MapNodeBase> PadADestination;
+    // The vehicle's object, with its animator.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Vehicle;
+    // Each carries the node a ride ends on.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> WarpNodeA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> WarpNodeB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> WarpArrivalNode;
+    bool IsWarping;
     // The tap marker's panel (its owner is the anchor the camera target goes to), the
     // marker's sub-object and its animator.
     ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> TapMarker;
@@ -461,6 +485,7 @@ private:
     bool CharacterCameraBack() const;
     ScriptRuntime::IEnumerator WaitForDialogue(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue);
     ScriptRuntime::IEnumerator PlayConversationFrom(const char* folder, ScriptRuntime::Ref<System::String> name);
+    ScriptRuntime::IEnumerator RideRoutine(const char* vehiclePath, ScriptRuntime::Ref<MapNodeBase> destination, bool stopOnArrival, bool savePlace);
 
     void PlaceAvatar(bool greeted);
     void PlaceAvatarOnStartNode();
@@ -488,6 +513,15 @@ public:
 
     ScriptRuntime::Ref<GameContext> Context;
     ScriptRuntime::Ref<NuvroEngine::Component> Character;
+};
+
+// What the walk to the vehicle does on arrival: the ride.
+class MapRideOnArrival : public ScriptRuntime::Object
+{
+public:
+    void Arrive();
+
+    ScriptRuntime::Ref<GameContext> Context;
 };
 
 // What a pad's walk does on arrival: the teleport to the pad's destination.
