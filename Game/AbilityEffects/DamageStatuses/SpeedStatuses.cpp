@@ -65,6 +65,34 @@ void SpeedLooks::SetEmission(const Ref<NuvroEngine::GameObject>& particles, bool
         system->set_emissionEnabled(on);
 }
 
+Ref<Game::Battle::MeterOverlay> SpeedLooks::LayOverlay(const Ref<Game::Battle::ActionManager>& battler, bool haste, NuvroEngine::Color tint)
+{
+    Ref<Game::Battle::MeterOverlay> overlay =
+        Game::Core::ObjectPool::Spawn<Game::Battle::MeterOverlay>(System::String::New(kOverlayPath), battler->transform()->position(), true);
+    if (!NuvroEngine::Object::op_Implicit(overlay.Get()))
+        return nullptr;
+    const Ref<NuvroEngine::Transform> place = overlay->transform();
+    place->SetParent(battler->transform(), false);
+    place->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, 0.0f});
+    place->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+    overlay->ShowHaste(haste);
+    overlay->Follow(*battler.Get(), tint);
+    return overlay;
+}
+
+void SpeedLooks::Follow(const Ref<Game::Battle::MeterOverlay>& overlay, const Game::Battle::ActionManager& battler, NuvroEngine::Color tint)
+{
+    if (NuvroEngine::Object::op_Implicit(overlay.Get()))
+        overlay->Follow(battler, tint);
+}
+
+void SpeedLooks::Release(Ref<Game::Battle::MeterOverlay>& overlay)
+{
+    if (NuvroEngine::Object::op_Implicit(overlay.Get()))
+        Game::Core::ObjectPool::Release(overlay->gameObject());
+    overlay = nullptr;
+}
+
 void SpeedLooks::Release(Ref<NuvroEngine::GameObject>& pooled)
 {
     if (NuvroEngine::Object::op_Implicit(pooled.Get()))
@@ -101,6 +129,7 @@ void MeterSpeedStatus::OnApply()
     else
         Battler->set_FillSpeedMultiplier(Battler->FillSpeedMultiplier() + SpeedFactor);
     SpeedLooks::ShowBurst(Battler, IsHaste());
+    Overlay = SpeedLooks::LayOverlay(Battler, IsHaste(), Tint);
     Particles = SpeedLooks::LayParticles(Battler, IsHaste() ? kHasteParticlesPath : kSlowParticlesPath);
     if (IsHaste())
         StartHasteSound();
@@ -194,6 +223,7 @@ void MeterSpeedStatus::OnTick()
 {
     if (Duration >= 0.0f)
         CountDown(Remaining, ExpiryRun);
+    SpeedLooks::Follow(Overlay, *Battler.Get(), Tint);
 }
 
 void MeterSpeedStatus::OnDeactivate()
@@ -211,6 +241,7 @@ void MeterSpeedStatus::OnDeactivate()
     if (Battle != nullptr)
         Battle->remove_ResultPublished(BattleHandler(this, &MeterSpeedStatus::OnBattleEnded));
     Battle = nullptr;
+    SpeedLooks::Release(Overlay);
     SpeedLooks::Release(Particles);
     s_Active.erase(std::remove(s_Active.begin(), s_Active.end(), this), s_Active.end());
 }
@@ -280,6 +311,7 @@ void SpeedBonusStatus::OnApply()
     Suspended = false;
     AddAmount();
     SpeedLooks::ShowBurst(Battler, true);
+    Overlay = SpeedLooks::LayOverlay(Battler, true, Tint);
     Particles = SpeedLooks::LayParticles(Battler, kParticlesPath);
     Subscribe(true);
     if (Battler->GetStatus<MeterSpeedStatus>() != nullptr)
@@ -290,6 +322,7 @@ void SpeedBonusStatus::OnTick()
 {
     if (Duration >= 0.0f)
         CountDown(Remaining, ExpiryRun);
+    SpeedLooks::Follow(Overlay, *Battler.Get(), Tint);
 }
 
 void SpeedBonusStatus::Suspend()
@@ -298,6 +331,8 @@ void SpeedBonusStatus::Suspend()
         return;
     RemoveAmount();
     Suspended = true;
+    if (NuvroEngine::Object::op_Implicit(Overlay.Get()))
+        Overlay->HideHaste();
     SpeedLooks::SetEmission(Particles, false);
 }
 
@@ -313,6 +348,8 @@ void SpeedBonusStatus::OnStatusRemoved(Ref<StatusEffect> effect)
         return;
     Suspended = false;
     AddAmount();
+    if (NuvroEngine::Object::op_Implicit(Overlay.Get()))
+        Overlay->ShowHaste(true);
     SpeedLooks::SetEmission(Particles, true);
 }
 
@@ -330,6 +367,7 @@ void SpeedBonusStatus::OnDeactivate()
     if (!Suspended)
         RemoveAmount();
     Subscribe(false);
+    SpeedLooks::Release(Overlay);
     SpeedLooks::Release(Particles);
 }
 } // namespace Game::AbilityEffects
@@ -347,6 +385,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::MeterSpeedStatus, Game::Abilities::Stat
     c.Field("Flag", &MeterSpeedStatus::Flag);
     c.Field("Battle", &MeterSpeedStatus::Battle);
     c.Field("Particles", &MeterSpeedStatus::Particles);
+    c.Field("Overlay", &MeterSpeedStatus::Overlay);
     c.Method("get_UsesSpeedBonus", &MeterSpeedStatus::get_UsesSpeedBonus);
     c.Method("set_UsesSpeedBonus", &MeterSpeedStatus::set_UsesSpeedBonus);
     c.Method("get_Flag", &MeterSpeedStatus::get_Flag);
@@ -369,6 +408,7 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::SpeedBonusStatus, Game::Abilities::Stat
     c.Field("Number", &SpeedBonusStatus::Number);
     c.Field("Battle", &SpeedBonusStatus::Battle);
     c.Field("Particles", &SpeedBonusStatus::Particles);
+    c.Field("Overlay", &SpeedBonusStatus::Overlay);
     c.Method("OnStatusAdded", &SpeedBonusStatus::OnStatusAdded);
     c.Method("OnStatusRemoved", &SpeedBonusStatus::OnStatusRemoved);
     c.Method("OnFigureChanged", &SpeedBonusStatus::OnFigureChanged);

@@ -17,9 +17,10 @@
 //
 // Both end with the battle's result, and a duration below 0 never runs out. As they start they
 // show a pooled one-shot burst beside the side's meter (placed by the effect's sign and by
-// whether the side carries the top-meter tag) and lay pooled particles along the meter's
-// frame, which go back to the pool when they end; a suspended speed bonus stops its
-// particles' emission until it comes back.
+// whether the side carries the top-meter tag), lay a pooled overlay on the meter (its haste
+// or slow look, following the meter every frame, also while paused) and pooled particles
+// along the meter's frame, which go back to the pool when they end; a suspended speed bonus
+// hides its haste look and stops its particles' emission until it comes back.
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "Game/Abilities/Status/StatusEffect.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/MeterOverlay.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::AbilityEffects
@@ -40,6 +42,8 @@ public:
     static constexpr const char* kHasteBurstPath = "Effects/HasteBurst";
     static constexpr const char* kSlowBurstPath = "Effects/SlowBurst";
     static constexpr float kFrameDepth = -20.0f;
+    static constexpr const char* kOverlayPath = "Effects/MeterOverlay";
+    static constexpr NuvroEngine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
     // The one-shot burst at the side's position plus the offset of its sign and tag.
     static NuvroEngine::Vector3 BurstOffset(bool positive, bool topMeter);
@@ -47,6 +51,13 @@ public:
     // Particles from the pool laid along the side's meter frame, or none.
     static ScriptRuntime::Ref<NuvroEngine::GameObject> LayParticles(const ScriptRuntime::Ref<Game::Battle::ActionManager>& battler, const char* path);
     static void SetEmission(const ScriptRuntime::Ref<NuvroEngine::GameObject>& particles, bool on);
+    // The overlay from the pool on the side's transform, showing the haste or the slow look
+    // and following the meter; none when the pool has none.
+    static ScriptRuntime::Ref<Game::Battle::MeterOverlay> LayOverlay(const ScriptRuntime::Ref<Game::Battle::ActionManager>& battler, bool haste,
+                                                                     NuvroEngine::Color tint);
+    static void Follow(const ScriptRuntime::Ref<Game::Battle::MeterOverlay>& overlay, const Game::Battle::ActionManager& battler,
+                       NuvroEngine::Color tint);
+    static void Release(ScriptRuntime::Ref<Game::Battle::MeterOverlay>& overlay);
     static void Release(ScriptRuntime::Ref<NuvroEngine::GameObject>& pooled);
 };
 
@@ -104,6 +115,8 @@ public:
     bool Flag;
     ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
     ScriptRuntime::Ref<NuvroEngine::GameObject> Particles;
+    ScriptRuntime::Ref<Game::Battle::MeterOverlay> Overlay;
+    NuvroEngine::Color Tint = SpeedLooks::kWhite;
 
 private:
     void StartHasteSound();
@@ -155,6 +168,8 @@ public:
     int32_t Number;
     ScriptRuntime::Ref<Game::Battle::BattleManager> Battle;
     ScriptRuntime::Ref<NuvroEngine::GameObject> Particles;
+    ScriptRuntime::Ref<Game::Battle::MeterOverlay> Overlay;
+    NuvroEngine::Color Tint = SpeedLooks::kWhite;
 
 private:
     void AddAmount();

@@ -1,7 +1,7 @@
 // The meter speed statuses on the status family's battle scene: the whole and fractional
 // changes and what ending gives back, one meter speed status to a side, the speed bonus
 // suspended by one and back after it, the marked amount, a second bonus dropped, and the
-// pooled burst and particles they show over the side's meter.
+// pooled burst, overlay and particles they show over the side's meter.
 
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 
@@ -77,6 +77,25 @@ protected:
                 return found->gameObject();
         return nullptr;
     }
+    // The overlay's prefab: its two looks, anchor and fill as children.
+    void PoolOverlays()
+    {
+        Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("MeterOverlay"));
+        prefab->SetActive(false);
+        m_Prefabs.push_back(prefab);
+        Ref<Game::Battle::MeterOverlay> overlay = prefab->AddComponent<Game::Battle::MeterOverlay>();
+        const auto child = [&prefab](const char* name) {
+            Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+            made->transform()->SetParent(prefab->transform(), false);
+            return made;
+        };
+        overlay->m_HasteChild = child("haste");
+        overlay->m_SlowChild = child("slow");
+        overlay->m_Anchor = child("anchor")->transform();
+        overlay->m_Fill = child("fill")->transform();
+        Game::Core::ObjectPool::Instance()->CreatePool(prefab, 2);
+    }
+    static bool Shows(const Ref<NuvroEngine::GameObject>& child) { return child->activeSelf(); }
     void TearDownPools()
     {
         for (const Ref<NuvroEngine::GameObject>& prefab : m_Prefabs)
@@ -285,5 +304,46 @@ TEST_F(SpeedStatusesTest, TheParticlesLieAlongTheMeterFrameUntilTheStatusEnds)
     }
     m_Side->m_FrameSprite = nullptr;
     NuvroEngine::Object::DestroyImmediate(frame.Get());
+}
+TEST_F(SpeedStatusesTest, TheOverlayShowsTheLookOnTheMeterAndFollowsItAlsoWhilePaused)
+{
+    PoolOverlays();
+    Ref<MeterSpeedStatus> haste = Whole(2, 1.0f);
+    Ref<Game::Battle::MeterOverlay> overlay = haste->Overlay;
+    ASSERT_NE(nullptr, overlay);
+    EXPECT_EQ(m_Side->transform().Get(), overlay->transform()->parent().Get());
+    EXPECT_TRUE(Shows(overlay->m_HasteChild));
+    EXPECT_FALSE(Shows(overlay->m_SlowChild));
+    EXPECT_EQ(m_Side->m_MeterBar->transform()->localPosition().x, overlay->m_Anchor->localPosition().x);
+
+    m_Battle->Pause(true);
+    m_Side->m_MeterBar->SetValue(0.375f);
+    Frames(1);
+    EXPECT_EQ(0.375f, overlay->m_Fill->localPosition().x) << "the fill followed while paused";
+    m_Battle->Resume();
+    haste->End();
+    EXPECT_EQ(nullptr, haste->Overlay);
+    Frames(1);
+    EXPECT_FALSE(overlay->gameObject()->activeSelf()) << "back in the pool";
+
+    Ref<MeterSpeedStatus> slow = Fraction(-0.5f, 1.0f);
+    ASSERT_NE(nullptr, slow->Overlay);
+    EXPECT_FALSE(Shows(slow->Overlay->m_HasteChild));
+    EXPECT_TRUE(Shows(slow->Overlay->m_SlowChild));
+    slow->End();
+}
+
+TEST_F(SpeedStatusesTest, ASuspendedBonusHidesItsHasteLookUntilItComesBack)
+{
+    PoolOverlays();
+    Ref<SpeedBonusStatus> bonus = Bonus(3, 3, 5.0f);
+    ASSERT_NE(nullptr, bonus->Overlay);
+    Ref<NuvroEngine::GameObject> look = bonus->Overlay->m_HasteChild;
+    EXPECT_TRUE(Shows(look));
+    Ref<MeterSpeedStatus> meter = Whole(1, 1.0f);
+    EXPECT_FALSE(Shows(look));
+    meter->End();
+    EXPECT_TRUE(Shows(look));
+    bonus->End();
 }
 } // namespace
