@@ -31,10 +31,13 @@ protected:
         ScriptRuntime::InitializeDomain("Rich text asset tests");
         m_World = std::make_unique<FakeRichAssetWorld>();
         RichShaderUtilities::Reset();
+        // Fixtures outside this one may have grown the shared buffers.
+        RichFontAsset::ResetStatics();
     }
     void TearDown() override
     {
         RichTextSettings::ResetStatics();
+        RichFontAsset::ResetStatics();
         RichStyleSheet::ResetStatics();
         RichFontAssetSearch::ResetStatics();
         RichReferenceManager::ResetStatics();

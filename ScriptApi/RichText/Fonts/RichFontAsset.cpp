@@ -23,6 +23,12 @@ using ScriptRuntime::Ref;
 std::vector<uint32_t> RichFontAsset::s_GlyphIndexBuffer(16, 0u);
 std::vector<uint32_t> RichFontAsset::s_MissingCodeScratch;
 
+void RichFontAsset::ResetStatics()
+{
+    s_GlyphIndexBuffer.assign(16, 0u);
+    s_MissingCodeScratch.clear();
+}
+
 namespace
 {
 Ref<Glyph> ControlGlyph(GlyphMetrics metrics)

@@ -177,6 +177,8 @@ public:
 
     // The index buffer the pair query is handed, shared by every font asset.
     static const std::vector<uint32_t>& glyphIndexBuffer() { return s_GlyphIndexBuffer; }
+    // The shared buffers back at their first size (a restarted runtime).
+    static void ResetStatics();
 
     Ref<System::String> m_Version;
     Ref<System::String> m_SourceFontId;
