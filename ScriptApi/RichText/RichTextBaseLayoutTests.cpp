@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,75 @@ TEST_F(RichTextLayoutTest, HighlightsAndStrikethroughsSplitWhereTheyChange)
     EXPECT_EQ(8 + 24, (*Info().meshInfo)[0].vertexCount);
     Layout(u"<u>a<size=20>b</size></u>");
     EXPECT_EQ(8 + 12, (*Info().meshInfo)[0].vertexCount);
+}
+
+TEST_F(RichTextLayoutTest, LinkedOverflowHandsTheRestOnToTheLinkedText)
+{
+    ScriptRuntime::Ref<TestPreparedRichText> next = World().Make<TestPreparedRichText>("Linked");
+    next->set_font(font);
+    next->set_fontSharedMaterial(font->m_Material);
+    next->set_isOrthographic(true);
+    next->set_fontSize(10.0f);
+    next->set_enableWordWrapping(false);
+    next->FindLineGlyphs(font);
+    text->set_overflowMode(6);
+    text->set_linkedTextComponent(next);
+    // Two lines fit in a height of 25: this text keeps "a", "b" and their line feeds, the
+    // linked one is given the whole text, shown from "c", and rebuilt.
+    Layout(u"a\nb\nc\nd", 100.0f, 25.0f);
+    EXPECT_EQ(u"a\n|b\n", Lines());
+    EXPECT_TRUE(text->m_isTextTruncated);
+    EXPECT_EQ("a\nb\nc\nd", System::String::Utf8Of(next->text()));
+    EXPECT_EQ(4, next->firstVisibleCharacter());
+    EXPECT_NE(std::find(next->hooks.begin(), next->hooks.end(), "RebuildMeshNow"), next->hooks.end());
+    const float firstTop = Record(0).topLeft.y;
+
+    // Laid out in the same rectangle, "c" stands where this text's first line stands.
+    next->set_rectSize(NuvroEngine::Vector2{100.0f, 25.0f});
+    next->marginWidth = 100.0f;
+    next->m_marginHeight = 25.0f;
+    next->RegenerateLayout();
+    const RichTextInfo& linked = *next->textInfo();
+    ASSERT_GE(linked.characterCount, 7);
+    EXPECT_EQ(u'c', (*linked.characterInfo)[4].character);
+    EXPECT_FALSE((*linked.characterInfo)[0].isVisible);
+    EXPECT_TRUE((*linked.characterInfo)[4].isVisible);
+    EXPECT_EQ(-50.0f, (*linked.characterInfo)[4].bottomLeft.x);
+    EXPECT_EQ(firstTop, (*linked.characterInfo)[4].topLeft.y);
+
+    // When not even the first line fits this text is cleared and the linked one shows all.
+    Layout(u"a\nb", 100.0f, 5.0f);
+    EXPECT_EQ(std::vector<std::string>{"ClearTextMesh true"}, text->hooks);
+    EXPECT_EQ(0, next->firstVisibleCharacter());
+    text->set_linkedTextComponent(nullptr);
+}
+
+TEST_F(RichTextLayoutTest, RightToLeftTextRunsLeftFromItsStart)
+{
+    text->set_isRightToLeftText(true);
+    struct Case
+    {
+        int32_t alignment;
+        float firstLeft;
+    };
+    // The pen moves left by the full advance before each quad, so "a" is the rightmost of
+    // three: left alignment puts the run of 30 at the rectangle's left edge (-50), right
+    // alignment starts it at the right edge (50), centring puts it from -15 to 15.
+    for (const Case c : {Case{257, -30.0f}, Case{258, 5.0f}, Case{260, 40.0f}})
+    {
+        SCOPED_TRACE(c.alignment);
+        text->set_alignment(c.alignment);
+        Layout(u"abc");
+        EXPECT_NEAR(c.firstLeft, Record(0).bottomLeft.x, 0.001f);
+        EXPECT_NEAR(c.firstLeft - 10.0f, Record(1).bottomLeft.x, 0.001f);
+        EXPECT_NEAR(c.firstLeft - 20.0f, Record(2).bottomLeft.x, 0.001f);
+        EXPECT_NEAR(Record(0).bottomLeft.x + 10.0f, Record(0).topRight.x, 0.001f);
+    }
+    // Wrapping measures the run leftwards: five characters fit in a width of 50.
+    text->set_alignment(260);
+    text->set_enableWordWrapping(true);
+    Layout(u"abc defg", 50.0f);
+    EXPECT_EQ(u"abc |defg", Lines());
 }
 
 } // namespace
