@@ -155,9 +155,8 @@ ScriptRuntime::IEnumerator BattleManager::IntroSequence()
     {
         if (m_FirstCamera->m_Animator != nullptr && m_IntroCameraController != nullptr)
             m_FirstCamera->m_Animator->set_runtimeAnimatorController(NuvroEngine::AsCast<NuvroEngine::RuntimeAnimatorController>(m_IntroCameraController.Get()));
-        Ref<NuvroEngine::AnimationEvent> shot = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
+        Ref<NuvroEngine::AnimationEvent> shot = BattleCamera::ShotCue(System::String::New(kIntroShotKind), kIntroShotFrames);
         shot->set_functionName(System::String::New(kIntroShotFunction));
-        shot->set_intParameter(0);
         m_FirstCamera->StartShot(shot);
         if (m_FirstCamera->m_AnimatorHelper != nullptr)
             m_FirstCamera->m_AnimatorHelper->add_SoundEvent(Game::Core::AnimatorHelper::SoundEventHandler(this, &BattleManager::OnIntroCue));

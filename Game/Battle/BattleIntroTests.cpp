@@ -176,6 +176,32 @@ TEST_F(BattleIntroTest, TheRevealShowsTheHudAndSlidesItInWhileTheLayerWeightsFad
     EXPECT_EQ(placed, m_FirstActions->transform()->localPosition().x);
 }
 
+TEST_F(BattleIntroTest, TheIntroOpensOnASplitShotAtOnceAndTheRevealReturnsItOverItsFrames)
+{
+    Build(2, 1);
+    Ref<Game::Battle::SplitScreenView> split = m_Battle->m_SplitView;
+    split->set_SplitAngle(30.0f);
+    UseSetup(0);
+    Step(0.1);
+    Step(1.0 / 60.0);
+    const Ref<Game::Battle::BattleCamera>& camera = m_Battle->m_FirstCamera;
+    EXPECT_TRUE(camera->SplitShotShown());
+    EXPECT_EQ(Game::Battle::BattleCamera::kShotSplitAngle, split->SplitAngle()) << "a shot of no frames is there at once";
+    const Vector3 offset = split->SplitOffset();
+    EXPECT_EQ((std::vector<float>{0.16f, 0.075f, 0.0f}), (std::vector<float>{offset.x, offset.y, offset.z})) << "side one's split offset";
+
+    StepFor(4.0);
+    Cue(BattleManager::kRevealCue, 30);
+    EXPECT_FALSE(camera->SplitShotShown());
+    StepFor(0.25);
+    EXPECT_LT(30.0f, split->SplitAngle()) << "the return takes the reveal's 30 frames";
+    EXPECT_GT(Game::Battle::BattleCamera::kShotSplitAngle, split->SplitAngle());
+    StepFor(0.3);
+    EXPECT_EQ(30.0f, split->SplitAngle()) << "back to the angle before the shot";
+    EXPECT_EQ(0.0f, split->SplitOffset().x);
+    EXPECT_FALSE(camera->ShotActive());
+}
+
 TEST_F(BattleIntroTest, TheHandOverEndsTheIntroAndBothSidesStartAfterTheSettle)
 {
     for (bool skipped : {false, true})

@@ -84,6 +84,9 @@ public:
     ScriptRuntime::IEnumerator BenchLeave(ScriptRuntime::Ref<BattleFigure> figure);
     void OnIntroCue(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> cue);
     static constexpr const char* kIntroShotFunction = "IntroShot";
+    // The intro opens on a split shot that is there at once; the reveal's frames return it.
+    static constexpr const char* kIntroShotKind = "split";
+    static constexpr int32_t kIntroShotFrames = 0;
     static constexpr const char* kIntroSoundCue = "IntroSound";
     static constexpr const char* kRevealCue = "Reveal";
     static constexpr const char* kCountdownCue = "Countdown";
