@@ -192,11 +192,7 @@ void AbilityBar::BecomeReady()
 {
     if (m_Ready)
         return;
-    if (m_FlashTween != nullptr)
-        m_FlashTween->Kill(true);
-    m_FlashTween = nullptr;
-    if (m_ReadyTween != nullptr)
-        m_ReadyTween->Kill(false);
+    KillReadyAndFlash();
     std::shared_ptr<Tween::Sequence> ready = Tweening::TweenHost::Manager().NewSequence();
     if (m_ScaleRoot != nullptr)
         ready->Insert(0.0f, Tweening::Scale(m_ScaleRoot, m_ReadyScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack).shared_from_this());
@@ -212,11 +208,7 @@ void AbilityBar::BecomeIdle()
 {
     if (!m_Ready)
         return;
-    if (m_FlashTween != nullptr)
-        m_FlashTween->Kill(true);
-    m_FlashTween = nullptr;
-    if (m_ReadyTween != nullptr)
-        m_ReadyTween->Kill(false);
+    KillReadyAndFlash();
     std::shared_ptr<Tween::Sequence> idle = Tweening::TweenHost::Manager().NewSequence();
     if (m_ScaleRoot != nullptr)
         idle->Insert(0.0f, Tweening::Scale(m_ScaleRoot, m_IdleScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack).shared_from_this());
@@ -263,6 +255,18 @@ void AbilityBar::ApplyLayout()
         m_Badge->Sprite().SetFlipY(m_Flipped);
     if (m_PipRoot != nullptr)
         m_PipRoot->set_localPosition(Vector3{0.0f, 0.0f, -1.0f});
+}
+
+void AbilityBar::KillReadyAndFlash()
+{
+    // The handles are let go of first: the flash's completion forgets its own.
+    const std::shared_ptr<Tween::Tween> flash = std::move(m_FlashTween);
+    const std::shared_ptr<Tween::Tween> ready = std::move(m_ReadyTween);
+    m_FlashTween = m_ReadyTween = nullptr;
+    if (flash != nullptr)
+        flash->Kill(true);
+    if (ready != nullptr)
+        ready->Kill(false);
 }
 
 void AbilityBar::ForgetWhenComplete(const std::shared_ptr<Tween::Sequence>& sequence)

@@ -268,6 +268,8 @@ private:
     void AddPips(int32_t count);
     void TweenColours(NuvroEngine::Color colour, bool withFrame, bool backEase, Tween::Sequence& sequence);
     void StopPulse();
+    // Completes the flash and stops the ready tween, forgetting both.
+    void KillReadyAndFlash();
     // Keeps the sequence as the ready tween until it completes.
     void ForgetWhenComplete(const std::shared_ptr<Tween::Sequence>& sequence);
 };

@@ -57,11 +57,13 @@ std::shared_ptr<Tween::Tween> ColourTween(const Ref<Sprite2DToolkit::SpriteCompo
     return tween;
 }
 
+// The handle is let go of before the kill, whose completion may forget it too.
 void KillAndForget(std::shared_ptr<Tween::Tween>& tween, bool complete)
 {
-    if (tween != nullptr)
-        tween->Kill(complete);
+    const std::shared_ptr<Tween::Tween> held = std::move(tween);
     tween = nullptr;
+    if (held != nullptr)
+        held->Kill(complete);
 }
 } // namespace
 
@@ -265,6 +267,10 @@ void AbilityBar::OnEnable()
 
 void AbilityBar::OnDisable()
 {
+    // A disabled slot's coroutines stop: the pulse starts anew on the next refresh that
+    // finds the penalty.
+    m_PulseRoutine = nullptr;
+    KillAndForget(m_PulseTween, false);
     if (m_TouchItem != nullptr && NuvroEngine::Object::op_Implicit(m_TouchItem.Get()))
     {
         m_TouchItem->Item().OnPress.Remove(m_PressHandler);

@@ -255,6 +255,16 @@ TEST_F(AbilitySlotLookTest, ThePenaltyPulseSwingsTowardItsColourWhileTheReductio
     EXPECT_NEAR(1.0f, full.r, 0.05f);
     EXPECT_NEAR(0.0f, full.g, 0.05f);
 
+    // Disabled, the slot's coroutines stop; enabled again, the next refresh pulses anew.
+    m_Slot->gameObject()->SetActive(false);
+    EXPECT_FALSE(m_Slot->PulseRunning());
+    m_Slot->gameObject()->SetActive(true);
+    m_Slot->Refresh();
+    EXPECT_TRUE(m_Slot->PulseRunning());
+    const float restarted = m_Slot->m_Badge->Sprite().GetColor().r;
+    StepFor(0.3);
+    EXPECT_NE(restarted, m_Slot->m_Badge->Sprite().GetColor().r) << "the badge swings again";
+
     m_Source.reduction = 0.0f;
     m_Slot->Refresh();
     EXPECT_FALSE(m_Slot->PulseRunning());
