@@ -59,11 +59,14 @@ int32_t ListLength(const Ref<UnlockList>& list)
     return list.Get() == nullptr ? 0 : list->Count();
 }
 
-// The state of one roll: the stats, the per-type counts and the last stat type raised.
+// The state of one roll: the stats, the per-type counts, the last stat type raised and
+// the table's upgrades by id (dropped whenever a message is logged, since a log handler
+// may run script code).
 struct Roll
 {
     const FigureDefinition& definition;
     const LootTable& table;
+    UnlockIndex upgrades;
     int32_t stats[kStatTypeCount];
     int32_t counts[kStatTypeCount] = {};
     int32_t previous = -1;
@@ -114,12 +117,12 @@ int32_t PickWeighted(std::span<const int32_t> weights)
 }
 
 // The type list for a random level: the last stat upgrade chosen so far takes its type off.
-void RemoveLastRaisedType(const LootTable& table, const Ref<FigureSaveData::IntList>& chosenIds, TypeChoices& choices)
+void RemoveLastRaisedType(UnlockIndex& upgrades, const Ref<FigureSaveData::IntList>& chosenIds, TypeChoices& choices)
 {
     for (int32_t i = chosenIds->Count() - 1; i >= 0; --i)
     {
-        const Ref<FigureUpgrade> upgrade = table.FindUpgrade((*chosenIds.Get())[i]);
-        if (upgrade.Get() == nullptr || upgrade->Kind != FigureUpgrade::kStatUpgrade)
+        const FigureUpgrade* upgrade = upgrades.Find((*chosenIds.Get())[i]);
+        if (upgrade == nullptr || upgrade->Kind != FigureUpgrade::kStatUpgrade)
             continue;
         const int32_t* found = std::find(choices.types, choices.types + choices.count, upgrade->StatType);
         if (found != choices.types + choices.count)
@@ -139,7 +142,7 @@ int32_t DrawTypeIndex(RollKind kind, const TypeChoices& choices)
 void AddRandomOffers(Roll& roll, const RollRules& rules, const Ref<FigureSaveData::IntList>& chosenIds, UnlockList& offers)
 {
     TypeChoices choices;
-    RemoveLastRaisedType(roll.table, chosenIds, choices);
+    RemoveLastRaisedType(roll.upgrades, chosenIds, choices);
     while (offers.Count() < kMostRandomOffers && choices.count > 0)
     {
         const int32_t index = DrawTypeIndex(rules.kind, choices);
@@ -194,7 +197,7 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
     data->UnlockedUpgradeIds->Clear();
 
     const LootTable& table = *definition->Progression.Get();
-    Roll roll{*definition.Get(), table, {}};
+    Roll roll{*definition.Get(), table, UnlockIndex(table), {}};
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         roll.stats[type] = definition->GetBaseStat(type);
 
@@ -213,6 +216,7 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
         if (offers->Count() == 0)
         {
             LogNoOffer(current);
+            roll.upgrades.Reset();
             continue;
         }
         const bool byWeight = rules.kind == RollKind::Cpu && rollsRandom && !FigureFactory::IsNonStatUpgrade(offers);

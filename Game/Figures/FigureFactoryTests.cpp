@@ -228,6 +228,38 @@ TEST_F(FigureFactoryTest, TheUpgradeBetweenTwoRandomLevelsDecidesThePreviousType
     }
 }
 
+// Only Health and Dodge can be rolled at random. Level 2's fixed Health upgrade 50 is
+// chosen; level 3 rolls with Health the previous type and takes off the type of the first
+// entry with id 50 in the table: a disabled Dodge entry at level 1 leaves nothing to offer.
+TEST_F(FigureFactoryTest, TheLastRaisedTypeOfARandomLevelIsThatOfTheFirstEntryWithTheId)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t levelOneId;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {"the id listed twice", 50, {50}},
+        {"the id listed once", 51, {50, 1400}},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<FigureDefinition> definition = m_Figures.RollingDefinition(1, 3, 5, 4);
+        for (int32_t type : {1, 2, 3})
+            definition->Progression->StatUpgrades(type)->Clear();
+        Level(definition, 1)->Unlocks->Add(TestFigures::Upgrade(c.levelOneId, FigureUpgrade::kStatUpgrade, kDodge, 9, false));
+        Level(definition, 2)->Unlocks->Add(TestFigures::Upgrade(50, FigureUpgrade::kStatUpgrade, kHealth, 4));
+        for (const Variant& variant : kVariants)
+        {
+            LogCapture log;
+            Ref<FigureSaveData> data = variant.create(definition, 3);
+            EXPECT_EQ(c.ids, Ids(data)) << variant.name << ": " << c.name;
+            EXPECT_EQ(c.ids.size() == 1, log.Contains(std::string(FigureFactory::kNoOfferLog) + "3")) << variant.name << ": " << c.name;
+            EXPECT_EQ(14, Stat(data, kHealth)) << variant.name << ": " << c.name;
+        }
+    }
+}
+
 TEST_F(FigureFactoryTest, PickWeightedIndexFollowsItsDrawWithTheTotalOnTheLastEntry)
 {
     Ref<FigureFactory::IntArray> weights = ScriptRuntime::NewArray<int32_t>(4);

@@ -122,9 +122,12 @@ void FigureInstance::ctor(int32_t uid, Ref<FigurePreset> preset)
     PaintId = preset->PaintId;
     CurrentAbilities = FirstDefinitionAbilities(2);
     if (preset->UpgradeIds != nullptr && Progression != nullptr)
+    {
+        UnlockIndex upgrades(*Progression.Get());
         for (int32_t id : *preset->UpgradeIds.Get())
-            if (Ref<FigureUpgrade> upgrade = Progression->FindUpgrade(id); upgrade != nullptr && upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
+            if (const FigureUpgrade* upgrade = upgrades.Find(id); upgrade != nullptr && upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
                 AddLastDefinitionAbility();
+    }
     AbilityIds = ScriptRuntime::New<IntList>();
     if (preset->AbilityIds != nullptr)
         for (int32_t id : *preset->AbilityIds.Get())
@@ -158,9 +161,10 @@ void FigureInstance::ctor(int32_t uid, Ref<FigureNetRecord> record)
     CurrentAbilities = FirstDefinitionAbilities(2);
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         (*Stats.Get())[type] = Definition->GetBaseStat(type);
+    UnlockIndex upgrades(*Progression.Get());
     for (int32_t id : *record->UpgradeIds.Get())
     {
-        Ref<FigureUpgrade> upgrade = Progression->FindUpgrade(id);
+        Ref<FigureUpgrade> upgrade(upgrades.Find(id));
         if (upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
         {
             AppliedUpgradeIds->Add(upgrade->Id);
@@ -193,8 +197,9 @@ bool FigureInstance::CheckNetRecord(const FigureNetRecord& record, std::string& 
     for (int32_t id : *record.AbilityIds.Get())
         if (sources.GetAbility(id) == nullptr)
             return error = "unknown ability " + std::to_string(id), false;
+    UnlockIndex upgrades(*definition->Progression.Get());
     for (int32_t id : *record.UpgradeIds.Get())
-        if (definition->Progression->FindUpgrade(id) == nullptr)
+        if (upgrades.Find(id) == nullptr)
             return error = "unknown upgrade " + std::to_string(id), false;
     if (record.UnlockedAbilityCount < 0 || record.UnlockedAbilityCount > definition->Abilities->Count())
         return error = "unlocked ability count " + std::to_string(record.UnlockedAbilityCount) + " out of range", false;
@@ -264,9 +269,10 @@ bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData)
     if (Xp < entry->MinXp || Xp >= entry->MaxXp)
         Xp = entry->MinXp;
     AppliedUpgradeIds->Clear();
+    UnlockIndex upgrades(*Progression.Get());
     for (int32_t id : *UnlockedUpgradeIds.Get())
     {
-        Ref<FigureUpgrade> upgrade = Progression->FindUpgrade(id);
+        Ref<FigureUpgrade> upgrade(upgrades.Find(id));
         if (upgrade == nullptr)
             return LogNotRebuilt(Uid, saveData->DefinitionId, "unknown upgrade"), false;
         if (upgrade->Kind == FigureUpgrade::kAbilityUpgrade)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Game/Figures/RecordingFigureEvents.h"
@@ -247,6 +248,64 @@ TEST_F(FigureInstanceTest, LoadingRepairsTheExperienceKeepsRecordStatsAndTheChos
     twice->UnlockedUpgradeIds->Add(101);
     twice->UnlockedUpgradeIds->Add(101);
     EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), AbilityIdsOf(*ScriptRuntime::New<FigureInstance>(twice).Get())) << "the last ability once";
+}
+
+// An id listed twice in the table stands for its first entry, level 1 before level 2:
+// there 100 (Strength +4 at level 2) raises Dodge by 3 and 101 (the last ability at
+// level 2) raises Speed by 2, whichever record the figure is rebuilt from.
+TEST_F(FigureInstanceTest, AnUpgradeIdListedTwiceIsRebuiltAsItsFirstEntry)
+{
+    for (auto [id, type, amount] : {std::tuple{100, kStatDodge, 3}, std::tuple{101, kStatSpeed, 2}})
+    {
+        Ref<FigureUpgrade> first = ScriptRuntime::New<FigureUpgrade>(id, FigureUpgrade::kStatUpgrade);
+        first->StatType = type;
+        first->Amount = amount;
+        (*m_Definition->Progression->Levels.Get())[0]->Unlocks->Add(first);
+    }
+    struct Case
+    {
+        const char* name;
+        Ref<FigureInstance> (*build)();
+        std::vector<int32_t> stats;
+    };
+    const Case cases[] = {
+        {"saved",
+         [] {
+             Ref<FigureSaveData> record = ScriptRuntime::New<FigureSaveData>();
+             record->DefinitionId = 7;
+             record->Xp = 5;
+             record->UnlockedUpgradeIds->Add(100);
+             record->UnlockedUpgradeIds->Add(101);
+             return ScriptRuntime::New<FigureInstance>(record);
+         },
+         {20, 5, 7, 0, 3}},
+        {"the other player's",
+         [] {
+             Ref<FigureNetRecord> record = ScriptRuntime::New<FigureNetRecord>();
+             record->DefinitionId = 7;
+             record->Level = 1;
+             record->UpgradeIds->Add(100);
+             record->UpgradeIds->Add(101);
+             return ScriptRuntime::New<FigureInstance>(2, record);
+         },
+         {20, 5, 7, 0, 3}},
+        {"a preset",
+         [] {
+             Ref<FigurePreset> preset = ScriptRuntime::New<FigurePreset>();
+             preset->DefinitionId = 7;
+             preset->Level = 1;
+             preset->UpgradeIds->Add(101);
+             return ScriptRuntime::New<FigureInstance>(2, preset);
+         },
+         {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<FigureInstance> figure = c.build();
+        ASSERT_NE(nullptr, figure->Definition.Get()) << c.name;
+        EXPECT_EQ(c.stats, Stats(*figure.Get())) << c.name;
+        EXPECT_EQ((std::vector<int32_t>{2, 1}), AbilityIdsOf(*figure.Get())) << c.name << ": no last ability";
+    }
 }
 
 TEST_F(FigureInstanceTest, ARecordThatCannotBeRebuiltIsRefusedWithItsUidAndDefinition)

@@ -104,6 +104,75 @@ Ref<UnlockEntry> LootTable::FindUnlock(int32_t id) const
     return nullptr;
 }
 
+UnlockEntry* UnlockIndex::Find(int32_t id)
+{
+    if (!m_Built)
+        Build();
+    for (size_t slot = SlotOf(id);; slot = (slot + 1) & (m_Slots.size() - 1))
+    {
+        if (m_Slots[slot].entry == nullptr)
+            return nullptr;
+        if (m_Slots[slot].id == id)
+            return m_Slots[slot].entry;
+    }
+}
+
+void UnlockIndex::Build()
+{
+    LootTable::UnlockList* lists[] = {m_Table.UnlocksA.Get(), m_Table.UnlocksB.Get(), m_Table.UnlocksC.Get(),
+                                            m_Table.UnlocksD.Get(), m_Table.UnlocksE.Get(), m_Table.NamedUnlocks.Get()};
+    size_t entries = 0;
+    for (const Ref<LevelEntry>& level : *m_Table.Levels.Get())
+        if (level.Get() != nullptr && level->Unlocks.Get() != nullptr)
+            entries += size_t(level->Unlocks->Count());
+    for (LootTable::UnlockList* list : lists)
+        if (list != nullptr)
+            entries += size_t(list->Count());
+    // At most two thirds full, so that a probe ends soon; at least one slot stays empty.
+    size_t capacity = 16;
+    m_Shift = 28;
+    while (capacity < entries + entries / 2 + 1)
+    {
+        capacity *= 2;
+        --m_Shift;
+    }
+    m_Slots.assign(capacity, Slot{0, nullptr});
+
+    for (const Ref<LevelEntry>& level : *m_Table.Levels.Get())
+        if (level.Get() != nullptr && level->Unlocks.Get() != nullptr)
+            for (const Ref<UnlockEntry>& entry : *level->Unlocks.Get())
+                Insert(entry.Get());
+    for (LootTable::UnlockList* list : lists)
+        if (list != nullptr)
+            for (const Ref<UnlockEntry>& entry : *list)
+                Insert(entry.Get());
+    m_Built = true;
+}
+
+void UnlockIndex::Insert(UnlockEntry* entry)
+{
+    if (entry == nullptr)
+        return;
+    for (size_t slot = SlotOf(entry->Id);; slot = (slot + 1) & (m_Slots.size() - 1))
+    {
+        if (m_Slots[slot].entry == nullptr)
+        {
+            m_Slots[slot] = Slot{entry->Id, entry};
+            return;
+        }
+        // An id already listed keeps its earlier entry, as the scan finds that one first.
+        if (m_Slots[slot].id == entry->Id)
+            return;
+    }
+}
+
+size_t UnlockIndex::SlotOf(int32_t id) const
+{
+    // Fibonacci hashing (the product's top bits) spreads the runs of neighbouring ids
+    // tables use.
+    return size_t((uint32_t(id) * 2654435769u) >> m_Shift);
+}
+
 Ref<LootTable::UnlockList> LootTable::StatUpgrades(int32_t type) const
 {
     switch (type)

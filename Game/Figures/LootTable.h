@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -158,5 +159,40 @@ public:
     ScriptRuntime::Ref<UnlockList> UnlocksE;
     ScriptRuntime::Ref<UnlockList> NamedUnlocks;
     ScriptRuntime::Ref<NameList> UnlockNames;
+};
+
+// A table's unlocks by id for one stretch of work that looks up many ids: built on the
+// first Find from one walk over the table's lists in FindUnlock's order, keeping the first
+// entry of each id, so Find answers what FindUnlock would. It keeps plain pointers and
+// sees no later change to the table or to an entry's Id (a plain field anyone may write):
+// make one inside the call that needs it, and drop it (Reset) before running anything
+// that could change the table, such as script code.
+class UnlockIndex
+{
+public:
+    explicit UnlockIndex(const LootTable& table) : m_Table(table) {}
+    UnlockIndex(const UnlockIndex&) = delete;
+    UnlockIndex& operator=(const UnlockIndex&) = delete;
+
+    // The first unlock with the id, or none.
+    UnlockEntry* Find(int32_t id);
+    // Forgets what was walked; the next Find walks the table again.
+    void Reset() { m_Built = false; }
+
+private:
+    struct Slot
+    {
+        int32_t id;
+        UnlockEntry* entry;
+    };
+    void Build();
+    void Insert(UnlockEntry* entry);
+    size_t SlotOf(int32_t id) const;
+
+    const LootTable& m_Table;
+    // Open addressing with linear probing; an empty slot has no entry.
+    std::vector<Slot> m_Slots;
+    uint32_t m_Shift = 0;
+    bool m_Built = false;
 };
 } // namespace Game::Figures

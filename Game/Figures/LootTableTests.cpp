@@ -1,6 +1,6 @@
-// The figure level table: its defaults, the look-ups of levels and unlocks, the
-// experience formula in single precision and the level list, the collected unlocks and
-// the fixed dice.
+// The figure level table: its defaults, the look-ups of levels and unlocks (by a scan and
+// by an index of one stretch of work), the experience formula in single precision and the
+// level list, the collected unlocks and the fixed dice.
 
 #include "Game/Figures/LootTable.h"
 
@@ -18,6 +18,7 @@ namespace
 using Game::Figures::LevelEntry;
 using Game::Figures::LootTable;
 using Game::Figures::UnlockEntry;
+using Game::Figures::UnlockIndex;
 using ScriptRuntime::Ref;
 
 class LootTableTest : public ScriptLoopTest
@@ -122,6 +123,52 @@ TEST_F(LootTableTest, UnlocksAreFoundInLevelOrderFirstAndCollectedByKind)
             ids.push_back(entry->Id);
         EXPECT_EQ(c.ids, ids) << c.kind << " " << c.named;
     }
+}
+
+TEST_F(LootTableTest, TheIndexOfUnlocksFindsTheEntryTheScanFinds)
+{
+    SetLevels({0, 30, 60}, 90);
+    auto add = [](const Ref<LootTable::UnlockList>& list, int32_t id, int32_t kind) {
+        Ref<UnlockEntry> entry = ScriptRuntime::New<UnlockEntry>(id, kind);
+        list->Add(entry);
+        return entry;
+    };
+    // Shared ids: within one list, between two levels, between a level and a list, between
+    // two lists and between a list and the named list; gaps of no entry and of no list.
+    add(m_Table->GetLevel(2)->Unlocks, 5, 1);
+    add(m_Table->GetLevel(2)->Unlocks, 5, 2);
+    m_Table->GetLevel(1)->Unlocks->Add(nullptr);
+    add(m_Table->GetLevel(3)->Unlocks, 5, 3);
+    add(m_Table->GetLevel(3)->Unlocks, 6, 1);
+    add(m_Table->UnlocksA, 6, 0);
+    m_Table->UnlocksB = nullptr;
+    add(m_Table->UnlocksC, 7, 0);
+    add(m_Table->UnlocksE, 7, 2);
+    add(m_Table->UnlocksE, 8, 0);
+    add(m_Table->NamedUnlocks, 8, 3);
+    add(m_Table->NamedUnlocks, 9, 3);
+    m_Table->Levels->Add(nullptr);
+    // Enough entries that the index grows past its smallest size, ids a run apart.
+    for (int32_t id = 1000; id < 1200; ++id)
+        add(m_Table->UnlocksD, id, 0);
+
+    UnlockIndex index(*m_Table.Get());
+    for (int32_t id : {5, 6, 7, 8, 9, 1000, 1077, 1199, 0, -1, 4, 10, 1200, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(m_Table->FindUnlock(id).Get(), index.Find(id)) << id;
+    EXPECT_EQ(1, index.Find(5)->Kind) << "the first of a list";
+    EXPECT_EQ(1, index.Find(6)->Kind) << "the levels before the lists";
+
+    // A renamed entry is seen once the index is made again, not before.
+    UnlockEntry* renamed = index.Find(1077);
+    renamed->Id = 4;
+    EXPECT_EQ(renamed, index.Find(1077)) << "as walked";
+    index.Reset();
+    EXPECT_EQ(nullptr, index.Find(1077));
+    EXPECT_EQ(renamed, index.Find(4));
+
+    m_Table->Levels->Clear();
+    m_Table->UnlocksA = m_Table->UnlocksC = m_Table->UnlocksD = m_Table->UnlocksE = m_Table->NamedUnlocks = nullptr;
+    EXPECT_EQ(nullptr, UnlockIndex(*m_Table.Get()).Find(0)) << "no level and no list";
 }
 
 TEST_F(LootTableTest, TheFixedDiceStayWithinTheirRanges)
