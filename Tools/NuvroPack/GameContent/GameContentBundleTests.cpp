@@ -609,7 +609,8 @@ TEST_F(GameContentBundleTest, TheFiguresFlagsPaintsVariantLevelTablesAndHeldItem
         int32_t id;
         int32_t traits;
     } heldItems[] = {{"Items/Held/LuckyCoin", 60, 0}, {"Items/Held/IronBand", 61, 0}, {"Items/Held/SteadyCharm", 62, 1},
-                     {"Items/Held/ThornMail", 67, 2},  {"Items/Held/RushGear", 71, 1}};
+                     {"Items/Held/ThornMail", 67, 2},  {"Items/Held/RushGear", 71, 1},  {"Items/Held/MendingBrace", 72, 1},
+                     {"Items/Held/OpeningHorn", 73, 1}, {"Items/Held/PartingGift", 74, 1}};
     for (const auto& expected : heldItems)
     {
         Ref<Game::Items::TraitItem> item = NuvroEngine::Resources::Load<Game::Items::TraitItem>(System::String::New(expected.path));
