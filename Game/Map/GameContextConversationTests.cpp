@@ -174,6 +174,22 @@ TEST_F(GameContextConversationTest, TheDialogueShowsUnderTheHudWithTheMapsInputO
     EXPECT_EQ((std::vector<std::string>{GameContext::kDialogueOpenSound, GameContext::kDialogueCloseSound}), Sounds());
 }
 
+TEST_F(GameContextConversationTest, TheHudsFigurePanelClosesAsAConversationOpensAndAsTheMapWakes)
+{
+    m_Hud->figurePanel = Make("Figure Panel")->AddComponent<Game::Collection::FigurePanel>();
+    m_Hud->figurePanel->Content = Make("Figure Panel Content");
+    m_Hud->figurePanel->Open();
+    m_Context->StartCoroutine(m_Context->PlayConversationRoutine(Conversation("Conversations/Panel")));
+    EXPECT_FALSE(m_Hud->figurePanel->get_IsOpen());
+    EndDialogue();
+    Frames(2);
+
+    m_Hud->figurePanel->Open();
+    RenewController();
+    Wake();
+    EXPECT_FALSE(m_Hud->figurePanel->get_IsOpen());
+}
+
 TEST_F(GameContextConversationTest, TheDelayHoldsTheStartWhileNoDelayStartsInTheSameFrame)
 {
     Ref<NuvroEngine::Object> talk = Conversation("Conversations/Market");

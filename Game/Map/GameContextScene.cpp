@@ -13,6 +13,7 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/Title/TitleMapView.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -124,6 +125,8 @@ void GameContext::Awake()
         MusicObjectB->SetActive(false);
     ArrivedFromListedScene = false;
     PlaceAvatar(greeted);
+    if (Ref<GameHud> hud = GameHud::Instance(); NuvroEngine::Object::op_Implicit(hud.Get()) && NuvroEngine::Object::op_Implicit(hud->figurePanel.Get()))
+        hud->figurePanel->Close();
 
     const int32_t angles = CameraAngles != nullptr ? CameraAngles->Count() : 0;
     CameraAngleIndex = angles > 0 ? std::clamp(DefaultCameraAngle, 0, angles - 1) : 0;

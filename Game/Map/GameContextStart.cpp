@@ -16,6 +16,7 @@
 #include "Game/Map/MapStoryLink.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Input.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 
 namespace Game::Map
@@ -77,6 +78,7 @@ ScriptRuntime::IEnumerator GameContext::Start()
 
     PathFinder->SetAvatarFlipped(StartedAtStartNode());
     SetStartedAtStartNode(false);
+    NuvroEngine::Input::set_multiTouchEnabled(true);
     if (Ref<MapOverlayRoot> overlay = MapOverlayRoot::Instance(); overlay != nullptr)
         overlay->gameObject()->SetActive(true);
     UpdateZone();

@@ -42,6 +42,7 @@ protected:
                })
             .Static();
         m_Fakes->Add<void(int32_t)>("NuvroEngine.Application::set_targetFrameRate(System.Int32)", [this](int32_t rate) { frameRates.push_back(rate); }).Static();
+        m_Fakes->Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [this](bool enabled) { multiTouch.push_back(enabled); }).Static();
         m_Fakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object*) { return 12; }).Static();
         m_Fakes->Add<void(int32_t, int32_t, bool)>("NuvroEngine.Physics::IgnoreLayerCollision(System.Int32,System.Int32,System.Boolean)").Static();
         // The engine's box test: the borders belong to the box.
@@ -160,6 +161,7 @@ protected:
     ScriptRuntime::Ref<TestMapPathfinderBase> m_Avatar;
     std::vector<ScriptRuntime::Ref<NuvroEngine::AudioClip>> m_Clips;
     std::vector<int32_t> frameRates;
+    std::vector<bool> multiTouch;
     std::vector<ScriptRuntime::Object*> unloads;
 };
 } // namespace Game::Map
