@@ -333,6 +333,9 @@ void BattleManager::TearDown()
             record->EndAllEffects();
             record->remove_FigureDefeated(FigureStats::FigureHandler(this, &BattleManager::OnFigureDefeated));
         }
+    if (m_AbilityObserver != nullptr)
+        m_AbilityObserver->Release();
+    m_AbilityObserver = nullptr;
 }
 
 ScriptRuntime::IEnumerator BattleManager::ReturnAfterTowerLoss()

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Abilities/AbilityObserver.h"
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/BattleAnnouncer.h"
 #include "Game/Battle/ActionManager.h"
@@ -425,6 +426,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::AudioSource> m_MusicSource;
     float m_MusicVolume;
     bool m_ScriptedBattle;
+    // The battle's observer of ability uses, from the start to the tear-down.
+    ScriptRuntime::Ref<Game::Abilities::AbilityObserver> m_AbilityObserver;
     // The fader's press handler while an information pause listens to it; 0 for none.
     int m_FaderPressHandler = 0;
 

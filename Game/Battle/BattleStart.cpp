@@ -213,6 +213,8 @@ ScriptRuntime::IEnumerator BattleManager::Start()
             effect->add_Cue(AccessoryEffectRunner::SideEvent::Handler(this, &BattleManager::OnAccessoryCue));
         }
 
+    m_AbilityObserver = ScriptRuntime::New<Game::Abilities::AbilityObserver>(Ref<ScriptRuntime::Object>(this));
+
     const bool sessionBattle = setup != nullptr && setup->IsSessionBattle();
     if (m_OpponentNameLabel != nullptr)
     {
@@ -223,11 +225,15 @@ ScriptRuntime::IEnumerator BattleManager::Start()
     SetObjectActive(m_SessionWidgetB, kind == 3 || kind == 5);
 
     if (sessionBattle)
+    {
         if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
         {
             session->InBattle = true;
             session->BattleKind = kind;
         }
+        // A session battle starts from a freshly written profile record.
+        Game::Figures::PlayerData::Instance()->Save();
+    }
 
     if (setup != nullptr && setup->m_Mode == SidePlayer::kRemoteMode)
     {

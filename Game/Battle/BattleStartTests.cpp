@@ -3,6 +3,7 @@
 // arena, the warmed pool, the starting figures, side two's player, the side widgets, a
 // session battle's mark, the online wait for both players, and an empty team.
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/TestSaveSystem.h"
+#include "Game/Missions/MissionRecords.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Game/Tower/TowerBattleContext.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -69,6 +72,19 @@ TEST_F(BattleStartTest, EveryFiguresTraitsEnterTheBattleOnItsSideAtTheStartAndLe
     m_Battle->TearDown();
     EXPECT_EQ((std::vector<std::string>{"leave 1", "leave 2", "leave 101"}), RecordingFigureTraits::Log());
     RecordingFigureTraits::Log().clear();
+}
+
+TEST_F(BattleStartTest, TheAbilityObserverIsBoundToTheBattleFromTheStartToTheTearDown)
+{
+    Build();
+    UseSetup(0);
+    Step(0.1);
+    Ref<Game::Abilities::AbilityObserver> observer = m_Battle->m_AbilityObserver;
+    ASSERT_TRUE(observer != nullptr);
+    EXPECT_EQ(static_cast<ScriptRuntime::Object*>(m_Battle.Get()), observer->Battle().Get());
+    m_Battle->TearDown();
+    EXPECT_FALSE(observer->IsBound()) << "released";
+    EXPECT_EQ(nullptr, m_Battle->m_AbilityObserver.Get()) << "and forgotten";
 }
 
 TEST_F(BattleStartTest, SideOneFightsWithThePlayersTeamElseTheScenesDefault)
@@ -204,6 +220,47 @@ TEST_F(BattleStartTest, TheArenaIsTheOverrideThenTheSetUpsThenTheScenesThenTheFi
     }
 }
 
+TEST_F(BattleStartTest, OnceThePlayerOwnsTheArenaKeyAnArenaWithoutChoiceIsDrawnAtRandom)
+{
+    const int32_t ids[] = {3, 4, 5, 7};
+    std::set<int32_t> drawn;
+    for (int32_t seed : {1, 2, 3, 4, 5, 6, 7, 8})
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        {
+            Build();
+            Ref<Game::Battle::ArenaCatalog> arenas = NuvroEngine::ScriptableObject::CreateInstance<Game::Battle::ArenaCatalog>();
+            for (int32_t id : ids)
+            {
+                Ref<Game::Battle::ArenaEntry> entry = ScriptRuntime::New<Game::Battle::ArenaEntry>();
+                entry->m_Id = id;
+                entry->m_PrefabPath = Text("Arenas/Unplaced");
+                arenas->m_Arenas->Add(entry);
+            }
+            m_Tuning->m_Arenas = arenas;
+            m_Battle->m_ArenaOverride = -1;
+            UseSetup(0)->m_ArenaId = -1;
+            Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
+            Ref<Game::Missions::CompletedMission> key = ScriptRuntime::New<Game::Missions::CompletedMission>();
+            key->Id = 4;
+            Game::Figures::PlayerData::Instance()->CompletedMissions->Add(key);
+            NuvroEngine::Random::InitState(seed);
+            const int32_t expected = ids[NuvroEngine::Random::Range(0, 4)];
+            NuvroEngine::Random::InitState(seed);
+            Step(0.1);
+
+            ASSERT_TRUE(m_Battle->Arena() != nullptr);
+            EXPECT_EQ(expected, m_Battle->Arena()->Id()) << "one draw over the whole catalogue";
+            drawn.insert(m_Battle->Arena()->Id());
+            m_Tuning->m_Arenas = nullptr;
+            Game::Figures::PlayerData::SetInstance(nullptr);
+        }
+        TearDown();
+        SetUp();
+    }
+    EXPECT_GT(drawn.size(), 1u) << "not always the first arena";
+}
+
 TEST_F(BattleStartTest, SideTwosPlayerFollowsTheSetUpsMode)
 {
     for (int32_t mode : {-1, 0, 1})
@@ -240,10 +297,13 @@ TEST_F(BattleStartTest, TheNameLabelAndTheSessionWidgetsShowByKind)
     {
         SCOPED_TRACE("kind " + std::to_string(c.kind));
         {
+            Game::Figures::TestSaveSystem saves;
             Build();
             m_Label->set_color(NuvroEngine::Color{0.5f, 0.5f, 0.5f, 1.0f});
             UseSetup(c.kind)->m_OpponentName = Text("Rival");
             Game::Online::TestMatchSession session;
+            Game::Figures::PlayerData::Instance();
+            saves.stringWrites.clear();
             Step(0.1);
 
             EXPECT_EQ(c.label, ActiveSelf(m_Label));
@@ -253,6 +313,10 @@ TEST_F(BattleStartTest, TheNameLabelAndTheSessionWidgetsShowByKind)
             EXPECT_EQ(c.text, m_Label->Recorded().text);
             EXPECT_EQ(c.label, session.InBattle) << "a session battle marks the match session";
             EXPECT_EQ(c.label ? c.kind : 0, session.BattleKind);
+            const auto profileWrites = std::count_if(saves.stringWrites.begin(), saves.stringWrites.end(), [](const auto& write) {
+                return write.key == Game::Figures::SaveSystem::kPlayerRecordKey;
+            });
+            EXPECT_EQ(c.label ? 1 : 0, profileWrites) << "a session battle writes the player's profile record";
         }
         TearDown();
         SetUp();

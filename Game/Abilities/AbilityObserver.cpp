@@ -1,0 +1,8 @@
+#include "Game/Abilities/AbilityObserver.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityObserver, ScriptRuntime::Object, "Game.Abilities.dll", "Game.Abilities", "AbilityObserver")
+{
+    c.Method("Release", &Game::Abilities::AbilityObserver::Release);
+}
