@@ -1,10 +1,13 @@
 // What the battle reads of the settings asset through the tuning the application layer
-// installs: each setting's value as the asset holds it, and the announcer voices by index;
-// the map's swipe sounds through the map's tuning.
+// installs: each setting's value as the asset holds it, the announcer voices by index, and
+// a knock-out in a battle handing out the batteries the settings give; the map's swipe
+// sounds through the map's tuning.
 
 #include <gtest/gtest.h>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/Battle/BatteryPickup.h"
+#include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Map/MapTuning.h"
@@ -126,5 +129,57 @@ TEST_F(SettingsTuningTest, TheMapsSwipeSoundsAreTheAssetsListAndNoneWithoutAnAss
     Game::Core::TestResourceTable::Clear();
     Game::Core::AssetRegistry::ResetStatics();
     EXPECT_TRUE(tuning->SwipeSounds().empty()) << "no asset";
+}
+
+// The code-built battle with the application layer's tuning in place of the test one,
+// over a settings asset the test sets.
+class SettingsKnockoutTest : public BattleVisualsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleVisualsTest::SetUp();
+        m_Tuning.reset();
+        Game::Core::TestResourceTable::Install();
+        Game::Core::AssetRegistry::ResetStatics();
+        m_Settings = Game::Core::TestResourceTable::Add<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
+        ASSERT_NE(nullptr, m_Settings.Get());
+    }
+    void TearDown() override
+    {
+        if (Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing(); spawner != nullptr)
+            for (const GameObjectRef& spawned : spawner->m_Spawned)
+                m_Made.push_back(spawned);
+        m_Settings = nullptr;
+        Game::Core::TestResourceTable::Clear();
+        Game::Core::AssetRegistry::ResetStatics();
+        BattleVisualsTest::TearDown();
+    }
+
+    Ref<Game::Core::GameSettings> m_Settings;
+};
+
+TEST_F(SettingsKnockoutTest, AKnockOutHandsOutTheBatteriesTheSettingsGive)
+{
+    for (int32_t count : {0, 1, 3})
+    {
+        SCOPED_TRACE(count);
+        BuildVisualBattle(2, 1);
+        ASSERT_NE(nullptr, BattleTuning::Installed()) << "the application layer's tuning";
+        m_Settings->m_KnockoutBatteryCount = count;
+        m_FirstGauge->set_IsSetUp(true);
+        GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
+        battery->SetActive(false);
+        battery->AddComponent<Game::Battle::BatteryPickup>();
+        Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+        (*m_Battle->m_FirstTeam.Get())[0]->CurrentHealth = 0;
+
+        m_Battle->HandleDefeat((*m_Battle->m_FirstTeam.Get())[0], false);
+        Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing();
+        EXPECT_EQ(static_cast<size_t>(count), spawner != nullptr ? spawner->SpawnedCount() : 0u);
+        spawner = nullptr;
+        TearDown();
+        SetUp();
+    }
 }
 } // namespace

@@ -1156,6 +1156,9 @@ TEST_F(BundleWriterTest, GameContentErrorsAreNamedAndNoBundleIsWritten)
     } cases[] = {
         {manifest + "core.colour = red\n", assemblies, {"line 10: no content area reads core.colour"}},
         {manifest + "core.title-marker = Silver\n", assemblies, {"the manifest gives 2 core.title-marker and 1 core.title-tag; each marker needs its tag"}},
+        {manifest + "core.knockout-battery-count = -1\ncore.swap-empties-meter = yes\n", assemblies,
+         {"core.knockout-battery-count \"-1\" is no count of 0 or more", "core.swap-empties-meter \"yes\" is neither 1 nor 0"}},
+        {manifest + "core.knockout-battery-count = 3 batteries\n", assemblies, {"core.knockout-battery-count \"3 batteries\" is no count of 0 or more"}},
         {manifest + "localization.text = XX Common key text\nlocalization.text = EN Other key text\nlocalization.text = EN Common\n", assemblies,
          {"the manifest's localization.text XX is no language code", "the manifest's localization.text 'EN Other key text' names no localization.table",
           "the manifest's localization.text 'EN Common' is not CODE table key text"}},

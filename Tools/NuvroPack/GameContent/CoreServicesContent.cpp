@@ -1,7 +1,8 @@
 // The core services' assets: the game settings and the computer opponent's configuration
 // at their defaults, and the shared random-choice list with the title tags the manifest
 // gives (markers tried in order, each with the tag beside it, and the fallback tag); the
-// settings carry the repeated-use penalty's steps from the manifest.
+// settings carry the repeated-use penalty's steps, the batteries of a knock-out and the
+// swap's meter switch from the manifest.
 
 #include <sstream>
 
@@ -36,6 +37,27 @@ void WritePenaltySteps(GameContentWriter& writer, Game::Core::GameSettings& sett
         settings.m_RepeatPenaltySteps->Add(step);
     }
 }
+
+// The knock-out's battery count (0 or more) and the swap's meter switch (1 or 0); a key the
+// manifest lacks is the manifest's own error.
+void WriteKnockoutSettings(GameContentWriter& writer, Game::Core::GameSettings& settings)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const bool hasCount = manifest.Has("core.knockout-battery-count");
+    const bool hasSwap = manifest.Has("core.swap-empties-meter");
+    const std::string count = manifest.Text("core.knockout-battery-count");
+    const std::string swap = manifest.Text("core.swap-empties-meter");
+    std::istringstream countField(count);
+    int32_t batteries = 0;
+    if (hasCount && (!(countField >> batteries) || !countField.eof() || batteries < 0))
+        writer.Fail("core.knockout-battery-count \"" + count + "\" is no count of 0 or more");
+    else if (hasCount)
+        settings.m_KnockoutBatteryCount = batteries;
+    if (hasSwap && swap != "0" && swap != "1")
+        writer.Fail("core.swap-empties-meter \"" + swap + "\" is neither 1 nor 0");
+    else if (hasSwap)
+        settings.m_SwapEmptiesMeter = swap == "1";
+}
 } // namespace
 
 void WriteCoreServicesContent(GameContentWriter& writer)
@@ -43,7 +65,10 @@ void WriteCoreServicesContent(GameContentWriter& writer)
     using namespace Game::Core;
     ScriptRuntime::Ref<GameSettings> settings = writer.NewAsset<GameSettings>(AssetRegistry::kGameSettingsPath);
     if (settings.Get() != nullptr)
+    {
         WritePenaltySteps(writer, *settings.Get());
+        WriteKnockoutSettings(writer, *settings.Get());
+    }
     writer.NewAsset<CpuOpponentConfig>(AssetRegistry::kCpuOpponentConfigPath);
 
     ContentManifest& manifest = writer.Manifest();

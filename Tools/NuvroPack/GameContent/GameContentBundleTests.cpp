@@ -111,6 +111,16 @@ TEST_F(GameContentBundleTest, TheSettingsAndTheOpponentConfigHoldTheirClassesDef
     EXPECT_FLOAT_EQ(opponent->SwapChance(), 0.03f);
 }
 
+TEST_F(GameContentBundleTest, TheSettingsHandOutTheManifestsBatteriesPerKnockOutAndKeepItsSwapMeterSwitch)
+{
+    Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+    ASSERT_NE(settings.Get(), nullptr);
+    EXPECT_EQ(std::to_string(settings->KnockoutBatteryCount()), Manifest().Text("core.knockout-battery-count"));
+    EXPECT_EQ(settings->SwapEmptiesMeter() ? "1" : "0", Manifest().Text("core.swap-empties-meter"));
+    EXPECT_EQ(settings->KnockoutBatteryCount(), 3) << "three batteries a knock-out";
+    EXPECT_FALSE(settings->SwapEmptiesMeter()) << "only a knock-out empties the meter";
+}
+
 // The arenas of the manifest in its order, two of them with one id, the earlier found.
 TEST_F(GameContentBundleTest, TheArenaCatalogHoldsTheManifestsArenasAndFindsTheEarlierOfOneId)
 {
