@@ -324,6 +324,8 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityBar, NuvroEngine::NovaBehaviour, "Gam
     c.Field("EqualMarker", &AbilityBar::m_EqualMarker);
     c.Field("IdleScale", &AbilityBar::m_IdleScale);
     c.Field("ReadyScale", &AbilityBar::m_ReadyScale);
+    c.Field("InfoColour", &AbilityBar::m_InfoColour);
+    c.Field("StateBehaviour", &AbilityBar::m_StateBehaviour);
     c.Field("PlayReadySound", &AbilityBar::m_PlayReadySound);
     c.Field("Pips", &AbilityBar::m_Pips);
     c.Field("Manager", &AbilityBar::m_Manager);

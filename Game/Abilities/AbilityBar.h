@@ -17,6 +17,7 @@
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -239,6 +240,10 @@ public:
     ScriptRuntime::Ref<GameObjectList> m_Pips;
     NuvroEngine::Vector3 m_IdleScale;
     NuvroEngine::Vector3 m_ReadyScale;
+    // The colour the badge and icon take while the battle's ability information is open,
+    // and the behaviour switched off while the marker is the one whose information shows.
+    NuvroEngine::Color m_InfoColour;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> m_StateBehaviour;
     float m_Position;
     float m_PressTime;
     // The last fill the meter reported, which a change of usability is judged against.

@@ -1,13 +1,16 @@
 // The information pauses and the audio around overlays: the battle clock through a pause
 // with and without the knock-out's slow motion, online battles that keep their clock, the
-// pauses that may not open, the heal button during a pending application pause, and the
-// application's suspension and resumption.
+// pauses that may not open, the heal button during a pending application pause, the
+// application's suspension and resumption, and the ability's pause over side one's markers.
 
 #include "Game/Battle/BattleManager.h"
 
 #include <gtest/gtest.h>
 
+#include "Game/Abilities/RecordingAbilityBar.h"
+#include "Game/Abilities/TestAbilityInfoPanel.h"
 #include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
@@ -185,5 +188,175 @@ TEST_F(BattleInfoPauseTest, TheApplicationsResumeBringsBackOnlyWhatNoOverlayHold
     m_Battle->OnAppPauseChanged(false);
     EXPECT_FLOAT_EQ(1.0f, NuvroEngine::Time::timeScale());
     EXPECT_FLOAT_EQ(1.0f, MusicChannel());
+}
+
+// Side one's markers with their looks, the detail panel's pool, and a recorder of the
+// pause's two events.
+class AbilityInfoPauseTest : public BattleInfoPauseTest
+{
+protected:
+    static constexpr NuvroEngine::Color kInfo{1.0f, 0.9f, 0.2f, 1.0f};
+    static constexpr NuvroEngine::Color kIdle{0.3f, 0.3f, 0.3f, 1.0f};
+    static constexpr NuvroEngine::Vector3 kIdleScale{0.75f, 0.75f, 1.0f};
+    static constexpr NuvroEngine::Vector3 kReadyScale{1.0f, 1.0f, 1.0f};
+
+    // Markers of the readiness given, each with an ability of its own, at their idle look.
+    void BuildMarkers(std::initializer_list<bool> readiness)
+    {
+        Build(0);
+        for (bool ready : readiness)
+        {
+            const std::string name = "marker" + std::to_string(m_Markers.size());
+            Ref<Game::Abilities::RecordingAbilityBar> marker = Made(name.c_str())->AddComponent<Game::Abilities::RecordingAbilityBar>();
+            marker->m_ScaleRoot = Made((name + "Root").c_str(), marker->gameObject())->transform();
+            marker->m_ScaleRoot->set_localScale(kIdleScale);
+            marker->m_Badge = Made((name + "Badge").c_str(), marker->gameObject())->AddComponent<Sprite2DToolkit::SpriteComponent>();
+            marker->m_Icon = Made((name + "Icon").c_str(), marker->gameObject())->AddComponent<Sprite2DToolkit::SpriteComponent>();
+            for (const auto& sprite : {marker->m_Badge, marker->m_Icon})
+                sprite->Sprite().SetColor(Sprite2D::Color{kIdle.r, kIdle.g, kIdle.b, kIdle.a});
+            marker->m_StateBehaviour = Made((name + "State").c_str(), marker->gameObject())->AddComponent<Sprite2DToolkit::UIItemComponent>();
+            marker->m_InfoColour = kInfo;
+            marker->set_Colours(Game::Abilities::AbilitySlotColours(NuvroEngine::Color{1, 1, 1, 1}, kIdle, kIdle));
+            marker->m_IdleScale = kIdleScale;
+            marker->m_ReadyScale = kReadyScale;
+            marker->m_Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
+            marker->set_IsReady(ready);
+            m_FirstActions->m_Markers->Add(marker);
+            m_Markers.push_back(marker);
+        }
+        m_FirstActions->set_InputEnabled(true);
+        GameObjectRef panel = Made("AbilityInfoPanel");
+        panel->SetActive(false);
+        panel->AddComponent<Game::Abilities::TestAbilityInfoPanel>();
+        Game::Core::ObjectPool::Instance()->CreatePool(panel, 1);
+        m_Events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
+        m_Battle->add_InfoPauseOpened(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnEvent));
+        m_Battle->add_InfoPauseClosed(Game::Battle::BattleEvent<>::Handler(m_Events, &Game::Battle::RecordingBattleEvents::OnOther));
+    }
+    void TearDown() override
+    {
+        for (const auto& marker : m_Markers)
+            NuvroEngine::Object::DestroyImmediate(marker->m_Definition.Get(), true);
+        m_Markers.clear();
+        m_Events = nullptr;
+        BattleInfoPauseTest::TearDown();
+    }
+    Ref<Game::Abilities::AbilityInfoPanel> Panel() const { return m_Battle->m_InfoPanel; }
+    static NuvroEngine::Color ColourOf(const Ref<Sprite2DToolkit::SpriteComponent>& sprite)
+    {
+        const Sprite2D::Color colour = sprite->Sprite().GetColor();
+        return {colour.r, colour.g, colour.b, colour.a};
+    }
+    static void ExpectLook(const Ref<Game::Abilities::RecordingAbilityBar>& marker, NuvroEngine::Vector3 scale, NuvroEngine::Color colour,
+                           const std::string& what)
+    {
+        const NuvroEngine::Vector3 at = marker->m_ScaleRoot->localScale();
+        EXPECT_NEAR(scale.x, at.x, 1e-4f) << what;
+        EXPECT_NEAR(scale.y, at.y, 1e-4f) << what;
+        for (const auto& sprite : {marker->m_Badge, marker->m_Icon})
+        {
+            const NuvroEngine::Color tint = ColourOf(sprite);
+            EXPECT_NEAR(colour.r, tint.r, 1e-4f) << what;
+            EXPECT_NEAR(colour.g, tint.g, 1e-4f) << what;
+            EXPECT_NEAR(colour.b, tint.b, 1e-4f) << what;
+        }
+    }
+    void PressFader() { m_Battle->m_PauseFader->TouchArea()->Item().OnPress.Raise(); }
+
+    std::vector<Ref<Game::Abilities::RecordingAbilityBar>> m_Markers;
+    Ref<Game::Battle::RecordingBattleEvents> m_Events;
+};
+
+TEST_F(AbilityInfoPauseTest, OpeningShowsTheHeldMarkersAbilityAndEnlargesAndTintsEveryMarkerOnTheStoppedClock)
+{
+    BuildMarkers({true, false, false});
+    m_Battle->OpenAbilityInfo(m_Markers[1]);
+
+    EXPECT_TRUE(m_Battle->IsInfoOpen());
+    EXPECT_FLOAT_EQ(0.0f, NuvroEngine::Time::timeScale());
+    EXPECT_FALSE(m_FirstActions->InputEnabled()) << "taps on markers start no ability";
+    ASSERT_NE(nullptr, Panel().Get());
+    EXPECT_EQ(m_Markers[1]->Definition().Get(), Panel()->ShownAbility().Get());
+    EXPECT_EQ(static_cast<ScriptRuntime::Object*>(m_Battle->m_FirstFigure->Stats().Get()), Panel()->ShownRecord().Get());
+    EXPECT_EQ(m_Markers[1]->m_ScaleRoot.Get(), Panel()->transform()->parent().Get());
+    EXPECT_EQ((NuvroEngine::Vector3{0, 0, 2}), Panel()->transform()->localPosition());
+    EXPECT_FALSE(m_Markers[1]->m_StateBehaviour->enabled()) << "the held marker's own state is off";
+    EXPECT_TRUE(m_Markers[0]->m_StateBehaviour->enabled());
+    EXPECT_EQ(std::vector<std::string>{"event"}, m_Events->m_Log) << "opened";
+
+    StepFor(0.3);
+    for (size_t i = 0; i < m_Markers.size(); ++i)
+        ExpectLook(m_Markers[i], kReadyScale, kInfo, "marker " + std::to_string(i) + " while the clock stands");
+}
+
+TEST_F(AbilityInfoPauseTest, ATapOnAnotherMarkerShowsItsAbilityInstead)
+{
+    BuildMarkers({true, false});
+    m_Battle->OpenAbilityInfo(m_Markers[0]);
+    Ref<Game::Abilities::TestAbilityInfoPanel> panel = NuvroEngine::CastTo<Game::Abilities::TestAbilityInfoPanel>(Panel().Get());
+    ASSERT_NE(nullptr, panel.Get());
+    EXPECT_EQ(1, panel->m_RefreshCount);
+    m_Markers[0]->RaiseTapped();
+    EXPECT_EQ(1, panel->m_RefreshCount) << "the ability already shown";
+
+    m_Markers[1]->RaiseTapped();
+    EXPECT_EQ(m_Markers[1]->Definition().Get(), panel->ShownAbility().Get());
+    EXPECT_EQ(m_Markers[1]->m_ScaleRoot.Get(), panel->transform()->parent().Get());
+    EXPECT_TRUE(m_Markers[0]->m_StateBehaviour->enabled());
+    EXPECT_FALSE(m_Markers[1]->m_StateBehaviour->enabled());
+    EXPECT_TRUE(m_Battle->IsInfoOpen());
+}
+
+TEST_F(AbilityInfoPauseTest, ClosingReturnsOnlyTheMarkersThatAreNotReadyOrTheSidesDisabledColour)
+{
+    for (bool disabled : {false, true})
+    {
+        SCOPED_TRACE(disabled ? "a disabled side" : "a side that takes taps");
+        BuildMarkers({true, false});
+        m_FirstActions->m_IsDisabled = disabled;
+        m_Battle->OpenAbilityInfo(m_Markers[1]);
+        StepFor(0.3);
+        PressFader();
+
+        EXPECT_FALSE(m_Battle->IsInfoOpen());
+        EXPECT_TRUE(m_FirstActions->InputEnabled());
+        EXPECT_FLOAT_EQ(1.0f, NuvroEngine::Time::timeScale());
+        EXPECT_EQ(nullptr, Panel().Get()) << "back to its pool";
+        EXPECT_TRUE(m_Markers[1]->m_StateBehaviour->enabled());
+        EXPECT_EQ((std::vector<std::string>{"event", "other"}), m_Events->m_Log) << "opened, closed";
+        StepFor(0.3);
+        const NuvroEngine::Color grey = Game::Battle::ActionManager::kDisabledColour;
+        ExpectLook(m_Markers[0], kReadyScale, disabled ? grey : kInfo, "the ready marker");
+        ExpectLook(m_Markers[1], kIdleScale, disabled ? grey : kIdle, "the marker not ready");
+
+        PressFader();
+        m_Markers[0]->RaiseTapped();
+        EXPECT_EQ((std::vector<std::string>{"event", "other"}), m_Events->m_Log) << "a second press and a tap do nothing";
+        EXPECT_FALSE(m_Battle->IsInfoOpen());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(AbilityInfoPauseTest, NeitherPauseOpensOverTheOtherOrAnArmedHealButton)
+{
+    BuildMarkers({true});
+    m_Battle->OpenAccessoryInfo();
+    m_Battle->OpenAbilityInfo(m_Markers[0]);
+    EXPECT_EQ(nullptr, Panel().Get()) << "over the accessory's pause";
+    m_Battle->CloseAccessoryInfo();
+
+    m_Battle->OnHealArmed();
+    m_Battle->OpenAbilityInfo(m_Markers[0]);
+    EXPECT_FALSE(m_Battle->IsInfoOpen()) << "with the heal button armed";
+    m_Battle->OnHealDisarmed();
+
+    m_Battle->OpenAbilityInfo(m_Markers[0]);
+    const NuvroEngine::Vector3 gauge = m_FirstGauge->transform()->position();
+    m_Battle->OpenAccessoryInfo();
+    EXPECT_EQ(gauge, m_FirstGauge->transform()->position()) << "the accessory's pause over the ability's";
+    PressFader();
+    EXPECT_FALSE(m_Battle->IsInfoOpen()) << "the press closes the ability's pause";
+    EXPECT_TRUE(m_Events->m_Log == (std::vector<std::string>{"event", "other"}));
 }
 } // namespace

@@ -338,6 +338,10 @@ void BattleManager::OnDestroy()
         m_PauseMenu->remove_QuitRequested(Handler(this, &BattleManager::OnQuitRequested));
     if (m_FirstGauge != nullptr)
         m_FirstGauge->remove_LongPressed(Handler(this, &BattleManager::OpenAccessoryInfo));
+    if (m_FirstActions != nullptr && m_FirstActions->m_Markers != nullptr)
+        for (const ActionManager::Marker& marker : *m_FirstActions->m_Markers.Get())
+            if (marker != nullptr && NuvroEngine::Object::op_Implicit(marker.Get()))
+                marker->remove_LongPressed(Game::Abilities::AbilityBar::TappedHandler(this, &BattleManager::OpenAbilityInfo));
     // Only a spawner that lives: making one while the scene is torn down would leave a
     // new object behind in a dying scene.
     if (Ref<TokenSpawner> spawner = TokenSpawner::Existing())

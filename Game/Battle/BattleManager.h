@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Abilities/AbilityInfoPanel.h"
 #include "Game/Abilities/AbilityObserver.h"
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/BattleAnnouncer.h"
@@ -158,6 +159,23 @@ public:
     // The accessory's information pause: the clock frozen, the sound ducked, the screen
     // dimmed with the gauge lifted in front of the fader; a press on the fader closes it.
     void CloseAccessoryInfo();
+    // The ability's information pause on a held marker of side one: the clock frozen, the
+    // sound ducked and the screen dimmed; every marker grows and takes its information
+    // colour, and a tap on one shows its details instead of using it. A press on the fader
+    // closes it: the markers that are not ready go back to their idle look (or the side's
+    // disabled colour) and the side takes taps again.
+    void OpenAbilityInfo(ScriptRuntime::Ref<Game::Abilities::AbilityBar> marker);
+    void SelectAbilityInfo(ScriptRuntime::Ref<Game::Abilities::AbilityBar> marker);
+    void CloseAbilityInfo();
+    static constexpr const char* kAbilityInfoPanelPath = "UI/AbilityInfoPanel";
+    // The markers' colour tweens carry these ids plus the marker's index: the opening's
+    // for each sprite, then the closing's.
+    static constexpr int32_t kInfoPrimaryTweenId = 7200;
+    static constexpr int32_t kInfoSecondaryTweenId = 7300;
+    static constexpr int32_t kIdlePrimaryTweenId = 7400;
+    static constexpr int32_t kIdleSecondaryTweenId = 7500;
+    static constexpr float kMarkerTweenSeconds = 0.25f;
+    static constexpr NuvroEngine::Vector3 kInfoPanelOffset{0.0f, 0.0f, 2.0f};
     static constexpr float kDuckedVolume = 0.25f;
     static constexpr float kInfoFadeAlpha = 0.6f;
     static constexpr float kInfoFadeSeconds = 0.2f;
@@ -428,6 +446,9 @@ public:
     bool m_ScriptedBattle;
     // The battle's observer of ability uses, from the start to the tear-down.
     ScriptRuntime::Ref<Game::Abilities::AbilityObserver> m_AbilityObserver;
+    // The ability's detail panel and the marker it shows while the ability's pause is open.
+    ScriptRuntime::Ref<Game::Abilities::AbilityInfoPanel> m_InfoPanel;
+    ScriptRuntime::Ref<Game::Abilities::AbilityBar> m_SelectedInfoMarker;
     // The fader's press handler while an information pause listens to it; 0 for none.
     int m_FaderPressHandler = 0;
 
@@ -462,7 +483,8 @@ private:
     void StopListeningToConnection();
     void SlideHudOut();
     bool RestoreAudioSteps();
-    void ListenToFader(bool listen);
+    // The fader's press closes the pause given; none stops listening.
+    void ListenToFader(void (BattleManager::*close)());
     static void PlayInfoSound();
 };
 } // namespace Game::Battle

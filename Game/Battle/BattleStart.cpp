@@ -197,6 +197,11 @@ ScriptRuntime::IEnumerator BattleManager::Start()
     m_SecondFigure = SpawnStartingFigure(m_SecondTeam, false);
     GiveCameraToFigure(m_SecondCamera, m_SecondFigure);
 
+    if (m_FirstActions->m_Markers != nullptr)
+        for (const ActionManager::Marker& marker : *m_FirstActions->m_Markers.Get())
+            if (marker != nullptr)
+                marker->add_LongPressed(Game::Abilities::AbilityBar::TappedHandler(this, &BattleManager::OpenAbilityInfo));
+
     SidePlayer::AddTo(*m_SecondActions->gameObject().Get(), setup != nullptr ? setup->m_Mode : 0);
 
     for (const Ref<NuvroEngine::Component>& hidden : {Ref<NuvroEngine::Component>(m_FirstActions), Ref<NuvroEngine::Component>(m_SecondActions),

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Abilities/RecordingAbilityBar.h"
 #include "Game/Battle/BattleStartTestSupport.h"
 #include "Game/Battle/RecordingFigureTraits.h"
 #include "Game/Battle/SidePlayer.h"
@@ -24,6 +25,7 @@
 #include "Game/Tower/TowerBattleContext.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/SceneManager/Bindings/SceneBindings.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace
 {
@@ -85,6 +87,26 @@ TEST_F(BattleStartTest, TheAbilityObserverIsBoundToTheBattleFromTheStartToTheTea
     m_Battle->TearDown();
     EXPECT_FALSE(observer->IsBound()) << "released";
     EXPECT_EQ(nullptr, m_Battle->m_AbilityObserver.Get()) << "and forgotten";
+}
+
+TEST_F(BattleStartTest, AHeldMarkerOfSideOneOpensTheAbilitysInformation)
+{
+    Build();
+    UseSetup(0);
+    Ref<Game::Abilities::RecordingAbilityBar> first = AddSceneScript<Game::Abilities::RecordingAbilityBar>("firstMarker");
+    Ref<Game::Abilities::RecordingAbilityBar> second = AddSceneScript<Game::Abilities::RecordingAbilityBar>("secondMarker");
+    m_FirstActions->m_Markers->Add(first);
+    m_SecondActions->m_Markers->Add(second);
+    // The fixture's fader has no sprite to dim; the pause itself is what is looked at.
+    m_Battle->m_PauseFader = nullptr;
+    Step(0.1);
+
+    second->m_LongPressed.Invoke(second);
+    EXPECT_FALSE(m_Battle->IsInfoOpen()) << "side two's markers open nothing";
+    first->m_LongPressed.Invoke(first);
+    EXPECT_TRUE(m_Battle->IsInfoOpen());
+    m_Battle->CloseAbilityInfo();
+    EXPECT_FLOAT_EQ(1.0f, NuvroEngine::Time::timeScale());
 }
 
 TEST_F(BattleStartTest, SideOneFightsWithThePlayersTeamElseTheScenesDefault)
