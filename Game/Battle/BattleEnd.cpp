@@ -15,6 +15,7 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Missions/MissionServices.h"
+#include "Game/Online/FriendsChat.h"
 #include "Game/Online/OnlineMatchState.h"
 #include "Game/Online/OnlineSession.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
@@ -310,6 +311,9 @@ void BattleManager::TearDown()
         if (setup->m_BonusRecordsA != nullptr)
             setup->m_BonusRecordsA->Clear();
         setup->m_BonusAmountA = 0;
+        if (setup->IsSessionBattle())
+            if (Game::Online::FriendsChat* friends = Game::Online::FriendsChat::Instance())
+                friends->SetPresence(Game::Online::FriendsChat::kAfterSessionBattle);
     }
     const int32_t kind = setup != nullptr ? setup->m_Kind : 0;
     if (m_FirstTeam != nullptr)

@@ -286,6 +286,19 @@ TEST_F(BattleEndTest, TheTearDownSetsTheFirstTeamsHealthByTheBattlesKind)
     }
 }
 
+TEST_F(BattleEndTest, TheTearDownOfASessionBattleSetsTheFriendsPresence)
+{
+    Game::Online::TestFriendsChat friends;
+    Build(0);
+    for (int32_t kind : {0, 1, 2, 3, 4, 5})
+    {
+        friends.presences.clear();
+        m_Setup->m_Kind = kind;
+        m_Battle->TearDown();
+        EXPECT_EQ(kind >= 3 ? std::vector<int32_t>{2} : std::vector<int32_t>{}, friends.presences) << "kind " << kind;
+    }
+}
+
 TEST_F(BattleEndTest, AQuitFromThePauseMenuPublishesTheBattleAndDropsTheSetUp)
 {
     Build(0);

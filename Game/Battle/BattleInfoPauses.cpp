@@ -168,6 +168,15 @@ void BattleManager::OpenAccessoryInfo()
     DuckAudio();
     if (m_PauseFader != nullptr)
         m_PauseFader->Fade(nullptr, kInfoFadeAlpha, kInfoFadeSeconds);
+    m_AccessoryInfoPanel = Game::Core::ObjectPool::Spawn<Game::Items::AccessoryInfoPanel>(System::String::New(kAccessoryInfoPanelPath),
+                                                                                        NuvroEngine::Vector3{0.0f, 0.0f, 0.0f});
+    if (m_AccessoryInfoPanel != nullptr && m_FirstGauge != nullptr)
+    {
+        m_AccessoryInfoPanel->Show(m_FirstGauge->Item());
+        Ref<NuvroEngine::Transform> panel = m_AccessoryInfoPanel->transform();
+        panel->SetParent(m_FirstGauge->transform(), true);
+        panel->set_localPosition(kAccessoryPanelOffset);
+    }
     if (m_FirstGauge != nullptr)
     {
         if (Ref<NuvroEngine::Collider2D> touch = m_FirstGauge->GetTouchCollider(); touch != nullptr)
@@ -194,6 +203,9 @@ void BattleManager::CloseAccessoryInfo()
             touch->set_enabled(true);
         m_FirstGauge->transform()->set_position(m_SavedGaugePosition);
     }
+    if (m_AccessoryInfoPanel != nullptr)
+        Game::Core::ObjectPool::Release(m_AccessoryInfoPanel->gameObject());
+    m_AccessoryInfoPanel = nullptr;
     RestoreAudio();
     m_IsInfoOpen = false;
 }

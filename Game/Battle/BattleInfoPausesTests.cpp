@@ -153,6 +153,28 @@ TEST_F(BattleInfoPauseTest, APauseDoesNotOpenOverAnotherOrAnArmedHealButton)
     EXPECT_FLOAT_EQ(0.0f, m_FirstGauge->transform()->position().z);
 }
 
+TEST_F(BattleInfoPauseTest, TheAccessorysPanelShowsTheGaugesItemBesideTheGaugeUntilThePauseCloses)
+{
+    Build(0);
+    GameObjectRef prefab = Made("AccessoryInfoPanel");
+    prefab->SetActive(false);
+    prefab->AddComponent<Game::Items::AccessoryInfoPanel>();
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
+    Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
+    m_FirstGauge->m_Item = item;
+
+    m_Battle->OpenAccessoryInfo();
+    Ref<Game::Items::AccessoryInfoPanel> panel = m_Battle->m_AccessoryInfoPanel;
+    ASSERT_NE(nullptr, panel.Get());
+    EXPECT_EQ(item.Get(), panel->ShownItem().Get());
+    EXPECT_EQ(m_FirstGauge->transform().Get(), panel->transform()->parent().Get());
+    EXPECT_EQ((NuvroEngine::Vector3{0, 0, 3}), panel->transform()->localPosition());
+    m_Battle->CloseAccessoryInfo();
+    EXPECT_EQ(nullptr, m_Battle->m_AccessoryInfoPanel.Get()) << "back to its pool";
+    m_FirstGauge->m_Item = nullptr;
+    NuvroEngine::Object::DestroyImmediate(item.Get(), true);
+}
+
 TEST_F(BattleInfoPauseTest, DisarmingTheHealButtonDuringAPendingAppPauseKeepsTheOverlayAndTheDuck)
 {
     Build(0);

@@ -12,6 +12,7 @@
 #include "Game/Abilities/AbilityInfoPanel.h"
 #include "Game/Abilities/AbilityObserver.h"
 #include "Game/Battle/AccessoryGauge.h"
+#include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/Battle/BattleAnnouncer.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Abilities/Emotes/EmoteWidgets.h"
@@ -168,6 +169,8 @@ public:
     void SelectAbilityInfo(ScriptRuntime::Ref<Game::Abilities::AbilityBar> marker);
     void CloseAbilityInfo();
     static constexpr const char* kAbilityInfoPanelPath = "UI/AbilityInfoPanel";
+    static constexpr const char* kAccessoryInfoPanelPath = "UI/AccessoryInfoPanel";
+    static constexpr NuvroEngine::Vector3 kAccessoryPanelOffset{0.0f, 0.0f, 3.0f};
     // The markers' colour tweens carry these ids plus the marker's index: the opening's
     // for each sprite, then the closing's.
     static constexpr int32_t kInfoPrimaryTweenId = 7200;
@@ -446,6 +449,8 @@ public:
     bool m_ScriptedBattle;
     // The battle's observer of ability uses, from the start to the tear-down.
     ScriptRuntime::Ref<Game::Abilities::AbilityObserver> m_AbilityObserver;
+    // The accessory's detail panel while the accessory's pause is open.
+    ScriptRuntime::Ref<Game::Items::AccessoryInfoPanel> m_AccessoryInfoPanel;
     // The ability's detail panel and the marker it shows while the ability's pause is open.
     ScriptRuntime::Ref<Game::Abilities::AbilityInfoPanel> m_InfoPanel;
     ScriptRuntime::Ref<Game::Abilities::AbilityBar> m_SelectedInfoMarker;

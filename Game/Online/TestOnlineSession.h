@@ -1,6 +1,6 @@
 #pragma once
 // Test support: a match session with the pending count a test sets, a match state counting
-// its resets, and a connection manager counting its signals and the rooms it left, with a server clock the test sets, a master flag, the
+// its resets, a friends service keeping the presences set, and a connection manager counting its signals and the rooms it left, with a server clock the test sets, a master flag, the
 // effect requests it sent, and answers the test scripts: each request sent is answered
 // (confirmed or refused) once Tick has run the scripted number of frames after it. Each is
 // installed for its lifetime.
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Online/FriendsChat.h"
 #include "Game/Online/OnlineMatchState.h"
 #include "Game/Online/OnlineSession.h"
 
@@ -46,6 +47,20 @@ public:
     void Reset() override { ++resets; }
 
     int32_t resets = 0;
+};
+
+class TestFriendsChat : public FriendsChat
+{
+public:
+    TestFriendsChat() { Install(this); }
+    ~TestFriendsChat() override
+    {
+        if (Instance() == this)
+            Install(nullptr);
+    }
+    void SetPresence(int32_t state) override { presences.push_back(state); }
+
+    std::vector<int32_t> presences;
 };
 
 // A player's synchronised object whose readiness and owner the test sets.
