@@ -164,20 +164,22 @@ TEST_F(SettingsKnockoutTest, AKnockOutHandsOutTheBatteriesTheSettingsGive)
     for (int32_t count : {0, 1, 3})
     {
         SCOPED_TRACE(count);
-        BuildVisualBattle(2, 1);
-        ASSERT_NE(nullptr, BattleTuning::Installed()) << "the application layer's tuning";
-        m_Settings->m_KnockoutBatteryCount = count;
-        m_FirstGauge->set_IsSetUp(true);
-        GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
-        battery->SetActive(false);
-        battery->AddComponent<Game::Battle::BatteryPickup>();
-        Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
-        (*m_Battle->m_FirstTeam.Get())[0]->CurrentHealth = 0;
+        {
+            BuildVisualBattle(2, 1);
+            ASSERT_NE(nullptr, BattleTuning::Installed()) << "the application layer's tuning";
+            m_Settings->m_KnockoutBatteryCount = count;
+            m_FirstGauge->set_IsSetUp(true);
+            GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
+            battery->SetActive(false);
+            battery->AddComponent<Game::Battle::BatteryPickup>();
+            Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+            (*m_Battle->m_FirstTeam.Get())[0]->CurrentHealth = 0;
 
-        m_Battle->HandleDefeat((*m_Battle->m_FirstTeam.Get())[0], false);
-        Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing();
-        EXPECT_EQ(static_cast<size_t>(count), spawner != nullptr ? spawner->SpawnedCount() : 0u);
-        spawner = nullptr;
+            m_Battle->HandleDefeat((*m_Battle->m_FirstTeam.Get())[0], false);
+            Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing();
+            EXPECT_EQ(static_cast<size_t>(count), spawner != nullptr ? spawner->SpawnedCount() : 0u);
+            spawner = nullptr;
+        }
         TearDown();
         SetUp();
     }
