@@ -198,14 +198,34 @@ public:
     {
         if (!TakePath(path))
             return nullptr;
+        // An event's object is an asset made here, which the clip loads first.
+        std::vector<Object*> references;
+        std::vector<Object*> loadedFirst;
+        for (const ClipEvent& event : events)
+        {
+            Object* referenced = nullptr;
+            if (event.object != nullptr)
+            {
+                const BundleContentAsset* entry = EntryOf(event.object.Get());
+                if (entry == nullptr)
+                {
+                    Fail("the animation clip " + path + " hands its event " + event.method + " an object that the content did not make");
+                    return nullptr;
+                }
+                referenced = entry->asset;
+                if (std::find(loadedFirst.begin(), loadedFirst.end(), referenced) == loadedFirst.end())
+                    loadedFirst.push_back(referenced);
+            }
+            references.push_back(referenced);
+        }
         std::string error;
-        AnimationClip* clip = NewContentAnimationClip(AssetName(path), seconds, loop, events, error);
+        AnimationClip* clip = NewContentAnimationClip(AssetName(path), seconds, loop, events, error, references);
         if (clip == nullptr)
         {
             Fail("the animation clip " + path + ": " + error);
             return nullptr;
         }
-        m_Content.m_Assets.push_back({path, clip, nullptr, {}, {}, {}});
+        m_Content.m_Assets.push_back({path, clip, nullptr, loadedFirst, {}, {}});
         ScriptRuntime::Ref<NuvroEngine::AnimationClip> wrapper = WrapperOf<NuvroEngine::AnimationClip>(clip);
         if (wrapper == nullptr)
             Fail("the animation clip " + path + " has no script class of its own");

@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/Material/Material.h"
 
 AnimationClip* NewContentAnimationClip(const std::string& name, float seconds, bool loop, const std::vector<GameContentWriter::ClipEvent>& events,
-                                       std::string& error)
+                                       std::string& error, const std::vector<Object*>& references)
 {
     if (!std::isfinite(seconds) || !(seconds > 0.0f))
     {
@@ -44,15 +44,20 @@ AnimationClip* NewContentAnimationClip(const std::string& name, float seconds, b
     clip->m_Settings.stopTime = seconds;
     clip->m_Settings.loopTime = loop;
     // The clip keeps its events in the order of their times.
-    std::vector<GameContentWriter::ClipEvent> sorted = events;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-    for (const GameContentWriter::ClipEvent& event : sorted)
+    std::vector<size_t> order(events.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&events](size_t a, size_t b) { return events[a].time < events[b].time; });
+    for (const size_t i : order)
     {
+        const GameContentWriter::ClipEvent& event = events[i];
         ::AnimationEvent& stored = clip->m_Events.emplace_back();
         stored.time = event.time;
         stored.functionName = event.method.c_str();
         stored.data = event.text.c_str();
         stored.intParameter = event.number;
+        if (i < references.size() && references[i] != nullptr)
+            stored.objectReferenceParameter = references[i]->GetInstanceID();
     }
     // The animator plays a clip only with a curve to sample: this one holds a child that
     // no object of the content has at the origin, so it moves nothing, and spans the

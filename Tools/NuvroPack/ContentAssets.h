@@ -11,6 +11,7 @@
 
 class AnimationClip;
 class Material;
+class Object;
 class Texture2D;
 
 // The path of the child a content clip's one curve holds still: no object of the content
@@ -20,11 +21,12 @@ inline constexpr const char* kContentClipTimePath = "Content Clip Time";
 inline constexpr int32_t kLargestContentTextureSide = 4096;
 
 // A clip of the seconds (looping or not) that animates nothing and fires the events in
-// the order of their times; null with the reason when the seconds are no positive finite
-// number, there is no event (a state without a clip does that), or an event names no
-// method or lies outside the clip.
+// the order of their times; an event refers to the native object given for it
+// (references[i] for events[i]; none past the list or for null). Null with the reason
+// when the seconds are no positive finite number, there is no event (a state without a
+// clip does that), or an event names no method or lies outside the clip.
 AnimationClip* NewContentAnimationClip(const std::string& name, float seconds, bool loop, const std::vector<GameContentWriter::ClipEvent>& events,
-                                       std::string& error);
+                                       std::string& error, const std::vector<Object*>& references = {});
 // An RGBA32 texture of the pixels (the bottom row first), bilinear, clamped, without
 // smaller levels; null with the reason when a side is outside 1 to the largest or the
 // pixels are not width x height.

@@ -123,6 +123,36 @@ TEST_F(ContentAssetsTest, AClipKeepsItsLengthLoopingAndEventsInTimeOrderThroughI
     }
 }
 
+// Each event keeps the object given for it, also once the events are put in time order;
+// an event given none, or past the list, refers to nothing.
+TEST_F(ContentAssetsTest, AClipsEventsKeepTheirObjectsThroughItsStoredForm)
+{
+    std::string error;
+    Texture2D* first = NewContentTexture("First", 1, 1, {NuvroEngine::Color32{1, 2, 3, 4}}, error);
+    Texture2D* second = NewContentTexture("Second", 1, 1, {NuvroEngine::Color32{5, 6, 7, 8}}, error);
+    ASSERT_NE(first, nullptr) << error;
+    ASSERT_NE(second, nullptr) << error;
+    AnimationClip* clip = NewContentAnimationClip("Show", 1.0f, false,
+                                                  {{0.75f, "BeginCutInOverlay", ""}, {0.25f, "BeginCutInOverlay", ""}, {0.5f, "EndCutInOverlay", ""}, {1.0f, "HidePartner", ""}},
+                                                  error, {first, second, nullptr});
+    ASSERT_NE(clip, nullptr) << error;
+    AnimationClip* read = RoundTrip(clip);
+    ASSERT_EQ(read->m_Events.size(), 4u);
+    const struct
+    {
+        const char* method;
+        int32_t reference;
+    } expected[] = {{"BeginCutInOverlay", second->GetInstanceID()}, {"EndCutInOverlay", 0}, {"BeginCutInOverlay", first->GetInstanceID()}, {"HidePartner", 0}};
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(read->m_Events[i].functionName, expected[i].method) << i;
+        EXPECT_EQ(read->m_Events[i].objectReferenceParameter, expected[i].reference) << i;
+    }
+    Object::DestroyPersistentAware(read);
+    Object::DestroyPersistentAware(first);
+    Object::DestroyPersistentAware(second);
+}
+
 TEST_F(ContentAssetsTest, TexturesOfTheWrongSizeAreRefused)
 {
     const struct

@@ -6,15 +6,19 @@
 //   the root; the base, total and extra groups, each with its animator and text, the
 //   extra's phrase text and the extra mark;
 // - the pooled effects at the paths the figures spawn them by: each an effect animator
-//   with its animator and event helper on the root.
+//   with its animator and event helper on the root;
+// - the cut-in prefabs the battle camera's overlay shows.
 // The figure, the battle camera, the popup and the effects each have a controller of one
 // layer of states; the code plays its states by name, so the bundle is refused when
 // a controller's states lack one the code plays or an effect path the code spawns is not
-// listed.
+// listed. The figure hands its camera controller to its side's camera.
 //
 // The figure's knock-out fires the vanish cue, its ability states their shot cues, and the
 // effects' states their intro and release cues: each cue an animation event of its state's
-// clip that the animator helper relays.
+// clip that the animator helper relays. The camera's states call the camera's own
+// receivers by name (the partner's hiding, the overlay's begin with the cut-in prefab it
+// shows and its end, the animation's end, the shots), so a cue the camera has no method
+// for is refused.
 //
 // Manifest lines: battle-visuals.figure-prefab, battle-visuals.popup-prefab (paths);
 // battle-visuals.effect-prefab (paths, one a line); battle-visuals.figure-controller,
@@ -22,18 +26,21 @@
 // battle-visuals.effect-controller (paths); battle-visuals.figure-state,
 // battle-visuals.camera-state, battle-visuals.popup-state, battle-visuals.effect-state
 // "<name> <seconds> [<next state>]", one per state, the first the default;
-// battle-visuals.figure-cue, battle-visuals.effect-cue "<state> <seconds> <cue>", a shot
-// cue followed by "<kind> <frames>".
+// battle-visuals.figure-cue, battle-visuals.effect-cue, battle-visuals.camera-cue
+// "<state> <seconds> <cue>", a shot cue followed by "<kind> <frames>", an overlay's begin
+// by the cut-in prefab's path; battle-visuals.cut-in-prefab (paths, one a line).
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/DamagePopup.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "ScriptApi/AnimationModule/Animator.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
@@ -46,11 +53,14 @@ namespace Texts = Game::Battle::VisualTexts;
 
 // The animator helper's method that relays a clip's event to the behaviours listening.
 constexpr const char* kCueMethod = "ForwardEvent";
+// The camera's receiver that shows the cut-in overlay with the event's object.
+constexpr const char* kOverlayCue = "BeginCutInOverlay";
 
 // The cues of a controller's states: "<state> <seconds into it> <cue>" lines, each an
 // animation event that hands the cue to the state's animator helper. A shot cue (the cue
 // is the helper's start or return of a shot) is followed by the shot's kind and its
-// frames, and the event calls the helper's method of that name with them.
+// frames, and the event calls the helper's method of that name with them. The overlay's
+// begin is followed by the path of the prefab it shows, which its event carries.
 struct VisualCue
 {
     std::string state;
@@ -58,6 +68,7 @@ struct VisualCue
     std::string cue;
     std::string shotKind;
     int32_t shotFrames = 0;
+    std::string prefabPath;
 };
 
 bool IsShotCue(const std::string& cue)
@@ -75,9 +86,12 @@ bool ReadVisualCues(GameContentWriter& writer, const std::string& cueKey, std::v
         bool read = static_cast<bool>(fields >> cue.state >> cue.time >> cue.cue);
         if (read && IsShotCue(cue.cue))
             read = fields >> cue.shotKind >> cue.shotFrames && cue.shotFrames >= 0;
+        else if (read && cue.cue == kOverlayCue)
+            read = static_cast<bool>(fields >> cue.prefabPath);
         if (!read || fields >> extra)
         {
-            writer.Fail("the manifest's " + cueKey + " \"" + line + "\" is not \"<state> <seconds> <cue>\", a shot cue followed by \"<kind> <frames>\"");
+            writer.Fail("the manifest's " + cueKey + " \"" + line +
+                        "\" is not \"<state> <seconds> <cue>\", a shot cue followed by \"<kind> <frames>\", an overlay's begin by its prefab");
             return false;
         }
         cues.push_back(cue);
@@ -87,10 +101,12 @@ bool ReadVisualCues(GameContentWriter& writer, const std::string& cueKey, std::v
 
 // The controller of the manifest's states under the key, which must hold every played one;
 // a state with cues plays a clip of its seconds that fires them (each cue in required
-// must be there), at the controller's path followed by the state's name.
+// must be there), at the controller's path followed by the state's name. With a receiver
+// class the cues call that class's methods of their names, which it must have; without,
+// they go through the animator helper.
 ControllerRef WriteVisualController(GameContentWriter& writer, const std::string& pathKey, const std::string& stateKey,
                                     const std::vector<const char*>& played, const std::string& cueKey = std::string(),
-                                    const std::vector<const char*>& required = {})
+                                    const std::vector<const char*>& required = {}, ScriptRuntime::Class* receiver = nullptr)
 {
     ContentManifest& manifest = writer.Manifest();
     const std::string path = manifest.Text(pathKey);
@@ -142,14 +158,34 @@ ControllerRef WriteVisualController(GameContentWriter& writer, const std::string
             writer.Fail("the cue " + cue.cue + " of " + cueKey + " names the state " + cue.state + ", which " + stateKey + " does not list");
             return nullptr;
         }
+        if (receiver != nullptr && ScriptRuntime::FindMethod(receiver, cue.cue.c_str(), -1) == nullptr)
+        {
+            writer.Fail("the cue " + cue.cue + " of " + cueKey + " calls a method that " + receiver->FullName() + " does not have");
+            return nullptr;
+        }
     }
     for (GameContentWriter::AnimatorState& state : states)
     {
         std::vector<GameContentWriter::ClipEvent> events;
         for (const VisualCue& cue : cues)
-            if (cue.state == state.name)
-                events.push_back(IsShotCue(cue.cue) ? GameContentWriter::ClipEvent{cue.time, cue.cue, cue.shotKind, cue.shotFrames}
-                                                     : GameContentWriter::ClipEvent{cue.time, kCueMethod, cue.cue});
+        {
+            if (cue.state != state.name)
+                continue;
+            if (!cue.prefabPath.empty())
+            {
+                Ref<GameObject> prefab = writer.PrefabAt(cue.prefabPath);
+                if (prefab == nullptr)
+                {
+                    writer.Fail("the cue " + cue.cue + " of " + cueKey + " shows the prefab " + cue.prefabPath + ", which the bundle does not hold");
+                    return nullptr;
+                }
+                events.push_back(GameContentWriter::ClipEvent{cue.time, cue.cue, std::string(), 0, prefab});
+            }
+            else if (IsShotCue(cue.cue))
+                events.push_back(GameContentWriter::ClipEvent{cue.time, cue.cue, cue.shotKind, cue.shotFrames});
+            else
+                events.push_back(receiver != nullptr ? GameContentWriter::ClipEvent{cue.time, cue.cue, std::string()} : GameContentWriter::ClipEvent{cue.time, kCueMethod, cue.cue});
+        }
         if (events.empty())
             continue;
         state.clip = writer.NewAnimationClip(path + "/" + state.name, state.seconds, false, events);
@@ -174,7 +210,7 @@ Ref<NuvroEngine::Animator> AddVisualAnimator(GameContentWriter& writer, const Re
     return writer.LoadFirst(root.Get(), controller.Get()) ? animator : nullptr;
 }
 
-void WriteFigurePrefab(GameContentWriter& writer, const ControllerRef& controller)
+void WriteFigurePrefab(GameContentWriter& writer, const ControllerRef& controller, const ControllerRef& cameraController)
 {
     const std::string path = writer.Manifest().Text("battle-visuals.figure-prefab");
     Ref<GameObject> root = writer.NewPrefab(path);
@@ -196,6 +232,9 @@ void WriteFigurePrefab(GameContentWriter& writer, const ControllerRef& controlle
     figure->m_ExtraAnimator = AddVisualAnimator(writer, root, GameContentWriter::NewChild(root, "Extra"), controller);
     figure->m_FourthAnimator = AddVisualAnimator(writer, root, GameContentWriter::NewChild(root, "Fourth"), controller);
     figure->m_ThirdAnimator = AddVisualAnimator(writer, root, GameContentWriter::NewChild(root, "Third"), controller);
+    figure->m_CameraController = cameraController;
+    if (!writer.LoadFirst(root.Get(), cameraController.Get()))
+        return;
     if (figure->m_Animator == nullptr || figure->m_AnimatorHelper == nullptr || figure->m_ExtraAnimator == nullptr ||
         figure->m_FourthAnimator == nullptr || figure->m_ThirdAnimator == nullptr)
         VisualPartLacks(writer, path, "an animator");
@@ -263,6 +302,15 @@ void WriteEffectPrefabs(GameContentWriter& writer, const ControllerRef& controll
             VisualPartLacks(writer, path, "its animator");
     }
 }
+// The cut-ins the camera's overlay shows: a pooled copy of each goes under the overlay's
+// content anchor while it is shown.
+bool WriteCutInPrefabs(GameContentWriter& writer)
+{
+    for (const std::string& path : writer.Manifest().List("battle-visuals.cut-in-prefab"))
+        if (writer.NewPrefab(path) == nullptr)
+            return false;
+    return true;
+}
 } // namespace
 
 void WriteBattleVisualsContent(GameContentWriter& writer)
@@ -270,9 +318,11 @@ void WriteBattleVisualsContent(GameContentWriter& writer)
     const ControllerRef figure = WriteVisualController(writer, "battle-visuals.figure-controller", "battle-visuals.figure-state",
                                                        {Texts::kMinorHitState, Texts::kMajorHitState, Texts::kKnockoutState, Texts::kRecoverState},
                                                        "battle-visuals.figure-cue", {Texts::kVanishCue});
-    const ControllerRef camera = figure == nullptr ? nullptr
-                                                   : WriteVisualController(writer, "battle-visuals.camera-controller", "battle-visuals.camera-state",
-                                                                           {Texts::kCameraHitShakeState});
+    const bool cutIns = figure != nullptr && WriteCutInPrefabs(writer);
+    const ControllerRef camera = !cutIns ? nullptr
+                                         : WriteVisualController(writer, "battle-visuals.camera-controller", "battle-visuals.camera-state",
+                                                                 {Texts::kCameraHitShakeState}, "battle-visuals.camera-cue", {},
+                                                                 ScriptRuntime::ClassOf<Game::Battle::BattleCamera>());
     const ControllerRef popup = camera == nullptr ? nullptr
                                                   : WriteVisualController(writer, "battle-visuals.popup-controller", "battle-visuals.popup-state",
                                                                           {Texts::kPopupState, Texts::kHitPopupState});
@@ -287,11 +337,12 @@ void WriteBattleVisualsContent(GameContentWriter& writer)
                                 "battle-visuals.effect-controller", "battle-visuals.figure-prefab", "battle-visuals.popup-prefab"})
             writer.Manifest().Text(key);
         for (const char* key : {"battle-visuals.figure-state", "battle-visuals.camera-state", "battle-visuals.popup-state", "battle-visuals.effect-state",
-                                "battle-visuals.figure-cue", "battle-visuals.effect-cue", "battle-visuals.effect-prefab"})
+                                "battle-visuals.figure-cue", "battle-visuals.effect-cue", "battle-visuals.camera-cue", "battle-visuals.effect-prefab",
+                                "battle-visuals.cut-in-prefab"})
             writer.Manifest().List(key);
         return;
     }
-    WriteFigurePrefab(writer, figure);
+    WriteFigurePrefab(writer, figure, camera);
     WritePopupPrefab(writer, popup);
     WriteEffectPrefabs(writer, effect);
 }

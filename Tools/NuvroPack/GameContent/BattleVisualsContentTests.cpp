@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/DamagePopup.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
@@ -36,7 +38,8 @@ std::string VisualsManifest(const std::string& figureStates, const std::vector<s
                        "battle-visuals.popup-controller = C/Popup\nbattle-visuals.camera-state = HitMinor 0.3\n"
                        "battle-visuals.popup-state = Popup 0.5\nbattle-visuals.popup-state = PopupHit 0.5\n"
                        "battle-visuals.effect-controller = C/Effect\nbattle-visuals.effect-state = Intro 0.3\n"
-                       "battle-visuals.effect-cue = Intro 0.2 IntroDone\nbattle-visuals.effect-cue = Intro 0.3 Release\n";
+                       "battle-visuals.effect-cue = Intro 0.2 IntroDone\nbattle-visuals.effect-cue = Intro 0.3 Release\n"
+                       "battle-visuals.camera-cue = HitMinor 0.3 OnCameraAnimationFinished\nbattle-visuals.cut-in-prefab = C/CutIn\n";
     text += "battle-visuals.figure-cue = " + figureCue + "\n";
     std::istringstream states(figureStates);
     for (std::string state; std::getline(states, state, ',');)
@@ -203,6 +206,43 @@ TEST_F(BattleVisualsBundleTest, TheFiguresAbilityClipFiresItsShotCues)
         EXPECT_EQ(18, event.intParameter);
     }
     EXPECT_FLOAT_EQ(0.1f, clip.m_Events[0].time);
+}
+
+// The camera's clips call its own receivers: the hit shake reports its end, and the
+// ability's shot hides the partner and shows the overlay with the bundle's cut-in prefab,
+// the object its event carries once loaded; the figure hands the camera this controller.
+TEST_F(BattleVisualsBundleTest, TheCameraClipsCallTheCamerasReceiversAndTheOverlayCarriesTheCutIn)
+{
+    const auto nativeClip = [](const char* path) -> const AnimationClip* {
+        Ref<NuvroEngine::AnimationClip> loaded = NuvroEngine::Resources::Load<NuvroEngine::AnimationClip>(System::String::New(path));
+        return loaded == nullptr ? nullptr : static_cast<AnimationClip*>(static_cast<Object*>(loaded->GetCachedPointer()));
+    };
+    const AnimationClip* shake = nativeClip("Battle/Controllers/Camera/HitMinor");
+    ASSERT_NE(nullptr, shake);
+    ASSERT_EQ(1u, shake->m_Events.size());
+    EXPECT_EQ("OnCameraAnimationFinished", shake->m_Events[0].functionName) << "the shake ends, so the camera is no longer busy";
+
+    Ref<NuvroEngine::GameObject> cutIn = NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New("Battle/CutIns/Strike"));
+    ASSERT_NE(nullptr, cutIn);
+    const AnimationClip* strike = nativeClip("Battle/Controllers/Camera/Strike");
+    ASSERT_NE(nullptr, strike);
+    std::vector<std::string> methods;
+    for (const auto& event : strike->m_Events)
+        methods.push_back(event.functionName.c_str());
+    EXPECT_EQ((std::vector<std::string>{"HidePartner", "BeginCutInOverlay", "EndCutInOverlay", "OnCameraAnimationFinished"}), methods);
+    ASSERT_EQ(4u, strike->m_Events.size());
+    EXPECT_EQ(cutIn->GetCachedPointer(), Object::IDToPointer(strike->m_Events[1].objectReferenceParameter)) << "the loaded cut-in prefab";
+    for (size_t i : {0u, 2u, 3u})
+        EXPECT_EQ(0, strike->m_Events[i].objectReferenceParameter) << methods[i];
+    for (const char* method : {"HidePartner", "BeginCutInOverlay", "EndCutInOverlay", "OnCameraAnimationFinished"})
+        EXPECT_NE(nullptr, ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<Game::Battle::BattleCamera>(), method, -1)) << method;
+
+    Ref<Game::Battle::BattleFigure> figure = Loaded<Game::Battle::BattleFigure>("Battle/Figures/Sample");
+    ASSERT_NE(nullptr, figure);
+    Ref<NuvroEngine::RuntimeAnimatorController> camera =
+        NuvroEngine::Resources::Load<NuvroEngine::RuntimeAnimatorController>(System::String::New("Battle/Controllers/Camera"));
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(camera.Get(), figure->m_CameraController.Get());
 }
 
 int s_EffectIntroCalls = 0;

@@ -120,20 +120,23 @@ public:
     }
     // An event of an animation clip: at its time in the clip the animator calls the
     // method of that name on the behaviours of its game object that have one, handing
-    // it the text, the number or the whole event record, as the method takes.
+    // it the text, the number, the object or the whole event record, as the method takes.
+    // The object, when there is one, is an asset made here (a prefab's root game object,
+    // an engine asset or a script object), which the clip loads first.
     struct ClipEvent
     {
         float time;
         std::string method;
         std::string text;
         int32_t number = 0;
+        ScriptRuntime::Ref<ScriptRuntime::Object> object = nullptr;
     };
     // A new animation clip at the resource path, named after the path's last part, that
     // lasts the seconds (once, or over and over when it loops) and animates nothing but
     // fires its events; for the states of NewAnimatorController. Null with an error noted
     // when the path is taken, the seconds are no positive number, there is no event (a
-    // state without a clip is that), or an event has no method or lies outside the clip.
-    // A writer that stores no engine assets refuses it.
+    // state without a clip is that), an event has no method or lies outside the clip, or
+    // an event's object was not made here. A writer that stores no engine assets refuses it.
     virtual ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float seconds, bool loop,
                                                                             const std::vector<ClipEvent>& events)
     {
