@@ -74,8 +74,7 @@ void RichTextMesh::Awake()
     }
     meshFilter()->set_hideFlags(kHiddenInInspector);
     ApplySettingsDefaults();
-    if (m_fontAsset.Get() != nullptr)
-        FindLineGlyphs(m_fontAsset);
+    PrepareFontAsset();
     if (m_InternalParsingBuffer.Get() == nullptr)
         m_InternalParsingBuffer = ScriptRuntime::NewArray<RichParsedChar>(kInitialBufferSize);
     if (m_fontAsset.Get() == nullptr)

@@ -69,6 +69,26 @@ public:
     bool IsWorldSpaceText() const override { return true; }
     int32_t SizeCharacterStorage(Ref<ParsingBuffer> buffer) override { return PrepareCharacters(std::move(buffer)); }
 
+    // Binds the font asset's material again (after a new font asset is assigned).
+    void UpdateFontAsset() { PrepareFontAsset(); }
+    // The renderer draws the font asset's material, or a custom material of the renderer's
+    // that samples the same atlas; without a font asset the settings' primary one is taken.
+    void PrepareFontAsset() override;
+    void ApplySharedMaterial(Ref<NuvroEngine::Material> material) override;
+    // The text's own instance of the material: made once and reused while the shared
+    // material is that instance; it becomes the shared material.
+    Ref<NuvroEngine::Material> GetMaterial(Ref<NuvroEngine::Material> source) override;
+    float ComputeMaterialPadding() override;
+    float ComputeMaterialPadding(Ref<NuvroEngine::Material> material) override;
+    // Overlay text skips the depth test and draws in the overlay queue of the renderer's
+    // own material, which the text draws with from then on.
+    void PushShaderDepth() override;
+    // 0 no mask keyword, 1 the soft mask, 2 the hard mask; other modes change no keyword.
+    int32_t maskMode() const { return m_maskMode; }
+    void set_maskMode(int32_t value);
+    void ApplyMaskKeywords(int32_t mode);
+    bool maskEnabled() const { return m_maskEnabled; }
+
     Ref<SubMeshArray> m_subMeshes;
     Ref<NuvroEngine::Renderer> m_renderer;
     Ref<NuvroEngine::MeshFilter> m_meshFilter;
@@ -78,6 +98,9 @@ public:
     bool m_layoutQueued = false;
     bool m_relayoutRequired = false;
     bool m_forceWhenInactive = false;
+    Ref<NuvroEngine::Material> m_materialInstance;
+    int32_t m_maskMode = 0;
+    bool m_maskEnabled = false;
 
 protected:
     int32_t VerticesPerQuad() const override { return m_isVolumetricText ? 8 : 4; }

@@ -1,7 +1,8 @@
 // The world-space text on the UI host's objects: start-up with and without a font asset,
 // one regeneration per pass however many changes, a fallback character drawn by a child
 // sub-mesh of its own, clearing an emptied text, the layout scale, the combined bounds and
-// the rescale of the second UVs.
+// the rescale of the second UVs; the font material bound at start-up, its instance, the
+// overlay switch and the mask keywords.
 
 #include "ScriptApi/RichText/RichTextMesh.h"
 
@@ -19,6 +20,7 @@
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/RichText/Materials/RichMaterialManager.h"
+#include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/RichText/RichUpdateManager.h"
 #include "ScriptApi/UI/FakeUIHost.h"
@@ -42,8 +44,35 @@ protected:
         InstallSettings();
         host = std::make_unique<NuvroEngine::UI::FakeUIHost>();
         fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        fakes->Add<void(HostObject*, HostObject*)>("NuvroEngine.Renderer::SetMaterial(NuvroEngine.Material)", [](HostObject*, HostObject*) {});
-        fakes->Add<HostObject*(HostObject*)>("NuvroEngine.Renderer::GetSharedMaterial()", [](HostObject*) -> HostObject* { return nullptr; });
+        // A renderer keeps the shared material it is given and makes its own copy on first
+        // access; materials have render queues and keywords.
+        fakes->Add<void(HostObject*, HostObject*)>("NuvroEngine.Renderer::SetMaterial(NuvroEngine.Material)",
+                                                   [this](HostObject* renderer, HostObject* material) { rendererShared[renderer] = material; });
+        fakes->Add<HostObject*(HostObject*)>("NuvroEngine.Renderer::GetSharedMaterial()",
+                                             [this](HostObject* renderer) -> HostObject* { return rendererShared[renderer]; });
+        fakes->Add<HostObject*(HostObject*)>("NuvroEngine.Renderer::GetMaterial()", [this](HostObject* renderer) -> HostObject* {
+            if (own.Get() == nullptr)
+                own = World().Make<NuvroEngine::Material>("Own Material");
+            rendererShared[renderer] = own.Get();
+            return own.Get();
+        });
+        fakes->Add<void(HostObject*, bool)>("NuvroEngine.Renderer::set_receiveShadows(System.Boolean)", [](HostObject*, bool) {});
+        fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Renderer::set_shadowCastingMode(NuvroEngine.Rendering.ShadowCastingMode)", [](HostObject*, int32_t) {});
+        fakes->Add<int32_t(HostObject*)>("NuvroEngine.Material::get_passCount()", [](HostObject*) { return 1; });
+        fakes->Add<int32_t(HostObject*)>("NuvroEngine.Material::get_renderQueue()", [this](HostObject* material) { return queues[material]; });
+        fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Material::set_renderQueue(System.Int32)",
+                                               [this](HostObject* material, int32_t queue) { queues[material] = queue; });
+        fakes->Add<void(HostObject*, ScriptRuntime::Ref<System::String>)>(
+            "NuvroEngine.Material::EnableKeyword(System.String)", [this](HostObject* material, ScriptRuntime::Ref<System::String> name) {
+                std::vector<std::string>& list = World().keywords[material];
+                if (std::find(list.begin(), list.end(), name->ToUtf8()) == list.end())
+                    list.push_back(name->ToUtf8());
+            });
+        fakes->Add<void(HostObject*, ScriptRuntime::Ref<System::String>)>(
+            "NuvroEngine.Material::DisableKeyword(System.String)", [this](HostObject* material, ScriptRuntime::Ref<System::String> name) {
+                std::vector<std::string>& list = World().keywords[material];
+                list.erase(std::remove(list.begin(), list.end(), name->ToUtf8()), list.end());
+            });
         fakes->Add<void(HostObject*, HostObject*)>("NuvroEngine.MeshFilter::set_sharedMesh(NuvroEngine.Mesh)", [](HostObject*, HostObject*) {});
         fakes->Add<void(HostObject*, HostObject*)>("NuvroEngine.MeshFilter::set_mesh(NuvroEngine.Mesh)", [](HostObject*, HostObject*) {});
         fakes->Add<int32_t(HostObject*)>("NuvroEngine.Object::get_hideFlags()", [this](HostObject* object) { return hideFlags[object]; });
@@ -75,6 +104,7 @@ protected:
         object = nullptr;
         font = nullptr;
         fallback = nullptr;
+        own = nullptr;
         RichMaterialManager::ResetStatics();
         fakes.reset();
         host.reset();
@@ -125,6 +155,9 @@ protected:
     ScriptRuntime::Ref<RichFontAsset> fallback;
     ScriptRuntime::Ref<NuvroEngine::GameObject> object;
     ScriptRuntime::Ref<RichTextMesh> text;
+    std::map<const HostObject*, HostObject*> rendererShared;
+    std::map<const HostObject*, int32_t> queues;
+    ScriptRuntime::Ref<NuvroEngine::Material> own;
 };
 
 TEST_F(RichTextMeshTest, WithoutAFontAssetStartUpWarnsOnceAndTheTextStaysInert)
@@ -246,5 +279,95 @@ TEST_F(RichTextMeshTest, CombinedBoundsHaveNoDepth)
     EXPECT_EQ(10.0f, bounds.center.x);
     EXPECT_EQ(5.0f, bounds.center.z);
 }
+
+// The depth-test comparison the material was given.
+float DepthTest(FakeRichAssetWorld& world, const NuvroEngine::Material* material)
+{
+    const int32_t id = NuvroEngine::Shader::PropertyToID(System::String::New(RichShaderUtilities::kDepthTestPropertyName));
+    return world.floats[{material, id}];
+}
+
+TEST_F(RichTextMeshTest, StartUpBindsTheFontMaterialUnlessACustomOneDrawsTheSameAtlas)
+{
+    Start();
+    EXPECT_EQ(font->m_Material.Get(), rendererShared[text->renderer().Get()]);
+    EXPECT_EQ(font->m_Material.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(4.0f, DepthTest(World(), font->m_Material.Get()));
+
+    // A material of the same atlas on the renderer is kept; one of another atlas is replaced.
+    ScriptRuntime::Ref<NuvroEngine::Material> custom = World().Make<NuvroEngine::Material>("Custom");
+    const int32_t mainTexture = RichShaderUtilities::mainTextureId;
+    World().textures[{custom.Get(), mainTexture}] = font->atlasTexture().Get();
+    rendererShared[text->renderer().Get()] = custom.Get();
+    text->UpdateFontAsset();
+    EXPECT_EQ(custom.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(4.0f, DepthTest(World(), custom.Get()));
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> otherAtlas = World().MakeTexture(64, 64);
+    World().textures[{custom.Get(), mainTexture}] = otherAtlas.Get();
+    text->UpdateFontAsset();
+    EXPECT_EQ(font->m_Material.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(font->m_Material.Get(), rendererShared[text->renderer().Get()]);
+}
+
+TEST_F(RichTextMeshTest, TheFontMaterialIsOneInstanceUntilAnotherIsShared)
+{
+    Start();
+    ScriptRuntime::Ref<NuvroEngine::Material> first = text->fontMaterial();
+    ASSERT_NE(nullptr, first.Get());
+    EXPECT_NE(font->m_Material.Get(), first.Get());
+    EXPECT_EQ(first.Get(), text->fontMaterial().Get());
+    EXPECT_EQ(first.Get(), text->fontSharedMaterial().Get());
+    ScriptRuntime::Ref<NuvroEngine::Material> other = World().Make<NuvroEngine::Material>("Other");
+    text->set_fontSharedMaterial(other);
+    ScriptRuntime::Ref<NuvroEngine::Material> second = text->fontMaterial();
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_NE(other.Get(), second.Get());
+    EXPECT_EQ(second.Get(), text->fontSharedMaterial().Get());
+}
+
+TEST_F(RichTextMeshTest, OverlayDrawsLastWithoutTheDepthTest)
+{
+    Start();
+    struct Case
+    {
+        bool overlay;
+        int32_t queue;
+        float depthTest;
+    };
+    for (const Case c : {Case{true, 4000, 0.0f}, Case{false, -1, 4.0f}})
+    {
+        SCOPED_TRACE(c.overlay);
+        text->set_isOverlay(c.overlay);
+        ASSERT_NE(nullptr, own.Get());
+        EXPECT_EQ(c.queue, queues[own.Get()]);
+        // The text draws with the renderer's own copy from then on.
+        EXPECT_EQ(own.Get(), text->fontSharedMaterial().Get());
+        EXPECT_EQ(c.depthTest, DepthTest(World(), own.Get()));
+    }
+    // Turned on, the depth test went off on the material the text drew with before.
+    EXPECT_EQ(0.0f, DepthTest(World(), font->m_Material.Get()));
+}
+
+TEST_F(RichTextMeshTest, MaskModesSetTheMaskKeywords)
+{
+    Start();
+    NuvroEngine::Material* material = text->fontSharedMaterial().Get();
+    using Keywords = std::vector<std::string>;
+    struct Case
+    {
+        int32_t mode;
+        Keywords keywords;
+    };
+    World().keywords[material] = {RichShaderUtilities::kMaskKeyword3};
+    for (const Case& c : {Case{2, {RichShaderUtilities::kMaskKeyword1}}, Case{1, {RichShaderUtilities::kMaskKeyword2}},
+                          Case{3, {RichShaderUtilities::kMaskKeyword2}}, Case{0, {}}, Case{7, {}}})
+    {
+        SCOPED_TRACE(c.mode);
+        text->set_maskMode(c.mode);
+        EXPECT_EQ(c.mode, text->maskMode());
+        EXPECT_EQ(c.keywords, World().keywords[material]);
+    }
+}
+
 } // namespace
 } // namespace RichText
