@@ -99,6 +99,8 @@ void RichTextUI::OnEnable()
 
 void RichTextUI::OnDisable()
 {
+    ReleaseStencilMaterial();
+    m_StencilDirty = true;
     if (!m_started)
         return;
     NuvroEngine::UI::GraphicRegistry::UnregisterGraphicForCanvas(m_cachedCanvas.Get(), this);
@@ -114,6 +116,7 @@ void RichTextUI::OnDisable()
 
 void RichTextUI::OnDestroy()
 {
+    ReleaseStencilMaterial();
     NuvroEngine::UI::GraphicRegistry::UnregisterGraphicForCanvas(m_cachedCanvas.Get(), this);
     RichUpdateManager::DequeueTextUpdate(this);
     if (m_mesh.Get() != nullptr)
@@ -157,7 +160,7 @@ void RichTextUI::UpdateSubMeshPivots()
 
 void RichTextUI::FlagVerticesDirty()
 {
-    if (m_verticesQueued || m_CachedPtr == nullptr || !IsActive() || NuvroEngine::UI::CanvasUpdateRegistry::IsRebuildingGraphics())
+    if (m_verticesQueued || m_CachedPtr == nullptr || !IsActive() || NuvroEngine::UI::LayoutRebuildRequests::Current().IsRebuildingGraphics())
         return;
     m_verticesQueued = true;
     NuvroEngine::UI::LayoutRebuildRequests::Current().RegisterForGraphicRebuild(this);
@@ -178,7 +181,7 @@ void RichTextUI::FlagLayoutDirty()
 
 void RichTextUI::FlagMaterialDirty()
 {
-    if (m_CachedPtr == nullptr || !IsActive() || NuvroEngine::UI::CanvasUpdateRegistry::IsRebuildingGraphics())
+    if (m_CachedPtr == nullptr || !IsActive() || NuvroEngine::UI::LayoutRebuildRequests::Current().IsRebuildingGraphics())
         return;
     m_MaterialDirty = true;
     NuvroEngine::UI::LayoutRebuildRequests::Current().RegisterForGraphicRebuild(this);

@@ -74,6 +74,12 @@ public:
     // margins (at least 0), softened by at most the smaller margin.
     void RefreshMask();
     bool maskEnabled() const { return m_maskEnabled; }
+    // The stencil variant of the base material for the masks above the text, counted again
+    // when the stencil is marked for it; the base itself under no mask, the variant held
+    // before then kept. A new variant releases the one held before.
+    Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial) override;
+    // The held stencil variant back to the material manager (disabled or destroyed).
+    void ReleaseStencilMaterial();
 
     Ref<SubMeshArray> m_subMeshes;
     Ref<NuvroEngine::Canvas> m_cachedCanvas;

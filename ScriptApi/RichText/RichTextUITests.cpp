@@ -1,6 +1,7 @@
 // The canvas text on the UI host's objects: nothing drawn under no enabled canvas and a
 // drawing once one is enabled above it, the main buffer's resize, the canvas's shader
-// channels and the layout scale, which ignores the orthographic switch.
+// channels and the layout scale, which ignores the orthographic switch; a change while the
+// canvas rebuilds its graphics, and the stencil material under no mask.
 
 #include "ScriptApi/RichText/RichTextUI.h"
 
@@ -18,6 +19,7 @@
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/UI/FakeUIHost.h"
+#include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
 
 struct ColorRGBAf;
 
@@ -201,5 +203,36 @@ TEST_F(RichTextUITest, MaskRectangleCountsNegativeMarginsAsNone)
     EXPECT_EQ(40.0f, rect.z);
     EXPECT_EQ(8.0f + 15.0f, rect.w);
 }
+TEST_F(RichTextUITest, AChangeDuringTheGraphicRebuildIsNotQueued)
+{
+    NuvroEngine::UI::RecordingLayoutRebuildRequests requests;
+    AddCanvas();
+    Start();
+    text->Rebuild(NuvroEngine::UI::CanvasUpdate::PreRender);
+    requests.graphicRegistrations = 0;
+    // While the canvas rebuilds its graphics a change neither queues the text nor marks it
+    // queued, so the first change after the rebuild queues it.
+    requests.rebuildingGraphics = true;
+    text->set_text(System::String::New("ab"));
+    text->set_fontSharedMaterial(World().Make<NuvroEngine::Material>("Other"));
+    EXPECT_EQ(0, requests.graphicRegistrations);
+    requests.rebuildingGraphics = false;
+    text->set_text(System::String::New("ba"));
+    EXPECT_EQ(1, requests.graphicRegistrations);
+}
+
+TEST_F(RichTextUITest, WithoutAMaskAboveTheMaterialIsUnchangedAndTheStencilMaterialKept)
+{
+    AddCanvas();
+    Start();
+    ScriptRuntime::Ref<NuvroEngine::Material> previous = World().Make<NuvroEngine::Material>("Previous stencil");
+    text->m_StencilMaterial = previous;
+    text->m_StencilDirty = true;
+    EXPECT_EQ(font->m_Material.Get(), text->ModifyMaterial(font->m_Material.Get()).Get());
+    EXPECT_EQ(previous.Get(), text->m_StencilMaterial.Get());
+    EXPECT_FALSE(text->m_StencilDirty);
+    text->m_StencilMaterial = nullptr;
+}
+
 } // namespace
 } // namespace RichText

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ScriptApi/RichText/Materials/RichMaterialManager.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichTextUI.h"
 #include "ScriptApi/UIModule/Canvas.h"
@@ -69,6 +70,31 @@ void RichTextUI::SwitchMaskOff()
     NuvroEngine::Object::DestroyImmediate(m_materialInstance.Get());
     m_materialInstance = nullptr;
     m_maskEnabled = false;
+}
+
+ScriptRuntime::Ref<NuvroEngine::Material> RichTextUI::ModifyMaterial(NuvroEngine::Material* baseMaterial)
+{
+    if (m_StencilDirty)
+    {
+        m_stencilDepth = RichMaterialManager::ComputeStencilId(gameObject().Get());
+        m_StencilDirty = false;
+    }
+    if (m_stencilDepth <= 0)
+        return ScriptRuntime::Ref<NuvroEngine::Material>(baseMaterial);
+    // Acquired before the held one is released, so that a variant asked for again stays alive.
+    ScriptRuntime::Ref<NuvroEngine::Material> variant = RichMaterialManager::AcquireStencilVariant(ScriptRuntime::Ref<NuvroEngine::Material>(baseMaterial), m_stencilDepth);
+    if (m_StencilMaterial.Get() != nullptr)
+        RichMaterialManager::ReleaseStencilVariant(m_StencilMaterial);
+    m_StencilMaterial = variant;
+    return m_StencilMaterial;
+}
+
+void RichTextUI::ReleaseStencilMaterial()
+{
+    if (m_StencilMaterial.Get() == nullptr)
+        return;
+    RichMaterialManager::ReleaseStencilVariant(m_StencilMaterial);
+    m_StencilMaterial = nullptr;
 }
 
 void RichTextUI::RefreshMask()
