@@ -330,13 +330,18 @@ void BM_RichRunQueues(benchmark::State& state)
         manager->DoRebuilds();
 }
 
+// The update is called through a member pointer the compiler cannot see through: called
+// directly, the compiler compares each text's update with the base's empty one and skips
+// the call, so the loop would time no calls at all.
 void BM_PlainUpdateLoop(benchmark::State& state)
 {
     LayoutBench& bench = Bench();
+    void (RichText::RichTextBase::*volatile updateSlot)() = &RichText::RichTextBase::InternalUpdate;
     for (auto _ : state)
     {
+        void (RichText::RichTextBase::*const update)() = updateSlot;
         for (RichText::RichTextBase* text : bench.plainUpdated)
-            text->InternalUpdate();
+            (text->*update)();
         benchmark::DoNotOptimize(bench.plainUpdated.data());
     }
 }
