@@ -22,6 +22,7 @@
 #include "ScriptApi/RichText/Materials/RichMaterialManager.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
+#include "ScriptApi/RichText/TestRichLayoutDump.h"
 #include "ScriptApi/RichText/RichUpdateManager.h"
 #include "ScriptApi/UI/FakeUIHost.h"
 
@@ -366,6 +367,16 @@ TEST_F(RichTextMeshTest, MaskModesSetTheMaskKeywords)
         text->set_maskMode(c.mode);
         EXPECT_EQ(c.mode, text->maskMode());
         EXPECT_EQ(c.keywords, World().keywords[material]);
+    }
+}
+
+TEST_F(RichTextMeshTest, TheFixtureTextsLayOutAsRecorded)
+{
+    Start();
+    for (size_t i = 0; i < std::size(kGoldenLayoutTexts); ++i)
+    {
+        SCOPED_TRACE(kGoldenLayoutTexts[i].name);
+        EXPECT_EQ(kGoldenLayoutDumps[i], GoldenLayout(*text, kGoldenLayoutTexts[i], [&] { text->RebuildMeshNow(); }));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ScriptApi/RichText/Materials/RichMaterialManager.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
+#include "ScriptApi/RichText/TestRichLayoutDump.h"
 #include "ScriptApi/UI/FakeUIHost.h"
 #include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
 
@@ -59,7 +61,7 @@ protected:
         fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Canvas::set_additionalShaderChannels(NuvroEngine.AdditionalCanvasShaderChannels)",
                                                [this](HostObject*, int32_t value) { channels = value; });
 
-        font = StaticFont("Mono", {{'a', 1}, {'b', 2}, {' ', 3}});
+        font = StaticFont("Mono", {{'a', 1}, {'b', 2}, {' ', 3}, {'_', 4}});
         for (int32_t i = 0; i < font->m_GlyphTable->Count(); ++i)
             (*font->m_GlyphTable)[i]->set_metrics(NuvroEngine::TextCore::GlyphMetrics{10, 10, 0, 8, 10});
         font->m_Material = World().Make<NuvroEngine::Material>("Mono Material");
@@ -232,6 +234,17 @@ TEST_F(RichTextUITest, WithoutAMaskAboveTheMaterialIsUnchangedAndTheStencilMater
     EXPECT_EQ(previous.Get(), text->m_StencilMaterial.Get());
     EXPECT_FALSE(text->m_StencilDirty);
     text->m_StencilMaterial = nullptr;
+}
+
+TEST_F(RichTextUITest, TheFixtureTextsLayOutAsRecorded)
+{
+    AddCanvas();
+    Start();
+    for (size_t i = 0; i < std::size(kGoldenLayoutTexts); ++i)
+    {
+        SCOPED_TRACE(kGoldenLayoutTexts[i].name);
+        EXPECT_EQ(kGoldenLayoutDumps[i], GoldenLayout(*text, kGoldenLayoutTexts[i], [&] { text->RebuildMeshNow(); }));
+    }
 }
 
 } // namespace
