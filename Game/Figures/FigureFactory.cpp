@@ -59,6 +59,8 @@ int32_t ListLength(const Ref<UnlockList>& list)
     return list.Get() == nullptr ? 0 : list->Count();
 }
 
+using Offers = std::vector<const FigureUpgrade*>;
+
 // The state of one roll: the stats, the per-type counts, the last stat type raised and
 // the table's upgrades by id (dropped whenever a message is logged, since a log handler
 // may run script code).
@@ -139,46 +141,52 @@ int32_t DrawTypeIndex(RollKind kind, const TypeChoices& choices)
 }
 
 // Up to three offers of different stat types, each the type's next upgrade in its list.
-void AddRandomOffers(Roll& roll, const RollRules& rules, const Ref<FigureSaveData::IntList>& chosenIds, UnlockList& offers)
+void AddRandomOffers(Roll& roll, const RollRules& rules, const Ref<FigureSaveData::IntList>& chosenIds, Offers& offers)
 {
     TypeChoices choices;
     RemoveLastRaisedType(roll.upgrades, chosenIds, choices);
-    while (offers.Count() < kMostRandomOffers && choices.count > 0)
+    while (int32_t(offers.size()) < kMostRandomOffers && choices.count > 0)
     {
         const int32_t index = DrawTypeIndex(rules.kind, choices);
         const int32_t type = choices.types[index];
         choices.Erase(index);
         if (type == roll.previous || !IsStatType(type))
             continue;
-        const Ref<UnlockList> list = roll.table.StatUpgrades(type);
-        if (roll.counts[type] >= ListLength(list))
+        UnlockList* list = roll.table.StatUpgradeList(type);
+        if (list == nullptr || roll.counts[type] >= list->Count())
             continue;
         int32_t limit = StatCap(roll.definition, type);
         if (rules.restrictHealth && type == kStatHealth)
             limit = FigureFactory::RestrictedHealthCap - roll.definition.GetStatDisplayBase(kStatHealth);
         if (roll.stats[type] >= limit)
             continue;
-        offers.Add((*list.Get())[roll.counts[type]]);
+        offers.push_back((*list)[roll.counts[type]].Get());
     }
 }
 
 // The offer chosen by the weights of its stat types; uniformly when they add up to 0.
-int32_t ChooseByWeight(const StatTypeWeights& weights, UnlockList& offers)
+int32_t ChooseByWeight(const StatTypeWeights& weights, const Offers& offers)
 {
+    const int32_t count = int32_t(offers.size());
     int32_t total = 0;
-    for (const Ref<FigureUpgrade>& offer : offers)
+    for (const FigureUpgrade* offer : offers)
         total += weights.GetWeight(offer->StatType);
     if (total <= 0)
-        return NuvroEngine::Random::Range(0, offers.Count());
+        return NuvroEngine::Random::Range(0, count);
     int32_t draw = NuvroEngine::Random::Range(0, total);
-    for (int32_t i = 0; i < offers.Count(); ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        const int32_t weight = weights.GetWeight(offers[i]->StatType);
+        const int32_t weight = weights.GetWeight(offers[size_t(i)]->StatType);
         if (draw < weight)
             return i;
         draw -= weight;
     }
-    return offers.Count() - 1;
+    return count - 1;
+}
+
+bool AnyNonStatOffer(const Offers& offers)
+{
+    return std::any_of(offers.begin(), offers.end(), [](const FigureUpgrade* offer) { return offer->Kind != FigureUpgrade::kStatUpgrade; });
 }
 
 void RaiseStat(Roll& roll, int32_t type, int32_t amount)
@@ -201,27 +209,30 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         roll.stats[type] = definition->GetBaseStat(type);
 
-    Ref<UnlockList> offers = ScriptRuntime::New<UnlockList>();
+    // A level's offers stay listed by the table while the level is rolled, which runs no
+    // script code; the list is emptied before the next level.
+    Offers offers;
     for (int32_t current = 2; current <= rules.lastLevel; ++current)
     {
         const int32_t entryLevel = rules.clampLevels ? std::clamp(current, 1, std::max(1, table.get_Count())) : current;
-        const Ref<LevelEntry> entry = table.GetLevelEntry(entryLevel);
-        if (entry.Get() != nullptr && entry->Upgrades().Get() != nullptr)
+        const LevelEntry* entry = table.LevelAt(entryLevel);
+        if (entry != nullptr && entry->Upgrades().Get() != nullptr)
             for (const Ref<FigureUpgrade>& upgrade : *entry->Upgrades().Get())
                 if (upgrade.Get() != nullptr && upgrade->Enabled)
-                    offers->Add(upgrade);
-        const bool rollsRandom = entry.Get() != nullptr && entry->RollRandomStat();
-        if (offers->Count() == 0 && rollsRandom)
-            AddRandomOffers(roll, rules, data->UnlockedUpgradeIds, *offers.Get());
-        if (offers->Count() == 0)
+                    offers.push_back(upgrade.Get());
+        const bool rollsRandom = entry != nullptr && entry->RollRandomStat();
+        if (offers.empty() && rollsRandom)
+            AddRandomOffers(roll, rules, data->UnlockedUpgradeIds, offers);
+        if (offers.empty())
         {
             LogNoOffer(current);
             roll.upgrades.Reset();
             continue;
         }
-        const bool byWeight = rules.kind == RollKind::Cpu && rollsRandom && !FigureFactory::IsNonStatUpgrade(offers);
-        const int32_t index = byWeight ? ChooseByWeight(rules.weights, *offers.Get()) : NuvroEngine::Random::Range(0, offers->Count());
-        const Ref<FigureUpgrade> chosen = (*offers.Get())[index];
+        const int32_t count = int32_t(offers.size());
+        const bool byWeight = rules.kind == RollKind::Cpu && rollsRandom && !AnyNonStatOffer(offers);
+        const int32_t index = byWeight ? ChooseByWeight(rules.weights, offers) : NuvroEngine::Random::Range(0, count);
+        const FigureUpgrade* chosen = offers[size_t(index)];
         data->UnlockedUpgradeIds->Add(chosen->Id);
         if (chosen->Kind == FigureUpgrade::kStatUpgrade)
         {
@@ -232,7 +243,7 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
             }
             roll.previous = chosen->StatType;
         }
-        offers->Clear();
+        offers.clear();
     }
 
     for (int32_t type = 0; type < kStatTypeCount; ++type)

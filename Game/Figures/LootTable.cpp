@@ -85,11 +85,11 @@ void LootTable::ctor()
     UnlockNames = ScriptRuntime::New<NameList>();
 }
 
-Ref<LevelEntry> LootTable::GetLevel(int32_t level) const
+LevelEntry* LootTable::LevelAt(int32_t level) const
 {
     if (level < 1 || level > Levels->Count())
         return nullptr;
-    return (*Levels.Get())[level - 1];
+    return (*Levels.Get())[level - 1].Get();
 }
 
 Ref<UnlockEntry> LootTable::FindUnlock(int32_t id) const
@@ -173,20 +173,20 @@ size_t UnlockIndex::SlotOf(int32_t id) const
     return size_t((uint32_t(id) * 2654435769u) >> m_Shift);
 }
 
-Ref<LootTable::UnlockList> LootTable::StatUpgrades(int32_t type) const
+LootTable::UnlockList* LootTable::StatUpgradeList(int32_t type) const
 {
     switch (type)
     {
     case 0:
-        return UnlocksA;
+        return UnlocksA.Get();
     case 1:
-        return UnlocksB;
+        return UnlocksB.Get();
     case 2:
-        return UnlocksC;
+        return UnlocksC.Get();
     case 3:
-        return UnlocksD;
+        return UnlocksD.Get();
     case 4:
-        return UnlocksE;
+        return UnlocksE.Get();
     default:
         return nullptr;
     }

@@ -128,13 +128,17 @@ public:
     int32_t Count() const { return Levels->Count(); }
     int32_t get_Count() const { return Count(); }
     // The entry of a level counted from 1; none outside the table.
-    ScriptRuntime::Ref<LevelEntry> GetLevel(int32_t level) const;
+    ScriptRuntime::Ref<LevelEntry> GetLevel(int32_t level) const { return LevelAt(level); }
     ScriptRuntime::Ref<LevelEntry> GetLevelEntry(int32_t level) const { return GetLevel(level); }
+    // GetLevel without taking a counted reference, for loops over many levels.
+    LevelEntry* LevelAt(int32_t level) const;
     // The upgrade of the id wherever the table lists it (FindUnlock), or none.
     ScriptRuntime::Ref<FigureUpgrade> FindUpgrade(int32_t id) const { return FindUnlock(id); }
     // The stat upgrades offered for a stat type (lists A to E, Health to Dodge); none for
     // another type.
-    ScriptRuntime::Ref<UnlockList> StatUpgrades(int32_t type) const;
+    ScriptRuntime::Ref<UnlockList> StatUpgrades(int32_t type) const { return StatUpgradeList(type); }
+    // StatUpgrades without taking a counted reference.
+    UnlockList* StatUpgradeList(int32_t type) const;
     // The first unlock with the id: the levels' lists in level order, then lists A to E,
     // then the named list.
     ScriptRuntime::Ref<UnlockEntry> FindUnlock(int32_t id) const;
