@@ -245,6 +245,31 @@ TEST_F(BattleVisualsBundleTest, TheCameraClipsCallTheCamerasReceiversAndTheOverl
     EXPECT_EQ(camera.Get(), figure->m_CameraController.Get());
 }
 
+// A camera on the bundle's controller is busy from its hit shake until the shake's clip
+// reports its end, in the player loop on the engine's animator.
+TEST_F(BattleVisualsBundleTest, ACamerasHitShakeKeepsItBusyUntilItsClipEnds)
+{
+    PlayerLoopCallbackSlots engineSlots = GetPlayerLoopCallbackSlots();
+    PlayerLoopDriver loop;
+    loop.Start();
+    {
+        Ref<NuvroEngine::GameObject> object = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("camera"));
+        Ref<NuvroEngine::Animator> animator = object->AddComponent<NuvroEngine::Animator>();
+        ASSERT_NE(nullptr, animator);
+        animator->set_runtimeAnimatorController(
+            NuvroEngine::Resources::Load<NuvroEngine::RuntimeAnimatorController>(System::String::New("Battle/Controllers/Camera")));
+        Ref<Game::Battle::BattleCamera> camera = object->AddComponent<Game::Battle::BattleCamera>();
+        ASSERT_NE(nullptr, camera);
+        ASSERT_EQ(animator.Get(), camera->m_Animator.Get());
+        ASSERT_TRUE(camera->PlayStateNow(System::String::New(Game::Battle::VisualTexts::kCameraHitShakeState), false));
+        EXPECT_TRUE(camera->IsBusy());
+        EXPECT_TRUE(loop.FramesUntil([&] { return !camera->IsBusy(); }, 30, 1.0 / 30.0)) << "the shake's 0.3 s";
+        NuvroEngine::Object::DestroyImmediate(object.Get());
+    }
+    loop.Stop();
+    RestorePlayerLoopCallbackSlots(engineSlots);
+}
+
 int s_EffectIntroCalls = 0;
 void CountEffectIntro()
 {
