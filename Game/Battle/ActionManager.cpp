@@ -388,6 +388,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("frameSprite", &ActionManager::m_FrameSprite);
     c.Field("inputBehaviour", &ActionManager::m_InputBehaviour);
     c.Field("overlayAnchor", &ActionManager::m_OverlayAnchor);
+    c.Field("panelRoot", &ActionManager::m_PanelRoot);
     c.Field("dropPickup", &ActionManager::m_DropPickup);
     c.Field("markers", &ActionManager::m_Markers);
     c.Field("lastAbility", &ActionManager::m_LastAbility);

@@ -415,6 +415,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Behaviour> m_InputBehaviour;
     // A transform of the side's interface area that overlays (a rule's bomb) sit on.
     ScriptRuntime::Ref<NuvroEngine::Transform> m_OverlayAnchor;
+    // The panel that carries the meter and the markers: the ability information pause
+    // brings it in front of its fader while it is open.
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_PanelRoot;
     ScriptRuntime::Ref<NuvroEngine::Component> m_DropPickup;
     ScriptRuntime::Ref<MarkerList> m_Markers;
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> m_LastAbility;

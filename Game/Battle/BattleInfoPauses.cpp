@@ -226,6 +226,15 @@ void BattleManager::ListenToFader(void (BattleManager::*close)())
     m_FaderPressHandler = area.OnPress.Add([self, close] { (self.Get()->*close)(); });
 }
 
+void BattleManager::MoveAbilityPanelTo(float z)
+{
+    const Ref<NuvroEngine::Transform>& panel = m_FirstActions->m_PanelRoot;
+    if (panel == nullptr)
+        return;
+    const NuvroEngine::Vector3 at = panel->position();
+    panel->set_position({at.x, at.y, z});
+}
+
 void BattleManager::OpenAbilityInfo(InfoMarker marker)
 {
     if (m_IsInfoOpen || m_OverlayOpen || marker == nullptr)
@@ -235,6 +244,8 @@ void BattleManager::OpenAbilityInfo(InfoMarker marker)
     DuckAudio();
     if (m_PauseFader != nullptr)
         m_PauseFader->Fade(nullptr, kInfoFadeAlpha, kInfoFadeSeconds);
+    if (m_PauseFader != nullptr)
+        MoveAbilityPanelTo(m_PauseFader->transform()->position().z - kInFrontOfFader);
     m_FirstActions->set_InputEnabled(false);
     const Ref<ActionManager::MarkerList>& markers = m_FirstActions->m_Markers;
     for (int32_t i = 0; markers != nullptr && i < markers->Count(); ++i)
@@ -283,6 +294,7 @@ void BattleManager::CloseAbilityInfo()
     if (m_PauseFader != nullptr)
         m_PauseFader->Fade(nullptr, 0.0f, kInfoFadeSeconds);
     ThawClock();
+    MoveAbilityPanelTo(kAbilityPanelRestingZ);
     m_FirstActions->set_InputEnabled(true);
     const Ref<ActionManager::MarkerList>& markers = m_FirstActions->m_Markers;
     for (int32_t i = 0; markers != nullptr && i < markers->Count(); ++i)

@@ -246,6 +246,8 @@ protected:
             m_FirstActions->m_Markers->Add(marker);
             m_Markers.push_back(marker);
         }
+        m_FirstActions->m_PanelRoot = Made("abilityPanel")->transform();
+        m_FirstActions->m_PanelRoot->set_position({3, -4, 20});
         m_FirstActions->set_InputEnabled(true);
         GameObjectRef panel = Made("AbilityInfoPanel");
         panel->SetActive(false);
@@ -309,6 +311,18 @@ TEST_F(AbilityInfoPauseTest, OpeningShowsTheHeldMarkersAbilityAndEnlargesAndTint
     StepFor(0.3);
     for (size_t i = 0; i < m_Markers.size(); ++i)
         ExpectLook(m_Markers[i], kReadyScale, kInfo, "marker " + std::to_string(i) + " while the clock stands");
+}
+
+TEST_F(AbilityInfoPauseTest, TheSidesAbilityPanelStandsInFrontOfTheFaderWhileThePauseIsOpen)
+{
+    BuildMarkers({true, false});
+    m_Battle->OpenAbilityInfo(m_Markers[0]);
+    EXPECT_EQ((NuvroEngine::Vector3{3, -4, 45}), m_FirstActions->m_PanelRoot->position()) << "the fader's depth, 5 nearer";
+    m_Markers[1]->RaiseTapped();
+    EXPECT_EQ((NuvroEngine::Vector3{3, -4, 45}), m_FirstActions->m_PanelRoot->position()) << "a tap on another marker keeps it";
+
+    PressFader();
+    EXPECT_EQ((NuvroEngine::Vector3{3, -4, -100}), m_FirstActions->m_PanelRoot->position()) << "its resting depth after the pause";
 }
 
 TEST_F(AbilityInfoPauseTest, ATapOnAnotherMarkerShowsItsAbilityInstead)

@@ -183,6 +183,8 @@ public:
     static constexpr float kInfoFadeAlpha = 0.6f;
     static constexpr float kInfoFadeSeconds = 0.2f;
     static constexpr float kInFrontOfFader = 5.0f;
+    // Where the ability panel stands while no information pause is open.
+    static constexpr float kAbilityPanelRestingZ = -100.0f;
     static constexpr const char* kInfoSound = "Sounds/InfoOpen";
     static constexpr const char* kInfoClosedText = "BattleManager: the information pause closes";
     // The quit from the pause menu: the battle is over, its result (none yet) published
@@ -490,6 +492,8 @@ private:
     bool RestoreAudioSteps();
     // The fader's press closes the pause given; none stops listening.
     void ListenToFader(void (BattleManager::*close)());
+    // Moves the first side's ability panel to the depth z, keeping its x and y.
+    void MoveAbilityPanelTo(float z);
     static void PlayInfoSound();
 };
 } // namespace Game::Battle
