@@ -10,32 +10,13 @@
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
 #include "Game/AbilityEffects/CostumeBehaviours.h"
 #include "Game/AbilityEffects/PropBehaviours.h"
+#include "Game/Battle/RecordingCoinCounter.h"
 #include "Game/Figures/RecordingFigureEvents.h"
 #include "Game/Figures/FigureVariant.h"
 
 namespace
 {
 using namespace Game::AbilityEffects;
-
-// Counts the showers it is asked for and lets each arrive at once.
-class TestCoinCounter : public Game::Battle::CoinShowerCounter
-{
-public:
-    bool Emit(int32_t count, NuvroEngine::Vector3, std::function<void()> arrived) override
-    {
-        emitted.push_back(count);
-        for (int32_t i = 0; i < std::min(count, maxParticles); ++i)
-            arrived();
-        return true;
-    }
-    bool Busy() override { return false; }
-    int32_t MaxParticles() override { return maxParticles; }
-    void AddCoins(int32_t coins) override { credited.push_back(coins); }
-
-    int32_t maxParticles = 4;
-    std::vector<int32_t> emitted;
-    std::vector<int32_t> credited;
-};
 
 class PropBehavioursTest : public AbilityBehaviourTest
 {
@@ -47,6 +28,7 @@ protected:
         GiveAnimator(m_Battle->m_FirstFigure, {"Attack", "Attack_Near", "Attack_Far", "CostumeChange"});
         m_Battle->m_FirstFigure->m_ThirdAnimator = Made("thirdModel", m_Battle->m_FirstFigure->gameObject())->AddComponent<NuvroEngine::Animator>();
         m_Part = Made("Cape", m_Battle->m_FirstFigure->m_ThirdAnimator->gameObject());
+        m_Counter.maxParticles = 4;
         Game::Battle::CoinShowerCounter::Install(&m_Counter);
     }
     void TearDown() override
@@ -66,7 +48,7 @@ protected:
         return made;
     }
 
-    TestCoinCounter m_Counter;
+    Game::Battle::RecordingCoinCounter m_Counter;
     GameObjectRef m_Part;
 };
 

@@ -34,16 +34,6 @@ NUVRO_SCRIPT_CLASS(StageEvents, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "
 
 namespace
 {
-Ref<Game::Battle::ActionBehaviour>& BehaviourForStagedUses()
-{
-    static Ref<Game::Battle::ActionBehaviour> behaviour;
-    return behaviour;
-}
-Ref<Game::Battle::ActionBehaviour> MakeBehaviourForStagedUse(const Game::Abilities::AbilityDefinition&, int32_t)
-{
-    return BehaviourForStagedUses();
-}
-
 class ActionStageTest : public BattleVisualsTest
 {
 protected:
@@ -59,7 +49,7 @@ protected:
         m_Manager->add_StageFinished(ActionManager::StageEvent::Handler(m_Events, &StageEvents::OnStage));
         m_Staged = NewAbility(51, 1.0f);
         m_Plain = NewAbility(52, 0.0f);
-        Game::Battle::ActionBehaviour::InstallFactory(&MakeBehaviourForStagedUse);
+        Game::Battle::ActionBehaviour::InstallFactory(&Game::Battle::PlayedBehaviourFactory::Make);
         Step(0.05);
         m_FirstRoster->m_AcceptsInput = true;
         TakeRecordedCalls();
@@ -67,7 +57,7 @@ protected:
     void TearDown() override
     {
         Game::Battle::ActionBehaviour::InstallFactory(nullptr);
-        BehaviourForStagedUses() = nullptr;
+        Game::Battle::PlayedBehaviourFactory::Played() = nullptr;
         Game::Battle::TestActionBehaviour::Draws().clear();
         m_Events = nullptr;
         m_Manager = nullptr;
@@ -85,7 +75,7 @@ protected:
     // One whole use of the ability by the behaviour given, from a full meter.
     void Use(const Ref<Game::Abilities::AbilityDefinition>& ability, Ref<Game::Battle::ActionBehaviour> behaviour)
     {
-        BehaviourForStagedUses() = std::move(behaviour);
+        Game::Battle::PlayedBehaviourFactory::Played() = std::move(behaviour);
         Ref<Game::Abilities::RecordingAbilityBar> marker = Made("marker")->AddComponent<Game::Abilities::RecordingAbilityBar>();
         marker->Setup(m_Battle->m_FirstFigure->Stats(), ability);
         marker->set_Position(10.0f);

@@ -20,17 +20,6 @@ using Game::Battle::ActionManager;
 using Game::Battle::SustainPhase;
 using Game::Battle::TestSustainedBehaviour;
 
-// The behaviour every use of the sustain tests plays: the one the test puts here.
-Ref<Game::Battle::ActionBehaviour>& BehaviourForSustainedUses()
-{
-    static Ref<Game::Battle::ActionBehaviour> behaviour;
-    return behaviour;
-}
-Ref<Game::Battle::ActionBehaviour> MakeBehaviourForSustainedUse(const Game::Abilities::AbilityDefinition&, int32_t)
-{
-    return BehaviourForSustainedUses();
-}
-
 class ActionSustainTest : public BattleVisualsTest
 {
 protected:
@@ -58,7 +47,7 @@ protected:
     void TearDown() override
     {
         Game::Battle::ActionBehaviour::InstallFactory(nullptr);
-        BehaviourForSustainedUses() = nullptr;
+        Game::Battle::PlayedBehaviourFactory::Played() = nullptr;
         ActionManager::SetRosterBlockingTest(nullptr);
         m_Behaviour = nullptr;
         m_Events = nullptr;
@@ -118,8 +107,8 @@ TEST_F(ActionSustainTest, AUsedSustainedAbilityConsumesNothingAndItsBehaviourSte
     m_Manager->m_Markers->Add(marker);
     Ref<Game::Battle::RecordingBattleEvents> started = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();
     m_Manager->add_SustainStarted(ActionManager::StageEvent::Handler(started, &Game::Battle::RecordingBattleEvents::OnStage));
-    Game::Battle::ActionBehaviour::InstallFactory(&MakeBehaviourForSustainedUse);
-    BehaviourForSustainedUses() = m_Behaviour;
+    Game::Battle::ActionBehaviour::InstallFactory(&Game::Battle::PlayedBehaviourFactory::Make);
+    Game::Battle::PlayedBehaviourFactory::Played() = m_Behaviour;
 
     m_Manager->UseAbility(marker);
     for (int32_t frame = 0; frame < 10 && !m_Manager->m_SustainBar->gameObject()->activeSelf(); ++frame)
@@ -141,7 +130,7 @@ TEST_F(ActionSustainTest, AUsedSustainedAbilityConsumesNothingAndItsBehaviourSte
     // A behaviour that takes no sustained steps ends the sustain as soon as it has run.
     m_Events->m_Log.clear();
     m_Manager->SetMeterFraction(1.0f);
-    BehaviourForSustainedUses() = ScriptRuntime::New<Game::Battle::TestActionBehaviour>();
+    Game::Battle::PlayedBehaviourFactory::Played() = ScriptRuntime::New<Game::Battle::TestActionBehaviour>();
     m_Manager->UseAbility(marker);
     Step(0.05);
     for (int32_t frame = 0; frame < 10 && m_Manager->IsSustaining(); ++frame)

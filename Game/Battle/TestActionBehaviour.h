@@ -45,4 +45,16 @@ public:
     std::vector<float> stageDraws;
     bool completes = true;
 };
+
+// Test support: the factory that hands every use the behaviour a test puts in Played()
+// (none until it does); tests clear it in their tear-down.
+struct PlayedBehaviourFactory
+{
+    static ScriptRuntime::Ref<ActionBehaviour>& Played()
+    {
+        static ScriptRuntime::Ref<ActionBehaviour> behaviour;
+        return behaviour;
+    }
+    static ScriptRuntime::Ref<ActionBehaviour> Make(const Game::Abilities::AbilityDefinition&, int32_t) { return Played(); }
+};
 } // namespace Game::Battle

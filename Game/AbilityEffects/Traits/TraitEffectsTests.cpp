@@ -254,7 +254,7 @@ TEST_F(TraitEffectsTest, TheFactorsChancesAndWeightsAreGivenBackByTheirRemoval)
 
 TEST_F(TraitEffectsTest, TheCoinsOfADefeatedOpponentComeInSharesThatAddUpToTheAmount)
 {
-    Game::AbilityEffects::RecordingCoinCounter counter;
+    Game::Battle::RecordingCoinCounter counter;
     Game::Battle::CoinShowerCounter::Install(&counter);
     Ref<Entry> coins = Trait(3, 4);
     coins->Amount = 25;

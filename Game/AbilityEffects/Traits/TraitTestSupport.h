@@ -10,32 +10,11 @@
 
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusesTestSupport.h"
 #include "Game/AbilityEffects/Traits/TraitController.h"
-#include "Game/Battle/CoinShowerCounter.h"
+#include "Game/Battle/RecordingCoinCounter.h"
 #include "Game/Items/TraitItem.h"
 
 namespace Game::AbilityEffects
 {
-// A coin counter that lets every particle of a shower arrive at once (at most its
-// particle count of them) and records the coins each one adds.
-class RecordingCoinCounter : public Game::Battle::CoinShowerCounter
-{
-public:
-    bool Emit(int32_t count, NuvroEngine::Vector3, std::function<void()> arrived) override
-    {
-        emitted.push_back(count);
-        for (int32_t i = 0; i < std::min(count, maxParticles); ++i)
-            arrived();
-        return true;
-    }
-    bool Busy() override { return false; }
-    int32_t MaxParticles() override { return maxParticles; }
-    void AddCoins(int32_t coins) override { credited.push_back(coins); }
-
-    int32_t maxParticles = 10;
-    std::vector<int32_t> emitted;
-    std::vector<int32_t> credited;
-};
-
 class TraitChangeCounter : public ScriptRuntime::Object
 {
 public:
