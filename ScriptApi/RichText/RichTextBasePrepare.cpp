@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/RichText/Fonts/RichFontAssetSearch.h"
@@ -42,6 +43,16 @@ uint32_t CaseMapped(uint32_t code, int32_t style)
     if ((style & kLowerCaseStyle) != 0)
         return std::iswupper(unit) ? static_cast<uint32_t>(std::towlower(unit)) : code;
     return code;
+}
+
+// Points a record's reference at the object. A record prepared again mostly holds the
+// same font, material and glyph as before, and keeping that reference spares the count
+// a raise and a drop on objects every character shares.
+template<typename T>
+void HoldInRecord(ScriptRuntime::Ref<T>& slot, T* object)
+{
+    if (slot.Get() != object)
+        slot.Reset(object);
 }
 
 } // namespace
@@ -170,8 +181,10 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
             }
         }
 
-        const Ref<RichFontAsset> savedFont = currentFontAsset;
-        const Ref<Material> savedMaterial = currentMaterial;
+        // The font and material a fallback character leaves for a moment (taken over only
+        // then, so the characters of the current font touch no counts).
+        Ref<RichFontAsset> savedFont;
+        Ref<Material> savedMaterial;
         const int32_t savedIndex = materialIndex;
         bool alternative = false;
         uint32_t code = static_cast<uint32_t>(source.unicode);
@@ -247,20 +260,24 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
         // One object has one instance id, so comparing the objects compares their ids.
         const bool switched = foundIn.Get() != nullptr && foundIn.Get() != currentFontAsset.Get();
         if (switched)
+        {
+            savedFont = std::move(currentFontAsset);
             currentFontAsset = foundIn;
+        }
         record.elementType = 0;
-        record.textElement = Ref<RichTextElement>(glyph.Get());
+        HoldInRecord(record.textElement, static_cast<RichTextElement*>(glyph.Get()));
         record.isUsingAlternateTypeface = alternative;
         record.character = static_cast<char16_t>(code);
-        record.fontAsset = currentFontAsset;
+        HoldInRecord(record.fontAsset, currentFontAsset.Get());
         record.index = source.stringIndex;
         record.stringLength = source.length;
         if (switched)
         {
+            savedMaterial = std::move(currentMaterial);
             // A fallback font met again under the same material takes the entry it got.
             FallbackEntry* known = nullptr;
             for (int32_t k = 0; k < fallbackEntryCount && known == nullptr; ++k)
-                if (fallbackEntries[k].font == foundIn.Get() && fallbackEntries[k].source == currentMaterial.Get())
+                if (fallbackEntries[k].font == foundIn.Get() && fallbackEntries[k].source == savedMaterial.Get())
                     known = &fallbackEntries[k];
             if (known != nullptr)
             {
@@ -269,12 +286,11 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
             }
             else
             {
-                const Ref<Material> source = currentMaterial;
-                const bool derive = deriveFallbackMaterials && currentMaterial.Get() != nullptr;
-                currentMaterial = derive ? RichMaterialManager::AcquireFallbackMaterial(currentMaterial, foundIn->material()) : foundIn->material();
+                const bool derive = deriveFallbackMaterials && savedMaterial.Get() != nullptr;
+                currentMaterial = derive ? RichMaterialManager::AcquireFallbackMaterial(savedMaterial, foundIn->material()) : foundIn->material();
                 materialIndex = AddMaterialEntry(currentMaterial, foundIn);
                 if (fallbackEntryCount < kRememberedFallbacks)
-                    fallbackEntries[fallbackEntryCount++] = FallbackEntry{foundIn.Get(), source.Get(), currentMaterial.Get(), materialIndex};
+                    fallbackEntries[fallbackEntryCount++] = FallbackEntry{foundIn.Get(), savedMaterial.Get(), currentMaterial.Get(), materialIndex};
             }
         }
         if (!TakesNoQuad(code) && materialIndex >= 0 && materialIndex < materialReferences->Length())
@@ -286,15 +302,15 @@ int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
             }
             ++(*materialReferences)[materialIndex].useCount;
         }
-        record.material = currentMaterial;
+        HoldInRecord(record.material, currentMaterial.Get());
         record.materialReferenceIndex = materialIndex;
         MaterialReference& entry = (*materialReferences)[materialIndex];
         entry.isFallbackMaterial = switched;
         if (switched)
         {
             entry.fallbackMaterial = savedMaterial;
-            currentFontAsset = savedFont;
-            currentMaterial = savedMaterial;
+            currentFontAsset = std::move(savedFont);
+            currentMaterial = std::move(savedMaterial);
             materialIndex = savedIndex;
         }
         ++count;

@@ -173,6 +173,28 @@ TEST_F(RichTextPrepareTest, FallbackGlyphGetsItsOwnEntryAndTheNextCharacterIsBac
     EXPECT_EQ(fallback->m_Material->GetInstanceID(), text->slots[1].materialId);
 }
 
+TEST_F(RichTextPrepareTest, RecordsPreparedAgainTakeTheNewFontsMaterialsAndGlyphs)
+{
+    // Each text reuses the records of the one before, with the fonts the other way round.
+    for (const std::u16string_view value : {u"aza", u"zaz", u"aza"})
+    {
+        SCOPED_TRACE(std::string(value.begin(), value.end()));
+        ASSERT_EQ(3, Prepare(value));
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const bool fromFallback = value[i] == u'z';
+            const ScriptRuntime::Ref<RichFontAsset>& expected = fromFallback ? fallback : font;
+            EXPECT_EQ(expected.Get(), Record(i).fontAsset.Get());
+            EXPECT_EQ(expected->m_Material.Get(), Record(i).material.Get());
+            EXPECT_EQ(fromFallback ? 1 : 0, Record(i).materialReferenceIndex);
+            ScriptRuntime::Ref<RichCharacterEntry> glyph;
+            ASSERT_TRUE(expected->m_CharacterLookup->TryGetValue(value[i], &glyph));
+            EXPECT_EQ(static_cast<RichTextElement*>(glyph.Get()), Record(i).textElement.Get());
+        }
+        EXPECT_EQ(font->m_Material.Get(), Entry(1).fallbackMaterial.Get());
+    }
+}
+
 TEST_F(RichTextPrepareTest, MissingCharacters)
 {
     // The default replacement when the font has it.
