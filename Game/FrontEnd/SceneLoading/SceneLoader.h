@@ -105,7 +105,7 @@ public:
     static void SetTargetScene(const std::string& value) { s_State.targetScene = value; }
     static const std::string& PreviousScene() { return s_State.previousScene; }
     static void SetPreviousScene(const std::string& value) { s_State.previousScene = value; }
-    static ScriptRuntime::IEnumerator AfterLoad();
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator AfterLoad();
     static void SetAfterLoad(ScriptRuntime::IEnumerator value);
     static bool OverlayActive() { return s_State.overlayActive; }
     static void SetOverlayActive(bool value) { s_State.overlayActive = value; }

@@ -112,7 +112,7 @@ public:
     static void InvokeEventList(const ScriptRuntime::Ref<NuvroEngine::Events::NuvroEvent<>>& events);
     // Shows each reward on the mission reward pop-up and waits until the player has
     // dismissed it; run on the map's scene context, so that it outlives the prop.
-    static ScriptRuntime::IEnumerator ShowRewardItems(ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ConversationReward>>> items);
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator ShowRewardItems(ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ConversationReward>>> items);
 
     ScriptRuntime::Ref<StateList> states;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> touchable;

@@ -33,7 +33,7 @@ int32_t TimedEventSecondsLeft(const Game::Map::MapTimedEvent& timedEvent)
     return static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
 }
 
-ScriptRuntime::IEnumerator TimedEventCountdown(ScriptRuntime::Ref<NuvroEngine::GameObject> highlight, ScriptRuntime::Ref<Game::Map::MapTimedEvent> timedEvent)
+SCRIPT_STATIC_COROUTINE ScriptRuntime::IEnumerator TimedEventCountdown(ScriptRuntime::Ref<NuvroEngine::GameObject> highlight, ScriptRuntime::Ref<Game::Map::MapTimedEvent> timedEvent)
 {
     ScriptRuntime::Ref<RichText::RichTextBase> text = highlight->GetComponentInChildren<RichText::RichTextBase>(true);
     int32_t left = TimedEventSecondsLeft(*timedEvent.Get());

@@ -23,5 +23,5 @@ std::string CountdownText(int32_t secondsLeft);
 int32_t TimedEventSecondsLeft(const Game::Map::MapTimedEvent& timedEvent);
 // Shows the time left on the highlight's text each frame until none is left; cleared
 // (when given) once it ends.
-ScriptRuntime::IEnumerator TimedEventCountdown(ScriptRuntime::Ref<NuvroEngine::GameObject> highlight, ScriptRuntime::Ref<Game::Map::MapTimedEvent> timedEvent);
+SCRIPT_STATIC_COROUTINE ScriptRuntime::IEnumerator TimedEventCountdown(ScriptRuntime::Ref<NuvroEngine::GameObject> highlight, ScriptRuntime::Ref<Game::Map::MapTimedEvent> timedEvent);
 } // namespace Game::Story
