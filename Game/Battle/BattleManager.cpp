@@ -542,6 +542,10 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("musicSource", &BattleManager::m_MusicSource);
     c.Field("musicVolume", &BattleManager::m_MusicVolume);
     c.Field("scriptedBattle", &BattleManager::m_ScriptedBattle);
+    c.Field("abilityObserver", &BattleManager::m_AbilityObserver);
+    c.Field("accessoryInfoPanel", &BattleManager::m_AccessoryInfoPanel);
+    c.Field("infoPanel", &BattleManager::m_InfoPanel);
+    c.Field("selectedInfoMarker", &BattleManager::m_SelectedInfoMarker);
     c.Method("ctor", &BattleManager::ctor);
     c.Method("Start", &BattleManager::Start);
     c.Method("IntroSequence", &BattleManager::IntroSequence);
