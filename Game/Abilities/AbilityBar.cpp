@@ -338,6 +338,12 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityBar, NuvroEngine::NovaBehaviour, "Gam
     c.Field("IdleColourSetting", &AbilityBar::m_IdleColourSetting);
     c.Field("PulseColour", &AbilityBar::m_PulseColour);
     c.Field("PulseTime", &AbilityBar::m_PulseTime);
+    constexpr uint32_t kRunState = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("pulseRoutine", &AbilityBar::m_PulseRoutine, kRunState);
+    c.Field("swapRoutine", &AbilityBar::m_SwapRoutine, kRunState);
+    c.Field("boundManager", &AbilityBar::m_BoundManager, kRunState);
+    c.Field("sideLink", &AbilityBar::m_SideLink, kRunState);
+    c.Field("ownerWatch", &AbilityBar::m_OwnerWatch, kRunState);
     c.Method("ctor", &AbilityBar::ctor);
     c.Method("Awake", &AbilityBar::Awake);
     c.Method("Update", &AbilityBar::Update);

@@ -10,6 +10,7 @@
 
 #include "Game/Abilities/AbilityBar.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -65,6 +66,8 @@ protected:
     }
     void TearDown() override
     {
+        // The slot's tweens hold it: they go before the runtime that made it.
+        Tweening::TweenHost::Reset();
         AbilityBar::InstallServices({});
         NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
         for (const auto& made : m_Made)

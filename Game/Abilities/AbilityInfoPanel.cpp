@@ -18,5 +18,8 @@ void AbilityInfoPanel::Show(ScriptRuntime::Ref<AbilityDefinition> ability, Scrip
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityInfoPanel, NuvroEngine::NovaBehaviour, "Game.Abilities.dll", "Game.Abilities", "AbilityInfoPanel")
 {
+    constexpr uint32_t kShown = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("ability", &Game::Abilities::AbilityInfoPanel::m_Ability, kShown);
+    c.Field("record", &Game::Abilities::AbilityInfoPanel::m_Record, kShown);
     c.Method("Show", &Game::Abilities::AbilityInfoPanel::Show);
 }

@@ -18,6 +18,7 @@
 #include "Game/Battle/TestBattleManager.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/FrontEnd/PauseMenu/TestPauseMenu.h"
 #include "Game/Tower/TowerBattleContext.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -43,6 +44,8 @@ protected:
             NuvroEngine::Object::DestroyImmediate(Game::Core::PersistentAppManager::Instance()->gameObject().Get());
         if (Game::Battle::TokenSpawner::Existing() != nullptr)
             NuvroEngine::Object::DestroyImmediate(Game::Battle::TokenSpawner::Existing()->gameObject().Get());
+        // A sound player the battle made goes with this run of the runtime.
+        Game::Core::SoundPlayer::ResetStatics();
         m_Battle = nullptr;
         m_FirstActions = m_SecondActions = nullptr;
         m_FirstRoster = m_SecondRoster = nullptr;

@@ -15,5 +15,6 @@ void AccessoryInfoPanel::Show(ScriptRuntime::Ref<Game::Core::AccessoryItem> item
 
 NUVRO_SCRIPT_CLASS(Game::Items::AccessoryInfoPanel, NuvroEngine::NovaBehaviour, "Game.Items.dll", "Game.Items", "AccessoryInfoPanel")
 {
+    c.Field("item", &Game::Items::AccessoryInfoPanel::m_Item, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("Show", &Game::Items::AccessoryInfoPanel::Show);
 }

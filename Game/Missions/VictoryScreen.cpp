@@ -18,4 +18,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::VictoryScreen, NuvroEngine::NovaBehaviour, "G
 {
     c.Method("Show", &Game::Missions::VictoryScreen::Show);
     c.Field("mode", &Game::Missions::VictoryScreen::m_Mode);
+    constexpr uint32_t kShown = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("playerData", &Game::Missions::VictoryScreen::m_PlayerData, kShown);
+    c.Field("setup", &Game::Missions::VictoryScreen::m_Setup, kShown);
 }

@@ -349,6 +349,7 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextMesh, RichText::RichTextBase, "Nuvro.RichTe
     c.Field("m_subMeshes", &RichTextMesh::m_subMeshes);
     c.Field("m_renderer", &RichTextMesh::m_renderer, kInternal);
     c.Field("m_meshFilter", &RichTextMesh::m_meshFilter, kInternal);
+    c.Field("m_materialInstance", &RichTextMesh::m_materialInstance, kInternal);
     c.Method("Awake", &RichTextMesh::Awake);
     c.Method("OnEnable", &RichTextMesh::OnEnable);
     c.Method("OnDisable", &RichTextMesh::OnDisable);

@@ -277,6 +277,7 @@ TEST_F(TraitEffectsTest, TheCoinsOfADefeatedOpponentComeInSharesThatAddUpToTheAm
     Apply(coins, false, ScriptRuntime::New<Game::AbilityEffects::HealInfo>(10));
     EXPECT_TRUE(counter.credited.empty());
     EXPECT_EQ(2u, counter.emitted.size());
+    Game::Battle::CoinShowerCounter::Install(nullptr);
 }
 
 TEST_F(TraitEffectsTest, ADamageReactionLosesItsFirstFlag)
