@@ -197,7 +197,7 @@ void AbilityBar::BecomeReady()
     if (m_ScaleRoot != nullptr)
         ready->Insert(0.0f, Tweening::Scale(m_ScaleRoot, m_ReadyScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack).shared_from_this());
     TweenColours(IsOpponentSide() ? m_Colours.OpponentColour : m_Colours.ReadyColour, true, true, *ready);
-    ForgetWhenComplete(ready);
+    KeepUntilComplete(&AbilityBar::m_ReadyTween, ready);
     SetShown(m_Glow, true);
     if (m_PlayReadySound && s_Services.playSound != nullptr)
         s_Services.playSound(kReadySound);
@@ -213,7 +213,7 @@ void AbilityBar::BecomeIdle()
     if (m_ScaleRoot != nullptr)
         idle->Insert(0.0f, Tweening::Scale(m_ScaleRoot, m_IdleScale, kTweenSeconds)->SetEase(Tween::Ease::kOutBack).shared_from_this());
     TweenColours(IsOpponentSide() ? m_Colours.OpponentColour : m_Colours.IdleColour, true, false, *idle);
-    ForgetWhenComplete(idle);
+    KeepUntilComplete(&AbilityBar::m_ReadyTween, idle);
     SetShown(m_Glow, false);
     m_Ready = false;
 }
@@ -269,15 +269,15 @@ void AbilityBar::KillReadyAndFlash()
         ready->Kill(false);
 }
 
-void AbilityBar::ForgetWhenComplete(const std::shared_ptr<Tween::Sequence>& sequence)
+void AbilityBar::KeepUntilComplete(std::shared_ptr<Tween::Tween> AbilityBar::*handle, const std::shared_ptr<Tween::Tween>& tween)
 {
-    Tween::Tween* made = sequence.get();
+    Tween::Tween* made = tween.get();
     Ref<AbilityBar> slot(this);
-    sequence->OnComplete([slot, made] {
-        if (slot->m_ReadyTween.get() == made)
-            slot->m_ReadyTween = nullptr;
+    tween->OnComplete([slot, handle, made] {
+        if ((slot.Get()->*handle).get() == made)
+            slot.Get()->*handle = nullptr;
     });
-    m_ReadyTween = sequence;
+    this->*handle = tween;
 }
 
 void AbilityBar::OnPress()

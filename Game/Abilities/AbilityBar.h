@@ -112,6 +112,8 @@ public:
     NuvroEngine::Color LockedTint() const { return m_LockedTint; }
     // The local height of the slot's icon, where a lock's marker sits; 0 without an icon.
     float IconHeight() const;
+    // A sprite part that is set and not destroyed.
+    static bool SpriteAlive(const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>& sprite);
     // The marked look, which a status working on the side's slots switches on; set (and the
     // look refreshed) only when it changes.
     bool IsMarked() const { return m_Marked; }
@@ -275,7 +277,8 @@ private:
     void StopPulse();
     // Completes the flash and stops the ready tween, forgetting both.
     void KillReadyAndFlash();
-    // Keeps the sequence as the ready tween until it completes.
-    void ForgetWhenComplete(const std::shared_ptr<Tween::Sequence>& sequence);
+    // Keeps the tween in the handle until it completes, when the handle lets go of it
+    // unless another tween took its place.
+    void KeepUntilComplete(std::shared_ptr<Tween::Tween> AbilityBar::*handle, const std::shared_ptr<Tween::Tween>& tween);
 };
 } // namespace Game::Abilities

@@ -6,19 +6,11 @@
 
 namespace Game::Abilities
 {
-namespace
-{
-bool LockedSpriteAlive(const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>& sprite)
-{
-    return sprite != nullptr && NuvroEngine::Object::op_Implicit(sprite.Get());
-}
-} // namespace
-
 void AbilityBar::ShowLockedLook(NuvroEngine::Color tint)
 {
     const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>* sprites[] = {&m_Frame, &m_Badge, &m_Icon};
     for (size_t i = 0; i < std::size(sprites); ++i)
-        if (LockedSpriteAlive(*sprites[i]))
+        if (SpriteAlive(*sprites[i]))
         {
             Sprite2D::Sprite& sprite = (*sprites[i])->Sprite();
             // A second lock keeps the colours from before the first.
@@ -26,9 +18,9 @@ void AbilityBar::ShowLockedLook(NuvroEngine::Color tint)
                 m_ColoursBeforeLock[i] = sprite.GetColor();
             sprite.SetColor(Sprite2D::Color{tint.r, tint.g, tint.b, tint.a});
         }
-    if (LockedSpriteAlive(m_Frame))
+    if (SpriteAlive(m_Frame))
         m_Frame->Sprite().SetSprite(kLockedFrame);
-    if (LockedSpriteAlive(m_Badge))
+    if (SpriteAlive(m_Badge))
         m_Badge->Sprite().SetSprite(kLockedBadge);
     m_LockedLook = true;
     m_LockedTint = tint;
@@ -41,13 +33,13 @@ void AbilityBar::ShowNormalLook()
     m_LockedLook = false;
     const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>* sprites[] = {&m_Frame, &m_Badge, &m_Icon};
     for (size_t i = 0; i < std::size(sprites); ++i)
-        if (LockedSpriteAlive(*sprites[i]))
+        if (SpriteAlive(*sprites[i]))
             (*sprites[i])->Sprite().SetColor(m_ColoursBeforeLock[i]);
     RefreshLook();
 }
 
 float AbilityBar::IconHeight() const
 {
-    return LockedSpriteAlive(m_Icon) ? m_Icon->transform()->localPosition().y : 0.0f;
+    return SpriteAlive(m_Icon) ? m_Icon->transform()->localPosition().y : 0.0f;
 }
 } // namespace Game::Abilities

@@ -23,20 +23,15 @@ Sprite2D::Color ToolkitColour(Color colour)
     return Sprite2D::Color{colour.r, colour.g, colour.b, colour.a};
 }
 
-bool SpriteAlive(const Ref<Sprite2DToolkit::SpriteComponent>& sprite)
-{
-    return sprite != nullptr && NuvroEngine::Object::op_Implicit(sprite.Get());
-}
-
 void Paint(const Ref<Sprite2DToolkit::SpriteComponent>& sprite, Color colour)
 {
-    if (SpriteAlive(sprite))
+    if (AbilityBar::SpriteAlive(sprite))
         sprite->Sprite().SetColor(ToolkitColour(colour));
 }
 
 void ShowSprite(const Ref<Sprite2DToolkit::SpriteComponent>& sprite, const std::string& name)
 {
-    if (SpriteAlive(sprite))
+    if (AbilityBar::SpriteAlive(sprite))
         sprite->Sprite().SetSprite(name);
 }
 
@@ -66,6 +61,11 @@ void KillAndForget(std::shared_ptr<Tween::Tween>& tween, bool complete)
         held->Kill(complete);
 }
 } // namespace
+
+bool AbilityBar::SpriteAlive(const Ref<Sprite2DToolkit::SpriteComponent>& sprite)
+{
+    return sprite != nullptr && NuvroEngine::Object::op_Implicit(sprite.Get());
+}
 
 bool AbilityBar::IsOpponentSide() const
 {
@@ -159,13 +159,7 @@ void AbilityBar::FlashRed()
         if (SpriteAlive(*sprite))
             flash->Insert(0.0f, ColourTween(*sprite, Color::red(), kFlashSeconds)->SetEase(Tween::Ease::kLinear).shared_from_this());
     flash->SetLoops(kFlashLoops, Tween::LoopType::kYoyo);
-    Tween::Tween* self = flash.get();
-    Ref<AbilityBar> slot(this);
-    flash->OnComplete([slot, self] {
-        if (slot->m_FlashTween.get() == self)
-            slot->m_FlashTween = nullptr;
-    });
-    m_FlashTween = flash;
+    KeepUntilComplete(&AbilityBar::m_FlashTween, flash);
 }
 
 void AbilityBar::SetEqualMarkerShown(bool shown)

@@ -393,9 +393,10 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("markers", &ActionManager::m_Markers);
     c.Field("lastAbility", &ActionManager::m_LastAbility);
     c.Field("actingAbility", &ActionManager::m_ActingAbility);
-    c.Field("stagedBehaviour", &ActionManager::m_StagedBehaviour, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
-    c.Field("stagedAbility", &ActionManager::m_StagedAbility, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
-    c.Field("stagedUser", &ActionManager::m_StagedUser, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    constexpr uint32_t kRunState = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
+    c.Field("stagedBehaviour", &ActionManager::m_StagedBehaviour, kRunState);
+    c.Field("stagedAbility", &ActionManager::m_StagedAbility, kRunState);
+    c.Field("stagedUser", &ActionManager::m_StagedUser, kRunState);
     c.Field("isActing", &ActionManager::m_IsActing);
     c.Field("isSustaining", &ActionManager::m_IsSustaining);
     c.Field("inputEnabled", &ActionManager::m_InputEnabled);
