@@ -41,6 +41,7 @@ WebConnection TestWebConnection::NuvroWebConnectionCreate(WebConnectionClient& c
     }
     exchange.client = &client;
     m_Exchanges.push_back(exchange);
+    m_CallbackMutexes.emplace_back();
     // Handles count from 1, so that none is null.
     return reinterpret_cast<WebConnection>(m_Exchanges.size());
 }
@@ -65,14 +66,25 @@ void TestWebConnection::NuvroWebConnectionSend(WebConnection connection, const u
 
 void TestWebConnection::NuvroWebConnectionAbort(WebConnection connection)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Exchanges[IndexOf(connection)].aborted = true;
+    Stop(connection, false);
 }
 
 void TestWebConnection::NuvroWebConnectionDestroy(WebConnection connection)
 {
+    Stop(connection, true);
+}
+
+void TestWebConnection::Stop(WebConnection connection, bool destroy)
+{
+    std::recursive_mutex* callbackMutex = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        callbackMutex = &m_CallbackMutexes[IndexOf(connection)];
+    }
+    std::lock_guard<std::recursive_mutex> callbackLock(*callbackMutex);
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Exchanges[IndexOf(connection)].destroyed = true;
+    Exchange& exchange = m_Exchanges[IndexOf(connection)];
+    (destroy ? exchange.destroyed : exchange.aborted) = true;
 }
 
 bool TestWebConnection::IsAborted(size_t index) const
@@ -115,14 +127,31 @@ int TestWebConnection::DeliverPending()
     }
 }
 
+template <typename Call>
+bool TestWebConnection::Report(size_t index, const std::string& event, Call call)
+{
+    std::recursive_mutex* callbackMutex = nullptr;
+    WebConnectionClient* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        callbackMutex = &m_CallbackMutexes[index];
+        client = m_Exchanges[index].client;
+    }
+    std::lock_guard<std::recursive_mutex> callbackLock(*callbackMutex);
+    if (IsAborted(index))
+        return false;
+    if (!event.empty())
+        Note(event);
+    call(*client);
+    return true;
+}
+
 void TestWebConnection::Play(size_t index, const Response& response)
 {
-    WebConnectionClient* client = nullptr;
     bool streamed = false;
     bool wantCertificate = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        client = m_Exchanges[index].client;
         streamed = m_Exchanges[index].streamed;
         wantCertificate = m_Exchanges[index].wantCertificateCallback;
     }
@@ -130,67 +159,61 @@ void TestWebConnection::Play(size_t index, const Response& response)
     if (streamed)
     {
         uint64_t total = 0;
-        for (;;)
+        bool more = true;
+        while (more)
         {
-            if (IsAborted(index))
+            const bool reported = Report(index, "", [&](WebConnectionClient& client) {
+                uint64_t length = 1024;
+                const uint8_t* chunk = client.GetUploadChunk(length);
+                if (chunk == nullptr || length == 0)
+                {
+                    more = false;
+                    return;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(m_Mutex);
+                    m_Exchanges[index].body.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(length));
+                }
+                client.AdvanceUpload(length);
+                total += length;
+                client.OnSentBody(total);
+            });
+            if (!reported)
                 return;
-            uint64_t length = 1024;
-            const uint8_t* chunk = client->GetUploadChunk(length);
-            if (chunk == nullptr || length == 0)
-                break;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Exchanges[index].body.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(length));
-            }
-            client->AdvanceUpload(length);
-            total += length;
-            client->OnSentBody(total);
         }
     }
     if (!response.certificate.empty() && wantCertificate)
     {
-        const bool accepted = client->ValidateCertificate(reinterpret_cast<const uint8_t*>(response.certificate.data()), response.certificate.size());
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Exchanges[index].certificateAccepted = accepted;
+        Report(index, "", [&](WebConnectionClient& client) {
+            const bool accepted = client.ValidateCertificate(reinterpret_cast<const uint8_t*>(response.certificate.data()), response.certificate.size());
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Exchanges[index].certificateAccepted = accepted;
+        });
     }
     if (response.platformError != 0)
     {
-        if (IsAborted(index))
-            return;
-        Note("failed " + std::to_string(response.platformError));
-        client->OnFailWithError(response.platformError);
-        Note("finished");
-        client->OnFinished();
+        if (Report(index, "failed " + std::to_string(response.platformError), [&](WebConnectionClient& client) { client.OnFailWithError(response.platformError); }))
+            Report(index, "finished", [](WebConnectionClient& client) { client.OnFinished(); });
         return;
     }
-    if (IsAborted(index))
+    if (!Report(index, "status " + std::to_string(response.status), [&](WebConnectionClient& client) { client.OnResponseStatus(response.status); }))
         return;
-    Note("status " + std::to_string(response.status));
-    client->OnResponseStatus(response.status);
-    for (const auto& [name, value] : response.headers)
-    {
-        if (IsAborted(index))
+    for (const auto& header : response.headers)
+        if (!Report(index, "header " + header.first + ": " + header.second, [&](WebConnectionClient& client) { client.OnResponseHeader(header.first.c_str(), header.second.c_str()); }))
             return;
-        Note("header " + name + ": " + value);
-        client->OnResponseHeader(name.c_str(), value.c_str());
-    }
     const bool redirectClass = response.status >= 300 && response.status <= 399;
     HeaderHelper answered;
     for (const auto& [name, value] : response.headers)
         answered.Set(name, value, false);
     const bool followed = IsFollowedRedirect(response.status, answered);
     const uint64_t expected = response.overrideExpectedLength ? response.expectedLength : (redirectClass ? 0 : response.body.size());
-    if (IsAborted(index))
+    if (!Report(index, "headers-done " + std::to_string(expected), [&](WebConnectionClient& client) { client.OnResponseHeadersDone(expected); }))
         return;
-    Note("headers-done " + std::to_string(expected));
-    client->OnResponseHeadersDone(expected);
     for (size_t offset = 0; offset < response.body.size(); offset += response.blockSize)
     {
-        if (IsAborted(index))
-            return;
         const size_t length = std::min(response.blockSize, response.body.size() - offset);
-        Note("data " + std::to_string(length));
-        client->OnReceiveData(response.body.data() + offset, length, expected);
+        if (!Report(index, "data " + std::to_string(length), [&](WebConnectionClient& client) { client.OnReceiveData(response.body.data() + offset, length, expected); }))
+            return;
     }
     // The shell cancels a redirect's connection after reporting it.
     if (IsAborted(index) || followed)
@@ -202,8 +225,7 @@ void TestWebConnection::Play(size_t index, const Response& response)
         }
         return;
     }
-    Note("finished");
-    client->OnFinished();
+    Report(index, "finished", [](WebConnectionClient& client) { client.OnFinished(); });
 }
 
 std::vector<TestWebConnection::Exchange> TestWebConnection::Exchanges() const

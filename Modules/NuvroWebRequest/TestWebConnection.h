@@ -2,8 +2,10 @@
 // A scripted stand-in for the app shell's URL connection: each URL is answered with the
 // responses scripted for it, in order, and every exchange is recorded (method, headers,
 // body, aborts). Answers are played only when the test calls DeliverPending, from
-// whatever thread it likes, as the shell's connection queue would; after an abort the
-// exchange plays nothing more.
+// whatever thread it likes, as the shell's connection queue would. As with the shell's
+// connection, each callback runs under its exchange's callback lock, which an abort or a
+// destroy also takes: once either returns, no callback of that exchange is under way or
+// will start, so the client may go (a callback's own thread may abort or destroy it).
 
 #include <cstdint>
 #include <deque>
@@ -80,10 +82,17 @@ private:
     bool IsAborted(size_t index) const;
     void Note(const std::string& event);
     void Play(size_t index, const Response& response);
+    // Marks the exchange aborted (or destroyed) under its callback lock.
+    void Stop(WebConnection connection, bool destroy);
+    // Runs `call` on the exchange's client under its callback lock, noting `event` first,
+    // unless the exchange was aborted or destroyed: false then.
+    template <typename Call>
+    bool Report(size_t index, const std::string& event, Call call);
 
     mutable std::mutex m_Mutex;
     std::map<std::string, std::deque<Response>> m_Scripts;
-    // A deque keeps each record where it is while others are added.
+    // A deque keeps each record and callback lock where it is while others are added.
     std::deque<Exchange> m_Exchanges;
+    std::deque<std::recursive_mutex> m_CallbackMutexes;
     std::vector<std::string> m_Events;
 };
