@@ -115,6 +115,21 @@ void AbilitySealEffect::InterruptIfPlaying()
     figure->Stats()->m_Interrupted.Invoke(info);
 }
 
+void AbilitySealEffect::ShowSealIcon()
+{
+    if (Game::Abilities::AbilityBar::SpriteAlive(Bar->m_Icon))
+        Bar->m_Icon->Sprite().SetSprite(kSealSprite);
+}
+
+void AbilitySealEffect::RestoreIcon()
+{
+    if (!IsLiveBar(Bar) || !Game::Abilities::AbilityBar::SpriteAlive(Bar->m_Icon))
+        return;
+    const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& definition = Bar->Definition();
+    if (definition != nullptr && definition->IconName() != nullptr && definition->IconName()->Length() > 0)
+        Bar->m_Icon->Sprite().SetSprite(definition->IconName()->ToUtf8());
+}
+
 void AbilitySealEffect::OnApply()
 {
     TimeLeft = Duration;
@@ -128,6 +143,8 @@ void AbilitySealEffect::OnApply()
     Sealed().emplace_back(Bar, ScriptRuntime::Ref<AbilitySealEffect>(this));
     Bar->SetUsable(false);
     InterruptIfPlaying();
+    if (Style == 1)
+        ShowSealIcon();
     if (Style != 0)
         return;
     ScriptRuntime::Ref<NuvroEngine::GameObject> seal = Game::Core::ObjectPool::Spawn(System::String::New(kSealPath), NuvroEngine::Vector3{}, false);
@@ -174,6 +191,8 @@ void AbilitySealEffect::OnDeactivate()
             sealed.erase(entry);
             break;
         }
+    if (Style == 1)
+        RestoreIcon();
     if (Style != 0 || !NuvroEngine::Object::op_Implicit(Overlay.Get()))
         return;
     const ScriptRuntime::Ref<NuvroEngine::Transform> overlay = Overlay;

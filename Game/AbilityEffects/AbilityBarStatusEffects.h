@@ -37,7 +37,9 @@ public:
 // battle's shared seed picks the same bar on both devices); with none free it ends the seal
 // with the least time left in the whole battle and takes that bar over. The seal of style
 // 0 is a pooled object over the bar that slides down as the time runs out and falls away
-// at the end; other styles show nothing. A duration of 0 or less never ends by time.
+// at the end; style 1 shows the seal sprite in place of the bar's icon until the end gives
+// the icon of the bar's ability back; other styles show nothing. A duration of 0 or less
+// never ends by time.
 class AbilitySealEffect : public Game::Abilities::StatusEffect
 {
 public:
@@ -46,6 +48,8 @@ public:
 
     static constexpr const char* kSealPath = "UI/AbilitySeal";
     static constexpr const char* kBreakState = "Break";
+    // The sprite the bar's icon shows under a seal of style 1.
+    static constexpr const char* kSealSprite = "AbilitySealed";
     static constexpr float kSlideDistance = 16.0f;
     static constexpr float kSealDepth = -15.0f;
     // The fall at the end: this far down, at this speed, and back to the pool this long
@@ -92,6 +96,8 @@ protected:
 private:
     BarRef ChooseBar();
     void InterruptIfPlaying();
+    void ShowSealIcon();
+    void RestoreIcon();
 };
 
 // The marks on a figure's ability bars: the battle's registry of marks, counted per figure

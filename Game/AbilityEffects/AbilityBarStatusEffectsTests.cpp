@@ -272,6 +272,67 @@ TEST_F(AbilityLockSlotTest, ALockRunsOutAndFreesItsBarAndALockWithoutBarsStillRu
     EXPECT_TRUE(bare->IsEnded);
 }
 
+// A holder of style 1 (the jam's locks are) shows the seal sprite in place of its bar's
+// icon and gives the bar its ability's icon back when it ends, also when a newcomer takes
+// the bar over; other styles leave the icon alone.
+TEST_F(AbilityLockSlotTest, StyleOneSwapsTheBarsIconForTheSealSpriteUntilTheHolderEnds)
+{
+    Sprite2D::SpriteCollection collection{"Icons", {"icons"}};
+    collection.Add(Sprite2D::SpriteDefinition{AbilitySealEffect::kSealSprite, 0, {}, {8, 8}});
+    for (size_t i = 0; i < m_Bars.size(); ++i)
+    {
+        const std::string icon = "icon" + std::to_string(i);
+        collection.Add(Sprite2D::SpriteDefinition{icon, 0, {}, {8, 8}});
+        m_Bars[i]->Definition()->m_IconName = Text(icon.c_str());
+        m_Bars[i]->m_Icon = Made(("iconOf" + std::to_string(i)).c_str(), m_Bars[i]->gameObject())->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        m_Bars[i]->m_Icon->Sprite().SetSprite(&collection, icon);
+    }
+    const auto shown = [&](const Ref<AbilitySealEffect>& holder) {
+        const Sprite2D::SpriteDefinition* definition = holder->Bar->m_Icon->Sprite().CurrentDefinition();
+        return definition != nullptr ? definition->name : std::string();
+    };
+    const auto iconOf = [&](const Ref<AbilitySealEffect>& holder) { return holder->Bar->Definition()->IconName()->ToUtf8(); };
+    const struct
+    {
+        const char* what;
+        bool lock;
+        int32_t style;
+        bool swapped;
+    } cases[] = {
+        {"a seal of style 1", false, 1, true},
+        {"a lock of style 1", true, 1, true},
+        {"a seal of style 0", false, 0, false},
+        {"a lock of style 2", true, 2, false},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<AbilitySealEffect> holder = c.lock ? Ref<AbilitySealEffect>(Lock(3.0f, c.style)) : Seal(3.0f, c.style);
+        ASSERT_NE(nullptr, holder->Bar) << c.what;
+        const Ref<Game::Abilities::AbilityBar> bar = holder->Bar;
+        EXPECT_EQ(c.swapped ? std::string(AbilitySealEffect::kSealSprite) : iconOf(holder), shown(holder)) << c.what;
+        holder->End();
+        EXPECT_EQ(bar->Definition()->IconName()->ToUtf8(), bar->m_Icon->Sprite().CurrentDefinition()->name) << c.what << ": back at the end";
+    }
+
+    // Every bar held by a lock of style 1: the newcomer of style 2 takes the shortest's bar,
+    // whose icon comes back.
+    m_Bars[3]->gameObject()->SetActive(false);
+    Ref<AbilityLockStatus> two = Lock(2.0f);
+    Ref<AbilityLockStatus> one = Lock(1.0f);
+    Ref<AbilityLockStatus> five = Lock(5.0f);
+    const Ref<Game::Abilities::AbilityBar> taken = one->Bar;
+    Ref<AbilitySealEffect> newcomer = Seal(3.0f, 2);
+    ASSERT_TRUE(one->IsEnded);
+    ASSERT_EQ(taken.Get(), newcomer->Bar.Get());
+    EXPECT_EQ(iconOf(newcomer), shown(newcomer));
+    EXPECT_EQ(std::string(AbilitySealEffect::kSealSprite), shown(two)) << "the others keep the seal sprite";
+    EXPECT_EQ(std::string(AbilitySealEffect::kSealSprite), shown(five));
+    for (const Ref<AbilitySealEffect>& holder : {Ref<AbilitySealEffect>(two), Ref<AbilitySealEffect>(five), newcomer})
+        holder->End();
+    for (size_t i = 0; i < m_Bars.size(); ++i)
+        m_Bars[i]->m_Icon = nullptr;
+}
+
 TEST_F(AbilityLockSlotTest, TheManagerFindsTheFiguresBarStatusAndTheSidesMarkByWhatTheyAreBoundTo)
 {
     Ref<Game::AbilityEffects::TestBarStatus> own =

@@ -9,6 +9,7 @@
 #include "Game/Battle/BattleHitPresenter.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/AbilityEffects/PooledAura.h"
@@ -275,6 +276,13 @@ void PeriodicStunStatus::StartStun()
                 })
                 .OnComplete([sprite] { sprite->Sprite().SetColor(Sprite2D::Color{1.0f, 1.0f, 1.0f, 0.0f}); });
         }
+    }
+    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance())
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = kStunSound;
+        request.volume = 1.0f;
+        sounds->Play(request);
     }
     Stunned = true;
     StunTimer = StunLength;

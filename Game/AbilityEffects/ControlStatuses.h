@@ -3,7 +3,8 @@
 // and its roster shut for a while, its figure turning to ice, any action it had under way
 // interrupted (a defeated figure's freeze ends at once, a damaging hit breaks it, and the
 // frozen figure dodges no hit), the periodic stun that stops the side for a short time at
-// every period until its time runs out, a copy of the meter flashing over it meanwhile, and the jam that makes the figure's damage waver.
+// every period until its time runs out, a copy of the meter flashing over it meanwhile and
+// its sound at every stun, and the jam that makes the figure's damage waver.
 // A resume that reaches a frozen or stunned side stops it again.
 
 #include <cstdint>
@@ -90,6 +91,8 @@ public:
     static constexpr const char* kStartClip = "StunStart";
     static constexpr const char* kLoopClip = "StunLoop";
     static constexpr float kSecondSideVisualX = 0.8f;
+    // The sound of every stun, at full volume.
+    static constexpr const char* kStunSound = "Stunned";
 
     // The stats argument is not kept.
     void ctor(ScriptRuntime::Ref<Game::Battle::ActionManager> battler, ScriptRuntime::Ref<Game::Figures::FigureInstance> stats,

@@ -1,7 +1,8 @@
-// The control statuses on a side: the periodic stun's cycle of stuns and free time, its
-// refresh that restarts only the time left, the flash count of a stun, the freeze's shut
-// roster, cut action and ice, a freeze on a defeated figure, the hits a frozen figure
-// cannot dodge, a resume that reaches a frozen or stunned side, and the jam's locks.
+// The control statuses on a side: the periodic stun's cycle of stuns and free time with
+// its sound at every stun, its refresh that restarts only the time left, the flash count
+// of a stun, the freeze's shut roster, cut action and ice, a freeze on a defeated figure,
+// the hits a frozen figure cannot dodge, a resume that reaches a frozen or stunned side,
+// and the jam's locks.
 
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/Battle/ActionSustain.h"
@@ -12,6 +13,7 @@
 #include <limits>
 
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -32,17 +34,26 @@ protected:
 
 TEST_F(ControlStatusesTest, APeriodicStunStopsTheSideAtTheStartOfEachPeriodAndEndsWhileFree)
 {
+    Game::Core::RecordingSoundPlayer sounds;
     Ref<PeriodicStunStatus> stun = Stun(7.0f, 3.0f, 1.0f);
-    // Frame k covers (0.25 k, 0.25 (k + 1)]: stunned over 0-1 s and 4-5 s.
+    // Frame k covers (0.25 k, 0.25 (k + 1)]: stunned over 0-1 s and 4-5 s, the stun's
+    // sound ('!') once at the start of each.
     std::string stopped;
     for (int frame = 0; frame < 30 && !stun->IsEnded; ++frame)
     {
+        const size_t played = sounds.m_Requests.size();
         Frames(1);
-        stopped += m_Side->IsDisabled() ? 'S' : '.';
+        stopped += sounds.m_Requests.size() > played ? '!' : m_Side->IsDisabled() ? 'S' : '.';
     }
-    EXPECT_EQ("SSSS............SSSS........", stopped);
+    EXPECT_EQ("!SSS............!SSS........", stopped);
     EXPECT_TRUE(stun->IsEnded);
     EXPECT_FALSE(m_Side->IsDisabled());
+    ASSERT_EQ(2u, sounds.m_Requests.size());
+    for (const Game::Core::SoundPlayRequest& request : sounds.m_Requests)
+    {
+        EXPECT_EQ(PeriodicStunStatus::kStunSound, request.name);
+        EXPECT_EQ(1.0f, request.volume);
+    }
 }
 
 TEST_F(ControlStatusesTest, AStunShowsAFlashingCopyOfTheMeterThatEndsTransparentAndGoesWithTheStun)
