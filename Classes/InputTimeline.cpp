@@ -14,6 +14,10 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "Runtime/Input/KeyCodes.h"
+
+static_assert(kTimelineMaxKeyCode + 1 == kKeyMouse0, "a key entry's code is a keyboard key's");
+
 namespace
 {
 struct NamedType
@@ -227,6 +231,7 @@ struct TimelineState
     // The player plays a timeline once the application has become active.
     ApplicationState application = ApplicationState::kActive;
     bool fingerDown[kTimelineMaxFingers] = {};
+    bool keyDown[kTimelineMaxKeyCode + 1] = {};
 };
 
 // The lifecycle entry's state change: resigning and becoming active again, or going to
@@ -264,6 +269,21 @@ bool FollowTouch(const TimelineEvent& event, size_t index, bool* fingerDown, std
         return false;
     }
     down = began || event.phase == TimelineTouchPhase::kMoved || event.phase == TimelineTouchPhase::kStationary;
+    return true;
+}
+
+// A key code goes down and up in turn, as a keyboard sends it.
+bool FollowKeyCode(const TimelineEvent& event, size_t index, bool* keyDown, std::string& error)
+{
+    if (event.type != TimelineEventType::kKey || event.count == 0)
+        return true;
+    bool& down = keyDown[event.count];
+    if (event.pressed == down)
+    {
+        error = "entry " + std::to_string(index) + ": key " + std::to_string(event.count) + (down ? " is already down" : " is not down");
+        return false;
+    }
+    down = event.pressed;
     return true;
 }
 
@@ -314,9 +334,22 @@ bool ReadEntry(const rapidjson::Value& entry, size_t index, double previousTime,
             return reader.Number("x", 0.0, kMaxTouchCoordinate, event.x, located) && reader.Number("y", 0.0, kMaxTouchCoordinate, event.y, located);
         }
         case TimelineEventType::kKey:
+        {
+            const bool hasInput = entry.HasMember("input");
+            if (hasInput == entry.HasMember("code"))
+                return reader.Fail("%s", hasInput ? "gives both \"input\" and \"code\"" : "gives neither \"input\" nor \"code\"");
+            if (!hasInput)
+            {
+                if (entry.HasMember("modifiers"))
+                    return reader.Fail("\"%s\" goes with \"input\", not \"code\"", "modifiers");
+                return reader.Integer("code", 1, kTimelineMaxKeyCode, event.count, true) && reader.Boolean("pressed", event.pressed);
+            }
+            if (entry.HasMember("pressed"))
+                return reader.Fail("\"%s\" goes with \"code\", not \"input\"", "pressed");
             if (!reader.Text("input", event.text, true) || !reader.Integer("modifiers", 0, 0xFFFFFF, event.modifiers, false))
                 return false;
             return event.text.empty() ? reader.Fail("\"%s\" is empty", "input") : true;
+        }
         case TimelineEventType::kAcceleration:
             return reader.Number("x", -kTimelineMaxAcceleration, kTimelineMaxAcceleration, event.x, true) &&
                    reader.Number("y", -kTimelineMaxAcceleration, kTimelineMaxAcceleration, event.y, true) &&
@@ -387,7 +420,7 @@ bool ParseInputTimeline(const char* text, size_t length, InputTimeline& timeline
     {
         TimelineEvent event;
         if (!ReadEntry(list[i], i, previousTime, event, error) || !FollowLifecycle(event, i, state.application, error) ||
-            !FollowTouch(event, i, state.fingerDown, error))
+            !FollowTouch(event, i, state.fingerDown, error) || !FollowKeyCode(event, i, state.keyDown, error))
         {
             timeline.events.clear();
             return false;

@@ -7,6 +7,8 @@
 //     {"time": 0.6, "type": "touch", "phase": "moved", "finger": 0, "x": 120, "y": 200},
 //     {"time": 0.7, "type": "touch", "phase": "ended", "finger": 0},
 //     {"time": 1.0, "type": "key", "input": "a", "modifiers": 0},
+//     {"time": 1.2, "type": "key", "code": 303, "pressed": true},   (an engine key code)
+//     {"time": 1.4, "type": "key", "code": 303, "pressed": false},
 //     {"time": 1.0, "type": "acceleration", "x": 0, "y": -1, "z": 0},
 //     {"time": 1.5, "type": "pad", "button": "a", "pressed": true},  (one extended pad)
 //     {"time": 2.0, "type": "resignActive"}, {"time": 2.5, "type": "becomeActive"},
@@ -18,8 +20,13 @@
 //   ]}
 //
 // Touch points are in the main view's points, from its top left as the screen shows it
-// (in a landscape, the turned screen's). Entries must come in time order; a value out
-// of range or of the wrong kind, a name given twice in one entry,
+// (in a landscape, the turned screen's). A key entry either names the input text of a
+// hardware keyboard's command with its modifier flags, as the keyboard sends it (the key
+// is released half a second after its last command), or presses and releases one engine
+// key code of the keyboard (1 to 322), for keys no command stands for (right shift, the
+// right-hand modifiers). Entries must come in time order; a value out of range or of the
+// wrong kind, a name given twice in one entry, a key entry with both or neither of
+// "input" and "code", a key code pressed while down or released while up,
 // a touch that moves or ends a finger that is not down (or begins one that is) and a
 // lifecycle change the device never sends (it resigns, then becomes active again or goes
 // to the background; it comes to the foreground inactive) fail the whole file with a
@@ -90,8 +97,10 @@ struct TimelineEvent
     // Key input, pad button name, URL.
     std::string text;
     int modifiers = 0;
+    // A pad button or a key code pressed (else released).
     bool pressed = false;
-    // Screen count, interface orientation (1 to 4), pad button (TimelinePadButton).
+    // Screen count, interface orientation (1 to 4), pad button (TimelinePadButton), the
+    // engine key code of a key entry that gives one (0 for an entry of input text).
     int count = 0;
 };
 
@@ -103,6 +112,8 @@ struct InputTimeline
 inline constexpr int kTimelineMaxFingers = 128;
 inline constexpr double kTimelineMaxAcceleration = 16.0;
 inline constexpr int kTimelineMaxScreens = 8;
+// Key entries' codes are the keyboard's: the engine's codes below its mouse buttons.
+inline constexpr int kTimelineMaxKeyCode = 322;
 // Arrays and objects nest at most this deep; a timeline itself needs three levels.
 inline constexpr int kTimelineMaxNesting = 32;
 

@@ -20,6 +20,7 @@ TEST(InputTimelineTest, ReadsEveryKindOfEntryInOrder)
         {"time": 0.5, "type": "touch", "phase": "ended", "finger": 2},
         {"time": 1, "type": "key", "input": "a", "modifiers": 131072},
         {"time": 1, "type": "acceleration", "x": 0, "y": -1, "z": 0.25},
+        {"time": 1.2, "type": "key", "code": 303, "pressed": true},
         {"time": 1.5, "type": "pad", "button": "leftShoulder", "pressed": true},
         {"time": 2, "type": "resignActive"}, {"time": 2.5, "type": "background"},
         {"time": 3, "type": "foreground"}, {"time": 3.5, "type": "becomeActive"},
@@ -30,7 +31,7 @@ TEST(InputTimelineTest, ReadsEveryKindOfEntryInOrder)
     InputTimeline timeline;
     std::string error;
     ASSERT_TRUE(ParseTimelineText(text, timeline, error)) << error;
-    ASSERT_EQ(timeline.events.size(), 13u);
+    ASSERT_EQ(timeline.events.size(), 14u);
     const TimelineEvent& touch = timeline.events[0];
     EXPECT_EQ(touch.type, TimelineEventType::kTouch);
     EXPECT_EQ(touch.phase, TimelineTouchPhase::kBegan);
@@ -38,12 +39,17 @@ TEST(InputTimelineTest, ReadsEveryKindOfEntryInOrder)
     EXPECT_DOUBLE_EQ(touch.y, 200.5);
     EXPECT_EQ(timeline.events[2].text, "a");
     EXPECT_EQ(timeline.events[2].modifiers, 131072);
+    EXPECT_EQ(timeline.events[2].count, 0) << "an entry of input text names no key code";
     EXPECT_DOUBLE_EQ(timeline.events[3].z, 0.25);
+    EXPECT_EQ(timeline.events[4].type, TimelineEventType::kKey);
+    EXPECT_EQ(timeline.events[4].count, 303);
     EXPECT_TRUE(timeline.events[4].pressed);
-    EXPECT_EQ(timeline.events[4].count, int(TimelinePadButton::kLeftShoulder));
-    EXPECT_EQ(timeline.events[10].type, TimelineEventType::kOpenURL);
-    EXPECT_EQ(timeline.events[10].text, "nuvro://battle?id=3");
-    EXPECT_EQ(timeline.events[12].count, 3);
+    EXPECT_TRUE(timeline.events[4].text.empty());
+    EXPECT_TRUE(timeline.events[5].pressed);
+    EXPECT_EQ(timeline.events[5].count, int(TimelinePadButton::kLeftShoulder));
+    EXPECT_EQ(timeline.events[11].type, TimelineEventType::kOpenURL);
+    EXPECT_EQ(timeline.events[11].text, "nuvro://battle?id=3");
+    EXPECT_EQ(timeline.events[13].count, 3);
 }
 
 TEST(InputTimelineTest, BadEntriesFailNamingTheEntry)
@@ -69,6 +75,15 @@ TEST(InputTimelineTest, BadEntriesFailNamingTheEntry)
         {R"({"events": [{"time": 0, "type": "pad", "button": "a", "pressed": 1}]})", "entry 0: \"pressed\" is not true or false"},
         {R"({"events": [{"time": 0, "type": "pad", "button": "start", "pressed": true}]})", "entry 0: unknown pad button \"start\""},
         {R"({"events": [{"time": "soon", "type": "memoryWarning"}]})", "entry 0: \"time\" is not a number"},
+        {R"({"events": [{"time": 0, "type": "key", "code": 0, "pressed": true}]})", "entry 0: \"code\" is out of range (0)"},
+        {R"({"events": [{"time": 0, "type": "key", "code": 323, "pressed": true}]})", "entry 0: \"code\" is out of range (323)"},
+        {R"({"events": [{"time": 0, "type": "key", "code": 30.5, "pressed": true}]})", "entry 0: \"code\" is not a whole number"},
+        {R"({"events": [{"time": 0, "type": "key", "code": 303}]})", "entry 0: \"pressed\" is missing"},
+        {R"({"events": [{"time": 0, "type": "key", "code": 303, "pressed": true, "modifiers": 0}]})", "entry 0: \"modifiers\" goes with \"input\", not \"code\""},
+        {R"({"events": [{"time": 0, "type": "key", "input": "a", "pressed": true}]})", "entry 0: \"pressed\" goes with \"code\", not \"input\""},
+        {R"({"events": [{"time": 0, "type": "key", "input": "a", "code": 97}]})", "entry 0: gives both \"input\" and \"code\""},
+        {R"({"events": [{"time": 0, "type": "key", "modifiers": 0}]})", "entry 0: gives neither \"input\" nor \"code\""},
+        {R"({"events": [{"time": 0, "type": "key", "input": ""}]})", "entry 0: \"input\" is empty"},
         {R"({"events": [3]})", "entry 0: is not an object"},
         {R"({"events": [{"time": 0, "type": "memoryWarning"}, {"time": 1, "type": "key", "input": "a", "input": "b"}]})", "entry 1: \"input\" appears twice"},
         {R"({"events": [{"time": 0, "time": 1, "type": "memoryWarning"}]})", "entry 0: \"time\" appears twice"},
@@ -145,6 +160,35 @@ TEST(InputTimelineTest, LifecycleChangesAndTouchesMustFollowWhatTheDeviceSends)
         std::string text = std::string(R"({"events": [)") + c.events + "]}";
         for (size_t at = text.find("{\"phase\""); at != std::string::npos; at = text.find("{\"phase\"", at + 1))
             text.insert(at + 1, R"("time": 0, "type": "touch", )");
+        InputTimeline timeline;
+        std::string error;
+        EXPECT_EQ(ParseTimelineText(text.c_str(), timeline, error), c.error[0] == '\0') << text;
+        EXPECT_EQ(error, c.error) << text;
+    }
+}
+
+// A key code goes down and comes up in turn; codes are held apart from each other.
+TEST(InputTimelineTest, KeyCodesMustGoDownAndUpInTurn)
+{
+    struct Case
+    {
+        const char* events;
+        const char* error;   // empty when the timeline is read
+    };
+    const Case cases[] = {
+        {R"({"code": 303, "pressed": true}, {"code": 256, "pressed": true}, {"code": 256, "pressed": false}, {"code": 303, "pressed": false},
+            {"code": 303, "pressed": true})", ""},
+        {R"({"code": 303, "pressed": false})", "entry 0: key 303 is not down"},
+        {R"({"code": 303, "pressed": true}, {"code": 303, "pressed": true})", "entry 1: key 303 is already down"},
+        {R"({"code": 322, "pressed": true}, {"code": 1, "pressed": true}, {"code": 322, "pressed": false}, {"code": 322, "pressed": false})",
+         "entry 3: key 322 is not down"},
+    };
+    for (const Case& c : cases)
+    {
+        // Every entry is a key at time 0.
+        std::string text = std::string(R"({"events": [)") + c.events + "]}";
+        for (size_t at = text.find("{\"code\""); at != std::string::npos; at = text.find("{\"code\"", at + 1))
+            text.insert(at + 1, R"("time": 0, "type": "key", )");
         InputTimeline timeline;
         std::string error;
         EXPECT_EQ(ParseTimelineText(text.c_str(), timeline, error), c.error[0] == '\0') << text;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Classes/NuvroAppController.h"
+#include "Classes/UI/Keyboard/HardwareKeyboard.h"
 #include "Platform/GameController/GCController.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKeyCommand.h"
@@ -162,6 +163,12 @@ void TimelinePlayback::Deliver(double now, NuvroAppController& controller)
             case TimelineEventType::kTouch: DeliverTouch(*event, now); break;
             case TimelineEventType::kKey:
             {
+                // A key code reaches the engine as the hardware keyboard reports a key.
+                if (event->count != 0)
+                {
+                    ReportHardwareKey(event->count, event->pressed);
+                    break;
+                }
                 const UIKeyCommandList* commands = controller.hardwareKeyboard().keyCommands();
                 const std::u16string input(event->text.begin(), event->text.end());
                 const UIKeyCommandRef command = commands != nullptr ? FindMatchingKeyCommand(*commands, input.c_str(), event->modifiers) : nullptr;

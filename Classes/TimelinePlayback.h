@@ -1,6 +1,7 @@
 #pragma once
 // Plays the launcher's input timeline into the running application, as the system would
-// deliver it: touches to the main view, key presses to the hardware keyboard's commands,
+// deliver it: touches to the main view, key presses to the hardware keyboard's commands
+// (or, for a key code, straight to where the keyboard reports its keys),
 // accelerometer readings, lifecycle events and URLs to the application controller, device
 // rotations to the device, pad buttons to one extended game pad (connected from the
 // start when the timeline has pad entries), screen counts to external screens that

@@ -4,6 +4,7 @@
 // (x, y) from the top left lands on that point of the screen the player shows. Its key
 // entries reach the engine's keys through the hardware keyboard's commands.
 
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -102,8 +103,8 @@ TEST_F(TimelineTouchTest, TouchesLandOnTheirPointOfTheScreenShown)
 // The timeline's key entries as the engine's input sees them: each names one of the
 // hardware keyboard's commands by its input and modifier flags, and reaches the input
 // manager as that command's key. A shifted letter is reported as the left shift key, and
-// an entry names a key (its input is never empty), so no entry can hold Right Shift; a
-// combination the keyboard offers no command for reaches nothing and is printed.
+// an entry names a key (its input is never empty), so no command entry can hold Right
+// Shift; a combination the keyboard offers no command for reaches nothing and is printed.
 using TimelineKeyTest = KeyboardInputTest;
 
 TEST_F(TimelineKeyTest, KeyEntriesReachTheKeyOfTheirCommandAndNeverRightShift)
@@ -144,5 +145,47 @@ TEST_F(TimelineKeyTest, KeyEntriesReachTheKeyOfTheirCommandAndNeverRightShift)
         EXPECT_FALSE(m_Input->GetKey(kKeyRightShift));
         m_Input->InputEndFrame();
     }
+}
+// Key entries of engine key codes press and release the key itself, held across frames
+// until its release: Right Shift held while Keypad 0 goes down, as no command can send.
+TEST_F(TimelineKeyTest, KeyCodeEntriesHoldTheirKeyUntilTheirRelease)
+{
+    const char* text = R"({"events": [
+        {"time": 0.1, "type": "key", "code": 303, "pressed": true},
+        {"time": 0.2, "type": "key", "code": 256, "pressed": true},
+        {"time": 0.3, "type": "key", "code": 256, "pressed": false},
+        {"time": 0.4, "type": "key", "code": 303, "pressed": false}]})";
+    InputTimeline timeline;
+    std::string error;
+    ASSERT_TRUE(ParseInputTimeline(text, std::strlen(text), timeline, error)) << error;
+    NuvroAppController controller;
+    TimelinePlayback playback(timeline);
+    struct Frame
+    {
+        double time;
+        bool shiftHeld, shiftDown, shiftUp, keypadHeld, keypadDown, keypadUp;
+    };
+    const Frame frames[] = {
+        {0.05, false, false, false, false, false, false},
+        {0.1, true, true, false, false, false, false},
+        {0.2, true, false, false, true, true, false},
+        {0.25, true, false, false, true, false, false},
+        {0.3, true, false, false, false, false, true},
+        {0.4, false, false, true, false, false, false},
+    };
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.time);
+        playback.Deliver(frame.time, controller);
+        EXPECT_EQ(frame.shiftHeld, m_Input->GetKey(kKeyRightShift));
+        EXPECT_EQ(frame.shiftDown, m_Input->GetKeyDown(kKeyRightShift));
+        EXPECT_EQ(frame.shiftUp, m_Input->GetKeyUp(kKeyRightShift));
+        EXPECT_EQ(frame.keypadHeld, m_Input->GetKey(kKeypad0));
+        EXPECT_EQ(frame.keypadDown, m_Input->GetKeyDown(kKeypad0));
+        EXPECT_EQ(frame.keypadUp, m_Input->GetKeyUp(kKeypad0));
+        EXPECT_FALSE(m_Input->GetKey(kKeyLeftShift));
+        m_Input->InputEndFrame();
+    }
+    EXPECT_TRUE(playback.Finished());
 }
 } // namespace
