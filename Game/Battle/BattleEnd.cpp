@@ -60,19 +60,6 @@ void PlaySound(const char* name, Game::Core::SoundGroup group, bool loop, float 
     player->Play(request);
 }
 
-// One of the winner's victory lines, when its voices give one, on the voice channel at once.
-void PlayVictoryLine(const Ref<BattleFigure>& figure)
-{
-    if (figure == nullptr || figure->Stats() == nullptr)
-        return;
-    Ref<FigureVoiceTable> voices = FigurePresentation::Current().Voices(*figure->Stats().Get());
-    if (voices == nullptr || voices->victoryVoices() == nullptr)
-        return;
-    Ref<System::String> line = voices->victoryVoices()->PickToPlay();
-    if (line != nullptr && line->Length() > 0)
-        PlaySound(line->ToUtf8().c_str(), Game::Core::SoundGroup::VoiceGroup, false, 0.0f);
-}
-
 // Whether every record of a team that has records is of the figure type.
 bool WholeTeamOfType(const BattleManager::TeamList& team, int32_t type)
 {
@@ -254,7 +241,8 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
             m_MusicSource = nullptr;
         }
         Cheer(m_FirstFigure, true);
-        PlayVictoryLine(m_FirstFigure);
+        if (m_FirstFigure != nullptr && m_FirstFigure->Stats() != nullptr)
+            PlayVoiceLine(*m_FirstFigure->Stats().Get(), &FigureVoiceTable::victoryVoices, 0.0f);
     }
     else
     {

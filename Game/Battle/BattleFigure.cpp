@@ -442,14 +442,7 @@ void BattleFigure::PlayVoice(bool defeat)
 {
     if (m_Stats == nullptr)
         return;
-    Ref<FigureVoiceTable> voices = FigurePresentation::Current().Voices(*m_Stats.Get());
-    if (voices == nullptr)
-        return;
-    const FigureVoiceTable::VoiceLines& lines = defeat ? voices->defeatVoices() : voices->hurtVoices();
-    if (lines == nullptr)
-        return;
-    Ref<System::String> line = lines->PickToPlay();
-    if (line != nullptr && line->Length() > 0)
+    if (Ref<System::String> line = PickVoiceLine(*m_Stats.Get(), defeat ? &FigureVoiceTable::defeatVoices : &FigureVoiceTable::hurtVoices))
         PlayFigureSound(line, Core::SoundGroup::VoiceGroup);
 }
 

@@ -180,7 +180,7 @@ ScriptRuntime::IEnumerator BattleManager::IntroSequence()
     for (int32_t j = 1; j < m_SecondTeam->Count(); ++j)
     {
         Ref<FigureStats> record = (*m_SecondTeam.Get())[j];
-        if (record->Definition != nullptr && System::String::Utf8Of(record->Definition->Name) == kNoBenchKey)
+        if (IsSpecialFigure(record))
             continue;
         const NuvroEngine::Vector3 offset = j == 1 ? m_BenchOffsetNear : m_BenchOffsetFar;
         // Side two's bench stands off side one's figure, mirrored: the two sides share one

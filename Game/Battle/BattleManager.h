@@ -102,8 +102,12 @@ public:
     static constexpr const char* kBattleMusicTag = "BattleMusic";
     static constexpr const char* kIdleState = "Idle";
     static constexpr const char* kBenchLeavingState = "BenchLeave";
-    // Figures of this definition key stand alone: they get no bench figure.
-    static constexpr const char* kNoBenchKey = "Solo";
+    // Side two's figures of this definition key stand alone, with no bench figure; one
+    // comes onto the field in one of four skins, drawn at each entrance, and leaves it
+    // healed and clear of statuses.
+    static constexpr const char* kSpecialFigureKey = "Solo";
+    static constexpr const char* kSpecialFigureSkins[4] = {"SoloBlaze", "SoloTide", "SoloGale", "SoloStone"};
+    static bool IsSpecialFigure(const ScriptRuntime::Ref<FigureStats>& record);
     static constexpr const char* kTeamBattleUnlock = "TeamBattle";
     static constexpr float kEntranceSoundDelay = 0.25f;
     static constexpr float kEntranceShakeSeconds = 0.35f;
@@ -286,6 +290,8 @@ public:
     static constexpr const char* kEndOfMoveCue = "MoveDone";
     // The wait for a figure without an entering animation.
     static constexpr float kEnteringWait = 0.5f;
+    // The entering figure's voice line waits this long after its spawn.
+    static constexpr float kEnteringVoiceDelay = 0.75f;
 
     const ScriptRuntime::Ref<ActionManager>& FirstSideActions() const { return m_FirstActions; }
     const ScriptRuntime::Ref<ActionManager>& SecondSideActions() const { return m_SecondActions; }

@@ -6,6 +6,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/FigurePresentation.h"
 #include "Game/Battle/SwapLock.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
@@ -91,6 +92,11 @@ bool PlayFigureState(const Ref<BattleFigure>& figure, const char* state)
 }
 
 } // namespace
+
+bool BattleManager::IsSpecialFigure(const Ref<FigureStats>& record)
+{
+    return record != nullptr && record->Definition != nullptr && System::String::Utf8Of(record->Definition->Name) == kSpecialFigureKey;
+}
 
 Ref<FigureStats> BattleManager::ChooseForcedRecord(const TeamList& team, const Ref<FigureStats>& active)
 {
@@ -258,12 +264,14 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
             vanish->Listen(oldFigure->m_AnimatorHelper, Texts::kVanishCue, true);
             while (!vanish->m_Done)
                 co_yield nullptr;
+            old->RaiseVanished();
         }
     }
     else if (old != nullptr && !SwapLock::IsLocked(old))
     {
         if (PlayFigureState(oldFigure, kLeavingState))
         {
+            PlayVoiceLine(*old.Get(), &FigureVoiceTable::leavingVoices, 0.0f);
             RaiseFigureLeaving(old);
             Ref<SwapCueWait> leaving = ScriptRuntime::New<SwapCueWait>();
             leaving->Listen(oldFigure->m_AnimatorHelper, kEndOfMoveCue, true);
@@ -277,6 +285,8 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     const bool oldDefeated = old != nullptr && old->IsDefeated();
     ReleaseFigure(oldFigure);
     (firstSide ? m_FirstFigure : m_SecondFigure) = nullptr;
+    if (!firstSide && IsSpecialFigure(record))
+        record->SetSkinByName(System::String::New(kSpecialFigureSkins[NuvroEngine::Random::Range(0, 4)]));
 
     // The new figure.
     Ref<BattleFigure> figure = Game::Core::ObjectPool::SpawnByName<BattleFigure>(System::String::New(PoolNameOfPath(FigurePrefabPath(record, firstSide))), place, false);
@@ -307,6 +317,7 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
         otherRoster->SetCardBadges(record->Definition->Element);
     if (!firstSide)
         m_FirstActions->RefreshMarkerStates();
+    PlayVoiceLine(*record.Get(), &FigureVoiceTable::enteringVoices, kEnteringVoiceDelay);
 
     // Entering.
     if (PlayFigureState(figure, kEnteringState))
@@ -319,6 +330,13 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     }
     else
         co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kEnteringWait);
+
+    // Side two's special figure can come back: it leaves whole.
+    if (!firstSide && IsSpecialFigure(old))
+    {
+        old->SetHealth(old->MaxHealth());
+        old->ClearStatuses();
+    }
 
     if (connection != nullptr)
     {

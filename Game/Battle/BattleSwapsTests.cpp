@@ -3,7 +3,9 @@
 // knock-out held back while an ability runs, the swap played from the leaving figure to
 // the entering one with its events, pause and online notices, and one side's two swaps
 // requested at once running one after the other, the camera taken by an accessory's shot,
-// and a timeline of the player's touches and of knock-outs for teams of one to four.
+// the voice lines of the leaving and the entering figure, the vanish of a knocked-out one,
+// side two's special figure, and a timeline of the player's touches and of knock-outs for
+// teams of one to four.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingRosterEvents.h"
+#include "Game/Battle/FigurePresentation.h"
 #include "Game/Battle/SwapLock.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Online/TestOnlineSession.h"
 
@@ -120,6 +124,43 @@ protected:
         return swaps;
     }
     Ref<FigureStats> ActiveFirst() { return m_Battle->m_FirstFigure != nullptr ? m_Battle->m_FirstFigure->Stats() : nullptr; }
+    // Gives the active figure of side one an animator that has the state, and the helper
+    // whose cues the swap waits for.
+    Ref<Game::Core::AnimatorHelper> AnimateFirstFigure(const char* state)
+    {
+        const Ref<Game::Battle::BattleFigure>& figure = m_Battle->m_FirstFigure;
+        figure->m_Animator = figure->gameObject()->AddComponent<NuvroEngine::Animator>();
+        m_Animators->AddKnownState(figure->m_Animator.Get(), 0, std::string(Game::Core::AnimatorHelper::kLayerPathPrefix) + state);
+        figure->m_AnimatorHelper = figure->gameObject()->AddComponent<Game::Core::AnimatorHelper>();
+        return figure->m_AnimatorHelper;
+    }
+    static void SendCue(const Ref<Game::Core::AnimatorHelper>& helper, const char* cue)
+    {
+        Ref<NuvroEngine::AnimationEvent> event = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
+        event->set_stringParameter(Text(cue));
+        helper->m_SoundEvent.Invoke(event);
+    }
+    // Voice lines for a definition: one line each to leave and to enter with.
+    static void GiveVoices(const Ref<FigureStats>& record, const char* leaving, const char* entering)
+    {
+        Ref<Game::Battle::FigureBattleData> data = ScriptRuntime::New<Game::Battle::FigureBattleData>();
+        data->voices = ScriptRuntime::New<Game::Battle::FigureVoiceTable>();
+        data->voices->m_LeavingVoices = ScriptRuntime::New<Game::Core::RandomSoundSet>();
+        data->voices->m_LeavingVoices->m_SoundNames->Add(Text(leaving));
+        data->voices->m_EnteringVoices = ScriptRuntime::New<Game::Core::RandomSoundSet>();
+        data->voices->m_EnteringVoices->m_SoundNames->Add(Text(entering));
+        record->Definition->BattleData = data;
+    }
+    // The voice-channel requests since the last call, each with its delay.
+    std::vector<std::pair<std::string, float>> TakeVoices()
+    {
+        std::vector<std::pair<std::string, float>> voices;
+        for (const Game::Core::SoundPlayRequest& request : m_Sounds->m_Requests)
+            if (request.group == Game::Core::SoundGroup::VoiceGroup)
+                voices.emplace_back(request.name, request.delay);
+        m_Sounds->m_Requests.clear();
+        return voices;
+    }
 
     Ref<Game::Battle::RecordingRosterEvents> m_Events;
 };
@@ -324,6 +365,90 @@ TEST_F(BattleSwapsTest, AnAccessoryShotHoldsTheBattleFromItsStartToTheCamerasRet
     EXPECT_FALSE(m_Battle->IsPaused());
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 5}}), connection.notifiedStates);
 }
+TEST_F(BattleSwapsTest, TheLeavingFigureSpeaksAsItLeavesAndTheEnteringOneThreeQuartersOfASecondAfterItComes)
+{
+    Build(2, 1);
+    GiveVoices(First(0), "Voices/Bye", "Voices/HelloAgain");
+    GiveVoices(First(1), "Voices/SeeYou", "Voices/Hello");
+    Ref<Game::Core::AnimatorHelper> helper = AnimateFirstFigure(BattleManager::kLeavingState);
+    m_Sounds->m_Requests.clear();
+
+    m_Battle->SwapFirst(First(1));
+    EXPECT_EQ((std::vector<std::pair<std::string, float>>{{"Voices/Bye", 0.0f}}), TakeVoices()) << "the leaving state plays";
+    StepFor(0.2);
+    EXPECT_EQ(First(0).Get(), ActiveFirst().Get()) << "the leaving move has not ended";
+    SendCue(helper, BattleManager::kEndOfMoveCue);
+    Step(1.0 / 60.0);
+    EXPECT_EQ(First(1).Get(), ActiveFirst().Get());
+    EXPECT_EQ((std::vector<std::pair<std::string, float>>{{"Voices/Hello", BattleManager::kEnteringVoiceDelay}}), TakeVoices());
+
+    // A figure without the leaving state goes without a word.
+    m_Battle->SwapFirst(First(0));
+    StepFor(1.0);
+    EXPECT_EQ((std::vector<std::pair<std::string, float>>{{"Voices/HelloAgain", BattleManager::kEnteringVoiceDelay}}), TakeVoices());
+}
+
+TEST_F(BattleSwapsTest, AKnockedOutFigureVanishesAtItsCueBeforeTheNextComes)
+{
+    Build(2, 1);
+    Ref<Game::Core::AnimatorHelper> helper = AnimateFirstFigure(Game::Battle::VisualTexts::kKnockoutState);
+    m_Animators->SetCurrent(m_Battle->m_FirstFigure->m_Animator.Get(), Game::Battle::VisualTexts::kKnockoutState, 0.5f);
+    Ref<Game::Battle::RecordingRosterEvents> vanished = ScriptRuntime::New<Game::Battle::RecordingRosterEvents>();
+    First(0)->add_Vanished(FigureStats::ChangedHandler(vanished, &Game::Battle::RecordingRosterEvents::OnSwappingOut));
+    First(0)->CurrentHealth = 0;
+
+    m_Battle->SwapFirst(First(1));
+    StepFor(0.2);
+    EXPECT_TRUE(vanished->Take().empty()) << "no cue yet";
+    EXPECT_EQ(First(0).Get(), ActiveFirst().Get());
+    SendCue(helper, Game::Battle::VisualTexts::kVanishCue);
+    Step(1.0 / 60.0);
+    // The recorder writes any event without arguments as "swapping out".
+    EXPECT_EQ(std::vector<std::string>{"swapping out"}, vanished->Take()) << "the record hears it vanished, once";
+    StepFor(1.0);
+    EXPECT_EQ(First(1).Get(), m_Battle->m_FirstFigure->Stats().Get());
+    First(0)->remove_Vanished(FigureStats::ChangedHandler(vanished, &Game::Battle::RecordingRosterEvents::OnSwappingOut));
+}
+
+TEST_F(BattleSwapsTest, SideTwosSpecialFigureEntersInOneOfItsSkinsAndLeavesWhole)
+{
+    Build(2, 2);
+    Ref<FigureStats> special = Second(1);
+    special->Definition->Name = Text(BattleManager::kSpecialFigureKey);
+    special->Definition->Variants = ScriptRuntime::New<Game::Figures::FigureDefinition::VariantList>();
+    for (const char* skin : BattleManager::kSpecialFigureSkins)
+    {
+        Ref<Game::Figures::FigureVariant> variant = ScriptRuntime::New<Game::Figures::FigureVariant>(Text(skin));
+        variant->m_BattleModelPath = special->Definition->BattlePrefabName;
+        special->Definition->Variants->Add(variant);
+    }
+    m_Battle->SwapSecond(special);
+    StepFor(1.0);
+    ASSERT_EQ(special.Get(), m_Battle->m_SecondFigure->Stats().Get());
+    ASSERT_NE(nullptr, special->Variant().Get()) << "it wears one of the four skins";
+    const std::string worn = special->Variant()->m_Key->ToUtf8();
+    EXPECT_NE(std::end(BattleManager::kSpecialFigureSkins),
+              std::find_if(std::begin(BattleManager::kSpecialFigureSkins), std::end(BattleManager::kSpecialFigureSkins), [&](const char* skin) { return worn == skin; }));
+
+    special->HealthExtra = 40;
+    ASSERT_EQ(40, special->MaxHealth());
+    special->CurrentHealth = 1;
+    LockFor(special, 5.0f);
+    m_Battle->SwapSecond(Second(0));
+    StepFor(1.0);
+    EXPECT_EQ(40, special->Health()) << "healed as it left";
+    EXPECT_EQ(0, special->StatusEffects()->Count()) << "and clear of statuses";
+
+    // Side one's figures of that key are not special.
+    First(1)->Definition->Name = Text(BattleManager::kSpecialFigureKey);
+    m_Battle->SwapFirst(First(1));
+    First(1)->CurrentHealth = 1;
+    StepFor(1.0);
+    m_Battle->SwapFirst(First(0));
+    StepFor(1.0);
+    EXPECT_EQ(1, First(1)->Health());
+}
+
 // The player's swaps over a seeded timeline of touches on the first side's roster and of
 // knock-outs, for teams of one to four: after each path the first side's active figure,
 // the batteries handed out and the engine's time scale.

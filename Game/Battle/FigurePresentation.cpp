@@ -1,5 +1,6 @@
 #include "Game/Battle/FigurePresentation.h"
 
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Figures/FigureDefinition.h"
 
 namespace Game::Battle
@@ -69,6 +70,28 @@ ScriptRuntime::Ref<FigureVoiceTable> FigureDataPresentation::Voices(Figures::Fig
 {
     const FigureBattleData* data = BattleDataOf(record);
     return data != nullptr ? data->voices : nullptr;
+}
+
+ScriptRuntime::Ref<System::String> PickVoiceLine(Figures::FigureStats& record, VoiceSetGetter set)
+{
+    ScriptRuntime::Ref<FigureVoiceTable> voices = FigurePresentation::Current().Voices(record);
+    if (voices == nullptr || ((*voices.Get()).*set)() == nullptr)
+        return nullptr;
+    ScriptRuntime::Ref<System::String> line = ((*voices.Get()).*set)()->PickToPlay();
+    return line != nullptr && line->Length() > 0 ? line : nullptr;
+}
+
+void PlayVoiceLine(Figures::FigureStats& record, VoiceSetGetter set, float delay)
+{
+    Core::ISoundPlayer* player = Core::ISoundPlayer::Instance();
+    ScriptRuntime::Ref<System::String> line = player != nullptr ? PickVoiceLine(record, set) : nullptr;
+    if (line == nullptr)
+        return;
+    Core::SoundPlayRequest request;
+    request.name = line->ToUtf8();
+    request.group = Core::SoundGroup::VoiceGroup;
+    request.delay = delay;
+    player->Play(request);
 }
 
 NuvroEngine::Vector3 FigureDataPresentation::CutInPartnerPosition(Figures::FigureDefinition& definition, bool firstSideShot)

@@ -45,6 +45,14 @@ public:
     static void Install(FigurePresentation* source);
 };
 
+// A voice set of the table, by its getter.
+using VoiceSetGetter = const FigureVoiceTable::VoiceLines& (FigureVoiceTable::*)() const;
+// The line of the record's voice set to play now (the set's chance decides), or null when
+// the record's voices lack the set or the draw gives none.
+ScriptRuntime::Ref<System::String> PickVoiceLine(Figures::FigureStats& record, VoiceSetGetter set);
+// Plays that line, when there is one, on the voice channel after the delay in seconds.
+void PlayVoiceLine(Figures::FigureStats& record, VoiceSetGetter set, float delay);
+
 // The source over the figure data: the definition's battle data (FigureBattleData) gives
 // the framing, its alternate form, the voice lines and the partner positions; a record
 // without one frames at zero. The variant a record wears frames it with its own set when

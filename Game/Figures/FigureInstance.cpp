@@ -1040,6 +1040,7 @@ void TraverseFigureInstance(ScriptRuntime::Object* object, ScriptRuntime::Refere
     figure->m_ValueNotice.VisitReferences(visitor);
     figure->m_VariantChanged.VisitReferences(visitor);
     figure->m_SwappingOut.VisitReferences(visitor);
+    figure->m_Vanished.VisitReferences(visitor);
 }
 } // namespace
 

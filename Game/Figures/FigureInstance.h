@@ -168,6 +168,10 @@ public:
     void add_SwappingOut(const ChangedHandler& handler) { m_SwappingOut.Add(handler); }
     void remove_SwappingOut(const ChangedHandler& handler) { m_SwappingOut.Remove(handler); }
     void RaiseSwappingOut() { RaiseEvent(m_SwappingOut); }
+    // The knocked-out figure has vanished from the field; the battle's swap raises it.
+    void add_Vanished(const ChangedHandler& handler) { m_Vanished.Add(handler); }
+    void remove_Vanished(const ChangedHandler& handler) { m_Vanished.Remove(handler); }
+    void RaiseVanished() { RaiseEvent(m_Vanished); }
     // Raises Changed, then FigureChanged with the figure.
     void NotifyChanged();
 
@@ -235,6 +239,7 @@ public:
     void EndStatusEffectsOfKind(int32_t kind);
     void EndAllStatusEffects();
     void EndAllEffects() { EndAllStatusEffects(); }
+    void ClearStatuses() { EndAllStatusEffects(); }
     bool HasStatusEffectOfKind(int32_t kind) const;
     bool HasFlaggedStatusEffect() const { return AnyEffectNeedsAltFraming(); }
     bool AnyEffectNeedsAltFraming() const;
@@ -279,6 +284,9 @@ public:
     // then VariantChanged.
     // The same variant changes nothing.
     void SetVariant(ScriptRuntime::Ref<System::String> name);
+    // The battle's name for wearing a variant: a skin of the definition is one of its
+    // variants.
+    void SetSkinByName(ScriptRuntime::Ref<System::String> name) { SetVariant(std::move(name)); }
     // Back to the definition's own form, silently.
     void ClearVariant();
     ScriptRuntime::Ref<FigureVariant> Variant() const { return CurrentVariant; }
@@ -515,6 +523,7 @@ public:
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<Game::Battle::ValueNotice>> m_ValueNotice;
     ScriptRuntime::InterlockedEvent<> m_VariantChanged;
     ScriptRuntime::InterlockedEvent<> m_SwappingOut;
+    ScriptRuntime::InterlockedEvent<> m_Vanished;
 
 private:
     void SetDefaults();

@@ -45,6 +45,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::FigureVoiceTable, ScriptRuntime::Object, "Game.
     c.Field("defeatVoices", &FigureVoiceTable::m_DefeatVoices);
     c.Field("rewardVoices", &FigureVoiceTable::m_RewardVoices);
     c.Field("victoryVoices", &FigureVoiceTable::m_VictoryVoices);
+    c.Field("enteringVoices", &FigureVoiceTable::m_EnteringVoices);
+    c.Field("leavingVoices", &FigureVoiceTable::m_LeavingVoices);
     c.Method("get_voiceRefA", &FigureVoiceTable::voiceRefA);
     c.Method("get_voiceRefB", &FigureVoiceTable::voiceRefB);
     c.Method("get_hurtVoices", &FigureVoiceTable::hurtVoices);
@@ -52,6 +54,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::FigureVoiceTable, ScriptRuntime::Object, "Game.
     c.Method("get_defeatVoices", &FigureVoiceTable::defeatVoices);
     c.Method("get_rewardVoices", &FigureVoiceTable::rewardVoices);
     c.Method("get_victoryVoices", &FigureVoiceTable::victoryVoices);
+    c.Method("get_enteringVoices", &FigureVoiceTable::enteringVoices);
+    c.Method("get_leavingVoices", &FigureVoiceTable::leavingVoices);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Battle::FigureBattleData, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "FigureBattleData")

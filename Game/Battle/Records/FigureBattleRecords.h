@@ -43,7 +43,8 @@ public:
     NuvroEngine::Vector3 m_DropOffset;
 };
 
-// A figure's voice lines by occasion.
+// A figure's voice lines by occasion: taking a hit, an ability, the vanish after a
+// defeat, a drop, the victory pose, and coming onto and leaving the field in a swap.
 class FigureVoiceTable : public ScriptRuntime::Object
 {
 public:
@@ -56,6 +57,8 @@ public:
     const VoiceLines& defeatVoices() const { return m_DefeatVoices; }
     const VoiceLines& rewardVoices() const { return m_RewardVoices; }
     const VoiceLines& victoryVoices() const { return m_VictoryVoices; }
+    const VoiceLines& enteringVoices() const { return m_EnteringVoices; }
+    const VoiceLines& leavingVoices() const { return m_LeavingVoices; }
 
     ScriptRuntime::Ref<ScriptRuntime::Object> m_VoiceRefA;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_VoiceRefB;
@@ -64,6 +67,8 @@ public:
     VoiceLines m_DefeatVoices;
     VoiceLines m_RewardVoices;
     VoiceLines m_VictoryVoices;
+    VoiceLines m_EnteringVoices;
+    VoiceLines m_LeavingVoices;
 };
 
 // What a figure definition holds for the battle (its BattleData): the framing of both
