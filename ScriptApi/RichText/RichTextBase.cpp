@@ -30,6 +30,7 @@ bool SameColor32(NuvroEngine::Color32 a, NuvroEngine::Color32 b) { return a.r ==
 void RichTextBase::ctor()
 {
     m_fontSharedMaterials = nullptr;
+    m_fontMaterials = nullptr;
     m_fontColorGradient = RichVertexGradient::Of(NuvroEngine::Color{1, 1, 1, 1});
     m_colorMode = 3;
     m_faceColor = NuvroEngine::Color32{255, 255, 255, 255};
@@ -510,6 +511,7 @@ NUVRO_SCRIPT_CLASS(RichText::RichTextBase, NuvroEngine::UI::MaskableGraphic, "Nu
     c.Field("m_fontAsset", &RichTextBase::m_fontAsset);
     c.Field("m_sharedMaterial", &RichTextBase::m_sharedMaterial);
     c.Field("m_fontSharedMaterials", &RichTextBase::m_fontSharedMaterials);
+    c.Field("m_fontMaterials", &RichTextBase::m_fontMaterials, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("m_padding", &RichTextBase::m_padding, kInternal);
     c.Field("m_enableVertexGradient", &RichTextBase::m_enableVertexGradient);
     c.Field("m_colorMode", &RichTextBase::m_colorMode);

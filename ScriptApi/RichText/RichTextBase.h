@@ -400,6 +400,15 @@ public:
     virtual void PushOutlineThickness(float) {}
     virtual void PushShaderDepth() {}
     virtual void SetCulling() {}
+    // The layout switches a shader mask off before its overflow actions.
+    virtual bool maskEnabled() const { return false; }
+    virtual void SwitchMaskOff() {}
+    // The perspective filter of the shared material: none while orthographic.
+    void ApplyPerspectiveFilter();
+    // With an environment texture set on the shared material, its rotation (three Euler
+    // angles in degrees) becomes the environment matrix, kept and written to the material.
+    void RefreshEnvironmentMatrix();
+    const NuvroEngine::Matrix4x4& environmentMatrix() const { return m_environmentMatrix; }
     virtual float ComputeMaterialPadding() { return 0.0f; }
     virtual float ComputeMaterialPadding(Ref<NuvroEngine::Material>) { return 0.0f; }
     virtual void RebuildMeshNow() {}
@@ -511,6 +520,8 @@ public:
     Ref<RichFontAsset> m_fontAsset;
     Ref<NuvroEngine::Material> m_sharedMaterial;
     Ref<MaterialArray> m_fontSharedMaterials;
+    Ref<MaterialArray> m_fontMaterials;
+    NuvroEngine::Matrix4x4 m_environmentMatrix{};
     float m_padding;
     bool m_enableVertexGradient;
     int32_t m_colorMode;
@@ -713,6 +724,12 @@ protected:
     // vertices holding `quads` quads has enough spare room to shrink; and hiding a
     // sub-mesh the current text no longer uses.
     virtual int32_t VerticesPerQuad() const { return 4; }
+    // Entries of the material arrays: one per material the layout used, at least the text's own.
+    int32_t MaterialCount() const;
+    // The cache made with `count` entries, or resized to exactly that many.
+    static void SizeMaterialCache(Ref<MaterialArray>& cache, int32_t count);
+    // A copy of the source with its keywords, named after it as the text's mask instance.
+    static Ref<NuvroEngine::Material> CloneMaterialForMask(const Ref<NuvroEngine::Material>& source);
     virtual int32_t SubMeshSlotCount() const { return 0; }
     virtual void ResizeSubMeshSlots(int32_t) {}
     virtual bool SubMeshInUse(int32_t) const { return false; }

@@ -44,6 +44,10 @@ enum LayoutOverflow : int32_t
     kOverflowLinked = 6,
 };
 
+// Spill, ellipsis, cut and pages change what is drawn when the text overflows, so a shader
+// mask is switched off before they act; mask, scroll and linked text keep it.
+bool ShapesOverflow(int32_t mode) { return mode == 0 || mode == kOverflowEllipsis || mode == kOverflowCut || mode == kOverflowPages; }
+
 bool IsLayoutWhiteSpace(uint32_t c)
 {
     return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
@@ -678,6 +682,8 @@ void RichTextBase::BuildTextMesh()
                     shrink(true);
                     return;
                 }
+                if (ShapesOverflow(m_overflowMode) && maskEnabled())
+                    SwitchMaskOff();
                 if (m_overflowMode == kOverflowCut)
                     record.isVisible = false;
                 else if (m_overflowMode == kOverflowEllipsis)
@@ -750,6 +756,8 @@ void RichTextBase::BuildTextMesh()
             }
             if (m_firstOverflowCharacterIndex == -1)
                 m_firstOverflowCharacterIndex = passCharacterCount;
+            if (ShapesOverflow(m_overflowMode) && maskEnabled())
+                SwitchMaskOff();
             switch (m_overflowMode)
             {
                 case kOverflowEllipsis:

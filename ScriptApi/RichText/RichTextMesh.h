@@ -87,7 +87,34 @@ public:
     int32_t maskMode() const { return m_maskMode; }
     void set_maskMode(int32_t value);
     void ApplyMaskKeywords(int32_t mode);
-    bool maskEnabled() const { return m_maskEnabled; }
+    // The keywords of the mode, then the mask rectangle (and its softness) on the material.
+    void ApplyMask(int32_t mode, NuvroEngine::Vector4 rect);
+    void ApplyMask(int32_t mode, NuvroEngine::Vector4 rect, float softnessX, float softnessY);
+    void ApplyMaskRect(NuvroEngine::Vector4 rect);
+    bool maskEnabled() const override { return m_maskEnabled; }
+    // On a material with a mask rectangle: the hard mask keyword alone (on) or none (off),
+    // then the mask refreshed. A material without one is left alone.
+    void SwitchMaskOn();
+    void SwitchMaskOff() override;
+    // A switched-on mask gets an instance of the shared material kept for it, made once;
+    // the renderer and the shared material are not changed.
+    void RefreshMask();
+
+    // The instance array: the text's own instance, then each sub-mesh's; the shared array
+    // then holds the same entries.
+    Ref<MaterialArray> GetMaterials(Ref<MaterialArray> ignored) override;
+    Ref<MaterialArray> CollectSharedMaterials() override;
+    // Each material that samples the atlas its slot draws already replaces the slot's
+    // (a sub-mesh only while it draws a font's own material); others are ignored.
+    void ApplySharedMaterials(Ref<MaterialArray> materials) override;
+    // Colours and the outline width (kept in 0..1) go to the renderer's own material, which
+    // the text draws with from then on.
+    void PushFaceColor(NuvroEngine::Color32 value) override;
+    void PushOutlineColor(NuvroEngine::Color32 value) override;
+    void PushOutlineThickness(float value) override;
+    // Cull mode 2 (back faces) or 0 on the renderer's material and every sub-mesh's.
+    void SetCulling() override;
+    void RefreshMeshPadding() override;
 
     Ref<SubMeshArray> m_subMeshes;
     Ref<NuvroEngine::Renderer> m_renderer;
@@ -103,6 +130,7 @@ public:
     bool m_maskEnabled = false;
 
 protected:
+    void PushRendererColor(int32_t propertyId, NuvroEngine::Color32 value);
     int32_t VerticesPerQuad() const override { return m_isVolumetricText ? 8 : 4; }
     int32_t SubMeshSlotCount() const override { return m_subMeshes->Length(); }
     void ResizeSubMeshSlots(int32_t count) override;

@@ -2,13 +2,16 @@
 // one regeneration per pass however many changes, a fallback character drawn by a child
 // sub-mesh of its own, clearing an emptied text, the layout scale, the combined bounds and
 // the rescale of the second UVs; the font material bound at start-up, its instance, the
-// overlay switch and the mask keywords.
+// overlay switch and the mask keywords; colours and outline width on the renderer's own
+// material, back-face culling, the environment matrix, the mask switch (also from the
+// overflow modes) and the material arrays.
 
 #include "ScriptApi/RichText/RichTextMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -18,8 +21,10 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/RichText/Materials/RichMaterialManager.h"
+#include "ScriptApi/RichText/Materials/RichMaterialSteps.h"
 #include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/RichText/TestRichLayoutDump.h"
@@ -27,6 +32,7 @@
 #include "ScriptApi/UI/FakeUIHost.h"
 
 struct AABB;
+struct ColorRGBAf;
 
 namespace RichText
 {
@@ -52,11 +58,23 @@ protected:
         fakes->Add<HostObject*(HostObject*)>("NuvroEngine.Renderer::GetSharedMaterial()",
                                              [this](HostObject* renderer) -> HostObject* { return rendererShared[renderer]; });
         fakes->Add<HostObject*(HostObject*)>("NuvroEngine.Renderer::GetMaterial()", [this](HostObject* renderer) -> HostObject* {
-            if (own.Get() == nullptr)
-                own = World().Make<NuvroEngine::Material>("Own Material");
-            rendererShared[renderer] = own.Get();
-            return own.Get();
+            ScriptRuntime::Ref<NuvroEngine::Material>& copy = owned[renderer];
+            if (copy.Get() == nullptr)
+                copy = World().Make<NuvroEngine::Material>("Own Material");
+            if (renderer == text->renderer().Get())
+                own = copy;
+            rendererShared[renderer] = copy.Get();
+            return copy.Get();
         });
+        fakes->Add<void(HostObject*, int32_t, const ColorRGBAf*)>("NuvroEngine.Material::SetColorImpl_Injected(System.Int32,NuvroEngine.Color&)",
+                                                                  [this](HostObject* material, int32_t id, const ColorRGBAf* value) {
+                                                                      const float* channels = reinterpret_cast<const float*>(value);
+                                                                      World().colors[{material, id}] = NuvroEngine::Color{channels[0], channels[1], channels[2], channels[3]};
+                                                                  });
+        fakes->Add<void(HostObject*, int32_t, const float*)>("NuvroEngine.Material::SetMatrixImpl_Injected(System.Int32,NuvroEngine.Matrix4x4&)",
+                                                             [this](HostObject* material, int32_t id, const float* value) {
+                                                                 std::copy(value, value + 16, matrices[{material, id}].begin());
+                                                             });
         fakes->Add<void(HostObject*, bool)>("NuvroEngine.Renderer::set_receiveShadows(System.Boolean)", [](HostObject*, bool) {});
         fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Renderer::set_shadowCastingMode(NuvroEngine.Rendering.ShadowCastingMode)", [](HostObject*, int32_t) {});
         fakes->Add<int32_t(HostObject*)>("NuvroEngine.Material::get_passCount()", [](HostObject*) { return 1; });
@@ -106,6 +124,7 @@ protected:
         font = nullptr;
         fallback = nullptr;
         own = nullptr;
+        owned.clear();
         RichMaterialManager::ResetStatics();
         fakes.reset();
         host.reset();
@@ -159,6 +178,8 @@ protected:
     std::map<const HostObject*, HostObject*> rendererShared;
     std::map<const HostObject*, int32_t> queues;
     ScriptRuntime::Ref<NuvroEngine::Material> own;
+    std::map<const HostObject*, ScriptRuntime::Ref<NuvroEngine::Material>> owned;
+    std::map<std::pair<const HostObject*, int32_t>, std::array<float, 16>> matrices;
 };
 
 TEST_F(RichTextMeshTest, WithoutAFontAssetStartUpWarnsOnceAndTheTextStaysInert)
@@ -368,6 +389,205 @@ TEST_F(RichTextMeshTest, MaskModesSetTheMaskKeywords)
         EXPECT_EQ(c.mode, text->maskMode());
         EXPECT_EQ(c.keywords, World().keywords[material]);
     }
+}
+
+TEST_F(RichTextMeshTest, ColoursAndOutlineWidthGoToTheRenderersOwnMaterial)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    Start();
+    // Without an instance the renderer's own material becomes the instance and is drawn with.
+    text->set_faceColor(NuvroEngine::Color32{255, 0, 0, 255});
+    ASSERT_NE(nullptr, own.Get());
+    EXPECT_EQ(own.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(own.Get(), text->m_materialInstance.Get());
+    EXPECT_EQ(1.0f, (World().colors[{own.Get(), RichShaderUtilities::faceColorId}].r));
+    EXPECT_EQ(255, text->faceColor().r);
+    // An existing instance is kept as the material drawn with.
+    ScriptRuntime::Ref<NuvroEngine::Material> instance = World().Make<NuvroEngine::Material>("Instance");
+    text->m_materialInstance = instance;
+    text->set_outlineColor(NuvroEngine::Color32{0, 0, 255, 255});
+    EXPECT_EQ(1.0f, (World().colors[{own.Get(), RichShaderUtilities::outlineColorId}].b));
+    EXPECT_EQ(instance.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(instance.Get(), text->m_materialInstance.Get());
+
+    struct Case
+    {
+        float value;
+        float written;
+    };
+    for (const Case c : {Case{2.0f, 1.0f}, Case{-1.0f, 0.0f}, Case{0.25f, 0.25f}})
+    {
+        SCOPED_TRACE(c.value);
+        text->PushOutlineThickness(c.value);
+        EXPECT_EQ(c.written, (World().floats[{own.Get(), RichShaderUtilities::outlineWidthId}]));
+        // The width makes the renderer's material the instance and the one drawn with.
+        EXPECT_EQ(own.Get(), text->fontSharedMaterial().Get());
+        EXPECT_EQ(own.Get(), text->m_materialInstance.Get());
+    }
+}
+
+TEST_F(RichTextMeshTest, BackFaceCullingReachesTheTextAndEverySubMesh)
+{
+    Start();
+    text->set_text(System::String::New("aza"));
+    Pass();
+    ScriptRuntime::Ref<RichSubMesh> child = (*text->subMeshes())[1];
+    ASSERT_NE(nullptr, child.Get());
+    const int32_t cullMode = World().PropertyId(RichShaderUtilities::kCullModePropertyName);
+    for (const bool culling : {true, false})
+    {
+        SCOPED_TRACE(culling);
+        text->set_enableCulling(culling);
+        const float expected = culling ? 2.0f : 0.0f;
+        EXPECT_EQ(expected, (World().floats[{owned[text->renderer().Get()].Get(), cullMode}]));
+        EXPECT_EQ(expected, (World().floats[{owned[child->renderer()].Get(), cullMode}]));
+    }
+}
+
+TEST_F(RichTextMeshTest, TheEnvironmentMatrixFollowsTheRotationOnlyWithAnEnvironmentTexture)
+{
+    // The engine's rotation and matrix arithmetic.
+    RegisterQuaternionInternalCalls();
+    RegisterMatrixInternalCalls();
+    RichShaderUtilities::GetShaderPropertyIDs();
+    Start();
+    NuvroEngine::Material* material = text->fontSharedMaterial().Get();
+    World().colors[{material, RichShaderUtilities::environmentRotationId}] = NuvroEngine::Color{0.0f, 90.0f, 30.0f, 0.0f};
+    // No environment texture yet: nothing is written.
+    text->RefreshEnvironmentMatrix();
+    EXPECT_EQ(0u, matrices.count({material, RichShaderUtilities::environmentMatrixId}));
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> cube = World().MakeTexture(4, 4);
+    World().textures[{material, RichShaderUtilities::environmentMapId}] = cube.Get();
+    text->RefreshEnvironmentMatrix();
+    const NuvroEngine::Matrix4x4 expected =
+        NuvroEngine::Matrix4x4::TRS(NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion::Euler(0.0f, 90.0f, 30.0f), NuvroEngine::Vector3{1, 1, 1});
+    const std::array<float, 16>& written = matrices[{material, RichShaderUtilities::environmentMatrixId}];
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(expected.e[i], text->environmentMatrix().e[i]) << i;
+        EXPECT_EQ(expected.e[i], written[i]) << i;
+    }
+    // z turns first (30 degrees), then the quarter turn about y sends x towards -z.
+    EXPECT_NEAR(-0.8660254f, text->environmentMatrix().MultiplyVector(NuvroEngine::Vector3{1, 0, 0}).z, 1e-6f);
+}
+
+TEST_F(RichTextMeshTest, TheMaskSwitchNeedsAMaskRectangleAndKeepsItsInstanceAside)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    Start();
+    NuvroEngine::Material* material = text->fontSharedMaterial().Get();
+    using Keywords = std::vector<std::string>;
+    World().keywords[material] = {RichShaderUtilities::kMaskKeyword2};
+    // A material without the mask rectangle is left alone.
+    text->SwitchMaskOn();
+    EXPECT_FALSE(text->maskEnabled());
+    EXPECT_EQ(Keywords{RichShaderUtilities::kMaskKeyword2}, World().keywords[material]);
+
+    World().floats[{material, RichShaderUtilities::clipRectId}] = 0.0f;
+    text->SwitchMaskOn();
+    EXPECT_TRUE(text->maskEnabled());
+    EXPECT_EQ(Keywords{RichShaderUtilities::kMaskKeyword1}, World().keywords[material]);
+    // The mask instance is made once and only kept.
+    ScriptRuntime::Ref<NuvroEngine::Material> instance = text->m_materialInstance;
+    ASSERT_NE(nullptr, instance.Get());
+    EXPECT_NE(material, instance.Get());
+    EXPECT_EQ(material, text->fontSharedMaterial().Get());
+    EXPECT_EQ(material, rendererShared[text->renderer().Get()]);
+    text->SwitchMaskOn();
+    EXPECT_EQ(instance.Get(), text->m_materialInstance.Get());
+
+    text->SwitchMaskOff();
+    EXPECT_FALSE(text->maskEnabled());
+    EXPECT_EQ(Keywords{}, World().keywords[material]);
+    EXPECT_EQ(instance.Get(), text->m_materialInstance.Get());
+}
+
+TEST_F(RichTextMeshTest, OverflowThatChangesTheTextSwitchesTheMaskOff)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    Start();
+    NuvroEngine::Material* material = text->fontSharedMaterial().Get();
+    World().floats[{material, RichShaderUtilities::clipRectId}] = 0.0f;
+    struct Case
+    {
+        int32_t mode;
+        bool maskKept;
+    };
+    // Twelve characters overflow the 100-wide rectangle on one line.
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, false}, Case{4, true}, Case{5, false}, Case{6, true}})
+    {
+        SCOPED_TRACE(c.mode);
+        text->SwitchMaskOn();
+        text->set_overflowMode(c.mode);
+        text->set_text(System::String::New("abababababab"));
+        text->RebuildMeshNow();
+        EXPECT_EQ(c.maskKept, text->maskEnabled());
+        EXPECT_EQ(c.maskKept, !World().keywords[material].empty());
+    }
+}
+
+TEST_F(RichTextMeshTest, MaterialArraysHoldOneEntryPerMaterialAndTakeOnlyMatchingAtlases)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    Start();
+    const int32_t mainTexture = RichShaderUtilities::mainTextureId;
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> atlas = World().MakeTexture(64, 64);
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> fallbackAtlas = World().MakeTexture(64, 64);
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> otherAtlas = World().MakeTexture(64, 64);
+    World().textures[{font->m_Material.Get(), mainTexture}] = atlas.Get();
+    World().textures[{fallback->m_Material.Get(), mainTexture}] = fallbackAtlas.Get();
+    text->set_text(System::String::New("aza"));
+    Pass();
+    ASSERT_EQ(2, text->textInfo()->materialCount);
+    ScriptRuntime::Ref<RichSubMesh> child = (*text->subMeshes())[1];
+    ASSERT_NE(nullptr, child.Get());
+
+    ScriptRuntime::Ref<RichTextBase::MaterialArray> shared = text->fontSharedMaterials();
+    ASSERT_EQ(2, shared->Length());
+    EXPECT_EQ(font->m_Material.Get(), (*shared)[0].Get());
+    EXPECT_EQ(fallback->m_Material.Get(), (*shared)[1].Get());
+
+    // Each material that samples its slot's atlas replaces the slot's; the rest are ignored.
+    struct Case
+    {
+        const char* name;
+        NuvroEngine::Texture* slot0;
+        NuvroEngine::Texture* slot1;
+        bool taken0;
+        bool taken1;
+    };
+    for (const Case& c : {Case{"other atlases", otherAtlas.Get(), otherAtlas.Get(), false, false}, Case{"no atlas", nullptr, nullptr, false, false},
+                          Case{"matching atlases", atlas.Get(), fallbackAtlas.Get(), true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        ScriptRuntime::Ref<NuvroEngine::Material> before0 = text->fontSharedMaterial();
+        ScriptRuntime::Ref<NuvroEngine::Material> before1 = child->sharedMaterial();
+        auto given = ScriptRuntime::NewArray<ScriptRuntime::Ref<NuvroEngine::Material>>(2);
+        (*given)[0] = World().Make<NuvroEngine::Material>("Given 0");
+        (*given)[1] = World().Make<NuvroEngine::Material>("Given 1");
+        if (c.slot0 != nullptr)
+            World().textures[{(*given)[0].Get(), mainTexture}] = c.slot0;
+        if (c.slot1 != nullptr)
+            World().textures[{(*given)[1].Get(), mainTexture}] = c.slot1;
+        text->set_fontSharedMaterials(given);
+        EXPECT_EQ(c.taken0 ? (*given)[0].Get() : before0.Get(), text->fontSharedMaterial().Get());
+        EXPECT_EQ(c.taken1 ? (*given)[1].Get() : before1.Get(), child->sharedMaterial().Get());
+    }
+
+    // The instance array: the text's instance and the sub-mesh's, shared from then on.
+    ScriptRuntime::Ref<RichTextBase::MaterialArray> instances = text->fontMaterials();
+    ASSERT_EQ(2, instances->Length());
+    EXPECT_EQ(text->m_materialInstance.Get(), (*instances)[0].Get());
+    EXPECT_EQ(child->sharedMaterial().Get(), (*instances)[1].Get());
+    EXPECT_EQ(instances.Get(), text->m_fontSharedMaterials.Get());
+
+    // A shorter array is taken as far as it goes, with a warning.
+    auto one = ScriptRuntime::NewArray<ScriptRuntime::Ref<NuvroEngine::Material>>(1);
+    (*one)[0] = World().Make<NuvroEngine::Material>("Alone");
+    World().textures[{(*one)[0].Get(), mainTexture}] = MaterialAtlas(text->fontSharedMaterial());
+    text->set_fontSharedMaterials(one);
+    EXPECT_EQ((*one)[0].Get(), text->fontSharedMaterial().Get());
+    EXPECT_NE(host->log.end(), std::find_if(host->log.begin(), host->log.end(), [](const std::string& line) { return line.find("was given 1 materials") != std::string::npos; }));
 }
 
 TEST_F(RichTextMeshTest, TheFixtureTextsLayOutAsRecorded)

@@ -48,8 +48,7 @@ void RichTextUI::Awake()
         m_textInfo->ctor(Ref<RichTextBase>(this));
     }
     ApplySettingsDefaults();
-    if (m_fontAsset.Get() != nullptr)
-        FindLineGlyphs(m_fontAsset);
+    PrepareFontAsset();
     if (m_InternalParsingBuffer.Get() == nullptr)
         m_InternalParsingBuffer = ScriptRuntime::NewArray<RichParsedChar>(kCanvasBufferSize);
     if (m_fontAsset.Get() == nullptr)

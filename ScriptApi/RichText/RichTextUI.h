@@ -68,12 +68,44 @@ public:
     // the stencil material under masks, else with the material saved at font loading,
     // else with the font asset's own; the instance the mask made is destroyed.
     void PushOutlineThickness(float value) override;
-    void ApplyPerspectiveFilter();
-    void SwitchMaskOff();
+    void SwitchMaskOff() override;
+    // An instance of the shared material made (and handed to the canvas renderer) when
+    // there is none, drawn with; on a material with a mask rectangle the hard mask keyword
+    // alone and the mask rectangle.
+    void SwitchMaskOn();
+    NuvroEngine::Vector4 maskInset() const { return m_maskInset; }
+    // Kept (the rectangle does not read it), the mask refreshed.
+    void set_maskInset(NuvroEngine::Vector4 value);
     // The mask rectangle of the drawing material from the rect, its pivot, position and
     // margins (at least 0), softened by at most the smaller margin.
     void RefreshMask();
-    bool maskEnabled() const { return m_maskEnabled; }
+    bool maskEnabled() const override { return m_maskEnabled; }
+
+    void UpdateFontAsset() { PrepareFontAsset(); }
+    // The shared material kept when it samples the font's atlas, else the font asset's
+    // own (a font without one: a warning, the material kept); the material saved with the
+    // component stands in for a missing one. Without a font asset the settings' primary one.
+    void PrepareFontAsset() override;
+    void ApplySharedMaterial(Ref<NuvroEngine::Material> material) override;
+    // The text's own instance of the material, made once while the shared material is it.
+    Ref<NuvroEngine::Material> GetMaterial(Ref<NuvroEngine::Material> source) override;
+    float ComputeMaterialPadding() override;
+    float ComputeMaterialPadding(Ref<NuvroEngine::Material> material) override;
+    void RefreshMeshPadding() override;
+    Ref<MaterialArray> GetMaterials(Ref<MaterialArray> ignored) override;
+    Ref<MaterialArray> CollectSharedMaterials() override;
+    void ApplySharedMaterials(Ref<MaterialArray> materials) override;
+    // Colours go to the text's own instance of its material, made when missing.
+    void PushFaceColor(NuvroEngine::Color32 value) override;
+    void PushOutlineColor(NuvroEngine::Color32 value) override;
+    // No depth test in a screen-space overlay canvas or for overlay text.
+    void PushShaderDepth() override;
+    // Cull mode 2 (back faces) or 0 on its rendering material and every sub-mesh's.
+    void SetCulling() override;
+    // The shared material through the object's material modifiers; none without one.
+    Ref<NuvroEngine::Material> materialForRendering() override;
+    // The canvas renderer draws one material, the rendering material.
+    void UpdateMaterial() override;
     // The stencil variant of the base material for the masks above the text, counted again
     // when the stencil is marked for it; the base itself under no mask, the variant held
     // before then kept. A new variant releases the one held before.
@@ -87,6 +119,8 @@ public:
     Ref<NuvroEngine::Material> m_savedSharedMaterial;
     int32_t m_stencilDepth = 0;
     bool m_maskEnabled = false;
+    bool m_isMaskingSet = false;
+    NuvroEngine::Vector4 m_maskInset{};
     float m_lastLossyScaleY = -1.0f;
     bool m_started = false;
     bool m_verticesQueued = false;
@@ -95,6 +129,7 @@ public:
     bool m_forceWhenInactive = false;
 
 protected:
+    void PushMaterialColor(int32_t propertyId, NuvroEngine::Color32 value);
     int32_t SubMeshSlotCount() const override { return m_subMeshes->Length(); }
     void ResizeSubMeshSlots(int32_t count) override;
     bool SubMeshInUse(int32_t index) const override;

@@ -1,7 +1,9 @@
 // The canvas text on the UI host's objects: nothing drawn under no enabled canvas and a
 // drawing once one is enabled above it, the main buffer's resize, the canvas's shader
 // channels and the layout scale, which ignores the orthographic switch; a change while the
-// canvas rebuilds its graphics, and the stencil material under no mask.
+// canvas rebuilds its graphics, and the stencil material under no mask; colours on the
+// text's instance, the depth test of overlay canvases, culling, the mask switch and the
+// font material binding.
 
 #include "ScriptApi/RichText/RichTextUI.h"
 
@@ -55,7 +57,18 @@ protected:
                                                                       const float* channels = reinterpret_cast<const float*>(value);
                                                                       vectors[{material, id}] = NuvroEngine::Vector4{channels[0], channels[1], channels[2], channels[3]};
                                                                   });
-        fakes->Add<int32_t(HostObject*)>("NuvroEngine.Canvas::get_renderMode()", [](HostObject*) { return 0; });
+        fakes->Add<void(HostObject*, ScriptRuntime::Ref<System::String>)>(
+            "NuvroEngine.Material::EnableKeyword(System.String)", [this](HostObject* material, ScriptRuntime::Ref<System::String> name) {
+                std::vector<std::string>& list = World().keywords[material];
+                if (std::find(list.begin(), list.end(), name->ToUtf8()) == list.end())
+                    list.push_back(name->ToUtf8());
+            });
+        fakes->Add<void(HostObject*, ScriptRuntime::Ref<System::String>)>(
+            "NuvroEngine.Material::DisableKeyword(System.String)", [this](HostObject* material, ScriptRuntime::Ref<System::String> name) {
+                std::vector<std::string>& list = World().keywords[material];
+                list.erase(std::remove(list.begin(), list.end(), name->ToUtf8()), list.end());
+            });
+        fakes->Add<int32_t(HostObject*)>("NuvroEngine.Canvas::get_renderMode()", [this](HostObject*) { return renderMode; });
         fakes->Add<float(HostObject*)>("NuvroEngine.Canvas::get_scaleFactor()", [](HostObject*) { return 1.0f; });
         fakes->Add<int32_t(HostObject*)>("NuvroEngine.Canvas::get_additionalShaderChannels()", [this](HostObject*) { return channels; });
         fakes->Add<void(HostObject*, int32_t)>("NuvroEngine.Canvas::set_additionalShaderChannels(NuvroEngine.AdditionalCanvasShaderChannels)",
@@ -107,6 +120,7 @@ protected:
     const HostObject* rendererMaterial = nullptr;
     std::map<std::pair<const HostObject*, int32_t>, NuvroEngine::Vector4> vectors;
     int32_t channels = 2;
+    int32_t renderMode = 0;
     std::unique_ptr<NuvroEngine::UI::FakeUIHost> host;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> fakes;
     ScriptRuntime::Ref<RichFontAsset> font;
@@ -234,6 +248,119 @@ TEST_F(RichTextUITest, WithoutAMaskAboveTheMaterialIsUnchangedAndTheStencilMater
     EXPECT_EQ(previous.Get(), text->m_StencilMaterial.Get());
     EXPECT_FALSE(text->m_StencilDirty);
     text->m_StencilMaterial = nullptr;
+}
+
+TEST_F(RichTextUITest, ColoursGoToTheTextsOwnInstanceWithoutTellingTheRenderer)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    AddCanvas();
+    Start();
+    rendererMaterial = nullptr;
+    text->set_faceColor(NuvroEngine::Color32{255, 0, 0, 255});
+    ScriptRuntime::Ref<NuvroEngine::Material> instance = text->m_materialInstance;
+    ASSERT_NE(nullptr, instance.Get());
+    EXPECT_NE(font->m_Material.Get(), instance.Get());
+    EXPECT_EQ(instance.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(1.0f, (vectors[{instance.Get(), RichShaderUtilities::faceColorId}].x));
+    EXPECT_EQ(nullptr, rendererMaterial);
+    // The outline colour reuses the instance.
+    text->set_outlineColor(NuvroEngine::Color32{0, 0, 255, 255});
+    EXPECT_EQ(instance.Get(), text->m_materialInstance.Get());
+    EXPECT_EQ(1.0f, (vectors[{instance.Get(), RichShaderUtilities::outlineColorId}].z));
+}
+
+TEST_F(RichTextUITest, OverlayCanvasesAndOverlayTextSkipTheDepthTest)
+{
+    AddCanvas();
+    Start();
+    const int32_t depthTest = World().PropertyId(RichShaderUtilities::kDepthTestPropertyName);
+    struct Case
+    {
+        int32_t renderMode;
+        bool overlay;
+        float depthTest;
+    };
+    for (const Case c : {Case{0, false, 0.0f}, Case{0, true, 0.0f}, Case{1, false, 4.0f}, Case{1, true, 0.0f}, Case{2, false, 4.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << c.renderMode << " " << c.overlay);
+        renderMode = c.renderMode;
+        text->PushShaderDepth();
+        text->set_isOverlay(c.overlay);
+        text->PushShaderDepth();
+        EXPECT_EQ(c.depthTest, (World().floats[{font->m_Material.Get(), depthTest}]));
+    }
+}
+
+TEST_F(RichTextUITest, BackFaceCullingGoesToTheRenderingMaterial)
+{
+    AddCanvas();
+    Start();
+    const int32_t cullMode = World().PropertyId(RichShaderUtilities::kCullModePropertyName);
+    for (const bool culling : {true, false})
+    {
+        SCOPED_TRACE(culling);
+        text->set_enableCulling(culling);
+        EXPECT_EQ(culling ? 2.0f : 0.0f, (World().floats[{font->m_Material.Get(), cullMode}]));
+    }
+}
+
+TEST_F(RichTextUITest, TheMaskSwitchDrawsWithAnInstanceAndOffWithTheStencilVariantUnderMasks)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    AddCanvas();
+    Start();
+    World().floats[{font->m_Material.Get(), RichShaderUtilities::clipRectId}] = 0.0f;
+    text->SwitchMaskOn();
+    ScriptRuntime::Ref<NuvroEngine::Material> instance = text->m_materialInstance;
+    ASSERT_NE(nullptr, instance.Get());
+    EXPECT_TRUE(text->maskEnabled());
+    EXPECT_EQ(instance.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(instance.Get(), rendererMaterial);
+    EXPECT_EQ(std::vector<std::string>{RichShaderUtilities::kMaskKeyword1}, World().keywords[instance.Get()]);
+    // The mask rectangle went to the instance: the 100 x 50 rect around the origin.
+    const NuvroEngine::Vector4 rect = vectors[{instance.Get(), RichShaderUtilities::clipRectId}];
+    EXPECT_EQ(50.0f, rect.z);
+    EXPECT_EQ(25.0f, rect.w);
+
+    ScriptRuntime::Ref<NuvroEngine::Material> stencil = World().Make<NuvroEngine::Material>("Stencil");
+    text->m_StencilMaterial = stencil;
+    text->m_stencilDepth = 1;
+    text->SwitchMaskOff();
+    EXPECT_FALSE(text->maskEnabled());
+    EXPECT_EQ(stencil.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(stencil.Get(), rendererMaterial);
+    EXPECT_EQ(1u, World().destroyed.count(instance.Get()));
+    text->m_StencilMaterial = nullptr;
+}
+
+TEST_F(RichTextUITest, BindingTheFontKeepsAMaterialOfItsAtlasAndWarnsOfAFontWithoutOne)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    AddCanvas();
+    Start();
+    const int32_t mainTexture = RichShaderUtilities::mainTextureId;
+    World().textures[{font->m_Material.Get(), mainTexture}] = font->atlasTexture().Get();
+    // The saved material stands in for a missing one, and is kept when it draws the atlas.
+    ScriptRuntime::Ref<NuvroEngine::Material> saved = World().Make<NuvroEngine::Material>("Saved");
+    World().textures[{saved.Get(), mainTexture}] = font->atlasTexture().Get();
+    text->m_sharedMaterial = nullptr;
+    text->m_savedSharedMaterial = saved;
+    text->UpdateFontAsset();
+    EXPECT_EQ(saved.Get(), text->fontSharedMaterial().Get());
+    EXPECT_EQ(nullptr, text->m_savedSharedMaterial.Get());
+    // A material of another atlas gives way to the font's own.
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> otherAtlas = World().MakeTexture(64, 64);
+    World().textures[{saved.Get(), mainTexture}] = otherAtlas.Get();
+    text->UpdateFontAsset();
+    EXPECT_EQ(font->m_Material.Get(), text->fontSharedMaterial().Get());
+    // A font without a material: a warning naming it, and the material stays.
+    text->m_sharedMaterial = saved;
+    ScriptRuntime::Ref<NuvroEngine::Material> fontMaterial = font->m_Material;
+    font->m_Material = nullptr;
+    text->UpdateFontAsset();
+    font->m_Material = fontMaterial;
+    EXPECT_EQ(saved.Get(), text->fontSharedMaterial().Get());
+    EXPECT_NE(host->log.end(), std::find_if(host->log.begin(), host->log.end(), [](const std::string& line) { return line.find("has no material; the text keeps") != std::string::npos; }));
 }
 
 TEST_F(RichTextUITest, TheFixtureTextsLayOutAsRecorded)
