@@ -23,6 +23,7 @@
 #include "ScriptApi/RichText/RichAssetTestSupport.h"
 #include "ScriptApi/RichText/TestRichLayoutDump.h"
 #include "ScriptApi/UI/FakeUIHost.h"
+#include "ScriptApi/UI/Mask.h"
 #include "ScriptApi/UI/RecordingLayoutRebuildRequests.h"
 
 struct ColorRGBAf;
@@ -361,6 +362,56 @@ TEST_F(RichTextUITest, BindingTheFontKeepsAMaterialOfItsAtlasAndWarnsOfAFontWith
     font->m_Material = fontMaterial;
     EXPECT_EQ(saved.Get(), text->fontSharedMaterial().Get());
     EXPECT_NE(host->log.end(), std::find_if(host->log.begin(), host->log.end(), [](const std::string& line) { return line.find("has no material; the text keeps") != std::string::npos; }));
+}
+
+TEST_F(RichTextUITest, UnderARealMaskTheTextDrawsWithTheStencilVariantUntilDisabled)
+{
+    RichShaderUtilities::GetShaderPropertyIDs();
+    fakes->Add<bool(HostObject*)>("NuvroEngine.Canvas::get_overrideSorting()", [](HostObject*) { return false; });
+    AddCanvas();
+    World().floats[{font->m_Material.Get(), RichShaderUtilities::stencilRefId}] = 0.0f;
+    World().floats[{font->m_Material.Get(), RichShaderUtilities::stencilCompareId}] = 8.0f;
+    World().floats[{font->m_Material.Get(), RichShaderUtilities::clipRectId}] = 0.0f;
+    // root (canvas) > a masked panel > the text.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> panel =
+        host->NewRectGameObject(NuvroEngine::Rect{-60, -30, 120, 60}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, root.Get());
+    host->AddComponent<NuvroEngine::UI::MaskableGraphic>(panel.Get());
+    host->AddComponent<NuvroEngine::UI::Mask>(panel.Get());
+    ScriptRuntime::Ref<NuvroEngine::GameObject> inside =
+        host->NewRectGameObject(NuvroEngine::Rect{-50, -25, 100, 50}, NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Quaternion{0, 0, 0, 1}, panel.Get());
+    host->AddComponent<NuvroEngine::CanvasRenderer>(inside.Get());
+    ScriptRuntime::Ref<RichTextUI> masked = host->AddComponent<RichTextUI>(inside.Get());
+    masked->m_fontAsset = font;
+    masked->Awake();
+    masked->OnEnable();
+    masked->set_text(System::String::New("ab"));
+    masked->RebuildMeshNow();
+
+    masked->UpdateMaterial();
+    ScriptRuntime::Ref<NuvroEngine::Material> variant = masked->m_StencilMaterial;
+    ASSERT_NE(nullptr, variant.Get());
+    EXPECT_NE(font->m_Material.Get(), variant.Get());
+    EXPECT_EQ(variant.Get(), rendererMaterial);
+    EXPECT_EQ(1, masked->m_stencilDepth);
+    EXPECT_EQ(1.0f, (World().floats[{variant.Get(), RichShaderUtilities::stencilRefId}]));
+    EXPECT_EQ(1, RichMaterialManager::StencilVariantCount());
+    // The text outside the panel draws with its material as it is.
+    text->m_fontAsset = font;
+    text->Awake();
+    EXPECT_EQ(font->m_Material.Get(), text->materialForRendering().Get());
+
+    // A shader mask switched on and off again under the panel draws with the variant.
+    masked->SwitchMaskOn();
+    EXPECT_NE(variant.Get(), masked->fontSharedMaterial().Get());
+    masked->SwitchMaskOff();
+    EXPECT_EQ(variant.Get(), masked->fontSharedMaterial().Get());
+    EXPECT_EQ(variant.Get(), rendererMaterial);
+
+    // Disabled, the text gives its variant back and the last user's variant goes.
+    masked->OnDisable();
+    EXPECT_EQ(nullptr, masked->m_StencilMaterial.Get());
+    EXPECT_EQ(0, RichMaterialManager::StencilVariantCount());
+    EXPECT_EQ(1u, World().destroyed.count(variant.Get()));
 }
 
 TEST_F(RichTextUITest, TheFixtureTextsLayOutAsRecorded)

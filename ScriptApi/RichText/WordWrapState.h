@@ -19,6 +19,15 @@
 
 namespace RichText
 {
+// The items of a stack that can still be read: those below its index, and the base item in
+// slot 0, which the stack answers with when it is empty. Every slot above is written before
+// it is read again.
+template<typename T>
+int32_t ReadableTagItems(const RichTagStack<T>& stack, int32_t length)
+{
+    return std::min(length, std::max(stack.index, 1));
+}
+
 // Copies a stack into a saved one whose item array is the saved record's own.
 template<typename T>
 void CopyTagStackInto(const RichTagStack<T>& live, RichTagStack<T>& saved)
@@ -26,7 +35,8 @@ void CopyTagStackInto(const RichTagStack<T>& live, RichTagStack<T>& saved)
     const int32_t length = live.items.Get() != nullptr ? live.items->Length() : 0;
     if (length > 0 && (saved.items.Get() == nullptr || saved.items->Length() < length))
         saved.items = ScriptRuntime::NewArray<T>(length);
-    for (int32_t i = 0; i < length; ++i)
+    const int32_t readable = ReadableTagItems(live, length);
+    for (int32_t i = 0; i < readable; ++i)
         (*saved.items)[i] = (*live.items)[i];
     saved.index = live.index;
     saved.capacity = live.capacity;
@@ -39,7 +49,7 @@ template<typename T>
 void RestoreTagStackFrom(const RichTagStack<T>& saved, RichTagStack<T>& live)
 {
     const int32_t length = live.items.Get() != nullptr ? live.items->Length() : 0;
-    const int32_t kept = saved.items.Get() != nullptr ? std::min(saved.items->Length(), length) : 0;
+    const int32_t kept = saved.items.Get() != nullptr ? ReadableTagItems(saved, std::min(saved.items->Length(), length)) : 0;
     for (int32_t i = 0; i < kept; ++i)
         (*live.items)[i] = (*saved.items)[i];
     live.index = std::min(saved.index, length);
