@@ -382,7 +382,7 @@ void RichTextBase::BuildTextMesh()
         {
             textElementType = record.elementType;
             materialIndex = record.materialReferenceIndex;
-            if (record.fontAsset.Get() != nullptr)
+            if (record.fontAsset.Get() != nullptr && record.fontAsset.Get() != currentFontAsset.Get())
                 currentFontAsset = record.fontAsset;
         }
         const bool alternative = record.isUsingAlternateTypeface;
@@ -403,7 +403,7 @@ void RichTextBase::BuildTextMesh()
 
         // Element scale.
         const bool isSprite = textElementType == 1;
-        const NuvroEngine::TextCore::FaceInfo face = currentFontAsset->faceInfo();
+        const NuvroEngine::TextCore::FaceInfo& face = currentFontAsset->faceInfo();
         float s = 0.0f;
         float padding = 0.0f;
         if (isSprite)
@@ -434,8 +434,12 @@ void RichTextBase::BuildTextMesh()
         {
             if (record.textElement.Get() == nullptr || record.textElement->glyph().Get() == nullptr)
                 continue;
-            currentTextElement = record.textElement;
-            currentMaterial = record.material;
+            // Most characters keep the element type, font and material of the one before, so
+            // a reference is taken again only when it changes.
+            if (currentTextElement.Get() != record.textElement.Get())
+                currentTextElement = record.textElement;
+            if (currentMaterial.Get() != record.material.Get())
+                currentMaterial = record.material;
             fontScaleValue = smallCaps * currentFontSize / static_cast<float>(face.m_PointSize) * face.m_Numbers[kFaceScale] * k;
             s = fontScaleValue * fontScaleMultiplier * currentTextElement->scale() * currentTextElement->glyph()->scale();
             record.elementType = 0;

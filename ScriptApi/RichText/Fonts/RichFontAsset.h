@@ -169,7 +169,7 @@ public:
     Ref<CharacterLookup> characterLookup();
     // Element 0 of the atlas textures, cached.
     Ref<NuvroEngine::Texture2D> atlasTexture();
-    FaceInfo faceInfo() const { return m_FaceInfo; }
+    const FaceInfo& faceInfo() const { return m_FaceInfo; }
     void set_faceInfo(FaceInfo value) { m_FaceInfo = value; }
     bool isDynamic() const { return m_AtlasFillMode == kAtlasDynamic; }
     // The texture that receives new glyphs, or null.

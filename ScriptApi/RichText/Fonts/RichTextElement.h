@@ -22,7 +22,7 @@ public:
     RichTextElementType elementType() const { return m_ElementType; }
     uint32_t unicode() const { return m_Unicode; }
     void set_unicode(uint32_t value) { m_Unicode = value; }
-    ScriptRuntime::Ref<NuvroEngine::TextCore::Glyph> glyph() const { return m_Glyph; }
+    const ScriptRuntime::Ref<NuvroEngine::TextCore::Glyph>& glyph() const { return m_Glyph; }
     void set_glyph(ScriptRuntime::Ref<NuvroEngine::TextCore::Glyph> value) { m_Glyph = std::move(value); }
     uint32_t glyphIndex() const { return m_GlyphIndex; }
     void set_glyphIndex(uint32_t value) { m_GlyphIndex = value; }
