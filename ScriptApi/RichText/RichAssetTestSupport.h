@@ -92,12 +92,14 @@ protected:
         return asset;
     }
 
-    // Three sprites "s0" to "s2" at 0xE000 + index, each 10 units square with advance 10.
+    // Three sprites "s0" to "s2" at 0xE000 + index, each 10 units square with advance 10,
+    // side by side on a 30 x 10 sheet.
     ScriptRuntime::Ref<RichSpriteAsset> ThreeSprites(const std::string& name)
     {
         ScriptRuntime::Ref<RichSpriteAsset> asset = World().Make<RichSpriteAsset>(name);
         asset->m_Material = World().Make<NuvroEngine::Material>(name + " Material");
         asset->m_Version = System::String::New(RichSpriteAsset::kVersion);
+        asset->spriteSheet = World().MakeTexture(30, 10);
         for (uint32_t i = 0; i < 3; ++i)
         {
             ScriptRuntime::Ref<RichSpriteGlyph> glyph = ScriptRuntime::New<RichSpriteGlyph>();

@@ -22,8 +22,11 @@ constexpr const char* kCanvasGeometryNote = "A rich text's canvas sub-mesh build
 
 ScriptRuntime::Ref<RichSubMeshUI> RichSubMeshUI::CreateSubMeshObject(RichTextBase* owner, const MaterialReference& reference)
 {
-    ScriptRuntime::Ref<ScriptRuntime::Array<Ref<System::Type>>> types = ScriptRuntime::NewArray<Ref<System::Type>>(1);
+    // The canvas renderer the graphic draws through comes with the object, so it is there
+    // before the sub-mesh first pushes its material.
+    ScriptRuntime::Ref<ScriptRuntime::Array<Ref<System::Type>>> types = ScriptRuntime::NewArray<Ref<System::Type>>(2);
     (*types)[0] = NuvroEngine::TypeObjectOf<NuvroEngine::RectTransform>();
+    (*types)[1] = NuvroEngine::TypeObjectOf<NuvroEngine::CanvasRenderer>();
     Ref<NuvroEngine::GameObject> child =
         ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kCanvasSubMeshPrefix + owner->gameObject()->name()->ToUtf8()), types);
     child->transform()->SetParent(owner->transform(), false);

@@ -593,10 +593,11 @@ TEST_F(RichTextMeshTest, MaterialArraysHoldOneEntryPerMaterialAndTakeOnlyMatchin
 TEST_F(RichTextMeshTest, TheFixtureTextsLayOutAsRecorded)
 {
     Start();
+    ScriptRuntime::Ref<RichSpriteAsset> sprites = ThreeSprites("Icons");
     for (size_t i = 0; i < std::size(kGoldenLayoutTexts); ++i)
     {
         SCOPED_TRACE(kGoldenLayoutTexts[i].name);
-        EXPECT_EQ(kGoldenLayoutDumps[i], GoldenLayout(*text, kGoldenLayoutTexts[i], [&] { text->RebuildMeshNow(); }));
+        EXPECT_EQ(kGoldenLayoutDumps[i], GoldenLayout(*text, kGoldenLayoutTexts[i], sprites, [&] { text->RebuildMeshNow(); }));
     }
 }
 

@@ -2,13 +2,14 @@
 // Test support: a laid-out text written as lines of text to compare against expectations
 // kept with the tests. One line per character record (character, line, visibility, the
 // quad's corners, the baseline and the advance) and one per quad of the first mesh buffer
-// (its four positions, uv0 of the first and third vertex and the first vertex's colour),
-// with the totals first. Numbers are printed with two decimals, in the text's own space.
+// of every mesh buffer the text uses (its four positions, uv0 of the first and third vertex
+// and the first vertex's colour), with the totals first. Numbers are printed with two decimals, in the text's own space.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ScriptApi/RichText/Sprites/RichSpriteAsset.h"
 #include "ScriptApi/RichText/TextInfo/RichTextInfo.h"
 
 namespace RichText
@@ -27,15 +28,20 @@ inline std::vector<std::string> DumpLayout(const RichTextInfo& info)
                       r.lineNumber, r.isVisible ? "shown" : "blank", r.bottomLeft.x, r.bottomLeft.y, r.topRight.x, r.topRight.y, r.baseLine, r.xAdvance);
         lines.emplace_back(buffer);
     }
-    const RichMeshInfo& mesh = (*info.meshInfo)[0];
-    for (int32_t v = 0; v + 3 < mesh.vertexCount; v += 4)
+    for (int32_t k = 0; k < info.materialCount && k < info.meshInfo->Length(); ++k)
     {
-        const NuvroEngine::Vector3* p = &(*mesh.vertices)[v];
-        const NuvroEngine::Vector2 uvStart = (*mesh.uv0)[v], uvEnd = (*mesh.uv0)[v + 2];
-        const NuvroEngine::Color32 c = (*mesh.colors)[v];
-        std::snprintf(buffer, sizeof buffer, "quad %d (%.2f %.2f) (%.2f %.2f) (%.2f %.2f) (%.2f %.2f) uv (%.3f %.3f)-(%.3f %.3f) rgba %d %d %d %d", v / 4, p[0].x,
-                      p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, uvStart.x, uvStart.y, uvEnd.x, uvEnd.y, c.r, c.g, c.b, c.a);
-        lines.emplace_back(buffer);
+        const RichMeshInfo& mesh = (*info.meshInfo)[k];
+        // The first buffer's quads carry no buffer number.
+        const std::string prefix = k == 0 ? std::string() : "mesh " + std::to_string(k) + " ";
+        for (int32_t v = 0; v + 3 < mesh.vertexCount; v += 4)
+        {
+            const NuvroEngine::Vector3* p = &(*mesh.vertices)[v];
+            const NuvroEngine::Vector2 uvStart = (*mesh.uv0)[v], uvEnd = (*mesh.uv0)[v + 2];
+            const NuvroEngine::Color32 c = (*mesh.colors)[v];
+            std::snprintf(buffer, sizeof buffer, "%squad %d (%.2f %.2f) (%.2f %.2f) (%.2f %.2f) (%.2f %.2f) uv (%.3f %.3f)-(%.3f %.3f) rgba %d %d %d %d", prefix.c_str(),
+                          v / 4, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, uvStart.x, uvStart.y, uvEnd.x, uvEnd.y, c.r, c.g, c.b, c.a);
+            lines.emplace_back(buffer);
+        }
     }
     return lines;
 }
@@ -45,7 +51,8 @@ namespace RichText
 {
 // Three texts laid out the same way by both components over a monospaced font of 'a', 'b',
 // ' ' and '_' (advance 10, ascent 8, descent -2) at size 10 in a 100 by 50 rectangle around
-// the origin: a wrapped text, an auto-sized one and one with tags and an underline.
+// the origin: a wrapped text, an auto-sized one and one with tags, an underline and a sprite
+// of the three-sprite asset (drawn by a sub-mesh of its own).
 struct GoldenLayoutText
 {
     const char* name;
@@ -56,13 +63,14 @@ struct GoldenLayoutText
 inline const GoldenLayoutText kGoldenLayoutTexts[] = {
     {"wrapped", "ab ab abab ba", true, false},
     {"auto-sized", "abababababab", false, true},
-    {"tagged", "<u>ab</u> <color=#FF000080>ba</color> <size=20>a</size>", false, false},
+    {"tagged", "<u>ab</u> <color=#FF000080>ba</color> <size=20>a</size><sprite=1>", false, false},
 };
 
 // Lays the text out through the component's own regeneration.
 template<typename Component, typename Regenerate>
-std::vector<std::string> GoldenLayout(Component& component, const GoldenLayoutText& golden, Regenerate regenerate)
+std::vector<std::string> GoldenLayout(Component& component, const GoldenLayoutText& golden, ScriptRuntime::Ref<RichSpriteAsset> sprites, Regenerate regenerate)
 {
+    component.set_spriteAsset(std::move(sprites));
     component.set_enableWordWrapping(golden.wrap);
     component.set_fontSizeMin(5.0f);
     component.set_fontSizeMax(40.0f);
@@ -132,7 +140,7 @@ inline const std::vector<std::string> kGoldenLayoutDumps[] = {
         "quad 11 (41.30 16.70) (41.30 25.00) (49.60 25.00) (49.60 16.70) uv (0.000 0.000)-(0.031 0.031) rgba 255 255 255 255",
     },
     {
-        "characters 7 lines 1 words 3",
+        "characters 8 lines 1 words 3",
         "a0061 L0 shown (-50.00 7.00)-(-40.00 17.00) base 9.00 adv -40.00",
         "b0062 L0 shown (-40.00 7.00)-(-30.00 17.00) base 9.00 adv -30.00",
         " 0020 L0 blank (-30.00 7.00)-(-20.00 17.00) base 9.00 adv -20.00",
@@ -140,6 +148,7 @@ inline const std::vector<std::string> kGoldenLayoutDumps[] = {
         "a0061 L0 shown (-10.00 7.00)-(0.00 17.00) base 9.00 adv 0.00",
         " 0020 L0 blank (0.00 7.00)-(10.00 17.00) base 9.00 adv 10.00",
         "a0061 L0 shown (10.00 5.00)-(30.00 25.00) base 9.00 adv 30.00",
+        ".E001 L0 shown (30.00 7.40)-(38.00 15.40) base 9.00 adv 38.00",
         "quad 0 (-50.00 7.00) (-50.00 17.00) (-40.00 17.00) (-40.00 7.00) uv (0.000 0.000)-(0.031 0.031) rgba 255 255 255 255",
         "quad 1 (-40.00 7.00) (-40.00 17.00) (-30.00 17.00) (-30.00 7.00) uv (0.000 0.000)-(0.031 0.031) rgba 255 255 255 255",
         "quad 2 (-20.00 7.00) (-20.00 17.00) (-10.00 17.00) (-10.00 7.00) uv (0.000 0.000)-(0.031 0.031) rgba 255 0 0 128",
@@ -148,6 +157,8 @@ inline const std::vector<std::string> kGoldenLayoutDumps[] = {
         "quad 5 (-50.00 9.00) (-50.00 9.00) (-45.00 9.00) (-45.00 9.00) uv (0.000 0.000)-(0.016 0.031) rgba 255 255 255 255",
         "quad 6 (-45.00 9.00) (-45.00 9.00) (-35.00 9.00) (-35.00 9.00) uv (0.016 0.000)-(0.016 0.031) rgba 255 255 255 255",
         "quad 7 (-35.00 9.00) (-35.00 9.00) (-30.00 9.00) (-30.00 9.00) uv (0.016 0.000)-(0.031 0.031) rgba 255 255 255 255",
+        // The sprite, at 0.8 of its size so that its height is the font's ascent.
+        "mesh 1 quad 0 (30.00 7.40) (30.00 15.40) (38.00 15.40) (38.00 7.40) uv (0.333 0.000)-(0.667 1.000) rgba 255 255 255 255",
     },
 };
 } // namespace RichText
