@@ -182,6 +182,11 @@ void RichTextMesh::RefreshMesh()
     layoutPassCount = 0;
     if (!m_havePropertiesChanged && !m_relayoutRequired)
         return;
+    if (m_maskUpdatePending)
+    {
+        RefreshMask();
+        m_maskUpdatePending = false;
+    }
     m_havePropertiesChanged = false;
     m_relayoutRequired = false;
     m_forceWhenInactive = false;
@@ -192,6 +197,13 @@ void RichTextMesh::RefreshMesh()
         m_marginHeight = rect.height - m_margin.y - m_margin.w;
     }
     RegenerateLayout();
+}
+
+void RichTextMesh::RefreshStencilState()
+{
+    m_havePropertiesChanged = true;
+    m_maskUpdatePending = true;
+    FlagVerticesDirty();
 }
 
 void RichTextMesh::RebuildMeshNow()

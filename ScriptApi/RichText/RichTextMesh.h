@@ -99,6 +99,8 @@ public:
     // A switched-on mask gets an instance of the shared material kept for it, made once;
     // the renderer and the shared material are not changed.
     void RefreshMask();
+    // A mask above changed: the mask is refreshed before the next regeneration.
+    void RefreshStencilState() override;
 
     // The instance array: the text's own instance, then each sub-mesh's; the shared array
     // then holds the same entries.
@@ -128,6 +130,7 @@ public:
     Ref<NuvroEngine::Material> m_materialInstance;
     int32_t m_maskMode = 0;
     bool m_maskEnabled = false;
+    bool m_maskUpdatePending = false;
 
 protected:
     void PushRendererColor(int32_t propertyId, NuvroEngine::Color32 value);

@@ -495,6 +495,13 @@ TEST_F(RichTextMeshTest, TheMaskSwitchNeedsAMaskRectangleAndKeepsItsInstanceAsid
     EXPECT_EQ(material, rendererShared[text->renderer().Get()]);
     text->SwitchMaskOn();
     EXPECT_EQ(instance.Get(), text->m_materialInstance.Get());
+    // A mask above that changes refreshes the mask at the next regeneration.
+    text->m_materialInstance = nullptr;
+    text->RefreshStencilState();
+    EXPECT_EQ(nullptr, text->m_materialInstance.Get());
+    text->RebuildMeshNow();
+    ASSERT_NE(nullptr, text->m_materialInstance.Get());
+    instance = text->m_materialInstance;
 
     text->SwitchMaskOff();
     EXPECT_FALSE(text->maskEnabled());

@@ -112,6 +112,9 @@ public:
     Ref<NuvroEngine::Material> ModifyMaterial(NuvroEngine::Material* baseMaterial) override;
     // The held stencil variant back to the material manager (disabled or destroyed).
     void ReleaseStencilMaterial();
+    // A mask above changed: the stencil is counted again at the next material update; the
+    // variant held stays until a new one replaces it or the text is disabled.
+    void RefreshStencilState() override;
 
     Ref<SubMeshArray> m_subMeshes;
     Ref<NuvroEngine::Canvas> m_cachedCanvas;

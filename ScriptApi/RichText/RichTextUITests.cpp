@@ -400,6 +400,19 @@ TEST_F(RichTextUITest, UnderARealMaskTheTextDrawsWithTheStencilVariantUntilDisab
     text->Awake();
     EXPECT_EQ(font->m_Material.Get(), text->materialForRendering().Get());
 
+    // The panel's mask switched off: the text draws with its material again and keeps the
+    // variant it held (the base graphic's answer to the change would drop it uncounted).
+    ScriptRuntime::Ref<NuvroEngine::UI::Mask> mask = panel->GetComponent<NuvroEngine::UI::Mask>();
+    mask->set_enabled(false);
+    masked->RefreshStencilState();
+    EXPECT_EQ(font->m_Material.Get(), masked->materialForRendering().Get());
+    EXPECT_EQ(variant.Get(), masked->m_StencilMaterial.Get());
+    // Back on, the same variant is taken again and counted once.
+    mask->set_enabled(true);
+    masked->RefreshStencilState();
+    EXPECT_EQ(variant.Get(), masked->materialForRendering().Get());
+    EXPECT_EQ(1, RichMaterialManager::StencilVariantCount());
+
     // A shader mask switched on and off again under the panel draws with the variant.
     masked->SwitchMaskOn();
     EXPECT_NE(variant.Get(), masked->fontSharedMaterial().Get());

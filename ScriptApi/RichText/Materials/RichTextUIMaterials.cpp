@@ -319,6 +319,12 @@ ScriptRuntime::Ref<NuvroEngine::Material> RichTextUI::ModifyMaterial(NuvroEngine
     return m_StencilMaterial;
 }
 
+void RichTextUI::RefreshStencilState()
+{
+    m_StencilDirty = true;
+    FlagMaterialDirty();
+}
+
 void RichTextUI::ReleaseStencilMaterial()
 {
     if (m_StencilMaterial.Get() == nullptr)
