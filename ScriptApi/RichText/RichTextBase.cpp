@@ -476,7 +476,6 @@ void RichTextBase::Traverse(ScriptRuntime::Object* object, ScriptRuntime::Refere
     visit(text.materialReferenceIndexLookup);
     visit(text.currentGradientPreset);
     visit(text.defaultSpriteAsset);
-    visit(text.currentTextElement);
     text.styleStack.VisitReferences(visitor);
     text.materialReferenceStack.VisitReferences(visitor);
     text.colorGradientStack.VisitReferences(visitor);

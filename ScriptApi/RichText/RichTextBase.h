@@ -639,7 +639,9 @@ public:
     Ref<RichSpriteAsset> defaultSpriteAsset;
     // The element being placed, whether the material draws a distance field, and the
     // graphic's colour as bytes, whose alpha limits every vertex's.
-    Ref<RichTextElement> currentTextElement;
+    // The element being placed, held by the record or sprite table it was read from for the
+    // whole pass; a plain pointer, so that a character does not count a reference to it.
+    RichTextElement* currentTextElement = nullptr;
     bool isSdfShader = false;
     NuvroEngine::Color32 fontColor32{255, 255, 255, 255};
     // Layout pass state beyond the measuring pass's.

@@ -428,16 +428,15 @@ void RichTextBase::BuildTextMesh()
             record.materialReferenceIndex = materialIndex;
             smallCaps = 1.0f;
             s = g * face.m_Numbers[kFaceAscentLine] / sprite->glyph()->metrics().m_Height * sprite->scale() * sprite->glyph()->scale();
-            currentTextElement = Ref<RichTextElement>(sprite.Get());
+            currentTextElement = sprite.Get();
         }
         else
         {
             if (record.textElement.Get() == nullptr || record.textElement->glyph().Get() == nullptr)
                 continue;
-            // Most characters keep the element type, font and material of the one before, so
-            // a reference is taken again only when it changes.
-            if (currentTextElement.Get() != record.textElement.Get())
-                currentTextElement = record.textElement;
+            // Most characters keep the font and material of the one before, so a reference
+            // is taken again only when it changes.
+            currentTextElement = record.textElement.Get();
             if (currentMaterial.Get() != record.material.Get())
                 currentMaterial = record.material;
             fontScaleValue = smallCaps * currentFontSize / static_cast<float>(face.m_PointSize) * face.m_Numbers[kFaceScale] * k;

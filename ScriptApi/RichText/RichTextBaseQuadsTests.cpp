@@ -59,7 +59,7 @@ protected:
         c.bottomRight = Vector3{8, -2, 0};
         ScriptRuntime::Ref<RichCharacterEntry> entry;
         font->characterLookup()->TryGetValue('a', &entry);
-        text->currentTextElement = entry;
+        text->currentTextElement = entry.Get();
         text->passCharacterCount = 0;
     }
     void TearDown() override
@@ -172,7 +172,7 @@ TEST_F(RichTextQuadTest, SpriteColours)
     ScriptRuntime::Ref<RichSpriteAsset> sprites = ThreeSprites("Icons");
     sprites->spriteSheet = World().MakeTexture(30, 10);
     text->currentSpriteAsset = sprites;
-    text->currentTextElement = (*sprites->m_SpriteCharacterTable)[1];
+    text->currentTextElement = (*sprites->m_SpriteCharacterTable)[1].Get();
     const Color32 vertex{100, 200, 255, 200};
     const struct
     {
