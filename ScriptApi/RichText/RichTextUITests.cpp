@@ -3,7 +3,7 @@
 // channels and the layout scale, which ignores the orthographic switch; a change while the
 // canvas rebuilds its graphics, and the stencil material under no mask; colours on the
 // text's instance, the depth test of overlay canvases, culling, the mask switch and the
-// font material binding.
+// font material binding; a real mask above the text and a cross-fade over three materials.
 
 #include "ScriptApi/RichText/RichTextUI.h"
 
@@ -425,6 +425,38 @@ TEST_F(RichTextUITest, UnderARealMaskTheTextDrawsWithTheStencilVariantUntilDisab
     EXPECT_EQ(nullptr, masked->m_StencilMaterial.Get());
     EXPECT_EQ(0, RichMaterialManager::StencilVariantCount());
     EXPECT_EQ(1u, World().destroyed.count(variant.Get()));
+}
+
+TEST_F(RichTextUITest, ACrossFadeReachesEverySubMeshOfAThreeMaterialText)
+{
+    AddCanvas();
+    Start();
+    // The font, a fallback font and a sprite asset: three materials, two sub-meshes.
+    ScriptRuntime::Ref<RichFontAsset> fallback = StaticFont("Fallback", {{'z', 1}});
+    (*fallback->m_GlyphTable)[0]->set_metrics(NuvroEngine::TextCore::GlyphMetrics{10, 10, 0, 8, 10});
+    fallback->m_Material = World().Make<NuvroEngine::Material>("Fallback Material");
+    fallback->m_FaceInfo = font->m_FaceInfo;
+    fallback->LoadDefinition();
+    font->m_FallbackFonts->Add(fallback);
+    text->set_spriteAsset(ThreeSprites("Icons"));
+    text->set_text(System::String::New("az<sprite=0>"));
+    text->RebuildMeshNow();
+    ASSERT_EQ(3, text->textInfo()->materialCount);
+    std::vector<const HostObject*> renderers{text->canvasRenderer()};
+    for (int32_t i = 1; i < 3; ++i)
+    {
+        ScriptRuntime::Ref<RichSubMeshUI> subMesh = (*text->subMeshes())[i];
+        ASSERT_NE(nullptr, subMesh.Get()) << i;
+        renderers.push_back(subMesh->canvasRenderer());
+    }
+    text->FadeColorTo(NuvroEngine::Color{1.0f, 0.0f, 0.0f, 1.0f}, 0.0f, true, true);
+    for (const HostObject* renderer : renderers)
+    {
+        const NuvroEngine::Color faded = host->canvasRendererColors[renderer];
+        EXPECT_EQ(1.0f, faded.r);
+        EXPECT_EQ(0.0f, faded.g);
+    }
+    font->m_FallbackFonts->Clear();
 }
 
 TEST_F(RichTextUITest, TheFixtureTextsLayOutAsRecorded)
