@@ -3,7 +3,8 @@
 // channels and the layout scale, which ignores the orthographic switch; a change while the
 // canvas rebuilds its graphics, and the stencil material under no mask; colours on the
 // text's instance, the depth test of overlay canvases, culling, the mask switch and the
-// font material binding; a real mask above the text and a cross-fade over three materials.
+// font material binding; a real mask above the text, a cross-fade over three materials,
+// sub-mesh pivots after a resize and culling by rectangular masks.
 
 #include "ScriptApi/RichText/RichTextUI.h"
 
@@ -457,6 +458,42 @@ TEST_F(RichTextUITest, ACrossFadeReachesEverySubMeshOfAThreeMaterialText)
         EXPECT_EQ(0.0f, faded.g);
     }
     font->m_FallbackFonts->Clear();
+}
+
+TEST_F(RichTextUITest, ResizingMovesTheSubMeshPivotsOnlyWhileActive)
+{
+    AddCanvas();
+    Start();
+    text->set_spriteAsset(ThreeSprites("Icons"));
+    text->set_text(System::String::New("a<sprite=0>"));
+    text->RebuildMeshNow();
+    ScriptRuntime::Ref<RichSubMeshUI> subMesh = (*text->subMeshes())[1];
+    ASSERT_NE(nullptr, subMesh.Get());
+    text->rectTransform()->set_pivot(NuvroEngine::Vector2{0.0f, 1.0f});
+    host->SetActive(object.Get(), false);
+    text->OnRectTransformDimensionsChange();
+    EXPECT_EQ(0.5f, subMesh->rectTransform()->pivot().x);
+    host->SetActive(object.Get(), true);
+    text->OnRectTransformDimensionsChange();
+    EXPECT_EQ(0.0f, subMesh->rectTransform()->pivot().x);
+    EXPECT_EQ(1.0f, subMesh->rectTransform()->pivot().y);
+}
+
+TEST_F(RichTextUITest, IgnoringRectMaskCullingKeepsTheTextDrawnOutsideTheMask)
+{
+    std::map<const HostObject*, bool> culled;
+    fakes->Add<bool(HostObject*)>("NuvroEngine.CanvasRenderer::get_cull()", [&culled](HostObject* renderer) { return culled[renderer]; });
+    fakes->Add<void(HostObject*, bool)>("NuvroEngine.CanvasRenderer::set_cull(System.Boolean)", [&culled](HostObject* renderer, bool value) { culled[renderer] = value; });
+    AddCanvas();
+    Start();
+    for (const bool ignore : {true, false})
+    {
+        SCOPED_TRACE(ignore);
+        text->set_ignoreRectMaskCulling(ignore);
+        // No valid clip rectangle: everything the mask clips is culled, unless the text is told to ignore it.
+        text->Cull(NuvroEngine::Rect{1000, 1000, 1, 1}, false);
+        EXPECT_EQ(!ignore, culled[text->canvasRenderer()]);
+    }
 }
 
 TEST_F(RichTextUITest, TheFixtureTextsLayOutAsRecorded)
