@@ -202,7 +202,7 @@ LayoutBench& Bench()
         }
         Ref<RichText::RichCharacterEntry> entry;
         font->characterLookup()->TryGetValue('a', &entry);
-        made->quads->currentTextElement = entry;
+        made->quads->currentTextElement = entry.Get();
         made->filled.resize(static_cast<size_t>(kQuadCharacters) * 4);
 
         for (int i = 0; i < kUpdatedTexts; ++i)
