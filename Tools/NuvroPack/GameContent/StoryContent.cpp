@@ -40,6 +40,7 @@
 #include "Game/Story/Map/StoryRequests.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/ChargeBarLessons.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/HubButtonHints.h"
 #include "Game/Story/Tutorial/HubPointerLessons.h"
@@ -307,6 +308,7 @@ ScriptRuntime::Class* LessonClass(const std::string& name)
         {"SpecialTapLesson", ScriptRuntime::ClassOf<SpecialTapLesson>()},       {"TeamPickConfirmLesson", ScriptRuntime::ClassOf<TeamPickConfirmLesson>()},
         {"TeamPickPairLesson", ScriptRuntime::ClassOf<TeamPickPairLesson>()},   {"HubGiftPointerLesson", ScriptRuntime::ClassOf<HubGiftPointerLesson>()},
         {"HubSlotPointerLesson", ScriptRuntime::ClassOf<HubSlotPointerLesson>()}, {"LoadoutAbilityLesson", ScriptRuntime::ClassOf<LoadoutAbilityLesson>()},
+        {"ChargeBarLesson", ScriptRuntime::ClassOf<ChargeBarLesson>()},
     };
     for (const auto& c : classes)
         if (name == c.name)
@@ -433,7 +435,7 @@ void CheckTutorialTexts(GameContentWriter& writer)
     for (const char* prompt : {MapToHubLesson::kHubButtonPromptKey, MapToHubLesson::kGatePromptKey, MapToHubLesson::kItemCellPromptKey,
                                MapToHubLesson::kEquipPromptKey, MapToHubLesson::kLastItemPromptKey, PvpItemLesson::kSlotPromptKey,
                                PvpItemLesson::kItemPromptKey, SpecialMeterLesson::kPromptKey, SpecialTapLesson::kPromptKey,
-                               TeamPickPairLesson::kSelectLabelKey, TeamPickPairLesson::kEntryLabelKey})
+                               TeamPickPairLesson::kSelectLabelKey, TeamPickPairLesson::kEntryLabelKey, kChargeFirstTextKey, kChargeSecondTextKey})
         keys.push_back(prompt);
     const std::string prefix = std::string("EN ") + kTutorialSheet + " ";
     std::vector<std::string> written;
