@@ -161,7 +161,7 @@ void BattleManager::OnHealDisarmed()
 
 void BattleManager::OpenAccessoryInfo()
 {
-    if (m_IsInfoOpen || m_OverlayOpen)
+    if (m_ActionsLocked || m_IsInfoOpen || m_OverlayOpen)
         return;
     m_IsInfoOpen = true;
     FreezeClock();
@@ -237,7 +237,7 @@ void BattleManager::MoveAbilityPanelTo(float z)
 
 void BattleManager::OpenAbilityInfo(InfoMarker marker)
 {
-    if (m_IsInfoOpen || m_OverlayOpen || marker == nullptr)
+    if (m_ActionsLocked || m_IsInfoOpen || m_OverlayOpen || marker == nullptr)
         return;
     m_IsInfoOpen = true;
     FreezeClock();

@@ -498,6 +498,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("defeatScreen", &BattleManager::m_DefeatScreen);
     c.Field("victoryScreen", &BattleManager::m_VictoryScreen);
     c.Field("pauseMenu", &BattleManager::m_PauseMenu);
+    c.Field("buttonRow", &BattleManager::m_ButtonRow);
     c.Field("healItemButton", &BattleManager::m_HealItemButton);
     c.Field("announcer", &BattleManager::m_Announcer);
     c.Field("firstCountdownText", &BattleManager::m_FirstCountdownText);
@@ -530,6 +531,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("appPauseTimeScale", &BattleManager::m_AppPauseTimeScale);
     c.Field("infoTimeScale", &BattleManager::m_InfoTimeScale);
     c.Field("isInfoOpen", &BattleManager::m_IsInfoOpen);
+    c.Field("actionsLocked", &BattleManager::m_ActionsLocked);
     c.Field("keepTimeScale", &BattleManager::m_KeepTimeScale);
     c.Field("directStart", &BattleManager::m_DirectStart);
     c.Field("savedGaugePosition", &BattleManager::m_SavedGaugePosition);

@@ -14,6 +14,7 @@
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/Battle/BattleAnnouncer.h"
+#include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Abilities/Emotes/EmoteWidgets.h"
 #include "Game/Battle/BattleEvent.h"
@@ -329,6 +330,10 @@ public:
     bool IsScriptedBattle() const { return m_ScriptedBattle; }
     void SetScriptedBattle(bool value) { m_ScriptedBattle = value; }
     bool IsInfoOpen() const { return m_IsInfoOpen; }
+    // While set, the player cannot open the ability or the accessory information, the two
+    // actions that pause the battle and stop time.
+    bool ActionsLocked() const { return m_ActionsLocked; }
+    void set_ActionsLocked(bool locked) { m_ActionsLocked = locked; }
     const ScriptRuntime::Ref<NuvroEngine::AudioSource>& MusicSource() const { return m_MusicSource; }
     const ScriptRuntime::Ref<ArenaEntry>& Arena() const { return m_Arena; }
 
@@ -404,6 +409,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Component> m_DefeatScreen;
     ScriptRuntime::Ref<Game::Missions::VictoryScreen> m_VictoryScreen;
     ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
+    ScriptRuntime::Ref<BattleButtonRow> m_ButtonRow;
     ScriptRuntime::Ref<HealItemButton> m_HealItemButton;
     ScriptRuntime::Ref<BattleAnnouncer> m_Announcer;
     // One countdown text per side, shown while a rule holds both sides' input.
@@ -443,6 +449,7 @@ public:
     float m_AppPauseTimeScale;
     float m_InfoTimeScale;
     bool m_IsInfoOpen;
+    bool m_ActionsLocked;
     bool m_KeepTimeScale;
     bool m_DirectStart;
     NuvroEngine::Vector3 m_SavedGaugePosition;

@@ -55,6 +55,8 @@ ScriptRuntime::IEnumerator BattleGuardLesson::RunPart(int32_t)
     Battle = BattleManager::Instance();
     if (Battle == nullptr)
         co_return;
+    if (NuvroEngine::Object::op_Implicit(Battle->m_ButtonRow.Get()))
+        Battle->m_ButtonRow->SetFirstShown(false);
     while (!(Battle->IsInProgress() && !Battle->IsPaused()))
         co_yield nullptr;
     Battle->add_FigureLeft(BattleManager::RecordEvent::Handler(this, &BattleGuardLesson::OnFigureRemoved));

@@ -13,6 +13,11 @@ namespace Game::Story
 // The points of the battle's hubs that the battle lessons explain.
 namespace BattleLessonPoints
 {
+// Whether the engine object is set and not destroyed.
+inline bool Alive(const ScriptRuntime::Ref<NuvroEngine::Object>& object)
+{
+    return object != nullptr && NuvroEngine::Object::op_Implicit(object.Get());
+}
 // The growing end of the side's charge, which fills over the side's meter from its start.
 NuvroEngine::Vector3 ChargeEnd(const ScriptRuntime::Ref<Game::Battle::ActionManager>& hub);
 // The end of the side's meter at its current fill.

@@ -40,6 +40,8 @@
 #include "Game/Story/Map/StoryRequests.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Tutorial/AbilityResultLessons.h"
+#include "Game/Story/Tutorial/BattleWalkthroughLesson.h"
 #include "Game/Story/Tutorial/ChargeBarLessons.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/HubButtonHints.h"
@@ -308,7 +310,8 @@ ScriptRuntime::Class* LessonClass(const std::string& name)
         {"SpecialTapLesson", ScriptRuntime::ClassOf<SpecialTapLesson>()},       {"TeamPickConfirmLesson", ScriptRuntime::ClassOf<TeamPickConfirmLesson>()},
         {"TeamPickPairLesson", ScriptRuntime::ClassOf<TeamPickPairLesson>()},   {"HubGiftPointerLesson", ScriptRuntime::ClassOf<HubGiftPointerLesson>()},
         {"HubSlotPointerLesson", ScriptRuntime::ClassOf<HubSlotPointerLesson>()}, {"LoadoutAbilityLesson", ScriptRuntime::ClassOf<LoadoutAbilityLesson>()},
-        {"ChargeBarLesson", ScriptRuntime::ClassOf<ChargeBarLesson>()},
+        {"ChargeBarLesson", ScriptRuntime::ClassOf<ChargeBarLesson>()},         {"AbilityResultLesson", ScriptRuntime::ClassOf<AbilityResultLesson>()},
+        {"PickupTapLesson", ScriptRuntime::ClassOf<PickupTapLesson>()},         {"BattleWalkthroughLesson", ScriptRuntime::ClassOf<BattleWalkthroughLesson>()},
     };
     for (const auto& c : classes)
         if (name == c.name)
@@ -435,7 +438,9 @@ void CheckTutorialTexts(GameContentWriter& writer)
     for (const char* prompt : {MapToHubLesson::kHubButtonPromptKey, MapToHubLesson::kGatePromptKey, MapToHubLesson::kItemCellPromptKey,
                                MapToHubLesson::kEquipPromptKey, MapToHubLesson::kLastItemPromptKey, PvpItemLesson::kSlotPromptKey,
                                PvpItemLesson::kItemPromptKey, SpecialMeterLesson::kPromptKey, SpecialTapLesson::kPromptKey,
-                               TeamPickPairLesson::kSelectLabelKey, TeamPickPairLesson::kEntryLabelKey, kChargeFirstTextKey, kChargeSecondTextKey})
+                               TeamPickPairLesson::kSelectLabelKey, TeamPickPairLesson::kEntryLabelKey, kChargeFirstTextKey, kChargeSecondTextKey,
+                               AbilityResultLesson::kFirstTextKey, AbilityResultLesson::kSecondTextKey, PickupTapLesson::kTextKey,
+                               BattleWalkthroughLesson::kInfoTextKey, BattleWalkthroughLesson::kDragTextKey, BattleWalkthroughLesson::kBonusTextKey})
         keys.push_back(prompt);
     const std::string prefix = std::string("EN ") + kTutorialSheet + " ";
     std::vector<std::string> written;

@@ -162,7 +162,9 @@ TEST(StoryContent, TheTutorialsSheetHoldsAnEnglishLineForEachShownText)
     std::vector<std::string> shown = {"A1", "B1", "B2", "B3", "B4", "C1", "F1", "F2", "F3", "F4"};
     shown.insert(shown.end(), Game::Story::kHubSheetKeys.begin(), Game::Story::kHubSheetKeys.end());
     for (const char* prompt : {"MapToHubButtonPrompt", "MapToHubGatePrompt", "MapToHubItemPrompt", "MapToHubEquipPrompt", "MapToHubLastItemPrompt",
-                               "PvpItemSlotPrompt", "PvpItemPrompt", "SpecialMeterPrompt", "SpecialTapPrompt", "TeamPickSelectLabel", "TeamPickEntryLabel"})
+                               "PvpItemSlotPrompt", "PvpItemPrompt", "SpecialMeterPrompt", "SpecialTapPrompt", "TeamPickSelectLabel", "TeamPickEntryLabel",
+                               "ChargeBarFirst", "ChargeBarSecond", "AbilityResultFirst", "AbilityResultSecond", "PickupTapPrompt", "WalkthroughInfo",
+                               "WalkthroughDrag", "WalkthroughBonus"})
         shown.push_back(prompt);
     auto texts = [&shown](const std::string& missing) {
         std::string lines = "localization.table = Common\nlocalization.table = Tutorial\nlocalization.text = FR Tutorial PvpItemPrompt Choisis\n";
@@ -181,6 +183,7 @@ TEST(StoryContent, TheTutorialsSheetHoldsAnEnglishLineForEachShownText)
         {"no sheet", "localization.table = Common\n", ""},
         {"a prompt only in French", texts("PvpItemPrompt"), "text PvpItemPrompt"},
         {"a hub caption missing", texts("HC4"), "text HC4"},
+        {"a battle lesson's text missing", texts("WalkthroughDrag"), "text WalkthroughDrag"},
     };
     for (const auto& c : cases)
     {
