@@ -169,6 +169,47 @@ TEST_F(AbilitySealEffectTest, TheSealObjectSlidesDownWithTheTimeThenFallsAndGoes
     EXPECT_FALSE(overlay->gameObject()->activeSelf()) << "back in the pool";
 }
 
+// Online only the master asks for the end of a seal whose time ran out; the seal ends once
+// the other side agrees, and a refusal puts the time back to what it was before the frame
+// and asks again; the other side never ends a seal by itself.
+TEST_F(AbilitySealEffectTest, OnlineTheMasterAsksForTheEndAndARefusalPutsTheTimeBack)
+{
+    const struct
+    {
+        const char* what;
+        bool master;
+        bool confirm;
+        bool ended;
+        size_t requests;
+    } cases[] = {
+        {"the master, agreed", true, true, true, 1},
+        {"the master, refused", true, false, false, 2},
+        {"the other side", false, true, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        GoOnline(c.master, c.confirm);
+        Ref<AbilitySealEffect> seal = Seal(1.0f);
+        Run(3);
+        ASSERT_FLOAT_EQ(0.25f, seal->TimeLeft) << c.what;
+        Run(2);
+        EXPECT_EQ(c.ended, seal->IsEnded) << c.what;
+        if (c.master && !c.confirm)
+        {
+            EXPECT_FLOAT_EQ(0.25f, seal->TimeLeft) << c.what << ": back to the time before the frame";
+        }
+        if (!c.master)
+        {
+            EXPECT_FALSE(seal->TimeLeft > 0.0f) << c.what;
+        }
+        Run(1);
+        EXPECT_EQ(c.requests, m_Connection->sent.size()) << c.what;
+        EXPECT_EQ(!c.ended, AbilitySealEffect::HoldsBar(seal->Bar)) << c.what;
+        if (!seal->IsEnded)
+            seal->End();
+    }
+}
+
 TEST_F(AbilitySealEffectTest, SealingTheBarOfTheAbilityBeingChargedInterruptsItAndAnotherBarDoesNot)
 {
     for (bool sameBar : {true, false})

@@ -645,12 +645,32 @@ TEST_F(GamePrefabBundleTest, EverySwipeSoundAndVoiceLineLoadsAsAnAudioClip)
     }
 }
 
-TEST_F(GamePrefabBundleTest, TheSealPrefabLoadsWithItsBody)
+// The seal's body holds the animator that plays the break as the seal falls away; until
+// then it rests in its first state.
+TEST_F(GamePrefabBundleTest, TheSealPrefabLoadsWithItsBodyWhoseAnimatorPlaysTheBreak)
 {
-    Ref<GameObject> prefab = NuvroEngine::Resources::Load<GameObject>(System::String::New(Game::AbilityEffects::AbilitySealEffect::kSealPath));
+    using Game::AbilityEffects::AbilitySealEffect;
+    Ref<GameObject> prefab = NuvroEngine::Resources::Load<GameObject>(System::String::New(AbilitySealEffect::kSealPath));
     ASSERT_NE(prefab, nullptr);
     EXPECT_EQ(NameOf(prefab), "AbilitySeal");
     ASSERT_EQ(1, prefab->transform()->childCount());
     EXPECT_EQ(NameOf(prefab->transform()->GetChild(0)->gameObject()), "Body");
+
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    Ref<NuvroEngine::Animator> animator = clone->GetComponentInChildren<NuvroEngine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(clone->transform()->GetChild(0).Get(), animator->transform().Get()) << "the clone's own body";
+    ASSERT_NE(animator->runtimeAnimatorController(), nullptr);
+    animator->Update(0.5f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName(System::String::New("Idle")));
+    // A state played starts on the animator's next update.
+    animator->Play(System::String::New(AbilitySealEffect::kBreakState), 0, 0.0f);
+    animator->Update(0.0f);
+    animator->Update(0.2f);
+    const NuvroEngine::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+    EXPECT_TRUE(state.IsName(System::String::New(AbilitySealEffect::kBreakState)));
+    EXPECT_NEAR(0.5f, state.normalizedTime(), 1e-4f) << "0.2 s of its 0.4 s";
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
 }
 } // namespace
