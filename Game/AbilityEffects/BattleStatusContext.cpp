@@ -6,8 +6,7 @@ namespace Game::AbilityEffects
 {
 bool BattleStatusContext::IsPaused() const
 {
-    ScriptRuntime::Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
-    return battle != nullptr && battle->IsPaused();
+    return Game::Battle::BattleManager::InstanceIsPaused();
 }
 
 bool BattleStatusContext::IsOnline() const

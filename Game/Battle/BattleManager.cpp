@@ -80,6 +80,13 @@ Ref<BattleManager> BattleManager::Instance()
     return Ref<BattleManager>(s_BattleManagerInstance);
 }
 
+bool BattleManager::InstanceIsPaused()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    const BattleManager* battle = s_BattleManagerInstance;
+    return !ScriptRuntime::IsNullOrDestroyed(battle) && battle->m_IsPaused;
+}
+
 void BattleManager::SetInstance(Ref<BattleManager> manager)
 {
     ForgetBattleStaticsOfAnotherRun();

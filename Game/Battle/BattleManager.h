@@ -52,6 +52,9 @@ public:
 
     static ScriptRuntime::Ref<BattleManager> Instance();
     static void SetInstance(ScriptRuntime::Ref<BattleManager> manager);
+    // Whether there is a running battle and it is paused, read without taking a reference
+    // to its manager: every status effect asks it in every frame.
+    static bool InstanceIsPaused();
     static ScriptRuntime::Ref<BattleSetup> CurrentSetup();
     static void SetCurrentSetup(ScriptRuntime::Ref<BattleSetup> setup);
     static ScriptRuntime::Ref<BattleResult> LastResult();
