@@ -1,6 +1,7 @@
 #include "Modules/Terrain/Public/SpeedTreeWind.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -546,6 +547,35 @@ NUVRO_WIND_EIGHT_INLINE __m128 NormalizedOrZeroByBranch(__m128 v)
     if (!_mm_comigt_ss(length, _mm_setzero_ps()))
         return _mm_setzero_ps();
     return _mm_div_ps(v, _mm_shuffle_ps(length, length, 0));
+}
+
+// Point `point` of every sampled curve, gathered into the 32 kept lanes eight at a time and
+// stored as such: the samples' eight-float loads that follow take their bytes from these stores,
+// where after a copy float by float they wait until every narrow store is written. Lanes that
+// hold no curve stay zero. Returns the lanes of the first sixteen at or above twice the least
+// twitch frequency.
+NUVRO_WIND_EIGHT_INLINE unsigned GatherKeptPointsInEightLanes(const SParams& parameters, int point, float* kept)
+{
+    static constexpr auto kLaneMasks = [] {
+        std::array<int32_t, 32> masks = {};
+        for (int lane = 0; lane < 32; ++lane)
+            masks[size_t(lane)] = (kKeptPoints.lanes >> lane & 1u) != 0 ? -1 : 0;
+        return masks;
+    }();
+    const __m256i offset = _mm256_set1_epi32(point);
+    const __m256 limit = _mm256_set1_ps(2.0f * kMinimumTwitchFrequency);
+    const float* base = reinterpret_cast<const float*>(&parameters);
+    unsigned aboveLimit = 0;
+    for (int quarter = 0; quarter < 4; ++quarter)
+    {
+        const __m256i indices = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeptPoints.first + 8 * quarter)), offset);
+        const __m256 mask = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneMasks.data() + 8 * quarter)));
+        const __m256 points = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), base, indices, mask, 4);
+        _mm256_storeu_ps(kept + 8 * quarter, points);
+        if (quarter < 2)
+            aboveLimit |= unsigned(_mm256_movemask_ps(_mm256_cmp_ps(points, limit, _CMP_GE_OQ))) << (8 * quarter);
+    }
+    return aboveLimit;
 }
 
 // The eight-lane form's table stores: every sampled and phase component stored from its lane of a
@@ -1216,7 +1246,16 @@ NUVRO_WIND_EIGHT void SpeedTreeWind::AdvanceInEightLanes(double time, double dt)
     const int low = nan ? 0 : truncated;
     const int high = nan ? 0 : std::min(truncated + 1, 9);
     if (low != m_iSegmentLow || high != m_iSegmentHigh)
-        KeepSegment(low, high);
+    {
+        // KeepSegment in lanes: a copy of each point, and the twitch note as it takes it.
+        static_assert(kKeptLanes == 32 && kLeaf1TwitchFrequency < 16 && kLeaf2TwitchFrequency < 16, "the twitch frequencies lie in the first sixteen kept lanes");
+        const unsigned aboveLimit = GatherKeptPointsInEightLanes(m_sParams, low, m_afSegmentLow) & GatherKeptPointsInEightLanes(m_sParams, high, m_afSegmentHigh);
+        constexpr unsigned kTwitchLanes = 1u << kLeaf1TwitchFrequency | 1u << kLeaf2TwitchFrequency;
+        m_bTwitchAboveLimit = (aboveLimit & kTwitchLanes) == kTwitchLanes;
+        m_iSegmentLow = int8_t(low);
+        m_iSegmentHigh = int8_t(high);
+        KeepSegmentTruncation();
+    }
     __m256 highWeight = _mm256_setzero_ps(), lowWeight = _mm256_set1_ps(1.0f);
     if (!nan)
     {
