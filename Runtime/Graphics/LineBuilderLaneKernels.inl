@@ -525,33 +525,49 @@ template<int J>
 // The build matrix applied to kLanes positions from `from`: each point's four rows, in the
 // sums and order of the point-by-point transform. With `Affine` (an affine matrix, see
 // IsAffine) the fourth row is 1 without its sums, which holds for finite positions only.
-template<bool Affine = false>
+//
+// With `Identity` as well (the matrix's first three rows are the identity's, see
+// IsIdentityPointTransform) each row is its component plus +0: its sum of the component
+// times 1, two products by +0 and a +0 gives the component but for a zero of either sign,
+// which the last +0 makes +0, as long as the two other components are finite (their products
+// are zeros then); the affine form's test of the points' finiteness covers it.
+template<bool Affine = false, bool Identity = false>
 [[gnu::always_inline]] inline void TransformPacked(const float* m, Lanes v0, Lanes v1, Lanes v2, Lanes rows[4])
 {
+    static_assert(!Identity || Affine, "the identity's rows are taken only where the matrix is affine");
     const Lanes x = ComponentOfThree<0>(v0, v1, v2), y = ComponentOfThree<1>(v0, v1, v2), z = ComponentOfThree<2>(v0, v1, v2);
-    for (int row = 0; row < 3; ++row)
-        rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
+    if constexpr (Identity)
+    {
+        rows[0] = x + 0.0f;
+        rows[1] = y + 0.0f;
+        rows[2] = z + 0.0f;
+    }
+    else
+    {
+        for (int row = 0; row < 3; ++row)
+            rows[row] = x * m[row] + y * m[4 + row] + z * m[8 + row] + m[12 + row];
+    }
     if constexpr (Affine)
         rows[3] = Lanes{} + 1.0f;
     else
         rows[3] = x * m[3] + y * m[7] + z * m[11] + m[15];
 }
 
-template<bool Affine = false>
+template<bool Affine = false, bool Identity = false>
 [[gnu::always_inline]] inline void TransformRows(const float* m, const float* from, Lanes rows[4])
 {
-    TransformPacked<Affine>(m, LoadLanes(from), LoadLanes(from + kLanes), LoadLanes(from + 2 * kLanes), rows);
+    TransformPacked<Affine, Identity>(m, LoadLanes(from), LoadLanes(from + kLanes), LoadLanes(from + 2 * kLanes), rows);
 }
 
 // TransformRows of the first `count` positions from `from` (fewer than kLanes), nothing
 // past them read; the other lanes transform the origin.
-template<bool Affine = false>
+template<bool Affine = false, bool Identity = false>
 [[gnu::always_inline]] inline void TransformFirstRows(const float* m, const float* from, int32_t count, Lanes rows[4])
 {
     DebugAssert(0 < count && count < kLanes);
     const int32_t floats = 3 * count;
-    TransformPacked<Affine>(m, LoadFirstLanes(from, std::min(floats, kLanes)), LoadFirstLanes(from + kLanes, std::clamp(floats - kLanes, 0, kLanes)),
-                            LoadFirstLanes(from + 2 * kLanes, std::max(floats - 2 * kLanes, 0)), rows);
+    TransformPacked<Affine, Identity>(m, LoadFirstLanes(from, std::min(floats, kLanes)), LoadFirstLanes(from + kLanes, std::clamp(floats - kLanes, 0, kLanes)),
+                                      LoadFirstLanes(from + 2 * kLanes, std::max(floats - 2 * kLanes, 0)), rows);
 }
 
 [[gnu::always_inline]] inline void StoreRows(const LinePoints& line, int32_t to, const Lanes rows[4])
@@ -670,6 +686,18 @@ int32_t TransformPointsInLanes(LinePoints& line, const Matrix4x4f& build, const 
     return PrepareBlockFromRows(line, i, p, rows, Lanes{} + 2.0f * widthMultiplier, line.alignment == kLineAlignView, true);
 }
 
+// Whether the points of transformed rows are finite: in any matrix's form a point that is
+// not makes each of its first three rows infinite or NaN, so the first row says it; in the
+// identity's form only the row of its own component, so their sum does (one that overflows
+// is taken as not finite, which only costs the transform again).
+template<bool Identity>
+[[gnu::always_inline]] inline bool RowsFinite(const Lanes rows[4])
+{
+    if constexpr (Identity)
+        return EveryLaneFinite(rows[0] + rows[1] + rows[2]);
+    return EveryLaneFinite(rows[0]);
+}
+
 // Where TransformAndPrepareBlocks stopped.
 enum class BlocksStop
 {
@@ -684,7 +712,7 @@ enum class BlocksStop
 // as +0, and left out, as long as every point is finite. The first block behind that is not
 // taken (a point that is not finite, or coincident) is left with its block before to the
 // general form, both transformed again in full, since their fourth rows were stored as 1.
-template<bool View, bool Affine>
+template<bool View, bool Affine, bool Identity = false>
 BlocksStop TransformAndPrepareBlocks(const LinePoints& fields, const float* m, const Vector3f* positions, int32_t count, float widthMultiplier,
                                      Lanes before[4], int32_t& k, int32_t& i)
 {
@@ -702,7 +730,7 @@ BlocksStop TransformAndPrepareBlocks(const LinePoints& fields, const float* m, c
     Lanes ahead0 = {}, ahead1 = {}, ahead2 = {}, ahead3 = {};
     const auto transformAhead = [&](int32_t from) {
         Lanes ahead[4];
-        TransformRows<Affine>(m, &positions[from].x, ahead);
+        TransformRows<Affine, Identity>(m, &positions[from].x, ahead);
         ahead0 = ahead[0];
         ahead1 = ahead[1];
         ahead2 = ahead[2];
@@ -732,7 +760,7 @@ BlocksStop TransformAndPrepareBlocks(const LinePoints& fields, const float* m, c
     if (k < count)
     {
         Lanes rows[4];
-        TransformFirstRows<Affine>(m, &positions[k].x, count - k, rows);
+        TransformFirstRows<Affine, Identity>(m, &positions[k].x, count - k, rows);
         StoreFirstRows(fields, k, count - k, rows);
         const int32_t from = k;
         k = count;
@@ -744,13 +772,13 @@ BlocksStop TransformAndPrepareBlocks(const LinePoints& fields, const float* m, c
         i += kLanes;
         // The last block's points after the one prepared here are prepared from the stored
         // points later: a fourth row stored as 1 stands only where they are finite.
-        if (Affine && !EveryLaneFinite(rows[0]))
+        if (Affine && !RowsFinite<Identity>(rows))
         {
             TransformFirstRows(m, &positions[from].x, count - from, rows);
             StoreFirstRows(fields, from, count - from, rows);
         }
     }
-    else if (Affine && !EveryLaneFinite(before[0]))
+    else if (Affine && !RowsFinite<Identity>(before))
     {
         // As above, for a last block that is whole.
         TransformRows(m, &positions[k - kLanes].x, before);
@@ -783,7 +811,10 @@ bool TransformAndPreparePointsInLanes(LinePoints& line, const Matrix4x4f& build,
     const float* m = build.m_Data;
     const bool view = fields.alignment == kLineAlignView;
     BlocksStop stop = BlocksStop::Untaken;
-    if (IsAffine(m))
+    if (IsIdentityPointTransform(build) && IsAffine(m))
+        stop = view ? TransformAndPrepareBlocks<true, true, true>(fields, m, positions, count, widthMultiplier, before, k, i)
+                    : TransformAndPrepareBlocks<false, true, true>(fields, m, positions, count, widthMultiplier, before, k, i);
+    else if (IsAffine(m))
         stop = view ? TransformAndPrepareBlocks<true, true>(fields, m, positions, count, widthMultiplier, before, k, i)
                     : TransformAndPrepareBlocks<false, true>(fields, m, positions, count, widthMultiplier, before, k, i);
     if (stop == BlocksStop::Untaken)
@@ -1052,6 +1083,25 @@ struct GroupOrderFromPairSplit
     TransposeGroups(a, b, c, d);
 }
 
+// The output matrix's MultiplyPoint3, row by row, of a point's two vertices.
+[[gnu::always_inline]] inline void TransformPair(const float* m, Lanes firstX, Lanes firstY, Lanes secondX, Lanes secondY, Lanes z, Lanes& firstOutX,
+                                                 Lanes& firstOutY, Lanes& firstOutZ, Lanes& secondOutX, Lanes& secondOutY, Lanes& secondOutZ)
+{
+    firstOutX = firstX * m[0] + firstY * m[4] + z * m[8] + m[12];
+    firstOutY = firstX * m[1] + firstY * m[5] + z * m[9] + m[13];
+    firstOutZ = firstX * m[2] + firstY * m[6] + z * m[10] + m[14];
+    secondOutX = secondX * m[0] + secondY * m[4] + z * m[8] + m[12];
+    secondOutY = secondX * m[1] + secondY * m[5] + z * m[9] + m[13];
+    secondOutZ = secondX * m[2] + secondY * m[6] + z * m[10] + m[14];
+}
+
+// The same out of line, for the writer's loop that almost never takes it.
+[[gnu::noinline]] void TransformPairOutOfLine(const float* m, Lanes firstX, Lanes firstY, Lanes secondX, Lanes secondY, Lanes z, Lanes& firstOutX,
+                                              Lanes& firstOutY, Lanes& firstOutZ, Lanes& secondOutX, Lanes& secondOutY, Lanes& secondOutZ)
+{
+    TransformPair(m, firstX, firstY, secondX, secondY, z, firstOutX, firstOutY, firstOutZ, secondOutX, secondOutY, secondOutZ);
+}
+
 // Plain vertices of interior points without rounded corners, kLanes points at a time from
 // `first` for as many whole blocks as end allows; returns the first point not written.
 // Each block works out its points' mitre offsets from the normals and width ratios, as
@@ -1059,7 +1109,7 @@ struct GroupOrderFromPairSplit
 // transformed and interleaved in lanes and stored once in their layout. A template on
 // whether the points have width factors and colours of their own, so that no block tests
 // either.
-template<bool HasWidths, bool HasColours>
+template<bool HasWidths, bool HasColours, bool IdentityOutput>
 int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
 {
     // Local copies of the inputs' fields: the vertex stores may alias anything the inputs
@@ -1120,12 +1170,34 @@ int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t
         const Lanes firstX = x + groupOffsetX * h, firstY = y + groupOffsetY * h;
         const Lanes secondX = x - groupOffsetX * h, secondY = y - groupOffsetY * h;
         // The output matrix's MultiplyPoint3, row by row.
-        const Lanes firstOutX = firstX * m[0] + firstY * m[4] + z * m[8] + m[12];
-        const Lanes firstOutY = firstX * m[1] + firstY * m[5] + z * m[9] + m[13];
-        const Lanes firstOutZ = firstX * m[2] + firstY * m[6] + z * m[10] + m[14];
-        const Lanes secondOutX = secondX * m[0] + secondY * m[4] + z * m[8] + m[12];
-        const Lanes secondOutY = secondX * m[1] + secondY * m[5] + z * m[9] + m[13];
-        const Lanes secondOutZ = secondX * m[2] + secondY * m[6] + z * m[10] + m[14];
+        Lanes firstOutX, firstOutY, firstOutZ, secondOutX, secondOutY, secondOutZ;
+        bool transformed = false;
+        if constexpr (IdentityOutput)
+        {
+            // Each row of the identity sums its value times 1 with two products by +0 and a
+            // +0: where the two other values are finite the products are zeros, and the sum is
+            // the value itself but for a zero of either sign, which the last +0 makes +0, as the
+            // value plus +0 does. A value that is not finite makes its products NaN, so a block
+            // with one, which makes their sum infinite or NaN, takes the whole arithmetic (as
+            // does one whose sum overflows, for nothing worse than the time).
+            if (EveryLaneFinite(((firstX + firstY) + (secondX + secondY)) + z))
+            {
+                firstOutX = firstX + 0.0f;
+                firstOutY = firstY + 0.0f;
+                firstOutZ = z + 0.0f;
+                secondOutX = secondX + 0.0f;
+                secondOutY = secondY + 0.0f;
+                secondOutZ = firstOutZ;
+                transformed = true;
+            }
+        }
+        if constexpr (IdentityOutput)
+        {
+            if (!transformed)
+                TransformPairOutOfLine(m, firstX, firstY, secondX, secondY, z, firstOutX, firstOutY, firstOutZ, secondOutX, secondOutY, secondOutZ);
+        }
+        else
+            TransformPair(m, firstX, firstY, secondX, secondY, z, firstOutX, firstOutY, firstOutZ, secondOutX, secondOutY, secondOutZ);
         Lanes colour = oneColour;
         if constexpr (HasColours)
             colour = InGroupOrder(LoadLanes(input.colours + i));
@@ -1153,16 +1225,23 @@ int32_t WritePlainBlocks(uint8_t*& cursor, const LinePlainPoints& plain, int32_t
 // ends at `end`, over points already written, whose vertices it writes again with the same
 // bytes (its mitres worked out in one stage, in the same arithmetic): every point up to
 // `end` unless there are fewer than kLanes, where it writes none.
-template<bool HasWidths, bool HasColours>
+template<bool HasWidths, bool HasColours, bool IdentityOutput>
 int32_t WritePlainBlocksToEnd(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
 {
-    const int32_t i = WritePlainBlocks<HasWidths, HasColours>(cursor, plain, first, end);
+    const int32_t i = WritePlainBlocks<HasWidths, HasColours, IdentityOutput>(cursor, plain, first, end);
     if (i == end || i == first)
         return i;
     uint8_t* back = cursor - size_t(i - (end - kLanes)) * 2 * kLineVertexSize;
-    WritePlainBlocks<HasWidths, HasColours>(back, plain, end - kLanes, end);
+    WritePlainBlocks<HasWidths, HasColours, IdentityOutput>(back, plain, end - kLanes, end);
     cursor = back;
     return end;
+}
+
+template<bool HasWidths, bool HasColours>
+int32_t WritePlainBlocksToEnd(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)
+{
+    return IsIdentityPointTransform(*plain.output) ? WritePlainBlocksToEnd<HasWidths, HasColours, true>(cursor, plain, first, end)
+                                                   : WritePlainBlocksToEnd<HasWidths, HasColours, false>(cursor, plain, first, end);
 }
 
 int32_t WritePlainPointsInLanes(uint8_t*& cursor, const LinePlainPoints& plain, int32_t first, int32_t end)

@@ -22,6 +22,18 @@
 
 namespace
 {
+// Whether MultiplyPoint3 by m is the identity's: its first three columns and translation hold
+// exactly the identity's bits (ones, and zeros of positive sign).
+bool IsIdentityPointTransform(const Matrix4x4f& matrix)
+{
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (std::memcmp(&matrix.m_Data[4 * column + row], &kIdentity[4 * column + row], sizeof(float)) != 0)
+                return false;
+    return true;
+}
+
 // The portable form: four lanes.
 namespace PortableLines
 {

@@ -907,24 +907,38 @@ TEST(LineBuilder, MatchesThePointByPointWriterWithinRounding)
 // at every length around each lane width, open and looped, in every lane width, with and
 // without width factors, in one colour and in a gradient (each pairing a loop of its own),
 // and along the axes, where the slopes the writer works out itself reach both clamp
-// bounds and NaN in every lane.
+// bounds and NaN in every lane. Along the axes the matrices are the identity, whose output
+// rows the writer takes as each value plus +0 where the block's values are finite: there
+// also with every zero coordinate -0 (the identity's sums make it +0) and with a point at an
+// infinity or NaN, whose block takes the whole arithmetic.
 TEST(LineBuilder, PlainVerticesAreThePointByPointBytesAtEveryLengthAroundABlock)
 {
+    enum PointChange
+    {
+        kAsTheyAre,
+        kZerosNegative,
+        kOneInfinite,
+        kOneNaN,
+    };
     const struct
     {
         const char* name;
         bool loop, widths;
         int gradientKind;
         bool alongAxes; // AxisStepPoints in local alignment with the identity matrices, else WobblyPoints viewed tilted
+        PointChange change;
     } cases[] = {
-        {"open, one colour", false, false, 2, false},
-        {"open, width factors, one colour", false, true, 2, false},
-        {"open, gradient", false, false, 1, false},
-        {"open, width factors, gradient", false, true, 1, false},
-        {"loop, width factors, one colour", true, true, 2, false},
-        {"loop, gradient", true, false, 1, false},
-        {"open along the axes", false, false, 2, true},
-        {"loop along the axes, width factors", true, true, 2, true},
+        {"open, one colour", false, false, 2, false, kAsTheyAre},
+        {"open, width factors, one colour", false, true, 2, false, kAsTheyAre},
+        {"open, gradient", false, false, 1, false, kAsTheyAre},
+        {"open, width factors, gradient", false, true, 1, false, kAsTheyAre},
+        {"loop, width factors, one colour", true, true, 2, false, kAsTheyAre},
+        {"loop, gradient", true, false, 1, false, kAsTheyAre},
+        {"open along the axes", false, false, 2, true, kAsTheyAre},
+        {"loop along the axes, width factors", true, true, 2, true, kAsTheyAre},
+        {"open along the axes, zeros -0", false, false, 2, true, kZerosNegative},
+        {"open along the axes, width factors, one point infinite", false, true, 2, true, kOneInfinite},
+        {"open along the axes, one point NaN", false, false, 2, true, kOneNaN},
     };
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
@@ -937,8 +951,15 @@ TEST(LineBuilder, PlainVerticesAreThePointByPointBytesAtEveryLengthAroundABlock)
                                                                kGradientModeBlend, false, true, c.gradientKind);
             for (int count = c.loop ? 3 : 2; count <= 52; ++count)
             {
-                const std::vector<Vector3f> points = c.alongAxes ? AxisStepPoints(count) : WobblyPoints(count);
+                std::vector<Vector3f> points = c.alongAxes ? AxisStepPoints(count) : WobblyPoints(count);
                 const int32_t n = int32_t(points.size());
+                if (c.change == kZerosNegative)
+                    for (Vector3f& point : points)
+                        for (int component = 0; component < 3; ++component)
+                            if (point[component] == 0.0f)
+                                point[component] = -0.0f;
+                if (c.change == kOneInfinite || c.change == kOneNaN)
+                    points[size_t(n * 2 / 3)].y = c.change == kOneInfinite ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
                 const std::vector<float> widths = CyclingWidths(n);
                 const float* factors = c.widths ? widths.data() : nullptr;
                 float length = 0.0f;
@@ -952,6 +973,37 @@ TEST(LineBuilder, PlainVerticesAreThePointByPointBytesAtEveryLengthAroundABlock)
                 EXPECT_TRUE(std::all_of(built.begin() + std::ptrdiff_t(expected.size()), built.end(), [](uint8_t b) { return b == 0xCD; }))
                     << where << ": written past the line's vertices";
             }
+        }
+    }
+}
+
+// The writer takes the identity's output rows as each value plus +0, which turns a zero of
+// either sign into +0 as the identity's sums do. A line down the build z axis at x = y = -0,
+// built by the identity moved by -0 (whose sums keep those zeros -0) and written by the
+// identity, has the zero normals and -0 mitre offsets that keep each vertex's x and y -0
+// until the output's sums: the point-by-point bytes, in every lane width, at lengths around
+// each block.
+TEST(LineBuilder, TheIdentityOutputMakesTheZerosOfItsSumsPositiveInEveryLaneWidth)
+{
+    Matrix4x4f build = Matrix4x4f::identity;
+    for (int entry = 12; entry < 15; ++entry)
+        build.m_Data[entry] = -0.0f;
+    const LineParameters parameters = OptionParameters(0.6f, 0, 0, kLineAlignLocal, kLineTextureStretch, kGradientModeBlend, false, false, 2);
+    const WideLanesRestored restored;
+    for (const LaneForm& form : kLaneForms)
+    {
+        UseLaneForm(form);
+        for (int count = 2; count <= 40; ++count)
+        {
+            std::vector<Vector3f> points;
+            for (int i = 0; i < count; ++i)
+                points.push_back(Vector3f(-0.0f, -0.0f, -1.0f - float(i)));
+            float length = 0.0f;
+            const std::vector<uint8_t> expected = WritePointByPoint(parameters, build, Matrix4x4f::identity, points, nullptr, false, 0.0f, length);
+            std::vector<uint8_t> built(expected.size());
+            uint8_t* cursor = built.data();
+            LineBuilder::Build(cursor, parameters, build, Matrix4x4f::identity, points.data(), nullptr, count, false, 0.0f);
+            EXPECT_EQ(0, std::memcmp(expected.data(), built.data(), expected.size())) << form.name << ", " << count << " points";
         }
     }
 }
@@ -1195,8 +1247,10 @@ bool SameFloats(const float* a, const float* b, size_t count)
 // An affine build matrix's fourth row is 1 for every finite position, and the blocks of lanes
 // leave it out while their points are finite; a position that is not finite has a fourth row
 // of NaN, which the point, and the segment lengths either side of it, keep. In every lane
-// width, with the point at every place a block can meet it, and with affine matrices (a -0
-// in the last row, a huge entry whose squared lengths overflow, a subnormal entry) and
+// width, with the point at every place a block can meet it, and with affine matrices (the
+// identity, whose lanes take each row as its own component and so see a point that is not
+// finite in that row alone; a -0 in the last row, a huge entry whose squared lengths
+// overflow, a subnormal entry) and
 // matrices whose last row differs from (0, 0, 0, 1) in one entry (NaN there too), whose
 // fourth rows are worked out for every point: the point-by-point bits.
 TEST(LineBuilder, APointThatIsNotFiniteKeepsItsFourthRowInEveryLaneWidth)
@@ -1214,6 +1268,7 @@ TEST(LineBuilder, APointThatIsNotFiniteKeepsItsFourthRowInEveryLaneWidth)
         Matrix4x4f build;
     } matrices[] = {
         {"affine", TiltedView()},
+        {"the identity, whose rows the lanes take as each component plus +0", Matrix4x4f::identity},
         {"affine, -0 in the last row", tiltedWith(7, -0.0f)},
         {"affine, a huge entry", tiltedWith(8, 3e37f)},
         {"affine, a subnormal entry", tiltedWith(0, 1e-40f)},
@@ -1277,8 +1332,10 @@ TEST(LineBuilder, APointThatIsNotFiniteKeepsItsFourthRowInEveryLaneWidth)
 // does not fill are done by one more block that ends at the last point, over points done
 // before: at every length around each lane width (shorter than a block, exactly one, one
 // point more, ...) each point, segment length, width ratio and normal is the point-by-point
-// arithmetic's bits, in every lane width, open and looped, in both alignments. Nothing
-// bends at this width multiplier, so the normals are the prepared ones.
+// arithmetic's bits, in every lane width, open and looped, in both alignments, and built by
+// the identity, whose rows the lanes take as each component plus +0, from positions whose
+// zeros are -0 (the identity's sums make them +0). Nothing bends at this width multiplier, so
+// the normals are the prepared ones.
 TEST(LineBuilder, PointsAndSegmentsAreThePointByPointBitsAtEveryLengthAroundABlock)
 {
     const struct
@@ -1286,23 +1343,31 @@ TEST(LineBuilder, PointsAndSegmentsAreThePointByPointBitsAtEveryLengthAroundABlo
         const char* name;
         bool loop;
         int32_t alignment;
+        bool identity;
     } cases[] = {
-        {"open, local", false, kLineAlignLocal},
-        {"open, view", false, kLineAlignView},
-        {"loop, local", true, kLineAlignLocal},
-        {"loop, view", true, kLineAlignView},
+        {"open, local", false, kLineAlignLocal, false},
+        {"open, view", false, kLineAlignView, false},
+        {"loop, local", true, kLineAlignLocal, false},
+        {"loop, view", true, kLineAlignView, false},
+        {"open, local, the identity from -0", false, kLineAlignLocal, true},
+        {"open, view, the identity from -0", false, kLineAlignView, true},
     };
     const float widthMultiplier = 0.01f;
-    const Matrix4x4f build = TiltedView();
     const WideLanesRestored restored;
     for (const LaneForm& form : kLaneForms)
     {
         UseLaneForm(form);
         for (const auto& c : cases)
         {
+            const Matrix4x4f build = c.identity ? Matrix4x4f::identity : TiltedView();
             for (int count = c.loop ? 3 : 2; count <= 52; ++count)
             {
-                const std::vector<Vector3f> positions = WobblyPoints(count, false);
+                std::vector<Vector3f> positions = WobblyPoints(count, false);
+                if (c.identity)
+                    for (Vector3f& position : positions)
+                        for (int component = 0; component < 3; ++component)
+                            if (position[component] == 0.0f)
+                                position[component] = -0.0f;
                 const PreparedLine prepared(positions, widthMultiplier, c.alignment, c.loop, build);
                 const int32_t e = prepared.line.count;
                 // Point k + 1 of a loop is position k, and its three copies close it.
