@@ -74,6 +74,12 @@ template<typename Pattern, int... I>
 template<typename Pattern>
 [[gnu::always_inline]] inline Lanes Shuffle(Lanes a, Lanes b)
 {
+#if defined(NUVRO_LINE_EVEN_ODD_IN_LANES)
+    // The even or odd floats of two vectors, which g++ otherwise takes by two permutes across
+    // the vector and a blend.
+    if constexpr (std::is_same_v<Pattern, Even32> || std::is_same_v<Pattern, Odd32>)
+        return EvenOrOddLanes<std::is_same_v<Pattern, Odd32>>(a, b);
+#endif
     return ShuffleWith<Pattern>(a, b, std::make_integer_sequence<int, kLanes>());
 }
 
@@ -109,6 +115,10 @@ template<int N>
 // points j * kLanes / 4 up to (j + 1) * kLanes / 4.
 [[gnu::always_inline]] inline void InterleaveQuads(Lanes a, Lanes b, Lanes c, Lanes d, Lanes quads[4])
 {
+#if defined(NUVRO_LINE_QUADS_IN_HALVES)
+    InterleaveQuadsByHalves(a, b, c, d, quads);
+    return;
+#endif
     const Lanes abLo = Shuffle<Zip32Lo>(a, b), abHi = Shuffle<Zip32Hi>(a, b);
     const Lanes cdLo = Shuffle<Zip32Lo>(c, d), cdHi = Shuffle<Zip32Hi>(c, d);
     quads[0] = Shuffle<Zip64Lo>(abLo, cdLo);
@@ -535,7 +545,12 @@ template<bool Affine = false, bool Identity = false>
 [[gnu::always_inline]] inline void TransformPacked(const float* m, Lanes v0, Lanes v1, Lanes v2, Lanes rows[4])
 {
     static_assert(!Identity || Affine, "the identity's rows are taken only where the matrix is affine");
+#if defined(NUVRO_LINE_THREES_IN_LANES)
+    Lanes x, y, z;
+    ComponentsOfThree(v0, v1, v2, x, y, z);
+#else
     const Lanes x = ComponentOfThree<0>(v0, v1, v2), y = ComponentOfThree<1>(v0, v1, v2), z = ComponentOfThree<2>(v0, v1, v2);
+#endif
     if constexpr (Identity)
     {
         rows[0] = x + 0.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/Graphics/LineBuilder.h"
@@ -164,7 +165,53 @@ using Indices = int32_t __attribute__((vector_size(32)));
     _mm256_maskstore_ps(to, __m256i(mask), __m256(lanes));
 }
 
+// The even (or odd) floats of a, then those of b: in each half the two vectors' even floats
+// side by side (one shuffle inside the halves), then the middle quarters swapped.
+template<bool Odd>
+[[gnu::always_inline]] inline Lanes EvenOrOddLanes(Lanes a, Lanes b)
+{
+    const __m256 halves = _mm256_shuffle_ps(__m256(a), __m256(b), Odd ? 0xDD : 0x88);
+    return Lanes(_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(halves), 0xD8)));
+}
+
+// Eight points of three floats each, a holding floats 0-7, b 8-15 and c 16-23, split into
+// their x, y and z: each half of the three vectors put together holds four whole points
+// (points 0-3 in the low halves, 4-7 in the high ones), whose components shuffles inside the
+// halves then gather, instead of permutes across the vector and blends.
+[[gnu::always_inline]] inline void ComponentsOfThree(Lanes a, Lanes b, Lanes c, Lanes& x, Lanes& y, Lanes& z)
+{
+    const __m256 p03 = _mm256_blend_ps(__m256(a), __m256(b), 0xF0);            // x0 y0 z0 x1 | x4 y4 z4 x5
+    const __m256 p14 = _mm256_permute2f128_ps(__m256(a), __m256(c), 0x21);      // y1 z1 x2 y2 | y5 z5 x6 y6
+    const __m256 p25 = _mm256_blend_ps(__m256(b), __m256(c), 0xF0);            // z2 x3 y3 z3 | z6 x7 y7 z7
+    const __m256 xy = _mm256_shuffle_ps(p14, p25, _MM_SHUFFLE(2, 1, 3, 2));    // x2 y2 x3 y3
+    const __m256 yz = _mm256_shuffle_ps(p03, p14, _MM_SHUFFLE(1, 0, 2, 1));    // y0 z0 y1 z1
+    x = Lanes(_mm256_shuffle_ps(p03, xy, _MM_SHUFFLE(2, 0, 3, 0)));
+    y = Lanes(_mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0)));
+    z = Lanes(_mm256_shuffle_ps(yz, p25, _MM_SHUFFLE(3, 0, 3, 1)));
+}
+
+// The quads (a[k], b[k], c[k], d[k]) of the eight lanes in lane order: each half's 4 x 4
+// transpose by shuffles inside the halves gives the quads of lanes k and k + 4 in one
+// vector, which whole-half moves then put in order.
+[[gnu::always_inline]] inline void InterleaveQuadsByHalves(Lanes a, Lanes b, Lanes c, Lanes d, Lanes quads[4])
+{
+    const __m256 ab0 = _mm256_unpacklo_ps(__m256(a), __m256(b)), ab1 = _mm256_unpackhi_ps(__m256(a), __m256(b));
+    const __m256 cd0 = _mm256_unpacklo_ps(__m256(c), __m256(d)), cd1 = _mm256_unpackhi_ps(__m256(c), __m256(d));
+    const __m256 q04 = _mm256_shuffle_ps(ab0, cd0, _MM_SHUFFLE(1, 0, 1, 0)), q15 = _mm256_shuffle_ps(ab0, cd0, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 q26 = _mm256_shuffle_ps(ab1, cd1, _MM_SHUFFLE(1, 0, 1, 0)), q37 = _mm256_shuffle_ps(ab1, cd1, _MM_SHUFFLE(3, 2, 3, 2));
+    quads[0] = Lanes(_mm256_permute2f128_ps(q04, q15, 0x20));
+    quads[1] = Lanes(_mm256_permute2f128_ps(q26, q37, 0x20));
+    quads[2] = Lanes(_mm256_permute2f128_ps(q04, q15, 0x31));
+    quads[3] = Lanes(_mm256_permute2f128_ps(q26, q37, 0x31));
+}
+
+#define NUVRO_LINE_QUADS_IN_HALVES
+#define NUVRO_LINE_EVEN_ODD_IN_LANES
+#define NUVRO_LINE_THREES_IN_LANES
 #include "Runtime/Graphics/LineBuilderLaneKernels.inl"
+#undef NUVRO_LINE_THREES_IN_LANES
+#undef NUVRO_LINE_QUADS_IN_HALVES
+#undef NUVRO_LINE_EVEN_ODD_IN_LANES
 } // namespace EightLaneLines
 #pragma GCC pop_options
 
