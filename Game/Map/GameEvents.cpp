@@ -3,14 +3,18 @@
 #include <cmath>
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Map/MapSceneParts.h"
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Map
@@ -194,8 +198,76 @@ void GameEvents::Awake()
         ContextLink = ContextSource->GetComponent<GameContext>();
 }
 
+void GameEvents::TickCycle(float deltaTime)
+{
+    if (CycleLength <= 0.0f)
+        return;
+    const int32_t previous = CyclePosition;
+    CycleSeconds += deltaTime;
+    // A frame longer than a second still moves the cycle on by one position.
+    if (CycleSeconds > 1.0f)
+    {
+        CycleSeconds = 0.0f;
+        int32_t next = CyclePosition + 1;
+        if (CycleLength <= static_cast<float>(next))
+        {
+            ++DayCount;
+            next = 0;
+        }
+        CyclePosition = next;
+        if (Dial != nullptr)
+            SetCyclePosition(next);
+    }
+    Ref<DayPhaseController> phase = DayPhaseController::Current();
+    if (CyclePosition != previous && CyclePosition >= static_cast<int32_t>(CycleLength * 0.5f) && IsFirstHalf)
+    {
+        IsFirstHalf = false;
+        if (phase != nullptr)
+            phase->SwitchToNight();
+        StartCoroutine(RaiseCycleEventRoutine(true));
+    }
+    if (LastHandledDay != DayCount)
+    {
+        IsFirstHalf = true;
+        if (phase != nullptr)
+            phase->SwitchToDay();
+        StartCoroutine(RaiseCycleEventRoutine(false));
+        if (MapPlayerProgress::Installed() != nullptr)
+            SaveCycle(true);
+        LastHandledDay = DayCount;
+    }
+}
+
+ScriptRuntime::IEnumerator GameEvents::RaiseCycleEventRoutine(bool night)
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCycleEventDelay);
+    if (night)
+        m_StateEvent.Invoke();
+    else
+        m_ScreenEvent.Invoke();
+}
+
+void GameEvents::Start()
+{
+    // The day read back with the scene has begun already.
+    LastHandledDay = DayCount;
+}
+
+void GameEvents::Update()
+{
+    if (!Suspended && !GamePaused)
+        TickCycle(NuvroEngine::Time::deltaTime());
+}
+
 void GameEvents::OnEnable()
 {
+    if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
+        session->PendingCountChanged.Add(Handler(this, &GameEvents::UpdateBadge));
+    if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Existing(); manager != nullptr)
+    {
+        manager->add_PauseChanged(Core::PersistentAppManager::FlagHandler(this, &GameEvents::OnGamePauseChanged));
+        GamePaused = manager->IsPaused();
+    }
     SetShown(PanelA, false);
     SetShown(PanelB, false);
     if (BannerAnimator != nullptr)
@@ -210,6 +282,10 @@ void GameEvents::OnEnable()
 
 void GameEvents::OnDisable()
 {
+    if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
+        session->PendingCountChanged.Remove(Handler(this, &GameEvents::UpdateBadge));
+    if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Existing(); manager != nullptr)
+        manager->remove_PauseChanged(Core::PersistentAppManager::FlagHandler(this, &GameEvents::OnGamePauseChanged));
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr && progress->IsReady())
         progress->SetCycleValues(SavedCycleValue, CyclePosition, SavedMarker);
     Saving = false;
@@ -277,6 +353,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("CachedContext", &GameEvents::CachedContext);
     c.Field("Saving", &GameEvents::Saving);
     c.Field("Suspended", &GameEvents::Suspended);
+    c.Field("CycleSeconds", &GameEvents::CycleSeconds, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("LastHandledDay", &GameEvents::LastHandledDay, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("GamePaused", &GameEvents::GamePaused, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("Context", &GameEvents::Context);
     c.Method("SaveCycle", &GameEvents::SaveCycle);
     c.Method("get_FirstHalfOfDay", &GameEvents::FirstHalfOfDay);
@@ -291,6 +370,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("get_LinkedObject", &GameEvents::GetLinkedObject);
     c.Method("Awake", &GameEvents::Awake);
     c.Method("OnEnable", &GameEvents::OnEnable);
+    c.Method("Start", &GameEvents::Start);
+    c.Method("Update", &GameEvents::Update);
+    c.Method("TickCycle", &GameEvents::TickCycle);
     c.Method("OnDisable", &GameEvents::OnDisable);
     c.Method("OnDestroy", &GameEvents::OnDestroy);
 }

@@ -4,6 +4,15 @@
 // item and map actions, the screen's interface objects, its sliding panel, its badge of
 // pending matches and the cycle position that the player data keeps.
 //
+// The day cycle moves on one position per second of play (not while the hub is
+// suspended or the game paused; a cycle of no length stands still). When the position
+// reaches half of CycleLength the night half begins: the scene's day-phase controller
+// switches to night at once and StateEvent follows half a second later. At CycleLength
+// the day counter grows and the position starts again from 0: the controller switches
+// to day, the cycle is saved, and ScreenEvent follows half a second later. While
+// enabled the hub refreshes its badge as the match session's pending count changes and
+// follows the game's pause.
+//
 // Two statics live beside the hub for one run of the script runtime, hub or no hub: the
 // bonus counter the map's pickups raise, and PendingConversation, the name of the
 // resource the district map plays when it next opens (the leave sequence sets it, other
@@ -15,6 +24,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapEvent.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -38,6 +48,8 @@ public:
     static constexpr const char* kBadgeNoneKey = "map_badge_none";
     static constexpr const char* kBadgeOneKey = "map_badge_one";
     static constexpr const char* kBadgeManyKey = "map_badge_many";
+    // The wait between a half of the day beginning and its event.
+    static constexpr float kCycleEventDelay = 0.5f;
 
     static ScriptRuntime::Ref<GameEvents> Current();
     // Forgets the hub, the bonus counter and the pending conversation (the script
@@ -110,9 +122,14 @@ public:
     void SetTag(bool tag) { Tag = tag; }
     ScriptRuntime::Ref<ScriptRuntime::Object> GetLinkedObject() const { return LinkedObject; }
 
+    // One frame of the day cycle, `deltaTime` seconds of play long.
+    void TickCycle(float deltaTime);
+
     void ctor() { RunningTimedEventId = -1; }
     void Awake();
     void OnEnable();
+    void Start();
+    void Update();
     void OnDisable();
     void OnDestroy();
 
@@ -149,6 +166,11 @@ public:
     ScriptRuntime::Ref<GameContext> CachedContext;
     bool Saving;
     bool Suspended;
+    // The day cycle's run state: the play time gathered towards the next position, the day
+    // whose start was last handled, and whether the game is paused.
+    float CycleSeconds;
+    int32_t LastHandledDay;
+    bool GamePaused;
 
 protected:
     // The district map's refreshes that opening and closing the panel run; the map
@@ -159,5 +181,8 @@ protected:
 
 private:
     void PlayPanelState(const char* state, bool animate);
+    void OnGamePauseChanged(bool paused) { GamePaused = paused; }
+    // Raises StateEvent (night) or ScreenEvent (day) after the cycle's half-second delay.
+    ScriptRuntime::IEnumerator RaiseCycleEventRoutine(bool night);
 };
 } // namespace Game::Map

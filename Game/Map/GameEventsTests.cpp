@@ -1,6 +1,8 @@
 // The map screen's hub: the scene singleton, the events its destroy clears, the refusal
 // of a handler of another delegate type, the sliding panel's switch, the badge of pending
-// matches, the dial, the stale context cache and the cycle values written at disable.
+// matches, the dial, the stale context cache and the cycle values written at disable;
+// the day cycle on the player loop with the day-phase switches and the two events, and
+// what the enabled hub follows.
 
 #include "Game/Map/GameEvents.h"
 
@@ -8,6 +10,7 @@
 
 #include <cmath>
 
+#include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -16,6 +19,7 @@
 namespace
 {
 using Game::Map::GameEvents;
+using Game::Map::TestDayPhaseController;
 using Game::Map::TestGameEvents;
 using ScriptRuntime::Ref;
 
@@ -215,6 +219,115 @@ TEST_F(GameEventsTest, DisableWritesTheCycleValuesOnlyWhenThePlayerDataIsReady)
     EXPECT_EQ(m_Progress.profileRecord.Get(), hub->SaveCycle(true).Get());
     EXPECT_EQ(1, m_Progress.profileBuilds);
     EXPECT_EQ(3u, m_Progress.cycleWrites.size());
+}
+
+// A cycle of two positions, in frames of 0.3 s: a position every fourth frame (the
+// remainder over a second is dropped), night from position 1, and the next day at 2. Each
+// half's switch comes at once and its event half a second later, two frames on.
+TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEventHalfASecondLater)
+{
+    Ref<TestDayPhaseController> phase = Make("Day Phase")->AddComponent<TestDayPhaseController>();
+    Ref<TestGameEvents> hub = MakeHub();
+    hub->CycleLength = 2.0f;
+    hub->IsFirstHalf = true;
+    Ref<HubListener> days = ScriptRuntime::New<HubListener>();
+    Ref<HubListener> nights = ScriptRuntime::New<HubListener>();
+    hub->add_ScreenEvent(GameEvents::Handler(days.Get(), &HubListener::Count));
+    hub->add_StateEvent(GameEvents::Handler(nights.Get(), &HubListener::Count));
+    struct Frame
+    {
+        int32_t position, day;
+        bool firstHalf;
+        const char* switches;
+        int nightEvents, dayEvents;
+    };
+    const Frame frames[] = {
+        {0, 0, true, "", 0, 0},      {0, 0, true, "", 0, 0},      {0, 0, true, "", 0, 0},      {1, 0, false, "n", 0, 0},
+        {1, 0, false, "n", 0, 0},    {1, 0, false, "n", 1, 0},    {1, 0, false, "n", 1, 0},    {0, 1, true, "nd", 1, 0},
+        {0, 1, true, "nd", 1, 0},    {0, 1, true, "nd", 1, 1},    {0, 1, true, "nd", 1, 1},    {1, 1, false, "ndn", 1, 1},
+    };
+    // The loop's first frame starts the hub, with the engine's short first delta.
+    m_Loop.Frame(0.3);
+    ASSERT_GT(0.1f, hub->CycleSeconds);
+    for (size_t i = 0; i < std::size(frames); ++i)
+    {
+        m_Loop.Frame(0.3);
+        const Frame& expected = frames[i];
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        EXPECT_EQ(expected.position, hub->CyclePosition);
+        EXPECT_EQ(expected.day, hub->DayCount);
+        EXPECT_EQ(expected.firstHalf, hub->IsFirstHalf);
+        EXPECT_EQ(expected.switches, phase->switches);
+        EXPECT_EQ(expected.nightEvents, nights->count);
+        EXPECT_EQ(expected.dayEvents, days->count);
+    }
+    ASSERT_EQ(1u, m_Progress.cycleWrites.size()) << "the new day saves the cycle";
+    EXPECT_EQ(0, m_Progress.cycleWrites[0].position);
+    EXPECT_EQ(1, m_Progress.profileBuilds);
+    const NuvroEngine::Vector3 angles = hub->Dial->transform()->localEulerAngles();
+    EXPECT_NEAR(0.0f, std::remainder(angles.z + 180.0f, 360.0f), 1e-3f) << "the dial shows position 1 of 2";
+}
+
+// The cycle stands still while the hub is suspended, while the game is paused (as long as
+// the hub is enabled to hear it), and with no length; a frame of several seconds moves it
+// on by one position only. Without a day-phase controller the halves still change.
+TEST_F(GameEventsTest, TheCycleHoldsWhileSuspendedPausedOrOfNoLengthAndMovesOneAPositionAFrame)
+{
+    Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Instance();
+    ASSERT_NE(nullptr, manager.Get());
+    Ref<TestGameEvents> hub = MakeHub();
+    hub->CycleLength = 4.0f;
+    hub->IsFirstHalf = true;
+    m_Loop.Frame(0.1);
+    // 1.2 s of play in frames the engine does not shorten.
+    const auto playASecond = [&] {
+        for (int frame = 0; frame < 4; ++frame)
+            m_Loop.Frame(0.3);
+    };
+
+    hub->TickCycle(5.0f);
+    EXPECT_EQ(1, hub->CyclePosition) << "one position for a long frame";
+    hub->set_Suspended(true);
+    playASecond();
+    EXPECT_EQ(1, hub->CyclePosition) << "suspended";
+    hub->set_Suspended(false);
+    manager->m_PauseChanged.Invoke(true);
+    playASecond();
+    EXPECT_EQ(1, hub->CyclePosition) << "paused";
+    manager->m_PauseChanged.Invoke(false);
+    playASecond();
+    EXPECT_EQ(2, hub->CyclePosition);
+    EXPECT_FALSE(hub->IsFirstHalf) << "the night begins with no controller to show it";
+
+    hub->gameObject()->SetActive(false);
+    manager->m_PauseChanged.Invoke(true);
+    hub->gameObject()->SetActive(true);
+    playASecond();
+    EXPECT_EQ(3, hub->CyclePosition) << "a pause the disabled hub did not hear";
+
+    hub->CycleLength = 0.0f;
+    playASecond();
+    EXPECT_EQ(3, hub->CyclePosition) << "no length";
+    EXPECT_EQ(0, hub->DayCount);
+    NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
+    Game::Core::PersistentAppManager::ResetStatics();
+}
+
+// The badge follows the match session's pending count while the hub is enabled.
+TEST_F(GameEventsTest, TheEnabledHubRefreshesItsBadgeWhenThePendingCountChanges)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    EXPECT_FALSE(hub->BadgeText->gameObject()->activeSelf());
+    m_Session.pendingCount = 3;
+    m_Session.PendingCountChanged.Invoke();
+    EXPECT_TRUE(hub->BadgeText->gameObject()->activeSelf());
+    EXPECT_EQ("3", Text(hub->BadgeText));
+
+    hub->gameObject()->SetActive(false);
+    m_Session.pendingCount = 0;
+    m_Session.PendingCountChanged.Invoke();
+    EXPECT_EQ("3", Text(hub->BadgeText)) << "not while disabled";
+    EXPECT_TRUE(m_Session.PendingCountChanged.IsEmpty());
 }
 
 TEST_F(GameEventsTest, TheBonusCounterNeedsNoHubAndEndsWithTheRun)

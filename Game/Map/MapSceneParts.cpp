@@ -1,11 +1,38 @@
 #include "Game/Map/MapSceneParts.h"
 
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Map
 {
+namespace
+{
+ScriptRuntime::RunObject<DayPhaseController> s_DayPhaseController;
+} // namespace
+
+ScriptRuntime::Ref<DayPhaseController> DayPhaseController::Current()
+{
+    return ScriptRuntime::Ref<DayPhaseController>(s_DayPhaseController.Get());
+}
+
+void DayPhaseController::ResetStatics()
+{
+    s_DayPhaseController.Clear();
+}
+
+void DayPhaseController::BecomeCurrent()
+{
+    s_DayPhaseController.Set(ScriptRuntime::Ref<DayPhaseController>(this));
+}
+
+void DayPhaseController::LeaveCurrent()
+{
+    if (s_DayPhaseController.Get() == this)
+        s_DayPhaseController.Clear();
+}
+
 ScriptRuntime::Ref<NuvroEngine::GameObject> HudWidget::ShownObject()
 {
     ScriptRuntime::Ref<NuvroEngine::Transform> parent = transform()->parent();
@@ -47,6 +74,12 @@ NUVRO_SCRIPT_CLASS(Game::Map::HudWidget, NuvroEngine::NovaBehaviour, "Game.Map.d
     c.Field("Input", &Game::Map::HudWidget::Input);
     c.Field("Locked", &Game::Map::HudWidget::Locked);
     c.Field("Unlocked", &Game::Map::HudWidget::Unlocked);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Map::DayPhaseController, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "DayPhaseController")
+{
+    c.Method("SwitchToDay", &Game::Map::DayPhaseController::SwitchToDay).Virtual();
+    c.Method("SwitchToNight", &Game::Map::DayPhaseController::SwitchToNight).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::HudPanel, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudPanel")

@@ -100,6 +100,25 @@ public:
     bool Unlocked;
 };
 
+// What the hub's day cycle tells the map's day-phase presentation as a half of the day
+// begins (DayNight/DayNightSwitcher, which sits above this library, fills it in): the
+// presentation that woke last in the scene, none between scenes. The base forms show
+// nothing.
+class DayPhaseController : public NuvroEngine::NovaBehaviour
+{
+public:
+    static ScriptRuntime::Ref<DayPhaseController> Current();
+    static void ResetStatics();
+
+    virtual void SwitchToDay() {}
+    virtual void SwitchToNight() {}
+
+protected:
+    void BecomeCurrent();
+    // Leaves Current to none when this one is current.
+    void LeaveCurrent();
+};
+
 // A panel of the head-up display that shows and hides itself over a time.
 class HudPanel : public NuvroEngine::NovaBehaviour
 {

@@ -56,6 +56,7 @@ protected:
     {
         GameContext::ResetStatics();
         GameEvents::ResetStatics();
+        DayPhaseController::ResetStatics();
         GameHud::ResetStatics();
         TicketHuntController::ResetStatics();
         Tweening::TweenHost::Reset();

@@ -12,6 +12,11 @@ NUVRO_SCRIPT_CLASS(Game::Map::TestMapPathfinderBase, Game::Map::MapPathfinderBas
     c.Field("standsOn", &Game::Map::TestMapPathfinderBase::standsOn);
 }
 NUVRO_SCRIPT_CLASS(Game::Map::TestHudPanel, Game::Map::HudPanel, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestHudPanel") {}
+NUVRO_SCRIPT_CLASS(Game::Map::TestDayPhaseController, Game::Map::DayPhaseController, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestDayPhaseController")
+{
+    c.Method("Awake", &Game::Map::TestDayPhaseController::Awake);
+    c.Method("OnDestroy", &Game::Map::TestDayPhaseController::OnDestroy);
+}
 NUVRO_SCRIPT_CLASS(Game::Map::TestGameEvents, Game::Map::GameEvents, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameEvents") {}
 NUVRO_SCRIPT_CLASS(Game::Map::TestGameContext, Game::Map::GameContext, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestGameContext")
 {

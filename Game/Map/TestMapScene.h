@@ -141,6 +141,20 @@ public:
     std::vector<std::pair<bool, float>> calls;
 };
 
+// A day-phase controller that counts its switches, the scene's current one from its wake
+// to its destroy.
+class TestDayPhaseController : public DayPhaseController
+{
+public:
+    void SwitchToDay() override { switches.push_back('d'); }
+    void SwitchToNight() override { switches.push_back('n'); }
+    void Awake() { BecomeCurrent(); }
+    void OnDestroy() { LeaveCurrent(); }
+
+    // 'd' for each switch to day, 'n' for each to night, in order.
+    std::string switches;
+};
+
 class TestGameEvents : public GameEvents
 {
 public:

@@ -26,6 +26,8 @@ public:
     virtual int32_t PendingCount() const = 0;
 
     ScriptRuntime::InterlockedEvent<> InviteSelected;
+    // Raised by the online layer when PendingCount changes.
+    ScriptRuntime::InterlockedEvent<> PendingCountChanged;
     // The invitation InviteSelected is raised for; the online layer sets it first.
     ScriptRuntime::Ref<ScriptRuntime::Object> SelectedInvite;
     // Whether a session battle is being fought, and its set-up kind (3 to 5).

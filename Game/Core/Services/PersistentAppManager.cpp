@@ -42,6 +42,11 @@ Ref<PersistentAppManager> PersistentAppManager::Instance()
     return live != nullptr ? Ref<PersistentAppManager>(live) : nullptr;
 }
 
+Ref<PersistentAppManager> PersistentAppManager::Existing()
+{
+    return Ref<PersistentAppManager>(s_AppManagerInstance.Get());
+}
+
 void PersistentAppManager::ResetStatics()
 {
     s_AppManagerInstance.Clear();

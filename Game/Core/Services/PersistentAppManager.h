@@ -20,6 +20,8 @@ public:
 
     // The manager, made on first use; none once the application is quitting.
     static ScriptRuntime::Ref<PersistentAppManager> Instance();
+    // The manager when it has been made, else none (nothing is made).
+    static ScriptRuntime::Ref<PersistentAppManager> Existing();
     // Forgets the instance and the quitting flag (the script runtime's restart).
     static void ResetStatics();
 

@@ -70,6 +70,7 @@ Ref<DayNightSwitcher> DayNightSwitcher::Instance()
 void DayNightSwitcher::ResetStatics()
 {
     s_DayNightSwitcher.Clear();
+    DayPhaseController::ResetStatics();
 }
 
 std::string DayNightSwitcher::PlatformName()
@@ -98,6 +99,7 @@ void DayNightSwitcher::ctor()
 void DayNightSwitcher::Awake()
 {
     s_DayNightSwitcher.Set(Ref<DayNightSwitcher>(this));
+    BecomeCurrent();
     if (swappedMaterials == nullptr)
         return;
     for (int32_t i = 0; i < swappedMaterials->Length(); ++i)
@@ -127,6 +129,7 @@ void DayNightSwitcher::OnDestroy()
 {
     if (s_DayNightSwitcher.Get() == this)
         s_DayNightSwitcher.Clear();
+    LeaveCurrent();
     animations->Clear();
     sprites->Clear();
     if (swappedMaterials == nullptr)
@@ -277,7 +280,7 @@ void TraverseDayNightSwitcher(ScriptRuntime::Object* object, ScriptRuntime::Refe
 }
 } // namespace
 
-NUVRO_SCRIPT_CLASS(Game::Map::DayNightSwitcher, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "DayNightSwitcher")
+NUVRO_SCRIPT_CLASS(Game::Map::DayNightSwitcher, Game::Map::DayPhaseController, "Game.Map.dll", "Game.Map", "DayNightSwitcher")
 {
     using Game::Map::DayNightSwitcher;
     c.Traverse(&TraverseDayNightSwitcher);
@@ -295,8 +298,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::DayNightSwitcher, NuvroEngine::NovaBehaviour, "Gam
     c.Field("isDay", &DayNightSwitcher::isDay);
     c.Field("isSwitching", &DayNightSwitcher::isSwitching);
     c.Method("get_IsSwitching", &DayNightSwitcher::IsSwitching);
-    c.Method("SwitchToDay", &DayNightSwitcher::SwitchToDay);
-    c.Method("SwitchToNight", &DayNightSwitcher::SwitchToNight);
+    c.Method("SwitchToDay", &DayNightSwitcher::SwitchToDay).Virtual();
+    c.Method("SwitchToNight", &DayNightSwitcher::SwitchToNight).Virtual();
     c.Method("ApplyMode", &DayNightSwitcher::ApplyMode);
     c.Method("RegisterAnimation", &DayNightSwitcher::RegisterAnimation);
     c.Method("UnregisterAnimation", &DayNightSwitcher::UnregisterAnimation);

@@ -10,12 +10,16 @@
 // Texture names: a variant is named base + (night marker by night) + separator + the
 // toolkit's platform name, loaded from the variants' resource folder. The base name of a
 // swapped material's texture is its name with the four markers removed.
+//
+// The switcher is the scene's day-phase controller: the hub's day cycle calls its two
+// switches as the halves of the day begin.
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
+#include "Game/Map/MapSceneParts.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -26,7 +30,7 @@
 
 namespace Game::Map
 {
-class DayNightSwitcher : public NuvroEngine::NovaBehaviour
+class DayNightSwitcher : public DayPhaseController
 {
 public:
     using MaterialList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Material>>;
@@ -56,8 +60,8 @@ public:
     void ctor();
     bool IsSwitching() const { return isSwitching; }
     bool IsDay() const { return isDay; }
-    void SwitchToDay();
-    void SwitchToNight();
+    void SwitchToDay() override;
+    void SwitchToNight() override;
     void ApplyMode(bool day);
     void RegisterAnimation(ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> player);
     void UnregisterAnimation(ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> player);

@@ -15,6 +15,7 @@
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -312,9 +313,42 @@ TEST_F(DayNightSwitcherTest, DestroyReleasesTheSwappedTexturesAndForgetsTheSwitc
     Ref<NuvroEngine::Texture> texture = m_World->MakeTexture("Ground_2x");
     Ref<DayNightSwitcher> switcher = MakeSwitcher({m_World->MakeMaterial(texture), m_World->MakeMaterial(nullptr)});
     switcher->AddSprite(MakeSprite());
+    EXPECT_EQ(switcher.Get(), Game::Map::DayPhaseController::Current().Get()) << "the scene's day-phase controller from its wake";
     NuvroEngine::Object::DestroyImmediate(switcher->gameObject().Get());
     EXPECT_EQ(nullptr, DayNightSwitcher::Instance().Get());
+    EXPECT_EQ(nullptr, Game::Map::DayPhaseController::Current().Get());
     EXPECT_EQ(std::vector<const ScriptRuntime::Object*>{texture.Get()}, m_World->unloaded);
     EXPECT_EQ(0, switcher->sprites->Count());
+}
+// The hub's day cycle switches the scene's switcher: to night as the cycle passes its
+// half, tinting the registered sprite half a second later, and to day at the cycle's end.
+TEST_F(DayNightSwitcherTest, TheHubsCycleSwitchesToNightAtItsHalfAndToDayAtItsEnd)
+{
+    Ref<DayNightSwitcher> switcher = MakeSwitcher({});
+    Ref<Sprite2DToolkit::SpriteComponent> sprite = MakeSprite();
+    switcher->RegisterSprite(sprite);
+    Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
+    screen->SetActive(false);
+    Ref<Game::Map::GameEvents> hub = screen->AddComponent<Game::Map::GameEvents>();
+    hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
+    hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
+    hub->CycleLength = 2.0f;
+    hub->IsFirstHalf = true;
+    screen->SetActive(true);
+
+    ASSERT_TRUE(m_Loop.FramesUntil([&] { return !hub->IsFirstHalf; }, 20, 0.3));
+    EXPECT_FALSE(switcher->IsDay());
+    EXPECT_TRUE(switcher->IsSwitching());
+    EXPECT_TRUE(m_Fader->IsSuspended()) << "the night's switch";
+    ASSERT_TRUE(m_Loop.FramesUntil([&] { return Same(kNightTint, ColorOf(sprite)); }, 3, 0.3));
+    m_Animators->SetCurrent(switcher->transitionAnimator.Get(), DayNightSwitcher::kTransitionState, 1.0f);
+    ASSERT_TRUE(m_Loop.FramesUntil([&] { return !switcher->IsSwitching(); }, 3, 0.3));
+
+    m_Animators->SetCurrent(switcher->transitionAnimator.Get(), DayNightSwitcher::kTransitionState, 0.0f);
+    ASSERT_TRUE(m_Loop.FramesUntil([&] { return hub->IsFirstHalf; }, 20, 0.3));
+    EXPECT_EQ(1, hub->DayCount);
+    EXPECT_TRUE(switcher->IsDay());
+    EXPECT_TRUE(switcher->IsSwitching());
+    ASSERT_TRUE(m_Loop.FramesUntil([&] { return Same(kWhite, ColorOf(sprite)); }, 3, 0.3));
 }
 } // namespace
