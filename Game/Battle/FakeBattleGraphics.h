@@ -64,6 +64,9 @@ public:
     void NameLayer(const std::string& name, int32_t layer) { m_Layers[name] = layer; }
     void AddResource(const std::string& path, ScriptRuntime::Ref<NuvroEngine::Object> asset) { m_Resources[path] = std::move(asset); }
     const std::vector<std::string>& ResourceLoads() const { return m_ResourceLoads; }
+    // Forgets the calls recorded so far (a long run that reads none of them keeps them from
+    // piling up).
+    void ClearCalls() { m_Fakes->ClearCalls(); }
     // Fake objects Object.Destroy was called on, in order.
     const std::vector<const ScriptRuntime::Object*>& Destroyed() const { return m_Destroyed; }
     size_t CopiesMade() const { return m_CopiesMade; }

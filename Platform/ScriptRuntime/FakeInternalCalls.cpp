@@ -20,9 +20,12 @@ std::string FakeArgumentText(const Object* object)
     if (object == nullptr)
         return "null";
     Class* klass = GetObjectClass(object);
-    if (klass != nullptr && klass->FullName() == "System.String")
+    if (klass == nullptr)
+        return "object";
+    std::string name = klass->FullName();
+    if (name == "System.String")
         return "\"" + static_cast<const System::String*>(object)->ToUtf8() + "\"";
-    return klass != nullptr ? klass->FullName() : std::string("object");
+    return name;
 }
 
 std::string FakeArgumentText(double value)

@@ -191,6 +191,14 @@ private:
         // list to free, so no lock to take.
         if (replaced == nullptr && m_RetiredCount.load(std::memory_order_acquire) == 0)
             return;
+        // The list was swapped out before this check, so a raiser or writer that counts
+        // itself in from now on reads the newer one: with none inside and none waiting,
+        // the replaced list is reached by nobody and is the spare at once, without the lock.
+        if (replaced != nullptr && m_RetiredCount.load(std::memory_order_acquire) == 0 && m_Readers.load(std::memory_order_seq_cst) == 0)
+        {
+            GiveBackSpare(const_cast<List*>(replaced));
+            return;
+        }
         std::lock_guard<std::mutex> lock(m_RetiredMutex);
         if (replaced != nullptr)
             m_Retired.push_back(replaced);

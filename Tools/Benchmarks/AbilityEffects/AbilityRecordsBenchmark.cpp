@@ -8,7 +8,8 @@
 //   and handlers, its coroutine run to its end, resolved: the record, its rolls, the hit
 //   on the target and the drops' rolls, then finished), counting the engine's allocations
 //   and the script objects made per use
-//       vs the same rolls, bonuses and the health the hit takes written inline
+//       vs the same rolls, bonuses, the health the hit takes and the drops' rolls written
+//          inline
 // Both run on the ability behaviours' test battle (the real player loop), started once.
 // After the usual table, a summary prints each pair's times and their ratio.
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
@@ -70,6 +72,10 @@ public:
         Second()->CurrentHealth = kMaxHealth;
         m_Records->m_Log.clear();
         Game::AbilityEffects::TestAbilityBehaviour::Log().clear();
+        // The harness's fakes record each camera call and resource load; nothing reads them
+        // here, and kept they would grow the heap through the run.
+        m_Graphics->ClearCalls();
+        Game::Core::TestResourceTable::Loads().clear();
     }
 };
 
@@ -124,25 +130,94 @@ void BM_AbilityUses(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kUses);
 }
 
-// A use's arithmetic alone: the amount, the critical roll, the advantage, the evasion roll
-// and the health the hit takes.
+// The drops' rolls of a hit that lands, as the spawner draws them: the bonus, coin and
+// extra rolls, the coin count drawn again before every coin with each coin's offset, and
+// the extras' count and offsets when they come (every third miss in a row brings them).
+struct BareDropRolls
+{
+    float bonusChance = 0.0f;
+    float coinChance = 0.0f;
+    float extraChance = 0.0f;
+    int32_t maxCoins = 0;
+    int32_t maxExtras = 0;
+    int32_t extraMisses = 0;
+
+    int32_t Roll(bool allowBonus)
+    {
+        const float bonusRoll = NuvroEngine::Random::value();
+        const float coinRoll = NuvroEngine::Random::value();
+        const float extraRoll = NuvroEngine::Random::value();
+        const bool extraHit = extraRoll < extraChance;
+        if (!extraHit)
+            ++extraMisses;
+        const int32_t taken = allowBonus && bonusRoll < bonusChance ? 1 : 0;
+        int32_t spawned = taken;
+        float offsets = 0.0f;
+        if (coinRoll < coinChance)
+            for (int32_t i = 0; i < NuvroEngine::Random::Range(1, maxCoins + 1) - taken; ++i, ++spawned)
+                offsets += NuvroEngine::Random::Range(-10.0f, 10.0f) - 40.0f;
+        if (extraMisses > 2)
+            extraMisses = 0;
+        else if (!extraHit)
+            return spawned + static_cast<int32_t>(offsets);
+        for (int32_t i = 0; i < NuvroEngine::Random::Range(1, maxExtras + 1) - taken; ++i, ++spawned)
+            offsets += NuvroEngine::Random::Range(-15.0f, 16.0f) - 40.0f;
+        return spawned + static_cast<int32_t>(offsets);
+    }
+};
+
+BareDropRolls SpawnerRolls()
+{
+    const Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Instance();
+    BareDropRolls drops;
+    drops.bonusChance = spawner->BonusChance() + spawner->BonusChanceBonus();
+    drops.coinChance = spawner->CoinChance() + spawner->CoinChanceBonus();
+    drops.extraChance = spawner->ExtraChance() + spawner->ExtraChanceBonus();
+    drops.maxCoins = spawner->MaxCoins;
+    drops.maxExtras = spawner->MaxExtras;
+    drops.extraMisses = spawner->ExtraMisses;
+    return drops;
+}
+
+// A use's arithmetic alone: the amount, the critical roll, the advantage, the evasion roll,
+// the health the hit takes and, when it lands, the drops' rolls.
+int32_t BareUse(const Game::Figures::FigureStats& source, const Game::Figures::FigureStats& receiver, BareDropRolls& drops)
+{
+    const int32_t amount = 10;
+    const int32_t critical = NuvroEngine::Random::Range(1, 100) <= FigureBattleTerms::CriticalChance(source) ? int32_t(std::ceil(1.5f * float(amount))) : 0;
+    const int32_t advantage = FigureBattleTerms::Element(source) == 5 && FigureBattleTerms::Element(receiver) == 0 ? int32_t(std::max(1.0f, 0.25f * float(amount))) : 0;
+    const bool evaded = NuvroEngine::Random::Range(1, 100) <= FigureBattleTerms::DodgeChance(receiver) && !receiver.IsDefeated();
+    const int32_t health = std::max(0, 60 - (evaded ? 0 : amount + critical + advantage));
+    return evaded ? health : health + drops.Roll(health > 0);
+}
+
 void BM_BareUseArithmetic(benchmark::State& state)
 {
     const Game::Figures::FigureStats& source = *s_Bench->First().Get();
     const Game::Figures::FigureStats& receiver = *s_Bench->Second().Get();
-    int32_t health = 60;
+    BareDropRolls drops = SpawnerRolls();
     for (auto _ : state)
         for (int i = 0; i < kUses; ++i)
-        {
-            const int32_t amount = 10;
-            const int32_t critical = NuvroEngine::Random::Range(1, 100) <= FigureBattleTerms::CriticalChance(source) ? int32_t(std::ceil(1.5f * float(amount))) : 0;
-            const int32_t advantage = FigureBattleTerms::Element(source) == 5 && FigureBattleTerms::Element(receiver) == 0 ? int32_t(std::max(1.0f, 0.25f * float(amount))) : 0;
-            const bool evaded = NuvroEngine::Random::Range(1, 100) <= FigureBattleTerms::DodgeChance(receiver) && !receiver.IsDefeated();
-            health = std::max(0, health - (evaded ? 0 : amount + critical + advantage));
-            benchmark::DoNotOptimize(health);
-            health = 60;
-        }
+            benchmark::DoNotOptimize(BareUse(source, receiver, drops));
     state.SetItemsProcessed(state.iterations() * kUses);
+}
+
+// Whether the anchor draws what a use draws: from the same seed, a few uses and as many
+// bare uses leave the generator in the same state.
+bool AnchorDrawsAsTheUse()
+{
+    const NuvroEngine::Random::State before = NuvroEngine::Random::state();
+    BareDropRolls drops = SpawnerRolls();
+    NuvroEngine::Random::InitState(17);
+    for (int i = 0; i < 20; ++i)
+        s_Bench->UseOnce();
+    const NuvroEngine::Random::State used = NuvroEngine::Random::state();
+    NuvroEngine::Random::InitState(17);
+    for (int i = 0; i < 20; ++i)
+        benchmark::DoNotOptimize(BareUse(*s_Bench->First().Get(), *s_Bench->Second().Get(), drops));
+    const NuvroEngine::Random::State bare = NuvroEngine::Random::state();
+    NuvroEngine::Random::set_state(before);
+    return used.s0 == bare.s0 && used.s1 == bare.s1 && used.s2 == bare.s2 && used.s3 == bare.s3;
 }
 } // namespace
 
@@ -151,6 +226,12 @@ int main(int argc, char** argv)
     auto bench = std::make_unique<RecordsBench>();
     s_Bench = bench.get();
     bench->Start();
+    if (!AnchorDrawsAsTheUse())
+    {
+        std::fprintf(stderr, "the bare use draws other numbers than a use\n");
+        bench->Stop();
+        return 1;
+    }
     RegisterAlternatingRounds({{"BM_DamageRecords", &BM_DamageRecords}, {"BM_BareDamageFormula", &BM_BareDamageFormula}}, 3);
     RegisterAlternatingRounds({{"BM_AbilityUses", &BM_AbilityUses}, {"BM_BareUseArithmetic", &BM_BareUseArithmetic}}, 3);
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
