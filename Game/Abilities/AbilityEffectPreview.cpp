@@ -26,24 +26,6 @@ bool SameColour(const Color& a, const Color& b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// The labels are written only where they change: a refresh mostly repeats the last one,
-// and a text or colour written anew costs the label its layout.
-void Place(const AbilityEffectPreview::Label& label, bool shown, float x)
-{
-    if (label == nullptr)
-        return;
-    Ref<NuvroEngine::GameObject> object = label->gameObject();
-    if (object->activeSelf() != shown)
-        object->SetActive(shown);
-    if (!shown)
-        return;
-    Ref<NuvroEngine::Transform> place = label->transform();
-    const Vector3 at{x, 0.0f, -2.0f};
-    const Vector3 now = place->localPosition();
-    if (now.x != at.x || now.y != at.y || now.z != at.z)
-        place->set_localPosition(at);
-}
-
 // Whether the label's text reads exactly the given one; a plain-ASCII text (the numbers)
 // is compared in place, without converting the label's text.
 bool ShowsText(const System::String& shown, const std::string& text)
@@ -129,12 +111,12 @@ void AbilityEffectPreview::Refresh()
     if (Ability == nullptr)
         return;
     AbilityPreviewSource* source = AbilityPreviewSource::Installed();
-    std::vector<PreviewTarget> targets;
+    m_Targets.clear();
     int32_t current = 0;
     int32_t plain = 0;
     if (source != nullptr)
     {
-        targets = source->CollectTargets(Ability, User, Battle);
+        source->CollectTargets(Ability, User, Battle, m_Targets);
         if (!source->Amounts(Ability, User, Position, Unlocked, current, plain))
             current = plain = 0;
     }
@@ -147,10 +129,38 @@ void AbilityEffectPreview::Refresh()
         colour = Ability->IsStaged() ? StagedColour : NeutralColour;
     for (const Label* label : {&ValueLabel1, &ValueLabel2, &ValueLabel3, &Separator1, &Separator2})
         Tint(*label, colour);
-    Layout(targets.size());
+    Layout(m_Targets.size());
     if (source != nullptr && source->HasPenaltyTracker())
         current = source->Reduce(current, User, Ability);
-    ShowNumbers(targets, current);
+    ShowNumbers(m_Targets, current);
+}
+
+// The labels are written only where they change: a refresh mostly repeats the last one,
+// and a text or colour written anew costs the label its layout.
+void AbilityEffectPreview::Place(size_t slot, const Label& label, bool shown, float x)
+{
+    if (label == nullptr)
+        return;
+    PlacedLabel& placed = m_Placed[slot];
+    // A component's object never changes; the transform is looked up again should it go.
+    if (placed.label.Get() != label.Get())
+    {
+        placed.label = label;
+        placed.object = label->gameObject();
+        placed.transform = nullptr;
+    }
+    NuvroEngine::GameObject& object = *placed.object.Get();
+    if (object.activeSelf() != shown)
+        object.SetActive(shown);
+    if (!shown)
+        return;
+    if (placed.transform == nullptr)
+        placed.transform = label->transform();
+    NuvroEngine::Transform& place = *placed.transform.Get();
+    const Vector3 at{x, 0.0f, -2.0f};
+    const Vector3 now = place.localPosition();
+    if (now.x != at.x || now.y != at.y || now.z != at.z)
+        place.set_localPosition(at);
 }
 
 void AbilityEffectPreview::Layout(size_t count)
@@ -158,27 +168,29 @@ void AbilityEffectPreview::Layout(size_t count)
     float width = kWidthOne;
     if (count == 3)
     {
-        Place(ValueLabel1, true, 0.0f);
-        Place(ValueLabel2, true, -16.0f);
-        Place(ValueLabel3, true, 16.0f);
-        Place(Separator1, true, -8.8f);
-        Place(Separator2, true, 8.8f);
+        Place(0, ValueLabel1, true, 0.0f);
+        Place(1, ValueLabel2, true, -16.0f);
+        Place(2, ValueLabel3, true, 16.0f);
+        Place(3, Separator1, true, -8.8f);
+        Place(4, Separator2, true, 8.8f);
         width = kWidthThree;
     }
     else if (count == 2)
     {
-        Place(ValueLabel1, true, 8.0f);
-        Place(ValueLabel2, true, -8.0f);
-        Place(ValueLabel3, false, 0.0f);
-        Place(Separator1, true, 0.0f);
-        Place(Separator2, false, 0.0f);
+        Place(0, ValueLabel1, true, 8.0f);
+        Place(1, ValueLabel2, true, -8.0f);
+        Place(2, ValueLabel3, false, 0.0f);
+        Place(3, Separator1, true, 0.0f);
+        Place(4, Separator2, false, 0.0f);
         width = kWidthTwo;
     }
     else
     {
-        Place(ValueLabel1, true, 0.0f);
-        for (const Label* label : {&ValueLabel2, &ValueLabel3, &Separator1, &Separator2})
-            Place(*label, false, 0.0f);
+        Place(0, ValueLabel1, true, 0.0f);
+        Place(1, ValueLabel2, false, 0.0f);
+        Place(2, ValueLabel3, false, 0.0f);
+        Place(3, Separator1, false, 0.0f);
+        Place(4, Separator2, false, 0.0f);
     }
     if (Background != nullptr)
     {
@@ -292,11 +304,23 @@ bool AbilityEffectPreview::PenaltyActive() const
     AbilityPreviewSource* source = AbilityPreviewSource::Installed();
     return Ability != nullptr && User != nullptr && source != nullptr && source->HasPenaltyTracker() && source->PenaltyReduction(User, Ability) > 0;
 }
+
+void AbilityEffectPreview::TraversePlaced(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* preview = static_cast<AbilityEffectPreview*>(object);
+    for (PlacedLabel& placed : preview->m_Placed)
+    {
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&placed.label));
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&placed.object));
+        visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&placed.transform));
+    }
+}
 } // namespace Game::Abilities
 
 NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityEffectPreview, NuvroEngine::NovaBehaviour, "Game.Abilities.dll", "Game.Abilities", "AbilityEffectPreview")
 {
     using Game::Abilities::AbilityEffectPreview;
+    c.Traverse(&AbilityEffectPreview::TraversePlaced);
     c.Field("Background", &AbilityEffectPreview::Background);
     c.Field("ValueLabel1", &AbilityEffectPreview::ValueLabel1);
     c.Field("ValueLabel2", &AbilityEffectPreview::ValueLabel2);

@@ -41,9 +41,10 @@ public:
     virtual ~AbilityPreviewSource() = default;
     // Whether the ability is unlocked for the user's figure.
     virtual bool IsUnlocked(const ScriptRuntime::Ref<AbilityDefinition>& ability, const ScriptRuntime::Ref<ScriptRuntime::Object>& user) = 0;
-    // The figures the ability would reach, in the order the labels show them.
-    virtual std::vector<PreviewTarget> CollectTargets(const ScriptRuntime::Ref<AbilityDefinition>& ability, const ScriptRuntime::Ref<ScriptRuntime::Object>& user,
-                                                      const ScriptRuntime::Ref<ScriptRuntime::Object>& battle) = 0;
+    // The figures the ability would reach, in the order the labels show them, into the
+    // list (emptied first; the caller keeps its room from one refresh to the next).
+    virtual void CollectTargets(const ScriptRuntime::Ref<AbilityDefinition>& ability, const ScriptRuntime::Ref<ScriptRuntime::Object>& user,
+                                const ScriptRuntime::Ref<ScriptRuntime::Object>& battle, std::vector<PreviewTarget>& targets) = 0;
     // The amount with the user's modifiers and without them; false for a kind the
     // preview shows no amount of.
     virtual bool Amounts(const ScriptRuntime::Ref<AbilityDefinition>& ability, const ScriptRuntime::Ref<ScriptRuntime::Object>& user, float position, bool unlocked,
@@ -93,6 +94,8 @@ public:
     bool ShowsRaised() const;
     bool ShowsLowered() const;
     bool PenaltyActive() const;
+    // The collector's walk over the labels' objects and transforms the preview keeps.
+    static void TraversePlaced(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
 
     // The numbers the labels show for the targets: the amount split with the remainder
     // on the first (or the user), a heal capped at each maximum with the overflow handed
@@ -125,9 +128,24 @@ private:
                             std::vector<int32_t>& shown);
     void BuildLabels();
     void Layout(size_t count);
+    // Shows or hides the label of the slot (0 to 4: the three values, then the two
+    // separators) and, shown, puts it at x.
+    void Place(size_t slot, const Label& label, bool shown, float x);
     // Whether the ability's kind shows an amount: damage, heal or a damaging status.
     bool ShowsAmount() const;
 
+    // A label's object and transform, found once for the label the slot holds rather
+    // than through the engine on every refresh; the label is held so that its address
+    // names it while it is kept.
+    struct PlacedLabel
+    {
+        Label label;
+        ScriptRuntime::Ref<NuvroEngine::GameObject> object;
+        ScriptRuntime::Ref<NuvroEngine::Transform> transform;
+    };
+    static constexpr size_t kPlacedSlots = 5;
+    PlacedLabel m_Placed[kPlacedSlots];
+    std::vector<PreviewTarget> m_Targets;
     std::vector<int32_t> m_Shown;
 };
 } // namespace Game::Abilities

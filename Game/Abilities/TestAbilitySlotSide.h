@@ -43,7 +43,7 @@ public:
     using DefinitionRef = ScriptRuntime::Ref<AbilityDefinition>;
 
     bool IsUnlocked(const DefinitionRef&, const ObjectRef&) override { return unlocked; }
-    std::vector<PreviewTarget> CollectTargets(const DefinitionRef&, const ObjectRef&, const ObjectRef&) override { return {}; }
+    void CollectTargets(const DefinitionRef&, const ObjectRef&, const ObjectRef&, std::vector<PreviewTarget>& targets) override { targets.clear(); }
     bool Amounts(const DefinitionRef&, const ObjectRef&, float, bool, int32_t&, int32_t&) override { return false; }
     bool HasPenaltyTracker() override { return true; }
     float PenaltyReduction(const ObjectRef&, const DefinitionRef&) override { return reduction; }

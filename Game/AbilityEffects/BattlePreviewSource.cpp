@@ -188,12 +188,12 @@ bool BattlePreviewSource::IsUnlocked(const DefinitionRef& ability, const ObjectR
     return stats != nullptr && Game::Figures::FigureInstance::AddAbilityCheck(stats, ability, Game::Battle::BattleTuning::Current().AbilityCatalog());
 }
 
-std::vector<PreviewTarget> BattlePreviewSource::CollectTargets(const DefinitionRef& ability, const ObjectRef& user, const ObjectRef& battle)
+void BattlePreviewSource::CollectTargets(const DefinitionRef& ability, const ObjectRef& user, const ObjectRef& battle, std::vector<PreviewTarget>& targets)
 {
+    targets.clear();
     const StatsRef stats = AsStats(user);
-    std::vector<PreviewTarget> targets;
     if (stats == nullptr)
-        return targets;
+        return;
     const bool inBattle = AsBattle(battle) != nullptr;
     // Room for a whole team at once, instead of the list growing three times for three.
     targets.reserve(kTeamRoom);
@@ -204,7 +204,6 @@ std::vector<PreviewTarget> BattlePreviewSource::CollectTargets(const DefinitionR
         target.takesRemainder = reached.Get() == stats.Get() || (!inBattle && targets.empty());
         targets.push_back(target);
     });
-    return targets;
 }
 
 namespace

@@ -23,7 +23,7 @@ public:
     static std::vector<StatsRef> CollectTargets(const DefinitionRef& ability, const StatsRef& user, const ObjectRef& battle);
 
     bool IsUnlocked(const DefinitionRef& ability, const ObjectRef& user) override;
-    std::vector<Game::Abilities::PreviewTarget> CollectTargets(const DefinitionRef& ability, const ObjectRef& user, const ObjectRef& battle) override;
+    void CollectTargets(const DefinitionRef& ability, const ObjectRef& user, const ObjectRef& battle, std::vector<Game::Abilities::PreviewTarget>& targets) override;
     bool Amounts(const DefinitionRef& ability, const ObjectRef& user, float position, bool unlocked, int32_t& current, int32_t& plain) override;
     bool HasPenaltyTracker() override;
     float PenaltyReduction(const ObjectRef& user, const DefinitionRef& ability) override;
