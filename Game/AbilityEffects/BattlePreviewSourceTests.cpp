@@ -98,6 +98,20 @@ TEST_F(BattlePreviewTest, TheLayoutAndWidthFollowTheNumberOfTargets)
     EXPECT_EQ("5", Number(m_Preview->ValueLabel2));
 }
 
+TEST_F(BattlePreviewTest, ALabelPutInASlotBetweenRefreshesIsTheOnePlaced)
+{
+    const Ref<AbilityDefinition> team = Ability(0, 10, 2, 1);
+    m_Preview->Show(team, First(), m_Battle, 0.0f);
+    const Ref<RichText::RichTextBase> taken = m_Preview->ValueLabel2;
+    Ref<RichText::RichTextBase> put = Made("label", m_Preview->gameObject())->AddComponent<RichText::RecordingRichText>();
+    put->gameObject()->SetActive(false);
+    m_Preview->ValueLabel2 = put;
+    taken->transform()->set_localPosition(NuvroEngine::Vector3{1.0f, 2.0f, 3.0f});
+    m_Preview->Show(team, First(), m_Battle, 0.0f);
+    EXPECT_EQ((std::vector<std::string>{"0.000000", "-16.000000", "16.000000", "-8.800000", "8.800000"}), Shown());
+    EXPECT_EQ(1.0f, taken->transform()->localPosition().x) << "the label taken out stays where it was put";
+}
+
 TEST_F(BattlePreviewTest, AnActiveFigureMissingFromItsTeamLeavesOneLabelWithTheAmount)
 {
     m_Battle->m_SecondFigure->m_Stats = ScriptRuntime::New<Stats>(99);

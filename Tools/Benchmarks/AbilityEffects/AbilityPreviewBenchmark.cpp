@@ -70,6 +70,10 @@ public:
         use->Finish();
         Second()->CurrentHealth = kMaxHealth;
         m_Records->m_Log.clear();
+        // The harness's fakes record each camera call and resource load; nothing reads them
+        // here, and kept they would grow the heap through the run.
+        m_Graphics->ClearCalls();
+        Game::Core::TestResourceTable::Loads().clear();
     }
     void MakeEvents()
     {
