@@ -269,6 +269,12 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     }
     else if (old != nullptr && !SwapLock::IsLocked(old))
     {
+        if (Ref<Game::Abilities::StatusEffect> lingering = LingeringStatus::Find(*old.Get()))
+        {
+            LingeringStatus::Finish(*lingering.Get());
+            while (LingeringStatus::Find(*old.Get()) != nullptr)
+                co_yield nullptr;
+        }
         if (PlayFigureState(oldFigure, kLeavingState))
         {
             PlayVoiceLine(*old.Get(), &FigureVoiceTable::leavingVoices, 0.0f);

@@ -3,7 +3,8 @@
 // knock-out held back while an ability runs, the swap played from the leaving figure to
 // the entering one with its events, pause and online notices, and one side's two swaps
 // requested at once running one after the other, the camera taken by an accessory's shot,
-// the voice lines of the leaving and the entering figure, the vanish of a knocked-out one,
+// the voice lines of the leaving and the entering figure, a lingering status finished before
+// its figure leaves, the vanish of a knocked-out one,
 // side two's special figure, and a timeline of the player's touches and of knock-outs for
 // teams of one to four.
 
@@ -36,6 +37,15 @@ float SwapTestLockAmount(const Game::Abilities::StatusEffect& status)
 {
     return static_cast<const Game::Abilities::TimedTestStatusEffect&>(status).Remaining;
 }
+// Lingering in these tests: the derived recording status, which notes its finish.
+bool SwapTestLingers(const Game::Abilities::StatusEffect& status)
+{
+    return dynamic_cast<const Game::Abilities::DerivedTestStatusEffect*>(&status) != nullptr;
+}
+void SwapTestFinish(Game::Abilities::StatusEffect& status)
+{
+    static_cast<Game::Abilities::DerivedTestStatusEffect&>(status).m_Calls.push_back("Finish");
+}
 
 class BattleSwapsTest : public BattleVisualsTest
 {
@@ -44,6 +54,7 @@ protected:
     {
         BattleVisualsTest::SetUp();
         Game::Battle::SwapLock::Install(&SwapTestLocks, &SwapTestLockAmount);
+        Game::Battle::LingeringStatus::Install(&SwapTestLingers, &SwapTestFinish);
     }
     void TearDown() override
     {
@@ -52,6 +63,7 @@ protected:
             for (const GameObjectRef& spawned : spawner->m_Spawned)
                 m_Made.push_back(spawned);
         Game::Battle::SwapLock::Install(nullptr, nullptr);
+        Game::Battle::LingeringStatus::Install(nullptr, nullptr);
         Game::Battle::BattleManager::SetCurrentSetup(nullptr);
         m_Events = nullptr;
         BattleVisualsTest::TearDown();
@@ -386,6 +398,23 @@ TEST_F(BattleSwapsTest, TheLeavingFigureSpeaksAsItLeavesAndTheEnteringOneThreeQu
     m_Battle->SwapFirst(First(0));
     StepFor(1.0);
     EXPECT_EQ((std::vector<std::pair<std::string, float>>{{"Voices/HelloAgain", BattleManager::kEnteringVoiceDelay}}), TakeVoices());
+}
+
+TEST_F(BattleSwapsTest, ALeavingFiguresLingeringStatusFinishesBeforeItGoes)
+{
+    Build(2, 1);
+    Ref<Game::Abilities::DerivedTestStatusEffect> lingering = ScriptRuntime::New<Game::Abilities::DerivedTestStatusEffect>();
+    First(0)->AddStatusEffect(lingering);
+    lingering->m_Calls.clear();
+
+    m_Battle->SwapFirst(First(1));
+    StepFor(1.0);
+    EXPECT_EQ(std::vector<std::string>{"Finish"}, lingering->m_Calls) << "asked once to finish";
+    EXPECT_EQ(First(0).Get(), ActiveFirst().Get()) << "the swap waits while the status lasts";
+    lingering->End();
+    StepFor(1.0);
+    EXPECT_EQ(First(1).Get(), ActiveFirst().Get());
+    EXPECT_FALSE(m_Battle->IsPaused());
 }
 
 TEST_F(BattleSwapsTest, AKnockedOutFigureVanishesAtItsCueBeforeTheNextComes)
