@@ -127,6 +127,21 @@ bool Picked(const std::vector<int32_t>& picked, int32_t id)
             return true;
     return false;
 }
+
+// The eligibility rules against the player's records.
+bool IsEligibleFor(const FigureDefinition& definition, const Game::Figures::PlayerData* player)
+{
+    const std::u16string_view name = definition.Name.Get() != nullptr ? definition.Name->View() : std::u16string_view();
+    auto reached = [&](int32_t key) { return player != nullptr && player->FindOwned(key).Get() != nullptr; };
+    for (const ComputerTeamBuilder::NameRule& rule : ComputerTeamBuilder::NameRules)
+        if (SameText(name, rule.name) && !reached(rule.key))
+            return false;
+    if (ContainsText(name, ComputerTeamBuilder::kNameFragment) && !reached(ComputerTeamBuilder::kNameFragmentKey))
+        return false;
+    if (IsSpecialText(name) && (player == nullptr || !player->HasFigure(definition.Id)))
+        return false;
+    return !SameText(name, ComputerTeamBuilder::kExcludedName);
+}
 } // namespace
 
 bool ComputerTeamBuilder::IsSpecialName(const Ref<System::String>& name)
@@ -141,17 +156,7 @@ bool ComputerTeamBuilder::IsEligible(const Ref<FigureDefinition>& definition)
 
 bool ComputerTeamBuilder::IsEligibleDefinition(const FigureDefinition& definition)
 {
-    const std::u16string_view name = definition.Name.Get() != nullptr ? definition.Name->View() : std::u16string_view();
-    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
-    auto reached = [&](int32_t key) { return player.Get() != nullptr && player->FindOwned(key).Get() != nullptr; };
-    for (const NameRule& rule : NameRules)
-        if (SameText(name, rule.name) && !reached(rule.key))
-            return false;
-    if (ContainsText(name, kNameFragment) && !reached(kNameFragmentKey))
-        return false;
-    if (IsSpecialText(name) && (player.Get() == nullptr || !player->HasFigure(definition.Id)))
-        return false;
-    return !SameText(name, kExcludedName);
+    return IsEligibleFor(definition, Game::Figures::PlayerData::Instance().Get());
 }
 
 Ref<Game::Battle::BattleSetup> ComputerTeamBuilder::BuildFirstBattle()
@@ -199,10 +204,17 @@ Ref<SharedConfigEntry> ComputerTeamBuilder::PickOpponentEntry()
 Ref<FigureInstance> ComputerTeamBuilder::CreateFigure(const Ref<FigureDefinition>& definition, int32_t level, bool restricted)
 {
     using Game::Figures::FigureFactory;
+    const CpuRanges settings = restricted ? Settings() : CpuRanges{};
+    // The roll's index of the table's upgrades serves the figure rebuilt from its record
+    // right after it: nothing runs between the two that could change the table.
+    Game::Figures::UnlockIndex upgrades(*definition->Progression.Get());
+    Ref<Game::Figures::FigureSaveData> record = restricted ? FigureFactory::CreateFigureWeighted(definition, -1, definition->Id, kRestrictedLevel, true, upgrades)
+                                                           : FigureFactory::CreateFigure(definition, -1, definition->Id, level, upgrades);
+    // Defaults only, then the record, as the figure made from a record is built.
+    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(Ref<Game::Figures::FigureSaveData>());
+    figure->LoadFrom(std::move(record), upgrades);
     if (!restricted)
-        return ScriptRuntime::New<FigureInstance>(FigureFactory::CreateFigure(definition, -1, definition->Id, level));
-    const CpuRanges settings = Settings();
-    Ref<FigureInstance> figure = ScriptRuntime::New<FigureInstance>(FigureFactory::CreateFigureWeighted(definition, -1, definition->Id, kRestrictedLevel, true));
+        return figure;
     figure->SetUnlockedAbilityCount(kRestrictedAbilityCount);
     figure->HealthExtra = NuvroEngine::Random::Range(settings.healthMin, settings.healthEnd);
     figure->StrengthExtra = NuvroEngine::Random::Range(settings.strengthMin, settings.strengthEnd);
@@ -248,9 +260,15 @@ Ref<ComputerTeamBuilder::FigureList> ComputerTeamBuilder::BuildCounterTeam(const
     // Picks one definition of the element (any element for -1) and appends its figure;
     // false, logged, when none qualifies.
     auto pick = [&](int32_t element) {
+        // The player's records, asked for once a pick at its first candidate that reaches
+        // the name rules, instead of a counted reference taken for every candidate.
+        Ref<Game::Figures::PlayerData> player;
         const Ref<FigureDefinition> definition = catalog->PickRandomFigure([&](const FigureDefinition& candidate) {
-            return (element < 0 || candidate.Element == element) && candidate.InBlindBoxPool && !Picked(picked, candidate.Id) &&
-                   IsEligibleDefinition(candidate);
+            if (!(element < 0 || candidate.Element == element) || !candidate.InBlindBoxPool || Picked(picked, candidate.Id))
+                return false;
+            if (player.Get() == nullptr)
+                player = Game::Figures::PlayerData::Instance();
+            return IsEligibleFor(candidate, player.Get());
         });
         if (definition.Get() == nullptr)
         {

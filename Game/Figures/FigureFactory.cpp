@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ struct Roll
 {
     const FigureDefinition& definition;
     const LootTable& table;
-    UnlockIndex upgrades;
+    UnlockIndex& upgrades;
     int32_t stats[kStatTypeCount];
     int32_t counts[kStatTypeCount] = {};
     int32_t previous = -1;
@@ -195,7 +196,8 @@ void RaiseStat(Roll& roll, int32_t type, int32_t amount)
     roll.stats[type] += std::min(amount, cap - roll.stats[type]);
 }
 
-Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, const RollRules& rules)
+Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, const RollRules& rules,
+                               UnlockIndex* shared = nullptr)
 {
     Ref<FigureSaveData> data = ScriptRuntime::New<FigureSaveData>();
     data->Uid = uid;
@@ -203,9 +205,13 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
     data->Level = level;
     data->AbilityIds->Clear();
     data->UnlockedUpgradeIds->Clear();
+    // At most one upgrade a level rolled: room for them all at once.
+    data->UnlockedUpgradeIds->set_Capacity(std::max(0, rules.lastLevel - 1));
 
     const LootTable& table = *definition->Progression.Get();
-    Roll roll{*definition.Get(), table, UnlockIndex(table), {}};
+    std::optional<UnlockIndex> own;
+    UnlockIndex& upgrades = shared != nullptr && &shared->Table() == &table ? *shared : own.emplace(table);
+    Roll roll{*definition.Get(), table, upgrades, {}};
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         roll.stats[type] = definition->GetBaseStat(type);
 
@@ -314,6 +320,23 @@ Ref<FigureSaveData> FigureFactory::CreateFigureWeighted(const Ref<FigureDefiniti
     rules.restrictHealth = restrictHealth;
     rules.lastLevel = level;
     return RollFigure(definition, uid, definitionId, level, rules);
+}
+
+Ref<FigureSaveData> FigureFactory::CreateFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, UnlockIndex& upgrades)
+{
+    RollRules rules;
+    rules.lastLevel = level;
+    return RollFigure(definition, uid, definitionId, level, rules, &upgrades);
+}
+
+Ref<FigureSaveData> FigureFactory::CreateFigureWeighted(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, bool restrictHealth,
+                                                        UnlockIndex& upgrades)
+{
+    RollRules rules;
+    rules.kind = RollKind::Weighted;
+    rules.restrictHealth = restrictHealth;
+    rules.lastLevel = level;
+    return RollFigure(definition, uid, definitionId, level, rules, &upgrades);
 }
 
 Ref<FigureSaveData> FigureFactory::CreateCpuFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, StatTypeWeights weights,

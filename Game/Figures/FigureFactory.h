@@ -67,6 +67,14 @@ public:
     // Dodge); with restrictHealth Health is offered only below the restricted cap.
     static ScriptRuntime::Ref<FigureSaveData> CreateFigureWeighted(const ScriptRuntime::Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level,
                                                                    bool restrictHealth);
+    // The same two rolls looking the table's upgrades up through the caller's index of
+    // the definition's table (an index of another table is left alone), so that a figure
+    // rebuilt from the record at once, through FigureInstance::LoadFrom with the same
+    // index and nothing run between, need not index the table again.
+    static ScriptRuntime::Ref<FigureSaveData> CreateFigure(const ScriptRuntime::Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level,
+                                                           UnlockIndex& upgrades);
+    static ScriptRuntime::Ref<FigureSaveData> CreateFigureWeighted(const ScriptRuntime::Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level,
+                                                                   bool restrictHealth, UnlockIndex& upgrades);
     // A computer opponent's figure: at or beyond the table's end it rolls overLevels more
     // levels (repeating the last entry), and random stat offers are chosen by the weights.
     static ScriptRuntime::Ref<FigureSaveData> CreateCpuFigure(const ScriptRuntime::Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level,

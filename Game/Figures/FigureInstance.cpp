@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "Game/Abilities/Status/StatusEffectHolders.h"
@@ -26,9 +27,22 @@ Ref<FigureInstance::IntList> CopyOf(const Ref<FigureInstance::IntList>& source)
 {
     Ref<FigureInstance::IntList> copy = ScriptRuntime::New<FigureInstance::IntList>();
     if (source != nullptr)
+    {
+        // Room for all at once instead of the list growing as it is filled.
+        copy->set_Capacity(source->Count());
         for (int32_t value : *source.Get())
             copy->Add(value);
+    }
     return copy;
+}
+// The record's own list when nothing else can reach the record or the list (a record made
+// for this figure alone, dropped once it is read), else a copy: either way the figure's
+// list is one no one else holds.
+Ref<FigureInstance::IntList> TakeOrCopy(Ref<FigureInstance::IntList>& list, bool recordUnshared)
+{
+    if (recordUnshared && list.Get() != nullptr && list->RefCount() == 1)
+        return std::move(list);
+    return CopyOf(list);
 }
 } // namespace
 
@@ -238,7 +252,18 @@ Ref<FigureSaveData> FigureInstance::ToSaveData() const
 
 bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData)
 {
+    return Rebuild(std::move(saveData), nullptr);
+}
+
+bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData, UnlockIndex& upgrades)
+{
+    return Rebuild(std::move(saveData), &upgrades);
+}
+
+bool FigureInstance::Rebuild(Ref<FigureSaveData> saveData, UnlockIndex* shared)
+{
     const PlayerDataSources& sources = PlayerDataSources::Current();
+    const bool recordUnshared = saveData->RefCount() == 1;
     Uid = saveData->Uid;
     Level = saveData->Level;
     PaintId = saveData->PaintId;
@@ -248,7 +273,7 @@ bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData)
     Favourite = saveData->FlagA;
     Seen = saveData->FlagB;
     UpgradeCounter = saveData->UpgradeCounter;
-    OwnedPaintIds = CopyOf(saveData->OwnedPaintIds);
+    OwnedPaintIds = TakeOrCopy(saveData->OwnedPaintIds, recordUnshared);
     Definition = sources.GetFigure(saveData->DefinitionId);
     if (Definition == nullptr)
         return LogNotRebuilt(Uid, saveData->DefinitionId, "no such definition"), false;
@@ -256,7 +281,7 @@ bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData)
     Ref<LevelEntry> entry = GetLevelInfo();
     if (entry == nullptr)
         return LogNotRebuilt(Uid, saveData->DefinitionId, "no such level"), false;
-    UnlockedUpgradeIds = CopyOf(saveData->UnlockedUpgradeIds);
+    UnlockedUpgradeIds = TakeOrCopy(saveData->UnlockedUpgradeIds, recordUnshared);
     CurrentAbilities = FirstDefinitionAbilities(2);
     for (int32_t type = 0; type < kStatTypeCount; ++type)
     {
@@ -269,7 +294,8 @@ bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData)
     if (Xp < entry->MinXp || Xp >= entry->MaxXp)
         Xp = entry->MinXp;
     AppliedUpgradeIds->Clear();
-    UnlockIndex upgrades(*Progression.Get());
+    std::optional<UnlockIndex> own;
+    UnlockIndex& upgrades = shared != nullptr && &shared->Table() == Progression.Get() ? *shared : own.emplace(*Progression.Get());
     for (int32_t id : *UnlockedUpgradeIds.Get())
     {
         Ref<FigureUpgrade> upgrade(upgrades.Find(id));
@@ -285,7 +311,7 @@ bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData)
             ApplyUpgrade(upgrade);
         }
     }
-    AbilityIds = CopyOf(saveData->AbilityIds);
+    AbilityIds = TakeOrCopy(saveData->AbilityIds, recordUnshared);
     CurrentAbilities = OrderedByChosenIds();
     if (HeldItemSlotUnlocked && saveData->HeldItemId >= 0 && !EquipHeldItemById(saveData->HeldItemId))
         return LogNotRebuilt(Uid, saveData->DefinitionId, "the held item is of another kind"), false;
@@ -1142,7 +1168,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("SetupBonus", &FigureInstance::SetupBonus);
     c.Method("ComputeDamage", &FigureInstance::ComputeDamage);
     c.Method("ToSaveData", &FigureInstance::ToSaveData);
-    c.Method("LoadFrom", &FigureInstance::LoadFrom);
+    c.Method("LoadFrom", static_cast<bool (FigureInstance::*)(ScriptRuntime::Ref<Game::Figures::FigureSaveData>)>(&FigureInstance::LoadFrom));
     c.Method("AddXp", &FigureInstance::AddXp);
     c.Method("UnlockUpgrade", &FigureInstance::UnlockUpgrade);
     c.Method("ApplyUpgrade", &FigureInstance::ApplyUpgrade);

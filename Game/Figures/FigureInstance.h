@@ -97,6 +97,10 @@ public:
     // whose held item is of another kind, logs an error naming the uid and definition and
     // answers false, the figure then left unusable.
     bool LoadFrom(ScriptRuntime::Ref<FigureSaveData> saveData);
+    // LoadFrom looking the upgrades up through the caller's index of the table of the
+    // record's definition, still valid (nothing that could change the table run since it
+    // was walked); an index of another table is left alone.
+    bool LoadFrom(ScriptRuntime::Ref<FigureSaveData> saveData, UnlockIndex& upgrades);
 
     // The figure's events. Handlers are added and removed from any thread (each change
     // swaps the whole handler list); only the figure raises them, each with the list
@@ -527,6 +531,8 @@ public:
 
 private:
     void SetDefaults();
+    // LoadFrom through the shared index when it is one of the definition's table.
+    bool Rebuild(ScriptRuntime::Ref<FigureSaveData> saveData, UnlockIndex* shared);
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> AbilityOfEntry(const ScriptRuntime::Ref<FigureAbilityEntry>& entry) const;
     // The abilities of the definition's first entries (data order), count at most.
     ScriptRuntime::Ref<AbilityList> FirstDefinitionAbilities(int32_t count) const;

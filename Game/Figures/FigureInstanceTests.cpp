@@ -250,6 +250,50 @@ TEST_F(FigureInstanceTest, LoadingRepairsTheExperienceKeepsRecordStatsAndTheChos
     EXPECT_EQ((std::vector<int32_t>{2, 3, 1}), AbilityIdsOf(*ScriptRuntime::New<FigureInstance>(twice).Get())) << "the last ability once";
 }
 
+// A figure never shares a list with a record or list someone else still holds; a record
+// made for the figure alone may hand its lists over, which no one can tell apart.
+TEST_F(FigureInstanceTest, ARebuiltFigureOwnsItsListsWhoeverHeldTheRecord)
+{
+    auto filled = [this] {
+        Ref<FigureSaveData> record = Record(2, 120);
+        record->UnlockedUpgradeIds->Add(100);
+        record->AbilityIds->Add(1);
+        record->OwnedPaintIds->Add(4);
+        return record;
+    };
+    auto expectContents = [](const FigureInstance& figure, const char* name) {
+        EXPECT_EQ((std::vector<int32_t>{100}), std::vector<int32_t>(figure.UnlockedUpgradeIds->begin(), figure.UnlockedUpgradeIds->end())) << name;
+        EXPECT_EQ((std::vector<int32_t>{1}), std::vector<int32_t>(figure.AbilityIds->begin(), figure.AbilityIds->end())) << name;
+        EXPECT_EQ((std::vector<int32_t>{4}), std::vector<int32_t>(figure.OwnedPaintIds->begin(), figure.OwnedPaintIds->end())) << name;
+        EXPECT_EQ((std::vector<int32_t>{20, 9, 5, 0, 0}), Stats(figure)) << name << ": base stats plus the strength upgrade";
+    };
+
+    Ref<FigureSaveData> held = filled();
+    Ref<FigureInstance> fromHeld = ScriptRuntime::New<FigureInstance>(held);
+    expectContents(*fromHeld.Get(), "a record still held");
+    EXPECT_NE(held->UnlockedUpgradeIds.Get(), fromHeld->UnlockedUpgradeIds.Get());
+    EXPECT_NE(held->AbilityIds.Get(), fromHeld->AbilityIds.Get());
+    EXPECT_NE(held->OwnedPaintIds.Get(), fromHeld->OwnedPaintIds.Get());
+    fromHeld->UnlockedUpgradeIds->Add(102);
+    EXPECT_EQ(1, held->UnlockedUpgradeIds->Count()) << "the record is left as it was";
+
+    Ref<FigureSaveData> unheld = filled();
+    const Ref<FigureInstance::IntList> paints = unheld->OwnedPaintIds;
+    Ref<FigureInstance> fromUnheld = ScriptRuntime::New<FigureInstance>(std::move(unheld));
+    expectContents(*fromUnheld.Get(), "a record no one holds");
+    EXPECT_NE(paints.Get(), fromUnheld->OwnedPaintIds.Get()) << "a list held elsewhere is copied";
+
+    // An index of another table leaves the figure to index its own.
+    Ref<LootTable> other = NuvroEngine::ScriptableObject::CreateInstance<LootTable>();
+    other->UnlocksA->Add(ScriptRuntime::New<FigureUpgrade>(100, FigureUpgrade::kAbilityUpgrade));
+    UnlockIndex otherIndex(*other.Get());
+    ASSERT_NE(nullptr, otherIndex.Find(100));
+    Ref<FigureInstance> viaOther = ScriptRuntime::New<FigureInstance>(-1);
+    EXPECT_TRUE(viaOther->LoadFrom(filled(), otherIndex));
+    expectContents(*viaOther.Get(), "through another table's index");
+    NuvroEngine::Object::DestroyImmediate(other.Get());
+}
+
 // An id listed twice in the table stands for its first entry, level 1 before level 2:
 // there 100 (Strength +4 at level 2) raises Dodge by 3 and 101 (the last ability at
 // level 2) raises Speed by 2, whichever record the figure is rebuilt from.

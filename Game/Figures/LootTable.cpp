@@ -108,6 +108,11 @@ UnlockEntry* UnlockIndex::Find(int32_t id)
 {
     if (!m_Built)
         Build();
+    if (m_Direct)
+    {
+        const int64_t offset = int64_t(id) - m_Lowest;
+        return offset >= 0 && offset < int64_t(m_ByOffset.size()) ? m_ByOffset[size_t(offset)] : nullptr;
+    }
     for (size_t slot = SlotOf(id);; slot = (slot + 1) & (m_Slots.size() - 1))
     {
         if (m_Slots[slot].entry == nullptr)
@@ -117,17 +122,57 @@ UnlockEntry* UnlockIndex::Find(int32_t id)
     }
 }
 
+// The table's entries in FindUnlock's order: the levels' lists, then lists A to E and the
+// named list.
+template<typename Visit>
+void UnlockIndex::ForEachEntry(Visit&& visit) const
+{
+    auto walk = [&visit](LootTable::UnlockList* list) {
+        if (list != nullptr)
+            for (const Ref<UnlockEntry>& entry : *list)
+                if (UnlockEntry* unlock = entry.Get(); unlock != nullptr)
+                    visit(*unlock);
+    };
+    for (const Ref<LevelEntry>& level : *m_Table.Levels.Get())
+        if (level.Get() != nullptr)
+            walk(level->Unlocks.Get());
+    for (LootTable::UnlockList* list : {m_Table.UnlocksA.Get(), m_Table.UnlocksB.Get(), m_Table.UnlocksC.Get(), m_Table.UnlocksD.Get(),
+                                        m_Table.UnlocksE.Get(), m_Table.NamedUnlocks.Get()})
+        walk(list);
+}
+
 void UnlockIndex::Build()
 {
-    LootTable::UnlockList* lists[] = {m_Table.UnlocksA.Get(), m_Table.UnlocksB.Get(), m_Table.UnlocksC.Get(),
-                                            m_Table.UnlocksD.Get(), m_Table.UnlocksE.Get(), m_Table.NamedUnlocks.Get()};
     size_t entries = 0;
-    for (const Ref<LevelEntry>& level : *m_Table.Levels.Get())
-        if (level.Get() != nullptr && level->Unlocks.Get() != nullptr)
-            entries += size_t(level->Unlocks->Count());
-    for (LootTable::UnlockList* list : lists)
-        if (list != nullptr)
-            entries += size_t(list->Count());
+    int32_t lowest = INT32_MAX;
+    int32_t highest = INT32_MIN;
+    ForEachEntry([&](const UnlockEntry& entry) {
+        ++entries;
+        lowest = std::min(lowest, entry.Id);
+        highest = std::max(highest, entry.Id);
+    });
+    // An offset table while it stays within a few times the entries' count; the second
+    // walk finds the entries already fetched by the first.
+    const int64_t span = entries == 0 ? 0 : int64_t(highest) - lowest + 1;
+    m_Direct = span <= int64_t(4 * entries + 64);
+    if (m_Direct)
+    {
+        m_Lowest = lowest;
+        m_ByOffset.assign(size_t(span), nullptr);
+        ForEachEntry([this](UnlockEntry& entry) {
+            // An id already listed keeps its earlier entry, as the scan finds that one first.
+            UnlockEntry*& slot = m_ByOffset[size_t(int64_t(entry.Id) - m_Lowest)];
+            if (slot == nullptr)
+                slot = &entry;
+        });
+    }
+    else
+        BuildHashed(entries);
+    m_Built = true;
+}
+
+void UnlockIndex::BuildHashed(size_t entries)
+{
     // At most two thirds full, so that a probe ends soon; at least one slot stays empty.
     size_t capacity = 16;
     m_Shift = 28;
@@ -137,16 +182,7 @@ void UnlockIndex::Build()
         --m_Shift;
     }
     m_Slots.assign(capacity, Slot{0, nullptr});
-
-    for (const Ref<LevelEntry>& level : *m_Table.Levels.Get())
-        if (level.Get() != nullptr && level->Unlocks.Get() != nullptr)
-            for (const Ref<UnlockEntry>& entry : *level->Unlocks.Get())
-                Insert(entry.Get());
-    for (LootTable::UnlockList* list : lists)
-        if (list != nullptr)
-            for (const Ref<UnlockEntry>& entry : *list)
-                Insert(entry.Get());
-    m_Built = true;
+    ForEachEntry([this](UnlockEntry& entry) { Insert(&entry); });
 }
 
 void UnlockIndex::Insert(UnlockEntry* entry)

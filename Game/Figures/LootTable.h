@@ -182,6 +182,7 @@ public:
     UnlockEntry* Find(int32_t id);
     // Forgets what was walked; the next Find walks the table again.
     void Reset() { m_Built = false; }
+    const LootTable& Table() const { return m_Table; }
 
 private:
     struct Slot
@@ -189,12 +190,20 @@ private:
         int32_t id;
         UnlockEntry* entry;
     };
+    template<typename Visit>
+    void ForEachEntry(Visit&& visit) const;
     void Build();
+    void BuildHashed(size_t entries);
     void Insert(UnlockEntry* entry);
     size_t SlotOf(int32_t id) const;
 
     const LootTable& m_Table;
-    // Open addressing with linear probing; an empty slot has no entry.
+    // Ids close together (as tables number their upgrades in runs) are found by their
+    // offset from the lowest, each offset holding the id's first entry or none. Ids spread
+    // wider go into open addressing with linear probing, where an empty slot has no entry.
+    bool m_Direct = false;
+    int32_t m_Lowest = 0;
+    std::vector<UnlockEntry*> m_ByOffset;
     std::vector<Slot> m_Slots;
     uint32_t m_Shift = 0;
     bool m_Built = false;

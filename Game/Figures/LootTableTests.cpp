@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -169,6 +170,49 @@ TEST_F(LootTableTest, TheIndexOfUnlocksFindsTheEntryTheScanFinds)
     m_Table->Levels->Clear();
     m_Table->UnlocksA = m_Table->UnlocksC = m_Table->UnlocksD = m_Table->UnlocksE = m_Table->NamedUnlocks = nullptr;
     EXPECT_EQ(nullptr, UnlockIndex(*m_Table.Get()).Find(0)) << "no level and no list";
+}
+
+TEST_F(LootTableTest, TheIndexAnswersAsTheScanWhetherItsIdsLieCloseOrFarApart)
+{
+    // Entries by where they sit: 0 and 1 the first two levels, 2 to 6 lists A to E, 7 the
+    // named list. Each id, its neighbours and the ends of the range are looked up.
+    struct Placed
+    {
+        int32_t where;
+        int32_t id;
+        int32_t kind;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Placed> entries;
+    } cases[] = {
+        {"a run shared between a level, a later level and a list", {{0, 40, 1}, {1, 40, 2}, {1, 41, 1}, {2, 41, 0}, {3, 42, 0}, {7, 40, 3}}},
+        {"negative ids close together, one listed twice in a list", {{4, -5, 0}, {4, -3, 1}, {4, -5, 2}, {6, -4, 0}}},
+        {"two ids as far apart as an offset table still reaches", {{2, 0, 0}, {3, 71, 1}}},
+        {"two ids one further apart", {{2, 0, 0}, {3, 72, 1}}},
+        {"the ends of the integer range", {{2, INT32_MIN, 0}, {5, INT32_MAX, 1}, {7, 0, 3}, {0, INT32_MAX, 2}}},
+        {"a single entry", {{6, 9, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SetLevels({0, 30}, 60);
+        Ref<LootTable::UnlockList> lists[] = {m_Table->GetLevel(1)->Unlocks, m_Table->GetLevel(2)->Unlocks, m_Table->UnlocksA, m_Table->UnlocksB,
+                                              m_Table->UnlocksC,             m_Table->UnlocksD,             m_Table->UnlocksE, m_Table->NamedUnlocks};
+        for (const Ref<LootTable::UnlockList>& list : lists)
+            list->Clear();
+        std::vector<int32_t> probes = {INT32_MIN, INT32_MAX, 0};
+        for (const Placed& placed : c.entries)
+        {
+            lists[placed.where]->Add(ScriptRuntime::New<UnlockEntry>(placed.id, placed.kind));
+            for (int64_t probe : {int64_t(placed.id) - 1, int64_t(placed.id), int64_t(placed.id) + 1})
+                if (probe >= INT32_MIN && probe <= INT32_MAX)
+                    probes.push_back(int32_t(probe));
+        }
+        UnlockIndex index(*m_Table.Get());
+        for (int32_t id : probes)
+            EXPECT_EQ(m_Table->FindUnlock(id).Get(), index.Find(id)) << c.name << ": " << id;
+    }
 }
 
 TEST_F(LootTableTest, TheFixedDiceStayWithinTheirRanges)

@@ -1,6 +1,7 @@
 #include "Game/Figures/TeamBonusCatalog.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -24,20 +25,71 @@ bool Holds(TeamBonus::IdList& ids, int32_t id)
     return false;
 }
 
-// The distinct definition ids of the team, in team order, that the bonus lists.
-// The matched ids go into a list the caller keeps for all the bonuses.
-int32_t CountMatches(const TeamBonus& bonus, TeamBonusCatalog::FigureList& figures, std::vector<int32_t>& matched)
+// The distinct definition ids of the team's figures, in team order. A team is a handful of
+// figures, so the ids are kept on the stack up to a size no team reaches and in a vector
+// beyond it.
+class TeamIds
 {
-    matched.clear();
-    for (const Ref<FigureInstance>& figure : figures)
+public:
+    explicit TeamIds(TeamBonusCatalog::FigureList& figures)
     {
-        const int32_t id = DefinitionIdOf(figure);
-        if (figure.Get() != nullptr && figure->Definition.Get() != nullptr && Holds(*bonus.FigureIds.Get(), id) &&
-            std::find(matched.begin(), matched.end(), id) == matched.end())
-            matched.push_back(id);
+        for (const Ref<FigureInstance>& figure : figures)
+        {
+            if (figure.Get() == nullptr || figure->Definition.Get() == nullptr)
+                continue;
+            const int32_t id = figure->Definition->Id;
+            if (!Contains(id))
+                Add(id);
+        }
     }
-    return int32_t(matched.size());
-}
+    // How many of the ids the bonus lists: the count of its different members present.
+    int32_t CountHeldBy(TeamBonus::IdList& bonusIds) const
+    {
+        if (m_Count > kInline)
+        {
+            int32_t count = 0;
+            for (int32_t id : m_Spilled)
+                count += Holds(bonusIds, id) ? 1 : 0;
+            return count;
+        }
+        // One bit per team id that some member matches: the compares run without an early
+        // exit, which would mispredict on nearly every bonus.
+        uint32_t held = 0;
+        for (int32_t member : bonusIds)
+            for (size_t i = 0; i < m_Count; ++i)
+                held |= uint32_t(m_Inline[i] == member) << i;
+        return std::popcount(held);
+    }
+
+private:
+    static constexpr size_t kInline = 8;
+
+    const int32_t* Data() const { return m_Count <= kInline ? m_Inline : m_Spilled.data(); }
+    bool Contains(int32_t id) const
+    {
+        const int32_t* ids = Data();
+        for (size_t i = 0; i < m_Count; ++i)
+            if (ids[i] == id)
+                return true;
+        return false;
+    }
+    void Add(int32_t id)
+    {
+        if (m_Count < kInline)
+            m_Inline[m_Count] = id;
+        else
+        {
+            if (m_Count == kInline)
+                m_Spilled.assign(m_Inline, m_Inline + kInline);
+            m_Spilled.push_back(id);
+        }
+        ++m_Count;
+    }
+
+    int32_t m_Inline[kInline];
+    std::vector<int32_t> m_Spilled;
+    size_t m_Count = 0;
+};
 } // namespace
 
 void TeamBonus::ctor()
@@ -90,13 +142,12 @@ TeamBonusCatalog::Choice TeamBonusCatalog::Choose(FigureList& figures) const
         return best;
     int32_t bestPriority = -1;
     bool foundTrio = false;
-    std::vector<int32_t> matched;
-    matched.reserve(size_t(figures.Count()));
+    const TeamIds team(figures);
     for (const Ref<TeamBonus>& bonus : *m_Bonuses.Get())
     {
         if (bonus.Get() == nullptr || bonus->FigureIds.Get() == nullptr)
             continue;
-        const int32_t count = CountMatches(*bonus.Get(), figures, matched);
+        const int32_t count = team.CountHeldBy(*bonus->FigureIds.Get());
         if (count < 2 || bonus->Id() == best.id)
             continue;
         const bool completePair = bonus->FigureIds->Count() == 2 && count == 2 && !foundTrio;

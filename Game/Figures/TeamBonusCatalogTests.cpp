@@ -85,6 +85,9 @@ TEST_F(TeamBonusCatalogTest, EvaluatePicksOneBonusForTheTeam)
         {"a trio of higher priority replaces a trio", {{1, {1, 2, 3}, 0}, {2, {3, 2, 1, 4}, 2}}, {1, 2, 3}, 2, 42, {3, 2, 1}},
         {"both figures of one definition take part", {{1, {2, 1}, 0}}, {1, 1, 2}, 1, 21, {3, 1, 2}},
         {"a team without two members of any set", {{1, {1, 2}, 0}, {2, {3, 4}, 0}}, {1, 3, 5}, -1, 0, {}},
+        {"a member listed twice counts once", {{1, {1, 1, 2}, 0}}, {2, 1}, 1, 21, {2, 2, 1}},
+        {"a pair in a team of ten", {{1, {12, 9, 10}, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 21, {9, 10}},
+        {"a trio in a team of ten", {{1, {12, 9, 10}, 4}, {2, {10, 3, 9}, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2, 42, {10, 3, 9}},
     };
     for (const Case& c : cases)
     {
