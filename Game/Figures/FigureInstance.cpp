@@ -35,9 +35,8 @@ Ref<FigureInstance::IntList> CopyOf(const Ref<FigureInstance::IntList>& source)
     }
     return copy;
 }
-// The record's own list when nothing else can reach the record or the list (a record made
-// for this figure alone, dropped once it is read), else a copy: either way the figure's
-// list is one no one else holds.
+// The record's own list when nothing else can reach the record or the list, else a copy:
+// either way the figure's list is one no one else holds.
 Ref<FigureInstance::IntList> TakeOrCopy(Ref<FigureInstance::IntList>& list, bool recordUnshared)
 {
     if (recordUnshared && list.Get() != nullptr && list->RefCount() == 1)
@@ -263,7 +262,10 @@ bool FigureInstance::LoadFrom(Ref<FigureSaveData> saveData, UnlockIndex& upgrade
 bool FigureInstance::Rebuild(Ref<FigureSaveData> saveData, UnlockIndex* shared)
 {
     const PlayerDataSources& sources = PlayerDataSources::Current();
-    const bool recordUnshared = saveData->RefCount() == 1;
+    // Only a caller that made the record for this figure alone (the roll's callers, which
+    // pass their index) lets its lists go to the figure, and only while nothing else holds
+    // the record.
+    const bool recordUnshared = shared != nullptr && saveData->RefCount() == 1;
     Uid = saveData->Uid;
     Level = saveData->Level;
     PaintId = saveData->PaintId;

@@ -99,7 +99,8 @@ public:
     bool LoadFrom(ScriptRuntime::Ref<FigureSaveData> saveData);
     // LoadFrom looking the upgrades up through the caller's index of the table of the
     // record's definition, still valid (nothing that could change the table run since it
-    // was walked); an index of another table is left alone.
+    // was walked); an index of another table is left alone. For a record made for this
+    // figure: when nothing else holds it, its lists become the figure's instead of copies.
     bool LoadFrom(ScriptRuntime::Ref<FigureSaveData> saveData, UnlockIndex& upgrades);
 
     // The figure's events. Handlers are added and removed from any thread (each change

@@ -251,7 +251,7 @@ TEST_F(FigureInstanceTest, LoadingRepairsTheExperienceKeepsRecordStatsAndTheChos
 }
 
 // A figure never shares a list with a record or list someone else still holds; a record
-// made for the figure alone may hand its lists over, which no one can tell apart.
+// the roll made for the figure alone may hand its lists over, which no one can tell apart.
 TEST_F(FigureInstanceTest, ARebuiltFigureOwnsItsListsWhoeverHeldTheRecord)
 {
     auto filled = [this] {
@@ -277,11 +277,19 @@ TEST_F(FigureInstanceTest, ARebuiltFigureOwnsItsListsWhoeverHeldTheRecord)
     fromHeld->UnlockedUpgradeIds->Add(102);
     EXPECT_EQ(1, held->UnlockedUpgradeIds->Count()) << "the record is left as it was";
 
+    // Through the roll's index: the record made for the figure.
+    UnlockIndex index(*m_Definition->Progression.Get());
     Ref<FigureSaveData> unheld = filled();
     const Ref<FigureInstance::IntList> paints = unheld->OwnedPaintIds;
-    Ref<FigureInstance> fromUnheld = ScriptRuntime::New<FigureInstance>(std::move(unheld));
+    Ref<FigureInstance> fromUnheld = ScriptRuntime::New<FigureInstance>(-1);
+    EXPECT_TRUE(fromUnheld->LoadFrom(std::move(unheld), index));
     expectContents(*fromUnheld.Get(), "a record no one holds");
     EXPECT_NE(paints.Get(), fromUnheld->OwnedPaintIds.Get()) << "a list held elsewhere is copied";
+    Ref<FigureSaveData> heldToo = filled();
+    Ref<FigureInstance> fromHeldToo = ScriptRuntime::New<FigureInstance>(-1);
+    EXPECT_TRUE(fromHeldToo->LoadFrom(heldToo, index));
+    expectContents(*fromHeldToo.Get(), "a record still held, through the index");
+    EXPECT_NE(heldToo->UnlockedUpgradeIds.Get(), fromHeldToo->UnlockedUpgradeIds.Get());
 
     // An index of another table leaves the figure to index its own.
     Ref<LootTable> other = NuvroEngine::ScriptableObject::CreateInstance<LootTable>();
