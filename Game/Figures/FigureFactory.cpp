@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -196,8 +195,8 @@ void RaiseStat(Roll& roll, int32_t type, int32_t amount)
     roll.stats[type] += std::min(amount, cap - roll.stats[type]);
 }
 
-Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, const RollRules& rules,
-                               UnlockIndex* shared = nullptr)
+Ref<FigureSaveData> RollFigureWith(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, const RollRules& rules,
+                                   UnlockIndex& upgrades)
 {
     Ref<FigureSaveData> data = ScriptRuntime::New<FigureSaveData>();
     data->Uid = uid;
@@ -209,8 +208,6 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
     data->UnlockedUpgradeIds->set_Capacity(std::max(0, rules.lastLevel - 1));
 
     const LootTable& table = *definition->Progression.Get();
-    std::optional<UnlockIndex> own;
-    UnlockIndex& upgrades = shared != nullptr && &shared->Table() == &table ? *shared : own.emplace(table);
     Roll roll{*definition.Get(), table, upgrades, {}};
     for (int32_t type = 0; type < kStatTypeCount; ++type)
         roll.stats[type] = definition->GetBaseStat(type);
@@ -218,6 +215,7 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
     // A level's offers stay listed by the table while the level is rolled, which runs no
     // script code; the list is emptied before the next level.
     Offers offers;
+    offers.reserve(kMostRandomOffers + 1);
     for (int32_t current = 2; current <= rules.lastLevel; ++current)
     {
         const int32_t entryLevel = rules.clampLevels ? std::clamp(current, 1, std::max(1, table.get_Count())) : current;
@@ -259,6 +257,16 @@ Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t 
     }
     data->UpgradeCounter = level;
     return data;
+}
+// The roll through the caller's index when it is one of the definition's table, else
+// through its own.
+Ref<FigureSaveData> RollFigure(const Ref<FigureDefinition>& definition, int32_t uid, int32_t definitionId, int32_t level, const RollRules& rules,
+                               UnlockIndex* shared = nullptr)
+{
+    if (shared != nullptr && &shared->Table() == definition->Progression.Get())
+        return RollFigureWith(definition, uid, definitionId, level, rules, *shared);
+    UnlockIndex own(*definition->Progression.Get());
+    return RollFigureWith(definition, uid, definitionId, level, rules, own);
 }
 } // namespace
 

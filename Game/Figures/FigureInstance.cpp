@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "Game/Abilities/Status/StatusEffectHolders.h"
@@ -296,23 +295,35 @@ bool FigureInstance::Rebuild(Ref<FigureSaveData> saveData, UnlockIndex* shared)
     if (Xp < entry->MinXp || Xp >= entry->MaxXp)
         Xp = entry->MinXp;
     AppliedUpgradeIds->Clear();
-    std::optional<UnlockIndex> own;
-    UnlockIndex& upgrades = shared != nullptr && &shared->Table() == Progression.Get() ? *shared : own.emplace(*Progression.Get());
-    for (int32_t id : *UnlockedUpgradeIds.Get())
+    // False at the first id the table does not list.
+    auto applyUpgrades = [this](UnlockIndex& upgrades) {
+        for (int32_t id : *UnlockedUpgradeIds.Get())
+        {
+            Ref<FigureUpgrade> upgrade(upgrades.Find(id));
+            if (upgrade == nullptr)
+                return false;
+            if (upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
+            {
+                AppliedUpgradeIds->Add(upgrade->Id);
+                AddLastDefinitionAbility();
+            }
+            else
+            {
+                ApplyUpgrade(upgrade);
+            }
+        }
+        return true;
+    };
+    bool known;
+    if (shared != nullptr && &shared->Table() == Progression.Get())
+        known = applyUpgrades(*shared);
+    else
     {
-        Ref<FigureUpgrade> upgrade(upgrades.Find(id));
-        if (upgrade == nullptr)
-            return LogNotRebuilt(Uid, saveData->DefinitionId, "unknown upgrade"), false;
-        if (upgrade->Kind == FigureUpgrade::kAbilityUpgrade)
-        {
-            AppliedUpgradeIds->Add(upgrade->Id);
-            AddLastDefinitionAbility();
-        }
-        else
-        {
-            ApplyUpgrade(upgrade);
-        }
+        UnlockIndex own(*Progression.Get());
+        known = applyUpgrades(own);
     }
+    if (!known)
+        return LogNotRebuilt(Uid, saveData->DefinitionId, "unknown upgrade"), false;
     AbilityIds = TakeOrCopy(saveData->AbilityIds, recordUnshared);
     CurrentAbilities = OrderedByChosenIds();
     if (HeldItemSlotUnlocked && saveData->HeldItemId >= 0 && !EquipHeldItemById(saveData->HeldItemId))

@@ -111,7 +111,7 @@ UnlockEntry* UnlockIndex::Find(int32_t id)
     if (m_Direct)
     {
         const int64_t offset = int64_t(id) - m_Lowest;
-        return offset >= 0 && offset < int64_t(m_ByOffset.size()) ? m_ByOffset[size_t(offset)] : nullptr;
+        return offset >= 0 && offset < int64_t(m_Span) ? m_ByOffset[size_t(offset)] : nullptr;
     }
     for (size_t slot = SlotOf(id);; slot = (slot + 1) & (m_Slots.size() - 1))
     {
@@ -158,7 +158,15 @@ void UnlockIndex::Build()
     if (m_Direct)
     {
         m_Lowest = lowest;
-        m_ByOffset.assign(size_t(span), nullptr);
+        m_Span = size_t(span);
+        if (m_Span <= kInlineSpan)
+            m_ByOffset = m_InlineOffsets;
+        else
+        {
+            m_HeapOffsets.resize(m_Span);
+            m_ByOffset = m_HeapOffsets.data();
+        }
+        std::fill(m_ByOffset, m_ByOffset + m_Span, nullptr);
         ForEachEntry([this](UnlockEntry& entry) {
             // An id already listed keeps its earlier entry, as the scan finds that one first.
             UnlockEntry*& slot = m_ByOffset[size_t(int64_t(entry.Id) - m_Lowest)];

@@ -203,7 +203,13 @@ private:
     // wider go into open addressing with linear probing, where an empty slot has no entry.
     bool m_Direct = false;
     int32_t m_Lowest = 0;
-    std::vector<UnlockEntry*> m_ByOffset;
+    // The offsets' slots: inside the index up to a span that a table's runs of ids fill,
+    // on the heap beyond it.
+    static constexpr size_t kInlineSpan = 512;
+    UnlockEntry* m_InlineOffsets[kInlineSpan];
+    std::vector<UnlockEntry*> m_HeapOffsets;
+    UnlockEntry** m_ByOffset = nullptr;
+    size_t m_Span = 0;
     std::vector<Slot> m_Slots;
     uint32_t m_Shift = 0;
     bool m_Built = false;
