@@ -1,7 +1,6 @@
 #include "Game/Figures/TeamBonusCatalog.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -58,11 +57,15 @@ public:
         for (int32_t member : bonusIds)
             for (size_t i = 0; i < m_Count; ++i)
                 held |= uint32_t(m_Inline[i] == member) << i;
-        return std::popcount(held);
+        // The bits counted in place (a library call without a population-count instruction).
+        held = held - ((held >> 1) & 0x55u);
+        held = (held & 0x33u) + ((held >> 2) & 0x33u);
+        return int32_t((held + (held >> 4)) & 0x0Fu);
     }
 
 private:
     static constexpr size_t kInline = 8;
+    static_assert(kInline <= 8, "the held bits are counted as one byte");
 
     const int32_t* Data() const { return m_Count <= kInline ? m_Inline : m_Spilled.data(); }
     bool Contains(int32_t id) const
