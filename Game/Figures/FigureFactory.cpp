@@ -95,8 +95,12 @@ struct TypeChoices
     }
     void Erase(int32_t index)
     {
-        std::copy(types + index + 1, types + count, types + index);
-        std::copy(weights + index + 1, weights + count, weights + index);
+        // A plain loop over the few entries left, where a copy would call memmove.
+        for (int32_t i = index; i + 1 < count; ++i)
+        {
+            types[i] = types[i + 1];
+            weights[i] = weights[i + 1];
+        }
         --count;
     }
 };
