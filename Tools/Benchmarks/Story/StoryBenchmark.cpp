@@ -9,6 +9,8 @@
 //   DialogueBox::SetText of 500 characters (the text set, the one layout and the box's
 //   sizes)
 //       vs the layout alone on the same text
+//   10,000 hits through the first battle walkthrough's shield on a figure's damage event
+//       vs the same hits through the bare event with a handler that does nothing
 // On the script tests' player-loop fixture, started once; no frame runs. Before the timed
 // runs the program prints the layouts one SetText makes and how many objects hear the
 // storm's event.
@@ -30,6 +32,7 @@
 #include "Game/Story/Dialogue/DialogueBox.h"
 #include "Game/Story/Dialogue/TestLaidOutText.h"
 #include "Game/Story/Map/MapStoryObject.h"
+#include "Game/Story/Tutorial/BattleWalkthroughLesson.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "PlatformBindings/Core/MathBindings.h"
@@ -46,7 +49,19 @@ public:
     ScriptRuntime::Ref<StateList> GetStates() override { return states; }
     ScriptRuntime::Ref<StateList> states;
 };
+
+// The anchor's handler of a figure's damage event: it does nothing with the hit.
+class BareHitHandler : public ScriptRuntime::Object
+{
+public:
+    void OnDamageIncoming(ScriptRuntime::Ref<Game::Battle::DamageInfo> info) { benchmark::DoNotOptimize(info.Get()); }
+};
 } // namespace StoryBench
+
+NUVRO_SCRIPT_CLASS(StoryBench::BareHitHandler, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "StoryBench", "BareHitHandler")
+{
+    c.Method("OnDamageIncoming", &StoryBench::BareHitHandler::OnDamageIncoming);
+}
 
 NUVRO_SCRIPT_CLASS(StoryBench::QuietStoryObject, Game::Story::MapStoryObject, "ScriptLoop.Tests.dll", "StoryBench", "QuietStoryObject")
 {
@@ -70,6 +85,7 @@ constexpr int kStates = 8;
 constexpr int kFigures = 200;
 constexpr int kEventsPerObject = 15;
 constexpr int kTextLength = 500;
+constexpr int kHits = 10000;
 
 class StoryBenchLoop : public ScriptLoopTest
 {
@@ -132,6 +148,22 @@ public:
         m_Box->body = m_Body;
         m_Holders.push_back(boxHolder);
         m_Text = System::String::New(std::string(kTextLength, 'a'));
+
+        // Two figures at 50 of 100 health, one shielded as the walkthrough shields the
+        // player's; a hit of 10 passes the shield untouched, so every hit takes its whole
+        // test.
+        using Game::Figures::FigureStats;
+        for (Ref<FigureStats>* record : {&m_Shielded, &m_Bare})
+        {
+            *record = ScriptRuntime::New<FigureStats>(1);
+            (*(*record)->Stats.Get())[Game::Figures::kStatHealth] = 100;
+            (*record)->CurrentHealth = 50;
+        }
+        m_Filter = ScriptRuntime::New<Game::Story::WalkthroughHitFilter>(m_Shielded, false);
+        m_Shielded->add_DamageIncoming(FigureStats::DamageHandler(m_Filter, &Game::Story::WalkthroughHitFilter::OnDamageIncoming));
+        m_BareHandler = ScriptRuntime::New<StoryBench::BareHitHandler>();
+        m_Bare->add_DamageIncoming(FigureStats::DamageHandler(m_BareHandler, &StoryBench::BareHitHandler::OnDamageIncoming));
+        m_Hit = ScriptRuntime::New<Game::Battle::DamageInfo>(10, 0, Game::Battle::DamageInfo::kNoType, Ref<FigureStats>(), m_Shielded);
     }
     void Stop()
     {
@@ -142,6 +174,11 @@ public:
         m_Box = nullptr;
         m_Body = nullptr;
         m_Player = nullptr;
+        m_Hit = nullptr;
+        m_Filter = nullptr;
+        m_BareHandler = nullptr;
+        m_Shielded = nullptr;
+        m_Bare = nullptr;
         Game::Figures::PlayerData::ResetStatics();
         m_Figures.Clear();
         Game::Core::LocalizationService::SetHost(nullptr);
@@ -188,6 +225,24 @@ public:
         m_Body->RebuildMeshNow();
     }
     int Layouts() const { return m_Body->layouts; }
+    void ShieldedHits()
+    {
+        for (int i = 0; i < kHits; ++i)
+            m_Shielded->m_DamageIncoming.Invoke(m_Hit);
+    }
+    void BareHits()
+    {
+        for (int i = 0; i < kHits; ++i)
+            m_Bare->m_DamageIncoming.Invoke(m_Hit);
+    }
+    // What the shield leaves of one hit of the amount on the shielded figure.
+    int32_t HitLeft(int32_t amount)
+    {
+        Ref<Game::Battle::DamageInfo> hit =
+            ScriptRuntime::New<Game::Battle::DamageInfo>(amount, 0, Game::Battle::DamageInfo::kNoType, Ref<Game::Figures::FigureStats>(), m_Shielded);
+        m_Shielded->m_DamageIncoming.Invoke(hit);
+        return hit->Total();
+    }
     size_t StormListeners() const { return m_Player->m_CollectionChanged.Count(); }
 
 private:
@@ -204,6 +259,11 @@ private:
     Ref<Game::Story::DialogueBox> m_Box;
     Ref<Game::Story::TestLaidOutText> m_Body;
     Ref<System::String> m_Text;
+    Ref<Game::Figures::FigureStats> m_Shielded;
+    Ref<Game::Figures::FigureStats> m_Bare;
+    Ref<Game::Story::WalkthroughHitFilter> m_Filter;
+    Ref<StoryBench::BareHitHandler> m_BareHandler;
+    Ref<Game::Battle::DamageInfo> m_Hit;
 };
 
 StoryBenchLoop* s_Story = nullptr;
@@ -252,6 +312,20 @@ void BM_LayoutOnly(benchmark::State& state)
     for (auto _ : state)
         s_Story->LayoutOnly();
 }
+
+void BM_ShieldedHits(benchmark::State& state)
+{
+    for (auto _ : state)
+        s_Story->ShieldedHits();
+    state.SetItemsProcessed(state.iterations() * kHits);
+}
+
+void BM_BareDamageEvent(benchmark::State& state)
+{
+    for (auto _ : state)
+        s_Story->BareHits();
+    state.SetItemsProcessed(state.iterations() * kHits);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -263,14 +337,17 @@ int main(int argc, char** argv)
     loop->SetText();
     std::printf("layouts per SetText of %d characters: %d\n", kTextLength, loop->Layouts() - before);
     std::printf("story objects hearing the storm's event: %zu\n", loop->StormListeners());
+    std::printf("damage left by the shield of a hit of 10 and of 60 at 50 of 100 health: %d, %d\n", loop->HitLeft(10), loop->HitLeft(60));
     RegisterAlternatingRounds({{"BM_RefreshStorm", &BM_RefreshStorm}, {"BM_BareConditionWalk", &BM_BareConditionWalk}});
     RegisterAlternatingRounds({{"BM_SubscribeCycle", &BM_SubscribeCycle}, {"BM_PlainHandlerList", &BM_PlainHandlerList}});
     RegisterAlternatingRounds({{"BM_SetText", &BM_SetText}, {"BM_LayoutOnly", &BM_LayoutOnly}});
+    RegisterAlternatingRounds({{"BM_ShieldedHits", &BM_ShieldedHits}, {"BM_BareDamageEvent", &BM_BareDamageEvent}});
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_RefreshStorm", "BM_BareConditionWalk");
         reporter.PrintPair("BM_SubscribeCycle", "BM_PlainHandlerList");
         reporter.PrintPair("BM_SetText", "BM_LayoutOnly");
+        reporter.PrintPair("BM_ShieldedHits", "BM_BareDamageEvent");
     });
     loop->Stop();
     s_Story = nullptr;
