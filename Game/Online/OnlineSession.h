@@ -1,6 +1,7 @@
 #pragma once
 // What the battle and the map use of online play: the player's match session with its
 // invite event and the count of matches waiting for the player's turn (the map's badge),
+// its social summary, invitations, friend requests and friends with their answers,
 // and the connection manager with its peer events, the argument-less signal to the other
 // player, the server clock and the requests by which the master client agrees the expiries
 // and periodic actions of status effects with the peer. Both are installed by the online
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Online/SocialRecords.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
@@ -42,6 +44,27 @@ public:
     // a lost battle gives.
     virtual int32_t LossPenalty() const { return 0; }
     virtual int32_t LossPoints() const { return 0; }
+
+    // The social summary: the player's display name, a count and a number.
+    virtual ScriptRuntime::Ref<System::String> PlayerName() const { return nullptr; }
+    virtual int32_t SummaryCount() const { return 0; }
+    virtual int32_t SummaryNumber() const { return 0; }
+    // The pending battle invitations in arrival order, the friend requests with their
+    // answers, and the friend of the id (null for none).
+    virtual std::vector<ScriptRuntime::Ref<BattleInvitation>> PendingInvitations() const { return {}; }
+    virtual std::vector<ScriptRuntime::Ref<FriendRequest>> FriendRequests() const { return {}; }
+    virtual ScriptRuntime::Ref<FriendEntry> FindFriend(const System::String* playerId) const
+    {
+        (void)playerId;
+        return nullptr;
+    }
+    // The answers: an invitation accepted or declined leaves the pending list; a pending
+    // friend request accepted becomes a friend (state accepted), one declined is marked so.
+    // An id with no matching record changes nothing.
+    virtual void AcceptInvitation(const System::String* senderId) { (void)senderId; }
+    virtual void DeclineInvitation(const System::String* senderId) { (void)senderId; }
+    virtual void AcceptFriendRequest(const System::String* senderId) { (void)senderId; }
+    virtual void DeclineFriendRequest(const System::String* senderId) { (void)senderId; }
 };
 
 // The invitation a player followed out of a battle, kept for the online layer to take up

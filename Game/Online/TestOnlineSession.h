@@ -1,5 +1,7 @@
 #pragma once
-// Test support: a match session with the pending count a test sets, a match state counting
+// Test support: a match session with the pending count, the social summary and the
+// social records a test sets, answering invitations and friend requests as the online
+// service does and recording each answer, a match state counting
 // its resets, a friends service keeping the presences set, and a connection manager counting its signals and the rooms it left, with a server clock the test sets, a master flag, the
 // effect requests it sent, and answers the test scripts: each request sent is answered
 // (confirmed or refused) once Tick has run the scripted number of frames after it. Each is
@@ -29,9 +31,98 @@ public:
     int32_t LossPenalty() const override { return lossPenalty; }
     int32_t LossPoints() const override { return lossPoints; }
 
+    ScriptRuntime::Ref<System::String> PlayerName() const override { return System::String::New(playerName); }
+    int32_t SummaryCount() const override { return summaryCount; }
+    int32_t SummaryNumber() const override { return summaryNumber; }
+    std::vector<ScriptRuntime::Ref<BattleInvitation>> PendingInvitations() const override { return invitations; }
+    std::vector<ScriptRuntime::Ref<FriendRequest>> FriendRequests() const override { return friendRequests; }
+    ScriptRuntime::Ref<FriendEntry> FindFriend(const System::String* playerId) const override
+    {
+        for (const ScriptRuntime::Ref<FriendEntry>& entry : friends)
+            if (Utf8(entry->id.Get()) == Utf8(playerId))
+                return entry;
+        return nullptr;
+    }
+    void AcceptInvitation(const System::String* senderId) override { AnswerInvitation("AcceptInvitation", senderId); }
+    void DeclineInvitation(const System::String* senderId) override { AnswerInvitation("DeclineInvitation", senderId); }
+    void AcceptFriendRequest(const System::String* senderId) override
+    {
+        answers.push_back("AcceptFriendRequest " + Utf8(senderId));
+        for (const ScriptRuntime::Ref<FriendRequest>& request : friendRequests)
+            if (Utf8(request->senderId.Get()) == Utf8(senderId) && request->state == FriendRequest::kPending)
+            {
+                friends.push_back(MakeFriend(Utf8(request->senderId.Get()), Utf8(request->senderName.Get())));
+                request->state = FriendRequest::kAccepted;
+                return;
+            }
+    }
+    void DeclineFriendRequest(const System::String* senderId) override
+    {
+        answers.push_back("DeclineFriendRequest " + Utf8(senderId));
+        for (const ScriptRuntime::Ref<FriendRequest>& request : friendRequests)
+            if (Utf8(request->senderId.Get()) == Utf8(senderId))
+            {
+                request->state = FriendRequest::kDeclined;
+                return;
+            }
+    }
+
+    // Records as the online service delivers them.
+    static ScriptRuntime::Ref<BattleInvitation> MakeInvitation(const std::string& senderId)
+    {
+        ScriptRuntime::Ref<BattleInvitation> invitation = ScriptRuntime::New<BattleInvitation>();
+        invitation->senderId = System::String::New(senderId);
+        return invitation;
+    }
+    static ScriptRuntime::Ref<FriendRequest> MakeFriendRequest(const std::string& senderId, const std::string& senderName,
+                                                               int32_t state = FriendRequest::kPending)
+    {
+        ScriptRuntime::Ref<FriendRequest> request = ScriptRuntime::New<FriendRequest>();
+        request->senderId = System::String::New(senderId);
+        request->senderName = System::String::New(senderName);
+        request->state = state;
+        return request;
+    }
+    static ScriptRuntime::Ref<FriendEntry> MakeFriend(const std::string& id, const std::string& name)
+    {
+        ScriptRuntime::Ref<FriendEntry> entry = ScriptRuntime::New<FriendEntry>();
+        entry->id = System::String::New(id);
+        entry->name = System::String::New(name);
+        entry->isFriend = true;
+        return entry;
+    }
+    // Drops every record (before the script runtime stops).
+    void ClearRecords()
+    {
+        invitations.clear();
+        friendRequests.clear();
+        friends.clear();
+    }
+
     int32_t pendingCount = 0;
     int32_t lossPenalty = 0;
     int32_t lossPoints = 0;
+    std::string playerName;
+    int32_t summaryCount = 0;
+    int32_t summaryNumber = 0;
+    std::vector<ScriptRuntime::Ref<BattleInvitation>> invitations;
+    std::vector<ScriptRuntime::Ref<FriendRequest>> friendRequests;
+    std::vector<ScriptRuntime::Ref<FriendEntry>> friends;
+    // Each answer in order: "AcceptInvitation ID", "DeclineFriendRequest ID", ...
+    std::vector<std::string> answers;
+
+private:
+    static std::string Utf8(const System::String* text) { return text != nullptr ? text->ToUtf8() : std::string(); }
+    void AnswerInvitation(const char* what, const System::String* senderId)
+    {
+        answers.push_back(std::string(what) + " " + Utf8(senderId));
+        for (auto it = invitations.begin(); it != invitations.end(); ++it)
+            if (Utf8((*it)->senderId.Get()) == Utf8(senderId))
+            {
+                invitations.erase(it);
+                return;
+            }
+    }
 };
 
 // A match state that counts its resets.

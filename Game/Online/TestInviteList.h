@@ -1,0 +1,17 @@
+#pragma once
+// Test support: an invitation list that counts its refreshes.
+
+#include <cstdint>
+
+#include "Game/Online/InviteList.h"
+
+namespace Game::Online
+{
+class TestInviteList : public InviteList
+{
+public:
+    void Refresh() override { ++refreshes; }
+
+    int32_t refreshes;
+};
+} // namespace Game::Online
