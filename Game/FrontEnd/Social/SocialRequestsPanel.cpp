@@ -1,27 +1,28 @@
 #include "Game/FrontEnd/Social/SocialRequestsPanel.h"
 
-#include <functional>
 #include <string>
 
-#include "Game/Core/Helpers/AnimatorHelper.h"
-#include "Game/Core/Localization/LocalizationService.h"
+#include "Game/FrontEnd/Social/SocialWidgets.h"
 #include "Game/Online/InviteList.h"
 #include "Game/Online/OnlineSession.h"
-#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Transform.h"
-#include "ScriptApi/RichText/RichTextBase.h"
-#include "ScriptApi/RichText/RichTextPlainText.h"
 
 namespace Game::FrontEnd
 {
 using ScriptRuntime::Ref;
+using SocialWidgets::Listen;
+using SocialWidgets::PlayState;
+using SocialWidgets::Relay;
+using SocialWidgets::SetLocalText;
+using SocialWidgets::SetOutsideText;
+using SocialWidgets::SetText;
 
 namespace
 {
-constexpr const char* kInviteLog = "SocialRequestsPanel: showing a battle invitation";
-constexpr const char* kFriendRequestLog = "SocialRequestsPanel: showing a friend request";
+constexpr const char* kShowingInviteLog = "SocialRequestsPanel: showing a battle invitation";
+constexpr const char* kShowingFriendRequestLog = "SocialRequestsPanel: showing a friend request";
 constexpr const char* kAcceptInviteLog = "SocialRequestsPanel: accepting the battle invitation";
 constexpr const char* kAcceptFriendLog = "SocialRequestsPanel: friend request accepted";
 constexpr const char* kResultLog = "SocialRequestsPanel: showing the result";
@@ -33,23 +34,6 @@ void Log(const std::string& text)
     NuvroEngine::Debug::Log(System::String::New(text));
 }
 
-void SetText(const SocialRequestsPanel::TextRef& label, Ref<System::String> text)
-{
-    if (label != nullptr)
-        label->set_text(std::move(text));
-}
-
-void SetLocalText(const SocialRequestsPanel::TextRef& label, const char* key)
-{
-    SetText(label, System::String::New(Core::LocalizationService::GetText(key)));
-}
-
-// Names come from other players: they are shown as written, never read as tags.
-void SetOutsideText(const SocialRequestsPanel::TextRef& label, const Ref<System::String>& text)
-{
-    SetText(label, RichText::RichTextPlainText::Wrap(text));
-}
-
 void OpenView(NuvroEngine::GameObject* root)
 {
     if (root == nullptr)
@@ -58,40 +42,9 @@ void OpenView(NuvroEngine::GameObject* root)
     root->transform()->set_localScale(NuvroEngine::Vector3{});
 }
 
-void PlayState(const Ref<NuvroEngine::Animator>& animator, const char* state)
-{
-    if (animator != nullptr)
-        animator->Play(System::String::New(state));
-}
-
 bool IsClosingMarker(const Ref<NuvroEngine::AnimationEvent>& animationEvent)
 {
-    if (animationEvent == nullptr)
-        return false;
-    return System::String::Utf8Of(animationEvent->stringParameter().Get()) == SocialRequestsPanel::kClosingMarker;
-}
-
-void Listen(bool subscribe, const SocialRequestsPanel::ButtonRef& button, int& handler, std::function<void()> action)
-{
-    if (button == nullptr)
-        return;
-    if (subscribe && handler == 0)
-        handler = button->Item().OnClick.Add(std::move(action));
-    else if (!subscribe && handler != 0)
-    {
-        button->Item().OnClick.Remove(handler);
-        handler = 0;
-    }
-}
-
-void Relay(bool subscribe, const SocialRequestsPanel::RelayRef& relay, const Core::AnimatorHelper::SoundEventHandler& handler)
-{
-    if (relay == nullptr)
-        return;
-    if (subscribe)
-        relay->add_SoundEvent(handler);
-    else
-        relay->remove_SoundEvent(handler);
+    return SocialWidgets::IsMarker(animationEvent, SocialRequestsPanel::kClosingMarker);
 }
 } // namespace
 
@@ -174,13 +127,13 @@ void SocialRequestsPanel::ShowRequest()
     {
         if (!Online::HasSender(currentFriendRequest.Get()))
             return;
-        Log(kFriendRequestLog);
+        Log(kShowingFriendRequestLog);
         SetOutsideText(senderText, currentFriendRequest->senderName);
         SetLocalText(titleText, kFriendRequestTitleKey);
         SetLocalText(bodyText, kFriendRequestBodyKey);
         return;
     }
-    Log(kInviteLog);
+    Log(kShowingInviteLog);
     // A sender not among the friends shows by its id.
     Ref<Online::FriendEntry> sender = session->FindFriend(currentInvite->senderId.Get());
     SetOutsideText(senderText, sender != nullptr ? sender->name : currentInvite->senderId);
