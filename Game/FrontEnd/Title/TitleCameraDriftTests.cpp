@@ -17,10 +17,6 @@
 #include "PlatformBindings/Core/MathfBindings.h"
 #include "ScriptApi/CoreModule/Random.h"
 
-// The engine's records of a ray and a box, which the ray and box test is declared over.
-struct Ray;
-struct AABB;
-
 namespace
 {
 using Game::FrontEnd::TitleTransitionManager;
@@ -34,33 +30,7 @@ protected:
         TitleTest::SetUp();
         RegisterRandomInternalCalls();
         RegisterMathfInternalCalls();
-        // The engine's ray and box test, as a slab test over (origin, direction) and
-        // (centre, extents): the distance at which the ray enters the box.
-        m_Fakes->Add<bool(const ::Ray*, const ::AABB*, float*)>("NuvroEngine.Bounds::IntersectRayAABB_Injected",
-                                                               [](const ::Ray* rayRecord, const ::AABB* boxRecord, float* distance) {
-                                                                   const float* ray = reinterpret_cast<const float*>(rayRecord);
-                                                                   const float* box = reinterpret_cast<const float*>(boxRecord);
-                                                                   float enter = -1e30f, leave = 1e30f;
-                                                                   for (int axis = 0; axis < 3; ++axis)
-                                                                   {
-                                                                       const float low = box[axis] - box[axis + 3], high = box[axis] + box[axis + 3];
-                                                                       if (std::fabs(ray[axis + 3]) < 1e-8f)
-                                                                       {
-                                                                           if (ray[axis] < low || ray[axis] > high)
-                                                                               return false;
-                                                                           continue;
-                                                                       }
-                                                                       float t0 = (low - ray[axis]) / ray[axis + 3], t1 = (high - ray[axis]) / ray[axis + 3];
-                                                                       if (t0 > t1)
-                                                                           std::swap(t0, t1);
-                                                                       enter = std::max(enter, t0);
-                                                                       leave = std::min(leave, t1);
-                                                                   }
-                                                                   if (enter > leave || leave < 0.0f)
-                                                                       return false;
-                                                                   *distance = enter;
-                                                                   return true;
-                                                               }).Static();
+        FakeRayBoxTest();
         // x from -10 to 10, z from -5 to 5.
         m_Map.m_Area = NuvroEngine::Bounds::New(Vector3{0.0f, 0.0f, 0.0f}, Vector3{20.0f, 2.0f, 10.0f});
         m_Title = WakeTitle({44});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,10 @@
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+
+// The engine's records of a ray and a box, which the ray and box test is declared over.
+struct Ray;
+struct AABB;
 
 class TitleTest : public ScriptLoopTest
 {
@@ -117,6 +123,37 @@ protected:
     }
     static std::string LabelOf(const Title& title) { return System::String::Utf8Of(title.manager->languageLabel->text()); }
     static bool BackShown(const Title& title) { return title.manager->backButton->gameObject()->activeSelf(); }
+
+    // The engine's ray and box test, as a slab test over (origin, direction) and
+    // (centre, extents): the distance at which the ray enters the box.
+    void FakeRayBoxTest()
+    {
+        m_Fakes->Add<bool(const ::Ray*, const ::AABB*, float*)>("NuvroEngine.Bounds::IntersectRayAABB_Injected",
+                                                               [](const ::Ray* rayRecord, const ::AABB* boxRecord, float* distance) {
+                                                                   const float* ray = reinterpret_cast<const float*>(rayRecord);
+                                                                   const float* box = reinterpret_cast<const float*>(boxRecord);
+                                                                   float enter = -1e30f, leave = 1e30f;
+                                                                   for (int axis = 0; axis < 3; ++axis)
+                                                                   {
+                                                                       const float low = box[axis] - box[axis + 3], high = box[axis] + box[axis + 3];
+                                                                       if (std::fabs(ray[axis + 3]) < 1e-8f)
+                                                                       {
+                                                                           if (ray[axis] < low || ray[axis] > high)
+                                                                               return false;
+                                                                           continue;
+                                                                       }
+                                                                       float t0 = (low - ray[axis]) / ray[axis + 3], t1 = (high - ray[axis]) / ray[axis + 3];
+                                                                       if (t0 > t1)
+                                                                           std::swap(t0, t1);
+                                                                       enter = std::max(enter, t0);
+                                                                       leave = std::min(leave, t1);
+                                                                   }
+                                                                   if (enter > leave || leave < 0.0f)
+                                                                       return false;
+                                                                   *distance = enter;
+                                                                   return true;
+                                                               }).Static();
+    }
 
     void Frames(double seconds)
     {

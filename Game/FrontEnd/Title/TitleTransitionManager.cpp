@@ -4,6 +4,7 @@
 
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -33,6 +34,7 @@ constexpr LanguageName kLanguageNames[] = {
 } // namespace
 
 bool TitleTransitionManager::s_ShowTitle = false;
+bool TitleTransitionManager::s_ExtraComponentAdded = false;
 
 Ref<TitleTransitionManager> TitleTransitionManager::get_Instance()
 {
@@ -45,6 +47,7 @@ void TitleTransitionManager::ResetStatics()
         ITitleTransitionManager::SetInstance(nullptr);
     s_TitleManagerInstance.Clear();
     s_ShowTitle = false;
+    s_ExtraComponentAdded = false;
 }
 
 void TitleTransitionManager::ctor()
@@ -79,6 +82,8 @@ void TitleTransitionManager::Awake()
 void TitleTransitionManager::Start()
 {
     IsShowingValue = s_ShowTitle;
+    if (IsShowingValue)
+        StartCoroutine(TitleIntro(!ITitleHost::Current().StillCamera(), true));
 }
 
 void TitleTransitionManager::OnDestroy()
@@ -93,9 +98,8 @@ void TitleTransitionManager::OnDestroy()
 
 void TitleTransitionManager::ShowTitle(bool moveCamera, bool signIn)
 {
-    (void)moveCamera;
-    (void)signIn;
     IsShowingValue = true;
+    StartCoroutine(TitleIntro(moveCamera, signIn));
 }
 
 void TitleTransitionManager::ShowPanel(Ref<TitlePanel> panel)
@@ -269,6 +273,12 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Field("firstSignIn", &TitleTransitionManager::firstSignIn);
     c.Field("starting", &TitleTransitionManager::starting);
     c.Field("IsShowingValue", &TitleTransitionManager::IsShowingValue);
+    c.Field("gameUiObjects", &TitleTransitionManager::gameUiObjects);
+    c.Field("titleMusic", &TitleTransitionManager::titleMusic);
+    c.Field("titleSound", &TitleTransitionManager::titleSound);
+    c.Field("playSound", &TitleTransitionManager::playSound);
+    c.Field("titleVoices", &TitleTransitionManager::titleVoices);
+    c.Field("savedCameraValue", &TitleTransitionManager::savedCameraValue);
     c.Traverse(&TraverseTitleTransitionManager);
     c.Method("ctor", &TitleTransitionManager::ctor);
     c.Method("Awake", &TitleTransitionManager::Awake);
@@ -291,4 +301,11 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("HideAllPanels", &TitleTransitionManager::HideAllPanels);
     c.Method("DelayedUnload", &TitleTransitionManager::DelayedUnload);
     c.Method("PickDriftTarget", &TitleTransitionManager::PickDriftTarget);
+    c.Method("TitleIntro", &TitleTransitionManager::TitleIntro);
+    c.Method("StartPlaySequence", &TitleTransitionManager::StartPlaySequence);
+    c.Method("ResetProgressSequence", &TitleTransitionManager::ResetProgressSequence);
+    c.Method("StartPlay", &TitleTransitionManager::StartPlay);
+    c.Method("ResetProgress", &TitleTransitionManager::ResetProgress);
+    c.Method("OnCameraSettled", &TitleTransitionManager::OnCameraSettled);
+    c.Method("SetGameUiVisible", &TitleTransitionManager::SetGameUiVisible);
 }

@@ -2,14 +2,18 @@
 // The title screen laid over the district map: its panels (one shown at a time, with a
 // back button whose click names the operation it leads to), the cycling of the game's
 // language with the label that names it, and the web page (the offline panel instead
-// when the device cannot reach the internet), and the drift of the map camera behind
-// the title. The scene's first manager is the instance.
+// when the device cannot reach the internet), the drift of the map camera behind the
+// title, and its sequences: the intro that takes the map over, the start of play that
+// hands it back (or sends a new player to the opening) and the reset of the saved game
+// behind two confirmations. The scene's first manager is the instance.
 
 #include <cstdint>
 #include <string>
 
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/FrontEnd/Title/TitlePanel.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -28,10 +32,34 @@ public:
     static constexpr const char* kWebPageUrl = "https://www.nuvro.example/";
     static constexpr const char* kWebPageLog = "Title: opening the web page";
     static constexpr const char* kFallbackLanguageName = "Language";
+    static constexpr const char* kStartPlayRoutine = "StartPlaySequence";
+    static constexpr const char* kResetProgressRoutine = "ResetProgressSequence";
+    static constexpr const char* kNoticeSeenKey = "Title.NoticeSeen";
+    static constexpr const char* kNoticeTitleKey = "TITLE_NOTICE_TITLE";
+    static constexpr const char* kNoticeTextKey = "TITLE_NOTICE_TEXT";
+    static constexpr const char* kNoticeButtonKey = "TITLE_NOTICE_BUTTON";
+    static constexpr const char* kResetTitleKey = "TITLE_RESET_TITLE";
+    static constexpr const char* kResetFirstWarningKey = "TITLE_RESET_WARNING_1";
+    static constexpr const char* kResetSecondWarningKey = "TITLE_RESET_WARNING_2";
+    static constexpr const char* kResetPopupPath = "Popups/ConfirmPopup";
+    static constexpr const char* kOpeningSceneName = "Opening";
+    static constexpr const char* kMapSceneName = "Map";
+    static constexpr const char* kNicknamePreferenceKey = "Multiplayer.Nickname";
+    static constexpr const char* kFirstRunLog = "Title: the opening is not completed yet";
+    static constexpr const char* kGameUiLog = "Title: game interface shown: ";
+    static constexpr float kTitleViewAngle = 20.0f;
+    static constexpr float kTitleCameraValue = 1.0f;
+    static constexpr float kSmallestDriftInset = 0.1f;
+    static constexpr float kVoiceDelay = 0.15f;
+    static constexpr float kOutroEnd = 0.99f;
+    static constexpr float kHandBackPause = 1.0f;
+    static constexpr int32_t kTitleSoundPriority = 128;
+    static constexpr NuvroEngine::Vector3 kResetPopupPosition{0.0f, 0.0f, -200.0f};
 
     static ScriptRuntime::Ref<TitleTransitionManager> get_Instance();
     static bool get_ShowTitleFlag() { return s_ShowTitle; }
     static void set_ShowTitleFlag(bool show) { s_ShowTitle = show; }
+    static bool ExtraComponentAdded() { return s_ExtraComponentAdded; }
     // Forgets the instance and the flags (the script runtime's restart).
     static void ResetStatics();
 
@@ -66,6 +94,15 @@ public:
     int32_t IndexOfLanguage(int32_t code) const;
 
     ScriptRuntime::IEnumerator DelayedUnload();
+    ScriptRuntime::IEnumerator TitleIntro(bool moveCamera, bool signIn);
+    ScriptRuntime::IEnumerator StartPlaySequence();
+    ScriptRuntime::IEnumerator ResetProgressSequence();
+    // The buttons: play (once while starting) and the reset of the saved game.
+    void StartPlay();
+    void ResetProgress();
+    void OnCameraSettled();
+    // Shows or hides the game interface: the head-up display and the objects listed.
+    void SetGameUiVisible(bool visible);
 
     // Chooses the next drift target just inside the current area's edge and starts the
     // drift; with setHeading the heading points straight at the target.
@@ -92,6 +129,12 @@ public:
     bool drifting;
     ScriptRuntime::Ref<NuvroEngine::Transform> driftTransform;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TitlePanel>>> panels;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::GameObject>>> gameUiObjects;
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> titleMusic;
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> titleSound;
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> playSound;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::AudioClip>>> titleVoices;
+    float savedCameraValue;
     int32_t languageIndex;
     bool firstSignIn;
     bool starting;
@@ -102,5 +145,6 @@ private:
     void SetBackButtonShown(bool shown);
 
     static bool s_ShowTitle;
+    static bool s_ExtraComponentAdded;
 };
 } // namespace Game::FrontEnd

@@ -75,10 +75,11 @@ TEST_F(TitleTransitionManagerTest, TheTitleShowsWhenTheMapStartsWithTheFlagSetOr
     {
         TitleTransitionManager::set_ShowTitleFlag(flag);
         Title title = WakeTitle({44});
+        EXPECT_EQ(flag, ITitleTransitionManager::Instance()->ShowTitle()) << "flag " << flag;
         m_Loop.Frame(kFrame);
         EXPECT_EQ(flag, title.manager->get_IsShowing()) << "flag " << flag;
         EXPECT_EQ(flag, ITitleTransitionManager::Instance()->IsTransitioning()) << "flag " << flag;
-        EXPECT_EQ(flag, ITitleTransitionManager::Instance()->ShowTitle()) << "flag " << flag;
+        EXPECT_FALSE(ITitleTransitionManager::Instance()->ShowTitle()) << "the intro clears the flag";
         DestroyGameObject(title.object);
     }
     TitleTransitionManager::set_ShowTitleFlag(false);

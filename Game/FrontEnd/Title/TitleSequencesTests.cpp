@@ -1,0 +1,393 @@
+// The title's sequences on the real player loop over a test host, a recording scene
+// loader and the engine's clock: what the intro takes over and when the menu shows, the
+// notice until it was seen, the first run's opening, the hand-back with its message and
+// settle event, and the reset behind two confirmations.
+
+#include "Game/FrontEnd/Title/TitleTransitionManager.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/SoundSources/TestSoundSourceFactory.h"
+#include "Game/Core/Ui/NoticePopup.h"
+#include "Game/Core/Ui/NoticePopupTestSupport.h"
+#include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/FrontEnd/Title/TestTitleHost.h"
+#include "Game/FrontEnd/Title/TestTitleMapView.h"
+#include "Game/FrontEnd/Title/TitleMessages.h"
+#include "Game/FrontEnd/Title/TitleTestSupport.h"
+#include "PlatformBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
+#include "ScriptApi/AudioModule/TestAudioCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
+#include "ScriptApi/CoreModule/PlayerPrefs.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+// Counts what the title raised.
+class SequenceListener : public ScriptRuntime::Object
+{
+public:
+    void OnTitleClosed(ScriptRuntime::Ref<Game::FrontEnd::TitleClosedMessage>) { ++closed; }
+    void OnTitleFinished() { ++finished; }
+    int32_t closed = 0;
+    int32_t finished = 0;
+};
+
+namespace
+{
+using Game::FrontEnd::RecordingSceneLoader;
+using Game::FrontEnd::TitleTransitionManager;
+using ScriptRuntime::Ref;
+using Calls = std::vector<std::string>;
+
+class TitleSequencesTest : public TitleTest
+{
+protected:
+    void SetUp() override
+    {
+        TitleTest::SetUp();
+        RegisterCoreBindingsInternalCalls();
+        RegisterRandomInternalCalls();
+        RegisterQuaternionInternalCalls();
+        FakeRayBoxTest();
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Core::PersistentAppManager::ResetStatics();
+        Game::Core::NoticePopup::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        NuvroEngine::PlayerPrefs::DeleteAll();
+        NuvroEngine::Random::InitState(7);
+        m_Host = std::make_unique<Game::FrontEnd::TestTitleHost>();
+        m_Loader = std::make_unique<RecordingSceneLoader>();
+        m_Area = std::make_unique<Game::FrontEnd::TestTitleMapView>();
+        m_Area->m_Area = NuvroEngine::Bounds::New(NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Vector3{20, 4, 10});
+        m_Rig = MakeGameObject("rig");
+        m_Rig->Activate();
+        m_Host->cameraRig = Ref<NuvroEngine::Transform>(static_cast<NuvroEngine::Transform*>(Scripting::GetScriptingWrapper(TransformOf(m_Rig))));
+        m_Listener = ScriptRuntime::New<SequenceListener>();
+        Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::FrontEnd::TitleClosedMessage>(
+            Game::Core::GameAction<Game::FrontEnd::TitleClosedMessage>(m_Listener, &SequenceListener::OnTitleClosed));
+    }
+    void TearDown() override
+    {
+        if (m_Notice != nullptr)
+            NuvroEngine::Object::DestroyImmediate(m_Notice.Get());
+        m_Notice = nullptr;
+        m_Host->cameraRig = nullptr;
+        m_Host->settled.Clear();
+        m_Title.manager = nullptr;
+        m_Listener = nullptr;
+        m_Area.reset();
+        m_Loader.reset();
+        m_Host.reset();
+        Game::Core::NoticePopup::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        Game::Core::PersistentAppManager::ResetStatics();
+        Game::Core::ObjectPool::ResetStatics();
+        NuvroEngine::PlayerPrefs::DeleteAll();
+        TitleTest::TearDown();
+    }
+
+    // The title over the map with its flag set; the intro runs from its first frame.
+    void Intro(bool noticeSeen = true)
+    {
+        NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), noticeSeen ? 1 : 0);
+        TitleTransitionManager::set_ShowTitleFlag(true);
+        m_Title = WakeTitle({44});
+        m_Title.manager->TitleFinished.Add(ScriptRuntime::Delegate<void()>(m_Listener, &SequenceListener::OnTitleFinished));
+        Frames(0.5);
+    }
+    // The calls the host was asked from the given one on.
+    Calls CallsFrom(size_t first) const { return Calls(m_Host->calls.begin() + static_cast<std::ptrdiff_t>(first), m_Host->calls.end()); }
+
+    std::unique_ptr<Game::FrontEnd::TestTitleHost> m_Host;
+    std::unique_ptr<RecordingSceneLoader> m_Loader;
+    std::unique_ptr<Game::FrontEnd::TestTitleMapView> m_Area;
+    GameObject* m_Rig = nullptr;
+    Ref<SequenceListener> m_Listener;
+    Ref<NuvroEngine::GameObject> m_Notice;
+    Title m_Title;
+};
+
+TEST_F(TitleSequencesTest, TheIntroTakesTheMapOverAndShowsTheMenuOnceTheSceneIsReady)
+{
+    RecordingSceneLoader::SetFlags(true, false, false);
+    NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 1);
+    TitleTransitionManager::set_ShowTitleFlag(true);
+    m_Title = WakeTitle({44});
+    m_Title.manager->driftInset = 0.0f;
+    Frames(0.5);
+    EXPECT_TRUE(m_Title.manager->get_IsShowing());
+    EXPECT_FALSE(TitleTransitionManager::get_ShowTitleFlag()) << "the intro clears the flag";
+    EXPECT_EQ((Calls{"SetMapMode 3", "SetKeptCameraValue 1", "SwitchToAlternateView", "SwitchToMainView 20", "LockCameraInput", "PauseFader",
+                     "RestoreFadedObjects", "DisableRigBehaviour", "HideHud"}),
+              m_Host->calls);
+    EXPECT_FLOAT_EQ(0.5f, m_Title.manager->savedCameraValue);
+    EXPECT_FALSE(Shown(m_Title.manager->mainPanel)) << "the menu waits for the scene";
+
+    RecordingSceneLoader::SetFlags(false, true, true);
+    const size_t before = m_Host->calls.size();
+    Frames(0.5);
+    EXPECT_TRUE(Shown(m_Title.manager->mainPanel));
+    EXPECT_EQ((Calls{"RequestSignIn", "MoveAlongPath", "PlayMusic none"}), CallsFrom(before));
+    EXPECT_FLOAT_EQ(0.1f, m_Title.manager->driftInset) << "the inset is at least 0.1";
+    const NuvroEngine::Vector3 placed = m_Host->cameraRig->position();
+    EXPECT_EQ(0.0f, placed.y);
+    EXPECT_GE(placed.x, -9.9f);
+    EXPECT_LE(placed.x, 9.9f);
+    EXPECT_GE(placed.z, -4.9f);
+    EXPECT_LE(placed.z, 4.9f);
+    EXPECT_TRUE(m_Title.manager->drifting);
+    EXPECT_TRUE(TitleTransitionManager::ExtraComponentAdded());
+}
+
+TEST_F(TitleSequencesTest, AStillCameraNeitherMovesNorDriftsAndTheIntroAsksNoSignInWhenNotWanted)
+{
+    m_Host->stillCamera = true;
+    TitleTransitionManager::set_ShowTitleFlag(false);
+    NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 1);
+    m_Title = WakeTitle({44});
+    Frames(0.1);
+    ASSERT_FALSE(m_Title.manager->get_IsShowing());
+    m_Host->cameraRig->set_position(NuvroEngine::Vector3{5.0f, 2.0f, 1.0f});
+    m_Title.manager->ShowTitle(false, false);
+    Frames(0.5);
+    EXPECT_TRUE(m_Title.manager->get_IsShowing());
+    EXPECT_EQ(0u, m_Host->Count("RequestSignIn"));
+    EXPECT_FALSE(m_Title.manager->drifting);
+    EXPECT_EQ(5.0f, m_Host->cameraRig->position().x);
+}
+
+TEST_F(TitleSequencesTest, TheNoticeShowsUntilItWasSeenOnce)
+{
+    m_Notice = Game::Core::PoolTestNotice("NoticePopup");
+    m_Loop.Frame(kFrame);
+    Intro(false);
+    Ref<Game::Core::NoticePopup> notice = Game::Core::NoticePopup::Instance();
+    ASSERT_NE(nullptr, notice);
+    EXPECT_EQ(0, NuvroEngine::PlayerPrefs::GetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 0));
+    notice->Close();
+    Frames(0.5);
+    EXPECT_EQ(1, NuvroEngine::PlayerPrefs::GetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 0));
+    notice = nullptr;
+
+    // Seen: the next intro ends after the title voice.
+    DestroyGameObject(m_Title.object);
+    Intro(true);
+    EXPECT_EQ(nullptr, Game::Core::NoticePopup::Instance());
+}
+
+TEST_F(TitleSequencesTest, OnTheFirstRunPlayLoadsTheOpeningAndTheTitleStaysUp)
+{
+    m_Host->openingCompleted = false;
+    Intro();
+    EXPECT_EQ(1u, m_Host->Count("HideMenuPart"));
+    m_Title.manager->StartPlay();
+    m_Host->menuOutroTime = 0.5f;
+    Frames(0.5);
+    EXPECT_EQ(1u, m_Host->Count("PlayMenuOutro"));
+    EXPECT_EQ(0u, m_Loader->Count()) << "the outro has not ended";
+    m_Host->menuOutroTime = 0.99f;
+    Frames(2.0);
+    ASSERT_EQ(1u, m_Loader->Count());
+    EXPECT_EQ(TitleTransitionManager::kOpeningSceneName, m_Loader->Last().sceneName);
+    EXPECT_TRUE(m_Loader->Last().showTransition);
+    EXPECT_TRUE(m_Loader->Last().skipRequiredCheck);
+    EXPECT_TRUE(m_Title.manager->get_IsShowing());
+    EXPECT_TRUE(m_Title.manager->starting);
+    EXPECT_EQ(0u, m_Host->Count("SetMapMode 0"));
+    EXPECT_EQ(0, m_Listener->closed);
+}
+
+TEST_F(TitleSequencesTest, PlayHandsTheMapBackAndTheTitleFinishesOnceTheCameraSettles)
+{
+    Intro();
+    m_Host->keptCameraValue = 0.25f;
+    m_Host->menuOutroTime = 0.99f;
+    const size_t before = m_Host->calls.size();
+    m_Title.manager->StartPlay();
+    m_Title.manager->StartPlay();
+    Frames(0.5);
+    EXPECT_EQ((Calls{"PlayMenuOutro", "ClearOpeningRequest", "SetMapMode 0", "SetKeptCameraValue 0.5", "SwitchToAlternateView", "SwitchToMainView default",
+                     "UnlockCameraInput", "ResumeFader", "EnableRigBehaviour", "PlayAreaMusic", "AddCameraSettled"}),
+              CallsFrom(before))
+        << "one sequence however often Play is pressed";
+    EXPECT_FALSE(m_Title.manager->drifting);
+    EXPECT_TRUE(m_Title.manager->get_IsShowing()) << "a second passes first";
+    EXPECT_EQ(0, m_Listener->closed);
+    Frames(0.6);
+    EXPECT_FALSE(m_Title.manager->get_IsShowing());
+    EXPECT_EQ(1u, m_Host->Count("ShowHud"));
+    EXPECT_EQ(1, m_Listener->closed);
+    EXPECT_FALSE(m_Title.manager->starting);
+    EXPECT_EQ(0, m_Listener->finished);
+    m_Host->settled.Invoke();
+    m_Host->settled.Invoke();
+    EXPECT_EQ(1, m_Listener->finished) << "the handler goes with the first settle";
+    EXPECT_EQ(0u, m_Host->settled.Count());
+}
+
+TEST_F(TitleSequencesTest, WithoutAMapPlayStillEndsTheTitleAndABusyPlayerHoldsTheRest)
+{
+    Intro();
+    m_Host->hasMap = false;
+    m_Host->playerBusy = true;
+    m_Host->sessionOnline = true;
+    m_Host->friendCode = "ABCD2345";
+    m_Host->menuOutroTime = 1.0f;
+    NuvroEngine::PlayerPrefs::SetString(System::String::New(TitleTransitionManager::kNicknamePreferenceKey), System::String::New("Mika"));
+    const size_t before = m_Host->calls.size();
+    m_Title.manager->StartPlay();
+    Frames(1.5);
+    EXPECT_FALSE(m_Title.manager->get_IsShowing());
+    EXPECT_EQ((Calls{"PlayMenuOutro", "ClearOpeningRequest", "ShowHud"}), CallsFrom(before));
+    EXPECT_TRUE(m_Title.manager->starting) << "the busy player holds the end";
+    m_Host->playerBusy = false;
+    Frames(0.1);
+    EXPECT_FALSE(m_Title.manager->starting);
+    EXPECT_EQ(1u, m_Host->Count("ConnectFriendsChat ABCD2345"));
+    EXPECT_FALSE(NuvroEngine::PlayerPrefs::HasKey(System::String::New(TitleTransitionManager::kNicknamePreferenceKey)));
+}
+
+// The intro's sounds through the game's sound player over fake audio sources.
+class TitleSoundTest : public TitleSequencesTest
+{
+protected:
+    void SetUp() override
+    {
+        TitleSequencesTest::SetUp();
+        Game::Core::SoundPlayer::ResetStatics();
+        m_Audio = std::make_unique<NuvroEngine::TestAudioCalls>(*m_Fakes);
+        m_Sources = std::make_unique<Game::Core::TestSoundSourceFactory>();
+        m_Player = Game::Core::SoundPlayer::Instance();
+    }
+    void TearDown() override
+    {
+        if (m_Player)
+            NuvroEngine::Object::DestroyImmediate(m_Player->gameObject().Get());
+        m_Player = nullptr;
+        Game::Core::SoundPlayer::ResetStatics();
+        m_Title.manager = nullptr;
+        DestroyCreatedGameObjects();
+        ScriptRuntime::CollectGarbage();
+        m_Sources.reset();
+        m_Audio.reset();
+        TitleSequencesTest::TearDown();
+    }
+    // The playing sources' clips with their priorities.
+    std::vector<std::pair<const NuvroEngine::AudioClip*, int32_t>> Playing()
+    {
+        std::vector<std::pair<const NuvroEngine::AudioClip*, int32_t>> playing;
+        for (const Ref<NuvroEngine::AudioSource>& source : m_Player->ActiveSources())
+            if (m_Audio->Of(source.Get()).playing)
+                playing.emplace_back(m_Audio->Of(source.Get()).clip.Get(), m_Audio->Of(source.Get()).priority);
+        return playing;
+    }
+
+    std::unique_ptr<NuvroEngine::TestAudioCalls> m_Audio;
+    std::unique_ptr<Game::Core::TestSoundSourceFactory> m_Sources;
+    Ref<Game::Core::SoundPlayer> m_Player;
+};
+
+TEST_F(TitleSoundTest, TheTitleSoundPlaysWithTheMenuAndOneVoiceAfterIt)
+{
+    Ref<NuvroEngine::AudioClip> sound = NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>();
+    Ref<NuvroEngine::AudioClip> voice = NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioClip>();
+    NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 1);
+    TitleTransitionManager::set_ShowTitleFlag(true);
+    m_Title = MakeTitle({44});
+    m_Title.manager->titleSound = sound;
+    m_Title.manager->titleVoices = ScriptRuntime::NewArray<Ref<NuvroEngine::AudioClip>>(1);
+    (*m_Title.manager->titleVoices)[0] = voice;
+    m_Title.object->Activate();
+    int frames = 0;
+    while (Playing().empty() && frames++ < 60)
+        m_Loop.Frame(kFrame);
+    ASSERT_EQ(1u, Playing().size());
+    EXPECT_EQ(sound.Get(), Playing()[0].first);
+    EXPECT_EQ(128, Playing()[0].second);
+    EXPECT_TRUE(m_Player->IsGroupPlaying(Game::Core::SoundPlayer::kEffectsGroup));
+    EXPECT_TRUE(Shown(m_Title.manager->mainPanel));
+    Frames(0.1);
+    EXPECT_FALSE(m_Player->IsGroupPlaying(Game::Core::SoundPlayer::kVoiceGroup)) << "the voice waits 0.15 s";
+    Frames(0.1);
+    EXPECT_TRUE(m_Player->IsGroupPlaying(Game::Core::SoundPlayer::kVoiceGroup));
+    ASSERT_EQ(2u, Playing().size());
+    EXPECT_EQ(voice.Get(), Playing()[1].first);
+}
+
+// The reset's pop-up as its prefab holds it (a confirm and a cancel button, two texts),
+// free in the pool under its name.
+class TitleResetTest : public TitleSequencesTest
+{
+protected:
+    void SetUp() override
+    {
+        TitleSequencesTest::SetUp();
+        GameObject* root = MakeGameObject("ConfirmPopup");
+        m_Popup = AddScriptOn<Game::FrontEnd::PopupWidget>(root);
+        for (auto* button : {&m_Popup->confirmButton, &m_Popup->cancelButton})
+        {
+            GameObject* made = MakeGameObject(button == &m_Popup->confirmButton ? "confirm" : "cancel", TransformOf(root));
+            *button = AddScriptOn<Sprite2DToolkit::UIItemComponent>(made);
+            made->Activate();
+        }
+        m_Popup->titleText = AddSceneScript<RichText::RichTextBase>("title", true, TransformOf(root));
+        m_Popup->messageText = AddSceneScript<RichText::RichTextBase>("message", true, TransformOf(root));
+        Game::Core::ObjectPool::Instance()->CreatePool(m_Popup->gameObject(), 0);
+        Game::Core::ObjectPool::Release(m_Popup->gameObject(), true);
+    }
+    void TearDown() override
+    {
+        m_Popup = nullptr;
+        TitleSequencesTest::TearDown();
+    }
+    // Waits for the pop-up and answers it.
+    void Answer(bool yes)
+    {
+        Frames(0.1);
+        ASSERT_TRUE(m_Popup->gameObject()->activeSelf());
+        (yes ? m_Popup->confirmButton : m_Popup->cancelButton)->Item().SimulateClick();
+        Frames(0.2);
+    }
+
+    Ref<Game::FrontEnd::PopupWidget> m_Popup;
+};
+
+TEST_F(TitleResetTest, TheSavedGameIsResetOnlyAfterTwoYes)
+{
+    struct Case
+    {
+        std::vector<bool> answers;
+        bool reset;
+    };
+    const Case cases[] = {{{false}, false}, {{true, false}, false}, {{true, true}, true}};
+    Intro();
+    for (const Case& c : cases)
+    {
+        m_Host->calls.clear();
+        m_Loader->Clear();
+        m_Title.manager->ResetProgress();
+        for (bool yes : c.answers)
+            Answer(yes);
+        EXPECT_EQ(c.reset ? 1u : 0u, m_Host->Count("ResetSavedGame")) << c.answers.size();
+        EXPECT_EQ(c.reset, TitleTransitionManager::get_ShowTitleFlag());
+        EXPECT_EQ(c.reset ? 1u : 0u, m_Loader->Count());
+        if (c.reset)
+        {
+            EXPECT_EQ(TitleTransitionManager::kMapSceneName, m_Loader->Last().sceneName);
+            EXPECT_FALSE(m_Loader->Last().skipRequiredCheck);
+            EXPECT_EQ(1u, m_Host->Count(std::string("SetReturnScene ") + TitleTransitionManager::kMapSceneName));
+        }
+        EXPECT_FALSE(m_Popup->gameObject()->activeSelf());
+    }
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(SequenceListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.FrontEnd.Tests", "SequenceListener")
+{
+    c.Method("OnTitleClosed", &SequenceListener::OnTitleClosed);
+    c.Method("OnTitleFinished", &SequenceListener::OnTitleFinished);
+}
