@@ -13,6 +13,7 @@
 #include "Game/Core/SoundSources/TestSoundSourceFactory.h"
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Core/Ui/NoticePopupTestSupport.h"
+#include "Game/FrontEnd/Input/SwipeDetector.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/FrontEnd/Title/TestTitleHost.h"
@@ -84,6 +85,7 @@ protected:
         m_Host.reset();
         Game::Core::NoticePopup::ResetStatics();
         Game::FrontEnd::SceneLoader::ResetStatics();
+        Game::FrontEnd::SwipeDetector::ResetStatics();
         Game::Core::PersistentAppManager::ResetStatics();
         Game::Core::ObjectPool::ResetStatics();
         NuvroEngine::PlayerPrefs::DeleteAll();
@@ -203,7 +205,11 @@ TEST_F(TitleSequencesTest, OnTheFirstRunPlayLoadsTheOpeningAndTheTitleStaysUp)
 
 TEST_F(TitleSequencesTest, PlayHandsTheMapBackAndTheTitleFinishesOnceTheCameraSettles)
 {
+    // The swipe detector's object stays inactive: only its switch is watched.
+    Ref<Game::FrontEnd::SwipeDetector> swipe = AddScriptOn<Game::FrontEnd::SwipeDetector>(MakeGameObject("swipe"));
+    Game::FrontEnd::SwipeDetector::set_Instance(swipe);
     Intro();
+    EXPECT_FALSE(swipe->enabled()) << "no swipes while the title is up";
     m_Host->keptCameraValue = 0.25f;
     m_Host->menuOutroTime = 0.99f;
     const size_t before = m_Host->calls.size();
@@ -222,6 +228,7 @@ TEST_F(TitleSequencesTest, PlayHandsTheMapBackAndTheTitleFinishesOnceTheCameraSe
     EXPECT_EQ(1u, m_Host->Count("ShowHud"));
     EXPECT_EQ(1, m_Listener->closed);
     EXPECT_FALSE(m_Title.manager->starting);
+    EXPECT_TRUE(swipe->enabled());
     EXPECT_EQ(0, m_Listener->finished);
     m_Host->settled.Invoke();
     m_Host->settled.Invoke();
