@@ -63,6 +63,12 @@ public:
     float MenuOutroTime() const override { return menuOutroTime; }
     void HideMenuPart() override { Record("HideMenuPart"); }
     void SetHudVisible(bool visible) override { Record(visible ? "ShowHud" : "HideHud"); }
+    void SetMenuVisualsEnabled(bool enabled) override { Record(enabled ? "ShowMenuVisuals" : "HideMenuVisuals"); }
+    void SetSceneCamerasEnabled(bool enabled) override { Record(enabled ? "EnableSceneCameras" : "DisableSceneCameras"); }
+    void ShowSubtitles(int32_t video) override { Record("ShowSubtitles " + std::to_string(video)); }
+    void HideSubtitles() override { Record("HideSubtitles"); }
+    void AllowAllOrientations(bool all) override { Record(all ? "AllowAllOrientations" : "AllowLandscapeOrientations"); }
+    void RequestOrientation(int32_t orientation) override { Record("RequestOrientation " + std::to_string(orientation)); }
     bool OpeningCompleted() const override { return openingCompleted; }
     void ResetSavedGame() override { Record("ResetSavedGame"); }
     bool PlayerBusy() const override { return playerBusy; }

@@ -55,8 +55,21 @@ public:
     virtual void PlayMenuOutro() {}
     virtual float MenuOutroTime() const { return 1.0f; }
     virtual void HideMenuPart() {}
+    // The title menu's visual parts (its two behaviours and its animated object).
+    virtual void SetMenuVisualsEnabled(bool enabled) { (void)enabled; }
     // The head-up display's object and camera anchors, and the game-event hub's object.
     virtual void SetHudVisible(bool visible) { (void)visible; }
+    // While the intro videos play: the game camera's camera, the head-up display's two
+    // components and the map camera's camera are off.
+    virtual void SetSceneCamerasEnabled(bool enabled) { (void)enabled; }
+    // The map scene's subtitle panel: shown with the subtitles of the first (0) or the
+    // second (1) intro video, or hidden.
+    virtual void ShowSubtitles(int32_t video) { (void)video; }
+    virtual void HideSubtitles() {}
+    // The device's screen: auto-rotation to all four orientations or to the two landscape
+    // ones only, and the orientation asked for.
+    virtual void AllowAllOrientations(bool all) { (void)all; }
+    virtual void RequestOrientation(int32_t orientation) { (void)orientation; }
     // The player.
     virtual bool OpeningCompleted() const { return true; }
     virtual void ResetSavedGame() {}

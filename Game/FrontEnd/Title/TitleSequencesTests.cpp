@@ -20,9 +20,13 @@
 #include "Game/FrontEnd/Title/TestTitleMapView.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
 #include "Game/FrontEnd/Title/TitleTestSupport.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "PlatformBindings/Core/CoreBindings.h"
 #include "PlatformBindings/Core/MathBindings.h"
 #include "ScriptApi/AudioModule/TestAudioCalls.h"
+#include "ScriptApi/Calls/CoreModule/ApplicationCalls.h"
+#include "ScriptApi/Calls/CoreModule/InputCalls.h"
+#include "ScriptApi/Calls/VideoModule/VideoPlayerCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -323,6 +327,184 @@ TEST_F(TitleSoundTest, TheTitleSoundPlaysWithTheMenuAndOneVoiceAfterIt)
     EXPECT_TRUE(m_Player->IsGroupPlaying(Game::Core::SoundPlayer::kVoiceGroup));
     ASSERT_EQ(2u, Playing().size());
     EXPECT_EQ(voice.Get(), Playing()[1].first);
+}
+
+// The intro videos over a script video player whose calls record the clips asked for, a
+// screen that is tapped when the test says, and the sound player's music group.
+class TitleVideoTest : public TitleSoundTest
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("NuvroEngine.VideoModule.dll");
+        TitleSoundTest::SetUp();
+        m_Fakes->Add<VideoPlayerCalls::set_url::Signature>(VideoPlayerCalls::set_url::kScriptName, [this](ScriptRuntime::Object*, ScriptRuntime::Object* url) {
+            m_Urls.push_back(static_cast<System::String*>(url)->ToUtf8());
+        });
+        m_Fakes->Add<VideoPlayerCalls::Play::Signature>(VideoPlayerCalls::Play::kScriptName, [](ScriptRuntime::Object*) {});
+        m_Fakes->Add<ApplicationCalls::get_streamingAssetsPath::Signature>(ApplicationCalls::get_streamingAssetsPath::kScriptName,
+                                                                           [] { return System::String::New("/assets"); });
+        m_Fakes->Add<ApplicationCalls::get_platform::Signature>(ApplicationCalls::get_platform::kScriptName, [this] { return m_Platform; });
+        m_Fakes->Add<InputCalls::GetMouseButtonDown::Signature>(InputCalls::GetMouseButtonDown::kScriptName,
+                                                                [this](int32_t button) { return button == 0 && m_Tap; });
+        NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 1);
+        m_Title = MakeTitle({44});
+        Transform* parent = TransformOf(m_Title.object);
+        GameObject* video = MakeGameObject("video", parent);
+        m_Video = Ref<NuvroEngine::Video::VideoPlayer>(
+            static_cast<NuvroEngine::Video::VideoPlayer*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Video::VideoPlayer>())));
+        Scripting::ConnectScriptingWrapper(m_Video.Get(), TransformOf(video));
+        TitleTransitionManager& manager = *m_Title.manager;
+        manager.videoPlayer = m_Video;
+        manager.firstVideoFile = System::String::New("first.webm");
+        manager.secondVideoFile = System::String::New("second.webm");
+        GameObject* backdrop = MakeGameObject("videoBackdrop", parent);
+        backdrop->Activate();
+        manager.videoBackdrop = GameObjectRefOf(backdrop);
+        GameObject* hint = MakeGameObject("skipHint", parent);
+        manager.skipHint = AddScriptOn<Sprite2DToolkit::SpriteComponent>(hint);
+        hint->Activate();
+        manager.skipHintObject = GameObjectRefOf(hint);
+        GameObject* skip = MakeGameObject("skip", parent);
+        manager.skipButton = AddScriptOn<Sprite2DToolkit::UIItemComponent>(skip);
+        m_Title.object->Activate();
+        Frames(0.1);
+    }
+    void TearDown() override
+    {
+        m_Video = nullptr;
+        Tweening::TweenHost::Reset();
+        TitleSoundTest::TearDown();
+    }
+    // A tap lasts one frame.
+    void Frame()
+    {
+        m_Loop.Frame(kFrame);
+        m_Tap = false;
+        Tweening::TweenHost::Step();
+    }
+    void Seconds(double seconds)
+    {
+        for (double left = seconds; left > 1e-9; left -= kFrame)
+            Frame();
+    }
+    void EndClip()
+    {
+        NuvroEngine::Video::VideoPlayer::InvokeLoopPointReachedCallback_Internal(m_Video);
+        Seconds(0.1);
+    }
+    float HintAlpha() const { return m_Title.manager->skipHint->Sprite().Alpha(); }
+    bool SkipEnabled() const { return m_Title.manager->skipButton->Item().Enabled(); }
+    bool MusicMuted() const { return m_Player->IsGroupMuted(Game::Core::SoundPlayer::kMusicGroup); }
+    int32_t MuteSetting() const
+    {
+        return NuvroEngine::PlayerPrefs::GetInt(System::String::New(Game::Core::SoundPlayer::MuteKey(Game::Core::SoundPlayer::kMusicGroup)), 0);
+    }
+
+    Ref<NuvroEngine::Video::VideoPlayer> m_Video;
+    std::vector<std::string> m_Urls;
+    int32_t m_Platform = 13;
+    bool m_Tap = false;
+};
+
+TEST_F(TitleVideoTest, TheTwoVideosPlayInTurnWithTheMusicMutedAndItsSettingKept)
+{
+    struct Case
+    {
+        int32_t language;
+        int32_t keptMute;
+        Calls subtitles;
+    };
+    const Case cases[] = {{44, 0, {}}, {57, 0, {"ShowSubtitles 0", "ShowSubtitles 1"}}, {57, 1, {"ShowSubtitles 0", "ShowSubtitles 1"}}};
+    for (const Case& c : cases)
+    {
+        Game::Core::LocalizationService::SetLanguage(static_cast<Game::Core::GameLanguage>(c.language));
+        m_Player->SetGroupMute(Game::Core::SoundPlayer::kMusicGroup, c.keptMute == 1);
+        m_Urls.clear();
+        m_Host->calls.clear();
+        m_Title.manager->PlayIntroVideos();
+        Seconds(0.1);
+        EXPECT_EQ(Calls{"/assets/first.webm"}, m_Urls);
+        EXPECT_TRUE(m_Title.manager->videoBackdrop->activeSelf());
+        EXPECT_TRUE(m_Video->gameObject()->activeSelf());
+        EXPECT_TRUE(MusicMuted());
+        EXPECT_EQ(1, MuteSetting());
+        EXPECT_TRUE(m_Title.manager->skipButton->gameObject()->activeSelf());
+        EXPECT_FALSE(SkipEnabled()) << "the skip button waits for the hint";
+        EndClip();
+        EXPECT_EQ((Calls{"/assets/first.webm", "/assets/second.webm"}), m_Urls);
+        EndClip();
+        EXPECT_EQ(c.keptMute, MuteSetting()) << "the setting is written back";
+        EXPECT_EQ(c.keptMute == 1, MusicMuted());
+        EXPECT_FALSE(m_Video->gameObject()->activeSelf());
+        EXPECT_FALSE(m_Title.manager->skipHintObject->activeSelf());
+        Seconds(0.1);
+        EXPECT_FALSE(m_Title.manager->videoBackdrop->activeSelf());
+        Calls expected = {"HideMenuVisuals"};
+        expected.insert(expected.end(), c.subtitles.begin(), c.subtitles.begin() + std::min<size_t>(1, c.subtitles.size()));
+        expected.push_back("DisableSceneCameras");
+        expected.insert(expected.end(), c.subtitles.begin() + std::min<size_t>(1, c.subtitles.size()), c.subtitles.end());
+        for (const char* call : {"EnableRigBehaviour", "EnableSceneCameras", "HideSubtitles", "ShowMenuVisuals"})
+            expected.push_back(call);
+        EXPECT_EQ(expected, m_Host->calls) << "language " << c.language;
+    }
+}
+
+TEST_F(TitleVideoTest, ATapShowsTheSkipHintWhoseButtonSkipsWhileTheHintIsFullyShown)
+{
+    m_Title.manager->PlayIntroVideos();
+    Seconds(0.1);
+    m_Title.manager->skipButton->Item().SimulateClick();
+    Seconds(0.1);
+    EXPECT_EQ(1u, m_Urls.size()) << "no skip before the hint is up";
+
+    m_Tap = true;
+    Seconds(0.2);
+    EXPECT_GT(HintAlpha(), 0.0f);
+    EXPECT_LT(HintAlpha(), 1.0f);
+    EXPECT_FALSE(SkipEnabled());
+    Seconds(0.2);
+    EXPECT_FLOAT_EQ(1.0f, HintAlpha());
+    EXPECT_TRUE(SkipEnabled());
+    m_Tap = true;
+    Seconds(1.0);
+    EXPECT_TRUE(SkipEnabled()) << "a tap while the hint shows does not start it again";
+    Seconds(1.05);
+    EXPECT_FALSE(SkipEnabled()) << "two seconds after the fade-in";
+    Seconds(0.4);
+    EXPECT_NEAR(0.0f, HintAlpha(), 1e-5f);
+    EXPECT_FALSE(m_Title.manager->hintShowing);
+
+    // Again, and this time the button is pressed: the second video starts, its hint fading
+    // over half a second.
+    m_Tap = true;
+    Seconds(0.4);
+    ASSERT_TRUE(SkipEnabled());
+    m_Title.manager->skipButton->Item().SimulateClick();
+    Seconds(0.1);
+    EXPECT_EQ((Calls{"/assets/first.webm", "/assets/second.webm"}), m_Urls);
+    EXPECT_FLOAT_EQ(0.0f, HintAlpha());
+    EXPECT_FALSE(SkipEnabled());
+    m_Tap = true;
+    Seconds(0.4);
+    EXPECT_LT(HintAlpha(), 1.0f) << "the second video's hint fades over 0.5 s";
+    Seconds(0.2);
+    EXPECT_FLOAT_EQ(1.0f, HintAlpha());
+}
+
+TEST_F(TitleVideoTest, OnTheDeviceTheVideosTurnWithTheScreenAndThenAskForPortraitFirst)
+{
+    m_Platform = TitleTransitionManager::kDevicePlatform;
+    m_Title.manager->PlayIntroVideos();
+    Seconds(0.1);
+    EndClip();
+    EndClip();
+    Seconds(0.2);
+    Calls orientation;
+    for (const std::string& call : m_Host->calls)
+        if (call.find("Orientation") != std::string::npos)
+            orientation.push_back(call);
+    EXPECT_EQ((Calls{"AllowAllOrientations", "RequestOrientation 5", "AllowLandscapeOrientations", "RequestOrientation 1", "RequestOrientation 5"}), orientation);
 }
 
 // The reset's pop-up as its prefab holds it (a confirm and a cancel button, two texts),

@@ -7,6 +7,7 @@
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
 #include "Platform/ScriptRuntime/RunObject.h"
+#include "Platform/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -77,6 +78,9 @@ void TitleTransitionManager::Awake()
     HideAllPanels();
     SetBackButtonShown(false);
     languageIndex = IndexOfLanguage(static_cast<int32_t>(Game::Core::LocalizationService::Language()));
+    if (videoBackdrop != nullptr)
+        videoBackdrop->SetActive(false);
+    SubscribeVideoPlayer(true);
 }
 
 void TitleTransitionManager::Start()
@@ -88,6 +92,10 @@ void TitleTransitionManager::Start()
 
 void TitleTransitionManager::OnDestroy()
 {
+    SubscribeVideoPlayer(false);
+    if (m_HintSequence)
+        m_HintSequence->Kill();
+    m_HintSequence.reset();
     // Any manager's end clears the instance, also one that never held it.
     if (ITitleTransitionManager::Instance() == s_TitleManagerInstance.Get())
         ITitleTransitionManager::SetInstance(nullptr);
@@ -279,6 +287,16 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Field("playSound", &TitleTransitionManager::playSound);
     c.Field("titleVoices", &TitleTransitionManager::titleVoices);
     c.Field("savedCameraValue", &TitleTransitionManager::savedCameraValue);
+    c.Field("videoPlayer", &TitleTransitionManager::videoPlayer);
+    c.Field("skipHintObject", &TitleTransitionManager::skipHintObject);
+    c.Field("skipButton", &TitleTransitionManager::skipButton);
+    c.Field("skipHint", &TitleTransitionManager::skipHint);
+    c.Field("firstVideoFile", &TitleTransitionManager::firstVideoFile);
+    c.Field("secondVideoFile", &TitleTransitionManager::secondVideoFile);
+    c.Field("videoBackdrop", &TitleTransitionManager::videoBackdrop);
+    c.Field("videoFinished", &TitleTransitionManager::videoFinished, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("skipPressed", &TitleTransitionManager::skipPressed, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("hintShowing", &TitleTransitionManager::hintShowing, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Traverse(&TraverseTitleTransitionManager);
     c.Method("ctor", &TitleTransitionManager::ctor);
     c.Method("Awake", &TitleTransitionManager::Awake);
@@ -308,4 +326,7 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("ResetProgress", &TitleTransitionManager::ResetProgress);
     c.Method("OnCameraSettled", &TitleTransitionManager::OnCameraSettled);
     c.Method("SetGameUiVisible", &TitleTransitionManager::SetGameUiVisible);
+    c.Method("IntroVideoSequence", &TitleTransitionManager::IntroVideoSequence);
+    c.Method("PlayIntroVideos", &TitleTransitionManager::PlayIntroVideos);
+    c.Method("OnVideoFinished", &TitleTransitionManager::OnVideoFinished);
 }

@@ -8,6 +8,7 @@
 // behind two confirmations. The scene's first manager is the instance.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Game/Core/SceneState/TitleTransitionManager.h"
@@ -21,6 +22,12 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/VideoModule/VideoPlayer.h"
+
+namespace Tween
+{
+class Sequence;
+}
 
 namespace Game::FrontEnd
 {
@@ -55,6 +62,17 @@ public:
     static constexpr float kHandBackPause = 1.0f;
     static constexpr int32_t kTitleSoundPriority = 128;
     static constexpr NuvroEngine::Vector3 kResetPopupPosition{0.0f, 0.0f, -200.0f};
+    static constexpr const char* kVideoRoutine = "IntroVideoSequence";
+    static constexpr const char* kVideoUrlSeparator = "/";
+    // The videos show no subtitles in this language.
+    static constexpr int32_t kNoSubtitlesLanguage = 44;
+    static constexpr int32_t kDevicePlatform = 8;
+    static constexpr int32_t kPortraitOrientation = 1;
+    static constexpr int32_t kAutomaticOrientation = 5;
+    static constexpr float kFirstHintFade = 0.33f;
+    static constexpr float kSecondHintFade = 0.5f;
+    static constexpr float kHintShownTime = 2.0f;
+    static constexpr float kBackdropHidePause = 0.1f;
 
     static ScriptRuntime::Ref<TitleTransitionManager> get_Instance();
     static bool get_ShowTitleFlag() { return s_ShowTitle; }
@@ -101,6 +119,9 @@ public:
     void StartPlay();
     void ResetProgress();
     void OnCameraSettled();
+    ScriptRuntime::IEnumerator IntroVideoSequence();
+    void PlayIntroVideos();
+    void OnVideoFinished(ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer> player);
     // Shows or hides the game interface: the head-up display and the objects listed.
     void SetGameUiVisible(bool visible);
 
@@ -135,6 +156,17 @@ public:
     ScriptRuntime::Ref<NuvroEngine::AudioClip> playSound;
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::AudioClip>>> titleVoices;
     float savedCameraValue;
+    ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer> videoPlayer;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> skipHintObject;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> skipButton;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> skipHint;
+    ScriptRuntime::Ref<System::String> firstVideoFile;
+    ScriptRuntime::Ref<System::String> secondVideoFile;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> videoBackdrop;
+    bool videoFinished;
+    // The video sequence's state: the skip button was pressed, the hint is up.
+    bool skipPressed;
+    bool hintShowing;
     int32_t languageIndex;
     bool firstSignIn;
     bool starting;
@@ -143,6 +175,14 @@ public:
 private:
     void StepLanguage(int32_t step);
     void SetBackButtonShown(bool shown);
+    // One intro video from its start to its end or skip; the hint fades take the time.
+    ScriptRuntime::IEnumerator PlayVideo(int32_t video, ScriptRuntime::Ref<System::String> file, float hintFade);
+    void ShowSkipHint(float fade);
+    void EndSkipHint();
+    void SubscribeVideoPlayer(bool subscribe);
+
+    std::shared_ptr<Tween::Sequence> m_HintSequence;
+    int m_SkipHandler = 0;
 
     static bool s_ShowTitle;
     static bool s_ExtraComponentAdded;
