@@ -13,7 +13,7 @@
 #include "Game/Core/SceneState/TestTitleTransitionManager.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
-#include "Game/FrontEnd/Popups/PopupTestSupport.h"
+#include "Game/FrontEnd/Social/SocialTestSupport.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/FrontEnd/Social/TestSocialScreens.h"
 #include "Game/FrontEnd/TestFrontEndContext.h"
@@ -33,15 +33,14 @@ using Game::Online::FriendRequest;
 using Game::Online::TestMatchSession;
 using ScriptRuntime::Ref;
 
-class InvitePopupTest : public FrontEndWindowTest
+class InvitePopupTest : public SocialWindowTest
 {
 public:
     void SetUp() override
     {
         m_TextKeys = {InvitePopup::kInviteTitleKey, InvitePopup::kInviteMessageKey, InvitePopup::kFriendRequestTitleKey,
                       InvitePopup::kFriendRequestMessageKey, InvitePopup::kFriendAddedKey, InvitePopup::kNotNowKey, InvitePopup::kConfirmAcceptKey};
-        m_MoreImages.push_back("Game.Online.dll");
-        FrontEndWindowTest::SetUp();
+        SocialWindowTest::SetUp();
         InvitePopup::ResetStatics();
         Game::Core::ObjectPool::ResetStatics();
         Game::Core::PersistentAppManager::ResetStatics();
@@ -70,7 +69,7 @@ public:
         Game::FrontEnd::SceneLoader::ResetStatics();
         Game::Core::PersistentAppManager::ResetStatics();
         Game::Core::ObjectPool::ResetStatics();
-        FrontEndWindowTest::TearDown();
+        SocialWindowTest::TearDown();
     }
 
     // Fresh screens: the district map with its menu host is up, so requests show and
@@ -100,7 +99,7 @@ public:
     {
         Window made;
         made.object = MakeGameObject(name, parent);
-        made.animator = AnimatorOn(made.object);
+        made.animator = AnimatorComponentOn(made.object);
         made.events = AddScriptOn<Game::Core::AnimatorHelper>(made.object);
         return made;
     }
@@ -113,7 +112,7 @@ public:
         popup->inviteContent = GameObjectRefOf(MakeGameObject("inviteContent", parent));
         popup->friendRequestContent = GameObjectRefOf(MakeGameObject("friendContent", parent));
         popup->openButton = MakeButton("open", parent);
-        popup->rootAnimator = AnimatorOn(root);
+        popup->rootAnimator = AnimatorComponentOn(root);
         popup->rootEvents = AddScriptOn<Game::Core::AnimatorHelper>(root);
         GameObject* backdrop = MakeGameObject("backdrop", parent);
         popup->backdrop = AddScriptOn<Sprite2DToolkit::SpriteComponent>(backdrop);

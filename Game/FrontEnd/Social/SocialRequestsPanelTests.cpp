@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
-#include "Game/FrontEnd/Popups/PopupTestSupport.h"
+#include "Game/FrontEnd/Social/SocialTestSupport.h"
 #include "Game/Online/TestInviteList.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "ScriptApi/AnimationModule/Animation.h"
@@ -32,15 +32,14 @@ using Game::Online::TestMatchSession;
 using ScriptRuntime::Ref;
 using namespace SocialRequestsPanelTests;
 
-class SocialRequestsPanelTest : public FrontEndWindowTest
+class SocialRequestsPanelTest : public SocialWindowTest
 {
 protected:
     void SetUp() override
     {
         m_TextKeys = {SocialRequestsPanel::kInviteTitleKey, SocialRequestsPanel::kInviteBodyKey, SocialRequestsPanel::kFriendRequestTitleKey,
                       SocialRequestsPanel::kFriendRequestBodyKey, SocialRequestsPanel::kResultKey};
-        m_MoreImages.push_back("Game.Online.dll");
-        FrontEndWindowTest::SetUp();
+        SocialWindowTest::SetUp();
         s_Opened = s_Closed = s_ButtonPressed = 0;
         m_Session = std::make_unique<TestMatchSession>();
         m_Session->playerName = "Mika";
@@ -56,7 +55,7 @@ protected:
         m_List = nullptr;
         m_Session->ClearRecords();
         m_Session.reset();
-        FrontEndWindowTest::TearDown();
+        SocialWindowTest::TearDown();
     }
 
     // A view: an object with an animator and the relay of its animation events.
@@ -70,7 +69,7 @@ protected:
     {
         View made;
         made.object = MakeGameObject(name, parent);
-        made.animator = AnimatorOn(made.object);
+        made.animator = AnimatorComponentOn(made.object);
         made.events = AddScriptOn<Game::Core::AnimatorHelper>(made.object);
         return made;
     }

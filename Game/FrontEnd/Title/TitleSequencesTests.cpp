@@ -87,6 +87,8 @@ protected:
         m_Area.reset();
         m_Loader.reset();
         m_Host.reset();
+        // The notice's and the hint's tweens hold references into this runtime.
+        Tweening::TweenHost::Reset();
         Game::Core::NoticePopup::ResetStatics();
         Game::FrontEnd::SceneLoader::ResetStatics();
         Game::FrontEnd::SwipeDetector::ResetStatics();
