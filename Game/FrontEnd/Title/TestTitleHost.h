@@ -76,7 +76,7 @@ public:
     std::string SessionFriendCode() const override { return friendCode; }
     void ConnectFriendsChat(const std::string& code) override { Record("ConnectFriendsChat " + code); }
     void ClearOpeningRequest() override { Record("ClearOpeningRequest"); }
-    void RequestSignIn() override { Record("RequestSignIn"); }
+    void ResubmitAchievements() override { Record("ResubmitAchievements"); }
 
     // Whether the request was made, and how often.
     size_t Count(const std::string& call) const

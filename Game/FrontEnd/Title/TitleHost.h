@@ -78,7 +78,8 @@ public:
     virtual std::string SessionFriendCode() const { return std::string(); }
     virtual void ConnectFriendsChat(const std::string& friendCode) { (void)friendCode; }
     virtual void ClearOpeningRequest() {}
-    virtual void RequestSignIn() {}
+    // The achievement list hands the completed achievements to Game Center again.
+    virtual void ResubmitAchievements() {}
 
     // The installed host, or the default one.
     static ITitleHost& Current();

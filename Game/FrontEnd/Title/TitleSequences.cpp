@@ -20,6 +20,7 @@
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/FrontEnd/Title/TitleMapView.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
+#include "Game/Platform/SocialBindingBridge.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
@@ -107,7 +108,8 @@ IEnumerator TitleTransitionManager::TitleIntro(bool moveCamera, bool signIn)
 
     // The sign-in is asked for only when the caller wants it.
     if (signIn)
-        host.RequestSignIn();
+        if (Platform::SocialBindingBridge* bridge = Platform::SocialBindingBridge::Current())
+            bridge->SignInToGameCenter();
     driftInset = std::max(driftInset, kSmallestDriftInset);
     if (moveCamera && driftTransform != nullptr)
     {

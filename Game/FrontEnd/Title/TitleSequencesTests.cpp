@@ -17,6 +17,8 @@
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/FrontEnd/Title/TestTitleHost.h"
+#include "Game/Platform/TestSocialBindingBridge.h"
+#include "Game/Platform/TestWebViewController.h"
 #include "Game/FrontEnd/Title/TestTitleMapView.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
 #include "Game/FrontEnd/Title/TitleTestSupport.h"
@@ -65,6 +67,7 @@ protected:
         NuvroEngine::PlayerPrefs::DeleteAll();
         NuvroEngine::Random::InitState(7);
         m_Host = std::make_unique<Game::FrontEnd::TestTitleHost>();
+        m_Bridge = std::make_unique<Game::Platform::TestSocialBindingBridge>();
         m_Loader = std::make_unique<RecordingSceneLoader>();
         m_Area = std::make_unique<Game::FrontEnd::TestTitleMapView>();
         m_Area->m_Area = NuvroEngine::Bounds::New(NuvroEngine::Vector3{0, 0, 0}, NuvroEngine::Vector3{20, 4, 10});
@@ -86,6 +89,7 @@ protected:
         m_Listener = nullptr;
         m_Area.reset();
         m_Loader.reset();
+        m_Bridge.reset();
         m_Host.reset();
         // The notice's and the hint's tweens hold references into this runtime.
         Tweening::TweenHost::Reset();
@@ -111,6 +115,7 @@ protected:
     Calls CallsFrom(size_t first) const { return Calls(m_Host->calls.begin() + static_cast<std::ptrdiff_t>(first), m_Host->calls.end()); }
 
     std::unique_ptr<Game::FrontEnd::TestTitleHost> m_Host;
+    std::unique_ptr<Game::Platform::TestSocialBindingBridge> m_Bridge;
     std::unique_ptr<RecordingSceneLoader> m_Loader;
     std::unique_ptr<Game::FrontEnd::TestTitleMapView> m_Area;
     GameObject* m_Rig = nullptr;
@@ -139,7 +144,8 @@ TEST_F(TitleSequencesTest, TheIntroTakesTheMapOverAndShowsTheMenuOnceTheSceneIsR
     const size_t before = m_Host->calls.size();
     Frames(0.5);
     EXPECT_TRUE(Shown(m_Title.manager->mainPanel));
-    EXPECT_EQ((Calls{"RequestSignIn", "MoveAlongPath", "PlayMusic none"}), CallsFrom(before));
+    EXPECT_EQ((Calls{"MoveAlongPath", "PlayMusic none"}), CallsFrom(before));
+    EXPECT_EQ(1, m_Bridge->signInRequests);
     EXPECT_FLOAT_EQ(0.1f, m_Title.manager->driftInset) << "the inset is at least 0.1";
     const NuvroEngine::Vector3 placed = m_Host->cameraRig->position();
     EXPECT_EQ(0.0f, placed.y);
@@ -163,7 +169,7 @@ TEST_F(TitleSequencesTest, AStillCameraNeitherMovesNorDriftsAndTheIntroAsksNoSig
     m_Title.manager->ShowTitle(false, false);
     Frames(0.5);
     EXPECT_TRUE(m_Title.manager->get_IsShowing());
-    EXPECT_EQ(0u, m_Host->Count("RequestSignIn"));
+    EXPECT_EQ(0, m_Bridge->signInRequests);
     EXPECT_FALSE(m_Title.manager->drifting);
     EXPECT_EQ(5.0f, m_Host->cameraRig->position().x);
 }
@@ -262,6 +268,28 @@ TEST_F(TitleSequencesTest, WithoutAMapPlayStillEndsTheTitleAndABusyPlayerHoldsTh
     EXPECT_FALSE(m_Title.manager->starting);
     EXPECT_EQ(1u, m_Host->Count("ConnectFriendsChat ABCD2345"));
     EXPECT_FALSE(NuvroEngine::PlayerPrefs::HasKey(System::String::New(TitleTransitionManager::kNicknamePreferenceKey)));
+}
+
+TEST_F(TitleSequencesTest, TheWebViewsGameCenterAndTheFirstSignIn)
+{
+    Intro();
+    // No web view in the scene: an error, nothing opens.
+    m_Title.manager->ShowWebViewA();
+    Ref<Game::Platform::TestWebViewController> view = AddSceneScript<Game::Platform::TestWebViewController>("webView");
+    m_Title.manager->ShowWebViewA();
+    m_Title.manager->ShowWebViewB();
+    m_Title.manager->ShowWebViewB();
+    EXPECT_EQ(1, view->firstPages);
+    EXPECT_EQ(2, view->secondPages);
+    m_Title.manager->ShowGameCenter();
+    EXPECT_EQ(1, m_Bridge->gameCenterViews);
+
+    // Only the first successful sign-in hands the achievements on again.
+    for (bool signedIn : {false, true, true})
+        m_Bridge->SignedIn.Invoke(signedIn);
+    EXPECT_EQ(1u, m_Host->Count("ResubmitAchievements"));
+    EXPECT_FALSE(m_Title.manager->firstSignIn);
+    view = nullptr;
 }
 
 // The intro's sounds through the game's sound player over fake audio sources.

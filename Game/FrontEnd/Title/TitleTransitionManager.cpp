@@ -5,6 +5,8 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
+#include "Game/Platform/SocialBindingBridge.h"
+#include "Game/Platform/WebViewController.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/Tween/Tween.h"
@@ -81,6 +83,7 @@ void TitleTransitionManager::Awake()
     if (videoBackdrop != nullptr)
         videoBackdrop->SetActive(false);
     SubscribeVideoPlayer(true);
+    SubscribeSignIn(true);
 }
 
 void TitleTransitionManager::Start()
@@ -93,6 +96,7 @@ void TitleTransitionManager::Start()
 void TitleTransitionManager::OnDestroy()
 {
     SubscribeVideoPlayer(false);
+    SubscribeSignIn(false);
     if (m_HintSequence)
         m_HintSequence->Kill();
     m_HintSequence.reset();
@@ -173,6 +177,48 @@ void TitleTransitionManager::OpenWebPage()
     }
     ShowPanel(offlinePanel);
     ShowBackButton("ShowOptions");
+}
+
+void TitleTransitionManager::ShowWebViewA()
+{
+    if (Ref<Platform::WebViewController> view = NuvroEngine::Object::FindObjectOfType<Platform::WebViewController>(); view != nullptr)
+        view->ShowFirstPage();
+    else
+        NuvroEngine::Debug::LogError(System::String::New(kNoWebViewText));
+}
+
+void TitleTransitionManager::ShowWebViewB()
+{
+    if (Ref<Platform::WebViewController> view = NuvroEngine::Object::FindObjectOfType<Platform::WebViewController>(); view != nullptr)
+        view->ShowSecondPage();
+    else
+        NuvroEngine::Debug::LogError(System::String::New(kNoWebViewText));
+}
+
+void TitleTransitionManager::ShowGameCenter()
+{
+    if (Platform::SocialBindingBridge* bridge = Platform::SocialBindingBridge::Current())
+        bridge->ShowGameCenter();
+}
+
+void TitleTransitionManager::SubscribeSignIn(bool subscribe)
+{
+    Platform::SocialBindingBridge* bridge = Platform::SocialBindingBridge::Current();
+    if (bridge == nullptr)
+        return;
+    const ScriptRuntime::Delegate<void(bool)> handler(this, &TitleTransitionManager::OnGameCenterSignIn);
+    if (subscribe)
+        bridge->SignedIn.Add(handler);
+    else
+        bridge->SignedIn.Remove(handler);
+}
+
+void TitleTransitionManager::OnGameCenterSignIn(bool signedIn)
+{
+    if (!signedIn || !firstSignIn)
+        return;
+    firstSignIn = false;
+    ITitleHost::Current().ResubmitAchievements();
 }
 
 void TitleTransitionManager::NextLanguage()
@@ -313,6 +359,10 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("ShowExtraPanel", &TitleTransitionManager::ShowExtraPanel);
     c.Method("ShowLanguagePanel", &TitleTransitionManager::ShowLanguagePanel);
     c.Method("OpenWebPage", &TitleTransitionManager::OpenWebPage);
+    c.Method("ShowWebViewA", &TitleTransitionManager::ShowWebViewA);
+    c.Method("ShowWebViewB", &TitleTransitionManager::ShowWebViewB);
+    c.Method("ShowGameCenter", &TitleTransitionManager::ShowGameCenter);
+    c.Method("OnGameCenterSignIn", &TitleTransitionManager::OnGameCenterSignIn);
     c.Method("NextLanguage", &TitleTransitionManager::NextLanguage);
     c.Method("PreviousLanguage", &TitleTransitionManager::PreviousLanguage);
     c.Method("RefreshLanguageLabel", &TitleTransitionManager::RefreshLanguageLabel);

@@ -39,6 +39,7 @@ public:
     static constexpr const char* kWebPageUrl = "https://www.nuvro.example/";
     static constexpr const char* kWebPageLog = "Title: opening the web page";
     static constexpr const char* kFallbackLanguageName = "Language";
+    static constexpr const char* kNoWebViewText = "Title: no web view in the scene";
     static constexpr const char* kStartPlayRoutine = "StartPlaySequence";
     static constexpr const char* kResetProgressRoutine = "ResetProgressSequence";
     static constexpr const char* kNoticeSeenKey = "Title.NoticeSeen";
@@ -105,6 +106,13 @@ public:
     void ShowExtraPanel();
     void ShowLanguagePanel();
     void OpenWebPage();
+    // The in-app web view's two pages (an error logged when the scene has no web view),
+    // and the Game Center view.
+    void ShowWebViewA();
+    void ShowWebViewB();
+    void ShowGameCenter();
+    // The first sign-in this manager sees hands the completed achievements on again.
+    void OnGameCenterSignIn(bool signedIn);
     void NextLanguage();
     void PreviousLanguage();
     void RefreshLanguageLabel();
@@ -180,6 +188,7 @@ private:
     void ShowSkipHint(float fade);
     void EndSkipHint();
     void SubscribeVideoPlayer(bool subscribe);
+    void SubscribeSignIn(bool subscribe);
 
     std::shared_ptr<Tween::Sequence> m_HintSequence;
     int m_SkipHandler = 0;
