@@ -7,7 +7,13 @@
 // the root holds the pop-up and its window animator (shown, then hidden on request); its
 // children are the title, the message, the number line and the confirm and cancel
 // buttons, each button a toolkit item over a sprite with a label. The settings panel the
-// pause menu opens: its title and close button. The scenes: the small loading scene
+// pause menu opens: its title and close button. The invite pop-up: the root holds the
+// pop-up, the notification's animator and its relay (shown, then one of its two hide
+// states, whose end fires the hide-finished text), the two contents, the tappable
+// notice and the backdrop; its two windows (the invite window with the sender, message,
+// title, accept and decline; the confirmation with its message and OK, Yes and No), each
+// with its animator (opened on activation, its hide state firing the hide-finished text
+// at its end) and relay. The scenes: the small loading scene
 // every load passes through, whose controller sweeps what the scene left leaves behind,
 // and the scenes the game loads behind it.
 //
@@ -24,6 +30,7 @@
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/FrontEnd/Social/InvitePopup.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -44,6 +51,9 @@ constexpr const char* kHoldState = "Covered";
 constexpr const char* kRelayMethod = "ForwardEvent";
 constexpr const char* kPopupControllerPath = "Popups/PopupWindow";
 constexpr const char* kPopupShowState = "Show";
+constexpr const char* kInviteNotificationControllerPath = "Popups/InviteNotification";
+constexpr const char* kInviteWindowControllerPath = "Popups/InviteWindow";
+constexpr const char* kInviteConfirmControllerPath = "Popups/InviteConfirm";
 
 Ref<NuvroEngine::Animator> AddAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
                                        const std::string& controllerPath, const std::vector<GameContentWriter::AnimatorState>& states,
@@ -136,6 +146,75 @@ void WriteSettingsPanelPrefab(GameContentWriter& writer)
         writer.Fail("the prefab " + path + " lacks a part");
 }
 
+// An animator with its relay on the owner whose hide states end with the hide-finished text.
+Ref<NuvroEngine::Animator> AddInviteAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
+                                             const std::string& controllerPath, const std::vector<const char*>& hideStates,
+                                             Ref<Game::Core::AnimatorHelper>& relay)
+{
+    using Game::FrontEnd::InvitePopup;
+    std::vector<GameContentWriter::AnimatorState> states = {{InvitePopup::kShowState, kTransitionSeconds, ""}};
+    for (const char* state : hideStates)
+    {
+        Ref<NuvroEngine::AnimationClip> clip = writer.NewAnimationClip(controllerPath + "/" + state, kTransitionSeconds, false,
+                                                                       {{kTransitionSeconds, kRelayMethod, InvitePopup::kHideFinishedEvent}});
+        if (clip == nullptr)
+            return nullptr;
+        states.push_back({state, kTransitionSeconds, "", clip});
+    }
+    relay = owner->AddComponent<Game::Core::AnimatorHelper>();
+    return AddAnimator(writer, root, owner, controllerPath, states);
+}
+
+Ref<RichText::RichTextBase> AddText(const Ref<GameObject>& parent, const char* name)
+{
+    return GameContentWriter::NewChild(parent, name)->AddComponent<RichText::RichTextBase>();
+}
+
+void WriteInvitePopupPrefab(GameContentWriter& writer)
+{
+    using Game::FrontEnd::InvitePopup;
+    const std::string path = InvitePopup::kPrefabPath;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<InvitePopup> popup = root->AddComponent<InvitePopup>();
+    if (popup == nullptr)
+    {
+        writer.Fail("the prefab " + path + " lacks its pop-up");
+        return;
+    }
+    popup->rootAnimator = AddInviteAnimator(writer, root, root, kInviteNotificationControllerPath, {InvitePopup::kHideFromShowState, InvitePopup::kHideState},
+                                            popup->rootEvents);
+    popup->inviteContent = GameContentWriter::NewChild(root, "InviteContent");
+    popup->friendRequestContent = GameContentWriter::NewChild(root, "FriendRequestContent");
+    popup->openButton = AddButton(root, "Open", 0.0f);
+    popup->backdrop = GameContentWriter::NewChild(root, "Backdrop")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+
+    popup->inviteWindow = GameContentWriter::NewChild(root, "InviteWindow");
+    popup->inviteWindowAnimator =
+        AddInviteAnimator(writer, root, popup->inviteWindow, kInviteWindowControllerPath, {InvitePopup::kWindowHideState}, popup->inviteWindowEvents);
+    popup->senderNameText = AddText(popup->inviteWindow, "Sender");
+    popup->messageText = AddText(popup->inviteWindow, "Message");
+    popup->titleText = AddText(popup->inviteWindow, "Title");
+    popup->acceptButton = AddButton(popup->inviteWindow, "Accept", 60.0f);
+    popup->declineButton = AddButton(popup->inviteWindow, "Decline", -60.0f);
+
+    popup->confirmWindow = GameContentWriter::NewChild(root, "ConfirmWindow");
+    popup->confirmWindowAnimator =
+        AddInviteAnimator(writer, root, popup->confirmWindow, kInviteConfirmControllerPath, {InvitePopup::kWindowHideState}, popup->confirmWindowEvents);
+    popup->confirmText = AddText(popup->confirmWindow, "Message");
+    popup->confirmOkButton = AddButton(popup->confirmWindow, "Ok", 0.0f);
+    popup->confirmYesButton = AddButton(popup->confirmWindow, "Yes", 60.0f);
+    popup->confirmNoButton = AddButton(popup->confirmWindow, "No", -60.0f);
+    // The windows open by being activated.
+    popup->inviteWindow->SetActive(false);
+    popup->confirmWindow->SetActive(false);
+    if (popup->rootAnimator == nullptr || popup->inviteWindowAnimator == nullptr || popup->confirmWindowAnimator == nullptr || popup->openButton == nullptr ||
+        popup->backdrop == nullptr || popup->senderNameText == nullptr || popup->acceptButton == nullptr || popup->declineButton == nullptr ||
+        popup->confirmText == nullptr || popup->confirmOkButton == nullptr || popup->confirmYesButton == nullptr || popup->confirmNoButton == nullptr)
+        writer.Fail("the prefab " + path + " lacks a part");
+}
+
 // A scene of the name with its one root.
 void WriteScene(GameContentWriter& writer, const std::string& name)
 {
@@ -193,5 +272,6 @@ void WriteFrontEndContent(GameContentWriter& writer)
     WriteOverlayPrefab(writer);
     WriteConfirmPopupPrefab(writer);
     WriteSettingsPanelPrefab(writer);
+    WriteInvitePopupPrefab(writer);
     WriteScenes(writer);
 }

@@ -13,6 +13,7 @@
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/FrontEnd/Social/InvitePopup.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -79,6 +80,42 @@ TEST_F(FrontEndContentTest, TheConfirmationPopupsCloneReferToItsOwnParts)
     EXPECT_TRUE(IsPartOf(popup->cancelButton->gameObject(), clone));
     EXPECT_TRUE(IsPartOf(popup->messageText->gameObject(), clone));
     EXPECT_EQ(nullptr, popup->extraButton);
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+
+TEST_F(FrontEndContentTest, TheInvitePopupsCloneReferToItsOwnPartsWithItsWindowsClosed)
+{
+    using Game::FrontEnd::InvitePopup;
+    Ref<GameObject> prefab = LoadPrefab(InvitePopup::kPrefabPath);
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    Ref<InvitePopup> popup = clone->GetComponent<InvitePopup>();
+    ASSERT_NE(popup, nullptr);
+    for (const Ref<NuvroEngine::Animator>& animator : {popup->rootAnimator, popup->inviteWindowAnimator, popup->confirmWindowAnimator})
+    {
+        ASSERT_NE(animator, nullptr);
+        EXPECT_NE(animator->runtimeAnimatorController(), nullptr);
+        EXPECT_TRUE(IsPartOf(animator->gameObject(), clone));
+    }
+    for (const Ref<Game::Core::AnimatorHelper>& relay : {popup->rootEvents, popup->inviteWindowEvents, popup->confirmWindowEvents})
+    {
+        ASSERT_NE(relay, nullptr);
+        EXPECT_TRUE(IsPartOf(relay->gameObject(), clone));
+    }
+    for (const Ref<Sprite2DToolkit::UIItemComponent>& button :
+         {popup->openButton, popup->acceptButton, popup->declineButton, popup->confirmOkButton, popup->confirmYesButton, popup->confirmNoButton})
+    {
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(IsPartOf(button->gameObject(), clone));
+    }
+    ASSERT_NE(popup->senderNameText, nullptr);
+    EXPECT_TRUE(IsPartOf(popup->senderNameText->gameObject(), popup->inviteWindow));
+    ASSERT_NE(popup->confirmText, nullptr);
+    EXPECT_TRUE(IsPartOf(popup->confirmText->gameObject(), popup->confirmWindow));
+    EXPECT_NE(popup->backdrop, nullptr);
+    EXPECT_FALSE(popup->inviteWindow->activeSelf());
+    EXPECT_FALSE(popup->confirmWindow->activeSelf());
     NuvroEngine::Object::DestroyImmediate(clone.Get());
 }
 
