@@ -25,6 +25,7 @@
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/Navigation/CharacterSoundTable.h"
+#include "Game/Map/Navigation/DestinationMarker.h"
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapNode.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
@@ -143,6 +144,22 @@ protected:
         return placed;
     }
 };
+
+TEST_F(GamePrefabBundleTest, TheDestinationMarkerLoadsWithItsAnimatorAndRelayOnItsRoot)
+{
+    Ref<GameObject> prefab = LoadPrefab(Game::Map::MapPathfinder::kTargetMarkerPath);
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone, nullptr);
+    Ref<Game::Map::DestinationMarker> marker = clone->GetComponent<Game::Map::DestinationMarker>();
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(marker->animator, nullptr);
+    EXPECT_NE(marker->animator->runtimeAnimatorController(), nullptr);
+    EXPECT_EQ(clone.Get(), marker->animator->gameObject().Get());
+    ASSERT_NE(marker->animationEvents, nullptr);
+    EXPECT_EQ(clone.Get(), marker->animationEvents->gameObject().Get());
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
 
 TEST_F(GamePrefabBundleTest, TheNoticePrefabLoadsWholeAndItsCloneRefersToItsOwnParts)
 {

@@ -6,6 +6,10 @@
 // - the pickup controller: one layer of states without clips, which must hold the state
 //   the pickup plays when it is collected.
 //
+// - the destination marker at the path the path finder spawns it from: the marker, its
+//   animator and the relay of its events on the root; its controller stands in the idle
+//   state until the marker cross-fades to its vanish state, whose clip ends with the
+//   vanish-end text;
 // - the district's walkable graph: a prefab whose children are the map nodes, each linked
 //   to the nodes its edges name (an edge is listed at both ends), and the ground pieces:
 //   each a flat box collider on the ground layer with its ground kind;
@@ -61,10 +65,12 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/App/GameSettings.h"
 #include "Game/Map/MapCollectible.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Map/Navigation/CharacterSoundTable.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/Core/SpriteAnimation/ToolkitSpriteAnimationState.h"
 #include "Game/FrontEnd/Views/CameraFacing.h"
+#include "Game/Map/Navigation/DestinationMarker.h"
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/MapNode.h"
@@ -180,6 +186,33 @@ void WritePickupPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtime
     pickup->Animator->set_runtimeAnimatorController(controller);
     writer.LoadFirst(root.Get(), controller.Get());
 }
+void WriteDestinationMarkerPrefab(GameContentWriter& writer)
+{
+    using Game::Map::DestinationMarker;
+    constexpr float kIdleSeconds = 1.0f;
+    constexpr float kVanishSeconds = 0.3f;
+    const std::string path = Game::Map::MapPathfinder::kTargetMarkerPath;
+    Ref<NuvroEngine::AnimationClip> vanish = writer.NewAnimationClip(path + "/" + DestinationMarker::kVanishState, kVanishSeconds, false,
+                                                                     {{kVanishSeconds, "ForwardEvent", DestinationMarker::kVanishEndText}});
+    Ref<NuvroEngine::RuntimeAnimatorController> controller =
+        vanish != nullptr ? writer.NewAnimatorController(path + "Controller", {{"Idle", kIdleSeconds, ""}, {DestinationMarker::kVanishState, kVanishSeconds, "", vanish}})
+                          : nullptr;
+    if (controller == nullptr)
+        return;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<DestinationMarker> marker = root->AddComponent<DestinationMarker>();
+    Ref<NuvroEngine::Animator> animator = root->AddComponent<NuvroEngine::Animator>();
+    Ref<Game::Core::AnimatorHelper> relay = root->AddComponent<Game::Core::AnimatorHelper>();
+    if (marker == nullptr || animator == nullptr || relay == nullptr)
+        return writer.Fail("the prefab " + path + " lacks its marker, its animator or their relay");
+    animator->set_runtimeAnimatorController(controller);
+    marker->animator = animator;
+    marker->animationEvents = relay;
+    writer.LoadFirst(root.Get(), controller.Get());
+}
+
 // Builds the district's walkable graph from the manifest under the root that makeRoot
 // gives once every line is checked (so that a bad line leaves nothing made), the nodes in
 // the manifest's order (into madeNodes, when given); false, with the failure noted, when a
@@ -783,6 +816,7 @@ void WriteMapContent(GameContentWriter& writer)
 {
     WritePickupConfig(writer);
     WritePickupPrefab(writer, WritePickupController(writer));
+    WriteDestinationMarkerPrefab(writer);
     WriteDistrictGraph(writer);
     WriteAvatarVisuals(writer);
     WriteSoundTable(writer);
