@@ -1,6 +1,6 @@
 // The sources the battle, the district map and the player data read the game's settings
-// through, over the assets the asset registry hands out; installed when the game's
-// library loads.
+// through, over the assets the asset registry hands out, and the tower's link to the
+// figure catalog and the player's team; installed when the game's library loads.
 
 #include <cstdint>
 #include <vector>
@@ -8,9 +8,12 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/Drops/DropSettings.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Figures/FigureCatalog.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/FrontEnd/Input/TouchTrailSetting.h"
 #include "Game/Map/MapTuning.h"
+#include "Game/Tower/TowerGameLink.h"
 
 namespace Game::Core
 {
@@ -195,7 +198,20 @@ Ref<Battle::DropSettings> SettingsDropBlock()
     return settings.Get() != nullptr ? settings->DropSettings() : nullptr;
 }
 
+class RegistryTowerGameLink final : public Tower::TowerGameLink
+{
+public:
+    Ref<System::String> FigureName(int32_t figureId) override
+    {
+        Ref<FigureCatalog> catalog = AssetRegistry::Instance()->FigureCatalog();
+        Ref<Figures::FigureDefinition> figure = catalog.Get() != nullptr ? catalog->GetFigure(figureId) : nullptr;
+        return figure.Get() != nullptr ? figure->Name : nullptr;
+    }
+    void HealTeam() override { Figures::PlayerData::Instance()->HealTeam(); }
+};
+
 SettingsBattleTuning s_SettingsBattleTuning;
+RegistryTowerGameLink s_RegistryTowerGameLink;
 SettingsTouchTrails s_SettingsTouchTrails;
 RegistryPlayerDataSources s_RegistryPlayerDataSources;
 SettingsMapTuning s_SettingsMapTuning;
@@ -209,6 +225,7 @@ struct SettingsSourcesInstaller
         Map::MapTuning::Install(&s_SettingsMapTuning);
         Figures::PlayerDataSources::Install(&s_RegistryPlayerDataSources);
         FrontEnd::TouchTrailSetting::Install(&s_SettingsTouchTrails);
+        Tower::TowerGameLink::Install(&s_RegistryTowerGameLink);
     }
 };
 const SettingsSourcesInstaller s_SettingsSourcesInstaller;
