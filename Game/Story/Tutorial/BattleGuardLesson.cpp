@@ -2,6 +2,7 @@
 
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Players/BattlePlayer.h"
+#include "Game/Story/Tutorial/BattleLessonChanges.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Story
@@ -20,7 +21,7 @@ void GuardedFigure::ctor(Ref<BattleGuardLesson> lesson, Ref<FigureStats> record)
 void GuardedFigure::OnDamageIncoming(Ref<DamageInfo> info)
 {
     if (info != nullptr && Record != nullptr)
-        BattleGuardLesson::ShieldHit(*info, *Record);
+        BattleLessonPoints::ShieldHit(*info, *Record);
 }
 
 void GuardedFigure::OnChanged()
@@ -96,17 +97,6 @@ void BattleGuardLesson::Unguard(const Ref<GuardedFigure>& guard)
     guard->Lesson = nullptr;
 }
 
-void BattleGuardLesson::ShieldHit(DamageInfo& info, const FigureStats& target)
-{
-    const bool inDanger = target.HealthRatio() <= kDangerFraction;
-    const bool lethal = static_cast<int64_t>(info.Total()) >= target.Health();
-    if (!inDanger && !lethal)
-        return;
-    info.amount = 0;
-    info.criticalBonus = 0;
-    info.typeBonus = 0;
-}
-
 void BattleGuardLesson::CheckLastFigure(RecordRef record)
 {
     if (Battle == nullptr || Battle->SecondSideActions() == nullptr || record == nullptr)
@@ -114,7 +104,7 @@ void BattleGuardLesson::CheckLastFigure(RecordRef record)
     Ref<Game::Battle::BattlePlayer> opponent = Battle->SecondSideActions()->GetComponent<Game::Battle::BattlePlayer>();
     if (opponent == nullptr)
         return;
-    const bool lastInDanger = Battle->CountFirstTeamAlive() == 1 && record->HealthRatio() <= kDangerFraction;
+    const bool lastInDanger = Battle->CountFirstTeamAlive() == 1 && record->HealthRatio() <= BattleLessonPoints::kDangerFraction;
     opponent->set_DecisionsEnabled(!lastInDanger);
 }
 

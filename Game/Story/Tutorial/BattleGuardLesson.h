@@ -37,8 +37,6 @@ public:
     using RecordRef = ScriptRuntime::Ref<Game::Figures::FigureStats>;
 
     static constexpr const char* kPartKey = "BattleGuard";
-    // At or below this share of its health a guarded figure takes no damage.
-    static constexpr float kDangerFraction = 0.2f;
 
     void ctor();
 
@@ -50,9 +48,6 @@ public:
     // already guarded is not guarded twice.
     void OnFigurePlaced(RecordRef record);
     void OnFigureRemoved(RecordRef record);
-    // Cancels all three damage parts of a hit on a figure in danger or a hit that would
-    // reach its health; leaves any other hit alone.
-    static void ShieldHit(Game::Battle::DamageInfo& info, const Game::Figures::FigureStats& target);
     // The opponent stops deciding while exactly one figure of the first team stands and
     // the changed figure is in danger; any other change lets it decide again.
     void CheckLastFigure(RecordRef record);

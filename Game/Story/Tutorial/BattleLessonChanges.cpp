@@ -23,6 +23,17 @@ Vector3 MeterStart(const Ref<ActionManager>& hub)
 }
 } // namespace
 
+void ShieldHit(Game::Battle::DamageInfo& info, const Game::Figures::FigureStats& target)
+{
+    const bool inDanger = target.HealthRatio() <= kDangerFraction;
+    const bool lethal = static_cast<int64_t>(info.Total()) >= target.Health();
+    if (!inDanger && !lethal)
+        return;
+    info.amount = 0;
+    info.criticalBonus = 0;
+    info.typeBonus = 0;
+}
+
 Vector3 ChargeEnd(const Ref<ActionManager>& hub)
 {
     const Vector3 start = MeterStart(hub);

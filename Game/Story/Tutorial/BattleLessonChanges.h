@@ -7,6 +7,8 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/Players/BattlePlayer.h"
+#include "Game/Figures/DamageInfo.h"
+#include "Game/Figures/FigureInstance.h"
 
 namespace Game::Story
 {
@@ -24,6 +26,11 @@ NuvroEngine::Vector3 ChargeEnd(const ScriptRuntime::Ref<Game::Battle::ActionMana
 NuvroEngine::Vector3 MeterEnd(const ScriptRuntime::Ref<Game::Battle::ActionManager>& hub);
 // The participant on the second side's hub; none without one.
 ScriptRuntime::Ref<Game::Battle::BattlePlayer> Opponent(const ScriptRuntime::Ref<Game::Battle::BattleManager>& battle);
+// At or below this share of its health a figure the lessons guard is in danger.
+inline constexpr float kDangerFraction = 0.2f;
+// Cancels all three damage parts of a hit on a guarded figure in danger, or of a hit that
+// would reach its health; leaves any other hit alone.
+void ShieldHit(Game::Battle::DamageInfo& info, const Game::Figures::FigureStats& target);
 } // namespace BattleLessonPoints
 
 struct BattleLessonChanges

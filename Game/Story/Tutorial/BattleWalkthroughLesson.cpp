@@ -84,7 +84,7 @@ void WalkthroughHitFilter::OnDamageIncoming(Ref<DamageInfo> info)
     if (Spare)
         BattleWalkthroughLesson::SpareOpponentHit(*info, *Record);
     else
-        BattleWalkthroughLesson::ShieldPlayerHit(*info, *Record);
+        BattleLessonPoints::ShieldHit(*info, *Record);
 }
 
 void BattleWalkthroughLesson::ctor()
@@ -98,17 +98,6 @@ void BattleWalkthroughLesson::ctor()
 bool BattleWalkthroughLesson::CanStart()
 {
     return BattleLessonPoints::Alive(BattleManager::Instance());
-}
-
-void BattleWalkthroughLesson::ShieldPlayerHit(DamageInfo& info, const FigureStats& target)
-{
-    const bool inDanger = target.HealthRatio() <= kDangerFraction;
-    const bool lethal = static_cast<int64_t>(info.Total()) >= target.Health();
-    if (!inDanger && !lethal)
-        return;
-    info.amount = 0;
-    info.criticalBonus = 0;
-    info.typeBonus = 0;
 }
 
 void BattleWalkthroughLesson::SpareOpponentHit(DamageInfo& info, const FigureStats& target)

@@ -55,7 +55,6 @@ public:
     static constexpr const char* kInfoTextKey = "WalkthroughInfo";
     static constexpr const char* kDragTextKey = "WalkthroughDrag";
     static constexpr const char* kBonusTextKey = "WalkthroughBonus";
-    static constexpr float kDangerFraction = 0.2f;
     static constexpr float kArrowRise = 20.0f;
     static constexpr NuvroEngine::Vector3 kInfoLabelOffset{7, 12, 0};
     static constexpr float kBarGrowSeconds = 0.33f;
@@ -77,7 +76,6 @@ public:
     // loses its shield.
     void OnFigurePlaced(RecordRef record);
     void OnFigureRemoved(RecordRef record);
-    static void ShieldPlayerHit(Game::Battle::DamageInfo& info, const Game::Figures::FigureStats& target);
     static void SpareOpponentHit(Game::Battle::DamageInfo& info, const Game::Figures::FigureStats& target);
     // The first living marker that is usable and bound to an ability of kind 0; every other
     // marker is made unusable and hidden. None when no marker qualifies (all hidden then).
