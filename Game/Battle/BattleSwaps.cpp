@@ -292,7 +292,8 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     ReleaseFigure(oldFigure);
     (firstSide ? m_FirstFigure : m_SecondFigure) = nullptr;
     if (!firstSide && IsSpecialFigure(record))
-        record->SetSkinByName(System::String::New(kSpecialFigureSkins[NuvroEngine::Random::Range(0, 4)]));
+        // The battle's skins of a definition are its variants.
+        record->SetVariant(System::String::New(kSpecialFigureSkins[NuvroEngine::Random::Range(0, 4)]));
 
     // The new figure.
     Ref<BattleFigure> figure = Game::Core::ObjectPool::SpawnByName<BattleFigure>(System::String::New(PoolNameOfPath(FigurePrefabPath(record, firstSide))), place, false);
@@ -341,7 +342,7 @@ ScriptRuntime::IEnumerator BattleManager::SwapFigure(Ref<FigureStats> record, bo
     if (!firstSide && IsSpecialFigure(old))
     {
         old->SetHealth(old->MaxHealth());
-        old->ClearStatuses();
+        old->EndAllStatusEffects();
     }
 
     if (connection != nullptr)

@@ -244,7 +244,6 @@ public:
     void EndStatusEffectsOfKind(int32_t kind);
     void EndAllStatusEffects();
     void EndAllEffects() { EndAllStatusEffects(); }
-    void ClearStatuses() { EndAllStatusEffects(); }
     bool HasStatusEffectOfKind(int32_t kind) const;
     bool HasFlaggedStatusEffect() const { return AnyEffectNeedsAltFraming(); }
     bool AnyEffectNeedsAltFraming() const;
@@ -289,9 +288,6 @@ public:
     // then VariantChanged.
     // The same variant changes nothing.
     void SetVariant(ScriptRuntime::Ref<System::String> name);
-    // The battle's name for wearing a variant: a skin of the definition is one of its
-    // variants.
-    void SetSkinByName(ScriptRuntime::Ref<System::String> name) { SetVariant(std::move(name)); }
     // Back to the definition's own form, silently.
     void ClearVariant();
     ScriptRuntime::Ref<FigureVariant> Variant() const { return CurrentVariant; }
