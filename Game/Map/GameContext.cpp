@@ -388,6 +388,12 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("SaveAvatarPlace", &GameContext::SaveAvatarPlace);
     c.Method("EnterBuilding", &GameContext::EnterBuilding);
     c.Method("ChangeScene", &GameContext::ChangeScene);
+    c.Method("OnTriggerTapped", &GameContext::OnTriggerTapped);
+    c.Method("OnSignTapped", &GameContext::OnSignTapped);
+    c.Method("OnSceneChangeRequested", &GameContext::OnSceneChangeRequested);
+    c.Method("OnItemSceneRequested", &GameContext::OnItemSceneRequested);
+    c.Method("OnTeleportRequestReceived", &GameContext::OnTeleportRequestReceived);
+    c.Method("OpenCollectionScene", &GameContext::OpenCollectionScene);
     c.Method("DrawTeamSize", &GameContext::DrawTeamSize);
     c.Method("FillOpponentTeam", &GameContext::FillOpponentTeam);
 }

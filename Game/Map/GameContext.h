@@ -19,6 +19,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Game/Map/MapEvent.h"
+#include "Game/Map/MapRequests.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/MapZone.h"
 #include "Game/Missions/MissionRecords.h"
@@ -269,6 +270,21 @@ public:
     void SaveAvatarPlace();
     void EnterBuilding();
     void ChangeScene(ScriptRuntime::Ref<System::String> sceneName, ScriptRuntime::Ref<System::String> spawnObjectName, bool startedAtStartNode);
+
+    // The map objects' requests on the game's message hub, heard while the controller is
+    // enabled: a tapped trigger or sign is walked to and used (a sign without a node where
+    // the avatar stands), a scene change leaves as ChangeScene does, an item scene
+    // request saves the place, moves the clock on and opens the item scene with its object
+    // (nothing while leaving, without an object or without the item scene's hand-over),
+    // and a teleport request teleports as OnTeleportRequested does.
+    void ListenToMapRequests(bool listen);
+    void OnTriggerTapped(ScriptRuntime::Ref<TriggerTappedMessage> message);
+    void OnSignTapped(ScriptRuntime::Ref<SignTappedMessage> message);
+    void OnSceneChangeRequested(ScriptRuntime::Ref<SceneChangeRequest> request);
+    void OnItemSceneRequested(ScriptRuntime::Ref<ItemSceneRequest> request);
+    void OnTeleportRequestReceived(ScriptRuntime::Ref<TeleportRequest> request);
+    // Opens the item scene with the object from the map's collection.
+    void OpenCollectionScene(ScriptRuntime::Ref<NuvroEngine::Object> item);
 
     // The opponent team of a battle from the map: the size drawn from the weights of
     // sizes one, two and three (three when none is positive), and the candidates drawn

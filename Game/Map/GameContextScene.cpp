@@ -131,6 +131,9 @@ void GameContext::Awake()
     const int32_t angles = CameraAngles != nullptr ? CameraAngles->Count() : 0;
     CameraAngleIndex = angles > 0 ? std::clamp(DefaultCameraAngle, 0, angles - 1) : 0;
     ApplyCameraAngle(true);
+    // The item scene is left behind: the object it opened with goes.
+    if (ItemSceneHandOver* handOver = ItemSceneHandOver::Installed(); handOver != nullptr)
+        handOver->SetItem(nullptr);
 }
 
 void GameContext::PlaceAvatar(bool greeted)

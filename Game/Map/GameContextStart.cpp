@@ -43,6 +43,7 @@ void GameContext::OnEnable()
         TouchCamera->add_MapTapped(TouchCameraController::TapHandler(Ref<GameContext>(this), &GameContext::HandleTap));
     if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
         story->ListenToRequests(Ref<GameContext>(this), true);
+    ListenToMapRequests(true);
 }
 
 void GameContext::OnDisable()
@@ -52,6 +53,7 @@ void GameContext::OnDisable()
     m_CurrentMode = 0;
     if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
         story->ListenToRequests(Ref<GameContext>(this), false);
+    ListenToMapRequests(false);
 }
 
 ScriptRuntime::IEnumerator GameContext::Start()

@@ -23,3 +23,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::TestGameContext, Game::Map::GameContext, "ScriptLo
     c.Method("Awake", &Game::Map::TestGameContext::Awake);
     c.Method("Start", &Game::Map::TestGameContext::Start);
 }
+NUVRO_SCRIPT_CLASS(Game::Map::TestMapUsable, Game::Map::MapUsable, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestMapUsable")
+{
+    c.Field("uses", &Game::Map::TestMapUsable::uses);
+    c.Method("Use", &Game::Map::TestMapUsable::Use);
+}

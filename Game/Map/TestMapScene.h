@@ -13,6 +13,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Map/MapRequests.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Map/MapTuning.h"
@@ -224,6 +225,43 @@ public:
     int64_t currentCreated = 0;
     std::vector<int32_t> timeAdvances;
 };
+// A usable map object that counts its uses.
+class TestMapUsable : public MapUsable
+{
+public:
+    void Use() override { ++uses; }
+    int32_t uses;
+};
+
+// The item scene's hand-over, installed while it lives: the object and flag last handed
+// over.
+class TestItemSceneHandOver : public ItemSceneHandOver
+{
+public:
+    static constexpr const char* kSceneName = "ItemScene";
+
+    TestItemSceneHandOver() { Install(this); }
+    ~TestItemSceneHandOver() override
+    {
+        if (Installed() == this)
+            Install(nullptr);
+    }
+    TestItemSceneHandOver(const TestItemSceneHandOver&) = delete;
+    TestItemSceneHandOver& operator=(const TestItemSceneHandOver&) = delete;
+
+    std::string SceneName() override { return kSceneName; }
+    void SetItem(ScriptRuntime::Ref<NuvroEngine::Object> handed) override
+    {
+        item = std::move(handed);
+        ++itemWrites;
+    }
+    void SetOpenedFromMap(bool opened) override { openedFromMap = opened; }
+
+    ScriptRuntime::Ref<NuvroEngine::Object> item;
+    int itemWrites = 0;
+    bool openedFromMap = false;
+};
+
 class TestMapStoryLink : public MapStoryLink
 {
 public:

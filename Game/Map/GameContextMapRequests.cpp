@@ -1,0 +1,96 @@
+// The scene controller's answers to the map objects' requests on the game's message hub,
+// heard while it is enabled: tapped triggers and signs are walked to and used, a scene
+// change and an item scene leave the map (once), a teleport request moves the avatar.
+
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Figures/SaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/MapPlayerProgress.h"
+
+namespace Game::Map
+{
+using Game::Core::GameAction;
+using ScriptRuntime::Ref;
+
+namespace
+{
+template<typename T>
+void Listen(Game::Core::TypeKeyedRegistry& hub, bool listen, const GameAction<T>& handler)
+{
+    if (listen)
+        hub.TryGet<T>(handler);
+    else
+        hub.TryRemove<T>(handler);
+}
+
+bool Exists(NuvroEngine::Object* object)
+{
+    return NuvroEngine::Object::op_Implicit(object);
+}
+} // namespace
+
+void GameContext::ListenToMapRequests(bool listen)
+{
+    Ref<Game::Core::TypeKeyedRegistry> hub = Game::Core::TypeKeyedRegistry::Instance();
+    const Ref<GameContext> self(this);
+    Listen(*hub, listen, GameAction<TriggerTappedMessage>(self, &GameContext::OnTriggerTapped));
+    Listen(*hub, listen, GameAction<SignTappedMessage>(self, &GameContext::OnSignTapped));
+    Listen(*hub, listen, GameAction<SceneChangeRequest>(self, &GameContext::OnSceneChangeRequested));
+    Listen(*hub, listen, GameAction<ItemSceneRequest>(self, &GameContext::OnItemSceneRequested));
+    Listen(*hub, listen, GameAction<TeleportRequest>(self, &GameContext::OnTeleportRequestReceived));
+}
+
+void GameContext::OnTriggerTapped(Ref<TriggerTappedMessage> message)
+{
+    Ref<MapUsable> trigger = message->trigger;
+    if (!Exists(trigger.Get()))
+        return;
+    WalkToAndUse(trigger->transform(), trigger->Node, false, UseAction(trigger, &MapUsable::Use));
+}
+
+void GameContext::OnSignTapped(Ref<SignTappedMessage> message)
+{
+    Ref<MapUsable> sign = message->sign;
+    if (!Exists(sign.Get()))
+        return;
+    WalkToAndUse(sign->transform(), sign->Node, true, UseAction(sign, &MapUsable::Use));
+}
+
+void GameContext::OnSceneChangeRequested(Ref<SceneChangeRequest> request)
+{
+    ChangeScene(request->sceneName, request->spawnObjectName, request->startedAtStartNode);
+}
+
+void GameContext::OnItemSceneRequested(Ref<ItemSceneRequest> request)
+{
+    ItemSceneHandOver* handOver = ItemSceneHandOver::Installed();
+    if (Leaving || !Exists(request->item.Get()) || handOver == nullptr)
+        return;
+    SaveAvatarPlace();
+    GameEvents::SaveClock(true);
+    if (Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
+        hub->CompleteCurrentTask();
+    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
+        progress->AdvanceTimeOfDay(kMapTimeOnLeaving);
+    RaiseLeaving();
+    handOver->SetItem(request->item);
+    Game::FrontEnd::SceneLoader::LoadScene(handOver->SceneName(), true);
+}
+
+void GameContext::OnTeleportRequestReceived(Ref<TeleportRequest> request)
+{
+    OnTeleportRequested(request->node, request->stopFirst);
+}
+
+void GameContext::OpenCollectionScene(Ref<NuvroEngine::Object> item)
+{
+    ItemSceneHandOver* handOver = ItemSceneHandOver::Installed();
+    if (handOver == nullptr)
+        return;
+    handOver->SetItem(std::move(item));
+    handOver->SetOpenedFromMap(true);
+    Game::FrontEnd::SceneLoader::LoadScene(handOver->SceneName(), true);
+}
+} // namespace Game::Map

@@ -1,0 +1,214 @@
+// The scene controller's answers to the map objects' requests on the game's message hub.
+
+#include "Game/Map/GameContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Map/MapControllerTestSupport.h"
+
+namespace
+{
+using Game::Map::GameContext;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+class GameContextMapRequestsTest : public Game::Map::MapControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        MapControllerTest::SetUp();
+        Game::Core::TypeKeyedRegistry::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        m_Loader = std::make_unique<Game::FrontEnd::RecordingSceneLoader>();
+        Wake();
+        m_Avatar->transform()->set_position({0.0f, 0.0f, 0.0f});
+    }
+    void TearDown() override
+    {
+        m_Hub = nullptr;
+        m_Loader.reset();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        MapControllerTest::TearDown();
+        Game::Core::TypeKeyedRegistry::ResetStatics();
+    }
+    template<typename T>
+    static void Publish(Ref<T> message)
+    {
+        Game::Core::TypeKeyedRegistry::Instance()->TryInvoke<T>(std::move(message));
+    }
+    Ref<Game::Map::TestMapUsable> MakeUsable(const std::string& name, Vector3 position, Ref<Game::Map::MapNodeBase> node)
+    {
+        Ref<NuvroEngine::GameObject> object = Make(name);
+        object->transform()->set_position(position);
+        Ref<Game::Map::TestMapUsable> usable = object->AddComponent<Game::Map::TestMapUsable>();
+        usable->Node = std::move(node);
+        return usable;
+    }
+    void MakeHub()
+    {
+        Ref<NuvroEngine::GameObject> hubObject = Make("Hub");
+        m_Hub = hubObject->AddComponent<Game::Map::TestGameEvents>();
+    }
+
+    std::unique_ptr<Game::FrontEnd::RecordingSceneLoader> m_Loader;
+    Game::Map::TestMapPlayerProgress m_Progress;
+    Ref<Game::Map::TestGameEvents> m_Hub;
+};
+
+TEST_F(GameContextMapRequestsTest, ATappedTriggerIsUsedFromItsNodeOrAfterTheWalkAndASignWithoutANodeWhereTheAvatarStands)
+{
+    struct Case
+    {
+        const char* what;
+        bool sign;
+        Vector3 position;
+        bool hasNode;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"a trigger within reach", false, {0.4f, 0.0f, 0.0f}, true, true},
+        {"a trigger far off", false, {3.0f, 0.0f, 0.0f}, true, false},
+        {"a trigger far off without a node", false, {5.0f, 0.0f, 4.0f}, false, false},
+        {"a sign far off", true, {3.0f, 0.0f, 0.0f}, true, false},
+        {"a sign far off without a node", true, {8.0f, 0.0f, 8.0f}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Avatar->walks.clear();
+        Ref<Game::Map::TestMapNode> node = c.hasNode ? MakeNode(std::string("Node of ") + c.what, {3.0f, 0.0f, 0.1f}) : nullptr;
+        m_Context->MapNodes = nullptr;
+        Ref<Game::Map::TestMapUsable> usable = MakeUsable(c.what, c.position, node);
+        if (c.sign)
+            Publish(ScriptRuntime::New<Game::Map::SignTappedMessage>(Ref<Game::Map::MapUsable>(usable)));
+        else
+            Publish(ScriptRuntime::New<Game::Map::TriggerTappedMessage>(Ref<Game::Map::MapUsable>(usable)));
+        EXPECT_EQ(c.atOnce ? 1 : 0, usable->uses);
+        if (c.atOnce)
+        {
+            EXPECT_TRUE(m_Avatar->walks.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, m_Avatar->walks.size());
+        // A trigger without a node of its own is walked to the node nearest it.
+        const Game::Map::MapNodeBase* expected = c.hasNode ? static_cast<Game::Map::MapNodeBase*>(node.Get()) : m_Context->StartNode.Get();
+        EXPECT_EQ(expected, m_Avatar->walks[0].first);
+        m_Avatar->transform()->set_position(static_cast<Game::Map::MapNodeBase*>(m_Avatar->walks[0].first)->transform()->position());
+        m_Avatar->Arrive();
+        EXPECT_EQ(1, usable->uses) << "used on arrival";
+        m_Avatar->transform()->set_position({0.0f, 0.0f, 0.0f});
+    }
+}
+
+TEST_F(GameContextMapRequestsTest, NothingIsUsedWhileThePlayerMayNotActNorAfterTheControllerIsDisabled)
+{
+    Ref<Game::Map::TestMapUsable> trigger = MakeUsable("Trigger", {0.2f, 0.0f, 0.0f}, nullptr);
+    m_Avatar->inputEnabled = false;
+    Publish(ScriptRuntime::New<Game::Map::TriggerTappedMessage>(Ref<Game::Map::MapUsable>(trigger)));
+    EXPECT_EQ(0, trigger->uses);
+    m_Avatar->inputEnabled = true;
+
+    m_ControllerObject->SetActive(false);
+    Publish(ScriptRuntime::New<Game::Map::TriggerTappedMessage>(Ref<Game::Map::MapUsable>(trigger)));
+    Publish(ScriptRuntime::New<Game::Map::SceneChangeRequest>(System::String::New("Harbour"), System::String::New(""), false));
+    EXPECT_EQ(0, trigger->uses);
+    EXPECT_TRUE(m_Loader->Requests().empty());
+
+    m_ControllerObject->SetActive(true);
+    Publish(ScriptRuntime::New<Game::Map::TriggerTappedMessage>(Ref<Game::Map::MapUsable>(trigger)));
+    EXPECT_EQ(1, trigger->uses) << "heard again once enabled, and only once";
+    Publish(ScriptRuntime::New<Game::Map::TriggerTappedMessage>(Ref<Game::Map::MapUsable>(nullptr)));
+    EXPECT_EQ(1, trigger->uses) << "a message without its object is ignored";
+}
+
+TEST_F(GameContextMapRequestsTest, ASceneChangeRequestLeavesForItsSceneWithItsSpawnObjectAndFlagOnce)
+{
+    Publish(ScriptRuntime::New<Game::Map::SceneChangeRequest>(System::String::New("Harbour"), System::String::New("Gate"), true));
+    EXPECT_TRUE(m_Context->IsLeaving());
+    ASSERT_EQ(1u, m_Loader->Requests().size());
+    EXPECT_EQ("Harbour", m_Loader->Last().sceneName);
+    EXPECT_EQ("Gate", GameContext::SpawnObjectName());
+    EXPECT_TRUE(GameContext::StartedAtStartNode());
+    Publish(ScriptRuntime::New<Game::Map::SceneChangeRequest>(System::String::New("Park"), System::String::New(""), false));
+    EXPECT_EQ(1u, m_Loader->Requests().size());
+}
+
+TEST_F(GameContextMapRequestsTest, AnItemSceneRequestSavesThePlaceMovesTheClockOnAndHandsItsObjectOver)
+{
+    Game::Map::TestItemSceneHandOver handOver;
+    MakeHub();
+    m_Avatar->transform()->set_position({2.5f, 0.0f, -1.0f});
+    Ref<NuvroEngine::GameObject> item = Make("Item");
+    Publish(ScriptRuntime::New<Game::Map::ItemSceneRequest>(Ref<NuvroEngine::Object>(item)));
+    EXPECT_EQ(item.Get(), handOver.item.Get());
+    EXPECT_FALSE(handOver.openedFromMap);
+    Vector3 saved{};
+    ASSERT_TRUE(GameContext::TryParseVector3(Game::Figures::SaveSystem::GetString(GameContext::kAvatarPositionKey, ""), saved));
+    EXPECT_FLOAT_EQ(2.5f, saved.x);
+    EXPECT_EQ(kSceneName, Game::Figures::SaveSystem::GetString(GameContext::kAvatarSceneKey, ""));
+    EXPECT_EQ(1, m_Hub->completedTasks);
+    EXPECT_EQ(std::vector<int32_t>{20}, m_Progress.timeAdvances);
+    EXPECT_TRUE(m_Context->IsLeaving());
+    ASSERT_EQ(1u, m_Loader->Requests().size());
+    EXPECT_EQ(Game::Map::TestItemSceneHandOver::kSceneName, m_Loader->Last().sceneName);
+    EXPECT_FALSE(GameContext::HasReturnPosition()) << "the item scene keeps no return place";
+
+    // The next map's wake lets the object go.
+    RenewController();
+    Wake();
+    EXPECT_EQ(nullptr, handOver.item.Get());
+}
+
+TEST_F(GameContextMapRequestsTest, NoItemSceneOpensWhileLeavingWithoutAnObjectOrWithoutTheHandOver)
+{
+    Ref<NuvroEngine::GameObject> item = Make("Item");
+    Publish(ScriptRuntime::New<Game::Map::ItemSceneRequest>(Ref<NuvroEngine::Object>(item)));
+    EXPECT_FALSE(m_Context->IsLeaving()) << "without the item scene's hand-over";
+    {
+        Game::Map::TestItemSceneHandOver handOver;
+        Publish(ScriptRuntime::New<Game::Map::ItemSceneRequest>(Ref<NuvroEngine::Object>(nullptr)));
+        NuvroEngine::Object::DestroyImmediate(item.Get());
+        Publish(ScriptRuntime::New<Game::Map::ItemSceneRequest>(Ref<NuvroEngine::Object>(item)));
+        EXPECT_FALSE(m_Context->IsLeaving()) << "without an object, or with a destroyed one";
+        Ref<NuvroEngine::GameObject> other = Make("Other");
+        m_Context->RaiseLeaving();
+        Publish(ScriptRuntime::New<Game::Map::ItemSceneRequest>(Ref<NuvroEngine::Object>(other)));
+        EXPECT_EQ(0, handOver.itemWrites);
+    }
+    EXPECT_TRUE(m_Loader->Requests().empty());
+    EXPECT_TRUE(m_Progress.timeAdvances.empty());
+}
+
+TEST_F(GameContextMapRequestsTest, TheCollectionOpensTheItemSceneMarkedAsOpenedFromTheMap)
+{
+    Game::Map::TestItemSceneHandOver handOver;
+    Ref<NuvroEngine::GameObject> item = Make("Collection Item");
+    m_Context->OpenCollectionScene(item);
+    EXPECT_EQ(item.Get(), handOver.item.Get());
+    EXPECT_TRUE(handOver.openedFromMap);
+    ASSERT_EQ(1u, m_Loader->Requests().size());
+    EXPECT_EQ(Game::Map::TestItemSceneHandOver::kSceneName, m_Loader->Last().sceneName);
+}
+
+TEST_F(GameContextMapRequestsTest, ATeleportRequestPutsTheAvatarOnItsNodeStoppingItsWalkWhenAsked)
+{
+    for (const bool stopFirst : {false, true})
+    {
+        SCOPED_TRACE(stopFirst ? "stop first" : "walk kept");
+        m_Avatar->stops.clear();
+        Ref<Game::Map::TestMapNode> node = MakeNode(stopFirst ? "Far Node" : "Near Node", {-4.0f, 0.0f, stopFirst ? 6.0f : 3.0f});
+        Publish(ScriptRuntime::New<Game::Map::TeleportRequest>(Ref<Game::Map::MapNodeBase>(node), stopFirst));
+        EXPECT_EQ(stopFirst ? 1u : 0u, m_Avatar->stops.size()) << "the walk stopped before the cover";
+        for (int frame = 0; frame < 6; ++frame)
+            m_Loop.Frame(0.1);
+        EXPECT_EQ(node.Get(), m_Avatar->AvatarNode().Get());
+        EXPECT_FLOAT_EQ(node->transform()->position().z, AvatarPosition().z);
+    }
+}
+} // namespace

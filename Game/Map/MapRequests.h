@@ -1,0 +1,97 @@
+#pragma once
+// What the map's objects publish on the game's message hub for the scene controller to
+// answer while it is enabled: a conversation trigger or a sign tapped, another scene to
+// go to, an object to open in the item scene and a teleport. A tapped trigger or sign is
+// a usable map object: the node the avatar uses it from (none for one that is used from
+// wherever the avatar stands) and what using it does. The item scene's side is the
+// hand-over its controller installs.
+
+#include <string>
+#include <utility>
+
+#include "Game/Core/Services/GameMessages.h"
+#include "Game/Map/MapSceneParts.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+
+namespace Game::Map
+{
+// A map object the avatar walks to and then uses: a conversation trigger fires, a sign
+// opens. The base form does nothing when used.
+class MapUsable : public NuvroEngine::NovaBehaviour
+{
+public:
+    virtual void Use() {}
+
+    ScriptRuntime::Ref<MapNodeBase> Node;
+};
+
+class TriggerTappedMessage : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<MapUsable> tapped) { trigger = std::move(tapped); }
+    ScriptRuntime::Ref<MapUsable> trigger;
+};
+
+class SignTappedMessage : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<MapUsable> tapped) { sign = std::move(tapped); }
+    ScriptRuntime::Ref<MapUsable> sign;
+};
+
+// The scene to load, the object the avatar starts at there (empty for none) and whether
+// it starts on the start node.
+class SceneChangeRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<System::String> scene, ScriptRuntime::Ref<System::String> spawnObject, bool atStartNode)
+    {
+        sceneName = std::move(scene);
+        spawnObjectName = std::move(spawnObject);
+        startedAtStartNode = atStartNode;
+    }
+    ScriptRuntime::Ref<System::String> sceneName;
+    ScriptRuntime::Ref<System::String> spawnObjectName;
+    bool startedAtStartNode;
+};
+
+class ItemSceneRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<NuvroEngine::Object> handed) { item = std::move(handed); }
+    ScriptRuntime::Ref<NuvroEngine::Object> item;
+};
+
+// The node the avatar is put on, and whether a running walk is stopped first.
+class TeleportRequest : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<MapNodeBase> target, bool stop)
+    {
+        node = std::move(target);
+        stopFirst = stop;
+    }
+    ScriptRuntime::Ref<MapNodeBase> node;
+    bool stopFirst;
+};
+
+// The item scene as the map opens it: its scene's name and the hand-over of the object it
+// opens with, kept by the item scene's controller across the load. Without one installed
+// the map opens no item scene.
+class ItemSceneHandOver
+{
+public:
+    virtual ~ItemSceneHandOver() = default;
+    virtual std::string SceneName() = 0;
+    // The object the item scene opens with (none clears it) and whether the map's
+    // collection opened it.
+    virtual void SetItem(ScriptRuntime::Ref<NuvroEngine::Object> item) = 0;
+    virtual void SetOpenedFromMap(bool openedFromMap) = 0;
+
+    static ItemSceneHandOver* Installed();
+    // Installs the hand-over (null removes it); the caller keeps ownership.
+    static void Install(ItemSceneHandOver* handOver);
+};
+} // namespace Game::Map
