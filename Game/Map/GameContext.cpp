@@ -393,6 +393,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("OnSceneChangeRequested", &GameContext::OnSceneChangeRequested);
     c.Method("OnItemSceneRequested", &GameContext::OnItemSceneRequested);
     c.Method("OnTeleportRequestReceived", &GameContext::OnTeleportRequestReceived);
+    c.Method("OnBattleRequested", &GameContext::OnBattleRequested);
     c.Method("OpenCollectionScene", &GameContext::OpenCollectionScene);
     c.Method("DrawTeamSize", &GameContext::DrawTeamSize);
     c.Method("FillOpponentTeam", &GameContext::FillOpponentTeam);

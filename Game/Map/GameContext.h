@@ -276,13 +276,21 @@ public:
     // the avatar stands), a scene change leaves as ChangeScene does, an item scene
     // request saves the place, moves the clock on and opens the item scene with its object
     // (nothing while leaving, without an object or without the item scene's hand-over),
-    // and a teleport request teleports as OnTeleportRequested does.
+    // a teleport request teleports as OnTeleportRequested does, and a battle request starts
+    // the encounter's battle.
     void ListenToMapRequests(bool listen);
     void OnTriggerTapped(ScriptRuntime::Ref<TriggerTappedMessage> message);
     void OnSignTapped(ScriptRuntime::Ref<SignTappedMessage> message);
     void OnSceneChangeRequested(ScriptRuntime::Ref<SceneChangeRequest> request);
     void OnItemSceneRequested(ScriptRuntime::Ref<ItemSceneRequest> request);
     void OnTeleportRequestReceived(ScriptRuntime::Ref<TeleportRequest> request);
+    // A map encounter's battle: nothing while leaving, without a definition or without the
+    // battle scene's hand-over. The return place is kept, the arena (the encounter's own,
+    // else its definition's, replaced by the enabled variant of the highest priority whose
+    // task the player holds and that has an arena) and the encounter handed over with the
+    // running map task's id when the task names the encounter's place (else -1, and the
+    // task ends), and the map is left for the battle scene.
+    void OnBattleRequested(ScriptRuntime::Ref<BattleRequest> request);
     // Opens the item scene with the object from the map's collection.
     void OpenCollectionScene(ScriptRuntime::Ref<NuvroEngine::Object> item);
 

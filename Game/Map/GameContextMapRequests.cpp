@@ -1,6 +1,7 @@
 // The scene controller's answers to the map objects' requests on the game's message hub,
 // heard while it is enabled: tapped triggers and signs are walked to and used, a scene
-// change and an item scene leave the map (once), a teleport request moves the avatar.
+// change, an item scene and an encounter's battle leave the map (once), a teleport
+// request moves the avatar.
 
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/SaveSystem.h"
@@ -40,6 +41,7 @@ void GameContext::ListenToMapRequests(bool listen)
     Listen(*hub, listen, GameAction<SceneChangeRequest>(self, &GameContext::OnSceneChangeRequested));
     Listen(*hub, listen, GameAction<ItemSceneRequest>(self, &GameContext::OnItemSceneRequested));
     Listen(*hub, listen, GameAction<TeleportRequest>(self, &GameContext::OnTeleportRequestReceived));
+    Listen(*hub, listen, GameAction<BattleRequest>(self, &GameContext::OnBattleRequested));
 }
 
 void GameContext::OnTriggerTapped(Ref<TriggerTappedMessage> message)
@@ -82,6 +84,47 @@ void GameContext::OnItemSceneRequested(Ref<ItemSceneRequest> request)
 void GameContext::OnTeleportRequestReceived(Ref<TeleportRequest> request)
 {
     OnTeleportRequested(request->node, request->stopFirst);
+}
+
+void GameContext::OnBattleRequested(Ref<BattleRequest> request)
+{
+    BattleSceneHandOver* handOver = BattleSceneHandOver::Installed();
+    const Ref<MapEncounterDefinition>& definition = request->definition;
+    if (Leaving || definition == nullptr || handOver == nullptr)
+        return;
+    SetReturnState(PathFinder->transform()->position(), CameraAngleIndex);
+    GameEvents::SaveClock(true);
+    SaveAvatarPlace();
+
+    Ref<NuvroEngine::GameObject> arena = Exists(request->arena.Get()) ? request->arena : definition->arena;
+    if (definition->variants != nullptr)
+    {
+        MapPlayerProgress* progress = MapPlayerProgress::Installed();
+        bool chosen = false;
+        int32_t bestPriority = 0;
+        for (const Ref<MapEncounterVariant>& variant : *definition->variants)
+        {
+            if (variant == nullptr || !variant->enabled || variant->taskId < 0 || progress == nullptr || !progress->HasTaskRecord(variant->taskId) ||
+                !Exists(variant->arena.Get()))
+                continue;
+            if (chosen && variant->priority <= bestPriority)
+                continue;
+            chosen = true;
+            bestPriority = variant->priority;
+            arena = variant->arena;
+        }
+    }
+    handOver->SetArena(arena);
+
+    Ref<GameEvents> hub = GameEvents::Current();
+    int32_t taskId = -1;
+    int32_t place = 0;
+    const bool samePlace = hub != nullptr && hub->CurrentTask(taskId, place) && place == definition->number;
+    handOver->SetEncounter(definition, false, samePlace ? taskId : -1);
+    if (!samePlace && hub != nullptr)
+        hub->CompleteCurrentTask();
+    RaiseLeaving();
+    Game::FrontEnd::SceneLoader::LoadScene(kBattleSceneName, true);
 }
 
 void GameContext::OpenCollectionScene(Ref<NuvroEngine::Object> item)

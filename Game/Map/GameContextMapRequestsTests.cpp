@@ -10,6 +10,7 @@
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Map/MapControllerTestSupport.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
 {
@@ -52,8 +53,12 @@ protected:
     }
     void MakeHub()
     {
-        Ref<NuvroEngine::GameObject> hubObject = Make("Hub");
+        Ref<NuvroEngine::GameObject> hubObject = Make("Map Screen");
+        hubObject->SetActive(false);
         m_Hub = hubObject->AddComponent<Game::Map::TestGameEvents>();
+        m_Hub->BadgeText = Make("Badge", hubObject)->AddComponent<RichText::RecordingRichText>();
+        m_Hub->BadgeLabel = Make("Badge Label", hubObject)->AddComponent<RichText::RecordingRichText>();
+        hubObject->SetActive(true);
     }
 
     std::unique_ptr<Game::FrontEnd::RecordingSceneLoader> m_Loader;
@@ -210,5 +215,154 @@ TEST_F(GameContextMapRequestsTest, ATeleportRequestPutsTheAvatarOnItsNodeStoppin
         EXPECT_EQ(node.Get(), m_Avatar->AvatarNode().Get());
         EXPECT_FLOAT_EQ(node->transform()->position().z, AvatarPosition().z);
     }
+}
+} // namespace
+
+namespace
+{
+class GameContextBattleRequestTest : public GameContextMapRequestsTest
+{
+protected:
+    Ref<Game::Map::MapEncounterDefinition> Definition(int32_t number, Ref<NuvroEngine::GameObject> arena)
+    {
+        Ref<Game::Map::MapEncounterDefinition> definition = ScriptRuntime::New<Game::Map::MapEncounterDefinition>();
+        definition->number = number;
+        definition->arena = std::move(arena);
+        return definition;
+    }
+    static void AddVariant(const Ref<Game::Map::MapEncounterDefinition>& definition, bool enabled, int32_t taskId, int32_t priority,
+                           Ref<NuvroEngine::GameObject> arena)
+    {
+        Ref<Game::Map::MapEncounterVariant> variant = ScriptRuntime::New<Game::Map::MapEncounterVariant>();
+        variant->enabled = enabled;
+        variant->taskId = taskId;
+        variant->priority = priority;
+        variant->arena = std::move(arena);
+        definition->variants->Add(variant);
+    }
+    void Request(Ref<NuvroEngine::GameObject> ownArena, Ref<Game::Map::MapEncounterDefinition> definition)
+    {
+        Publish(ScriptRuntime::New<Game::Map::BattleRequest>(std::move(ownArena), std::move(definition)));
+    }
+
+    Game::Map::TestBattleSceneHandOver m_HandOver;
+};
+
+TEST_F(GameContextBattleRequestTest, TheArenaIsTheEncountersOwnElseItsDefinitionsReplacedByTheHighestHeldVariant)
+{
+    m_Progress.taskRecords = {4, 7};
+    Ref<NuvroEngine::GameObject> own = Make("Own Arena");
+    Ref<NuvroEngine::GameObject> base = Make("Definition Arena");
+    Ref<NuvroEngine::GameObject> first = Make("First Variant Arena");
+    Ref<NuvroEngine::GameObject> second = Make("Second Variant Arena");
+    Ref<NuvroEngine::GameObject> gone = Make("Destroyed Arena");
+    NuvroEngine::Object::DestroyImmediate(gone.Get());
+    struct Variant
+    {
+        bool enabled;
+        int32_t taskId;
+        int32_t priority;
+        Ref<NuvroEngine::GameObject> arena;
+    };
+    struct Case
+    {
+        const char* what;
+        bool ownArena;
+        std::vector<Variant> variants;
+        NuvroEngine::GameObject* expected;
+    };
+    const Case cases[] = {
+        {"the encounter's own", true, {}, own.Get()},
+        {"the definition's without an own one", false, {}, base.Get()},
+        {"a held variant replaces even the own one", true, {{true, 4, 0, first}}, first.Get()},
+        {"a disabled, unheld, taskless or arena-less variant counts not", true,
+         {{false, 4, 9, first}, {true, 5, 9, first}, {true, -1, 9, first}, {true, 7, 9, nullptr}, {true, 7, 9, gone}},
+         own.Get()},
+        {"the higher priority wins", false, {{true, 4, 1, first}, {true, 7, 2, second}}, second.Get()},
+        {"an equal priority later keeps the first", false, {{true, 4, 2, first}, {true, 7, 2, second}}, first.Get()},
+        {"a lower priority later keeps the first", false, {{true, 4, -3, first}, {true, 7, -5, second}}, first.Get()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenewController();
+        Wake();
+        m_HandOver.arenas.clear();
+        Ref<Game::Map::MapEncounterDefinition> definition = Definition(3, base);
+        for (const Variant& v : c.variants)
+            AddVariant(definition, v.enabled, v.taskId, v.priority, v.arena);
+        Request(c.ownArena ? own : nullptr, definition);
+        ASSERT_EQ(1u, m_HandOver.arenas.size());
+        EXPECT_EQ(c.expected, m_HandOver.arenas[0].Get());
+    }
+}
+
+TEST_F(GameContextBattleRequestTest, TheRunningTaskGoesAlongWhenItNamesTheEncountersPlaceElseItEnds)
+{
+    MakeHub();
+    struct Case
+    {
+        const char* what;
+        bool hasTask;
+        int32_t place;
+        int32_t handedTask;
+        int completed;
+    };
+    const Case cases[] = {
+        {"a task at the encounter's place", true, 3, 12, 0},
+        {"a task elsewhere", true, 4, -1, 1},
+        {"no task", false, 3, -1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenewController();
+        Wake();
+        m_HandOver.encounters.clear();
+        m_Hub->completedTasks = 0;
+        m_Hub->hasTask = c.hasTask;
+        m_Hub->taskId = 12;
+        m_Hub->taskPlace = c.place;
+        Ref<Game::Map::MapEncounterDefinition> definition = Definition(3, Make("Arena"));
+        Request(nullptr, definition);
+        ASSERT_EQ(1u, m_HandOver.encounters.size());
+        EXPECT_EQ(definition.Get(), m_HandOver.encounters[0].definition);
+        EXPECT_FALSE(m_HandOver.encounters[0].cleared);
+        EXPECT_EQ(c.handedTask, m_HandOver.encounters[0].taskId);
+        EXPECT_EQ(c.completed, m_Hub->completedTasks);
+    }
+}
+
+TEST_F(GameContextBattleRequestTest, TheBattleKeepsTheReturnPlaceAndLeavesOnceForTheBattleScene)
+{
+    m_Avatar->transform()->set_position({-3.0f, 0.0f, 1.5f});
+    m_Context->CameraAngleIndex = 1;
+    Ref<Game::Map::MapEncounterDefinition> definition = Definition(3, Make("Arena"));
+    Request(nullptr, definition);
+    EXPECT_TRUE(GameContext::HasReturnPosition());
+    EXPECT_FLOAT_EQ(1.5f, GameContext::ReturnPosition().z);
+    EXPECT_EQ(1, GameContext::ReturnCameraAngle());
+    Vector3 saved{};
+    ASSERT_TRUE(GameContext::TryParseVector3(Game::Figures::SaveSystem::GetString(GameContext::kAvatarPositionKey, ""), saved));
+    EXPECT_FLOAT_EQ(-3.0f, saved.x);
+    EXPECT_TRUE(m_Context->IsLeaving());
+    ASSERT_EQ(1u, m_Loader->Requests().size());
+    EXPECT_EQ(GameContext::kBattleSceneName, m_Loader->Last().sceneName);
+
+    Request(nullptr, definition);
+    EXPECT_EQ(1u, m_Loader->Requests().size()) << "a second request is refused";
+    EXPECT_EQ(1u, m_HandOver.encounters.size());
+}
+
+TEST_F(GameContextBattleRequestTest, NoBattleStartsWithoutADefinitionOrWithoutTheBattleScenesHandOver)
+{
+    Request(Make("Arena"), nullptr);
+    EXPECT_TRUE(m_HandOver.arenas.empty());
+    Game::Map::BattleSceneHandOver::Install(nullptr);
+    Request(nullptr, Definition(3, Make("Arena")));
+    Game::Map::BattleSceneHandOver::Install(&m_HandOver);
+    EXPECT_FALSE(m_Context->IsLeaving());
+    EXPECT_FALSE(GameContext::HasReturnPosition());
+    EXPECT_TRUE(m_Loader->Requests().empty());
 }
 } // namespace

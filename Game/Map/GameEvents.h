@@ -66,6 +66,13 @@ public:
     virtual void SetHudShown(bool shown, bool immediately);
     // Ends the timed map task that runs now; the HUD's task panel fills it in.
     virtual void CompleteCurrentTask() {}
+    // The timed map task that runs now, its id and the place it names; false while none
+    // runs. The HUD's task panel fills it in; the base form has none.
+    virtual bool CurrentTask(int32_t& id, int32_t& place)
+    {
+        (void)id, (void)place;
+        return false;
+    }
     // Whether one of the HUD's panels or sequences holds the screen, so that a tap on
     // the map is not taken; the HUD's panels fill it in, the base form is never busy.
     virtual bool get_IsBusy() { return false; }

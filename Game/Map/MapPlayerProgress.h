@@ -29,6 +29,8 @@ public:
     virtual int64_t CurrentDailySetCreated() = 0;
     // Moves the map clock's time of day on by the units.
     virtual void AdvanceTimeOfDay(int32_t units) { (void)units; }
+    // Whether the player holds a record of the map task. None here.
+    virtual bool HasTaskRecord(int32_t taskId) { return (void)taskId, false; }
 
     // The installed source, or null.
     static MapPlayerProgress* Installed();

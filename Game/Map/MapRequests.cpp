@@ -7,6 +7,17 @@ namespace Game::Map
 namespace
 {
 ItemSceneHandOver* s_ItemSceneHandOver = nullptr;
+BattleSceneHandOver* s_BattleSceneHandOver = nullptr;
+} // namespace
+
+BattleSceneHandOver* BattleSceneHandOver::Installed()
+{
+    return s_BattleSceneHandOver;
+}
+
+void BattleSceneHandOver::Install(BattleSceneHandOver* handOver)
+{
+    s_BattleSceneHandOver = handOver;
 }
 
 ItemSceneHandOver* ItemSceneHandOver::Installed()
@@ -47,4 +58,22 @@ NUVRO_SCRIPT_CLASS(Game::Map::TeleportRequest, Game::Core::GameMessage, "Game.Ma
 {
     c.Field("node", &Game::Map::TeleportRequest::node);
     c.Field("stopFirst", &Game::Map::TeleportRequest::stopFirst);
+}
+NUVRO_SCRIPT_CLASS(Game::Map::MapEncounterVariant, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapEncounterVariant")
+{
+    c.Field("enabled", &Game::Map::MapEncounterVariant::enabled);
+    c.Field("taskId", &Game::Map::MapEncounterVariant::taskId);
+    c.Field("priority", &Game::Map::MapEncounterVariant::priority);
+    c.Field("arena", &Game::Map::MapEncounterVariant::arena);
+}
+NUVRO_SCRIPT_CLASS(Game::Map::MapEncounterDefinition, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapEncounterDefinition")
+{
+    c.Field("number", &Game::Map::MapEncounterDefinition::number);
+    c.Field("arena", &Game::Map::MapEncounterDefinition::arena);
+    c.Field("variants", &Game::Map::MapEncounterDefinition::variants);
+}
+NUVRO_SCRIPT_CLASS(Game::Map::BattleRequest, Game::Core::GameMessage, "Game.Map.dll", "Game.Map", "BattleRequest")
+{
+    c.Field("arena", &Game::Map::BattleRequest::arena);
+    c.Field("definition", &Game::Map::BattleRequest::definition);
 }

@@ -5,6 +5,7 @@
 // scene name of its own, and a hub whose panel refreshes answer what the test sets and
 // are counted. The sources install themselves for their lifetime.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -160,10 +161,19 @@ class TestGameEvents : public GameEvents
 {
 public:
     void CompleteCurrentTask() override { ++completedTasks; }
+    bool CurrentTask(int32_t& id, int32_t& place) override
+    {
+        id = taskId;
+        place = taskPlace;
+        return hasTask;
+    }
     void SetHudShown(bool shown, bool immediately) override { hudShows.push_back({shown, immediately}); }
 
     bool openRefreshResult = true;
     int completedTasks = 0;
+    bool hasTask = false;
+    int32_t taskId = 0;
+    int32_t taskPlace = 0;
     std::vector<std::pair<bool, bool>> hudShows;
     int openRefreshes = 0;
     int closeRefreshes = 0;
@@ -212,6 +222,7 @@ public:
     }
     int64_t CurrentDailySetCreated() override { return currentCreated; }
     void AdvanceTimeOfDay(int32_t units) override { timeAdvances.push_back(units); }
+    bool HasTaskRecord(int32_t taskId) override { return std::find(taskRecords.begin(), taskRecords.end(), taskId) != taskRecords.end(); }
 
     bool loaded = true;
     bool saveEnabled = true;
@@ -224,6 +235,7 @@ public:
     int64_t lastCompletedCreated = 0;
     int64_t currentCreated = 0;
     std::vector<int32_t> timeAdvances;
+    std::vector<int32_t> taskRecords;
 };
 // A usable map object that counts its uses.
 class TestMapUsable : public MapUsable
@@ -260,6 +272,38 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Object> item;
     int itemWrites = 0;
     bool openedFromMap = false;
+};
+
+// The battle scene's hand-over, installed while it lives: each hand-over in order.
+class TestBattleSceneHandOver : public BattleSceneHandOver
+{
+public:
+    struct Encounter
+    {
+        MapEncounterDefinition* definition;
+        bool cleared;
+        int32_t taskId;
+    };
+
+    TestBattleSceneHandOver() { Install(this); }
+    ~TestBattleSceneHandOver() override
+    {
+        if (Installed() == this)
+            Install(nullptr);
+    }
+    TestBattleSceneHandOver(const TestBattleSceneHandOver&) = delete;
+    TestBattleSceneHandOver& operator=(const TestBattleSceneHandOver&) = delete;
+
+    void SetArena(ScriptRuntime::Ref<NuvroEngine::GameObject> arena) override { arenas.push_back(std::move(arena)); }
+    void SetEncounter(ScriptRuntime::Ref<MapEncounterDefinition> definition, bool cleared, int32_t taskId) override
+    {
+        encounters.push_back({definition.Get(), cleared, taskId});
+        kept.push_back(std::move(definition));
+    }
+
+    std::vector<ScriptRuntime::Ref<NuvroEngine::GameObject>> arenas;
+    std::vector<Encounter> encounters;
+    std::vector<ScriptRuntime::Ref<MapEncounterDefinition>> kept;
 };
 
 class TestMapStoryLink : public MapStoryLink
