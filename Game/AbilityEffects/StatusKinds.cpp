@@ -21,6 +21,7 @@
 #include "Game/AbilityEffects/RevengeGuardEffect.h"
 #include "Game/AbilityEffects/StatModifierStatus.h"
 #include "Game/AbilityEffects/StatusCreation.h"
+#include "Game/AbilityEffects/StatusKind18Effect.h"
 #include "Game/AbilityEffects/ThornsAuraEffect.h"
 #include "Game/AbilityEffects/UnavailableEffect.h"
 #include "Game/Battle/StatusKind4Effect.h"
@@ -168,6 +169,13 @@ EffectRef CreateUnavailable(const StatusEffectValues& v)
     return effect;
 }
 
+EffectRef CreateStatusKind18(const StatusEffectValues& v)
+{
+    Ref<StatusKind18Effect> effect = ScriptRuntime::New<StatusKind18Effect>();
+    effect->ctor(v.stats, v.side, v.mode, v.amount, nullptr, v.duration);
+    return effect;
+}
+
 // The strength is the stun's chance and length.
 EffectRef CreateThornsAura(const StatusEffectValues& v)
 {
@@ -231,6 +239,7 @@ void StatusCreation::RegisterClasses()
     Register(14, &CreateMeterGain);
     Register(15, &CreateMeterDrain);
     Register(16, &CreateRefusal<BuffBlockEffect>);
+    Register(18, &CreateStatusKind18);
     Register(19, &CreateMeterShatter);
     Register(20, &CreateEvasiveStance);
     Register(21, &CreatePeriodicStun);

@@ -1,9 +1,10 @@
 // The statuses the battle rules place, made from the status effects' table by kind, and the
 // classes a rule looks for; installed when the library loads. A kind without a class in
-// the table (the lock's 18, the ability mark) makes nothing.
+// the table makes nothing; the ability mark is not in the table and is made directly.
 
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/AbilityEffects/EffectRefusals.h"
+#include "Game/AbilityEffects/RuleAbilityStatus.h"
 #include "Game/AbilityEffects/StatusCreation.h"
 #include "Game/Battle/Rules/RuleEffects.h"
 
@@ -42,6 +43,13 @@ public:
         values.amount = charges;
         values.duration = -1.0f;
         return Create(values);
+    }
+    EffectRef CreateMark(ScriptRuntime::Ref<Game::Figures::FigureStats> user, ScriptRuntime::Ref<Game::Battle::ActionManager> side,
+                         ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, float duration) override
+    {
+        ScriptRuntime::Ref<RuleAbilityStatus> mark = ScriptRuntime::New<RuleAbilityStatus>();
+        mark->ctor(std::move(user), std::move(side), std::move(ability), nullptr, duration);
+        return mark;
     }
     EffectRef CreateLockStatus(ScriptRuntime::Ref<Game::Figures::FigureStats> holder, ScriptRuntime::Ref<Game::Battle::ActionManager> side,
                                float duration) override

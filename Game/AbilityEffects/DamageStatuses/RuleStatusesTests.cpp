@@ -1,6 +1,7 @@
 // The statuses the battle rules ask for, as the status effects' table makes them: the
 // guard's charges decide whether it counts as beneficial, the curse has no time limit, the
-// hazard's two values are its duration and interval, and a kind without a class makes none.
+// hazard's two values are its duration and interval, the lock's status is kind 18's, the mark
+// its own class, and a kind without a class makes none.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,10 @@
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusKinds.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/AbilityEffects/EffectRefusals.h"
+#include "Game/AbilityEffects/RuleAbilityStatus.h"
+#include "Game/AbilityEffects/StatusCreation.h"
+#include "Game/AbilityEffects/StatusKind18Effect.h"
+#include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/Battle/Rules/RuleEffects.h"
 
 namespace
@@ -71,7 +76,34 @@ TEST_F(RuleStatusesTest, TheWardAndTheBlockAreRecognisedAndAKindWithoutAClassMak
     EXPECT_TRUE(RuleEffects::Current().IsDebuffWard(*ward.Get()));
     EXPECT_FALSE(RuleEffects::Current().IsBuffBlock(*ward.Get()));
     EXPECT_TRUE(RuleEffects::Current().IsBuffBlock(*block.Get()));
+    Game::AbilityEffects::StatusCreation::Register(18, nullptr);
     EXPECT_EQ(nullptr, RuleEffects::Current().CreateLockStatus(First(), m_FirstActions, 2.0f).Get());
-    EXPECT_EQ(nullptr, RuleEffects::Current().CreateMark(First(), m_FirstActions, nullptr, 2.0f).Get());
+    Game::AbilityEffects::StatusCreation::ResetStatics();
+    Game::AbilityEffects::DamageStatusKinds::Register();
+}
+
+// The lock's status marks the advantaged figure without changing a stat and ends after its
+// seconds, which is what lets the lock look again; the mark names the ability used.
+TEST_F(RuleStatusesTest, TheLockStatusAndTheMarkComeFromTheirClasses)
+{
+    const int32_t strength = First()->GetModifierBonus(1);
+    Ref<Game::Abilities::StatusEffect> lock = RuleEffects::Current().CreateLockStatus(First(), m_FirstActions, 2.0f);
+    auto* status = dynamic_cast<Game::AbilityEffects::StatusKind18Effect*>(lock.Get());
+    ASSERT_NE(nullptr, status);
+    EXPECT_EQ(First().Get(), status->Stats.Get());
+    EXPECT_EQ(m_FirstActions.Get(), status->Side.Get());
+    EXPECT_EQ((std::vector<int32_t>{1, 0}), (std::vector<int32_t>{status->Mode, status->Amount}));
+    EXPECT_EQ(2.0f, status->TimeLeft);
+    Game::Abilities::StatusEffectManager::Instance()->ApplyToStats(First(), lock);
+    EXPECT_EQ(strength, First()->GetModifierBonus(1));
+    lock->End();
+
+    const Ref<Game::Abilities::AbilityDefinition> ability = Ability();
+    Ref<Game::Abilities::StatusEffect> mark = RuleEffects::Current().CreateMark(Second(), m_SecondActions, ability, 3.0f);
+    auto* ruleMark = dynamic_cast<Game::AbilityEffects::RuleAbilityStatus*>(mark.Get());
+    ASSERT_NE(nullptr, ruleMark);
+    EXPECT_EQ(Second().Get(), ruleMark->Stats.Get());
+    EXPECT_EQ(ability.Get(), ruleMark->Ability.Get());
+    EXPECT_EQ(3.0f, ruleMark->TimeLeft);
 }
 } // namespace
