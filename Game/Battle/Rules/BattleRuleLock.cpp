@@ -4,11 +4,12 @@
 // again after the reload delay.
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/Battle/Rules/BattleRuleDriver.h"
 #include "Game/Battle/Rules/RuleEffects.h"
+#include "Game/Core/Localization/LocalizationService.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
@@ -18,12 +19,16 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// Up to seven significant digits, without trailing zeros: 1 for 1.0, 2.5 for 2.5.
-Ref<System::String> CountdownText(float seconds)
+// The lock's length in the culture's general form: 1 for 1.0, 2.5 or 2,5 for 2.5.
+Ref<System::String> LengthText(float seconds)
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.7g", static_cast<double>(seconds));
-    return System::String::New(text);
+    return System::String::New(Game::Core::LocalizationService::FormatGeneral(static_cast<double>(seconds)));
+}
+
+// The seconds left, rounded up to a whole number.
+Ref<System::String> SecondsLeftText(float seconds)
+{
+    return System::String::New(std::to_string(static_cast<int32_t>(std::ceil(seconds))));
 }
 
 BattleRuleDriver::StatsRef StatsOf(const Ref<ActionManager>& side)
@@ -83,7 +88,7 @@ void BattleRuleDriver::RestartLock()
         return;
     }
     LockCountdown = settings->ValueB;
-    ShowCountdown(CountdownText(LockCountdown), true);
+    ShowCountdown(LengthText(LockCountdown), true);
     if (Battle != nullptr)
     {
         if (Battle->m_FirstRoster != nullptr)
@@ -167,7 +172,7 @@ ScriptRuntime::IEnumerator BattleRuleDriver::LockCountdownRoutine()
             }
             else
             {
-                ShowCountdown(CountdownText(std::ceil(LockCountdown)), true);
+                ShowCountdown(SecondsLeftText(LockCountdown), true);
             }
         }
         co_yield nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Game/Battle/Rules/RulesTestSupport.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -141,13 +142,19 @@ TEST_F(BattleRuleLockTest, TheCountdownTextsStartWithTheLengthAndThenShowWholeSe
 {
     struct Case
     {
+        const char* culture;
         float length;
         const char* first;
         const char* afterAFrame;
     };
-    for (const Case& c : {Case{1.0f, "1", "1"}, Case{2.5f, "2.5", "3"}, Case{0.25f, "0.25", "1"}})
+    // The first text is the length in the culture's general form, the later ones whole seconds.
+    Game::Core::TestLocalizationHost culture;
+    culture.Install();
+    for (const Case& c : {Case{"en_GB", 1.0f, "1", "1"}, Case{"en_GB", 2.5f, "2.5", "3"}, Case{"en_GB", 0.25f, "0.25", "1"},
+                          Case{"de_DE", 2.5f, "2,5", "3"}, Case{"fr_FR", 12.75f, "12,75", "13"}})
     {
-        SCOPED_TRACE(c.first);
+        SCOPED_TRACE(std::string(c.culture) + " " + c.first);
+        culture.m_CultureLocale = c.culture;
         // The lock starts with a swap while the countdown already runs.
         SetElements(3, 3);
         StartLock(10.0f, c.length);

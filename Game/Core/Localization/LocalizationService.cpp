@@ -2,10 +2,13 @@
 
 #include <pugixml.hpp>
 #include <unicode/uchar.h>
+#include <unicode/unum.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <set>
 
 #include "Game/Core/Localization/EngineLocalizationHost.h"
@@ -471,5 +474,34 @@ std::string LocalizationService::ShapeArabic(const std::string& text, bool upper
         return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_UPPERCASED) != 0;
     });
     return cased ? CultureUpper(ToUtf8(shaped), Host().CultureLocale()) : ToUtf8(shaped);
+}
+
+std::string LocalizationService::FormatGeneral(double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string locale = Host().CultureLocale();
+    const std::unique_ptr<UNumberFormat, decltype(&unum_close)> format(unum_open(UNUM_DECIMAL, nullptr, 0, locale.c_str(), nullptr, &status),
+                                                                        &unum_close);
+    if (U_SUCCESS(status))
+    {
+        unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
+        unum_setAttribute(format.get(), UNUM_SIGNIFICANT_DIGITS_USED, 1);
+        unum_setAttribute(format.get(), UNUM_MIN_SIGNIFICANT_DIGITS, 1);
+        unum_setAttribute(format.get(), UNUM_MAX_SIGNIFICANT_DIGITS, 7);
+        UChar text[64];
+        const int32_t length = unum_formatDouble(format.get(), value, text, 64, nullptr, &status);
+        if (U_SUCCESS(status) && length < 64)
+        {
+            char utf8[256];
+            int32_t written = 0;
+            u_strToUTF8(utf8, sizeof(utf8), &written, text, length, &status);
+            if (U_SUCCESS(status))
+                return std::string(utf8, static_cast<size_t>(written));
+        }
+    }
+    // Without the culture's symbols the invariant form stands in.
+    char fallback[32];
+    std::snprintf(fallback, sizeof(fallback), "%.7g", value);
+    return fallback;
 }
 } // namespace Game::Core

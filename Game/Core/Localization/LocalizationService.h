@@ -63,6 +63,10 @@ public:
     // The text reversed by code point, shaped for display; upper-cased in the culture
     // when asked.
     static std::string ShapeArabic(const std::string& text, bool upperCase);
+    // The number as the current culture writes it in its general form: up to seven
+    // significant digits, no trailing zeros or digit grouping, the culture's decimal
+    // separator and signs ("1" for 1.0, "2,5" for 2.5 where the comma separates).
+    static std::string FormatGeneral(double value);
 
     // The host the service reaches the engine through (the engine's by default); setting
     // one forgets all state, so that the next use initialises again. Null restores the

@@ -102,6 +102,26 @@ TEST(LocalizationLanguageChoice, CodesAreParsedInTheInvariantCulture)
     EXPECT_NE(std::string::npos, host.m_Errors[0].find("XX"));
 }
 
+TEST(LocalizationNumbers, TheGeneralFormFollowsTheCultureWithUpToSevenSignificantDigits)
+{
+    struct Case
+    {
+        const char* locale;
+        double value;
+        const char* text;
+    };
+    TestLocalizationHost host;
+    host.Install();
+    for (const Case c : {Case{"en_GB", 1.0, "1"}, Case{"en_GB", 2.5, "2.5"}, Case{"de_DE", 2.5, "2,5"}, Case{"fr_FR", 0.25, "0,25"},
+                         Case{"en_GB", 1234567.0, "1234567"}, Case{"en_GB", 3.14159265, "3.141593"}, Case{"de_DE", 10.0, "10"},
+                         Case{"en_GB", -1.5, "-1.5"}})
+    {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.value));
+        host.m_CultureLocale = c.locale;
+        EXPECT_EQ(c.text, LocalizationService::FormatGeneral(c.value));
+    }
+}
+
 TEST(LocalizationLanguageChoice, WithNothingAvailableThePlayerPausesAndNoTextExists)
 {
     TestLocalizationHost host;
