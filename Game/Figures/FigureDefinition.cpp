@@ -234,6 +234,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Method("get_ObjectA", &FigureDefinition::ObjectA);
     c.Method("get_ObjectB", &FigureDefinition::ObjectB);
     c.Method("get_ValueA", &FigureDefinition::ValueA);
+    c.Method("get_FlagA", &FigureDefinition::FlagA);
+    c.Method("get_FlagB", &FigureDefinition::FlagB);
     c.Method("get_SpriteId", &FigureDefinition::SpriteId);
     c.Method("GetBaseStat", &FigureDefinition::GetBaseStat);
     c.Method("GetStatMax", &FigureDefinition::GetStatMax);

@@ -37,6 +37,11 @@ public:
     ScriptRuntime::Ref<System::String> ObjectB() const { return DisplayNameKey; }
     // The figure's type, 0-6.
     int32_t ValueA() const { return Element; }
+    // The first two of the figure's availability flags, which daily draws and the map
+    // characters' battle options test: whether it counts for the collection, and whether
+    // random picks may draw it.
+    bool FlagA() const { return IsEnabled; }
+    bool FlagB() const { return InBlindBoxPool; }
     int32_t SpriteId() const { return IconSpriteId; }
 
     // Stat look-ups by stat type; a type outside 0, 1, 2 and 4 answers the critical entry.

@@ -581,6 +581,8 @@ int32_t DialogueManager::CountBattleOptionFigures(const MapBattleOptions& option
                 meets = named && figure->Definition != nullptr && figure->Definition->ObjectA() != nullptr &&
                         System::String::Utf8Of(figure->Definition->ObjectA()) == catalogueName;
                 break;
+            case 3: meets = figure->Definition != nullptr && figure->Definition->FlagA(); break;
+            case 4: meets = figure->Definition != nullptr && figure->Definition->FlagB(); break;
             default: break;
             }
             if (meets)

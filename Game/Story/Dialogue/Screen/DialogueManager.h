@@ -157,8 +157,7 @@ public:
     // Whether the player's figures meet a mission's figure requirement.
     static bool FigureRequirementMet(const Game::Missions::MissionFigureRequirement& requirement);
     // How many of the player's figures the battle options' requirements count, each figure
-    // once, for the first requirement it meets. The definitions carry no flags that types 3
-    // and 4 could read, so those two count no figure.
+    // once, for the first requirement it meets.
     static int32_t CountBattleOptionFigures(const MapBattleOptions& options);
     // The kind-7 option of a visit mission: its conversation, the character marked visited.
     void DeliverMission(ScriptRuntime::Ref<Game::Missions::MissionEntry> entry, int32_t missionId);

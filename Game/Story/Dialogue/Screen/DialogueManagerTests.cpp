@@ -510,10 +510,16 @@ TEST_F(DialogueManagerTest, ABattleOptionOfACatalogueFigureCountsTheFiguresOfIts
     catalogue.m_Figures = {named(30, "Gust"), named(31, "Bolt")};
     Game::Figures::PlayerDataSources::Install(&catalogue);
     // Two figures of another definition of Gust's name, one Bolt (level 4) and one Cinder.
+    // Only the first Gust is out of the collection; that Gust and Bolt may be drawn at random.
     Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
-    player->Figures->Add(m_FigureList.Owned(named(40, "Gust"), 1));
+    Ref<Game::Figures::FigureDefinition> outside = named(40, "Gust");
+    outside->IsEnabled = false;
+    outside->InBlindBoxPool = true;
+    Ref<Game::Figures::FigureDefinition> bolt = named(42, "Bolt");
+    bolt->InBlindBoxPool = true;
+    player->Figures->Add(m_FigureList.Owned(outside, 1));
     player->Figures->Add(m_FigureList.Owned(named(41, "Gust"), 2));
-    player->Figures->Add(m_FigureList.Owned(named(42, "Bolt"), 3, 4));
+    player->Figures->Add(m_FigureList.Owned(bolt, 3, 4));
     player->Figures->Add(m_FigureList.Owned(named(43, "Cinder"), 4));
     const struct
     {
@@ -526,7 +532,12 @@ TEST_F(DialogueManagerTest, ABattleOptionOfACatalogueFigureCountsTheFiguresOfIts
         {"a figure the catalogue lacks", {{2, 99}}, 0},
         {"Gust, then level 4: Bolt once", {{2, 30}, {0, 4}}, 3},
         {"level 4, then Bolt's name: not again", {{0, 4}, {2, 31}}, 1},
-        {"the definition's flags", {{3, 0}, {4, 0}}, 0},
+        {"in the collection", {{3, 0}}, 3},
+        {"drawn at random", {{4, 0}}, 2},
+        {"in the collection, then drawn at random: the first Gust", {{3, 0}, {4, 0}}, 4},
+        {"drawn at random, then in the collection", {{4, 0}, {3, 0}}, 4},
+        {"drawn at random, then Bolt's name: not again", {{4, 0}, {2, 31}}, 2},
+        {"an unknown type", {{5, 0}}, 0},
     };
     for (const auto& c : cases)
     {
