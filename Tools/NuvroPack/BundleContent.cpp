@@ -362,6 +362,16 @@ public:
         return true;
     }
 
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> NewSilentAudioClip(const std::string& path) override
+    {
+        if (!AddSilentAudioClip(path))
+            return nullptr;
+        ScriptRuntime::Ref<NuvroEngine::AudioClip> wrapper = WrapperOf<NuvroEngine::AudioClip>(m_Content.m_Assets.back().asset);
+        if (wrapper == nullptr)
+            Fail("the audio clip " + path + " has no script class of its own");
+        return wrapper;
+    }
+
     bool LoadFirst(ScriptRuntime::Object* asset, ScriptRuntime::Object* dependency) override
     {
         BundleContentAsset* entry = EntryOf(asset);

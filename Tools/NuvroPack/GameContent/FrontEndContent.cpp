@@ -3,10 +3,11 @@
 // transition with the animator, whose controller (with the loader's start switch) plays
 // the transition in, then holds the screen covered, firing the covered text on every
 // round of its hold until the loader takes it, and plays the transition out when the
-// loader asks for it, which fires the finished text at its end. The confirmation pop-up:
-// the root holds the pop-up and its window animator (shown, then hidden on request); its
-// children are the title, the message, the number line and the confirm and cancel
-// buttons, each button a toolkit item over a sprite with a label. The settings panel the
+// loader asks for it, which fires the finished text at its end. The confirmation pop-up
+// and the dialogue's offer pop-up, of one shape: the root holds the pop-up and its window
+// animator (shown, then hidden on request, one controller for both); its children are the
+// title, the message, the number line and the confirm and cancel buttons, each button a
+// toolkit item over a sprite with a label. The settings panel the
 // pause menu opens: its title and close button. The invite pop-up: the root holds the
 // pop-up, the notification's animator and its relay (shown, then one of its two hide
 // states, whose end fires the hide-finished text), the two contents, the tappable
@@ -31,6 +32,7 @@
 #include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
+#include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -110,21 +112,24 @@ Ref<Sprite2DToolkit::UIItemComponent> AddButton(const Ref<GameObject>& parent, c
     return item;
 }
 
-void WriteConfirmPopupPrefab(GameContentWriter& writer)
+// A pop-up of title, message, number line and the two buttons, whose window animator plays
+// the controller.
+void WritePopupPrefab(GameContentWriter& writer, const std::string& path, const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
 {
     using Game::FrontEnd::PopupWidget;
-    const std::string path = Game::FrontEnd::PauseMenu::kConfirmPopupPath;
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return;
-    Ref<NuvroEngine::Animator> animator = AddAnimator(writer, root, root, kPopupControllerPath,
-                                                      {{kPopupShowState, kTransitionSeconds, ""}, {PopupWidget::kHideState, kTransitionSeconds, ""}});
+    Ref<NuvroEngine::Animator> animator = root->AddComponent<NuvroEngine::Animator>();
     Ref<PopupWidget> popup = root->AddComponent<PopupWidget>();
     if (animator == nullptr || popup == nullptr)
     {
         writer.Fail("the prefab " + path + " lacks its pop-up or its animator");
         return;
     }
+    animator->set_runtimeAnimatorController(controller);
+    if (!writer.LoadFirst(root.Get(), controller.Get()))
+        return;
     popup->animator = animator;
     popup->titleText = GameContentWriter::NewChild(root, "Title")->AddComponent<RichText::RichTextBase>();
     popup->messageText = GameContentWriter::NewChild(root, "Message")->AddComponent<RichText::RichTextBase>();
@@ -134,6 +139,19 @@ void WriteConfirmPopupPrefab(GameContentWriter& writer)
     if (popup->titleText == nullptr || popup->messageText == nullptr || popup->numberText == nullptr || popup->confirmButton == nullptr ||
         popup->cancelButton == nullptr)
         writer.Fail("the prefab " + path + " lacks a part");
+}
+
+// The pooled pop-ups that share one window controller: the pause menu's confirmation and the
+// dialogue screen's paid offer.
+void WritePopupPrefabs(GameContentWriter& writer)
+{
+    using Game::FrontEnd::PopupWidget;
+    Ref<NuvroEngine::RuntimeAnimatorController> controller = writer.NewAnimatorController(
+        kPopupControllerPath, {{kPopupShowState, kTransitionSeconds, ""}, {PopupWidget::kHideState, kTransitionSeconds, ""}});
+    if (controller == nullptr)
+        return;
+    WritePopupPrefab(writer, Game::FrontEnd::PauseMenu::kConfirmPopupPath, controller);
+    WritePopupPrefab(writer, Game::Story::DialogueManager::kOfferPopupPath, controller);
 }
 void WriteSettingsPanelPrefab(GameContentWriter& writer)
 {
@@ -270,7 +288,7 @@ void WriteScenes(GameContentWriter& writer)
 void WriteFrontEndContent(GameContentWriter& writer)
 {
     WriteOverlayPrefab(writer);
-    WriteConfirmPopupPrefab(writer);
+    WritePopupPrefabs(writer);
     WriteSettingsPanelPrefab(writer);
     WriteInvitePopupPrefab(writer);
     WriteScenes(writer);

@@ -1,8 +1,8 @@
 // The front end's prefabs in the default bundle the build writes, read back as the player
 // reads them: the loading overlay with its loader, the animator of its visible transition
-// and their relay; the confirmation pop-up with its window animator, texts and buttons;
-// each clone's fields refer to the clone's own parts; the settings panel the pause menu
-// opens.
+// and their relay; the confirmation and offer pop-ups with their window animator, texts
+// and buttons; each clone's fields refer to the clone's own parts; the settings panel the
+// pause menu opens.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
+#include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -61,26 +62,36 @@ TEST_F(FrontEndContentTest, TheLoadingOverlayHoldsItsLoaderTransitionAndRelay)
     EXPECT_NE(loader->requiredObjects.Get(), nullptr);
 }
 
-TEST_F(FrontEndContentTest, TheConfirmationPopupsCloneReferToItsOwnParts)
+TEST_F(FrontEndContentTest, ThePooledPopupsClonesReferToTheirOwnParts)
 {
     using Game::FrontEnd::PopupWidget;
-    Ref<GameObject> prefab = LoadPrefab(Game::FrontEnd::PauseMenu::kConfirmPopupPath);
-    ASSERT_NE(prefab, nullptr);
-    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
-    ASSERT_NE(clone, nullptr);
-    Ref<PopupWidget> popup = clone->GetComponent<PopupWidget>();
-    ASSERT_NE(popup, nullptr);
-    ASSERT_NE(popup->animator, nullptr);
-    EXPECT_NE(popup->animator->runtimeAnimatorController(), nullptr);
-    ASSERT_NE(popup->confirmButton, nullptr);
-    ASSERT_NE(popup->cancelButton, nullptr);
-    ASSERT_NE(popup->messageText, nullptr);
-    EXPECT_EQ("Confirm", NameOf(popup->confirmButton->gameObject()));
-    EXPECT_TRUE(IsPartOf(popup->confirmButton->gameObject(), clone));
-    EXPECT_TRUE(IsPartOf(popup->cancelButton->gameObject(), clone));
-    EXPECT_TRUE(IsPartOf(popup->messageText->gameObject(), clone));
-    EXPECT_EQ(nullptr, popup->extraButton);
-    NuvroEngine::Object::DestroyImmediate(clone.Get());
+    Ref<NuvroEngine::RuntimeAnimatorController> shared;
+    for (const char* path : {Game::FrontEnd::PauseMenu::kConfirmPopupPath, Game::Story::DialogueManager::kOfferPopupPath})
+    {
+        Ref<GameObject> prefab = LoadPrefab(path);
+        ASSERT_NE(prefab, nullptr) << path;
+        Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+        ASSERT_NE(clone, nullptr) << path;
+        Ref<PopupWidget> popup = clone->GetComponent<PopupWidget>();
+        ASSERT_NE(popup, nullptr) << path;
+        ASSERT_NE(popup->animator, nullptr) << path;
+        EXPECT_NE(popup->animator->runtimeAnimatorController(), nullptr) << path;
+        if (shared == nullptr)
+            shared = popup->animator->runtimeAnimatorController();
+        EXPECT_EQ(shared.Get(), popup->animator->runtimeAnimatorController().Get()) << path << ": one window controller for both";
+        ASSERT_NE(popup->confirmButton, nullptr) << path;
+        ASSERT_NE(popup->cancelButton, nullptr) << path;
+        ASSERT_NE(popup->messageText, nullptr) << path;
+        ASSERT_NE(popup->titleText, nullptr) << path;
+        ASSERT_NE(popup->numberText, nullptr) << path << ": the offer's price is written there";
+        EXPECT_EQ("Confirm", NameOf(popup->confirmButton->gameObject())) << path;
+        EXPECT_TRUE(IsPartOf(popup->confirmButton->gameObject(), clone)) << path;
+        EXPECT_TRUE(IsPartOf(popup->cancelButton->gameObject(), clone)) << path;
+        EXPECT_TRUE(IsPartOf(popup->messageText->gameObject(), clone)) << path;
+        EXPECT_TRUE(IsPartOf(popup->numberText->gameObject(), clone)) << path;
+        EXPECT_EQ(nullptr, popup->extraButton) << path;
+        NuvroEngine::Object::DestroyImmediate(clone.Get());
+    }
 }
 
 TEST_F(FrontEndContentTest, TheInvitePopupsCloneReferToItsOwnPartsWithItsWindowsClosed)

@@ -17,6 +17,7 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/AnimationModule/Animation.h"
 #include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Mesh.h"
@@ -117,6 +118,14 @@ public:
     {
         Fail("the audio clip " + path + " cannot be written here");
         return false;
+    }
+    // The same silent clip as AddSilentAudioClip writes, handed back for the components of
+    // the prefabs made here that play it; null with an error noted where AddSilentAudioClip
+    // gives false.
+    virtual ScriptRuntime::Ref<NuvroEngine::AudioClip> NewSilentAudioClip(const std::string& path)
+    {
+        Fail("the audio clip " + path + " cannot be written here");
+        return nullptr;
     }
     // An event of an animation clip: at its time in the clip the animator calls the
     // method of that name on the behaviours of its game object that have one, handing

@@ -61,6 +61,12 @@ public:
         m_AudioClipPaths.push_back(path);
         return true;
     }
+    // Keeps the path and makes nothing, as NewPrefab.
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> NewSilentAudioClip(const std::string& path) override
+    {
+        m_AudioClipPaths.push_back(path);
+        return nullptr;
+    }
     ContentManifest& Manifest() override { return m_Manifest; }
     void Fail(const std::string& message) override { m_Failures.push_back(message); }
 

@@ -1,8 +1,10 @@
 // The story's assets in the default bundle the build writes: the map story's prefabs with
-// the parts the game reaches; the map dialogue's conversations with each kind of line; the tutorial's lesson steps loaded as the
-// tutorial manager loads them and put in its order (the bundle's, by path), each of its
-// class with the scenes it runs in, the unlocks it needs and its pointers' offsets; and
-// the English texts of the tutorial's sheet through the localization service.
+// the parts the game reaches; the dialogue screen the map pools, whose clone holds its own
+// parts; the map dialogue's conversations with each kind of line; the tutorial's lesson
+// steps loaded as the tutorial manager loads them and put in its order (the bundle's, by
+// path), each of its class with the scenes it runs in, the unlocks it needs and its
+// pointers' offsets; and the English texts of the tutorial's sheet through the
+// localization service.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,11 @@
 #include <vector>
 
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Dialogue/DialogueBox.h"
+#include "Game/Story/Dialogue/OptionBubble.h"
+#include "Game/Story/Dialogue/SpeakerPortrait.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Map/MapLandmark.h"
 #include "Game/Story/Map/TimedEventCountdown.h"
@@ -22,7 +28,9 @@
 #include "Game/Story/Tutorial/TeamPickLessons.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -171,5 +179,56 @@ TEST_F(StoryContentBundleTest, TheMapStorysPrefabsLoadWithThePartsTheGameReaches
     ASSERT_NE(highlight.Get(), nullptr);
     EXPECT_NE(highlight->GetComponent<Sprite2DToolkit::SpriteComponent>().Get(), nullptr);
     EXPECT_NE(highlight->GetComponentInChildren<RichText::RichTextBase>(true).Get(), nullptr) << "the countdown's label";
+}
+TEST_F(StoryContentBundleTest, TheDialogueScreenClonesWithItsOwnPartsAndTheBoxTemplateOff)
+{
+    Ref<NuvroEngine::GameObject> prefab = NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New(Game::Map::GameContext::kDialoguePlayerPath));
+    ASSERT_NE(prefab.Get(), nullptr);
+    Ref<NuvroEngine::GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    ASSERT_NE(clone.Get(), nullptr);
+    Ref<DialogueManager> screen = clone->GetComponent<DialogueManager>();
+    ASSERT_NE(screen.Get(), nullptr);
+    auto isPart = [&clone](const Ref<NuvroEngine::GameObject>& part) {
+        for (Ref<NuvroEngine::Transform> at = part.Get() != nullptr ? part->transform() : nullptr; at != nullptr; at = at->parent())
+            if (at.Get() == clone->transform().Get())
+                return true;
+        return false;
+    };
+    ASSERT_NE(screen->screenAnimator.Get(), nullptr);
+    EXPECT_NE(screen->screenAnimator->runtimeAnimatorController().Get(), nullptr);
+    EXPECT_EQ(2, screen->maxShownBoxes);
+    for (const Ref<SpeakerPortrait>& portrait : {screen->leftPortrait, screen->rightPortrait})
+    {
+        ASSERT_NE(portrait.Get(), nullptr);
+        EXPECT_TRUE(isPart(portrait->gameObject()));
+        ASSERT_NE(portrait->pose.Get(), nullptr);
+        EXPECT_TRUE(isPart(portrait->face->gameObject()));
+    }
+    EXPECT_FLOAT_EQ(-DialogueManager::kPortraitIn, screen->leftPortrait->transform()->localPosition().x);
+    EXPECT_FLOAT_EQ(DialogueManager::kPortraitIn, screen->rightPortrait->transform()->localPosition().x);
+    for (const Ref<OptionBubble>& bubble : {screen->firstBubble, screen->secondBubble})
+    {
+        ASSERT_NE(bubble.Get(), nullptr);
+        ASSERT_NE(bubble->tapTarget.Get(), nullptr);
+        EXPECT_TRUE(isPart(bubble->tapTarget->gameObject()));
+        EXPECT_NE(bubble->caption.Get(), nullptr);
+        EXPECT_NE(bubble->secondaryLabel.Get(), nullptr) << "the paid mode's price";
+    }
+    ASSERT_NE(screen->closeButton.Get(), nullptr);
+    EXPECT_TRUE(isPart(screen->closeButton->gameObject()));
+    EXPECT_TRUE(isPart(screen->characterRoot));
+    EXPECT_TRUE(isPart(screen->specialRoot));
+    ASSERT_NE(screen->boxParent.Get(), nullptr);
+    ASSERT_TRUE(isPart(screen->boxTemplate));
+    EXPECT_FALSE(screen->boxTemplate->activeSelf()) << "the screen copies it for each line";
+    Ref<DialogueBox> box = screen->boxTemplate->GetComponent<DialogueBox>();
+    ASSERT_NE(box.Get(), nullptr);
+    EXPECT_NE(box->background.Get(), nullptr);
+    ASSERT_NE(box->body.Get(), nullptr);
+    EXPECT_FLOAT_EQ(DialogueBox::kBodyDepth, box->body->transform()->localPosition().z);
+    EXPECT_NE(box->cornerMarker.Get(), nullptr);
+    EXPECT_NE(box->typingSound.Get(), nullptr);
+    EXPECT_FLOAT_EQ(0.03f, box->typingDelay);
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
 }
 } // namespace

@@ -17,12 +17,20 @@
 // Manifest lines: story.pointer-prefab, story.callout-prefab, story.wipe-prefab (paths);
 // story.widget-controller (path); story.widget-state "<name> <seconds> [<next state>]",
 // one per state, the first the default; story.landmark-callout-prefab,
-// story.landmark-badge-prefab, story.highlight-prefab (paths).
+// story.landmark-badge-prefab, story.highlight-prefab (paths); story.dialogue-prefab (the
+// path the map pools the dialogue screen from), story.dialogue-typing-sound (the silent clip
+// its speech boxes type over), story.dialogue-controller (path) and story.dialogue-state
+// lines as the widgets' states.
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Game/Map/GameContext.h"
+#include "Game/Story/Dialogue/DialogueBox.h"
+#include "Game/Story/Dialogue/OptionBubble.h"
+#include "Game/Story/Dialogue/Screen/DialogueManager.h"
+#include "Game/Story/Dialogue/SpeakerPortrait.h"
 #include "Game/Story/Map/MapLandmark.h"
 #include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Tutorial/TransitionWipe.h"
@@ -39,36 +47,56 @@ using NuvroEngine::GameObject;
 using ScriptRuntime::Ref;
 using SpriteComponent = Sprite2DToolkit::SpriteComponent;
 
-Ref<NuvroEngine::RuntimeAnimatorController> WriteWidgetController(GameContentWriter& writer)
+// The dialogue screen's layout, in its own units.
+constexpr float kBoxX = 50.0f;
+constexpr float kBoxesY = 40.0f;
+constexpr float kBubbleX = 90.0f;
+constexpr float kBubbleY = -110.0f;
+constexpr float kCloseX = 200.0f;
+constexpr float kCloseY = 140.0f;
+// One character of a speech line shows per step.
+constexpr float kTypingDelay = 0.03f;
+
+// The controller at the manifest's path with the states of its state lines; none, with the
+// failure noted, when a line does not parse or a state the game plays is missing.
+Ref<NuvroEngine::RuntimeAnimatorController> WriteStateController(GameContentWriter& writer, const char* pathKey, const char* stateKey,
+                                                                 const std::vector<const char*>& played, const char* players)
 {
     ContentManifest& manifest = writer.Manifest();
-    const std::string path = manifest.Text("story.widget-controller");
+    const std::string path = manifest.Text(pathKey);
     std::vector<GameContentWriter::AnimatorState> states;
-    for (const std::string& line : manifest.List("story.widget-state"))
+    for (const std::string& line : manifest.List(stateKey))
     {
         std::istringstream fields(line);
         GameContentWriter::AnimatorState state;
         std::string extra;
         if (!(fields >> state.name >> state.seconds) || (fields >> state.next && fields >> extra))
         {
-            writer.Fail("the manifest's story.widget-state \"" + line + "\" is not \"<name> <seconds> [<next state>]\"");
+            writer.Fail(std::string("the manifest's ") + stateKey + " \"" + line + "\" is not \"<name> <seconds> [<next state>]\"");
             return nullptr;
         }
         states.push_back(state);
     }
-    for (const char* played : {Game::Story::kWidgetShowState, Game::Story::kWidgetHideState, Game::Story::TutorialPointer::kAwayState,
-                               Game::Story::TransitionWipe::kWipeState})
+    for (const char* state : played)
     {
         bool found = false;
-        for (const GameContentWriter::AnimatorState& state : states)
-            found = found || state.name == played;
+        for (const GameContentWriter::AnimatorState& listed : states)
+            found = found || listed.name == state;
         if (!found)
         {
-            writer.Fail(std::string("the tutorial widgets play the state ") + played + ", which story.widget-state does not list");
+            writer.Fail(std::string(players) + " play the state " + state + ", which " + stateKey + " does not list");
             return nullptr;
         }
     }
     return writer.NewAnimatorController(path, states);
+}
+
+Ref<NuvroEngine::RuntimeAnimatorController> WriteWidgetController(GameContentWriter& writer)
+{
+    return WriteStateController(writer, "story.widget-controller", "story.widget-state",
+                                {Game::Story::kWidgetShowState, Game::Story::kWidgetHideState, Game::Story::TutorialPointer::kAwayState,
+                                 Game::Story::TransitionWipe::kWipeState},
+                                "the tutorial widgets");
 }
 
 // The root's animator playing the controller, loaded with the prefab.
@@ -181,10 +209,124 @@ void WriteMapStoryPrefabs(GameContentWriter& writer, const Ref<NuvroEngine::Runt
                 Lacks(writer, highlight, "its sprite or label");
         }
 }
+
+Ref<SpriteComponent> AddSprite(const Ref<GameObject>& parent, const char* name, NuvroEngine::Vector3 position = {})
+{
+    Ref<GameObject> child = GameContentWriter::NewChild(parent, name);
+    child->transform()->set_localPosition(position);
+    return child->AddComponent<SpriteComponent>();
+}
+
+Ref<RichText::RichTextBase> AddLabel(const Ref<GameObject>& parent, const char* name, NuvroEngine::Vector3 position = {})
+{
+    Ref<GameObject> child = GameContentWriter::NewChild(parent, name);
+    child->transform()->set_localPosition(position);
+    return child->AddComponent<RichText::RichTextBase>();
+}
+
+Ref<Game::Story::SpeakerPortrait> AddPortrait(const Ref<GameObject>& root, const char* name, float x)
+{
+    Ref<GameObject> holder = GameContentWriter::NewChild(root, name);
+    holder->transform()->set_localPosition(NuvroEngine::Vector3{x, 0.0f, 0.0f});
+    Ref<Game::Story::SpeakerPortrait> portrait = holder->AddComponent<Game::Story::SpeakerPortrait>();
+    if (portrait == nullptr)
+        return nullptr;
+    portrait->pose = AddSprite(holder, "Pose");
+    portrait->face = AddSprite(holder, "Face", NuvroEngine::Vector3{0.0f, 0.0f, -1.0f});
+    return portrait->pose != nullptr && portrait->face != nullptr ? portrait : nullptr;
+}
+
+Ref<Game::Story::OptionBubble> AddBubble(const Ref<GameObject>& root, const char* name, float x)
+{
+    Ref<GameObject> holder = GameContentWriter::NewChild(root, name);
+    holder->transform()->set_localPosition(NuvroEngine::Vector3{x, kBubbleY, -5.0f});
+    Ref<Game::Story::OptionBubble> bubble = holder->AddComponent<Game::Story::OptionBubble>();
+    if (bubble == nullptr)
+        return nullptr;
+    bubble->tapTarget = holder->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    holder->AddComponent<SpriteComponent>();
+    bubble->icon = AddSprite(holder, "Icon", NuvroEngine::Vector3{-40.0f, 0.0f, -1.0f});
+    bubble->caption = AddLabel(holder, "Caption", NuvroEngine::Vector3{10.0f, 0.0f, -1.0f});
+    bubble->firstDecoration = AddSprite(holder, "DecorationA", NuvroEngine::Vector3{-60.0f, 0.0f, -1.0f});
+    bubble->secondDecoration = AddSprite(holder, "DecorationB", NuvroEngine::Vector3{60.0f, 0.0f, -1.0f});
+    bubble->secondaryLabel = AddLabel(holder, "Price", NuvroEngine::Vector3{10.0f, -16.0f, -1.0f});
+    const bool whole = bubble->tapTarget != nullptr && bubble->icon != nullptr && bubble->caption != nullptr && bubble->firstDecoration != nullptr &&
+                       bubble->secondDecoration != nullptr && bubble->secondaryLabel != nullptr;
+    return whole ? bubble : nullptr;
+}
+
+// The speech box the screen copies for each line, switched off: the sliced background the
+// text sizes, the text, the tail and the corner marker; typed over the silent typing sound.
+Ref<GameObject> AddBoxTemplate(GameContentWriter& writer, const Ref<GameObject>& root, const std::string& typingSound)
+{
+    Ref<GameObject> holder = GameContentWriter::NewChild(root, "BoxTemplate");
+    Ref<Game::Story::DialogueBox> box = holder->AddComponent<Game::Story::DialogueBox>();
+    if (box == nullptr)
+        return nullptr;
+    Ref<GameObject> background = GameContentWriter::NewChild(holder, "Background");
+    box->background = background->AddComponent<Sprite2DToolkit::SlicedSpriteComponent>();
+    box->body = AddLabel(holder, "Body", NuvroEngine::Vector3{0.0f, 0.0f, Game::Story::DialogueBox::kBodyDepth});
+    box->tail = AddSprite(holder, "Tail", NuvroEngine::Vector3{0.0f, 0.0f, -1.0f});
+    box->cornerMarker = GameContentWriter::NewChild(holder, "Corner")->transform();
+    box->typingDelay = kTypingDelay;
+    box->typingSound = writer.NewSilentAudioClip(typingSound);
+    holder->SetActive(false);
+    return box->background != nullptr && box->body != nullptr && box->tail != nullptr && box->typingSound != nullptr ? holder : nullptr;
+}
+
+// The dialogue screen the map pools: the screen with its animator (hidden first), the two
+// portraits, the stack of speech boxes over the centre piece, the box template, the two
+// option bubbles, the close button and the character and special roots.
+void WriteDialoguePlayerPrefab(GameContentWriter& writer)
+{
+    using Game::Story::DialogueManager;
+    const std::string path = FixedPrefabPath(writer, "story.dialogue-prefab", Game::Map::GameContext::kDialoguePlayerPath);
+    const std::string typingSound = writer.Manifest().Text("story.dialogue-typing-sound");
+    Ref<NuvroEngine::RuntimeAnimatorController> controller =
+        WriteStateController(writer, "story.dialogue-controller", "story.dialogue-state",
+                             {DialogueManager::kHiddenState, DialogueManager::kShownState, DialogueManager::kChoiceState}, "the dialogue screen's animator");
+    if (path.empty() || controller == nullptr)
+        return;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<DialogueManager> screen = root->AddComponent<DialogueManager>();
+    if (screen == nullptr)
+        return Lacks(writer, path, "its dialogue screen");
+    if (!AddWidgetAnimator(writer, root, root, controller, screen->screenAnimator))
+        return Lacks(writer, path, "its animator");
+    screen->characterRoot = GameContentWriter::NewChild(root, "CharacterRoot");
+    screen->specialRoot = GameContentWriter::NewChild(root, "SpecialRoot");
+    screen->specialRoot->SetActive(false);
+    screen->leftPortrait = AddPortrait(screen->characterRoot, "LeftPortrait", -DialogueManager::kPortraitIn);
+    screen->rightPortrait = AddPortrait(screen->characterRoot, "RightPortrait", DialogueManager::kPortraitIn);
+    Ref<GameObject> centre = GameContentWriter::NewChild(root, "CentrePiece");
+    screen->centrePiece = centre->transform();
+    screen->boxParent = GameContentWriter::NewChild(centre, "Boxes")->transform();
+    screen->boxParent->set_localPosition(NuvroEngine::Vector3{0.0f, kBoxesY, -10.0f});
+    screen->leftBoxPosition = NuvroEngine::Vector3{-kBoxX, 0.0f, 0.0f};
+    screen->rightBoxPosition = NuvroEngine::Vector3{kBoxX, 0.0f, 0.0f};
+    screen->boxTemplate = AddBoxTemplate(writer, screen->boxParent->gameObject(), typingSound);
+    screen->firstBubble = AddBubble(root, "FirstBubble", -kBubbleX);
+    screen->secondBubble = AddBubble(root, "SecondBubble", kBubbleX);
+    Ref<GameObject> close = GameContentWriter::NewChild(root, "CloseButton");
+    close->transform()->set_localPosition(NuvroEngine::Vector3{kCloseX, kCloseY, -5.0f});
+    screen->closeButton = close->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    close->AddComponent<SpriteComponent>();
+    if (screen->leftPortrait == nullptr || screen->rightPortrait == nullptr)
+        Lacks(writer, path, "a portrait");
+    if (screen->boxTemplate == nullptr)
+        Lacks(writer, path, "its box template");
+    if (screen->firstBubble == nullptr || screen->secondBubble == nullptr)
+        Lacks(writer, path, "an option bubble");
+    if (screen->closeButton == nullptr)
+        Lacks(writer, path, "its close button");
+}
 } // namespace
 
 void WriteStoryPrefabsContent(GameContentWriter& writer)
 {
+    WriteDialoguePlayerPrefab(writer);
     Ref<NuvroEngine::RuntimeAnimatorController> controller = WriteWidgetController(writer);
     if (controller == nullptr)
     {

@@ -1,9 +1,11 @@
 // The tutorial widgets' area reads the controller's states from the manifest and refuses a
 // bundle whose states lack one the widgets play, or whose state lines do not parse; the
-// map story's prefabs go to the paths the game loads them from, or the bundle is refused.
+// map story's prefabs and the dialogue screen go to the paths the game loads them from, or
+// the bundle is refused.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,10 @@ void WriteStoryPrefabsContent(GameContentWriter& writer);
 
 namespace
 {
-std::string WidgetManifest(const std::vector<std::string>& states, const std::string& badgePath = "Map/LandmarkBadge")
+const std::vector<std::string> kDialogueStates = {"DialogueHidden 0.3", "DialogueShown 0.3", "DialogueChoice 0.3"};
+
+std::string WidgetManifest(const std::vector<std::string>& states, const std::string& badgePath = "Map/LandmarkBadge",
+                           const std::vector<std::string>& dialogueStates = kDialogueStates, const std::string& dialoguePath = "Dialogue/DialoguePlayer")
 {
     std::string text = "story.pointer-prefab = Tutorial/P\nstory.callout-prefab = Tutorial/C\nstory.wipe-prefab = Tutorial/W\n"
                        "story.widget-controller = Tutorial/Widgets\n"
@@ -23,6 +28,9 @@ std::string WidgetManifest(const std::vector<std::string>& states, const std::st
                        badgePath + "\nstory.highlight-prefab = Map/TimedEventHighlight\n";
     for (const std::string& state : states)
         text += "story.widget-state = " + state + "\n";
+    text += "story.dialogue-prefab = " + dialoguePath + "\nstory.dialogue-typing-sound = Sfx_DialogueTyping\nstory.dialogue-controller = Dialogue/Screen\n";
+    for (const std::string& state : dialogueStates)
+        text += "story.dialogue-state = " + state + "\n";
     return text;
 }
 
@@ -63,7 +71,50 @@ TEST(StoryPrefabsContent, TheWidgetStatesComeFromTheManifestAndMustHoldThoseTheW
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
         EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
-        EXPECT_TRUE(writer.m_States.empty()) << c.what << ": no controller is asked for";
+        EXPECT_EQ(std::vector<std::string>{"Dialogue/Screen"}, writer.m_ControllerPaths) << c.what << ": the widgets' controller is not asked for";
+    }
+    ScriptRuntime::Shutdown();
+}
+
+// The dialogue screen's prefab stands where the map pools it from, and its animator has the
+// three states the screen plays; the recording writer makes no controller, so the prefab
+// itself is not asked for.
+TEST(StoryPrefabsContent, TheDialogueScreensStatesAndPathAreTheOnesTheGameUses)
+{
+    ScriptRuntime::InitializeDomain("Story dialogue prefab content tests");
+    const std::vector<std::string> played = {"Show 0.25", "Hide 0.5 Away", "Away 1", "Wipe 2"};
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> states;
+        std::string path;
+        const char* failure;  // empty: none
+    } cases[] = {
+        {"the three states", kDialogueStates, "Dialogue/DialoguePlayer", ""},
+        {"a further state", {"DialogueHidden 0.3", "DialogueShown 0.3", "Bounce 1 DialogueShown", "DialogueChoice 0.3"}, "Dialogue/DialoguePlayer", ""},
+        {"no choice state", {"DialogueHidden 0.3", "DialogueShown 0.3"}, "Dialogue/DialoguePlayer",
+         "the dialogue screen's animator play the state DialogueChoice, which story.dialogue-state does not list"},
+        {"seconds that are no number", {"DialogueHidden soon", "DialogueShown 0.3", "DialogueChoice 0.3"}, "Dialogue/DialoguePlayer",
+         "story.dialogue-state \"DialogueHidden soon\" is not"},
+        {"another path", kDialogueStates, "Dialogue/Other", "from Dialogue/DialoguePlayer, the manifest records Dialogue/Other"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(played, "Map/LandmarkBadge", c.states, c.path), error)) << error;
+        WriteStoryPrefabsContent(writer);
+        EXPECT_TRUE(writer.m_Manifest.Errors().empty()) << c.what;
+        EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;
+        const bool asked = std::find(writer.m_ControllerPaths.begin(), writer.m_ControllerPaths.end(), "Dialogue/Screen") != writer.m_ControllerPaths.end();
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what << ": " << (writer.m_Failures.empty() ? "" : writer.m_Failures[0]);
+            EXPECT_TRUE(asked) << c.what;
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
     }
     ScriptRuntime::Shutdown();
 }
