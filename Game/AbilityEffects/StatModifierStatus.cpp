@@ -1,6 +1,7 @@
 #include "Game/AbilityEffects/StatModifierStatus.h"
 
 #include "Game/AbilityEffects/PooledAura.h"
+#include "Game/Battle/OpeningStatus.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/StatChange.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -29,6 +30,17 @@ bool UsesUpTheModifier(const Game::Abilities::AbilityDefinition& ability)
 {
     return ability.get_ValueA() == Game::Abilities::AbilityDefinition::kStatusKind && (ability.StatusKind() == 3 || ability.StatusKind() == 5);
 }
+
+// A battle whose set-up asks for it starts side one with a strength bonus of the set-up's
+// amount, kept until the figure uses it up.
+Ref<Game::Abilities::StatusEffect> MakeOpeningStatus(const Ref<Game::Battle::ActionManager>& side, int32_t amount)
+{
+    Ref<StatModifierStatus> status = ScriptRuntime::New<StatModifierStatus>();
+    status->ctor(side, Game::Figures::kStatStrength, amount, false, nullptr, 0.0f, -1.0f);
+    return status;
+}
+
+const bool s_OpeningStatusInstalled = (Game::Battle::OpeningStatus::Install(&MakeOpeningStatus), true);
 } // namespace
 
 void StatModifierStatus::ctor(Ref<Game::Battle::ActionManager> battler, int32_t statIndex, int32_t intBonus, bool timed, Ref<ScriptRuntime::Object> owner,

@@ -11,6 +11,7 @@
 
 #include "Game/AbilityEffects/HealInfo.h"
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
+#include "Game/Battle/OpeningStatus.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace
@@ -217,5 +218,23 @@ TEST_F(StatModifierStatusTest, TheUntimedEndingsFollowTheSidesFigure)
     EXPECT_FALSE(modifier->IsEnded) << "the figure the side left no longer ends it";
     GiveHeal(Second(), First());
     EXPECT_TRUE(modifier->IsEnded);
+}
+} // namespace
+
+namespace
+{
+TEST_F(StatModifierStatusTest, TheOpeningStatusIsAnUntimedStrengthBonusOfTheSetUpsAmount)
+{
+    const int32_t base = Bonus(First(), kStrength);
+    Ref<Game::Abilities::StatusEffect> made = Game::Battle::OpeningStatus::Make(m_Side, 4);
+    auto* opening = dynamic_cast<StatModifierStatus*>(made.Get());
+    ASSERT_NE(nullptr, opening);
+    OnSide(Ref<StatModifierStatus>(opening));
+    EXPECT_EQ(base + 4, Bonus(First(), kStrength));
+    Frames(600);
+    EXPECT_FALSE(opening->IsEnded) << "no clock ends it";
+    DealHit(First(), Second(), true, true);
+    EXPECT_TRUE(opening->IsEnded) << "the figure's first hit uses it up";
+    EXPECT_EQ(base, Bonus(First(), kStrength));
 }
 } // namespace

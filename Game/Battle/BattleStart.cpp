@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/OpeningStatus.h"
 #include "Game/Battle/SidePlayer.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
@@ -17,6 +19,7 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Online/OnlineSession.h"
 #include "Game/Tower/TowerBattleContext.h"
+#include "Game/Tower/TowerRun.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -51,6 +54,42 @@ void CountPrefab(PreloadTable& table, const Ref<System::String>& path)
     table.emplace_back(key, 1);
 }
 
+// A path the table holds already keeps its count; a new one comes in with one copy.
+void AddPrefabOnce(PreloadTable& table, const Ref<System::String>& path)
+{
+    const std::string key = System::String::Utf8Of(path);
+    if (key.empty())
+        return;
+    for (const auto& known : table)
+        if (known.first == key)
+            return;
+    table.emplace_back(key, 1);
+}
+
+// The models of the definition's variants, which a figure may change into during the
+// battle, each warmed once for the side.
+void AddVariantModels(PreloadTable& table, const FigureStats& record, bool firstSide)
+{
+    if (record.Definition == nullptr || record.Definition->Variants == nullptr)
+        return;
+    for (const Ref<Game::Figures::FigureVariant>& variant : *record.Definition->Variants.Get())
+        if (variant != nullptr)
+            AddPrefabOnce(table, variant->ModelPathForSide(firstSide ? 0 : 1));
+}
+
+// The tower's floor a test floor number names, counted as the tower run counts its
+// floors (the number of cleared floors less one), or none outside the tower.
+Ref<Game::Tower::TowerFloor> TowerFloorNumbered(int32_t floor)
+{
+    const Ref<Game::Tower::TowerDefinition>& tower = Game::Tower::TowerRun::CurrentTower();
+    if (tower == nullptr)
+        return nullptr;
+    const int32_t index = tower->FloorCount() - floor - 2;
+    if (index < 0 || index >= tower->FloorCount())
+        return nullptr;
+    return (*tower->Floors.Get())[index];
+}
+
 int32_t SizeOf(const BattleManager::TeamList& team)
 {
     return team != nullptr ? team->Count() : 0;
@@ -67,6 +106,9 @@ Ref<System::String> BattleManager::FigurePrefabPath(const Ref<FigureStats>& reco
 {
     if (record == nullptr || record->Definition == nullptr)
         return nullptr;
+    // A worn variant brings its own models for both sides.
+    if (record->Variant() != nullptr)
+        return record->Variant()->ModelPathForSide(firstSide ? 0 : 1);
     Ref<System::String> path = record->BattlePrefabName();
     if (!firstSide && record->Definition->AltBattlePrefabName != nullptr && record->Definition->AltBattlePrefabName->Length() > 0)
         path = record->Definition->AltBattlePrefabName;
@@ -117,6 +159,13 @@ ScriptRuntime::IEnumerator BattleManager::Start()
             Game::Tower::TowerBattleContext::SetRunning(true);
             Game::Tower::TowerBattleContext::SetDirectorEnabled(true);
             Game::Tower::TowerBattleContext::SetFloor(m_TestTowerFloor);
+            // The floor's entry comes from the tower that is set, when there is one and
+            // it has that floor.
+            if (Ref<Game::Tower::TowerFloor> entry = TowerFloorNumbered(m_TestTowerFloor))
+            {
+                Game::Tower::TowerFloor::SetCurrent(entry);
+                Game::Tower::TowerBattleContext::SetCurrentEntryKind(entry->Type);
+            }
         }
         SetCurrentSetup(direct);
     }
@@ -170,6 +219,7 @@ ScriptRuntime::IEnumerator BattleManager::Start()
                 record->SetHealth(record->MaxHealth());
             record->set_DamageMultiplier(1.0f);
             CountPrefab(preload, FigurePrefabPath(record, true));
+            AddVariantModels(preload, *record.Get(), true);
             record->add_Changed(FigureStats::ChangedHandler(this, &BattleManager::OnFirstTeamRecordChanged));
         }
         if (j < secondSize)
@@ -178,6 +228,7 @@ ScriptRuntime::IEnumerator BattleManager::Start()
             m_SecondTeam->Add(record);
             record->SetHealth(oneHealthOpponents ? 1 : record->MaxHealth());
             CountPrefab(preload, FigurePrefabPath(record, false));
+            AddVariantModels(preload, *record.Get(), false);
         }
     }
     // A side without a figure cannot fight: the start ends here, naming the side.
@@ -188,6 +239,10 @@ ScriptRuntime::IEnumerator BattleManager::Start()
     }
 
     TraitsEnterBattle();
+
+    if (setup != nullptr && setup->m_StartStatusDuration > 0 && m_FirstActions != nullptr)
+        if (Ref<Game::Abilities::StatusEffect> opening = OpeningStatus::Make(m_FirstActions, setup->m_StartStatusDuration))
+            Game::Abilities::StatusEffectManager::Instance()->ApplyToBattler(m_FirstActions, opening);
 
     Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
     for (const auto& [path, count] : preload)

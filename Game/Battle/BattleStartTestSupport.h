@@ -167,6 +167,11 @@ protected:
         record->Definition->BattlePrefabName = Text("Battle/Figures/" + name + ".prefab");
         record->HealthExtra = kFullHealth;
         record->CurrentHealth = kFullHealth;
+        GivePrefab(name);
+    }
+    // A figure prefab of the name at its path in the resources, made once.
+    void GivePrefab(const std::string& name)
+    {
         if (m_Prefabs.insert(name).second)
         {
             GameObjectRef prefab = Made(name.c_str());

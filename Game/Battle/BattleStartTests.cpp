@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "Game/Abilities/RecordingAbilityBar.h"
+#include "Game/Abilities/Status/StatusEffectManager.h"
+#include "Game/Abilities/Status/TestStatusEffect.h"
+#include "Game/Battle/OpeningStatus.h"
 #include "Game/Battle/BattleStartTestSupport.h"
 #include "Game/Battle/RecordingFigureTraits.h"
 #include "Game/Battle/SidePlayer.h"
@@ -23,6 +26,7 @@
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Game/Tower/TowerBattleContext.h"
+#include "Game/Tower/TowerRun.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/SceneManager/Bindings/SceneBindings.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -56,6 +60,104 @@ TEST_F(BattleStartTest, BothTeamsComeFromTheSetUpInSourceOrderAndTheLongerOneSet
     EXPECT_EQ((std::vector<float>{1, 1, 1}), (std::vector<float>{firstScale.x, firstScale.y, firstScale.z}));
     EXPECT_EQ((std::vector<float>{1, 1, -1}), (std::vector<float>{secondScale.x, secondScale.y, secondScale.z}));
     EXPECT_EQ(1, Starting()) << "the intro follows";
+}
+
+// The opening statuses made, with the side and the amount each was made for.
+struct OpeningMade
+{
+    Game::Battle::ActionManager* side;
+    int32_t amount;
+};
+std::vector<OpeningMade>& OpeningsMade()
+{
+    static std::vector<OpeningMade> made;
+    return made;
+}
+Ref<Game::Abilities::StatusEffect> MakeTestOpening(const Ref<Game::Battle::ActionManager>& side, int32_t amount)
+{
+    OpeningsMade().push_back({side.Get(), amount});
+    return ScriptRuntime::New<Game::Abilities::TestStatusEffect>();
+}
+
+TEST_F(BattleStartTest, AStartStatusAmountGivesSideOneTheOpeningStatusAndNoneWithout)
+{
+    for (const int32_t amount : {0, -3, 4})
+    {
+        SCOPED_TRACE("amount " + std::to_string(amount));
+        Game::Battle::OpeningStatus::Install(&MakeTestOpening);
+        OpeningsMade().clear();
+        Build();
+        Ref<BattleSetup> setup = UseSetup(0);
+        setup->m_FirstTeam = Team(1, 1);
+        setup->m_SecondTeam = Team(1, 101);
+        setup->m_StartStatusDuration = amount;
+        Step(0.1);
+
+        const auto& statuses = m_Battle->m_FirstActions->StatusEffects();
+        if (amount > 0)
+        {
+            ASSERT_EQ(1u, OpeningsMade().size());
+            EXPECT_EQ(m_Battle->m_FirstActions.Get(), OpeningsMade()[0].side);
+            EXPECT_EQ(4, OpeningsMade()[0].amount);
+            ASSERT_EQ(1, statuses->Count());
+            EXPECT_NE(nullptr, dynamic_cast<Game::Abilities::TestStatusEffect*>((*statuses.Get())[0].Get()));
+        }
+        else
+        {
+            EXPECT_TRUE(OpeningsMade().empty());
+            EXPECT_EQ(0, statuses->Count());
+        }
+        EXPECT_EQ(0, m_Battle->m_SecondActions->StatusEffects()->Count());
+        if (Game::Abilities::StatusEffectManager* live = Game::Abilities::StatusEffectManager::Existing())
+            m_Made.push_back(live->gameObject());
+        Game::Battle::OpeningStatus::Install(nullptr);
+        TearDown();
+        Game::Abilities::StatusEffectManager::ResetStatics();
+        SetUp();
+    }
+}
+
+TEST_F(BattleStartTest, AVariantsModelsAreWarmedOnceForTheSideBesideTheCountedFigures)
+{
+    Build();
+    // An online battle whose peer is not ready holds the start before the intro's bench.
+    Ref<BattleSetup> setup = UseSetup(3, 2);
+    Game::Online::TestOnlineConnectionManager connection;
+    Game::Online::TestPlayerSync local;
+    Game::Online::TestPlayerSync opponent;
+    connection.localSync = &local;
+    connection.opponentSync = &opponent;
+    setup->m_FirstTeam = Team(2, 1);
+    GiveDefinition(At(setup->m_FirstTeam, 1), "Figure1");
+    setup->m_SecondTeam = Team(1, 101);
+    // Both members of side one share a definition with two variants; side two's variant has
+    // its own second-side model.
+    auto addVariant = [this](const Ref<FigureStats>& record, const std::string& key, const std::string& first, const std::string& second) {
+        if (record->Definition->Variants == nullptr)
+            record->Definition->Variants = ScriptRuntime::New<Game::Figures::FigureDefinition::VariantList>();
+        Ref<Game::Figures::FigureVariant> variant = ScriptRuntime::New<Game::Figures::FigureVariant>(Text(key));
+        variant->m_BattleModelPath = Text("Battle/Figures/" + first + ".prefab");
+        variant->m_SecondSideModelPath = Text(second.empty() ? "" : "Battle/Figures/" + second + ".prefab");
+        record->Definition->Variants->Add(variant);
+        GivePrefab(first);
+        if (!second.empty())
+            GivePrefab(second);
+    };
+    addVariant(At(setup->m_FirstTeam, 0), "Blaze", "Costume1", "Costume1Far");
+    addVariant(At(setup->m_FirstTeam, 0), "Tide", "Costume2", "");
+    At(setup->m_FirstTeam, 1)->Definition = At(setup->m_FirstTeam, 0)->Definition;
+    addVariant(At(setup->m_SecondTeam, 0), "Gale", "Costume3", "Costume3Far");
+    Step(0.1);
+
+    Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
+    struct Case
+    {
+        const char* name;
+        size_t free;
+    };
+    for (const Case& c : {Case{"Figure1", 1}, Case{"Costume1", 1}, Case{"Costume2", 1}, Case{"Costume1Far", 0}, Case{"Costume3Far", 1},
+                          Case{"Costume3", 0}, Case{"Figure101", 0}})
+        EXPECT_EQ(c.free, pool->FreeObjects(c.name).size()) << c.name;
 }
 
 TEST_F(BattleStartTest, EveryFiguresTraitsEnterTheBattleOnItsSideAtTheStartAndLeaveItAtTheEnd)
@@ -469,6 +571,66 @@ TEST_F(BattleDirectStartTest, TheScenesTestValuesMakeThePlainSetUpOrATowerOne)
             EXPECT_EQ(c.kind == 2, Game::Tower::TowerBattleContext::IsRunning());
             EXPECT_EQ(c.kind == 2, Game::Tower::TowerBattleContext::DirectorEnabled());
             EXPECT_EQ(c.kind == 2 ? 7 : 0, Game::Tower::TowerBattleContext::Floor());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Ten floors, the top one first; the second from the top is of entry kind 6.
+Ref<Game::Tower::TowerDefinition> TenFloorTower()
+{
+    Ref<Game::Tower::TowerDefinition> tower = NuvroEngine::ScriptableObject::CreateInstance<Game::Tower::TowerDefinition>();
+    tower->Floors = ScriptRuntime::New<Game::Tower::TowerDefinition::FloorList>();
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        Ref<Game::Tower::TowerFloor> floor = ScriptRuntime::New<Game::Tower::TowerFloor>();
+        floor->Type = i == 1 ? 6 : 0;
+        tower->Floors->Add(floor);
+    }
+    return tower;
+}
+
+TEST_F(BattleDirectStartTest, ATowerTestFloorTakesItsEntryFromTheTowerThatIsSet)
+{
+    // Floor 7 as the tower run counts (8 floors cleared) is the second from the top.
+    struct Case
+    {
+        const char* name;
+        bool withTower;
+        int32_t floor;
+        int32_t expectedIndex;
+    };
+    for (const Case& c : {Case{"floor 7", true, 7, 1}, Case{"the bottom floor", true, -1, 9}, Case{"past the top", true, 9, -1},
+                          Case{"no tower set", false, 7, -1}})
+    {
+        SCOPED_TRACE(c.name);
+        {
+            Build();
+            Ref<Game::Tower::TowerDefinition> tower = TenFloorTower();
+            if (c.withTower)
+                Game::Tower::TowerRun::SetTower(tower);
+            m_Battle->m_TestTowerFloor = c.floor;
+            m_Battle->m_DefaultFirstTeam = Team(1, 1);
+            m_Battle->m_DefaultSecondTeam = Team(1, 101);
+            ASSERT_EQ(1, NuvroEngine::Time::frameCount());
+            m_Battle->StartCoroutine(m_Battle->BattleManager::Start());
+
+            ASSERT_TRUE(BattleManager::CurrentSetup() != nullptr);
+            EXPECT_EQ(2, BattleManager::CurrentSetup()->m_Kind);
+            if (c.expectedIndex >= 0)
+            {
+                EXPECT_EQ((*tower->Floors.Get())[c.expectedIndex].Get(), Game::Tower::TowerFloor::Current().Get());
+                EXPECT_EQ(c.expectedIndex == 1 ? 6 : 0, Game::Tower::TowerBattleContext::CurrentEntryKind());
+            }
+            else
+            {
+                EXPECT_EQ(nullptr, Game::Tower::TowerFloor::Current().Get());
+                EXPECT_EQ(0, Game::Tower::TowerBattleContext::CurrentEntryKind());
+            }
+            Game::Tower::TowerRun::ResetStatics();
+            Game::Tower::TowerFloor::SetCurrent(nullptr);
+            Game::Tower::TowerBattleContext::ResetStatics();
         }
         TearDown();
         SetUp();
