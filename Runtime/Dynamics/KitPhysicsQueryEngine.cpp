@@ -93,7 +93,11 @@ void KitPhysicsQueryEngine::RaycastAll(PhysicsScene& scene, const Ray& ray, floa
     if (scene.kitScene == nullptr)
         return;
     PhysicsQueryFilter shapeFilter = filter;
-    std::vector<PhysicsKit::SceneQueryHit> found;
+    // Kept per thread so that a ray cast, however often, takes no storage once warm; the
+    // filter only reads the shape's collider, so no query runs inside another.
+    thread_local std::vector<PhysicsKit::SceneQueryHit> t_Found;
+    std::vector<PhysicsKit::SceneQueryHit>& found = t_Found;
+    found.clear();
     KitQuerySyncTransforms();
     PhysicsKit::RaycastScene(*scene.kitScene, ToKit(ray.origin), ToKit(ray.direction), maxDistance, &KitQueryAccepts, &shapeFilter, found,
                              KitQueryHitsBackfaces());

@@ -64,7 +64,13 @@ int32_t PhysicsQuery::RaycastNonAlloc(int32_t sceneHandle, const Ray& ray, Physi
 {
     if (capacity <= 0 || hits == nullptr)
         return 0;
+    // The hits are gathered on the stack; only a ray through more shapes than that
+    // takes storage of its own.
+    constexpr size_t kStackHits = 16;
+    PhysicsQueryHit stackHits[kStackHits];
     dynamic_array<PhysicsQueryHit> found(kMemTempAlloc);
+    found.assign_external(stackHits, stackHits + kStackHits);
+    found.clear();
     RaycastAll(sceneHandle, ray, maxDistance, layerMask, triggerInteraction, found);
     const int32_t count = int32_t(std::min<size_t>(found.size(), size_t(capacity)));
     std::copy(found.begin(), found.begin() + count, hits);

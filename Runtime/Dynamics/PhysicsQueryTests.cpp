@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -116,5 +117,22 @@ TEST_F(PhysicsQueryTest, NonAllocatingFormsStopAtTheCapacityAndTheNullEngineHits
     Query().SetEngine(nullptr);
     EXPECT_FALSE(Query().RaycastTest(Scene(), kDownFromAbove, kUnlimited, -1, 0));
     EXPECT_EQ(Query().RaycastNonAlloc(Scene(), kDownFromAbove, hits, 3, kUnlimited, -1, 0), 0);
+}
+
+TEST_F(PhysicsQueryTest, ARayThroughMoreShapesThanTheQueryGathersInPlaceStillAnswersEveryHit)
+{
+    // The non-allocating cast gathers on the stack and grows past it for a crowded ray.
+    constexpr int kBoxes = 40;
+    for (int i = 0; i < kBoxes; ++i)
+        MakeBox("Box", Vector3f(0, 8.0f - float(i) * 2.0f, 0));
+    PhysicsQueryHit hits[kBoxes + 1];
+    hits[kBoxes].colliderInstanceID = 77;
+    EXPECT_EQ(Query().RaycastNonAlloc(Scene(), kDownFromAbove, hits, kBoxes + 1, kUnlimited, -1, 0), kBoxes);
+    EXPECT_EQ(hits[kBoxes].colliderInstanceID, 77);
+    std::set<int32_t> colliders;
+    for (int i = 0; i < kBoxes; ++i)
+        colliders.insert(hits[i].colliderInstanceID);
+    EXPECT_EQ(colliders.size(), size_t(kBoxes)) << "every box once";
+    EXPECT_EQ(Query().RaycastNonAlloc(Scene(), kDownFromAbove, hits, 5, kUnlimited, -1, 0), 5);
 }
 } // namespace
