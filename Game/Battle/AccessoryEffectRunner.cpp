@@ -4,11 +4,15 @@
 #include <string>
 
 #include "Game/Battle/AccessoryGauge.h"
+#include "Game/Battle/BattleHitPresenter.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Missions/MissionServices.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -24,6 +28,7 @@ using DamageHandler = Game::Figures::FigureInstance::DamageHandler;
 using SoundEventHandler = Game::Core::AnimatorHelper::SoundEventHandler;
 
 AccessoryEffectLogic* s_AccessoryLogic = nullptr;
+AccessoryEffectRunner::LiveCount s_SpeedStatusCount = nullptr;
 
 bool RunnerInOnlineBattle()
 {
@@ -127,6 +132,17 @@ Ref<System::String> SideState(bool firstSide, const Ref<System::String>& first, 
 }
 } // namespace
 
+const char* AccessoryEffectRunner::WarningSoundGroup()
+{
+    const bool speedStatusAlive = s_SpeedStatusCount != nullptr && s_SpeedStatusCount() > 0;
+    return speedStatusAlive ? Game::Core::SoundPlayer::kEffectsGroup : Game::Core::SoundPlayer::kMusicGroup;
+}
+
+void AccessoryEffectRunner::InstallSpeedStatusCount(LiveCount count)
+{
+    s_SpeedStatusCount = count;
+}
+
 AccessoryEffectLogic* AccessoryEffectLogic::Installed()
 {
     return s_AccessoryLogic;
@@ -223,6 +239,7 @@ void AccessoryEffectRunner::Start()
         }
     }
     RaiseStarted();
+    Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<AccessoryActivatedEvent>(Ref<AccessoryEffectRunner>(this)));
     if (m_ActionManager != nullptr && m_ActionManager->isActiveAndEnabled())
         m_TimerLoop = m_ActionManager->StartCoroutine(TimerLoop());
     if (battle != nullptr)
@@ -395,6 +412,13 @@ void AccessoryEffectRunner::OnDamageIncoming(Ref<DamageInfo> info)
     if (m_Gauge != nullptr && m_Gauge->IsSetUp())
         m_Gauge->SetCharge(m_Gauge->Charge() - static_cast<float>(info->amount));
     RunCues(5);
+    // The drained amount rises from the accessory's visual, in the accessory's own style.
+    if (NuvroEngine::Object::op_Implicit(m_Visual.Get()) && NuvroEngine::Object::op_Implicit(m_Figure.Get()))
+    {
+        NuvroEngine::Vector3 point = m_Visual->transform()->position();
+        point.y += kChargeDrainPopupRise;
+        BattleHitPresenter::Instance()->ShowHitAt(info, m_Figure, System::String::New(kChargeDrainPopupState), point);
+    }
 }
 
 void AccessoryEffectRunner::OnDamaged(Ref<DamageInfo> info)
@@ -523,6 +547,9 @@ void AccessoryEffectRunner::TickTimers()
         {
             timer.warned = true;
             PlayRunnerSound(timer.cue->WarningSound, Game::Core::SoundGroup::EffectsGroup, 0.0f);
+            if (timer.cue->WarningPausesSoundGroup)
+                if (Ref<Game::Core::SoundPlayer> sounds = Game::Core::SoundPlayer::Instance(); sounds != nullptr)
+                    sounds->PauseGroup(WarningSoundGroup());
         }
         if (timer.remaining > 0.0f)
             continue;
@@ -684,3 +711,10 @@ void AccessoryEffectRunner::Deactivate()
     m_PendingRequests.clear();
 }
 } // namespace Game::Battle
+
+NUVRO_SCRIPT_CLASS(Game::Battle::AccessoryActivatedEvent, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "AccessoryActivatedEvent")
+{
+    using Game::Battle::AccessoryActivatedEvent;
+    c.Field("Runner", &AccessoryActivatedEvent::Runner);
+    c.Method("ctor", &AccessoryActivatedEvent::ctor);
+}

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Game/Battle/BattleHitPresenter.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingAccessoryEffectLogic.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -35,6 +38,24 @@ public:
     void OnEnded() { ++ended; }
     int ended;
 };
+
+// What the side's start and the message hub tell of an activation, in order.
+std::vector<std::string> s_Announced;
+void OnActivatedMessage(ScriptRuntime::Ref<Game::Battle::AccessoryActivatedEvent> message)
+{
+    s_Announced.push_back(message->Runner != nullptr ? "hub" : "hub without runner");
+}
+class RunnerStartListener : public ScriptRuntime::Object
+{
+public:
+    void OnStarted(bool firstSide) { s_Announced.push_back(firstSide ? "started first" : "started second"); }
+};
+
+int32_t s_SpeedStatuses = 0;
+int32_t SpeedStatuses()
+{
+    return s_SpeedStatuses;
+}
 
 class AccessoryEffectRunnerTest : public BattleVisualsTest
 {
@@ -386,6 +407,95 @@ TEST_F(AccessoryEffectRunnerTest, APeersSeedRequestIsAnsweredOnlyForTheOtherPlay
         EXPECT_EQ(c.answered ? Lines{"apply 9 second IntValue=0"} : Lines{}, m_Logic->Take()) << "timer " << c.timer;
     }
 }
+// An activation is published on the message hub with its runner, once the side's own
+// start event has been raised; a new activation publishes again.
+TEST_F(AccessoryEffectRunnerTest, AnActivationIsPublishedWithItsRunnerAfterTheSidesStart)
+{
+    s_Announced.clear();
+    Ref<RunnerStartListener> listener = ScriptRuntime::New<RunnerStartListener>();
+    m_Runner->add_Started(AccessoryEffectRunner::SideEvent::Handler(listener, &RunnerStartListener::OnStarted));
+    const Game::Core::GameAction<Game::Battle::AccessoryActivatedEvent> handler(&OnActivatedMessage);
+    Game::Core::TypeKeyedRegistry::Instance()->TryGet<Game::Battle::AccessoryActivatedEvent>(handler);
+    m_Runner->Start();
+    m_Runner->Deactivate();
+    m_Runner->Start();
+    Game::Core::TypeKeyedRegistry::Instance()->TryRemove<Game::Battle::AccessoryActivatedEvent>(handler);
+    EXPECT_EQ((Lines{"started first", "hub", "started first", "hub"}), s_Announced);
+    s_Announced.clear();
+}
+
+// A team-wide hit drains the charge and shows the drained amount rising from the visual in
+// the accessory's popup state; a hit on one figure, a runner whose damage share takes
+// the hit, or a runner without a visual shows none.
+TEST_F(AccessoryEffectRunnerTest, ATeamWideHitShowsItsDrainAboveTheVisual)
+{
+    AddBattlePools();
+    m_Battle->m_SplitView->set_Locked(true);
+    struct Case
+    {
+        int32_t targetScope;
+        bool sharesDamage;
+        bool withVisual;
+        bool shown;
+    };
+    for (const Case c : {Case{2, false, true, true}, Case{1, false, true, false}, Case{2, true, true, false}, Case{2, false, false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "scope " << c.targetScope << ", share " << c.sharesDamage << ", visual " << c.withVisual);
+        Ref<AccessoryEffectRunner> runner = MakeRunner(m_FirstGauge, m_FirstActions, m_Definition);
+        m_Runner = runner;
+        AddEffect(5, 3);
+        if (c.sharesDamage)
+            AddEffect(14, 3);
+        Ref<Game::Battle::AccessoryVisual> visual;
+        if (c.withVisual)
+        {
+            visual = Made("accessoryVisual")->AddComponent<Game::Battle::AccessoryVisual>();
+            visual->transform()->set_position(NuvroEngine::Vector3{1, 2, 3});
+            runner->set_Visual(visual);
+        }
+        runner->Start();
+        Ref<Game::Abilities::AbilityDefinition> ability = NuvroEngine::ScriptableObject::CreateInstance<Game::Abilities::AbilityDefinition>();
+        ability->m_TargetScope = c.targetScope;
+        Ref<Game::Battle::DamageInfo> hit = ScriptRuntime::New<Game::Battle::DamageInfo>(7, 2, false);
+        hit->source = ability;
+        hit->flagA = false;
+        FirstRecord(0)->m_DamageIncoming.Invoke(hit);
+        std::vector<Ref<Game::Battle::DamagePopup>> shown = ShownPopups();
+        ASSERT_EQ(c.shown ? 1u : 0u, shown.size());
+        if (c.shown)
+        {
+            const NuvroEngine::Vector3 at = shown[0]->transform()->position();
+            EXPECT_NEAR(1.0f, at.x, 1e-4f);
+            EXPECT_NEAR(2.0f + AccessoryEffectRunner::kChargeDrainPopupRise - 60.0f, at.y, 1e-4f);
+            EXPECT_NEAR(103.0f, at.z, 1e-4f);
+            ASSERT_FALSE(m_Animators->Of(shown[0]->m_BaseAnimator.Get()).plays.empty());
+            EXPECT_EQ(AccessoryEffectRunner::kChargeDrainPopupState, m_Animators->Of(shown[0]->m_BaseAnimator.Get()).plays.back().stateName);
+            Game::Core::ObjectPool::Release(shown[0]->gameObject(), true);
+        }
+        runner->Deactivate();
+        m_Logic->Take();
+    }
+}
+
+TEST_F(AccessoryEffectRunnerTest, TheWarningsSoundGroupIsTheEffectsWhileASpeedStatusLivesElseTheMusic)
+{
+    struct Case
+    {
+        bool installed;
+        int32_t live;
+        const char* group;
+    };
+    for (const Case c : {Case{false, 3, Game::Core::SoundPlayer::kMusicGroup}, Case{true, 0, Game::Core::SoundPlayer::kMusicGroup},
+                         Case{true, 1, Game::Core::SoundPlayer::kEffectsGroup}})
+    {
+        SCOPED_TRACE(testing::Message() << "installed " << c.installed << ", live " << c.live);
+        s_SpeedStatuses = c.live;
+        AccessoryEffectRunner::InstallSpeedStatusCount(c.installed ? &SpeedStatuses : nullptr);
+        EXPECT_STREQ(c.group, AccessoryEffectRunner::WarningSoundGroup());
+    }
+    AccessoryEffectRunner::InstallSpeedStatusCount(nullptr);
+}
 } // namespace
 
 NUVRO_SCRIPT_CLASS(RunnerEndCounter, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Battle.Tests", "RunnerEndCounter") {}
+NUVRO_SCRIPT_CLASS(RunnerStartListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Battle.Tests", "RunnerStartListener") {}

@@ -90,6 +90,18 @@ public:
     static constexpr const char* kPeerRequestDroppedText = "AccessoryEffectRunner: dropped a timer seed request: ";
     // The achievement a use of the player's accessory steps.
     static constexpr const char* kAccessoryUseAchievement = "AccessoryUsed";
+    // The popup state of the charge a team-wide hit drains, shown above the visual.
+    static constexpr const char* kChargeDrainPopupState = "AccessoryDrain";
+    static constexpr float kChargeDrainPopupRise = 4.0f;
+
+    // The sound group a cue's warning pauses and the visual's resume event resumes: the
+    // effects group while a meter speed status is alive anywhere (its loop plays there and
+    // the music is paused already), the music group otherwise.
+    static const char* WarningSoundGroup();
+    // Installs the count of live meter speed statuses, which the status library keeps;
+    // none counts none.
+    using LiveCount = int32_t (*)();
+    static void InstallSpeedStatusCount(LiveCount count);
 
     struct EffectTimer
     {
@@ -227,6 +239,16 @@ private:
     bool m_DamageListened = false;
     bool m_AfterDamageListened = false;
     bool m_BattleBound = false;
+};
+
+// Published on the message hub when an accessory becomes active, after its activation
+// effects ran and its side's start was announced.
+class AccessoryActivatedEvent : public ScriptRuntime::Object
+{
+public:
+    void ctor(ScriptRuntime::Ref<AccessoryEffectRunner> runner) { Runner = std::move(runner); }
+
+    ScriptRuntime::Ref<AccessoryEffectRunner> Runner;
 };
 
 class AccessoryGauge : public NuvroEngine::NovaBehaviour
