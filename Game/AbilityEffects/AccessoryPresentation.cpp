@@ -1,5 +1,9 @@
 #include "Game/AbilityEffects/AccessoryPresentation.h"
 
+#include <cmath>
+
+#include "Game/AbilityEffects/AbilityBehaviour.h"
+
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayer.h"
@@ -140,7 +144,7 @@ void AccessoryPresentation::OnVisualEvent(Runner& runner, const std::string& nam
     else if (name == kResumeSoundEvent)
     {
         if (Ref<Game::Core::SoundPlayer> sounds = Game::Core::SoundPlayer::Instance(); sounds != nullptr)
-            sounds->ResumeGroup(kWarningSoundGroup);
+            sounds->ResumeGroup(Runner::WarningSoundGroup());
     }
     else if (name == kSummonEvent)
     {
@@ -167,7 +171,6 @@ void AccessoryPresentation::OnVisualEvent(Runner& runner, const std::string& nam
 
 void AccessoryPresentation::SummonTeamFigures(Runner& runner, const Game::Battle::BattleManager::TeamList& team, const FigureRef& figure, bool markSecond)
 {
-    (void)markSecond;
     if (runner.m_SummonedFigures == nullptr)
         runner.m_SummonedFigures = ScriptRuntime::New<Runner::FigureList>();
     runner.m_SummonedFigures->Clear();
@@ -200,6 +203,11 @@ void AccessoryPresentation::SummonTeamFigures(Runner& runner, const Game::Battle
         summoned->SetStats(entry);
         if (summoned->m_Animator != nullptr)
             summoned->PlayState(System::String::New(kSummonedEntryState), false, 0.0f);
+        // A summoned mate shares the figure's first material mark, or else wears the second.
+        if (std::abs(AbilityBehaviour::EffectAmount(figure, AbilityBehaviour::kEffectAmountA) - 1.0f) < 1e-6f)
+            AbilityBehaviour::SetEffectAmount(summoned, AbilityBehaviour::kEffectAmountA, 1.0f);
+        else if (markSecond)
+            AbilityBehaviour::SetEffectAmount(summoned, AbilityBehaviour::kEffectAmountB, 1.0f);
         runner.m_SummonedFigures->Add(summoned);
         ++placed;
     }

@@ -31,8 +31,6 @@ public:
     static constexpr const char* kSummonedLeaveState = "Leave";
     // A team entry whose definition is named so stands for no figure and is never summoned.
     static constexpr const char* kPlaceholderName = "Placeholder";
-    // The sound group a cue's warning pauses and the resume event resumes.
-    static constexpr const char* kWarningSoundGroup = "Ambience";
     static constexpr float kMeterFlashSeconds = 0.75f;
     static constexpr float kCameraReturnSeconds = 0.2f;
     // The frames a summoned figure's leave state is waited for at most.

@@ -1,6 +1,6 @@
 // The accessory's presentation on the ability battle: team-mates summoned beside the other
-// side's figure, the end of a cue after a knock-out and on a finished battle, and the meter
-// flash's gains.
+// side's figure with its material mark, the end of a cue after a knock-out and on a
+// finished battle, and the meter flash's gains.
 
 #include "Game/AbilityEffects/AccessoryPresentation.h"
 
@@ -76,6 +76,45 @@ TEST_F(AccessoryPresentationTest, ASummonPlacesTheOtherLivingTeamMatesBesideTheF
     EXPECT_EQ(Second(1).Get(), second->Stats().Get());
     EXPECT_FLOAT_EQ(10.0f - m_Battle->m_BenchOffsetNear.x, first->transform()->localPosition().x);
     EXPECT_FLOAT_EQ(10.0f - m_Battle->m_BenchOffsetFar.x, second->transform()->localPosition().x);
+}
+
+// The first mark of the figure summoned beside is shared; without it the mates wear the
+// second, as the accessory's summon always asks.
+TEST_F(AccessoryPresentationTest, ASummonedMateSharesTheFiguresFirstMarkOrElseWearsTheSecond)
+{
+    using Game::AbilityEffects::AbilityBehaviour;
+    Build(2);
+    AddAllyPool(1);
+    for (const Ref<Stats>& record : *m_Battle->m_SecondTeam.Get())
+        record->Definition->BattlePrefabName = System::String::New("Figures/Ally.prefab");
+    // The pooled mate and the figure on the field each get a material of their own.
+    Ref<Game::Battle::BattleFigure> pooled =
+        Game::Core::ObjectPool::SpawnByName<Game::Battle::BattleFigure>(System::String::New("Ally"), NuvroEngine::Vector3{0, 0, 0});
+    ASSERT_NE(nullptr, pooled.Get());
+    pooled->m_BodyMaterial = m_Graphics->NewMaterial(m_Graphics->NewTexture(), m_Graphics->NewShader());
+    Game::Core::ObjectPool::Release(pooled->gameObject(), true);
+    m_Battle->m_SecondFigure->m_BodyMaterial = m_Graphics->NewMaterial(m_Graphics->NewTexture(), m_Graphics->NewShader());
+    struct Case
+    {
+        float figureMarkA;
+        float mateMarkA;
+        float mateMarkB;
+    };
+    for (const Case c : {Case{1.0f, 1.0f, 0.0f}, Case{0.0f, 0.0f, 1.0f}, Case{0.5f, 0.0f, 1.0f}})
+    {
+        SCOPED_TRACE(c.figureMarkA);
+        AbilityBehaviour::SetEffectAmount(m_Battle->m_SecondFigure, AbilityBehaviour::kEffectAmountA, c.figureMarkA);
+        AbilityBehaviour::SetEffectAmount(pooled, AbilityBehaviour::kEffectAmountA, 0.0f);
+        AbilityBehaviour::SetEffectAmount(pooled, AbilityBehaviour::kEffectAmountB, 0.0f);
+        AccessoryPresentation::OnVisualEvent(*m_Runner, AccessoryPresentation::kSummonEvent);
+        ASSERT_EQ(1, m_Runner->m_SummonedFigures->Count());
+        const Ref<Game::Battle::BattleFigure>& mate = (*m_Runner->m_SummonedFigures.Get())[0];
+        ASSERT_EQ(pooled.Get(), mate.Get());
+        EXPECT_EQ(c.mateMarkA, AbilityBehaviour::EffectAmount(mate, AbilityBehaviour::kEffectAmountA));
+        EXPECT_EQ(c.mateMarkB, AbilityBehaviour::EffectAmount(mate, AbilityBehaviour::kEffectAmountB));
+        mate->SetStats(nullptr);
+        Game::Core::ObjectPool::Release(mate->gameObject(), true);
+    }
 }
 
 TEST_F(AccessoryPresentationTest, ACueEndAfterAKnockoutLeavesTheBattlePausedForTheKnockoutSequence)

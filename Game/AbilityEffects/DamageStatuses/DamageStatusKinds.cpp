@@ -5,6 +5,7 @@
 #include "Game/AbilityEffects/DamageStatuses/DamageTakenStatuses.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/AbilityEffects/StatusCreation.h"
+#include "Game/Battle/AccessoryGauge.h"
 
 namespace Game::AbilityEffects
 {
@@ -53,5 +54,8 @@ void DamageStatusKinds::Register()
     StatusCreation::Register(3, &CreatePeriodicDamage);
     StatusCreation::Register(17, &CreateTeamDamageTaken);
     StatusCreation::Register(23, &CreateCompanionStrike);
+    // An accessory's cue warning pauses the group the speed statuses' loop plays in while
+    // one lives.
+    Game::Battle::AccessoryEffectRunner::InstallSpeedStatusCount(&MeterSpeedStatus::ActiveCount);
 }
 } // namespace Game::AbilityEffects

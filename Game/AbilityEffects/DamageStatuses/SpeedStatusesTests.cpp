@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusesTestSupport.h"
+#include "Game/Battle/AccessoryGauge.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/FigureRecords.h"
 
@@ -114,6 +116,16 @@ TEST_F(SpeedStatusesTest, AWholeBonusIsGivenBackAtTheEnd)
     EXPECT_TRUE(effect->IsEnded);
     EXPECT_EQ(0, Speed());
     EXPECT_EQ(0, MeterSpeedStatus::ActiveCount());
+}
+
+// The live statuses are what an accessory's cue warning reads to choose the group it pauses.
+TEST_F(SpeedStatusesTest, WhileOneLivesAnAccessorysWarningPausesTheEffectsGroup)
+{
+    EXPECT_STREQ(Game::Core::SoundPlayer::kMusicGroup, Game::Battle::AccessoryEffectRunner::WarningSoundGroup());
+    Ref<MeterSpeedStatus> effect = Whole(2, 1.0f);
+    EXPECT_STREQ(Game::Core::SoundPlayer::kEffectsGroup, Game::Battle::AccessoryEffectRunner::WarningSoundGroup());
+    effect->End();
+    EXPECT_STREQ(Game::Core::SoundPlayer::kMusicGroup, Game::Battle::AccessoryEffectRunner::WarningSoundGroup());
 }
 
 TEST_F(SpeedStatusesTest, AFractionMovesTheClampedMultiplierAndEndingAddsItBack)
