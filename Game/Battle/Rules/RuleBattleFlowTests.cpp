@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "Game/Battle/BattleStartTestSupport.h"
+#include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Rules/BattleRuleCatalog.h"
 #include "Game/Battle/Rules/BattleRuleDriver.h"
 #include "Game/Battle/Rules/BattleRuleState.h"
 #include "Game/Battle/Rules/TestRuleEffects.h"
+#include "Game/Battle/TestBattlePickup.h"
+#include "Game/Figures/PlayerData.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace
@@ -148,7 +151,8 @@ struct KindCase
     bool handSwapsOff;
 };
 
-class RuleBattleKindTest : public RuleBattleFlowTest, public testing::WithParamInterface<KindCase>
+// A battle's moments on the field: an ability use of a side and the second side's knock-out.
+class RuleBattlePlayTest : public RuleBattleFlowTest
 {
 protected:
     void UseAbility(bool firstSide)
@@ -164,6 +168,10 @@ protected:
         return {{at, [this] { m_Battle->SecondFigure()->Stats()->SetHealth(0); }},
                 {at + 1.0, [this] { m_Battle->SecondFigure()->m_Animator->gameObject()->SetActive(false); }}};
     }
+};
+
+class RuleBattleKindTest : public RuleBattlePlayTest, public testing::WithParamInterface<KindCase>
+{
 };
 
 TEST_P(RuleBattleKindTest, ARuleBattleRunsItsKindToTheWin)
@@ -207,4 +215,119 @@ TEST_P(RuleBattleKindTest, ARuleBattleRunsItsKindToTheWin)
 INSTANTIATE_TEST_SUITE_P(Kinds, RuleBattleKindTest,
                          testing::Values(KindCase{2, 1, 4, 0, 0, 0, false}, KindCase{3, 1, 0, 2, 0, 0, false}, KindCase{4, 1, 0, 0, 2, 0, false},
                                          KindCase{6, 3, 0, 0, 0, 0, true}, KindCase{8, 1, 0, 0, 0, 0, false}, KindCase{9, 1, 0, 0, 0, 1, false}));
+
+// The rules that place things during the fight, from the battle's real start to a win on
+// the same timeline: hazards at both figures every interval (kind 0), bonuses for both
+// sides (kind 1) or for the lone opponent alone (kind 7) every second from the fight's
+// start (about 6 s) until the battle is over, a little after the knock-out at 11 s;
+// counted when the fight is half over and once the battle is over, when nothing more comes.
+struct SpawnCase
+{
+    int32_t kind;
+    // Hazards made by the fight's middle and over the whole battle, first-side bonuses out
+    // and whether second-side bonuses were collected by the middle.
+    int hazardsMidFight;
+    int hazards;
+    int firstBonusesMidFight;
+    bool secondBonusesCollected;
+};
+
+class RuleBattleSpawnTest : public RuleBattlePlayTest
+{
+protected:
+    void SetUp() override
+    {
+        RuleBattlePlayTest::SetUp();
+        Game::Battle::DropSpawner::ResetStatics();
+        Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
+    }
+    void TearDown() override
+    {
+        if (Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing(); spawner != nullptr)
+        {
+            for (const GameObjectRef& pickup : *spawner->Pickups.Get())
+                m_Made.push_back(pickup);
+            m_Made.push_back(spawner->gameObject());
+        }
+        m_BonusPrefab = nullptr;
+        RuleBattlePlayTest::TearDown();
+        Game::Battle::DropSpawner::ResetStatics();
+        Game::Figures::PlayerData::SetInstance(nullptr);
+    }
+    void AddBonusPool()
+    {
+        m_BonusPrefab = Made("BonusPickup");
+        m_BonusPrefab->SetActive(false);
+        m_BonusPrefab->AddComponent<Game::Battle::TestBattlePickup>();
+        Game::Core::ObjectPool::Instance()->CreatePool(m_BonusPrefab, 24);
+    }
+    // The first side's bonuses out now, and the rewards the second side's have granted.
+    std::pair<int, int> Bonuses() const
+    {
+        std::pair<int, int> counts{0, 0};
+        Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing();
+        if (spawner != nullptr)
+            for (const GameObjectRef& pickup : *spawner->Pickups.Get())
+                if (Ref<Game::Battle::TestBattlePickup> bonus = pickup->GetComponent<Game::Battle::TestBattlePickup>(); bonus != nullptr && bonus->IsFirstSide())
+                    ++counts.first;
+        for (const Game::Core::ObjectPool::Pool& pool : Game::Core::ObjectPool::Instance()->m_Pools)
+            if (pool.name == "BonusPickup")
+                for (const GameObjectRef& pooled : pool.free)
+                    counts.second += pooled->GetComponent<Game::Battle::TestBattlePickup>()->m_Rewards;
+        return counts;
+    }
+
+    GameObjectRef m_BonusPrefab;
+};
+
+class RuleBattleSpawnKindTest : public RuleBattleSpawnTest, public testing::WithParamInterface<SpawnCase>
+{
+};
+
+TEST_P(RuleBattleSpawnKindTest, ARuleBattlePlacesItsKindsThingsUntilTheWin)
+{
+    const SpawnCase& c = GetParam();
+    NuvroEngine::Random::InitState(235);
+    Build(1, 1);
+    AddBonusPool();
+    UseSetup(BattleRuleDriver::kRuleBattleKind);
+    SetUpRuleBattle(c.kind);
+    m_Rule->Settings->Interval = 1.0f;
+    m_Rule->Settings->ValueA = 1.0f;
+    std::pair<int, int> midFight;
+    int hazardsMidFight = 0;
+    std::vector<Moment> timeline = Intro();
+    timeline.push_back({9.0, [&] {
+                            midFight = Bonuses();
+                            hazardsMidFight = static_cast<int>(m_Effects->Made("hazard").size());
+                        }});
+    for (const Moment& moment : KnockOutSecond(11.0))
+        timeline.push_back(moment);
+    int hazardsAtTheEnd = 0;
+    int firstBonusesAtTheEnd = 0;
+    timeline.push_back({11.5, [&] {
+                            hazardsAtTheEnd = static_cast<int>(m_Effects->Made("hazard").size());
+                            firstBonusesAtTheEnd = Bonuses().first;
+                        }});
+    Play(timeline, 14.0);
+
+    ASSERT_TRUE(BattleManager::LastResult() != nullptr);
+    EXPECT_TRUE(BattleManager::LastResult()->Won());
+    EXPECT_EQ(c.hazardsMidFight, hazardsMidFight);
+    EXPECT_EQ(c.firstBonusesMidFight, midFight.first);
+    EXPECT_EQ(c.secondBonusesCollected, midFight.second > 0);
+    // Once the fight is over nothing more comes.
+    EXPECT_EQ(c.hazards, hazardsAtTheEnd);
+    EXPECT_EQ(c.hazards, static_cast<int>(m_Effects->Made("hazard").size()));
+    EXPECT_GE(firstBonusesAtTheEnd, Bonuses().first);
+    for (size_t i = 0; i < m_Effects->Made("hazard").size(); ++i)
+    {
+        // The first figure's hazard burns the second side, then the other way round.
+        const bool forSecond = i % 2 == 0;
+        EXPECT_EQ((forSecond ? m_Battle->SecondSideActions() : m_Battle->FirstSideActions()).Get(), m_Effects->Made("hazard")[i]->side.Get()) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RuleBattleSpawnKindTest,
+                         testing::Values(SpawnCase{0, 6, 12, 0, false}, SpawnCase{1, 0, 0, 3, true}, SpawnCase{7, 0, 0, 0, true}));
 } // namespace
