@@ -68,6 +68,7 @@ void FigureInstance::SetDefaults()
     StatUpgradeCounts = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
     UpgradeCounter = 1;
     TimingScale = 1.0f;
+    AbilityTier = 0;
     BattleFloatA = 1.0f;
     BattleFloatB = 1.0f;
     BattleFloatC = 1.0f;
@@ -571,8 +572,20 @@ Ref<FigureAbilityEntry> FigureInstance::FindAbilityEntry(const Ref<Game::Abiliti
 
 int32_t FigureInstance::GetAbilityTier(const Ref<Game::Abilities::AbilityDefinition>& ability)
 {
+    const int32_t tierCount = PlayerDataSources::Current().AbilityTierCount();
+    if (AbilityTier > 0)
+        return std::clamp(AbilityTier, 1, std::max(1, tierCount));
     Ref<FigureAbilityEntry> entry = FindAbilityEntry(ability);
-    return entry != nullptr ? entry->GetTier(PlayerDataSources::Current().AbilityTierCount()) : 1;
+    return entry != nullptr ? entry->GetTier(tierCount) : 1;
+}
+
+void FigureInstance::SetAbilityTier(int32_t tier)
+{
+    const int32_t value = std::max(0, tier);
+    if (AbilityTier == value)
+        return;
+    AbilityTier = value;
+    NotifyChanged();
 }
 
 int32_t FigureInstance::GetAbilityPower(const Ref<Game::Abilities::AbilityDefinition>& ability)

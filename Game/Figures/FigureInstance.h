@@ -276,6 +276,10 @@ public:
     // has an entry.
     ScriptRuntime::Ref<FigureAbilityEntry> FindAbilityEntry(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
     int32_t GetAbilityTier(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
+    // Puts every ability of the figure at the tier (kept within the game's tiers) whatever
+    // its entry says, and notifies on a new value; 0 or below gives each entry's own tier
+    // back. Opponents made stronger for a battle use it.
+    void SetAbilityTier(int32_t tier);
     int32_t GetAbilityPower(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability);
     int32_t GetAbilityDamage(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
     int32_t GetAbilityFlatBonus(const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability) const;
@@ -466,6 +470,8 @@ public:
     bool SecondSlotUnlocked;
     bool Stunned;
     float TimingScale;
+    // The tier every ability is put at, or 0 for each entry's own.
+    int32_t AbilityTier;
     // Battle values without change notification.
     float BattleFloatA;
     float BattleFloatB;

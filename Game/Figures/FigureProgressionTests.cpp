@@ -214,6 +214,24 @@ TEST_F(FigureProgressionTest, TheWeakestAbilitiesAreUnlockedAndLookedUp)
     EXPECT_EQ(0, placeholder->GetAbilityDamage(m_Abilities[0]));
 }
 
+// A tier set on the figure stands for every ability's own, within the game's three tiers;
+// none set gives the entries' tiers back.
+TEST_F(FigureProgressionTest, ASetAbilityTierStandsForEveryEntrysOwn)
+{
+    struct Case
+    {
+        int32_t set;
+        int32_t tier;
+    };
+    Ref<FigureInstance> figure = Figure();
+    for (const Case c : {Case{3, 3}, Case{2, 2}, Case{7, 3}, Case{0, 1}, Case{-2, 1}})
+    {
+        figure->SetAbilityTier(c.set);
+        EXPECT_EQ(c.tier, figure->GetAbilityTier(m_Abilities[1])) << "set " << c.set;
+        EXPECT_EQ(c.tier, figure->GetAbilityTier(m_Figures.Ability(9))) << "set " << c.set << ", an ability without an entry";
+    }
+}
+
 TEST_F(FigureProgressionTest, TheChosenAbilitiesAreSetInSlotOrder)
 {
     Ref<FigureInstance> figure = Figure();

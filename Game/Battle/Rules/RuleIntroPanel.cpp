@@ -156,7 +156,11 @@ void RuleIntroPanel::ShowLoneOpponent()
         for (int32_t i = setup->m_SecondTeam->Count() - 1; i >= 1; --i)
             setup->m_SecondTeam->RemoveAt(i);
         if (setup->m_SecondTeam->Count() > 0 && BattleRuleState::Settings != nullptr)
-            (*setup->m_SecondTeam.Get())[0]->SetStatBonus(Game::Figures::kStatHealth, BattleRuleState::Settings->Count);
+        {
+            const Ref<Game::Figures::FigureStats>& lone = (*setup->m_SecondTeam.Get())[0];
+            lone->SetStatBonus(Game::Figures::kStatHealth, BattleRuleState::Settings->Count);
+            lone->SetAbilityTier(kLoneOpponentTier);
+        }
     }
     if (Versus == nullptr || Versus->Slots == nullptr || Versus->Slots->Count() == 0)
         return;

@@ -21,6 +21,8 @@ public:
     using TextList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
 
     static constexpr const char* kIntroState = "Intro";
+    // The tier the lone opponent's abilities are put at.
+    static constexpr int32_t kLoneOpponentTier = 3;
     static constexpr const char* kIdleState = "Idle";
     static constexpr const char* kOutroState = "Outro";
     static constexpr const char* kBlankSprite = "Blank";

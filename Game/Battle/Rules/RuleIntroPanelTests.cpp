@@ -122,6 +122,7 @@ TEST_F(RuleIntroPanelTest, TheLoneOpponentKeepsTheFirstFigureAndTheFirstSlot)
     ASSERT_EQ(1, setup->m_SecondTeam->Count());
     EXPECT_EQ(first.Get(), (*setup->m_SecondTeam.Get())[0].Get());
     EXPECT_EQ(250, first->StatBonus->operator[](Game::Figures::kStatHealth));
+    EXPECT_EQ(Game::Battle::RuleIntroPanel::kLoneOpponentTier, first->AbilityTier);
     EXPECT_EQ("Ace", Label(0));
     EXPECT_TRUE((*m_Versus->Slots.Get())[0]->Icon->gameObject()->activeSelf());
     EXPECT_FALSE((*m_Versus->Slots.Get())[1]->Icon->gameObject()->activeSelf());
