@@ -16,7 +16,9 @@
 #include "Game/Battle/Rules/BattleRuleState.h"
 #include "Game/Battle/Rules/TestRuleEffects.h"
 #include "Game/Battle/TestBattlePickup.h"
+#include "Game/Core/Ui/GameCamera.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace
@@ -330,4 +332,70 @@ TEST_P(RuleBattleSpawnKindTest, ARuleBattlePlacesItsKindsThingsUntilTheWin)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RuleBattleSpawnKindTest,
                          testing::Values(SpawnCase{0, 6, 12, 0, false}, SpawnCase{1, 0, 0, 3, true}, SpawnCase{7, 0, 0, 0, true}));
+
+// The fuse bomb from the battle's real start: the bomb comes once the fight has started,
+// its first fuse of 20 s burns once it sits at its side, and the explosion knocks out the
+// figure of the side holding it, which decides the battle; the next fuse is drawn from the
+// settings.
+TEST_F(RuleBattlePlayTest, TheFuseBombsExplosionDecidesTheBattle)
+{
+    NuvroEngine::Random::InitState(235);
+    Build(1, 1);
+    UseSetup(BattleRuleDriver::kRuleBattleKind);
+    SetUpRuleBattle(5);
+    m_Rule->Settings->ValueA = 5.0f;
+    m_Rule->Settings->ValueB = 5.0f;
+    GameObjectRef cameraObject = Made("gameCamera");
+    cameraObject->AddComponent<NuvroEngine::Camera>();
+    cameraObject->AddComponent<Game::Core::GameCamera>();
+    const Ref<NuvroEngine::Transform> firstAnchor = Made("firstOverlay")->transform();
+    const Ref<NuvroEngine::Transform> secondAnchor = Made("secondOverlay")->transform();
+    m_Battle->FirstSideActions()->m_OverlayAnchor = firstAnchor;
+    m_Battle->SecondSideActions()->m_OverlayAnchor = secondAnchor;
+    GameObjectRef bomb = Made("bombPrefab");
+    bomb->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    Game::Core::TestResourceTable::AddObject(BattleRuleDriver::kBombPath, bomb);
+    Game::Core::TestResourceTable::AddObject(BattleRuleDriver::kExplosionPath, Made("explosionPrefab"));
+
+    bool bombBeforeTheFight = true;
+    Ref<NuvroEngine::Transform> holder;
+    float fuseLeft = 0.0f;
+    bool firstDefeated = false;
+    bool secondDefeated = false;
+    std::vector<Moment> timeline = Intro();
+    timeline.push_back({5.5, [&] { bombBeforeTheFight = BattleRuleState::Instance != nullptr && BattleRuleState::Instance->Bomb != nullptr; }});
+    // The knock-out's effect rises from the figure's effect anchor, which the fixture's
+    // figures lack.
+    timeline.push_back({7.0, [this] {
+                            for (const Ref<Game::Battle::BattleFigure>& figure : {m_Battle->FirstFigure(), m_Battle->SecondFigure()})
+                                figure->m_EffectAnchor = Made("effectAnchor", figure->gameObject())->transform();
+                        }});
+    timeline.push_back({17.0, [&] {
+                            if (BattleRuleState::Instance == nullptr || BattleRuleState::Instance->Bomb == nullptr)
+                                return;
+                            holder = BattleRuleState::Instance->Bomb->transform()->parent();
+                            fuseLeft = BattleRuleState::Instance->FuseLeft;
+                        }});
+    // The knocked-out figure's presentation is over a second after the explosion.
+    timeline.push_back({29.0, [&] {
+                            firstDefeated = m_Battle->FirstFigure()->Stats()->IsDefeated();
+                            secondDefeated = m_Battle->SecondFigure()->Stats()->IsDefeated();
+                            for (const Ref<Game::Battle::BattleFigure>& figure : {m_Battle->FirstFigure(), m_Battle->SecondFigure()})
+                                if (figure->Stats()->IsDefeated())
+                                    figure->m_Animator->gameObject()->SetActive(false);
+                        }});
+    Play(timeline, 32.0);
+
+    EXPECT_FALSE(bombBeforeTheFight);
+    ASSERT_TRUE(holder == firstAnchor || holder == secondAnchor);
+    // Burning since the bomb settled, about a second and a half into the fight.
+    EXPECT_NEAR(10.8f, fuseLeft, 0.5f);
+    const bool secondHeldIt = holder == secondAnchor;
+    EXPECT_EQ(secondHeldIt, secondDefeated);
+    EXPECT_EQ(!secondHeldIt, firstDefeated);
+    ASSERT_TRUE(BattleManager::LastResult() != nullptr);
+    EXPECT_EQ(secondHeldIt, BattleManager::LastResult()->Won());
+    EXPECT_TRUE(m_Battle->IsOver());
+    EXPECT_EQ(5.0f, BattleRuleState::Instance->FuseLength);
+}
 } // namespace
