@@ -191,7 +191,9 @@ void AccessoryPresentation::SummonTeamFigures(Runner& runner, const Game::Battle
         const TeamEntry& entry = (*team.Get())[(start + step) % count];
         if (entry == nullptr || entry->IsDefeated() || IsPlaceholder(entry))
             continue;
-        const Ref<System::String> path = entry->BattlePrefabName();
+        // The model the battle gives the mate on its team's side: its costume's, and on the
+        // second side the definition's own second-side model when it has one.
+        const Ref<System::String> path = BattleManager::FigurePrefabPath(entry, team.Get() == battle->FirstTeam().Get());
         Ref<Game::Battle::BattleFigure> summoned =
             Game::Core::ObjectPool::SpawnByName<Game::Battle::BattleFigure>(System::String::New(FileStem(System::String::Utf8Of(path))), NuvroEngine::Vector3{0, 0, 0});
         if (summoned == nullptr)

@@ -117,6 +117,32 @@ TEST_F(AccessoryPresentationTest, ASummonedMateSharesTheFiguresFirstMarkOrElseWe
     }
 }
 
+// A mate of the second team is the model the battle gives that side: the definition's
+// second-side model when it has one, else its battle model.
+TEST_F(AccessoryPresentationTest, ASecondTeamMateIsSummonedAsItsSecondSideModel)
+{
+    Build(2);
+    AddAllyPool(1);
+    GameObjectRef away = Made("AllyAway");
+    away->SetActive(false);
+    away->AddComponent<Game::Battle::BattleFigure>();
+    Game::Core::ObjectPool::Instance()->CreatePool(away, 1);
+    for (const Ref<Stats>& record : *m_Battle->m_SecondTeam.Get())
+        record->Definition->BattlePrefabName = System::String::New("Figures/Ally.prefab");
+    for (const char* secondSide : {"Figures/AllyAway.prefab", ""})
+    {
+        SCOPED_TRACE(secondSide);
+        Second(1)->Definition->AltBattlePrefabName = System::String::New(secondSide);
+        AccessoryPresentation::OnVisualEvent(*m_Runner, AccessoryPresentation::kSummonEvent);
+        ASSERT_EQ(1, m_Runner->m_SummonedFigures->Count());
+        const Ref<Game::Battle::BattleFigure>& mate = (*m_Runner->m_SummonedFigures.Get())[0];
+        const bool fromTheSecondSidePool = mate->gameObject()->name()->ToUtf8().rfind("AllyAway", 0) == 0;
+        EXPECT_EQ(*secondSide != '\0', fromTheSecondSidePool);
+        mate->SetStats(nullptr);
+        Game::Core::ObjectPool::Release(mate->gameObject(), true);
+    }
+}
+
 TEST_F(AccessoryPresentationTest, ACueEndAfterAKnockoutLeavesTheBattlePausedForTheKnockoutSequence)
 {
     Build(1);
