@@ -488,9 +488,15 @@ void AccessoryEffectExecution::RollRandomDrop(Runner& runner, const Effect& reco
     if (spawner == nullptr)
         return;
     const bool firstSide = battle != nullptr && target.actions.Get() == battle->FirstSideActions().Get();
+    // The visual's drop anchor as the target side's camera sees it, taken to the interface.
     const Ref<Game::Battle::AccessoryVisual>& visual = runner.Visual();
-    const NuvroEngine::Vector3 at = NuvroEngine::Object::op_Implicit(visual.Get()) ? visual->transform()->position()
-                                                                                      : target.figure->transform()->position();
+    Ref<NuvroEngine::Transform> anchor = target.figure->transform();
+    if (NuvroEngine::Object::op_Implicit(visual.Get()))
+        anchor = NuvroEngine::Object::op_Implicit(visual->m_DropAnchor.Get()) ? visual->m_DropAnchor : visual->transform();
+    NuvroEngine::Vector3 at = anchor->position();
+    const Ref<Game::Battle::BattleCamera> view = battle == nullptr ? nullptr : firstSide ? battle->m_FirstCamera : battle->m_SecondCamera;
+    if (NuvroEngine::Object::op_Implicit(view.Get()) && view->m_ViewCamera != nullptr && battle->m_HudCamera != nullptr)
+        at = battle->m_HudCamera->ScreenToWorldPoint(view->m_ViewCamera->WorldToScreenPoint(at));
     switch (picked)
     {
     case 0:

@@ -16,6 +16,8 @@
 #include "Game/AbilityEffects/InputLockEffect.h"
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
 #include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/TestBattlePickup.h"
+#include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -244,6 +246,69 @@ TEST_F(AccessoryEffectExecutionTest, ADropWithoutAnEnabledWeightSpawnsNothing)
     m_Runner->ExecuteEffect(effect, false);
     Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing();
     EXPECT_TRUE(spawner == nullptr || spawner->AllClear());
+}
+
+// A drop on the battle with the split view's cameras: it comes at the visual's drop anchor
+// as the target side's camera sees it (the second side's shifts x by 1000), taken to the
+// interface.
+class AccessoryDropTest : public AbilityBehaviourTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Runner != nullptr && m_Runner->IsRunning())
+            m_Runner->Deactivate();
+        m_Runner = nullptr;
+        m_Definition = nullptr;
+        AbilityBehaviourTest::TearDown();
+    }
+
+    Ref<Game::Battle::AccessoryDefinition> m_Definition;
+    Ref<Game::Battle::AccessoryEffectRunner> m_Runner;
+};
+
+TEST_F(AccessoryDropTest, ADropComesAtTheVisualsDropAnchorSeenFromTheTargetSide)
+{
+    BuildAbilityBattle(1, 1);
+    m_Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Battle::AccessoryDefinition>();
+    m_Runner = ScriptRuntime::New<Game::Battle::AccessoryEffectRunner>(Ref<Game::Battle::AccessoryGauge>(m_FirstGauge), nullptr, m_FirstActions);
+    m_Runner->set_Item(m_Definition);
+    m_Runner->Start();
+    GameObjectRef bonusPrefab = Made("BonusPickup");
+    bonusPrefab->SetActive(false);
+    bonusPrefab->AddComponent<Game::Battle::TestBattlePickup>();
+    Game::Core::ObjectPool::Instance()->CreatePool(bonusPrefab, 2);
+    Ref<Game::Battle::AccessoryVisual> visual = Made("accessoryVisual")->AddComponent<Game::Battle::AccessoryVisual>();
+    visual->transform()->set_position(NuvroEngine::Vector3{50, 60, 0});
+    visual->m_DropAnchor = Made("dropAnchor", visual->gameObject())->transform();
+    visual->m_DropAnchor->set_position(NuvroEngine::Vector3{2, 3, 0});
+    m_Runner->set_Visual(visual);
+    struct Case
+    {
+        int32_t targetSide;
+        float x;
+    };
+    for (const Case c : {Case{0, 2.0f}, Case{1, 1002.0f}})
+    {
+        SCOPED_TRACE(c.targetSide);
+        Ref<AccessoryEffect> effect = ScriptRuntime::New<AccessoryEffect>();
+        effect->Type = 15;
+        effect->TargetSide = c.targetSide;
+        effect->Mode = 1;
+        effect->FlagC = true;
+        m_Definition->Effects->Add(effect);
+        m_Runner->ExecuteEffect(effect, false);
+        Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing();
+        ASSERT_NE(nullptr, spawner.Get());
+        ASSERT_EQ(1, spawner->Pickups->Count());
+        const GameObjectRef pickup = (*spawner->Pickups.Get())[0];
+        EXPECT_EQ(c.targetSide == 0, pickup->GetComponent<Game::Battle::TestBattlePickup>()->IsFirstSide());
+        EXPECT_NEAR(c.x, pickup->transform()->position().x, 1e-4f);
+        EXPECT_NEAR(3.0f, pickup->transform()->position().y, 1e-4f);
+        spawner->Pickups->Clear();
+        Game::Core::ObjectPool::Release(pickup, true);
+        m_Definition->Effects->Remove(effect);
+    }
 }
 
 TEST_F(AccessoryEffectExecutionTest, AStunIsRolledAgainstTheTargetsResistance)
