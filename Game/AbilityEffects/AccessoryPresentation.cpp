@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Game/AbilityEffects/AbilityBehaviour.h"
+#include "Game/AbilityEffects/PooledAura.h"
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -281,31 +282,11 @@ Ref<NuvroEngine::GameObject> AccessoryPresentation::StartMeterFlash(Runner& runn
 
 void AccessoryPresentation::ReleaseEffectPrefab(Runner& runner)
 {
+    // The particles already out die out fast, and the emitter goes back to the pool as it
+    // came, ready for its next use.
     Ref<NuvroEngine::GameObject> instance = runner.m_EffectInstance;
     runner.m_EffectInstance = nullptr;
-    if (!NuvroEngine::Object::op_Implicit(instance.Get()))
-        return;
-    Ref<BattleManager> battle = BattleManager::Instance();
-    if (battle != nullptr && battle->isActiveAndEnabled() && instance->GetComponentInChildren<NuvroEngine::ParticleSystem>(true) != nullptr)
-    {
-        battle->StartCoroutine(FadeEffectPrefab(instance));
-        return;
-    }
-    Game::Core::ObjectPool::Release(instance);
-}
-
-ScriptRuntime::IEnumerator AccessoryPresentation::FadeEffectPrefab(Ref<NuvroEngine::GameObject> instance)
-{
-    // The particles already out play on, faster, until none is left.
-    Ref<NuvroEngine::ParticleSystem> particles = instance->GetComponentInChildren<NuvroEngine::ParticleSystem>(true);
-    if (particles != nullptr)
-    {
-        particles->Stop(true, NuvroEngine::ParticleSystemStopBehavior::StopEmitting);
-        for (int32_t frame = 0; frame < kLeaveFrameBudget && NuvroEngine::Object::op_Implicit(particles.Get()) && particles->particleCount() > 0; ++frame)
-            co_yield nullptr;
-    }
-    if (NuvroEngine::Object::op_Implicit(instance.Get()))
-        Game::Core::ObjectPool::Release(instance);
+    PooledAura::FadeAndReleaseOnBattle(std::move(instance));
 }
 } // namespace Game::AbilityEffects
 

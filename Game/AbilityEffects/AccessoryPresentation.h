@@ -54,6 +54,5 @@ public:
 
 private:
     SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator DismissTeamFigure(FigureRef figure);
-    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator FadeEffectPrefab(ScriptRuntime::Ref<NuvroEngine::GameObject> instance);
 };
 } // namespace Game::AbilityEffects

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AbilityEffects/AccessoryPresentation.h"
 #include "Game/AbilityEffects/ControlStatuses.h"
 #include "Game/AbilityEffects/MeterStatuses.h"
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
@@ -178,6 +179,33 @@ TEST_F(PooledAuraTest, AnAuraSpeedsItsParticlesUpAndGoesBackOnceTheyAreGone)
     particles->Clear();
     Frames(1);
     EXPECT_FALSE(aura->activeSelf());
+    EXPECT_TRUE(Emits(particles));
+    EXPECT_EQ(1.0f, particles->simulationSpeed());
+}
+
+// An accessory's effect prefab ends the same way when the accessory goes: its emitter is on
+// again and at its own speed once it is back in the pool, for the next accessory to show.
+TEST_F(PooledAuraTest, AnAccessorysEffectPrefabDiesOutLikeAnAuraAndGoesBackReadyToEmit)
+{
+    PoolOf("AccessoryEffect", 1, 1);
+    Ref<Game::Battle::AccessoryDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Battle::AccessoryDefinition>();
+    Ref<Game::Battle::AccessoryEffectRunner> runner =
+        ScriptRuntime::New<Game::Battle::AccessoryEffectRunner>(Ref<Game::Battle::AccessoryGauge>(m_FirstGauge), nullptr, m_Side);
+    runner->set_Item(definition);
+    const Ref<NuvroEngine::GameObject> shown = Game::Core::ObjectPool::Spawn(System::String::New("AccessoryEffect"), NuvroEngine::Vector3{}, true);
+    ASSERT_NE(nullptr, shown);
+    runner->m_EffectInstance = shown;
+    const Particles particles = SystemsOf(shown)[0];
+    particles->Emit(3);
+    Game::AbilityEffects::AccessoryPresentation::ReleaseEffectPrefab(*runner);
+    EXPECT_EQ(nullptr, runner->m_EffectInstance.Get());
+    EXPECT_FALSE(Emits(particles));
+    Frames(3);
+    EXPECT_FLOAT_EQ(PooledAura::kFadeSpeed, particles->simulationSpeed());
+    EXPECT_TRUE(shown->activeSelf()) << "its particles live on";
+    particles->Clear();
+    Frames(1);
+    EXPECT_FALSE(shown->activeSelf());
     EXPECT_TRUE(Emits(particles));
     EXPECT_EQ(1.0f, particles->simulationSpeed());
 }
