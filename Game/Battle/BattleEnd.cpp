@@ -310,6 +310,9 @@ void BattleManager::TearDown()
             if (record == nullptr)
                 continue;
             record->EndAllEffects();
+            // A form the figure changed into during the battle goes with it: the record
+            // is back in its own look with its own abilities.
+            record->ClearVariant();
             record->remove_Changed(FigureStats::ChangedHandler(this, &BattleManager::OnFirstTeamRecordChanged));
             record->remove_FigureDefeated(FigureStats::FigureHandler(this, &BattleManager::OnFigureDefeated));
             if (kind == 0 || (kind >= 3 && kind <= 5))

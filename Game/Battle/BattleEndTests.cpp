@@ -286,6 +286,29 @@ TEST_F(BattleEndTest, TheTearDownSetsTheFirstTeamsHealthByTheBattlesKind)
     }
 }
 
+TEST_F(BattleEndTest, TheTearDownTakesTheFormSideOnesFiguresChangedIntoOff)
+{
+    Build(0);
+    std::vector<Ref<Game::Figures::FigureStats>> changed;
+    for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
+    {
+        Ref<Game::Figures::FigureStats> record = (*team.Get())[0];
+        record->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+        record->Definition->BattlePrefabName = Text("Battle/Figures/Own.prefab");
+        record->Definition->Variants = ScriptRuntime::New<Game::Figures::FigureDefinition::VariantList>();
+        Ref<Game::Figures::FigureVariant> costume = ScriptRuntime::New<Game::Figures::FigureVariant>(Text("Costume"));
+        costume->m_BattleModelPath = Text("Battle/Figures/Costume.prefab");
+        record->Definition->Variants->Add(costume);
+        record->SetVariant(Text("Costume"));
+        ASSERT_NE(nullptr, record->Variant().Get());
+        changed.push_back(record);
+    }
+    m_Battle->TearDown();
+    EXPECT_EQ(nullptr, changed[0]->Variant().Get());
+    EXPECT_EQ("Battle/Figures/Own.prefab", changed[0]->BattlePrefabName()->ToUtf8());
+    EXPECT_NE(nullptr, changed[1]->Variant().Get()) << "side two's figures are the opponent's";
+}
+
 TEST_F(BattleEndTest, TheTearDownOfASessionBattleSetsTheFriendsPresence)
 {
     Game::Online::TestFriendsChat friends;

@@ -6,10 +6,17 @@
 // the voice lines of the leaving and the entering figure, a lingering status finished before
 // its figure leaves, the vanish of a knocked-out one,
 // side two's special figure, and a timeline of the player's touches and of knock-outs for
-// teams of one to four.
+// teams of one to four, also as the launcher's input file with the touches reaching the
+// swipe detector.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Classes/InputTimeline.h"
 #include "Game/Abilities/Status/TestStatusEffect.h"
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
@@ -18,6 +25,8 @@
 #include "Game/Battle/SwapLock.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/FrontEnd/Input/GroundPlaneInput.h"
+#include "Game/FrontEnd/Input/SwipeDetector.h"
 #include "Game/Online/TestOnlineSession.h"
 
 namespace
@@ -572,4 +581,229 @@ TEST_F(BattleSwapsTest, ATimelineOfPressesSwipesReleasesAndKnockOutsDrivesTheFir
             SetUp();
         }
 }
+// The player's touches as the launcher's -input file holds them, on a screen 720 points
+// high whose bottom left shows the roster's origin at (60, 80): a touch that begins within
+// 24 points of the roster's point presses its touch item, or, while the roster is
+// expanded, the card shown nearest; the touch's frames reach the scene's swipe detector,
+// whose swipes the roster hears; a touch that ends releases the roster after its frame.
+class RosterTouchTimeline : public Game::FrontEnd::GroundPlaneInput
+{
+public:
+    static constexpr float kScreenHeight = 720.0f;
+    static constexpr float kRosterX = 60.0f;
+    static constexpr float kRosterY = 640.0f;
+
+    RosterTouchTimeline() { GroundPlaneInput::Install(this); }
+    ~RosterTouchTimeline() override { GroundPlaneInput::Install(nullptr); }
+
+    int32_t TouchCount() const override { return m_Down || m_Lifted ? 1 : 0; }
+    NuvroEngine::Touch GetTouch(int32_t) const override
+    {
+        NuvroEngine::Touch touch{};
+        touch.m_FingerId = 0;
+        touch.m_Phase = m_Phase;
+        touch.m_Position = {m_X, kScreenHeight - m_Y};
+        touch.m_RawPosition = touch.m_Position;
+        return touch;
+    }
+
+    // The screen point of a point in the roster's space.
+    static std::pair<int, int> PointOf(Vector3 local)
+    {
+        return {static_cast<int>(std::lround(kRosterX + local.x)), static_cast<int>(std::lround(kRosterY - local.y))};
+    }
+
+    NuvroEngine::TouchPhase m_Phase = NuvroEngine::TouchPhase::Stationary;
+    float m_X = 0.0f;
+    float m_Y = 0.0f;
+    bool m_Down = false;
+    bool m_Lifted = false;
+};
+
+float TimelineDpi()
+{
+    return 100.0f;
+}
+
+// A touch of finger 0 as the -input file's entries: it begins at the first point, moves
+// through the others a frame apart and ends at the last one.
+struct TimelineStroke
+{
+    double time;
+    std::vector<std::pair<int, int>> points;
+};
+std::string RosterTimelineOf(const std::vector<TimelineStroke>& strokes)
+{
+    std::string text = "{\"events\": [\n";
+    bool first = true;
+    auto entry = [&](double time, const char* phase, std::pair<int, int> at) {
+        text += first ? "  " : ",\n  ";
+        first = false;
+        text += "{\"time\": " + std::to_string(time) + ", \"type\": \"touch\", \"phase\": \"" + phase + "\", \"finger\": 0, \"x\": " +
+                std::to_string(at.first) + ", \"y\": " + std::to_string(at.second) + "}";
+    };
+    for (const TimelineStroke& stroke : strokes)
+    {
+        double time = stroke.time;
+        entry(time, "began", stroke.points.front());
+        for (size_t i = 1; i < stroke.points.size(); ++i)
+            entry(time += 1.0 / 60.0, "moved", stroke.points[i]);
+        entry(time + 1.0 / 60.0, "ended", stroke.points.back());
+    }
+    return text + "\n]}";
+}
+
+// The player's swaps over a seeded input timeline in the -input format, its touches on the
+// first side's roster reaching the real swipe detector, and knock-outs at moments of the
+// run, for teams of one to four: after each path the first side's active figure, the
+// batteries handed out and the engine's time scale.
+TEST_F(BattleSwapsTest, AnInputTimelineOfTouchesOnTheRosterAndKnockOutsDrivesTheFirstSidesSwaps)
+{
+    const std::pair<int, int> roster = RosterTouchTimeline::PointOf({0, 0, 0});
+    // The second card of the expanded column, one expanded step up from the first.
+    const std::pair<int, int> secondCard = RosterTouchTimeline::PointOf({-4, 66, 0});
+    struct Path
+    {
+        const char* name;
+        std::vector<TimelineStroke> strokes;
+        std::vector<double> knockOuts;
+        // For a team of n: the team index active afterwards, the batteries handed out.
+        int32_t (*active)(int32_t n);
+        size_t (*batteries)(int32_t n);
+    };
+    const Path paths[] = {
+        // Pressed, the finger flicks up 150 points: a swipe up on a strip that grows upwards
+        // picks the previous card, the last member.
+        {"a swipe up",
+         {{0.5, {roster, {roster.first, roster.second - 10}, {roster.first, roster.second - 50}, {roster.first, roster.second - 90}, {roster.first, roster.second - 150}}}},
+         {},
+         [](int32_t n) { return n - 1; },
+         [](int32_t) { return size_t{0}; }},
+        // A finger that lifts where it pressed expands the roster; a tap on the second card
+        // picks it.
+        {"a tap that expands, then a card",
+         {{0.5, {roster}}, {1.2, {secondCard}}},
+         {},
+         [](int32_t n) { return n > 1 ? 1 : 0; },
+         [](int32_t) { return size_t{0}; }},
+        // A flick too short for a swipe (0.1 inch) expands the roster like a tap, and the
+        // card tapped then comes in.
+        {"a short flick, then a card",
+         {{0.5, {roster, {roster.first, roster.second - 5}, {roster.first, roster.second - 10}}}, {1.2, {secondCard}}},
+         {},
+         [](int32_t n) { return n > 1 ? 1 : 0; },
+         [](int32_t) { return size_t{0}; }},
+        // A knock-out brings the next member in with three batteries, or ends a team of one.
+        {"a knock-out", {}, {0.5}, [](int32_t n) { return n > 1 ? 1 : 0; }, [](int32_t n) { return n > 1 ? size_t{3} : size_t{0}; }},
+        // A knock-out, then a swipe up from the member that came in: back past the knocked
+        // out first member, the strip snaps back and no one else comes.
+        {"a knock-out, then a swipe toward the fallen",
+         {{1.5, {roster, {roster.first, roster.second - 50}, {roster.first, roster.second - 100}, {roster.first, roster.second - 150}}}},
+         {0.5},
+         [](int32_t n) { return n > 1 ? 1 : 0; },
+         [](int32_t n) { return n > 1 ? size_t{3} : size_t{0}; }},
+    };
+    for (int32_t size = 1; size <= 4; ++size)
+        for (size_t p = 0; p < std::size(paths); ++p)
+        {
+            const std::string what = "team of " + std::to_string(size) + ", " + paths[p].name;
+            InputTimeline timeline;
+            std::string error;
+            const std::string text = RosterTimelineOf(paths[p].strokes);
+            ASSERT_TRUE(ParseInputTimeline(text.data(), text.size(), timeline, error)) << error;
+
+            Build(size, 1);
+            RosterTouchTimeline touches;
+            ScriptRuntime::AddInternalCall("NuvroEngine.Screen::get_dpi()", &TimelineDpi);
+            NuvroEngine::Random::InitState(static_cast<uint32_t>(200 + p));
+            m_Tuning->m_KnockoutBatteryCount = 3;
+            m_FirstGauge->set_IsSetUp(true);
+            GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
+            battery->SetActive(false);
+            battery->AddComponent<Game::Battle::BatteryPickup>();
+            Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+            m_FirstRoster->m_TouchItem = m_FirstRoster->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
+            Ref<Game::FrontEnd::SwipeDetector> detector = AddSceneScript<Game::FrontEnd::SwipeDetector>("swipes");
+            detector->add_Swiped(Game::FrontEnd::SwipeDetector::SwipeHandler(m_FirstRoster, &Game::Battle::TeamRoster::OnSwiped));
+
+            // A touch that begins on the roster presses it, or, while it is expanded, the
+            // card shown nearest to the touch within 24 points.
+            auto pressAt = [this](float x, float y) {
+                auto near = [x, y](std::pair<int, int> point) { return std::hypot(x - static_cast<float>(point.first), y - static_cast<float>(point.second)) <= 24.0f; };
+                if (m_FirstRoster->IsExpanded())
+                {
+                    Ref<RosterCard> nearest;
+                    float best = 24.0f;
+                    for (int32_t i = 0; i < m_FirstRoster->CardCount(); ++i)
+                    {
+                        const Ref<RosterCard> card = m_FirstRoster->CardAt(i);
+                        const std::pair<int, int> point = RosterTouchTimeline::PointOf(card->transform()->localPosition());
+                        const float distance = std::hypot(x - static_cast<float>(point.first), y - static_cast<float>(point.second));
+                        if (card->gameObject()->activeSelf() && distance <= best)
+                            nearest = card, best = distance;
+                    }
+                    if (nearest != nullptr)
+                        m_FirstRoster->OnPressed(nearest->m_TouchItem);
+                }
+                else if (near(RosterTouchTimeline::PointOf({0, 0, 0})))
+                {
+                    m_FirstRoster->OnPressed(m_FirstRoster->m_TouchItem);
+                }
+            };
+            TimelineCursor cursor(timeline);
+            size_t nextKnockOut = 0;
+            for (int frame = 0; frame < 180; ++frame)
+            {
+                const double now = frame / 60.0;
+                while (nextKnockOut < paths[p].knockOuts.size() && paths[p].knockOuts[nextKnockOut] <= now + 1e-9)
+                {
+                    ++nextKnockOut;
+                    ActiveFirst()->CurrentHealth = 0;
+                    m_Battle->CheckDefeat();
+                }
+                bool began = false;
+                bool ended = false;
+                touches.m_Phase = NuvroEngine::TouchPhase::Stationary;
+                while (const TimelineEvent* event = cursor.NextDue(now + 1e-9))
+                {
+                    touches.m_X = static_cast<float>(event->x);
+                    touches.m_Y = static_cast<float>(event->y);
+                    if (event->phase == TimelineTouchPhase::kBegan)
+                        began = true, touches.m_Phase = NuvroEngine::TouchPhase::Began;
+                    else if (event->phase == TimelineTouchPhase::kMoved && !began)
+                        touches.m_Phase = NuvroEngine::TouchPhase::Moved;
+                    else if (event->phase == TimelineTouchPhase::kEnded)
+                        ended = true, touches.m_Phase = NuvroEngine::TouchPhase::Ended;
+                }
+                if (began)
+                {
+                    touches.m_Down = true;
+                    pressAt(touches.m_X, touches.m_Y);
+                }
+                touches.m_Lifted = ended;
+                if (ended)
+                    touches.m_Down = false;
+                Step(1.0 / 60.0);
+                touches.m_Lifted = false;
+                if (ended)
+                    m_FirstRoster->OnReleased();
+            }
+            EXPECT_TRUE(cursor.Finished()) << what;
+            // The knock-out of a team of one ends the battle: its figure leaves and the
+            // battle stays paused.
+            const bool over = !paths[p].knockOuts.empty() && size == 1;
+            EXPECT_EQ(over ? nullptr : First(paths[p].active(size)).Get(), ActiveFirst().Get()) << what;
+            Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Existing();
+            EXPECT_EQ(paths[p].batteries(size), spawner != nullptr ? spawner->SpawnedCount() : size_t{0}) << what;
+            EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale()) << what;
+            EXPECT_EQ(over, m_Battle->IsPaused()) << what;
+            // The runtime ends with the tear-down: nothing of this round may still be held.
+            detector = nullptr;
+            spawner = nullptr;
+            battery = nullptr;
+            TearDown();
+            SetUp();
+        }
+}
+
 } // namespace

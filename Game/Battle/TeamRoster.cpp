@@ -427,8 +427,13 @@ void TeamRoster::set_Scroll(float value)
 void TeamRoster::ScaleCard(RosterCard& card) const
 {
     Ref<NuvroEngine::Transform> own = card.transform();
-    const float s = std::clamp(1.0f - own->localPosition().y * m_ScaleFalloff, m_MinScale, m_MaxScale);
-    own->set_localScale(Vector3{s, s, own->localScale().z});
+    ScaleCardAt(*own.Get(), own->localPosition().y);
+}
+
+void TeamRoster::ScaleCardAt(NuvroEngine::Transform& own, float y) const
+{
+    const float s = std::clamp(1.0f - y * m_ScaleFalloff, m_MinScale, m_MaxScale);
+    own.set_localScale(Vector3{s, s, own.localScale().z});
 }
 
 void TeamRoster::FadeCard(RosterCard& card) const
@@ -500,9 +505,11 @@ void TeamRoster::Layout()
             p = p + s * count;
         else if ((m < 0.0f && p.y < (count - 1.0f) * m) || (m > 0.0f && p.y > (count - 1.0f) * m))
             p = p + Vector3{-s.x * count, -s.y * count, 0.0f};
-        card.transform()->set_localPosition(p);
+        // The card's transform is asked for once and its height is the one just placed.
+        Ref<NuvroEngine::Transform> own = card.transform();
+        own->set_localPosition(p);
         card.set_LayoutPosition(p);
-        ScaleCard(card);
+        ScaleCardAt(*own.Get(), p.y);
         if (m_ClampToRect)
             ClampCard(i);
         FadeCard(card);

@@ -202,6 +202,8 @@ private:
     ScriptRuntime::IEnumerator ConfirmOnlineSwap(ScriptRuntime::Ref<RosterCard> card, ScriptRuntime::Ref<Game::Figures::FigureStats> figure,
                                                  int32_t index);
     void ScaleCard(RosterCard& card) const;
+    // The scale of a card at that height of the strip, on its transform.
+    void ScaleCardAt(NuvroEngine::Transform& own, float y) const;
     void FadeCard(RosterCard& card) const;
     void ClampCard(int32_t index);
     void MoveCardBy(RosterCard& card, NuvroEngine::Vector3 by);
