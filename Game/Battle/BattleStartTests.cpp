@@ -86,30 +86,32 @@ TEST_F(BattleStartTest, AStartStatusAmountGivesSideOneTheOpeningStatusAndNoneWit
         SCOPED_TRACE("amount " + std::to_string(amount));
         Game::Battle::OpeningStatus::Install(&MakeTestOpening);
         OpeningsMade().clear();
-        Build();
-        Ref<BattleSetup> setup = UseSetup(0);
-        setup->m_FirstTeam = Team(1, 1);
-        setup->m_SecondTeam = Team(1, 101);
-        setup->m_StartStatusDuration = amount;
-        Step(0.1);
+        {
+            Build();
+            Ref<BattleSetup> setup = UseSetup(0);
+            setup->m_FirstTeam = Team(1, 1);
+            setup->m_SecondTeam = Team(1, 101);
+            setup->m_StartStatusDuration = amount;
+            Step(0.1);
 
-        const auto& statuses = m_Battle->m_FirstActions->StatusEffects();
-        if (amount > 0)
-        {
-            ASSERT_EQ(1u, OpeningsMade().size());
-            EXPECT_EQ(m_Battle->m_FirstActions.Get(), OpeningsMade()[0].side);
-            EXPECT_EQ(4, OpeningsMade()[0].amount);
-            ASSERT_EQ(1, statuses->Count());
-            EXPECT_NE(nullptr, dynamic_cast<Game::Abilities::TestStatusEffect*>((*statuses.Get())[0].Get()));
+            const auto& statuses = m_Battle->m_FirstActions->StatusEffects();
+            if (amount > 0)
+            {
+                ASSERT_EQ(1u, OpeningsMade().size());
+                EXPECT_EQ(m_Battle->m_FirstActions.Get(), OpeningsMade()[0].side);
+                EXPECT_EQ(4, OpeningsMade()[0].amount);
+                ASSERT_EQ(1, statuses->Count());
+                EXPECT_NE(nullptr, dynamic_cast<Game::Abilities::TestStatusEffect*>((*statuses.Get())[0].Get()));
+            }
+            else
+            {
+                EXPECT_TRUE(OpeningsMade().empty());
+                EXPECT_EQ(0, statuses->Count());
+            }
+            EXPECT_EQ(0, m_Battle->m_SecondActions->StatusEffects()->Count());
+            if (Game::Abilities::StatusEffectManager* live = Game::Abilities::StatusEffectManager::Existing())
+                m_Made.push_back(live->gameObject());
         }
-        else
-        {
-            EXPECT_TRUE(OpeningsMade().empty());
-            EXPECT_EQ(0, statuses->Count());
-        }
-        EXPECT_EQ(0, m_Battle->m_SecondActions->StatusEffects()->Count());
-        if (Game::Abilities::StatusEffectManager* live = Game::Abilities::StatusEffectManager::Existing())
-            m_Made.push_back(live->gameObject());
         Game::Battle::OpeningStatus::Install(nullptr);
         TearDown();
         Game::Abilities::StatusEffectManager::ResetStatics();
