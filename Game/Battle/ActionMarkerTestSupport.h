@@ -15,10 +15,10 @@ class ActionMarkerTest : public BattleVisualsTest
 protected:
     // The battle, the first side's meter bar and figure, and a ready marker at 50 for a new
     // ability of that id without a use limit. The meter is left full.
-    void SetUpFirstSideMarker(int32_t abilityId)
+    void SetUpFirstSideMarker(int32_t abilityId, int32_t firstTeamSize = 1)
     {
         using Game::Battle::ActionManager;
-        BuildVisualBattle();
+        BuildVisualBattle(firstTeamSize);
         m_Manager = m_FirstActions;
         m_Manager->m_MeterBar = Made("meterBar")->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
         m_Manager->m_MaxMeter = ActionManager::kFixedMeterWidth;

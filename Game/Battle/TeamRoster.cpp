@@ -763,6 +763,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TeamRoster, NuvroEngine::NovaBehaviour, "Game.B
     c.Field("scrollDuration", &TeamRoster::m_ScrollDuration);
     c.Field("fadeDuration", &TeamRoster::m_FadeDuration);
     c.Field("fader", &TeamRoster::m_Fader);
+    c.Field("indicator", &TeamRoster::m_Indicator);
+    c.Field("tweenBehaviour", &TeamRoster::m_TweenBehaviour);
     c.Field("restPosition", &TeamRoster::m_RestPosition);
     c.Field("pressed", &TeamRoster::m_Pressed);
     c.Field("expanded", &TeamRoster::m_IsExpanded);

@@ -172,6 +172,10 @@ public:
     float m_ScrollDuration;
     float m_FadeDuration;
     ScriptRuntime::Ref<ScreenFader> m_Fader;
+    // The swap prompt's marker and the behaviour of the roster's attention tween, both
+    // optional scene data that the tutorial's swap lesson switches; the roster leaves them be.
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> m_Indicator;
+    ScriptRuntime::Ref<NuvroEngine::Behaviour> m_TweenBehaviour;
 
     // Run-time state.
     NuvroEngine::Vector3 m_RestPosition;

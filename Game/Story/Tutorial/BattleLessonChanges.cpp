@@ -1,5 +1,6 @@
 #include "Game/Story/Tutorial/BattleLessonChanges.h"
 
+#include "Game/Abilities/AbilityBar.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -45,6 +46,13 @@ Vector3 MeterEnd(const Ref<ActionManager>& hub)
     const Vector3 start = MeterStart(hub);
     const float width = hub->m_MeterBar != nullptr ? hub->m_MeterBar->Value() : 0.0f;
     return Vector3{start.x + width, start.y, start.z};
+}
+
+void IgnoreMarkerTaps(const Ref<ActionManager>& hub, bool ignore)
+{
+    for (int32_t i = 0; hub != nullptr && hub->m_Markers != nullptr && i < hub->m_Markers->Count(); ++i)
+        if (const Ref<Game::Abilities::AbilityBar>& bar = (*hub->m_Markers)[i]; Alive(bar))
+            bar->set_IgnoreClicks(ignore);
 }
 
 Ref<Game::Battle::BattlePlayer> Opponent(const Ref<BattleManager>& battle)

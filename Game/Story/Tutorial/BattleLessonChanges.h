@@ -24,6 +24,8 @@ inline bool Alive(const ScriptRuntime::Ref<NuvroEngine::Object>& object)
 NuvroEngine::Vector3 ChargeEnd(const ScriptRuntime::Ref<Game::Battle::ActionManager>& hub);
 // The end of the side's meter at its current fill.
 NuvroEngine::Vector3 MeterEnd(const ScriptRuntime::Ref<Game::Battle::ActionManager>& hub);
+// Every living marker of the side's hub ignores taps, or takes them again.
+void IgnoreMarkerTaps(const ScriptRuntime::Ref<Game::Battle::ActionManager>& hub, bool ignore);
 // The participant on the second side's hub; none without one.
 ScriptRuntime::Ref<Game::Battle::BattlePlayer> Opponent(const ScriptRuntime::Ref<Game::Battle::BattleManager>& battle);
 // At or below this share of its health a figure the lessons guard is in danger.

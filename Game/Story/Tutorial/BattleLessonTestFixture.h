@@ -50,7 +50,10 @@ inline const Vector3 kMeterStart{10, 5, 0};
 class BattleLessonTest : public ActionMarkerTest
 {
 protected:
-    explicit BattleLessonTest(std::vector<const char*> textKeys) : m_TextKeys(std::move(textKeys)) {}
+    explicit BattleLessonTest(std::vector<const char*> textKeys, int32_t firstTeamSize = 1)
+        : m_TextKeys(std::move(textKeys)), m_FirstTeamSize(firstTeamSize)
+    {
+    }
 
     void SetUp() override
     {
@@ -72,7 +75,7 @@ protected:
         Game::Figures::PlayerData::ResetStatics();
         Game::Core::PersistentAppManager::Instance()->SetActiveState(true);
 
-        SetUpFirstSideMarker(41);
+        SetUpFirstSideMarker(41, m_FirstTeamSize);
         m_Battle->m_IsStarted = true;
         m_Opponent = m_SecondActions->gameObject()->AddComponent<Game::Battle::BattlePlayer>();
         m_Manager->m_MeterBar->transform()->set_position(kMeterStart);
@@ -144,6 +147,7 @@ protected:
     }
 
     std::vector<const char*> m_TextKeys;
+    int32_t m_FirstTeamSize;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
     Game::Figures::TestSaveSystem m_Saves;
     Ref<Game::Battle::BattlePlayer> m_Opponent;

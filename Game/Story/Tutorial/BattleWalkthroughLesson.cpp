@@ -235,10 +235,7 @@ void BattleWalkthroughLesson::SetActionsLocked(bool locked)
 
 void BattleWalkthroughLesson::SetTapsSuppressed(bool suppressed)
 {
-    Ref<ActionManager> hub = Battle->FirstSideActions();
-    for (int32_t i = 0; hub->m_Markers != nullptr && i < hub->m_Markers->Count(); ++i)
-        if (const BarRef& bar = (*hub->m_Markers)[i]; BattleLessonPoints::Alive(bar))
-            bar->set_IgnoreClicks(suppressed);
+    BattleLessonPoints::IgnoreMarkerTaps(Battle->FirstSideActions(), suppressed);
     m_TapsSuppressed = suppressed;
 }
 
