@@ -50,6 +50,7 @@
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/PvpItemLesson.h"
 #include "Game/Story/Tutorial/SpecialMoveLessons.h"
+#include "Game/Story/Tutorial/SwapLesson.h"
 #include "Game/Story/Tutorial/TeamPickLessons.h"
 #include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Game/Story/Tutorial/TutorialStep.h"
@@ -312,6 +313,7 @@ ScriptRuntime::Class* LessonClass(const std::string& name)
         {"HubSlotPointerLesson", ScriptRuntime::ClassOf<HubSlotPointerLesson>()}, {"LoadoutAbilityLesson", ScriptRuntime::ClassOf<LoadoutAbilityLesson>()},
         {"ChargeBarLesson", ScriptRuntime::ClassOf<ChargeBarLesson>()},         {"AbilityResultLesson", ScriptRuntime::ClassOf<AbilityResultLesson>()},
         {"PickupTapLesson", ScriptRuntime::ClassOf<PickupTapLesson>()},         {"BattleWalkthroughLesson", ScriptRuntime::ClassOf<BattleWalkthroughLesson>()},
+        {"SwapLesson", ScriptRuntime::ClassOf<SwapLesson>()},
     };
     for (const auto& c : classes)
         if (name == c.name)
@@ -440,7 +442,8 @@ void CheckTutorialTexts(GameContentWriter& writer)
                                PvpItemLesson::kItemPromptKey, SpecialMeterLesson::kPromptKey, SpecialTapLesson::kPromptKey,
                                TeamPickPairLesson::kSelectLabelKey, TeamPickPairLesson::kEntryLabelKey, kChargeFirstTextKey, kChargeSecondTextKey,
                                AbilityResultLesson::kFirstTextKey, AbilityResultLesson::kSecondTextKey, PickupTapLesson::kTextKey,
-                               BattleWalkthroughLesson::kInfoTextKey, BattleWalkthroughLesson::kDragTextKey, BattleWalkthroughLesson::kBonusTextKey})
+                               BattleWalkthroughLesson::kInfoTextKey, BattleWalkthroughLesson::kDragTextKey, BattleWalkthroughLesson::kBonusTextKey,
+                               SwapLesson::kSwapTextKey, SwapLesson::kMeterTextKey})
         keys.push_back(prompt);
     const std::string prefix = std::string("EN ") + kTutorialSheet + " ";
     std::vector<std::string> written;

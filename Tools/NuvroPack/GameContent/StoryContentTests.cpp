@@ -164,7 +164,7 @@ TEST(StoryContent, TheTutorialsSheetHoldsAnEnglishLineForEachShownText)
     for (const char* prompt : {"MapToHubButtonPrompt", "MapToHubGatePrompt", "MapToHubItemPrompt", "MapToHubEquipPrompt", "MapToHubLastItemPrompt",
                                "PvpItemSlotPrompt", "PvpItemPrompt", "SpecialMeterPrompt", "SpecialTapPrompt", "TeamPickSelectLabel", "TeamPickEntryLabel",
                                "ChargeBarFirst", "ChargeBarSecond", "AbilityResultFirst", "AbilityResultSecond", "PickupTapPrompt", "WalkthroughInfo",
-                               "WalkthroughDrag", "WalkthroughBonus"})
+                               "WalkthroughDrag", "WalkthroughBonus", "SwapPrompt", "SwapMeterPrompt"})
         shown.push_back(prompt);
     auto texts = [&shown](const std::string& missing) {
         std::string lines = "localization.table = Common\nlocalization.table = Tutorial\nlocalization.text = FR Tutorial PvpItemPrompt Choisis\n";
