@@ -57,6 +57,15 @@ protected:
         m_Battle->m_ButtonRow = m_Row;
         for (const Ref<FigureStats>& record : {Player(), Opponent()})
             (*record->Stats.Get())[Game::Figures::kStatHealth] = kFullHealth;
+        // The battle's ability information dims the screen through a fader that has its
+        // sprite and touch area.
+        GameObjectRef fader = Made("pauseFader");
+        fader->SetActive(false);
+        fader->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        fader->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        m_Battle->m_PauseFader = fader->AddComponent<Game::Battle::ScreenFader>();
+        m_Battle->m_PauseFader->set_IgnoreTimeScale(true);
+        fader->SetActive(true);
         DetachFieldViews();
     }
     void TearDown() override
@@ -250,6 +259,8 @@ TEST_F(BattleWalkthroughLessonTest, TheWalkthroughLeadsTheFirstBattleToItsEndAnd
     EXPECT_FALSE(OpponentActs());
     EXPECT_FALSE(RosterInputOn());
     EXPECT_TRUE(m_Battle->ActionsLocked());
+    m_Battle->OpenAbilityInfo(m_Marker);
+    EXPECT_FALSE(m_Battle->IsInfoOpen()) << "the lock keeps a held press from opening the information";
     Ref<DropSpawner> spawner = DropSpawner::Instance();
     EXPECT_EQ(0.0f, spawner->CoinChance());
     EXPECT_EQ(0.0f, spawner->BonusChance());
@@ -296,15 +307,16 @@ TEST_F(BattleWalkthroughLessonTest, TheWalkthroughLeadsTheFirstBattleToItsEndAnd
     EXPECT_FLOAT_EQ(20.0f, Hint()->transform()->position().x);
     EXPECT_FLOAT_EQ(8.0f, Hint()->transform()->position().y);
 
-    m_Battle->m_IsInfoOpen = true;
+    // The held press opens the battle's ability information, which stops time itself.
+    m_Battle->OpenAbilityInfo(m_Other);
+    ASSERT_TRUE(m_Battle->IsInfoOpen());
     Frames(1);
     EXPECT_TRUE(TapsFree());
     EXPECT_EQ(nullptr, Hint());
     EXPECT_EQ(nullptr, Label());
     Frames(3);
     EXPECT_FALSE(AppActive()) << "waits while the information holds time";
-    m_Battle->m_IsInfoOpen = false;
-    NuvroEngine::Time::set_timeScale(1.0f);
+    m_Battle->CloseAbilityInfo();
     Frames(1);
     EXPECT_TRUE(AppActive());
     EXPECT_TRUE(OpponentActs());
