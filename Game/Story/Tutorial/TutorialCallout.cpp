@@ -133,9 +133,17 @@ ScriptRuntime::IEnumerator TutorialCallout::AutoHideRoutine(float seconds)
 
 void TutorialLabel::Start()
 {
+    if (m_LayerSet)
+        return;
     const int32_t layer = NuvroEngine::LayerMask::NameToLayer(System::String::New(kTutorialLayer));
     if (layer >= 0)
         Core::GameUtils::SetLayerRecursively(gameObject(), layer);
+}
+
+void TutorialLabel::SetLayer(int32_t layer)
+{
+    Core::GameUtils::SetLayerRecursively(gameObject(), layer);
+    m_LayerSet = true;
 }
 
 void TutorialLabel::SetText(Ref<System::String> text)
@@ -221,4 +229,5 @@ NUVRO_SCRIPT_CLASS(Game::Story::TutorialLabel, NuvroEngine::NovaBehaviour, "Game
     c.Method("PlayHide", &TutorialLabel::PlayHide);
     c.Method("get_Layout", &TutorialLabel::get_Layout);
     c.Method("SetLayout", &TutorialLabel::SetLayout);
+    c.Method("SetLayer", &TutorialLabel::SetLayer);
 }

@@ -85,6 +85,9 @@ public:
     // 0 puts the pointer above the text, 1 below it; both hide the extra part. The same
     // layout again changes nothing.
     void SetLayout(int32_t layout);
+    // Puts the whole label on the layer and keeps it there when the label starts, which
+    // otherwise puts a new label on the tutorial's own layer.
+    void SetLayer(int32_t layer);
 
     ScriptRuntime::Ref<NuvroEngine::Animator> Animator;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_Reserved;
@@ -93,5 +96,6 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Component> Extra;
     ScriptRuntime::Ref<NuvroEngine::Component> TextAnchor;
     int32_t Layout;
+    bool m_LayerSet;
 };
 } // namespace Game::Story

@@ -110,9 +110,17 @@ void TutorialPromptIcon::ShowArrow()
 
 void TutorialGestureHint::Start()
 {
+    if (m_LayerSet)
+        return;
     const int32_t layer = NuvroEngine::LayerMask::NameToLayer(System::String::New(kTutorialLayer));
     if (layer >= 0)
         Core::GameUtils::SetLayerRecursively(gameObject(), layer);
+}
+
+void TutorialGestureHint::SetLayer(int32_t layer)
+{
+    Core::GameUtils::SetLayerRecursively(gameObject(), layer);
+    m_LayerSet = true;
 }
 
 void TutorialGestureHint::HideAll()
@@ -247,6 +255,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::TutorialGestureHint, NuvroEngine::NovaBehaviour,
     c.Method("ShowTapAt", &TutorialGestureHint::ShowTapAt);
     c.Method("ShowDrag", &TutorialGestureHint::ShowDrag);
     c.Method("ShowArrow", &TutorialGestureHint::ShowArrow);
+    c.Method("SetLayer", &TutorialGestureHint::SetLayer);
     c.Method("ShowMarkerA", &TutorialGestureHint::ShowMarkerA);
     c.Method("ShowMarkerB", &TutorialGestureHint::ShowMarkerB);
     c.Method("ShowMarkerC", &TutorialGestureHint::ShowMarkerC);

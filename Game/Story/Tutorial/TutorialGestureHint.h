@@ -63,6 +63,9 @@ public:
     void ShowMarkerC(float x, float y, float z);
 
     static float ArrowAngle(int32_t direction);
+    // Puts the whole hint on the layer and keeps it there when the hint starts, which
+    // otherwise puts a new hint on the tutorial's own layer.
+    void SetLayer(int32_t layer);
 
     ScriptRuntime::IEnumerator DragLoop(NuvroEngine::Vector3 from, NuvroEngine::Vector3 to, float speed, float delay);
 
@@ -73,6 +76,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Animator> MarkerAnimator;
     ScriptRuntime::Ref<ScriptRuntime::Object> m_Reserved;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_DragLoop;
+    bool m_LayerSet;
 
 private:
     void ShowMarker(const char* state, float x, float y, float z);

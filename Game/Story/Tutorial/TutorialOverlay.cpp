@@ -179,7 +179,7 @@ Ref<TutorialGestureHint> TutorialOverlay::SpawnHintAt(const TransformRef& target
     Ref<TutorialGestureHint> hint = Game::Core::ObjectPool::SpawnByName<TutorialGestureHint>(System::String::New(kHintPoolName), Vector3{});
     Ref<NuvroEngine::Camera> targetCamera = RequireCameraFor(target->gameObject());
     Ref<ToolkitCameraComponent> overlayCamera = CameraFor(RequireToolkitCamera(targetCamera));
-    Game::Core::GameUtils::SetLayerRecursively(hint->gameObject(), LayerOf(overlayCamera));
+    hint->SetLayer(LayerOf(overlayCamera));
     const Vector3 converted = Convert(target, targetCamera, overlayCamera);
     placed = Vector3{converted.x + dx, converted.y + dy, HintZ(overlayCamera)};
     return hint;
@@ -223,7 +223,7 @@ void TutorialOverlay::ShowDragHint(TransformRef from, TransformRef to)
     if (deciding == nullptr)
         deciding = ToolkitCameraOf(toCamera);
     Ref<ToolkitCameraComponent> overlayCamera = overlay->CameraFor(deciding);
-    Game::Core::GameUtils::SetLayerRecursively(overlay->tapHint->gameObject(), overlay->LayerOf(overlayCamera));
+    overlay->tapHint->SetLayer(overlay->LayerOf(overlayCamera));
     const Vector3 start = Convert(from, fromCamera, overlayCamera);
     const Vector3 end = Convert(to, toCamera, overlayCamera);
     const float z = HintZ(overlayCamera);
@@ -248,7 +248,7 @@ void TutorialOverlay::ShowLabel(Ref<System::String> text, TransformRef target, i
     label->SetLayout(layout);
     Ref<NuvroEngine::Camera> targetCamera = RequireCameraFor(target->gameObject());
     Ref<ToolkitCameraComponent> overlayCamera = overlay->CameraFor(ToolkitCameraOf(targetCamera));
-    Game::Core::GameUtils::SetLayerRecursively(label->gameObject(), overlay->LayerOf(overlayCamera));
+    label->SetLayer(overlay->LayerOf(overlayCamera));
     const Vector3 converted = Convert(target, targetCamera, overlayCamera);
     label->transform()->set_position(Vector3{converted.x + dx, converted.y + dy, HintZ(overlayCamera)});
     overlay->m_Labels.push_back(label);

@@ -41,6 +41,30 @@ TEST_F(TutorialOverlayTest, EachTargetGoesToTheCameraItsOwnTwoDCameraScalesLike)
     EXPECT_TRUE(m_Overlay->Labels().empty());
 }
 
+TEST_F(TutorialOverlayTest, AHintOrLabelKeepsTheLayerOfItsOverlayCameraWhenItStarts)
+{
+    // The widgets' own start puts a new one on the tutorial's layer, which exists here.
+    m_Fakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object* name) {
+        const std::string text = static_cast<System::String*>(name)->ToUtf8();
+        return text == TutorialOverlay::kLayerA ? kLayerA : text == TutorialOverlay::kLayerB ? kLayerB : text == Game::Story::kTutorialLayer ? 13 : -1;
+    });
+    TutorialOverlay::ShowPointer(Target("pointed", kFixedLayer, Vector3{0, 0, 0})->transform(), 1, 0, 0, 0);
+    TutorialOverlay::ShowArrow(Target("tapped", kScalingLayer, Vector3{1, 1, 0})->transform(), 0, 0, 0);
+    TutorialOverlay::ShowLabel(System::String::New("text"), Target("labelled", kFixedLayer, Vector3{2, 3, 0})->transform(), 0, 0, 0, 0);
+    m_Loop.Frame(0.02);
+    EXPECT_EQ(kLayerA, m_Overlay->arrowHint->gameObject()->layer());
+    EXPECT_EQ(kLayerB, m_Overlay->tapHint->gameObject()->layer());
+    EXPECT_EQ(kLayerA, m_Overlay->Labels().back()->gameObject()->layer());
+
+    TutorialOverlay::ShowDragHint(Target("from", kFixedLayer, Vector3{0, 0, 0})->transform(), Target("to", kScalingLayer, Vector3{1, 0, 0})->transform());
+    m_Loop.Frame(0.02);
+    EXPECT_EQ(kLayerA, m_Overlay->tapHint->gameObject()->layer()) << "the first target's camera decides";
+    TutorialOverlay::HideArrow();
+    TutorialOverlay::HidePointer();
+    TutorialOverlay::ClearLabels();
+    m_Loop.Frame(0.02);
+}
+
 TEST_F(TutorialOverlayTest, LiftingTwoObjectsDimsOnceAndTheLastPutBackClearsOnce)
 {
     GameObjectRef first = Target("first", kScalingLayer, Vector3{2, 3, 7});
