@@ -4,7 +4,8 @@
 // opponent's participant on the second hub, pools of the pointer, the label and the
 // gesture hint (the pointer's and the label's texts record what they were set to), the
 // tutorial sheet's texts of the lessons ("<key> text") and a tap that the test presses
-// for one frame. The engine's time scale and the app's state are put back after each test.
+// for one frame; a lesson can also run as the tutorial manager's one step in the battle
+// scene. The engine's time scale and the app's state are put back after each test.
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,18 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
 #include "Game/Figures/TestSaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Game/Story/Tutorial/TutorialPointer.h"
+#include "Game/Story/Tutorial/TutorialManager.h"
 #include "Game/Story/Tutorial/TutorialStep.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "PlatformBindings/Core/LayerBindings.h"
+#include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
@@ -40,6 +45,10 @@ inline bool s_BattleLessonTapDown = false;
 inline bool BattleLessonTapDown(int32_t)
 {
     return s_BattleLessonTapDown;
+}
+inline ScriptRuntime::Object* NoBattleLessonSteps(ScriptRuntime::Object*, ScriptRuntime::Object*)
+{
+    return ScriptRuntime::NewArray<Ref<NuvroEngine::Object>>(0).DetachFloating();
 }
 
 // The layer the lessons' widgets are drawn on.
@@ -95,6 +104,13 @@ protected:
     }
     void TearDown() override
     {
+        if (m_TutorialManager != nullptr)
+        {
+            m_TutorialManager->Stop();
+            m_TutorialManager = nullptr;
+            Game::Story::TutorialManager::ResetStatics();
+            Game::FrontEnd::RecordingSceneLoader::SetFlags(false, false, false);
+        }
         Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
         for (const char* name : {"TutorialPointer", "TutorialLabel", "TutorialGestureHint"})
             for (const GameObjectRef& copy : pool->FreeObjects(name))
@@ -139,6 +155,34 @@ protected:
     static float TimeScale() { return NuvroEngine::Time::timeScale(); }
     bool OpponentActs() const { return m_Opponent->DecisionsEnabled(); }
 
+    // The step as the tutorial manager's only one in the battle scene, started by it.
+    void StartThroughManager(const Ref<Game::Story::TutorialStep>& step)
+    {
+        if (m_TutorialManager == nullptr)
+        {
+            RegisterScriptableObjectInternalCalls();
+            ScriptRuntime::AddInternalCall("NuvroEngine.Resources::LoadAll", &NoBattleLessonSteps);
+            Game::Story::TutorialManager::ResetStatics();
+            Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true);
+            m_TutorialManager = Made("tutorial")->AddComponent<Game::Story::TutorialManager>();
+        }
+        if (step->Id == nullptr)
+        {
+            step->Id = System::String::New("BattleLesson");
+            step->set_name(step->Id);
+        }
+        step->Scenes->Add(System::String::New("Battle"));
+        Ref<Game::Story::TutorialManager::StepArray> steps = ScriptRuntime::NewArray<Ref<Game::Story::TutorialStep>>(1);
+        (*steps)[0] = step;
+        m_TutorialManager->Steps = steps;
+        m_TutorialManager->set_CurrentScene(System::String::New("Battle"));
+        m_TutorialManager->TryStartStep();
+        ASSERT_EQ(step.Get(), m_TutorialManager->get_CurrentStep().Get()) << "the manager started the step";
+    }
+    // The manager cancels its step, as a scene change or its stop does.
+    void StopThroughManager() { m_TutorialManager->Stop(); }
+    static int32_t PartSaved(const char* key) { return Game::Figures::SaveSystem::GetInt(std::string(key) + Game::Story::kTutorialCompletionSuffix); }
+
     // Runs the routine and notes its end.
     ScriptRuntime::IEnumerator RunToEnd(ScriptRuntime::IEnumerator routine)
     {
@@ -151,6 +195,7 @@ protected:
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
     Game::Figures::TestSaveSystem m_Saves;
     Ref<Game::Battle::BattlePlayer> m_Opponent;
+    Ref<Game::Story::TutorialManager> m_TutorialManager;
     bool m_Ended = false;
 };
 } // namespace BattleLessonTestFixture

@@ -366,15 +366,17 @@ TEST_F(BattleWalkthroughLessonTest, TheWalkthroughLeadsTheFirstBattleToItsEndAnd
 
 TEST_F(BattleWalkthroughLessonTest, AStoppedWalkthroughPutsEverythingBack)
 {
-    StartLesson();
+    m_Lesson = NuvroEngine::ScriptableObject::CreateInstance<BattleWalkthroughLesson>();
+    StartThroughManager(m_Lesson);
+    Frames(1);
     RefreshBars();
     m_Manager->UseAbility(m_Marker);
     Frames(1);
     ASSERT_EQ(0.0f, TimeScale());
     ASSERT_TRUE(m_Lesson->IsFiltered(Player(), false));
 
-    m_Lesson->OnCancelled();
-    m_Battle->StopCoroutine(m_Run);
+    StopThroughManager();
+    EXPECT_EQ(0, PartSaved(BattleWalkthroughLesson::kPartKey));
     EXPECT_EQ(1.0f, TimeScale());
     EXPECT_TRUE(AppActive());
     EXPECT_TRUE(OpponentActs());

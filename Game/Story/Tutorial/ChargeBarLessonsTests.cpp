@@ -119,13 +119,15 @@ TEST_F(ChargeBarLessonTest, TheStepStopsTimeHalfWayThroughTheChargeAndExplainsIt
 
 TEST_F(ChargeBarLessonTest, AStoppedStepPutsBackTimeTheAppsStateAndTheOpponent)
 {
-    StartLesson();
+    m_Lesson = NuvroEngine::ScriptableObject::CreateInstance<ChargeBarLesson>();
+    StartThroughManager(m_Lesson);
+    Frames(1);
     UseAbility(1.0f);
     HoldUntilPointerShows();
     ASSERT_EQ(0.0f, TimeScale());
 
-    m_Lesson->OnCancelled();
-    m_Battle->StopCoroutine(m_Run);
+    StopThroughManager();
+    EXPECT_EQ(0, PartSaved(ChargeBarLesson::kPartKey));
     EXPECT_EQ(1.0f, TimeScale());
     EXPECT_TRUE(AppActive());
     EXPECT_TRUE(OpponentActs());

@@ -11,18 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Classes/InputTimeline.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Core/Ui/TapInput.h"
 #include "Game/Figures/FigureRecords.h"
-#include "Game/Figures/SaveSystem.h"
-#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Story/Tutorial/BattleLessonTestFixture.h"
-#include "Game/Story/Tutorial/TutorialManager.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
 
 namespace
 {
@@ -31,14 +30,8 @@ using Game::Battle::DropSpawner;
 using Game::Battle::RosterCard;
 using Game::Figures::FigureStats;
 using Game::Story::SwapLesson;
-using Game::Story::TutorialManager;
 
 const Vector3 kRosterAt{-60, 40, 0};
-
-ScriptRuntime::Object* NoSwapLessonSteps(ScriptRuntime::Object*, ScriptRuntime::Object*)
-{
-    return ScriptRuntime::NewArray<Ref<NuvroEngine::Object>>(0).DetachFloating();
-}
 
 class SwapLessonTest : public BattleLessonTest
 {
@@ -79,13 +72,6 @@ protected:
     }
     void TearDown() override
     {
-        if (m_TutorialManager != nullptr)
-        {
-            m_TutorialManager->Stop();
-            m_TutorialManager = nullptr;
-            TutorialManager::ResetStatics();
-            Game::FrontEnd::RecordingSceneLoader::SetFlags(false, false, false);
-        }
         if (m_Lesson != nullptr)
         {
             m_Lesson->OnCancelled();
@@ -107,28 +93,6 @@ protected:
         m_Lesson = NuvroEngine::ScriptableObject::CreateInstance<SwapLesson>();
         ASSERT_TRUE(m_Lesson->CanStart());
         m_Run = m_Battle->StartCoroutine(RunToEnd(m_Lesson->RunPart(0)));
-        Frames(1);
-    }
-    // The lesson's step brought in by the tutorial manager in the battle scene.
-    void StartThroughManager()
-    {
-        if (m_TutorialManager == nullptr)
-        {
-            RegisterScriptableObjectInternalCalls();
-            ScriptRuntime::AddInternalCall("NuvroEngine.Resources::LoadAll", &NoSwapLessonSteps);
-            TutorialManager::ResetStatics();
-            Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true);
-            m_TutorialManager = Made("tutorial")->AddComponent<TutorialManager>();
-        }
-        m_Lesson = NuvroEngine::ScriptableObject::CreateInstance<SwapLesson>();
-        m_Lesson->Id = System::String::New("Swap");
-        m_Lesson->set_name(System::String::New("Swap"));
-        m_Lesson->Scenes->Add(System::String::New("Battle"));
-        Ref<TutorialManager::StepArray> steps = ScriptRuntime::NewArray<Ref<Game::Story::TutorialStep>>(1);
-        (*steps)[0] = m_Lesson;
-        m_TutorialManager->Steps = steps;
-        m_TutorialManager->set_CurrentScene(System::String::New("Battle"));
-        m_TutorialManager->TryStartStep();
         Frames(1);
     }
     // The game as the lesson leaves it at a moment, in one line.
@@ -173,6 +137,32 @@ protected:
             Step(1.0 / 50.0);
         return !m_Battle->IsPaused();
     }
+    // What a press at the timeline's screen point reaches: a card of the open roster, then
+    // the roster's own touch area; a card that takes no touches gets no press. The screen
+    // shows a point p of the battle's interface at (2 p.x + 400, 360 - 2 p.y), counted
+    // from its top left.
+    std::string Press(float x, float y)
+    {
+        const Vector3 at{(x - 400.0f) / 2.0f, (360.0f - y) / 2.0f, 0};
+        auto near = [&at](Vector3 p) { return std::fabs(p.x - at.x) <= 6.0f && std::fabs(p.y - at.y) <= 6.0f; };
+        for (int32_t i = 0; m_Roster->IsExpanded() && i < m_Roster->CardCount(); ++i)
+        {
+            const Ref<RosterCard> card = m_Roster->CardAt(i);
+            if (!card->gameObject()->activeInHierarchy() || !near(card->transform()->position()))
+                continue;
+            const std::string name = card->Stats() == First(0) ? "active card" : "other card";
+            if (!card->m_TouchBehaviour->enabled())
+                return name + " (shut)";
+            m_Roster->OnPressed(card->m_TouchItem);
+            return name;
+        }
+        if (near(m_Roster->transform()->position()))
+        {
+            m_Roster->OnPressed(m_Roster->m_TouchItem);
+            return "roster";
+        }
+        return "(nothing)";
+    }
     static void ExpectAt(Vector3 expected, const Ref<NuvroEngine::Component>& shown, const char* what)
     {
         ASSERT_NE(nullptr, shown) << what;
@@ -184,7 +174,6 @@ protected:
     Ref<SwapLesson> m_Lesson;
     Ref<NuvroEngine::Coroutine> m_Run;
     Ref<Game::Battle::TeamRoster> m_Roster;
-    Ref<TutorialManager> m_TutorialManager;
 };
 
 TEST_F(SwapLessonTest, TheLessonRunsFromTheMetersShareThroughTheRostersSwapToTheMetersText)
@@ -338,8 +327,9 @@ TEST_F(SwapLessonTest, AStopThroughTheTutorialManagerPutsBackWhatTheLessonChange
     for (const auto& c : cases)
     {
         m_Manager->SetMeterFraction(c.meter);
-        StartThroughManager();
-        ASSERT_EQ(m_Lesson.Get(), m_TutorialManager->get_CurrentStep().Get()) << c.when;
+        m_Lesson = NuvroEngine::ScriptableObject::CreateInstance<SwapLesson>();
+        StartThroughManager(m_Lesson);
+        Frames(1);
         if (c.open)
         {
             OpenRoster();
@@ -348,12 +338,12 @@ TEST_F(SwapLessonTest, AStopThroughTheTutorialManagerPutsBackWhatTheLessonChange
         }
         EXPECT_NE("running, app on, opponent acts, roster on, markers open", State()) << c.when;
 
-        m_TutorialManager->Stop();
+        StopThroughManager();
         Frames(1);
         EXPECT_EQ("running, app on, opponent acts, roster on, markers open", State()) << c.when;
         EXPECT_EQ(nullptr, Hint()) << c.when;
         EXPECT_EQ(nullptr, Label()) << c.when;
-        EXPECT_EQ(0, Game::Figures::SaveSystem::GetInt(std::string(SwapLesson::kPartKey) + Game::Story::kTutorialCompletionSuffix)) << c.when;
+        EXPECT_EQ(0, PartSaved(SwapLesson::kPartKey)) << c.when;
         EXPECT_FALSE(m_Lesson->IsCompleted()) << c.when;
 
         if (m_Roster->IsExpanded())
@@ -364,3 +354,95 @@ TEST_F(SwapLessonTest, AStopThroughTheTutorialManagerPutsBackWhatTheLessonChange
     }
 }
 } // namespace
+
+// The swap lesson run by the tutorial manager on one run of the player's input timeline (the
+// launcher's -input file): a press on the roster before the battle runs does nothing, the
+// roster opened at the prompt, a press on the active figure's shut card does nothing, the
+// other figure's card picked, the meter's text tapped away, and the battle then played to its
+// end by the opponent's knock-out. The game's state is noted after each of the player's
+// touches; at the end the battle is won, the part saved and nothing of the lesson in force.
+TEST_F(SwapLessonTest, ASeededTimelineOfThePlayersTouchesRunsTheLessonToTheBattlesEnd)
+{
+    NuvroEngine::Random::InitState(7);
+    const std::string text = R"({"events": [
+  {"time": 0.10, "type": "touch", "phase": "began", "finger": 0, "x": 280, "y": 280},
+  {"time": 0.14, "type": "touch", "phase": "ended", "finger": 0, "x": 280, "y": 280},
+  {"time": 0.60, "type": "touch", "phase": "began", "finger": 0, "x": 280, "y": 280},
+  {"time": 0.64, "type": "touch", "phase": "ended", "finger": 0, "x": 280, "y": 280},
+  {"time": 1.40, "type": "touch", "phase": "began", "finger": 0, "x": 280, "y": 280},
+  {"time": 1.44, "type": "touch", "phase": "ended", "finger": 0, "x": 280, "y": 280},
+  {"time": 1.60, "type": "touch", "phase": "began", "finger": 0, "x": 272, "y": 148},
+  {"time": 1.64, "type": "touch", "phase": "ended", "finger": 0, "x": 272, "y": 148},
+  {"time": 4.00, "type": "touch", "phase": "began", "finger": 0, "x": 600, "y": 100},
+  {"time": 4.04, "type": "touch", "phase": "ended", "finger": 0, "x": 600, "y": 100}
+]})";
+    InputTimeline timeline;
+    std::string error;
+    ASSERT_TRUE(ParseInputTimeline(text.data(), text.size(), timeline, error)) << error;
+
+    m_Battle->m_IsStarted = false;
+    m_Lesson = NuvroEngine::ScriptableObject::CreateInstance<SwapLesson>();
+    StartThroughManager(m_Lesson);
+    const struct
+    {
+        double at;
+        std::function<void()> action;
+    } moments[] = {
+        {0.30, [this] { m_Battle->m_IsStarted = true; }},
+        {0.50, [this] { m_Manager->SetMeterFraction(0.2f); }},
+        {4.50,
+         [this] {
+             m_Battle->SecondFigure()->Stats()->CurrentHealth = 0;
+             m_Battle->CheckDefeat();
+         }},
+    };
+    TimelineCursor cursor(timeline);
+    size_t next = 0;
+    std::vector<std::string> states;
+    std::vector<std::string> pressed;
+    for (int frame = 0; frame * 0.02 < 5.5; ++frame)
+    {
+        const double now = frame * 0.02;
+        while (next < std::size(moments) && moments[next].at <= now + 1e-9)
+            moments[next++].action();
+        bool ended = false;
+        while (const TimelineEvent* event = cursor.NextDue(now + 1e-9))
+        {
+            if (event->type != TimelineEventType::kTouch)
+                continue;
+            if (event->phase == TimelineTouchPhase::kBegan)
+            {
+                s_BattleLessonTapDown = true;
+                pressed.push_back(Press(static_cast<float>(event->x), static_cast<float>(event->y)));
+            }
+            else if (event->phase == TimelineTouchPhase::kEnded)
+            {
+                if (m_Roster->IsPressed())
+                    m_Roster->OnReleased();
+                ended = true;
+            }
+        }
+        Step(0.02);
+        s_BattleLessonTapDown = false;
+        if (ended)
+            states.push_back(State());
+    }
+
+    EXPECT_EQ((std::vector<std::string>{"roster", "roster", "active card (shut)", "other card", "(nothing)"}), pressed);
+    EXPECT_EQ((std::vector<std::string>{
+                  "running, app on, opponent acts, roster off, markers open", // before the battle runs
+                  "stopped, app off, opponent acts, roster on, markers shut", // the roster opened at the prompt
+                  "stopped, app off, opponent acts, roster on, markers shut", // the shut card
+                  "running, app off, opponent acts, roster off, markers open", // the pick: the battle's swap runs
+                  "running, app on, opponent acts, roster on, markers open",  // the meter's text tapped away
+              }),
+              states);
+    EXPECT_EQ(First(1), Active());
+    ASSERT_NE(nullptr, Game::Battle::BattleManager::LastResult()) << "the knock-out ended the battle";
+    EXPECT_TRUE(Game::Battle::BattleManager::LastResult()->Won());
+    EXPECT_EQ(1, PartSaved(SwapLesson::kPartKey));
+    EXPECT_EQ(nullptr, m_TutorialManager->get_CurrentStep().Get());
+    EXPECT_EQ(nullptr, Hint());
+    EXPECT_EQ(nullptr, Label());
+    EXPECT_EQ(1.0f, TimeScale());
+}
