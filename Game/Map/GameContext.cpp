@@ -158,6 +158,7 @@ void GameContext::ctor()
     HudWidgets = ScriptRuntime::New<WidgetList>();
     CameraAngles = ScriptRuntime::New<AngleList>();
     Zones = ScriptRuntime::NewArray<Ref<MapZone>>(0);
+    Triggers = ScriptRuntime::New<TriggerList>();
     MusicVolume = 1.0f;
     TapsEnabled = true;
 }
@@ -395,6 +396,10 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("OnTeleportRequestReceived", &GameContext::OnTeleportRequestReceived);
     c.Method("OnBattleRequested", &GameContext::OnBattleRequested);
     c.Method("OpenCollectionScene", &GameContext::OpenCollectionScene);
+    c.Field("Triggers", &GameContext::Triggers);
+    c.Method("RegisterTrigger", &GameContext::RegisterTrigger);
+    c.Method("UnregisterTrigger", &GameContext::UnregisterTrigger);
+    c.Method("FindTrigger", &GameContext::FindTrigger);
     c.Method("DrawTeamSize", &GameContext::DrawTeamSize);
     c.Method("FillOpponentTeam", &GameContext::FillOpponentTeam);
 }

@@ -291,6 +291,13 @@ public:
     // running map task's id when the task names the encounter's place (else -1, and the
     // task ends), and the map is left for the battle scene.
     void OnBattleRequested(ScriptRuntime::Ref<BattleRequest> request);
+    // The conversation triggers of the scene, each kept once: a trigger registered again
+    // stays where it is, unregistering takes its first place out, and the lookup gives the
+    // first whose key is the text (compared ordinally), none for any other.
+    using TriggerList = System::Collections::Generic::List<ScriptRuntime::Ref<MapUsable>>;
+    void RegisterTrigger(ScriptRuntime::Ref<MapUsable> trigger);
+    void UnregisterTrigger(ScriptRuntime::Ref<MapUsable> trigger);
+    ScriptRuntime::Ref<MapUsable> FindTrigger(ScriptRuntime::Ref<System::String> key);
     // Opens the item scene with the object from the map's collection.
     void OpenCollectionScene(ScriptRuntime::Ref<NuvroEngine::Object> item);
 
@@ -428,6 +435,7 @@ public:
     ScriptRuntime::Ref<WidgetList> HudWidgets;
     bool Leaving;
     ScriptRuntime::Ref<CharacterList> CharacterObjects;
+    ScriptRuntime::Ref<TriggerList> Triggers;
     int32_t m_CurrentMode;
     int32_t OpenLandmarkState;
     bool HoldA;

@@ -127,6 +127,38 @@ void GameContext::OnBattleRequested(Ref<BattleRequest> request)
     Game::FrontEnd::SceneLoader::LoadScene(kBattleSceneName, true);
 }
 
+void GameContext::RegisterTrigger(Ref<MapUsable> trigger)
+{
+    if (!Triggers->Contains(trigger))
+        Triggers->Add(trigger);
+}
+
+void GameContext::UnregisterTrigger(Ref<MapUsable> trigger)
+{
+    const int32_t index = Triggers->IndexOf(trigger);
+    if (index >= 0)
+        Triggers->RemoveAt(index);
+}
+
+Ref<MapUsable> GameContext::FindTrigger(Ref<System::String> key)
+{
+    // Ordinal equality: two missing keys are equal, a missing key equals no text.
+    for (const Ref<MapUsable>& trigger : *Triggers)
+    {
+        if (trigger == nullptr)
+            continue;
+        if (key == nullptr || trigger->Key == nullptr)
+        {
+            if (key == nullptr && trigger->Key == nullptr)
+                return trigger;
+            continue;
+        }
+        if (trigger->Key->ToUtf8() == key->ToUtf8())
+            return trigger;
+    }
+    return nullptr;
+}
+
 void GameContext::OpenCollectionScene(Ref<NuvroEngine::Object> item)
 {
     ItemSceneHandOver* handOver = ItemSceneHandOver::Installed();

@@ -132,6 +132,39 @@ TEST_F(GameContextMapRequestsTest, NothingIsUsedWhileThePlayerMayNotActNorAfterT
     EXPECT_EQ(1, trigger->uses) << "a message without its object is ignored";
 }
 
+TEST_F(GameContextMapRequestsTest, TheTriggersAreKeptOnceAndFoundByTheFirstOrdinallyEqualKey)
+{
+    const auto keyed = [this](const char* name, const char* key) {
+        Ref<Game::Map::TestMapUsable> trigger = MakeUsable(name, {0.0f, 0.0f, 0.0f}, nullptr);
+        trigger->Key = key != nullptr ? System::String::New(key) : nullptr;
+        return Ref<Game::Map::MapUsable>(trigger);
+    };
+    Ref<Game::Map::MapUsable> harbour = keyed("Harbour", "Harbour");
+    Ref<Game::Map::MapUsable> secondHarbour = keyed("Second Harbour", "Harbour");
+    Ref<Game::Map::MapUsable> unkeyed = keyed("Unkeyed", nullptr);
+    Ref<Game::Map::MapUsable> empty = keyed("Empty", "");
+    for (const Ref<Game::Map::MapUsable>& trigger : {harbour, secondHarbour, harbour, unkeyed, empty})
+        m_Context->RegisterTrigger(trigger);
+    EXPECT_EQ(4, m_Context->Triggers->Count()) << "a trigger registered again is kept once";
+
+    struct Case
+    {
+        const char* key;
+        Game::Map::MapUsable* expected;
+    };
+    const Case cases[] = {
+        {"Harbour", harbour.Get()}, {"harbour", nullptr}, {"Harbour ", nullptr}, {"", empty.Get()}, {nullptr, unkeyed.Get()}, {"Park", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, m_Context->FindTrigger(c.key != nullptr ? System::String::New(c.key) : nullptr).Get()) << (c.key ? c.key : "(none)");
+
+    m_Context->UnregisterTrigger(harbour);
+    m_Context->UnregisterTrigger(harbour);
+    m_Context->UnregisterTrigger(keyed("Stranger", "Harbour"));
+    EXPECT_EQ(secondHarbour.Get(), m_Context->FindTrigger(System::String::New("Harbour")).Get());
+    EXPECT_EQ(3, m_Context->Triggers->Count());
+}
+
 TEST_F(GameContextMapRequestsTest, ASceneChangeRequestLeavesForItsSceneWithItsSpawnObjectAndFlagOnce)
 {
     Publish(ScriptRuntime::New<Game::Map::SceneChangeRequest>(System::String::New("Harbour"), System::String::New("Gate"), true));

@@ -34,6 +34,7 @@ void ItemSceneHandOver::Install(ItemSceneHandOver* handOver)
 NUVRO_SCRIPT_CLASS(Game::Map::MapUsable, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapUsable")
 {
     c.Field("Node", &Game::Map::MapUsable::Node);
+    c.Field("Key", &Game::Map::MapUsable::Key);
     c.Method("Use", &Game::Map::MapUsable::Use).Virtual();
 }
 NUVRO_SCRIPT_CLASS(Game::Map::TriggerTappedMessage, Game::Core::GameMessage, "Game.Map.dll", "Game.Map", "TriggerTappedMessage")

@@ -21,13 +21,15 @@
 namespace Game::Map
 {
 // A map object the avatar walks to and then uses: a conversation trigger fires, a sign
-// opens. The base form does nothing when used.
+// opens. The key names a conversation trigger among those the scene controller keeps. The
+// base form does nothing when used.
 class MapUsable : public NuvroEngine::NovaBehaviour
 {
 public:
     virtual void Use() {}
 
     ScriptRuntime::Ref<MapNodeBase> Node;
+    ScriptRuntime::Ref<System::String> Key;
 };
 
 class TriggerTappedMessage : public Game::Core::GameMessage
