@@ -40,8 +40,10 @@ void GameContext::OnCharacterTapped(Ref<NuvroEngine::Component> character)
 
 void GameContext::UseCharacter(Ref<NuvroEngine::Component> character)
 {
-    PathFinder->TurnTowards(character->transform());
     MapStoryLink* story = MapStoryLink::Installed();
+    if (story != nullptr)
+        story->FaceCharacterTowards(character, PathFinder->transform());
+    PathFinder->TurnTowards(character->transform());
     Ref<Game::Missions::MissionEntry> entry = story != nullptr ? story->MissionEntryAt(character) : nullptr;
     if (entry != nullptr)
         StartCoroutine(NpcConversationRoutine(entry, character));

@@ -93,6 +93,7 @@ TEST_F(GameContextRequestsTest, ACharacterIsTalkedToAtOnceNearByAndAfterTheWalkF
     {
         m_Avatar->walks.clear();
         m_Avatar->facings.clear();
+        m_Story.characterFacings.clear();
         m_Story.dialogues.clear();
         m_Story.missionEntries.clear();
         TestResourceTable::Loads().clear();
@@ -111,6 +112,9 @@ TEST_F(GameContextRequestsTest, ACharacterIsTalkedToAtOnceNearByAndAfterTheWalkF
         }
         ASSERT_EQ(1u, m_Avatar->facings.size());
         EXPECT_EQ(m_Character->transform().Get(), m_Avatar->facings[0]);
+        ASSERT_EQ(1u, m_Story.characterFacings.size()) << "the character turns to the avatar too";
+        EXPECT_EQ(m_Character.Get(), m_Story.characterFacings[0].first);
+        EXPECT_EQ(m_Avatar->transform().Get(), m_Story.characterFacings[0].second);
         if (c.mission)
             EXPECT_EQ(1, CharacterTalksLoaded()) << "the mission's talk, one of the four";
         else

@@ -13,6 +13,7 @@
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Map
 {
@@ -82,6 +83,12 @@ public:
     {
         (void)character, (void)state, (void)arenaId;
         return false;
+    }
+    // Turns the character (a map character) to face the target, as its data allows, before
+    // it is talked to. Nothing here.
+    virtual void FaceCharacterTowards(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<NuvroEngine::Transform> target)
+    {
+        (void)character, (void)target;
     }
     // Closes the dialogue screen for good, as the map is left. Nothing here.
     virtual void CloseDialogueForLeaving() {}

@@ -367,6 +367,10 @@ public:
         preparedBattles.push_back({character.Get(), state.Get(), arenaId});
         return battleReady;
     }
+    void FaceCharacterTowards(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<NuvroEngine::Transform> target) override
+    {
+        characterFacings.push_back({character.Get(), target.Get()});
+    }
     void CloseDialogueForLeaving() override { ++dialogueClosings; }
     void ListenToRequests(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> context, bool listen) override
     {
@@ -403,6 +407,8 @@ public:
     bool battleReady = true;
     std::vector<PreparedBattle> preparedBattles;
     int dialogueClosings = 0;
+    // Each character turned, with what it was turned to.
+    std::vector<std::pair<ScriptRuntime::Object*, ScriptRuntime::Object*>> characterFacings;
     std::vector<bool> listening;
     bool guideAllowsMapTaps = false;
     bool dialogueShown = false;
