@@ -19,6 +19,7 @@ uint64_t s_ContextGeneration = 0;
 bool s_IntroPlayed = false;
 std::string s_SpawnObjectName;
 bool s_StartedAtStartNode = false;
+bool s_MapProgressPending = false;
 bool s_HasReturnPosition = false;
 NuvroEngine::Vector3 s_ReturnPosition{};
 int32_t s_ReturnCameraAngle = 0;
@@ -125,6 +126,7 @@ void GameContext::ResetStatics()
     s_IntroPlayed = false;
     s_SpawnObjectName.clear();
     s_StartedAtStartNode = false;
+    s_MapProgressPending = false;
     s_HasReturnPosition = false;
     s_ReturnPosition = NuvroEngine::Vector3{};
     s_ReturnCameraAngle = 0;
@@ -199,6 +201,16 @@ bool GameContext::StartedAtStartNode()
 void GameContext::SetStartedAtStartNode(bool started)
 {
     s_StartedAtStartNode = started;
+}
+
+bool GameContext::MapProgressPending()
+{
+    return s_MapProgressPending;
+}
+
+void GameContext::SetMapProgressPending(bool pending)
+{
+    s_MapProgressPending = pending;
 }
 
 const ScriptRuntime::Ref<GameContext::CharacterList>& GameContext::Characters()

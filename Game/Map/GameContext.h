@@ -60,6 +60,10 @@ public:
     static void SetSpawnObjectName(const std::string& name);
     static bool StartedAtStartNode();
     static void SetStartedAtStartNode(bool started);
+    // Set for the next map start to report one step of the map's mission progress; the
+    // start clears it as it reports.
+    static bool MapProgressPending();
+    static void SetMapProgressPending(bool pending);
 
     // The scene's controller: its statics, zones, camera angles and marker.
     static constexpr const char* kAvatarPositionKey = "MapAvatarPosition";
@@ -107,6 +111,7 @@ public:
     static constexpr const char* kIntroLog = "GameContext: playing the map introduction";
     static constexpr const char* kIntroConversationName = "MapIntroduction";
     static constexpr const char* kStoryConversationFolder = "Conversations/Story/";
+    static constexpr const char* kMapProgressKey = "MapVisit";
 
     void Awake();
     void OnEnable();

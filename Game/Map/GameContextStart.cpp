@@ -1,9 +1,9 @@
 // The scene controller's start: it waits for the scene loader and the avatar, puts an
 // avatar that only reaches the start node through closed nodes on that node, turns the
 // avatar as the last scene asked, takes the zone it stands in, starts the zone's music,
-// hides the tap marker, follows the day clock with the zone music, plays the map's
-// introduction on the first start only, checks the figure collection and then tracks the
-// zones. Enabled, it takes the touch camera's taps and the story's requests.
+// hides the tap marker, reports a pending step of the map's mission progress, follows the
+// day clock with the zone music, plays the map's introduction on the first start only,
+// checks the figure collection and then tracks the zones. Enabled, it takes the touch camera's taps and the story's requests.
 
 #include "Game/Map/GameContext.h"
 
@@ -14,6 +14,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/MapStoryLink.h"
+#include "Game/Missions/MissionServices.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Input.h"
@@ -108,6 +109,11 @@ ScriptRuntime::IEnumerator GameContext::Start()
         TapMarker = TapMarkerObject->GetComponent<Game::FrontEnd::MenuPanel>();
         if (TapMarker != nullptr)
             TapMarker->gameObject()->SetActive(false);
+    }
+    if (MapProgressPending())
+    {
+        SetMapProgressPending(false);
+        Game::Missions::MissionServices::Current().ReportProgress(kMapProgressKey, 1);
     }
     while (StartTitleTransitionRuns())
         co_yield nullptr;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Map/MapControllerTestSupport.h"
+#include "Game/Missions/TestMissionServices.h"
 
 namespace
 {
@@ -99,6 +101,20 @@ TEST_F(GameContextStartTest, TheIntroductionIsPlayedOnTheFirstStartOnly)
     RunStart();
     EXPECT_TRUE(m_Context->get_ZoneTracking());
     EXPECT_EQ(1, TestResourceTable::LoadsOf(kIntroPath)) << "not again";
+}
+
+TEST_F(GameContextStartTest, APendingStepOfTheMapsMissionProgressIsReportedByOneStartOnly)
+{
+    Game::Missions::TestMissionServices missions;
+    const std::string report = std::string("progress ") + GameContext::kMapProgressKey + " 1";
+    GameContext::SetMapProgressPending(true);
+    RunStart();
+    EXPECT_EQ(1, std::count(missions.calls.begin(), missions.calls.end(), report));
+    EXPECT_FALSE(GameContext::MapProgressPending());
+
+    RenewController();
+    RunStart();
+    EXPECT_EQ(1, std::count(missions.calls.begin(), missions.calls.end(), report)) << "nothing pending the next time";
 }
 
 TEST_F(GameContextStartTest, TapsOfTheTouchCameraReachTheControllerWhileItIsEnabled)
