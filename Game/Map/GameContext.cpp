@@ -321,6 +321,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("StopMusicSourceA", &GameContext::StopMusicSourceA);
     c.Method("StopMusicSourceB", &GameContext::StopMusicSourceB);
     c.Method("SetPaused", &GameContext::SetPaused);
+    c.Method("SetMenuButtonVisible", &GameContext::SetMenuButtonVisible);
+    c.Method("SetMapButtonVisible", &GameContext::SetMapButtonVisible);
     c.Method("PruneVoices", &GameContext::PruneVoices);
     c.Method("StopVoices", &GameContext::StopVoices);
     c.Method("CrossfadeMusicRoutine", &GameContext::CrossfadeMusicRoutine);

@@ -399,6 +399,10 @@ public:
 
     // Shows or hides the HUD group; nothing without one.
     void SetHudVisible(bool visible);
+    // Shows or hides the HUD's first (menu) and second (map) button objects; nothing
+    // without a HUD or the button.
+    void SetMenuButtonVisible(bool visible);
+    void SetMapButtonVisible(bool visible);
     // Activates or deactivates the two map-interface objects (those that are set).
     void SetInterfaceObjectsActive(bool active);
     // Opens the tower screen at the location, entered through the map.

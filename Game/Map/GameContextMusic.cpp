@@ -1,7 +1,8 @@
 // The scene controller's music, pause and voices. One clip plays at a time on one of the
 // two music sources, the one whose object is active; a new clip cuts over or cross-fades
 // to the other source. The zone's clip comes from the zone music table by the zone and
-// the half of the day. Pausing stops the game clock and turns the music down; voices are
+// the half of the day. Pausing stops the game clock and turns the music down (the HUD's
+// menu and map buttons are shown or hidden on their own); voices are
 // kept with the clip each played when it was tracked, so that a reused or stopped source
 // counts as finished.
 
@@ -103,6 +104,29 @@ void GameContext::StopMusicSourceA()
 void GameContext::StopMusicSourceB()
 {
     MusicSourceB->Stop();
+}
+
+namespace
+{
+void SetHudButtonActive(Ref<NuvroEngine::GameObject> GameHud::* button, bool visible)
+{
+    Ref<GameHud> hud = GameHud::Instance();
+    if (!NuvroEngine::Object::op_Implicit(hud.Get()))
+        return;
+    const Ref<NuvroEngine::GameObject>& object = hud.Get()->*button;
+    if (NuvroEngine::Object::op_Implicit(object.Get()))
+        object->SetActive(visible);
+}
+} // namespace
+
+void GameContext::SetMenuButtonVisible(bool visible)
+{
+    SetHudButtonActive(&GameHud::primaryButton, visible);
+}
+
+void GameContext::SetMapButtonVisible(bool visible)
+{
+    SetHudButtonActive(&GameHud::secondaryButton, visible);
 }
 
 void GameContext::SetPaused(bool paused)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -230,5 +231,22 @@ TEST_F(GameContextMusicTest, AVoiceCountsWhileItsSourcePlaysItsClipAndAReusedSto
     NuvroEngine::DestroyFakeEngineObject(gone.Get());
     EXPECT_FALSE(m_Context->IsVoicePlaying()) << "a destroyed source has finished";
     EXPECT_EQ(0, m_Context->Voices->Count());
+}
+TEST_F(GameContextMusicTest, TheHudsMenuAndMapButtonsShowAndHideOnTheirOwn)
+{
+    // Without a HUD, or without the button, nothing is shown or hidden.
+    m_Context->SetMenuButtonVisible(false);
+    Ref<Game::Map::GameHud> hud = Make("HUD")->AddComponent<Game::Map::GameHud>();
+    hud->primaryButton = Make("Menu Button");
+    hud->secondaryButton = Make("Map Button");
+    m_Context->SetMenuButtonVisible(false);
+    EXPECT_FALSE(hud->primaryButton->activeSelf());
+    EXPECT_TRUE(hud->secondaryButton->activeSelf());
+    m_Context->SetMapButtonVisible(false);
+    m_Context->SetMenuButtonVisible(true);
+    EXPECT_TRUE(hud->primaryButton->activeSelf());
+    EXPECT_FALSE(hud->secondaryButton->activeSelf());
+    hud->secondaryButton = nullptr;
+    m_Context->SetMapButtonVisible(true);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The scene controller's start: it waits for the scene loader and the avatar, puts an
 // avatar that only reaches the start node through closed nodes on that node, turns the
-// avatar as the last scene asked, takes the zone it stands in, starts the zone's music,
+// avatar as the last scene asked, takes the zone it stands in (with the camera's input
+// kept off, the HUD's counter at 0), starts the zone's music,
 // hides the tap marker, reports a pending step of the map's mission progress, follows the
 // day clock with the zone music, plays the map's introduction on the first start only,
 // checks the figure collection and then tracks the zones. Enabled, it takes the touch camera's taps and the story's requests.
@@ -12,6 +13,7 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/MissionServices.h"
@@ -91,7 +93,12 @@ ScriptRuntime::IEnumerator GameContext::Start()
         ArrivedFromListedScene = false;
     }
     if (KeepCameraInput)
+    {
+        if (Ref<GameHud> hud = GameHud::Instance(); NuvroEngine::Object::op_Implicit(hud.Get()))
+            if (Ref<Game::Collection::CounterWidget> counter = hud->get_CounterWidget(); NuvroEngine::Object::op_Implicit(counter.Get()))
+                counter->SetValue(0);
         TouchCamera->set_InputEnabled(false);
+    }
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
 
     if (Ref<GameEvents> hub = GameEvents::Current(); NuvroEngine::Object::op_Implicit(hub.Get()))

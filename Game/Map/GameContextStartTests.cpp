@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Missions/TestMissionServices.h"
 
@@ -101,6 +102,38 @@ TEST_F(GameContextStartTest, TheIntroductionIsPlayedOnTheFirstStartOnly)
     RunStart();
     EXPECT_TRUE(m_Context->get_ZoneTracking());
     EXPECT_EQ(1, TestResourceTable::LoadsOf(kIntroPath)) << "not again";
+}
+
+TEST_F(GameContextStartTest, WithTheCamerasInputKeptOffTheStartZeroesTheHudsCounterWhenThereIsOne)
+{
+    struct Case
+    {
+        const char* what;
+        bool keepInput;
+        bool counter;
+    };
+    const Case cases[] = {{"input kept off", true, true}, {"input kept off, no counter", true, false}, {"input as it is", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenewController();
+        Ref<Game::Map::GameHud> hud = Make("HUD")->AddComponent<Game::Map::GameHud>();
+        if (c.counter)
+        {
+            hud->counterWidget = Make("Counter")->AddComponent<Game::Collection::CounterWidget>();
+            hud->counterWidget->Value = 7;
+        }
+        m_Context->KeepCameraInput = c.keepInput;
+        m_Context->TouchCamera->set_InputEnabled(true);
+        RunStart();
+        EXPECT_TRUE(m_Context->get_ZoneTracking());
+        EXPECT_EQ(!c.keepInput, m_Context->TouchCamera->get_InputEnabled());
+        if (c.counter)
+        {
+            EXPECT_EQ(c.keepInput ? 0 : 7, hud->counterWidget->get_Value());
+        }
+        NuvroEngine::Object::DestroyImmediate(hud->gameObject().Get());
+    }
 }
 
 TEST_F(GameContextStartTest, APendingStepOfTheMapsMissionProgressIsReportedByOneStartOnly)

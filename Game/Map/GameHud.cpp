@@ -291,6 +291,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("pausePanel", &GameHud::pausePanel);
     c.Field("hintObject", &GameHud::hintObject);
     c.Field("figurePanel", &GameHud::figurePanel);
+    c.Field("counterWidget", &GameHud::counterWidget);
+    c.Method("get_CounterWidget", &GameHud::get_CounterWidget);
     c.Field("dialogueParent", &GameHud::dialogueParent);
     c.Field("sideButton", &GameHud::sideButton);
     c.Method("Show", &GameHud::Show);

@@ -5,6 +5,7 @@
 // and switch the widgets' input on and off to point the player at one widget. The
 // buttons' operations end by opening or closing the map hub's panel.
 
+#include "Game/Figures/Hub/CounterWidget.h"
 #include "Game/Figures/Hub/FigurePanel.h"
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/MapSceneParts.h"
@@ -87,6 +88,10 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> hintObject;
     // The figure panel, which a tap or swipe on the map closes; may be missing.
     ScriptRuntime::Ref<Game::Collection::FigurePanel> figurePanel;
+    // The counter the map zeroes when it starts with the camera's input kept off; may be
+    // missing.
+    ScriptRuntime::Ref<Game::Collection::CounterWidget> counterWidget;
+    ScriptRuntime::Ref<Game::Collection::CounterWidget> get_CounterWidget() const { return counterWidget; }
     // Where the map's conversations put their dialogue, and the side button they hide
     // while it shows.
     ScriptRuntime::Ref<NuvroEngine::Transform> dialogueParent;
