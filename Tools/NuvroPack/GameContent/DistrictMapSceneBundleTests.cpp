@@ -3,13 +3,14 @@
 // bundle's run-on-load method starts them and the saves in memory: the controller wakes
 // with the scene's pieces, puts the avatar on the start node, takes the later of the two
 // zones that hold it, plays that zone's music on the first source only, plays the
-// introduction on the first start only and then tracks the zones. Every wait has a frame
-// budget.
+// introduction on the first start only and then tracks the zones; the map characters'
+// four talks are conversations of the bundle. Every wait has a frame budget.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Application/Player/PlayerFirstScene.h"
 #include "Game/App/AssetRegistry.h"
@@ -23,6 +24,7 @@
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -31,6 +33,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -144,6 +147,17 @@ TEST_F(DistrictMapSceneBundleTest, TheMapStartsOnItsStartNodeInTheLaterZoneWithT
     EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(GameContext::kIntroSeenKey));
     EXPECT_EQ(1, log.Count(GameContext::kIntroLog));
     EXPECT_EQ(0, log.CountOfType(kLogTypeException));
+    // The four talks a map character picks from are the story's conversations at the paths
+    // the map loads them from.
+    std::vector<std::string> conversations;
+    for (int32_t talk = 1; talk <= GameContext::kCharacterConversationCount; ++talk)
+        conversations.push_back(GameContext::kCharacterConversationPrefix + std::to_string(talk));
+    for (const std::string& path : conversations)
+    {
+        Ref<Game::Story::Conversation> conversation = NuvroEngine::Resources::Load<Game::Story::Conversation>(System::String::New(path));
+        ASSERT_NE(nullptr, conversation.Get()) << path;
+        EXPECT_GT(conversation->lines->Count(), 0) << path;
+    }
 
     // A second start of the map plays no introduction.
     NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
