@@ -5,7 +5,8 @@
 // reward, the mission's unit, the events in order, the time scale kept, the release a
 // second later); a swap detaches and re-attaches it; the result takes it away; settings
 // with fewer than two types to draw warn and end, with none it goes with an error; online
-// a refused opening resumes the battle and keeps it closed.
+// a refused opening resumes the battle and keeps it closed. On the engine's physics, a
+// pointer that goes down opens it only where the camera's ray meets its own collider first.
 
 #include "Game/Battle/Drops/DropCapsule.h"
 
@@ -19,6 +20,14 @@
 #include "Game/Battle/Drops/DropCollectedEvent.h"
 #include "Game/Battle/Drops/DropsTestSupport.h"
 #include "Game/Online/TestOnlineSession.h"
+#include "Runtime/Dynamics/Bindings/TestScriptPhysics.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Vector2.h"
+#include "ScriptApi/Calls/CoreModule/CameraCalls.h"
+#include "ScriptApi/Calls/CoreModule/InputCalls.h"
+#include "ScriptApi/PhysicsModule/Physics.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 
 namespace
 {
@@ -342,5 +351,87 @@ TEST_F(DropCapsuleTest, ItGrowsToItsBaseScaleThenPunchesAndALockedRouletteStarts
     ASSERT_GE(m_Sounds->m_Requests.size(), 2u);
     EXPECT_EQ(DropCapsule::kRouletteSound, m_Sounds->m_Requests[1].name);
     EXPECT_FLOAT_EQ(DropCapsule::kQuietVolume, m_Sounds->m_Requests[1].volume) << "locked, the roulette plays quietly";
+}
+
+// The capsule on the engine's physics: a pointer that goes down is followed by a ray from
+// the player's camera, and only a ray whose first hit is the capsule's own collider opens it.
+// The camera looks along +z from the plane z = 0: the ray through the screen point
+// (500 + 100 x, 500 + 100 y) starts at (x, y, 0).
+class DropCapsuleRayTest : public WithScriptPhysics<DropCapsuleTest>
+{
+protected:
+    void SetUp() override
+    {
+        WithScriptPhysics::SetUp();
+        m_Fakes->Add<InputCalls::get_mousePosition_Injected::Signature>(InputCalls::get_mousePosition_Injected::kScriptName,
+                                                                         [this](Vector3f* position) { *position = m_Pointer; })
+            .Static();
+        m_Fakes->Add<CameraCalls::ScreenPointToRay_Injected::Signature>(CameraCalls::ScreenPointToRay_Injected::kScriptName,
+                                                                        [](ScriptRuntime::Object*, const Vector2f* screen, int32_t, ::Ray* ray) {
+                                                                            auto* out = reinterpret_cast<NuvroEngine::Ray*>(ray);
+                                                                            out->m_Origin = {(screen->x - 500.0f) / 100.0f, (screen->y - 500.0f) / 100.0f, 0.0f};
+                                                                            out->m_Direction = {0.0f, 0.0f, 1.0f};
+                                                                        });
+    }
+    static Vector3f ScreenPointOf(float x, float y) { return Vector3f(500.0f + 100.0f * x, 500.0f + 100.0f * y, 0.0f); }
+    // A settled capsule with a unit box collider 10 units in front of the camera.
+    Ref<DropCapsule> SettledCapsuleWithCollider()
+    {
+        Ref<DropCapsule> capsule = Spawn();
+        capsule->followTarget = nullptr;
+        capsule->transform()->set_position(NuvroEngine::Vector3{0.0f, 0.0f, 10.0f});
+        capsule->transform()->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+        // The pool hands the same objects out again.
+        if (capsule->GetComponent<NuvroEngine::BoxCollider>() == nullptr)
+            capsule->gameObject()->AddComponent<NuvroEngine::BoxCollider>();
+        capsule->Tap();
+        EXPECT_FALSE(capsule->IsRolling());
+        return capsule;
+    }
+
+    Vector3f m_Pointer{0.0f, 0.0f, 0.0f};
+};
+
+TEST_F(DropCapsuleRayTest, APointerDownOverTheCapsuleOpensItAndOneBesideItOrBehindAnotherColliderDoesNot)
+{
+    AddWeight(0, 10);
+    AddWeight(2, 10);
+    const struct
+    {
+        const char* what;
+        bool pointerDown;
+        bool beside;
+        bool blocked;
+        bool rosterOpen;
+        bool opens;
+    } cases[] = {
+        {"down over it", true, false, false, false, true},
+        {"up over it", false, false, false, false, false},
+        {"down beside it", true, true, false, false, false},
+        {"down over it behind a wall", true, false, true, false, false},
+        {"down over it while the roster is open", true, false, false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<DropCapsule> capsule = SettledCapsuleWithCollider();
+        Ref<NuvroEngine::GameObject> wall;
+        if (c.blocked)
+        {
+            wall = Made("Wall");
+            wall->transform()->set_position(NuvroEngine::Vector3{0.0f, 0.0f, 5.0f});
+            wall->AddComponent<NuvroEngine::BoxCollider>();
+        }
+        m_Battle->m_FirstRoster->m_IsExpanded = c.rosterOpen;
+        m_Pointer = ScreenPointOf(c.beside ? 3.0f : 0.0f, 0.0f);
+        m_PointerDown = c.pointerDown;
+        Step(1.0 / 60.0);
+        m_PointerDown = false;
+        EXPECT_EQ(c.opens, capsule->IsCollected()) << c.what;
+        m_Battle->m_FirstRoster->m_IsExpanded = false;
+        if (wall != nullptr)
+            NuvroEngine::Object::DestroyImmediate(wall.Get());
+        capsule->Despawn();
+        Step(1.0 / 60.0);
+    }
 }
 } // namespace
