@@ -60,6 +60,7 @@ ScriptRuntime::Ref<CharacterDefinition> CharacterCatalog::Find(int32_t id)
 
 NUVRO_SCRIPT_CLASS(Game::Story::CharacterFace, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "CharacterFace")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Story::CharacterFace;
     c.Field("leftFace", &CharacterFace::leftFace);
     c.Field("rightFace", &CharacterFace::rightFace);
@@ -67,6 +68,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::CharacterFace, ScriptRuntime::Object, "Game.Stor
 
 NUVRO_SCRIPT_CLASS(Game::Story::CharacterDefinition, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "CharacterDefinition")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Story::CharacterDefinition;
     c.Field("id", &CharacterDefinition::id);
     c.Field("idText", &CharacterDefinition::idText);

@@ -93,6 +93,7 @@ void TraverseDialogueItem(ScriptRuntime::Object* object, ScriptRuntime::Referenc
 NUVRO_SCRIPT_CLASS(Game::Story::DialogueItem, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "DialogueItem")
 {
     using Game::Story::DialogueItem;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Traverse(&TraverseDialogueItem);
     c.Field("kind", &DialogueItem::kind);
     c.Field("icon", &DialogueItem::icon);

@@ -222,7 +222,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::OptionBubble, NuvroEngine::NovaBehaviour, "Game.
     c.Field("secondDecoration", &OptionBubble::secondDecoration);
     c.Field("secondaryLabel", &OptionBubble::secondaryLabel);
     c.Field("available", &OptionBubble::available);
-    c.Field("item", &OptionBubble::item);
+    c.Field("item", &OptionBubble::item, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("variant", &OptionBubble::variant);
     c.Method("OnEnable", &OptionBubble::OnEnable);
     c.Method("SetEntry", &OptionBubble::SetEntry);

@@ -85,7 +85,9 @@ void WriteGreeting(GameContentWriter& writer)
     int32_t side = 0;
     for (const std::string& text : lines)
     {
-        greeting->lines->Add(StorySpeechLine(text, side));
+        Ref<ConversationLine> line = StorySpeechLine(text, side);
+        line->speakerId = side == 0 ? greeting->leftSpeakerId : greeting->rightSpeakerId;
+        greeting->lines->Add(line);
         side = 1 - side;
     }
     if (greeting->lines->Count() > 0)
@@ -222,7 +224,10 @@ void WriteConversations(GameContentWriter& writer)
             continue;
         }
         if (const Ref<Conversation>& conversation = conversations[static_cast<size_t>(at - paths.begin())]; conversation.Get() != nullptr)
+        {
+            line->speakerId = line->side == 0 ? conversation->leftSpeakerId : conversation->rightSpeakerId;
             conversation->lines->Add(line);
+        }
     }
     for (const Ref<Conversation>& conversation : conversations)
         if (conversation.Get() != nullptr && conversation->lines->Count() > 0)

@@ -1,6 +1,7 @@
 // The story's assets in the default bundle the build writes: the map story's prefabs with
 // the parts the game reaches; the dialogue screen the map pools, whose clone holds its own
-// parts; the map dialogue's conversations with each kind of line; the tutorial's lesson
+// parts; the map dialogue's conversations with each kind of line, and a definition with
+// its portraits (and the map's people their models) for every speaker; the tutorial's lesson
 // steps loaded as the tutorial manager loads them and put in its order (the bundle's, by
 // path), each of its class with the scenes it runs in, the unlocks it needs and its
 // pointers' offsets; and the English texts of the tutorial's sheet through the
@@ -13,6 +14,8 @@
 
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/MapCharacterModel.h"
+#include "Game/Story/Dialogue/CharacterDefinition.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Dialogue/DialogueBox.h"
 #include "Game/Story/Dialogue/OptionBubble.h"
@@ -27,6 +30,7 @@
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/TeamPickLessons.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -213,6 +217,7 @@ TEST_F(StoryContentBundleTest, TheDialogueScreenClonesWithItsOwnPartsAndTheBoxTe
         EXPECT_TRUE(isPart(bubble->tapTarget->gameObject()));
         EXPECT_NE(bubble->caption.Get(), nullptr);
         EXPECT_NE(bubble->secondaryLabel.Get(), nullptr) << "the paid mode's price";
+        EXPECT_EQ(bubble->get_Entry().Get(), nullptr) << "no action until the screen offers one";
     }
     ASSERT_NE(screen->closeButton.Get(), nullptr);
     EXPECT_TRUE(isPart(screen->closeButton->gameObject()));
@@ -230,5 +235,63 @@ TEST_F(StoryContentBundleTest, TheDialogueScreenClonesWithItsOwnPartsAndTheBoxTe
     EXPECT_NE(box->typingSound.Get(), nullptr);
     EXPECT_FLOAT_EQ(0.03f, box->typingDelay);
     NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+TEST_F(StoryContentBundleTest, EverySpeakerOfTheDialoguesConversationsHasADefinitionWithItsPortraits)
+{
+    using Game::Story::Conversation;
+    std::vector<const char*> paths = {Game::Story::kFewFiguresConversation, DialogueManager::kModeLockedConversation, DialogueManager::kPausedConversation};
+    paths.insert(paths.end(), std::begin(DialogueManager::kSequenceConversations), std::end(DialogueManager::kSequenceConversations));
+    paths.insert(paths.end(), std::begin(DialogueManager::kSeenConversations), std::end(DialogueManager::kSeenConversations));
+    std::vector<int32_t> speakers;
+    for (const char* path : paths)
+    {
+        Ref<Conversation> conversation = NuvroEngine::Resources::Load<Conversation>(System::String::New(path));
+        ASSERT_NE(conversation.Get(), nullptr) << path;
+        speakers.push_back(conversation->leftSpeakerId);
+        speakers.push_back(conversation->rightSpeakerId);
+        for (int32_t i = 0; i < conversation->lines->Count(); ++i)
+        {
+            const Game::Story::ConversationLine& line = *(*conversation->lines.Get())[i].Get();
+            EXPECT_EQ(line.side == 0 ? conversation->leftSpeakerId : conversation->rightSpeakerId, line.speakerId) << path << " line " << i;
+        }
+    }
+    // The player's avatars speak through their own definitions.
+    for (int32_t avatar : {1, 2, 4, 8, 16})
+        speakers.push_back(DialogueManager::DefaultSpeakerId(avatar));
+    Sprite2DToolkit::SetSpriteCollectionSource(&Sprite2DToolkit::PlayerSpriteCollections());
+    int32_t models = 0;
+    for (int32_t id : speakers)
+    {
+        Ref<CharacterDefinition> definition = CharacterCatalog::Find(id);
+        ASSERT_NE(definition.Get(), nullptr) << "speaker " << id;
+        EXPECT_EQ(id, definition->id);
+        EXPECT_EQ(definition.Get(), CharacterCatalog::Installed()->FindByKey(System::String::Utf8Of(definition->idText)).Get()) << "speaker " << id;
+        const Sprite2D::SpriteCollection* portraits = definition->SpriteCollection();
+        ASSERT_NE(portraits, nullptr) << "speaker " << id;
+        for (const std::string& sprite : {definition->LeftPose(), definition->RightPose(), definition->FirstLeftFace(), definition->FirstRightFace()})
+            EXPECT_GE(portraits->FindId(sprite), 0) << "speaker " << id << " sprite " << sprite;
+        EXPECT_FALSE(System::String::Utf8Of(definition->boxSprite).empty()) << "speaker " << id;
+        ASSERT_NE(definition->options.Get(), nullptr);
+        EXPECT_GT(definition->options->Length(), 0) << "speaker " << id;
+        const std::string modelPath = System::String::Utf8Of(definition->modelPath);
+        if (modelPath.empty())
+            continue;
+        ++models;
+        Ref<NuvroEngine::GameObject> prefab = NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New(modelPath));
+        ASSERT_NE(prefab.Get(), nullptr) << modelPath;
+        Ref<Game::Map::MapCharacterModel> model = prefab->GetComponent<Game::Map::MapCharacterModel>();
+        ASSERT_NE(model.Get(), nullptr) << modelPath;
+        ASSERT_NE(model->ModelAnimator.Get(), nullptr) << modelPath;
+        EXPECT_NE(model->ModelAnimator->runtimeAnimatorController().Get(), nullptr) << modelPath;
+        EXPECT_NE(model->Box.Get(), nullptr) << modelPath << ": the character's tap area takes its size";
+        ASSERT_NE(model->Label.Get(), nullptr) << modelPath;
+        EXPECT_EQ(System::String::Utf8Of(definition->idText), System::String::Utf8Of(model->Label->get_Text())) << modelPath;
+        ASSERT_NE(model->Indicator.Get(), nullptr) << modelPath;
+        EXPECT_FALSE(model->Indicator->activeSelf()) << modelPath;
+    }
+    EXPECT_GT(models, 0) << "the map's people have models";
+    Sprite2DToolkit::SetSpriteCollectionSource(nullptr);
+    Sprite2DToolkit::PlayerSpriteCollections().Clear();
+    EXPECT_EQ(nullptr, CharacterCatalog::Find(DialogueManager::kNobody).Get());
 }
 } // namespace

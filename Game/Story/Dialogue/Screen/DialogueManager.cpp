@@ -1110,7 +1110,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::DialogueManager, NuvroEngine::NovaBehaviour, "Ga
     c.Field("spareList", &DialogueManager::spareList);
     c.Field("currentConversation", &DialogueManager::currentConversation);
     c.Field("lineIndex", &DialogueManager::lineIndex);
-    c.Field("currentLine", &DialogueManager::currentLine);
+    c.Field("currentLine", &DialogueManager::currentLine, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("shownBoxes", &DialogueManager::shownBoxes);
     c.Field("lineList", &DialogueManager::lineList);
     c.Field("missionMarker", &DialogueManager::missionMarker);
