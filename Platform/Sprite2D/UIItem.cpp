@@ -4,15 +4,16 @@
 
 namespace Sprite2D
 {
-UIItem::UIItem(UIManager& manager) : m_Manager(manager)
+UIItem::UIItem(UIManager& manager) : m_Manager(&manager)
 {
-    m_Manager.Register(this);
+    m_Manager->Register(this);
 }
 
 UIItem::~UIItem()
 {
     *m_Alive = false;
-    m_Manager.Unregister(this);
+    if (m_Manager != nullptr)
+        m_Manager->Unregister(this);
 }
 
 void UIItem::SetEnabled(bool enabled)
@@ -50,7 +51,8 @@ void UIItem::Release(bool passToParent)
     if (!m_Pressed)
         return;
     m_Pressed = false;
-    m_Manager.Forget(this);
+    if (m_Manager != nullptr)
+        m_Manager->Forget(this);
     RaiseRelease(passToParent);
 }
 
@@ -64,8 +66,8 @@ void UIItem::Press(const TouchInfo& touch)
 
 void UIItem::Send(const std::string& method)
 {
-    if (m_MessageTarget && !method.empty() && m_Manager.m_Sender)
-        m_Manager.m_Sender(m_MessageTarget, method, *this);
+    if (m_MessageTarget && !method.empty() && m_Manager != nullptr && m_Manager->m_Sender)
+        m_Manager->m_Sender(m_MessageTarget, method, *this);
 }
 
 // Each raise goes to the item's own handlers, its message target, then its parent's, and
@@ -166,6 +168,12 @@ void UIManager::ProcessTouch(const TouchInfo& touch)
     held->RaiseRelease(true);
     if (click && *alive)
         held->RaiseClick();
+}
+
+UIManager::~UIManager()
+{
+    for (UIItem* item : m_Items)
+        item->m_Manager = nullptr;
 }
 
 UIItem* UIManager::HitTest(Vector2 point) const

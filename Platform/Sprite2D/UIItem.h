@@ -91,7 +91,8 @@ private:
     void RaiseClick();
     void Send(const std::string& method);
 
-    UIManager& m_Manager;
+    // Null once the manager is gone: the item then takes no touches and sends nothing.
+    UIManager* m_Manager;
     // Cleared when the item dies, so that a raise whose handler destroyed the item stops.
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
     Rect m_HitRect;
@@ -104,13 +105,15 @@ private:
     const void* m_MessageTarget = nullptr;
 };
 
-// Outlives the items made on it.
+// Items may outlive it (a toolkit reset at shutdown goes before the last objects do):
+// its end detaches every item still registered.
 class UIManager
 {
 public:
     using MessageSender = std::function<void(const void* target, const std::string& method, UIItem& item)>;
 
     UIManager() = default;
+    ~UIManager();
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
 

@@ -146,6 +146,32 @@ TEST_F(UIFixture, AHandlerThatDestroysItsItemEndsTheRaise)
     EXPECT_EQ(events, Events{});
 }
 
+TEST(UIManagerEnd, ItemsThatOutliveTheirManagerAreDetachedAndEndSafely)
+{
+    // A toolkit reset at shutdown ends the manager before the last items go.
+    auto manager = std::make_unique<UIManager>();
+    int target = 0;
+    int sent = 0;
+    manager->SetMessageSender([&](const void*, const std::string&, UIItem&) { ++sent; });
+    auto held = std::make_unique<UIItem>(*manager);
+    auto idle = std::make_unique<UIItem>(*manager);
+    held->SetHitRect({0, 0, 10, 10});
+    held->SetMessageTarget(&target);
+    held->clickMethod = "OnClick";
+    held->releaseMethod = "OnRelease";
+    int releases = 0;
+    held->OnRelease.Add([&] { ++releases; });
+    manager->ProcessTouch({1, {5, 5}, TouchPhase::kBegan});
+    ASSERT_TRUE(held->IsPressed());
+    manager.reset();
+    held->Release();
+    EXPECT_EQ(releases, 1) << "its own handlers still hear the release";
+    held->SimulateClick();
+    EXPECT_EQ(sent, 0) << "no message goes through a manager that is gone";
+    held.reset();
+    idle.reset();
+}
+
 TEST_F(UIFixture, AToggleGroupRaisesItsChangeOncePerChange)
 {
     UIItem first{manager}, second{manager}, third{manager};
