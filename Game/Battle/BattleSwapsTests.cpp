@@ -65,6 +65,17 @@ protected:
         Game::Battle::SwapLock::Install(&SwapTestLocks, &SwapTestLockAmount);
         Game::Battle::LingeringStatus::Install(&SwapTestLingers, &SwapTestFinish);
     }
+    // Knock-outs hand out three batteries from a pool of three, with the first side's
+    // accessory set up.
+    void PoolKnockoutBatteries()
+    {
+        m_Tuning->m_KnockoutBatteryCount = 3;
+        m_FirstGauge->set_IsSetUp(true);
+        GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
+        battery->SetActive(false);
+        battery->AddComponent<Game::Battle::BatteryPickup>();
+        Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+    }
     void TearDown() override
     {
         // The spawned batteries are pool copies outside the objects the test made.
@@ -245,12 +256,7 @@ TEST_F(BattleSwapsTest, AfterAnAbilityALockedFigureIsForcedOffOtherwiseTheBattle
 TEST_F(BattleSwapsTest, AKnockOutSpawnsTheBatteriesAroundTheFigureAndSelectsTheNextLivingOne)
 {
     Build(3, 1);
-    m_Tuning->m_KnockoutBatteryCount = 3;
-    m_FirstGauge->set_IsSetUp(true);
-    GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
-    battery->SetActive(false);
-    battery->AddComponent<Game::Battle::BatteryPickup>();
-    Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+    PoolKnockoutBatteries();
     m_Battle->m_FirstFigure->transform()->set_position({200, 100, 0});
     First(1)->CurrentHealth = 0;
     First(0)->CurrentHealth = 0;
@@ -526,12 +532,7 @@ TEST_F(BattleSwapsTest, ATimelineOfPressesSwipesReleasesAndKnockOutsDrivesTheFir
             const std::string what = "team of " + std::to_string(size) + ", path " + std::to_string(p);
             Build(size, 1);
             NuvroEngine::Random::InitState(static_cast<uint32_t>(100 + p));
-            m_Tuning->m_KnockoutBatteryCount = 3;
-            m_FirstGauge->set_IsSetUp(true);
-            GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
-            battery->SetActive(false);
-            battery->AddComponent<Game::Battle::BatteryPickup>();
-            Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+            PoolKnockoutBatteries();
             m_FirstRoster->m_TouchItem = m_FirstRoster->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
             for (int32_t frame = 0; frame < 150; ++frame)
             {
@@ -576,7 +577,6 @@ TEST_F(BattleSwapsTest, ATimelineOfPressesSwipesReleasesAndKnockOutsDrivesTheFir
             EXPECT_EQ(ended, m_Battle->IsPaused()) << what;
             // The runtime ends with the tear-down: nothing of this round may still be held.
             spawner = nullptr;
-            battery = nullptr;
             TearDown();
             SetUp();
         }
@@ -716,12 +716,7 @@ TEST_F(BattleSwapsTest, AnInputTimelineOfTouchesOnTheRosterAndKnockOutsDrivesThe
             RosterTouchTimeline touches;
             ScriptRuntime::AddInternalCall("NuvroEngine.Screen::get_dpi()", &TimelineDpi);
             NuvroEngine::Random::InitState(static_cast<uint32_t>(200 + p));
-            m_Tuning->m_KnockoutBatteryCount = 3;
-            m_FirstGauge->set_IsSetUp(true);
-            GameObjectRef battery = Made(Game::Battle::TokenSpawner::kBatteryPickupName);
-            battery->SetActive(false);
-            battery->AddComponent<Game::Battle::BatteryPickup>();
-            Game::Core::ObjectPool::Instance()->CreatePool(battery, 3);
+            PoolKnockoutBatteries();
             m_FirstRoster->m_TouchItem = m_FirstRoster->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
             Ref<Game::FrontEnd::SwipeDetector> detector = AddSceneScript<Game::FrontEnd::SwipeDetector>("swipes");
             detector->add_Swiped(Game::FrontEnd::SwipeDetector::SwipeHandler(m_FirstRoster, &Game::Battle::TeamRoster::OnSwiped));
@@ -800,7 +795,6 @@ TEST_F(BattleSwapsTest, AnInputTimelineOfTouchesOnTheRosterAndKnockOutsDrivesThe
             // The runtime ends with the tear-down: nothing of this round may still be held.
             detector = nullptr;
             spawner = nullptr;
-            battery = nullptr;
             TearDown();
             SetUp();
         }

@@ -273,6 +273,9 @@ public:
     static constexpr const char* kBuildingSceneName = "Building";
     static constexpr int32_t kMapTimeOnLeaving = 20;
     void SaveAvatarPlace();
+    // Leaving for another scene with the map clock moved on: the place and clock saved, the
+    // running task completed, the time of day advanced and the leaving raised.
+    void LeaveWithClockMovedOn();
     void EnterBuilding();
     void ChangeScene(ScriptRuntime::Ref<System::String> sceneName, ScriptRuntime::Ref<System::String> spawnObjectName, bool startedAtStartNode);
 

@@ -44,10 +44,7 @@ protected:
     void SetUp() override
     {
         MapControllerTest::SetUp();
-        TestResourceTable::Install();
-        Ref<NuvroEngine::GameObject> prefab = Make("DialoguePlayer");
-        prefab->SetActive(false);
-        TestResourceTable::AddObject(GameContext::kDialoguePlayerPath, prefab);
+        InstallDialoguePlayer();
         Wake();
         m_Context->TouchCamera->set_PinchEnabled(true);
         m_Context->AvatarControl = Make("Avatar Control")->AddComponent<Game::Map::TestOccluderFader>();

@@ -40,11 +40,8 @@ void GameContext::EnterBuilding()
     Game::FrontEnd::SceneLoader::LoadScene(kBuildingSceneName, true);
 }
 
-void GameContext::ChangeScene(Ref<System::String> sceneName, Ref<System::String> spawnObjectName, bool startedAtStartNode)
+void GameContext::LeaveWithClockMovedOn()
 {
-    if (Leaving)
-        return;
-    PathFinder->StopWalk(true, true);
     SaveAvatarPlace();
     GameEvents::SaveClock(true);
     if (Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
@@ -52,6 +49,14 @@ void GameContext::ChangeScene(Ref<System::String> sceneName, Ref<System::String>
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
         progress->AdvanceTimeOfDay(kMapTimeOnLeaving);
     RaiseLeaving();
+}
+
+void GameContext::ChangeScene(Ref<System::String> sceneName, Ref<System::String> spawnObjectName, bool startedAtStartNode)
+{
+    if (Leaving)
+        return;
+    PathFinder->StopWalk(true, true);
+    LeaveWithClockMovedOn();
     if (!System::String::Utf8Of(spawnObjectName).empty())
         SetSpawnObjectName(System::String::Utf8Of(spawnObjectName));
     SetStartedAtStartNode(startedAtStartNode);

@@ -70,13 +70,7 @@ void GameContext::OnItemSceneRequested(Ref<ItemSceneRequest> request)
     ItemSceneHandOver* handOver = ItemSceneHandOver::Installed();
     if (Leaving || !Exists(request->item.Get()) || handOver == nullptr)
         return;
-    SaveAvatarPlace();
-    GameEvents::SaveClock(true);
-    if (Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
-        hub->CompleteCurrentTask();
-    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
-        progress->AdvanceTimeOfDay(kMapTimeOnLeaving);
-    RaiseLeaving();
+    LeaveWithClockMovedOn();
     handOver->SetItem(request->item);
     Game::FrontEnd::SceneLoader::LoadScene(handOver->SceneName(), true);
 }

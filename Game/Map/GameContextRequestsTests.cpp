@@ -32,10 +32,7 @@ protected:
     void SetUp() override
     {
         MapControllerTest::SetUp();
-        TestResourceTable::Install();
-        Ref<NuvroEngine::GameObject> prefab = Make("DialoguePlayer");
-        prefab->SetActive(false);
-        TestResourceTable::AddObject(GameContext::kDialoguePlayerPath, prefab);
+        InstallDialoguePlayer();
         Game::FrontEnd::SceneLoader::ResetStatics();
         m_Loader = std::make_unique<Game::FrontEnd::RecordingSceneLoader>();
         m_Player = ScriptRuntime::New<Game::Figures::PlayerData>();

@@ -24,18 +24,7 @@ protected:
     void SetUp() override
     {
         MapControllerTest::SetUp();
-        // The camera looks straight down: screen (x, y) is the ground's (x / 100, y / 100).
-        m_Fakes->Add<float(ScriptRuntime::Object*)>("NuvroEngine.Camera::get_nearClipPlane()", [](ScriptRuntime::Object*) { return 0.3f; });
-        m_Fakes->Add<void(ScriptRuntime::Object*, const Vector3f*, int32_t, Vector3f*)>(
-            "NuvroEngine.Camera::ScreenToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)",
-            [](ScriptRuntime::Object*, const Vector3f* screen, int32_t, Vector3f* world) {
-                const auto* in = reinterpret_cast<const Vector3*>(screen);
-                *reinterpret_cast<Vector3*>(world) = Vector3{in->x / 100.0f, 7.0f, in->y / 100.0f};
-            });
-        m_Context->TouchCamera->Camera = NuvroEngine::NewFakeEngineObject<NuvroEngine::Camera>();
-        m_Context->TouchCamera->CameraTransform = Make("Map Camera", m_Context->TouchCamera->gameObject())->transform();
-        m_Context->TouchCamera->IsOverview = true;
-        m_Context->TapMarkerObject = Make("Tap Marker");
+        UseTopDownCamera();
         m_Context->TapMarkerObject->transform()->set_position({-50.0f, 0.0f, -50.0f});
         AddZone(1, {0.0f, 0.0f, 0.0f}, {4.0f, 4.0f, 4.0f});
         Wake();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/Title/TitleMapView.h"
 #include "Game/Map/MapOverlayRoot.h"
@@ -98,6 +99,31 @@ protected:
     }
 
     void Wake() { m_ControllerObject->SetActive(true); }
+    // The resources a test installs, holding the inactive dialogue player prefab the
+    // controller loads.
+    void InstallDialoguePlayer()
+    {
+        Game::Core::TestResourceTable::Install();
+        ScriptRuntime::Ref<NuvroEngine::GameObject> prefab = Make("DialoguePlayer");
+        prefab->SetActive(false);
+        Game::Core::TestResourceTable::AddObject(GameContext::kDialoguePlayerPath, prefab);
+    }
+    // A touch camera in the overview that looks straight down: screen (x, y) is the
+    // ground's (x / 100, y / 100). The tap marker is a plain object.
+    void UseTopDownCamera()
+    {
+        m_Fakes->Add<float(ScriptRuntime::Object*)>("NuvroEngine.Camera::get_nearClipPlane()", [](ScriptRuntime::Object*) { return 0.3f; });
+        m_Fakes->Add<void(ScriptRuntime::Object*, const Vector3f*, int32_t, Vector3f*)>(
+            "NuvroEngine.Camera::ScreenToWorldPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)",
+            [](ScriptRuntime::Object*, const Vector3f* screen, int32_t, Vector3f* world) {
+                const auto* in = reinterpret_cast<const NuvroEngine::Vector3*>(screen);
+                *reinterpret_cast<NuvroEngine::Vector3*>(world) = NuvroEngine::Vector3{in->x / 100.0f, 7.0f, in->y / 100.0f};
+            });
+        m_Context->TouchCamera->Camera = NuvroEngine::NewFakeEngineObject<NuvroEngine::Camera>();
+        m_Context->TouchCamera->CameraTransform = Make("Map Camera", m_Context->TouchCamera->gameObject())->transform();
+        m_Context->TouchCamera->IsOverview = true;
+        m_Context->TapMarkerObject = Make("Tap Marker");
+    }
     // Ends the controller and makes the next one, asleep, over the same scene pieces.
     void RenewController()
     {
