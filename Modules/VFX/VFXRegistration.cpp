@@ -49,10 +49,10 @@ void InstallVFXHooks()
 {
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateVFXUpdate, &VFXUpdate);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.cleanupObjects.Register(&VFXReleaseGraphicsResources);
-    callbacks.graphicsDeviceEvent.Register(&VFXGraphicsDeviceEvent);
-    callbacks.didInitialiseEngineGraphics.Register(&VFXGraphicsInitialized);
-    callbacks.cameraWillRender.Register(&VFXCameraWillRender);
+    callbacks.cleanupObjects.RegisterOnce(&VFXReleaseGraphicsResources);
+    callbacks.graphicsDeviceEvent.RegisterOnce(&VFXGraphicsDeviceEvent);
+    callbacks.didInitialiseEngineGraphics.RegisterOnce(&VFXGraphicsInitialized);
+    callbacks.cameraWillRender.RegisterOnce(&VFXCameraWillRender);
 }
 
 void RemoveVFXHooks()

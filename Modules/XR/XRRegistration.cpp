@@ -50,11 +50,11 @@ void InitializeXRModule()
     s_XRModuleInitialized = true;
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     if (!callbacks.beforeCreateGraphicsDevice.Contains(&PrepareXRPlugins))
-        callbacks.beforeCreateGraphicsDevice.Register(&PrepareXRPlugins);
+        callbacks.beforeCreateGraphicsDevice.RegisterOnce(&PrepareXRPlugins);
     if (!callbacks.afterCleanupObjects.Contains(&ReleaseXRManager))
-        callbacks.afterCleanupObjects.Register(&ReleaseXRManager);
+        callbacks.afterCleanupObjects.RegisterOnce(&ReleaseXRManager);
     if (!callbacks.releaseRuntimeData.Contains(&RebuildAfterRuntimeDataRelease))
-        callbacks.releaseRuntimeData.Register(&RebuildAfterRuntimeDataRelease);
+        callbacks.releaseRuntimeData.RegisterOnce(&RebuildAfterRuntimeDataRelease);
     // The kinds in the order their lists are read from every manifest.
     XRSubsystemManager& manager = GetXRSubsystemManager();
     manager.AddPrototype(std::make_unique<XRExampleSubsystemDescriptor>());

@@ -86,10 +86,10 @@ CrashReportUploader& GetCrashReportUploader()
     s_Uploader->SetPendingReportSource(&CrashReporter::ReadPendingReport, &CrashReporter::DeletePendingReport);
     s_Uploader->SetDeviceSnapshotSource(&NuvroEngine::Analytics::FillCrashDeviceInfo);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.globalManagersLoaded.Register(&ConfigureCrashReporting);
-    callbacks.analyticsSessionChanged.Register(&OnCrashReportingSessionChanged);
-    callbacks.playerQuit.Register(&FlushCrashReports);
-    callbacks.releaseRuntimeData.Register(&RegisterCrashReportingLogListener);
+    callbacks.globalManagersLoaded.RegisterOnce(&ConfigureCrashReporting);
+    callbacks.analyticsSessionChanged.RegisterOnce(&OnCrashReportingSessionChanged);
+    callbacks.playerQuit.RegisterOnce(&FlushCrashReports);
+    callbacks.releaseRuntimeData.RegisterOnce(&RegisterCrashReportingLogListener);
     RegisterCrashReportingLogListener();
     return *s_Uploader;
 }

@@ -58,6 +58,18 @@ public:
         ++m_Count;
     }
     void Register(UserDataFunction userDataFunction, const void* userData) { Register(nullptr, userDataFunction, userData); }
+    // Registers the callback unless the list already holds it: a module that registers
+    // each time the engine starts keeps one entry however often it is started and ended.
+    void RegisterOnce(Function function)
+    {
+        if (!Contains(function))
+            Register(function);
+    }
+    void RegisterOnce(UserDataFunction function, const void* userData)
+    {
+        if (!Contains(function, userData))
+            Register(function, userData);
+    }
 
     void Unregister(Function function, const void* userData = nullptr) { UnregisterAny(reinterpret_cast<callback_detail::AnyFunction>(function), userData); }
     void Unregister(UserDataFunction function, const void* userData) { UnregisterAny(reinterpret_cast<callback_detail::AnyFunction>(function), userData); }

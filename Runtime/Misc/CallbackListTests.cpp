@@ -95,6 +95,25 @@ TEST_F(CallbackListTest, UnregisterRemovesTheFirstMatchingPairOnly)
     EXPECT_EQ(s_CallbackCalls, (std::vector<int>{100, 1}));
 }
 
+TEST_F(CallbackListTest, RegisteringOnceKeepsOneEntryPerPairHoweverOftenItIsAsked)
+{
+    // As a module does that registers each time the engine starts.
+    const int one = 1, two = 2;
+    for (int start = 0; start < 200; ++start)
+    {
+        m_List.RegisterOnce(&RecordA);
+        m_List.RegisterOnce(&RecordUserData, &one);
+        m_List.RegisterOnce(&RecordUserData, &two);
+    }
+    EXPECT_EQ(m_List.Count(), 3u);
+    m_List.Invoke(0);
+    EXPECT_EQ(s_CallbackCalls, (std::vector<int>{100, 1, 2}));
+    m_List.Unregister(&RecordA);
+    m_List.RegisterOnce(&RecordA);
+    EXPECT_EQ(m_List.Count(), 3u) << "an unregistered callback registers again, at the end";
+    EXPECT_EQ(m_List.GetEntry(2).userData, nullptr);
+}
+
 TEST_F(CallbackListTest, UnregisteringDuringInvocationKeepsTheWalkAndCompactsAfterwards)
 {
     m_List.Register(&RecordA);

@@ -52,7 +52,7 @@ void StartParticleSystemModule()
     // Listed once, also when the module starts again.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     if (!callbacks.moduleEvent65.Contains(&ParticleSystem::UpdateAllImmediate))
-        callbacks.moduleEvent65.Register(&ParticleSystem::UpdateAllImmediate);
+        callbacks.moduleEvent65.RegisterOnce(&ParticleSystem::UpdateAllImmediate);
 }
 
 void StopParticleSystemModule()

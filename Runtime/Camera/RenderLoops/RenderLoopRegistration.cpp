@@ -83,8 +83,8 @@ void RegisterCameraRenderLoopsModule(ModuleCallbackRegistry&)
     services.getMaterialShader = &MaterialShaderID;
     services.setMaterialShader = &SetMaterialShaderID;
     SetBuiltinShaderMaterialServices(services);
-    GetGlobalCallbacks().didInitialiseEngineGraphics.Register(&InstallRenderLoopsAfterGraphics);
-    GetGlobalCallbacks().afterCleanupObjects.Register(&UninstallRenderLoopsAfterObjects);
+    GetGlobalCallbacks().didInitialiseEngineGraphics.RegisterOnce(&InstallRenderLoopsAfterGraphics);
+    GetGlobalCallbacks().afterCleanupObjects.RegisterOnce(&UninstallRenderLoopsAfterObjects);
 }
 
 ModuleDeclaration s_CameraRenderLoopsModule("CameraRenderLoops", &RegisterCameraRenderLoopsModule);

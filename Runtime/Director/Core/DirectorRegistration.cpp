@@ -137,11 +137,11 @@ void InitializeDirector()
     for (const auto& entry : kDirectorSystems)
         SetPlayerLoopCallback(entry.system, entry.callback);
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    callbacks.beforeCleanupObjects.Register(&ProcessCommandsAndClearCallbacks);
-    callbacks.beforeDomainUnload.Register(&ForgetScriptClasses);
-    callbacks.didLoadScripts.Register(&ScriptsLoaded);
-    callbacks.didResetTime.Register(&ResetDirectorTime);
-    callbacks.playerPauseChanged.Register(&PauseChanged);
+    callbacks.beforeCleanupObjects.RegisterOnce(&ProcessCommandsAndClearCallbacks);
+    callbacks.beforeDomainUnload.RegisterOnce(&ForgetScriptClasses);
+    callbacks.didLoadScripts.RegisterOnce(&ScriptsLoaded);
+    callbacks.didResetTime.RegisterOnce(&ResetDirectorTime);
+    callbacks.playerPauseChanged.RegisterOnce(&PauseChanged);
 }
 
 void ResolveDirectorScriptClasses()

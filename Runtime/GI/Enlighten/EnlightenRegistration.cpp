@@ -45,15 +45,15 @@ void StartRealtimeGI()
     RealtimeGIDebugOverlay::Get()->m_Draw = &DrawGIOverlayForTarget;
     SetRealtimeGIUpToDateQuery(&RealtimeGIUpToDate);
     GetGlobalCallbacks().afterCleanupObjects.Unregister(&StopRealtimeGI);
-    GetGlobalCallbacks().afterCleanupObjects.Register(&StopRealtimeGI);
+    GetGlobalCallbacks().afterCleanupObjects.RegisterOnce(&StopRealtimeGI);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, &UpdateRealtimeGI);
     GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&ChooseRealtimeGIOutputFormat);
-    GetGlobalCallbacks().didInitialiseGraphicsCaps.Register(&ChooseRealtimeGIOutputFormat);
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.RegisterOnce(&ChooseRealtimeGIOutputFormat);
 }
 
 void RegisterEnlightenModule(ModuleCallbackRegistry&)
 {
-    GetGlobalCallbacks().didInitialiseEngine.Register(&StartRealtimeGI);
+    GetGlobalCallbacks().didInitialiseEngine.RegisterOnce(&StartRealtimeGI);
 }
 
 ModuleDeclaration s_EnlightenModule("Enlighten", &RegisterEnlightenModule);

@@ -9,8 +9,8 @@ namespace
 {
 void RegisterRendererBindingCallbacks(ModuleCallbackRegistry&)
 {
-    GetGlobalCallbacks().didInitialiseEngine.Register(&RegisterRendererAnimationBindings);
-    GetGlobalCallbacks().afterCleanupObjects.Register(&CleanupRendererAnimationBindings);
+    GetGlobalCallbacks().didInitialiseEngine.RegisterOnce(&RegisterRendererAnimationBindings);
+    GetGlobalCallbacks().afterCleanupObjects.RegisterOnce(&CleanupRendererAnimationBindings);
 }
 
 ModuleDeclaration s_RendererAnimationBindingsModule("RendererAnimationBindings", &RegisterRendererBindingCallbacks);

@@ -62,13 +62,13 @@ void RegisterGraphicsBuiltins(ModuleCallbackRegistry&)
     // A restarted engine registers its modules again; each callback stays listed once.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.didInitialiseEngineGraphics.Unregister(&CreateBuiltinTexturesWithGraphics);
-    callbacks.didInitialiseEngineGraphics.Register(&CreateBuiltinTexturesWithGraphics);
+    callbacks.didInitialiseEngineGraphics.RegisterOnce(&CreateBuiltinTexturesWithGraphics);
     callbacks.didInitialiseEngineGraphics.Unregister(&PrepareCustomRenderTexturesWithGraphics);
-    callbacks.didInitialiseEngineGraphics.Register(&PrepareCustomRenderTexturesWithGraphics);
+    callbacks.didInitialiseEngineGraphics.RegisterOnce(&PrepareCustomRenderTexturesWithGraphics);
     callbacks.beforeCleanupObjects.Unregister(&ReleaseBuiltinTextures);
-    callbacks.beforeCleanupObjects.Register(&ReleaseBuiltinTextures);
+    callbacks.beforeCleanupObjects.RegisterOnce(&ReleaseBuiltinTextures);
     callbacks.beforeCleanupObjects.Unregister(&ForgetBuiltinBlitMaterials);
-    callbacks.beforeCleanupObjects.Register(&ForgetBuiltinBlitMaterials);
+    callbacks.beforeCleanupObjects.RegisterOnce(&ForgetBuiltinBlitMaterials);
 }
 
 ModuleDeclaration s_GraphicsBuiltinsModule("GraphicsBuiltins", &RegisterGraphicsBuiltins);

@@ -30,8 +30,8 @@ void UninstallShadowsAfterObjects()
 
 void RegisterShadowsModule(ModuleCallbackRegistry&)
 {
-    GetGlobalCallbacks().didInitialiseEngineGraphics.Register(&InstallShadowsAfterGraphics);
-    GetGlobalCallbacks().afterCleanupObjects.Register(&UninstallShadowsAfterObjects);
+    GetGlobalCallbacks().didInitialiseEngineGraphics.RegisterOnce(&InstallShadowsAfterGraphics);
+    GetGlobalCallbacks().afterCleanupObjects.RegisterOnce(&UninstallShadowsAfterObjects);
 }
 
 ModuleDeclaration s_ShadowsModule("Shadows", &RegisterShadowsModule);

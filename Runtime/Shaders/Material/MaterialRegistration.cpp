@@ -30,9 +30,9 @@ void RegisterMaterialClasses(ModuleCallbackRegistry&)
     // A restarted engine registers its modules again; each callback stays listed once.
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.cleanupObjects.Unregister(&ForgetMaterialsAtCleanup);
-    callbacks.cleanupObjects.Register(&ForgetMaterialsAtCleanup);
+    callbacks.cleanupObjects.RegisterOnce(&ForgetMaterialsAtCleanup);
     callbacks.didInitialiseEngineGraphics.Unregister(&Material::CreateFallbackMaterial);
-    callbacks.didInitialiseEngineGraphics.Register(&Material::CreateFallbackMaterial);
+    callbacks.didInitialiseEngineGraphics.RegisterOnce(&Material::CreateFallbackMaterial);
 }
 
 ModuleDeclaration s_MaterialModule("Materials", &RegisterMaterialClasses);
