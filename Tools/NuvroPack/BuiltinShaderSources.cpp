@@ -1302,12 +1302,14 @@ void main()
 std::vector<BuiltinProgramVariant> GetUIDefaultPrograms(bool etc1)
 {
     std::vector<BuiltinProgramVariant> programs;
+    std::string stages = kUIVertexStage;
+    stages += kUIFragmentStage;
     for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"NUVRO_UI_CLIP_RECT"}})
     {
         std::vector<std::string> defined = keywords;
         if (etc1)
             defined.push_back("NUVRO_UI_ETC1");
-        programs.push_back({keywords, WithKeywords(defined, std::string(kUIVertexStage) + kUIFragmentStage)});
+        programs.push_back({keywords, WithKeywords(defined, stages)});
     }
     return programs;
 }
