@@ -40,8 +40,10 @@ void NoteWaiterReleased(void*)
 class WebRequestLifecycle : public ::testing::TestWithParam<uint32_t>
 {
 protected:
-    WebRequestTestEnvironment m_Environment{GetParam()};
+    // Before the environment, so that its workers, which may still be finishing a
+    // request that ends on their thread, stop before the connection goes.
     TestWebConnection m_Connection;
+    WebRequestTestEnvironment m_Environment{GetParam()};
 
     NuvroWebRequest* MakeRequest(const std::string& url)
     {

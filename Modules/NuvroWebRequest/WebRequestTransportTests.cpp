@@ -28,8 +28,10 @@ void WriteTestFile(const std::string& path, const std::string& contents)
 class WebRequestTransports : public ::testing::TestWithParam<uint32_t>
 {
 protected:
-    WebRequestTestEnvironment m_Environment{GetParam()};
+    // Before the environment, so that its workers, which may still be finishing a
+    // request that ends on their thread, stop before the connection goes.
     TestWebConnection m_Connection;
+    WebRequestTestEnvironment m_Environment{GetParam()};
     std::string m_Folder = TestEnvironment::MakeTempFolder("web");
 
     struct Outcome

@@ -179,8 +179,10 @@ protected:
             Thread::Sleep(0.001);
         ++test->m_Waits;
     }
-    WebRequestTestEnvironment m_Environment{GetParam()};
+    // Before the environment, so that its workers, which may still be finishing a
+    // request that ends on their thread, stop before the connection goes.
     TestWebConnection m_Connection;
+    WebRequestTestEnvironment m_Environment{GetParam()};
     bool m_Deliver = true;
     int m_Waits = 0;
 };

@@ -75,8 +75,10 @@ protected:
     }
     NuvroWebRequest& Native(System::IntPtr request) { return *static_cast<NuvroWebRequest*>(request.m_value); }
 
-    WebRequestTestEnvironment m_Environment{0};
+    // Before the environment, so that its workers, which may still be finishing a
+    // request that ends on their thread, stop before the connection goes.
     TestWebConnection m_Connection;
+    WebRequestTestEnvironment m_Environment{0};
 };
 } // namespace
 
