@@ -45,10 +45,10 @@ void StartRealtimeGI()
     RealtimeGIDebugOverlay::Get()->m_Draw = &DrawGIOverlayForTarget;
     SetRealtimeGIUpToDateQuery(&RealtimeGIUpToDate);
     GetGlobalCallbacks().afterCleanupObjects.Unregister(&StopRealtimeGI);
-    GetGlobalCallbacks().afterCleanupObjects.RegisterOnce(&StopRealtimeGI);
+    GetGlobalCallbacks().afterCleanupObjects.Register(&StopRealtimeGI);
     SetPlayerLoopCallback(kPlayerLoopPostLateUpdateEnlightenRuntimeUpdate, &UpdateRealtimeGI);
     GetGlobalCallbacks().didInitialiseGraphicsCaps.Unregister(&ChooseRealtimeGIOutputFormat);
-    GetGlobalCallbacks().didInitialiseGraphicsCaps.RegisterOnce(&ChooseRealtimeGIOutputFormat);
+    GetGlobalCallbacks().didInitialiseGraphicsCaps.Register(&ChooseRealtimeGIOutputFormat);
 }
 
 void RegisterEnlightenModule(ModuleCallbackRegistry&)

@@ -23,11 +23,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Tools/Benchmarks/Common/AllocationsPerCall.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -38,7 +38,6 @@
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "PlatformBindings/Core/MathBindings.h"
-#include "Runtime/Memory/AllocationCounters.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -368,24 +367,6 @@ void BM_BarePinchStep(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-// Allocations per call of one search once warm, over every label.
-double AllocationsPerCall(const std::function<void()>& search)
-{
-    constexpr int kWarmUp = 10;
-    constexpr int kCounted = 100;
-    for (int i = 0; i < kWarmUp; ++i)
-        search();
-    uint64_t total = 0;
-    {
-        AllocationCountScope allocations;
-        for (int i = 0; i < kCounted; ++i)
-            search();
-        for (int label = 0; label < kMemLabelCount; ++label)
-            total += allocations.Count(MemLabelId{label});
-    }
-    return double(total) / kCounted;
-}
-
 void PrintSearchAllocations()
 {
     for (const int64_t size : {int64_t(50), int64_t(200)})

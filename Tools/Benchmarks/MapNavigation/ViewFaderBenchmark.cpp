@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Tools/Benchmarks/Common/AllocationsPerCall.h"
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
 #include <cstdio>
@@ -31,7 +32,6 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Memory/AllocationCounters.h"
 #include "ScriptApi/Calls/CoreModule/CameraCalls.h"
 #include "ScriptApi/Calls/CoreModule/LayerMaskCalls.h"
 #include "ScriptApi/Calls/CoreModule/MaterialCalls.h"
@@ -184,24 +184,6 @@ void BM_BareRayCasts(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations());
-}
-
-// Allocations per call of one side once warm, over every label.
-double AllocationsPerCall(void (*call)())
-{
-    constexpr int kWarmUp = 10;
-    constexpr int kCounted = 100;
-    for (int i = 0; i < kWarmUp; ++i)
-        call();
-    uint64_t total = 0;
-    {
-        AllocationCountScope allocations;
-        for (int i = 0; i < kCounted; ++i)
-            call();
-        for (int label = 0; label < kMemLabelCount; ++label)
-            total += allocations.Count(MemLabelId{label});
-    }
-    return double(total) / kCounted;
 }
 
 void CheckOnce()
