@@ -85,6 +85,7 @@ public:
     // Online, the start extras held back by Begin are applied here, under the shared seed,
     // so that both devices draw them alike.
     void OnSeeded() override;
+    void Fizzle() override { Power = 0.0f; }
 
     // The overridable steps, in slot order.
     void Finish() override;

@@ -26,6 +26,9 @@ public:
     virtual void Initialise(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability, ScriptRuntime::Ref<BattleFigure> user,
                             ScriptRuntime::Ref<BattleFigure> target, ScriptRuntime::Ref<TeamList> ownTeam, ScriptRuntime::Ref<TeamList> targetTeam,
                             float position) = 0;
+    // The use comes to nothing: its value drops to 0. Called, when the user's fizzle chance
+    // draws it, once the generator holds the use's shared seed and before OnSeeded.
+    virtual void Fizzle() {}
     // Called once the generator holds the use's shared seed (online), just before Run.
     virtual void OnSeeded() {}
     virtual ScriptRuntime::IEnumerator Run() = 0;

@@ -113,8 +113,8 @@ public:
     // online battle charges exactly when the peer said so.
     float ChargeTimeOf(const Game::Abilities::AbilityDefinition& ability, Game::Figures::FigureStats* record) const;
     // A use charges the side's accessory while it is not running: the settings' share per
-    // marker position point, 1 % at least.
-    void ChargeBattery(float position);
+    // marker position point, 1 % at least, times the user's gauge factor (never below 0).
+    void ChargeBattery(float position, const Game::Figures::FigureStats* record);
     void PlayChargeSounds(const Game::Abilities::AbilityDefinition& ability);
     // The action of one use, from the battery to the end (see UseAbility).
     ScriptRuntime::IEnumerator Act(Marker marker);

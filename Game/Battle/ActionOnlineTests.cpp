@@ -3,7 +3,7 @@
 // peer's answer, a refused start ends the use before its charge and a refused completion
 // is tried again; the second side charges when the peer says so and completes when the
 // peer's charge is done; both sides step by the shared clock and draw their behaviours'
-// numbers from the seed of the peer's answer. A sustain is decided by the first side alone,
+// numbers from the seed of the peer's answer, the fizzle of a use among them. A sustain is decided by the first side alone,
 // each tick and its end once the peer confirms it.
 
 #include "Game/Battle/ActionManager.h"
@@ -50,6 +50,7 @@ protected:
     {
         Game::Battle::ActionBehaviour::InstallFactory(nullptr);
         Game::Battle::TestActionBehaviour::Draws().clear();
+        Game::Battle::TestActionBehaviour::Powers().clear();
         Game::Battle::BattleManager::SetCurrentSetup(nullptr);
         NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
         ActionMarkerTest::TearDown();
@@ -239,6 +240,37 @@ TEST_F(ActionOnlineTest, BothSidesDrawTheirBehavioursNumbersFromTheSharedSeed)
     const NuvroEngine::Random::State after = NuvroEngine::Random::state();
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before)) << "the seeded draws leave the generator as it was";
 }
+TEST_F(ActionOnlineTest, BothSidesDrawAUsesFizzleFromTheSharedSeed)
+{
+    using Game::Battle::TestActionBehaviour;
+    Game::Battle::ActionBehaviour::InstallFactory(&TestActionBehaviour::Make);
+    for (const Ref<Game::Abilities::AbilityDefinition>& ability : {m_Ability, m_SecondAbility})
+    {
+        ability->m_CastTime = 0.0f;
+        ability->set_WaitForBehaviour(false);
+    }
+    constexpr int32_t kSeed = 4242;
+    NuvroEngine::Random::InitState(kSeed);
+    const float first = NuvroEngine::Random::value();
+    const float second = NuvroEngine::Random::value();
+    // A chance equal to the seed's first number fizzles under the seed, whatever the
+    // running generator would have drawn.
+    m_Battle->m_FirstFigure->Stats()->FizzleChance = first;
+    m_Battle->m_SecondFigure->Stats()->FizzleChance = first;
+    m_Connection.useSeed = kSeed;
+    NuvroEngine::Random::InitState(5);
+    m_Manager->UseAbility(m_Marker);
+    Frames(4);
+    AfterUse();
+    NuvroEngine::Random::InitState(6);
+    m_Second->gameObject()->AddComponent<Game::Battle::TestSidePlayer>()->set_Seed(kSeed);
+    m_Second->OnMarkerTapped(m_SecondMarker);
+    Frames(2);
+    ASSERT_EQ(2u, TestActionBehaviour::Powers().size());
+    EXPECT_EQ((std::vector<float>{0.0f, 0.0f}), TestActionBehaviour::Powers()) << "both devices fizzle";
+    EXPECT_EQ((std::vector<float>{second, second}), TestActionBehaviour::Draws()) << "the behaviours draw after the fizzle";
+}
+
 TEST_F(ActionOnlineTest, OnlyTheDecidingSideDecidesASustainEachDecisionOnceThePeerConfirmsIt)
 {
     Ref<ActionManager::SustainPhaseList> phases = ScriptRuntime::New<ActionManager::SustainPhaseList>();

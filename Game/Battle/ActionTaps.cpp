@@ -196,7 +196,7 @@ float ActionManager::ChargeTimeOf(const Game::Abilities::AbilityDefinition& abil
     return ability.CastTime() * factor;
 }
 
-void ActionManager::ChargeBattery(float position)
+void ActionManager::ChargeBattery(float position, const Game::Figures::FigureStats* record)
 {
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
     if (battle == nullptr)
@@ -204,7 +204,8 @@ void ActionManager::ChargeBattery(float position)
     const ScriptRuntime::Ref<AccessoryGauge>& gauge = battle->FirstSideActions().Get() == this ? battle->m_FirstGauge : battle->m_SecondGauge;
     if (gauge == nullptr || gauge->IsActive())
         return;
-    gauge->AddChargePercent(true, true, std::max(BattleTuning::Current().BatteryPerPosition() * position, 1.0f));
+    const float factor = record != nullptr ? std::max(0.0f, record->GaugeFactor) : 1.0f;
+    gauge->AddChargePercent(true, true, std::max(BattleTuning::Current().BatteryPerPosition() * position, 1.0f) * factor);
 }
 
 void ActionManager::PlayChargeSounds(const Game::Abilities::AbilityDefinition& ability)
@@ -303,7 +304,7 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
     // replays the peer's decisions.
     const bool deciding = online && m_IsFirstSide;
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
-    ChargeBattery(marker->Position());
+    ChargeBattery(marker->Position(), record.Get());
     ScriptRuntime::Ref<Game::Online::PendingNetAction> request;
     float chargeTime = ChargeTimeOf(*ability.Get(), record.Get());
     if (chargeTime > 0.0f && isUnlocked && BonusKindOf(*ability.Get()) == kChanceChargeBonus && !(NuvroEngine::Random::value() > ability->Extra()->Chance))
@@ -473,7 +474,9 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
         ScriptRuntime::Ref<ActionBehaviour> behaviour = ActionBehaviour::InstalledFactory()(*ability.Get(), useCount);
         if (behaviour != nullptr)
         {
-            behaviour->Initialise(ability, m_Figure, target, ownTeam, targetTeam, marker->Position());
+            // The use's value is the marker's position scaled by the user's power factor.
+            const float power = record != nullptr ? std::max(0.0f, marker->Position() * record->PowerFactor) : marker->Position();
+            behaviour->Initialise(ability, m_Figure, target, ownTeam, targetTeam, power);
             // The behaviour's set-up draws from the running generator; what it draws while
             // it plays comes, online, from the seed both sides share, and is put back
             // afterwards.
@@ -487,6 +490,9 @@ ScriptRuntime::IEnumerator ActionManager::Act(Marker marker)
                 if (seed != -1)
                     NuvroEngine::Random::InitState(seed);
             }
+            // The fizzle is drawn under the shared seed, so both devices agree on it.
+            if (record != nullptr && record->FizzleChance > 0.0f && NuvroEngine::Random::value() <= record->FizzleChance)
+                behaviour->Fizzle();
             behaviour->OnSeeded();
             ScriptRuntime::Ref<NuvroEngine::Coroutine> run = StartCoroutine(behaviour->Run());
             if (ability->WaitForBehaviour() && run != nullptr)

@@ -1,16 +1,20 @@
 // What a use reads of its figure and ability before and while it charges: the battery it
 // gives the side's accessory, the record's instant chance and charge factor, the bonus
 // kinds of an unlocked ability (an uninterruptible charge, a free use, a charge by
-// chance), the charge's sounds and unlock key, the record's interruptions, and the white
-// flashes of the consumed share's copy.
+// chance), the charge's sounds and unlock key, the record's interruptions, the white
+// flashes of the consumed share's copy, and the value the record's power factor and
+// fizzle chance give the use's behaviour.
 
 #include "Game/Battle/ActionManager.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "Game/Abilities/AbilityExtra.h"
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionMarkerTestSupport.h"
+#include "Game/Battle/TestActionBehaviour.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Items/AccessoryItem.h"
@@ -34,6 +38,9 @@ protected:
     }
     void TearDown() override
     {
+        Game::Battle::ActionBehaviour::InstallFactory(nullptr);
+        Game::Battle::TestActionBehaviour::Draws().clear();
+        Game::Battle::TestActionBehaviour::Powers().clear();
         NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
         if (m_Definition != nullptr)
             NuvroEngine::Object::DestroyImmediate(m_Definition.Get(), true);
@@ -115,6 +122,82 @@ TEST_F(ActionUseTest, AUseChargesAnIdleAccessoryByItsPositionAndAtLeastOnePercen
         Use();
         EXPECT_FLOAT_EQ(c.expected, gauge->Charge()) << "position " << c.position << (c.active ? " active" : "") << (c.setUp ? "" : " not set up");
         EXPECT_EQ(0.0f, m_Battle->m_SecondGauge->Charge()) << "the other side's gauge is not this side's";
+        AfterUse();
+    }
+}
+
+TEST_F(ActionUseTest, TheRecordsGaugeFactorScalesTheChargeAUseGives)
+{
+    struct Case
+    {
+        float position;
+        float factor;
+        float expected;
+    };
+    // The item's full charge is 200, so 1 % is 2 units.
+    const Case cases[] = {
+        {50.0f, 1.5f, 30.0f},  // 10 % times 1.5
+        {50.0f, 0.5f, 10.0f},
+        {2.0f, 0.5f, 1.0f},    // the 1 % floor comes before the factor
+        {50.0f, 0.0f, 0.0f},
+        {50.0f, -0.5f, 0.0f},  // a factor taken below 0 gives nothing, it takes nothing away
+    };
+    Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
+    item->m_MaxCharge = 200;
+    item->m_ChargeCap = 300;
+    const auto& gauge = m_Battle->m_FirstGauge;
+    gauge->m_Item = item;
+    gauge->set_IsSetUp(true);
+    for (const Case& c : cases)
+    {
+        gauge->m_Charge = 0.0f;
+        m_Record->GaugeFactor = c.factor;
+        m_Marker->set_Position(c.position);
+        Use();
+        EXPECT_FLOAT_EQ(c.expected, gauge->Charge()) << "position " << c.position << " factor " << c.factor;
+        AfterUse();
+    }
+}
+
+TEST_F(ActionUseTest, TheRecordsPowerFactorScalesTheUsesValueAndItsFizzleChanceTakesItToNothing)
+{
+    using Game::Battle::TestActionBehaviour;
+    Game::Battle::ActionBehaviour::InstallFactory(&TestActionBehaviour::Make);
+    m_Ability->set_WaitForBehaviour(false);
+    m_Marker->set_Position(40.0f);
+    constexpr int32_t kSeed = 977;
+    NuvroEngine::Random::InitState(kSeed);
+    const float first = NuvroEngine::Random::value();
+    const float second = NuvroEngine::Random::value();
+    struct Case
+    {
+        const char* name;
+        float powerFactor;
+        float fizzleChance;
+        float power;
+        float runDraw;  // the behaviour's first draw shows whether the fizzle drew one before it
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 0.0f, 40.0f, first},
+        {"power factor 1.5", 1.5f, 0.0f, 60.0f, first},
+        {"power factor below 0", -1.0f, 0.0f, 0.0f, first},
+        {"fizzle chance equal to the draw", 1.5f, first, 0.0f, second},
+        {"fizzle chance just below the draw", 1.5f, std::nextafter(first, 0.0f), 60.0f, second},
+        {"fizzle chance 1", 1.0f, 1.0f, 0.0f, second},
+    };
+    for (const Case& c : cases)
+    {
+        TestActionBehaviour::Draws().clear();
+        TestActionBehaviour::Powers().clear();
+        m_Record->PowerFactor = c.powerFactor;
+        m_Record->FizzleChance = c.fizzleChance;
+        NuvroEngine::Random::InitState(kSeed);
+        Use();
+        Step(0.05);
+        ASSERT_EQ(1u, TestActionBehaviour::Powers().size()) << c.name;
+        EXPECT_FLOAT_EQ(c.power, TestActionBehaviour::Powers()[0]) << c.name;
+        ASSERT_EQ(1u, TestActionBehaviour::Draws().size()) << c.name;
+        EXPECT_EQ(c.runDraw, TestActionBehaviour::Draws()[0]) << c.name;
         AfterUse();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Test support: the behaviour of a use that keeps, for each run, the first number it
-// draws from the engine's generator, so that tests can compare the draws of two uses.
+// draws from the engine's generator, so that tests can compare the draws of two uses, and
+// the value each use was given (0 once it fizzled).
 
 #include <vector>
 
@@ -13,9 +14,11 @@ class TestActionBehaviour : public ActionBehaviour
 {
 public:
     void Initialise(ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>, ScriptRuntime::Ref<BattleFigure>, ScriptRuntime::Ref<BattleFigure>,
-                    ScriptRuntime::Ref<TeamList>, ScriptRuntime::Ref<TeamList>, float) override
+                    ScriptRuntime::Ref<TeamList>, ScriptRuntime::Ref<TeamList>, float position) override
     {
+        Powers().push_back(position);
     }
+    void Fizzle() override { Powers().back() = 0.0f; }
     ScriptRuntime::IEnumerator Run() override
     {
         Draws().push_back(NuvroEngine::Random::value());
@@ -29,6 +32,11 @@ public:
     {
         static std::vector<float> draws;
         return draws;
+    }
+    static std::vector<float>& Powers()
+    {
+        static std::vector<float> powers;
+        return powers;
     }
 };
 // Test support: a staged ability's behaviour that keeps, for each stage, the first number
