@@ -704,6 +704,16 @@ void FigureInstance::SetHeldItem(Ref<Game::Items::ItemDefinition> item)
     RaiseEvent(m_HeldItemChanged, item);
 }
 
+void FigureInstance::ApplyItem(int32_t itemId)
+{
+    if (HeldItem.Get() != nullptr && HeldItem->Id == itemId)
+        return;
+    if (!EquipHeldItemById(itemId))
+        return;
+    NotifyChanged();
+    RaiseEvent(m_HeldItemChanged, HeldItem);
+}
+
 void FigureInstance::SetStatScale(int32_t type, float value)
 {
     float& scale = (*StatScale.Get())[type];

@@ -304,6 +304,12 @@ public:
     // Equips an item when the held-item slot is open (never removes one): Changed, then
     // HeldItemChanged.
     void SetHeldItem(ScriptRuntime::Ref<Game::Items::ItemDefinition> item);
+    // Shows the item of the id on the figure (a figure item of the catalog): Changed and
+    // HeldItemChanged when it differs from the one shown; nothing for an unknown id.
+    void ApplyItem(int32_t itemId);
+    int32_t get_EquippedItem() const { return HeldItem.Get() != nullptr ? HeldItem->Id : 0; }
+    // The items the figure itself owns (granted to it), by id.
+    const ScriptRuntime::Ref<IntList>& get_OwnItemIds() const { return OwnedPaintIds; }
     void SetPaintId(int32_t paintId) { SetValueB(paintId); }
     const ScriptRuntime::Ref<HeldItemEffects>& GetHeldItemEffects() const { return HeldItemApplier; }
 

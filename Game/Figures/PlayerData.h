@@ -248,7 +248,41 @@ public:
     void IncrementSavedInt(const std::string& key);
     void DecrementSavedInt(const std::string& key);
 
+    // Inventory: stacks of up to an item's StackMode items (1: a stack per unit). None of
+    // these saves; the caller saves when its change is complete.
+    static constexpr const char* kFirstKindItemKey = "FirstKindItem";
+    static constexpr const char* kLoadoutKey = "Loadout";
+    static constexpr const char* kNoStackOfItemError = "PlayerData: no stack holds the item ";
+    static constexpr const char* kTooFewItemsError = "PlayerData: too few items to remove of item ";
+    static constexpr const char* kBadStackModeError = "PlayerData: stack mode below 1 read as 1 for item ";
+    void AddItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item, int32_t count);
+    void AddOneItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) { AddItem(item, 1); }
+    void AddItemById(int32_t itemId, int32_t count);
+    void RemoveItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item, int32_t count);
+    void RemoveOneItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) { RemoveItem(item, 1); }
+    void RemoveItemById(int32_t itemId, int32_t count);
+    int32_t CountItem(int32_t itemId) const { return CountItems(itemId); }
+    // New lists of the stacks of figure items, loadout items and batteries.
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemStack>>> GetItemStacksOfKindA() const;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemStack>>> GetItemStacksOfKindB() const;
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<ItemStack>>> GetItemStacksOfKindC() const;
+
+    // Items of single figures.
+    void GrantItemToFigure(const ScriptRuntime::Ref<FigureInstance>& figure, int32_t itemId);
+    bool FigureHasItem(const ScriptRuntime::Ref<FigureInstance>& figure, int32_t itemId) const;
+    void ApplyItemToFigure(const ScriptRuntime::Ref<FigureInstance>& figure, int32_t itemId);
+
+    // Loadout items: ids available for equipping, of which at most six are equipped.
+    void AddLoadoutItem(int32_t itemId);
+    void RemoveLoadoutItem(int32_t itemId);
+    bool HasLoadoutItem(int32_t itemId) const;
+    void EquipItem(int32_t itemId);
+    void UnequipItem(int32_t itemId);
+    void UnequipAllItems();
+    bool IsItemEquipped(int32_t itemId) const;
+
     // Item credits.
+    bool HasAcquiredItem(int32_t itemId) const { return AcquiredItemIds->Contains(itemId); }
     void RegisterAcquiredItem(int32_t itemId);
     void AddItemCredit(int32_t itemId);
     void UseItemCredit(int32_t itemId);
@@ -299,10 +333,54 @@ public:
     void QueueReward(const ScriptRuntime::Ref<PendingReward>& reward);
     void QueueRewards(const ScriptRuntime::Ref<List<ScriptRuntime::Ref<PendingReward>>>& rewards);
 
-    // The missions the story starts: the mission's progress entry, started, is added to
-    // the active missions; the player data is saved when asked.
+    // Missions: the active entries, the completions, the tracked mission, the daily
+    // missions and the map's timed events. The operations that start or complete a
+    // mission save; the others only change memory.
     static constexpr const char* kMissionStartedText = "PlayerData: mission started: ";
+    static constexpr const char* kMissionCompletedNowText = "PlayerData: mission completed at once: ";
+    static constexpr const char* kMissionRemovedText = "PlayerData: mission removed: ";
+    static constexpr const char* kDailyCompletedText = "PlayerData: daily mission completed: ";
+    static constexpr const char* kDayHeldByEventText = "PlayerData: the day is held by timed event ";
+    static constexpr const char* kDayNotAdvancedText = "PlayerData: the time of day stays";
+    static constexpr const char* kCategoryCompleteAchievement = "CategoryComplete";
+    // Starts the mission unless it is active or completed, and saves; the first active
+    // mission is tracked.
+    enum class MissionStart
+    {
+        Ordinary,
+        Daily,
+    };
+    void StartMission(int32_t missionId, MissionStart kind);
+    // The same start of an ordinary mission for the story's sequences, which save only
+    // with the last of several starts.
     void StartMission(int32_t missionId, bool save);
+    void StartMissionAnnounced(int32_t missionId);
+    void CompleteMissionNow(int32_t missionId, bool save);
+    void CompleteEntry(int32_t missionId, bool close);
+    void RemoveEntry(int32_t missionId);
+    void NotifyEntryUpdated(int32_t missionId);
+    void AcknowledgeEntry(int32_t missionId);
+    void ToggleTrackedMission(int32_t missionId);
+    void TrackNextMission(int32_t avoidId);
+    bool HasActiveMission(int32_t missionId) const { return HasRecord(missionId); }
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> FindEntryOfType(int32_t type) const { return FindEntryOfMissionType(type); }
+    ScriptRuntime::Ref<List<ScriptRuntime::Ref<Game::Missions::MissionEntry>>> GetEntriesOfType(int32_t type) const;
+    bool HasUnmetMissionOfType(int32_t type) const;
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> GetTrackedEntry() const;
+    ScriptRuntime::Ref<Game::Missions::CompletedMission> FindCompletedMission(int32_t missionId) const { return FindOwned(missionId); }
+    bool IsMissionCompleted(int32_t missionId) const { return HasOwned(missionId); }
+    void ForgetCompletedMission(int32_t missionId);
+    void CompleteDailyMission(const ScriptRuntime::Ref<Game::Missions::DailyMission>& daily);
+    void SetCurrentDailyMission(const ScriptRuntime::Ref<Game::Missions::DailyMission>& daily);
+    // Reports the category achievement when every kind-1 mission is completed.
+    void CheckCategoryComplete();
+    // The event's record, made at the first call; later calls return it unchanged.
+    ScriptRuntime::Ref<Game::Missions::TimedEventRecord> StartTimedEvent(int32_t eventId);
+    void FinishTimedEvent(int32_t eventId);
+    bool IsTimedEventFinished(int32_t eventId) const;
+    // The day advance: TimeOfDay moves on by the steps unless a due timed event's window
+    // holds the target.
+    void AdvanceTimeOfDay(int32_t steps);
     // What the map's story states read of the player's progress: finished missions
     // (owned, with the day they were finished), missions under way (recorded, with their
     // progress entries), item counts, done keys, named entries and finished timed events.
@@ -417,6 +495,10 @@ public:
     int32_t m_Currency;
 
 private:
+    // A new active entry of the mission with its progress slots and, for type 13, the
+    // met prerequisites credited (their number in credited).
+    ScriptRuntime::Ref<Game::Missions::MissionEntry> MakeMissionEntry(int32_t missionId, bool daily, bool stamp, int32_t& credited);
+    void StartMissionWith(int32_t missionId, bool daily, bool announced, bool save);
     void OnFigureAdded(const ScriptRuntime::Ref<FigureInstance>& figure);
     void AppendFigure(const ScriptRuntime::Ref<FigureInstance>& figure);
     void EmptyLists(bool withStatsAndLoadout);

@@ -10,16 +10,6 @@
 
 namespace Game::Figures
 {
-void PlayerData::StartMission(int32_t missionId, bool save)
-{
-    NuvroEngine::Debug::Log(System::String::New(std::string(kMissionStartedText) + std::to_string(missionId)));
-    ScriptRuntime::Ref<Game::Missions::MissionEntry> entry = ScriptRuntime::New<Game::Missions::MissionEntry>(missionId);
-    entry->IsStarted = true;
-    ActiveMissions->Add(entry);
-    if (save)
-        Save();
-}
-
 ScriptRuntime::Ref<Game::Missions::CompletedMission> PlayerData::FindOwned(int32_t missionId) const
 {
     for (int32_t i = 0; CompletedMissions.Get() != nullptr && i < CompletedMissions->Count(); ++i)

@@ -2,12 +2,15 @@
 // What the player data asks of the missions subsystem: the daily missions' set-up and
 // reset, progress of an achievement and its target count, the story chain's next
 // mission, and what the mission list says of a mission (whether it knows it, its type,
-// its requirement counts and prerequisites), and progress reported by a mission key. The missions subsystem installs its
+// its kind, follow-up and requirement counts and prerequisites), the timed events, and
+// progress reported by a mission key. The missions subsystem installs its
 // services; while none is installed the answers are empty and the calls do nothing.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Game/Missions/TimedEventDefinition.h"
 
 namespace Game::Missions
 {
@@ -43,6 +46,11 @@ struct MissionShape
     // Category 0 missions count as complete with 1; the others with their completion flag.
     int32_t category = 0;
     int32_t completionFlag = 0;
+    // 0 ordinary; 1 the kind whose completion counts towards the category achievement.
+    int32_t kind = 0;
+    // The mission started when this one completes; -1 none.
+    int32_t nextMissionId = -1;
+    int32_t requiredCount = 0;
     // The map mode the mission asks for; 3 any.
     int32_t requiredMode = 3;
     bool isSpecial = false;
@@ -78,6 +86,15 @@ public:
     virtual void ReportProgress(const std::string& missionKey, int32_t amount) { (void)missionKey, (void)amount; }
     // The mission screen shows the entry's progress again.
     virtual void UpdateMissionScreen(int32_t missionId) { (void)missionId; }
+    // The mission screen marks the entry's objectives met (without saving).
+    virtual void MarkMet(int32_t missionId) { (void)missionId; }
+    // The ids of the main list's missions of kind 1, in list order.
+    virtual std::vector<int32_t> KindOneMissionIds() const { return {}; }
+    // The mission list's timed events, in order, and the one of an id (or none).
+    virtual std::vector<ScriptRuntime::Ref<TimedEventDefinition>> TimedEvents() const { return {}; }
+    virtual ScriptRuntime::Ref<TimedEventDefinition> FindTimedEvent(int32_t eventId) const { return (void)eventId, nullptr; }
+    // The district map, when one runs, looks for timed events that became available.
+    virtual void CheckNewTimedEvents() {}
 
     // The installed services, or ones that answer nothing.
     static MissionServices& Current();

@@ -2,7 +2,8 @@
 // Test support: mission services that install themselves for their lifetime, answer from
 // a table of missions and achievement targets, and record every call as a line of text
 // ("daily", "reset daily", "achievement <id> <amount>", "story", "progress <key> <amount>",
-// "screen <mission id>").
+// "screen <mission id>", "met <mission id>", "timed events"); the kind-1 ids and the timed
+// events are the test's lists.
 
 #include <map>
 #include <string>
@@ -38,6 +39,17 @@ public:
     void EnsureNextStoryMission() override { calls.push_back("story"); }
     void ReportProgress(const std::string& missionKey, int32_t amount) override { calls.push_back("progress " + missionKey + " " + std::to_string(amount)); }
     void UpdateMissionScreen(int32_t missionId) override { calls.push_back("screen " + std::to_string(missionId)); }
+    void MarkMet(int32_t missionId) override { calls.push_back("met " + std::to_string(missionId)); }
+    std::vector<int32_t> KindOneMissionIds() const override { return kindOneIds; }
+    std::vector<ScriptRuntime::Ref<TimedEventDefinition>> TimedEvents() const override { return timedEvents; }
+    ScriptRuntime::Ref<TimedEventDefinition> FindTimedEvent(int32_t eventId) const override
+    {
+        for (const ScriptRuntime::Ref<TimedEventDefinition>& definition : timedEvents)
+            if (definition->Id == eventId)
+                return definition;
+        return nullptr;
+    }
+    void CheckNewTimedEvents() override { calls.push_back("timed events"); }
     bool IsMissionKnown(int32_t missionId) const override { return missions.count(missionId) != 0; }
     bool FindMission(int32_t missionId, MissionShape& shape) const override
     {
@@ -50,6 +62,8 @@ public:
 
     std::map<int32_t, MissionShape> missions;
     std::map<std::string, int32_t> targets;
+    std::vector<int32_t> kindOneIds;
+    std::vector<ScriptRuntime::Ref<TimedEventDefinition>> timedEvents;
     std::vector<std::string> calls;
 };
 } // namespace Game::Missions
