@@ -8,6 +8,7 @@
 // layer (a test installs its own); none is installed outside online play.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Game/Online/SocialRecords.h"
@@ -16,18 +17,32 @@
 
 namespace Game::Online
 {
+// The player's online profile and social state: own id (the friend code), name, portrait,
+// level, rating and their presented copies, win streak, the mark of an unfinished online
+// battle, friends, received friend requests, pending battle invites and the portraits'
+// unlock state. A plain data object owned by the player data, which saves a Copy of it;
+// every change other features must see raises one of its change events.
 class MatchSession
 {
 public:
+    static constexpr int32_t kStartingRating = 2500;
+
+    MatchSession();
+    MatchSession(ScriptRuntime::Ref<System::String> ownId, ScriptRuntime::Ref<System::String> displayName);
+    MatchSession(const MatchSession&) = delete;
+    MatchSession& operator=(const MatchSession&) = delete;
     virtual ~MatchSession() = default;
 
     // The session of the player's data, or null.
     static MatchSession* Current();
     static void Install(MatchSession* session);
 
-    virtual int32_t PendingCount() const = 0;
+    // The badge count: pending battle invites and friend requests not yet answered.
+    virtual int32_t PendingCount() const { return get_PendingNotificationCount(); }
 
+    // The session's InviteAccepted: raised with SelectedInvite set to the accepted invite.
     ScriptRuntime::InterlockedEvent<> InviteSelected;
+    ScriptRuntime::InterlockedEvent<>& InviteAccepted() { return InviteSelected; }
     // Raised by the online layer when PendingCount changes.
     ScriptRuntime::InterlockedEvent<> PendingCountChanged;
     // The invitation InviteSelected is raised for; the online layer sets it first.
@@ -46,25 +61,137 @@ public:
     virtual int32_t LossPoints() const { return 0; }
 
     // The social summary: the player's display name, a count and a number.
-    virtual ScriptRuntime::Ref<System::String> PlayerName() const { return nullptr; }
+    virtual ScriptRuntime::Ref<System::String> PlayerName() const { return DisplayName; }
     virtual int32_t SummaryCount() const { return 0; }
     virtual int32_t SummaryNumber() const { return 0; }
     // The pending battle invitations in arrival order, the friend requests with their
     // answers, and the friend of the id (null for none).
-    virtual std::vector<ScriptRuntime::Ref<BattleInvitation>> PendingInvitations() const { return {}; }
-    virtual std::vector<ScriptRuntime::Ref<FriendRequest>> FriendRequests() const { return {}; }
-    virtual ScriptRuntime::Ref<FriendEntry> FindFriend(const System::String* playerId) const
-    {
-        (void)playerId;
-        return nullptr;
-    }
+    virtual std::vector<ScriptRuntime::Ref<BattleInvitation>> PendingInvitations() const { return m_Invites; }
+    virtual std::vector<ScriptRuntime::Ref<FriendRequest>> FriendRequests() const { return FriendRequestList; }
+    virtual ScriptRuntime::Ref<FriendEntry> FindFriend(const System::String* playerId) const;
     // The answers: an invitation accepted or declined leaves the pending list; a pending
     // friend request accepted becomes a friend (state accepted), one declined is marked so.
     // An id with no matching record changes nothing.
-    virtual void AcceptInvitation(const System::String* senderId) { (void)senderId; }
-    virtual void DeclineInvitation(const System::String* senderId) { (void)senderId; }
-    virtual void AcceptFriendRequest(const System::String* senderId) { (void)senderId; }
-    virtual void DeclineFriendRequest(const System::String* senderId) { (void)senderId; }
+    virtual void AcceptInvitation(const System::String* senderId) { AcceptInvite(senderId); }
+    virtual void DeclineInvitation(const System::String* senderId) { DeclineInvite(senderId); }
+    virtual void AcceptFriendRequest(const System::String* senderId);
+    virtual void DeclineFriendRequest(const System::String* senderId);
+
+    // Profile: equal values change nothing and raise nothing.
+    void SetDisplayName(ScriptRuntime::Ref<System::String> name);
+    void SetPortrait(ScriptRuntime::Ref<System::String> portrait);
+    ScriptRuntime::Ref<System::String> get_DisplayName() const { return DisplayName; }
+    ScriptRuntime::Ref<System::String> get_Portrait() const { return Portrait; }
+    int32_t get_PresentedLevel() const { return PresentedLevel; }
+    void set_PresentedLevel(int32_t value);
+    int32_t get_PresentedXp() const { return PresentedXp; }
+    // Logs the value first, also when it is the current one.
+    void set_PresentedXp(int32_t value);
+    // The player as peers see it: a profile and a pending request with id, name, portrait,
+    // level and rating.
+    ScriptRuntime::Ref<FriendProfile> BuildOwnProfile() const;
+    ScriptRuntime::Ref<FriendRequest> BuildOwnRequest() const;
+    // What the player data saves: everything but the invites, and no subscribers.
+    std::unique_ptr<MatchSession> Copy() const;
+
+    // Portraits.
+    bool IsPortraitUnlocked(const System::String* name) const;
+    void UnlockPortrait(ScriptRuntime::Ref<System::String> name);
+    // Raises PortraitSeenMarksChanged also when the name has its mark already.
+    void AddPortraitSeenMark(ScriptRuntime::Ref<System::String> name);
+    void SetPortraitSeen(const System::String* name, int32_t value);
+    bool IsPortraitSeen(const System::String* name) const;
+    bool get_AllPortraitsSeen() const;
+
+    // Friends. An empty id, the own id or a friend's id is not added.
+    bool IsFriend(const System::String* id) const { return FindFriend(id) != nullptr; }
+    std::vector<ScriptRuntime::Ref<System::String>> GetFriendIds() const;
+    void AddFriendById(ScriptRuntime::Ref<System::String> id);
+    void AddFriend(const ScriptRuntime::Ref<FriendProfile>& profile);
+    void UpdateFriend(const ScriptRuntime::Ref<FriendProfile>& profile);
+    // Declines the friend's pending invite first; notify keeps the id to tell the friend.
+    void RemoveFriend(const System::String* id, bool notify);
+    // Saves nothing and tells no one.
+    void RemoveAllFriends();
+
+    // Friend requests.
+    bool HasFriendRequest(const System::String* id) const { return FindFriendRequest(id) != nullptr; }
+    ScriptRuntime::Ref<FriendRequest> FindFriendRequest(const System::String* id) const;
+    void AddFriendRequest(const ScriptRuntime::Ref<FriendRequest>& request);
+    void UpdateFriendRequest(const ScriptRuntime::Ref<FriendRequest>& request);
+    void RemoveFriendRequest(const System::String* id);
+    void RemoveAllFriendRequests();
+
+    // Battle invites, never saved.
+    const std::vector<ScriptRuntime::Ref<BattleInvite>>& GetInvites() const { return m_Invites; }
+    bool HasInviteFrom(const System::String* inviterId) const { return FindInvite(inviterId) != nullptr; }
+    ScriptRuntime::Ref<BattleInvite> FindInvite(const System::String* inviterId) const;
+    void AddInvite(const ScriptRuntime::Ref<BattleInvite>& invite);
+    void AcceptInvite(const System::String* inviterId);
+    void DeclineInvite(const System::String* inviterId);
+    void RemoveInvite(const System::String* inviterId);
+    void RemoveAllInvites();
+    int32_t get_PendingNotificationCount() const;
+
+    using IdEvent = ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<System::String>>;
+    ScriptRuntime::InterlockedEvent<> DisplayNameChanged;
+    ScriptRuntime::InterlockedEvent<> PortraitChanged;
+    ScriptRuntime::InterlockedEvent<> PortraitUnlocked;
+    ScriptRuntime::InterlockedEvent<> PortraitSeenMarksChanged;
+    ScriptRuntime::InterlockedEvent<> PresentedLevelChanged;
+    ScriptRuntime::InterlockedEvent<> PresentedXpChanged;
+    ScriptRuntime::InterlockedEvent<> FriendsChanged;
+    IdEvent FriendAdded;
+    IdEvent FriendRemoved;
+    ScriptRuntime::InterlockedEvent<> FriendRequestsChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FriendRequest>> FriendRequestAdded;
+    IdEvent FriendRequestRemoved;
+    ScriptRuntime::InterlockedEvent<> InvitesChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<BattleInvite>> InviteAdded;
+    IdEvent InviteRemoved;
+    IdEvent FriendRequestAccepted;
+    IdEvent FriendRequestDeclined;
+    IdEvent InviteDeclined;
+
+    ScriptRuntime::Ref<System::String> OwnId;
+    ScriptRuntime::Ref<System::String> DisplayName;
+    int32_t Level = 1;
+    int32_t LevelXp = 0;
+    int32_t Rating = kStartingRating;
+    std::vector<ScriptRuntime::Ref<FriendProfile>> Friends;
+    std::vector<ScriptRuntime::Ref<FriendRequest>> FriendRequestList;
+    // Ids of friends removed with notify who are still to be told.
+    std::vector<ScriptRuntime::Ref<System::String>> PendingUnfriends;
+    ScriptRuntime::Ref<System::String> Portrait;
+    int32_t WinStreak = 0;
+    bool LastBattleLost = false;
+    bool OnlineBattleInProgress = false;
+    int32_t InProgressBattleKind = 0;
+    int32_t PresentedLevel = 1;
+    int32_t PresentedXp = 0;
+    int32_t PresentedRating = kStartingRating;
+    int32_t TotalBaseXp = 0;
+    int32_t TotalBonusXp = 0;
+    int32_t TotalStreakXp = 0;
+    int32_t BattlePoints = 0;
+    bool ChatReady = false;
+    std::vector<ScriptRuntime::Ref<System::String>> UnlockedPortraits;
+    std::vector<ScriptRuntime::Ref<PortraitSeenMark>> PortraitSeenMarks;
+    std::vector<int32_t> FiredTriggerIds;
+
+protected:
+    // What the owning player data does for the session: save the profile record, and show
+    // the notification banner of a new request or invite.
+    virtual void SaveProfile() {}
+    virtual void AnnounceFriendRequest(const ScriptRuntime::Ref<FriendRequest>& request) { (void)request; }
+    virtual void AnnounceInvite(const ScriptRuntime::Ref<BattleInvite>& invite) { (void)invite; }
+
+private:
+    // Removes the last invite from the inviter; the removed one, or null.
+    ScriptRuntime::Ref<BattleInvite> TakeInvite(const System::String* inviterId);
+    void NotePendingCount(int32_t before);
+
+    std::vector<ScriptRuntime::Ref<BattleInvite>> m_Invites;
 };
 
 // The invitation a player followed out of a battle, kept for the online layer to take up

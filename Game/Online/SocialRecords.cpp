@@ -12,6 +12,49 @@ bool IsPresent(const System::String* text)
 }
 } // namespace
 
+ScriptRuntime::Ref<BattleInvitation> BattleInvitation::Clone() const
+{
+    ScriptRuntime::Ref<BattleInvitation> copy = ScriptRuntime::New<BattleInvitation>();
+    copy->senderId = senderId;
+    copy->Region = Region;
+    copy->RoomName = RoomName;
+    copy->FromNearbyPlayer = FromNearbyPlayer;
+    return copy;
+}
+
+ScriptRuntime::Ref<FriendRequest> FriendRequest::Clone() const
+{
+    ScriptRuntime::Ref<FriendRequest> copy = ScriptRuntime::New<FriendRequest>();
+    copy->senderId = senderId;
+    copy->senderName = senderName;
+    copy->data = data;
+    copy->Portrait = Portrait;
+    copy->Level = Level;
+    copy->Rating = Rating;
+    copy->state = state;
+    return copy;
+}
+
+void FriendEntry::ctor()
+{
+    Level = 1;
+    Rating = 2500;
+}
+
+ScriptRuntime::Ref<FriendEntry> FriendEntry::Clone() const
+{
+    ScriptRuntime::Ref<FriendEntry> copy = ScriptRuntime::New<FriendEntry>();
+    copy->id = id;
+    copy->name = name;
+    copy->data = data;
+    copy->isFriend = isFriend;
+    copy->Portrait = Portrait;
+    copy->Level = Level;
+    copy->Rating = Rating;
+    copy->Confirmed = Confirmed;
+    return copy;
+}
+
 bool HasSender(const BattleInvitation* invitation)
 {
     return invitation != nullptr && IsPresent(invitation->senderId.Get());
@@ -23,9 +66,29 @@ bool HasSender(const FriendRequest* request)
 }
 } // namespace Game::Online
 
+namespace
+{
+void TraverseFriendRequest(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Online::FriendRequest*>(object)->Changed.VisitReferences(visitor);
+}
+
+void TraverseFriendEntry(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* entry = static_cast<Game::Online::FriendEntry*>(object);
+    entry->Changed.VisitReferences(visitor);
+    entry->IsOnlineChanged.VisitReferences(visitor);
+    entry->IsPlayingChanged.VisitReferences(visitor);
+}
+} // namespace
+
 NUVRO_SCRIPT_CLASS(Game::Online::BattleInvitation, ScriptRuntime::Object, "Game.Online.dll", "Game.Online", "BattleInvitation")
 {
-    c.Field("senderId", &Game::Online::BattleInvitation::senderId);
+    using Game::Online::BattleInvitation;
+    c.Field("senderId", &BattleInvitation::senderId);
+    c.Field("Region", &BattleInvitation::Region);
+    c.Field("RoomName", &BattleInvitation::RoomName);
+    c.Field("FromNearbyPlayer", &BattleInvitation::FromNearbyPlayer);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::FriendRequest, ScriptRuntime::Object, "Game.Online.dll", "Game.Online", "FriendRequest")
@@ -35,6 +98,10 @@ NUVRO_SCRIPT_CLASS(Game::Online::FriendRequest, ScriptRuntime::Object, "Game.Onl
     c.Field("senderName", &FriendRequest::senderName);
     c.Field("data", &FriendRequest::data);
     c.Field("state", &FriendRequest::state);
+    c.Field("Portrait", &FriendRequest::Portrait);
+    c.Field("Level", &FriendRequest::Level);
+    c.Field("Rating", &FriendRequest::Rating);
+    c.Traverse(&TraverseFriendRequest);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::FriendEntry, ScriptRuntime::Object, "Game.Online.dll", "Game.Online", "FriendEntry")
@@ -44,4 +111,17 @@ NUVRO_SCRIPT_CLASS(Game::Online::FriendEntry, ScriptRuntime::Object, "Game.Onlin
     c.Field("name", &FriendEntry::name);
     c.Field("data", &FriendEntry::data);
     c.Field("isFriend", &FriendEntry::isFriend);
+    c.Field("Portrait", &FriendEntry::Portrait);
+    c.Field("Level", &FriendEntry::Level);
+    c.Field("Rating", &FriendEntry::Rating);
+    c.Field("Confirmed", &FriendEntry::Confirmed);
+    c.Field("IsOnline", &FriendEntry::IsOnline);
+    c.Field("IsPlaying", &FriendEntry::IsPlaying);
+    c.Traverse(&TraverseFriendEntry);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::PortraitSeenMark, ScriptRuntime::Object, "Game.Online.dll", "Game.Online", "PortraitSeenMark")
+{
+    c.Field("Name", &Game::Online::PortraitSeenMark::Name);
+    c.Field("Seen", &Game::Online::PortraitSeenMark::Seen);
 }

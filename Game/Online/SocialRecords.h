@@ -2,10 +2,13 @@
 // The records of the player's social requests as the online session holds them: a friend's
 // battle invitation, another player's friend request with its answer, and an entry of the
 // friend list. Every text in them comes from other players through the online service.
+// The session keeps them under the names BattleInvite (keyed by the inviter's id, its
+// senderId) and FriendProfile; a request's id is its senderId, a profile's its id.
 
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
 namespace Game::Online
 {
@@ -13,7 +16,15 @@ class BattleInvitation : public ScriptRuntime::Object
 {
 public:
     ScriptRuntime::Ref<System::String> senderId;
+    // The inviter's service region and the private room to join there; whether the invite
+    // went to a nearby player found by local discovery rather than to a friend.
+    ScriptRuntime::Ref<System::String> Region;
+    ScriptRuntime::Ref<System::String> RoomName;
+    bool FromNearbyPlayer;
+
+    ScriptRuntime::Ref<BattleInvitation> Clone() const;
 };
+using BattleInvite = BattleInvitation;
 
 class FriendRequest : public ScriptRuntime::Object
 {
@@ -27,6 +38,14 @@ public:
     // Carried into the friend entry when the request is accepted.
     ScriptRuntime::Ref<System::String> data;
     int32_t state;
+    ScriptRuntime::Ref<System::String> Portrait;
+    int32_t Level;
+    int32_t Rating;
+
+    // Id, name, portrait, level, rating and state (no subscribers).
+    ScriptRuntime::Ref<FriendRequest> Clone() const;
+
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FriendRequest>> Changed;
 };
 
 class FriendEntry : public ScriptRuntime::Object
@@ -36,6 +55,31 @@ public:
     ScriptRuntime::Ref<System::String> name;
     ScriptRuntime::Ref<System::String> data;
     bool isFriend;
+    ScriptRuntime::Ref<System::String> Portrait;
+    int32_t Level;
+    int32_t Rating;
+    // Made by accepting the friend's request.
+    bool Confirmed;
+    bool IsOnline;
+    bool IsPlaying;
+
+    // Level 1, rating 2500.
+    void ctor();
+    // Id, name, portrait, level, rating and the confirmed flag (no subscribers).
+    ScriptRuntime::Ref<FriendEntry> Clone() const;
+
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FriendEntry>> Changed;
+    ScriptRuntime::InterlockedEvent<> IsOnlineChanged;
+    ScriptRuntime::InterlockedEvent<> IsPlayingChanged;
+};
+using FriendProfile = FriendEntry;
+
+// Whether the player has seen a portrait unlocked: 0 new, any other value seen.
+class PortraitSeenMark : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<System::String> Name;
+    int32_t Seen;
 };
 
 // Whether a record is there and names its sender (a blank record stands for none).
