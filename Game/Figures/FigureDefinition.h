@@ -136,7 +136,9 @@ public:
     ScriptRuntime::Ref<VariantList> Variants;
     bool FlagC;
     bool FlagD;
-    ScriptRuntime::Ref<ScriptRuntime::Object> BattleData;
+    // The battle's framing and voice lines of the figure: an asset of the battle's own class,
+    // which the definition refers to and loads first.
+    ScriptRuntime::Ref<NuvroEngine::ScriptableObject> BattleData;
     // The paints: colour schemes the figure can wear besides its default look.
     ScriptRuntime::Ref<SkinList> Skins;
     // The items the figure unlocks, and its tags (a set's marker among them).

@@ -58,9 +58,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::FigureVoiceTable, ScriptRuntime::Object, "Game.
     c.Method("get_leavingVoices", &FigureVoiceTable::leavingVoices);
 }
 
-NUVRO_SCRIPT_CLASS(Game::Battle::FigureBattleData, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "FigureBattleData")
+NUVRO_SCRIPT_CLASS(Game::Battle::FigureBattleData, NuvroEngine::ScriptableObject, "Game.Battle.dll", "Game.Battle", "FigureBattleData")
 {
-    c.Flags(ScriptRuntime::kClassSerializable);
     using Game::Battle::FigureBattleData;
     c.Field("framing", &FigureBattleData::framing);
     c.Field("alternateFraming", &FigureBattleData::alternateFraming);

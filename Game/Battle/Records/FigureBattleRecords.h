@@ -5,6 +5,7 @@
 
 #include "Game/Core/Helpers/RandomSoundSet.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::Battle
@@ -73,8 +74,10 @@ public:
 
 // What a figure definition holds for the battle (its BattleData): the framing of both
 // sides' cameras and its alternate form, the voice lines, and where the other side's
-// camera goes in a close cut-in of each side.
-class FigureBattleData : public ScriptRuntime::Object
+// camera goes in a close cut-in of each side. An asset of its own that the definition
+// refers to: the figures know nothing of the battle's classes, and a field of no
+// particular class is not stored.
+class FigureBattleData : public NuvroEngine::ScriptableObject
 {
 public:
     ScriptRuntime::Ref<CameraFramingSet> framing;

@@ -24,6 +24,8 @@ ScriptRuntime::Ref<System::String> RandomSoundSet::PickToPlay()
 
 NUVRO_SCRIPT_CLASS(Game::Core::RandomSoundSet, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "RandomSoundSet")
 {
+    // Stored inside the figures' voice tables.
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Chance", &Game::Core::RandomSoundSet::m_Chance);
     c.Field("SoundNames", &Game::Core::RandomSoundSet::m_SoundNames);
     c.Method("ctor", &Game::Core::RandomSoundSet::ctor);
