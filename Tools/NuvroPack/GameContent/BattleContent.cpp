@@ -5,13 +5,20 @@
 // pause fader's overlay (inactive, fading on unscaled time) and the scene's object pool,
 // which makes battle.token-pool clones of the drops' token prefab (drops.token-prefab,
 // written by the drops' area before this one) at its start, the pool the token spawner
-// takes its tokens from.
+// takes its tokens from; and battle.battery-pool clones of the battery pickup, whose
+// prefab (battle.battery-prefab, named as the spawner takes it) holds the pickup behaviour,
+// its tap input and an animator on battle.battery-controller's states
+// (battle.battery-state "<name> <seconds> [<next state>]", the collection's among them).
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/ScreenFader.h"
+#include "Game/Battle/TokenSpawner.h"
 #include "Game/Battle/Drops/DropToken.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -31,15 +38,73 @@ bool ParseArenaId(const std::string& text, int32_t& id)
     return !stream.fail() && stream.eof();
 }
 
+// The battery pickup the knock-outs and the gauges' drops release, or null with the
+// error noted.
+ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter& writer)
+{
+    using ScriptRuntime::Ref;
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("battle.battery-prefab");
+    const std::string controllerPath = manifest.Text("battle.battery-controller");
+    std::vector<GameContentWriter::AnimatorState> states;
+    bool collects = false;
+    for (const std::string& line : manifest.List("battle.battery-state"))
+    {
+        std::istringstream fields(line);
+        GameContentWriter::AnimatorState state;
+        std::string extra;
+        if (!(fields >> state.name >> state.seconds) || (fields >> state.next && fields >> extra))
+        {
+            writer.Fail("the manifest's battle.battery-state \"" + line + "\" is not \"<name> <seconds> [<next state>]\"");
+            return nullptr;
+        }
+        collects = collects || state.name == Game::Battle::BattlePickup::kCollectState;
+        states.push_back(state);
+    }
+    if (!collects)
+    {
+        writer.Fail(std::string("a battery plays the state ") + Game::Battle::BattlePickup::kCollectState + " as it is collected, which battle.battery-state does not list");
+        return nullptr;
+    }
+    if (path.substr(path.find_last_of('/') + 1) != Game::Battle::TokenSpawner::kBatteryPickupName)
+    {
+        writer.Fail("the token spawner takes the battery by the name " + std::string(Game::Battle::TokenSpawner::kBatteryPickupName) + ", not the prefab " + path);
+        return nullptr;
+    }
+    Ref<NuvroEngine::RuntimeAnimatorController> controller = writer.NewAnimatorController(controllerPath, states);
+    Ref<NuvroEngine::GameObject> root = controller != nullptr ? writer.NewPrefab(path) : nullptr;
+    if (root == nullptr)
+        return nullptr;
+    Ref<Game::Battle::BatteryPickup> battery = root->AddComponent<Game::Battle::BatteryPickup>();
+    Ref<Game::Core::TapInput> tap = root->AddComponent<Game::Core::TapInput>();
+    Ref<NuvroEngine::Animator> animator = root->AddComponent<NuvroEngine::Animator>();
+    if (battery == nullptr || tap == nullptr || animator == nullptr)
+    {
+        writer.Fail("the prefab " + path + " lacks its pickup, its tap input or its animator");
+        return nullptr;
+    }
+    animator->set_runtimeAnimatorController(controller);
+    battery->Animator = animator;
+    battery->Tap = tap;
+    return writer.LoadFirst(root.Get(), controller.Get()) ? root : nullptr;
+}
+
 // The scene's pool on a child of its own: a second pool destroys its game object, which
 // must not be the scene's root.
-bool AddTokenPool(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& root, const std::string& path, const std::string& countText)
+bool AddTokenPool(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& root, const std::string& path, const std::string& countText,
+                  const ScriptRuntime::Ref<NuvroEngine::GameObject>& battery, const std::string& batteryCountText)
 {
     using ScriptRuntime::Ref;
     int32_t count = 0;
     if (!ParseArenaId(countText, count) || count < 1)
     {
         writer.Fail("the manifest's battle.token-pool " + countText + " is no count above 0");
+        return false;
+    }
+    int32_t batteryCount = 0;
+    if (!ParseArenaId(batteryCountText, batteryCount) || batteryCount < 1)
+    {
+        writer.Fail("the manifest's battle.battery-pool " + batteryCountText + " is no count above 0");
         return false;
     }
     Ref<NuvroEngine::GameObject> token = writer.PrefabAt(path);
@@ -54,6 +119,8 @@ bool AddTokenPool(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngin
         return false;
     pool->startupPools = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::PoolEntry>>>();
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(token, count));
+    if (battery != nullptr)
+        pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(battery, batteryCount));
     return true;
 }
 
@@ -63,7 +130,9 @@ void WriteBattleScene(GameContentWriter& writer)
     const std::string name = writer.Manifest().Text("battle.scene");
     const std::string tokenPath = writer.Manifest().Text("drops.token-prefab");
     const std::string tokenCount = writer.Manifest().Text("battle.token-pool");
-    if (name.empty())
+    const std::string batteryCount = writer.Manifest().Text("battle.battery-pool");
+    Ref<NuvroEngine::GameObject> battery = WriteBatteryPrefab(writer);
+    if (name.empty() || battery == nullptr)
         return;
     Ref<NuvroEngine::GameObject> root = writer.NewScene(name);
     if (root == nullptr)
@@ -81,7 +150,7 @@ void WriteBattleScene(GameContentWriter& writer)
     fader->m_IgnoreTimeScale = true;
     overlay->SetActive(false);
     manager->m_PauseFader = fader;
-    AddTokenPool(writer, root, tokenPath, tokenCount);
+    AddTokenPool(writer, root, tokenPath, tokenCount, battery, batteryCount);
 }
 } // namespace
 

@@ -1,7 +1,8 @@
 // The battle's visual prefabs and the animator controllers they play:
 // - the figure: the figure behaviour on the root; "Model" with the main animator and its
 //   animation-event helper, holding the "EffectAnchor", "DropAnchor" and camera anchor;
-//   the "Extra", "Fourth" and "Third" parts, each with an animator;
+//   the "Extra", "Fourth" and "Third" parts, each with an animator; the sample and every
+//   figure model the figure definitions name are built so;
 // - the damage popup at the path the hit presenter spawns it by: the popup behaviour on
 //   the root; the base, total and extra groups, each with its animator and text, the
 //   extra's phrase text and the extra mark;
@@ -13,14 +14,16 @@
 // a controller's states lack one the code plays or an effect path the code spawns is not
 // listed. The figure hands its camera controller to its side's camera.
 //
-// The figure's knock-out fires the vanish cue, its ability states their shot cues, and the
-// effects' states their intro and release cues: each cue an animation event of its state's
+// The figure's knock-out fires the vanish cue, its leaving and entering states the end of
+// the move that a swap waits for, its ability states their shot cues, and the effects'
+// states their intro and release cues: each cue an animation event of its state's
 // clip that the animator helper relays. The camera's states call the camera's own
 // receivers by name (the partner's hiding, the overlay's begin with the cut-in prefab it
 // shows and its end, the animation's end, the shots), so a cue the camera has no method
 // for is refused.
 //
 // Manifest lines: battle-visuals.figure-prefab, battle-visuals.popup-prefab (paths);
+// battle-visuals.figure-model (paths, one a line);
 // battle-visuals.effect-prefab (paths, one a line); battle-visuals.figure-controller,
 // battle-visuals.camera-controller, battle-visuals.popup-controller,
 // battle-visuals.effect-controller (paths); battle-visuals.figure-state,
@@ -36,6 +39,7 @@
 
 #include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleFigure.h"
+#include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/DamagePopup.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
@@ -49,6 +53,7 @@ namespace
 using NuvroEngine::GameObject;
 using ScriptRuntime::Ref;
 using ControllerRef = Ref<NuvroEngine::RuntimeAnimatorController>;
+using Game::Battle::BattleManager;
 namespace Texts = Game::Battle::VisualTexts;
 
 // The animator helper's method that relays a clip's event to the behaviours listening.
@@ -99,28 +104,37 @@ bool ReadVisualCues(GameContentWriter& writer, const std::string& cueKey, std::v
     return true;
 }
 
+// A cue the battle waits for, in the state it must fire in (any state for none).
+struct RequiredCue
+{
+    const char* cue;
+    const char* state = nullptr;
+};
+
 // The controller of the manifest's states under the key, which must hold every played one;
 // a state with cues plays a clip of its seconds that fires them (each cue in required
-// must be there), at the controller's path followed by the state's name. With a receiver
+// must be there, in its state when it names one), at the controller's path followed by
+// the state's name. With a receiver
 // class the cues call that class's methods of their names, which it must have; without,
 // they go through the animator helper.
 ControllerRef WriteVisualController(GameContentWriter& writer, const std::string& pathKey, const std::string& stateKey,
                                     const std::vector<const char*>& played, const std::string& cueKey = std::string(),
-                                    const std::vector<const char*>& required = {}, ScriptRuntime::Class* receiver = nullptr)
+                                    const std::vector<RequiredCue>& required = {}, ScriptRuntime::Class* receiver = nullptr)
 {
     ContentManifest& manifest = writer.Manifest();
     const std::string path = manifest.Text(pathKey);
     std::vector<VisualCue> cues;
     if (!cueKey.empty() && !ReadVisualCues(writer, cueKey, cues))
         return nullptr;
-    for (const char* cue : required)
+    for (const RequiredCue& wanted : required)
     {
         bool found = false;
         for (const VisualCue& listed : cues)
-            found = found || listed.cue == cue;
+            found = found || (listed.cue == wanted.cue && (wanted.state == nullptr || listed.state == wanted.state));
         if (!found)
         {
-            writer.Fail(std::string("the battle waits for the cue ") + cue + ", which " + cueKey + " does not list");
+            writer.Fail(std::string("the battle waits for the cue ") + wanted.cue + (wanted.state != nullptr ? std::string(" in the state ") + wanted.state : std::string()) +
+                        ", which " + cueKey + " does not list");
             return nullptr;
         }
     }
@@ -210,9 +224,8 @@ Ref<NuvroEngine::Animator> AddVisualAnimator(GameContentWriter& writer, const Re
     return writer.LoadFirst(root.Get(), controller.Get()) ? animator : nullptr;
 }
 
-void WriteFigurePrefab(GameContentWriter& writer, const ControllerRef& controller, const ControllerRef& cameraController)
+void WriteFigurePrefab(GameContentWriter& writer, const std::string& path, const ControllerRef& controller, const ControllerRef& cameraController)
 {
-    const std::string path = writer.Manifest().Text("battle-visuals.figure-prefab");
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return;
@@ -316,8 +329,12 @@ bool WriteCutInPrefabs(GameContentWriter& writer)
 void WriteBattleVisualsContent(GameContentWriter& writer)
 {
     const ControllerRef figure = WriteVisualController(writer, "battle-visuals.figure-controller", "battle-visuals.figure-state",
-                                                       {Texts::kMinorHitState, Texts::kMajorHitState, Texts::kKnockoutState, Texts::kRecoverState},
-                                                       "battle-visuals.figure-cue", {Texts::kVanishCue});
+                                                       {Texts::kMinorHitState, Texts::kMajorHitState, Texts::kKnockoutState, Texts::kRecoverState,
+                                                        BattleManager::kLeavingState, BattleManager::kEnteringState},
+                                                       "battle-visuals.figure-cue",
+                                                       {{Texts::kVanishCue, Texts::kKnockoutState},
+                                                        {BattleManager::kEndOfMoveCue, BattleManager::kLeavingState},
+                                                        {BattleManager::kEndOfMoveCue, BattleManager::kEnteringState}});
     const bool cutIns = figure != nullptr && WriteCutInPrefabs(writer);
     const ControllerRef camera = !cutIns ? nullptr
                                          : WriteVisualController(writer, "battle-visuals.camera-controller", "battle-visuals.camera-state",
@@ -329,7 +346,7 @@ void WriteBattleVisualsContent(GameContentWriter& writer)
     // The effects' states are their spawners' to choose; their cues call back and release.
     const ControllerRef effect = popup == nullptr ? nullptr
                                                   : WriteVisualController(writer, "battle-visuals.effect-controller", "battle-visuals.effect-state", {},
-                                                                          "battle-visuals.effect-cue", {Texts::kIntroCue, Texts::kReleaseCue});
+                                                                          "battle-visuals.effect-cue", {{Texts::kIntroCue}, {Texts::kReleaseCue}});
     if (effect == nullptr)
     {
         // Every key is still read, so that only the controller's error is reported.
@@ -338,11 +355,13 @@ void WriteBattleVisualsContent(GameContentWriter& writer)
             writer.Manifest().Text(key);
         for (const char* key : {"battle-visuals.figure-state", "battle-visuals.camera-state", "battle-visuals.popup-state", "battle-visuals.effect-state",
                                 "battle-visuals.figure-cue", "battle-visuals.effect-cue", "battle-visuals.camera-cue", "battle-visuals.effect-prefab",
-                                "battle-visuals.cut-in-prefab"})
+                                "battle-visuals.cut-in-prefab", "battle-visuals.figure-model"})
             writer.Manifest().List(key);
         return;
     }
-    WriteFigurePrefab(writer, figure, camera);
+    WriteFigurePrefab(writer, writer.Manifest().Text("battle-visuals.figure-prefab"), figure, camera);
+    for (const std::string& model : writer.Manifest().List("battle-visuals.figure-model"))
+        WriteFigurePrefab(writer, model, figure, camera);
     WritePopupPrefab(writer, popup);
     WriteEffectPrefabs(writer, effect);
 }

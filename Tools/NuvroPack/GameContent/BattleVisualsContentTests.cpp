@@ -31,7 +31,8 @@ namespace
 {
 using ScriptRuntime::Ref;
 
-std::string VisualsManifest(const std::string& figureStates, const std::vector<std::string>& effects, const std::string& figureCue)
+// With the move cues the leaving and entering states each end their move.
+std::string VisualsManifest(const std::string& figureStates, const std::vector<std::string>& effects, const std::string& figureCue, bool moveCues = true)
 {
     std::string text = "battle-visuals.figure-prefab = Battle/Figures/Sample\nbattle-visuals.popup-prefab = Battle/DamagePopup\n"
                        "battle-visuals.figure-controller = C/Figure\nbattle-visuals.camera-controller = C/Camera\n"
@@ -39,7 +40,10 @@ std::string VisualsManifest(const std::string& figureStates, const std::vector<s
                        "battle-visuals.popup-state = Popup 0.5\nbattle-visuals.popup-state = PopupHit 0.5\n"
                        "battle-visuals.effect-controller = C/Effect\nbattle-visuals.effect-state = Intro 0.3\n"
                        "battle-visuals.effect-cue = Intro 0.2 IntroDone\nbattle-visuals.effect-cue = Intro 0.3 Release\n"
-                       "battle-visuals.camera-cue = HitMinor 0.3 OnCameraAnimationFinished\nbattle-visuals.cut-in-prefab = C/CutIn\n";
+                       "battle-visuals.camera-cue = HitMinor 0.3 OnCameraAnimationFinished\nbattle-visuals.cut-in-prefab = C/CutIn\n"
+                       "battle-visuals.figure-model = Battle/Figures/Other\n";
+    if (moveCues)
+        text += "battle-visuals.figure-cue = Leave 0.4 MoveDone\nbattle-visuals.figure-cue = Enter 0.4 MoveDone\n";
     text += "battle-visuals.figure-cue = " + figureCue + "\n";
     std::istringstream states(figureStates);
     for (std::string state; std::getline(states, state, ',');)
@@ -52,21 +56,29 @@ std::string VisualsManifest(const std::string& figureStates, const std::vector<s
 TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
 {
     ScriptRuntime::InitializeDomain("Battle visuals content tests");
-    const std::string everyState = "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5";
+    const std::string everyState = "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5,Leave 0.5,Enter 0.5";
     const struct
     {
         const char* what;
         std::string states;
         std::string cue;
         const char* failure; // empty: none
+        bool moveCues = true;
     } cases[] = {
         {"every played state", everyState, "Knockout 0.9 Vanish", ""},
-        {"no knock-out", "HitMinor 0.4,HitMajor 0.5,Recover 0.5", "Knockout 0.9 Vanish",
+        {"no knock-out", "HitMinor 0.4,HitMajor 0.5,Recover 0.5,Leave 0.5,Enter 0.5", "Knockout 0.9 Vanish",
          "the battle plays the state Knockout, which battle-visuals.figure-state does not list"},
         {"seconds that are no number", "HitMinor soon,HitMajor 0.5,Knockout 1,Recover 0.5", "Knockout 0.9 Vanish",
          "\"HitMinor soon\" is not \"<name> <seconds> [<next state>]\""},
-        {"no vanish cue", everyState, "Knockout 0.9 Fade", "the battle waits for the cue Vanish, which battle-visuals.figure-cue does not list"},
-        {"a cue of no state", everyState, "Vanish 0.9 Vanish", "the cue Vanish of battle-visuals.figure-cue names the state Vanish, which battle-visuals.figure-state does not list"},
+        {"no vanish cue", everyState, "Knockout 0.9 Fade", "the battle waits for the cue Vanish in the state Knockout, which battle-visuals.figure-cue does not list"},
+        {"the vanish cue in another state", everyState, "Recover 0.4 Vanish",
+         "the battle waits for the cue Vanish in the state Knockout, which battle-visuals.figure-cue does not list"},
+        {"no leaving state", "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5,Enter 0.5", "Knockout 0.9 Vanish",
+         "the battle plays the state Leave, which battle-visuals.figure-state does not list"},
+        {"no end of the entering move", everyState, "Knockout 0.9 Vanish\nbattle-visuals.figure-cue = Leave 0.4 MoveDone\nbattle-visuals.figure-cue = Enter 0.4 Done",
+         "the battle waits for the cue MoveDone in the state Enter, which battle-visuals.figure-cue does not list", false},
+        {"a cue of no state", everyState, "Knockout 0.9 Vanish\nbattle-visuals.figure-cue = Vanish 0.9 Vanish",
+         "the cue Vanish of battle-visuals.figure-cue names the state Vanish, which battle-visuals.figure-state does not list"},
         {"a cue without its time", everyState, "Knockout Vanish", "\"Knockout Vanish\" is not \"<state> <seconds> <cue>\""},
         {"a shot cue without its frames", everyState, "Knockout 0.9 Vanish\nbattle-visuals.figure-cue = Knockout 0.2 StartShot close",
          "\"Knockout 0.2 StartShot close\" is not \"<state> <seconds> <cue>\", a shot cue followed by \"<kind> <frames>\""},
@@ -78,7 +90,7 @@ TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
     {
         RecordingContentWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.m_Manifest.Parse(VisualsManifest(c.states, {"Battle/Effects/HitMinor"}, c.cue), error)) << error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(VisualsManifest(c.states, {"Battle/Effects/HitMinor"}, c.cue, c.moveCues), error)) << error;
         WriteBattleVisualsContent(writer);
         EXPECT_TRUE(writer.m_Manifest.Errors().empty()) << c.what;
         EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what << ": every key is read, also when the area stops";

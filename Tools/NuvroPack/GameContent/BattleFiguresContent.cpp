@@ -1,0 +1,313 @@
+// The figures a battle swaps between and the roster the player swaps with:
+// - the figure definitions, each with its type, stats, ability entries (of the ability
+//   catalog), battle prefab (and side two's own, when it has one) and its battle data (an
+//   asset beside it, at its path followed by "Battle", which it loads first) with the
+//   voice lines by occasion, each line a silent audio clip at its path that the sound
+//   player loads by that name; their paints, whose icon the roster card's skin badge
+//   shows; and their variants, each a key with the model the battle spawns while a figure
+//   wears it. Side two's special figure (the battle's special key) has exactly the four
+//   skins the battle draws from, and every figure has lines for coming onto and leaving
+//   the field. Each prefab named is a figure prefab the battle visuals wrote.
+// - the roster: the roster behaviour with its touch item on the root, and its cards
+//   (two for each figure of the largest team), each with its touch item, its scale root
+//   and under that its portrait, health number, type badge, lock, skin badge and the
+//   badge's frame. It rests collapsed.
+//
+// Manifest lines: battle-figures.definition "<path> <id> <sprite id> <type 0-5> <health>
+// <strength> <speed> <prefab> <side two's prefab or -> <name>"; battle-figures.ability
+// "<path> <ability id> <power>"; battle-figures.voice "<path> <occasion> <clip path>" (the
+// occasions: hurt, ability, defeat, reward, victory, entering, leaving);
+// battle-figures.paint "<path> <id> <sprite id> <badge sprite>"; battle-figures.variant
+// "<path> <key> <model>"; battle-figures.roster-prefab (path); battle-figures.roster-cards
+// (an even count).
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/Abilities/AbilityCatalog.h"
+#include "Game/App/AssetRegistry.h"
+#include "Game/Battle/BattleFigure.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/Records/FigureBattleRecords.h"
+#include "Game/Battle/RosterCard.h"
+#include "Game/Battle/TeamRoster.h"
+#include "Game/Figures/FigureDefinition.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+using Game::Battle::BattleManager;
+using Game::Battle::FigureVoiceTable;
+using Game::Figures::FigureDefinition;
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+
+// A definition's battle data is an asset beside it, at its path with this ending.
+constexpr const char* kBattleDataSuffix = "Battle";
+
+// "-" stands for a figure that looks the same on both sides.
+constexpr const char* kSameOnBothSides = "-";
+
+using VoiceSlot = FigureVoiceTable::VoiceLines FigureVoiceTable::*;
+const std::map<std::string, VoiceSlot>& VoiceSlots()
+{
+    static const std::map<std::string, VoiceSlot> slots = {
+        {"hurt", &FigureVoiceTable::m_HurtVoices},         {"ability", &FigureVoiceTable::m_AbilityVoices},
+        {"defeat", &FigureVoiceTable::m_DefeatVoices},     {"reward", &FigureVoiceTable::m_RewardVoices},
+        {"victory", &FigureVoiceTable::m_VictoryVoices},   {"entering", &FigureVoiceTable::m_EnteringVoices},
+        {"leaving", &FigureVoiceTable::m_LeavingVoices},
+    };
+    return slots;
+}
+
+struct WrittenFigure
+{
+    Ref<FigureDefinition> definition;
+    Ref<FigureVoiceTable> voices;
+};
+using FigureMap = std::map<std::string, WrittenFigure>;
+
+// The prefab must be a figure the battle can spawn: one of the battle visuals' figure
+// prefabs.
+bool CheckFigurePrefab(GameContentWriter& writer, const std::string& path, const std::string& whose)
+{
+    Ref<GameObject> prefab = writer.PrefabAt(path);
+    if (prefab != nullptr && prefab->GetComponent<Game::Battle::BattleFigure>() != nullptr)
+        return true;
+    writer.Fail("the figure " + whose + " names the prefab " + path + ", which no battle-visuals.figure-model writes");
+    return false;
+}
+
+void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
+{
+    for (const std::string& line : writer.Manifest().List("battle-figures.definition"))
+    {
+        std::istringstream fields(line);
+        std::string path, prefab, secondPrefab, name, extra;
+        int32_t id = 0, sprite = 0, type = 0, health = 0, strength = 0, speed = 0;
+        if (!(fields >> path >> id >> sprite >> type >> health >> strength >> speed >> prefab >> secondPrefab >> name) || fields >> extra || type < 0 ||
+            type >= Game::Battle::RosterCard::kTypeCount || health < 1)
+        {
+            writer.Fail("the manifest's battle-figures.definition \"" + line +
+                        "\" is not \"<path> <id> <sprite id> <type 0-5> <health above 0> <strength> <speed> <prefab> <side two's prefab or -> <name>\"");
+            continue;
+        }
+        if (!CheckFigurePrefab(writer, prefab, name) || (secondPrefab != kSameOnBothSides && !CheckFigurePrefab(writer, secondPrefab, name)))
+            continue;
+        Ref<FigureDefinition> definition = writer.NewAsset<FigureDefinition>(path);
+        if (definition.Get() == nullptr)
+            continue;
+        definition->Id = id;
+        definition->IconSpriteId = sprite;
+        definition->Element = type;
+        definition->BaseHealth = health;
+        definition->BaseStrength = strength;
+        definition->BaseSpeed = speed;
+        definition->IsEnabled = true;
+        definition->Name = System::String::New(name);
+        definition->BattlePrefabName = System::String::New(prefab);
+        definition->AltBattlePrefabName = System::String::New(secondPrefab == kSameOnBothSides ? std::string() : secondPrefab);
+        Ref<Game::Battle::FigureBattleData> data = writer.NewAsset<Game::Battle::FigureBattleData>(path + kBattleDataSuffix);
+        if (data.Get() == nullptr)
+            continue;
+        data->voices = ScriptRuntime::New<FigureVoiceTable>();
+        definition->BattleData = data;
+        writer.LoadFirst(definition.Get(), data.Get());
+        figures[path] = WrittenFigure{definition, data->voices};
+    }
+}
+
+// The listed figure of a line's first field, or none with the line refused.
+WrittenFigure* FigureOf(GameContentWriter& writer, FigureMap& figures, const std::string& key, const std::string& line, const std::string& path)
+{
+    auto found = figures.find(path);
+    if (found != figures.end())
+        return &found->second;
+    writer.Fail("the manifest's " + key + " \"" + line + "\" names " + path + ", which no battle-figures.definition writes");
+    return nullptr;
+}
+
+void WriteAbilities(GameContentWriter& writer, FigureMap& figures)
+{
+    Ref<Game::Abilities::AbilityCatalog> catalog = writer.AssetAt<Game::Abilities::AbilityCatalog>(Game::Core::AssetRegistry::kAbilityCatalogPath);
+    for (const std::string& line : writer.Manifest().List("battle-figures.ability"))
+    {
+        std::istringstream fields(line);
+        std::string path;
+        int32_t id = 0, power = 0;
+        if (!(fields >> path >> id >> power))
+        {
+            writer.Fail("the manifest's battle-figures.ability \"" + line + "\" is not \"<path> <ability id> <power>\"");
+            continue;
+        }
+        WrittenFigure* figure = FigureOf(writer, figures, "battle-figures.ability", line, path);
+        if (figure == nullptr)
+            continue;
+        if (catalog.Get() == nullptr || catalog->GetAbility(id).Get() == nullptr)
+        {
+            writer.Fail("battle-figures.ability names the ability " + std::to_string(id) + ", which no abilities.definition lists");
+            continue;
+        }
+        figure->definition->Abilities->Add(ScriptRuntime::New<Game::Figures::FigureAbilityEntry>(id, power));
+    }
+}
+
+void WriteVoices(GameContentWriter& writer, FigureMap& figures)
+{
+    std::set<std::string> clips;
+    for (const std::string& line : writer.Manifest().List("battle-figures.voice"))
+    {
+        std::istringstream fields(line);
+        std::string path, occasion, clip, extra;
+        auto slot = VoiceSlots().end();
+        if (fields >> path >> occasion >> clip && !(fields >> extra))
+            slot = VoiceSlots().find(occasion);
+        if (slot == VoiceSlots().end())
+        {
+            writer.Fail("the manifest's battle-figures.voice \"" + line +
+                        "\" is not \"<path> <occasion> <clip path>\" with an occasion of hurt, ability, defeat, reward, victory, entering or leaving");
+            continue;
+        }
+        WrittenFigure* figure = FigureOf(writer, figures, "battle-figures.voice", line, path);
+        if (figure == nullptr)
+            continue;
+        FigureVoiceTable::VoiceLines& lines = (*figure->voices.Get()).*(slot->second);
+        if (lines == nullptr)
+            lines = ScriptRuntime::New<Game::Core::RandomSoundSet>();
+        lines->m_SoundNames->Add(System::String::New(clip));
+        if (clips.insert(clip).second)
+            writer.AddSilentAudioClip(clip);
+    }
+    for (const auto& [path, figure] : figures)
+        if (figure.voices->m_EnteringVoices == nullptr || figure.voices->m_LeavingVoices == nullptr)
+            writer.Fail("the figure " + path + " has no entering or no leaving voice line, which a swap plays");
+}
+
+void WritePaints(GameContentWriter& writer, FigureMap& figures)
+{
+    for (const std::string& line : writer.Manifest().List("battle-figures.paint"))
+    {
+        std::istringstream fields(line);
+        std::string path, badge;
+        Ref<Game::Figures::SkinEntry> paint = ScriptRuntime::New<Game::Figures::SkinEntry>();
+        if (!(fields >> path >> paint->Id >> paint->SpriteId >> badge))
+        {
+            writer.Fail("the manifest's battle-figures.paint \"" + line + "\" is not \"<path> <id> <sprite id> <badge sprite>\"");
+            continue;
+        }
+        if (WrittenFigure* figure = FigureOf(writer, figures, "battle-figures.paint", line, path))
+        {
+            paint->IconName = System::String::New(badge);
+            figure->definition->Skins->Add(paint);
+        }
+    }
+}
+
+void WriteVariants(GameContentWriter& writer, FigureMap& figures)
+{
+    for (const std::string& line : writer.Manifest().List("battle-figures.variant"))
+    {
+        std::istringstream fields(line);
+        std::string path, key, model;
+        if (!(fields >> path >> key >> model))
+        {
+            writer.Fail("the manifest's battle-figures.variant \"" + line + "\" is not \"<path> <key> <model>\"");
+            continue;
+        }
+        WrittenFigure* figure = FigureOf(writer, figures, "battle-figures.variant", line, path);
+        if (figure == nullptr || !CheckFigurePrefab(writer, model, key))
+            continue;
+        Ref<Game::Figures::FigureVariant> variant = ScriptRuntime::New<Game::Figures::FigureVariant>(System::String::New(key));
+        variant->m_BattleModelPath = System::String::New(model);
+        figure->definition->Variants->Add(variant);
+    }
+    // Side two's special figure comes in one of the battle's four skins, each a variant.
+    for (const auto& [path, figure] : figures)
+    {
+        if (System::String::Utf8Of(figure.definition->Name) != BattleManager::kSpecialFigureKey)
+            continue;
+        for (const char* skin : BattleManager::kSpecialFigureSkins)
+            if (figure.definition->FindVariant(System::String::New(skin)) == nullptr)
+                writer.Fail("the special figure " + path + " lacks the skin " + skin + ", which the battle draws among its variants");
+    }
+}
+
+template<typename T>
+Ref<T> NewPart(const Ref<GameObject>& parent, const std::string& name)
+{
+    return GameContentWriter::NewChild(parent, name)->AddComponent<T>();
+}
+
+bool WriteRosterCard(const Ref<GameObject>& roster, int32_t index, Ref<Game::Battle::RosterCard>& card)
+{
+    using Sprite2DToolkit::SpriteComponent;
+    Ref<GameObject> object = GameContentWriter::NewChild(roster, "Card" + std::to_string(index));
+    card = object->AddComponent<Game::Battle::RosterCard>();
+    Ref<Sprite2DToolkit::UIItemComponent> touch = object->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (card == nullptr || touch == nullptr)
+        return false;
+    card->m_TouchItem = touch;
+    card->m_TouchBehaviour = touch;
+    Ref<GameObject> scaleRoot = GameContentWriter::NewChild(object, "ScaleRoot");
+    card->m_ScaleRoot = scaleRoot->transform();
+    card->m_Portrait = NewPart<SpriteComponent>(scaleRoot, "Portrait");
+    card->m_HealthLabel = NewPart<RichText::RichTextBase>(scaleRoot, "Health");
+    card->m_TypeBadge = NewPart<SpriteComponent>(scaleRoot, "TypeBadge");
+    card->m_LockIndicator = NewPart<SpriteComponent>(scaleRoot, "Lock");
+    card->m_SkinBadgeFrame = NewPart<SpriteComponent>(scaleRoot, "SkinBadgeFrame");
+    card->m_SkinBadge = NewPart<SpriteComponent>(scaleRoot, "SkinBadge");
+    return card->m_Portrait != nullptr && card->m_HealthLabel != nullptr && card->m_TypeBadge != nullptr && card->m_LockIndicator != nullptr &&
+           card->m_SkinBadgeFrame != nullptr && card->m_SkinBadge != nullptr;
+}
+
+void WriteRoster(GameContentWriter& writer)
+{
+    using Game::Battle::TeamRoster;
+    const std::string path = writer.Manifest().Text("battle-figures.roster-prefab");
+    const std::string countText = writer.Manifest().Text("battle-figures.roster-cards");
+    int32_t count = 0;
+    std::istringstream countField(countText);
+    std::string extra;
+    if (!(countField >> count) || countField >> extra || count < 2 || count % 2 != 0)
+    {
+        writer.Fail("the manifest's battle-figures.roster-cards \"" + countText + "\" is no even count above 0: the roster shows each figure twice");
+        return;
+    }
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<TeamRoster> roster = root->AddComponent<TeamRoster>();
+    Ref<Sprite2DToolkit::UIItemComponent> touch = root->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (roster == nullptr || touch == nullptr)
+        return writer.Fail("the prefab " + path + " lacks its roster or its touch item");
+    roster->m_TouchItem = touch;
+    roster->m_ItemOffset = TeamRoster::kCollapsedOffset;
+    roster->m_ClampToRect = true;
+    roster->m_ClampRect = TeamRoster::kCollapsedRect;
+    roster->m_MinScale = TeamRoster::kCollapsedMinScale;
+    roster->m_Cards = ScriptRuntime::New<TeamRoster::CardList>();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<Game::Battle::RosterCard> card;
+        if (!WriteRosterCard(root, i, card))
+            return writer.Fail("the prefab " + path + " lacks a part of its card " + std::to_string(i));
+        roster->m_Cards->Add(card);
+    }
+}
+} // namespace
+
+void WriteBattleFiguresContent(GameContentWriter& writer)
+{
+    FigureMap figures;
+    WriteDefinitions(writer, figures);
+    WriteAbilities(writer, figures);
+    WriteVoices(writer, figures);
+    WritePaints(writer, figures);
+    WriteVariants(writer, figures);
+    WriteRoster(writer);
+}
