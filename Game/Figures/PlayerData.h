@@ -361,6 +361,10 @@ public:
     void NotifyEntryUpdated(int32_t missionId);
     void AcknowledgeEntry(int32_t missionId);
     void ToggleTrackedMission(int32_t missionId);
+    // Makes the mission of the id the tracked one, as the toggle does, unless it is
+    // tracked already (the only active mission is tracked whatever its id); nothing when
+    // several missions are active and none has the id.
+    void TrackMission(int32_t missionId);
     void TrackNextMission(int32_t avoidId);
     bool HasActiveMission(int32_t missionId) const { return HasRecord(missionId); }
     ScriptRuntime::Ref<Game::Missions::MissionEntry> FindEntryOfType(int32_t type) const { return FindEntryOfMissionType(type); }

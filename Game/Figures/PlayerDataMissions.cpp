@@ -252,6 +252,13 @@ void PlayerData::ToggleTrackedMission(int32_t missionId)
         TrackNextMission(missionId);
 }
 
+void PlayerData::TrackMission(int32_t missionId)
+{
+    const Ref<MissionEntry> entry = FindEntry(missionId);
+    if (ActiveMissions->Count() == 1 || (entry.Get() != nullptr && !entry->IsTracked))
+        ToggleTrackedMission(missionId);
+}
+
 void PlayerData::TrackNextMission(int32_t avoidId)
 {
     Ref<MissionEntry> chosen;

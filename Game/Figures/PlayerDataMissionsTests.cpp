@@ -216,6 +216,43 @@ TEST_F(PlayerDataMissionsTest, UntrackingTheTrackedOfThreeTracksTheFirstOtherOrd
     EXPECT_FALSE(m_Data->FindEntry(3)->IsTracked);
 }
 
+TEST_F(PlayerDataMissionsTest, TrackingAMissionMarksItsEntryAloneOrTheOnlyActiveOneAndKeepsATrackedOne)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int32_t> active;
+        std::vector<bool> trackedBefore;
+        int32_t asked;
+        std::vector<bool> tracked;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"the asked one among several", {5, 43, 9}, {true, false, false}, 43, {false, true, false}, {"tracked 43"}},
+        {"the only active mission whatever its id", {12}, {false}, 43, {true}, {"tracked 12"}},
+        {"no fitting mission among several", {5, 9}, {false, true}, 43, {false, true}, {}},
+        {"the asked one tracked already stays tracked", {5, 43}, {false, true}, 43, {false, true}, {}},
+        {"no active mission", {}, {}, 43, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlayerData::ResetStatics();
+        Ref<PlayerData> data = PlayerData::Instance();
+        data->add_TrackedMissionChanged(PlayerData::TrackedMissionChangedHandler(&NoteTracked));
+        for (int32_t id : c.active)
+            data->StartMission(id, false);
+        for (size_t i = 0; i < c.trackedBefore.size(); ++i)
+            (*data->get_ActiveMissions())[static_cast<int32_t>(i)]->IsTracked = c.trackedBefore[i];
+        s_MissionEvents.clear();
+        data->TrackMission(c.asked);
+        std::vector<bool> tracked;
+        for (int32_t i = 0; i < data->get_ActiveMissions()->Count(); ++i)
+            tracked.push_back((*data->get_ActiveMissions())[i]->IsTracked);
+        EXPECT_EQ(c.tracked, tracked);
+        EXPECT_EQ(c.events, s_MissionEvents);
+    }
+}
+
 TEST_F(PlayerDataMissionsTest, AMissionOfPrerequisitesStartsWithTheMetOnesCredited)
 {
     for (int32_t id : {10, 11, 12})

@@ -451,6 +451,8 @@ public:
     int32_t m_CurrentMode;
     int32_t OpenLandmarkState;
     bool HoldA;
+    // A second hold a story scene sets while it waits on the map.
+    bool HoldB;
     bool MapPaused;
     // The avatar's object, moved with the avatar when it jumps to a node.
     ScriptRuntime::Ref<NuvroEngine::GameObject> AvatarObject;

@@ -346,6 +346,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("BadgeText", &GameEvents::BadgeText);
     c.Field("BadgeLabel", &GameEvents::BadgeLabel);
     c.Field("ContextLink", &GameEvents::ContextLink);
+    c.Field("TabA", &GameEvents::TabA);
+    c.Field("TabB", &GameEvents::TabB);
+    c.Field("PanelFlag", &GameEvents::PanelFlag);
     c.Field("SavedCycleValue", &GameEvents::SavedCycleValue);
     c.Field("CyclePosition", &GameEvents::CyclePosition);
     c.Field("SavedMarker", &GameEvents::SavedMarker);

@@ -166,6 +166,11 @@ public:
     ScriptRuntime::Ref<RichText::RichTextBase> BadgeText;
     ScriptRuntime::Ref<RichText::RichTextBase> BadgeLabel;
     ScriptRuntime::Ref<GameContext> ContextLink;
+    // The panel's two mission tabs, each with its collider, and whether the panel has
+    // something for the player to look at.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TabA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TabB;
+    bool PanelFlag;
     int32_t SavedCycleValue;
     int32_t CyclePosition;
     int32_t SavedMarker;

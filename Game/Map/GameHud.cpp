@@ -288,6 +288,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("bottomBar", &GameHud::bottomBar);
     c.Field("popup", &GameHud::popup);
     c.Field("panelGroup", &GameHud::panelGroup);
+    c.Field("hudCamera", &GameHud::hudCamera);
     c.Field("pausePanel", &GameHud::pausePanel);
     c.Field("hintObject", &GameHud::hintObject);
     c.Field("figurePanel", &GameHud::figurePanel);

@@ -96,6 +96,8 @@ public:
     // while it shows.
     ScriptRuntime::Ref<NuvroEngine::Transform> dialogueParent;
     ScriptRuntime::Ref<NuvroEngine::GameObject> sideButton;
+    // The camera that draws the display, for placing widgets over what the map shows.
+    ScriptRuntime::Ref<NuvroEngine::Camera> hudCamera;
 
 private:
     void SetButtonsActive(bool active);

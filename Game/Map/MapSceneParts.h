@@ -46,6 +46,8 @@ public:
     }
 
     ScriptRuntime::Ref<NuvroEngine::Transform> CachedTransform;
+    // Set while a story scene leads the avatar to this node.
+    bool Marked;
 };
 
 // What the scene context holds of the avatar's path finder (Navigation/MapPathfinder,
@@ -83,6 +85,8 @@ public:
     // Switches the map's taps off and on; the base form ignores it.
     virtual void SetAcceptsInput(bool accepts) { (void)accepts; }
     virtual bool HasAvatarAnimation() { return true; }
+    // Whether the avatar plays one of its walk animations now; the base form never walks.
+    virtual bool IsWalking() { return false; }
     virtual void SetAvatarFlipped(bool flipped) { (void)flipped; }
 };
 

@@ -67,6 +67,7 @@ public:
     bool AcceptsInput() override { return inputEnabled; }
     void SetAcceptsInput(bool accepts) override { inputEnabled = accepts; }
     bool HasAvatarAnimation() override { return hasAnimation; }
+    bool IsWalking() override { return walking; }
     void SetAvatarFlipped(bool flipped) override { flips.push_back(flipped); }
     // Runs the arrival of the last walk.
     void Arrive()
@@ -85,6 +86,7 @@ public:
     std::vector<int32_t> voiceLines;
     bool inputEnabled = true;
     bool hasAnimation = true;
+    bool walking = false;
     std::vector<bool> flips;
 };
 

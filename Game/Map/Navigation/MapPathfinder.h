@@ -52,6 +52,8 @@ public:
     static constexpr const char* kSideWalkAnimation = "WalkSide";
     static constexpr const char* kUpWalkAnimation = "WalkUp";
     static constexpr const char* kDownWalkAnimation = "WalkDown";
+    // Every walk animation's name holds this text.
+    static constexpr const char* kWalkAnimationPart = "Walk";
     static constexpr const char* kNoNodeError = "MapPathfinder: GoToNode was given no node";
     static constexpr const char* kNoPreviousNodeText = "MapPathfinder: no edge back from {0} to {1}";
     static constexpr const char* kLooseNodeText = "MapPathfinder: the temporary node {0} is not linked to the step it left for";
@@ -180,6 +182,7 @@ public:
     void SpeakVoiceLine(int32_t category) override { PlayVoiceLine(category); }
     bool AcceptsInput() override { return InputEnabled; }
     bool HasAvatarAnimation() override { return AvatarVisual.Get() != nullptr; }
+    bool IsWalking() override;
     void SetAvatarFlipped(bool flipped) override { SetFlipped(flipped); }
     void PlaceAtNode(NodeRef node);
     void RemoveStaleTarget();

@@ -75,6 +75,13 @@ void MapPathfinder::PlayIdleAnimation()
         AvatarVisual->Play(kIdleAnimation);
 }
 
+bool MapPathfinder::IsWalking()
+{
+    if (AvatarVisual == nullptr || AvatarVisual->CurrentEntry() == nullptr)
+        return false;
+    return AvatarVisual->CurrentEntry()->Name.find(kWalkAnimationPart) != std::string::npos;
+}
+
 MapPathfinder::NodeRef MapPathfinder::NewTemporaryNode(const char* name, Vector3 position)
 {
     Ref<NuvroEngine::GameObject> object = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));

@@ -387,6 +387,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Method("OnDestroy", &ConversationManager::OnDestroy);
     c.Method("WaitForTransition", &ConversationManager::WaitForTransition);
     c.Method("FirstMapSequenceScene", &ConversationManager::FirstMapSequenceScene);
+    c.Method("FirstLocationScene", &ConversationManager::FirstLocationScene);
     c.Method("SetState", &ConversationManager::SetState);
     c.Method("ResumeFromSave", &ConversationManager::ResumeFromSave);
     c.Method("HasStarterKey", &ConversationManager::HasStarterKey);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Map/MapSceneParts.h"
 #include "Game/Story/Guide/ConversationStep.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
@@ -53,6 +54,24 @@ public:
     static constexpr const char* kFirstLocationScene = "FirstLocationScene";
     static constexpr const char* kFirstLocationKey = "GuideFirstLocationSeen";
     static constexpr int32_t kFirstLocationEntry = 7;
+    // The visit's texts: the tap on the location, then the hub's panel and its tab.
+    static constexpr const char* kLocationTapTextKey = "guide_location_tap";
+    static constexpr const char* kLocationPanelTextKey = "guide_location_panel";
+    static constexpr const char* kLocationTabTextKey = "guide_location_tab";
+    // The mission the visit selects once the location's conversation has played.
+    static constexpr int32_t kLocationMission = 43;
+    // The camera follow's mode while it looks at the location.
+    static constexpr int32_t kLocationFollowMode = 2;
+    static constexpr NuvroEngine::Vector3 kLocationHandOffset{0.01f, 0.3f, 0.0f};
+    static constexpr float kLocationHandScale = 0.004f;
+    // The tap callout sits this far left of and below the hand as the HUD's camera sees it.
+    static constexpr float kLocationCalloutLeft = 95.0f;
+    static constexpr float kLocationCalloutDown = 240.0f;
+    static constexpr float kLocationCalloutZ = -1200.0f;
+    // The hub's callouts sit this far left of the first tab, above it and then below it.
+    static constexpr float kTabCalloutLeft = 120.0f;
+    static constexpr float kTabCalloutRise = 15.0f;
+    static constexpr float kCalloutScale = 0.6f;
     static constexpr const char* kMapSequenceText = "Guide: the first map sequence";
 
     // The manager of the current scene: set when it wakes, cleared when it is destroyed,
@@ -133,6 +152,12 @@ public:
     ScriptRuntime::IEnumerator FirstMapSequenceScene();
     // A hand on the shop button, leaning like the map, that stays until the scene goes.
     ScriptRuntime::IEnumerator ShopHandScene();
+    // The first visit to a story location: the map locked, the avatar sent to the location
+    // with the camera on it, a hand and a callout on it until its dialogue opens, the
+    // camera back on the avatar once the dialogue closes, the visit's mission selected and,
+    // when the hub's panel has something to show, two callouts on its first tab, the
+    // second tapped away; then the map given back and the visit saved as seen.
+    ScriptRuntime::IEnumerator FirstLocationScene();
 
     ScriptRuntime::InterlockedEvent<int32_t> m_StepCompleted;
     int32_t state;
@@ -147,7 +172,7 @@ public:
     using NodeList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>>;
     // Reaching one of these nodes starts the first visit's scene; where the avatar walks in it.
     ScriptRuntime::Ref<NodeList> locationNodes;
-    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> locationNode;
+    ScriptRuntime::Ref<Game::Map::MapNodeBase> locationNode;
     bool locationSceneStarted;
     bool machineHoldA;
     bool machineHoldB;
