@@ -17,6 +17,7 @@ namespace Game::Battle
 void ActionManager::ctor()
 {
     m_IsDisabled = false;
+    m_UsesSecondMeter = false;
     m_ActiveStatuses = ScriptRuntime::New<StatusList>();
     m_MeterCap = 1.0f;
     m_StatusDurationFactor = 1.0f;
@@ -382,6 +383,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::ActionManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("isFirstSide", &ActionManager::m_IsFirstSide);
     c.Field("activeStatuses", &ActionManager::m_ActiveStatuses);
     c.Field("meterBar", &ActionManager::m_MeterBar);
+    c.Field("secondMeterBar", &ActionManager::m_SecondMeterBar);
+    c.Field("usesSecondMeter", &ActionManager::m_UsesSecondMeter);
     c.Field("figure", &ActionManager::m_Figure);
     c.Field("maxMeter", &ActionManager::m_MaxMeter);
     c.Field("meterSprite", &ActionManager::m_MeterSprite);

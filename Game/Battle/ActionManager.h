@@ -386,6 +386,10 @@ public:
     BattleEvent<> m_FigureChanged;
     float m_MeterCap;
     ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_MeterBar;
+    // A second meter object a side may show instead of the main one; while it is used, the
+    // speed statuses' overlay follows it in the overlay's own colours.
+    ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_SecondMeterBar;
+    bool m_UsesSecondMeter;
     float m_MaxMeter;
 
     UseCountEvent m_UseCountChanged;

@@ -6,6 +6,11 @@
 
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
+namespace NuvroEngine
+{
+class Transform;
+}
+
 namespace Game::Battle
 {
 // Where the coin shower's coins fly: the battle's reward counter, which emits the coin
@@ -17,7 +22,10 @@ public:
     // Starts the shower of count coins from the overlay position; each arriving particle
     // calls arrived once. False when no shower could start.
     virtual bool Emit(int32_t count, NuvroEngine::Vector3 from, std::function<void()> arrived) = 0;
-    // Whether particles of the shower are still on their way.
+    // Starts a shower of count faint coins from the overlay position to a place of the
+    // other side's screen; they add nothing on arrival. False when no shower could start.
+    virtual bool EmitTo(int32_t count, NuvroEngine::Vector3 from, NuvroEngine::Transform* destination) = 0;
+    // Whether particles of a shower are still on their way.
     virtual bool Busy() = 0;
     // The largest number of particles one shower shows.
     virtual int32_t MaxParticles() = 0;

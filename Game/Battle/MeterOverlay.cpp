@@ -49,14 +49,15 @@ void MeterOverlay::HideHaste()
 
 void MeterOverlay::Follow(const ActionManager& battler, NuvroEngine::Color tint)
 {
-    const Ref<Sprite2DToolkit::ProgressBarComponent>& meter = battler.m_MeterBar;
+    const bool second = battler.m_UsesSecondMeter;
+    const Ref<Sprite2DToolkit::ProgressBarComponent>& meter = second ? battler.m_SecondMeterBar : battler.m_MeterBar;
     if (IsLive(meter.Get()))
     {
         SetLocalX(m_Anchor, meter->transform()->localPosition().x);
         SetLocalX(m_Fill, meter->Value());
     }
-    Tint(m_FirstSprite, tint);
-    Tint(m_SecondSprite, tint);
+    Tint(m_FirstSprite, second ? m_FirstColour : tint);
+    Tint(m_SecondSprite, second ? m_SecondColour : tint);
 }
 } // namespace Game::Battle
 
@@ -69,4 +70,6 @@ NUVRO_SCRIPT_CLASS(Game::Battle::MeterOverlay, NuvroEngine::NovaBehaviour, "Game
     c.Field("secondSprite", &MeterOverlay::m_SecondSprite);
     c.Field("anchor", &MeterOverlay::m_Anchor);
     c.Field("fill", &MeterOverlay::m_Fill);
+    c.Field("firstColour", &MeterOverlay::m_FirstColour);
+    c.Field("secondColour", &MeterOverlay::m_SecondColour);
 }

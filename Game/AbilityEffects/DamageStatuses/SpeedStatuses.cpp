@@ -6,6 +6,7 @@
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/ParticleSystemModule/ParticleSystemScripts.h"
@@ -63,6 +64,29 @@ void SpeedLooks::SetEmission(const Ref<NuvroEngine::GameObject>& particles, bool
         return;
     if (Ref<NuvroEngine::ParticleSystem> system = particles->GetComponent<NuvroEngine::ParticleSystem>())
         system->set_emissionEnabled(on);
+}
+
+namespace
+{
+void PlayClipBeside(NuvroEngine::Component* part, const char* clip)
+{
+    if (!NuvroEngine::Object::op_Implicit(part))
+        return;
+    if (Ref<Sprite2DToolkit::SpriteAnimatorComponent> player = part->gameObject()->GetComponent<Sprite2DToolkit::SpriteAnimatorComponent>())
+        player->Play(clip);
+}
+} // namespace
+
+void SpeedLooks::PlaySpeedClips(const Game::Battle::ActionManager& battler, bool haste)
+{
+    PlayClipBeside(battler.m_MeterBar.Get(), haste ? kMeterHasteClip : kMeterSlowClip);
+    PlayClipBeside(battler.m_FrameSprite.Get(), haste ? kFrameHasteClip : kFrameSlowClip);
+}
+
+void SpeedLooks::PlayIdleClips(const Game::Battle::ActionManager& battler)
+{
+    PlayClipBeside(battler.m_MeterBar.Get(), battler.m_Side != 0 ? kMeterOtherIdleClip : kMeterIdleClip);
+    PlayClipBeside(battler.m_FrameSprite.Get(), kFrameIdleClip);
 }
 
 Ref<Game::Battle::MeterOverlay> SpeedLooks::LayOverlay(const Ref<Game::Battle::ActionManager>& battler, bool haste, NuvroEngine::Color tint)
@@ -128,6 +152,7 @@ void MeterSpeedStatus::OnApply()
         Battler->set_SpeedModifier(Battler->SpeedModifier() + SpeedBonus);
     else
         Battler->set_FillSpeedMultiplier(Battler->FillSpeedMultiplier() + SpeedFactor);
+    SpeedLooks::PlaySpeedClips(*Battler.Get(), IsHaste());
     SpeedLooks::ShowBurst(Battler, IsHaste());
     Overlay = SpeedLooks::LayOverlay(Battler, IsHaste(), Tint);
     Particles = SpeedLooks::LayParticles(Battler, IsHaste() ? kHasteParticlesPath : kSlowParticlesPath);
@@ -233,6 +258,7 @@ void MeterSpeedStatus::OnDeactivate()
         Battler->set_SpeedModifier(Battler->SpeedModifier() - SpeedBonus);
     else
         Battler->set_FillSpeedMultiplier(Battler->FillSpeedMultiplier() - SpeedFactor);
+    SpeedLooks::PlayIdleClips(*Battler.Get());
     // Only the last of the class on any side stops the haste sound.
     if (s_Active.size() == 1 && s_Active.front() == this)
         StopHasteSound();
@@ -310,6 +336,7 @@ void SpeedBonusStatus::OnApply()
     Remaining = Duration;
     Suspended = false;
     AddAmount();
+    SpeedLooks::PlaySpeedClips(*Battler.Get(), true);
     SpeedLooks::ShowBurst(Battler, true);
     Overlay = SpeedLooks::LayOverlay(Battler, true, Tint);
     Particles = SpeedLooks::LayParticles(Battler, kParticlesPath);
@@ -348,6 +375,7 @@ void SpeedBonusStatus::OnStatusRemoved(Ref<StatusEffect> effect)
         return;
     Suspended = false;
     AddAmount();
+    SpeedLooks::PlaySpeedClips(*Battler.Get(), true);
     if (NuvroEngine::Object::op_Implicit(Overlay.Get()))
         Overlay->ShowHaste(true);
     SpeedLooks::SetEmission(Particles, true);
@@ -365,7 +393,10 @@ void SpeedBonusStatus::OnDeactivate()
 {
     StopRoutine(ExpiryRun);
     if (!Suspended)
+    {
         RemoveAmount();
+        SpeedLooks::PlayIdleClips(*Battler.Get());
+    }
     Subscribe(false);
     SpeedLooks::Release(Overlay);
     SpeedLooks::Release(Particles);

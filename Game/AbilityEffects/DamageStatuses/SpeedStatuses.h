@@ -43,6 +43,15 @@ public:
     static constexpr const char* kSlowBurstPath = "Effects/SlowBurst";
     static constexpr float kFrameDepth = -20.0f;
     static constexpr const char* kOverlayPath = "Effects/MeterOverlay";
+    // The clips the side's meter and frame play while a speed status holds them, and those
+    // they go back to; the meter has an idle clip for each side number (0, and any other).
+    static constexpr const char* kMeterHasteClip = "MeterHaste";
+    static constexpr const char* kMeterSlowClip = "MeterSlow";
+    static constexpr const char* kFrameHasteClip = "FrameHaste";
+    static constexpr const char* kFrameSlowClip = "FrameSlow";
+    static constexpr const char* kMeterIdleClip = "MeterIdle";
+    static constexpr const char* kMeterOtherIdleClip = "MeterIdleOther";
+    static constexpr const char* kFrameIdleClip = "FrameIdle";
     static constexpr NuvroEngine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
     // The one-shot burst at the side's position plus the offset of its sign and tag.
@@ -51,6 +60,10 @@ public:
     // Particles from the pool laid along the side's meter frame, or none.
     static ScriptRuntime::Ref<NuvroEngine::GameObject> LayParticles(const ScriptRuntime::Ref<Game::Battle::ActionManager>& battler, const char* path);
     static void SetEmission(const ScriptRuntime::Ref<NuvroEngine::GameObject>& particles, bool on);
+    // The haste or slow clips, or the idle ones, on the clip players beside the side's meter
+    // and frame sprites; a sprite without a clip player plays nothing.
+    static void PlaySpeedClips(const Game::Battle::ActionManager& battler, bool haste);
+    static void PlayIdleClips(const Game::Battle::ActionManager& battler);
     // The overlay from the pool on the side's transform, showing the haste or the slow look
     // and following the meter; none when the pool has none.
     static ScriptRuntime::Ref<Game::Battle::MeterOverlay> LayOverlay(const ScriptRuntime::Ref<Game::Battle::ActionManager>& battler, bool haste,

@@ -1,7 +1,8 @@
 // The meter speed statuses on the status family's battle scene: the whole and fractional
 // changes and what ending gives back, one meter speed status to a side, the speed bonus
-// suspended by one and back after it, the marked amount, a second bonus dropped, and the
-// pooled burst, overlay and particles they show over the side's meter.
+// suspended by one and back after it, the marked amount, a second bonus dropped, the
+// pooled burst, overlay and particles they show over the side's meter (its second meter in
+// the overlay's own colours), and the clips the meter and its frame play.
 
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 
@@ -12,6 +13,7 @@
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/FigureRecords.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 
 namespace
 {
@@ -357,5 +359,119 @@ TEST_F(SpeedStatusesTest, ASuspendedBonusHidesItsHasteLookUntilItComesBack)
     meter->End();
     EXPECT_TRUE(Shows(look));
     bonus->End();
+}
+
+TEST_F(SpeedStatusesTest, OverTheSecondMeterTheOverlayFollowsItInItsOwnColours)
+{
+    using Game::AbilityEffects::SpeedLooks;
+    PoolOverlays();
+    Ref<NuvroEngine::GameObject> second = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("secondMeter"));
+    second->transform()->SetParent(m_Side->transform(), false);
+    second->transform()->set_localPosition(NuvroEngine::Vector3{50.0f, 0.0f, 0.0f});
+    m_Side->m_SecondMeterBar = second->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+    m_Side->m_SecondMeterBar->SetValue(0.25f);
+    const NuvroEngine::Color tint{0.5f, 0.25f, 1.0f, 1.0f};
+    const NuvroEngine::Color firstOwn{1.0f, 0.0f, 0.0f, 1.0f};
+    const NuvroEngine::Color secondOwn{0.0f, 1.0f, 0.0f, 0.5f};
+    const auto colour = [](const Ref<Sprite2DToolkit::SpriteComponent>& sprite) {
+        const Sprite2D::Color c = sprite->Sprite().GetColor();
+        return std::vector<float>{c.r, c.g, c.b, c.a};
+    };
+    for (const bool usesSecond : {false, true})
+    {
+        SCOPED_TRACE(usesSecond ? "second meter" : "main meter");
+        m_Side->m_UsesSecondMeter = usesSecond;
+        Ref<MeterSpeedStatus> haste = ScriptRuntime::New<MeterSpeedStatus>();
+        haste->ctor(m_Side, 2, nullptr, 5.0f);
+        haste->Tint = tint;
+        OnSide(haste);
+        Ref<Game::Battle::MeterOverlay> overlay = haste->Overlay;
+        ASSERT_NE(nullptr, overlay);
+        overlay->m_FirstColour = firstOwn;
+        overlay->m_SecondColour = secondOwn;
+        overlay->m_FirstSprite = overlay->gameObject()->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        overlay->m_SecondSprite = overlay->m_HasteChild->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        Frames(1);
+        const Ref<Sprite2DToolkit::ProgressBarComponent>& followed = usesSecond ? m_Side->m_SecondMeterBar : m_Side->m_MeterBar;
+        EXPECT_EQ(followed->transform()->localPosition().x, overlay->m_Anchor->localPosition().x);
+        EXPECT_EQ(followed->Value(), overlay->m_Fill->localPosition().x);
+        const NuvroEngine::Color first = usesSecond ? firstOwn : tint;
+        const NuvroEngine::Color secondColour = usesSecond ? secondOwn : tint;
+        EXPECT_EQ((std::vector<float>{first.r, first.g, first.b, first.a}), colour(overlay->m_FirstSprite));
+        EXPECT_EQ((std::vector<float>{secondColour.r, secondColour.g, secondColour.b, secondColour.a}), colour(overlay->m_SecondSprite));
+        haste->End();
+        Frames(1);
+        NuvroEngine::Object::DestroyImmediate(overlay->m_SecondSprite.Get());
+        NuvroEngine::Object::DestroyImmediate(overlay->m_FirstSprite.Get());
+        overlay->m_FirstSprite = overlay->m_SecondSprite = nullptr;
+    }
+    m_Side->m_UsesSecondMeter = false;
+    m_Side->m_SecondMeterBar = nullptr;
+    NuvroEngine::Object::DestroyImmediate(second.Get());
+}
+
+TEST_F(SpeedStatusesTest, TheMeterAndItsFramePlayTheSpeedClipsWhileHeldAndTheirIdleClipsAfter)
+{
+    using Game::AbilityEffects::SpeedLooks;
+    const auto clips = [](const Ref<NuvroEngine::GameObject>& owner) {
+        Ref<Sprite2DToolkit::SpriteAnimatorComponent> player = owner->AddComponent<Sprite2DToolkit::SpriteAnimatorComponent>();
+        for (const char* name : {SpeedLooks::kMeterHasteClip, SpeedLooks::kMeterSlowClip, SpeedLooks::kMeterIdleClip, SpeedLooks::kMeterOtherIdleClip,
+                                 SpeedLooks::kFrameHasteClip, SpeedLooks::kFrameSlowClip, SpeedLooks::kFrameIdleClip})
+            player->Player().AddClip(Sprite2D::AnimationClip{name, {}, 30.0f, Sprite2D::WrapMode::kLoop});
+        return player;
+    };
+    Ref<NuvroEngine::GameObject> frame = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("frame"));
+    frame->transform()->SetParent(m_Side->transform(), false);
+    m_Side->m_FrameSprite = frame->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    Ref<Sprite2DToolkit::SpriteAnimatorComponent> meterClips = clips(m_MeterObject);
+    Ref<Sprite2DToolkit::SpriteAnimatorComponent> frameClips = clips(frame);
+    const auto playing = [](const Ref<Sprite2DToolkit::SpriteAnimatorComponent>& player) {
+        const Sprite2D::AnimationClip* clip = player->Player().CurrentClip();
+        return clip != nullptr ? clip->name : std::string("none");
+    };
+    using Clips = std::vector<std::string>;
+    const auto both = [&] { return Clips{playing(meterClips), playing(frameClips)}; };
+
+    struct Case
+    {
+        const char* name;
+        int32_t side;
+        Clips held;
+        Clips after;
+    };
+    const Case cases[] = {
+        {"whole haste", 0, {"MeterHaste", "FrameHaste"}, {"MeterIdle", "FrameIdle"}},
+        {"fractional slow", 1, {"MeterSlow", "FrameSlow"}, {"MeterIdleOther", "FrameIdle"}},
+        {"speed bonus", 0, {"MeterHaste", "FrameHaste"}, {"MeterIdle", "FrameIdle"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Side->m_Side = c.side;
+        Ref<Game::Abilities::StatusEffect> effect;
+        if (std::string(c.name) == "whole haste")
+            effect = Whole(2, 5.0f);
+        else if (std::string(c.name) == "fractional slow")
+            effect = Fraction(-0.5f, 5.0f);
+        else
+            effect = Bonus(3, 3, 5.0f);
+        EXPECT_EQ(c.held, both());
+        effect->End();
+        EXPECT_EQ(c.after, both());
+    }
+
+    // A bonus suspended by a meter speed status plays its haste clips again when it comes
+    // back, after the meter speed status put the idle ones on.
+    m_Side->m_Side = 0;
+    Ref<SpeedBonusStatus> bonus = Bonus(3, 3, 5.0f);
+    Ref<MeterSpeedStatus> slow = Fraction(-0.5f, 5.0f);
+    EXPECT_EQ((Clips{"MeterSlow", "FrameSlow"}), both());
+    slow->End();
+    EXPECT_EQ((Clips{"MeterHaste", "FrameHaste"}), both());
+    bonus->End();
+    EXPECT_EQ((Clips{"MeterIdle", "FrameIdle"}), both());
+
+    m_Side->m_FrameSprite = nullptr;
+    NuvroEngine::Object::DestroyImmediate(frame.Get());
 }
 } // namespace

@@ -108,7 +108,8 @@ public:
     void OnDamageReaction(ScriptRuntime::Ref<Game::Figures::HitArgs> reaction);
     void OnFightStarted();
     void OnSwappingOut();
-    // Kind 4: the coins of the defeated figure, in shares that add up to the amount.
+    // Kind 4: the coins of the defeated figure, in shares that add up to the amount; a
+    // first-side figure's coins fly to the other side's roster and pay nobody.
     ScriptRuntime::IEnumerator CoinRun(int32_t amount, ScriptRuntime::Ref<Stats> defeated);
     ScriptRuntime::IEnumerator PeriodicLoop();
     ScriptRuntime::IEnumerator SyncedPeriodicRequest(float countdownBefore);

@@ -39,7 +39,9 @@
 #include "Game/Battle/CoinShowerCounter.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/RosterCard.h"
 #include "Game/Battle/StatusKind4Effect.h"
+#include "Game/Battle/TeamRoster.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -432,6 +434,22 @@ void TraitController::DealPendingDamage()
     PendingDamage = 0;
     PendingTarget = nullptr;
 }
+namespace
+{
+// Where a first-side figure's coins fly: the place of the first card of the other side's
+// roster; none without one.
+NuvroEngine::Transform* OtherSideRosterPlace(const Game::Battle::BattleManager& battle)
+{
+    const Ref<Game::Battle::TeamRoster>& roster = battle.m_SecondRoster;
+    if (!NuvroEngine::Object::op_Implicit(roster.Get()) || roster->CardCount() == 0)
+        return nullptr;
+    const Ref<Game::Battle::RosterCard> card = roster->CardAt(0);
+    if (!NuvroEngine::Object::op_Implicit(card.Get()))
+        return nullptr;
+    return card->transform()->parent().Get();
+}
+} // namespace
+
 ScriptRuntime::IEnumerator TraitController::CoinRun(int32_t amount, Ref<Stats> defeated)
 {
     Ref<TraitController> self(this);
@@ -447,9 +465,8 @@ ScriptRuntime::IEnumerator TraitController::CoinRun(int32_t amount, Ref<Stats> d
         request.delay = kCoinSoundDelay;
         player->Play(request);
     }
-    // The coins of a figure of the first side go to the other side: none is counted here.
     Game::Battle::CoinShowerCounter* counter = Game::Battle::CoinShowerCounter::Installed();
-    if (firstSide || counter == nullptr || amount <= 0)
+    if (counter == nullptr || amount <= 0)
         co_return;
     const int32_t most = std::max(1, counter->MaxParticles());
     CoinShare = std::max(1, amount / most);
@@ -459,7 +476,17 @@ ScriptRuntime::IEnumerator TraitController::CoinRun(int32_t amount, Ref<Stats> d
     if (presenter != nullptr && IsLiveFigure(figure) && figure->m_EffectAnchor != nullptr)
         from = presenter->AnchorPoint(figure, false);
     from.z = kCoinDepth;
-    if (!counter->Emit(amount, from, [self, counter] {
+    bool started = false;
+    if (firstSide)
+    {
+        // A figure of the first side sheds its coins towards the other side: they fly to its
+        // roster and nobody is paid.
+        NuvroEngine::Transform* destination = OtherSideRosterPlace(*battle.Get());
+        started = destination != nullptr && counter->EmitTo(amount, from, destination);
+    }
+    else
+    {
+        started = counter->Emit(amount, from, [self, counter] {
             int32_t coins = self->CoinShare;
             if (self->CoinRemainder > 0)
             {
@@ -467,7 +494,9 @@ ScriptRuntime::IEnumerator TraitController::CoinRun(int32_t amount, Ref<Stats> d
                 ++coins;
             }
             counter->AddCoins(coins);
-        }))
+        });
+    }
+    if (!started)
         co_return;
     while (counter->Busy())
         co_yield nullptr;

@@ -3,7 +3,7 @@
 // chances and weights given back by their removal, a heal made larger, damage gathered
 // while the battle is paused and dealt once on the resume, a share of the side's gauge, a
 // freeze against the figure's resistance, the receiver of a heal by side, the coins of a
-// defeated figure, a hit reaction without its first flag, and the statuses by type.
+// defeated figure (paid for an opponent, sent to the other side for one's own), a hit reaction without its first flag, and the statuses by type.
 
 #include "Game/AbilityEffects/Traits/TraitController.h"
 
@@ -19,7 +19,9 @@
 #include "Game/AbilityEffects/UnavailableEffect.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/RosterCard.h"
 #include "Game/Battle/StatusKind4Effect.h"
+#include "Game/Battle/TeamRoster.h"
 #include "Game/AbilityEffects/Traits/TraitTestSupport.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -277,6 +279,35 @@ TEST_F(TraitEffectsTest, TheCoinsOfADefeatedOpponentComeInSharesThatAddUpToTheAm
     Apply(coins, false, ScriptRuntime::New<Game::AbilityEffects::HealInfo>(10));
     EXPECT_TRUE(counter.credited.empty());
     EXPECT_EQ(2u, counter.emitted.size());
+    Game::Battle::CoinShowerCounter::Install(nullptr);
+}
+
+TEST_F(TraitEffectsTest, TheCoinsOfADefeatedFirstSideFigureFlyToTheOtherSidesRosterAndPayNobody)
+{
+    Game::Battle::RecordingCoinCounter counter;
+    Game::Battle::CoinShowerCounter::Install(&counter);
+    Ref<Entry> coins = Trait(3, 4);
+    coins->Amount = 25;
+    Equip({});
+    // Without a card on the other side's roster there is nowhere to fly to.
+    Apply(coins, false, Owner());
+    EXPECT_TRUE(counter.sent.empty());
+
+    Ref<NuvroEngine::GameObject> row = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("cardRow"));
+    Ref<NuvroEngine::GameObject> cardObject = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("card"));
+    cardObject->transform()->SetParent(row->transform(), false);
+    if (m_SecondRoster->m_Cards == nullptr)
+        m_SecondRoster->m_Cards = ScriptRuntime::New<Game::Battle::TeamRoster::CardList>();
+    m_SecondRoster->m_Cards->Add(cardObject->AddComponent<Game::Battle::RosterCard>());
+    Apply(coins, false, Owner());
+    ASSERT_EQ(1u, counter.sent.size());
+    EXPECT_EQ(25, counter.sent[0].count);
+    EXPECT_EQ(row->transform().Get(), counter.sent[0].destination.Get()) << "the place of the roster's first card";
+    EXPECT_TRUE(counter.emitted.empty()) << "no shower to the coin counter";
+    EXPECT_TRUE(counter.credited.empty());
+
+    m_SecondRoster->m_Cards->Clear();
+    NuvroEngine::Object::DestroyImmediate(row.Get());
     Game::Battle::CoinShowerCounter::Install(nullptr);
 }
 
