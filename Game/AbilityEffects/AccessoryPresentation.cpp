@@ -257,8 +257,6 @@ Ref<NuvroEngine::GameObject> AccessoryPresentation::StartMeterFlash(Runner& runn
     Ref<NuvroEngine::Transform> from = meter->transform();
     Ref<NuvroEngine::Transform> to = copy->transform();
     to->SetParent(from->parent(), false);
-    const NuvroEngine::Vector3 at = from->localPosition();
-    to->set_localPosition(NuvroEngine::Vector3{at.x, at.y, at.z - 0.1f});
     to->set_localRotation(from->localRotation());
     to->set_localScale(from->localScale());
     Ref<Sprite2DToolkit::ProgressBarComponent> bar = copy->GetComponent<Sprite2DToolkit::ProgressBarComponent>();
@@ -267,12 +265,25 @@ Ref<NuvroEngine::GameObject> AccessoryPresentation::StartMeterFlash(Runner& runn
         NuvroEngine::Object::Destroy(copy.Get());
         return nullptr;
     }
-    // The copy shows the gained share, from the fill's end back, and shrinks to nothing.
+    // The copy covers the gained share at the fill's end, just in front of it, and shrinks to
+    // nothing; each step puts it back at the end of the fill, which may have moved.
+    const auto place = [meter, bar, to] {
+        if (!NuvroEngine::Object::op_Implicit(meter.Get()) || !NuvroEngine::Object::op_Implicit(to.Get()))
+            return;
+        const NuvroEngine::Vector3 at = meter->transform()->localPosition();
+        to->set_localPosition(NuvroEngine::Vector3{at.x + meter->Value() - bar->Value(), at.y, at.z - 0.1f});
+    };
     bar->SetValue(meterSide->MeterCapacity() * gain);
+    place();
     if (Ref<Sprite2DToolkit::SpriteComponent> sprite = copy->GetComponent<Sprite2DToolkit::SpriteComponent>(); sprite != nullptr)
         sprite->Sprite().SetColor(Sprite2D::Color{colour.r, colour.g, colour.b, colour.a});
     Tweening::TweenHost::Manager()
-        .To<float>([bar] { return bar->Value(); }, [bar](float value) { bar->SetValue(value); }, 0.0f, kMeterFlashSeconds)
+        .To<float>([bar] { return bar->Value(); },
+                   [bar, place](float value) {
+                       bar->SetValue(value);
+                       place();
+                   },
+                   0.0f, kMeterFlashSeconds)
         ->OnComplete([copy] {
             if (NuvroEngine::Object::op_Implicit(copy.Get()))
                 NuvroEngine::Object::Destroy(copy.Get());

@@ -44,8 +44,9 @@ public:
     // The living team-mates after figure (round the team), placed beside it.
     static void SummonTeamFigures(Runner& runner, const Game::Battle::BattleManager::TeamList& team, const FigureRef& figure, bool markSecond);
     static void DismissTeamFigures(Runner& runner);
-    // A copy of the side's meter over the gained share, tinted, that shrinks away; none
-    // for a gain of 0 or less. The copy's object, or none.
+    // A copy of the side's meter over the gained share at the end of its fill, tinted, that
+    // shrinks away and follows the fill's end as it goes; none for a gain of 0 or less. The
+    // copy's object, or none.
     static ScriptRuntime::Ref<NuvroEngine::GameObject> StartMeterFlash(Runner& runner, const ScriptRuntime::Ref<Game::Battle::ActionManager>& meterSide,
                                                                        float gain, NuvroEngine::Color colour);
     static void ReleaseEffectPrefab(Runner& runner);

@@ -219,4 +219,37 @@ TEST_F(AccessoryPresentationTest, TheMeterFlashShowsOnlyAGain)
         StepFor(1.0);
     }
 }
+
+TEST_F(AccessoryPresentationTest, TheMeterFlashCoversTheGainAtTheFillsEndAndFollowsItWhileItShrinks)
+{
+    Build(1);
+    GameObjectRef meter = Made("meter");
+    meter->transform()->SetParent(m_FirstActions->transform(), false);
+    meter->transform()->set_localPosition(NuvroEngine::Vector3{10.0f, 4.0f, 2.0f});
+    m_FirstActions->m_MeterBar = meter->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+    m_FirstActions->m_MaxMeter = 100.0f;
+    // The side's own fill would move the meter between the flash's steps.
+    m_FirstActions->set_enabled(false);
+    // The meter went from 20 to 70: the flash covers 20..70 of the fill, in front of it.
+    m_FirstActions->m_MeterBar->SetValue(70.0f);
+    GameObjectRef copy = AccessoryPresentation::StartMeterFlash(*m_Runner, m_FirstActions, 0.5f, NuvroEngine::Color{1.0f, 0.5f, 0.0f, 1.0f});
+    ASSERT_NE(nullptr, copy);
+    Ref<Sprite2DToolkit::ProgressBarComponent> flash = copy->GetComponent<Sprite2DToolkit::ProgressBarComponent>();
+    const auto place = [&copy] {
+        const NuvroEngine::Vector3 at = copy->transform()->localPosition();
+        return std::vector<float>{at.x, at.y, at.z};
+    };
+    EXPECT_EQ(50.0f, flash->Value());
+    EXPECT_EQ((std::vector<float>{30.0f, 4.0f, 1.9f}), place());
+
+    // Part way through, the fill has grown on: the shrinking copy still ends where it ends.
+    m_FirstActions->m_MeterBar->SetValue(80.0f);
+    StepFor(0.25);
+    const float width = flash->Value();
+    EXPECT_GT(width, 0.0f);
+    EXPECT_LT(width, 50.0f);
+    EXPECT_FLOAT_EQ(10.0f + 80.0f - width, place()[0]);
+    StepFor(1.0);
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(copy.Get())) << "gone once it has shrunk away";
+}
 } // namespace
