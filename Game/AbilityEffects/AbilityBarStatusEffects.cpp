@@ -165,9 +165,11 @@ void AbilitySealEffect::OnTick()
     TimeLeft -= DeltaTime();
     if (Style == 0 && NuvroEngine::Object::op_Implicit(Overlay.Get()) && Duration > 0.0f)
     {
-        NuvroEngine::Vector3 position = Overlay->localPosition();
-        position.y = kSlideDistance * (TimeLeft / Duration) - kSlideDistance;
-        Overlay->set_localPosition(position);
+        // A new vector rather than one with its y overwritten: the compiler passes the
+        // patched one through memory and its load then waits on the two stores.
+        const NuvroEngine::Vector3 position = Overlay->localPosition();
+        const float y = kSlideDistance * (TimeLeft / Duration) - kSlideDistance;
+        Overlay->set_localPosition(NuvroEngine::Vector3{position.x, y, position.z});
     }
     if (TimeLeft > 0.0f)
         return;

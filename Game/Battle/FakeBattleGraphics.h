@@ -67,6 +67,8 @@ public:
     // Forgets the calls recorded so far (a long run that reads none of them keeps them from
     // piling up).
     void ClearCalls() { m_Fakes->ClearCalls(); }
+    // Stops (or starts again) recording the calls; the fakes answer as before.
+    void SetRecording(bool recording) { m_Fakes->SetRecording(recording); }
     // Fake objects Object.Destroy was called on, in order.
     const std::vector<const ScriptRuntime::Object*>& Destroyed() const { return m_Destroyed; }
     size_t CopiesMade() const { return m_CopiesMade; }

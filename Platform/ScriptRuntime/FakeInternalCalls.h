@@ -27,6 +27,7 @@
 // reaches the first fake: change what a fake answers through state its handler reads.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -155,6 +156,10 @@ public:
     std::vector<std::string> CallTexts() const;
     size_t CountOf(const std::string& name) const;
     void ClearCalls();
+    // With recording off the fakes keep no records (and write no argument texts); they
+    // still check their receivers and answer through their handlers. On by default.
+    void SetRecording(bool recording) { m_Recording.store(recording, std::memory_order_relaxed); }
+    bool IsRecording() const { return m_Recording.load(std::memory_order_relaxed); }
 
 private:
     template<typename F>
@@ -169,6 +174,7 @@ private:
     void Record(FakeCallRecord record);
 
     mutable std::mutex m_Mutex;
+    std::atomic<bool> m_Recording{true};
     std::vector<FakeCallRecord> m_Calls;
     // Stable addresses: the trampolines keep pointers to their entries.
     std::vector<std::unique_ptr<Entry>> m_Entries;
@@ -199,10 +205,14 @@ struct FakeCallTrampolines<R(A...)>
         if (table == nullptr)
             RaiseCorlibException("System", "MissingMethodException", "a fake internal call outlived its table");
         const auto& entry = *static_cast<const FakeInternalCalls::Entry*>(slot.entry);
+        const bool recording = table->IsRecording();
         FakeCallRecord record;
-        record.name = entry.name;
-        record.arguments.reserve(sizeof...(A));
-        (record.arguments.push_back(FakeArgumentText(arguments)), ...);
+        if (recording)
+        {
+            record.name = entry.name;
+            record.arguments.reserve(sizeof...(A));
+            (record.arguments.push_back(FakeArgumentText(arguments)), ...);
+        }
         bool missingReceiver = false;
         if constexpr (sizeof...(A) > 0)
         {
@@ -213,12 +223,14 @@ struct FakeCallTrampolines<R(A...)>
                 {
                     const Object* receiver = static_cast<const Object*>(std::get<0>(std::forward_as_tuple(arguments...)));
                     record.receiver = receiver;
-                    record.arguments.erase(record.arguments.begin());
+                    if (recording)
+                        record.arguments.erase(record.arguments.begin());
                     missingReceiver = IsNullOrDestroyed(receiver);
                 }
             }
         }
-        table->Record(std::move(record));
+        if (recording)
+            table->Record(std::move(record));
         if (missingReceiver)
             RaiseEngineNullReference();
         if (slot.handler)

@@ -149,6 +149,23 @@ TEST_F(FakeInternalCallsTest, AReceiverThatIsGoneRaisesTheEnginesEmptyNullRefere
     EXPECT_EQ(6u, fakes.Calls().size()) << "calls that raise are recorded too";
 }
 
+TEST_F(FakeInternalCallsTest, WithRecordingOffCallsStillAnswerAndCheckTheirReceiverButLeaveNoRecord)
+{
+    FakeInternalCalls fakes;
+    fakes.Add<float(Object*, int32_t)>("Tests.Light::Scaled(System.Int32)", [](Object*, int32_t value) { return 2.0f * float(value); });
+    static InternalCall<float(Object*, int32_t)> scaled("Tests.Light::Scaled(System.Int32)");
+    Ref<Light> light = New<Light>();
+    light->m_CachedPtr = &light;
+
+    fakes.SetRecording(false);
+    EXPECT_EQ(6.0f, scaled(light.Get(), 3));
+    EXPECT_EQ("System.NullReferenceException: ", RaisedBy([&] { scaled(nullptr, 1); }));
+    EXPECT_TRUE(fakes.Calls().empty());
+    fakes.SetRecording(true);
+    EXPECT_EQ(8.0f, scaled(light.Get(), 4));
+    EXPECT_EQ(std::vector<std::string>{"Tests.Light::Scaled(System.Int32) 4"}, fakes.CallTexts());
+}
+
 TEST_F(FakeInternalCallsTest, ATableGivesUpItsTrampolinesSoTheNextTableStartsAfresh)
 {
     for (int round = 0; round < 3; ++round)

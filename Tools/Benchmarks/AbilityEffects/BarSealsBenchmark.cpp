@@ -5,7 +5,10 @@
 //   left (its position read and written through the script API), and 50 of style 1 (the
 //   bar's icon swapped), each counting its time down with the frame time
 //       vs the same countdown and slide arithmetic over a plain array of 100 entries, with
-//          no effect or transform
+//          no effect or transform (a floor)
+//       vs the same countdown over a plain array, the 50 sliding entries each moving its
+//          seal object as a seal does (its local position read and written through the
+//          script API), with no effect, manager or battle
 // Nothing runs out (the time left would last four million updates), so every update does
 // the same work. After the usual table, a summary prints the pair's times and their ratio.
 
@@ -15,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Abilities/AbilityBar.h"
 #include "Game/AbilityEffects/AbilityBarStatusEffects.h"
@@ -61,19 +65,25 @@ public:
         m_Sliding = 0;
         for (const Ref<Game::Abilities::StatusEffect>& effect : *m_Statuses->Effects.Get())
             if (const auto* held = dynamic_cast<const AbilitySealEffect*>(effect.Get()); held != nullptr && held->Overlay != nullptr)
+            {
                 ++m_Sliding;
+                m_Overlays.push_back(held->Overlay);
+            }
         // The frame time every update reads.
         m_Loop.Frame(kFrame);
         NuvroEngine::Debug::logger()->set_logEnabled(false);
     }
     void Stop()
     {
+        m_Overlays.clear();
         AbilitySealEffect::ResetStatics();
         TearDown();
     }
     Game::Abilities::StatusEffectManager& Manager() { return *m_Statuses.Get(); }
     int32_t m_Effects = 0;
     int32_t m_Sliding = 0;
+    // The sliding seals' objects, which the plain loop moves too.
+    std::vector<Ref<NuvroEngine::Transform>> m_Overlays;
 };
 
 SealBench* s_Bench = nullptr;
@@ -111,6 +121,40 @@ void BM_BareSealCountdown(benchmark::State& state)
         }
     state.SetItemsProcessed(state.iterations() * kSeals);
 }
+
+// The seal objects moved as the effects move them, without the effects: a plain countdown,
+// and for each sliding entry its seal's local position read, its y set from the time left
+// and the position written, through the script API.
+void BM_PlainSealSlides(benchmark::State& state)
+{
+    const std::vector<Ref<NuvroEngine::Transform>>& overlays = s_Bench->m_Overlays;
+    BareSeal seals[kSeals];
+    NuvroEngine::Transform* objects[kSeals] = {};
+    size_t sliding = 0;
+    for (int i = 0; i < kSeals; ++i)
+    {
+        const bool slides = i % 2 == 0 && sliding < overlays.size();
+        seals[i] = {kDuration, 0.0f, slides};
+        if (slides)
+            objects[i] = overlays[sliding++].Get();
+    }
+    for (auto _ : state)
+        for (int i = 0; i < kSeals; ++i)
+        {
+            BareSeal& seal = seals[i];
+            if (!(seal.timeLeft > 0.0f))
+                continue;
+            seal.timeLeft -= kFrame;
+            if (seal.slides)
+            {
+                const NuvroEngine::Vector3 position = objects[i]->localPosition();
+                const float y = AbilitySealEffect::kSlideDistance * (seal.timeLeft / kDuration) - AbilitySealEffect::kSlideDistance;
+                objects[i]->set_localPosition(NuvroEngine::Vector3{position.x, y, position.z});
+            }
+            benchmark::DoNotOptimize(seal);
+        }
+    state.SetItemsProcessed(state.iterations() * kSeals);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,10 +162,11 @@ int main(int argc, char** argv)
     auto bench = std::make_unique<SealBench>();
     s_Bench = bench.get();
     bench->Begin();
-    RegisterAlternatingRounds({{"BM_SealsUpdate", &BM_SealsUpdate}, {"BM_BareSealCountdown", &BM_BareSealCountdown}}, 3);
+    RegisterAlternatingRounds({{"BM_SealsUpdate", &BM_SealsUpdate}, {"BM_BareSealCountdown", &BM_BareSealCountdown}, {"BM_PlainSealSlides", &BM_PlainSealSlides}}, 3);
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_SealsUpdate", "BM_BareSealCountdown");
+        reporter.PrintPair("BM_SealsUpdate", "BM_PlainSealSlides");
     });
     bench->Stop();
     s_Bench = nullptr;
