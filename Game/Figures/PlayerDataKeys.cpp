@@ -20,7 +20,11 @@ void PlayerData::AddUnlock(const std::string& key)
 {
     if (HoldsText(*m_UnlockedKeys.Get(), key))
     {
-        NuvroEngine::Debug::Log(System::String::New(std::string(kAlreadyUnlockedText) + key));
+        // The message is made only for a logger that writes it: keys such as the bonus's
+        // seen-key are added again on every drop.
+        const Ref<NuvroEngine::Logger> logger = NuvroEngine::Debug::logger();
+        if (logger->IsLogTypeAllowed(NuvroEngine::LogType::Log))
+            logger->Log(NuvroEngine::LogType::Log, System::String::New(std::string(kAlreadyUnlockedText) + key));
         return;
     }
     Ref<System::String> text = System::String::New(key);

@@ -51,6 +51,9 @@ public:
         (*Second()->Stats.Get())[4] = 20;
         // The rolls' log lines go nowhere in this run.
         NuvroEngine::Debug::logger()->set_logEnabled(false);
+        // The harness's graphics fakes answer the camera calls without writing each one
+        // down as text, which the engine's own calls never do.
+        m_Graphics->SetRecording(false);
     }
     void Stop() { TearDown(); }
     using AbilityBehaviourTest::First;
