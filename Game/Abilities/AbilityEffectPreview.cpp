@@ -283,7 +283,9 @@ void AbilityEffectPreview::ShowNumbers(const std::vector<PreviewTarget>& targets
         return;
     }
     AbilityPreviewSource* source = AbilityPreviewSource::Installed();
-    const PreviewTarget user = source != nullptr && User != nullptr ? source->UserHealth(User) : PreviewTarget{};
+    // Only a heal of one reads the user's health; the other numbers never ask for it.
+    const bool readsUser = Ability->Kind() == AbilityDefinition::kHealKind && targets.size() < 2;
+    const PreviewTarget user = readsUser && source != nullptr && User != nullptr ? source->UserHealth(User) : PreviewTarget{};
     FillNumbers(*Ability.Get(), targets, user, amount, m_Shown);
     for (size_t i = 0; i < m_Shown.size() && i < static_cast<size_t>(Labels->Count()); ++i)
         Write((*Labels.Get())[static_cast<int32_t>(i)], std::to_string(m_Shown[i]));

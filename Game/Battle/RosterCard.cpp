@@ -159,11 +159,14 @@ void RosterCard::SetTint(Color tint)
 
 void RosterCard::SetAlpha(float value)
 {
-    if (value == m_Alpha)
+    // Compared once clamped: a card faded past the strip's edge is asked for an alpha
+    // below 0 in every layout and already shows 0.
+    const float alpha = std::clamp(value, 0.0f, 1.0f);
+    if (alpha == m_Alpha)
         return;
-    m_Alpha = std::clamp(value, 0.0f, 1.0f);
-    for (const Ref<Sprite2DToolkit::SpriteComponent>& sprite : {m_Portrait, m_LockIndicator, m_TypeBadge, m_SkinBadge, m_SkinBadgeFrame})
-        SetSpriteAlpha(sprite, m_Alpha);
+    m_Alpha = alpha;
+    for (const Ref<Sprite2DToolkit::SpriteComponent>* sprite : {&m_Portrait, &m_LockIndicator, &m_TypeBadge, &m_SkinBadge, &m_SkinBadgeFrame})
+        SetSpriteAlpha(*sprite, m_Alpha);
     if (m_HealthLabel != nullptr)
     {
         Color colour = m_HealthLabel->color();

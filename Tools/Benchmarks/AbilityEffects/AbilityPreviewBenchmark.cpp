@@ -2,7 +2,11 @@
 //   eight preview refreshes of a team damage ability on three opponents (the targets
 //   walked round the opposing team, both amounts from the battle's formulas, the colour
 //   and layout of five labels, the shares written as text)
-//       vs the same walk, amounts and share arithmetic over plain arrays, no labels
+//       vs the same walk, amounts and share arithmetic over plain arrays, no labels (a
+//          floor)
+//       vs that plain arithmetic with the labels' reads a refresh that changes nothing
+//          must make through the script API: each label's colour, its object's active
+//          flag, a shown label's local position and a number label's text compared
 //   one use of a four-hit ability by the multi-hit behaviour (made by name, set up, its
 //   coroutine run, four hit events, finished), counting the engine's allocations per use
 //       vs the same total, split and four hits' health arithmetic written inline
@@ -50,10 +54,16 @@ public:
             *label = Made("label", panel)->AddComponent<RichText::RecordingRichText>();
         panel->SetActive(true);
         NuvroEngine::Debug::logger()->set_logEnabled(false);
+        // The harness's graphics fakes answer the camera calls without writing each one
+        // down as text, which the engine's own calls never do.
+        m_Graphics->SetRecording(false);
+        for (Ref<RichText::RichTextBase>* label : labels)
+            m_Labels.push_back({*label, (*label)->gameObject(), (*label)->transform()});
     }
     void Stop()
     {
         m_Preview = nullptr;
+        m_Labels.clear();
         TearDown();
     }
     void Refresh() { m_Preview->Show(m_TeamHit, First(), m_Battle, 0.0f); }
@@ -87,6 +97,15 @@ public:
     Ref<AbilityDefinition> m_MultiHit;
     Ref<Game::Abilities::AbilityEffectPreview> m_Preview;
     std::vector<Ref<NuvroEngine::AnimationEvent>> m_Events;
+    struct PlainLabel
+    {
+        Ref<RichText::RichTextBase> label;
+        Ref<NuvroEngine::GameObject> object;
+        Ref<NuvroEngine::Transform> transform;
+    };
+    // The preview's five labels (three numbers, two separators), their objects and
+    // transforms found once, as the preview keeps them.
+    std::vector<PlainLabel> m_Labels;
 };
 
 PreviewBench* s_Bench = nullptr;
@@ -134,6 +153,57 @@ void BM_BareShareArithmetic(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRefreshes);
 }
 
+// The plain arithmetic with the label reads of a refresh that finds nothing to change, on
+// the preview's own labels after it has shown this ability: the colour compared, the
+// active flag read, the position read and compared, and a number label's text compared
+// with the share's text in place.
+void BM_PlainLabelRefreshes(benchmark::State& state)
+{
+    s_Bench->Refresh();
+    int32_t health[3];
+    for (int32_t i = 0; i < 3; ++i)
+        health[i] = s_Bench->Second(i)->Health();
+    const Ref<Game::Figures::FigureStats> user = s_Bench->First();
+    const std::vector<PreviewBench::PlainLabel>& labels = s_Bench->m_Labels;
+    const float placed[5] = {0.0f, -16.0f, 16.0f, -8.8f, 8.8f};
+    std::string texts[3];
+    int32_t differences = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRefreshes; ++i)
+        {
+            int32_t reached = 0;
+            for (int32_t step = 0; step < 3; ++step)
+                reached += health[step % 3] > 0 ? 1 : 0;
+            const int32_t current = Game::Abilities::BattleFormulas::Damage(s_Bench->m_TeamHit, user, 0, true, true, true, false, false, 1);
+            const int32_t plain = Game::Abilities::BattleFormulas::Damage(s_Bench->m_TeamHit, user, 0, true, false, false, false, false, 1);
+            const NuvroEngine::Color colour = current < plain ? Game::Abilities::AbilityEffectPreview::kLoweredColour
+                                                              : (plain < current ? Game::Abilities::AbilityEffectPreview::kRaisedColour
+                                                                                 : Game::Abilities::AbilityEffectPreview::kNeutralColour);
+            const int32_t share = current / reached;
+            for (int32_t t = 0; t < reached; ++t)
+                texts[t] = std::to_string(t == 0 ? share + current % reached : share);
+            for (size_t l = 0; l < labels.size(); ++l)
+            {
+                const PreviewBench::PlainLabel& shown = labels[l];
+                const NuvroEngine::Color now = shown.label->color();
+                differences += now.r != colour.r || now.g != colour.g || now.b != colour.b || now.a != colour.a ? 1 : 0;
+                differences += shown.object->activeSelf() ? 0 : 1;
+                const NuvroEngine::Vector3 at = shown.transform->localPosition();
+                differences += at.x != placed[l] || at.y != 0.0f || at.z != -2.0f ? 1 : 0;
+                if (l < 3)
+                {
+                    const std::u16string_view chars = shown.label->text()->View();
+                    const std::string& text = texts[l];
+                    differences += chars.size() == text.size() && std::equal(chars.begin(), chars.end(), text.begin(), [](char16_t a, char b) { return a == char16_t(b); }) ? 0 : 1;
+                }
+            }
+            benchmark::DoNotOptimize(differences);
+        }
+    if (differences != 0)
+        state.SkipWithError("the labels differ from what the preview shows");
+    state.SetItemsProcessed(state.iterations() * kRefreshes);
+}
+
 void BM_MultiHitUse(benchmark::State& state)
 {
     AllocationCountScope allocations;
@@ -172,11 +242,13 @@ int main(int argc, char** argv)
     s_Bench = bench.get();
     bench->Start();
     bench->MakeEvents();
-    RegisterAlternatingRounds({{"BM_PreviewRefreshes", &BM_PreviewRefreshes}, {"BM_BareShareArithmetic", &BM_BareShareArithmetic}}, 3);
+    RegisterAlternatingRounds(
+        {{"BM_PreviewRefreshes", &BM_PreviewRefreshes}, {"BM_BareShareArithmetic", &BM_BareShareArithmetic}, {"BM_PlainLabelRefreshes", &BM_PlainLabelRefreshes}}, 3);
     RegisterAlternatingRounds({{"BM_MultiHitUse", &BM_MultiHitUse}, {"BM_BareMultiHitArithmetic", &BM_BareMultiHitArithmetic}}, 3);
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_PreviewRefreshes", "BM_BareShareArithmetic");
+        reporter.PrintPair("BM_PreviewRefreshes", "BM_PlainLabelRefreshes");
         reporter.PrintPair("BM_MultiHitUse", "BM_BareMultiHitArithmetic");
     });
     bench->m_Events.clear();
