@@ -187,6 +187,13 @@ void RosterCard::SetAlpha(float value)
         own->SetActive(true);
 }
 
+NuvroEngine::Transform& RosterCard::OwnTransform()
+{
+    if (m_OwnTransform == nullptr)
+        m_OwnTransform = transform();
+    return *m_OwnTransform.Get();
+}
+
 Vector3 RosterCard::CornerInRoster(Vector3 corner)
 {
     const Vector3 world = transform()->TransformPoint(corner);
@@ -243,6 +250,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::RosterCard, NuvroEngine::NovaBehaviour, "Game.B
     c.Field("layoutPosition", &RosterCard::m_LayoutPosition);
     c.Field("stats", &RosterCard::m_Stats);
     c.Field("tint", &RosterCard::m_Tint);
+    c.Field("ownTransform", &RosterCard::m_OwnTransform, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("ctor", &RosterCard::ctor);
     c.Method("OnDestroy", &RosterCard::OnDestroy);
     c.Method("get_Stats", &RosterCard::Stats);

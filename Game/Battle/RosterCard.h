@@ -55,6 +55,9 @@ public:
     // The card's opacity, within [0, 1]: at 0 the card goes inactive with its scale root
     // back at full size, above 0 it is active again.
     void SetAlpha(float value);
+    // The card's own transform, found once (a component keeps its transform while it
+    // lives) and again should it be gone; the roster places the card through it every frame.
+    NuvroEngine::Transform& OwnTransform();
     NuvroEngine::Vector3 LayoutPosition() const { return m_LayoutPosition; }
     void set_LayoutPosition(NuvroEngine::Vector3 value) { m_LayoutPosition = value; }
     // The corners in the roster's space (the card's parent).
@@ -83,6 +86,7 @@ public:
     NuvroEngine::Vector3 m_LayoutPosition;
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_Stats;
     NuvroEngine::Color m_Tint;
+    ScriptRuntime::Ref<NuvroEngine::Transform> m_OwnTransform;
 
 private:
     NuvroEngine::Vector3 CornerInRoster(NuvroEngine::Vector3 corner);

@@ -433,7 +433,10 @@ void TeamRoster::ScaleCard(RosterCard& card) const
 void TeamRoster::ScaleCardAt(NuvroEngine::Transform& own, float y) const
 {
     const float s = std::clamp(1.0f - y * m_ScaleFalloff, m_MinScale, m_MaxScale);
-    own.set_localScale(Vector3{s, s, own.localScale().z});
+    // A card held at the smallest or largest scale keeps it: no write.
+    const Vector3 now = own.localScale();
+    if (now.x != s || now.y != s)
+        own.set_localScale(Vector3{s, s, now.z});
 }
 
 void TeamRoster::FadeCard(RosterCard& card) const
@@ -505,11 +508,11 @@ void TeamRoster::Layout()
             p = p + s * count;
         else if ((m < 0.0f && p.y < (count - 1.0f) * m) || (m > 0.0f && p.y > (count - 1.0f) * m))
             p = p + Vector3{-s.x * count, -s.y * count, 0.0f};
-        // The card's transform is asked for once and its height is the one just placed.
-        Ref<NuvroEngine::Transform> own = card.transform();
-        own->set_localPosition(p);
+        // The card's transform is the one it keeps and its height is the one just placed.
+        NuvroEngine::Transform& own = card.OwnTransform();
+        own.set_localPosition(p);
         card.set_LayoutPosition(p);
-        ScaleCardAt(*own.Get(), p.y);
+        ScaleCardAt(own, p.y);
         if (m_ClampToRect)
             ClampCard(i);
         FadeCard(card);
