@@ -73,9 +73,15 @@ void SwipeDetector::OnDisable()
 void SwipeDetector::Update()
 {
     const GroundPlaneInput& input = GroundPlaneInput::Installed();
+    // The frame's first touch is read once, for its position and its phase.
+    const bool touched = input.TouchCount() > 0;
+    const NuvroEngine::Touch touch = touched ? input.GetTouch(0) : NuvroEngine::Touch{};
+    const TouchPhase phase = touch.phase();
     previousPosition = currentPosition;
-    currentPosition = input.TouchPosition(0);
-    if (input.TouchIs(0, TouchPhase::Began))
+    currentPosition = touched ? Vector3{touch.position().x, touch.position().y, 0.0f} : Vector3{0.0f, 0.0f, 0.0f};
+    if (!touched)
+        return;
+    if (phase == TouchPhase::Began)
     {
         current.startScreen = currentPosition;
         frameDelta = Vector3{0.0f, 0.0f, 0.0f};
@@ -84,7 +90,7 @@ void SwipeDetector::Update()
         sampleTimes->Clear();
         touchStartTime = NuvroEngine::Time::time();
     }
-    else if (input.TouchIs(0, TouchPhase::Moved, TouchPhase::Stationary))
+    else if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary)
     {
         if (!tracking)
             return;
@@ -93,7 +99,7 @@ void SwipeDetector::Update()
         deltas->Add(frameDelta);
         sampleTimes->Add(NuvroEngine::Time::unscaledTime());
     }
-    else if (input.TouchIs(0, TouchPhase::Ended, TouchPhase::Canceled))
+    else if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
     {
         current.endScreen = currentPosition;
         // A touch whose start was not seen has no samples of its own.

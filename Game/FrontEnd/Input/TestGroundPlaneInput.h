@@ -6,7 +6,6 @@
 // pixels (screen (x, y) is ground (x / 100, 0, y / 100)), with a camera roll the test sets.
 // The screen has 100 dots per inch unless the test says otherwise.
 
-#include <cstring>
 #include <vector>
 
 #include "Game/FrontEnd/Input/GroundPlaneInput.h"
@@ -75,15 +74,17 @@ protected:
 
     static float Dpi() { return s_Timeline->m_Dpi; }
     static int32_t TouchCount() { return static_cast<int32_t>(s_Timeline->m_Touches.size()); }
+    // The record handed in is the script side's touch; it is filled in place (a touch
+    // built aside and copied over reads back its own fresh stores, which stalls).
     static void GetTouch(int32_t index, ::Touch* out)
     {
-        NuvroEngine::Touch touch{};
         const TimelineTouch& entry = s_Timeline->m_Touches.at(static_cast<size_t>(index));
+        NuvroEngine::Touch& touch = *static_cast<NuvroEngine::Touch*>(static_cast<void*>(out));
+        touch = NuvroEngine::Touch{};
         touch.m_FingerId = entry.finger;
         touch.m_Phase = entry.phase;
         touch.m_Position = {entry.x, entry.y};
         touch.m_RawPosition = touch.m_Position;
-        std::memcpy(static_cast<void*>(out), &touch, sizeof touch);
     }
 
     static inline TouchTimelineTest* s_Timeline = nullptr;
