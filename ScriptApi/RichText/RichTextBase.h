@@ -358,8 +358,10 @@ public:
     // baseline and descender, and the vertices of the visible ones.
     void ShiftLineVertically(int32_t first, int32_t last, float offset);
 
-    // Saved layout states.
+    // Saved layout states. A save copies the tag stacks only when they may have changed
+    // since that state last took them (see tagStacksVersion).
     void SaveWrapState(WordWrapState& state, int32_t bufferIndex, int32_t characterIndex);
+    void CopyTagStacksInto(WordWrapState& state);
     // Brings the saved state back; the result is the saved previous word break.
     int32_t RestoreWrapState(WordWrapState& state);
     // A line array for at least `needed` lines, keeping the records it had.
@@ -666,6 +668,11 @@ public:
     float tagNumberValues[kTagNumberCount]{};
     bool noParseActive = false;
     bool inLayoutPass = false;
+    // Raised by everything that may change the tag stacks (a tag, a restore, the start of
+    // a pass); a saved state whose stacks were taken at the current value still holds
+    // them. Code that changes the stacks directly calls NoteTagStacksChanged.
+    uint64_t tagStacksVersion = 1;
+    void NoteTagStacksChanged() { ++tagStacksVersion; }
     int32_t passCharacterCount = 0;
     int32_t textElementType = 0;
 

@@ -262,6 +262,7 @@ void RichTextBase::BuildTextMesh()
     width = -1.0f;
     isNewPage = false;
     noBreakActive = false;
+    NoteTagStacksChanged();
     SaveWrapState(m_SavedWordWrapState, -1, -1);
     SaveWrapState(m_SavedLineState, -1, -1);
     info.ResetLineRecords();

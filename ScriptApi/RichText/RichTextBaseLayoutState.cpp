@@ -61,6 +61,30 @@ void RichTextBase::SaveWrapState(WordWrapState& state, int32_t bufferIndex, int3
     state.highlightPadding = highlightPadding;
     state.isNonBreakingSpace = noBreakActive;
     state.tagNoParsing = noParseActive;
+    // Most saves follow the one before with no tag between them; the stacks are then
+    // the ones the state already holds.
+    if (state.tagStacksVersion != tagStacksVersion)
+    {
+        CopyTagStacksInto(state);
+        state.tagStacksVersion = tagStacksVersion;
+    }
+    if (state.currentFontAsset.Get() != currentFontAsset.Get())
+        state.currentFontAsset = currentFontAsset;
+    if (state.currentSpriteAsset.Get() != currentSpriteAsset.Get())
+        state.currentSpriteAsset = currentSpriteAsset;
+    if (state.currentMaterial.Get() != currentMaterial.Get())
+        state.currentMaterial = currentMaterial;
+    state.currentMaterialIndex = materialIndex;
+    state.spriteAnimationId = spriteAnimationId;
+    state.linkCount = m_textInfo.Get() != nullptr ? m_textInfo->linkCount : 0;
+    state.hasLineInfo = m_textInfo.Get() != nullptr && m_textInfo->lineInfo.Get() != nullptr && lineNumber >= 0 &&
+                        lineNumber < m_textInfo->lineInfo->Length();
+    if (state.hasLineInfo)
+        state.lineInfo = (*m_textInfo->lineInfo)[lineNumber];
+}
+
+void RichTextBase::CopyTagStacksInto(WordWrapState& state)
+{
     CopyTagStackInto(colorStack, state.colorStack);
     CopyTagStackInto(underlineColorStack, state.underlineColorStack);
     CopyTagStackInto(strikethroughColorStack, state.strikethroughColorStack);
@@ -74,20 +98,11 @@ void RichTextBase::SaveWrapState(WordWrapState& state, int32_t bufferIndex, int3
     CopyTagStackInto(actionStack, state.actionStack);
     CopyTagStackInto(materialReferenceStack, state.materialReferenceStack);
     CopyTagStackInto(alignmentStack, state.alignmentStack);
-    state.currentFontAsset = currentFontAsset;
-    state.currentSpriteAsset = currentSpriteAsset;
-    state.currentMaterial = currentMaterial;
-    state.currentMaterialIndex = materialIndex;
-    state.spriteAnimationId = spriteAnimationId;
-    state.linkCount = m_textInfo.Get() != nullptr ? m_textInfo->linkCount : 0;
-    state.hasLineInfo = m_textInfo.Get() != nullptr && m_textInfo->lineInfo.Get() != nullptr && lineNumber >= 0 &&
-                        lineNumber < m_textInfo->lineInfo->Length();
-    if (state.hasLineInfo)
-        state.lineInfo = (*m_textInfo->lineInfo)[lineNumber];
 }
 
 int32_t RichTextBase::RestoreWrapState(WordWrapState& state)
 {
+    NoteTagStacksChanged();
     const int32_t characterIndex = state.totalCharacterCount;
     passCharacterCount = characterIndex + 1;
     firstCharacterOfLine = state.firstCharacterIndex;

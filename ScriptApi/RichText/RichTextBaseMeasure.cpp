@@ -218,6 +218,7 @@ NuvroEngine::Vector2 RichTextBase::MeasurePreferredSize(float defaultFontSize, N
     lowestDescender = 0.0f;
     startOfLineAscender = 0.0f;
     inLayoutPass = false;
+    NoteTagStacksChanged();
     SaveWrapState(m_SavedWordWrapState, 0, 0);
     m_SavedLineState.hasLineInfo = false;
     ++m_recursiveCount;

@@ -90,6 +90,7 @@ int32_t RichTextBase::AddSpriteEntry(Ref<Material> material, Ref<RichSpriteAsset
 
 int32_t RichTextBase::PrepareCharacters(Ref<ParsingBuffer> buffer)
 {
+    NoteTagStacksChanged();
     int32_t count = 0;
     m_isUsingBold = false;
     noParseActive = false;

@@ -52,6 +52,7 @@ float FaceNumber(const ScriptRuntime::Ref<RichFontAsset>& font, int32_t which)
 
 bool RichTextBase::ApplyTag(int32_t length, int32_t tagUnit)
 {
+    NoteTagStacksChanged();
     const RichTagAttribute& tag = tagAttributes[0];
     const float p = PixelFactor();
     const float value = ParseNumber(tagTextBuffer, tag.valueStart, tag.valueLength);

@@ -188,6 +188,7 @@ bool RichTextBase::TagValueIsSafeResourceName() const
 
 void RichTextBase::ResetTagLayoutState()
 {
+    NoteTagStacksChanged();
     if (colorStack.items.Get() == nullptr)
     {
         colorStack = RichTagStack<NuvroEngine::Color32>::WithCapacity(16);
@@ -266,6 +267,7 @@ void RichTextBase::ResetTagLayoutState()
 
 bool RichTextBase::ParseTag(const ScriptRuntime::Array<RichParsedChar>& parsingBuffer, int32_t startIndex, int32_t& endIndex)
 {
+    NoteTagStacksChanged();
     tagAttributes[0] = RichTagAttribute{};
     for (int32_t r = 1; r < kTagAttributeCount; ++r)
     {

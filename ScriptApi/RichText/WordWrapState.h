@@ -119,6 +119,8 @@ struct WordWrapState
     // The current line's record, when the text info held that line at the save.
     RichLineInfo lineInfo;
     bool hasLineInfo;
+    // The component's tag stack version when the stacks were last copied in; 0 for none.
+    uint64_t tagStacksVersion = 0;
 
     void VisitReferences(ScriptRuntime::ReferenceVisitor& visitor)
     {
