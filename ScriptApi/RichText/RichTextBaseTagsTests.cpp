@@ -398,6 +398,29 @@ TEST_F(RichTextTagParserTest, WeightTypefaceFromTheTableEntryOfTheWeight)
     EXPECT_EQ(text->SelectWeightTypeface(799).Get(), boldItalic.Get());
 }
 
+// A save skips the stacks when nothing could have changed them since that state took
+// them; a tag or a restore in between must make it take them again.
+TEST_F(RichTextTagParserTest, ASavedStateTakesTheStacksAgainAfterATagOrARestore)
+{
+    WordWrapState first{};
+    WordWrapState second{};
+    text->SaveWrapState(first, 0, 0);
+    ASSERT_TRUE(ParseTagText(u"color=#FF0000"));
+    text->SaveWrapState(first, 1, 1);
+    ASSERT_TRUE(ParseTagText(u"/color"));
+    ASSERT_EQ(255, text->colorStack.Current().b);
+    text->SaveWrapState(second, 2, 2);
+
+    text->RestoreWrapState(first);
+    EXPECT_EQ(0, text->colorStack.Current().b);
+    // Only the restore lies between these two saves of the second state.
+    text->SaveWrapState(second, 3, 3);
+    ASSERT_TRUE(ParseTagText(u"/color"));
+    EXPECT_EQ(3, text->RestoreWrapState(second));
+    EXPECT_EQ(255, text->colorStack.Current().r);
+    EXPECT_EQ(0, text->colorStack.Current().b);
+}
+
 TEST_F(RichTextTagParserTest, LaidOutTextIsTheCountedCharacters)
 {
     EXPECT_EQ(text->GetLaidOutText()->ToUtf8(), "");
