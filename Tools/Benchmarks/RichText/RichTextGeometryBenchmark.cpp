@@ -81,15 +81,28 @@ struct PlainVertex
     NuvroEngine::Color32 color;
 };
 
+// The same items as the engine's character record (what the preparation left: the source
+// position, the element, font, sprite and material; what the layout writes), so that both
+// sides sweep records of one size.
 struct PlainCharacter
 {
-    const PlainGlyph* glyph;
     uint32_t code;
-    int32_t line;
-    bool visible;
+    int32_t sourceIndex, sourceLength, elementType;
+    const PlainGlyph* glyph;
+    const void* font;
+    const void* sprite;
+    int32_t spriteIndex;
+    const void* material;
+    int32_t materialIndex;
+    bool alternate;
+    float pointSize;
+    int32_t line, page, vertexIndex;
     PlainVertex vertices[4]; // bottom-left, top-left, top-right, bottom-right
     NuvroEngine::Vector3 topLeft, bottomLeft, topRight, bottomRight;
-    float origin, xAdvance, ascender, baseLine, descender, scale;
+    float origin, ascender, baseLine, descender, xAdvance, aspectRatio, scale;
+    NuvroEngine::Color32 color, underlineColor, strikethroughColor, highlightColor;
+    int32_t style;
+    bool visible;
 };
 
 struct PlainLine
@@ -108,7 +121,7 @@ struct PlainLayout
 {
     // Inputs: the glyph of every character (the preparation's share) and the settings.
     std::vector<PlainCharacter> characters;
-    float scale = 1.0f, padding = 0.0f, width = 0.0f, rectWidth = 0.0f, rectHeight = 0.0f;
+    float fontSize = 10.0f, scale = 1.0f, padding = 0.0f, width = 0.0f, rectWidth = 0.0f, rectHeight = 0.0f;
     float ascentLine = 0.0f, descentLine = 0.0f, lineGap = 0.0f, uvScale = 1.0f;
     NuvroEngine::Color32 color{255, 255, 255, 255};
     // Outputs.
@@ -169,7 +182,16 @@ struct PlainLayout
             c.ascender = ascentLine * scale - lineOffset;
             c.descender = descentLine * scale - lineOffset;
             c.scale = scale;
+            c.elementType = 0;
+            c.pointSize = fontSize;
+            c.color = color;
+            c.underlineColor = color;
+            c.strikethroughColor = color;
+            c.highlightColor = color;
+            c.style = 0;
+            c.aspectRatio = (right - left) / (top - bottom);
             c.line = line;
+            c.page = 0;
             c.visible = c.code != u' ';
             if (!c.visible)
                 ++spaceCount;
@@ -219,6 +241,7 @@ struct PlainLayout
             PlainCharacter& c = characters[i];
             if (c.visible)
             {
+                c.vertexIndex = vertexCount;
                 // Per-character mapping: (0, 0), (0, 1), (1, 1), (1, 0) packed into one float.
                 c.vertices[0].uv2 = NuvroEngine::Vector2{0.0f, packedScale};
                 c.vertices[1].uv2 = NuvroEngine::Vector2{static_cast<float>(std::trunc(1.0 * 511.0)), packedScale};
@@ -329,6 +352,8 @@ Ref<RichText::BenchmarkPreparedText> MakeText(GeometryBench& bench, const char* 
     return text;
 }
 
+static_assert(sizeof(PlainCharacter) + 8 >= sizeof(RichText::RichCharacterInfo), "the plain record holds what the engine's does");
+
 // The plain layout's inputs: one glyph record per code of the font, the settings of the
 // wrapped text; then one run of each side, whose results must agree.
 void SetUpPlainLayout(GeometryBench& bench, const std::u16string& text)
@@ -361,9 +386,14 @@ void SetUpPlainLayout(GeometryBench& bench, const std::u16string& text)
         PlainCharacter character{};
         character.code = c;
         character.glyph = &glyphs[c];
+        character.font = bench.font.Get();
+        character.material = bench.font->m_Material.Get();
+        character.sourceIndex = static_cast<int32_t>(plain.characters.size());
+        character.sourceLength = 1;
         plain.characters.push_back(character);
     }
     const NuvroEngine::TextCore::FaceInfo face = bench.font->faceInfo();
+    plain.fontSize = engine.fontSize();
     plain.scale = engine.fontSize() / static_cast<float>(face.m_PointSize) * face.m_Numbers[RichText::kFaceScale];
     plain.padding = padding;
     plain.width = engine.marginWidth + 0.0001f;
