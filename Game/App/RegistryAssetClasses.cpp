@@ -94,7 +94,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::StatusEffectCatalog, NuvroEngine::ScriptableObjec
 
 
 
-NUVRO_SCRIPT_CLASS(Game::Core::OnlineSettings, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "OnlineSettings") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::PickupConfig, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "PickupConfig")
 {

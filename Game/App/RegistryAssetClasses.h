@@ -14,6 +14,7 @@
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Items/ItemCatalog.h"
 #include "Game/Missions/TimedEventDefinition.h"
+#include "Game/Online/MatchmakingSettings.h"
 #include "Game/Items/ItemDefinition.h"
 #include "Game/Map/DailyRewardConfig.h"
 #include "Game/Core/Services/SharedListAssets.h"
@@ -104,9 +105,8 @@ class MapConfig : public NuvroEngine::ScriptableObject
 class StatusEffectCatalog : public NuvroEngine::ScriptableObject
 {
 };
-class OnlineSettings : public NuvroEngine::ScriptableObject
-{
-};
+// The registry's online settings are the skill search's settings.
+using OnlineSettings = Game::Online::MatchmakingSettings;
 // The map's ticket pickups: whether a pickup shows and adds its bonus, and how much.
 class PickupConfig : public NuvroEngine::ScriptableObject
 {

@@ -8,15 +8,27 @@
 // layer (a test installs its own); none is installed outside online play.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Game/Online/SocialRecords.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
+namespace Realtime
+{
+class Client;
+class Link;
+class PropertyTable;
+} // namespace Realtime
+
 namespace Game::Online
 {
+class MatchmakingSettings;
+class MatchmakingTier;
+
 // The player's online profile and social state: own id (the friend code), name, portrait,
 // level, rating and their presented copies, win streak, the mark of an unfinished online
 // battle, friends, received friend requests, pending battle invites and the portraits'
@@ -270,26 +282,174 @@ public:
     virtual ~OnlinePlayerSync() = default;
     virtual bool IsReady() const = 0;
     virtual ScriptRuntime::Ref<System::String> OwnerName() const = 0;
+    // The owner's actor number, the networked view the sync sits on, and whether its owner
+    // refuses the opponent's action requests.
+    virtual int32_t get_Id() const { return 0; }
+    virtual int32_t ViewId() const { return 0; }
+    virtual bool get_IsBlocked() const { return false; }
 };
 
+// A player of the realtime room as the connection manager's events carry it.
+class RoomPlayer : public ScriptRuntime::Object
+{
+public:
+    int32_t ActorNumber;
+    ScriptRuntime::Ref<System::String> NickName;
+};
+
+// One request of the battle-sync messages, waiting for its answer: two values (the second
+// a sync's id) and whether it still waits.
+struct PendingRequest
+{
+    int32_t first;
+    int32_t second;
+    bool active;
+};
+
+// The one object through which the game talks to the realtime service: it connects and
+// disconnects, turns the service's notifications into the game's events, keeps the two
+// players' sync objects and the pending battle-sync requests, offers clocks from the
+// server's, and runs the skill search (MatchmakingSettings): join a random room with a
+// filter widened step by step, then an own room waited in for a while, then a fallback
+// filter and the steps again. Without a service it answers as no connection would; test
+// implementations of the battle override what they script.
 class OnlineConnectionManager
 {
 public:
-    virtual ~OnlineConnectionManager() = default;
+    // Which of the routines of the search is running.
+    enum class Routine
+    {
+        None,
+        Retry,
+        RoomWait,
+    };
+    // What makes a connection to the room server under the stored settings or a region.
+    using LinkFactory = std::function<std::shared_ptr<Realtime::Link>(const std::string& region)>;
+    static constexpr const char* kMatchLobby = "MatchLobby";
+    static constexpr const char* kPlayerPrefab = "OnlinePlayer";
+    static constexpr const char* kSignalCall = "Signal";
+
+    OnlineConnectionManager();
+    virtual ~OnlineConnectionManager();
+    OnlineConnectionManager(const OnlineConnectionManager&) = delete;
+    OnlineConnectionManager& operator=(const OnlineConnectionManager&) = delete;
 
     // The live connection manager, or null.
     static OnlineConnectionManager* Instance();
     static void Install(OnlineConnectionManager* manager);
+    // The live manager, made (and kept for the run) when there is none; null once the
+    // application quits, and then nothing is made.
+    static OnlineConnectionManager* get_Instance();
+    static void OnApplicationQuit() { s_IsQuitting = true; }
+    static bool IsQuitting() { return s_IsQuitting; }
+    // Test support: forgets the quit and the manager get_Instance made, and clears the log.
+    static void ResetStatics();
+    // Whether this manager may live: a second one stands down (and stays inert).
+    bool Awake();
+    bool IsStoodDown() const { return m_StoodDown; }
+
+    // The log of the online layer: the engine log and the console, and the last MaxLogLines
+    // lines with line breaks blanked.
+    static void Log(const std::string& text);
+    static const std::vector<std::string>& LogLines() { return s_LogLines; }
+    static int32_t LogCount() { return s_LogCount; }
+    static constexpr int32_t MaxLogLines = 4;
+
+    // The realtime client the manager speaks through (not owned), how it connects, and the
+    // settings of the search with the players per room.
+    void SetService(Realtime::Client* client, LinkFactory links);
+    Realtime::Client* Service() const { return m_Client; }
+    ScriptRuntime::Ref<MatchmakingSettings> Settings;
+    int32_t PlayersPerRoom = 2;
+    // The player's matching values and the battle location a new room is given: the
+    // online layer fills them from the player data and the battle's location list.
+    std::function<int32_t()> TopFigureLevel;
+    std::function<int32_t()> SkillRating;
+    std::function<int32_t()> RandomLocationId;
+
+    // Connection.
+    void Connect();
+    void ConnectWithUserId(const std::string& userId, const std::string& region);
+    void Disconnect();
+    bool get_InRoom() const;
+    bool get_IsConnected() const;
+    bool get_IsConnectedAndReady() const;
+    std::string get_CloudRegion() const;
+    bool get_IsOnMasterServer() const;
+    bool get_IsSearching() const { return IsSearching; }
+
+    // The skill search and the rooms of friend battles.
+    void StartMatchmaking();
+    void SearchRoom(int32_t stepIndex);
+    void CancelMatchmaking();
+    void CreateMatchRoom();
+    void CreatePrivateRoom(const std::string& userId, const std::string& roomName);
+    void JoinRoom(const std::string& roomName);
+    // Moves the search's routines on by the frame's scaled time; once a frame.
+    void Update(float scaledDeltaSeconds);
+    // Keeps the server clock of this frame.
+    void LateUpdate();
+    Routine RunningRoutine() const { return m_Routine; }
+    bool IsCancelRunning() const { return m_CancelRunning; }
+
+    // The players' sync objects.
+    void RegisterPlayerSync(OnlinePlayerSync* sync);
+    bool UnregisterPlayerSync(OnlinePlayerSync* sync);
+    OnlinePlayerSync* FindPlayerSync(int32_t id) const;
+    OnlinePlayerSync* GetMasterState() const;
+    bool IsOwnerMaster(const OnlinePlayerSync& sync) const;
+    void RaisePlayerSyncMessage(int32_t id, ScriptRuntime::Ref<ScriptRuntime::Object> data);
+    bool get_IsSyncBlocked();
+    const std::vector<OnlinePlayerSync*>& PlayerSyncs() const { return m_PlayerSyncs; }
+
+    // The battle-sync requests waiting for their answers.
+    void AddPendingRequest(int32_t first, int32_t second);
+    void ClearPendingRequest(int32_t first, int32_t second);
+    void ResolvePendingRequest(int32_t first, int32_t second);
+    const PendingRequest* FindPendingRequest(int32_t first, int32_t second) const;
+    const std::vector<PendingRequest>& PendingRequests() const { return m_PendingSyncRequests; }
+
+    // Clocks: server time since the last late update and since the battle started, as
+    // unsigned 32-bit differences, so they run on across the clock's wrap.
+    int32_t get_ServerDeltaMs() const { return SyncedDeltaTime(); }
+    float get_ServerDeltaSeconds() const { return static_cast<float>(get_ServerDeltaMs()) / 1000.0f; }
+    int32_t get_MsSinceBattleStart() const { return Elapsed(ServerTimestamp(), BattleStartTime); }
+    float get_SecondsSinceBattleStart() const { return static_cast<float>(get_MsSinceBattleStart()) / 1000.0f; }
+    int32_t get_SharedSeed() const { return SharedSeed(); }
+
+    // The search's state.
+    ScriptRuntime::Ref<MatchmakingTier> ActiveTier;
+    int32_t FilterStepIndex = 0;
+    bool IsCancelling = false;
+    bool IsSearching = false;
+    // The server clock of the battle's start, and the seed both players share.
+    int32_t BattleStartTime = 0;
+    int32_t SharedSeedValue = 0;
+
+    // The game's events of the service's notifications.
+    ScriptRuntime::InterlockedEvent<> ConnectedToMaster;
+    ScriptRuntime::InterlockedEvent<> JoinRandomFailed;
+    ScriptRuntime::InterlockedEvent<> JoinedRoom;
+    ScriptRuntime::InterlockedEvent<const Realtime::PropertyTable*> RoomPropertiesChanged;
+    ScriptRuntime::InterlockedEvent<OnlinePlayerSync*> PlayerPropertiesChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> PlayerEntered;
+    ScriptRuntime::InterlockedEvent<OnlinePlayerSync*> MatchReady;
+    ScriptRuntime::InterlockedEvent<OnlinePlayerSync*, ScriptRuntime::Ref<ScriptRuntime::Object>> PlayerSyncMessage;
+    ScriptRuntime::InterlockedEvent<OnlinePlayerSync*> RequestResolved;
+    ScriptRuntime::InterlockedEvent<> MatchmakingCancelled;
+    // The service's Disconnected is the battle's ConnectionLost.
+    ScriptRuntime::InterlockedEvent<>& Disconnected() { return ConnectionLost; }
 
     // The remote call without arguments to the other player.
-    virtual void SendSignal() = 0;
+    virtual void SendSignal();
     // Tells the other player that the local battle scene has started (1).
     virtual void SendStartNotice(int32_t state) { (void)state; }
     // Leaves the multiplayer room the battle was fought in.
-    virtual void LeaveRoom() {}
+    virtual void LeaveRoom();
     // The local player's and the opponent's synchronised objects; none before they exist.
-    virtual OnlinePlayerSync* GetSharedState() { return nullptr; }
-    virtual OnlinePlayerSync* OpponentState() { return nullptr; }
+    virtual OnlinePlayerSync* GetSharedState();
+    virtual OnlinePlayerSync* OpponentState();
+    OnlinePlayerSync* GetOpponentState() { return OpponentState(); }
     // Tells the other player that the local player collected the pickup of the id.
     virtual void SendPickupCollected(int32_t pickupId) { (void)pickupId; }
     // Sends the id of the emote the local player showed to the other player.
@@ -299,14 +459,13 @@ public:
 
     // The server clock in whole milliseconds. The effects' time step online is this less
     // StepReference, which the online layer moves on once per frame.
-    virtual int32_t ServerTimestamp() const { return 0; }
+    virtual int32_t ServerTimestamp() const;
+    // The server clock at the last late update.
     int32_t StepReference = 0;
     // This frame's step of the shared clock, in whole milliseconds.
-    int32_t SyncedDeltaTime() const
-    {
-        const int64_t step = int64_t(ServerTimestamp()) - int64_t(StepReference);
-        return step > INT32_MAX ? INT32_MAX : (step < INT32_MIN ? INT32_MIN : static_cast<int32_t>(step));
-    }
+    int32_t SyncedDeltaTime() const { return Elapsed(ServerTimestamp(), StepReference); }
+    // The milliseconds from one server clock reading to a later one, also across the wrap.
+    static int32_t Elapsed(int32_t now, int32_t since) { return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(since)); }
 
     // An ability use of the local player's side, sent to the peer: charging 1 when its
     // charge starts, 0 when it executes, with the sender's tick count in milliseconds, its
@@ -377,7 +536,7 @@ public:
     virtual bool SharedStateWaiting() const { return false; }
     // Whether the local player's sync object belongs to the room's master client; false
     // without one.
-    virtual bool IsMasterClient() const { return false; }
+    virtual bool IsMasterClient() const;
 
     // A request of kind 4 (expiry) or 3 (interval) for the effect: pending, sent to the peer
     // and kept until answered. Null without a local sync object.
@@ -403,13 +562,13 @@ public:
     // draw from.
     int32_t LastSharedSeed = 0;
     // The room's shared seed, which both devices draw event-triggered figure traits from.
-    virtual int32_t SharedSeed() const { return 0; }
+    virtual int32_t SharedSeed() const { return SharedSeedValue; }
     // The peer's answer: the oldest pending request of that kind and effect is confirmed or
     // refused and leaves the list. False when no such request is pending.
     bool ResolveRequest(int32_t kind, int32_t effectId, bool accepted);
     size_t PendingRequestCount() const { return m_PendingRequests.size(); }
 
-    // Raised with the player who left.
+    // Raised with the player who left (a RoomPlayer).
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> PlayerLeft;
     ScriptRuntime::InterlockedEvent<> ConnectionLost;
     // Raised with the id of an emote the other player showed.
@@ -421,8 +580,36 @@ protected:
     virtual void SendEffectRequest(const ScriptRuntime::Ref<EffectSyncRequest>& request) { (void)request; }
 
 private:
+    class ServiceListener;
+    friend class ServiceListener;
+
     ScriptRuntime::Ref<EffectSyncRequest> Request(int32_t kind, int32_t effectId, int32_t seed);
+    bool IsLocalSync(const OnlinePlayerSync& sync) const;
+    bool RoomIsFull() const;
+    void CompleteMatch();
+    void StartRetryRoutine();
+    void StartRoomWaitRoutine();
+    void StopRoutine(Routine routine);
+    void JoinRandom(const std::string& filter);
+    int32_t Level() const { return TopFigureLevel ? TopFigureLevel() : 1; }
+    int32_t Rating() const { return SkillRating ? SkillRating() : MatchSession::kStartingRating; }
+
+    static bool s_IsQuitting;
+    static std::vector<std::string> s_LogLines;
+    static int32_t s_LogCount;
 
     std::vector<ScriptRuntime::Ref<EffectSyncRequest>> m_PendingRequests;
+    std::vector<PendingRequest> m_PendingSyncRequests;
+    std::vector<OnlinePlayerSync*> m_PlayerSyncs;
+    Realtime::Client* m_Client = nullptr;
+    LinkFactory m_Links;
+    std::unique_ptr<ServiceListener> m_Listener;
+    bool m_StoodDown = false;
+    // The one routine of the search that runs (the retry wait, or the own room's wait with
+    // its leaving and waiting for the connection), its time left, and the cancel's wait.
+    Routine m_Routine = Routine::None;
+    float m_RoutineTimeLeft = 0.0f;
+    bool m_RoomWaitLeaving = false;
+    bool m_CancelRunning = false;
 };
 } // namespace Game::Online
