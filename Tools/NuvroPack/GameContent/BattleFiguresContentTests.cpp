@@ -19,11 +19,13 @@
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -155,6 +157,59 @@ TEST_F(BattleFiguresBundleTest, TheLeavingEnteringAndKnockoutClipsFireTheCuesASw
     EXPECT_EQ(std::vector<std::string>{moveDone}, RelayedCues("Battle/Controllers/Figure/Leave"));
     EXPECT_EQ(std::vector<std::string>{moveDone}, RelayedCues("Battle/Controllers/Figure/Enter"));
     EXPECT_EQ(std::vector<std::string>{std::string("1.20 ") + Game::Battle::VisualTexts::kVanishCue}, RelayedCues("Battle/Controllers/Figure/Knockout"));
+}
+
+std::vector<std::string> s_HeardCues;
+void HearCue(Ref<NuvroEngine::AnimationEvent> cue)
+{
+    s_HeardCues.push_back(cue != nullptr ? System::String::Utf8Of(cue->stringParameter()) : std::string());
+}
+
+// On the engine's animator in the player loop, a figure of the bundle that leaves, enters
+// and is knocked out hands its helper's listeners the end of each move and the vanish, as a
+// swap waits for them, each within its state's seconds; at the vanish the figure hides its
+// parts and plays the vanish sound.
+TEST_F(BattleFiguresBundleTest, ABundledFiguresHelperHearsTheEndOfEachMoveAndTheVanishInThePlayerLoop)
+{
+    PlayerLoopCallbackSlots engineSlots = GetPlayerLoopCallbackSlots();
+    PlayerLoopDriver loop;
+    loop.Start();
+    {
+        Game::Core::RecordingSoundPlayer sounds;
+        Ref<GameObject> clone = NuvroEngine::Object::Instantiate(LoadPrefab("Battle/Figures/Spark"));
+        ASSERT_NE(nullptr, clone);
+        Ref<Game::Battle::BattleFigure> figure = clone->GetComponent<Game::Battle::BattleFigure>();
+        ASSERT_NE(nullptr, figure);
+        const Game::Core::AnimatorHelper::SoundEventHandler hear(&HearCue);
+        figure->m_AnimatorHelper->add_SoundEvent(hear);
+        s_HeardCues.clear();
+        const struct
+        {
+            const char* state;
+            const char* cue;
+            int frames;
+        } moves[] = {
+            {BattleManager::kLeavingState, BattleManager::kEndOfMoveCue, 20},
+            {BattleManager::kEnteringState, BattleManager::kEndOfMoveCue, 20},
+            {Game::Battle::VisualTexts::kKnockoutState, Game::Battle::VisualTexts::kVanishCue, 45},
+        };
+        for (const auto& move : moves)
+        {
+            s_HeardCues.clear();
+            ASSERT_TRUE(figure->PlayState(System::String::New(move.state), false, 0.0f)) << move.state;
+            EXPECT_TRUE(loop.FramesUntil([] { return !s_HeardCues.empty(); }, move.frames, 1.0 / 30.0)) << move.state;
+            EXPECT_EQ(std::vector<std::string>{move.cue}, s_HeardCues) << move.state;
+        }
+        EXPECT_FALSE(figure->m_Animator->gameObject()->activeSelf()) << "the vanished figure's parts are hidden";
+        ASSERT_EQ(1u, sounds.m_Requests.size());
+        EXPECT_EQ(Game::Battle::VisualTexts::kVanishSound, sounds.m_Requests[0].name);
+        figure->m_AnimatorHelper->remove_SoundEvent(hear);
+        NuvroEngine::Object::DestroyImmediate(clone.Get());
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance(); pool != nullptr)
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+    }
+    loop.Stop();
+    RestorePlayerLoopCallbackSlots(engineSlots);
 }
 
 // A writer over the default bundle: its assets are made for real, the prefabs and assets of
