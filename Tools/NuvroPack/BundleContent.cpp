@@ -437,6 +437,26 @@ public:
                            [&](const BundleContentAsset& asset) { return BundleResourceKey(asset.path) == key; });
     }
 
+    bool AddStreamingAsset(const std::string& name, std::vector<uint8_t> bytes) override
+    {
+        // The name becomes a file of the bundle's folder: a plain name, never a path that
+        // could lead out of it.
+        const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+        if (!plain)
+        {
+            Fail("'" + name + "' is no streaming asset's file name");
+            return false;
+        }
+        for (const BundleStreamingAsset& asset : m_Content.m_StreamingAssets)
+            if (asset.name == name)
+            {
+                Fail("the streaming asset " + name + " is written twice");
+                return false;
+            }
+        m_Content.m_StreamingAssets.push_back({name, std::move(bytes)});
+        return true;
+    }
+
     ContentManifest& Manifest() override { return m_Manifest; }
     void Fail(const std::string& message) override { m_Content.m_Errors.push_back(message); }
 

@@ -11,6 +11,7 @@
 // finds the game's classes through a script manager of the description's assemblies
 // that it installs while it lives.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ struct BundleContentScene
     std::vector<Object*> objects;
 };
 
+// A file of the bundle's streaming assets: its name in that folder and its bytes.
+struct BundleStreamingAsset
+{
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
 // The scene's path in the build settings.
 std::string BundleContentScenePath(const std::string& name);
 
@@ -70,6 +78,8 @@ public:
     // In the order the areas made them; each goes into a level file of its own after
     // the description's scenes.
     const std::vector<BundleContentScene>& Scenes() const { return m_Scenes; }
+    // In the order the areas wrote them.
+    const std::vector<BundleStreamingAsset>& StreamingAssets() const { return m_StreamingAssets; }
     // One per class, in the order first used.
     const std::vector<NovaScript*>& Scripts() const { return m_Scripts; }
     // Gives each material the bundle's shader it names; a name none of the shaders has
@@ -87,6 +97,7 @@ private:
     std::vector<BundleContentAsset> m_Assets;
     std::vector<NovaScript*> m_Scripts;
     std::vector<BundleContentScene> m_Scenes;
+    std::vector<BundleStreamingAsset> m_StreamingAssets;
     // Takes every prefab's and scene's collected objects and the scripts their behaviours
     // name, once the areas have run.
     void CollectPrefabs();

@@ -1455,6 +1455,7 @@ public:
     BundleObjects& operator=(const BundleObjects&) = delete;
 
     const std::vector<PlannedFile>& Files() const { return m_Files; }
+    const std::vector<BundleStreamingAsset>& StreamingAssets() const { return m_Content.StreamingAssets(); }
     // The content's errors and the figure's, if any: nothing is written with one.
     std::vector<std::string> Errors() const
     {
@@ -1865,6 +1866,8 @@ std::vector<BundleFile> BuildBundleFiles(const BundleDescription& description, s
         SetPersistentManager(&previous);
         if (!description.camera.name.empty() && description.camera.tone.frequency > 0.0f)
             result.push_back({kToneResourceName, WriteToneWav(description.camera.tone)});
+        for (const BundleStreamingAsset& asset : objects.StreamingAssets())
+            result.push_back({std::string(kBundleStreamingAssetsFolder) + "/" + asset.name, asset.bytes});
     }
     return result;
 }
@@ -1894,16 +1897,24 @@ std::vector<BundleFile> BuildBundleDataFolder(const BundleDescription& descripti
     if (!archive || files.empty())
         return files;
 
-    // "boot.config" is read before the archive is mounted, so it stays loose.
+    // "boot.config" is read before the archive is mounted, so it stays loose, and so do
+    // the streaming assets, which the player opens by their path.
+    const std::string streamingPrefix = std::string(kBundleStreamingAssetsFolder) + "/";
     ArchiveBuilder builder;
+    std::vector<BundleFile> loose;
+    loose.push_back(std::move(files[0]));
     for (size_t i = 1; i < files.size(); ++i)
-        builder.AddFile(files[i].name, std::string_view(reinterpret_cast<const char*>(files[i].bytes.data()), files[i].bytes.size()));
+    {
+        if (files[i].name.rfind(streamingPrefix, 0) == 0)
+            loose.push_back(std::move(files[i]));
+        else
+            builder.AddFile(files[i].name, std::string_view(reinterpret_cast<const char*>(files[i].bytes.data()), files[i].bytes.size()));
+    }
     ArchiveBuildOptions options;
     options.blockCompression = kCompressionLz4;
     options.engineVersion = EngineVersionText();
-    files.resize(1);
-    files.push_back({kPlayerDataArchiveName, builder.Build(options)});
-    return files;
+    loose.insert(loose.begin() + 1, BundleFile{kPlayerDataArchiveName, builder.Build(options)});
+    return loose;
 }
 
 bool WriteBundle(const BundleDescription& description, const std::string& bundlePath, bool archive, std::string& error)
@@ -1927,7 +1938,8 @@ bool WriteBundle(const BundleDescription& description, const std::string& bundle
     }
     for (const BundleFile& file : files)
     {
-        if (!WriteFile(partial / kBundleDataFolder / file.name, file.bytes))
+        fs::create_directories((partial / kBundleDataFolder / file.name).parent_path(), ec);
+        if (ec || !WriteFile(partial / kBundleDataFolder / file.name, file.bytes))
         {
             error = "cannot write " + (partial / kBundleDataFolder / file.name).string();
             fs::remove_all(partial, ec);

@@ -18,12 +18,14 @@
 //   nuvro default resources      the built-in resources file
 //   sharedassets0.resource       the camera's tone clip as a WAV file (when the
 //                                description asks for one), the clip's resource
+//   Raw/<name>                   the content's streaming assets, as the areas wrote them
 // Beside Data/ stands "Info.plist", whose "UISupportedInterfaceOrientations" lists the
 // orientations the written player settings allow: the one they start in, or under
 // auto-rotation those they rotate to.
 // Serialized files are format version 17 with type trees, marked with the engine's
 // version. With the archive option every file but "boot.config" (read before the
-// archive is mounted) is packed into "data.nuvro3d" in LZ4 blocks instead.
+// archive is mounted) and the streaming assets (opened by their path, as files of their
+// own) is packed into "data.nuvro3d" in LZ4 blocks instead.
 //
 // The engine's classes must be registered (InitializeEngine) before writing.
 
@@ -43,6 +45,8 @@ struct BundleFile
 
 inline constexpr const char* kBundleDataFolder = "Data";
 inline constexpr const char* kBundleInfoFile = "Info.plist";
+// The streaming assets' folder inside Data/, where the player's streaming assets path leads.
+inline constexpr const char* kBundleStreamingAssetsFolder = "Raw";
 
 // The engine's script assemblies, listed by every bundle's script manager before the
 // description's: lookups in the facade "NuvroEngine.dll" fall through to the module

@@ -110,6 +110,16 @@ public:
         Fail("the mesh " + path + " cannot be written here");
         return nullptr;
     }
+    // A file the player reads by its name from the bundle's streaming assets folder (as
+    // Application.streamingAssetsPath gives it), stored as the bytes are. False with an
+    // error noted for a name that is no plain file name or is taken. A writer that stores
+    // no files refuses it with an error.
+    virtual bool AddStreamingAsset(const std::string& name, std::vector<uint8_t> bytes)
+    {
+        (void)bytes;
+        Fail("the streaming asset " + name + " cannot be written here");
+        return false;
+    }
     // A new audio clip asset at the resource path holding no samples, named after the
     // path's last part: the game loads and plays it as an AudioClip that is heard as
     // nothing. False with an error noted when the path is taken. A writer that stores no

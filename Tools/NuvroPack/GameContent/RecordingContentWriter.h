@@ -2,9 +2,11 @@
 // Test support for the content areas: a writer that makes nothing and keeps what it was
 // asked for (the asset paths, the prefab paths, the last animator controller's path and
 // states and every controller's path, the clips, the textures, the meshes, the audio
-// clips) and the failures.
+// clips, the streaming assets) and the failures.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -50,6 +52,11 @@ public:
     {
         m_SceneNames.push_back(name);
         return nullptr;
+    }
+    bool AddStreamingAsset(const std::string& name, std::vector<uint8_t> bytes) override
+    {
+        m_StreamingAssets.push_back({name, std::move(bytes)});
+        return true;
     }
     bool AddPrimitiveMesh(const std::string& path, NuvroEngine::PrimitiveType type) override
     {
@@ -99,4 +106,10 @@ public:
         int32_t height;
     };
     std::vector<TextureRequest> m_Textures;
+    struct StreamingAssetRequest
+    {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<StreamingAssetRequest> m_StreamingAssets;
 };

@@ -21,6 +21,7 @@
 #include "Game/Story/Dialogue/OptionBubble.h"
 #include "Game/Story/Dialogue/SpeakerPortrait.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
+#include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Map/MapLandmark.h"
 #include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Map/StoryRequests.h"
@@ -183,6 +184,28 @@ TEST_F(StoryContentBundleTest, TheMapStorysPrefabsLoadWithThePartsTheGameReaches
     ASSERT_NE(highlight.Get(), nullptr);
     EXPECT_NE(highlight->GetComponent<Sprite2DToolkit::SpriteComponent>().Get(), nullptr);
     EXPECT_NE(highlight->GetComponentInChildren<RichText::RichTextBase>(true).Get(), nullptr) << "the countdown's label";
+}
+TEST_F(StoryContentBundleTest, TheGuidesWidgetsLoadWithTheirPartsAndItsTextsAreThere)
+{
+    auto load = [](const char* path) { return NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New(path)); };
+    Ref<NuvroEngine::GameObject> icon = load(ConversationManager::kPromptIconPath);
+    ASSERT_NE(icon.Get(), nullptr);
+    Ref<TutorialPromptIcon> prompt = icon->GetComponent<TutorialPromptIcon>();
+    ASSERT_NE(prompt.Get(), nullptr);
+    ASSERT_NE(prompt->Hand.Get(), nullptr);
+    EXPECT_FALSE(prompt->Hand->gameObject()->activeSelf()) << "the hand shows once asked";
+    for (const char* path : {ConversationManager::kCalloutPath, ConversationManager::kShopCalloutPath})
+    {
+        Ref<NuvroEngine::GameObject> callout = load(path);
+        ASSERT_NE(callout.Get(), nullptr) << path;
+        Ref<TutorialCallout> behaviour = callout->GetComponent<TutorialCallout>();
+        ASSERT_NE(behaviour.Get(), nullptr) << path;
+        EXPECT_NE(behaviour->Text.Get(), nullptr) << path;
+        EXPECT_NE(behaviour->TailB.Get(), nullptr) << path;
+        EXPECT_NE(behaviour->TailC.Get(), nullptr) << path;
+    }
+    for (const char* key : {ConversationManager::kLocationTapTextKey, ConversationManager::kLocationPanelTextKey, ConversationManager::kLocationTabTextKey})
+        EXPECT_EQ(std::string::npos, Game::Core::LocalizationService::GetText(key).find(Game::Core::LocalizationService::kMissingKeyMarker)) << key;
 }
 TEST_F(StoryContentBundleTest, TheDialogueScreenClonesWithItsOwnPartsAndTheBoxTemplateOff)
 {

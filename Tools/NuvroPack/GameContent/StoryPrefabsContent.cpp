@@ -13,6 +13,10 @@
 // when the manifest records another): the landmark's callout (a callout as above), the
 // landmark's badge (a sprite) and the timed event's highlight (a sprite with the "Text"
 // label its countdown writes to).
+// The guide's widgets, at the paths the guide loads them from (refused likewise): its
+// prompt icon, whose copies are the hands the guide puts on the map (the behaviour on the
+// root and its "Hand", a sprite with the widgets' animator, switched off until shown), and
+// its two callouts (callouts as above).
 //
 // Manifest lines: story.pointer-prefab, story.callout-prefab, story.wipe-prefab (paths);
 // story.widget-controller (path); story.widget-state "<name> <seconds> [<next state>]",
@@ -20,7 +24,8 @@
 // story.landmark-badge-prefab, story.highlight-prefab (paths); story.dialogue-prefab (the
 // path the map pools the dialogue screen from), story.dialogue-typing-sound (the silent clip
 // its speech boxes type over), story.dialogue-controller (path) and story.dialogue-state
-// lines as the widgets' states.
+// lines as the widgets' states; story.guide-prompt-icon-prefab, story.guide-callout-prefab,
+// story.guide-shop-callout-prefab (paths).
 
 #include <sstream>
 #include <string>
@@ -31,10 +36,12 @@
 #include "Game/Story/Dialogue/OptionBubble.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Dialogue/SpeakerPortrait.h"
+#include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Map/MapLandmark.h"
 #include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Tutorial/TransitionWipe.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Game/Story/Tutorial/TutorialPointer.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -210,6 +217,37 @@ void WriteMapStoryPrefabs(GameContentWriter& writer, const Ref<NuvroEngine::Runt
         }
 }
 
+void WritePromptIconPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller, const std::string& path)
+{
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<GameObject> hand = GameContentWriter::NewChild(root, "Hand");
+    Ref<Game::Story::TutorialPromptIcon> icon = root->AddComponent<Game::Story::TutorialPromptIcon>();
+    if (icon == nullptr)
+        return Lacks(writer, path, "its prompt icon behaviour");
+    if (!AddWidgetAnimator(writer, root, hand, controller, icon->Hand))
+        return Lacks(writer, path, "its hand's animator");
+    if (hand->AddComponent<SpriteComponent>() == nullptr)
+        return Lacks(writer, path, "its hand's sprite");
+    hand->SetActive(false);
+}
+
+void WriteGuidePrefabs(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
+{
+    using Game::Story::ConversationManager;
+    const std::string icon = FixedPrefabPath(writer, "story.guide-prompt-icon-prefab", ConversationManager::kPromptIconPath);
+    const std::string callout = FixedPrefabPath(writer, "story.guide-callout-prefab", ConversationManager::kCalloutPath);
+    const std::string shopCallout = FixedPrefabPath(writer, "story.guide-shop-callout-prefab", ConversationManager::kShopCalloutPath);
+    if (controller == nullptr)
+        return;
+    if (!icon.empty())
+        WritePromptIconPrefab(writer, controller, icon);
+    for (const std::string& path : {callout, shopCallout})
+        if (!path.empty())
+            WriteCalloutPrefab(writer, controller, path);
+}
+
 Ref<SpriteComponent> AddSprite(const Ref<GameObject>& parent, const char* name, NuvroEngine::Vector3 position = {})
 {
     Ref<GameObject> child = GameContentWriter::NewChild(parent, name);
@@ -334,10 +372,12 @@ void WriteStoryPrefabsContent(GameContentWriter& writer)
         for (const char* key : {"story.pointer-prefab", "story.callout-prefab", "story.wipe-prefab"})
             writer.Manifest().Text(key);
         WriteMapStoryPrefabs(writer, controller);
+        WriteGuidePrefabs(writer, controller);
         return;
     }
     WritePointerPrefab(writer, controller);
     WriteCalloutPrefab(writer, controller, writer.Manifest().Text("story.callout-prefab"));
     WriteWipePrefab(writer, controller);
     WriteMapStoryPrefabs(writer, controller);
+    WriteGuidePrefabs(writer, controller);
 }

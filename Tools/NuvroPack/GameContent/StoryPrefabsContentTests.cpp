@@ -1,7 +1,7 @@
 // The tutorial widgets' area reads the controller's states from the manifest and refuses a
 // bundle whose states lack one the widgets play, or whose state lines do not parse; the
-// map story's prefabs and the dialogue screen go to the paths the game loads them from, or
-// the bundle is refused.
+// map story's prefabs, the guide's widgets and the dialogue screen go to the paths the game
+// loads them from, or the bundle is refused.
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,15 @@ namespace
 const std::vector<std::string> kDialogueStates = {"DialogueHidden 0.3", "DialogueShown 0.3", "DialogueChoice 0.3"};
 
 std::string WidgetManifest(const std::vector<std::string>& states, const std::string& badgePath = "Map/LandmarkBadge",
-                           const std::vector<std::string>& dialogueStates = kDialogueStates, const std::string& dialoguePath = "Dialogue/DialoguePlayer")
+                           const std::vector<std::string>& dialogueStates = kDialogueStates, const std::string& dialoguePath = "Dialogue/DialoguePlayer",
+                           const std::string& guideCalloutPath = "Guide/Callout")
 {
     std::string text = "story.pointer-prefab = Tutorial/P\nstory.callout-prefab = Tutorial/C\nstory.wipe-prefab = Tutorial/W\n"
                        "story.widget-controller = Tutorial/Widgets\n"
                        "story.landmark-callout-prefab = Tutorial/LandmarkCallout\nstory.landmark-badge-prefab = " +
-                       badgePath + "\nstory.highlight-prefab = Map/TimedEventHighlight\n";
+                       badgePath + "\nstory.highlight-prefab = Map/TimedEventHighlight\n"
+                       "story.guide-prompt-icon-prefab = Guide/PromptIcon\nstory.guide-callout-prefab = " + guideCalloutPath +
+                       "\nstory.guide-shop-callout-prefab = Guide/ShopCallout\n";
     for (const std::string& state : states)
         text += "story.widget-state = " + state + "\n";
     text += "story.dialogue-prefab = " + dialoguePath + "\nstory.dialogue-typing-sound = Sfx_DialogueTyping\nstory.dialogue-controller = Dialogue/Screen\n";
@@ -129,17 +132,21 @@ TEST(StoryPrefabsContent, TheMapStorysPrefabsGoToThePathsTheGameLoadsThemFrom)
     {
         const char* what;
         std::string badgePath;
+        std::string guideCalloutPath;
         std::vector<std::string> prefabs;
         const char* failure;  // empty: none
     } cases[] = {
-        {"the game's paths", "Map/LandmarkBadge", {"Map/LandmarkBadge", "Map/TimedEventHighlight"}, ""},
-        {"another badge path", "Map/Badge", {"Map/TimedEventHighlight"}, "from Map/LandmarkBadge, the manifest records Map/Badge"},
+        {"the game's paths", "Map/LandmarkBadge", "Guide/Callout", {"Map/LandmarkBadge", "Map/TimedEventHighlight"}, ""},
+        {"another badge path", "Map/Badge", "Guide/Callout", {"Map/TimedEventHighlight"}, "from Map/LandmarkBadge, the manifest records Map/Badge"},
+        {"another path of the guide's callout", "Map/LandmarkBadge", "Guide/Bubble", {"Map/LandmarkBadge", "Map/TimedEventHighlight"},
+         "from Guide/Callout, the manifest records Guide/Bubble"},
     };
     for (const auto& c : cases)
     {
         RecordingContentWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(played, c.badgePath), error)) << error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(played, c.badgePath, kDialogueStates, "Dialogue/DialoguePlayer", c.guideCalloutPath), error))
+            << error;
         WriteStoryPrefabsContent(writer);
         EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;
         EXPECT_EQ(c.prefabs, writer.m_PrefabPaths) << c.what;
