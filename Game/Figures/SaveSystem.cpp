@@ -27,7 +27,7 @@ using ScriptRuntime::Ref;
 
 // The save files' state for one run of the script runtime: the current record, whether
 // this start has read the main file, the re-entrancy guard of SaveAll, the cached paths,
-// the upload hook and the handlers told of an unreadable player record.
+// and the handlers told of an unreadable player record.
 class SaveFilesState : public ScriptRuntime::Object
 {
 public:
@@ -43,7 +43,6 @@ public:
     std::string PersistentPath;
     std::string MainPath;
     std::string BackupPath;
-    std::function<void()> SaveAndUpload;
     ScriptRuntime::Event<> PlayerRecordUnreadable;
     // Set while SaveAll runs once it has read the main file: whether that file is a
     // readable save (1) or not (0), so that the save it makes need not read it again; -1
@@ -58,8 +57,7 @@ namespace fs = std::filesystem;
 ScriptRuntime::RunObject<SaveFilesState> s_SaveFiles;
 SaveSystem* s_InstalledSaveSystem = nullptr;
 
-// A save file larger than this is refused unread: no save of this game comes near it.
-constexpr uintmax_t kLargestSaveFile = uintmax_t(64) << 20;
+constexpr uintmax_t kLargestSaveFile = SaveSystem::kLargestSaveBytes;
 
 SaveFilesState& Files()
 {
@@ -260,9 +258,10 @@ void FileSaveStore::WriteAll()
     SavingGuard guard(files);
     LogSave("saving everything");
     WithPreferences("save them", [] { NuvroEngine::PlayerPrefs::Save(); });
+    Ref<SaveSystemComponent> component;
     try
     {
-        Instance();
+        component = Instance();
     }
     catch (const ScriptRuntime::ScriptException&)
     {
@@ -275,8 +274,8 @@ void FileSaveStore::WriteAll()
         LogSave("no readable main file yet; it is written here and not uploaded");
         Save(false);
     }
-    else if (files.SaveAndUpload)
-        files.SaveAndUpload();
+    else if (component != nullptr)
+        component->StartCoroutine(component->SaveAndUpload());
     else
         Save(false);
     files.MainReadable = -1;
@@ -719,9 +718,14 @@ std::string SaveSystem::BackupPath()
     return files.BackupPath;
 }
 
-void SaveSystem::SetSaveAndUpload(std::function<void()> hook)
+bool SaveSystem::ReadFileWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& failure)
 {
-    Files().SaveAndUpload = std::move(hook);
+    if (!FileExists(path))
+    {
+        failure = "there is no file at " + path;
+        return false;
+    }
+    return ReadFileBytes(path, bytes, failure);
 }
 
 Ref<SaveSystemComponent> SaveSystem::Instance()

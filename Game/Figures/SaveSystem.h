@@ -3,7 +3,8 @@
 // store. The store is the one installed (a test store), else the save files: one typed
 // key/value save record (SaveData) in memory, read lazily from a main file in a save
 // folder under the persistent data path on the first access of a start, and written to
-// that main file with the previous main file kept as a backup. Objects are kept as the
+// that main file with the previous main file kept as a backup; a full save also uploads
+// the main file to the cloud through the save component. Objects are kept as the
 // Base64 text of their binary stream under a key; the player's save record is one of
 // them. Key operations change memory only; Save, SaveAll and ResetAll write the file.
 //
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Game/Core/Services/SaveData.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -98,9 +100,16 @@ public:
     static std::string MainPath();
     static std::string BackupPath();
 
-    // What SaveAll runs once a readable main file exists: the cloud mirror saves and
-    // uploads; until it installs itself the hook only saves. Null restores that.
-    static void SetSaveAndUpload(std::function<void()> hook);
+    // A save file larger than this is refused unread: no save of this game comes near it.
+    static constexpr uint64_t kLargestSaveBytes = uint64_t(64) << 20;
+    // The file's bytes, at most kLargestSaveBytes; false with the reason.
+    static bool ReadFileWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& failure);
+    // How far the player of a save has come: -1 for none, 0 without a readable player
+    // record, else 1 per figure, 100 per completed mission of kind 1 and 1000 per one of
+    // kind 0; -1 with an error when a completed mission is unknown to the mission list.
+    static int32_t ProgressScore(const Game::Core::SaveData* record);
+    // The score of an encoded save; -1 for no bytes or bytes that do not decode or score.
+    static float ProgressScoreOfBytes(const std::vector<uint8_t>* bytes);
     // The save component, made on a game object of its own when there is none.
     static ScriptRuntime::Ref<SaveSystemComponent> Instance();
 

@@ -60,10 +60,12 @@ void SaveSystemComponent::Awake()
 void SaveSystemComponent::Start()
 {
     NuvroEngine::Object::DontDestroyOnLoad(gameObject().Get());
+    ListenToCloud();
 }
 
 void SaveSystemComponent::OnDestroy()
 {
+    StopListeningToCloud();
     if (s_SaveComponent.Get() == this)
         s_SaveComponent.Clear();
 }

@@ -2,7 +2,7 @@
 // preferences: the first start, recovery from the backup (also of a main file that is
 // gone), the backup rotation, the legacy files, the lazy load that runs once a start,
 // the key operations, objects kept as Base64 text, crafted streams refused with an error
-// that names the file, SaveAll's upload hook and re-entrancy guard, the reset that keeps
+// that names the file, SaveAll's upload once the main file is readable, the reset that keeps
 // one preference, and the streaming asset installed into the save folder.
 
 #include "Game/Figures/SaveSystem.h"
@@ -21,6 +21,7 @@
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Figures/SaveClasses.h"
 #include "Game/Figures/SaveSystemComponent.h"
+#include "Platform/CloudStore/TestCloudStore.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptBase64.h"
@@ -110,7 +111,6 @@ std::vector<uint8_t> HandMadeSave(const char* name, int32_t coins, bool withVers
 
 const std::vector<uint8_t> kGarbage = {0x00, 0x01, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x01};
 
-int s_SaveTestUploads = 0;
 int s_SaveTestUnreadableEvents = 0;
 void CountSaveTestUnreadable()
 {
@@ -129,7 +129,6 @@ protected:
         ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_persistentDataPath()", &ReadSaveTestPersistentPath);
         ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_streamingAssetsPath()", &ReadSaveTestStreamingPath);
         SaveSystem::ResetStatics();
-        s_SaveTestUploads = 0;
         s_SaveTestUnreadableEvents = 0;
     }
     void TearDown() override
@@ -347,21 +346,18 @@ TEST_F(SaveSystemTest, APlayerRecordThatDoesNotDecodeTellsTheHandlersAndIsKeptBe
 
 TEST_F(SaveSystemTest, SaveAllWritesAMissingMainFileWithoutUploadingAndUploadsOnceItIsReadable)
 {
-    SaveSystem::SetSaveAndUpload([] {
-        ++s_SaveTestUploads;
-        SaveSystem::SaveAll();  // re-entered: refused by the guard
-        SaveSystem::Save(false);
-    });
+    Platform::CloudStore::TestCloudStore cloud;
     SaveSystem::ReplaceData(ScriptRuntime::New<SaveData>().Get());
     ASSERT_FALSE(fs::exists(MainFile()));
     SaveSystem::SaveAll();
     EXPECT_TRUE(fs::exists(MainFile()));
-    EXPECT_EQ(0, s_SaveTestUploads);
+    EXPECT_TRUE(cloud.calls.empty());
     EXPECT_NE(nullptr, Game::Figures::SaveSystemComponent::Current()) << "the component is made";
 
     LogCapture log;
     SaveSystem::SaveAll();
-    EXPECT_EQ(1, s_SaveTestUploads);
+    ASSERT_EQ(1u, cloud.calls.size());
+    EXPECT_EQ(0u, cloud.calls[0].rfind("write save.dat ", 0));
     EXPECT_TRUE(fs::exists(BackupFile()));
 }
 
