@@ -1,0 +1,106 @@
+#pragma once
+// The blind-box shop's scene component and the shop context that outlives it. The
+// district map and the mission screens fill the context before the shop scene loads (the
+// stock, the shop, its currency and a pending timed event); the shelves read it. One
+// shelves component per shop scene publishes itself in Instance while it lives and keeps
+// multi-touch input off meanwhile. Beside the shelves, the discount a timed event grants
+// and the state of browsing, holding and the basket of five.
+
+#include <cstdint>
+
+#include "Game/Figures/Shop/ShopStock.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+
+namespace Game::Figures::Shop
+{
+// The shared shop context; one per run of the runtime.
+class ShopContext : public ScriptRuntime::Object
+{
+public:
+    static constexpr int32_t kItemTypeCount = 7;
+
+    // No stock or shop, no pending event (-1), shop code 0, paid in coins, and the name
+    // keys of the seven item types.
+    void ctor();
+
+    ScriptRuntime::Ref<Game::Figures::Shop::ShelfStock> ShelfStock;
+    int32_t PendingEventId;
+    int32_t ShopCode;
+    ScriptRuntime::Ref<ShopEntry> CurrentShop;
+    bool UseRunTally;
+    bool ReturningFromOpening;
+    ScriptRuntime::Ref<System::Collections::Generic::Dictionary<int32_t, ScriptRuntime::Ref<System::String>>> ItemTypeTextKeys;
+};
+
+class BlindBoxShelves : public NuvroEngine::NovaBehaviour
+{
+public:
+    static constexpr int32_t kBasketSize = 5;
+    static constexpr float kReferenceDpi = 129.0f;
+
+    // The live shelves, or none.
+    static ScriptRuntime::Ref<BlindBoxShelves> get_Instance();
+    // The shop context, made with its first values on first use.
+    static ScriptRuntime::Ref<ShopContext> Context();
+    // Forgets the instance and the context (the runtime's restart).
+    static void ResetStatics();
+
+    void ctor();
+    void Awake();
+    void OnDestroy();
+
+    // Inspector references and settings.
+    bool useShopIdLayout;
+    int32_t shopId;
+    ScriptRuntime::Ref<NuvroEngine::Transform> popupParent;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> shelfRoot;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> boxPrefab;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> itemBoxPrefab;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> accessoryBoxPrefab;
+    ScriptRuntime::Ref<ShelfLayout> layout;
+
+    // Browsing, holding and the basket.
+    bool screenCaptured;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> shelfBoxes;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> heldBox;
+    ScriptRuntime::Ref<ScriptRuntime::Array<bool>> basketSlotUsed;
+    bool holding;
+    bool pressOnBox;
+    bool inputEnabled;
+    bool rotationEnabled;
+    bool overlayDimmed;
+    bool rewardBoxPending;
+    // Applies to box prices when 1 to 99.
+    int32_t discountPercent;
+    int32_t columnCount;
+    int32_t basketCount;
+    float referenceDpi;
+    float targetYaw;
+    int32_t tossCounter;
+    int32_t targetColumn;
+};
+
+// The scene objects the shelves move: the basket with its slot anchors and poses, the
+// point boxes drop to, the hand that holds a box, and the dimming overlay.
+class ShopBasketRig : public NuvroEngine::NovaBehaviour
+{
+public:
+    static ScriptRuntime::Ref<ShopBasketRig> get_Instance();
+    static void ResetStatics();
+
+    void Awake();
+    // Clears the instance only when it is this rig.
+    void OnDestroy();
+
+    ScriptRuntime::Ref<NuvroEngine::GameObject> basket;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> basketContents;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> dimOverlay;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Transform>>> slotAnchors;
+    ScriptRuntime::Ref<NuvroEngine::Transform> dropPoint;
+    ScriptRuntime::Ref<NuvroEngine::Transform> raisedPose;
+    ScriptRuntime::Ref<NuvroEngine::Transform> holdParent;
+    ScriptRuntime::Ref<NuvroEngine::Transform> restPose;
+};
+} // namespace Game::Figures::Shop
