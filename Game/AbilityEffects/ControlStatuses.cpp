@@ -251,7 +251,7 @@ void PeriodicStunStatus::StartStun()
     {
         MeterCopy->SetActive(true);
         Ref<Sprite2DToolkit::ProgressBarComponent> copyBar = MeterCopy->GetComponent<Sprite2DToolkit::ProgressBarComponent>();
-        Ref<Sprite2DToolkit::ProgressBarComponent> meter = Battler->m_MeterBar;
+        Ref<Sprite2DToolkit::ProgressBarComponent> meter = Battler->ShownMeter();
         if (copyBar != nullptr && meter != nullptr)
             copyBar->SetValue(meter->Value());
         Ref<Sprite2DToolkit::SpriteComponent> sprite = CopySprite;

@@ -227,7 +227,9 @@ void MeterShatterStatus::OnBattleResumed()
 ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
 {
     const float capacity = Battler->MeterCapacity();
-    const float fill = Battler->m_MeterBar != nullptr ? Battler->m_MeterBar->Value() : 0.0f;
+    // The crack and the glow sit on the meter the side shows.
+    const Ref<Sprite2DToolkit::ProgressBarComponent>& shown = Battler->ShownMeter();
+    const float fill = shown != nullptr ? shown->Value() : 0.0f;
     Crack = Game::Core::ObjectPool::Spawn<SegmentedBar>(System::String::New(kCrackPath), NuvroEngine::Vector3{}, true);
     if (Crack != nullptr)
     {
@@ -238,7 +240,7 @@ ScriptRuntime::IEnumerator MeterShatterStatus::Shatter()
         Crack->SetLength(capacity * Intensity);
         Crack->SetAlpha(0.0f);
     }
-    const float meterX = NuvroEngine::Object::op_Implicit(Battler->m_MeterBar.Get()) ? Battler->m_MeterBar->transform()->localPosition().x : 0.0f;
+    const float meterX = NuvroEngine::Object::op_Implicit(shown.Get()) ? shown->transform()->localPosition().x : 0.0f;
     const NuvroEngine::Vector3 glowPlace{meterX + capacity * 0.5f, 0.0f, kGlowDepth};
     Glow = SpawnParticles(kGlowPath, glowPlace, capacity);
     Battler->Disable(true);

@@ -174,6 +174,27 @@ TEST_F(MeterStatusesTest, AShattersCrackSitsOverTheShareFadesInShakesAndGoesBack
     NuvroEngine::Object::DestroyImmediate(prefab.Get());
 }
 
+TEST_F(MeterStatusesTest, AShattersCrackSitsOnTheSecondMeterWhileTheSideShowsIt)
+{
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("MeterCrack"));
+    prefab->AddComponent<Game::AbilityEffects::SegmentedBar>();
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
+    Ref<NuvroEngine::GameObject> second = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("secondMeter"));
+    second->transform()->SetParent(m_Side->transform(), false);
+    m_Side->m_SecondMeterBar = second->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+    m_Side->m_SecondMeterBar->SetValue(90.0f);
+    m_Side->m_UsesSecondMeter = true;
+    m_Side->SetMeterFraction(0.75f);
+    Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 0.5f, 0.5f));
+    ASSERT_NE(nullptr, shatter->Crack);
+    EXPECT_EQ(40.0f, shatter->Crack->transform()->localPosition().x) << "the second meter's fill less the share of the capacity";
+    shatter->End();
+    m_Side->m_UsesSecondMeter = false;
+    m_Side->m_SecondMeterBar = nullptr;
+    NuvroEngine::Object::DestroyImmediate(second.Get());
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
+}
+
 TEST_F(MeterStatusesTest, AShatterEndedEarlyStopsAndLetsTheSideGoUnlessTheBattleIsPaused)
 {
     Ref<MeterShatterStatus> shatter = OnSide(ScriptRuntime::New<MeterShatterStatus>(m_Side, nullptr, 2.0f, 0.5f));

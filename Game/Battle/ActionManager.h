@@ -390,6 +390,11 @@ public:
     // speed statuses' overlay follows it in the overlay's own colours.
     ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent> m_SecondMeterBar;
     bool m_UsesSecondMeter;
+    // The meter object the side shows: the second one while it uses that, else the main one.
+    const ScriptRuntime::Ref<Sprite2DToolkit::ProgressBarComponent>& ShownMeter() const
+    {
+        return m_UsesSecondMeter && m_SecondMeterBar != nullptr ? m_SecondMeterBar : m_MeterBar;
+    }
     float m_MaxMeter;
 
     UseCountEvent m_UseCountChanged;

@@ -50,7 +50,7 @@ void MeterOverlay::HideHaste()
 void MeterOverlay::Follow(const ActionManager& battler, NuvroEngine::Color tint)
 {
     const bool second = battler.m_UsesSecondMeter;
-    const Ref<Sprite2DToolkit::ProgressBarComponent>& meter = second ? battler.m_SecondMeterBar : battler.m_MeterBar;
+    const Ref<Sprite2DToolkit::ProgressBarComponent>& meter = battler.ShownMeter();
     if (IsLive(meter.Get()))
     {
         SetLocalX(m_Anchor, meter->transform()->localPosition().x);
