@@ -242,7 +242,7 @@ TEST_F(AccessoryPresentationTest, TheMeterFlashCoversTheGainAtTheFillsEndAndFoll
     EXPECT_EQ(50.0f, flash->Value());
     EXPECT_EQ((std::vector<float>{30.0f, 4.0f, 1.9f}), place());
 
-    // Part way through, the fill has grown on: the shrinking copy still ends where it ends.
+    // A third of the way through, the fill has grown on: the shrinking copy still ends where it ends.
     m_FirstActions->m_MeterBar->SetValue(80.0f);
     StepFor(0.25);
     const float width = flash->Value();

@@ -68,11 +68,11 @@ void SpeedLooks::SetEmission(const Ref<NuvroEngine::GameObject>& particles, bool
 
 namespace
 {
-void PlayClipBeside(NuvroEngine::Component* part, const char* clip)
+void PlayClipBeside(NuvroEngine::Component* sprite, const char* clip)
 {
-    if (!NuvroEngine::Object::op_Implicit(part))
+    if (!NuvroEngine::Object::op_Implicit(sprite))
         return;
-    if (Ref<Sprite2DToolkit::SpriteAnimatorComponent> player = part->gameObject()->GetComponent<Sprite2DToolkit::SpriteAnimatorComponent>())
+    if (Ref<Sprite2DToolkit::SpriteAnimatorComponent> player = sprite->gameObject()->GetComponent<Sprite2DToolkit::SpriteAnimatorComponent>())
         player->Play(clip);
 }
 } // namespace
