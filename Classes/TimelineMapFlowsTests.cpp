@@ -195,7 +195,7 @@ TEST_F(TimelineMapFlowTest, TheDayCycleTurnsTheMapToNightDuringATappedWalkAndThe
     EXPECT_GE(steps.FrameOf("switched"), 30 + 60) << steps.Describe();
     EXPECT_LE(steps.FrameOf("switched"), 30 + 63) << steps.Describe();
     EXPECT_FALSE(hub->IsFirstHalf);
-    EXPECT_EQ(0, hub->DayCount);
+    EXPECT_EQ(0, hub->DayCounter());
     EXPECT_FALSE(overlay->activeSelf());
     EXPECT_FALSE(avatar->get_IsMoving()) << "the stopped walk stays stopped";
     EXPECT_FALSE(map->Fader != nullptr && map->Fader->IsSuspended()) << "the night's mode is applied";

@@ -1,6 +1,7 @@
 #include "Game/Map/GameEvents.h"
 
 #include <cmath>
+#include <string>
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/PersistentAppManager.h"
@@ -13,6 +14,7 @@
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -211,7 +213,7 @@ void GameEvents::TickCycle(float deltaTime)
         int32_t next = CyclePosition + 1;
         if (CycleLength <= static_cast<float>(next))
         {
-            ++DayCount;
+            ++SavedCycleValue;
             next = 0;
         }
         CyclePosition = next;
@@ -226,7 +228,7 @@ void GameEvents::TickCycle(float deltaTime)
             phase->SwitchToNight();
         StartCoroutine(RaiseCycleEventRoutine(true));
     }
-    if (LastHandledDay != DayCount)
+    if (LastHandledDay != SavedCycleValue)
     {
         IsFirstHalf = true;
         if (phase != nullptr)
@@ -234,7 +236,7 @@ void GameEvents::TickCycle(float deltaTime)
         StartCoroutine(RaiseCycleEventRoutine(false));
         if (MapPlayerProgress::Installed() != nullptr)
             SaveCycle(true);
-        LastHandledDay = DayCount;
+        LastHandledDay = SavedCycleValue;
     }
 }
 
@@ -249,8 +251,34 @@ ScriptRuntime::IEnumerator GameEvents::RaiseCycleEventRoutine(bool night)
 
 void GameEvents::Start()
 {
-    // The day read back with the scene has begun already.
-    LastHandledDay = DayCount;
+    ReadClockBack();
+}
+
+void GameEvents::ReadClockBack()
+{
+    MapClockRecord clock;
+    clock.day = SavedCycleValue;
+    clock.timeOfDay = CyclePosition;
+    clock.marker = SavedMarker;
+    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
+        progress->ReadCycleValues(clock);
+    SavedCycleValue = clock.day;
+    CyclePosition = clock.timeOfDay;
+    SavedMarker = clock.marker;
+    NuvroEngine::Debug::Log(System::String::New(std::string(kClockReadBackLog) + std::to_string(clock.day) + ", time " + std::to_string(clock.timeOfDay) +
+                                                ", marker " + std::to_string(clock.marker)));
+    // The day read back has begun already: its start is not handled again.
+    LastHandledDay = SavedCycleValue;
+    // A clock of no length has no angle to show.
+    if (Dial != nullptr && CycleLength > 0.0f)
+        SetCyclePosition(CyclePosition);
+    IsFirstHalf = clock.InFirstHalf(CycleLength);
+    if (Ref<DayPhaseController> phase = DayPhaseController::Current(); phase != nullptr)
+        phase->ShowPhaseAtOnce(IsFirstHalf);
+    if (IsFirstHalf)
+        m_ScreenEvent.Invoke();
+    else
+        m_StateEvent.Invoke();
 }
 
 void GameEvents::Update()
@@ -329,7 +357,6 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("get_Current", &GameEvents::Current);
     c.Field("CycleLength", &GameEvents::CycleLength);
     c.Field("IsFirstHalf", &GameEvents::IsFirstHalf);
-    c.Field("DayCount", &GameEvents::DayCount);
     c.Field("RunningTimedEventId", &GameEvents::RunningTimedEventId);
     c.Field("Dial", &GameEvents::Dial);
     c.Field("HiddenA", &GameEvents::HiddenA);

@@ -4,7 +4,11 @@
 // item and map actions, the screen's interface objects, its sliding panel, its badge of
 // pending matches and the cycle position that the player data keeps.
 //
-// The day cycle moves on one position per second of play (not while the hub is
+// When the map starts the hub reads its clock back from the player data (the day, the
+// position and the marker; the scene's values stay when the player data keeps none),
+// turns the dial, shows the half of the day the position lies in at once and raises that
+// half's event, ScreenEvent for the day half, StateEvent for the night half; the day read
+// back counts as begun. The day cycle moves on one position per second of play (not while the hub is
 // suspended or the game paused; a cycle of no length stands still). When the position
 // reaches half of CycleLength the night half begins: the scene's day-phase controller
 // switches to night at once and StateEvent follows half a second later. At CycleLength
@@ -50,6 +54,7 @@ public:
     static constexpr const char* kBadgeManyKey = "map_badge_many";
     // The wait between a half of the day beginning and its event.
     static constexpr float kCycleEventDelay = 0.5f;
+    static constexpr const char* kClockReadBackLog = "GameEvents: the clock read back: day ";
 
     static ScriptRuntime::Ref<GameEvents> Current();
     // Forgets the hub, the bonus counter and the pending conversation (the script
@@ -102,7 +107,7 @@ public:
     // counted, and the timed event running now (-1 for none).
     bool IsDay() const { return IsFirstHalf; }
     void SetDay(bool day) { IsFirstHalf = day; }
-    int32_t DayCounter() const { return DayCount; }
+    int32_t DayCounter() const { return SavedCycleValue; }
     // The clock's value that timed events are measured on: its position in the cycle.
     int32_t ClockValue() const { return CyclePosition; }
     bool IsActiveTimedEvent(int32_t eventId) const { return RunningTimedEventId >= 0 && RunningTimedEventId == eventId; }
@@ -147,7 +152,6 @@ public:
     MapEvent<> m_ActionStartedEvent;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventStarted;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventEnded;
-    int32_t DayCount;
     int32_t RunningTimedEventId;
     float CycleLength;
     bool IsFirstHalf;
@@ -171,6 +175,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> TabA;
     ScriptRuntime::Ref<NuvroEngine::GameObject> TabB;
     bool PanelFlag;
+    // The day counter.
     int32_t SavedCycleValue;
     int32_t CyclePosition;
     int32_t SavedMarker;
@@ -194,6 +199,8 @@ protected:
 private:
     void PlayPanelState(const char* state, bool animate);
     void OnGamePauseChanged(bool paused) { GamePaused = paused; }
+    // The start's reading back of the clock, its dial, phase and first event.
+    void ReadClockBack();
     // Raises StateEvent (night) or ScreenEvent (day) after the cycle's half-second delay.
     ScriptRuntime::IEnumerator RaiseCycleEventRoutine(bool night);
 };

@@ -1,8 +1,8 @@
 // The map screen's hub: the scene singleton, the events its destroy clears, the refusal
 // of a handler of another delegate type, the sliding panel's switch, the badge of pending
 // matches, the dial, the stale context cache and the cycle values written at disable;
-// the day cycle on the player loop with the day-phase switches and the two events, and
-// what the enabled hub follows.
+// the clock read back at start with its first event; the day cycle on the player loop
+// with the day-phase switches and the two events, and what the enabled hub follows.
 
 #include "Game/Map/GameEvents.h"
 
@@ -14,6 +14,7 @@
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -221,7 +222,8 @@ TEST_F(GameEventsTest, DisableWritesTheCycleValuesOnlyWhenThePlayerDataIsReady)
     EXPECT_EQ(3u, m_Progress.cycleWrites.size());
 }
 
-// A cycle of two positions, in frames of 0.3 s: a position every fourth frame (the
+// A cycle of two positions, in frames of 0.3 s: the start shows the day at once and raises
+// its event (no clock kept: position 0), then a position every fourth frame (the
 // remainder over a second is dropped), night from position 1, and the next day at 2. Each
 // half's switch comes at once and its event half a second later, two frames on.
 TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEventHalfASecondLater)
@@ -242,9 +244,9 @@ TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEven
         int nightEvents, dayEvents;
     };
     const Frame frames[] = {
-        {0, 0, true, "", 0, 0},      {0, 0, true, "", 0, 0},      {0, 0, true, "", 0, 0},      {1, 0, false, "n", 0, 0},
-        {1, 0, false, "n", 0, 0},    {1, 0, false, "n", 1, 0},    {1, 0, false, "n", 1, 0},    {0, 1, true, "nd", 1, 0},
-        {0, 1, true, "nd", 1, 0},    {0, 1, true, "nd", 1, 1},    {0, 1, true, "nd", 1, 1},    {1, 1, false, "ndn", 1, 1},
+        {0, 0, true, "D", 0, 1},      {0, 0, true, "D", 0, 1},      {0, 0, true, "D", 0, 1},      {1, 0, false, "Dn", 0, 1},
+        {1, 0, false, "Dn", 0, 1},    {1, 0, false, "Dn", 1, 1},    {1, 0, false, "Dn", 1, 1},    {0, 1, true, "Dnd", 1, 1},
+        {0, 1, true, "Dnd", 1, 1},    {0, 1, true, "Dnd", 1, 2},    {0, 1, true, "Dnd", 1, 2},    {1, 1, false, "Dndn", 1, 2},
     };
     // The loop's first frame starts the hub, with the engine's short first delta.
     m_Loop.Frame(0.3);
@@ -255,17 +257,90 @@ TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEven
         const Frame& expected = frames[i];
         SCOPED_TRACE("frame " + std::to_string(i + 1));
         EXPECT_EQ(expected.position, hub->CyclePosition);
-        EXPECT_EQ(expected.day, hub->DayCount);
+        EXPECT_EQ(expected.day, hub->DayCounter());
         EXPECT_EQ(expected.firstHalf, hub->IsFirstHalf);
         EXPECT_EQ(expected.switches, phase->switches);
         EXPECT_EQ(expected.nightEvents, nights->count);
         EXPECT_EQ(expected.dayEvents, days->count);
     }
     ASSERT_EQ(1u, m_Progress.cycleWrites.size()) << "the new day saves the cycle";
+    EXPECT_EQ(1, m_Progress.cycleWrites[0].saved) << "the day counter";
     EXPECT_EQ(0, m_Progress.cycleWrites[0].position);
     EXPECT_EQ(1, m_Progress.profileBuilds);
     const NuvroEngine::Vector3 angles = hub->Dial->transform()->localEulerAngles();
     EXPECT_NEAR(0.0f, std::remainder(angles.z + 180.0f, 360.0f), 1e-3f) << "the dial shows position 1 of 2";
+}
+
+// The start reads the clock back: the player data's day, position and marker when it
+// keeps a clock, else the scene's values; the dial turned to the position; the half the
+// position lies in (below half of the length truncated: exactly half is the night) shown
+// at once and its event raised in the start's frame. The day read back counts as begun:
+// no day-change work follows it, nothing is saved.
+TEST_F(GameEventsTest, TheStartReadsTheClockBackShowsItsHalfAtOnceAndRaisesThatHalfsEvent)
+{
+    struct Case
+    {
+        const char* name;
+        bool stored;
+        Game::Map::MapClockRecord clock;
+        float length;
+        int32_t scenePosition;
+        bool firstHalf;
+        const char* phase;
+    };
+    const Case cases[] = {
+        {"the day half", true, {4, 11, 2}, 24.0f, 0, true, "D"},
+        {"exactly half of the day", true, {4, 12, 2}, 24.0f, 0, false, "N"},
+        {"half of an odd length, truncated", true, {1, 2, 0}, 5.0f, 0, false, "N"},
+        {"the day's first unit", true, {3, 0, 0}, 24.0f, 20, true, "D"},
+        {"no clock kept: the scene's position", false, {0, 0, 0}, 24.0f, 20, false, "N"},
+        {"a clock of no length", true, {2, 5, 0}, 0.0f, 0, true, "D"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        m_Progress.clockStored = c.stored;
+        m_Progress.storedClock = c.clock;
+        m_Progress.cycleWrites.clear();
+        Ref<TestDayPhaseController> phase = Make("Day Phase")->AddComponent<TestDayPhaseController>();
+        Ref<TestGameEvents> hub = MakeHub();
+        hub->CycleLength = c.length;
+        hub->CyclePosition = c.scenePosition;
+        hub->IsFirstHalf = !c.firstHalf;
+        Ref<HubListener> days = ScriptRuntime::New<HubListener>();
+        Ref<HubListener> nights = ScriptRuntime::New<HubListener>();
+        hub->add_ScreenEvent(GameEvents::Handler(days.Get(), &HubListener::Count));
+        hub->add_StateEvent(GameEvents::Handler(nights.Get(), &HubListener::Count));
+
+        m_Loop.Frame(0.1);
+        const int32_t position = c.stored ? c.clock.timeOfDay : c.scenePosition;
+        EXPECT_EQ(c.stored ? c.clock.day : 0, hub->DayCounter());
+        EXPECT_EQ(position, hub->CyclePosition);
+        EXPECT_EQ(c.stored ? c.clock.marker : 0, hub->SavedMarker);
+        EXPECT_EQ(c.firstHalf, hub->IsFirstHalf);
+        EXPECT_EQ(c.phase, phase->switches);
+        EXPECT_EQ(c.firstHalf ? 1 : 0, days->count);
+        EXPECT_EQ(c.firstHalf ? 0 : 1, nights->count);
+        EXPECT_EQ(1, log.Count(GameEvents::kClockReadBackLog));
+        if (c.length > 0.0f)
+        {
+            const float expected = position == 0 ? 0.0f : -360.0f / (c.length / static_cast<float>(position));
+            EXPECT_NEAR(0.0f, std::remainder(hub->Dial->transform()->localEulerAngles().z - expected, 360.0f), 1e-3f);
+        }
+
+        // Less than a second of play: the position stays, and the day read back is not begun
+        // again.
+        for (int frame = 0; frame < 3; ++frame)
+            m_Loop.Frame(0.25);
+        EXPECT_EQ(position, hub->CyclePosition);
+        EXPECT_EQ(c.phase, phase->switches);
+        EXPECT_EQ(c.firstHalf ? 1 : 0, days->count);
+        EXPECT_EQ(c.firstHalf ? 0 : 1, nights->count);
+        EXPECT_TRUE(m_Progress.cycleWrites.empty());
+        NuvroEngine::Object::DestroyImmediate(hub->gameObject().Get());
+        NuvroEngine::Object::DestroyImmediate(phase->gameObject().Get());
+    }
 }
 
 // The cycle stands still while the hub is suspended, while the game is paused (as long as
@@ -308,7 +383,7 @@ TEST_F(GameEventsTest, TheCycleHoldsWhileSuspendedPausedOrOfNoLengthAndMovesOneA
     hub->CycleLength = 0.0f;
     playASecond();
     EXPECT_EQ(3, hub->CyclePosition) << "no length";
-    EXPECT_EQ(0, hub->DayCount);
+    EXPECT_EQ(0, hub->DayCounter());
     NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
     Game::Core::PersistentAppManager::ResetStatics();
 }

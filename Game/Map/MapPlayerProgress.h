@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Game/Map/MapClockRecord.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
 namespace Game::Map
@@ -19,6 +20,14 @@ public:
     // Both of the player data's readiness flags (loaded, and allowed to save).
     virtual bool IsReady() = 0;
     virtual void SetCycleValues(int32_t savedCycleValue, int32_t cyclePosition, int32_t savedMarker) = 0;
+    // Reads back the three values SetCycleValues wrote (the day, the time of day and the
+    // marker) into the record; false, with the record untouched, when the source keeps no
+    // clock (the base form).
+    virtual bool ReadCycleValues(MapClockRecord& clock)
+    {
+        (void)clock;
+        return false;
+    }
     virtual ScriptRuntime::Ref<ScriptRuntime::Object> BuildProfileRecord() = 0;
     // Makes the progress entry of the id with the value unless it exists.
     virtual void GetOrCreateEntry(int32_t id, int32_t value) = 0;

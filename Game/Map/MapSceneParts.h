@@ -116,6 +116,8 @@ public:
 
     virtual void SwitchToDay() {}
     virtual void SwitchToNight() {}
+    // Shows the half of the day at once, without a transition (the map's start).
+    virtual void ShowPhaseAtOnce(bool day) { (void)day; }
 
 protected:
     void BecomeCurrent();

@@ -152,16 +152,25 @@ class TestDayPhaseController : public DayPhaseController
 public:
     void SwitchToDay() override { switches.push_back('d'); }
     void SwitchToNight() override { switches.push_back('n'); }
+    void ShowPhaseAtOnce(bool day) override { switches.push_back(day ? 'D' : 'N'); }
     void Awake() { BecomeCurrent(); }
     void OnDestroy() { LeaveCurrent(); }
 
-    // 'd' for each switch to day, 'n' for each to night, in order.
+    // 'd' for each switch to day, 'n' for each to night, 'D' and 'N' for a phase shown at
+    // once, in order.
     std::string switches;
 };
 
 class TestGameEvents : public GameEvents
 {
 public:
+    // The night half of a day of 24 positions: a hub not started yet keeps it at its start.
+    void SetNightClock()
+    {
+        CycleLength = 24.0f;
+        CyclePosition = 12;
+        IsFirstHalf = false;
+    }
     void CompleteCurrentTask() override { ++completedTasks; }
     bool CurrentTask(int32_t& id, int32_t& place) override
     {
@@ -210,6 +219,12 @@ public:
 
     bool IsReady() override { return loaded && saveEnabled; }
     void SetCycleValues(int32_t saved, int32_t position, int32_t marker) override { cycleWrites.push_back({saved, position, marker}); }
+    bool ReadCycleValues(MapClockRecord& clock) override
+    {
+        if (clockStored)
+            clock = storedClock;
+        return clockStored;
+    }
     ScriptRuntime::Ref<ScriptRuntime::Object> BuildProfileRecord() override
     {
         ++profileBuilds;
@@ -229,6 +244,9 @@ public:
     bool loaded = true;
     bool saveEnabled = true;
     std::vector<CycleValues> cycleWrites;
+    // The clock the source answers when it keeps one.
+    bool clockStored = false;
+    MapClockRecord storedClock;
     int profileBuilds = 0;
     ScriptRuntime::Ref<ScriptRuntime::Object> profileRecord;
     std::vector<std::pair<int32_t, int32_t>> entries;

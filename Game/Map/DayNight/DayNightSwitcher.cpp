@@ -300,6 +300,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::DayNightSwitcher, Game::Map::DayPhaseController, "
     c.Method("get_IsSwitching", &DayNightSwitcher::IsSwitching);
     c.Method("SwitchToDay", &DayNightSwitcher::SwitchToDay).Virtual();
     c.Method("SwitchToNight", &DayNightSwitcher::SwitchToNight).Virtual();
+    c.Method("ShowPhaseAtOnce", &DayNightSwitcher::ShowPhaseAtOnce).Virtual();
     c.Method("ApplyMode", &DayNightSwitcher::ApplyMode);
     c.Method("RegisterAnimation", &DayNightSwitcher::RegisterAnimation);
     c.Method("UnregisterAnimation", &DayNightSwitcher::UnregisterAnimation);

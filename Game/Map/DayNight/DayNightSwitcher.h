@@ -62,6 +62,8 @@ public:
     bool IsDay() const { return isDay; }
     void SwitchToDay() override;
     void SwitchToNight() override;
+    // Applies the mode with no overlay and no wait.
+    void ShowPhaseAtOnce(bool day) override { ApplyMode(day); }
     void ApplyMode(bool day);
     void RegisterAnimation(ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> player);
     void UnregisterAnimation(ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> player);

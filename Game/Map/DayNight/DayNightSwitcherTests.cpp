@@ -346,7 +346,7 @@ TEST_F(DayNightSwitcherTest, TheHubsCycleSwitchesToNightAtItsHalfAndToDayAtItsEn
 
     m_Animators->SetCurrent(switcher->transitionAnimator.Get(), DayNightSwitcher::kTransitionState, 0.0f);
     ASSERT_TRUE(m_Loop.FramesUntil([&] { return hub->IsFirstHalf; }, 20, 0.3));
-    EXPECT_EQ(1, hub->DayCount);
+    EXPECT_EQ(1, hub->DayCounter());
     EXPECT_TRUE(switcher->IsDay());
     EXPECT_TRUE(switcher->IsSwitching());
     ASSERT_TRUE(m_Loop.FramesUntil([&] { return Same(kWhite, ColorOf(sprite)); }, 3, 0.3));

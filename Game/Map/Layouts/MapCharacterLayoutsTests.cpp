@@ -213,8 +213,8 @@ TEST_F(MapCharacterLayoutsTest, TheHubsDayCycleChoosesAgainAtTheEndOfTheFrame)
     Ref<Game::Map::TestGameEvents> hub = screen->AddComponent<Game::Map::TestGameEvents>();
     hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
     hub->BadgeLabel = Make("Label", screen)->AddComponent<RichText::RecordingRichText>();
+    hub->SetNightClock();
     screen->SetActive(true);
-    hub->IsFirstHalf = false;
 
     Ref<MapCharacterLayouts> behaviour = MakeLayouts({Layout("Day", 1, {{0, {1, 0, 0}}}), Layout("Night", 2, {{0, {2, 0, 0}}})}, true);
     EXPECT_EQ(hub.Get(), behaviour->hub.Get());

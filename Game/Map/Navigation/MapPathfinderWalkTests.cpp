@@ -140,7 +140,7 @@ TEST_F(MapPathfinderWalkTest, AStopHaltsAFreeWalkButNotARouteWithStepsLeft)
 
 TEST_F(MapPathfinderWalkTest, AtNightThePlaceOpenByDayIsPassedAndTheGateLeavesTheMap)
 {
-    m_Hub->SetDay(false);
+    m_Hub->SetNightClock();
     MakeAvatar(0, 0);
     ASSERT_TRUE(m_Avatar->WalkInDirection(true, 0.0f));
     ASSERT_TRUE(WalkUntilStanding());
