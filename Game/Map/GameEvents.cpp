@@ -7,6 +7,8 @@
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Map/DistrictHudPanels.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapSceneParts.h"
@@ -287,8 +289,135 @@ void GameEvents::Update()
         TickCycle(NuvroEngine::Time::deltaTime());
 }
 
+void GameEvents::ListenToPlayerData(Game::Figures::PlayerData& player, bool listen)
+{
+    using Game::Figures::PlayerData;
+    auto both = [listen](auto add, auto remove) { listen ? add() : remove(); };
+    both([&] { player.add_MissionStarted(PlayerData::MissionStartedHandler(this, &GameEvents::OnMissionProgress)); },
+         [&] { player.remove_MissionStarted(PlayerData::MissionStartedHandler(this, &GameEvents::OnMissionProgress)); });
+    both([&] { player.add_MissionReady(PlayerData::MissionReadyHandler(this, &GameEvents::OnEntryCompleted)); },
+         [&] { player.remove_MissionReady(PlayerData::MissionReadyHandler(this, &GameEvents::OnEntryCompleted)); });
+    both([&] { player.add_MissionUpdated(PlayerData::MissionUpdatedHandler(this, &GameEvents::OnEntryProgress)); },
+         [&] { player.remove_MissionUpdated(PlayerData::MissionUpdatedHandler(this, &GameEvents::OnEntryProgress)); });
+    both([&] { player.add_MissionCompleted(PlayerData::MissionCompletedHandler(this, &GameEvents::OnEntryClaimed)); },
+         [&] { player.remove_MissionCompleted(PlayerData::MissionCompletedHandler(this, &GameEvents::OnEntryClaimed)); });
+    both([&] { player.add_DistrictEntryAdded(PlayerData::DistrictEntryAddedHandler(this, &GameEvents::OnMessageUnlocked)); },
+         [&] { player.remove_DistrictEntryAdded(PlayerData::DistrictEntryAddedHandler(this, &GameEvents::OnMessageUnlocked)); });
+    both([&] { player.add_DistrictEntryMarked(PlayerData::DistrictEntryMarkedHandler(this, &GameEvents::OnMessageRead)); },
+         [&] { player.remove_DistrictEntryMarked(PlayerData::DistrictEntryMarkedHandler(this, &GameEvents::OnMessageRead)); });
+    both([&] { player.add_FigureAdded(PlayerData::FigureAddedHandler(this, &GameEvents::OnFigureAdded)); },
+         [&] { player.remove_FigureAdded(PlayerData::FigureAddedHandler(this, &GameEvents::OnFigureAdded)); });
+    both([&] { player.add_KeyUnlocked(PlayerData::KeyUnlockedHandler(this, &GameEvents::OnUnlockAdded)); },
+         [&] { player.remove_KeyUnlocked(PlayerData::KeyUnlockedHandler(this, &GameEvents::OnUnlockAdded)); });
+}
+
+void GameEvents::OnMissionProgress(int32_t missionId, bool completed)
+{
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->ShowMissionProgress(missionId, completed);
+}
+
+void GameEvents::OnEntryCompleted(int32_t)
+{
+    RefreshAllLists();
+}
+
+void GameEvents::OnEntryProgress(int32_t)
+{
+    RebuildMissionList();
+}
+
+void GameEvents::OnEntryClaimed(int32_t)
+{
+    RefreshMessagesAndCounter();
+}
+
+void GameEvents::OnMessageUnlocked(int32_t id)
+{
+    DistrictHudPanels* panels = DistrictHudPanels::Installed();
+    if (panels != nullptr)
+    {
+        panels->AddUnreadMessage(id);
+        panels->RefreshMessages(false);
+    }
+    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
+        progress->BuildProfileRecord();
+    if (panels != nullptr)
+        panels->RefreshMissionCounter();
+}
+
+void GameEvents::OnMessageRead(int32_t id)
+{
+    DistrictHudPanels* panels = DistrictHudPanels::Installed();
+    if (panels == nullptr)
+        return;
+    panels->RefreshMessages(false);
+    const int32_t entry = panels->AttachedEntryKeyOf(id);
+    if (entry < 0)
+        return;
+    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
+        progress->GetOrCreateEntry(entry, 0);
+    OpenMissionAfterLetter = true;
+    MissionToOpen = entry;
+}
+
+void GameEvents::OnFigureAdded(Ref<Game::Figures::FigureInstance>)
+{
+    EvaluateMessages();
+}
+
+void GameEvents::OnUnlockAdded(Ref<System::String>)
+{
+    RefreshAndDeliverMessages();
+}
+
+void GameEvents::RefreshAllLists()
+{
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+    {
+        panels->BuildMissionList(DistrictHudPanels::kAllDistricts);
+        panels->RefreshMessages(true);
+        panels->RefreshAvailableTasks(true);
+    }
+}
+
+void GameEvents::RebuildMissionList()
+{
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->BuildMissionList(DistrictHudPanels::kAllDistricts);
+}
+
+void GameEvents::EvaluateMessages()
+{
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->RefreshMessages(true);
+}
+
+void GameEvents::RefreshAndDeliverMessages()
+{
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+    {
+        panels->RefreshMessages(true);
+        panels->DeliverPendingMessages();
+    }
+}
+
+void GameEvents::RefreshMessagesAndCounter()
+{
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+    {
+        panels->RefreshMessages(true);
+        panels->RefreshMissionCounter();
+    }
+}
+
 void GameEvents::OnEnable()
 {
+    // The player data makes itself on first use, so the hub always finds one.
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    ListenedPlayerData = player;
+    if (player != nullptr)
+        ListenToPlayerData(*player.Get(), true);
     if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
         session->PendingCountChanged.Add(Handler(this, &GameEvents::UpdateBadge));
     if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Existing(); manager != nullptr)
@@ -310,6 +439,9 @@ void GameEvents::OnEnable()
 
 void GameEvents::OnDisable()
 {
+    if (ListenedPlayerData != nullptr)
+        ListenToPlayerData(*static_cast<Game::Figures::PlayerData*>(ListenedPlayerData.Get()), false);
+    ListenedPlayerData = nullptr;
     if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
         session->PendingCountChanged.Remove(Handler(this, &GameEvents::UpdateBadge));
     if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Existing(); manager != nullptr)
@@ -386,6 +518,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("CycleSeconds", &GameEvents::CycleSeconds, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("LastHandledDay", &GameEvents::LastHandledDay, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("GamePaused", &GameEvents::GamePaused, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("OpenMissionAfterLetter", &GameEvents::OpenMissionAfterLetter);
+    c.Field("MissionToOpen", &GameEvents::MissionToOpen);
+    c.Field("ListenedPlayerData", &GameEvents::ListenedPlayerData, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("Context", &GameEvents::Context);
     c.Method("SaveCycle", &GameEvents::SaveCycle);
     c.Method("get_FirstHalfOfDay", &GameEvents::FirstHalfOfDay);
@@ -404,5 +539,18 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("Update", &GameEvents::Update);
     c.Method("TickCycle", &GameEvents::TickCycle);
     c.Method("OnDisable", &GameEvents::OnDisable);
+    c.Method("OnMissionProgress", &GameEvents::OnMissionProgress);
+    c.Method("OnEntryCompleted", &GameEvents::OnEntryCompleted);
+    c.Method("OnEntryProgress", &GameEvents::OnEntryProgress);
+    c.Method("OnEntryClaimed", &GameEvents::OnEntryClaimed);
+    c.Method("OnMessageUnlocked", &GameEvents::OnMessageUnlocked);
+    c.Method("OnMessageRead", &GameEvents::OnMessageRead);
+    c.Method("OnFigureAdded", &GameEvents::OnFigureAdded);
+    c.Method("OnUnlockAdded", &GameEvents::OnUnlockAdded);
+    c.Method("RefreshAllLists", &GameEvents::RefreshAllLists);
+    c.Method("RebuildMissionList", &GameEvents::RebuildMissionList);
+    c.Method("EvaluateMessages", &GameEvents::EvaluateMessages);
+    c.Method("RefreshAndDeliverMessages", &GameEvents::RefreshAndDeliverMessages);
+    c.Method("RefreshMessagesAndCounter", &GameEvents::RefreshMessagesAndCounter);
     c.Method("OnDestroy", &GameEvents::OnDestroy);
 }

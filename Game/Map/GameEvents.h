@@ -17,6 +17,16 @@
 // enabled the hub refreshes its badge as the match session's pending count changes and
 // follows the game's pause.
 //
+// While enabled the hub also hears eight of the player data's changes and hands them to
+// the district HUD's panels (DistrictHudPanels): a progress entry made or completed
+// (MissionStarted) to the missions panel; an entry completed (MissionReady) refreshes
+// every list, an entry's progress (MissionUpdated) the mission list, an entry claimed
+// (MissionCompleted) the messages and the mission counter; a letter added
+// (DistrictEntryAdded) becomes unread, refreshes the messages, writes the save record and
+// the mission counter; a letter read (DistrictEntryMarked) refreshes the messages and,
+// when it opens a progress entry, makes that entry and asks for the mission to open; a
+// figure added tests the messages again and an unlocked key also delivers those due.
+//
 // Two statics live beside the hub for one run of the script runtime, hub or no hub: the
 // bonus counter the map's pickups raise, and PendingConversation, the name of the
 // resource the district map plays when it next opens (the leave sequence sets it, other
@@ -32,6 +42,12 @@
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+
+namespace Game::Figures
+{
+class FigureInstance;
+class PlayerData;
+} // namespace Game::Figures
 
 namespace Game::Map
 {
@@ -134,10 +150,33 @@ public:
     void SetTag(bool tag) { Tag = tag; }
     ScriptRuntime::Ref<ScriptRuntime::Object> GetLinkedObject() const { return LinkedObject; }
 
+    // The player data's changes the hub hears while enabled.
+    void OnMissionProgress(int32_t missionId, bool completed);
+    void OnEntryCompleted(int32_t missionId);
+    void OnEntryProgress(int32_t missionId);
+    void OnEntryClaimed(int32_t missionId);
+    void OnMessageUnlocked(int32_t id);
+    void OnMessageRead(int32_t id);
+    void OnFigureAdded(ScriptRuntime::Ref<Game::Figures::FigureInstance> figure);
+    void OnUnlockAdded(ScriptRuntime::Ref<System::String> key);
+    // The refreshes those handlers run, over the district HUD's panels: every list (the
+    // missions of all districts, the messages with their conditions, the day's tasks),
+    // the mission list of all districts, the messages with their conditions, the same
+    // then the due deliveries, the same then the mission counter.
+    void RefreshAllLists();
+    void RebuildMissionList();
+    void EvaluateMessages();
+    void RefreshAndDeliverMessages();
+    void RefreshMessagesAndCounter();
+
     // One frame of the day cycle, `deltaTime` seconds of play long.
     void TickCycle(float deltaTime);
 
-    void ctor() { RunningTimedEventId = -1; }
+    void ctor()
+    {
+        RunningTimedEventId = -1;
+        MissionToOpen = -1;
+    }
     void Awake();
     void OnEnable();
     void Start();
@@ -188,6 +227,11 @@ public:
     float CycleSeconds;
     int32_t LastHandledDay;
     bool GamePaused;
+    // A read letter asked for the missions panel to open at MissionToOpen when it closes.
+    bool OpenMissionAfterLetter;
+    int32_t MissionToOpen;
+    // The player data the enabled hub listens to, so that it stops listening to the same.
+    ScriptRuntime::Ref<ScriptRuntime::Object> ListenedPlayerData;
 
 protected:
     // The district map's refreshes that opening and closing the panel run; the map
@@ -199,6 +243,8 @@ protected:
 private:
     void PlayPanelState(const char* state, bool animate);
     void OnGamePauseChanged(bool paused) { GamePaused = paused; }
+    // Adds (or removes) the eight handlers of the player data's changes.
+    void ListenToPlayerData(Game::Figures::PlayerData& player, bool listen);
     // The start's reading back of the clock, its dial, phase and first event.
     void ReadClockBack();
     // Raises StateEvent (night) or ScreenEvent (day) after the cycle's half-second delay.

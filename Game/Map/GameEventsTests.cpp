@@ -1,7 +1,8 @@
 // The map screen's hub: the scene singleton, the events its destroy clears, the refusal
 // of a handler of another delegate type, the sliding panel's switch, the badge of pending
 // matches, the dial, the stale context cache and the cycle values written at disable;
-// the clock read back at start with its first event; the day cycle on the player loop
+// the clock read back at start with its first event; the player data's changes the
+// enabled hub hands to the HUD's panels; the day cycle on the player loop
 // with the day-phase switches and the two events, and what the enabled hub follows.
 
 #include "Game/Map/GameEvents.h"
@@ -9,8 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -386,6 +392,73 @@ TEST_F(GameEventsTest, TheCycleHoldsWhileSuspendedPausedOrOfNoLengthAndMovesOneA
     EXPECT_EQ(0, hub->DayCounter());
     NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
     Game::Core::PersistentAppManager::ResetStatics();
+}
+
+// The player data's eight changes reach the district HUD's panels while the hub is
+// enabled, each through its handler's refreshes, and none once it is disabled. A letter
+// added also writes the save record; a read letter that opens a progress entry makes it
+// and asks for its mission to open, one that opens none only refreshes the messages.
+TEST_F(GameEventsTest, ThePlayerDatasChangesReachTheHudsPanelsWhileTheHubIsEnabled)
+{
+    using Game::Figures::PlayerData;
+    Game::Map::TestDistrictHudPanels panels;
+    panels.attachedEntries = {{5, 12}};
+    Ref<TestGameEvents> hub = MakeHub();
+    Ref<PlayerData> player = PlayerData::Instance();
+    ASSERT_NE(nullptr, player.Get());
+    struct Case
+    {
+        const char* change;
+        std::function<void()> raise;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"an entry made", [&] { player->m_MissionStarted.Invoke(7, false); }, {"progress 7 0"}},
+        {"an entry completed", [&] { player->m_MissionReady.Invoke(7); }, {"build 3", "messages 1", "tasks 1"}},
+        {"an entry's progress", [&] { player->m_MissionUpdated.Invoke(7); }, {"build 3"}},
+        {"an entry claimed", [&] { player->m_MissionCompleted.Invoke(7); }, {"messages 1", "counter"}},
+        {"a letter added", [&] { player->AddDistrictEntry(4); }, {"unread 4", "messages 0", "counter"}},
+        {"a letter read that opens nothing", [&] { player->MarkDistrictEntry(6); }, {"messages 0"}},
+        {"a figure added", [&] { player->m_FigureAdded.Invoke(nullptr); }, {"messages 1"}},
+        {"a key unlocked", [&] { player->m_KeyUnlocked.Invoke(System::String::New("Harbour")); }, {"messages 1", "deliver"}},
+    };
+    for (const Case& c : cases)
+    {
+        panels.calls.clear();
+        c.raise();
+        EXPECT_EQ(c.calls, panels.calls) << c.change;
+    }
+    EXPECT_EQ(1, m_Progress.profileBuilds) << "the letter added writes the save record";
+    EXPECT_TRUE(m_Progress.entries.empty());
+    EXPECT_FALSE(hub->OpenMissionAfterLetter);
+    EXPECT_EQ(-1, hub->MissionToOpen);
+
+    panels.calls.clear();
+    player->MarkDistrictEntry(5);
+    EXPECT_EQ(std::vector<std::string>{"messages 0"}, panels.calls);
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{12, 0}}), m_Progress.entries);
+    EXPECT_TRUE(hub->OpenMissionAfterLetter);
+    EXPECT_EQ(12, hub->MissionToOpen);
+
+    hub->gameObject()->SetActive(false);
+    panels.calls.clear();
+    for (const Case& c : cases)
+        c.raise();
+    EXPECT_TRUE(panels.calls.empty()) << "the disabled hub hears nothing";
+    EXPECT_EQ(1, m_Progress.profileBuilds);
+}
+
+// Without the HUD's panels the hub still writes the save record of a letter added, and a
+// read letter changes nothing.
+TEST_F(GameEventsTest, WithoutTheHudsPanelsALetterAddedStillWritesTheSaveRecord)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->AddDistrictEntry(4);
+    player->MarkDistrictEntry(4);
+    EXPECT_EQ(1, m_Progress.profileBuilds);
+    EXPECT_TRUE(m_Progress.entries.empty());
+    EXPECT_FALSE(hub->OpenMissionAfterLetter);
 }
 
 // The badge follows the match session's pending count while the hub is enabled.

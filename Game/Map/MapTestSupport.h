@@ -1,14 +1,17 @@
 #pragma once
 // Test support: the district map's scene on the real player loop. Every static of the
 // map's classes starts and ends empty, the localization service reads a small table,
-// animators are fake engine objects over the animation module's test calls, and game
-// objects made through Make are destroyed at the end.
+// animators are fake engine objects over the animation module's test calls, resources
+// come from an empty test table, and game objects made through Make are destroyed at the
+// end.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
@@ -39,6 +42,9 @@ protected:
         m_Host.AddTable("EN", "Battle", "<texts/>");
         m_Host.Install();
         m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
+        // An empty resource table, over which the player data the enabled hub listens to
+        // makes itself of the defaults (no game settings).
+        Game::Core::TestResourceTable::Install();
     }
     void TearDown() override
     {
@@ -48,6 +54,8 @@ protected:
         m_Made.clear();
         m_KeptAnimators.clear();
         ResetMapStatics();
+        Game::Figures::PlayerData::ResetStatics();
+        Game::Core::TestResourceTable::Clear();
         m_Animators.reset();
         Game::Core::LocalizationService::SetHost(nullptr);
         ScriptLoopTest::TearDown();

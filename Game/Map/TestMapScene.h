@@ -1,7 +1,8 @@
 #pragma once
 // Test support: the district map's scene pieces as recorders (the fader's restores, the
 // path finder's stops, the panels' shows and hides), the player's progress as a table a
-// test fills in, the story's link counting its requests and recording the dialogues it starts, the configuration with a map
+// test fills in, the story's link counting its requests and recording the dialogues it
+// starts, the district HUD's panels recording their calls, the configuration with a map
 // scene name of its own, and a hub whose panel refreshes answer what the test sets and
 // are counted. The sources install themselves for their lifetime.
 
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Map/DistrictHudPanels.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
@@ -198,6 +200,43 @@ protected:
     }
     void RunCloseRefresh() override { ++closeRefreshes; }
     void StartClosingRoutine() override { ++closingRoutines; }
+};
+
+// The district HUD's panels, installed while they live: each call as a line ("build 3",
+// "messages 1", "deliver", "unread 4", "counter", "tasks 1", "progress 7 1"), in order.
+class TestDistrictHudPanels : public DistrictHudPanels
+{
+public:
+    TestDistrictHudPanels() { Install(this); }
+    ~TestDistrictHudPanels() override
+    {
+        if (Installed() == this)
+            Install(nullptr);
+    }
+    TestDistrictHudPanels(const TestDistrictHudPanels&) = delete;
+    TestDistrictHudPanels& operator=(const TestDistrictHudPanels&) = delete;
+
+    void ShowMissionProgress(int32_t missionId, bool completed) override
+    {
+        calls.push_back("progress " + std::to_string(missionId) + (completed ? " 1" : " 0"));
+    }
+    void BuildMissionList(int32_t district) override { calls.push_back("build " + std::to_string(district)); }
+    void RefreshMissionCounter() override { calls.push_back("counter"); }
+    void RefreshMessages(bool evaluate) override { calls.push_back(evaluate ? "messages 1" : "messages 0"); }
+    void DeliverPendingMessages() override { calls.push_back("deliver"); }
+    void AddUnreadMessage(int32_t id) override { calls.push_back("unread " + std::to_string(id)); }
+    int32_t AttachedEntryKeyOf(int32_t messageId) override
+    {
+        for (const auto& [message, entry] : attachedEntries)
+            if (message == messageId)
+                return entry;
+        return -1;
+    }
+    void RefreshAvailableTasks(bool offer) override { calls.push_back(offer ? "tasks 1" : "tasks 0"); }
+
+    std::vector<std::string> calls;
+    // The progress entry each message opens; any other opens none.
+    std::vector<std::pair<int32_t, int32_t>> attachedEntries;
 };
 
 class TestMapPlayerProgress : public MapPlayerProgress

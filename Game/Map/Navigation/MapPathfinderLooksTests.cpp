@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +33,6 @@ int s_LooksAvatarChanges = 0;
 void CountAvatarChange()
 {
     ++s_LooksAvatarChanges;
-}
-// The visuals the resources hold, by path.
-std::map<std::string, NuvroEngine::GameObject*> s_LooksResources;
-ScriptRuntime::Object* LoadLooksResource(ScriptRuntime::Object* path, ScriptRuntime::Object*)
-{
-    auto found = s_LooksResources.find(static_cast<System::String*>(path)->ToUtf8());
-    return found != s_LooksResources.end() ? found->second : nullptr;
 }
 int s_LooksOverlapTests = 0;
 int64_t s_LooksOverlapCapacity = 0;
@@ -336,8 +328,6 @@ protected:
     void SetUp() override
     {
         MapPathfinderKindTest::SetUp();
-        s_LooksResources.clear();
-        ScriptRuntime::AddInternalCall("NuvroEngine.Resources::Load", &LoadLooksResource);
         for (int32_t kind : {1, 2})
         {
             // The templates stay inactive so that only the copies run.
@@ -348,12 +338,11 @@ protected:
             Ref<Game::Core::TestPartsAnimationState> state = prefab->AddComponent<Game::Core::TestPartsAnimationState>();
             prefab->AddComponent<Game::Core::SpriteAnimationPlayer>()->m_State = state;
             m_Prefabs.push_back(prefab);
-            s_LooksResources[MapPathfinder::AvatarResourcePath(kind)] = prefab.Get();
+            Game::Core::TestResourceTable::AddObject(MapPathfinder::AvatarResourcePath(kind), prefab);
         }
     }
     void TearDown() override
     {
-        s_LooksResources.clear();
         m_Prefabs.clear();
         MapPathfinderKindTest::TearDown();
     }
