@@ -410,6 +410,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("OnTeleportRequestReceived", &GameContext::OnTeleportRequestReceived);
     c.Method("OnBattleRequested", &GameContext::OnBattleRequested);
     c.Method("OpenCollectionScene", &GameContext::OpenCollectionScene);
+    c.Method("OpenSceneWithObject", &GameContext::OpenSceneWithObject);
     c.Field("Triggers", &GameContext::Triggers);
     c.Method("RegisterTrigger", &GameContext::RegisterTrigger);
     c.Method("UnregisterTrigger", &GameContext::UnregisterTrigger);

@@ -308,6 +308,8 @@ public:
     ScriptRuntime::Ref<MapUsable> FindTrigger(ScriptRuntime::Ref<System::String> key);
     // Opens the item scene with the object from the map's collection.
     void OpenCollectionScene(ScriptRuntime::Ref<NuvroEngine::Object> item);
+    // Leaves the object in the scene hand-over and opens the online scene, which reads it.
+    void OpenSceneWithObject(ScriptRuntime::Ref<ScriptRuntime::Object> object);
 
     // The opponent team of a battle from the map: the size drawn from the weights of
     // sizes one, two and three (three when none is positive), and the candidates drawn

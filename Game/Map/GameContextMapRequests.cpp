@@ -1,7 +1,8 @@
 // The scene controller's answers to the map objects' requests on the game's message hub,
 // heard while it is enabled: tapped triggers and signs are walked to and used, a scene
 // change, an item scene and an encounter's battle leave the map (once), a teleport
-// request moves the avatar.
+// request moves the avatar. The map's collection opens the item scene with its object, and
+// an object for the online scene is left in the scene hand-over before that scene opens.
 
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/SaveSystem.h"
@@ -9,6 +10,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Online/SceneHandOver.h"
 
 namespace Game::Map
 {
@@ -161,5 +163,11 @@ void GameContext::OpenCollectionScene(Ref<NuvroEngine::Object> item)
     handOver->SetItem(std::move(item));
     handOver->SetOpenedFromMap(true);
     Game::FrontEnd::SceneLoader::LoadScene(handOver->SceneName(), true);
+}
+
+void GameContext::OpenSceneWithObject(Ref<ScriptRuntime::Object> object)
+{
+    Game::Online::SceneHandOver::SetObject(std::move(object));
+    Game::FrontEnd::SceneLoader::LoadScene(Game::Online::SceneHandOver::kOnlineSceneName, true);
 }
 } // namespace Game::Map

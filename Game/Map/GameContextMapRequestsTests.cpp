@@ -9,6 +9,7 @@
 
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Online/SceneHandOver.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
@@ -232,6 +233,18 @@ TEST_F(GameContextMapRequestsTest, TheCollectionOpensTheItemSceneMarkedAsOpenedF
     EXPECT_TRUE(handOver.openedFromMap);
     ASSERT_EQ(1u, m_Loader->Requests().size());
     EXPECT_EQ(Game::Map::TestItemSceneHandOver::kSceneName, m_Loader->Last().sceneName);
+}
+
+TEST_F(GameContextMapRequestsTest, TheOnlineSceneOpensWithTheObjectLeftInTheSceneHandOver)
+{
+    Ref<NuvroEngine::GameObject> invite = Make("Invite");
+    m_Context->OpenSceneWithObject(invite);
+    EXPECT_EQ(invite.Get(), Game::Online::SceneHandOver::HeldObject().Get());
+    ASSERT_EQ(1u, m_Loader->Requests().size());
+    EXPECT_EQ(Game::Online::SceneHandOver::kOnlineSceneName, m_Loader->Last().sceneName);
+    EXPECT_TRUE(m_Loader->Last().showTransition);
+    Game::Online::SceneHandOver::ResetStatics();
+    EXPECT_EQ(nullptr, Game::Online::SceneHandOver::HeldObject().Get());
 }
 
 TEST_F(GameContextMapRequestsTest, ATeleportRequestPutsTheAvatarOnItsNodeStoppingItsWalkWhenAsked)
