@@ -48,17 +48,23 @@ enum LayoutOverflow : int32_t
 // mask is switched off before they act; mask, scroll and linked text keep it.
 bool ShapesOverflow(int32_t mode) { return mode == 0 || mode == kOverflowEllipsis || mode == kOverflowCut || mode == kOverflowPages; }
 
+// Each character meets these tests several times; below the first code each list holds
+// beyond ASCII, they come down to one or two compares.
 bool IsLayoutWhiteSpace(uint32_t c)
 {
+    if (c < 0x85)
+        return (c >= 9 && c <= 13) || c == 32;
     return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The space separators: the space, the no-break space and the typographic spaces.
-bool IsLayoutSpaceSeparator(uint32_t c) { return c == 32 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000; }
+bool IsLayoutSpaceSeparator(uint32_t c) { return c < 0xA0 ? c == 32 : c == 32 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000; }
 
 bool IsEastAsianCode(uint32_t c)
 {
+    if (c <= 0x1100)
+        return false;
     return (c > 0x1100 && c < 0x11FF) || (c > 0x2E80 && c < 0x9FFF) || (c > 0xA960 && c < 0xA97F) || (c > 0xAC00 && c < 0xD7FF) || (c > 0xF900 && c < 0xFAFF) ||
            (c > 0xFE30 && c < 0xFE4F) || (c > 0xFF00 && c < 0xFFEF);
 }
@@ -587,9 +593,12 @@ void RichTextBase::BuildTextMesh()
         // Visibility, with the horizontal overflow test of a visible element.
         const bool lineFeedOrSpace = code == 10 || (!isSprite && IsLayoutSpaceSeparator(code) && code != 0xA0 && code != 0x2007);
         const bool otherBlank = !isSprite && ((IsLayoutWhiteSpace(code) && code != 9 && code != 0xA0 && code != 0x2007) || code == 0x200B);
+        // The line's record, looked up once: nothing below changes the line number or the
+        // line array before the step ends or starts again.
+        RichLineInfo& currentLine = line();
         if (lineFeedOrSpace)
         {
-            ++line().spaceCount;
+            ++currentLine.spaceCount;
             ++info.spaceCount;
         }
         else if (!otherBlank)
@@ -598,7 +607,7 @@ void RichTextBase::BuildTextMesh()
             float available = widthLimit - tagMarginLeft - tagMarginRight;
             if (width != -1.0f)
                 available = std::min(available, width);
-            line().marginLeft = tagMarginLeft;
+            currentLine.marginLeft = tagMarginLeft;
             const float justifiedAllowance = (lineAlignment & 0xFF) == 8 || (lineAlignment & 0xFF) == 16 ? 1.05f : 1.0f;
             const float advance = m_isRightToLeft ? 0.0f : metrics.m_HorizontalAdvance;
             if (std::fabs(advanceX) + s * advance * w > available * justifiedAllowance)
@@ -711,10 +720,10 @@ void RichTextBase::BuildTextMesh()
             {
                 record.isVisible = false;
                 lineLastVisibleCharacter = passCharacterCount;
-                ++line().spaceCount;
+                ++currentLine.spaceCount;
                 ++info.spaceCount;
                 if (code == 0xA0)
-                    ++line().noBreakSpaceCount;
+                    ++currentLine.noBreakSpaceCount;
             }
             else
             {
@@ -737,8 +746,8 @@ void RichTextBase::BuildTextMesh()
         correctLineOffset(true);
         record.lineNumber = lineNumber;
         record.pageNumber = pageNumber;
-        if ((code != 10 && code != 13 && code != 0x2026) || line().characterCount == 1)
-            line().alignment = lineAlignment;
+        if ((code != 10 && code != 13 && code != 0x2026) || currentLine.characterCount == 1)
+            currentLine.alignment = lineAlignment;
 
         // Vertical overflow.
         if (heightLimit < textAscenderMax - record.descender)

@@ -36,13 +36,16 @@ enum Mapping : int32_t
     kKeepAspect = 3,
 };
 
+// Below the first code each list holds beyond ASCII, these come down to one or two compares.
 bool IsBlank(uint32_t c)
 {
+    if (c < 0x85)
+        return (c >= 9 && c <= 13) || c == 32;
     return c == 0x200B || (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-bool IsSpaceSeparatorCode(uint32_t c) { return c == 32 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000; }
+bool IsSpaceSeparatorCode(uint32_t c) { return c < 0xA0 ? c == 32 : c == 32 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000; }
 
 bool IsControlCode(uint32_t c) { return c < 32 || (c >= 0x7F && c < 0xA0); }
 

@@ -153,12 +153,21 @@ void RichTextBase::CopySpriteQuadToMeshBuffer(int32_t i)
     const int32_t v = m.vertexCount;
     c.vertexIndex = v;
     const RichVertex* corners[4] = {&c.vertexBottomLeft, &c.vertexTopLeft, &c.vertexTopRight, &c.vertexBottomRight};
+    // The quad's last slot checked in each array once, then its four slots written in place.
+    m.vertices->CheckIndex(v + 3);
+    m.uv0->CheckIndex(v + 3);
+    m.uv2->CheckIndex(v + 3);
+    m.colors->CheckIndex(v + 3);
+    Vector3* positions = &(*m.vertices)[v];
+    Vector2* uv0 = &(*m.uv0)[v];
+    Vector2* uv2 = &(*m.uv2)[v];
+    Color32* colors = &(*m.colors)[v];
     for (int32_t k = 0; k < 4; ++k)
     {
-        (*m.vertices)[v + k] = corners[k]->position;
-        (*m.uv0)[v + k] = corners[k]->uv;
-        (*m.uv2)[v + k] = corners[k]->uv2;
-        (*m.colors)[v + k] = corners[k]->color;
+        positions[k] = corners[k]->position;
+        uv0[k] = corners[k]->uv;
+        uv2[k] = corners[k]->uv2;
+        colors[k] = corners[k]->color;
     }
     m.vertexCount = v + 4;
 }

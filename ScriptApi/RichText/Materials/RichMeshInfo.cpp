@@ -199,8 +199,8 @@ void RichMeshInfo::ClearTail(int32_t firstVertex)
 {
     if (vertices.Get() == nullptr)
         return;
-    for (int32_t i = std::max(firstVertex, 0); i < vertices->Length(); ++i)
-        (*vertices)[i] = Vector3{};
+    const int32_t first = std::min(std::max(firstVertex, 0), vertices->Length());
+    std::fill(vertices->begin() + first, vertices->end(), Vector3{});
 }
 
 void RichMeshInfo::ClearTail(int32_t firstVertex, bool uploadGeometry)
