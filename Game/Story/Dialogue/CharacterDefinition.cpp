@@ -12,8 +12,13 @@ CharacterCatalog* s_CharacterCatalog = nullptr;
 
 const Sprite2D::SpriteCollection* CharacterDefinition::SpriteCollection() const
 {
-    const std::string path = System::String::Utf8Of(spriteCollectionPath);
+    const std::string path = SpriteCollectionPath();
     return path.empty() ? nullptr : Sprite2DToolkit::LoadSpriteCollection(path);
+}
+
+std::string CharacterDefinition::SpriteCollectionPath() const
+{
+    return System::String::Utf8Of(spriteCollectionPath);
 }
 
 std::string CharacterDefinition::LeftPose() const

@@ -28,6 +28,8 @@ class CharacterDefinition : public ScriptRuntime::Object
 public:
     // The sprite collection of the portraits; null when the path names none.
     const Sprite2D::SpriteCollection* SpriteCollection() const;
+    // The resource path the portraits' collection loads from ("" for none).
+    std::string SpriteCollectionPath() const;
     // The right-facing pose, else the left one; likewise for the first face record.
     std::string RightPose() const;
     std::string LeftPose() const;

@@ -15,6 +15,7 @@
 #include "Game/Map/MapAvatar.h"
 #include "Game/Missions/MissionRewardPopup.h"
 #include "Game/Story/Map/StoryRequests.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionResources.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -184,14 +185,19 @@ void DialogueManager::OnDisable()
 void DialogueManager::OnDestroy()
 {
     currentConversation = nullptr;
-    for (const auto& [speakerId, collection] : spriteCollections)
+    for (const auto& [speakerId, held] : spriteCollections)
     {
         // The collections of the player's own avatars stay loaded for the map.
-        if (speakerId == 0 || speakerId == 13 || speakerId == 52 || collection == nullptr)
+        if (speakerId == 0 || speakerId == 13 || speakerId == 52 || held.collection == nullptr)
+            continue;
+        // Only a collection the toolkit still hands out for its path is alive: after the
+        // toolkit's reset (the engine's shutdown destroys the screen after it) the path
+        // answers none and the held pointer is never read.
+        if (Sprite2DToolkit::LoadSpriteCollection(held.path) != held.collection)
             continue;
         // The resource source keeps one collection per path for the run; dropping its
         // textures is the toolkit's unload, and the next use loads them again.
-        const_cast<Sprite2D::SpriteCollection*>(collection)->UnloadTextures();
+        const_cast<Sprite2D::SpriteCollection*>(held.collection)->UnloadTextures();
     }
     spriteCollections.clear();
     battleRequested.Clear();
@@ -285,15 +291,15 @@ ScriptRuntime::IEnumerator DialogueManager::ShowWithCamera(Ref<Conversation> con
 const Sprite2D::SpriteCollection* DialogueManager::GetSpriteCollection(int32_t speakerId)
 {
     auto cached = spriteCollections.find(speakerId);
-    if (cached != spriteCollections.end() && cached->second != nullptr)
-        return cached->second;
+    if (cached != spriteCollections.end() && cached->second.collection != nullptr)
+        return cached->second.collection;
     Ref<CharacterDefinition> definition = CharacterCatalog::Find(speakerId);
     if (definition.Get() == nullptr)
         return nullptr;
     const Sprite2D::SpriteCollection* collection = definition->SpriteCollection();
     // An entry whose collection is gone takes the new one, so that destroying the screen
     // releases what it really holds.
-    spriteCollections[speakerId] = collection;
+    spriteCollections[speakerId] = {collection, definition->SpriteCollectionPath()};
     return collection;
 }
 

@@ -226,8 +226,16 @@ public:
     bool isPlaying;
     bool isClosing;
     ScriptRuntime::Ref<Conversation> queuedConversation;
-    // Speaker id to its portraits' collection; collections are the toolkit's own.
-    std::map<int32_t, const Sprite2D::SpriteCollection*> spriteCollections;
+    // Speaker id to its portraits' collection and the resource path it was loaded from;
+    // collections are the toolkit's own, and the toolkit may have freed them by the time
+    // the screen goes (its reset at engine shutdown), so the path is asked again before a
+    // collection is touched.
+    struct HeldCollection
+    {
+        const Sprite2D::SpriteCollection* collection;
+        std::string path;
+    };
+    std::map<int32_t, HeldCollection> spriteCollections;
     int32_t spareIndex;
     bool closeButtonHeld;
 

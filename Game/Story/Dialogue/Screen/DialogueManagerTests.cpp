@@ -259,6 +259,31 @@ TEST_F(DialogueManagerTest, DestroyingTheScreenKeepsTheAvatarsCollectionsLoaded)
     }
 }
 
+TEST_F(DialogueManagerTest, DestroyingTheScreenTouchesOnlyCollectionsTheToolkitStillHandsOut)
+{
+    // Speaker 1's path hands out another collection by the time the screen goes, and then
+    // the toolkit has no source at all (its reset at engine shutdown frees its collections
+    // before the screen is destroyed): the screen reads neither collection it held.
+    Sprite2D::SpriteCollection& replaced = const_cast<Sprite2D::SpriteCollection&>(*m_Screen->GetSpriteCollection(1));
+    replaced.MarkTextureUsed(0);
+    std::unique_ptr<Sprite2D::SpriteCollection> heldByTest = std::move(m_Collections->m_Collections["Portraits/1"]);
+    m_Collections->Add("Portraits/1", {"1L"});
+    const_cast<Sprite2D::SpriteCollection*>(m_Screen->GetSpriteCollection(7))->MarkTextureUsed(0);
+    NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
+    EXPECT_TRUE(replaced.TextureLoaded(0)) << "a collection the path no longer answers is not the screen's to unload";
+    EXPECT_FALSE(Sprite2DToolkit::LoadSpriteCollection("Portraits/7")->TextureLoaded(0));
+}
+
+TEST_F(DialogueManagerTest, DestroyingTheScreenAfterTheToolkitsResetReadsNoCollection)
+{
+    const_cast<Sprite2D::SpriteCollection*>(m_Screen->GetSpriteCollection(7))->MarkTextureUsed(0);
+    Sprite2DToolkit::SetSpriteCollectionSource(nullptr);
+    m_Collections->m_Collections.clear();
+    // Under the address sanitizer a read of the freed collection fails here.
+    NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
+    EXPECT_EQ(nullptr, DialogueManager::Instance().Get());
+}
+
 TEST_F(DialogueManagerTest, TheFirstLineNeverChangesTheListenersFace)
 {
     Ref<Game::Story::Conversation> conversation = MakeConversation("Conversations/Faces");
