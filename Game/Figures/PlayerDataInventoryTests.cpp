@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Figures/PlayerData.h"
-#include "Game/Figures/SaveSystem.h"
+#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
-#include "Game/Figures/TestPlayerDataSources.h"
-#include "Game/Figures/TestSaveSystem.h"
 #include "Game/Items/TraitItem.h"
-#include "Game/Missions/TestMissionServices.h"
-#include "Platform/Foundation/FoundationTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
 namespace
 {
@@ -40,29 +33,22 @@ void NoteInventoryCreditUsed(int32_t at)
     s_InventoryEvents.push_back("credit used " + std::to_string(at));
 }
 
-class PlayerDataInventoryTest : public ScriptLoopTest
+class PlayerDataInventoryTest : public Game::Figures::PlayerDataTestFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        PlayerData::ResetStatics();
-        Game::Figures::SaveSystem::ResetStatics();
+        PlayerDataTestFixture::SetUp();
         s_InventoryEvents.clear();
-        m_Data = PlayerData::Instance();
         m_Data->add_InventoryChanged(PlayerData::InventoryChangedHandler(&NoteInventoryChanged));
         m_Data->add_EquippedItemsChanged(PlayerData::EquippedItemsChangedHandler(&NoteInventoryEquipped));
         m_Data->add_ItemCreditUsed(PlayerData::ItemCreditUsedHandler(&NoteInventoryCreditUsed));
     }
     void TearDown() override
     {
-        m_Data = nullptr;
-        PlayerData::ResetStatics();
-        Game::Figures::SaveSystem::ResetStatics();
         m_Sources.items.clear();
         m_Figures.Clear();
-        ScriptLoopTest::TearDown();
+        PlayerDataTestFixture::TearDown();
     }
     template<typename T = ItemDefinition>
     Ref<T> MakeItem(int32_t id, int32_t stackMode)
@@ -81,12 +67,7 @@ protected:
         return counts;
     }
 
-    FoundationTestFolders m_Folders;
-    Game::Figures::TestSaveSystem m_Store;
-    Game::Figures::TestPlayerDataSources m_Sources;
-    Game::Missions::TestMissionServices m_Missions;
     Game::Figures::TestFigures m_Figures;
-    Ref<PlayerData> m_Data;
 };
 
 TEST_F(PlayerDataInventoryTest, AddingFillsTheHeldStacksFirstThenAppendsFullStacksAndTheRest)

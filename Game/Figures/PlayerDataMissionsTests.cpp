@@ -8,14 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Figures/PlayerData.h"
-#include "Game/Figures/SaveSystem.h"
-#include "Game/Figures/TestPlayerDataSources.h"
-#include "Game/Figures/TestSaveSystem.h"
-#include "Game/Missions/TestMissionServices.h"
-#include "Platform/Foundation/FoundationTestSupport.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Game/Figures/PlayerDataTestFixture.h"
 
 namespace
 {
@@ -53,16 +46,12 @@ void NoteDailyCompleted(int32_t id)
     s_MissionEvents.push_back("daily completed " + std::to_string(id));
 }
 
-class PlayerDataMissionsTest : public ScriptLoopTest
+class PlayerDataMissionsTest : public Game::Figures::PlayerDataTestFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptLoopTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        PlayerData::ResetStatics();
-        Game::Figures::SaveSystem::ResetStatics();
-        m_Data = PlayerData::Instance();
+        PlayerDataTestFixture::SetUp();
         m_Data->add_MissionStarted(PlayerData::MissionStartedHandler(&NoteMissionStarted));
         m_Data->add_MissionUpdated(PlayerData::MissionUpdatedHandler(&NoteMissionUpdated));
         m_Data->add_MissionCompleted(PlayerData::MissionCompletedHandler(&NoteMissionCompleted));
@@ -75,11 +64,8 @@ protected:
     }
     void TearDown() override
     {
-        m_Data = nullptr;
         m_Missions.timedEvents.clear();
-        PlayerData::ResetStatics();
-        Game::Figures::SaveSystem::ResetStatics();
-        ScriptLoopTest::TearDown();
+        PlayerDataTestFixture::TearDown();
     }
     Game::Missions::MissionShape& Define(int32_t id, int32_t type = 0, int32_t kind = 0)
     {
@@ -102,12 +88,6 @@ protected:
             ids.push_back(entry->Id);
         return ids;
     }
-
-    FoundationTestFolders m_Folders;
-    Game::Figures::TestSaveSystem m_Store;
-    Game::Figures::TestPlayerDataSources m_Sources;
-    Game::Missions::TestMissionServices m_Missions;
-    Ref<PlayerData> m_Data;
 };
 
 TEST_F(PlayerDataMissionsTest, StartingAnActiveOrCompletedMissionDoesNothingAndSavesNothing)
