@@ -4,12 +4,13 @@
 // delivers them, the map's touch camera takes them as taps and the scene controller sends
 // a tap in the overview to its marker. The map starts on its start node in the later of
 // its two zones with that zone's music on the second source and the introduction played
-// once; a tap inside a zone puts the marker on the ground point, a second tap within the
-// marker's 0.4 s is dropped, and a tap outside every zone goes to the nearest lasting
-// node; back in the close view, pad A beside the start node sends the avatar to its
-// destination. Every wait has a frame budget.
+// once, its conversation shown; a tap inside a zone puts the marker on the ground point, a
+// second tap within the marker's 0.4 s is dropped, and a tap outside every zone goes to
+// the nearest lasting node; back in the close view, pad A beside the start node sends the
+// avatar to its destination. Every wait has a frame budget.
 
 #include "Classes/TimelineMapSceneTestFixture.h"
+#include "Game/Map/MapStoryLink.h"
 
 namespace
 {
@@ -35,6 +36,8 @@ TEST_F(TimelineMapSceneTest, TheMapStartsItsOverviewTapsMoveTheMarkerOnceInEachR
     EXPECT_FALSE(map->MusicObjectA->activeSelf());
     EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(GameContext::kIntroSeenKey));
     EXPECT_EQ(1, log.Count(GameContext::kIntroLog));
+    ASSERT_NE(nullptr, Game::Map::MapStoryLink::Installed());
+    EXPECT_TRUE(Game::Map::MapStoryLink::Installed()->DialogueShown()) << "the introduction's conversation is shown";
 
     // The overview: the screen's middle looks at the start node, inside both zones; its
     // corner at the far ground, outside every zone.

@@ -147,9 +147,9 @@ TEST_F(DistrictMapSceneBundleTest, TheMapStartsOnItsStartNodeInTheLaterZoneWithT
     EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(GameContext::kIntroSeenKey));
     EXPECT_EQ(1, log.Count(GameContext::kIntroLog));
     EXPECT_EQ(0, log.CountOfType(kLogTypeException));
-    // The four talks a map character picks from are the story's conversations at the paths
-    // the map loads them from.
-    std::vector<std::string> conversations;
+    // The introduction and the four talks a map character picks from are the story's
+    // conversations at the paths the map loads them from.
+    std::vector<std::string> conversations{std::string(GameContext::kStoryConversationFolder) + GameContext::kIntroConversationName};
     for (int32_t talk = 1; talk <= GameContext::kCharacterConversationCount; ++talk)
         conversations.push_back(GameContext::kCharacterConversationPrefix + std::to_string(talk));
     for (const std::string& path : conversations)
