@@ -125,6 +125,25 @@ void DestroyRootGameObjects(bool spareHideFlag4)
     }
 }
 
+// The hierarchies of persistent game objects (prefabs loaded from resources or bundles),
+// each as a whole from its root. Left to the loose pass below, which frees objects one by
+// one in instance-id order, a prefab's behaviour went before a child transform whose
+// detach still sent its father's game object the children-changed message, which then
+// reached the freed behaviour. Their behaviours never woke, so no script code runs.
+void DestroyPersistentRootGameObjects(bool spareHideFlag4)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjectIDs(GameObject::GetTypeStatic(), ids, false);
+    for (int32_t id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !object->Is<GameObject>() || !object->IsPersistent() || (spareHideFlag4 && object->HasHideFlagValue4()))
+            continue;
+        if (IsSceneRoot(*static_cast<GameObject*>(object)))
+            DestroyObjectImmediateUnchecked(object);
+    }
+}
+
 // Every object that is not a game manager, under the registry lock the caller holds.
 void DestroyNonManagers(bool spareHideFlag4)
 {
@@ -246,6 +265,7 @@ void CleanupAllObjects()
     DestroyRootGameObjects(true);
     DestroyRootGameObjects(false);
     RunLifecycleStep(kCleanupDisableScriptBehaviours);
+    DestroyPersistentRootGameObjects(true);
 
     // The managers below are forgotten by the persistent manager while the registry
     // is locked; its lock comes first, as in its own order.

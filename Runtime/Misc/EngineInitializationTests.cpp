@@ -160,6 +160,59 @@ TEST(EngineInitializationTest, ForgettingPersistentManagersTakesThePersistentMan
 
 namespace
 {
+struct PrefabProbe
+{
+    int32_t root = 0;
+    int32_t child = 0;
+    int32_t spared = 0;
+    bool prefabGoneWhenLocked = false;
+    bool sparedAliveWhenLocked = false;
+};
+PrefabProbe s_PrefabProbe;
+
+class PrefabLockPersistentManager : public TestPersistentManager
+{
+public:
+    void LockManager() override
+    {
+        s_PrefabProbe.prefabGoneWhenLocked =
+            Object::IDToPointer(s_PrefabProbe.root) == nullptr && Object::IDToPointer(s_PrefabProbe.child) == nullptr;
+        s_PrefabProbe.sparedAliveWhenLocked = Object::IDToPointer(s_PrefabProbe.spared) != nullptr;
+    }
+};
+} // namespace
+
+// A persistent hierarchy (a prefab loaded from the resources) goes whole from its root
+// before the loose sweeps, which free objects one by one in id order and would leave a
+// child transform messaging its father's freed components; one marked with hide flag 4
+// waits for the sweeps.
+TEST(EngineInitializationTest, PersistentHierarchiesGoWholeBeforeTheLooseSweeps)
+{
+    PrefabLockPersistentManager files;
+    SetPersistentManager(&files);
+    ASSERT_TRUE(InitializeEngine());
+    GameObject* root = CreateGameObjectWithComponents("prefab", "Transform", nullptr);
+    GameObject* child = CreateGameObjectWithComponents("prefab child", "Transform", nullptr);
+    static_cast<Transform*>(child->GetComponentAt(0))->SetParent(static_cast<Transform*>(root->GetComponentAt(0)));
+    GameObject* spared = CreateGameObjectWithComponents("spared prefab", "Transform", nullptr);
+    spared->SetHideFlags(4);
+    for (GameObject* gameObject : {root, child, spared})
+    {
+        gameObject->SetPersistent(true);
+        gameObject->GetComponentAt(0)->SetPersistent(true);
+    }
+    s_PrefabProbe = PrefabProbe{root->GetInstanceID(), child->GetInstanceID(), spared->GetInstanceID()};
+    LogCapture log;
+    CleanupEngine();
+    SetPersistentManager(nullptr);
+    EXPECT_TRUE(s_PrefabProbe.prefabGoneWhenLocked);
+    EXPECT_TRUE(s_PrefabProbe.sparedAliveWhenLocked);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+    EXPECT_EQ(0, log.CountOfType(kLogTypeAssert));
+}
+
+namespace
+{
 std::vector<std::string> s_DebugAlerts;
 void AnswerDebugAlert(const char* title, const char* message)
 {
