@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Video/WebmWriting/WebmElementWriter.h"
+
 namespace webm_test
 {
 // Element writing: the id's bytes, an 8-byte size, the body.
-void PutId(std::vector<uint8_t>& out, uint32_t id);
-void PutElement(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& body);
-void PutUnsigned(std::vector<uint8_t>& out, uint32_t id, uint64_t value);
-void PutFloat(std::vector<uint8_t>& out, uint32_t id, double value);
-void PutString(std::vector<uint8_t>& out, uint32_t id, const std::string& value);
+using WebmElementWriter::PutElement;
+using WebmElementWriter::PutFloat;
+using WebmElementWriter::PutId;
+using WebmElementWriter::PutString;
+using WebmElementWriter::PutUnsigned;
 
 int FrameLuma(int index);
 int AlphaLuma(int index);

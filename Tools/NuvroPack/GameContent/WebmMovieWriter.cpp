@@ -6,6 +6,8 @@
 #include <vpx/vp8cx.h>
 #include <vpx/vpx_encoder.h>
 
+#include "Modules/Video/WebmWriting/WebmElementWriter.h"
+
 namespace
 {
 // Matroska element ids.
@@ -52,40 +54,11 @@ constexpr const char* kAppName = "nuvro-pack";
 
 using Bytes = std::vector<uint8_t>;
 
-void PutBigEndian(Bytes& out, uint64_t value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutElement(Bytes& out, uint32_t id, const Bytes& body)
-{
-    PutBigEndian(out, id, id > 0xFFFFFF ? 4 : id > 0xFFFF ? 3 : id > 0xFF ? 2 : 1);
-    out.push_back(0x01);
-    PutBigEndian(out, body.size(), 7);
-    out.insert(out.end(), body.begin(), body.end());
-}
-
-void PutUnsigned(Bytes& out, uint32_t id, uint64_t value)
-{
-    Bytes body;
-    PutBigEndian(body, value, 8);
-    PutElement(out, id, body);
-}
-
-void PutFloat(Bytes& out, uint32_t id, double value)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Bytes body;
-    PutBigEndian(body, bits, 8);
-    PutElement(out, id, body);
-}
-
-void PutString(Bytes& out, uint32_t id, const char* text)
-{
-    PutElement(out, id, Bytes(text, text + std::strlen(text)));
-}
+using WebmElementWriter::BlockBody;
+using WebmElementWriter::PutElement;
+using WebmElementWriter::PutFloat;
+using WebmElementWriter::PutString;
+using WebmElementWriter::PutUnsigned;
 
 struct EncodedFrame
 {
@@ -224,12 +197,8 @@ std::vector<uint8_t> WriteWebmMovie(const WebmMovieSettings& settings)
         PutUnsigned(cluster, kTimecode, clusterTime);
         for (int index = first; index < settings.frames && index < first + settings.keyEvery; ++index)
         {
-            Bytes block;
-            block.push_back(static_cast<uint8_t>(0x80 | kVideoTrack));
-            PutBigEndian(block, frameTime(index) - clusterTime, 2);
-            block.push_back(frames[index].key ? kKeyFrameFlag : 0);
-            block.insert(block.end(), frames[index].bytes.begin(), frames[index].bytes.end());
-            PutElement(cluster, kSimpleBlock, block);
+            const auto timecode = static_cast<int16_t>(frameTime(index) - clusterTime);
+            PutElement(cluster, kSimpleBlock, BlockBody(kVideoTrack, timecode, frames[index].key ? kKeyFrameFlag : 0, frames[index].bytes));
         }
         PutElement(body, kCluster, cluster);
     }
