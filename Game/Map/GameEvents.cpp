@@ -292,23 +292,18 @@ void GameEvents::Update()
 void GameEvents::ListenToPlayerData(Game::Figures::PlayerData& player, bool listen)
 {
     using Game::Figures::PlayerData;
-    auto both = [listen](auto add, auto remove) { listen ? add() : remove(); };
-    both([&] { player.add_MissionStarted(PlayerData::MissionStartedHandler(this, &GameEvents::OnMissionProgress)); },
-         [&] { player.remove_MissionStarted(PlayerData::MissionStartedHandler(this, &GameEvents::OnMissionProgress)); });
-    both([&] { player.add_MissionReady(PlayerData::MissionReadyHandler(this, &GameEvents::OnEntryCompleted)); },
-         [&] { player.remove_MissionReady(PlayerData::MissionReadyHandler(this, &GameEvents::OnEntryCompleted)); });
-    both([&] { player.add_MissionUpdated(PlayerData::MissionUpdatedHandler(this, &GameEvents::OnEntryProgress)); },
-         [&] { player.remove_MissionUpdated(PlayerData::MissionUpdatedHandler(this, &GameEvents::OnEntryProgress)); });
-    both([&] { player.add_MissionCompleted(PlayerData::MissionCompletedHandler(this, &GameEvents::OnEntryClaimed)); },
-         [&] { player.remove_MissionCompleted(PlayerData::MissionCompletedHandler(this, &GameEvents::OnEntryClaimed)); });
-    both([&] { player.add_DistrictEntryAdded(PlayerData::DistrictEntryAddedHandler(this, &GameEvents::OnMessageUnlocked)); },
-         [&] { player.remove_DistrictEntryAdded(PlayerData::DistrictEntryAddedHandler(this, &GameEvents::OnMessageUnlocked)); });
-    both([&] { player.add_DistrictEntryMarked(PlayerData::DistrictEntryMarkedHandler(this, &GameEvents::OnMessageRead)); },
-         [&] { player.remove_DistrictEntryMarked(PlayerData::DistrictEntryMarkedHandler(this, &GameEvents::OnMessageRead)); });
-    both([&] { player.add_FigureAdded(PlayerData::FigureAddedHandler(this, &GameEvents::OnFigureAdded)); },
-         [&] { player.remove_FigureAdded(PlayerData::FigureAddedHandler(this, &GameEvents::OnFigureAdded)); });
-    both([&] { player.add_KeyUnlocked(PlayerData::KeyUnlockedHandler(this, &GameEvents::OnUnlockAdded)); },
-         [&] { player.remove_KeyUnlocked(PlayerData::KeyUnlockedHandler(this, &GameEvents::OnUnlockAdded)); });
+    // The same handler goes onto the event, or comes off it.
+    auto hook = [&player, listen](auto add, auto remove, const auto& handler) { listen ? (player.*add)(handler) : (player.*remove)(handler); };
+    hook(&PlayerData::add_MissionStarted, &PlayerData::remove_MissionStarted, PlayerData::MissionStartedHandler(this, &GameEvents::OnMissionProgress));
+    hook(&PlayerData::add_MissionReady, &PlayerData::remove_MissionReady, PlayerData::MissionReadyHandler(this, &GameEvents::OnEntryCompleted));
+    hook(&PlayerData::add_MissionUpdated, &PlayerData::remove_MissionUpdated, PlayerData::MissionUpdatedHandler(this, &GameEvents::OnEntryProgress));
+    hook(&PlayerData::add_MissionCompleted, &PlayerData::remove_MissionCompleted, PlayerData::MissionCompletedHandler(this, &GameEvents::OnEntryClaimed));
+    hook(&PlayerData::add_DistrictEntryAdded, &PlayerData::remove_DistrictEntryAdded,
+         PlayerData::DistrictEntryAddedHandler(this, &GameEvents::OnMessageUnlocked));
+    hook(&PlayerData::add_DistrictEntryMarked, &PlayerData::remove_DistrictEntryMarked,
+         PlayerData::DistrictEntryMarkedHandler(this, &GameEvents::OnMessageRead));
+    hook(&PlayerData::add_FigureAdded, &PlayerData::remove_FigureAdded, PlayerData::FigureAddedHandler(this, &GameEvents::OnFigureAdded));
+    hook(&PlayerData::add_KeyUnlocked, &PlayerData::remove_KeyUnlocked, PlayerData::KeyUnlockedHandler(this, &GameEvents::OnUnlockAdded));
 }
 
 void GameEvents::OnMissionProgress(int32_t missionId, bool completed)
