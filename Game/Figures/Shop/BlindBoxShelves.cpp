@@ -53,6 +53,7 @@ void BlindBoxShelves::ctor()
     inputEnabled = true;
     rotationEnabled = true;
     referenceDpi = kReferenceDpi;
+    tintCache = ScriptRuntime::New<BoxTintCache>();
 }
 
 void BlindBoxShelves::Awake()
@@ -131,6 +132,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BlindBoxShelves, NuvroEngine::NovaBehavi
     c.Field("targetYaw", &BlindBoxShelves::targetYaw);
     c.Field("tossCounter", &BlindBoxShelves::tossCounter);
     c.Field("targetColumn", &BlindBoxShelves::targetColumn);
+    c.Field("tintCache", &BlindBoxShelves::tintCache, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("ctor", &BlindBoxShelves::ctor);
     c.Method("Awake", &BlindBoxShelves::Awake);
     c.Method("OnDestroy", &BlindBoxShelves::OnDestroy);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Game/Figures/Shop/BoxTintCache.h"
 #include "Game/Figures/Shop/ShopStock.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -51,6 +52,12 @@ public:
     void Awake();
     void OnDestroy();
 
+    // Box tints shared through the shelves' caches.
+    void TintRenderer(const ScriptRuntime::Ref<NuvroEngine::Renderer>& renderer, NuvroEngine::Color colour) { tintCache->TintRenderer(renderer, colour); }
+    ScriptRuntime::Ref<NuvroEngine::Material> FindTintedMaterial(NuvroEngine::Color colour) { return tintCache->FindTintedMaterial(colour); }
+    void TintText(const ScriptRuntime::Ref<RichText::RichTextBase>& label, NuvroEngine::Color32 face, NuvroEngine::Color32 outline) { tintCache->TintText(label, face, outline); }
+    ScriptRuntime::Ref<RichText::RichTextBase> FindTintedText(NuvroEngine::Color32 face, NuvroEngine::Color32 outline) { return tintCache->FindTintedText(face, outline); }
+
     // Inspector references and settings.
     bool useShopIdLayout;
     int32_t shopId;
@@ -80,6 +87,7 @@ public:
     float targetYaw;
     int32_t tossCounter;
     int32_t targetColumn;
+    ScriptRuntime::Ref<BoxTintCache> tintCache;
 };
 
 // The scene objects the shelves move: the basket with its slot anchors and poses, the
