@@ -2,8 +2,8 @@
 // What the district map reads and writes of the player's data beyond the figures and
 // currency that PlayerData holds today: the day cycle's three saved values with the two
 // readiness flags that allow writing them, the profile record, the numbered progress
-// entries, and the daily-mission sets the reward calendar counts. The player data
-// installs its source; tests install their own. Times are seconds since the epoch in UTC.
+// entries, and the daily-mission sets the reward calendar counts. The application layer
+// installs the player data's source; tests install their own. Times are seconds since the epoch in UTC.
 
 #include <cstdint>
 
@@ -35,7 +35,8 @@ public:
     virtual int32_t CompletedDailySetCount() = 0;
     // False when no daily-mission set was completed yet.
     virtual bool LastCompletedDailySetCreated(int64_t& seconds) = 0;
-    virtual int64_t CurrentDailySetCreated() = 0;
+    // False when no daily-mission set is current.
+    virtual bool CurrentDailySetCreated(int64_t& seconds) = 0;
     // Moves the map clock's time of day on by the units.
     virtual void AdvanceTimeOfDay(int32_t units) { (void)units; }
     // Whether the player holds a record of the map task. None here.

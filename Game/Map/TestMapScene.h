@@ -276,7 +276,11 @@ public:
         seconds = lastCompletedCreated;
         return hasLastCompleted;
     }
-    int64_t CurrentDailySetCreated() override { return currentCreated; }
+    bool CurrentDailySetCreated(int64_t& seconds) override
+    {
+        seconds = currentCreated;
+        return hasCurrent;
+    }
     void AdvanceTimeOfDay(int32_t units) override { timeAdvances.push_back(units); }
     bool HasTaskRecord(int32_t taskId) override { return std::find(taskRecords.begin(), taskRecords.end(), taskId) != taskRecords.end(); }
 
@@ -292,6 +296,7 @@ public:
     int32_t completedSets = 0;
     bool hasLastCompleted = false;
     int64_t lastCompletedCreated = 0;
+    bool hasCurrent = true;
     int64_t currentCreated = 0;
     std::vector<int32_t> timeAdvances;
     std::vector<int32_t> taskRecords;

@@ -210,7 +210,8 @@ int32_t DailyRewardPopup::FilledCount(bool grantNewDay) const
     if (grantNewDay)
         return kDaysPerCycle;
     int64_t lastCreated = 0;
-    if (progress->LastCompletedDailySetCreated(lastCreated) && DayOf(lastCreated) == DayOf(progress->CurrentDailySetCreated()))
+    int64_t currentCreated = 0;
+    if (progress->LastCompletedDailySetCreated(lastCreated) && progress->CurrentDailySetCreated(currentCreated) && DayOf(lastCreated) == DayOf(currentCreated))
         return kDaysPerCycle;
     return 0;
 }

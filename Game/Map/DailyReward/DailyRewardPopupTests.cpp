@@ -220,6 +220,13 @@ TEST_F(DailyRewardPopupTest, TheFilledCountFollowsTheOverrideAndTheCompletedSets
         m_Progress.lastCompletedCreated = c.lastCreated;
         EXPECT_EQ(c.expected, popup->FilledCount(c.grant)) << c.completed << " " << c.grant << " " << c.lastCreated;
     }
+    // With no current set a last set of any day matches nothing.
+    m_Progress.completedSets = 10;
+    m_Progress.hasLastCompleted = true;
+    m_Progress.lastCompletedCreated = today - 4000;
+    m_Progress.hasCurrent = false;
+    EXPECT_EQ(0, popup->FilledCount(false));
+    m_Progress.hasCurrent = true;
     popup->SetTestDayOverride(true);
     popup->SetTestDayCount(3);
     EXPECT_EQ(3, popup->FilledCount(false));

@@ -21,6 +21,7 @@ namespace Game::Story
 void MapBattleDefinition::ctor()
 {
     opponents = ScriptRuntime::New<RecordList<MapOpponent>>();
+    candidates = ScriptRuntime::New<RecordList<MapOpponent>>();
 }
 
 void MapBattleOptions::ctor()
@@ -42,7 +43,10 @@ void MapCharacterState::ctor(ScriptRuntime::Ref<System::String> stateLabel)
 
 bool MapCharacterState::get_HasBattle() const
 {
-    return battle.Get() != nullptr && battle->opponents.Get() != nullptr && battle->opponents->Count() > 0;
+    if (battle.Get() == nullptr)
+        return false;
+    const auto listsAny = [](const ScriptRuntime::Ref<RecordList<MapOpponent>>& list) { return list.Get() != nullptr && list->Count() > 0; };
+    return listsAny(battle->opponents) || listsAny(battle->candidates);
 }
 
 void MapCharacter::ctor()
@@ -374,6 +378,10 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapBattleDefinition, ScriptRuntime::Object, "Gam
     c.Field("opponents", &MapBattleDefinition::opponents);
     c.Field("arena", &MapBattleDefinition::arena);
     c.Field("rounds", &MapBattleDefinition::rounds);
+    c.Field("candidates", &MapBattleDefinition::candidates);
+    c.Field("weightOfOne", &MapBattleDefinition::weightOfOne);
+    c.Field("weightOfTwo", &MapBattleDefinition::weightOfTwo);
+    c.Field("weightOfThree", &MapBattleDefinition::weightOfThree);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Story::MapBattleRequirement, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "MapBattleRequirement")

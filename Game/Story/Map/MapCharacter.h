@@ -34,6 +34,8 @@ public:
     int32_t level;
 };
 
+// A battle's opponents: the fixed list, or, when candidates are listed, a team drawn from
+// them with a size of 1, 2 or 3 picked by the three weights.
 class MapBattleDefinition : public ScriptRuntime::Object
 {
 public:
@@ -42,6 +44,10 @@ public:
     ScriptRuntime::Ref<RecordList<MapOpponent>> opponents;
     int32_t arena;
     int32_t rounds;
+    ScriptRuntime::Ref<RecordList<MapOpponent>> candidates;
+    int32_t weightOfOne;
+    int32_t weightOfTwo;
+    int32_t weightOfThree;
 };
 
 // What a battle option asks of the player's figures: type 0 a level of at least the value,
@@ -89,7 +95,7 @@ public:
     const ScriptRuntime::Ref<MapBattleDefinition>& get_Battle() const { return battle; }
     const ScriptRuntime::Ref<MapBattleOptions>& get_BattleOptions() const { return battleOptions; }
     const ScriptRuntime::Ref<MapCharacterVisibility>& get_Visibility() const { return visibility; }
-    // The battle has at least one opponent.
+    // The battle has at least one opponent or candidate.
     bool get_HasBattle() const;
 
     ScriptRuntime::Ref<System::String> modelPath;

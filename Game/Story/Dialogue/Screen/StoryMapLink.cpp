@@ -8,10 +8,13 @@
 // on the dialogue screen the map spawns: a conversation of the story, or a map
 // character's own options. Installed when the dialogue screen's library loads.
 
+#include <vector>
+
 #include "Game/Battle/BattleManager.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/SaveSystem.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/MissionServices.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
@@ -117,7 +120,8 @@ public:
         return nullptr;
     }
     // The battle of the character's state: its opponents at their levels against the
-    // player's team, in the map's arena, for the battle scene to take.
+    // player's team, in the map's arena, for the battle scene to take. A battle with
+    // candidates draws its opponents from them, in the order drawn.
     bool PrepareBattle(ScriptRuntime::Ref<NuvroEngine::Component> speaker, ScriptRuntime::Ref<ScriptRuntime::Object> speakerData, int32_t arenaId) override
     {
         ScriptRuntime::Ref<MapCharacterState> state = StateOf(speakerData);
@@ -131,10 +135,10 @@ public:
             setup->m_OpponentId = character->get_Definition()->id;
         }
         const Figures::PlayerDataSources& figures = Figures::PlayerDataSources::Current();
-        const ScriptRuntime::Ref<RecordList<MapOpponent>>& opponents = state->get_Battle()->opponents;
-        for (int32_t i = 0; i < opponents->Count(); ++i)
+        const std::vector<ScriptRuntime::Ref<MapOpponent>> opponents = OpponentsOf(*state->get_Battle());
+        for (int32_t i = 0; i < static_cast<int32_t>(opponents.size()); ++i)
         {
-            const ScriptRuntime::Ref<MapOpponent>& opponent = (*opponents)[i];
+            const ScriptRuntime::Ref<MapOpponent>& opponent = opponents[static_cast<size_t>(i)];
             if (opponent == nullptr)
                 continue;
             ScriptRuntime::Ref<Figures::FigureDefinition> definition = figures.GetFigure(opponent->figureId);
@@ -177,6 +181,27 @@ private:
     // A plain battle against the computer.
     static constexpr int32_t kMapBattleKind = 0;
 
+    // The fixed opponents, or a team drawn from the candidates.
+    static std::vector<ScriptRuntime::Ref<MapOpponent>> OpponentsOf(const MapBattleDefinition& battle)
+    {
+        std::vector<ScriptRuntime::Ref<MapOpponent>> opponents;
+        if (battle.candidates == nullptr || battle.candidates->Count() == 0)
+        {
+            for (int32_t i = 0; battle.opponents != nullptr && i < battle.opponents->Count(); ++i)
+                opponents.push_back((*battle.opponents)[i]);
+            return opponents;
+        }
+        using FigureList = Game::Map::GameContext::FigureList;
+        ScriptRuntime::Ref<FigureList> candidates = ScriptRuntime::New<FigureList>();
+        for (int32_t i = 0; i < battle.candidates->Count(); ++i)
+            candidates->Add((*battle.candidates)[i]);
+        ScriptRuntime::Ref<FigureList> team = ScriptRuntime::New<FigureList>();
+        const int32_t size = Game::Map::GameContext::DrawTeamSize(battle.weightOfOne, battle.weightOfTwo, battle.weightOfThree);
+        Game::Map::GameContext::FillOpponentTeam(candidates, size, team);
+        for (int32_t i = 0; i < team->Count(); ++i)
+            opponents.push_back(ScriptRuntime::Ref<MapOpponent>(static_cast<MapOpponent*>((*team)[i].Get())));
+        return opponents;
+    }
     static ScriptRuntime::Ref<DialogueManager> ScreenOn(const ScriptRuntime::Ref<NuvroEngine::GameObject>& dialogue)
     {
         if (!NuvroEngine::Object::op_Implicit(dialogue.Get()))

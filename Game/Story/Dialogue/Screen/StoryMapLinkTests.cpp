@@ -9,7 +9,10 @@
 
 #include "Game/Story/Dialogue/Screen/DialogueScreenTestSupport.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Figures/PlayerData.h"
@@ -18,6 +21,7 @@
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Map/StoryRequests.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace
 {
@@ -321,5 +325,59 @@ TEST_F(StoryMapLinkTest, ACharactersBattleIsSetUpWithItsOpponentsAtTheirLevelsIn
     EXPECT_EQ(4, (*setup->m_SecondTeam)[0]->ValueA());
     EXPECT_EQ(7, (*setup->m_SecondTeam)[1]->ValueA());
     Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+}
+TEST_F(StoryMapLinkTest, ABattleWithCandidatesDrawsItsTeamSizeAndDistinctOpponents)
+{
+    MapStoryLink* story = MapStoryLink::Installed();
+    ASSERT_NE(nullptr, story);
+    Ref<Game::Story::MapCharacter> character = Make("character", false)->AddComponent<Game::Story::MapCharacter>();
+    struct Case
+    {
+        int32_t one, two, three;
+        std::vector<int32_t> candidateLevels;
+        bool repeatFirst;
+        int32_t expectedSize;
+    };
+    const Case cases[] = {
+        {0, 0, 5, {2, 3, 4}, false, 3},
+        {2, 0, 0, {2, 3, 4}, false, 1},
+        {0, 0, 0, {2, 3, 4}, false, 3},
+        {0, 0, 5, {2, 3}, false, 2},
+        {0, 0, 5, {2, 3}, true, 2},
+    };
+    NuvroEngine::Random::InitState(17);
+    for (const Case& c : cases)
+    {
+        Ref<Game::Story::MapCharacterState> state = ScriptRuntime::New<Game::Story::MapCharacterState>();
+        state->battle = ScriptRuntime::New<Game::Story::MapBattleDefinition>();
+        state->battle->weightOfOne = c.one;
+        state->battle->weightOfTwo = c.two;
+        state->battle->weightOfThree = c.three;
+        Ref<Game::Story::MapOpponent> fixed = ScriptRuntime::New<Game::Story::MapOpponent>();
+        fixed->level = 50;
+        state->battle->opponents->Add(fixed);
+        for (int32_t level : c.candidateLevels)
+        {
+            Ref<Game::Story::MapOpponent> candidate = ScriptRuntime::New<Game::Story::MapOpponent>();
+            candidate->figureId = 3;
+            candidate->level = level;
+            state->battle->candidates->Add(candidate);
+        }
+        if (c.repeatFirst)
+            for (int32_t i = 0; i < 4; ++i)
+                state->battle->candidates->Add((*state->battle->candidates)[0]);
+        ASSERT_TRUE(story->PrepareBattle(character, state, 6));
+        Ref<Game::Battle::BattleSetup> setup = Game::Battle::BattleManager::CurrentSetup();
+        ASSERT_NE(nullptr, setup.Get());
+        ASSERT_EQ(c.expectedSize, setup->m_SecondTeam->Count()) << c.one << c.two << c.three << " of " << c.candidateLevels.size();
+        std::set<int32_t> levels;
+        for (int32_t i = 0; i < setup->m_SecondTeam->Count(); ++i)
+            levels.insert((*setup->m_SecondTeam)[i]->ValueA());
+        EXPECT_EQ(static_cast<size_t>(c.expectedSize), levels.size()) << "each candidate at most once";
+        EXPECT_EQ(0u, levels.count(50)) << "the fixed opponents give way to the draw";
+        for (int32_t level : levels)
+            EXPECT_NE(c.candidateLevels.end(), std::find(c.candidateLevels.begin(), c.candidateLevels.end(), level));
+        Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+    }
 }
 } // namespace

@@ -1,0 +1,91 @@
+// What the district map reads and writes of the player's progress, answered from the
+// player data: the map clock's day and time of day, the readiness to write them, the
+// saved profile, the progress entries and mission records, and the daily-mission sets the
+// reward calendar counts. Installed when the game's library loads.
+//
+// The player data keeps no third clock value, so the marker the hub saves beside the day
+// and the time of day stays the scene's own.
+
+#include <cstdint>
+
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
+#include "Game/Map/MapPlayerProgress.h"
+#include "Platform/ScriptRuntime/ScriptDateTime.h"
+
+namespace Game::Core
+{
+namespace
+{
+using Figures::PlayerData;
+using ScriptRuntime::Ref;
+
+// Seconds since the epoch of a moment in date-time ticks, rounded down.
+int64_t SecondsOfTicks(int64_t ticks)
+{
+    const int64_t sinceEpoch = ticks - System::DateTime::kUnixEpochTicks;
+    const int64_t perSecond = System::DateTime::kTicksPerSecond;
+    return sinceEpoch >= 0 ? sinceEpoch / perSecond : -((-sinceEpoch + perSecond - 1) / perSecond);
+}
+
+bool CreatedSeconds(const Ref<Missions::DailyMission>& daily, int64_t& seconds)
+{
+    if (daily.Get() == nullptr)
+        return false;
+    seconds = SecondsOfTicks(daily->StartTime);
+    return true;
+}
+
+class PlayerDataMapProgress final : public Map::MapPlayerProgress
+{
+public:
+    bool IsReady() override { return PlayerData::Instance()->get_SaveEnabled(); }
+    // The setters write memory only; the profile record saves them.
+    void SetCycleValues(int32_t savedCycleValue, int32_t cyclePosition, int32_t savedMarker) override
+    {
+        (void)savedMarker;
+        Ref<PlayerData> data = PlayerData::Instance();
+        data->set_DayIndex(savedCycleValue);
+        data->set_TimeOfDay(cyclePosition);
+    }
+    bool ReadCycleValues(Map::MapClockRecord& clock) override
+    {
+        Ref<PlayerData> data = PlayerData::Instance();
+        clock.day = data->get_DayIndex();
+        clock.timeOfDay = data->get_TimeOfDay();
+        return true;
+    }
+    // The saved record, stored; none while the player data may not save (it logs why).
+    Ref<ScriptRuntime::Object> BuildProfileRecord() override
+    {
+        Ref<PlayerData> data = PlayerData::Instance();
+        if (data->PresetLoaded || !data->get_SaveEnabled())
+        {
+            data->Save();
+            return nullptr;
+        }
+        Ref<Figures::PlayerSaveRecord> record = data->MakeSaveRecord();
+        Figures::SaveSystem::StorePlayerRecord(record.Get(), true);
+        return record;
+    }
+    void GetOrCreateEntry(int32_t id, int32_t value) override { PlayerData::Instance()->GetOrCreateEntry(id, value); }
+    int32_t CompletedDailySetCount() override
+    {
+        const Ref<Figures::PlayerTallies>& tallies = PlayerData::Instance()->get_Tallies();
+        return tallies.Get() != nullptr ? tallies->DailyMissionsDone : 0;
+    }
+    bool LastCompletedDailySetCreated(int64_t& seconds) override { return CreatedSeconds(PlayerData::Instance()->get_LastDailyMission(), seconds); }
+    bool CurrentDailySetCreated(int64_t& seconds) override { return CreatedSeconds(PlayerData::Instance()->get_CurrentDailyMission(), seconds); }
+    void AdvanceTimeOfDay(int32_t units) override { PlayerData::Instance()->AdvanceTimeOfDay(units); }
+    bool HasTaskRecord(int32_t taskId) override { return PlayerData::Instance()->HasRecord(taskId); }
+};
+
+PlayerDataMapProgress s_PlayerDataMapProgress;
+
+struct MapSourcesInstaller
+{
+    MapSourcesInstaller() { Map::MapPlayerProgress::Install(&s_PlayerDataMapProgress); }
+};
+const MapSourcesInstaller s_MapSourcesInstaller;
+} // namespace
+} // namespace Game::Core
