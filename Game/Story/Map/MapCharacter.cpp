@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Map/GameContext.h"
@@ -13,6 +14,7 @@
 #include "Game/Missions/MissionServices.h"
 #include "Game/Story/Map/StoryRequests.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 
@@ -163,6 +165,21 @@ void MapCharacter::SetModelAnimationShown(bool shown)
         second->set_enabled(shown);
     if (ScriptRuntime::Ref<NuvroEngine::Renderer> main = model->GetComponent<NuvroEngine::Renderer>())
         main->set_enabled(shown);
+}
+
+void MapCharacter::FaceTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target)
+{
+    if (fixedFacing || target == nullptr || model == nullptr)
+        return;
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> sprite = NuvroEngine::AsCast<Game::Core::SpriteAnimationPlayer>(model->SpriteAnimation.Get());
+    ScriptRuntime::Ref<NuvroEngine::Camera> camera = NuvroEngine::Camera::main();
+    if (sprite == nullptr || camera == nullptr)
+        return;
+    const float mine = camera->WorldToViewportPoint(transform()->position()).x;
+    const float theirs = camera->WorldToViewportPoint(target->position()).x;
+    const bool flipped = !(mine > theirs);
+    if (sprite->FlipX() != flipped)
+        sprite->set_FlipX(flipped);
 }
 
 void MapCharacter::OnEnable()
@@ -440,12 +457,14 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapCharacter, Game::Story::MapStoryObject, "Game
     c.Field("tapCollider", &MapCharacter::tapCollider);
     c.Field("model", &MapCharacter::model);
     c.Field("hidden", &MapCharacter::hidden);
+    c.Field("fixedFacing", &MapCharacter::fixedFacing);
     c.Method("Awake", &MapCharacter::Awake);
     c.Method("Start", &MapCharacter::Start);
     c.Method("OnEnable", &MapCharacter::OnEnable);
     c.Method("OnDisable", &MapCharacter::OnDisable);
     c.Method("OnDestroy", &MapCharacter::OnDestroy);
     c.Method("OnTap", &MapCharacter::OnTap);
+    c.Method("FaceTowards", &MapCharacter::FaceTowards);
     c.Method("ApplyState", &MapCharacter::ApplyState).Virtual();
     c.Method("ApplyNoState", &MapCharacter::ApplyNoState).Virtual();
     c.Method("SetHidden", &MapCharacter::SetHidden);

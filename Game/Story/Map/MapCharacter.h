@@ -137,6 +137,10 @@ public:
     void OnDisable();
     void OnDestroy();
     void OnTap();
+    // Turns the model's sprite to the target's side of the screen (flipped when the target
+    // stands level or to the right through the main camera), unless the character keeps
+    // its facing.
+    void FaceTowards(ScriptRuntime::Ref<NuvroEngine::Transform> target);
     void ApplyState(ScriptRuntime::Ref<MapStoryState> state) override;
     void ApplyNoState() override;
     void OnEntryCompleted(int32_t entryId) override;
@@ -177,6 +181,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::BoxCollider> tapCollider;
     ScriptRuntime::Ref<Game::Map::MapCharacterModel> model;
     bool hidden;
+    // The character never turns to the one it talks to.
+    bool fixedFacing;
     float savedLabelScale;
     ScriptRuntime::Ref<NuvroEngine::GameObject> highlight;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> countdown;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/SpriteAnimation/SpriteAnimationTestSupport.h"
 #include "Game/Map/MapFacing.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Map/GameEvents.h"
@@ -22,7 +23,11 @@
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Map/MapStoryTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "PlatformBindings/Core/MathBindings.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
+#include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 
 namespace MapCharacterTests
 {
@@ -377,5 +382,61 @@ TEST_F(MapCharacterTest, TheFacingIsTurnedToTheCameraRig)
     Ref<Game::Map::MapFacing> facing = m_Character->gameObject()->AddComponent<Game::Map::MapFacing>();
     Start();
     EXPECT_EQ(camera->transform().Get(), facing->get_Target().Get());
+}
+TEST_F(MapCharacterTest, TheCharacterTurnsItsSpriteToTheTargetsSideUnlessItKeepsItsFacing)
+{
+    RegisterQuaternionInternalCalls();
+    // The main camera maps a world point to the same viewport point.
+    Ref<NuvroEngine::Camera> mainCamera = NuvroEngine::NewFakeEngineObject<NuvroEngine::Camera>();
+    m_Fakes->Add<ScriptRuntime::Object*()>("NuvroEngine.Camera::get_main()", [&mainCamera]() -> ScriptRuntime::Object* { return mainCamera.Get(); });
+    m_Fakes->Add<void(ScriptRuntime::Object*, const Vector3f*, int32_t, Vector3f*)>(
+        "NuvroEngine.Camera::WorldToViewportPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)",
+        [](ScriptRuntime::Object*, const Vector3f* world, int32_t, Vector3f* viewport) { *viewport = *world; });
+    MakeCharacter();
+    m_Character->gameObject()->SetActive(true);
+    Ref<NuvroEngine::GameObject> target = Make("avatar");
+    // Without a model, and with a model without a sprite animation, nothing turns.
+    m_Character->FaceTowards(target->transform());
+
+    Ref<NuvroEngine::GameObject> modelObject = Make("model");
+    m_Character->model = modelObject->AddComponent<Game::Map::MapCharacterModel>();
+    m_Character->FaceTowards(target->transform());
+    modelObject->SetActive(false);
+    Ref<Game::Core::TestPartsAnimationState> state = modelObject->AddComponent<Game::Core::TestPartsAnimationState>();
+    Ref<Game::Core::SpriteAnimationPlayer> sprite = modelObject->AddComponent<Game::Core::SpriteAnimationPlayer>();
+    sprite->m_State = state;
+    modelObject->SetActive(true);
+    m_Character->model->SpriteAnimation = sprite;
+    m_Character->transform()->set_position(NuvroEngine::Vector3{2.0f, 0.0f, 0.0f});
+
+    struct Case
+    {
+        float targetX;
+        bool fixedFacing;
+        bool flippedBefore;
+        bool flippedAfter;
+    };
+    const Case cases[] = {
+        {5.0f, false, false, true},  // to the right
+        {2.0f, false, false, true},  // level
+        {-1.0f, false, true, false}, // to the left
+        {5.0f, true, false, false},  // keeps its facing
+        {-1.0f, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        sprite->set_FlipX(c.flippedBefore);
+        m_Character->fixedFacing = c.fixedFacing;
+        target->transform()->set_position(NuvroEngine::Vector3{c.targetX, 3.0f, 0.0f});
+        m_Character->FaceTowards(target->transform());
+        EXPECT_EQ(c.flippedAfter, sprite->FlipX()) << c.targetX << " " << c.fixedFacing;
+    }
+    m_Character->fixedFacing = false;
+    sprite->set_FlipX(false);
+    m_Character->FaceTowards(nullptr);
+    EXPECT_FALSE(sprite->FlipX()) << "no target";
+    mainCamera = nullptr;
+    m_Character->FaceTowards(target->transform());
+    EXPECT_FALSE(sprite->FlipX()) << "no main camera";
 }
 } // namespace

@@ -8,6 +8,7 @@
 // on the dialogue screen the map spawns: a conversation of the story, or a map
 // character's own options. Installed when the dialogue screen's library loads.
 
+#include <utility>
 #include <vector>
 
 #include "Game/Battle/BattleManager.h"
@@ -118,6 +119,11 @@ public:
                     return entry;
         }
         return nullptr;
+    }
+    void FaceCharacterTowards(ScriptRuntime::Ref<NuvroEngine::Component> character, ScriptRuntime::Ref<NuvroEngine::Transform> target) override
+    {
+        if (ScriptRuntime::Ref<MapCharacter> turned = CharacterOf(character); turned != nullptr)
+            turned->FaceTowards(std::move(target));
     }
     // The battle of the character's state: its opponents at their levels against the
     // player's team, in the map's arena, for the battle scene to take. A battle with
