@@ -430,6 +430,14 @@ public:
         return nullptr;
     }
 
+    ScriptRuntime::Ref<NuvroEngine::GameObject> SceneRootAt(const std::string& name) override
+    {
+        for (BundleContentScene& scene : m_Content.m_Scenes)
+            if (BundleResourceKey(scene.name) == BundleResourceKey(name))
+                return WrapperOf<NuvroEngine::GameObject>(scene.root);
+        return nullptr;
+    }
+
     bool HasAsset(const std::string& path) const override
     {
         const std::string key = BundleResourceKey(path);

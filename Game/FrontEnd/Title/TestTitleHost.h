@@ -63,6 +63,8 @@ public:
     float MenuOutroTime() const override { return menuOutroTime; }
     void HideMenuPart() override { Record("HideMenuPart"); }
     void SetHudVisible(bool visible) override { Record(visible ? "ShowHud" : "HideHud"); }
+    ScriptRuntime::Ref<NuvroEngine::GameObject> HudObject() const override { return hudObject; }
+    ScriptRuntime::Ref<NuvroEngine::Transform> HudAnchorRoot() const override { return hudAnchorRoot; }
     void SetMenuVisualsEnabled(bool enabled) override { Record(enabled ? "ShowMenuVisuals" : "HideMenuVisuals"); }
     void SetSceneCamerasEnabled(bool enabled) override { Record(enabled ? "EnableSceneCameras" : "DisableSceneCameras"); }
     void ShowSubtitles(int32_t video) override { Record("ShowSubtitles " + std::to_string(video)); }
@@ -89,6 +91,8 @@ public:
 
     bool hasMap = true;
     ScriptRuntime::Ref<NuvroEngine::Transform> cameraRig;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> hudObject;
+    ScriptRuntime::Ref<NuvroEngine::Transform> hudAnchorRoot;
     bool stillCamera = false;
     float keptCameraValue = 0.5f;
     float menuOutroTime = 0.0f;

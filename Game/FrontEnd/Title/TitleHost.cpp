@@ -13,6 +13,16 @@ ScriptRuntime::Ref<NuvroEngine::Transform> ITitleHost::CameraRig() const
     return nullptr;
 }
 
+ScriptRuntime::Ref<NuvroEngine::GameObject> ITitleHost::HudObject() const
+{
+    return nullptr;
+}
+
+ScriptRuntime::Ref<NuvroEngine::Transform> ITitleHost::HudAnchorRoot() const
+{
+    return nullptr;
+}
+
 ITitleHost& ITitleHost::Current()
 {
     return s_InstalledTitleHost != nullptr ? *s_InstalledTitleHost : s_NoTitleHost;

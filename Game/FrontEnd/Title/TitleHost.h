@@ -6,14 +6,15 @@
 // camera; the title menu's animators and parts; the head-up display; the player's data
 // (the opening-completed unlock, the reset, the busy flag of the persistent player and
 // the match session's online state), the opening sequence's request and the friends
-// chat; and the platform's sign-in. The map installs the answers when its scene wakes;
-// until it does there is no map, the opening counts as completed and requests do nothing.
+// chat; and the platform's sign-in. The application layer installs the answers; until it
+// does there is no map, the opening counts as completed and requests do nothing.
 
 #include <cstdint>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::FrontEnd
@@ -59,6 +60,10 @@ public:
     virtual void SetMenuVisualsEnabled(bool enabled) { (void)enabled; }
     // The head-up display's object and camera anchors, and the game-event hub's object.
     virtual void SetHudVisible(bool visible) { (void)visible; }
+    // The head-up display's main object and the root its camera anchors sit under (none
+    // without a display).
+    virtual ScriptRuntime::Ref<NuvroEngine::GameObject> HudObject() const;
+    virtual ScriptRuntime::Ref<NuvroEngine::Transform> HudAnchorRoot() const;
     // While the intro videos play: the game camera's camera, the head-up display's two
     // components and the map camera's camera are off.
     virtual void SetSceneCamerasEnabled(bool enabled) { (void)enabled; }

@@ -14,6 +14,7 @@
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Core/Ui/NoticePopup.h"
+#include "Game/FrontEnd/FrontEndContext.h"
 #include "Game/FrontEnd/Input/SwipeDetector.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -228,8 +229,10 @@ IEnumerator TitleTransitionManager::ResetProgressSequence()
     host.ResetSavedGame();
     ClearPause();
     s_ShowTitle = true;
-    host.SetReturnScene(kMapSceneName);
-    SceneLoader::LoadScene(kMapSceneName, true, std::string(), false, nullptr);
+    // The map scene is the front end's home scene, whatever the build names it.
+    const std::string mapScene = IFrontEndContext::Current().HomeSceneName();
+    host.SetReturnScene(mapScene);
+    SceneLoader::LoadScene(mapScene, true, std::string(), false, nullptr);
 }
 
 void TitleTransitionManager::SetGameUiVisible(bool visible)
@@ -240,5 +243,19 @@ void TitleTransitionManager::SetGameUiVisible(bool visible)
             if (each != nullptr)
                 each->SetActive(visible);
     NuvroEngine::Debug::Log(System::String::New(std::string(kGameUiLog) + (visible ? "true" : "false")));
+}
+
+void TitleTransitionManager::SetHudWidgetsVisible(bool visible)
+{
+    ITitleHost& host = ITitleHost::Current();
+    if (Ref<NuvroEngine::GameObject> hud = host.HudObject(); hud != nullptr)
+        hud->SetActive(visible);
+    Ref<NuvroEngine::Transform> root = host.HudAnchorRoot();
+    if (root == nullptr)
+        return;
+    const auto anchors = root->GetComponentsInChildren<Sprite2DToolkit::CameraAnchorComponent>(true);
+    for (const Ref<Sprite2DToolkit::CameraAnchorComponent>& anchor : *anchors)
+        if (anchor != nullptr && anchor->AnchorPoint() != Sprite2D::Anchor::kLowerCenter)
+            anchor->gameObject()->SetActive(visible);
 }
 } // namespace Game::FrontEnd

@@ -14,6 +14,7 @@
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Core/Ui/NoticePopupTestSupport.h"
 #include "Game/FrontEnd/Input/SwipeDetector.h"
+#include "Game/FrontEnd/TestFrontEndContext.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/FrontEnd/Title/TestTitleHost.h"
@@ -583,6 +584,9 @@ TEST_F(TitleResetTest, TheSavedGameIsResetOnlyAfterTwoYes)
         bool reset;
     };
     const Case cases[] = {{{false}, false}, {{true, false}, false}, {{true, true}, true}};
+    // The map reloaded is the front end's home scene.
+    Game::FrontEnd::TestFrontEndContext context;
+    context.homeSceneName = "District";
     Intro();
     for (const Case& c : cases)
     {
@@ -596,9 +600,9 @@ TEST_F(TitleResetTest, TheSavedGameIsResetOnlyAfterTwoYes)
         EXPECT_EQ(c.reset ? 1u : 0u, m_Loader->Count());
         if (c.reset)
         {
-            EXPECT_EQ(TitleTransitionManager::kMapSceneName, m_Loader->Last().sceneName);
+            EXPECT_EQ("District", m_Loader->Last().sceneName);
             EXPECT_FALSE(m_Loader->Last().skipRequiredCheck);
-            EXPECT_EQ(1u, m_Host->Count(std::string("SetReturnScene ") + TitleTransitionManager::kMapSceneName));
+            EXPECT_EQ(1u, m_Host->Count("SetReturnScene District"));
         }
         EXPECT_FALSE(m_Popup->gameObject()->activeSelf());
     }

@@ -376,6 +376,7 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("ResetProgress", &TitleTransitionManager::ResetProgress);
     c.Method("OnCameraSettled", &TitleTransitionManager::OnCameraSettled);
     c.Method("SetGameUiVisible", &TitleTransitionManager::SetGameUiVisible);
+    c.Method("SetHudWidgetsVisible", &TitleTransitionManager::SetHudWidgetsVisible);
     c.Method("IntroVideoSequence", &TitleTransitionManager::IntroVideoSequence);
     c.Method("PlayIntroVideos", &TitleTransitionManager::PlayIntroVideos);
     c.Method("OnVideoFinished", &TitleTransitionManager::OnVideoFinished);

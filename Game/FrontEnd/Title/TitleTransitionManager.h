@@ -51,7 +51,6 @@ public:
     static constexpr const char* kResetSecondWarningKey = "TITLE_RESET_WARNING_2";
     static constexpr const char* kResetPopupPath = "Popups/ConfirmPopup";
     static constexpr const char* kOpeningSceneName = "Opening";
-    static constexpr const char* kMapSceneName = "Map";
     static constexpr const char* kNicknamePreferenceKey = "Multiplayer.Nickname";
     static constexpr const char* kFirstRunLog = "Title: the opening is not completed yet";
     static constexpr const char* kGameUiLog = "Title: game interface shown: ";
@@ -132,6 +131,9 @@ public:
     void OnVideoFinished(ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer> player);
     // Shows or hides the game interface: the head-up display and the objects listed.
     void SetGameUiVisible(bool visible);
+    // Shows or hides the head-up display's main object and its camera anchors, all but
+    // those anchored at the lower centre.
+    static void SetHudWidgetsVisible(bool visible);
 
     // Chooses the next drift target just inside the current area's edge and starts the
     // drift; with setHeading the heading points straight at the target.

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Game/Core/Services/GameAction.h"
+#include "Game/FrontEnd/Title/TestTitleHost.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
 #include "Game/FrontEnd/Title/TitleTestSupport.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 
 namespace
 {
@@ -246,6 +248,49 @@ TEST_F(TitleTransitionManagerTest, TheWebPageOpensOnlineAndTheOfflinePanelShowsO
     EXPECT_FALSE(Shown(title.manager->optionsPanel));
     EXPECT_TRUE(BackShown(title));
     EXPECT_EQ("ShowOptions", title.manager->backButton->Item().clickMethod);
+}
+
+// The display's widgets shown and hidden with its object: every camera anchor under the
+// anchor root, inactive ones too, but the one at the lower centre, which keeps its state.
+TEST_F(TitleTransitionManagerTest, TheHudWidgetsFollowTheDisplayButTheLowerCentreAnchor)
+{
+    RegisterCoreBindingsInternalCalls();
+    Game::FrontEnd::TestTitleHost host;
+    using NuvroEngine::GameObject;
+    Ref<GameObject> hud = ScriptRuntime::New<GameObject>(System::String::New("hud"));
+    Ref<GameObject> root = ScriptRuntime::New<GameObject>(System::String::New("anchors"));
+    using Sprite2D::Anchor;
+    const struct
+    {
+        Anchor point;
+        bool active;
+        bool follows;
+    } anchors[] = {{Anchor::kLowerLeft, true, true}, {Anchor::kLowerCenter, true, false}, {Anchor::kUpperRight, false, true}, {Anchor::kMiddleCenter, true, true}};
+    std::vector<Ref<GameObject>> objects;
+    for (const auto& row : anchors)
+    {
+        Ref<GameObject> object = ScriptRuntime::New<GameObject>(System::String::New("anchor"));
+        object->transform()->SetParent(root->transform());
+        object->AddComponent<Sprite2DToolkit::CameraAnchorComponent>()->SetAnchorPoint(row.point);
+        object->SetActive(row.active);
+        objects.push_back(object);
+    }
+    host.hudObject = hud;
+    host.hudAnchorRoot = root->transform();
+    for (const bool visible : {false, true, false})
+    {
+        TitleTransitionManager::SetHudWidgetsVisible(visible);
+        EXPECT_EQ(visible, hud->activeSelf());
+        for (size_t i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(anchors[i].follows ? visible : anchors[i].active, objects[i]->activeSelf()) << i << " " << visible;
+    }
+    host.hudObject = nullptr;
+    host.hudAnchorRoot = nullptr;
+    for (const Ref<GameObject>& object : {hud, root})
+        NuvroEngine::Object::DestroyImmediate(object.Get());
+    objects.clear();
+    // Without a display nothing happens.
+    TitleTransitionManager::SetHudWidgetsVisible(true);
 }
 } // namespace
 

@@ -14,13 +14,20 @@
 // notice and the backdrop; its two windows (the invite window with the sender, message,
 // title, accept and decline; the confirmation with its message and OK, Yes and No), each
 // with its animator (opened on activation, its hide state firing the hide-finished text
-// at its end) and relay. The scenes: the small loading scene
+// at its end) and relay. The title, laid over the district map's scene (when the map area
+// wrote one): the manager on its own object with its five panels, each a panel object
+// whose one content object it shows and hides (the main panel's with the play, options
+// and reset buttons, the options' with the language and web page buttons), the language
+// label, the back button, the languages it offers, its music, sounds and voices as silent
+// clips, and the videos' backdrop. The scenes: the small loading scene
 // every load passes through, whose controller sweeps what the scene left leaves behind,
 // and the scenes the game loads behind it.
 //
 // Manifest lines: frontend.target-scene (scene names, one a line); frontend.cleanup
 // "<from scene> <to scene> <collection path>...", the loading scene's clean-up entries in
-// the order it tries them.
+// the order it tries them; frontend.title-languages (the language codes offered, in
+// cycling order); frontend.title-music, frontend.title-sound and frontend.title-play-sound
+// (clip paths); frontend.title-voice (clip paths, one a line).
 
 #include <string>
 #include <sstream>
@@ -32,6 +39,8 @@
 #include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
+#include "Game/FrontEnd/Title/TitleTransitionManager.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -233,6 +242,73 @@ void WriteInvitePopupPrefab(GameContentWriter& writer)
         writer.Fail("the prefab " + path + " lacks a part");
 }
 
+// A panel of the title: the panel object and the one content object it shows and hides.
+Ref<Game::FrontEnd::TitlePanel> AddTitlePanel(const Ref<GameObject>& title, const std::string& name, Ref<GameObject>& content)
+{
+    Ref<GameObject> holder = GameContentWriter::NewChild(title, name);
+    Ref<Game::FrontEnd::TitlePanel> panel = holder->AddComponent<Game::FrontEnd::TitlePanel>();
+    content = GameContentWriter::NewChild(holder, "Content");
+    if (panel == nullptr || content == nullptr)
+        return nullptr;
+    panel->objects = ScriptRuntime::NewArray<Ref<GameObject>>(1);
+    (*panel->objects)[0] = content;
+    return panel;
+}
+
+void WriteTitle(GameContentWriter& writer)
+{
+    using Game::FrontEnd::TitleTransitionManager;
+    ContentManifest& manifest = writer.Manifest();
+    // A bundle without the district map has no title.
+    Ref<GameObject> sceneRoot = writer.SceneRootAt(Game::Map::GameContext::kMapSceneName);
+    if (sceneRoot == nullptr)
+        return;
+    std::vector<int32_t> languages;
+    {
+        std::istringstream fields(manifest.Text("frontend.title-languages"));
+        for (int32_t code = 0; fields >> code;)
+            languages.push_back(code);
+        if (languages.empty() || !fields.eof())
+            return writer.Fail("the manifest's frontend.title-languages \"" + manifest.Text("frontend.title-languages") + "\" is not a list of language codes");
+    }
+    Ref<GameObject> title = GameContentWriter::NewChild(sceneRoot, "Title");
+    Ref<TitleTransitionManager> manager = title->AddComponent<TitleTransitionManager>();
+    if (manager == nullptr)
+        return writer.Fail("the title lacks its manager");
+    Ref<GameObject> mainContent, optionsContent, content;
+    manager->mainPanel = AddTitlePanel(title, "MainPanel", mainContent);
+    manager->optionsPanel = AddTitlePanel(title, "OptionsPanel", optionsContent);
+    manager->extraPanel = AddTitlePanel(title, "ExtraPanel", content);
+    manager->languagePanel = AddTitlePanel(title, "LanguagePanel", content);
+    Ref<GameObject> languageContent = content;
+    manager->offlinePanel = AddTitlePanel(title, "OfflinePanel", content);
+    if (manager->mainPanel == nullptr || manager->optionsPanel == nullptr || manager->extraPanel == nullptr || manager->languagePanel == nullptr ||
+        manager->offlinePanel == nullptr)
+        return writer.Fail("the title lacks a panel");
+    AddButton(mainContent, "Play", 0.0f);
+    AddButton(mainContent, "Options", 60.0f);
+    AddButton(optionsContent, "Language", 0.0f);
+    AddButton(optionsContent, "WebPage", 60.0f);
+    AddButton(optionsContent, "Reset", -60.0f);
+    AddButton(languageContent, "Previous", -60.0f);
+    AddButton(languageContent, "Next", 60.0f);
+    manager->languageLabel = AddText(languageContent, "LanguageLabel");
+    manager->backButton = AddButton(title, "Back", -120.0f);
+    for (int32_t code : languages)
+        manager->languages->Add(code);
+    manager->videoBackdrop = GameContentWriter::NewChild(title, "VideoBackdrop");
+    manager->titleMusic = writer.NewSilentAudioClip(manifest.Text("frontend.title-music"));
+    manager->titleSound = writer.NewSilentAudioClip(manifest.Text("frontend.title-sound"));
+    manager->playSound = writer.NewSilentAudioClip(manifest.Text("frontend.title-play-sound"));
+    const std::vector<std::string> voices = manifest.List("frontend.title-voice");
+    manager->titleVoices = ScriptRuntime::NewArray<Ref<NuvroEngine::AudioClip>>(static_cast<int32_t>(voices.size()));
+    for (size_t i = 0; i < voices.size(); ++i)
+        (*manager->titleVoices)[static_cast<int32_t>(i)] = writer.NewSilentAudioClip(voices[i]);
+    if (manager->languageLabel == nullptr || manager->backButton == nullptr || manager->titleMusic == nullptr || manager->titleSound == nullptr ||
+        manager->playSound == nullptr)
+        writer.Fail("the title lacks its label, back button, music or sounds");
+}
+
 // A scene of the name with its one root.
 void WriteScene(GameContentWriter& writer, const std::string& name)
 {
@@ -291,5 +367,6 @@ void WriteFrontEndContent(GameContentWriter& writer)
     WritePopupPrefabs(writer);
     WriteSettingsPanelPrefab(writer);
     WriteInvitePopupPrefab(writer);
+    WriteTitle(writer);
     WriteScenes(writer);
 }

@@ -255,6 +255,13 @@ public:
         (void)path;
         return nullptr;
     }
+    // The root game object of the scene of the name that an area before made, for a later
+    // area's part of that scene; null when no scene of the name was made.
+    virtual ScriptRuntime::Ref<NuvroEngine::GameObject> SceneRootAt(const std::string& name)
+    {
+        (void)name;
+        return nullptr;
+    }
     // Whether an asset stands at the path already (as the game writes it).
     virtual bool HasAsset(const std::string& path) const = 0;
 
