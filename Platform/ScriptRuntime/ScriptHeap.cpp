@@ -296,14 +296,21 @@ Object* AllocateObject(Class* klass)
     if (memory == nullptr)
         return nullptr;
     ConstructFunction construct = ConstructorOf(klass);
+    Object* object;
     if (construct == nullptr)
-        return new (memory) Object();
+        object = new (memory) Object();
 #ifndef NDEBUG
-    if (!klass->IsValueType() && !klass->referenceMembersChecked.load(std::memory_order_relaxed) &&
-        !klass->referenceMembersChecked.exchange(true, std::memory_order_relaxed))
-        return ConstructCheckingReferenceMembers(klass, memory, construct);
+    else if (!klass->IsValueType() && !klass->referenceMembersChecked.load(std::memory_order_relaxed) &&
+             !klass->referenceMembersChecked.exchange(true, std::memory_order_relaxed))
+        object = ConstructCheckingReferenceMembers(klass, memory, construct);
 #endif
-    return construct(memory);
+    else
+        object = construct(memory);
+    // After the construction, which starts the header word at zero; nothing else holds
+    // the object yet.
+    if ((klass->kind & kKindEngineObjectWrapper) != 0)
+        HeapAccess::Word(object).fetch_or(kObjectFlagEngineObjectWrapper, std::memory_order_relaxed);
+    return object;
 }
 
 ArrayObject* AllocateArray(Class* elementClass, int64_t length)
@@ -349,16 +356,6 @@ Object* AllocateString(int32_t length)
 Class* GetObjectClass(const Object* object)
 {
     return object != nullptr ? PrefixOf(object)->klass : nullptr;
-}
-
-bool IsNullOrDestroyed(const Object* object)
-{
-    if (object == nullptr)
-        return true;
-    const Class* klass = PrefixOf(object)->klass;
-    if ((klass->kind & kKindEngineObjectWrapper) == 0)
-        return false;
-    return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(object) + 16) == nullptr;
 }
 
 void ThrowNullReferenceException()

@@ -198,6 +198,37 @@ TEST_F(ScriptRuntimeTest, NullComparisonHonoursDestroyedEngineObjects)
     EXPECT_FALSE(plain == nullptr) << "only engine object wrappers read null through their first field";
 }
 
+TEST_F(ScriptRuntimeTest, EveryWayOfMakingAWrapperKeepsItsNullComparison)
+{
+    // The null test reads a mark made at allocation: every way an engine object's
+    // wrapper comes to be carries it, and counting and weak handles leave it alone.
+    int native = 0;
+    Ref<Light> bound = New<Light>();
+    bound->m_CachedPtr = &native;
+    const std::pair<const char*, Ref<Object>> wrappers[] = {
+        {"made by New", New<Light>()},
+        {"allocated by class", Ref<Object>(AllocateObject(ClassOf<EngineObject>()))},
+        {"copied member-wise", MemberwiseClone(static_cast<Object*>(bound.Get()))},
+        {"a wrapper's subclass allocated by class", Ref<Object>(AllocateObject(ClassOf<Light>()))},
+    };
+    for (const auto& [how, wrapper] : wrappers)
+    {
+        auto* engineObject = static_cast<EngineObject*>(wrapper.Get());
+        engineObject->m_CachedPtr = &native;
+        EXPECT_FALSE(wrapper == nullptr) << how;
+        uint32_t weak = NewWeakHandle(wrapper.Get());
+        Ref<Object> second = wrapper;
+        second = nullptr;
+        engineObject->m_CachedPtr = nullptr;
+        EXPECT_TRUE(wrapper == nullptr) << how;
+        EXPECT_FALSE(static_cast<bool>(wrapper)) << how;
+        EXPECT_TRUE(IsNullOrDestroyed(wrapper.Get())) << how;
+        FreeHandle(weak);
+    }
+    EXPECT_TRUE(IsNullOrDestroyed(nullptr));
+    EXPECT_FALSE(IsNullOrDestroyed(MakeNode(1).Get()));
+}
+
 TEST_F(ScriptRuntimeTest, WeakHandleReadsNullOnceTheLastReferenceGoes)
 {
     Ref<Node> node = MakeNode(5);

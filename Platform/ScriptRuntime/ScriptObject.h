@@ -24,6 +24,9 @@ inline constexpr uint64_t kObjectFlagDestroying = 1ull << 33;
 // Set by the release that drops the last reference, in the same atomic step: from
 // then on a weak handle can no longer hand the object out.
 inline constexpr uint64_t kObjectFlagReleased = 1ull << 34;
+// Set at allocation on instances of engine-object wrapper classes, so that a null test
+// reads the object's own header instead of its class.
+inline constexpr uint64_t kObjectFlagEngineObjectWrapper = 1ull << 35;
 
 // True from the runtime's start until its shut-down has freed every object. A reference
 // that outlives the runtime (a static, a member of an object destroyed after the stop)
@@ -41,6 +44,7 @@ public:
     uint32_t RefCount() const { return static_cast<uint32_t>(m_RefCountAndFlags.load(std::memory_order_relaxed) & kRefCountMask); }
 
 private:
+    friend bool IsNullOrDestroyed(const Object* object);
     friend void Retain(const Object* object);
     friend void Release(const Object* object);
     friend void ReleaseWithoutDestroy(const Object* object);
@@ -86,7 +90,14 @@ inline void ReleaseWithoutDestroy(const Object* object)
 // The class of any script object.
 Class* GetObjectClass(const Object* object);
 // Null, or an engine-object wrapper whose native pointer (first field) is null.
-bool IsNullOrDestroyed(const Object* object);
+inline bool IsNullOrDestroyed(const Object* object)
+{
+    if (object == nullptr)
+        return true;
+    if ((object->m_RefCountAndFlags.load(std::memory_order_relaxed) & kObjectFlagEngineObjectWrapper) == 0)
+        return false;
+    return *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(object) + 16) == nullptr;
+}
 [[noreturn]] void ThrowNullReferenceException();
 
 #ifndef NDEBUG
