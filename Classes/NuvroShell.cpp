@@ -23,6 +23,7 @@
 #include "Runtime/Concurrency/JobSystem.h"
 #include "Runtime/Concurrency/Thread.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -163,6 +164,11 @@ void NuvroLaunchNoGraphics(const char* bundlePath)
     const core::string dataPath = core::string(bundlePath) + "/Data";
     const core::string managedPath = dataPath + "/Managed";
     s_DataPath = dataPath;
+    // The application's contents are the bundle: the data and streaming assets paths the
+    // scripts read lead into it.
+    LocalFileSystemiPhone::PlatformFolders folders;
+    folders.bundlePath = bundlePath;
+    LocalFileSystemiPhone::SetPlatformFolders(folders);
     InstallPlayerPlatform();
     InitJobSystem();
     Scripting::InstallRuntimeHooks();
@@ -318,6 +324,7 @@ void NuvroShutdown()
     RemoveWWWConnection();
     if (s_RuntimeStarted)
         PlayerCleanupRuntime();
+    LocalFileSystemiPhone::ResetPlatformFolders();
 }
 
 bool NuvroIsShutDown()
