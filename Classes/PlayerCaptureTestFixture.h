@@ -112,9 +112,11 @@ protected:
         std::string output;
     };
     // Runs the player with a home of its own in the test folder; arguments are quoted.
-    Run RunPlayer(const std::vector<std::string>& arguments) const
+    // Without the fixed step the player paces its frames on the system clock, as the
+    // background work it waits for (a video's opening and decoding) runs.
+    Run RunPlayer(const std::vector<std::string>& arguments, bool fixedStep = true) const
     {
-        std::string command = std::string("'") + NUVRO_PLAYER_PROGRAM + "' --home '" + m_Folder + "/home' --fixed-step";
+        std::string command = std::string("'") + NUVRO_PLAYER_PROGRAM + "' --home '" + m_Folder + "/home'" + (fixedStep ? " --fixed-step" : "");
         for (const std::string& argument : arguments)
             command += " '" + argument + "'";
         const std::string log = m_Folder + "/player.log";

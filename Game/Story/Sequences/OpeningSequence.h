@@ -52,7 +52,8 @@ class OpeningSequence : public NuvroEngine::NovaBehaviour
 public:
     using AvatarMissionsList = System::Collections::Generic::List<ScriptRuntime::Ref<OpeningAvatarMissions>>;
 
-    static constexpr const char* kBattleScene = "OpeningBattle";
+    // The game's one battle scene, which the opening battle's set-up fills.
+    static constexpr const char* kBattleScene = "Battle";
     static constexpr const char* kBattleName = "Opening";
     static constexpr const char* kPreloadedResource = "Battle/OpeningBattleIntro";
     static constexpr const char* kVideoSeenKey = "OpeningVideoSeen";

@@ -83,8 +83,8 @@ TEST_F(StoryVideosBundleTest, EachIntroVideoLiesInTheStreamingAssetsAndPlaysToIt
         EXPECT_EQ(30u, playback->GetFrameCount());
         EXPECT_FLOAT_EQ(30.0f, playback->GetFrameRate());
         EXPECT_NEAR(1.0, playback->GetDuration(), 1e-6);
-        EXPECT_EQ(256u, playback->GetWidth());
-        EXPECT_EQ(144u, playback->GetHeight());
+        EXPECT_EQ(128u, playback->GetWidth());
+        EXPECT_EQ(72u, playback->GetHeight());
 
         playback->SetSkipOnDrop(false);
         playback->StartPlayback();
