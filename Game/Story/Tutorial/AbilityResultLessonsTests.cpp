@@ -5,7 +5,7 @@
 // active figure's). The pickup lesson: when it may start, its wait while the battle is
 // paused, the hand and pointer in front of the first pickup of the spawner's list, every
 // pickup tappable once they show but only the first ending the lesson; and what either
-// puts back when it is stopped.
+// puts back when it is stopped, the pickup lesson also through the tutorial manager.
 
 #include "Game/Story/Tutorial/AbilityResultLessons.h"
 
@@ -252,5 +252,38 @@ TEST_F(AbilityResultLessonTest, AStoppedPickupLessonGivesBackTimeTheAppAndThePic
     EXPECT_TRUE(AppActive());
     Frames(1);
     EXPECT_EQ(nullptr, Hint());
+}
+// The tutorial manager's stop, as a scene change makes it: while the lesson waits out the
+// pause and once the hand shows, the lesson gives back what it changed and its routine ends.
+TEST_F(AbilityResultLessonTest, APickupLessonTheManagerStopsGivesBackTimeTheAppAndTheTapsAndRunsNoMore)
+{
+    Ref<BattlePickup> first = AddPickup("first pickup", Vector3{30, 40, 5});
+    for (const bool paused : {true, false})
+    {
+        SCOPED_TRACE(paused ? "waiting out the pause" : "showing the hand");
+        m_Battle->m_IsPaused = paused;
+        Ref<PickupTapLesson> lesson = NuvroEngine::ScriptableObject::CreateInstance<PickupTapLesson>();
+        m_Steps.push_back(lesson);
+        StartThroughManager(lesson);
+        Frames(2);
+        ASSERT_EQ(!paused, Tappable(first)) << "taps come back with the hand";
+        ASSERT_EQ(paused ? 1.0f : 0.0f, TimeScale());
+        ASSERT_EQ(!paused, Hint() != nullptr);
+        StopThroughManager();
+        EXPECT_EQ(nullptr, m_TutorialManager->get_CurrentStep().Get());
+        EXPECT_EQ(1.0f, TimeScale());
+        EXPECT_TRUE(AppActive());
+        EXPECT_TRUE(Tappable(first));
+        Frames(2);
+        EXPECT_EQ(nullptr, Hint());
+        // A paused battle again: a routine still running would stop time and take the
+        // taps away once the pause ends.
+        m_Battle->m_IsPaused = false;
+        Frames(3);
+        EXPECT_EQ(1.0f, TimeScale());
+        EXPECT_TRUE(Tappable(first));
+        EXPECT_EQ(nullptr, Hint());
+        EXPECT_EQ(0, PartSaved(PickupTapLesson::kPartKey));
+    }
 }
 } // namespace

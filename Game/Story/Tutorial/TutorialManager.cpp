@@ -66,6 +66,7 @@ void TutorialManager::Awake()
     Steps = OrderSteps(NuvroEngine::Resources::LoadAll<TutorialStep>(System::String::New(kStepsFolder)));
     NuvroEngine::SceneManagement::SceneManager::add_activeSceneChanged(
         NuvroEngine::SceneManagement::SceneManager::ActiveSceneChangedHandler(this, &TutorialManager::OnActiveSceneChanged));
+    m_SceneSubscribed = true;
 }
 
 void TutorialManager::Start()
@@ -88,12 +89,12 @@ void TutorialManager::OnDestroy()
             player->remove_DataReset(Game::Figures::PlayerData::DataResetHandler(this, &TutorialManager::OnDataReset));
         }
     m_Subscribed = false;
-    if (s_TutorialManager == this)
-    {
+    if (m_SceneSubscribed)
         NuvroEngine::SceneManagement::SceneManager::remove_activeSceneChanged(
             NuvroEngine::SceneManagement::SceneManager::ActiveSceneChangedHandler(this, &TutorialManager::OnActiveSceneChanged));
+    m_SceneSubscribed = false;
+    if (s_TutorialManager == this)
         s_TutorialManager = nullptr;
-    }
 }
 
 bool TutorialManager::IsStepCompleted(const std::string& id)

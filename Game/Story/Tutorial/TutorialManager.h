@@ -76,5 +76,9 @@ public:
 
 private:
     bool m_Subscribed = false;
+    // Whether this manager put its handler on the scene manager's active-scene change: its
+    // destruction takes it off even once the instance record was reset, so the static
+    // event never keeps a destroyed manager (and its steps) or calls it.
+    bool m_SceneSubscribed = false;
 };
 } // namespace Game::Story

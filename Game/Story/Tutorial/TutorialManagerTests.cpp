@@ -2,7 +2,8 @@
 // loader, the scene, the unlocks with their negation marker, the step's own condition,
 // completion, one step at a time), a run part by part with the saved flags and the resume
 // at the first unfinished part, a step without parts, the step's own completion unlock,
-// a scene change that cancels, the order of replay steps and the completion of all.
+// a scene change that cancels, the order of replay steps and the completion of all, and a
+// manager destroyed after its instance record was reset, which hears no scene change.
 
 #include "Game/Story/Tutorial/TutorialManager.h"
 
@@ -282,5 +283,25 @@ TEST_F(TutorialManagerTest, ASecondManagerRemovesItself)
     m_Loop.Frame();
     EXPECT_FALSE(NuvroEngine::Object::op_Implicit(holder.Get()));
     EXPECT_EQ(m_Manager.Get(), TutorialManager::Instance().Get());
+}
+// The instance record reset (as a restart of the script runtime does) before the manager
+// goes: its destruction still takes its handler off the scene change, so a later change
+// neither reaches the destroyed manager nor cancels the step it ran.
+TEST_F(TutorialManagerTest, AManagerDestroyedAfterItsRecordWasResetHearsNoLaterSceneChange)
+{
+    Ref<TestTutorialStep> step = Step("Held", {"P1"});
+    Use({step});
+    m_Manager->TryStartStep();
+    ASSERT_EQ(step.Get(), m_Manager->get_CurrentStep().Get());
+    TutorialManager::ResetStatics();
+    NuvroEngine::Object::DestroyImmediate(m_Manager->gameObject().Get());
+
+    LogCapture log;
+    s_TutorialSceneNames[7] = "Shop";
+    NuvroEngine::SceneManagement::Scene next;
+    next.m_Handle = 7;
+    NuvroEngine::SceneManagement::SceneManager::Internal_ActiveSceneChanged(NuvroEngine::SceneManagement::Scene{}, next);
+    EXPECT_EQ(0, log.Count(TutorialManager::kCancelText)) << log.ConsoleText();
+    EXPECT_EQ(0, log.Count("does not run in scene")) << log.ConsoleText();
 }
 } // namespace
