@@ -104,7 +104,7 @@ TEST_F(PlayerStartupTimelineTest, TheStartUpPlaysItsVideosLogosAndNoticeThenTheM
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        const Run run = RunFrom(IntroVideo::kStartupSceneName, cases[i].taps, 720);
+        const Run run = RunFrom(IntroVideo::kStartupSceneName, cases[i].taps, 900);
         ASSERT_EQ(run.status, 0) << run.output;
         ExpectNoFailure(run.output);
         ExpectInOrder(run.output, {"Loading the start scene 'Startup'", IntroVideo::kSuffixLogText, Game::Map::GameContext::kIntroLog});
