@@ -5,7 +5,7 @@
 // active figure's). The pickup lesson: when it may start, its wait while the battle is
 // paused, the hand and pointer in front of the first pickup of the spawner's list, every
 // pickup tappable once they show but only the first ending the lesson; and what either
-// puts back when it is stopped, the pickup lesson also through the tutorial manager.
+// puts back when it is stopped, by its own cancel and through the tutorial manager.
 
 #include "Game/Story/Tutorial/AbilityResultLessons.h"
 
@@ -162,6 +162,43 @@ TEST_F(AbilityResultLessonTest, AStoppedResultLessonPutsBackTheAppTimeAndTheOppo
     Frames(5);
     EXPECT_TRUE(OpponentActs());
     EXPECT_FALSE(early->Performed);
+}
+
+// The tutorial manager's stop before the use and once time has stopped: the same as the
+// lesson's own cancel, and a later use reaches no stopped lesson.
+TEST_F(AbilityResultLessonTest, AResultLessonTheManagerStopsPutsBackTheAppTimeAndTheOpponent)
+{
+    for (const bool used : {false, true})
+    {
+        SCOPED_TRACE(used ? "after the use" : "before the use");
+        Ref<AbilityResultLesson> lesson = NuvroEngine::ScriptableObject::CreateInstance<AbilityResultLesson>();
+        m_Steps.push_back(lesson);
+        StartThroughManager(lesson);
+        Frames(1);
+        if (used)
+        {
+            m_Manager->SetMeterFraction(1.0f);
+            m_Manager->UseAbility(m_Marker);
+            Frames(60);
+            ASSERT_EQ(0.0f, TimeScale());
+            ASSERT_FALSE(OpponentActs());
+        }
+        ASSERT_FALSE(AppActive());
+        StopThroughManager();
+        EXPECT_EQ(1.0f, TimeScale());
+        EXPECT_TRUE(AppActive());
+        EXPECT_TRUE(OpponentActs());
+        EXPECT_EQ(used, Pointer() != nullptr && Pointer()->IsHiding);
+
+        const bool performed = lesson->Performed;
+        m_Manager->SetMeterFraction(1.0f);
+        m_Manager->UseAbility(m_Marker);
+        Frames(80);
+        EXPECT_EQ(performed, lesson->Performed) << "no longer hears of a use";
+        EXPECT_EQ(1.0f, TimeScale());
+        EXPECT_TRUE(OpponentActs());
+        EXPECT_EQ(0, PartSaved(AbilityResultLesson::kPartKey));
+    }
 }
 
 TEST_F(AbilityResultLessonTest, ThePickupLessonStartsOnlyWithAPickupListedInABattleUnderWay)
