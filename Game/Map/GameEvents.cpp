@@ -503,6 +503,12 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("TabA", &GameEvents::TabA);
     c.Field("TabB", &GameEvents::TabB);
     c.Field("PanelFlag", &GameEvents::PanelFlag);
+    c.Field("OpenButton", &GameEvents::OpenButton);
+    c.Field("MenuPanel", &GameEvents::MenuPanel);
+    c.Field("DetailPanel", &GameEvents::DetailPanel);
+    c.Field("EntryA", &GameEvents::EntryA);
+    c.Field("EntryB", &GameEvents::EntryB);
+    c.Field("EntryC", &GameEvents::EntryC);
     c.Field("SavedCycleValue", &GameEvents::SavedCycleValue);
     c.Field("CyclePosition", &GameEvents::CyclePosition);
     c.Field("SavedMarker", &GameEvents::SavedMarker);

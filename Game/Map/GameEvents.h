@@ -214,6 +214,14 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> TabA;
     ScriptRuntime::Ref<NuvroEngine::GameObject> TabB;
     bool PanelFlag;
+    // The hub's menu: the button that opens it, its panel, the detail panel an entry of the
+    // menu opens, and the hub's three entries beside it.
+    ScriptRuntime::Ref<NuvroEngine::Component> OpenButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MenuPanel;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> DetailPanel;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> EntryA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> EntryB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> EntryC;
     // The day counter.
     int32_t SavedCycleValue;
     int32_t CyclePosition;

@@ -35,21 +35,25 @@ ScriptRuntime::IEnumerator TutorialMapProcedures::WaitUntilReady(std::string ord
             co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
 }
 
-void TutorialMapProcedures::LockMap(Ref<Game::Map::GameContext> context)
+void TutorialMapProcedures::LockMapInput(const Ref<Game::Map::GameContext>& context)
 {
     Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
-    Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
     context->PathFinder->SetAcceptsInput(false);
     context->SetMapPaused(true);
-    events->set_Suspended(true);
+    Game::Map::GameEvents::Current()->set_Suspended(true);
     context->PathFinder->StopWalk(true, true);
     context->TouchCamera->set_PanEnabled(false);
     context->TouchCamera->set_PinchEnabled(false);
     hud->PrimaryButtonComponent->set_enabled(false);
     hud->MoveBarOut();
     hud->ShowOnlyWidget(nullptr);
-    events->gameObject()->SetActive(false);
-    hud->panelGroup->SetActive(false);
+}
+
+void TutorialMapProcedures::LockMap(Ref<Game::Map::GameContext> context)
+{
+    LockMapInput(context);
+    Game::Map::GameEvents::Current()->gameObject()->SetActive(false);
+    Game::Map::GameHud::Instance()->panelGroup->SetActive(false);
     Game::Core::PersistentAppManager::Instance()->SetActiveState(false);
 }
 
@@ -71,20 +75,24 @@ void TutorialMapProcedures::UnlockMapForHub(Ref<Game::Map::GameContext> context)
     UnlockAppState();
 }
 
-void TutorialMapProcedures::GiveMapBack(const Ref<Game::Map::GameContext>& context, bool zoomAndPrimaryButton)
+void TutorialMapProcedures::GiveMapInputBack(const Ref<Game::Map::GameContext>& context, bool zoomAndPrimaryButton)
 {
     Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
-    Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
     context->PathFinder->SetAcceptsInput(true);
     context->SetMapPaused(false);
-    events->set_Suspended(false);
+    Game::Map::GameEvents::Current()->set_Suspended(false);
     context->TouchCamera->set_PanEnabled(true);
     context->TouchCamera->set_PinchEnabled(zoomAndPrimaryButton);
     hud->PrimaryButtonComponent->set_enabled(zoomAndPrimaryButton);
     hud->MoveBarIn();
     hud->ShowAvailableWidgets();
-    events->gameObject()->SetActive(true);
-    hud->panelGroup->SetActive(true);
+}
+
+void TutorialMapProcedures::GiveMapBack(const Ref<Game::Map::GameContext>& context, bool zoomAndPrimaryButton)
+{
+    GiveMapInputBack(context, zoomAndPrimaryButton);
+    Game::Map::GameEvents::Current()->gameObject()->SetActive(true);
+    Game::Map::GameHud::Instance()->panelGroup->SetActive(true);
 }
 
 bool TutorialMapProcedures::IsMapReady()

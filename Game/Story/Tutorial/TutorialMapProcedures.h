@@ -35,6 +35,11 @@ public:
     SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator WaitUntilReady(std::string order);
 
     static void LockMap(ScriptRuntime::Ref<Game::Map::GameContext> context);
+    // The lock's steps that freeze the map's input, the walk, the hub's events, the
+    // camera, the primary button, the bar and the widgets, and their mirror: the map lock
+    // without its hiding of the hub and the panel group, and without the app's state.
+    static void LockMapInput(const ScriptRuntime::Ref<Game::Map::GameContext>& context);
+    static void GiveMapInputBack(const ScriptRuntime::Ref<Game::Map::GameContext>& context, bool zoomAndPrimaryButton);
     static void UnlockAppState();
     // The unlock after its first step.
     static void UnlockMapRest(ScriptRuntime::Ref<Game::Map::GameContext> context);
