@@ -1,8 +1,8 @@
 // The default bundle's start-up and opening as the player runs them, driven by an input
 // timeline on the player's clock. The start-up scene plays its two intro videos
 // from the streaming assets to their ends, holds each logo and the notice, and loads the
-// first scene, the district map, which plays its introduction; taps skip the first video
-// and cut the first logo's hold short, so the map comes sooner. The opening plays its first
+// first scene, the district map, which plays its introduction; taps skip the videos and
+// cut the logos' holds short, so the map comes sooner. The opening plays its first
 // video while the battle scene loads behind it held back, a tap shows the skip prompt
 // (whose graphic fades), and once the video has ended the battle scene wakes with the
 // opening's set-up (whose teams the content leaves empty).
@@ -91,14 +91,18 @@ void ExpectNoFailure(const std::string& output)
 
 TEST_F(PlayerStartupTimelineTest, TheStartUpPlaysItsVideosLogosAndNoticeThenTheMapAndTapsBringTheMapSooner)
 {
+    // A tap every quarter second skips each video once it plays and cuts each logo's hold
+    // short, however long the videos take to open; the notice's 2 s stay.
+    std::vector<double> everyQuarter;
+    for (double at = 0.5; at < 9.0; at += 0.25)
+        everyQuarter.push_back(at);
     const struct
     {
         const char* name;
         std::vector<double> taps;
     } cases[] = {
         {"untouched", {}},
-        // In the first video, then in the first logo's hold.
-        {"tapped", {0.5, 2.0}},
+        {"tapped every quarter second", everyQuarter},
     };
     double mapTimes[2] = {};
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -114,8 +118,8 @@ TEST_F(PlayerStartupTimelineTest, TheStartUpPlaysItsVideosLogosAndNoticeThenTheM
     // Untouched: a second of each video, 0.3 s after the first, two logos of 0.3 + 2.0 +
     // 0.5 + 0.3 s and the notice's 2 s come before the map's load.
     EXPECT_GE(mapTimes[0], 9.9);
-    // The taps save the first video's last half second and most of the first logo's hold.
-    EXPECT_LE(mapTimes[1], mapTimes[0] - 1.2) << mapTimes[1] << " " << mapTimes[0];
+    // The taps save most of both videos and of the two logos' holds.
+    EXPECT_LE(mapTimes[1], mapTimes[0] - 3.0) << mapTimes[1] << " " << mapTimes[0];
 }
 
 TEST_F(PlayerStartupTimelineTest, TheOpeningPlaysItsFirstVideoWithTheSkipPromptThenWakesTheBattleSceneWithItsSetUp)
