@@ -12,10 +12,12 @@
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 
 namespace
 {
@@ -142,5 +144,29 @@ TEST_F(MapSourcesTest, EntriesTaskRecordsAndTheTimeAdvanceReachThePlayerData)
     m_Data->set_TimeOfDay(5);
     m_Progress->AdvanceTimeOfDay(3);
     EXPECT_EQ(8, m_Data->get_TimeOfDay());
+}
+TEST_F(MapSourcesTest, TheMapHubStartsOnThePlayersClockAndSavesItBack)
+{
+    m_Data->set_DayIndex(3);
+    m_Data->set_TimeOfDay(70);
+    Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("hub"));
+    host->SetActive(false);
+    Ref<Game::Map::GameEvents> hub = host->AddComponent<Game::Map::GameEvents>();
+    hub->CycleLength = 100.0f;
+    hub->SavedCycleValue = 9;
+    hub->CyclePosition = 10;
+    hub->Start();
+    EXPECT_EQ(3, hub->SavedCycleValue);
+    EXPECT_EQ(70, hub->CyclePosition);
+    EXPECT_FALSE(hub->IsFirstHalf) << "70 of 100 is the second half";
+
+    hub->SavedCycleValue = 4;
+    hub->CyclePosition = 5;
+    const int saves = m_Saves.saveCount;
+    hub->SaveCycle(true);
+    EXPECT_EQ(4, m_Data->get_DayIndex());
+    EXPECT_EQ(5, m_Data->get_TimeOfDay());
+    EXPECT_EQ(saves + 1, m_Saves.saveCount);
+    NuvroEngine::Object::DestroyImmediate(host.Get());
 }
 } // namespace

@@ -328,6 +328,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("CrossfadeMusicRoutine", &GameContext::CrossfadeMusicRoutine);
     c.Method("EndEncounterMusic", &GameContext::EndEncounterMusic);
     c.Method("ReleaseEncounterMusicRoutine", &GameContext::ReleaseEncounterMusicRoutine);
+    c.Method("UnloadSpriteCollection", &GameContext::UnloadSpriteCollection);
+    c.Method("UnloadSpriteCollectionRoutine", &GameContext::UnloadSpriteCollectionRoutine);
     c.Field("ArenaId", &GameContext::ArenaId);
     c.Field("KeepCameraInput", &GameContext::KeepCameraInput);
     c.Field("StartNode", &GameContext::StartNode);

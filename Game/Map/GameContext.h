@@ -80,6 +80,7 @@ public:
     // Music.
     static constexpr const char* kCrossfadeRoutine = "CrossfadeMusicRoutine";
     static constexpr const char* kReleaseEncounterMusicRoutine = "ReleaseEncounterMusicRoutine";
+    static constexpr const char* kUnloadSpriteCollectionRoutine = "UnloadSpriteCollectionRoutine";
     static constexpr float kCrossfadeSeconds = 1.5f;
     static constexpr float kPausedVolume = 0.25f;
     static constexpr float kEncounterMusicReleaseSeconds = 2.0f;
@@ -353,6 +354,10 @@ public:
     ScriptRuntime::IEnumerator CrossfadeMusicRoutine(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip);
     void EndEncounterMusic();
     ScriptRuntime::IEnumerator ReleaseEncounterMusicRoutine();
+    // Releases the sprite collection at the resource path (its textures, then its loaded
+    // data) at once and sweeps the unused assets after the end of the frame.
+    void UnloadSpriteCollection(ScriptRuntime::Ref<System::String> collectionPath);
+    ScriptRuntime::IEnumerator UnloadSpriteCollectionRoutine(ScriptRuntime::Ref<System::String> collectionPath);
 
     // Set once the map starts leaving for another scene; blocks further exits.
     bool IsLeaving() const { return Leaving; }

@@ -364,8 +364,11 @@ TEST_F(StoryMapLinkTest, ABattleWithCandidatesDrawsItsTeamSizeAndDistinctOpponen
             state->battle->candidates->Add(candidate);
         }
         if (c.repeatFirst)
+        {
+            const Ref<Game::Story::MapOpponent> first = (*state->battle->candidates)[0];
             for (int32_t i = 0; i < 4; ++i)
-                state->battle->candidates->Add((*state->battle->candidates)[0]);
+                state->battle->candidates->Add(first);
+        }
         ASSERT_TRUE(story->PrepareBattle(character, state, 6));
         Ref<Game::Battle::BattleSetup> setup = Game::Battle::BattleManager::CurrentSetup();
         ASSERT_NE(nullptr, setup.Get());
