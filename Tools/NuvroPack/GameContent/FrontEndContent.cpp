@@ -16,10 +16,11 @@
 // with its animator (opened on activation, its hide state firing the hide-finished text
 // at its end) and relay. The title, laid over the district map's scene (when the map area
 // wrote one): the manager on its own object with its five panels, each a panel object
-// whose one content object it shows and hides (the main panel's with the play, options
-// and reset buttons, the options' with the language and web page buttons), the language
-// label, the back button, the languages it offers, its music, sounds and voices as silent
-// clips, and the videos' backdrop. The scenes: the small loading scene
+// whose one content object it shows and hides (the main panel's with the play and
+// options buttons, the options' with the language, web page and reset buttons, the
+// language panel's with its two steps and the language label), the back button, the
+// languages it offers, its music, sounds and voices as silent clips, and the videos'
+// backdrop. The scenes: the small loading scene
 // every load passes through, whose controller sweeps what the scene left leaves behind,
 // and the scenes the game loads behind it.
 //
