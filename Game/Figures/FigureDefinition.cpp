@@ -227,6 +227,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Field("BattleData", &FigureDefinition::BattleData);
     c.Field("Skins", &FigureDefinition::Skins);
     c.Field("Unlockables", &FigureDefinition::Unlockables);
+    c.Field("InnerShape", &FigureDefinition::InnerShape);
+    c.Field("OuterShape", &FigureDefinition::OuterShape);
     c.Method("get_CountsForCollection", &FigureDefinition::get_CountsForCollection);
     c.Method("get_Excluded", &FigureDefinition::get_Excluded);
     c.Method("get_Unlockables", &FigureDefinition::get_Unlockables);

@@ -144,6 +144,9 @@ public:
     // The items the figure unlocks, and its tags (a set's marker among them).
     ScriptRuntime::Ref<UnlockableList> Unlockables;
     ScriptRuntime::Ref<TagList> Tags;
+    // The shapes of the figure's box: its inner insert and its outer side and shell.
+    int32_t InnerShape;
+    int32_t OuterShape;
 
     bool get_CountsForCollection() const { return IsEnabled; }
     bool get_Excluded() const { return IsExclusive; }

@@ -89,9 +89,13 @@ void BoxTintCache::TintText(const Ref<RichText::RichTextBase>& label, NuvroEngin
     }
     label->set_faceColor(face);
     label->set_outlineColor(outline);
-    Ref<NuvroEngine::Material> own = label->fontMaterial();
-    DropInstanceSuffix(own);
-    label->set_fontSharedMaterial(own);
+    // A label that draws nothing yet has no material of its own; it is cached all the same
+    // so that labels of its colours find it.
+    if (Ref<NuvroEngine::Material> own = label->fontMaterial(); own.Get() != nullptr)
+    {
+        DropInstanceSuffix(own);
+        label->set_fontSharedMaterial(own);
+    }
     tintedTexts->Add(label);
 }
 } // namespace Game::Figures::Shop

@@ -5,8 +5,12 @@
 
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/Shop/BlindBoxShelves.h"
+#include "Game/Figures/FigureInstance.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Renderer.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Figures::Shop
 {
@@ -34,6 +38,12 @@ void FigureBox::ctor()
 {
     hangsOnHook = true;
     specialPrice = 100;
+    modelRenderers = ScriptRuntime::New<RendererList>();
+    abilityCategorySprites = ScriptRuntime::NewArray<Ref<Sprite2DToolkit::SpriteComponent>>(kAbilityRows);
+    abilitySprites = ScriptRuntime::NewArray<Ref<Sprite2DToolkit::SpriteComponent>>(kAbilityRows);
+    standardObjects = ScriptRuntime::New<ObjectList>();
+    blindBoxObjects = ScriptRuntime::New<ObjectList>();
+    artRenderers = ScriptRuntime::NewArray<Ref<NuvroEngine::Renderer>>(0);
 }
 
 void FigureBox::FillPrices(BoxEntry& entry, const FigureDefinition& definition)
@@ -85,21 +95,58 @@ bool FigureBox::CanBePicked() const
 }
 } // namespace Game::Figures::Shop
 
+NUVRO_SCRIPT_CLASS(Game::Figures::Shop::FigureModelExtra, NuvroEngine::NovaBehaviour, "Game.Shop.dll", "Game.Figures.Shop", "FigureModelExtra") {}
+
 NUVRO_SCRIPT_CLASS(Game::Figures::Shop::FigureBox, NuvroEngine::NovaBehaviour, "Game.Shop.dll", "Game.Figures.Shop", "FigureBox")
 {
     using Game::Figures::Shop::FigureBox;
+    c.Field("hookPosition", &FigureBox::hookPosition);
     c.Field("entry", &FigureBox::entry);
     c.Field("inBasket", &FigureBox::inBasket);
+    c.Field("inTransit", &FigureBox::inTransit);
+    c.Field("turnable", &FigureBox::turnable);
     c.Field("displayOnly", &FigureBox::displayOnly);
+    c.Field("columnId", &FigureBox::columnId);
+    c.Field("slotIndex", &FigureBox::slotIndex);
+    c.Field("stackPosition", &FigureBox::stackPosition);
+    c.Field("inUnitSlot", &FigureBox::inUnitSlot);
     c.Field("hangsOnHook", &FigureBox::hangsOnHook);
+    c.Field("animatedPart", &FigureBox::animatedPart);
+    c.Field("lid", &FigureBox::lid);
+    c.Field("modelRenderers", &FigureBox::modelRenderers, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("basketSlot", &FigureBox::basketSlot);
+    c.Field("modelMount", &FigureBox::modelMount);
+    c.Field("model", &FigureBox::model, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("dragged", &FigureBox::dragged);
+    c.Field("restingOnSurface", &FigureBox::restingOnSurface);
     c.Field("definition", &FigureBox::definition);
     c.Field("alternativeApplied", &FigureBox::alternativeApplied);
+    c.Field("priceTag", &FigureBox::priceTag);
+    c.Field("figureSprite", &FigureBox::figureSprite);
+    c.Field("backNameText", &FigureBox::backNameText);
+    c.Field("backLevelText", &FigureBox::backLevelText);
+    c.Field("abilityCategorySprites", &FigureBox::abilityCategorySprites);
+    c.Field("abilitySprites", &FigureBox::abilitySprites);
     c.Field("infoTag", &FigureBox::infoTag);
+    c.Field("frontNameText", &FigureBox::frontNameText);
+    c.Field("frontLevelText", &FigureBox::frontLevelText);
+    c.Field("backCaptionText", &FigureBox::backCaptionText);
+    c.Field("shellPart", &FigureBox::shellPart);
+    c.Field("sidePart", &FigureBox::sidePart);
+    c.Field("innerPart", &FigureBox::innerPart);
+    c.Field("colourPartA", &FigureBox::colourPartA);
+    c.Field("colourPartB", &FigureBox::colourPartB);
+    c.Field("modelExtra", &FigureBox::modelExtra);
     c.Field("displayedItem", &FigureBox::displayedItem);
     c.Field("accessoryItem", &FigureBox::accessoryItem);
+    c.Field("standardObjects", &FigureBox::standardObjects);
+    c.Field("blindBoxObjects", &FigureBox::blindBoxObjects);
     c.Field("isBlindBox", &FigureBox::isBlindBox);
     c.Field("fixedPrice", &FigureBox::fixedPrice);
     c.Field("judgeItemsAsFigures", &FigureBox::judgeItemsAsFigures);
+    c.Field("displayFigure", &FigureBox::displayFigure, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("artRenderers", &FigureBox::artRenderers);
+    c.Field("artFlag", &FigureBox::artFlag);
     c.Field("specialPrice", &FigureBox::specialPrice);
     c.Field("forceNew", &FigureBox::forceNew);
     c.Method("ctor", &FigureBox::ctor);
@@ -107,4 +154,11 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::FigureBox, NuvroEngine::NovaBehaviour, "
     c.Method("IsNew", &FigureBox::IsNew);
     c.Method("IsItem", &FigureBox::IsItem);
     c.Method("CanBePicked", &FigureBox::CanBePicked);
+    c.Method("Start", &FigureBox::Start);
+    c.Method("ShowFigure", &FigureBox::ShowFigure);
+    c.Method("ShowItemModel", &FigureBox::ShowItemModel);
+    c.Method("SetAbilityIcon", &FigureBox::SetAbilityIcon);
+    c.Method("ApplyArtVariant", &FigureBox::ApplyArtVariant);
+    c.Method("ApplyStandardArt", &FigureBox::ApplyStandardArt);
+    c.Method("DisplayFigure", &FigureBox::DisplayFigure);
 }

@@ -1,6 +1,10 @@
 #include "Game/Figures/Shop/ShopStock.h"
 
+#include <cctype>
+#include <string>
+
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/PlayerDataSources.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Figures::Shop
@@ -23,6 +27,47 @@ void BoxEntry::ctor()
     alternativePrice = 300;
     alternativeLevel = 1;
     candidates = NewShopList<Ref<BoxCandidate>>();
+}
+
+namespace
+{
+// Characters the box object's label leaves out of a plain name.
+constexpr const char* kLabelDroppedFragments[] = {" ", "'"};
+
+std::string UpperCase(std::string text)
+{
+    for (char& letter : text)
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    return text;
+}
+} // namespace
+
+Ref<System::String> BoxEntry::FigureName() const
+{
+    return PlayerDataSources::Current().GetFigure(figureId)->Name;
+}
+
+Ref<System::String> BoxEntry::ItemName() const
+{
+    return PlayerDataSources::Current().GetItem(itemId)->Name;
+}
+
+Ref<System::String> BoxEntry::NameKey() const
+{
+    return PlayerDataSources::Current().GetFigure(figureId)->DisplayNameKey;
+}
+
+Ref<System::String> BoxEntry::LabelName() const
+{
+    Ref<FigureDefinition> figure = PlayerDataSources::Current().GetFigure(figureId);
+    const std::string key = System::String::Utf8Of(figure->DisplayNameKey);
+    if (!key.empty())
+        return System::String::New(UpperCase(key));
+    std::string name = UpperCase(System::String::Utf8Of(figure->Name));
+    for (const char* fragment : kLabelDroppedFragments)
+        for (size_t at = name.find(fragment); at != std::string::npos; at = name.find(fragment))
+            name.erase(at, std::char_traits<char>::length(fragment));
+    return System::String::New(name);
 }
 
 void BoxEntry::Clone(const Ref<BoxEntry>& target) const

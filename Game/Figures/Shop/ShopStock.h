@@ -46,6 +46,14 @@ public:
     // Copies every field into the target; the target gets a new candidates list of new
     // candidates, so the source stays as it was.
     void Clone(const ScriptRuntime::Ref<BoxEntry>& target) const;
+    // The names of the entry's figure (or item) in the figure catalogue (or the item
+    // catalogue), looked up on every call.
+    ScriptRuntime::Ref<System::String> FigureName() const;
+    ScriptRuntime::Ref<System::String> ItemName() const;
+    ScriptRuntime::Ref<System::String> NameKey() const;
+    // The figure's name as the box object's name carries it: the name key in upper case,
+    // or without one the plain name in upper case without spaces and apostrophes.
+    ScriptRuntime::Ref<System::String> LabelName() const;
 
     int32_t figureId;
     int32_t level;
