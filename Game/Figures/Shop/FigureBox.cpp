@@ -116,6 +116,10 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::FigureBox, NuvroEngine::NovaBehaviour, "
     c.Field("modelRenderers", &FigureBox::modelRenderers, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("basketSlot", &FigureBox::basketSlot);
     c.Field("modelMount", &FigureBox::modelMount);
+    c.Field("body", &FigureBox::body);
+    c.Field("hookJoint", &FigureBox::hookJoint);
+    c.Field("dragJoint", &FigureBox::dragJoint, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("boxCollider", &FigureBox::boxCollider);
     c.Field("model", &FigureBox::model, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("dragged", &FigureBox::dragged);
     c.Field("restingOnSurface", &FigureBox::restingOnSurface);
@@ -137,6 +141,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::FigureBox, NuvroEngine::NovaBehaviour, "
     c.Field("colourPartA", &FigureBox::colourPartA);
     c.Field("colourPartB", &FigureBox::colourPartB);
     c.Field("modelExtra", &FigureBox::modelExtra);
+    c.Field("itemDisplay", &FigureBox::itemDisplay);
     c.Field("displayedItem", &FigureBox::displayedItem);
     c.Field("accessoryItem", &FigureBox::accessoryItem);
     c.Field("standardObjects", &FigureBox::standardObjects);
@@ -155,6 +160,16 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::FigureBox, NuvroEngine::NovaBehaviour, "
     c.Method("IsItem", &FigureBox::IsItem);
     c.Method("CanBePicked", &FigureBox::CanBePicked);
     c.Method("Start", &FigureBox::Start);
+    c.Method("Awake", &FigureBox::Awake);
+    c.Method("Update", &FigureBox::Update);
+    c.Method("SetUpHook", &FigureBox::SetUpHook);
+    c.Method("AttachDragJoint", &FigureBox::AttachDragJoint);
+    c.Method("BeginDrag", &FigureBox::BeginDrag);
+    c.Method("FixedUpdate", &FigureBox::FixedUpdate);
+    c.Method("EndDrag", &FigureBox::EndDrag);
+    c.Method("Detach", &FigureBox::Detach);
+    c.Method("HideModel", &FigureBox::HideModel);
+    c.Method("ShowModel", &FigureBox::ShowModel);
     c.Method("ShowFigure", &FigureBox::ShowFigure);
     c.Method("ShowItemModel", &FigureBox::ShowItemModel);
     c.Method("SetAbilityIcon", &FigureBox::SetAbilityIcon);

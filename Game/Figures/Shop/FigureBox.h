@@ -20,7 +20,10 @@
 
 namespace NuvroEngine
 {
+class Collider;
+class HingeJoint;
 class Renderer;
+class Rigidbody;
 } // namespace NuvroEngine
 
 namespace RichText
@@ -125,6 +128,38 @@ public:
     static void SwapArtTextures(const ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Renderer>>>& renderers, bool blindBoxArt);
     static void ShowObjects(const ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>>& objects, bool shown);
 
+    // Handling: the hook hinge the box hangs from, the drag hinge that follows a finger,
+    // taking the box off its hook, and the fall out of the shop.
+    static constexpr float kHookLimitMax = 180.0f;
+    static constexpr float kHookBounceMinVelocity = 10000.0f;
+    static constexpr float kHookContactDistance = 0.0001f;
+    static constexpr float kDragString = 1.4f;
+    static constexpr float kFreeBreakForce = 6000.0f;
+    static constexpr float kFallHeight = -20.0f;
+    static constexpr float kBackTolerance = 5.0f;
+    // The shop whose boxes stay where they hang.
+    static constexpr int32_t kFixedBoxShopCode = 12;
+    void Awake();
+    void Update();
+    void SetUpHook();
+    // A finger takes the box at its point on the screen.
+    void BeginDrag();
+    void FixedUpdate();
+    void AttachDragJoint(float x, float y);
+    void EndDrag();
+    void Detach(bool kinematic, bool removeHook);
+    // The drag hinge's anchor for a finger at the world point (at the box's depth): on a
+    // string from the hook towards the finger for a hanging box, under the finger for a free
+    // one.
+    void FollowFinger(NuvroEngine::Vector3 finger);
+    // Whether the box follows a finger now: dragged, not in a unit slot, not in the shop
+    // whose boxes stay put.
+    bool FollowsFinger() const;
+    // Taps on the back count while the box shows it, turned 180 degrees give or take five.
+    bool ShowsBack();
+    void HideModel();
+    void ShowModel();
+
     using ObjectList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>;
     using RendererList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Renderer>>;
     using RendererArray = ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Renderer>>;
@@ -147,6 +182,10 @@ public:
     ScriptRuntime::Ref<RendererList> modelRenderers;
     int32_t basketSlot;
     ScriptRuntime::Ref<NuvroEngine::Transform> modelMount;
+    ScriptRuntime::Ref<NuvroEngine::Rigidbody> body;
+    ScriptRuntime::Ref<NuvroEngine::HingeJoint> hookJoint;
+    ScriptRuntime::Ref<NuvroEngine::HingeJoint> dragJoint;
+    ScriptRuntime::Ref<NuvroEngine::Collider> boxCollider;
     ScriptRuntime::Ref<NuvroEngine::GameObject> model;
     bool dragged;
     bool restingOnSurface;
@@ -168,6 +207,7 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> colourPartA;
     ScriptRuntime::Ref<NuvroEngine::GameObject> colourPartB;
     ScriptRuntime::Ref<NuvroEngine::GameObject> modelExtra;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> itemDisplay;
     // The figure item an item box shows.
     ScriptRuntime::Ref<Game::Items::TraitItem> displayedItem;
     ScriptRuntime::Ref<Game::Items::ItemDefinition> accessoryItem;
@@ -181,5 +221,8 @@ public:
     bool artFlag;
     int32_t specialPrice;
     bool forceNew;
+
+private:
+    NuvroEngine::Vector3 FingerPoint();
 };
 } // namespace Game::Figures::Shop

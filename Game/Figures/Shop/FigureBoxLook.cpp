@@ -128,6 +128,7 @@ void FigureBox::Start()
         else
             ApplyStandardArt();
     }
+    SetUpHook();
 }
 
 void FigureBox::ShowFigure(Ref<FigureDefinition> shown, bool keepExtra)

@@ -321,7 +321,9 @@ TEST_F(FigureBoxTest, StartTakesTheDefinitionAndBuildsTheLookUnlessTheBoxOnlyDis
     Ref<Game::Figures::FigureDefinition> figure = Figure(7);
     Ref<NuvroEngine::GameObject> blind = Made("blind");
 
+    // Boxes that do not hang: the hook is the handling's (tested with physics there).
     Ref<FigureBox> shown = Box(7, 2);
+    shown->hangsOnHook = false;
     shown->isBlindBox = true;
     shown->blindBoxObjects->Add(blind);
     blind->SetActive(false);
@@ -331,6 +333,7 @@ TEST_F(FigureBoxTest, StartTakesTheDefinitionAndBuildsTheLookUnlessTheBoxOnlyDis
     EXPECT_TRUE(blind->activeSelf()) << "a blind box shows the blind-box art";
 
     Ref<FigureBox> display = Box(7, 2);
+    display->hangsOnHook = false;
     display->displayOnly = true;
     display->Start();
     EXPECT_EQ(figure.Get(), display->definition.Get());
