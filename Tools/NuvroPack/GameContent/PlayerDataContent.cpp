@@ -3,8 +3,9 @@
 // defaults and one that takes its levels from its list, the versus settings with the
 // versus level table at the asset registry's paths (where the player data's sources find
 // them), the mission list with its timed events, the figure catalog of the manifest's
-// figures (the fixed ids 0 and 80 among them), and the collection of starter figures the
-// game settings point at.
+// figures (the fixed ids 0 and 80 among them) with their shop prices by level, the
+// collection of starter figures the game settings point at, and the shops: the shop list
+// with a default stock of three rows at its fixed path.
 
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/App/GameSettings.h"
 #include "Game/Figures/LootTable.h"
+#include "Game/Figures/Shop/ShopStock.h"
 #include "Game/Figures/PresetProfile.h"
 #include "Game/Figures/VersusSettings.h"
 #include "Game/Items/ItemCatalog.h"
@@ -25,6 +27,87 @@ using ScriptRuntime::Ref;
 constexpr const char* kFigureFolder = "Config/Figures/";
 // The player data treats figure 0 and figure 80 (its own unlock key) apart.
 constexpr int32_t kFixedFigureIds[] = {0, 80};
+// A figure's coin and run-tally prices, one per level.
+constexpr int32_t kPriceLevels = 10;
+
+// The figure's two price tables: a first price and a step per level, for coins and for
+// the run tally.
+void WriteFigurePrices(GameContentWriter& writer, const Ref<Game::Core::FigureCatalog>& catalog)
+{
+    for (const std::string& line : writer.Manifest().List("playerdata.figure-prices"))
+    {
+        std::istringstream fields(line);
+        int32_t id = 0, coins = 0, coinStep = 0, tally = 0, tallyStep = 0;
+        if (!(fields >> id >> coins >> coinStep >> tally >> tallyStep))
+        {
+            writer.Fail("the manifest's playerdata.figure-prices \"" + line + "\" is not \"<id> <coins> <coin step> <tally> <tally step>\"");
+            continue;
+        }
+        Ref<Game::Figures::FigureDefinition> figure = catalog->GetFigure(id);
+        if (figure.Get() == nullptr)
+        {
+            writer.Fail("the manifest's playerdata.figure-prices \"" + line + "\" is no figure of playerdata.figure");
+            continue;
+        }
+        figure->LevelValuesA = ScriptRuntime::NewArray<int32_t>(kPriceLevels);
+        figure->LevelValuesB = ScriptRuntime::NewArray<int32_t>(kPriceLevels);
+        for (int32_t level = 0; level < kPriceLevels; ++level)
+        {
+            (*figure->LevelValuesA)[level] = coins + coinStep * level;
+            (*figure->LevelValuesB)[level] = tally + tallyStep * level;
+        }
+    }
+}
+
+// The shop list, each shop of the manifest with its code and kind and the default stock:
+// one row per line, a slot of one level-1 box per figure id of the line.
+void WritePlayerDataShops(GameContentWriter& writer, const Ref<Game::Core::FigureCatalog>& catalog)
+{
+    using namespace Game::Figures::Shop;
+    ContentManifest& manifest = writer.Manifest();
+    Ref<ShelfStock> stock = writer.NewAsset<ShelfStock>(manifest.Text("playerdata.default-stock-path"));
+    Ref<ShopList> shops = writer.NewAsset<ShopList>(manifest.Text("playerdata.shop-list-path"));
+    if (stock.Get() == nullptr || shops.Get() == nullptr || catalog.Get() == nullptr)
+        return;
+    for (const std::string& line : manifest.List("playerdata.stock-row"))
+    {
+        Ref<ShelfRow> row = ScriptRuntime::New<ShelfRow>();
+        std::istringstream fields(line);
+        for (int32_t id = 0; fields >> id;)
+        {
+            if (catalog->GetFigure(id).Get() == nullptr)
+                writer.Fail("the manifest's playerdata.stock-row \"" + line + "\" names " + std::to_string(id) + ", no figure of playerdata.figure");
+            Ref<BoxEntry> box = ScriptRuntime::New<BoxEntry>();
+            box->figureId = id;
+            Ref<ShelfSlot> slot = ScriptRuntime::New<ShelfSlot>();
+            slot->boxes->Add(box);
+            row->slots->Add(slot);
+        }
+        if (row->slots->Count() == 0)
+            writer.Fail("the manifest's playerdata.stock-row \"" + line + "\" holds no figure ids");
+        stock->rows->Add(row);
+    }
+    for (const std::string& line : manifest.List("playerdata.shop"))
+    {
+        std::istringstream fields(line);
+        std::string name;
+        int32_t code = 0, kind = 0;
+        if (!(fields >> code >> kind >> name))
+        {
+            writer.Fail("the manifest's playerdata.shop \"" + line + "\" is not \"<code> <kind> <name>\"");
+            continue;
+        }
+        Ref<ShopEntry> shop = writer.NewAsset<ShopEntry>("Config/Shops/" + name);
+        if (shop.Get() == nullptr)
+            continue;
+        shop->code = code;
+        shop->kind = kind;
+        shop->defaultStock = stock;
+        writer.LoadFirst(shop.Get(), stock.Get());
+        shops->shops->Add(shop);
+        writer.LoadFirst(shops.Get(), shop.Get());
+    }
+}
 
 void WritePlayerDataItems(GameContentWriter& writer)
 {
@@ -203,5 +286,9 @@ void WritePlayerDataContent(GameContentWriter& writer)
     WritePlayerDataVersus(writer);
     WritePlayerDataMissions(writer);
     WritePlayerDataProfiles(writer);
-    WritePlayerDataStarters(writer, WritePlayerDataFigures(writer));
+    Ref<Game::Core::FigureCatalog> figures = WritePlayerDataFigures(writer);
+    if (figures.Get() != nullptr)
+        WriteFigurePrices(writer, figures);
+    WritePlayerDataStarters(writer, figures);
+    WritePlayerDataShops(writer, figures);
 }

@@ -17,6 +17,8 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/PresetProfile.h"
+#include "Game/Figures/Shop/FigureBox.h"
+#include "Game/Figures/Shop/ShopStock.h"
 #include "Game/Figures/VersusSettings.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -81,7 +83,9 @@ TEST_F(PlayerDataContentTest, TheBundleHoldsTheItemsProfileLevelTablesVersusSett
     ASSERT_NE(nullptr, missions->FindTimedEvent(2).Get());
     EXPECT_EQ("Festival", missions->FindTimedEvent(2)->get_Name()->ToUtf8());
     EXPECT_EQ(-1, missions->FindTimedEvent(2)->get_PrerequisiteEventId());
-    EXPECT_EQ(nullptr, missions->FindTimedEvent(3).Get());
+    ASSERT_NE(nullptr, missions->FindTimedEvent(4).Get()) << "four timed events";
+    EXPECT_EQ(9, missions->FindTimedEvent(4)->StartDay);
+    EXPECT_EQ(nullptr, missions->FindTimedEvent(5).Get());
 
     Ref<Game::Core::FigureCatalog> starters = Load<Game::Core::FigureCatalog>("Config/StarterFigures");
     ASSERT_NE(nullptr, starters.Get());
@@ -129,5 +133,40 @@ TEST_F(PlayerDataContentTest, AddMatchXpClimbsTheBundlesVersusLevels)
     player->AddMatchXp(0, 0);
     EXPECT_EQ(2, player->Session->Level);
     EXPECT_EQ(130, player->Session->LevelXp) << "the streak's 30";
+}
+// Each figure has ten coin and run-tally prices that a box reads by its level; the shop
+// list holds the five shops by code, each with the default stock of three rows.
+TEST_F(PlayerDataContentTest, FiguresHaveTenLevelPricesAndTheShopsShareTheDefaultStock)
+{
+    const Game::Figures::PlayerDataSources& sources = Game::Figures::PlayerDataSources::Current();
+    for (int32_t id : {0, 80, 12, 81, 3, 5, 7, 9})
+    {
+        Ref<Game::Figures::FigureDefinition> figure = sources.GetFigure(id);
+        ASSERT_NE(nullptr, figure.Get()) << id;
+        EXPECT_EQ(10, figure->LevelValuesA->Length()) << id;
+        EXPECT_EQ(10, figure->LevelValuesB->Length()) << id;
+    }
+    Ref<Game::Figures::Shop::BoxEntry> entry = ScriptRuntime::New<Game::Figures::Shop::BoxEntry>();
+    entry->level = 3;
+    Game::Figures::Shop::FigureBox::FillPrices(*entry.Get(), *sources.GetFigure(9).Get());
+    EXPECT_EQ(450, entry->coinPrice) << "250 and two steps of 100";
+    EXPECT_EQ(45, entry->runTallyPrice);
+
+    Ref<Game::Figures::Shop::ShelfStock> stock = Load<Game::Figures::Shop::ShelfStock>("Config/Shops/DefaultStock");
+    ASSERT_NE(nullptr, stock.Get());
+    ASSERT_EQ(3, stock->rows->Count());
+    EXPECT_EQ(2, (*stock->rows.Get())[1]->slots->Count());
+    EXPECT_EQ(7, (*(*(*stock->rows.Get())[1]->slots.Get())[1]->boxes.Get())[0]->figureId);
+
+    Ref<Game::Figures::Shop::ShopList> shops = Load<Game::Figures::Shop::ShopList>("Config/Shops/ShopList");
+    ASSERT_NE(nullptr, shops.Get());
+    for (int32_t code : {0, 3, 8, 12, 20})
+    {
+        Ref<Game::Figures::Shop::ShopEntry> shop = shops->FindByCode(code);
+        ASSERT_NE(nullptr, shop.Get()) << code;
+        EXPECT_EQ(stock.Get(), shop->defaultStock.Get()) << code;
+    }
+    EXPECT_EQ(nullptr, shops->FindByCode(1).Get());
+    EXPECT_EQ(0, shops->FindByKind(0)->code) << "the default shop";
 }
 } // namespace
