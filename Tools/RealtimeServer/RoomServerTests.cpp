@@ -16,45 +16,9 @@ namespace Wire = Realtime::Wire;
 using Realtime::Client;
 using Realtime::ClientState;
 using RealtimeServer::LoopbackRealtime;
+using RealtimeServer::RecordingListener;
 
 const Realtime::Lobby kMatchLobby{"MatchLobby", Realtime::kSqlLobbyType};
-
-// Records the notifications of one client as lines.
-class RecordingListener : public Realtime::Listener
-{
-public:
-    explicit RecordingListener(Client& client) : m_Client(client) { client.AddListener(this); }
-    ~RecordingListener() override { m_Client.RemoveListener(this); }
-
-    void OnConnectedToMaster() override { lines.push_back("connected"); }
-    void OnDisconnected() override { lines.push_back("disconnected"); }
-    void OnJoinRandomFailed(int16_t code) override { lines.push_back("random failed " + std::to_string(code)); }
-    void OnJoinRoomFailed(int16_t code) override { lines.push_back("join failed " + std::to_string(code)); }
-    void OnCreateRoomFailed(int16_t code) override { lines.push_back("create failed " + std::to_string(code)); }
-    void OnJoinedRoom() override { lines.push_back("joined " + m_Client.CurrentRoom()->name); }
-    void OnLeftRoom() override { lines.push_back("left"); }
-    void OnPlayerEntered(const Realtime::Player& player) override { lines.push_back("entered " + player.nickname); }
-    void OnPlayerLeft(const Realtime::Player& player) override { lines.push_back("player left " + player.nickname); }
-    void OnMasterClientSwitched(const Realtime::Player& master) override { lines.push_back("master " + master.nickname); }
-    void OnPlayerPropertiesChanged(const Realtime::Player& player, const Realtime::PropertyTable& changes) override
-    {
-        lines.push_back("player properties " + player.nickname + " " + std::to_string(changes.Count()));
-    }
-    void OnRoomPropertiesChanged(const Realtime::PropertyTable& changes) override { lines.push_back("room properties " + std::to_string(changes.Count())); }
-    void OnViewCreated(const Realtime::View& view) override { lines.push_back("view " + std::to_string(view.id)); }
-    void OnViewDestroyed(int32_t viewId) override { lines.push_back("view gone " + std::to_string(viewId)); }
-    void OnPrivateMessage(const std::string& sender, const Realtime::Bytes& body) override
-    {
-        lines.push_back("message from " + sender + " " + std::string(body.begin(), body.end()));
-    }
-    void OnFriendStatus(const std::string& user, int32_t status) override { lines.push_back("status " + user + " " + std::to_string(status)); }
-
-    std::vector<std::string> Take() { return std::exchange(lines, {}); }
-    std::vector<std::string> lines;
-
-private:
-    Client& m_Client;
-};
 
 Realtime::RoomOptions SkillRoom(int32_t level, int32_t rating)
 {
