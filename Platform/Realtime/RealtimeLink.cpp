@@ -1,11 +1,15 @@
 #include "Platform/Realtime/RealtimeLink.h"
 
+#include <mutex>
+
 namespace Realtime
 {
 namespace
 {
+// Each end may be used on a thread of its own (the chat client's sender worker).
 struct LoopbackState
 {
+    std::mutex mutex;
     std::deque<Bytes> toFirst;
     std::deque<Bytes> toSecond;
     bool open = true;
@@ -18,11 +22,13 @@ public:
 
     void Send(Bytes frame) override
     {
+        std::lock_guard<std::mutex> lock(m_State->mutex);
         if (m_State->open)
             (m_First ? m_State->toSecond : m_State->toFirst).push_back(std::move(frame));
     }
     bool Receive(Bytes& frame) override
     {
+        std::lock_guard<std::mutex> lock(m_State->mutex);
         std::deque<Bytes>& inbox = m_First ? m_State->toFirst : m_State->toSecond;
         if (inbox.empty())
             return false;
@@ -30,8 +36,16 @@ public:
         inbox.pop_front();
         return true;
     }
-    bool IsOpen() const override { return m_State->open; }
-    void Close() override { m_State->open = false; }
+    bool IsOpen() const override
+    {
+        std::lock_guard<std::mutex> lock(m_State->mutex);
+        return m_State->open;
+    }
+    void Close() override
+    {
+        std::lock_guard<std::mutex> lock(m_State->mutex);
+        m_State->open = false;
+    }
     bool IsLoopback() const override { return true; }
 
 private:

@@ -26,6 +26,6 @@ public:
 };
 
 // Two ends of one in-process link: what one sends, the other receives; closing either
-// closes both.
+// closes both. The two ends may be used on two threads.
 std::pair<std::shared_ptr<Link>, std::shared_ptr<Link>> MakeLoopbackLinks();
 } // namespace Realtime

@@ -18,12 +18,12 @@ enum ValueType : uint8_t
 
 bool IsClientKind(uint8_t kind)
 {
-    return kind >= static_cast<uint8_t>(Kind::Hello) && kind <= static_cast<uint8_t>(Kind::SetClock);
+    return kind >= static_cast<uint8_t>(Kind::Hello) && kind <= static_cast<uint8_t>(Kind::SetStatus);
 }
 
 bool IsServerKind(uint8_t kind)
 {
-    return kind >= static_cast<uint8_t>(Kind::Welcome) && kind <= static_cast<uint8_t>(Kind::Clock);
+    return kind >= static_cast<uint8_t>(Kind::Welcome) && kind <= static_cast<uint8_t>(Kind::StatusChanged);
 }
 
 void Writer::Little(uint32_t value, int bytes)

@@ -27,6 +27,9 @@ constexpr size_t kMaxMessageBytes = 4 * 1024;
 constexpr size_t kMaxPlayers = 16;
 constexpr size_t kMaxViews = 256;
 constexpr size_t kMaxFrameBytes = 256 * 1024;
+// A chat connection's channels, in all and per call.
+constexpr size_t kMaxChannels = 32;
+constexpr size_t kMaxStatusBytes = 256;
 
 enum class Kind : uint8_t
 {
@@ -44,6 +47,12 @@ enum class Kind : uint8_t
     SetFriends,
     PrivateMessage,
     SetClock,
+    // A chat connection's: its greeting, then channels and its own presence.
+    ChatHello,
+    Subscribe,
+    Unsubscribe,
+    Publish,
+    SetStatus,
     // Server to client.
     Welcome = 64,
     Refused,
@@ -62,6 +71,10 @@ enum class Kind : uint8_t
     FriendStatus,
     // Carries only the server's clock (after the clock was set).
     Clock,
+    // To chat connections.
+    Subscribed,
+    ChannelMessage,
+    StatusChanged,
 };
 
 // Whether a client may send the kind; whether the server does.
@@ -361,6 +374,88 @@ struct Clock
 {
     static constexpr Kind kKind = Kind::Clock;
     template<typename A> void Fields(A&) {}
+};
+
+// A chat connection's greeting: answered by Welcome or Refused. On a chat connection only
+// the chat kinds, SetFriends and PrivateMessage are taken, and they reach chat connections.
+struct ChatHello
+{
+    static constexpr Kind kKind = Kind::ChatHello;
+    uint8_t authType = 255;
+    std::string userId;
+    std::string nickname;
+    std::string appVersion;
+    template<typename A> void Fields(A& a) { a(authType), a(userId, kMaxNameBytes), a(nickname, kMaxNameBytes), a(appVersion, kMaxNameBytes); }
+};
+
+struct Subscribe
+{
+    static constexpr Kind kKind = Kind::Subscribe;
+    std::vector<std::string> channels;
+    template<typename A> void Fields(A& a) { a(channels, kMaxChannels, kMaxNameBytes); }
+};
+
+struct Unsubscribe
+{
+    static constexpr Kind kKind = Kind::Unsubscribe;
+    std::vector<std::string> channels;
+    template<typename A> void Fields(A& a) { a(channels, kMaxChannels, kMaxNameBytes); }
+};
+
+// To every subscriber of a channel the sender is subscribed to, the sender included.
+struct Publish
+{
+    static constexpr Kind kKind = Kind::Publish;
+    std::string channel;
+    Bytes body;
+    template<typename A> void Fields(A& a) { a(channel, kMaxNameBytes), a(body, kMaxMessageBytes); }
+};
+
+// The chat presence states a client sets for itself; friends see an invisible one offline.
+enum ChatStatus : int32_t
+{
+    kChatOffline = 0,
+    kChatInvisible = 1,
+    kChatOnline = 2,
+    kChatAway = 3,
+    kChatDoNotDisturb = 4,
+    kChatLookingForGroup = 5,
+    kChatPlaying = 6,
+};
+
+struct SetStatus
+{
+    static constexpr Kind kKind = Kind::SetStatus;
+    int32_t status = kChatOnline;
+    std::string message;
+    template<typename A> void Fields(A& a) { a(status), a(message, kMaxStatusBytes); }
+};
+
+// The channels a Subscribe added (those already subscribed are named again).
+struct Subscribed
+{
+    static constexpr Kind kKind = Kind::Subscribed;
+    std::vector<std::string> channels;
+    template<typename A> void Fields(A& a) { a(channels, kMaxChannels, kMaxNameBytes); }
+};
+
+struct ChannelMessage
+{
+    static constexpr Kind kKind = Kind::ChannelMessage;
+    std::string channel;
+    std::string sender;
+    Bytes body;
+    template<typename A> void Fields(A& a) { a(channel, kMaxNameBytes), a(sender, kMaxNameBytes), a(body, kMaxMessageBytes); }
+};
+
+// A friend's chat presence as others may see it.
+struct StatusChanged
+{
+    static constexpr Kind kKind = Kind::StatusChanged;
+    std::string user;
+    int32_t status = kChatOffline;
+    std::string message;
+    template<typename A> void Fields(A& a) { a(user, kMaxNameBytes), a(status), a(message, kMaxStatusBytes); }
 };
 
 class Writer

@@ -25,6 +25,11 @@ struct RoomServer::Connection
     PropertyTable properties;
     std::vector<std::string> friends;
     bool closed = false;
+    // A chat connection's.
+    bool chat = false;
+    int32_t status = Wire::kChatOnline;
+    std::string statusMessage;
+    std::vector<std::string> channels;
 };
 
 struct RoomServer::Room
@@ -118,7 +123,9 @@ void RoomServer::Close(Connection& connection)
     Leave(connection);
     connection.closed = true;
     connection.link->Close();
-    if (connection.greeted)
+    if (connection.greeted && connection.chat)
+        TellChatStatus(connection);
+    else if (connection.greeted)
         TellPresence(connection, 0);
 }
 
@@ -135,10 +142,10 @@ template<typename M> void RoomServer::SendToRoom(Room& room, const M& message, c
             SendTo(*member, message);
 }
 
-RoomServer::Connection* RoomServer::FindUser(const std::string& userId)
+RoomServer::Connection* RoomServer::FindUser(const std::string& userId, bool chat)
 {
     for (const std::unique_ptr<Connection>& connection : m_Connections)
-        if (!connection->closed && connection->greeted && connection->userId == userId)
+        if (!connection->closed && connection->greeted && connection->chat == chat && connection->userId == userId)
             return connection.get();
     return nullptr;
 }
@@ -157,13 +164,22 @@ void RoomServer::Handle(Connection& connection, const Bytes& frame)
     reader(kind);
     if (reader.Failed() || !Wire::IsClientKind(kind))
         return Fault(connection, "unknown message kind " + std::to_string(kind));
-    if (!connection.greeted && static_cast<Wire::Kind>(kind) != Wire::Kind::Hello)
+    const Wire::Kind messageKind = static_cast<Wire::Kind>(kind);
+    if (!connection.greeted && messageKind != Wire::Kind::Hello && messageKind != Wire::Kind::ChatHello)
         return Fault(connection, "message before the greeting");
+    if (connection.greeted && connection.chat)
+        return HandleChat(connection, messageKind, reader);
 
     const auto malformed = [&] { Fault(connection, "malformed message of kind " + std::to_string(kind)); };
     const auto outsideRoom = [&] { Fault(connection, "room message outside a room"); };
     switch (static_cast<Wire::Kind>(kind))
     {
+    case Wire::Kind::ChatHello:
+        if (auto message = Wire::Parse<Wire::ChatHello>(reader); message && !connection.greeted)
+            ChatHello(connection, *message);
+        else
+            malformed();
+        break;
     case Wire::Kind::Hello:
         if (auto message = Wire::Parse<Wire::Hello>(reader); message && !connection.greeted)
             Hello(connection, *message);
@@ -286,23 +302,7 @@ void RoomServer::Handle(Connection& connection, const Bytes& frame)
         if (auto message = Wire::Parse<Wire::SetFriends>(reader); !message)
             malformed();
         else
-        {
-            std::vector<std::string>& friends = connection.friends;
-            for (const std::string& id : message->ids)
-            {
-                const auto known = std::find(friends.begin(), friends.end(), id);
-                if (!message->add)
-                {
-                    if (known != friends.end())
-                        friends.erase(known);
-                    continue;
-                }
-                if (known != friends.end() || friends.size() >= Wire::kMaxFriendIds)
-                    continue;
-                friends.push_back(id);
-                SendTo(connection, Wire::FriendStatus{id, FindUser(id) != nullptr ? 2 : 0});
-            }
-        }
+            SetFriends(connection, *message);
         break;
     case Wire::Kind::PrivateMessage:
         if (auto message = Wire::Parse<Wire::PrivateMessage>(reader); !message)
@@ -331,30 +331,163 @@ void RoomServer::Handle(Connection& connection, const Bytes& frame)
 
 void RoomServer::Hello(Connection& connection, const Wire::Hello& hello)
 {
-    if (hello.authType != 255 || hello.userId.empty())
-    {
-        SendTo(connection, Wire::Refused{"A user id is needed"});
-        return Close(connection);
-    }
-    // One user id is one live connection: a second one would receive the first one's
-    // private messages and speak in its name.
-    if (FindUser(hello.userId) != nullptr)
-    {
-        Log("user id " + hello.userId + " refused: already connected");
-        SendTo(connection, Wire::Refused{"The user id is already connected"});
-        return Close(connection);
-    }
-    connection.greeted = true;
-    connection.userId = hello.userId;
-    connection.nickname = hello.nickname;
+    if (!TakeGreeting(connection, hello.authType, hello.userId, hello.nickname, false))
+        return;
     SendTo(connection, Wire::Welcome{RoomCount()});
     TellPresence(connection, 2);
+}
+
+void RoomServer::ChatHello(Connection& connection, const Wire::ChatHello& hello)
+{
+    if (!TakeGreeting(connection, hello.authType, hello.userId, hello.nickname, true))
+        return;
+    SendTo(connection, Wire::Welcome{0});
+    TellChatStatus(connection);
+}
+
+bool RoomServer::TakeGreeting(Connection& connection, uint8_t authType, const std::string& userId, const std::string& nickname, bool chat)
+{
+    if (authType != 255 || userId.empty())
+    {
+        SendTo(connection, Wire::Refused{"A user id is needed"});
+        Close(connection);
+        return false;
+    }
+    // One user id is one live connection (of each kind): a second one would receive the
+    // first one's private messages and speak in its name.
+    if (FindUser(userId, chat) != nullptr)
+    {
+        Log("user id " + userId + " refused: already connected");
+        SendTo(connection, Wire::Refused{"The user id is already connected"});
+        Close(connection);
+        return false;
+    }
+    connection.greeted = true;
+    connection.chat = chat;
+    connection.userId = userId;
+    connection.nickname = nickname;
+    return true;
+}
+
+void RoomServer::SetFriends(Connection& connection, const Wire::SetFriends& message)
+{
+    std::vector<std::string>& friends = connection.friends;
+    for (const std::string& id : message.ids)
+    {
+        const auto known = std::find(friends.begin(), friends.end(), id);
+        if (!message.add)
+        {
+            if (known != friends.end())
+                friends.erase(known);
+            continue;
+        }
+        if (known != friends.end() || friends.size() >= Wire::kMaxFriendIds)
+            continue;
+        friends.push_back(id);
+        if (connection.chat)
+            SendTo(connection, ChatStatusOf(id));
+        else
+            SendTo(connection, Wire::FriendStatus{id, FindUser(id) != nullptr ? 2 : 0});
+    }
+}
+
+void RoomServer::HandleChat(Connection& connection, Wire::Kind kind, Wire::Reader& reader)
+{
+    const auto malformed = [&] { Fault(connection, "malformed message of kind " + std::to_string(int(kind))); };
+    std::vector<std::string>& channels = connection.channels;
+    switch (kind)
+    {
+    case Wire::Kind::Subscribe:
+        if (auto message = Wire::Parse<Wire::Subscribe>(reader); !message)
+            malformed();
+        else
+        {
+            Wire::Subscribed added;
+            for (std::string& channel : message->channels)
+            {
+                const bool known = std::find(channels.begin(), channels.end(), channel) != channels.end();
+                if (channel.empty() || (!known && channels.size() >= Wire::kMaxChannels))
+                    continue;
+                if (!known)
+                    channels.push_back(channel);
+                added.channels.push_back(std::move(channel));
+            }
+            SendTo(connection, added);
+        }
+        break;
+    case Wire::Kind::Unsubscribe:
+        if (auto message = Wire::Parse<Wire::Unsubscribe>(reader); !message)
+            malformed();
+        else
+            for (const std::string& channel : message->channels)
+                channels.erase(std::remove(channels.begin(), channels.end(), channel), channels.end());
+        break;
+    case Wire::Kind::Publish:
+        if (auto message = Wire::Parse<Wire::Publish>(reader); !message)
+            malformed();
+        else if (std::find(channels.begin(), channels.end(), message->channel) == channels.end())
+            Fault(connection, "publish to a channel not subscribed");
+        else
+        {
+            const Wire::ChannelMessage delivered{message->channel, connection.userId, std::move(message->body)};
+            for (const std::unique_ptr<Connection>& other : m_Connections)
+                if (other->chat && other->greeted && !other->closed &&
+                    std::find(other->channels.begin(), other->channels.end(), delivered.channel) != other->channels.end())
+                    SendTo(*other, delivered);
+        }
+        break;
+    case Wire::Kind::SetStatus:
+        if (auto message = Wire::Parse<Wire::SetStatus>(reader); !message)
+            malformed();
+        else if (message->status < Wire::kChatInvisible || message->status > Wire::kChatPlaying)
+            Fault(connection, "unknown chat status " + std::to_string(message->status));
+        else
+        {
+            connection.status = message->status;
+            connection.statusMessage = std::move(message->message);
+            TellChatStatus(connection);
+        }
+        break;
+    case Wire::Kind::SetFriends:
+        if (auto message = Wire::Parse<Wire::SetFriends>(reader); !message)
+            malformed();
+        else
+            SetFriends(connection, *message);
+        break;
+    case Wire::Kind::PrivateMessage:
+        if (auto message = Wire::Parse<Wire::PrivateMessage>(reader); !message)
+            malformed();
+        else if (Connection* target = FindUser(message->target, true))
+            SendTo(*target, Wire::PrivateMessageDelivered{connection.userId, std::move(message->body)});
+        break;
+    default:
+        Fault(connection, "message of kind " + std::to_string(int(kind)) + " on a chat connection");
+        break;
+    }
+}
+
+Wire::StatusChanged RoomServer::ChatStatusOf(const std::string& userId)
+{
+    const Connection* connection = FindUser(userId, true);
+    // An invisible user looks offline, message and all.
+    if (connection == nullptr || connection->status == Wire::kChatInvisible)
+        return Wire::StatusChanged{userId, Wire::kChatOffline, std::string()};
+    return Wire::StatusChanged{userId, connection->status, connection->statusMessage};
+}
+
+void RoomServer::TellChatStatus(const Connection& connection)
+{
+    const Wire::StatusChanged status = ChatStatusOf(connection.userId);
+    for (const std::unique_ptr<Connection>& other : m_Connections)
+        if (other.get() != &connection && other->chat && other->greeted && !other->closed &&
+            std::find(other->friends.begin(), other->friends.end(), connection.userId) != other->friends.end())
+            SendTo(*other, status);
 }
 
 void RoomServer::TellPresence(const Connection& connection, int32_t status)
 {
     for (const std::unique_ptr<Connection>& other : m_Connections)
-        if (other.get() != &connection && !other->closed &&
+        if (other.get() != &connection && !other->closed && !other->chat &&
             std::find(other->friends.begin(), other->friends.end(), connection.userId) != other->friends.end())
             SendTo(*other, Wire::FriendStatus{connection.userId, status});
 }

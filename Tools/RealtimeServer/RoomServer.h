@@ -7,7 +7,10 @@
 // Every frame from a peer is checked: its kind against the table of client messages, its
 // lengths and counts against the wire's limits; the sender's actor number and user id are
 // the server's record of the connection, never a field of the message; a player writes
-// only its own properties and views; the clock relayed is the server's own. A frame that
+// only its own properties and views; the clock relayed is the server's own.
+//
+// A chat connection (greeted with ChatHello) is a user's second, separate connection: its
+// channels, its own presence state and private messages between chat connections. A frame that
 // fails is counted and logged, and a connection that sends kMaxFaults of them is closed.
 
 #include <cstdint>
@@ -64,6 +67,13 @@ private:
     template<typename M> void SendToRoom(Room& room, const M& message, const Connection* except);
 
     void Hello(Connection& connection, const Realtime::Wire::Hello& hello);
+    void ChatHello(Connection& connection, const Realtime::Wire::ChatHello& hello);
+    // Whether the greeting can be taken (else it was refused and the connection closed).
+    bool TakeGreeting(Connection& connection, uint8_t authType, const std::string& userId, const std::string& nickname, bool chat);
+    void HandleChat(Connection& connection, Realtime::Wire::Kind kind, Realtime::Wire::Reader& reader);
+    void SetFriends(Connection& connection, const Realtime::Wire::SetFriends& message);
+    void TellChatStatus(const Connection& connection);
+    Realtime::Wire::StatusChanged ChatStatusOf(const std::string& userId);
     void CreateRoom(Connection& connection, Realtime::Wire::CreateRoom create);
     void JoinRoom(Connection& connection, const Realtime::Wire::JoinRoom& join);
     void JoinRandom(Connection& connection, const Realtime::Wire::JoinRandom& join);
@@ -72,7 +82,8 @@ private:
     bool HasSeatFor(const Room& room, const Connection& connection) const;
     void TellRoomCount();
     void TellPresence(const Connection& connection, int32_t status);
-    Connection* FindUser(const std::string& userId);
+    // The live connection of the user id among the chat or the realtime connections.
+    Connection* FindUser(const std::string& userId, bool chat = false);
     Realtime::Wire::PlayerEntry EntryOf(const Connection& connection) const;
     void Log(const std::string& line);
 

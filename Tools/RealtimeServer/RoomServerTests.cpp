@@ -289,6 +289,42 @@ TEST_F(RoomServerTest, FramesNoClientSendsAreCountedAndRepeatsCloseTheConnection
     EXPECT_EQ(5u, net.server.FaultCount());
 }
 
+TEST_F(RoomServerTest, EachKindOfConnectionTakesOnlyItsOwnMessages)
+{
+    Wire::Hello roomHello;
+    roomHello.userId = "ROOM";
+    Wire::ChatHello chatHello;
+    chatHello.userId = "CHAT";
+    struct Case
+    {
+        const char* what;
+        bool chat;
+        Realtime::Bytes frame;
+    };
+    const std::vector<Case> cases = {
+        {"a room message on a chat connection", true, Wire::ClientFrame(Wire::CreateRoom{})},
+        {"a second greeting on a chat connection", true, Wire::ClientFrame(chatHello)},
+        {"a status below invisible", true, Wire::ClientFrame(Wire::SetStatus{Wire::kChatOffline, ""})},
+        {"a status above playing", true, Wire::ClientFrame(Wire::SetStatus{Wire::kChatPlaying + 1, ""})},
+        {"a publish to a channel not subscribed", true, Wire::ClientFrame(Wire::Publish{"general", {}})},
+        {"a chat message on a room connection", false, Wire::ClientFrame(Wire::Publish{"general", {}})},
+        {"a chat greeting on a room connection", false, Wire::ClientFrame(chatHello)},
+        {"a status on a room connection", false, Wire::ClientFrame(Wire::SetStatus{Wire::kChatAway, ""})},
+    };
+    for (const Case& c : cases)
+    {
+        std::shared_ptr<Realtime::Link> raw = net.AddRawLink();
+        raw->Send(c.chat ? Wire::ClientFrame(chatHello) : Wire::ClientFrame(roomHello));
+        net.Settle();
+        const uint64_t before = net.server.FaultCount();
+        raw->Send(c.frame);
+        net.Settle();
+        EXPECT_EQ(net.server.FaultCount(), before + 1) << c.what;
+        raw->Close();
+        net.Settle();
+    }
+}
+
 TEST_F(RoomServerTest, OnlyALoopbackPeerOfAManualClockSetsTheClock)
 {
     RealtimeServer::RoomServer systemClock(RealtimeServer::RoomServer::ClockMode::System);
