@@ -1,10 +1,6 @@
 #include "Game/Figures/MatchSession.h"
 
-#include <cstring>
-#include <random>
-
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/CoreModule/Debug.h"
 
 namespace Game::Figures
 {
@@ -43,30 +39,6 @@ Ref<MatchSession> MatchSession::Copy() const
     return copy;
 }
 
-Ref<System::String> FriendCode::Generate()
-{
-    // A code only has to differ between players; it is never part of a seeded section.
-    static std::mt19937 s_Codes{std::random_device{}()};
-    const size_t letters = std::strlen(kAlphabet);
-    std::uniform_int_distribution<size_t> pick(0, letters - 1);
-    std::string code;
-    for (int32_t i = 0; i < kLength; ++i)
-        code.push_back(kAlphabet[pick(s_Codes)]);
-    return System::String::New(code);
-}
-
-bool FriendCode::IsValid(const System::String* code)
-{
-    if (code == nullptr || code->Length() == 0 || code->Length() != kLength)
-    {
-        NuvroEngine::Debug::Log(System::String::New("Friend code: missing or of the wrong length"));
-        return false;
-    }
-    for (char16_t character : code->View())
-        if (character == 0 || character >= 128 || std::strchr(kAlphabet, static_cast<char>(character)) == nullptr)
-            return false;
-    return true;
-}
 } // namespace Game::Figures
 
 NUVRO_SCRIPT_CLASS(Game::Figures::MatchSession, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "MatchSession")

@@ -1,11 +1,10 @@
 #pragma once
 // The player's versus profile as the player data keeps and saves it: the friend code and
 // name, the versus level with its experience and running sums, the skill rating with the
-// last committed one, the win streak, and the mark of a match under way. Beside it the
-// friend code's rules: its length and alphabet, a new random code and the check.
+// last committed one, the win streak, and the mark of a match under way. The friend code
+// follows the online layer's rules (Game/Online/FriendCode.h).
 
 #include <cstdint>
-#include <string>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -38,16 +37,4 @@ public:
     bool PenaltyApplied;
 };
 
-class FriendCode
-{
-public:
-    static constexpr int32_t kLength = 8;
-    // Letters and digits that cannot be mistaken for one another.
-    static constexpr const char* kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-
-    static ScriptRuntime::Ref<System::String> Generate();
-    // False (logged) for a missing, empty or wrongly long text, false for a character
-    // outside the alphabet.
-    static bool IsValid(const System::String* code);
-};
 } // namespace Game::Figures

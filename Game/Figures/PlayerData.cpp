@@ -9,6 +9,7 @@
 #include "Game/Figures/PlayerDataLists.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/SaveSystem.h"
+#include "Game/Online/FriendCode.h"
 #include "Game/Missions/MissionServices.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
@@ -297,8 +298,10 @@ void PlayerData::LoadFromPreset(const Ref<PresetProfile>& preset)
 
 void PlayerData::RepairSession()
 {
-    if (!FriendCode::IsValid(Session->FriendCode.Get()))
-        Session->FriendCode = FriendCode::Generate();
+    // A code of another form, such as the eight characters earlier saves gave, is replaced:
+    // the online layer knows players only by codes of its own form.
+    if (!Online::FriendCode::IsValid(Session->FriendCode.Get()))
+        Session->FriendCode = Online::FriendCode::Generate();
     if (Session->InMatch)
     {
         if (Session->MatchState == MatchSession::kLeftMatchState)
@@ -447,7 +450,7 @@ void PlayerData::LoadFromRecord(const Ref<PlayerSaveRecord>& record)
     }
     Tallies = record->Tallies.Get() != nullptr ? record->Tallies->Copy() : ScriptRuntime::New<PlayerTallies>();
     if (record->Session.Get() == nullptr)
-        record->Session = ScriptRuntime::New<MatchSession>(FriendCode::Generate(), System::String::Empty());
+        record->Session = ScriptRuntime::New<MatchSession>(Online::FriendCode::Generate(), System::String::Empty());
     Session = record->Session->Copy();
     RepairSession();
     LogPlayerData("loaded the player of friend code " + (System::String::Utf8Of(Session->FriendCode)));
@@ -497,8 +500,8 @@ Ref<PlayerSaveRecord> PlayerData::MakeSaveRecord()
     record->Tallies = Tallies->Copy();
     record->Coins = Coins;
     record->SecondCurrency = SecondCurrency;
-    if (!FriendCode::IsValid(Session->FriendCode.Get()))
-        Session->FriendCode = FriendCode::Generate();
+    if (!Online::FriendCode::IsValid(Session->FriendCode.Get()))
+        Session->FriendCode = Online::FriendCode::Generate();
     record->Session = Session->Copy();
     return record;
 }
@@ -541,7 +544,7 @@ void PlayerData::ResetToDefaults()
         if (Team->Count() <= kTeamLimit - 1)
             Team->Add((*Figures.Get())[Figures->Count() - 1]);
     }
-    Session = ScriptRuntime::New<MatchSession>(FriendCode::Generate(), System::String::Empty());
+    Session = ScriptRuntime::New<MatchSession>(Online::FriendCode::Generate(), System::String::Empty());
     // The language is read before the save's reset deletes the preferences, and the reset
     // player record is stored after it, so that what is on disk is the reset state.
     const Ref<System::String> languageKey = System::String::New(Game::Core::LocalizationService::kLanguagePreferenceKey);

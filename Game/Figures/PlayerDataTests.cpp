@@ -20,6 +20,7 @@
 #include "Game/Figures/TestPlayerDataSources.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Missions/TestMissionServices.h"
+#include "Game/Online/FriendCode.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "PlatformBindings/Core/CoreBindings.h"
@@ -182,7 +183,7 @@ TEST_F(PlayerDataTest, TheFirstInstanceOnANewDeviceHasTheStartingDataAndStoresOn
     EXPECT_EQ(0, data->get_Inventory()->Count());
     EXPECT_EQ(1, data->get_Session()->Level);
     EXPECT_EQ(2500, data->get_Session()->SkillRating);
-    EXPECT_TRUE(Game::Figures::FriendCode::IsValid(data->get_Session()->FriendCode.Get())) << "given by the first save";
+    EXPECT_TRUE(Game::Online::FriendCode::IsValid(data->get_Session()->FriendCode.Get())) << "given by the first save";
     EXPECT_EQ(1, m_Store.saveCount);
     ASSERT_EQ(1u, m_Store.strings.size());
     EXPECT_EQ(SaveSystem::kPlayerRecordKey, m_Store.strings[0].first);
@@ -446,8 +447,28 @@ TEST_F(PlayerDataTest, ASessionSavedInAMatchTheyLeftLosesTheLeavePenaltyOnLoad)
         EXPECT_EQ(c.expectedStreak, session->WinStreak) << c.matchState;
         EXPECT_FALSE(session->InMatch);
         EXPECT_EQ(c.matchState == 3, session->PenaltyApplied);
-        EXPECT_TRUE(Game::Figures::FriendCode::IsValid(session->FriendCode.Get())) << "a rejected code is replaced";
+        EXPECT_TRUE(Game::Online::FriendCode::IsValid(session->FriendCode.Get())) << "a rejected code is replaced";
     }
+}
+
+TEST_F(PlayerDataTest, AnEarlierSavesEightCharacterFriendCodeLoadsAndIsReplacedByOneOfTheOnlineForm)
+{
+    Ref<PlayerSaveRecord> record = ScriptRuntime::New<PlayerSaveRecord>();
+    record->Session->FriendCode = System::String::New("ABCDEFGH");
+    record->Session->Name = System::String::New("Rook");
+    record->Session->Level = 7;
+    record->Session->SkillRating = 2710;
+    record->Coins = 55;
+    Ref<PlayerData> data = LoadRecord(record);
+    const Ref<Game::Figures::MatchSession>& session = data->get_Session();
+    EXPECT_EQ(55, data->get_Coins());
+    EXPECT_EQ("Rook", System::String::Utf8Of(session->Name));
+    EXPECT_EQ(7, session->Level);
+    EXPECT_EQ(2710, session->SkillRating);
+    ASSERT_TRUE(Game::Online::FriendCode::IsValid(session->FriendCode.Get()));
+    EXPECT_EQ(Game::Online::FriendCode::Length, session->FriendCode->Length());
+    data->Save();
+    EXPECT_EQ(System::String::Utf8Of(session->FriendCode), System::String::Utf8Of(StoredRecord()->Session->FriendCode)) << "the new code is what is saved";
 }
 
 TEST_F(PlayerDataTest, LoadingDropsUnknownMissionsResetsMismatchedProgressAndDiscardsStaleDailies)
