@@ -117,6 +117,7 @@
 #include "Tools/GIDataWriter/GIDataFuzzSeeds.h"
 #include "Tools/NuvroPack/NuvroPackFuzzSeeds.h"
 #include "Tools/OcclusionDataWriter/OcclusionDataFuzzSeeds.h"
+#include "Tools/RealtimeServer/RealtimeServerFuzzSeeds.h"
 
 namespace
 {
@@ -207,6 +208,7 @@ int main(int argc, char** argv)
     WriteAIFuzzSeeds(root);
     WriteTerrainFuzzSeeds(root);
     WriteNetworkingFuzzSeeds(root);
+    WriteRealtimeServerFuzzSeeds(root);
     WriteTlsFuzzSeeds(root);
     WriteWebRequestFuzzSeeds(root);
     WriteScriptingFuzzSeeds(root);
