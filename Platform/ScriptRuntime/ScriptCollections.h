@@ -78,21 +78,31 @@ public:
     T* begin() { return _items.Get() != nullptr ? _items.Get()->begin() : nullptr; }
     T* end() { return begin() + _size; }
 
+    // The value may be one of this list's own items (list.Add(list[0])): a growth moves
+    // the items into a new array and frees the old one, and an insert shifts them, so
+    // either reads the value only after copying it.
     void Add(const T& value)
     {
-        Reserve(_size + 1);
-        (*_items.Get())[_size++] = value;
+        if (_size < Capacity())
+            (*_items.Get())[_size++] = value;
+        else
+        {
+            T kept(value);
+            Reserve(_size + 1);
+            (*_items.Get())[_size++] = std::move(kept);
+        }
         ++_version;
     }
     void Insert(int32_t index, const T& value)
     {
         if (index < 0 || index > _size)
             ScriptRuntime::RaiseArgumentOutOfRange("index");
+        T kept(value);
         Reserve(_size + 1);
         T* items = _items.Get()->begin();
         for (int32_t i = _size; i > index; --i)
             items[i] = items[i - 1];
-        items[index] = value;
+        items[index] = std::move(kept);
         ++_size;
         ++_version;
     }

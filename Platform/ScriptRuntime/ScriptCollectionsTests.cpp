@@ -149,6 +149,42 @@ TEST_F(ScriptRuntimeTest, ListsGrowKeepOrderAndCheckIndices)
     EXPECT_EQ(0, numbers->IndexOf(3));
 }
 
+TEST_F(ScriptRuntimeTest, ListsAddAndInsertTheirOwnItems)
+{
+    // The value passed is a reference into the list's own items: an add that grows the
+    // items, and an insert that shifts them, still store the value the caller named.
+    struct Case
+    {
+        const char* name;
+        std::function<void(List<Ref<Node>>&)> act;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"add of the first item while growing", [](List<Ref<Node>>& list) { list.Add(list[0]); }, {0, 1, 2, 3, 0}},
+        {"add of the last item while growing", [](List<Ref<Node>>& list) { list.Add(list[3]); }, {0, 1, 2, 3, 3}},
+        {"add with room left", [](List<Ref<Node>>& list) { list.RemoveAt(3); list.Add(list[1]); }, {0, 1, 2, 1}},
+        {"insert of an item behind the place", [](List<Ref<Node>>& list) { list.Insert(0, list[1]); }, {1, 0, 1, 2, 3}},
+        {"insert of the item at the place", [](List<Ref<Node>>& list) { list.Insert(2, list[2]); }, {0, 1, 2, 2, 3}},
+        {"insert at the end of the last item", [](List<Ref<Node>>& list) { list.Insert(4, list[3]); }, {0, 1, 2, 3, 3}},
+    };
+    for (const Case& testCase : cases)
+    {
+        Ref<List<Ref<Node>>> nodes = New<List<Ref<Node>>>();
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            Ref<Node> node = New<Node>();
+            node->m_Value = i;
+            nodes->Add(node);
+        }
+        ASSERT_EQ(4, nodes->Capacity());
+        testCase.act(*nodes);
+        std::vector<int32_t> values;
+        for (Ref<Node>& node : *nodes)
+            values.push_back(node != nullptr ? node->m_Value : -1);
+        EXPECT_EQ(testCase.expected, values) << testCase.name;
+    }
+}
+
 TEST_F(ScriptRuntimeTest, ItemArraysMadeByElementClassAreOfTheListsArrayType)
 {
     // As a reader of stored data fills a list: the list first, then an array made from the
