@@ -21,6 +21,9 @@ public:
     using RewardList = System::Collections::Generic::List<ScriptRuntime::Ref<TowerCompletionReward>>;
     using FloorList = System::Collections::Generic::List<ScriptRuntime::Ref<TowerFloor>>;
 
+    // The resources folder the tower list loads every tower from.
+    static constexpr const char* kListFolder = "Towers";
+
     void ctor();
 
     // The number of floors; a missing list has none.

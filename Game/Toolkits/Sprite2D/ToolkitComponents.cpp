@@ -61,7 +61,10 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::UIItemComponent, NuvroEngine::NovaBehaviour,
 {
     c.Method("OnDestroy", &Sprite2DToolkit::UIItemComponent::OnDestroy);
 }
-NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ToolkitCameraComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ToolkitCameraComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ToolkitCameraComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ToolkitCameraComponent")
+{
+    c.Field("referenceWidth", &Sprite2DToolkit::ToolkitCameraComponent::m_ReferenceWidth);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::CameraAnchorComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "CameraAnchorComponent")
 {
     c.Field("anchorCamera", &Sprite2DToolkit::CameraAnchorComponent::m_AnchorCamera);

@@ -56,6 +56,8 @@ public:
     const Sprite2D::ResolutionOverride* CurrentOverride();
 
     std::vector<Sprite2D::ResolutionOverride> m_Overrides;
+    // The width in pixels of the screen the camera's layout is made for.
+    int32_t m_ReferenceWidth;
 };
 
 class CameraAnchorComponent : public NuvroEngine::NovaBehaviour
