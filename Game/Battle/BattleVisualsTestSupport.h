@@ -22,12 +22,7 @@
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "PlatformBindings/Core/MathBindings.h"
-#include "Runtime/Animation/Animator/AnimatorComponent.h"
-#include "Runtime/Animation/Assets/AnimatorController.h"
-#include "Runtime/Animation/Assets/AnimatorOverrideController.h"
-#include "Runtime/Animation/Assets/Avatar.h"
-#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
-#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Animator/AnimatorTestClasses.h"
 #include "Runtime/Camera/Bindings/CameraBindings.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -53,12 +48,7 @@ protected:
         RegisterGraphicsSettingsClass();
         RegisterRendererClass();
         RegisterMeshRendererClass();
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorOverrideControllerClass();
-        RegisterAnimatorClasses();
+        RegisterAnimatorTestClasses();
     }
     void SetUp() override
     {

@@ -20,12 +20,7 @@
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "PlatformBindings/Core/MathBindings.h"
-#include "Runtime/Animation/Animator/AnimatorComponent.h"
-#include "Runtime/Animation/Assets/AnimatorController.h"
-#include "Runtime/Animation/Assets/AnimatorOverrideController.h"
-#include "Runtime/Animation/Assets/Avatar.h"
-#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
-#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Animator/AnimatorTestClasses.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
@@ -49,12 +44,7 @@ protected:
     void RegisterMoreTestClasses() override
     {
         ScriptLoopTest::RegisterMoreTestClasses();
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorOverrideControllerClass();
-        RegisterAnimatorClasses();
+        RegisterAnimatorTestClasses();
     }
     void SetUp() override
     {

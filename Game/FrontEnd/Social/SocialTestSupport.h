@@ -5,12 +5,7 @@
 // transform.
 
 #include "Game/FrontEnd/Popups/PopupTestSupport.h"
-#include "Runtime/Animation/Animator/AnimatorComponent.h"
-#include "Runtime/Animation/Assets/AnimatorController.h"
-#include "Runtime/Animation/Assets/AnimatorOverrideController.h"
-#include "Runtime/Animation/Assets/Avatar.h"
-#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
-#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Animator/AnimatorTestClasses.h"
 
 class SocialWindowTest : public FrontEndWindowTest
 {
@@ -18,12 +13,7 @@ protected:
     void RegisterMoreTestClasses() override
     {
         FrontEndWindowTest::RegisterMoreTestClasses();
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorOverrideControllerClass();
-        RegisterAnimatorClasses();
+        RegisterAnimatorTestClasses();
     }
     void SetUp() override
     {

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "Game/Figures/SaveSystem.h"
-#include "Game/Story/Tutorial/TutorialHubTestFixture.h"
-#include "Game/Story/Tutorial/TutorialManager.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Game/Story/Tutorial/TutorialHubManagerTestFixture.h"
 
 namespace
 {
@@ -25,31 +23,13 @@ using Game::Story::HubButtonMapLesson;
 using Game::Story::HubButtonPointerLesson;
 using Game::Story::TutorialManager;
 
-ScriptRuntime::Object* NoHubButtonSteps(ScriptRuntime::Object*, ScriptRuntime::Object*)
-{
-    return ScriptRuntime::NewArray<Ref<NuvroEngine::Object>>(0).DetachFloating();
-}
-
-class HubButtonLessonTest : public TutorialHubTest
+class HubButtonLessonTest : public TutorialHubManagerTest
 {
 protected:
     void SetUp() override
     {
-        TutorialHubTest::SetUp();
-        ScriptRuntime::AddInternalCall("NuvroEngine.Resources::LoadAll", &NoHubButtonSteps);
-        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true);
-        Game::Core::PersistentAppManager::Instance()->SetActiveState(true);
-        TutorialManager::ResetStatics();
-        m_Manager = Made("tutorial")->AddComponent<TutorialManager>();
+        TutorialHubManagerTest::SetUp();
         Frames(1);
-    }
-    void TearDown() override
-    {
-        m_Manager->Stop();
-        m_Manager = nullptr;
-        TutorialManager::ResetStatics();
-        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, false, false);
-        TutorialHubTest::TearDown();
     }
     // The lesson as the manager's only step on the map, started there.
     template<typename T>
@@ -58,21 +38,14 @@ protected:
         Ref<T> lesson = NuvroEngine::ScriptableObject::CreateInstance<T>();
         lesson->Id = System::String::New(id);
         lesson->set_name(System::String::New(id));
-        lesson->Scenes->Add(System::String::New("Map"));
         lesson->PointerOffset = offset;
-        m_Steps.push_back(lesson);
-        Ref<TutorialManager::StepArray> steps = ScriptRuntime::NewArray<Ref<Game::Story::TutorialStep>>(1);
-        (*steps)[0] = lesson;
-        m_Manager->Steps = steps;
-        m_Manager->set_CurrentScene(System::String::New("Map"));
-        m_Manager->TryStartStep();
+        StartAsOnlyStep(lesson);
         return lesson;
     }
     Ref<Sprite2DToolkit::UIItemComponent> HubButton() { return m_Hud->secondaryButton->GetComponent<Sprite2DToolkit::UIItemComponent>(); }
     static int PartSaved(const char* key) { return Game::Figures::SaveSystem::GetInt(std::string(key) + Game::Story::kTutorialCompletionSuffix); }
     bool Running() const { return m_Manager->get_CurrentStep() != nullptr; }
 
-    Ref<TutorialManager> m_Manager;
 };
 
 TEST_F(HubButtonLessonTest, BothLessonsStartOnlyOnAReadyMap)

@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "Game/Figures/SaveSystem.h"
-#include "Game/Story/Tutorial/TutorialHubTestFixture.h"
-#include "Game/Story/Tutorial/TutorialManager.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Game/Story/Tutorial/TutorialHubManagerTestFixture.h"
 
 namespace
 {
@@ -25,22 +23,12 @@ using namespace TutorialOverlayTestFixture;
 using Game::Story::MapMenuLesson;
 using Game::Story::TutorialManager;
 
-ScriptRuntime::Object* NoMenuSteps(ScriptRuntime::Object*, ScriptRuntime::Object*)
-{
-    return ScriptRuntime::NewArray<Ref<NuvroEngine::Object>>(0).DetachFloating();
-}
-
-class MapMenuLessonTest : public TutorialHubTest
+class MapMenuLessonTest : public TutorialHubManagerTest
 {
 protected:
     void SetUp() override
     {
-        TutorialHubTest::SetUp();
-        ScriptRuntime::AddInternalCall("NuvroEngine.Resources::LoadAll", &NoMenuSteps);
-        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true);
-        Game::Core::PersistentAppManager::Instance()->SetActiveState(true);
-        TutorialManager::ResetStatics();
-        m_Manager = Made("tutorial")->AddComponent<TutorialManager>();
+        TutorialHubManagerTest::SetUp();
         m_Hud->primaryButton = Made("primaryButton");
         m_Hud->tertiaryButton = Made("tertiaryButton");
         m_HubTap = m_Events->gameObject()->AddComponent<Game::Core::TapInput>();
@@ -61,16 +49,12 @@ protected:
     }
     void TearDown() override
     {
-        m_Manager->Stop();
-        m_Manager = nullptr;
         m_HubTap = nullptr;
         m_OpenTap = nullptr;
         m_MenuInput = nullptr;
         m_DetailInput = nullptr;
         m_EntryInputs.clear();
-        TutorialManager::ResetStatics();
-        Game::FrontEnd::RecordingSceneLoader::SetFlags(false, false, false);
-        TutorialHubTest::TearDown();
+        TutorialHubManagerTest::TearDown();
     }
     // A switched-off panel at the point with a touch item on a child.
     GameObjectRef Panel(const char* name, Vector3 at, Ref<Sprite2DToolkit::UIItemComponent>& input)
@@ -88,16 +72,10 @@ protected:
         Ref<MapMenuLesson> lesson = NuvroEngine::ScriptableObject::CreateInstance<MapMenuLesson>();
         lesson->Id = System::String::New("MapMenu");
         lesson->set_name(lesson->Id);
-        lesson->Scenes->Add(System::String::New("Map"));
         lesson->OpenButtonOffset = Vector3{1, 0, 0};
         lesson->MenuPanelOffset = Vector3{0, 2, 0};
         lesson->DetailPanelOffset = Vector3{0, 0, -3};
-        m_Steps.push_back(lesson);
-        Ref<TutorialManager::StepArray> steps = ScriptRuntime::NewArray<Ref<Game::Story::TutorialStep>>(1);
-        (*steps)[0] = lesson;
-        m_Manager->Steps = steps;
-        m_Manager->set_CurrentScene(System::String::New("Map"));
-        m_Manager->TryStartStep();
+        StartAsOnlyStep(lesson);
         return lesson;
     }
     // What the lesson switches beside the map lock, each as a line "name on|off".
@@ -123,7 +101,6 @@ protected:
     bool Running() const { return m_Manager->get_CurrentStep() != nullptr; }
     bool HangsFrom(const GameObjectRef& target) { return LastPointer()->transform()->parent().Get() == target->transform().Get(); }
 
-    Ref<TutorialManager> m_Manager;
     Ref<Game::Core::TapInput> m_HubTap;
     Ref<Game::Core::TapInput> m_OpenTap;
     Ref<Sprite2DToolkit::UIItemComponent> m_MenuInput;

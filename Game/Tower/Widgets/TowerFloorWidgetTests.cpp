@@ -12,12 +12,7 @@
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Game/Tower/TestTowerGameLink.h"
-#include "Runtime/Animation/Animator/AnimatorComponent.h"
-#include "Runtime/Animation/Assets/AnimatorController.h"
-#include "Runtime/Animation/Assets/AnimatorOverrideController.h"
-#include "Runtime/Animation/Assets/Avatar.h"
-#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
-#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Animator/AnimatorTestClasses.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -36,12 +31,7 @@ protected:
     void RegisterMoreTestClasses() override
     {
         ScriptLoopTest::RegisterMoreTestClasses();
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorOverrideControllerClass();
-        RegisterAnimatorClasses();
+        RegisterAnimatorTestClasses();
     }
     void SetUp() override
     {

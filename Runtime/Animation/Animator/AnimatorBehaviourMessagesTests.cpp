@@ -86,12 +86,7 @@ protected:
     void RegisterMoreTestClasses() override
     {
         ScriptBehaviourTest::RegisterMoreTestClasses();
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorOverrideControllerClass();
-        RegisterAnimatorClasses();
+        RegisterAnimatorTestClasses();
     }
     void RegisterHandlers() override
     {

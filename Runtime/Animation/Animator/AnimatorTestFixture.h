@@ -7,11 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Animation/Animator/AnimatorComponent.h"
-#include "Runtime/Animation/Assets/AnimatorController.h"
-#include "Runtime/Animation/Assets/AnimatorOverrideController.h"
-#include "Runtime/Animation/Assets/Avatar.h"
-#include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Animator/AnimatorTestClasses.h"
 #include "Runtime/Animation/Controller/ControllerConstantTransfer.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Director/Core/PlayableGraphManager.h"
@@ -48,12 +44,7 @@ class AnimatorTest : public GameObjectTest
 protected:
     void RegisterMoreTestClasses() override
     {
-        RegisterAnimationClipClasses();
-        RegisterAvatarClass();
-        RegisterRuntimeAnimatorControllerClass();
-        RegisterAnimatorControllerClass();
-        RegisterAnimatorOverrideControllerClass();
-        RegisterAnimatorClasses();
+        RegisterAnimatorTestClasses();
     }
     void SetUp() override
     {
