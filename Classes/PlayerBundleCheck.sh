@@ -86,9 +86,9 @@ expect "no boot config - using default values" "without boot.config"
 run "$dir/nothing-here" 1 "missing bundle"
 expect "No GlobalGameManagers file was found at $dir/nothing-here/Data, quitting player!" "missing bundle"
 
-# Every data file of both bundles cut short and with a bit flipped at several offsets: the
-# player starts or stops with its message (status 0 or 1), never crashes, hangs or trips
-# a check of the sanitizer build.
+# Every data file of both bundles that the boot reads cut short and with a bit flipped at
+# several offsets: the player starts or stops with its message (status 0 or 1), never
+# crashes, hangs or trips a check of the sanitizer build.
 # $1 the bundle, $2 a name for messages.
 damaged() {
   timeout 300 "$player" -frames 2 -bundle "$1" >"$dir/out" 2>&1
@@ -110,6 +110,9 @@ for file in "$loose"/Data/* "$archived/Data/data.nuvro3d"; do
   [ -f "$file" ] || continue
   bundle=$(dirname "$(dirname "$file")")
   name=$(basename "$file")
+  # A boot of two frames opens only the first scene's level file; the others (the content's
+  # scenes) are read when a scene loads them, so damaging them here would test nothing.
+  case $name in level0) ;; level*) continue ;; esac
   size=$(wc -c <"$file")
   for length in 16 $((size / 2)) $((size - 1)); do
     copy "$bundle"; head -c "$length" "$file" >"$dir/bundle/Data/$name"
