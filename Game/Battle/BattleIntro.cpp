@@ -25,6 +25,7 @@
 #include "Game/Tower/TowerBattleContext.h"
 #include "Platform/Tween/Tween.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -108,6 +109,20 @@ int32_t TypeNumberOf(const Ref<BattleFigure>& figure)
     return figure != nullptr && figure->Stats() != nullptr && figure->Stats()->Definition != nullptr ? figure->Stats()->Definition->Element : 0;
 }
 } // namespace
+
+std::string BattleManager::StartedLogText(const TeamList& first, const TeamList& second)
+{
+    auto names = [](const TeamList& team) {
+        std::string text;
+        for (int32_t i = 0; team != nullptr && i < team->Count(); ++i)
+        {
+            const Ref<FigureStats>& record = (*team.Get())[i];
+            text += (i > 0 ? ", " : "") + (record != nullptr && record->Definition != nullptr ? System::String::Utf8Of(record->Definition->Name) : std::string("?"));
+        }
+        return text;
+    };
+    return kStartedLogText + names(first) + " against " + names(second);
+}
 
 Ref<BattleFigure> BattleManager::SpawnBenchFigure(const Ref<FigureStats>& record, bool firstSide, NuvroEngine::Vector3 position,
                                                   NuvroEngine::Vector3 scale)
@@ -240,6 +255,7 @@ ScriptRuntime::IEnumerator BattleManager::IntroSequence()
     m_FirstActions->Enable();
     m_SecondActions->Enable();
     m_IsStarted = true;
+    NuvroEngine::Debug::Log(System::String::New(StartedLogText(m_FirstTeam, m_SecondTeam)));
     RaiseBattleStarted();
     CountAppearance(m_FirstFigure->Stats());
     RaiseFigureEntered(m_FirstFigure->Stats());

@@ -523,6 +523,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("flashEase", &BattleManager::m_FlashEase);
     c.Field("defaultFirstTeam", &BattleManager::m_DefaultFirstTeam);
     c.Field("defaultSecondTeam", &BattleManager::m_DefaultSecondTeam);
+    c.Field("defaultFirstFigures", &BattleManager::m_DefaultFirstFigures);
+    c.Field("defaultSecondFigures", &BattleManager::m_DefaultSecondFigures);
     c.Field("arenaOverride", &BattleManager::m_ArenaOverride);
     c.Field("testMode", &BattleManager::m_TestMode);
     c.Field("testTowerFloor", &BattleManager::m_TestTowerFloor);

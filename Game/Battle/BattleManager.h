@@ -90,6 +90,10 @@ public:
     ScriptRuntime::IEnumerator FigureEntrance(ScriptRuntime::Ref<BattleFigure> figure, bool isLast);
     ScriptRuntime::IEnumerator BenchLeave(ScriptRuntime::Ref<BattleFigure> figure);
     void OnIntroCue(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> cue);
+    // The log line of the fight's start once both sides are enabled: "Battle started: "
+    // with side one's figures by name, " against ", side two's.
+    static constexpr const char* kStartedLogText = "Battle started: ";
+    static std::string StartedLogText(const TeamList& first, const TeamList& second);
     static constexpr const char* kIntroShotFunction = "IntroShot";
     // The intro opens on a split shot that is there at once; the reveal's frames return it.
     static constexpr const char* kIntroShotKind = "split";
@@ -431,6 +435,11 @@ public:
     int32_t m_FlashEase;
     TeamList m_DefaultFirstTeam;
     TeamList m_DefaultSecondTeam;
+    // A scene stores its default teams as the figures' definitions: each becomes a new
+    // figure of its definition, in list order, when the start finds the team empty.
+    using DefinitionList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Figures::FigureDefinition>>>;
+    DefinitionList m_DefaultFirstFigures;
+    DefinitionList m_DefaultSecondFigures;
     int32_t m_ArenaOverride;
     int32_t m_TestMode;
     int32_t m_TestTowerFloor;
@@ -488,6 +497,9 @@ public:
 
 private:
     static bool IsTeamDefeated(const TeamList& team);
+    // The default team of the scene's definitions, with serial numbers from firstUid;
+    // the team as it is when it holds a figure already or no definition is given.
+    static TeamList DefaultTeamOf(const TeamList& team, const DefinitionList& definitions, int32_t firstUid);
     // The traits of both teams' figures enter the battle on their side, or leave it.
     void TraitsEnterBattle();
     void TraitsLeaveBattle();

@@ -36,6 +36,9 @@ namespace
 // The arena drawn at random once the player owns this key; before, this arena.
 constexpr int32_t kArenaUnlockKey = 4;
 constexpr int32_t kFirstArena = 4;
+// The serial numbers of the default teams' figures made from the scene's definitions.
+constexpr int32_t kFirstDefaultUid = 1;
+constexpr int32_t kSecondDefaultUid = 101;
 // The scene's test floor that means "no tower battle".
 constexpr int32_t kNoTestTowerFloor = 10;
 
@@ -142,6 +145,17 @@ void BattleManager::ApplyStoredSkin(const Ref<BattleFigure>& figure)
         figure->ApplySkin(paint);
 }
 
+BattleManager::TeamList BattleManager::DefaultTeamOf(const TeamList& team, const DefinitionList& definitions, int32_t firstUid)
+{
+    if (SizeOf(team) > 0 || definitions == nullptr || definitions->Count() == 0)
+        return team;
+    TeamList made = ScriptRuntime::New<System::Collections::Generic::List<Ref<FigureStats>>>();
+    for (const Ref<Game::Figures::FigureDefinition>& definition : *definitions.Get())
+        if (definition != nullptr)
+            made->Add(ScriptRuntime::New<FigureStats>(firstUid + made->Count(), definition));
+    return made;
+}
+
 ScriptRuntime::IEnumerator BattleManager::Start()
 {
     // The battle scene opened as the process's first scene (as when it is run on its own):
@@ -193,11 +207,14 @@ ScriptRuntime::IEnumerator BattleManager::Start()
     {
         Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
         const TeamList& current = player->get_CurrentTeam();
-        firstSource = current != nullptr && current->Count() > 0 ? current : m_DefaultFirstTeam;
+        if (current != nullptr && current->Count() > 0)
+            firstSource = current;
+        else
+            firstSource = m_DefaultFirstTeam = DefaultTeamOf(m_DefaultFirstTeam, m_DefaultFirstFigures, kFirstDefaultUid);
     }
     TeamList secondSource = setup != nullptr ? setup->m_SecondTeam : nullptr;
     if (SizeOf(secondSource) == 0)
-        secondSource = m_DefaultSecondTeam;
+        secondSource = m_DefaultSecondTeam = DefaultTeamOf(m_DefaultSecondTeam, m_DefaultSecondFigures, kSecondDefaultUid);
 
     const int32_t kind = setup != nullptr ? setup->m_Kind : 0;
     BattleTuning* tuning = BattleTuning::Installed();

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Clip/AnimationClip.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Graphics/Lighting/Light/Light.h"
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -157,6 +158,22 @@ public:
         light->SetColor(ColorRGBAf(colour.r, colour.g, colour.b, 1.0f));
         light->SetIntensity(intensity);
         light->RefreshDerivedState();
+        return true;
+    }
+
+    bool SetTag(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, const std::string& tag) override
+    {
+        GameObject* native = NativeOf<GameObject>(object);
+        const std::vector<std::string>& tags = m_Description.tags;
+        const auto found = std::find(tags.begin(), tags.end(), tag);
+        if (native == nullptr || found == tags.end())
+        {
+            Fail("the tag " + tag + " of " + (object != nullptr ? System::String::Utf8Of(object->name()) : std::string("no object")) +
+                 (found == tags.end() ? " is none of the description's tags" : " could not be set"));
+            return false;
+        }
+        // The tag manager numbers the description's tags in their order from its first user tag.
+        native->SetTagInternal(uint16_t(TagManager::kFirstUserTag + int32_t(found - tags.begin())));
         return true;
     }
 

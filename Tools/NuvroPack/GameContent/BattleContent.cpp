@@ -1,35 +1,25 @@
 // The battle's assets: the arena catalog at the registry's path, one entry per arena line
 // of the manifest ("<id> <prefab path> <sound name or -> <label to the end of the line>"),
-// in the manifest's order, and the catalog's next id; and the battle scene of the
-// manifest's battle.scene name, whose root holds the battle manager and, under it, the
-// pause fader's overlay (inactive, fading on unscaled time) and the scene's object pool,
-// which makes battle.token-pool clones of the drops' token prefab (drops.token-prefab,
-// written by the drops' area before this one) at its start, the pool the token spawner
-// takes its tokens from; and battle.battery-pool clones of the battery pickup, whose
-// prefab (battle.battery-prefab, named as the spawner takes it) holds the pickup behaviour,
-// its tap input and an animator on battle.battery-controller's states
-// (battle.battery-state "<name> <seconds> [<next state>]", the collection's among them).
+// in the manifest's order, and the catalog's next id; and the battery pickup the battle
+// scene pools (BattleSceneContent.cpp), whose prefab (battle.battery-prefab, named as the
+// token spawner takes it) holds the pickup behaviour, its tap input and an animator on
+// battle.battery-controller's states (battle.battery-state "<name> <seconds> [<next
+// state>]", the collection's among them).
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
-#include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BatteryPickup.h"
-#include "Game/Battle/ScreenFader.h"
 #include "Game/Battle/TokenSpawner.h"
-#include "Game/Battle/Drops/DropToken.h"
 #include "Game/App/AssetRegistry.h"
-#include "Game/Core/Services/ObjectPool.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
 {
 // "-" stands for an arena without a sound of its own.
 constexpr const char* kNoArenaSound = "-";
-
-constexpr const char* kPauseFaderName = "PauseFader";
 
 bool ParseArenaId(const std::string& text, int32_t& id)
 {
@@ -89,69 +79,6 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter
     return writer.LoadFirst(root.Get(), controller.Get()) ? root : nullptr;
 }
 
-// The scene's pool on a child of its own: a second pool destroys its game object, which
-// must not be the scene's root.
-bool AddTokenPool(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& root, const std::string& path, const std::string& countText,
-                  const ScriptRuntime::Ref<NuvroEngine::GameObject>& battery, const std::string& batteryCountText)
-{
-    using ScriptRuntime::Ref;
-    int32_t count = 0;
-    if (!ParseArenaId(countText, count) || count < 1)
-    {
-        writer.Fail("the manifest's battle.token-pool " + countText + " is no count above 0");
-        return false;
-    }
-    int32_t batteryCount = 0;
-    if (!ParseArenaId(batteryCountText, batteryCount) || batteryCount < 1)
-    {
-        writer.Fail("the manifest's battle.battery-pool " + batteryCountText + " is no count above 0");
-        return false;
-    }
-    Ref<NuvroEngine::GameObject> token = writer.PrefabAt(path);
-    if (token == nullptr || token->name()->ToUtf8() != Game::Battle::DropToken::kPrefabName)
-    {
-        writer.Fail("the battle scene pools the drop token, which drops.token-prefab " + path + " does not hold");
-        return false;
-    }
-    Ref<Game::Core::ObjectPool> pool =
-        GameContentWriter::NewChild(root, Game::Core::ObjectPool::kPoolObjectName)->AddComponent<Game::Core::ObjectPool>();
-    if (pool == nullptr)
-        return false;
-    pool->startupPools = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::PoolEntry>>>();
-    pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(token, count));
-    if (battery != nullptr)
-        pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(battery, batteryCount));
-    return true;
-}
-
-void WriteBattleScene(GameContentWriter& writer)
-{
-    using ScriptRuntime::Ref;
-    const std::string name = writer.Manifest().Text("battle.scene");
-    const std::string tokenPath = writer.Manifest().Text("drops.token-prefab");
-    const std::string tokenCount = writer.Manifest().Text("battle.token-pool");
-    const std::string batteryCount = writer.Manifest().Text("battle.battery-pool");
-    Ref<NuvroEngine::GameObject> battery = WriteBatteryPrefab(writer);
-    if (name.empty() || battery == nullptr)
-        return;
-    Ref<NuvroEngine::GameObject> root = writer.NewScene(name);
-    if (root == nullptr)
-        return;
-    Ref<Game::Battle::BattleManager> manager = root->AddComponent<Game::Battle::BattleManager>();
-    Ref<NuvroEngine::GameObject> overlay = GameContentWriter::NewChild(root, kPauseFaderName);
-    Ref<Sprite2DToolkit::SpriteComponent> sprite = overlay != nullptr ? overlay->AddComponent<Sprite2DToolkit::SpriteComponent>() : nullptr;
-    Ref<Game::Battle::ScreenFader> fader = overlay != nullptr ? overlay->AddComponent<Game::Battle::ScreenFader>() : nullptr;
-    if (manager == nullptr || sprite == nullptr || fader == nullptr)
-    {
-        writer.Fail("the battle scene " + name + " lacks its manager or its pause fader");
-        return;
-    }
-    fader->m_Sprite = sprite;
-    fader->m_IgnoreTimeScale = true;
-    overlay->SetActive(false);
-    manager->m_PauseFader = fader;
-    AddTokenPool(writer, root, tokenPath, tokenCount, battery, batteryCount);
-}
 } // namespace
 
 void WriteBattleContent(GameContentWriter& writer)
@@ -184,5 +111,5 @@ void WriteBattleContent(GameContentWriter& writer)
     }
     if (!ParseArenaId(nextId, catalog->m_NextId))
         writer.Fail("the manifest's battle.next-arena-id " + nextId + " is no number");
-    WriteBattleScene(writer);
+    WriteBatteryPrefab(writer);
 }

@@ -37,6 +37,7 @@
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -267,7 +268,6 @@ bool WriteRosterCard(const Ref<GameObject>& roster, int32_t index, Ref<Game::Bat
 
 void WriteRoster(GameContentWriter& writer)
 {
-    using Game::Battle::TeamRoster;
     const std::string path = writer.Manifest().Text("battle-figures.roster-prefab");
     const std::string countText = writer.Manifest().Text("battle-figures.roster-cards");
     int32_t count = 0;
@@ -281,25 +281,34 @@ void WriteRoster(GameContentWriter& writer)
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return;
+    const std::string failure = BuildTeamRoster(root, count);
+    if (!failure.empty())
+        writer.Fail("the prefab " + path + " lacks " + failure);
+}
+} // namespace
+
+std::string BuildTeamRoster(const Ref<GameObject>& root, int32_t cards)
+{
+    using Game::Battle::TeamRoster;
     Ref<TeamRoster> roster = root->AddComponent<TeamRoster>();
     Ref<Sprite2DToolkit::UIItemComponent> touch = root->AddComponent<Sprite2DToolkit::UIItemComponent>();
     if (roster == nullptr || touch == nullptr)
-        return writer.Fail("the prefab " + path + " lacks its roster or its touch item");
+        return "its roster or its touch item";
     roster->m_TouchItem = touch;
     roster->m_ItemOffset = TeamRoster::kCollapsedOffset;
     roster->m_ClampToRect = true;
     roster->m_ClampRect = TeamRoster::kCollapsedRect;
     roster->m_MinScale = TeamRoster::kCollapsedMinScale;
     roster->m_Cards = ScriptRuntime::New<TeamRoster::CardList>();
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < cards; ++i)
     {
         Ref<Game::Battle::RosterCard> card;
         if (!WriteRosterCard(root, i, card))
-            return writer.Fail("the prefab " + path + " lacks a part of its card " + std::to_string(i));
+            return "a part of its card " + std::to_string(i);
         roster->m_Cards->Add(card);
     }
+    return std::string();
 }
-} // namespace
 
 void WriteBattleFiguresContent(GameContentWriter& writer)
 {

@@ -1,0 +1,491 @@
+// The battle scene of the manifest's battle.scene name, as the battle manager's start, intro
+// and end look it up. Its root holds the battle manager; under it:
+// - the pause fader's overlay (inactive, fading on unscaled time) and the scene's object
+//   pool, which makes battle.token-pool clones of the drops' token prefab
+//   (drops.token-prefab), battle.battery-pool clones of the battery pickup
+//   (battle.battery-prefab) and battle-scene.entrance-pool clones of the entrance effect
+//   at its start;
+// - the HUD camera, the split view over the two battle cameras' view cameras, and the two
+//   battle cameras, each with its animator (which plays the intro's controller or the
+//   controller its side's figure hands over), its event helper and its rig holding the
+//   view camera;
+// - both sides' action managers (side two's object tagged as the top meter), each with its
+//   meter bar, meter and frame sprites, the meter's and the frame's clip players, its
+//   touch item and battle-scene.markers ability markers;
+// - the two rosters (battle-figures.roster-cards cards each), the two accessory gauges, the
+//   heal item button and the announcer with its animator on battle-scene.announcer-state's
+//   states and its label;
+// - the stage root.
+// The manager's default teams are battle-scene.first-team and battle-scene.second-team
+// (definition paths, one figure a line, in team order), of which the start makes new
+// figures; the intro camera's controller
+// (battle-scene.intro-controller) plays one clip of battle-scene.intro-seconds whose
+// cues (battle-scene.intro-cue "<seconds> <cue> [<number>]") the intro listens to through
+// the first camera's event helper, and the result and accessory shots play the states of
+// battle-scene.result-controller and battle-scene.accessory-controller. The arenas'
+// prefabs (each arena line's prefab, a stage with its ground) and the battle's sounds
+// (battle-scene.sound, one clip path a line: the arenas' music, the default music, the
+// intro's and the end's) are written here too.
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/Abilities/AbilityBar.h"
+#include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
+#include "Game/Battle/AccessoryGauge.h"
+#include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BattleAnnouncer.h"
+#include "Game/Battle/BattleCamera.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattlePickup.h"
+#include "Game/Battle/BattleStage.h"
+#include "Game/Battle/Drops/DropToken.h"
+#include "Game/Battle/HealItemButton.h"
+#include "Game/Battle/ScreenFader.h"
+#include "Game/Battle/SplitScreenView.h"
+#include "Game/Battle/TeamRoster.h"
+#include "Game/Battle/TokenSpawner.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/FigureDefinition.h"
+#include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
+#include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+namespace
+{
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+using ControllerRef = Ref<NuvroEngine::RuntimeAnimatorController>;
+
+constexpr const char* kPauseFaderName = "PauseFader";
+// The animator helper's method that relays a clip's event to the behaviours listening.
+constexpr const char* kIntroCueMethod = "ForwardEvent";
+
+bool ParseSceneCount(const std::string& text, int32_t& count)
+{
+    std::istringstream stream(text);
+    stream >> count;
+    return !stream.fail() && stream.eof();
+}
+
+template<typename T>
+Ref<T> NewScenePart(const Ref<GameObject>& parent, const std::string& name)
+{
+    return GameContentWriter::NewChild(parent, name)->AddComponent<T>();
+}
+
+// The states of a manifest list "<name> <seconds> [<next state>]", or none with the line
+// refused.
+bool ReadSceneStates(GameContentWriter& writer, const std::string& key, std::vector<GameContentWriter::AnimatorState>& states)
+{
+    for (const std::string& line : writer.Manifest().List(key))
+    {
+        std::istringstream fields(line);
+        GameContentWriter::AnimatorState state;
+        std::string extra;
+        if (!(fields >> state.name >> state.seconds) || (fields >> state.next && fields >> extra))
+        {
+            writer.Fail("the manifest's " + key + " \"" + line + "\" is not \"<name> <seconds> [<next state>]\"");
+            return false;
+        }
+        states.push_back(state);
+    }
+    return !states.empty();
+}
+
+// The scene's pool on a child of its own: a second pool destroys its game object, which
+// must not be the scene's root.
+bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& entrance)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string tokenPath = manifest.Text("drops.token-prefab");
+    const std::string batteryPath = manifest.Text("battle.battery-prefab");
+    struct Counted
+    {
+        const char* key;
+        int32_t count;
+    } counts[] = {{"battle.token-pool", 0}, {"battle.battery-pool", 0}, {"battle-scene.entrance-pool", 0}};
+    for (Counted& counted : counts)
+        if (const std::string text = manifest.Text(counted.key); !ParseSceneCount(text, counted.count) || counted.count < 1)
+        {
+            writer.Fail("the manifest's " + std::string(counted.key) + " " + text + " is no count above 0");
+            return false;
+        }
+    Ref<GameObject> token = writer.PrefabAt(tokenPath);
+    if (token == nullptr || token->name()->ToUtf8() != Game::Battle::DropToken::kPrefabName)
+    {
+        writer.Fail("the battle scene pools the drop token, which drops.token-prefab " + tokenPath + " does not hold");
+        return false;
+    }
+    Ref<GameObject> battery = writer.PrefabAt(batteryPath);
+    if (battery == nullptr)
+    {
+        writer.Fail("the battle scene pools the battery pickup, which battle.battery-prefab " + batteryPath + " does not hold");
+        return false;
+    }
+    Ref<Game::Core::ObjectPool> pool = NewScenePart<Game::Core::ObjectPool>(root, Game::Core::ObjectPool::kPoolObjectName);
+    if (pool == nullptr)
+        return false;
+    pool->startupPools = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::PoolEntry>>>();
+    pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(token, counts[0].count));
+    pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(battery, counts[1].count));
+    pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(entrance, counts[2].count));
+    return true;
+}
+
+// The effect each entrance spawns by name under the figure.
+Ref<GameObject> WriteEntranceEffect(GameContentWriter& writer)
+{
+    const std::string path = writer.Manifest().Text("battle-scene.entrance-effect");
+    if (path.substr(path.find_last_of('/') + 1) != Game::Battle::BattleManager::kEntranceEffect)
+    {
+        writer.Fail("the intro spawns its entrance effect by the name " + std::string(Game::Battle::BattleManager::kEntranceEffect) + ", not the prefab " + path);
+        return nullptr;
+    }
+    return writer.NewPrefab(path);
+}
+
+// A stage for each arena the catalog lists, at its prefab path (each path once).
+void WriteArenas(GameContentWriter& writer)
+{
+    std::set<std::string> written;
+    for (const std::string& line : writer.Manifest().List("battle.arena"))
+    {
+        std::istringstream fields(line);
+        std::string id, prefab;
+        if (!(fields >> id >> prefab) || !written.insert(prefab).second)
+            continue;
+        Ref<GameObject> root = writer.NewPrefab(prefab);
+        if (root == nullptr)
+            continue;
+        root->AddComponent<Game::Battle::BattleStage>();
+        GameContentWriter::NewChild(root, "Ground");
+    }
+}
+
+// The default team of a manifest list: the figures' definitions in team order.
+Game::Battle::BattleManager::DefinitionList ReadTeam(GameContentWriter& writer, const std::string& key)
+{
+    auto team = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Figures::FigureDefinition>>>();
+    for (const std::string& path : writer.Manifest().List(key))
+    {
+        Ref<Game::Figures::FigureDefinition> definition = writer.AssetAt<Game::Figures::FigureDefinition>(path);
+        if (definition == nullptr)
+            writer.Fail("the manifest's " + key + " names " + path + ", which no battle-figures.definition writes");
+        else
+            team->Add(definition);
+    }
+    if (team->Count() == 0)
+        writer.Fail("the manifest's " + key + " lists no figure: the battle's side cannot fight");
+    return team;
+}
+
+// The intro camera's controller: one state playing a clip of the intro's cues, the clip
+// given too.
+ControllerRef WriteIntroController(GameContentWriter& writer, Ref<NuvroEngine::AnimationClip>& clip)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string path = manifest.Text("battle-scene.intro-controller");
+    float seconds = 0.0f;
+    std::istringstream secondsField(manifest.Text("battle-scene.intro-seconds"));
+    if (!(secondsField >> seconds) || seconds <= 0.0f)
+    {
+        writer.Fail("the manifest's battle-scene.intro-seconds is no time above 0");
+        return nullptr;
+    }
+    std::vector<GameContentWriter::ClipEvent> cues;
+    bool handsOver = false;
+    for (const std::string& line : manifest.List("battle-scene.intro-cue"))
+    {
+        std::istringstream fields(line);
+        GameContentWriter::ClipEvent cue;
+        std::string extra;
+        cue.method = kIntroCueMethod;
+        if (!(fields >> cue.time >> cue.text) || (fields >> cue.number && fields >> extra))
+        {
+            writer.Fail("the manifest's battle-scene.intro-cue \"" + line + "\" is not \"<seconds> <cue> [<number>]\"");
+            return nullptr;
+        }
+        handsOver = handsOver || cue.text == Game::Battle::BattleManager::kHandOverCue;
+        cues.push_back(cue);
+    }
+    if (!handsOver)
+    {
+        writer.Fail(std::string("the intro ends at the cue ") + Game::Battle::BattleManager::kHandOverCue + ", which battle-scene.intro-cue does not list");
+        return nullptr;
+    }
+    clip = writer.NewAnimationClip(path + "Clip", seconds, false, cues);
+    if (clip == nullptr)
+        return nullptr;
+    return writer.NewAnimatorController(path, {{"Intro", seconds, "", clip}});
+}
+
+// A controller of a manifest list of states, which must hold the state named.
+ControllerRef WriteStateController(GameContentWriter& writer, const std::string& pathKey, const std::string& stateKey, const char* needed)
+{
+    std::vector<GameContentWriter::AnimatorState> states;
+    if (!ReadSceneStates(writer, stateKey, states))
+        return nullptr;
+    bool found = needed == nullptr;
+    for (const GameContentWriter::AnimatorState& state : states)
+        found = found || state.name == needed;
+    if (!found)
+    {
+        writer.Fail("the manifest's " + stateKey + " lacks the state " + std::string(needed) + ", which the battle plays");
+        return nullptr;
+    }
+    return writer.NewAnimatorController(writer.Manifest().Text(pathKey), states);
+}
+
+// A battle camera of a side: its animator, event helper and rig with the view camera.
+Ref<Game::Battle::BattleCamera> WriteBattleCamera(const Ref<GameObject>& root, const std::string& name, bool firstSide)
+{
+    Ref<GameObject> object = GameContentWriter::NewChild(root, name);
+    Ref<Game::Battle::BattleCamera> camera = object->AddComponent<Game::Battle::BattleCamera>();
+    Ref<NuvroEngine::Animator> animator = object->AddComponent<NuvroEngine::Animator>();
+    Ref<Game::Core::AnimatorHelper> helper = object->AddComponent<Game::Core::AnimatorHelper>();
+    Ref<GameObject> rig = GameContentWriter::NewChild(object, "Rig");
+    Ref<NuvroEngine::Camera> view = NewScenePart<NuvroEngine::Camera>(rig, "View");
+    if (camera == nullptr || animator == nullptr || helper == nullptr || view == nullptr)
+        return nullptr;
+    camera->m_Animator = animator;
+    camera->m_AnimatorHelper = helper;
+    camera->m_Rig = rig->transform();
+    camera->m_ViewCamera = view;
+    camera->set_IsFirstSide(firstSide);
+    return camera;
+}
+
+// An ability marker of a side with the parts its look and its taps use.
+Ref<Game::Abilities::AbilityBar> WriteMarker(const Ref<GameObject>& side, int32_t index)
+{
+    using Sprite2DToolkit::SpriteComponent;
+    Ref<GameObject> object = GameContentWriter::NewChild(side, "Marker" + std::to_string(index));
+    Ref<Game::Abilities::AbilityBar> marker = object->AddComponent<Game::Abilities::AbilityBar>();
+    Ref<Sprite2DToolkit::UIItemComponent> touch = object->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (marker == nullptr || touch == nullptr)
+        return nullptr;
+    marker->m_TouchItem = touch;
+    marker->m_StateBehaviour = touch;
+    Ref<GameObject> scaleRoot = GameContentWriter::NewChild(object, "ScaleRoot");
+    marker->m_ScaleRoot = scaleRoot->transform();
+    marker->m_PipRoot = GameContentWriter::NewChild(scaleRoot, "Pips")->transform();
+    marker->m_Frame = NewScenePart<SpriteComponent>(scaleRoot, "Frame");
+    marker->m_Badge = NewScenePart<SpriteComponent>(scaleRoot, "Badge");
+    marker->m_Icon = NewScenePart<SpriteComponent>(scaleRoot, "Icon");
+    marker->m_Glow = GameContentWriter::NewChild(scaleRoot, "Glow");
+    marker->m_RaisedArrow = GameContentWriter::NewChild(scaleRoot, "RaisedArrow");
+    marker->m_RaisedArrowAnimator = marker->m_RaisedArrow->AddComponent<NuvroEngine::Animator>();
+    marker->m_LoweredArrow = GameContentWriter::NewChild(scaleRoot, "LoweredArrow");
+    marker->m_EqualMarker = GameContentWriter::NewChild(scaleRoot, "EqualMarker");
+    for (const Ref<GameObject>& hidden : {marker->m_Glow, marker->m_RaisedArrow, marker->m_LoweredArrow, marker->m_EqualMarker})
+        hidden->SetActive(false);
+    return marker;
+}
+
+// A side's action manager with its meter, frame, touch item and markers.
+Ref<Game::Battle::ActionManager> WriteActionManager(GameContentWriter& writer, const Ref<GameObject>& root, const std::string& name, int32_t side,
+                                                    int32_t markers)
+{
+    using Game::Battle::ActionManager;
+    using Sprite2DToolkit::SpriteAnimatorComponent;
+    using Sprite2DToolkit::SpriteComponent;
+    Ref<GameObject> object = GameContentWriter::NewChild(root, name);
+    Ref<ActionManager> actions = object->AddComponent<ActionManager>();
+    Ref<Sprite2DToolkit::UIItemComponent> touch = object->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    Ref<GameObject> meter = GameContentWriter::NewChild(object, "Meter");
+    Ref<Sprite2DToolkit::ProgressBarComponent> bar = meter->AddComponent<Sprite2DToolkit::ProgressBarComponent>();
+    // The speed statuses play their clips on the clip players beside the meter bar and
+    // the frame.
+    Ref<SpriteAnimatorComponent> meterClips = meter->AddComponent<SpriteAnimatorComponent>();
+    Ref<SpriteComponent> meterSprite = NewScenePart<SpriteComponent>(object, "MeterSprite");
+    Ref<GameObject> frame = GameContentWriter::NewChild(object, "Frame");
+    Ref<SpriteComponent> frameSprite = frame->AddComponent<SpriteComponent>();
+    Ref<SpriteAnimatorComponent> frameClips = frame->AddComponent<SpriteAnimatorComponent>();
+    if (actions == nullptr || touch == nullptr || bar == nullptr || meterClips == nullptr || meterSprite == nullptr || frameSprite == nullptr ||
+        frameClips == nullptr)
+    {
+        writer.Fail("the battle scene's " + name + " lacks a part of its meter");
+        return nullptr;
+    }
+    actions->m_Side = side;
+    actions->m_IsFirstSide = side == 0;
+    actions->m_IsOpponentSide = side != 0;
+    actions->m_MeterBar = bar;
+    actions->m_MaxMeter = ActionManager::kFixedMeterWidth;
+    actions->m_MeterSprite = meterSprite;
+    actions->m_FrameSprite = frameSprite;
+    actions->m_InputBehaviour = touch;
+    actions->m_PanelRoot = object->transform();
+    actions->m_OverlayAnchor = meter->transform();
+    for (int32_t i = 0; i < markers; ++i)
+    {
+        Ref<Game::Abilities::AbilityBar> marker = WriteMarker(object, i);
+        if (marker == nullptr)
+        {
+            writer.Fail("the battle scene's " + name + " lacks its marker " + std::to_string(i));
+            return nullptr;
+        }
+        marker->m_Manager = actions;
+        actions->m_Markers->Add(marker);
+    }
+    return actions;
+}
+
+Ref<Game::Battle::AccessoryGauge> WriteGauge(const Ref<GameObject>& root, const std::string& name, bool firstSide)
+{
+    Ref<GameObject> object = GameContentWriter::NewChild(root, name);
+    Ref<Game::Battle::AccessoryGauge> gauge = object->AddComponent<Game::Battle::AccessoryGauge>();
+    if (gauge == nullptr)
+        return nullptr;
+    gauge->set_IsFirstSide(firstSide);
+    gauge->m_Panel = object->transform();
+    gauge->m_FillBar = NewScenePart<Sprite2DToolkit::ClippedSpriteComponent>(object, "Fill");
+    gauge->m_PercentLabel = NewScenePart<RichText::RichTextBase>(object, "Percent");
+    return gauge;
+}
+
+Ref<Game::Battle::BattleAnnouncer> WriteAnnouncer(GameContentWriter& writer, const Ref<GameObject>& root)
+{
+    using Game::Battle::BattleAnnouncer;
+    std::vector<GameContentWriter::AnimatorState> states;
+    if (!ReadSceneStates(writer, "battle-scene.announcer-state", states))
+        return nullptr;
+    for (const char* needed : {BattleAnnouncer::kNumberState, BattleAnnouncer::kStartState, BattleAnnouncer::kSkipState})
+    {
+        bool found = false;
+        for (const GameContentWriter::AnimatorState& state : states)
+            found = found || state.name == needed;
+        if (!found)
+        {
+            writer.Fail("the manifest's battle-scene.announcer-state lacks the state " + std::string(needed) + ", which the announcer plays");
+            return nullptr;
+        }
+    }
+    ControllerRef controller = writer.NewAnimatorController(writer.Manifest().Text("battle-scene.announcer-controller"), states);
+    Ref<GameObject> object = GameContentWriter::NewChild(root, "Announcer");
+    Ref<BattleAnnouncer> announcer = object->AddComponent<BattleAnnouncer>();
+    Ref<GameObject> banner = GameContentWriter::NewChild(object, "Banner");
+    Ref<NuvroEngine::Animator> animator = banner->AddComponent<NuvroEngine::Animator>();
+    if (controller == nullptr || announcer == nullptr || animator == nullptr)
+        return nullptr;
+    animator->set_runtimeAnimatorController(controller);
+    announcer->m_Animator = animator;
+    announcer->m_Label = NewScenePart<RichText::RichTextBase>(banner, "Label");
+    banner->SetActive(false);
+    return announcer;
+}
+
+void WriteSounds(GameContentWriter& writer)
+{
+    std::set<std::string> written;
+    for (const std::string& clip : writer.Manifest().List("battle-scene.sound"))
+        if (written.insert(clip).second && !writer.HasAsset(clip))
+            writer.AddSilentAudioClip(clip);
+}
+
+void WriteBattleScene(GameContentWriter& writer)
+{
+    using Game::Battle::BattleManager;
+    ContentManifest& manifest = writer.Manifest();
+    const std::string name = manifest.Text("battle.scene");
+    int32_t markers = 0;
+    int32_t cards = 0;
+    if (!ParseSceneCount(manifest.Text("battle-scene.markers"), markers) || markers < 1)
+        return writer.Fail("the manifest's battle-scene.markers is no count above 0");
+    if (!ParseSceneCount(manifest.Text("battle-figures.roster-cards"), cards) || cards < 2)
+        return writer.Fail("the manifest's battle-figures.roster-cards is no count above 1");
+    Ref<GameObject> entrance = WriteEntranceEffect(writer);
+    Ref<NuvroEngine::AnimationClip> introClip;
+    ControllerRef intro = WriteIntroController(writer, introClip);
+    ControllerRef result = WriteStateController(writer, "battle-scene.result-controller", "battle-scene.result-state", nullptr);
+    ControllerRef accessory = WriteStateController(writer, "battle-scene.accessory-controller", "battle-scene.accessory-state", BattleManager::kAccessoryShotState);
+    BattleManager::DefinitionList firstTeam = ReadTeam(writer, "battle-scene.first-team");
+    BattleManager::DefinitionList secondTeam = ReadTeam(writer, "battle-scene.second-team");
+    WriteArenas(writer);
+    WriteSounds(writer);
+    if (name.empty() || entrance == nullptr || intro == nullptr || result == nullptr || accessory == nullptr)
+        return;
+
+    Ref<GameObject> root = writer.NewScene(name);
+    if (root == nullptr)
+        return;
+    Ref<BattleManager> manager = root->AddComponent<BattleManager>();
+    Ref<GameObject> overlay = GameContentWriter::NewChild(root, kPauseFaderName);
+    Ref<Sprite2DToolkit::SpriteComponent> sprite = overlay->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    Ref<Game::Battle::ScreenFader> fader = overlay->AddComponent<Game::Battle::ScreenFader>();
+    if (manager == nullptr || sprite == nullptr || fader == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks its manager or its pause fader");
+    fader->m_Sprite = sprite;
+    fader->m_IgnoreTimeScale = true;
+    overlay->SetActive(false);
+    manager->m_PauseFader = fader;
+    if (!AddScenePool(writer, root, entrance))
+        return;
+
+    manager->m_HudCamera = NewScenePart<NuvroEngine::Camera>(root, "HudCamera");
+    manager->m_FirstCamera = WriteBattleCamera(root, "FirstCamera", true);
+    manager->m_SecondCamera = WriteBattleCamera(root, "SecondCamera", false);
+    manager->m_SplitView = NewScenePart<Game::Battle::SplitScreenView>(root, "SplitView");
+    if (manager->m_HudCamera == nullptr || manager->m_FirstCamera == nullptr || manager->m_SecondCamera == nullptr || manager->m_SplitView == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks a camera or its split view");
+    manager->m_SplitView->m_CameraA = manager->m_FirstCamera->m_ViewCamera;
+    manager->m_SplitView->m_CameraB = manager->m_SecondCamera->m_ViewCamera;
+    for (const Ref<Game::Battle::BattleCamera>& camera : {manager->m_FirstCamera, manager->m_SecondCamera})
+    {
+        camera->m_SplitView = manager->m_SplitView;
+        camera->m_BattleManager = manager;
+    }
+    manager->m_FirstCamera->m_Partner = manager->m_SecondCamera;
+    manager->m_SecondCamera->m_Partner = manager->m_FirstCamera;
+
+    manager->m_FirstActions = WriteActionManager(writer, root, "FirstActions", 0, markers);
+    manager->m_SecondActions = WriteActionManager(writer, root, "SecondActions", 1, markers);
+    if (manager->m_FirstActions == nullptr || manager->m_SecondActions == nullptr)
+        return;
+    // Side two's meter runs along the top of the screen.
+    writer.SetTag(manager->m_SecondActions->gameObject(), Game::AbilityEffects::SpeedLooks::kTopMeterTag);
+
+    for (Ref<Game::Battle::TeamRoster>* roster : {&manager->m_FirstRoster, &manager->m_SecondRoster})
+    {
+        Ref<GameObject> object = GameContentWriter::NewChild(root, roster == &manager->m_FirstRoster ? "FirstRoster" : "SecondRoster");
+        if (const std::string failure = BuildTeamRoster(object, cards); !failure.empty())
+            return writer.Fail("the battle scene's roster lacks " + failure);
+        *roster = object->GetComponent<Game::Battle::TeamRoster>();
+    }
+    manager->m_FirstGauge = WriteGauge(root, "FirstGauge", true);
+    manager->m_SecondGauge = WriteGauge(root, "SecondGauge", false);
+    Ref<GameObject> heal = GameContentWriter::NewChild(root, "HealItemButton");
+    manager->m_HealItemButton = heal->AddComponent<Game::Battle::HealItemButton>();
+    manager->m_Announcer = WriteAnnouncer(writer, root);
+    manager->m_StageRoot = NewScenePart<Game::Battle::BattleStage>(root, "Stage");
+    if (manager->m_FirstGauge == nullptr || manager->m_SecondGauge == nullptr || manager->m_HealItemButton == nullptr || manager->m_Announcer == nullptr ||
+        manager->m_StageRoot == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks a gauge, its heal button, its announcer or its stage");
+    Ref<Sprite2DToolkit::UIItemComponent> healTouch = heal->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    manager->m_HealItemButton->m_InputBehaviour = healTouch;
+    manager->m_HealItemButton->m_IconSprite = NewScenePart<Sprite2DToolkit::SpriteComponent>(heal, "Icon");
+    manager->m_HealItemButton->m_DragIcon = GameContentWriter::NewChild(heal, "DragIcon");
+    manager->m_HealItemButton->m_DragIcon->SetActive(false);
+    manager->m_HealItemButton->m_DragIconParent = heal->transform();
+
+    manager->m_IntroCameraController = intro;
+    // A scene's reference to a controller does not bring in its clips' events; the first
+    // camera's spare reference (which the camera itself never reads) holds the intro's clip
+    // so that it loads with the scene and its cues fire.
+    manager->m_FirstCamera->m_UnreadReference = introClip;
+    manager->m_ResultCameraController = result;
+    manager->m_AccessoryCameraController = accessory;
+    manager->m_DefaultFirstFigures = firstTeam;
+    manager->m_DefaultSecondFigures = secondTeam;
+}
+} // namespace
+
+void WriteBattleSceneContent(GameContentWriter& writer)
+{
+    WriteBattleScene(writer);
+}
