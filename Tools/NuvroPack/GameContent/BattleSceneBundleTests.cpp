@@ -1,0 +1,265 @@
+// The default bundle's battle scene as the battle manager's start, intro and end look it
+// up, loaded by name in the player loop on the engine's clock: the cameras with their
+// rigs and the split view over their view cameras, both sides' action managers with their
+// meters and markers (side two's object tagged as the top meter), the rosters, gauges,
+// heal button and announcer, the intro camera's controller, the default teams' figures,
+// the arenas and the sounds the start and intro read. Every wait has a frame budget.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Application/Player/PlayerFirstScene.h"
+#include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
+#include "Game/App/AssetRegistry.h"
+#include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleStage.h"
+#include "Game/Battle/TokenSpawner.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "Tools/NuvroPack/GameContent/ContentManifest.h"
+#include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+namespace
+{
+using Game::Battle::BattleManager;
+using ScriptRuntime::Ref;
+
+class BattleSceneBundleTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override
+    {
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Core::PersistentAppManager::ResetStatics();
+        Game::Figures::PlayerData::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        BattleManager::ResetStatics();
+        Game::Battle::TokenSpawner::ResetStatics();
+        Tweening::TweenHost::Reset();
+    }
+    void SetUp() override
+    {
+        DefaultBundleTest::SetUp();
+        // Side two's meter is found by its tag, which the tag manager names.
+        ASSERT_STREQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kTagManager).c_str(), "");
+        ASSERT_TRUE(PlayerLoadFirstScene((std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data").c_str(), false, nullptr, [] { return true; }));
+        ASSERT_TRUE(m_Manifest.Parse(ReadManifest(), m_Error)) << m_Error;
+        m_EngineSlots = GetPlayerLoopCallbackSlots();
+        m_Loop.Start();
+    }
+    void TearDown() override
+    {
+        if (Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Instance(); manager != nullptr)
+            NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
+        m_Loop.Stop();
+        RestorePlayerLoopCallbackSlots(m_EngineSlots);
+        PlayerStopLoading();
+        DefaultBundleTest::TearDown();
+        PlayerReleaseScenes();
+    }
+    // The manifest the bundle was written from.
+    static std::string ReadManifest();
+    void Frame()
+    {
+        if (HasPreloadManager() && GetPreloadManager().HasPendingOperations())
+            GetPreloadManager().CompleteAll();
+        m_Loop.Frame(kFrameSeconds);
+    }
+    bool FramesUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < kFrameBudget; ++frame)
+        {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    // The scene loaded by name and its manager.
+    Ref<BattleManager> LoadBattle()
+    {
+        NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(BattleManager::kBattleSceneName));
+        EXPECT_TRUE(FramesUntil([] { return NuvroEngine::Object::FindObjectOfType<BattleManager>() != nullptr; }));
+        return NuvroEngine::Object::FindObjectOfType<BattleManager>();
+    }
+    static std::vector<std::string> Names(const BattleManager::TeamList& team)
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; team != nullptr && i < team->Count(); ++i)
+            names.push_back(System::String::Utf8Of((*team.Get())[i]->Definition->Name));
+        return names;
+    }
+    static std::vector<std::string> Names(const BattleManager::DefinitionList& definitions)
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; definitions != nullptr && i < definitions->Count(); ++i)
+            names.push_back(System::String::Utf8Of((*definitions.Get())[i]->Name));
+        return names;
+    }
+
+    static constexpr double kFrameSeconds = 1.0 / 30.0;
+    static constexpr int kFrameBudget = 300;
+    ContentManifest m_Manifest;
+    std::string m_Error;
+    PlayerLoopCallbackSlots m_EngineSlots;
+    PlayerLoopDriver m_Loop;
+};
+
+std::string BattleSceneBundleTest::ReadManifest()
+{
+    std::ifstream file(NUVRO_CONTENT_MANIFEST, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST_F(BattleSceneBundleTest, TheSceneHoldsEveryPartTheBattlesStartAndIntroLookUp)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+
+    // The cameras: each battle camera has its animator, event helper and rig holding its
+    // view camera, which the split view shows; the intro and the shots have controllers.
+    ASSERT_NE(battle->m_HudCamera, nullptr);
+    ASSERT_NE(battle->m_SplitView, nullptr);
+    for (const Ref<Game::Battle::BattleCamera>& camera : {battle->m_FirstCamera, battle->m_SecondCamera})
+    {
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NE(camera->m_Animator, nullptr);
+        EXPECT_NE(camera->m_AnimatorHelper, nullptr);
+        ASSERT_NE(camera->m_Rig, nullptr);
+        ASSERT_NE(camera->m_ViewCamera, nullptr);
+        EXPECT_EQ(camera->m_Rig.Get(), camera->m_ViewCamera->transform()->parent().Get());
+        EXPECT_EQ(battle->m_SplitView.Get(), camera->m_SplitView.Get());
+    }
+    EXPECT_TRUE(battle->m_FirstCamera->IsFirstSide());
+    EXPECT_FALSE(battle->m_SecondCamera->IsFirstSide());
+    EXPECT_EQ(battle->m_FirstCamera->m_ViewCamera.Get(), battle->m_SplitView->m_CameraA.Get());
+    EXPECT_EQ(battle->m_SecondCamera->m_ViewCamera.Get(), battle->m_SplitView->m_CameraB.Get());
+    for (const Ref<NuvroEngine::Object>& controller : {battle->m_IntroCameraController, battle->m_ResultCameraController, battle->m_AccessoryCameraController})
+        EXPECT_NE(NuvroEngine::AsCast<NuvroEngine::RuntimeAnimatorController>(controller.Get()), nullptr);
+
+    // Both sides: the meter bar, its sprites and clip players, the touch item and the
+    // markers, side two's object tagged as the top meter.
+    const int32_t markers = std::stoi(m_Manifest.Text("battle-scene.markers"));
+    const auto topTag = System::String::New(Game::AbilityEffects::SpeedLooks::kTopMeterTag);
+    for (const Ref<Game::Battle::ActionManager>& side : {battle->m_FirstActions, battle->m_SecondActions})
+    {
+        ASSERT_NE(side, nullptr);
+        const bool first = side == battle->m_FirstActions;
+        ASSERT_NE(side->m_MeterBar, nullptr);
+        EXPECT_NE(side->m_MeterBar->gameObject()->GetComponent<Sprite2DToolkit::SpriteAnimatorComponent>(), nullptr);
+        ASSERT_NE(side->m_FrameSprite, nullptr);
+        EXPECT_NE(side->m_FrameSprite->gameObject()->GetComponent<Sprite2DToolkit::SpriteAnimatorComponent>(), nullptr);
+        EXPECT_NE(side->m_MeterSprite, nullptr);
+        EXPECT_NE(side->m_InputBehaviour, nullptr);
+        EXPECT_EQ(Game::Battle::ActionManager::kFixedMeterWidth, side->MeterCapacity());
+        ASSERT_NE(side->m_Markers, nullptr);
+        ASSERT_EQ(markers, side->m_Markers->Count());
+        for (int32_t i = 0; i < markers; ++i)
+        {
+            const Ref<Game::Abilities::AbilityBar>& marker = (*side->m_Markers.Get())[i];
+            ASSERT_NE(marker, nullptr) << i;
+            EXPECT_NE(marker->m_TouchItem, nullptr) << i;
+            EXPECT_NE(marker->m_ScaleRoot, nullptr) << i;
+            EXPECT_NE(marker->m_Icon, nullptr) << i;
+        }
+        EXPECT_EQ(!first, side->gameObject()->CompareTag(topTag)) << (first ? "side one" : "side two");
+    }
+
+    // The rosters with two cards for each figure of the largest team, the gauges of their
+    // sides, the heal button, the announcer's animator and label, and the stage.
+    // (The roster keeps the cards its team does not show in its pool.)
+    const int32_t cards = std::stoi(m_Manifest.Text("battle-figures.roster-cards"));
+    for (const Ref<Game::Battle::TeamRoster>& roster : {battle->m_FirstRoster, battle->m_SecondRoster})
+    {
+        ASSERT_NE(roster, nullptr);
+        ASSERT_NE(roster->m_Cards, nullptr);
+        ASSERT_NE(roster->m_CardPool, nullptr);
+        EXPECT_EQ(cards, roster->m_Cards->Count() + roster->m_CardPool->Count());
+    }
+    ASSERT_NE(battle->m_FirstGauge, nullptr);
+    ASSERT_NE(battle->m_SecondGauge, nullptr);
+    EXPECT_TRUE(battle->m_FirstGauge->IsFirstSide());
+    EXPECT_FALSE(battle->m_SecondGauge->IsFirstSide());
+    ASSERT_NE(battle->m_HealItemButton, nullptr);
+    EXPECT_NE(battle->m_HealItemButton->m_InputBehaviour, nullptr);
+    ASSERT_NE(battle->m_Announcer, nullptr);
+    ASSERT_NE(battle->m_Announcer->m_Animator, nullptr);
+    EXPECT_NE(battle->m_Announcer->m_Animator->runtimeAnimatorController(), nullptr);
+    EXPECT_NE(battle->m_Announcer->m_Label, nullptr);
+    EXPECT_NE(battle->m_StageRoot, nullptr);
+    EXPECT_NE(battle->m_PauseFader, nullptr);
+
+    // The default teams are the manifest's figures, in team order.
+    EXPECT_EQ(m_Manifest.List("battle-scene.first-team").size(), Names(battle->m_DefaultFirstFigures).size());
+    EXPECT_EQ((std::vector<std::string>{"Spark", "Moss"}), Names(battle->m_DefaultFirstFigures));
+    EXPECT_EQ((std::vector<std::string>{"Drift", "Solo"}), Names(battle->m_DefaultSecondFigures));
+}
+
+TEST_F(BattleSceneBundleTest, TheArenasAndSoundsTheStartAndIntroReadAreInTheBundle)
+{
+    // Every arena of the catalog has its stage prefab.
+    Ref<Game::Battle::ArenaCatalog> catalog = NuvroEngine::Resources::Load<Game::Battle::ArenaCatalog>(
+        System::String::New(Game::Core::AssetRegistry::kArenaCatalogPath));
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_NE(catalog->Arenas(), nullptr);
+    ASSERT_GT(catalog->Arenas()->Count(), 0);
+    for (int32_t i = 0; i < catalog->Arenas()->Count(); ++i)
+    {
+        const Ref<Game::Battle::ArenaEntry>& arena = (*catalog->Arenas().Get())[i];
+        Ref<NuvroEngine::GameObject> stage = NuvroEngine::Resources::Load<NuvroEngine::GameObject>(arena->PrefabPath());
+        ASSERT_NE(stage, nullptr) << System::String::Utf8Of(arena->PrefabPath());
+        EXPECT_NE(stage->GetComponent<Game::Battle::BattleStage>(), nullptr);
+    }
+    // The music the intro plays (the arenas' and the default), the intro's, the entrances'
+    // and the end's sounds.
+    std::vector<std::string> sounds{Game::Battle::BattleSetup::kDefaultMusic, BattleManager::kIntroSound, BattleManager::kEntranceSound,
+                                    BattleManager::kLastEntranceSound, BattleManager::kVictorySting, BattleManager::kVictoryMusic,
+                                    BattleManager::kInfoSound};
+    for (int32_t i = 0; i < catalog->Arenas()->Count(); ++i)
+        if (const std::string music = System::String::Utf8Of((*catalog->Arenas().Get())[i]->SoundName()); !music.empty())
+            sounds.push_back(music);
+    for (const std::string& sound : sounds)
+        EXPECT_NE(NuvroEngine::Resources::Load<NuvroEngine::AudioClip>(System::String::New(sound)), nullptr) << sound;
+}
+
+TEST_F(BattleSceneBundleTest, TheBattleStartsFromTheDefaultTeamsAndBothSidesAreEnabledAfterTheIntro)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    // The intro camera's cues run the intro to its hand-over.
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends";
+    EXPECT_EQ((std::vector<std::string>{"Spark", "Moss"}), Names(battle->FirstTeam()));
+    EXPECT_EQ((std::vector<std::string>{"Drift", "Solo"}), Names(battle->SecondTeam()));
+    ASSERT_NE(battle->FirstFigure(), nullptr);
+    ASSERT_NE(battle->SecondFigure(), nullptr);
+    EXPECT_EQ((*battle->FirstTeam().Get())[0].Get(), battle->FirstFigure()->Stats().Get());
+    EXPECT_EQ((*battle->SecondTeam().Get())[0].Get(), battle->SecondFigure()->Stats().Get());
+    EXPECT_FALSE(battle->FirstSideActions()->IsDisabled());
+    EXPECT_FALSE(battle->SecondSideActions()->IsDisabled());
+    EXPECT_TRUE(battle->FirstSideActions()->gameObject()->activeSelf());
+    EXPECT_TRUE(battle->SecondSideActions()->gameObject()->activeSelf());
+    // The arena the start placed is the catalog's first of id 4 for a new player.
+    ASSERT_NE(battle->Arena(), nullptr);
+    EXPECT_EQ(4, battle->Arena()->Id());
+}
+} // namespace
