@@ -1,12 +1,35 @@
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 
+#include <string>
+
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionResources.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Screen.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Sprite2DToolkit
 {
+bool TakeStoredCollection(Sprite2D::Sprite& sprite, const ScriptRuntime::Ref<System::String>& path, const char* owner)
+{
+    const std::string name = System::String::Utf8Of(path);
+    if (sprite.Collection() != nullptr || name.empty())
+        return true;
+    const Sprite2D::SpriteCollection* collection = LoadSpriteCollection(name);
+    if (collection == nullptr)
+    {
+        NuvroEngine::Debug::LogError(System::String::New(std::string(owner) + ": no sprite collection at " + name));
+        return false;
+    }
+    return sprite.SetSprite(collection, sprite.SpriteId());
+}
+
+void SpriteComponent::Awake()
+{
+    TakeStoredCollection(m_Sprite, m_CollectionPath, "SpriteComponent");
+}
+
 Sprite2D::UIItem& UIItemComponent::Item()
 {
     if (m_Item == nullptr)
@@ -52,7 +75,11 @@ void CameraAnchorComponent::Place()
 } // namespace Sprite2DToolkit
 
 
-NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteComponent")
+{
+    c.Field("collectionPath", &Sprite2DToolkit::SpriteComponent::m_CollectionPath);
+    c.Method("Awake", &Sprite2DToolkit::SpriteComponent::Awake);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ProgressBarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ProgressBarComponent")
 {
     c.Field("value", &Sprite2DToolkit::ProgressBarComponent::m_Value);

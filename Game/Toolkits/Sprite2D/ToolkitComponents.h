@@ -1,7 +1,8 @@
 #pragma once
 // The toolkit's sprites, progress bars, UI items and camera anchors as components of game objects, so
 // that game behaviours find them on their objects (GetComponent) as they find engine
-// components. A sprite component owns its sprite; a UI item component makes its item
+// components. A sprite component owns its sprite, whose collection a stored one names by
+// resource path; a UI item component makes its item
 // on the game's UI manager when first asked; a camera anchor keeps its transform at its
 // point of a camera's view, moved in its late update, depth kept.
 
@@ -21,9 +22,17 @@ class SpriteComponent : public NuvroEngine::NovaBehaviour
 {
 public:
     Sprite2D::Sprite& Sprite() { return m_Sprite; }
+    // A stored sprite names its collection by resource path: on waking, a sprite without
+    // a collection takes the one there; a path no collection stands at logs an error.
+    void Awake();
 
     Sprite2D::Sprite m_Sprite;
+    ScriptRuntime::Ref<System::String> m_CollectionPath;
 };
+
+// Gives the sprite the collection at the resource path when it has none and a path is
+// given; false (with the error logged) when no collection stands there.
+bool TakeStoredCollection(Sprite2D::Sprite& sprite, const ScriptRuntime::Ref<System::String>& path, const char* owner);
 
 // A progress bar's value, 0 to 1, as the toolkit's bars hold it.
 class ProgressBarComponent : public NuvroEngine::NovaBehaviour

@@ -1,7 +1,39 @@
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 
+#include <utility>
+
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+
+void Sprite2DToolkit::SpriteClipRecord::ctor()
+{
+    m_Frames = ScriptRuntime::NewArray<int32_t>(0);
+    m_Fps = 30.0f;
+    m_Wrap = static_cast<int32_t>(Sprite2D::WrapMode::kLoop);
+}
+
+void Sprite2DToolkit::SpriteAnimatorComponent::Awake()
+{
+    TakeStoredCollection(m_Sprite, m_CollectionPath, "SpriteAnimatorComponent");
+    if (m_Clips == nullptr)
+        return;
+    for (const ScriptRuntime::Ref<SpriteClipRecord>& record : *m_Clips.Get())
+    {
+        if (record == nullptr)
+            continue;
+        Sprite2D::AnimationClip clip;
+        clip.name = System::String::Utf8Of(record->m_Name);
+        if (record->m_Frames != nullptr)
+            for (int32_t i = 0; i < record->m_Frames->Length(); ++i)
+                clip.frames.push_back((*record->m_Frames.Get())[i]);
+        clip.fps = record->m_Fps;
+        const int32_t wrap = record->m_Wrap;
+        clip.wrap = wrap >= 0 && wrap <= static_cast<int32_t>(Sprite2D::WrapMode::kPingPong) ? static_cast<Sprite2D::WrapMode>(wrap) : Sprite2D::WrapMode::kLoop;
+        m_Player.AddClip(std::move(clip));
+    }
+}
 
 void Sprite2DToolkit::SpriteAnimatorComponent::Update()
 {
@@ -12,7 +44,19 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::TextMeshComponent, NuvroEngine::NovaBehaviou
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::BarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "BarComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SlicedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SlicedSpriteComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ClippedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ClippedSpriteComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteClipRecord, ScriptRuntime::Object, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteClipRecord")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("name", &Sprite2DToolkit::SpriteClipRecord::m_Name);
+    c.Field("frames", &Sprite2DToolkit::SpriteClipRecord::m_Frames);
+    c.Field("fps", &Sprite2DToolkit::SpriteClipRecord::m_Fps);
+    c.Field("wrap", &Sprite2DToolkit::SpriteClipRecord::m_Wrap);
+    c.Method("ctor", &Sprite2DToolkit::SpriteClipRecord::ctor);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteAnimatorComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteAnimatorComponent")
 {
+    c.Field("collectionPath", &Sprite2DToolkit::SpriteAnimatorComponent::m_CollectionPath);
+    c.Field("clips", &Sprite2DToolkit::SpriteAnimatorComponent::m_Clips);
+    c.Method("Awake", &Sprite2DToolkit::SpriteAnimatorComponent::Awake);
     c.Method("Update", &Sprite2DToolkit::SpriteAnimatorComponent::Update);
 }

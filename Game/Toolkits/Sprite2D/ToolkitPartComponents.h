@@ -2,12 +2,14 @@
 // The toolkit's text meshes, bars, sliced and clipped sprites and sprite animators as
 // components of game objects, so that a prefab's widget refers to them as its parts
 // (stored references) and draws into them once loaded. Each component owns its part; a
-// sprite animator owns its sprite and the clip player over it.
+// sprite animator owns its sprite and the clip player over it, to which a stored one
+// adds its stored clips.
 
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/SpriteAnimation.h"
 #include "Platform/Sprite2D/TextMesh.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 
 namespace Sprite2DToolkit
 {
@@ -43,16 +45,36 @@ public:
     Sprite2D::ClippedSprite m_Sprite;
 };
 
+// A clip of a stored sprite animator: its name, the sprite ids of its frames in the
+// sprite's collection, their rate and how it wraps (Sprite2D::WrapMode's order).
+class SpriteClipRecord : public ScriptRuntime::Object
+{
+public:
+    void ctor();
+
+    ScriptRuntime::Ref<System::String> m_Name;
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> m_Frames;
+    float m_Fps;
+    int32_t m_Wrap;
+};
+
 class SpriteAnimatorComponent : public NuvroEngine::NovaBehaviour
 {
 public:
+    using ClipList = System::Collections::Generic::List<ScriptRuntime::Ref<SpriteClipRecord>>;
+
     Sprite2D::Sprite& Sprite() { return m_Sprite; }
     Sprite2D::ClipPlayer& Player() { return m_Player; }
     // Plays the named clip from its start; a name the player lacks logs an error line.
     bool Play(std::string_view clip) { return m_Player.Play(clip); }
+    // A stored animator's sprite takes the collection at its path, as a sprite
+    // component's does, and its player the stored clips.
+    void Awake();
     void Update();
 
     Sprite2D::Sprite m_Sprite;
     Sprite2D::ClipPlayer m_Player{m_Sprite};
+    ScriptRuntime::Ref<System::String> m_CollectionPath;
+    ScriptRuntime::Ref<ClipList> m_Clips;
 };
 } // namespace Sprite2DToolkit

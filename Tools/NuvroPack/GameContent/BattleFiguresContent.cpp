@@ -19,7 +19,8 @@
 // occasions: hurt, ability, defeat, reward, victory, entering, leaving);
 // battle-figures.paint "<path> <id> <sprite id> <badge sprite>"; battle-figures.variant
 // "<path> <key> <model>"; battle-figures.roster-prefab (path); battle-figures.roster-cards
-// (an even count).
+// (an even count); battle-figures.roster-collection "<path> <texture name> <size>", the
+// sprite collection of the cards' type badges and the paints' badges.
 
 #include <algorithm>
 #include <map>
@@ -36,6 +37,7 @@
 #include "Game/Battle/RosterCard.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -244,7 +246,7 @@ Ref<T> NewPart(const Ref<GameObject>& parent, const std::string& name)
     return GameContentWriter::NewChild(parent, name)->AddComponent<T>();
 }
 
-bool WriteRosterCard(const Ref<GameObject>& roster, int32_t index, Ref<Game::Battle::RosterCard>& card)
+bool WriteRosterCard(const Ref<GameObject>& roster, int32_t index, const std::string& badgeCollection, Ref<Game::Battle::RosterCard>& card)
 {
     using Sprite2DToolkit::SpriteComponent;
     Ref<GameObject> object = GameContentWriter::NewChild(roster, "Card" + std::to_string(index));
@@ -262,14 +264,29 @@ bool WriteRosterCard(const Ref<GameObject>& roster, int32_t index, Ref<Game::Bat
     card->m_LockIndicator = NewPart<SpriteComponent>(scaleRoot, "Lock");
     card->m_SkinBadgeFrame = NewPart<SpriteComponent>(scaleRoot, "SkinBadgeFrame");
     card->m_SkinBadge = NewPart<SpriteComponent>(scaleRoot, "SkinBadge");
-    return card->m_Portrait != nullptr && card->m_HealthLabel != nullptr && card->m_TypeBadge != nullptr && card->m_LockIndicator != nullptr &&
-           card->m_SkinBadgeFrame != nullptr && card->m_SkinBadge != nullptr;
+    if (card->m_Portrait == nullptr || card->m_HealthLabel == nullptr || card->m_TypeBadge == nullptr || card->m_LockIndicator == nullptr ||
+        card->m_SkinBadgeFrame == nullptr || card->m_SkinBadge == nullptr)
+        return false;
+    // The badges are set by name from the roster's collection.
+    for (const Ref<Sprite2DToolkit::SpriteComponent>& badge : {card->m_TypeBadge, card->m_SkinBadge})
+        badge->m_CollectionPath = System::String::New(badgeCollection);
+    return true;
 }
 
 void WriteRoster(GameContentWriter& writer)
 {
     const std::string path = writer.Manifest().Text("battle-figures.roster-prefab");
     const std::string countText = writer.Manifest().Text("battle-figures.roster-cards");
+    // The badges the cards show by name: the type badges and every paint's badge.
+    std::vector<std::string> badges{Game::Battle::RosterCard::kNextTypeBadgeSprite, Game::Battle::RosterCard::kPreviousTypeBadgeSprite};
+    for (const std::string& line : writer.Manifest().List("battle-figures.paint"))
+    {
+        std::istringstream fields(line);
+        std::string figure, id, sprite, badge;
+        if (fields >> figure >> id >> sprite >> badge)
+            badges.push_back(badge);
+    }
+    const std::string collection = WriteNamedSpriteCollection(writer, "battle-figures.roster-collection", badges);
     int32_t count = 0;
     std::istringstream countField(countText);
     std::string extra;
@@ -278,16 +295,48 @@ void WriteRoster(GameContentWriter& writer)
         writer.Fail("the manifest's battle-figures.roster-cards \"" + countText + "\" is no even count above 0: the roster shows each figure twice");
         return;
     }
-    Ref<GameObject> root = writer.NewPrefab(path);
+    Ref<GameObject> root = collection.empty() ? nullptr : writer.NewPrefab(path);
     if (root == nullptr)
         return;
-    const std::string failure = BuildTeamRoster(root, count);
+    const std::string failure = BuildTeamRoster(root, count, collection);
     if (!failure.empty())
         writer.Fail("the prefab " + path + " lacks " + failure);
 }
 } // namespace
 
-std::string BuildTeamRoster(const Ref<GameObject>& root, int32_t cards)
+std::string WriteNamedSpriteCollection(GameContentWriter& writer, const std::string& key, const std::vector<std::string>& names)
+{
+    std::istringstream fields(writer.Manifest().Text(key));
+    std::string path, texture, extra;
+    float side = 0.0f;
+    if (!(fields >> path >> texture >> side) || !(side > 0.0f) || fields >> extra)
+    {
+        writer.Fail("the manifest's " + key + " is not \"<path> <texture name> <size in pixels>\"");
+        return std::string();
+    }
+    Ref<Sprite2DToolkit::SpriteCollectionAsset> collection = writer.NewAsset<Sprite2DToolkit::SpriteCollectionAsset>(path);
+    if (collection == nullptr)
+        return std::string();
+    collection->TextureNames = ScriptRuntime::NewArray<Ref<System::String>>(1);
+    (*collection->TextureNames)[0] = System::String::New(texture);
+    collection->Sprites = ScriptRuntime::NewArray<Ref<Sprite2DToolkit::SpriteCollectionAssetSprite>>(static_cast<int32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        Ref<Sprite2DToolkit::SpriteCollectionAssetSprite> sprite = ScriptRuntime::New<Sprite2DToolkit::SpriteCollectionAssetSprite>();
+        sprite->Name = System::String::New(names[i]);
+        sprite->Texture = 0;
+        sprite->U = 0.0f;
+        sprite->V = 0.0f;
+        sprite->Width = 1.0f;
+        sprite->Height = 1.0f;
+        sprite->PixelWidth = side;
+        sprite->PixelHeight = side;
+        (*collection->Sprites)[static_cast<int32_t>(i)] = sprite;
+    }
+    return path;
+}
+
+std::string BuildTeamRoster(const Ref<GameObject>& root, int32_t cards, const std::string& badgeCollection)
 {
     using Game::Battle::TeamRoster;
     Ref<TeamRoster> roster = root->AddComponent<TeamRoster>();
@@ -303,7 +352,7 @@ std::string BuildTeamRoster(const Ref<GameObject>& root, int32_t cards)
     for (int32_t i = 0; i < cards; ++i)
     {
         Ref<Game::Battle::RosterCard> card;
-        if (!WriteRosterCard(root, i, card))
+        if (!WriteRosterCard(root, i, badgeCollection, card))
             return "a part of its card " + std::to_string(i);
         roster->m_Cards->Add(card);
     }

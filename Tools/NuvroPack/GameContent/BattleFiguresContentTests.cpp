@@ -248,7 +248,7 @@ TEST_F(BattleFiguresBundleTest, TheAreaRefusesFiguresASwapCannotPresent)
     std::string skins;
     for (const char* skin : BattleManager::kSpecialFigureSkins)
         skins += std::string("battle-figures.variant = F/Solo ") + skin + " Battle/Figures/" + skin + "\n";
-    const std::string roster = "battle-figures.roster-prefab = R/Roster\n";
+    const std::string roster = "battle-figures.roster-prefab = R/Roster\nbattle-figures.roster-collection = C/Badges badges 32\n";
     const std::string cards = "battle-figures.roster-cards = 12\n";
     const struct
     {

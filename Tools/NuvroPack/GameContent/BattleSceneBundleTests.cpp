@@ -3,7 +3,9 @@
 // rigs and the split view over their view cameras, both sides' action managers with their
 // meters and markers (side two's object tagged as the top meter), the rosters, gauges,
 // heal button and announcer, the intro camera's controller, the default teams' figures,
-// the arenas and the sounds the start and intro read. Every wait has a frame budget.
+// the arenas and the sounds the start and intro read; the markers' looks, the cards'
+// badges and the meters' clips found by name in their collections. Every wait has a
+// frame budget.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,11 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "Game/Toolkits/Startup/ToolkitStartup.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -54,6 +60,7 @@ protected:
         BattleManager::ResetStatics();
         Game::Battle::TokenSpawner::ResetStatics();
         Tweening::TweenHost::Reset();
+        Sprite2DToolkit::Sprite2DHost::Reset();
     }
     void SetUp() override
     {
@@ -62,6 +69,9 @@ protected:
         ASSERT_STREQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kTagManager).c_str(), "");
         ASSERT_TRUE(PlayerLoadFirstScene((std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data").c_str(), false, nullptr, [] { return true; }));
         ASSERT_TRUE(m_Manifest.Parse(ReadManifest(), m_Error)) << m_Error;
+        // The toolkits as the bundle's start-up method starts them: the sprites' collections
+        // load from the bundle's resources.
+        GameToolkits::ToolkitStartup::StartToolkits();
         m_EngineSlots = GetPlayerLoopCallbackSlots();
         m_Loop.Start();
     }
@@ -244,6 +254,7 @@ TEST_F(BattleSceneBundleTest, TheArenasAndSoundsTheStartAndIntroReadAreInTheBund
 
 TEST_F(BattleSceneBundleTest, TheBattleStartsFromTheDefaultTeamsAndBothSidesAreEnabledAfterTheIntro)
 {
+    LogCapture log;
     Ref<BattleManager> battle = LoadBattle();
     ASSERT_NE(battle, nullptr);
     // The intro camera's cues run the intro to its hand-over.
@@ -261,5 +272,29 @@ TEST_F(BattleSceneBundleTest, TheBattleStartsFromTheDefaultTeamsAndBothSidesAreE
     // The arena the start placed is the catalog's first of id 4 for a new player.
     ASSERT_NE(battle->Arena(), nullptr);
     EXPECT_EQ(4, battle->Arena()->Id());
+    // The markers' looks and the cards' badges were set by name from their collections.
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+    EXPECT_EQ(0, log.Count("not found in collection"));
+}
+
+TEST_F(BattleSceneBundleTest, EachSidesMeterAndFramePlayTheSpeedStatusesClipsByName)
+{
+    using Game::AbilityEffects::SpeedLooks;
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    LogCapture log;
+    for (const Ref<Game::Battle::ActionManager>& side : {battle->m_FirstActions, battle->m_SecondActions})
+    {
+        Ref<Sprite2DToolkit::SpriteAnimatorComponent> meter = side->m_MeterBar->gameObject()->GetComponent<Sprite2DToolkit::SpriteAnimatorComponent>();
+        Ref<Sprite2DToolkit::SpriteAnimatorComponent> frame = side->m_FrameSprite->gameObject()->GetComponent<Sprite2DToolkit::SpriteAnimatorComponent>();
+        ASSERT_NE(meter, nullptr);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(meter->Sprite().Collection(), nullptr) << "the meter collection is taken on waking";
+        for (const char* clip : {SpeedLooks::kMeterHasteClip, SpeedLooks::kMeterSlowClip, SpeedLooks::kMeterIdleClip, SpeedLooks::kMeterOtherIdleClip})
+            EXPECT_TRUE(meter->Play(clip)) << clip;
+        for (const char* clip : {SpeedLooks::kFrameHasteClip, SpeedLooks::kFrameSlowClip, SpeedLooks::kFrameIdleClip})
+            EXPECT_TRUE(frame->Play(clip)) << clip;
+    }
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError));
 }
 } // namespace

@@ -10,8 +10,10 @@
 //   controller its side's figure hands over), its event helper and its rig holding the
 //   view camera;
 // - both sides' action managers (side two's object tagged as the top meter), each with its
-//   meter bar, meter and frame sprites, the meter's and the frame's clip players, its
-//   touch item and battle-scene.markers ability markers;
+//   meter bar, meter and frame sprites, the meter's and the frame's clip players (with the
+//   clips the speed statuses play and go back to, over battle-scene.meter-collection's
+//   sprites), its touch item and battle-scene.markers ability markers (whose looks draw
+//   from the slots' collection, abilities.slot-collection);
 // - the two rosters (battle-figures.roster-cards cards each), the two accessory gauges, the
 //   heal item button and the announcer with its animator on battle-scene.announcer-state's
 //   states and its label;
@@ -27,6 +29,7 @@
 // (battle-scene.sound, one clip path a line: the arenas' music, the default music, the
 // intro's and the end's) are written here too.
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,6 +53,7 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
@@ -260,8 +264,36 @@ Ref<Game::Battle::BattleCamera> WriteBattleCamera(const Ref<GameObject>& root, c
     return camera;
 }
 
-// An ability marker of a side with the parts its look and its taps use.
-Ref<Game::Abilities::AbilityBar> WriteMarker(const Ref<GameObject>& side, int32_t index)
+// The clips a side's meter bar and frame play, each one frame of the meter collection's
+// sprite of its name: the speed statuses' clips and those they go back to.
+std::vector<std::string> MeterClipNames(bool bar)
+{
+    using Game::AbilityEffects::SpeedLooks;
+    if (bar)
+        return {SpeedLooks::kMeterIdleClip, SpeedLooks::kMeterOtherIdleClip, SpeedLooks::kMeterHasteClip, SpeedLooks::kMeterSlowClip};
+    return {SpeedLooks::kFrameIdleClip, SpeedLooks::kFrameHasteClip, SpeedLooks::kFrameSlowClip};
+}
+
+void GiveMeterClips(const Ref<Sprite2DToolkit::SpriteAnimatorComponent>& player, const std::string& collection, bool bar)
+{
+    std::vector<std::string> all = MeterClipNames(true);
+    for (const std::string& name : MeterClipNames(false))
+        all.push_back(name);
+    player->m_CollectionPath = System::String::New(collection);
+    player->m_Clips = ScriptRuntime::New<Sprite2DToolkit::SpriteAnimatorComponent::ClipList>();
+    for (const std::string& name : MeterClipNames(bar))
+    {
+        Ref<Sprite2DToolkit::SpriteClipRecord> clip = ScriptRuntime::New<Sprite2DToolkit::SpriteClipRecord>();
+        clip->m_Name = System::String::New(name);
+        clip->m_Frames = ScriptRuntime::NewArray<int32_t>(1);
+        (*clip->m_Frames.Get())[0] = static_cast<int32_t>(std::find(all.begin(), all.end(), name) - all.begin());
+        player->m_Clips->Add(clip);
+    }
+}
+
+// An ability marker of a side with the parts its look and its taps use; its frame and
+// badge switch looks by name in the slots' collection.
+Ref<Game::Abilities::AbilityBar> WriteMarker(const Ref<GameObject>& side, int32_t index, const std::string& slotCollection)
 {
     using Sprite2DToolkit::SpriteComponent;
     Ref<GameObject> object = GameContentWriter::NewChild(side, "Marker" + std::to_string(index));
@@ -277,6 +309,8 @@ Ref<Game::Abilities::AbilityBar> WriteMarker(const Ref<GameObject>& side, int32_
     marker->m_Frame = NewScenePart<SpriteComponent>(scaleRoot, "Frame");
     marker->m_Badge = NewScenePart<SpriteComponent>(scaleRoot, "Badge");
     marker->m_Icon = NewScenePart<SpriteComponent>(scaleRoot, "Icon");
+    for (const Ref<SpriteComponent>& look : {marker->m_Frame, marker->m_Badge})
+        look->m_CollectionPath = System::String::New(slotCollection);
     marker->m_Glow = GameContentWriter::NewChild(scaleRoot, "Glow");
     marker->m_RaisedArrow = GameContentWriter::NewChild(scaleRoot, "RaisedArrow");
     marker->m_RaisedArrowAnimator = marker->m_RaisedArrow->AddComponent<NuvroEngine::Animator>();
@@ -289,7 +323,7 @@ Ref<Game::Abilities::AbilityBar> WriteMarker(const Ref<GameObject>& side, int32_
 
 // A side's action manager with its meter, frame, touch item and markers.
 Ref<Game::Battle::ActionManager> WriteActionManager(GameContentWriter& writer, const Ref<GameObject>& root, const std::string& name, int32_t side,
-                                                    int32_t markers)
+                                                    int32_t markers, const std::string& meterCollection, const std::string& slotCollection)
 {
     using Game::Battle::ActionManager;
     using Sprite2DToolkit::SpriteAnimatorComponent;
@@ -312,6 +346,8 @@ Ref<Game::Battle::ActionManager> WriteActionManager(GameContentWriter& writer, c
         writer.Fail("the battle scene's " + name + " lacks a part of its meter");
         return nullptr;
     }
+    GiveMeterClips(meterClips, meterCollection, true);
+    GiveMeterClips(frameClips, meterCollection, false);
     actions->m_Side = side;
     actions->m_IsFirstSide = side == 0;
     actions->m_IsOpponentSide = side != 0;
@@ -324,7 +360,7 @@ Ref<Game::Battle::ActionManager> WriteActionManager(GameContentWriter& writer, c
     actions->m_OverlayAnchor = meter->transform();
     for (int32_t i = 0; i < markers; ++i)
     {
-        Ref<Game::Abilities::AbilityBar> marker = WriteMarker(object, i);
+        Ref<Game::Abilities::AbilityBar> marker = WriteMarker(object, i, slotCollection);
         if (marker == nullptr)
         {
             writer.Fail("the battle scene's " + name + " lacks its marker " + std::to_string(i));
@@ -443,17 +479,25 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_FirstCamera->m_Partner = manager->m_SecondCamera;
     manager->m_SecondCamera->m_Partner = manager->m_FirstCamera;
 
-    manager->m_FirstActions = WriteActionManager(writer, root, "FirstActions", 0, markers);
-    manager->m_SecondActions = WriteActionManager(writer, root, "SecondActions", 1, markers);
+    std::vector<std::string> meterSprites = MeterClipNames(true);
+    for (const std::string& clip : MeterClipNames(false))
+        meterSprites.push_back(clip);
+    const std::string meterCollection = WriteNamedSpriteCollection(writer, "battle-scene.meter-collection", meterSprites);
+    std::string slotCollection;
+    std::istringstream(manifest.Text("abilities.slot-collection")) >> slotCollection;
+    manager->m_FirstActions = WriteActionManager(writer, root, "FirstActions", 0, markers, meterCollection, slotCollection);
+    manager->m_SecondActions = WriteActionManager(writer, root, "SecondActions", 1, markers, meterCollection, slotCollection);
     if (manager->m_FirstActions == nullptr || manager->m_SecondActions == nullptr)
         return;
     // Side two's meter runs along the top of the screen.
     writer.SetTag(manager->m_SecondActions->gameObject(), Game::AbilityEffects::SpeedLooks::kTopMeterTag);
 
+    std::string badgeCollection;
+    std::istringstream(manifest.Text("battle-figures.roster-collection")) >> badgeCollection;
     for (Ref<Game::Battle::TeamRoster>* roster : {&manager->m_FirstRoster, &manager->m_SecondRoster})
     {
         Ref<GameObject> object = GameContentWriter::NewChild(root, roster == &manager->m_FirstRoster ? "FirstRoster" : "SecondRoster");
-        if (const std::string failure = BuildTeamRoster(object, cards); !failure.empty())
+        if (const std::string failure = BuildTeamRoster(object, cards, badgeCollection); !failure.empty())
             return writer.Fail("the battle scene's roster lacks " + failure);
         *roster = object->GetComponent<Game::Battle::TeamRoster>();
     }

@@ -1,0 +1,108 @@
+// A stored sprite's collection and a stored animator's clips, taken when their components
+// wake on the real player loop: the collection at the resource path, none for a sprite
+// that has one or names none, an error for a path without a collection; the animator's
+// clips played by name over the collection's sprites.
+
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+
+#include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+
+namespace
+{
+using ScriptRuntime::Ref;
+
+class ToolkitComponentsTest : public ScriptLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Toolkits.dll");
+        ScriptLoopTest::SetUp();
+        Sprite2DToolkit::Sprite2DHost::Install();
+        m_Collections.Add("Sprites/Meter", {"Idle", "HasteA", "HasteB"});
+    }
+    void TearDown() override
+    {
+        DestroyCreatedGameObjects();
+        Sprite2DToolkit::Sprite2DHost::Reset();
+        ScriptLoopTest::TearDown();
+    }
+    // A sprite component on an inactive object, woken once its fields are set.
+    Ref<Sprite2DToolkit::SpriteComponent> StoredSprite(const char* path)
+    {
+        GameObject* object = MakeGameObject("sprite");
+        Ref<Sprite2DToolkit::SpriteComponent> sprite = AddScriptOn<Sprite2DToolkit::SpriteComponent>(object);
+        sprite->m_CollectionPath = path != nullptr ? System::String::New(path) : nullptr;
+        m_Objects.push_back(object);
+        return sprite;
+    }
+
+    Sprite2DToolkit::TestSpriteCollectionSource m_Collections;
+    std::vector<GameObject*> m_Objects;
+};
+
+TEST_F(ToolkitComponentsTest, AWakingSpriteTakesTheCollectionAtItsPathOnlyWhenItHasNone)
+{
+    LogCapture log;
+    Ref<Sprite2DToolkit::SpriteComponent> stored = StoredSprite("Sprites/Meter");
+    Ref<Sprite2DToolkit::SpriteComponent> unnamed = StoredSprite(nullptr);
+    Ref<Sprite2DToolkit::SpriteComponent> empty = StoredSprite("");
+    Ref<Sprite2DToolkit::SpriteComponent> missing = StoredSprite("Sprites/Nowhere");
+    Ref<Sprite2DToolkit::SpriteComponent> own = StoredSprite("Sprites/Nowhere");
+    Sprite2D::SpriteCollection& other = m_Collections.Add("Sprites/Other", {"Only"});
+    own->Sprite().SetSprite(&other, 0);
+    for (GameObject* object : m_Objects)
+        object->Activate();
+
+    const Sprite2D::SpriteCollection* meter = Sprite2DToolkit::LoadSpriteCollection("Sprites/Meter");
+    EXPECT_EQ(meter, stored->Sprite().Collection());
+    EXPECT_TRUE(stored->Sprite().SetSprite("HasteA")) << "names are found in the collection taken";
+    EXPECT_EQ(nullptr, unnamed->Sprite().Collection());
+    EXPECT_EQ(nullptr, empty->Sprite().Collection());
+    EXPECT_EQ(nullptr, missing->Sprite().Collection());
+    EXPECT_EQ(&other, own->Sprite().Collection()) << "a sprite with a collection keeps it";
+    EXPECT_EQ(1, log.Count("SpriteComponent: no sprite collection at Sprites/Nowhere"));
+}
+
+TEST_F(ToolkitComponentsTest, AWakingAnimatorTakesItsCollectionAndPlaysItsStoredClipsByName)
+{
+    using Sprite2DToolkit::SpriteClipRecord;
+    GameObject* object = MakeGameObject("animator");
+    Ref<Sprite2DToolkit::SpriteAnimatorComponent> animator = AddScriptOn<Sprite2DToolkit::SpriteAnimatorComponent>(object);
+    animator->m_CollectionPath = System::String::New("Sprites/Meter");
+    animator->m_Clips = ScriptRuntime::New<Sprite2DToolkit::SpriteAnimatorComponent::ClipList>();
+    struct Clip
+    {
+        const char* name;
+        std::vector<int32_t> frames;
+        int32_t wrap;
+    };
+    for (const Clip& clip : {Clip{"MeterIdle", {0}, 0}, Clip{"MeterHaste", {1, 2}, 1}, Clip{"Odd", {2, 1}, 7}})
+    {
+        Ref<SpriteClipRecord> record = ScriptRuntime::New<SpriteClipRecord>();
+        record->m_Name = System::String::New(clip.name);
+        record->m_Frames = ScriptRuntime::NewArray<int32_t>(static_cast<int32_t>(clip.frames.size()));
+        for (size_t i = 0; i < clip.frames.size(); ++i)
+            (*record->m_Frames.Get())[static_cast<int32_t>(i)] = clip.frames[i];
+        record->m_Fps = 10.0f;
+        record->m_Wrap = clip.wrap;
+        animator->m_Clips->Add(record);
+    }
+    object->Activate();
+
+    EXPECT_EQ(Sprite2DToolkit::LoadSpriteCollection("Sprites/Meter"), animator->Sprite().Collection());
+    ASSERT_TRUE(animator->Play("MeterHaste"));
+    EXPECT_EQ(1, animator->Sprite().SpriteId()) << "a clip shows its first frame";
+    ASSERT_TRUE(animator->Play("Odd")) << "a wrap outside the modes loops";
+    EXPECT_EQ(2, animator->Sprite().SpriteId());
+    ASSERT_TRUE(animator->Play("MeterIdle"));
+    EXPECT_EQ(0, animator->Sprite().SpriteId());
+    LogCapture log;
+    EXPECT_FALSE(animator->Play("MeterSlow"));
+    EXPECT_EQ(1, log.CountOfType(kLogTypeError)) << "a clip it was not given";
+}
+} // namespace
