@@ -212,6 +212,7 @@ public:
     // The object model's interface.
     Object* FindOrLoadObjectThreadSafe(int32_t instanceID, int lockFlags) override { return ReadObjectThreaded(instanceID, lockFlags); }
     Object* FindLoadingObject(int32_t instanceID) override { return ReadObjectThreaded(instanceID, kPersistentLockNone); }
+    Object* FindReadObject(int32_t instanceID) override { return GetCompletedPendingObject(instanceID); }
     bool IsInstanceIDLoadable(int32_t instanceID) override { return IsObjectAvailable(instanceID); }
     int32_t FileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) override;
     LocalSerializedObjectIdentifier InstanceIDToFileAndPathID(int32_t instanceID) override { return InstanceIDToLocalFileID(instanceID); }

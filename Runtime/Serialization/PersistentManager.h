@@ -25,6 +25,13 @@ public:
     virtual Object* FindOrLoadObjectThreadSafe(int32_t instanceID, int lockFlags) = 0;
     // The object the loading thread is producing for the ID, else null.
     virtual Object* FindLoadingObject(int32_t instanceID) = 0;
+    // The object a load has read for the ID and not registered yet, else null; reads and
+    // produces nothing.
+    virtual Object* FindReadObject(int32_t instanceID)
+    {
+        (void)instanceID;
+        return nullptr;
+    }
     virtual bool IsInstanceIDLoadable(int32_t instanceID) = 0;
     // Mode 1: the object is being destroyed.
     virtual void MakeObjectUnpersistent(int32_t instanceID, int mode) = 0;

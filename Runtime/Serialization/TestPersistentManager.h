@@ -27,6 +27,8 @@ public:
     }
     // An object ReadObject produces for an ID the registry does not hold.
     void AddLoadable(int32_t instanceID, Object* object) { m_Loadable[instanceID] = object; }
+    // An object "a load" has read and not yet registered, which FindReadObject gives for its ID.
+    void AddRead(int32_t instanceID, Object* object) { m_Read[instanceID] = object; }
     // The class "the file" records for an object that is not loaded.
     void AddSerializedClass(int32_t instanceID, const TypeRecord* type) { m_SerializedClasses[instanceID] = type; }
 
@@ -41,6 +43,11 @@ public:
     }
     Object* FindOrLoadObjectThreadSafe(int32_t instanceID, int) override { return ReadObject(instanceID); }
     Object* FindLoadingObject(int32_t) override { return nullptr; }
+    Object* FindReadObject(int32_t instanceID) override
+    {
+        auto found = m_Read.find(instanceID);
+        return found != m_Read.end() ? found->second : nullptr;
+    }
     bool IsInstanceIDLoadable(int32_t instanceID) override { return m_Loadable.count(instanceID) != 0; }
     void MakeObjectUnpersistent(int32_t instanceID, int mode) override
     {
@@ -100,6 +107,7 @@ private:
     std::map<int32_t, std::pair<int32_t, int64_t>> m_ByInstanceID;
     std::map<std::pair<int32_t, int64_t>, int32_t> m_ByFileAndPath;
     std::map<int32_t, Object*> m_Loadable;
+    std::map<int32_t, Object*> m_Read;
     std::map<int32_t, const TypeRecord*> m_SerializedClasses;
     int32_t m_NextPositiveID = 2;
 };

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Memory/MemoryLabels.h"
+#include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -516,7 +517,11 @@ ClipBindingSet* CreateClipBindingSetFromIDs(const int32_t* clipInstanceIDs, uint
     dynamic_array<const AnimationClip*> clips(clipCount, nullptr, kMemTempAlloc);
     for (uint32_t i = 0; i < clipCount; ++i)
     {
+        // A clip read in the same load but not yet registered counts too: a controller woken
+        // before the clips it plays still binds them.
         Object* object = Object::IDToPointer(clipInstanceIDs[i]);
+        if (object == nullptr && clipInstanceIDs[i] != 0)
+            object = GetPersistentManager().FindReadObject(clipInstanceIDs[i]);
         clips[i] = object != nullptr && object->IsDerivedFrom(AnimationClip::GetTypeStatic()) ? static_cast<const AnimationClip*>(object) : nullptr;
     }
     return CreateClipBindingSet(clips.data(), clipCount, allocator);

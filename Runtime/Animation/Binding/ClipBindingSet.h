@@ -91,6 +91,8 @@ uint32_t BindingIdentityHash(const GenericBinding& binding);
 
 // Null clips and clips without a compiled constant take no part.
 ClipBindingSet* CreateClipBindingSet(const AnimationClip* const* clips, uint32_t clipCount, memory::RuntimeBaseAllocator& allocator);
+// Each ID is looked up among the registered objects and those a load has read and not yet
+// registered; an ID of no clip (or of one not read yet) gives a null entry at its position.
 ClipBindingSet* CreateClipBindingSetFromIDs(const int32_t* clipInstanceIDs, uint32_t clipCount, memory::RuntimeBaseAllocator& allocator);
 void DestroyClipBindingSet(ClipBindingSet* set, memory::RuntimeBaseAllocator& allocator);
 ClipSet* CreateClipSet(uint32_t clipCount, memory::RuntimeBaseAllocator& allocator);

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/RuntimeMemoryTestSupport.h"
 #include "Runtime/BaseClasses/ObjectModelTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Serialization/TestPersistentManager.h"
 #include "Runtime/Utilities/CRC32.h"
 
 using namespace kolvex;
@@ -65,7 +66,11 @@ protected:
     // curves and the rest from its constant curves with the given values.
     AnimationClip& NewClip(std::vector<GenericBinding> bindings, uint32_t animatedValues, std::vector<float> constants = {})
     {
-        AnimationClip* clip = NewObject<AnimationClip>();
+        return Compile(*NewObject<AnimationClip>(), std::move(bindings), animatedValues, std::move(constants));
+    }
+    AnimationClip& Compile(AnimationClip& clipObject, std::vector<GenericBinding> bindings, uint32_t animatedValues, std::vector<float> constants = {})
+    {
+        AnimationClip* clip = &clipObject;
         ClipMuscleConstant* constant = CreateClipMuscleConstant(clip->GetMuscleClipAllocator());
         Clip* data = NewRecord<Clip>(clip->GetMuscleClipAllocator());
         data->m_StreamedClip.curveCount = animatedValues;
@@ -220,6 +225,30 @@ TEST_F(ClipBindingSetTest, NoClipsAndClipsThatTakeNoPart)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(nullptr, set.clipSet->entries[i].scaleMap) << i;
     EXPECT_EQ(0, set.clipSet->entries[3].scaleMap[0]);
+}
+
+// A controller woken in a load before the clips it plays finds them among the objects
+// being loaded; without them its set binds nothing for them and their events never fire.
+TEST_F(ClipBindingSetTest, FromIDsFindsRegisteredClipsAndClipsStillBeingLoaded)
+{
+    TestPersistentManager files;
+    SetPersistentManager(&files);
+    AnimationClip& registered = NewClip({TransformCurve(1, 3)}, 3);
+    Object* produced = Object::Produce(AnimationClip::GetTypeStatic(), AnimationClip::GetTypeStatic(), 1000, kMemAnimation, kCreateObjectFromNonMainThread);
+    ASSERT_NE(nullptr, produced);
+    AnimationClip& loading = Compile(*static_cast<AnimationClip*>(produced), {TransformCurve(2, 1)}, 3);
+    ASSERT_EQ(nullptr, Object::IDToPointer(loading.GetInstanceID()));
+    files.AddRead(loading.GetInstanceID(), &loading);
+
+    const int32_t ids[] = {registered.GetInstanceID(), loading.GetInstanceID(), 0, 4242};
+    m_Set = CreateClipBindingSetFromIDs(ids, 4, m_Allocator);
+    ASSERT_NE(nullptr, m_Set);
+    const AnimationClip* expected[] = {&registered, &loading, nullptr, nullptr};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(expected[i], m_Set->clipSet->entries[i].clip) << i;
+    EXPECT_EQ(2u, m_Set->transformBindingCount);
+    // Its load ends: registered, it is freed with the others.
+    loading.RegisterLocked();
 }
 
 TEST_F(ClipBindingSetTest, UsedValueCountCoversTheHumanoidIndexArray)
