@@ -37,6 +37,22 @@ constexpr uint32_t kAnimatorHiddenFlag = 0x800000;
 constexpr int kFixedGraphPhase = 0;
 constexpr int kLateGraphPhase = 3;
 
+// Whether the set binds every clip given: a controller woken before one of its clips was
+// read built its set without that clip, whose curves and events it would leave unbound.
+bool BindsEveryClip(const kolvex::ClipBindingSet& set, const dynamic_array<const AnimationClip*>& clips)
+{
+    const kolvex::ClipSet* clipSet = set.clipSet;
+    for (const AnimationClip* clip : clips)
+    {
+        bool bound = false;
+        for (uint32_t i = 0; clipSet != nullptr && i < clipSet->clipCount && !bound; ++i)
+            bound = clipSet->entries[i].clip == clip;
+        if (!bound)
+            return false;
+    }
+    return true;
+}
+
 bool IsActiveObject(const AnimatorComponent& animator)
 {
     GameObject* gameObject = animator.GetGameObject();
@@ -572,6 +588,8 @@ void AnimatorComponent::BindController()
 
     ReleaseControllerBindings();
     kolvex::ClipBindingSet* shared = controller != nullptr && m_Outputs.GetOutputs().size() == 1 ? controller->GetClipBindings() : nullptr;
+    if (shared != nullptr && !BindsEveryClip(*shared, clips))
+        shared = nullptr;
     if (shared != nullptr)
     {
         m_ClipBindings = shared;

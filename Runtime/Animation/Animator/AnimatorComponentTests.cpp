@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "Runtime/Animation/Animator/AnimatorComponent.h"
+#include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorTestFixture.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Binding/ClipBindingSet.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Animation/Controller/ControllerBlobBuilder.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -265,6 +268,47 @@ TEST_F(AnimatorComponentTest, ControllerAvatarAndClipMessagesReachTheAnimatorsTh
     // The message carries the clip its handler takes, so the table lets the animator hear it.
     EXPECT_TRUE(GetMessageDispatchTable().ClassHandlesMessage(m_Animator->GetRuntimeTypeIndex(), GetDidChangeMotionEventsMessage().messageIndex));
     GetMessageDispatchTable().Dispatch(m_Animator->GetRuntimeTypeIndex(), m_Animator, GetDidChangeMotionEventsMessage().messageIndex, clip);
+    EXPECT_TRUE(m_Animator->HasAnimationEvents());
+}
+
+// A controller woken before the clip it plays was read (a scene's reference loads both, the
+// controller first) built its shared set without the clip; the animator binding it later
+// binds the clip all the same, which its curves and events need.
+TEST_F(AnimatorComponentTest, AnAnimatorBindsAClipItsControllersSetMissed)
+{
+    namespace data = kolvex::animation;
+    data::ControllerBlobBuilder blob;
+    data::ControllerConstant* constant = blob.New<data::ControllerConstant>();
+    data::StateMachineConstant* machine = blob.New<data::StateMachineConstant>();
+    machine->m_SynchronizedLayerCount = 1;
+    data::StateConstant* state = blob.New<data::StateConstant>();
+    state->m_Speed = 1.0f;
+    blob.Link(machine->m_StateConstantArray, {state});
+    data::LayerConstant* layer = blob.New<data::LayerConstant>();
+    layer->m_DefaultWeight = 1.0f;
+    blob.Link(constant->m_LayerArray, {layer});
+    blob.Link(constant->m_StateMachineArray, {machine});
+    AnimatorController* controller = NewController();
+    AnimatorController* scratch = NewAsset<AnimatorController>("Scratch");
+    ASSERT_TRUE(LoadControllerConstant(*controller, *scratch, *constant));
+
+    // The clip is not registered while the controller wakes.
+    Object* produced = Object::Produce(AnimationClip::GetTypeStatic(), AnimationClip::GetTypeStatic(), 1000, kMemAnimation, kCreateObjectFromNonMainThread);
+    ASSERT_NE(nullptr, produced);
+    AnimationClip* clip = static_cast<AnimationClip*>(produced);
+    clip->m_Events.push_back(AnimationEvent());
+    controller->m_AnimationClips.push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
+    controller->OnLoaded(0);
+    ASSERT_NE(nullptr, controller->GetClipBindings());
+    ASSERT_EQ(nullptr, controller->GetClipBindings()->clipSet->entries[0].clip);
+    clip->RegisterLocked();
+    m_Assets.push_back(clip->GetInstanceID());
+
+    m_Animator->m_Controller = controller;
+    m_Animator->Rebind();
+    ASSERT_TRUE(m_Animator->IsInitialized());
+    ASSERT_NE(nullptr, m_Animator->GetEvaluationData());
+    EXPECT_NE(nullptr, m_Animator->GetEvaluationData()->constant.FindClipBinding(clip));
     EXPECT_TRUE(m_Animator->HasAnimationEvents());
 }
 

@@ -518,10 +518,6 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_HealItemButton->m_DragIconParent = heal->transform();
 
     manager->m_IntroCameraController = intro;
-    // A scene's reference to a controller does not bring in its clips' events; the first
-    // camera's spare reference (which the camera itself never reads) holds the intro's clip
-    // so that it loads with the scene and its cues fire.
-    manager->m_FirstCamera->m_UnreadReference = introClip;
     manager->m_ResultCameraController = result;
     manager->m_AccessoryCameraController = accessory;
     manager->m_DefaultFirstFigures = firstTeam;
