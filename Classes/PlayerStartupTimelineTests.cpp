@@ -124,14 +124,16 @@ TEST_F(PlayerStartupTimelineTest, TheStartUpPlaysItsVideosLogosAndNoticeThenTheM
 
 TEST_F(PlayerStartupTimelineTest, TheOpeningPlaysItsFirstVideoWithTheSkipPromptThenWakesTheBattleSceneWithItsSetUp)
 {
-    const Run run = RunFrom(Game::FrontEnd::TitleTransitionManager::kOpeningSceneName, {0.5}, 150);
+    // Ten seconds: the video, the battle scene's load and its intro up to the fight's start.
+    const Run run = RunFrom(Game::FrontEnd::TitleTransitionManager::kOpeningSceneName, {0.5}, 300);
     ASSERT_EQ(run.status, 0) << run.output;
     ExpectNoFailure(run.output);
     ExpectInOrder(run.output, {"Loading the start scene 'Opening'", OpeningSequence::kNoTransitionLogText, OpeningSequence::kFirstVideoLogText,
-                               OpeningSequence::kSkipReadyLogText, Game::Battle::BattleManager::kEmptyFirstTeamText});
+                               OpeningSequence::kSkipReadyLogText, Game::Battle::BattleManager::kStartedLogText});
     EXPECT_EQ(run.output.find(OpeningSequence::kPromptErrorText), std::string::npos) << "the tap's prompt fades its graphic";
     EXPECT_EQ(run.output.find(OpeningSequence::kMovieFallbackLogText), std::string::npos) << "the engine's player plays the video";
-    // The battle scene activates once the first video (1 s, from 0.25 s) has ended.
-    EXPECT_GE(TimeOfLine(run.output, Game::Battle::BattleManager::kEmptyFirstTeamText), 1.2);
+    // The battle scene activates once the first video (1 s, from 0.25 s) has ended, and its
+    // fight starts when the intro hands over, 6 s later.
+    EXPECT_GE(TimeOfLine(run.output, Game::Battle::BattleManager::kStartedLogText), 7.2);
 }
 } // namespace
