@@ -113,8 +113,8 @@ protected:
         hub->PanelAnimator = AnimatorWith(Make("Hub Panel", screen), "Map/HubPanelStates");
         hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
         hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
-        hub->Dial = Make("Dial", screen)->transform();
-        hub->CycleLength = cycleLength;
+        hub->ClockDial = Make("Dial", screen)->transform();
+        hub->DayLength = cycleLength;
         hub->IsFirstHalf = true;
         screen->SetActive(true);
         return hub;
@@ -169,8 +169,8 @@ TEST_F(TimelineMapFlowTest, TheDayCycleTurnsTheMapToNightDuringATappedWalkAndThe
 
     // A tap ahead of the avatar sends it off; the cycle's next position, one second into
     // the timeline, is its half.
-    hub->CyclePosition = 9;
-    hub->CycleSeconds = 0.0f;
+    hub->TimeOfDay = 9;
+    hub->SecondAccumulator = 0.0f;
     StepFrames steps;
     steps.Add("walk", [&] { return avatar->get_IsMoving(); });
     steps.Add("night", [&] { return !switcher->IsDay(); });

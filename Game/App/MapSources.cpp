@@ -41,12 +41,12 @@ class PlayerDataMapProgress final : public Map::MapPlayerProgress
 public:
     bool IsReady() override { return PlayerData::Instance()->get_SaveEnabled(); }
     // The setters write memory only; the profile record saves them.
-    void SetCycleValues(int32_t savedCycleValue, int32_t cyclePosition, int32_t savedMarker) override
+    // The player data keeps no days per district yet: the scene's stay as they are.
+    void SetCycleValues(const Map::MapClockRecord& clock) override
     {
-        (void)savedMarker;
         Ref<PlayerData> data = PlayerData::Instance();
-        data->set_DayIndex(savedCycleValue);
-        data->set_TimeOfDay(cyclePosition);
+        data->set_DayIndex(clock.day);
+        data->set_TimeOfDay(clock.timeOfDay);
     }
     bool ReadCycleValues(Map::MapClockRecord& clock) override
     {

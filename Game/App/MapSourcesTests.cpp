@@ -53,19 +53,21 @@ protected:
     MapPlayerProgress* m_Progress = nullptr;
 };
 
-TEST_F(MapSourcesTest, TheClockIsThePlayerDatasDayAndTimeWithTheSceneMarker)
+TEST_F(MapSourcesTest, TheClockIsThePlayerDatasDayAndTimeWithTheScenesDistrictDays)
 {
     m_Data->set_DayIndex(4);
     m_Data->set_TimeOfDay(30);
     Game::Map::MapClockRecord clock;
-    clock.marker = 9;
+    clock.districtDays = {{1, 9}};
     ASSERT_TRUE(m_Progress->ReadCycleValues(clock));
     EXPECT_EQ(4, clock.day);
     EXPECT_EQ(30, clock.timeOfDay);
-    EXPECT_EQ(9, clock.marker);
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 9}}), clock.districtDays);
 
     const int saves = m_Saves.saveCount;
-    m_Progress->SetCycleValues(6, 12, 3);
+    clock.day = 6;
+    clock.timeOfDay = 12;
+    m_Progress->SetCycleValues(clock);
     EXPECT_EQ(6, m_Data->get_DayIndex());
     EXPECT_EQ(12, m_Data->get_TimeOfDay());
     EXPECT_EQ(saves, m_Saves.saveCount) << "the clock's setters write memory only";
@@ -73,7 +75,10 @@ TEST_F(MapSourcesTest, TheClockIsThePlayerDatasDayAndTimeWithTheSceneMarker)
 
 TEST_F(MapSourcesTest, TheProfileRecordSavesTheClockOnlyWhileThePlayerDataMaySave)
 {
-    m_Progress->SetCycleValues(8, 20, 0);
+    Game::Map::MapClockRecord clock;
+    clock.day = 8;
+    clock.timeOfDay = 20;
+    m_Progress->SetCycleValues(clock);
     m_Data->set_SaveEnabled(false);
     EXPECT_FALSE(m_Progress->IsReady());
     const int saves = m_Saves.saveCount;
@@ -152,16 +157,16 @@ TEST_F(MapSourcesTest, TheMapHubStartsOnThePlayersClockAndSavesItBack)
     Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("hub"));
     host->SetActive(false);
     Ref<Game::Map::GameEvents> hub = host->AddComponent<Game::Map::GameEvents>();
-    hub->CycleLength = 100.0f;
-    hub->SavedCycleValue = 9;
-    hub->CyclePosition = 10;
+    hub->DayLength = 100.0f;
+    hub->Day = 9;
+    hub->TimeOfDay = 10;
     hub->Start();
-    EXPECT_EQ(3, hub->SavedCycleValue);
-    EXPECT_EQ(70, hub->CyclePosition);
+    EXPECT_EQ(3, hub->Day);
+    EXPECT_EQ(70, hub->TimeOfDay);
     EXPECT_FALSE(hub->IsFirstHalf) << "70 of 100 is the second half";
 
-    hub->SavedCycleValue = 4;
-    hub->CyclePosition = 5;
+    hub->Day = 4;
+    hub->TimeOfDay = 5;
     const int saves = m_Saves.saveCount;
     hub->SaveCycle(true);
     EXPECT_EQ(4, m_Data->get_DayIndex());

@@ -11,6 +11,7 @@
 #include "Game/Map/DistrictHudPanels.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -134,19 +135,60 @@ Ref<ScriptRuntime::Object> GameEvents::SaveCycle(bool alsoProfile)
     MapPlayerProgress* progress = MapPlayerProgress::Installed();
     if (progress == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
-    progress->SetCycleValues(SavedCycleValue, CyclePosition, SavedMarker);
+    MapClockRecord clock;
+    clock.day = Day;
+    clock.timeOfDay = TimeOfDay;
+    clock.districtDays.assign(DaysPerDistrict.begin(), DaysPerDistrict.end());
+    progress->SetCycleValues(clock);
     return alsoProfile ? progress->BuildProfileRecord() : nullptr;
 }
 
-void GameEvents::SetCyclePosition(int32_t position)
+void GameEvents::SetTimeOfDay(int32_t time)
 {
-    CyclePosition = position;
-    // Position 0 divides by an infinite quotient, which gives 0 degrees.
-    const float quotient = CycleLength / static_cast<float>(position);
+    TimeOfDay = time;
+    // Time 0 divides by an infinite quotient, which gives 0 degrees.
+    const float quotient = DayLength / static_cast<float>(time);
     float angle = -360.0f / quotient;
     if (angle == 0.0f)
         angle = 0.0f;
-    Dial->transform()->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, angle});
+    ClockDial->transform()->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, angle});
+}
+
+int32_t GameEvents::DaysInDistrict(int32_t district) const
+{
+    const auto found = DaysPerDistrict.find(district);
+    return found != DaysPerDistrict.end() ? found->second : 0;
+}
+
+void GameEvents::CountDayInCurrentDistrict()
+{
+    // The map scene always has its context while the clock runs; the zone it tracks is
+    // the district.
+    Ref<GameContext> context = Context();
+    const int32_t district = context != nullptr ? context->get_CurrentZone() : 0;
+    ++DaysPerDistrict[district];
+}
+
+void GameEvents::SkipTimeForward()
+{
+    TimeOfDay += kSkipUnits;
+    if (DayLength <= static_cast<float>(TimeOfDay))
+    {
+        TimeOfDay -= static_cast<int32_t>(DayLength);
+        ++Day;
+        CountDayInCurrentDistrict();
+    }
+    if (ClockDial != nullptr)
+        SetTimeOfDay(TimeOfDay);
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->DeliverPendingMessages();
+}
+
+void GameEvents::SkipTimeBack()
+{
+    TimeOfDay -= kSkipUnits;
+    if (ClockDial != nullptr)
+        SetTimeOfDay(TimeOfDay);
 }
 
 void GameEvents::PlayPanelState(const char* state, bool animate)
@@ -202,53 +244,77 @@ void GameEvents::Awake()
         ContextLink = ContextSource->GetComponent<GameContext>();
 }
 
-void GameEvents::TickCycle(float deltaTime)
+void GameEvents::TickClock(float deltaTime)
 {
-    if (CycleLength <= 0.0f)
+    // A day of no length has no units to count.
+    if (!(DayLength > 0.0f))
         return;
-    const int32_t previous = CyclePosition;
-    CycleSeconds += deltaTime;
-    // A frame longer than a second still moves the cycle on by one position.
-    if (CycleSeconds > 1.0f)
+    SecondAccumulator += deltaTime;
+    PreviousTimeOfDay = TimeOfDay;
+    // A frame longer than a second still moves the clock on by one unit: the rest is
+    // dropped.
+    if (SecondAccumulator > 1.0f)
     {
-        CycleSeconds = 0.0f;
-        int32_t next = CyclePosition + 1;
-        if (CycleLength <= static_cast<float>(next))
+        SecondAccumulator = 0.0f;
+        TimeOfDay += ClockRunning ? 1 : 0;
+        if (DayLength <= static_cast<float>(TimeOfDay))
         {
-            ++SavedCycleValue;
-            next = 0;
+            ++Day;
+            TimeOfDay = 0;
+            DialDegreesPerFrame = 0.0f;
+            CountDayInCurrentDistrict();
         }
-        CyclePosition = next;
-        if (Dial != nullptr)
-            SetCyclePosition(next);
     }
+    DistrictHudPanels* panels = DistrictHudPanels::Installed();
     Ref<DayPhaseController> phase = DayPhaseController::Current();
-    if (CyclePosition != previous && CyclePosition >= static_cast<int32_t>(CycleLength * 0.5f) && IsFirstHalf)
+    if (TimeOfDay != PreviousTimeOfDay)
     {
-        IsFirstHalf = false;
-        if (phase != nullptr)
-            phase->SwitchToNight();
-        StartCoroutine(RaiseCycleEventRoutine(true));
+        if (panels != nullptr)
+        {
+            panels->DeliverPendingMessages();
+            panels->RunTaskUnit(TimeOfDay);
+        }
+        if (TimeOfDay >= static_cast<int32_t>(DayLength * 0.5f) && IsFirstHalf)
+        {
+            IsFirstHalf = false;
+            if (phase != nullptr)
+                phase->SwitchToNight();
+            StartCoroutine(BeginNight());
+        }
     }
-    if (LastHandledDay != SavedCycleValue)
+    if (LastProcessedDay != Day)
     {
         IsFirstHalf = true;
+        if (panels != nullptr)
+            panels->ClearStartedTasks();
         if (phase != nullptr)
             phase->SwitchToDay();
-        StartCoroutine(RaiseCycleEventRoutine(false));
-        if (MapPlayerProgress::Installed() != nullptr)
+        StartCoroutine(BeginNewDay());
+        MapPlayerProgress* progress = MapPlayerProgress::Installed();
+        if (progress != nullptr)
+            progress->ClearDayLists();
+        if (panels != nullptr)
+            panels->RefreshMessages(true);
+        if (progress != nullptr)
             SaveCycle(true);
-        LastHandledDay = SavedCycleValue;
+        LastProcessedDay = Day;
     }
 }
 
-ScriptRuntime::IEnumerator GameEvents::RaiseCycleEventRoutine(bool night)
+ScriptRuntime::IEnumerator GameEvents::BeginNewDay()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCycleEventDelay);
-    if (night)
-        m_StateEvent.Invoke();
-    else
-        m_ScreenEvent.Invoke();
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->RefreshAvailableTasks(true);
+    m_ScreenEvent.Invoke();
+}
+
+ScriptRuntime::IEnumerator GameEvents::BeginNight()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCycleEventDelay);
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->BuildNightMarkers();
+    m_StateEvent.Invoke();
 }
 
 void GameEvents::Start()
@@ -259,22 +325,29 @@ void GameEvents::Start()
 void GameEvents::ReadClockBack()
 {
     MapClockRecord clock;
-    clock.day = SavedCycleValue;
-    clock.timeOfDay = CyclePosition;
-    clock.marker = SavedMarker;
+    clock.day = Day;
+    clock.timeOfDay = TimeOfDay;
+    clock.districtDays.assign(DaysPerDistrict.begin(), DaysPerDistrict.end());
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
         progress->ReadCycleValues(clock);
-    SavedCycleValue = clock.day;
-    CyclePosition = clock.timeOfDay;
-    SavedMarker = clock.marker;
+    Day = clock.day;
+    TimeOfDay = clock.timeOfDay;
+    DaysPerDistrict.clear();
+    std::string districts;
+    for (const auto& [district, days] : clock.districtDays)
+    {
+        DaysPerDistrict[district] = days;
+        districts += " (" + std::to_string(district) + ", " + std::to_string(days) + ")";
+    }
     NuvroEngine::Debug::Log(System::String::New(std::string(kClockReadBackLog) + std::to_string(clock.day) + ", time " + std::to_string(clock.timeOfDay) +
-                                                ", marker " + std::to_string(clock.marker)));
+                                                ", districts" + districts));
     // The day read back has begun already: its start is not handled again.
-    LastHandledDay = SavedCycleValue;
+    PreviousTimeOfDay = TimeOfDay;
+    LastProcessedDay = Day;
     // A clock of no length has no angle to show.
-    if (Dial != nullptr && CycleLength > 0.0f)
-        SetCyclePosition(CyclePosition);
-    IsFirstHalf = clock.InFirstHalf(CycleLength);
+    if (ClockDial != nullptr && DayLength > 0.0f)
+        SetTimeOfDay(TimeOfDay);
+    IsFirstHalf = clock.InFirstHalf(DayLength);
     if (Ref<DayPhaseController> phase = DayPhaseController::Current(); phase != nullptr)
         phase->ShowPhaseAtOnce(IsFirstHalf);
     if (IsFirstHalf)
@@ -283,10 +356,27 @@ void GameEvents::ReadClockBack()
         m_StateEvent.Invoke();
 }
 
+bool GameEvents::IsHeld()
+{
+    if (MapPopupGate::DialogueShown())
+        return true;
+    if (Ref<GameHud> hud = GameHud::Instance(); hud != nullptr && hud->overlayObject != nullptr && hud->overlayObject->activeInHierarchy())
+        return true;
+    return MapPopupGate::PagedPanelOpen() || Paused || GamePaused || get_IsBusy();
+}
+
 void GameEvents::Update()
 {
-    if (!Suspended && !GamePaused)
-        TickCycle(NuvroEngine::Time::deltaTime());
+    if (IsHeld())
+        return;
+    if (ClockRunning && ClockDial != nullptr && DayLength > 0.0f)
+    {
+        DialDegreesPerFrame = 360.0f / (DayLength / NuvroEngine::Time::deltaTime());
+        Ref<NuvroEngine::Transform> dial = ClockDial->transform();
+        const NuvroEngine::Vector3 angles = dial->localEulerAngles();
+        dial->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, angles.z - DialDegreesPerFrame});
+    }
+    TickClock(NuvroEngine::Time::deltaTime());
 }
 
 void GameEvents::ListenToPlayerData(Game::Figures::PlayerData& player, bool listen)
@@ -441,8 +531,14 @@ void GameEvents::OnDisable()
         session->PendingCountChanged.Remove(Handler(this, &GameEvents::UpdateBadge));
     if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Existing(); manager != nullptr)
         manager->remove_PauseChanged(Core::PersistentAppManager::FlagHandler(this, &GameEvents::OnGamePauseChanged));
-    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr && progress->IsReady())
-        progress->SetCycleValues(SavedCycleValue, CyclePosition, SavedMarker);
+    // A stored clock of day or time 0 (a day change has just written it, or none was kept
+    // yet) is left as it is.
+    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
+    {
+        MapClockRecord stored;
+        if (progress->ReadCycleValues(stored) && stored.day != 0 && stored.timeOfDay != 0)
+            SaveCycle(false);
+    }
     Saving = false;
 }
 
@@ -482,10 +578,11 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     using Game::Map::GameEvents;
     c.Traverse(&TraverseGameEvents);
     c.Method("get_Current", &GameEvents::Current);
-    c.Field("CycleLength", &GameEvents::CycleLength);
-    c.Field("IsFirstHalf", &GameEvents::IsFirstHalf);
+    c.Field("DayLength", &GameEvents::DayLength);
+    c.Field("ClockRunning", &GameEvents::ClockRunning);
+    c.Field("FirstHalfOfDay", &GameEvents::IsFirstHalf);
     c.Field("RunningTimedEventId", &GameEvents::RunningTimedEventId);
-    c.Field("Dial", &GameEvents::Dial);
+    c.Field("ClockDial", &GameEvents::ClockDial);
     c.Field("HiddenA", &GameEvents::HiddenA);
     c.Field("HiddenB", &GameEvents::HiddenB);
     c.Field("PanelC", &GameEvents::PanelC);
@@ -509,15 +606,16 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("EntryA", &GameEvents::EntryA);
     c.Field("EntryB", &GameEvents::EntryB);
     c.Field("EntryC", &GameEvents::EntryC);
-    c.Field("SavedCycleValue", &GameEvents::SavedCycleValue);
-    c.Field("CyclePosition", &GameEvents::CyclePosition);
-    c.Field("SavedMarker", &GameEvents::SavedMarker);
+    c.Field("Day", &GameEvents::Day);
+    c.Field("TimeOfDay", &GameEvents::TimeOfDay);
+    c.Field("PreviousTimeOfDay", &GameEvents::PreviousTimeOfDay, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("DialDegreesPerFrame", &GameEvents::DialDegreesPerFrame, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("Tag", &GameEvents::Tag);
     c.Field("CachedContext", &GameEvents::CachedContext);
     c.Field("Saving", &GameEvents::Saving);
-    c.Field("Suspended", &GameEvents::Suspended);
-    c.Field("CycleSeconds", &GameEvents::CycleSeconds, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
-    c.Field("LastHandledDay", &GameEvents::LastHandledDay, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("Paused", &GameEvents::Paused);
+    c.Field("SecondAccumulator", &GameEvents::SecondAccumulator, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("LastProcessedDay", &GameEvents::LastProcessedDay, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("GamePaused", &GameEvents::GamePaused, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("OpenMissionAfterLetter", &GameEvents::OpenMissionAfterLetter);
     c.Field("MissionToOpen", &GameEvents::MissionToOpen);
@@ -528,7 +626,15 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("SaveClock", &GameEvents::SaveClock);
     c.Method("CompleteCurrentTask", &GameEvents::CompleteCurrentTask).Virtual();
     c.Method("SetHudShown", &GameEvents::SetHudShown).Virtual();
-    c.Method("SetCyclePosition", &GameEvents::SetCyclePosition);
+    c.Method("SetTimeOfDay", &GameEvents::SetTimeOfDay);
+    c.Method("SkipTimeForward", &GameEvents::SkipTimeForward);
+    c.Method("SkipTimeBack", &GameEvents::SkipTimeBack);
+    c.Method("get_Day", &GameEvents::get_Day);
+    c.Method("get_TimeOfDay", &GameEvents::get_TimeOfDay);
+    c.Method("get_Paused", &GameEvents::get_Paused);
+    c.Method("set_Paused", &GameEvents::set_Paused);
+    c.Method("BeginNewDay", &GameEvents::BeginNewDay);
+    c.Method("BeginNight", &GameEvents::BeginNight);
     c.Method("SetPanelOpen", &GameEvents::SetPanelOpen);
     c.Method("UpdateBadge", &GameEvents::UpdateBadge);
     c.Method("get_Tag", &GameEvents::GetTag);
@@ -538,7 +644,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("OnEnable", &GameEvents::OnEnable);
     c.Method("Start", &GameEvents::Start);
     c.Method("Update", &GameEvents::Update);
-    c.Method("TickCycle", &GameEvents::TickCycle);
+    c.Method("TickClock", &GameEvents::TickClock);
     c.Method("OnDisable", &GameEvents::OnDisable);
     c.Method("OnMissionProgress", &GameEvents::OnMissionProgress);
     c.Method("OnEntryCompleted", &GameEvents::OnEntryCompleted);

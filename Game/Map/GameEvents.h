@@ -5,17 +5,23 @@
 // pending matches and the cycle position that the player data keeps.
 //
 // When the map starts the hub reads its clock back from the player data (the day, the
-// position and the marker; the scene's values stay when the player data keeps none),
-// turns the dial, shows the half of the day the position lies in at once and raises that
-// half's event, ScreenEvent for the day half, StateEvent for the night half; the day read
-// back counts as begun. The day cycle moves on one position per second of play (not while the hub is
-// suspended or the game paused; a cycle of no length stands still). When the position
-// reaches half of CycleLength the night half begins: the scene's day-phase controller
-// switches to night at once and StateEvent follows half a second later. At CycleLength
-// the day counter grows and the position starts again from 0: the controller switches
-// to day, the cycle is saved, and ScreenEvent follows half a second later. While
-// enabled the hub refreshes its badge as the match session's pending count changes and
-// follows the game's pause.
+// time of day and the days each district has seen; the scene's values stay when the
+// player data keeps none), turns the dial, shows the half of the day the time lies in at
+// once and raises that half's event, ScreenEvent for the day half, StateEvent for the
+// night half; the day read back counts as begun. The clock moves on one unit per second
+// of play while ClockRunning is set (a frame of several seconds still adds one unit only;
+// it stands still while a dialogue, the HUD's overlay, a paged pop-up or one of the HUD's
+// panels holds the screen, while the hub is paused or the game is, and with a day of no
+// length). Each new unit delivers the letters due and runs the timed tasks' unit. When the
+// time reaches half of DayLength the night half begins: the scene's day-phase controller
+// switches to night at once, and half a second later the night's task markers are built
+// and StateEvent is raised. At DayLength the day counter and the current district's day
+// count grow and the time starts again from 0; in the same frame the controller switches
+// to day, the day's lists are cleared, the letters tested again and the clock saved with
+// the save file, and half a second later the day's tasks are built and ScreenEvent is
+// raised. The dial turns smoothly, a share of a turn each frame. While enabled the hub
+// refreshes its badge as the match session's pending count changes and follows the
+// game's pause.
 //
 // While enabled the hub also hears eight of the player data's changes and hands them to
 // the district HUD's panels (DistrictHudPanels): a progress entry made or completed
@@ -33,6 +39,7 @@
 // screens empty it).
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "Game/Map/GameContext.h"
@@ -70,6 +77,7 @@ public:
     static constexpr const char* kBadgeManyKey = "map_badge_many";
     // The wait between a half of the day beginning and its event.
     static constexpr float kCycleEventDelay = 0.5f;
+    static constexpr int32_t kSkipUnits = 25;
     static constexpr const char* kClockReadBackLog = "GameEvents: the clock read back: day ";
 
     static ScriptRuntime::Ref<GameEvents> Current();
@@ -123,9 +131,11 @@ public:
     // counted, and the timed event running now (-1 for none).
     bool IsDay() const { return IsFirstHalf; }
     void SetDay(bool day) { IsFirstHalf = day; }
-    int32_t DayCounter() const { return SavedCycleValue; }
+    int32_t DayCounter() const { return Day; }
+    int32_t get_Day() const { return Day; }
+    int32_t get_TimeOfDay() const { return TimeOfDay; }
     // The clock's value that timed events are measured on: its position in the cycle.
-    int32_t ClockValue() const { return CyclePosition; }
+    int32_t ClockValue() const { return TimeOfDay; }
     bool IsActiveTimedEvent(int32_t eventId) const { return RunningTimedEventId >= 0 && RunningTimedEventId == eventId; }
 
     // The scene context: the cached one while it lives, else the current one (cached),
@@ -134,7 +144,16 @@ public:
     // Writes the three cycle values to the player data; with alsoProfile also builds the
     // profile record and answers it (else null).
     ScriptRuntime::Ref<ScriptRuntime::Object> SaveCycle(bool alsoProfile);
-    void SetCyclePosition(int32_t position);
+    // Sets the time of day and turns the dial to its angle, -360 / (DayLength / t) degrees
+    // about z (0 degrees at 0).
+    void SetTimeOfDay(int32_t time);
+    // Moves the clock on by kSkipUnits, into the next day when that reaches DayLength (the
+    // day-change work follows in the next tick), turns the dial and delivers the letters due.
+    void SkipTimeForward();
+    // Moves the clock back by kSkipUnits, with no lower bound, and turns the dial.
+    void SkipTimeBack();
+    // The days the clock has counted while the district was current; 0 for one it has not.
+    int32_t DaysInDistrict(int32_t district) const;
     // Opens or closes the sliding panel; false when it is already there.
     bool SetPanelOpen(bool open, bool animate);
     void UpdateBadge();
@@ -143,8 +162,8 @@ public:
     bool IsScreenBusy();
 
     // Set while a sequence holds the map still.
-    bool get_Suspended() const { return Suspended; }
-    void set_Suspended(bool suspended) { Suspended = suspended; }
+    bool get_Paused() const { return Paused; }
+    void set_Paused(bool paused) { Paused = paused; }
 
     bool GetTag() const { return Tag; }
     void SetTag(bool tag) { Tag = tag; }
@@ -169,13 +188,21 @@ public:
     void RefreshAndDeliverMessages();
     void RefreshMessagesAndCounter();
 
-    // One frame of the day cycle, `deltaTime` seconds of play long.
-    void TickCycle(float deltaTime);
+    // One frame of the clock, `deltaTime` seconds of play long.
+    void TickClock(float deltaTime);
+    // Half a second after a day begins: the day's tasks, then ScreenEvent.
+    ScriptRuntime::IEnumerator BeginNewDay();
+    // Half a second after the night half begins: the night's task markers, then StateEvent.
+    ScriptRuntime::IEnumerator BeginNight();
 
     void ctor()
     {
         RunningTimedEventId = -1;
         MissionToOpen = -1;
+        DayLength = 480.0f;
+        ClockRunning = true;
+        IsFirstHalf = true;
+        DialDegreesPerFrame = 0.01f;
     }
     void Awake();
     void OnEnable();
@@ -192,9 +219,9 @@ public:
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventStarted;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventEnded;
     int32_t RunningTimedEventId;
-    float CycleLength;
+    float DayLength;
     bool IsFirstHalf;
-    ScriptRuntime::Ref<NuvroEngine::Component> Dial;
+    ScriptRuntime::Ref<NuvroEngine::Component> ClockDial;
     ScriptRuntime::Ref<NuvroEngine::GameObject> HiddenA;
     ScriptRuntime::Ref<NuvroEngine::GameObject> HiddenB;
     ScriptRuntime::Ref<NuvroEngine::GameObject> PanelC;
@@ -223,17 +250,22 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> EntryB;
     ScriptRuntime::Ref<NuvroEngine::GameObject> EntryC;
     // The day counter.
-    int32_t SavedCycleValue;
-    int32_t CyclePosition;
-    int32_t SavedMarker;
+    int32_t Day;
+    int32_t TimeOfDay;
+    int32_t PreviousTimeOfDay;
+    // The days counted while each district was current, by district.
+    std::map<int32_t, int32_t> DaysPerDistrict;
+    bool ClockRunning;
+    // The dial's turn in the last frame.
+    float DialDegreesPerFrame;
     bool Tag;
     ScriptRuntime::Ref<GameContext> CachedContext;
     bool Saving;
-    bool Suspended;
+    bool Paused;
     // The day cycle's run state: the play time gathered towards the next position, the day
     // whose start was last handled, and whether the game is paused.
-    float CycleSeconds;
-    int32_t LastHandledDay;
+    float SecondAccumulator;
+    int32_t LastProcessedDay;
     bool GamePaused;
     // A read letter asked for the missions panel to open at MissionToOpen when it closes.
     bool OpenMissionAfterLetter;
@@ -255,7 +287,10 @@ private:
     void ListenToPlayerData(Game::Figures::PlayerData& player, bool listen);
     // The start's reading back of the clock, its dial, phase and first event.
     void ReadClockBack();
-    // Raises StateEvent (night) or ScreenEvent (day) after the cycle's half-second delay.
-    ScriptRuntime::IEnumerator RaiseCycleEventRoutine(bool night);
+    // Adds a day to the current district's count.
+    void CountDayInCurrentDistrict();
+    // Whether a dialogue, the HUD's overlay, a paged pop-up, the pause or a panel holds the
+    // clock and the panels still this frame.
+    bool IsHeld();
 };
 } // namespace Game::Map

@@ -17,6 +17,7 @@
 
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -52,8 +53,8 @@ protected:
         hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
         hub->PanelC = Make("Panel C", screen);
         hub->PanelD = Make("Panel D", screen);
-        hub->Dial = Make("Dial", screen)->transform();
-        hub->CycleLength = 24.0f;
+        hub->ClockDial = Make("Dial", screen)->transform();
+        hub->DayLength = 24.0f;
         screen->SetActive(true);
         return hub;
     }
@@ -181,9 +182,9 @@ TEST_F(GameEventsTest, TheDialTurnsByTheShareOfTheCycle)
     const std::pair<int32_t, float> cases[] = {{6, -90.0f}, {12, -180.0f}, {0, 0.0f}};
     for (const auto& [position, degrees] : cases)
     {
-        hub->SetCyclePosition(position);
-        EXPECT_EQ(position, hub->CyclePosition);
-        const NuvroEngine::Vector3 angles = hub->Dial->transform()->localEulerAngles();
+        hub->SetTimeOfDay(position);
+        EXPECT_EQ(position, hub->TimeOfDay);
+        const NuvroEngine::Vector3 angles = hub->ClockDial->transform()->localEulerAngles();
         EXPECT_NEAR(0.0f, std::remainder(angles.z - degrees, 360.0f), 1e-3f) << position;
         EXPECT_NEAR(0.0f, std::remainder(angles.x, 360.0f), 1e-3f);
     }
@@ -200,25 +201,37 @@ TEST_F(GameEventsTest, TheContextIsCachedAndKeptStaleOnceGone)
     EXPECT_EQ(context.Get(), hub->Context().Get()) << "the stale cache";
 }
 
-TEST_F(GameEventsTest, DisableWritesTheCycleValuesOnlyWhenThePlayerDataIsReady)
+// Disabling writes the hub's clock (without the save file) only over a stored clock whose
+// day and time are both non-zero: a day change that has just stored time 0 is left as
+// written, and so is a player data that keeps no clock.
+TEST_F(GameEventsTest, DisableWritesTheClockOnlyOverAStoredDayAndTimeBothNonZero)
 {
     Ref<TestGameEvents> hub = MakeHub();
-    hub->SavedCycleValue = 3;
-    hub->CyclePosition = 7;
-    hub->SavedMarker = 11;
+    hub->Day = 3;
+    hub->TimeOfDay = 7;
+    hub->DaysPerDistrict = {{1, 2}, {2, 5}};
     hub->Saving = true;
-    const std::pair<bool, bool> flags[] = {{true, false}, {false, true}, {true, true}};
-    for (const auto& [loaded, saveEnabled] : flags)
+    struct Case
     {
-        m_Progress.loaded = loaded;
-        m_Progress.saveEnabled = saveEnabled;
+        bool stored;
+        int32_t day, time;
+        bool writes;
+    };
+    const Case cases[] = {{false, 0, 0, false}, {true, 0, 9, false}, {true, 4, 0, false}, {true, 0, 0, false}, {true, 2, 9, true}};
+    for (const Case& c : cases)
+    {
+        m_Progress.clockStored = c.stored;
+        m_Progress.storedClock.day = c.day;
+        m_Progress.storedClock.timeOfDay = c.time;
+        m_Progress.cycleWrites.clear();
         hub->gameObject()->SetActive(false);
         hub->gameObject()->SetActive(true);
+        ASSERT_EQ(c.writes ? 1u : 0u, m_Progress.cycleWrites.size()) << c.day << " " << c.time;
     }
-    ASSERT_EQ(1u, m_Progress.cycleWrites.size());
-    EXPECT_EQ(3, m_Progress.cycleWrites[0].saved);
-    EXPECT_EQ(7, m_Progress.cycleWrites[0].position);
-    EXPECT_EQ(11, m_Progress.cycleWrites[0].marker);
+    EXPECT_EQ(3, m_Progress.cycleWrites[0].day);
+    EXPECT_EQ(7, m_Progress.cycleWrites[0].timeOfDay);
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {2, 5}}), m_Progress.cycleWrites[0].districtDays);
+    EXPECT_EQ(0, m_Progress.profileBuilds) << "no save file";
     EXPECT_FALSE(hub->Saving);
 
     m_Progress.profileRecord = ScriptRuntime::New<HubListener>();
@@ -235,8 +248,9 @@ TEST_F(GameEventsTest, DisableWritesTheCycleValuesOnlyWhenThePlayerDataIsReady)
 TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEventHalfASecondLater)
 {
     Ref<TestDayPhaseController> phase = Make("Day Phase")->AddComponent<TestDayPhaseController>();
+    Game::Map::TestDistrictHudPanels panels;
     Ref<TestGameEvents> hub = MakeHub();
-    hub->CycleLength = 2.0f;
+    hub->DayLength = 2.0f;
     hub->IsFirstHalf = true;
     Ref<HubListener> days = ScriptRuntime::New<HubListener>();
     Ref<HubListener> nights = ScriptRuntime::New<HubListener>();
@@ -256,28 +270,94 @@ TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEven
     };
     // The loop's first frame starts the hub, with the engine's short first delta.
     m_Loop.Frame(0.3);
-    ASSERT_GT(0.1f, hub->CycleSeconds);
+    ASSERT_GT(0.1f, hub->SecondAccumulator);
     for (size_t i = 0; i < std::size(frames); ++i)
     {
         m_Loop.Frame(0.3);
         const Frame& expected = frames[i];
         SCOPED_TRACE("frame " + std::to_string(i + 1));
-        EXPECT_EQ(expected.position, hub->CyclePosition);
+        EXPECT_EQ(expected.position, hub->TimeOfDay);
         EXPECT_EQ(expected.day, hub->DayCounter());
         EXPECT_EQ(expected.firstHalf, hub->IsFirstHalf);
         EXPECT_EQ(expected.switches, phase->switches);
         EXPECT_EQ(expected.nightEvents, nights->count);
         EXPECT_EQ(expected.dayEvents, days->count);
     }
-    ASSERT_EQ(1u, m_Progress.cycleWrites.size()) << "the new day saves the cycle";
-    EXPECT_EQ(1, m_Progress.cycleWrites[0].saved) << "the day counter";
-    EXPECT_EQ(0, m_Progress.cycleWrites[0].position);
-    EXPECT_EQ(1, m_Progress.profileBuilds);
-    const NuvroEngine::Vector3 angles = hub->Dial->transform()->localEulerAngles();
-    EXPECT_NEAR(0.0f, std::remainder(angles.z + 180.0f, 360.0f), 1e-3f) << "the dial shows position 1 of 2";
+    ASSERT_EQ(1u, m_Progress.cycleWrites.size()) << "the new day saves the clock";
+    EXPECT_EQ(1, m_Progress.cycleWrites[0].day) << "the day counter";
+    EXPECT_EQ(0, m_Progress.cycleWrites[0].timeOfDay);
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 1}}), m_Progress.cycleWrites[0].districtDays) << "no context: district 0";
+    EXPECT_EQ(1, m_Progress.profileBuilds) << "with the save file";
+    EXPECT_EQ(1, m_Progress.dayListClears);
+    // Each new unit (also the 0 of the new day) delivers the letters due and runs the
+    // tasks' unit; the day change tests the letters again, and the day's tasks come with
+    // its event; the night's markers come with the night's event.
+    EXPECT_EQ((std::vector<std::string>{"deliver", "deliver", "messages 1", "tasks 1", "deliver"}), panels.calls);
+    EXPECT_EQ((std::vector<int32_t>{1, 0, 1}), panels.taskUnits);
+    EXPECT_EQ(1, panels.startedClears);
+    EXPECT_EQ(1, panels.nightMarkerBuilds);
 }
 
-// The start reads the clock back: the player data's day, position and marker when it
+// The dial turns smoothly while the clock runs, a share of a turn each frame of
+// 360 / (DayLength / delta) degrees, and stands still with ClockRunning clear, when the
+// time stays too and no day ends.
+TEST_F(GameEventsTest, TheDialTurnsEachFrameByItsShareOfTheDayOnlyWhileTheClockRuns)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    hub->DayLength = 480.0f;
+    m_Loop.Frame(0.1);
+    const float start = hub->ClockDial->transform()->localEulerAngles().z;
+    for (int frame = 0; frame < 4; ++frame)
+        m_Loop.Frame(0.3);
+    EXPECT_NEAR(0.0f, std::remainder(hub->ClockDial->transform()->localEulerAngles().z - start + 4 * 0.225f, 360.0f), 1e-3f);
+    EXPECT_NEAR(0.225f, hub->DialDegreesPerFrame, 1e-5f);
+    EXPECT_EQ(1, hub->TimeOfDay);
+
+    hub->ClockRunning = false;
+    hub->TimeOfDay = 479;
+    const float held = hub->ClockDial->transform()->localEulerAngles().z;
+    for (int frame = 0; frame < 8; ++frame)
+        m_Loop.Frame(0.3);
+    EXPECT_EQ(479, hub->TimeOfDay);
+    EXPECT_EQ(0, hub->Day) << "no day ends";
+    EXPECT_NEAR(0.0f, std::remainder(hub->ClockDial->transform()->localEulerAngles().z - held, 360.0f), 1e-4f);
+}
+
+// Skipping forward adds 25 units and runs into the next day at the day's length, with the
+// district's day counted, the dial turned and the letters due delivered; the day-change
+// work follows in the next tick. Skipping back has no lower bound.
+TEST_F(GameEventsTest, SkippingForwardFromLateInTheDayGivesTheNextDaysUnitsAndItsWorkNextTick)
+{
+    Game::Map::TestDistrictHudPanels panels;
+    Ref<TestGameEvents> hub = MakeHub();
+    hub->DayLength = 480.0f;
+    hub->Day = 2;
+    hub->LastProcessedDay = 2;
+    hub->TimeOfDay = 470;
+    hub->DaysPerDistrict = {{0, 4}};
+    hub->SkipTimeForward();
+    EXPECT_EQ(15, hub->TimeOfDay);
+    EXPECT_EQ(3, hub->Day);
+    EXPECT_EQ(5, hub->DaysInDistrict(0));
+    EXPECT_EQ(0, hub->DaysInDistrict(2)) << "a district without an entry counts 0 days";
+    EXPECT_EQ((std::vector<std::string>{"deliver"}), panels.calls);
+    EXPECT_NEAR(0.0f, std::remainder(hub->ClockDial->transform()->localEulerAngles().z + 360.0f * 15.0f / 480.0f, 360.0f), 1e-3f);
+    EXPECT_TRUE(m_Progress.cycleWrites.empty());
+
+    hub->TickClock(0.1f);
+    EXPECT_EQ(1, panels.startedClears);
+    ASSERT_EQ(1u, m_Progress.cycleWrites.size());
+    EXPECT_EQ(3, m_Progress.cycleWrites[0].day);
+    EXPECT_EQ(15, m_Progress.cycleWrites[0].timeOfDay);
+    EXPECT_EQ(3, hub->LastProcessedDay);
+
+    hub->TimeOfDay = 10;
+    hub->SkipTimeBack();
+    EXPECT_EQ(-15, hub->TimeOfDay);
+    EXPECT_EQ(3, hub->Day);
+}
+
+// The start reads the clock back: the player data's day, time and district days when it
 // keeps a clock, else the scene's values; the dial turned to the position; the half the
 // position lies in (below half of the length truncated: exactly half is the night) shown
 // at once and its event raised in the start's frame. The day read back counts as begun:
@@ -295,12 +375,12 @@ TEST_F(GameEventsTest, TheStartReadsTheClockBackShowsItsHalfAtOnceAndRaisesThatH
         const char* phase;
     };
     const Case cases[] = {
-        {"the day half", true, {4, 11, 2}, 24.0f, 0, true, "D"},
-        {"exactly half of the day", true, {4, 12, 2}, 24.0f, 0, false, "N"},
-        {"half of an odd length, truncated", true, {1, 2, 0}, 5.0f, 0, false, "N"},
-        {"the day's first unit", true, {3, 0, 0}, 24.0f, 20, true, "D"},
-        {"no clock kept: the scene's position", false, {0, 0, 0}, 24.0f, 20, false, "N"},
-        {"a clock of no length", true, {2, 5, 0}, 0.0f, 0, true, "D"},
+        {"the day half", true, {4, 11, {{1, 2}, {2, 6}}}, 24.0f, 0, true, "D"},
+        {"exactly half of the day", true, {4, 12, {{1, 2}}}, 24.0f, 0, false, "N"},
+        {"half of an odd length, truncated", true, {1, 2, {}}, 5.0f, 0, false, "N"},
+        {"the day's first unit", true, {3, 0, {}}, 24.0f, 20, true, "D"},
+        {"no clock kept: the scene's position", false, {0, 0, {}}, 24.0f, 20, false, "N"},
+        {"a clock of no length", true, {2, 5, {}}, 0.0f, 0, true, "D"},
     };
     for (const Case& c : cases)
     {
@@ -311,8 +391,8 @@ TEST_F(GameEventsTest, TheStartReadsTheClockBackShowsItsHalfAtOnceAndRaisesThatH
         m_Progress.cycleWrites.clear();
         Ref<TestDayPhaseController> phase = Make("Day Phase")->AddComponent<TestDayPhaseController>();
         Ref<TestGameEvents> hub = MakeHub();
-        hub->CycleLength = c.length;
-        hub->CyclePosition = c.scenePosition;
+        hub->DayLength = c.length;
+        hub->TimeOfDay = c.scenePosition;
         hub->IsFirstHalf = !c.firstHalf;
         Ref<HubListener> days = ScriptRuntime::New<HubListener>();
         Ref<HubListener> nights = ScriptRuntime::New<HubListener>();
@@ -322,8 +402,10 @@ TEST_F(GameEventsTest, TheStartReadsTheClockBackShowsItsHalfAtOnceAndRaisesThatH
         m_Loop.Frame(0.1);
         const int32_t position = c.stored ? c.clock.timeOfDay : c.scenePosition;
         EXPECT_EQ(c.stored ? c.clock.day : 0, hub->DayCounter());
-        EXPECT_EQ(position, hub->CyclePosition);
-        EXPECT_EQ(c.stored ? c.clock.marker : 0, hub->SavedMarker);
+        EXPECT_EQ(position, hub->TimeOfDay);
+        const std::vector<std::pair<int32_t, int32_t>> districts(hub->DaysPerDistrict.begin(), hub->DaysPerDistrict.end());
+        EXPECT_EQ(c.clock.districtDays, districts);
+        EXPECT_EQ(position, hub->PreviousTimeOfDay);
         EXPECT_EQ(c.firstHalf, hub->IsFirstHalf);
         EXPECT_EQ(c.phase, phase->switches);
         EXPECT_EQ(c.firstHalf ? 1 : 0, days->count);
@@ -331,15 +413,16 @@ TEST_F(GameEventsTest, TheStartReadsTheClockBackShowsItsHalfAtOnceAndRaisesThatH
         EXPECT_EQ(1, log.Count(GameEvents::kClockReadBackLog));
         if (c.length > 0.0f)
         {
-            const float expected = position == 0 ? 0.0f : -360.0f / (c.length / static_cast<float>(position));
-            EXPECT_NEAR(0.0f, std::remainder(hub->Dial->transform()->localEulerAngles().z - expected, 360.0f), 1e-3f);
+            // The start's angle, less the frame's smooth turn after it.
+            const float expected = (position == 0 ? 0.0f : -360.0f / (c.length / static_cast<float>(position))) - hub->DialDegreesPerFrame;
+            EXPECT_NEAR(0.0f, std::remainder(hub->ClockDial->transform()->localEulerAngles().z - expected, 360.0f), 1e-3f);
         }
 
         // Less than a second of play: the position stays, and the day read back is not begun
         // again.
         for (int frame = 0; frame < 3; ++frame)
             m_Loop.Frame(0.25);
-        EXPECT_EQ(position, hub->CyclePosition);
+        EXPECT_EQ(position, hub->TimeOfDay);
         EXPECT_EQ(c.phase, phase->switches);
         EXPECT_EQ(c.firstHalf ? 1 : 0, days->count);
         EXPECT_EQ(c.firstHalf ? 0 : 1, nights->count);
@@ -349,15 +432,16 @@ TEST_F(GameEventsTest, TheStartReadsTheClockBackShowsItsHalfAtOnceAndRaisesThatH
     }
 }
 
-// The cycle stands still while the hub is suspended, while the game is paused (as long as
-// the hub is enabled to hear it), and with no length; a frame of several seconds moves it
+// The clock stands still while the hub is paused, while a dialogue or a paged pop-up
+// shows, while the game is paused (as long as the hub is enabled to hear it), and with
+// no length; a frame of several seconds moves it
 // on by one position only. Without a day-phase controller the halves still change.
-TEST_F(GameEventsTest, TheCycleHoldsWhileSuspendedPausedOrOfNoLengthAndMovesOneAPositionAFrame)
+TEST_F(GameEventsTest, TheClockHoldsWhilePausedHeldOrOfNoLengthAndMovesOneUnitForALongFrame)
 {
     Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Instance();
     ASSERT_NE(nullptr, manager.Get());
     Ref<TestGameEvents> hub = MakeHub();
-    hub->CycleLength = 4.0f;
+    hub->DayLength = 4.0f;
     hub->IsFirstHalf = true;
     m_Loop.Frame(0.1);
     // 1.2 s of play in frames the engine does not shorten.
@@ -366,29 +450,37 @@ TEST_F(GameEventsTest, TheCycleHoldsWhileSuspendedPausedOrOfNoLengthAndMovesOneA
             m_Loop.Frame(0.3);
     };
 
-    hub->TickCycle(5.0f);
-    EXPECT_EQ(1, hub->CyclePosition) << "one position for a long frame";
-    hub->set_Suspended(true);
+    hub->TickClock(5.0f);
+    EXPECT_EQ(1, hub->TimeOfDay) << "one position for a long frame";
+    hub->set_Paused(true);
     playASecond();
-    EXPECT_EQ(1, hub->CyclePosition) << "suspended";
-    hub->set_Suspended(false);
+    EXPECT_EQ(1, hub->TimeOfDay) << "paused hub";
+    hub->set_Paused(false);
+    Game::Map::MapPopupGate::SetDialogueShown(true);
+    playASecond();
+    EXPECT_EQ(1, hub->TimeOfDay) << "a dialogue shows";
+    Game::Map::MapPopupGate::SetDialogueShown(false);
+    Game::Map::MapPopupGate::SetPagedPanelOpen(true);
+    playASecond();
+    EXPECT_EQ(1, hub->TimeOfDay) << "a paged pop-up shows";
+    Game::Map::MapPopupGate::SetPagedPanelOpen(false);
     manager->m_PauseChanged.Invoke(true);
     playASecond();
-    EXPECT_EQ(1, hub->CyclePosition) << "paused";
+    EXPECT_EQ(1, hub->TimeOfDay) << "paused";
     manager->m_PauseChanged.Invoke(false);
     playASecond();
-    EXPECT_EQ(2, hub->CyclePosition);
+    EXPECT_EQ(2, hub->TimeOfDay);
     EXPECT_FALSE(hub->IsFirstHalf) << "the night begins with no controller to show it";
 
     hub->gameObject()->SetActive(false);
     manager->m_PauseChanged.Invoke(true);
     hub->gameObject()->SetActive(true);
     playASecond();
-    EXPECT_EQ(3, hub->CyclePosition) << "a pause the disabled hub did not hear";
+    EXPECT_EQ(3, hub->TimeOfDay) << "a pause the disabled hub did not hear";
 
-    hub->CycleLength = 0.0f;
+    hub->DayLength = 0.0f;
     playASecond();
-    EXPECT_EQ(3, hub->CyclePosition) << "no length";
+    EXPECT_EQ(3, hub->TimeOfDay) << "no length";
     EXPECT_EQ(0, hub->DayCounter());
     NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
     Game::Core::PersistentAppManager::ResetStatics();

@@ -291,6 +291,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("hudCamera", &GameHud::hudCamera);
     c.Field("pausePanel", &GameHud::pausePanel);
     c.Field("hintObject", &GameHud::hintObject);
+    c.Field("overlayObject", &GameHud::overlayObject);
     c.Field("figurePanel", &GameHud::figurePanel);
     c.Field("counterWidget", &GameHud::counterWidget);
     c.Method("get_CounterWidget", &GameHud::get_CounterWidget);

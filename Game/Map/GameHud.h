@@ -86,6 +86,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> pausePanel;
     // Shown for a while as a hint by the scene controller.
     ScriptRuntime::Ref<NuvroEngine::GameObject> hintObject;
+    // While active in the hierarchy the district HUD's clock and panels stand still; may
+    // be missing.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> overlayObject;
     // The figure panel, which a tap or swipe on the map closes; may be missing.
     ScriptRuntime::Ref<Game::Collection::FigurePanel> figurePanel;
     // The counter the map zeroes when it starts with the camera's input kept off; may be

@@ -1,6 +1,6 @@
 #pragma once
 // What the district map reads and writes of the player's data beyond the figures and
-// currency that PlayerData holds today: the day cycle's three saved values with the two
+// currency that PlayerData holds today: the map clock with the two
 // readiness flags that allow writing them, the profile record, the numbered progress
 // entries, and the daily-mission sets the reward calendar counts. The application layer
 // installs the player data's source; tests install their own. Times are seconds since the epoch in UTC.
@@ -19,10 +19,10 @@ public:
 
     // Both of the player data's readiness flags (loaded, and allowed to save).
     virtual bool IsReady() = 0;
-    virtual void SetCycleValues(int32_t savedCycleValue, int32_t cyclePosition, int32_t savedMarker) = 0;
-    // Reads back the three values SetCycleValues wrote (the day, the time of day and the
-    // marker) into the record; false, with the record untouched, when the source keeps no
-    // clock (the base form).
+    // Writes the clock (in memory; BuildProfileRecord saves it).
+    virtual void SetCycleValues(const MapClockRecord& clock) = 0;
+    // Reads back what SetCycleValues wrote into the record; false, with the record
+    // untouched, when the source keeps no clock (the base form).
     virtual bool ReadCycleValues(MapClockRecord& clock)
     {
         (void)clock;
@@ -39,6 +39,8 @@ public:
     virtual bool CurrentDailySetCreated(int64_t& seconds) = 0;
     // Moves the map clock's time of day on by the units.
     virtual void AdvanceTimeOfDay(int32_t units) { (void)units; }
+    // Empties the player data's two lists that last for one map day.
+    virtual void ClearDayLists() {}
     // Whether the player holds a record of the map task. None here.
     virtual bool HasTaskRecord(int32_t taskId) { return (void)taskId, false; }
 

@@ -12,6 +12,7 @@ struct PopupGateFlags
 {
     bool dialogueShown = false;
     bool controllerBars = false;
+    bool pagedPanelOpen = false;
     uint64_t generation = 0;
 };
 PopupGateFlags s_PopupGateFlags;
@@ -45,6 +46,16 @@ bool MapPopupGate::ControllerBarsPopups()
 void MapPopupGate::SetControllerBarsPopups(bool bars)
 {
     GateFlags().controllerBars = bars;
+}
+
+bool MapPopupGate::PagedPanelOpen()
+{
+    return GateFlags().pagedPanelOpen;
+}
+
+void MapPopupGate::SetPagedPanelOpen(bool open)
+{
+    GateFlags().pagedPanelOpen = open;
 }
 
 void MapPopupGate::ResetStatics()

@@ -169,8 +169,8 @@ public:
     // The night half of a day of 24 positions: a hub not started yet keeps it at its start.
     void SetNightClock()
     {
-        CycleLength = 24.0f;
-        CyclePosition = 12;
+        DayLength = 24.0f;
+        TimeOfDay = 12;
         IsFirstHalf = false;
     }
     void CompleteCurrentTask() override { ++completedTasks; }
@@ -233,8 +233,16 @@ public:
         return -1;
     }
     void RefreshAvailableTasks(bool offer) override { calls.push_back(offer ? "tasks 1" : "tasks 0"); }
+    void RunTaskUnit(int32_t timeOfDay) override { taskUnits.push_back(timeOfDay); }
+    void ClearStartedTasks() override { ++startedClears; }
+    void BuildNightMarkers() override { ++nightMarkerBuilds; }
 
     std::vector<std::string> calls;
+    // The clock's calls, apart from the lines: the time of each unit's task work, the new
+    // days' clearing of the started tasks and the nights' marker builds.
+    std::vector<int32_t> taskUnits;
+    int startedClears = 0;
+    int nightMarkerBuilds = 0;
     // The progress entry each message opens; any other opens none.
     std::vector<std::pair<int32_t, int32_t>> attachedEntries;
 };
@@ -242,11 +250,6 @@ public:
 class TestMapPlayerProgress : public MapPlayerProgress
 {
 public:
-    struct CycleValues
-    {
-        int32_t saved, position, marker;
-    };
-
     TestMapPlayerProgress() { Install(this); }
     ~TestMapPlayerProgress() override
     {
@@ -257,7 +260,8 @@ public:
     TestMapPlayerProgress& operator=(const TestMapPlayerProgress&) = delete;
 
     bool IsReady() override { return loaded && saveEnabled; }
-    void SetCycleValues(int32_t saved, int32_t position, int32_t marker) override { cycleWrites.push_back({saved, position, marker}); }
+    void SetCycleValues(const MapClockRecord& clock) override { cycleWrites.push_back(clock); }
+    void ClearDayLists() override { ++dayListClears; }
     bool ReadCycleValues(MapClockRecord& clock) override
     {
         if (clockStored)
@@ -286,7 +290,8 @@ public:
 
     bool loaded = true;
     bool saveEnabled = true;
-    std::vector<CycleValues> cycleWrites;
+    std::vector<MapClockRecord> cycleWrites;
+    int dayListClears = 0;
     // The clock the source answers when it keeps one.
     bool clockStored = false;
     MapClockRecord storedClock;

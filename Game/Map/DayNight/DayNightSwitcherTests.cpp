@@ -332,7 +332,7 @@ TEST_F(DayNightSwitcherTest, TheHubsCycleSwitchesToNightAtItsHalfAndToDayAtItsEn
     Ref<Game::Map::GameEvents> hub = screen->AddComponent<Game::Map::GameEvents>();
     hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
     hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
-    hub->CycleLength = 2.0f;
+    hub->DayLength = 2.0f;
     hub->IsFirstHalf = true;
     screen->SetActive(true);
 

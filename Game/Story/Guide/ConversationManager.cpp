@@ -305,7 +305,7 @@ ScriptRuntime::IEnumerator ConversationManager::ShopHandScene()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
-    Game::Map::GameEvents::Current()->set_Suspended(true);
+    Game::Map::GameEvents::Current()->set_Paused(true);
     hud->HideButtons(false);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     hud->ShowOnlyWidget(shopButton);
@@ -327,7 +327,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstMapSequenceScene()
 {
     NuvroEngine::Debug::Log(System::String::New(kMapSequenceText));
     Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
-    Game::Map::GameEvents::Current()->set_Suspended(false);
+    Game::Map::GameEvents::Current()->set_Paused(false);
     hud->HideButtonsOpenPanel();
     hud->ShowOnlyWidget(missionButton);
     co_yield Game::Map::GameContext::Instance()->RunSequence(System::String::New(kMapSequenceName));

@@ -94,7 +94,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstLocationScene()
     hud->panelGroup->SetActive(false);
     SetColliderEnabled(locationObject, false);
     pathFinder->SetAcceptsInput(false);
-    hub->set_Suspended(true);
+    hub->set_Paused(true);
     pathFinder->StopWalk(true, true);
     SetTouchCameraInput(context->TouchCamera, false);
 
@@ -198,7 +198,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstLocationScene()
         co_yield Seconds(0.6f);
 
         ShowCallout(shownCallout, kLocationTabTextKey, Vector3{tab.x - kTabCalloutLeft, tab.y - kTabCalloutRise, tab.z}, true);
-        hub->set_Suspended(false);
+        hub->set_Paused(false);
         waiting = true;
         while (waiting)
         {
@@ -219,7 +219,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstLocationScene()
     Figures::SaveSystem::SetInt(kFirstLocationKey, 1);
     sceneRunning = false;
     hud->panelGroup->SetActive(true);
-    hub->set_Suspended(false);
+    hub->set_Paused(false);
     co_yield NextFrame();
 }
 } // namespace Game::Story

@@ -186,7 +186,7 @@ protected:
     {
         auto line = [](const char* name, bool on) { return std::string(name) + (on ? " on" : " off"); };
         return {line("map input", m_PathFinder->inputEnabled),
-                line("hub running", !m_Events->get_Suspended()),
+                line("hub running", !m_Events->get_Paused()),
                 line("pan", m_Camera->get_PanEnabled()),
                 line("zoom", m_Camera->get_PinchEnabled()),
                 line("panel group", m_Hud->panelGroup->activeSelf()),
@@ -342,7 +342,7 @@ TEST_F(FirstLocationSceneTest, WithThePanelFlagTwoCalloutsLeadToTheMissionPanelA
     EXPECT_EQ(std::string("text ") + ConversationManager::kLocationTabTextKey, CalloutText());
     EXPECT_EQ((Vector3{80, 85, -5}), Callout()->transform()->position());
     EXPECT_TRUE(Callout()->get_IsShown());
-    EXPECT_FALSE(m_Events->get_Suspended()) << "the hub is released for the tab";
+    EXPECT_FALSE(m_Events->get_Paused()) << "the hub is released for the tab";
     EXPECT_TRUE(m_Guide->get_IsSceneRunning());
 
     s_MouseUp = true;

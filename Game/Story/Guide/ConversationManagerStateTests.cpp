@@ -117,7 +117,7 @@ protected:
         events->BadgeLabel = Made("badgeLabel")->AddComponent<RichText::RecordingRichText>();
         events->PanelAnimator = NuvroEngine::NewFakeEngineObject<NuvroEngine::Animator>();
         hub->SetActive(true);
-        events->set_Suspended(true);
+        events->set_Paused(true);
         m_Animators.SetCurrent(events->PanelAnimator.Get(), Game::Map::GameEvents::kPanelOpenState, 1.0f);
         Made("hud")->AddComponent<Game::Map::GameHud>();
         GameObjectRef avatar = Made("avatar");
@@ -302,7 +302,7 @@ TEST_F(ConversationManagerStateTest, TheFirstMapSequencePlaysOnlyWhereMapScenesP
     map->SetState(12);
     Frames(1);
     map->SetState(12);
-    EXPECT_FALSE(Game::Map::GameEvents::Current()->get_Suspended()) << "the hub is released";
+    EXPECT_FALSE(Game::Map::GameEvents::Current()->get_Paused()) << "the hub is released";
     Frames(6);
     EXPECT_EQ((std::vector<std::string>{ConversationManager::kMapSequenceName, ConversationManager::kMapSequenceName}), m_Context->sequences);
     EXPECT_EQ(std::vector<std::string>{ConversationManager::kMapSequenceName}, m_Context->sequencesEnded) << "the first run was stopped";
@@ -342,7 +342,7 @@ TEST_F(ConversationManagerStateTest, TheShopButtonGetsAHandLeaningLikeTheMapInSt
     EXPECT_NEAR(30.0f, hand->localEulerAngles().x, 1e-3f);
     EXPECT_EQ(kHandLayer, hands[0]->layer());
     EXPECT_TRUE(hands[0]->activeSelf());
-    EXPECT_TRUE(Game::Map::GameEvents::Current()->get_Suspended());
+    EXPECT_TRUE(Game::Map::GameEvents::Current()->get_Paused());
     map->SetState(3);
     Frames(4);
     EXPECT_EQ(2u, Hands().size()) << "state 3 shows the hand again";

@@ -162,7 +162,7 @@ TEST_F(MapBuildingTest, ATimedEventOfTheShopEntryCaptionsTheLabelAndCountsDownUn
     record->Id = 12;
     record->StartTime = 100;
     Game::Figures::PlayerData::Instance()->TimedEvents->Add(record);
-    hub->CyclePosition = 135;
+    hub->TimeOfDay = 135;
     Ref<Game::Map::MapTimedEvent> started = ScriptRuntime::New<Game::Map::MapTimedEvent>();
     started->Id = 12;
     started->Duration = 100;
@@ -178,7 +178,7 @@ TEST_F(MapBuildingTest, ATimedEventOfTheShopEntryCaptionsTheLabelAndCountsDownUn
     m_Loop.Frame();
     Ref<RichText::RecordingRichText> countdown = shown->GetComponentInChildren<RichText::RecordingRichText>(true);
     EXPECT_EQ("01:05", countdown->text()->ToUtf8()) << "100 + 100 - 135 seconds left";
-    hub->CyclePosition = 199;
+    hub->TimeOfDay = 199;
     m_Loop.Frame();
     EXPECT_EQ("00:01", countdown->text()->ToUtf8());
 

@@ -40,7 +40,7 @@ void TutorialMapProcedures::LockMapInput(const Ref<Game::Map::GameContext>& cont
     Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
     context->PathFinder->SetAcceptsInput(false);
     context->SetMapPaused(true);
-    Game::Map::GameEvents::Current()->set_Suspended(true);
+    Game::Map::GameEvents::Current()->set_Paused(true);
     context->PathFinder->StopWalk(true, true);
     context->TouchCamera->set_PanEnabled(false);
     context->TouchCamera->set_PinchEnabled(false);
@@ -80,7 +80,7 @@ void TutorialMapProcedures::GiveMapInputBack(const Ref<Game::Map::GameContext>& 
     Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
     context->PathFinder->SetAcceptsInput(true);
     context->SetMapPaused(false);
-    Game::Map::GameEvents::Current()->set_Suspended(false);
+    Game::Map::GameEvents::Current()->set_Paused(false);
     context->TouchCamera->set_PanEnabled(true);
     context->TouchCamera->set_PinchEnabled(zoomAndPrimaryButton);
     hud->PrimaryButtonComponent->set_enabled(zoomAndPrimaryButton);

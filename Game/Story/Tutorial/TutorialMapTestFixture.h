@@ -98,7 +98,7 @@ protected:
         auto line = [](const char* name, bool on) { return std::string(name) + (on ? " on" : " off"); };
         return {line("map input", m_PathFinder->inputEnabled),
                 line("map running", !m_Context->get_MapPaused()),
-                line("hub running", !m_Events->get_Suspended()),
+                line("hub running", !m_Events->get_Paused()),
                 line("pan", m_Camera->get_PanEnabled()),
                 line("zoom", m_Camera->get_PinchEnabled()),
                 line("primary button", m_Hud->PrimaryButtonComponent->enabled()),
