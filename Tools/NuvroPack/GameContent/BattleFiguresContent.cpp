@@ -20,7 +20,10 @@
 // battle-figures.paint "<path> <id> <sprite id> <badge sprite>"; battle-figures.variant
 // "<path> <key> <model>"; battle-figures.roster-prefab (path); battle-figures.roster-cards
 // (an even count); battle-figures.roster-collection "<path> <texture name> <size>", the
-// sprite collection of the cards' type badges and the paints' badges.
+// sprite collection of the cards' type badges and the paints' badges;
+// battle-figures.framing "<first|second> <idle|action> <x> <y> <z> <x degrees> <y degrees>
+// <z degrees>", the camera rig's place and angles for a side's idle and action framing,
+// one line for each of the four, which every figure's battle data holds.
 
 #include <algorithm>
 #include <map>
@@ -86,8 +89,65 @@ bool CheckFigurePrefab(GameContentWriter& writer, const std::string& path, const
     return false;
 }
 
+// The camera framing the manifest gives every figure: a place and angles for each side
+// (first, second) and kind (idle, action).
+struct FramingLines
+{
+    NuvroEngine::Vector3 positions[2][2]{};
+    NuvroEngine::Vector3 angles[2][2]{};
+
+    ScriptRuntime::Ref<Game::Battle::CameraFramingSet> NewSet() const
+    {
+        auto set = ScriptRuntime::New<Game::Battle::CameraFramingSet>();
+        set->m_FirstIdlePosition = positions[0][0];
+        set->m_FirstIdleRotation = angles[0][0];
+        set->m_FirstActionPosition = positions[0][1];
+        set->m_FirstActionRotation = angles[0][1];
+        set->m_SecondIdlePosition = positions[1][0];
+        set->m_SecondIdleRotation = angles[1][0];
+        set->m_SecondActionPosition = positions[1][1];
+        set->m_SecondActionRotation = angles[1][1];
+        return set;
+    }
+};
+
+// False, with the failure noted, when a framing line does not fit or one of the four
+// framings is missing or given twice.
+bool ReadFraming(GameContentWriter& writer, FramingLines& framing)
+{
+    std::set<std::string> given;
+    for (const std::string& line : writer.Manifest().List("battle-figures.framing"))
+    {
+        std::istringstream fields(line);
+        std::string side, kind, extra;
+        NuvroEngine::Vector3 position{}, angles{};
+        if (!(fields >> side >> kind >> position.x >> position.y >> position.z >> angles.x >> angles.y >> angles.z) || fields >> extra ||
+            (side != "first" && side != "second") || (kind != "idle" && kind != "action") || !given.insert(side + " " + kind).second)
+        {
+            writer.Fail("the manifest's battle-figures.framing \"" + line +
+                        "\" is not \"<first|second> <idle|action> <x> <y> <z> <x degrees> <y degrees> <z degrees>\" of a framing of its own");
+            return false;
+        }
+        const int sideIndex = side == "first" ? 0 : 1, kindIndex = kind == "idle" ? 0 : 1;
+        framing.positions[sideIndex][kindIndex] = position;
+        framing.angles[sideIndex][kindIndex] = angles;
+    }
+    if (given.size() != 4)
+    {
+        writer.Fail("the manifest's battle-figures.framing lines must give the first and second sides' idle and action framing, one line each");
+        return false;
+    }
+    return true;
+}
+
 void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
 {
+    FramingLines framing;
+    if (!ReadFraming(writer, framing))
+    {
+        writer.Manifest().List("battle-figures.definition");
+        return;
+    }
     for (const std::string& line : writer.Manifest().List("battle-figures.definition"))
     {
         std::istringstream fields(line);
@@ -119,6 +179,7 @@ void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
         if (data.Get() == nullptr)
             continue;
         data->voices = ScriptRuntime::New<FigureVoiceTable>();
+        data->framing = framing.NewSet();
         definition->BattleData = data;
         writer.LoadFirst(definition.Get(), data.Get());
         figures[path] = WrittenFigure{definition, data->voices};

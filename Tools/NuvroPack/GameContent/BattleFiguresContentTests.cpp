@@ -250,11 +250,15 @@ TEST_F(BattleFiguresBundleTest, TheAreaRefusesFiguresASwapCannotPresent)
         skins += std::string("battle-figures.variant = F/Solo ") + skin + " Battle/Figures/" + skin + "\n";
     const std::string roster = "battle-figures.roster-prefab = R/Roster\nbattle-figures.roster-collection = C/Badges badges 32\n";
     const std::string cards = "battle-figures.roster-cards = 12\n";
+    const std::string framing = "battle-figures.framing = first idle 1 2 -5 10 -8 0\nbattle-figures.framing = first action 1 2 -4 8 -10 0\n"
+                                "battle-figures.framing = second idle -1 2 5 10 172 0\n";
+    const std::string framings = framing + "battle-figures.framing = second action -1 2 4 8 170 0\n";
     const struct
     {
         const char* what;
         std::string manifest;
         const char* failure; // empty: none
+        bool ownFraming = false;
     } cases[] = {
         {"a figure a swap can present", figure + ability + entering + leaving + paint + skins + roster + cards, ""},
         {"the special figure without a skin", figure + ability + entering + leaving + paint + skins.substr(0, skins.rfind("battle-figures.variant")) + roster + cards,
@@ -269,12 +273,18 @@ TEST_F(BattleFiguresBundleTest, TheAreaRefusesFiguresASwapCannotPresent)
          "is not \"<path> <id> <sprite id> <type 0-5>"},
         {"an odd count of cards", figure + ability + entering + leaving + paint + skins + roster + "battle-figures.roster-cards = 5\n",
          "the manifest's battle-figures.roster-cards \"5\" is no even count above 0"},
+        {"a framing missing", figure + ability + entering + leaving + paint + skins + roster + cards + framing,
+         "the manifest's battle-figures.framing lines must give the first and second sides' idle and action framing, one line each", true},
+        {"a framing twice", figure + ability + entering + leaving + paint + skins + roster + cards + framing + "battle-figures.framing = second idle 0 0 0 0 0 0\n",
+         "\"second idle 0 0 0 0 0 0\" is not \"<first|second> <idle|action> <x> <y> <z>", true},
+        {"a framing of no side", figure + ability + entering + leaving + paint + skins + roster + cards + framing + "battle-figures.framing = third action 0 0 0 0 0 0\n",
+         "\"third action 0 0 0 0 0 0\" is not", true},
     };
     for (const auto& c : cases)
     {
         BundleBackedWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.m_Manifest.Parse(c.manifest, error)) << error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(c.ownFraming ? c.manifest : c.manifest + framings, error)) << error;
         WriteBattleFiguresContent(writer);
         EXPECT_TRUE(writer.m_Manifest.Errors().empty()) << c.what;
         EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;

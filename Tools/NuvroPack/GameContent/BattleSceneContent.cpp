@@ -17,7 +17,11 @@
 // - the two rosters (battle-figures.roster-cards cards each), the two accessory gauges, the
 //   heal item button and the announcer with its animator on battle-scene.announcer-state's
 //   states and its label;
-// - the stage root.
+// - the stage root;
+// - a directional light for each battle-scene.light ("<tilt down> <turn> <red> <green>
+//   <blue> <intensity>", degrees).
+// The view cameras clear to battle-scene.background and draw every layer but the UI's,
+// which the HUD camera draws over them.
 // The manager's default teams are battle-scene.first-team and battle-scene.second-team
 // (definition paths, one figure a line, in team order), of which the start makes new
 // figures; the intro camera's controller
@@ -25,7 +29,9 @@
 // cues (battle-scene.intro-cue "<seconds> <cue> [<number>]") the intro listens to through
 // the first camera's event helper, and the result and accessory shots play the states of
 // battle-scene.result-controller and battle-scene.accessory-controller. The arenas'
-// prefabs (each arena line's prefab, a stage with its ground) and the battle's sounds
+// prefabs (each arena line's prefab, a stage with its ground, a flat block of
+// battle-scene.ground-mesh in battle-scene.ground "<width> <depth> <red> <green> <blue>
+// <alpha>" drawn with battle-scene.look-shader, its top at the figures' feet) and the battle's sounds
 // (battle-scene.sound, one clip path a line: the arenas' music, the default music, the
 // intro's and the end's) are written here too.
 
@@ -55,8 +61,11 @@
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
+#include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -66,6 +75,12 @@ using ScriptRuntime::Ref;
 using ControllerRef = Ref<NuvroEngine::RuntimeAnimatorController>;
 
 constexpr const char* kPauseFaderName = "PauseFader";
+// The cameras' clear flags: a solid colour, or the depth alone (drawing over what the
+// cameras before drew).
+constexpr int32_t kClearToColour = 2;
+constexpr int32_t kClearDepthOnly = 3;
+// The layer the HUD's objects are on, which only the HUD camera draws.
+constexpr int32_t kUiLayerMask = 1 << 5;
 // The animator helper's method that relays a clip's event to the behaviours listening.
 constexpr const char* kIntroCueMethod = "ForwardEvent";
 
@@ -153,9 +168,43 @@ Ref<GameObject> WriteEntranceEffect(GameContentWriter& writer)
     return writer.NewPrefab(path);
 }
 
-// A stage for each arena the catalog lists, at its prefab path (each path once).
+// The arenas' ground: the block mesh, its material and its size.
+struct ArenaGround
+{
+    Ref<NuvroEngine::Mesh> mesh;
+    Ref<NuvroEngine::Material> material;
+    float width = 0.0f, depth = 0.0f;
+};
+
+// Reads the ground's lines and makes its mesh and material; false, with the failure noted,
+// when a line does not fit or an asset cannot be made.
+bool WriteArenaGround(GameContentWriter& writer, ArenaGround& ground)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string meshPath = manifest.Text("battle-scene.ground-mesh");
+    const std::string shader = manifest.Text("battle-scene.look-shader");
+    const std::string line = manifest.Text("battle-scene.ground");
+    std::istringstream fields(line);
+    NuvroEngine::Color colour{};
+    if (!(fields >> ground.width >> ground.depth) || !ContentLook::ParseColour(fields, colour) || !(ground.width > 0.0f) || !(ground.depth > 0.0f))
+    {
+        writer.Fail("the manifest's battle-scene.ground \"" + line + "\" is not \"<positive width> <positive depth> <red> <green> <blue> <alpha>\"");
+        return false;
+    }
+    ground.mesh = writer.NewMeshOfPrimitive(meshPath, NuvroEngine::PrimitiveType::Cube);
+    if (ground.mesh == nullptr)
+        return false;
+    ground.material = writer.NewMaterial(meshPath + "Material", shader,
+                                         {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, colour)});
+    return ground.material != nullptr;
+}
+
+// A stage for each arena the catalog lists, at its prefab path (each path once), standing
+// on the ground.
 void WriteArenas(GameContentWriter& writer)
 {
+    ArenaGround ground;
+    const bool drawn = WriteArenaGround(writer, ground);
     std::set<std::string> written;
     for (const std::string& line : writer.Manifest().List("battle.arena"))
     {
@@ -167,8 +216,48 @@ void WriteArenas(GameContentWriter& writer)
         if (root == nullptr)
             continue;
         root->AddComponent<Game::Battle::BattleStage>();
-        GameContentWriter::NewChild(root, "Ground");
+        Ref<GameObject> floor = GameContentWriter::NewChild(root, "Ground");
+        if (!drawn)
+            continue;
+        // A slab a tenth of a unit thick whose top is the figures' feet.
+        constexpr float kThickness = 0.1f;
+        floor->transform()->set_localPosition(NuvroEngine::Vector3{0.0f, -0.5f * kThickness, 0.0f});
+        floor->transform()->set_localScale(NuvroEngine::Vector3{ground.width, kThickness, ground.depth});
+        if (!ContentLook::DrawAsBlock(floor, ground.mesh, ground.material))
+            writer.Fail("the arena " + prefab + " cannot draw its ground");
     }
+}
+
+// A directional light of the scene: its tilt down and turn about the vertical (degrees),
+// its colour and intensity.
+struct SceneLight
+{
+    float tilt = 0.0f, turn = 0.0f;
+    NuvroEngine::Color colour{0.0f, 0.0f, 0.0f, 1.0f};
+    float intensity = 0.0f;
+};
+
+// The lights of battle-scene.light, at least one; false, with the failure noted, when a
+// line does not fit.
+bool ReadSceneLights(GameContentWriter& writer, std::vector<SceneLight>& lights)
+{
+    for (const std::string& line : writer.Manifest().List("battle-scene.light"))
+    {
+        std::istringstream fields(line);
+        SceneLight light;
+        std::string extra;
+        if (!(fields >> light.tilt >> light.turn >> light.colour.r >> light.colour.g >> light.colour.b >> light.intensity) || fields >> extra ||
+            !(light.tilt > 0.0f && light.tilt <= 90.0f) || !(light.intensity > 0.0f))
+        {
+            writer.Fail("the manifest's battle-scene.light \"" + line +
+                        "\" is not \"<tilt above 0 up to 90 degrees> <turn in degrees> <red> <green> <blue> <positive intensity>\"");
+            return false;
+        }
+        lights.push_back(light);
+    }
+    if (lights.empty())
+        writer.Fail("the manifest gives the battle scene no battle-scene.light");
+    return !lights.empty();
 }
 
 // The default team of a manifest list: the figures' definitions in team order.
@@ -245,8 +334,9 @@ ControllerRef WriteStateController(GameContentWriter& writer, const std::string&
     return writer.NewAnimatorController(writer.Manifest().Text(pathKey), states);
 }
 
-// A battle camera of a side: its animator, event helper and rig with the view camera.
-Ref<Game::Battle::BattleCamera> WriteBattleCamera(const Ref<GameObject>& root, const std::string& name, bool firstSide)
+// A battle camera of a side: its animator, event helper and rig with the view camera,
+// which clears to the background.
+Ref<Game::Battle::BattleCamera> WriteBattleCamera(const Ref<GameObject>& root, const std::string& name, bool firstSide, NuvroEngine::Color background)
 {
     Ref<GameObject> object = GameContentWriter::NewChild(root, name);
     Ref<Game::Battle::BattleCamera> camera = object->AddComponent<Game::Battle::BattleCamera>();
@@ -261,6 +351,9 @@ Ref<Game::Battle::BattleCamera> WriteBattleCamera(const Ref<GameObject>& root, c
     camera->m_Rig = rig->transform();
     camera->m_ViewCamera = view;
     camera->set_IsFirstSide(firstSide);
+    view->set_clearFlags(kClearToColour);
+    view->set_backgroundColor(background);
+    view->set_cullingMask(~kUiLayerMask);
     return camera;
 }
 
@@ -444,6 +537,14 @@ void WriteBattleScene(GameContentWriter& writer)
     BattleManager::DefinitionList secondTeam = ReadTeam(writer, "battle-scene.second-team");
     WriteArenas(writer);
     WriteSounds(writer);
+    NuvroEngine::Color background{};
+    const std::string backgroundText = manifest.Text("battle-scene.background");
+    std::istringstream backgroundFields(backgroundText);
+    if (!ContentLook::ParseColour(backgroundFields, background))
+        return writer.Fail("the manifest's battle-scene.background \"" + backgroundText + "\" is not \"<red> <green> <blue> <alpha>\"");
+    std::vector<SceneLight> lights;
+    if (!ReadSceneLights(writer, lights))
+        return;
     if (name.empty() || entrance == nullptr || intro == nullptr || result == nullptr || accessory == nullptr)
         return;
 
@@ -464,11 +565,22 @@ void WriteBattleScene(GameContentWriter& writer)
         return;
 
     manager->m_HudCamera = NewScenePart<NuvroEngine::Camera>(root, "HudCamera");
-    manager->m_FirstCamera = WriteBattleCamera(root, "FirstCamera", true);
-    manager->m_SecondCamera = WriteBattleCamera(root, "SecondCamera", false);
+    manager->m_FirstCamera = WriteBattleCamera(root, "FirstCamera", true, background);
+    manager->m_SecondCamera = WriteBattleCamera(root, "SecondCamera", false, background);
     manager->m_SplitView = NewScenePart<Game::Battle::SplitScreenView>(root, "SplitView");
     if (manager->m_HudCamera == nullptr || manager->m_FirstCamera == nullptr || manager->m_SecondCamera == nullptr || manager->m_SplitView == nullptr)
         return writer.Fail("the battle scene " + name + " lacks a camera or its split view");
+    // The HUD camera draws the UI layer over the view cameras' frame.
+    manager->m_HudCamera->set_clearFlags(kClearDepthOnly);
+    manager->m_HudCamera->set_cullingMask(kUiLayerMask);
+    manager->m_HudCamera->set_depth(1.0f);
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        Ref<GameObject> light = GameContentWriter::NewChild(root, "Light" + std::to_string(i + 1));
+        light->transform()->set_localRotation(ContentLook::TiltThenTurnRotation(lights[i].tilt, lights[i].turn));
+        if (!writer.AddDirectionalLight(light, lights[i].colour, lights[i].intensity))
+            return;
+    }
     manager->m_SplitView->m_CameraA = manager->m_FirstCamera->m_ViewCamera;
     manager->m_SplitView->m_CameraB = manager->m_SecondCamera->m_ViewCamera;
     for (const Ref<Game::Battle::BattleCamera>& camera : {manager->m_FirstCamera, manager->m_SecondCamera})

@@ -8,7 +8,10 @@
 //   extra's phrase text and the extra mark;
 // - the pooled effects at the paths the figures spawn them by: each an effect animator
 //   with its animator and event helper on the root;
-// - the cut-in prefabs the battle camera's overlay shows.
+// - the cut-in prefabs the battle camera's overlay shows;
+// - each figure model's body under "Model": a block of the body mesh in the model's own
+//   colour, standing on the ground before the figure's origin (towards its own camera;
+//   side two's figure is mirrored, so the two stand apart facing each other).
 // The figure, the battle camera, the popup and the effects each have a controller of one
 // layer of states; the code plays its states by name, so the bundle is refused when
 // a controller's states lack one the code plays or an effect path the code spawns is not
@@ -31,8 +34,13 @@
 // "<name> <seconds> [<next state>]", one per state, the first the default;
 // battle-visuals.figure-cue, battle-visuals.effect-cue, battle-visuals.camera-cue
 // "<state> <seconds> <cue>", a shot cue followed by "<kind> <frames>", an overlay's begin
-// by the cut-in prefab's path; battle-visuals.cut-in-prefab (paths, one a line).
+// by the cut-in prefab's path; battle-visuals.cut-in-prefab (paths, one a line);
+// battle-visuals.body-mesh (path), battle-visuals.body-shader (a shader of the bundle),
+// battle-visuals.body-shape "<offset along z> <width> <height>" and
+// battle-visuals.figure-colour "<model path> <red> <green> <blue> <alpha>", one for each
+// figure model.
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,8 +52,11 @@
 #include "Game/Battle/DamagePopup.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Mesh.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -224,12 +235,86 @@ Ref<NuvroEngine::Animator> AddVisualAnimator(GameContentWriter& writer, const Re
     return writer.LoadFirst(root.Get(), controller.Get()) ? animator : nullptr;
 }
 
-void WriteFigurePrefab(GameContentWriter& writer, const std::string& path, const ControllerRef& controller, const ControllerRef& cameraController)
+// How the figure models' bodies are drawn: one block mesh, a material per model, and the
+// body's place and size.
+struct FigureBodies
+{
+    Ref<NuvroEngine::Mesh> mesh;
+    std::map<std::string, Ref<NuvroEngine::Material>> materials;
+    float offset = 0.0f, width = 0.0f, height = 0.0f;
+};
+
+// Reads every body line before checking any, and makes the mesh and each listed model's
+// material; false, with the failure noted, when a line does not fit, a model has no
+// colour or two, or an asset cannot be made.
+bool WriteFigureBodies(GameContentWriter& writer, const std::vector<std::string>& models, FigureBodies& bodies)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string meshPath = manifest.Text("battle-visuals.body-mesh");
+    const std::string shader = manifest.Text("battle-visuals.body-shader");
+    const std::string shape = manifest.Text("battle-visuals.body-shape");
+    const std::vector<std::string> colourLines = manifest.List("battle-visuals.figure-colour");
+    std::istringstream shapeFields(shape);
+    std::string extra;
+    if (!(shapeFields >> bodies.offset >> bodies.width >> bodies.height) || shapeFields >> extra || !(bodies.width > 0.0f) || !(bodies.height > 0.0f))
+    {
+        writer.Fail("the manifest's battle-visuals.body-shape \"" + shape + "\" is not \"<offset along z> <positive width> <positive height>\"");
+        return false;
+    }
+    std::map<std::string, NuvroEngine::Color> colours;
+    for (const std::string& line : colourLines)
+    {
+        std::istringstream fields(line);
+        std::string model;
+        NuvroEngine::Color colour{};
+        if (!(fields >> model) || !ContentLook::ParseColour(fields, colour) || !colours.emplace(model, colour).second)
+        {
+            writer.Fail("the manifest's battle-visuals.figure-colour \"" + line + "\" is not \"<model path> <red> <green> <blue> <alpha>\" of a model of its own");
+            return false;
+        }
+    }
+    bodies.mesh = writer.NewMeshOfPrimitive(meshPath, NuvroEngine::PrimitiveType::Cube);
+    if (bodies.mesh == nullptr)
+        return false;
+    const std::string folder = meshPath.substr(0, meshPath.rfind('/') + 1);
+    for (const std::string& model : models)
+    {
+        const auto colour = colours.find(model);
+        if (colour == colours.end())
+        {
+            writer.Fail("the figure model " + model + " has no battle-visuals.figure-colour to draw its body in");
+            return false;
+        }
+        const std::string name = model.substr(model.rfind('/') + 1);
+        bodies.materials[model] = writer.NewMaterial(folder + name + "Body", shader,
+                                                     {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, colour->second)});
+        if (bodies.materials[model] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// The body under the model: a block standing on the ground at the body shape's offset.
+bool AddFigureBody(const Ref<GameObject>& model, const FigureBodies& bodies, const Ref<NuvroEngine::Material>& material)
+{
+    Ref<GameObject> body = GameContentWriter::NewChild(model, "Body");
+    body->transform()->set_localPosition(NuvroEngine::Vector3{0.0f, 0.5f * bodies.height, bodies.offset});
+    body->transform()->set_localScale(NuvroEngine::Vector3{bodies.width, bodies.height, bodies.width});
+    return ContentLook::DrawAsBlock(body, bodies.mesh, material);
+}
+
+// The figure prefab at the path; a model's prefab is given its body's material, the sample
+// none.
+void WriteFigurePrefab(GameContentWriter& writer, const std::string& path, const ControllerRef& controller, const ControllerRef& cameraController,
+                       const FigureBodies& bodies, const Ref<NuvroEngine::Material>& bodyMaterial)
 {
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return;
     Ref<GameObject> model = GameContentWriter::NewChild(root, "Model");
+    // The figure's wake copies its body's material, which must be loaded by then.
+    if (bodyMaterial != nullptr && (!AddFigureBody(model, bodies, bodyMaterial) || !writer.LoadFirst(root.Get(), bodyMaterial.Get())))
+        return VisualPartLacks(writer, path, "its body");
     Ref<GameObject> effectAnchor = GameContentWriter::NewChild(model, "EffectAnchor");
     Ref<GameObject> dropAnchor = GameContentWriter::NewChild(model, "DropAnchor");
     GameContentWriter::NewChild(model, Texts::kCameraAnchorName);
@@ -351,17 +436,23 @@ void WriteBattleVisualsContent(GameContentWriter& writer)
     {
         // Every key is still read, so that only the controller's error is reported.
         for (const char* key : {"battle-visuals.figure-controller", "battle-visuals.camera-controller", "battle-visuals.popup-controller",
-                                "battle-visuals.effect-controller", "battle-visuals.figure-prefab", "battle-visuals.popup-prefab"})
+                                "battle-visuals.effect-controller", "battle-visuals.figure-prefab", "battle-visuals.popup-prefab",
+                                "battle-visuals.body-mesh", "battle-visuals.body-shader", "battle-visuals.body-shape"})
             writer.Manifest().Text(key);
         for (const char* key : {"battle-visuals.figure-state", "battle-visuals.camera-state", "battle-visuals.popup-state", "battle-visuals.effect-state",
                                 "battle-visuals.figure-cue", "battle-visuals.effect-cue", "battle-visuals.camera-cue", "battle-visuals.effect-prefab",
-                                "battle-visuals.cut-in-prefab", "battle-visuals.figure-model"})
+                                "battle-visuals.cut-in-prefab", "battle-visuals.figure-model", "battle-visuals.figure-colour"})
             writer.Manifest().List(key);
         return;
     }
-    WriteFigurePrefab(writer, writer.Manifest().Text("battle-visuals.figure-prefab"), figure, camera);
-    for (const std::string& model : writer.Manifest().List("battle-visuals.figure-model"))
-        WriteFigurePrefab(writer, model, figure, camera);
+    const std::string sample = writer.Manifest().Text("battle-visuals.figure-prefab");
+    const std::vector<std::string> models = writer.Manifest().List("battle-visuals.figure-model");
+    FigureBodies bodies;
+    if (!WriteFigureBodies(writer, models, bodies))
+        return;
+    WriteFigurePrefab(writer, sample, figure, camera, bodies, nullptr);
+    for (const std::string& model : models)
+        WriteFigurePrefab(writer, model, figure, camera, bodies, bodies.materials[model]);
     WritePopupPrefab(writer, popup);
     WriteEffectPrefabs(writer, effect);
 }

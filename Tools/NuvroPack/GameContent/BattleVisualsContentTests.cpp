@@ -41,7 +41,9 @@ std::string VisualsManifest(const std::string& figureStates, const std::vector<s
                        "battle-visuals.effect-controller = C/Effect\nbattle-visuals.effect-state = Intro 0.3\n"
                        "battle-visuals.effect-cue = Intro 0.2 IntroDone\nbattle-visuals.effect-cue = Intro 0.3 Release\n"
                        "battle-visuals.camera-cue = HitMinor 0.3 OnCameraAnimationFinished\nbattle-visuals.cut-in-prefab = C/CutIn\n"
-                       "battle-visuals.figure-model = Battle/Figures/Other\n";
+                       "battle-visuals.figure-model = Battle/Figures/Other\nbattle-visuals.body-mesh = S/Body\n"
+                       "battle-visuals.body-shader = Standard\nbattle-visuals.body-shape = -1 0.8 1.4\n"
+                       "battle-visuals.figure-colour = Battle/Figures/Other 1 0 0 1\n";
     if (moveCues)
         text += "battle-visuals.figure-cue = Leave 0.4 MoveDone\nbattle-visuals.figure-cue = Enter 0.4 MoveDone\n";
     text += "battle-visuals.figure-cue = " + figureCue + "\n";

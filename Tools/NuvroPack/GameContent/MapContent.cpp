@@ -82,6 +82,7 @@
 #include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
+#include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -104,18 +105,6 @@ struct DistrictLook
     std::map<int32_t, Ref<NuvroEngine::Material>> grounds;
     Ref<NuvroEngine::Material> node;
 };
-
-// Gives the object a mesh filter of the look's block and a renderer of the material.
-bool DrawAsBlock(const Ref<GameObject>& object, const DistrictLook& look, const Ref<NuvroEngine::Material>& material)
-{
-    Ref<NuvroEngine::MeshFilter> filter = object->AddComponent<NuvroEngine::MeshFilter>();
-    Ref<NuvroEngine::MeshRenderer> renderer = object->AddComponent<NuvroEngine::MeshRenderer>();
-    if (filter == nullptr || renderer == nullptr)
-        return false;
-    filter->set_sharedMesh(look.block.Get());
-    renderer->set_sharedMaterial(material.Get());
-    return true;
-}
 
 void WritePickupConfig(GameContentWriter& writer)
 {
@@ -305,7 +294,7 @@ bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameO
         // The mark has no collider: taps go through it to the ground below.
         constexpr float kMarkWidth = 0.5f, kMarkHeight = 0.04f;
         Ref<GameObject> mark = GameContentWriter::NewChild(object, "NodeMark");
-        if (!DrawAsBlock(mark, *look, look->node))
+        if (!ContentLook::DrawAsBlock(mark, look->block, look->node))
             return FailMapLine(writer, owner + " lacks the mark of the map node " + line.name);
         mark->transform()->set_localPosition({0.0f, 0.5f * kMarkHeight, 0.0f});
         mark->transform()->set_localScale({kMarkWidth, kMarkHeight, kMarkWidth});
@@ -336,7 +325,7 @@ bool BuildDistrictGraph(GameContentWriter& writer, const std::function<Ref<GameO
         if (material == look->grounds.end())
             return FailMapLine(writer, "the manifest's map.scene-ground-colour lists no colour for the ground kind " + std::to_string(ground.kind) + " of " +
                                            ground.name);
-        if (!DrawAsBlock(object, *look, material->second))
+        if (!ContentLook::DrawAsBlock(object, look->block, material->second))
             return FailMapLine(writer, owner + " lacks the ground " + ground.name + "'s renderer");
     }
     if (madeNodes != nullptr)
@@ -543,13 +532,6 @@ Ref<NuvroEngine::RuntimeAnimatorController> WritePadController(GameContentWriter
     return writer.NewAnimatorController(path, states);
 }
 
-// A colour of four numbers from the text, which holds nothing else.
-bool ParseColour(std::istringstream& fields, NuvroEngine::Color& colour)
-{
-    std::string extra;
-    return fields >> colour.r >> colour.g >> colour.b >> colour.a && !(fields >> extra);
-}
-
 // The map scene's look as the manifest gives it: the camera's background, the block mesh's
 // path, the shader, a colour per ground kind, the avatar's and the nodes' colours, and the
 // sun: its tilt down and turn about the vertical (degrees), its colour and intensity.
@@ -578,22 +560,22 @@ bool ReadDistrictLook(GameContentWriter& writer, DistrictLookLines& lines)
     const std::string sunText = manifest.Text("map.scene-light");
     const std::vector<std::string> groundTexts = manifest.List("map.scene-ground-colour");
     std::istringstream backgroundFields(backgroundText);
-    if (!ParseColour(backgroundFields, lines.background))
+    if (!ContentLook::ParseColour(backgroundFields, lines.background))
         return FailMapLine(writer, "the manifest's map.scene-background \"" + backgroundText + "\" is not \"<red> <green> <blue> <alpha>\"");
     for (const std::string& line : groundTexts)
     {
         std::istringstream fields(line);
         int32_t kind = 0;
         NuvroEngine::Color colour{};
-        if (!(fields >> kind) || !ParseColour(fields, colour) || kind < 1 || kind > 3 || lines.grounds.count(kind) != 0)
+        if (!(fields >> kind) || !ContentLook::ParseColour(fields, colour) || kind < 1 || kind > 3 || lines.grounds.count(kind) != 0)
             return FailMapLine(writer, "the manifest's map.scene-ground-colour \"" + line + "\" is not \"<kind 1 to 3> <red> <green> <blue> <alpha>\" of a kind of its own");
         lines.grounds[kind] = colour;
     }
     std::istringstream avatarFields(avatarText);
-    if (!ParseColour(avatarFields, lines.avatar))
+    if (!ContentLook::ParseColour(avatarFields, lines.avatar))
         return FailMapLine(writer, "the manifest's map.scene-avatar-colour \"" + avatarText + "\" is not \"<red> <green> <blue> <alpha>\"");
     std::istringstream nodeFields(nodeText);
-    if (!ParseColour(nodeFields, lines.node))
+    if (!ContentLook::ParseColour(nodeFields, lines.node))
         return FailMapLine(writer, "the manifest's map.scene-node-colour \"" + nodeText + "\" is not \"<red> <green> <blue> <alpha>\"");
     std::istringstream sunFields(sunText);
     std::string extra;
@@ -626,24 +608,6 @@ bool WriteDistrictLook(GameContentWriter& writer, const DistrictLookLines& lines
     look.node = writer.NewMaterial(folder + "NodeMark", lines.shader,
                                    {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, lines.node)});
     return avatar != nullptr && look.node != nullptr;
-}
-
-// The rotation of a tilt down by the degrees about the side axis (written out, since the
-// tool has no engine calls for it).
-NuvroEngine::Quaternion TiltRotation(float degrees)
-{
-    const float half = 0.5f * degrees * 3.14159265f / 180.0f;
-    return NuvroEngine::Quaternion{std::sin(half), 0.0f, 0.0f, std::cos(half)};
-}
-
-// The rotation of a tilt down by the first degrees, then a turn about the vertical by the
-// second: the turn's quaternion times the tilt's, written out.
-NuvroEngine::Quaternion TiltThenTurnRotation(float tilt, float turn)
-{
-    const NuvroEngine::Quaternion down = TiltRotation(tilt);
-    const float half = 0.5f * turn * 3.14159265f / 180.0f;
-    const float s = std::sin(half), c = std::cos(half);
-    return NuvroEngine::Quaternion{c * down.x, s * down.w, -s * down.x, c * down.w};
 }
 
 // The district map's scene: its root holds the scene controller, which is given the
@@ -735,7 +699,7 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     // facing turns square to the map camera once the path finder has started.
     constexpr float kBodyWidth = 0.8f, kBodyHeight = 1.6f, kBodyDepth = 0.1f;
     Ref<GameObject> body = avatar != nullptr ? GameContentWriter::NewChild(avatar, "Body") : nullptr;
-    if (body == nullptr || !DrawAsBlock(body, look, avatarMaterial))
+    if (body == nullptr || !ContentLook::DrawAsBlock(body, look.block, avatarMaterial))
         return writer.Fail("the scene " + name + " lacks its avatar's body");
     body->transform()->set_localPosition({0.0f, 0.5f * kBodyHeight, 0.0f});
     body->transform()->set_localScale({kBodyWidth, kBodyHeight, kBodyDepth});
@@ -759,14 +723,14 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     facing->TargetCamera = camera;
     // The sun lights the grounds, the marks and the avatar from above the camera's side.
     Ref<GameObject> sun = GameContentWriter::NewChild(root, "Sun");
-    sun->transform()->set_localRotation(TiltThenTurnRotation(lookLines.sunTilt, lookLines.sunTurn));
+    sun->transform()->set_localRotation(ContentLook::TiltThenTurnRotation(lookLines.sunTilt, lookLines.sunTurn));
     if (!writer.AddDirectionalLight(sun, lookLines.sunColour, lookLines.sunIntensity))
         return;
     const NuvroEngine::Vector3 startPosition = start->transform()->localPosition();
     // The rig's pivot stands on the start node, tilted down; its camera looks at the pivot
     // from the distance behind it, which is the close view's zoom.
     rigObject->transform()->set_localPosition(startPosition);
-    rigObject->transform()->set_localRotation(TiltRotation(cameraTilt));
+    rigObject->transform()->set_localRotation(ContentLook::TiltRotation(cameraTilt));
     cameraObject->transform()->set_localPosition({0.0f, 0.0f, -cameraDistance});
     camera->set_clearFlags(2);  // a solid colour
     camera->set_backgroundColor(lookLines.background);
