@@ -1,20 +1,23 @@
 // The default bundle's start-up and opening as the player runs them, driven by an input
 // timeline on the player's clock. The start-up scene plays its two intro videos
 // from the streaming assets to their ends, holds each logo and the notice, and loads the
-// first scene, the district map, which plays its introduction; taps skip the videos and
-// cut the logos' holds short, so the map comes sooner. The opening plays its first
-// video while the battle scene loads behind it held back, a tap shows the skip prompt
-// (whose graphic fades), and once the video has ended the battle scene wakes with the
-// opening's set-up (whose teams the content leaves empty).
+// first scene, the district map, under the title, which keeps the map's introduction back
+// while it shows; taps skip the videos and cut the logos' holds short, so the title comes
+// sooner. A new player's tap on the title's Play button loads the opening. The opening
+// plays its first video while the battle scene loads behind it held back, a tap shows the
+// skip prompt (whose graphic fades), and once the video has ended the battle scene wakes
+// with the opening's set-up (whose teams the content leaves empty).
 
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Classes/PlayerCaptureTestFixture.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Story/Sequences/IntroVideo.h"
@@ -25,6 +28,31 @@ namespace
 using Game::Story::IntroVideo;
 using Game::Story::OpeningSequence;
 
+// A tap's point in the timeline's points (the default device's screen, 375 x 812 points
+// from the top left): one beside the title's buttons and one on its Play button.
+struct StartupTapPoint
+{
+    int x;
+    int y;
+};
+constexpr StartupTapPoint kBesideButtons{100, 200};
+constexpr StartupTapPoint kOnPlay{187, 456};
+
+struct StartupTap
+{
+    double time;
+    StartupTapPoint point;
+};
+
+// Taps at one point from the first time up to (not including) the last, a step apart.
+std::vector<StartupTap> TapsEvery(double step, double from, double to, StartupTapPoint point)
+{
+    std::vector<StartupTap> taps;
+    for (double at = from; at < to; at += step)
+        taps.push_back({at, point});
+    return taps;
+}
+
 // The scripts' log only: the frames run on the null device.
 class PlayerStartupTimelineTest : public PlayerCaptureTest
 {
@@ -33,7 +61,7 @@ protected:
 
     // Runs the bundle from the start scene for the frames with a tap (down, up 0.05 s
     // later) at each time, with a home of its own: nothing saved by an earlier run.
-    Run RunFrom(const std::string& scene, const std::vector<double>& taps, int frames)
+    Run RunFrom(const std::string& scene, const std::vector<StartupTap>& taps, int frames)
     {
         m_Folder = TestEnvironment::MakeTempFolder("startup-timeline");
         const std::string timeline = m_Folder + "/timeline.json";
@@ -42,9 +70,10 @@ protected:
             file << "{\"events\": [\n";
             for (size_t i = 0; i < taps.size(); ++i)
             {
-                file << "  {\"time\": " << taps[i] << ", \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": 100, \"y\": 200},\n";
-                file << "  {\"time\": " << taps[i] + 0.05 << ", \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}" << (i + 1 < taps.size() ? "," : "")
-                     << "\n";
+                file << "  {\"time\": " << taps[i].time << ", \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": " << taps[i].point.x
+                     << ", \"y\": " << taps[i].point.y << "},\n";
+                file << "  {\"time\": " << taps[i].time + 0.05 << ", \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}"
+                     << (i + 1 < taps.size() ? "," : "") << "\n";
             }
             file << "]}\n";
         }
@@ -89,43 +118,85 @@ void ExpectNoFailure(const std::string& output)
     EXPECT_EQ(output.find("Unable to read movie"), std::string::npos) << output;
 }
 
-TEST_F(PlayerStartupTimelineTest, TheStartUpPlaysItsVideosLogosAndNoticeThenTheMapAndTapsBringTheMapSooner)
+// No error or warning of the scripts up to the line (to the end without one): the player
+// follows each with the line of the log call it came from. The one gap the bundle's map
+// still has, its avatar's idle animation, is let through.
+void ExpectNoScriptErrorBefore(const std::string& output, const std::string& line = std::string())
 {
-    // A tap every quarter second skips each video once it plays and cuts each logo's hold
-    // short, however long the videos take to open; the notice's 2 s stay.
-    std::vector<double> everyQuarter;
-    for (double at = 0.5; at < 9.0; at += 0.25)
-        everyQuarter.push_back(at);
+    const std::string before = line.empty() ? output : output.substr(0, output.find(line));
+    std::istringstream lines(before);
+    std::string message;
+    for (std::string each; std::getline(lines, each);)
+    {
+        if (each.find_first_not_of(' ') == std::string::npos)
+            continue;
+        if (each.rfind("(Filename: ", 0) != 0)
+        {
+            message = each;
+            continue;
+        }
+        EXPECT_EQ(message.rfind(Game::Core::SpriteAnimationPlayer::kUnknownAnimationError, 0), 0u) << message << "\n" << before;
+    }
+}
+
+TEST_F(PlayerStartupTimelineTest, TheStartUpPlaysItsVideosLogosAndNoticeThenTheTitleOverTheMapAndTapsBringTheTitleSooner)
+{
+    // A tap every quarter second beside the title's buttons skips each video once it
+    // plays and cuts each logo's hold short, however long the videos take to open; the
+    // notice's 2 s stay. The title then stays up: the taps miss its buttons.
     const struct
     {
         const char* name;
-        std::vector<double> taps;
+        std::vector<StartupTap> taps;
     } cases[] = {
         {"untouched", {}},
-        {"tapped every quarter second", everyQuarter},
+        {"tapped every quarter second", TapsEvery(0.25, 0.5, 9.0, kBesideButtons)},
     };
-    double mapTimes[2] = {};
+    double titleTimes[2] = {};
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         SCOPED_TRACE(cases[i].name);
         const Run run = RunFrom(IntroVideo::kStartupSceneName, cases[i].taps, 900);
         ASSERT_EQ(run.status, 0) << run.output;
         ExpectNoFailure(run.output);
-        ExpectInOrder(run.output, {"Loading the start scene 'Startup'", IntroVideo::kSuffixLogText, Game::Map::GameContext::kIntroLog});
+        ExpectNoScriptErrorBefore(run.output);
+        ExpectInOrder(run.output, {"Loading the start scene 'Startup'", IntroVideo::kSuffixLogText,
+                                   std::string(Game::FrontEnd::TitleTransitionManager::kGameUiLog) + "false",
+                                   Game::FrontEnd::TitleTransitionManager::kFirstRunLog});
         EXPECT_EQ(run.output.find(IntroVideo::kLastSceneLogText), std::string::npos) << "nothing saved: the first scene";
-        mapTimes[i] = TimeOfLine(run.output, Game::Map::GameContext::kIntroLog);
+        EXPECT_EQ(run.output.find(Game::Map::GameContext::kIntroLog), std::string::npos) << "the map's introduction waits while the title shows";
+        EXPECT_EQ(run.output.find(OpeningSequence::kFirstVideoLogText), std::string::npos) << "nobody pressed Play";
+        titleTimes[i] = TimeOfLine(run.output, Game::FrontEnd::TitleTransitionManager::kFirstRunLog);
     }
     // Untouched: a second of each video, 0.3 s after the first, two logos of 0.3 + 2.0 +
     // 0.5 + 0.3 s and the notice's 2 s come before the map's load.
-    EXPECT_GE(mapTimes[0], 9.9);
+    EXPECT_GE(titleTimes[0], 9.9);
     // The taps save most of both videos and of the two logos' holds.
-    EXPECT_LE(mapTimes[1], mapTimes[0] - 3.0) << mapTimes[1] << " " << mapTimes[0];
+    EXPECT_LE(titleTimes[1], titleTimes[0] - 3.0) << titleTimes[1] << " " << titleTimes[0];
+}
+
+TEST_F(PlayerStartupTimelineTest, ANewPlayersPlayOnTheTitleLoadsTheOpeningWhoseBattleSceneWakes)
+{
+    // Taps on the Play button's spot every half second skip the start-up's videos and
+    // logos and, once the title shows, press Play; those that fall in the opening only
+    // show its skip prompt. Twenty-five seconds: the start-up, the title, the loads and
+    // the opening's video and battle intro.
+    const Run run = RunFrom(IntroVideo::kStartupSceneName, TapsEvery(0.5, 0.5, 14.0, kOnPlay), 1500);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectNoFailure(run.output);
+    // The front end's part: the start-up, the title and the loads up to the opening's video.
+    ExpectNoScriptErrorBefore(run.output, OpeningSequence::kFirstVideoLogText);
+    ExpectInOrder(run.output, {"Loading the start scene 'Startup'", Game::FrontEnd::TitleTransitionManager::kFirstRunLog, OpeningSequence::kFirstVideoLogText,
+                               OpeningSequence::kSkipReadyLogText, Game::Battle::BattleManager::kStartedLogText});
+    EXPECT_EQ(run.output.find(Game::Map::GameContext::kIntroLog), std::string::npos) << "the opening comes before the map's introduction";
+    EXPECT_EQ(run.output.find(OpeningSequence::kMovieFallbackLogText), std::string::npos) << "the engine's player plays the video";
+    EXPECT_EQ(run.output.find(OpeningSequence::kNoTransitionLogText), std::string::npos) << "the opening waits for the title's load to finish its transition";
 }
 
 TEST_F(PlayerStartupTimelineTest, TheOpeningPlaysItsFirstVideoWithTheSkipPromptThenWakesTheBattleSceneWithItsSetUp)
 {
     // Ten seconds: the video, the battle scene's load and its intro up to the fight's start.
-    const Run run = RunFrom(Game::FrontEnd::TitleTransitionManager::kOpeningSceneName, {0.5}, 300);
+    const Run run = RunFrom(Game::FrontEnd::TitleTransitionManager::kOpeningSceneName, {{0.5, kBesideButtons}}, 300);
     ASSERT_EQ(run.status, 0) << run.output;
     ExpectNoFailure(run.output);
     ExpectInOrder(run.output, {"Loading the start scene 'Opening'", OpeningSequence::kNoTransitionLogText, OpeningSequence::kFirstVideoLogText,

@@ -5,7 +5,7 @@ namespace Game::FrontEnd
 namespace
 {
 ITitleTransitionManager* s_InstalledTitleManager = nullptr;
-bool s_IntroFinished = false;
+bool s_ShowTitleFlag = false;
 }
 
 ITitleTransitionManager* ITitleTransitionManager::Instance()
@@ -18,13 +18,13 @@ void ITitleTransitionManager::SetInstance(ITitleTransitionManager* manager)
     s_InstalledTitleManager = manager;
 }
 
-bool ITitleTransitionManager::IntroFinished()
+bool ITitleTransitionManager::ShowTitleFlag()
 {
-    return s_IntroFinished;
+    return s_ShowTitleFlag;
 }
 
-void ITitleTransitionManager::SetIntroFinished(bool finished)
+void ITitleTransitionManager::SetShowTitleFlag(bool show)
 {
-    s_IntroFinished = finished;
+    s_ShowTitleFlag = show;
 }
 } // namespace Game::FrontEnd

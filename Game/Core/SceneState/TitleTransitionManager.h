@@ -18,8 +18,8 @@ public:
 
     virtual bool IsTransitioning() const = 0;
     // Whether the title shows when the map scene starts; the scene loader skips its
-    // scene-change work while it is set.
-    virtual bool ShowTitle() const { return false; }
+    // scene-change work while it is set. The flag is the one below.
+    virtual bool ShowTitle() const { return ShowTitleFlag(); }
     // Brings the title up over the running scene.
     virtual void ShowTitle(bool playIntro, bool instant) { (void)playIntro, (void)instant; }
     virtual void AddLanguageChanged(const LanguageChangedHandler& handler) = 0;
@@ -31,9 +31,11 @@ public:
     // Installs the manager (null removes it); the caller keeps ownership.
     static void SetInstance(ITitleTransitionManager* manager);
 
-    // Set by the start-up scene once its intro has played; the manager reads and clears
-    // it, so the title knows it follows the intro.
-    static bool IntroFinished();
-    static void SetIntroFinished(bool finished);
+    // Show the title when the map scene starts: set by the start-up scene once its intro
+    // has played, by the map and by the reset of the saved game before they load the map;
+    // the title's intro clears it. It outlives the scenes, so it is read also while no
+    // manager is there (the start-up scene has none).
+    static bool ShowTitleFlag();
+    static void SetShowTitleFlag(bool show);
 };
 } // namespace Game::FrontEnd

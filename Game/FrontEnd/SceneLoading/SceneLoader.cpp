@@ -51,8 +51,8 @@ void PlayTransitionSound(const char* name)
 
 bool TitleIsShowing()
 {
-    ITitleTransitionManager* title = ITitleTransitionManager::Instance();
-    return title != nullptr && title->ShowTitle();
+    const ITitleTransitionManager* title = ITitleTransitionManager::Instance();
+    return title != nullptr ? title->ShowTitle() : ITitleTransitionManager::ShowTitleFlag();
 }
 } // namespace
 
@@ -64,6 +64,7 @@ void SceneLoader::LoadScene(const std::string& sceneName, bool showTransition, c
         s_SceneLoadRequests->LoadScene(SceneLoadRequest{sceneName, showTransition, currentSceneOverride, skipRequiredCheck, std::move(afterLoad)});
         return;
     }
+    ++s_State.loadCount;
     s_State.showTransition = showTransition;
     s_State.targetScene = sceneName;
     SetAfterLoad(std::move(afterLoad));
@@ -146,6 +147,7 @@ void SceneLoader::ctor()
 
 void SceneLoader::Awake()
 {
+    m_Load = s_State.loadCount;
     if (animator == nullptr)
         animator = GetComponent<NuvroEngine::Animator>();
     if (animator != nullptr)
@@ -162,7 +164,8 @@ IEnumerator SceneLoader::Start()
 void SceneLoader::OnDestroy()
 {
     SubscribeAnimationEvents(false);
-    s_State.overlayActive = false;
+    if (IsLatestLoad())
+        s_State.overlayActive = false;
 }
 
 void SceneLoader::EnsureRequiredComponents()
@@ -219,6 +222,11 @@ IEnumerator SceneLoader::LoadRoutine()
         while (!target->isDone())
             co_yield nullptr;
     }
+    if (!IsLatestLoad())
+    {
+        NuvroEngine::Object::Destroy(gameObject().Get());
+        co_return;
+    }
     s_State.isLoading = false;
 
     if (!s_State.showTransition)
@@ -258,6 +266,12 @@ void SceneLoader::OnAnimationEvent(Ref<NuvroEngine::AnimationEvent> animationEve
     else if (value == kFinishedEventText)
     {
         SubscribeAnimationEvents(false);
+        if (!IsLatestLoad())
+        {
+            // A newer load runs: the scene, the flags and the collection are its own.
+            NuvroEngine::Object::Destroy(gameObject().Get());
+            return;
+        }
         s_State.currentScene = s_State.targetScene;
         s_State.targetScene.clear();
         ReleaseSpriteCollection();
@@ -271,7 +285,8 @@ IEnumerator SceneLoader::FinishRoutine()
     if (animator != nullptr)
         animator->set_enabled(false);
     co_yield NuvroEngine::Resources::UnloadUnusedAssets();
-    s_State.sceneReady = true;
+    if (IsLatestLoad())
+        s_State.sceneReady = true;
     co_yield ScriptRuntime::New<Core::WaitForRealSeconds>(kCoveredPause);
     if (IEnumerator followUp = AfterLoad(); followUp != nullptr)
         co_yield StartCoroutine(followUp);

@@ -154,12 +154,20 @@ private:
         bool isLoading = false;
         bool sceneReady = true;
         bool transitionDone = true;
+        // Counts the loads asked for, so that an overlay whose load a newer one has
+        // followed (a load asked for while the last one's transition plays out) leaves
+        // the newer load's state alone.
+        int32_t loadCount = 0;
     };
     static State s_State;
 
+    bool IsLatestLoad() const { return m_Load == s_State.loadCount; }
     ScriptRuntime::IEnumerator LoadRoutine();
     ScriptRuntime::IEnumerator FinishRoutine();
     void SubscribeAnimationEvents(bool subscribe);
     void ReleaseSpriteCollection();
+
+    // The load this overlay carries out.
+    int32_t m_Load = 0;
 };
 } // namespace Game::FrontEnd

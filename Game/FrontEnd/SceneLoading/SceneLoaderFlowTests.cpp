@@ -106,6 +106,34 @@ TEST_F(SceneLoaderFlowTest, TheFollowUpRunsAfterSceneReadyAndBeforeTheTransition
     RaiseOverlayEvent(SceneLoader::kFinishedEventText);
 }
 
+TEST_F(SceneLoaderFlowTest, ALoadAskedForWhileTheLastTransitionPlaysOutKeepsItsTargetWhenTheOldOverlayFinishes)
+{
+    // The title's Play can come as soon as the map is ready, while the map's transition
+    // still plays out.
+    SceneLoader::SetCurrentScene("Startup");
+    Load("Map", true);
+    RunToActivation();
+    RaiseOverlayEvent(SceneLoader::kCoveredEventText);
+    ASSERT_TRUE(StepUntil([this] { return m_Sounds.m_Requests.size() == 2; }, "transition out"));
+    Ref<SceneLoader> first = m_Overlay;
+
+    Load("Battle", true);
+    Ref<SceneLoader> second = m_Overlay;
+    m_Overlay = first;
+    RaiseOverlayEvent(SceneLoader::kFinishedEventText);
+    EXPECT_EQ("Battle", SceneLoader::TargetScene()) << "the newer load's target stays";
+    EXPECT_FALSE(SceneLoader::TransitionDone()) << "the newer load has not ended";
+
+    m_Overlay = second;
+    RunToActivation();
+    EXPECT_TRUE(first == nullptr) << "the old overlay went";
+    EXPECT_TRUE(SceneLoader::OverlayActive()) << "the newer overlay is still up";
+    EXPECT_EQ("level2", SceneLoadFlowSupport::s_Loads[m_FirstLoad + 1]->levelFile) << "the target is the newer load's scene";
+    FinishTransition();
+    EXPECT_EQ("Battle", SceneLoader::CurrentScene());
+    EXPECT_TRUE(SceneLoader::TransitionDone());
+}
+
 TEST_F(SceneLoaderFlowTest, ALoadWithoutTheTransitionEndsAtActivationSilently)
 {
     SceneLoader::SetCurrentScene("Map");

@@ -81,7 +81,7 @@ IEnumerator TitleTransitionManager::TitleIntro(bool moveCamera, bool signIn)
 {
     ITitleHost& host = ITitleHost::Current();
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
-    s_ShowTitle = false;
+    ITitleTransitionManager::SetShowTitleFlag(false);
     driftTransform = host.CameraRig();
     ClearPause();
     SetSwipeEnabled(false);
@@ -228,7 +228,7 @@ IEnumerator TitleTransitionManager::ResetProgressSequence()
     ITitleHost& host = ITitleHost::Current();
     host.ResetSavedGame();
     ClearPause();
-    s_ShowTitle = true;
+    ITitleTransitionManager::SetShowTitleFlag(true);
     // The map scene is the front end's home scene, whatever the build names it.
     const std::string mapScene = IFrontEndContext::Current().HomeSceneName();
     host.SetReturnScene(mapScene);

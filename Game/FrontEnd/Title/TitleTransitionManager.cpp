@@ -36,7 +36,6 @@ constexpr LanguageName kLanguageNames[] = {
 };
 } // namespace
 
-bool TitleTransitionManager::s_ShowTitle = false;
 bool TitleTransitionManager::s_ExtraComponentAdded = false;
 
 Ref<TitleTransitionManager> TitleTransitionManager::get_Instance()
@@ -49,7 +48,7 @@ void TitleTransitionManager::ResetStatics()
     if (s_TitleManagerInstance.Get() != nullptr && ITitleTransitionManager::Instance() == s_TitleManagerInstance.Get())
         ITitleTransitionManager::SetInstance(nullptr);
     s_TitleManagerInstance.Clear();
-    s_ShowTitle = false;
+    ITitleTransitionManager::SetShowTitleFlag(false);
     s_ExtraComponentAdded = false;
 }
 
@@ -88,7 +87,7 @@ void TitleTransitionManager::Awake()
 
 void TitleTransitionManager::Start()
 {
-    IsShowingValue = s_ShowTitle;
+    IsShowingValue = ITitleTransitionManager::ShowTitleFlag();
     if (IsShowingValue)
         StartCoroutine(TitleIntro(!ITitleHost::Current().StillCamera(), true));
 }

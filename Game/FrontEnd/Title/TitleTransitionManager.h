@@ -75,8 +75,8 @@ public:
     static constexpr float kBackdropHidePause = 0.1f;
 
     static ScriptRuntime::Ref<TitleTransitionManager> get_Instance();
-    static bool get_ShowTitleFlag() { return s_ShowTitle; }
-    static void set_ShowTitleFlag(bool show) { s_ShowTitle = show; }
+    static bool get_ShowTitleFlag() { return ITitleTransitionManager::ShowTitleFlag(); }
+    static void set_ShowTitleFlag(bool show) { ITitleTransitionManager::SetShowTitleFlag(show); }
     static bool ExtraComponentAdded() { return s_ExtraComponentAdded; }
     // Forgets the instance and the flags (the script runtime's restart).
     static void ResetStatics();
@@ -91,7 +91,7 @@ public:
     // The title manager as the rest of the game sees it: a title that is up keeps the
     // map still.
     bool IsTransitioning() const override { return IsShowingValue; }
-    bool ShowTitle() const override { return s_ShowTitle; }
+    bool ShowTitle() const override { return ITitleTransitionManager::ShowTitleFlag(); }
     void ShowTitle(bool moveCamera, bool signIn) override;
     void AddLanguageChanged(const LanguageChangedHandler& handler) override { LanguageChanged.Add(handler); }
     void RemoveLanguageChanged(const LanguageChangedHandler& handler) override { LanguageChanged.Remove(handler); }
@@ -195,7 +195,6 @@ private:
     std::shared_ptr<Tween::Sequence> m_HintSequence;
     int m_SkipHandler = 0;
 
-    static bool s_ShowTitle;
     static bool s_ExtraComponentAdded;
 };
 } // namespace Game::FrontEnd

@@ -239,7 +239,7 @@ ScriptRuntime::IEnumerator IntroVideo::Start()
         adPanel->gameObject()->SetActive(false);
     }
 
-    Game::FrontEnd::ITitleTransitionManager::SetIntroFinished(true);
+    Game::FrontEnd::ITitleTransitionManager::SetShowTitleFlag(true);
     Game::Map::GameContext::SetIntroPlayed(true);
     Game::Figures::PlayerData::get_Instance();
     if (Game::Figures::SaveSystem::GetIntOrDefault(kRestartAskedKey, 0) == 1)

@@ -202,7 +202,7 @@ TEST_F(IntroVideoTest, AWholeIntroWithoutTapsPlaysBothVideosTheLogosAndTheNotice
     EXPECT_TRUE(load.showTransition);
     EXPECT_EQ(IntroVideo::kStartupSceneName, load.currentSceneOverride);
     EXPECT_TRUE(load.skipRequiredCheck);
-    EXPECT_TRUE(Game::FrontEnd::ITitleTransitionManager::IntroFinished());
+    EXPECT_TRUE(Game::FrontEnd::ITitleTransitionManager::ShowTitleFlag()) << "the map shows the title";
     EXPECT_TRUE(Game::Map::GameContext::IntroPlayed());
     StepFrames(10);
     EXPECT_EQ(1, Loads()) << "the intro loads once";

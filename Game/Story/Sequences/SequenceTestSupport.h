@@ -80,7 +80,7 @@ protected:
         Game::Missions::StarterContent::ResetStatics();
         Game::Core::AdsManager::ResetStatics();
         Game::FrontEnd::ScreenFlowHub::ResetStatics();
-        Game::FrontEnd::ITitleTransitionManager::SetIntroFinished(false);
+        Game::FrontEnd::ITitleTransitionManager::SetShowTitleFlag(false);
         Game::Figures::PlayerData::ResetStatics();
     }
 

@@ -37,6 +37,32 @@ Sprite2D::UIItem& UIItemComponent::Item()
     return *m_Item;
 }
 
+void UIItemComponent::Awake()
+{
+    if (!HasStoredHitArea())
+        return;
+    Sprite2D::UIItem& item = Item();
+    item.SetHitRect(Sprite2D::Rect{m_HitCorner.x, m_HitCorner.y, m_HitSize.x, m_HitSize.y});
+    item.SetOrder(m_HitOrder);
+    if (m_MessageTarget != nullptr)
+    {
+        Sprite2DHost::SetMessageTarget(item, m_MessageTarget.Get());
+        item.clickMethod = System::String::Utf8Of(m_ClickMethod);
+    }
+}
+
+void UIItemComponent::OnEnable()
+{
+    if (HasStoredHitArea())
+        Item().SetEnabled(true);
+}
+
+void UIItemComponent::OnDisable()
+{
+    if (HasStoredHitArea() && m_Item != nullptr)
+        m_Item->SetEnabled(false);
+}
+
 void UIItemComponent::OnDestroy()
 {
     m_Item.reset();
@@ -86,6 +112,14 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ProgressBarComponent, NuvroEngine::NovaBehav
 }
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::UIItemComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "UIItemComponent")
 {
+    c.Field("hitCorner", &Sprite2DToolkit::UIItemComponent::m_HitCorner);
+    c.Field("hitSize", &Sprite2DToolkit::UIItemComponent::m_HitSize);
+    c.Field("hitOrder", &Sprite2DToolkit::UIItemComponent::m_HitOrder);
+    c.Field("messageTarget", &Sprite2DToolkit::UIItemComponent::m_MessageTarget);
+    c.Field("clickMethod", &Sprite2DToolkit::UIItemComponent::m_ClickMethod);
+    c.Method("Awake", &Sprite2DToolkit::UIItemComponent::Awake);
+    c.Method("OnEnable", &Sprite2DToolkit::UIItemComponent::OnEnable);
+    c.Method("OnDisable", &Sprite2DToolkit::UIItemComponent::OnDisable);
     c.Method("OnDestroy", &Sprite2DToolkit::UIItemComponent::OnDestroy);
 }
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ToolkitCameraComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ToolkitCameraComponent")

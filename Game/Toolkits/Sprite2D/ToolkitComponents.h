@@ -6,6 +6,7 @@
 // on the game's UI manager when first asked; a camera anchor keeps its transform at its
 // point of a camera's view, moved in its late update, depth kept.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Platform/Sprite2D/ToolkitCamera.h"
 #include "Platform/Sprite2D/UIItem.h"
 #include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Sprite2DToolkit
@@ -49,9 +51,24 @@ class UIItemComponent : public NuvroEngine::NovaBehaviour
 public:
     // Made on Sprite2DHost::UI() on first use.
     Sprite2D::UIItem& Item();
+    // A stored item with a hit area (a size above zero) takes it and its click message
+    // when it wakes, and takes touches only while its game object is active, as a button
+    // laid out in a scene does; items without one are left to the behaviour that owns
+    // them.
+    void Awake();
+    void OnEnable();
+    void OnDisable();
     void OnDestroy();
+    bool HasStoredHitArea() const { return m_HitSize.x > 0.0f && m_HitSize.y > 0.0f; }
 
     std::unique_ptr<Sprite2D::UIItem> m_Item;
+    // The hit area in screen pixels, its lower left corner and size; the order among
+    // items under a touch; the game object whose behaviours get the click message.
+    NuvroEngine::Vector2 m_HitCorner;
+    NuvroEngine::Vector2 m_HitSize;
+    int32_t m_HitOrder;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> m_MessageTarget;
+    ScriptRuntime::Ref<System::String> m_ClickMethod;
 };
 
 // The toolkit's camera on an engine camera's game object: the resolution overrides it

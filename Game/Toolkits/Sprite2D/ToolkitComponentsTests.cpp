@@ -1,7 +1,8 @@
 // A stored sprite's collection and a stored animator's clips, taken when their components
 // wake on the real player loop: the collection at the resource path, none for a sprite
 // that has one or names none, an error for a path without a collection; the animator's
-// clips played by name over the collection's sprites.
+// clips played by name over the collection's sprites; a stored UI item's hit area and
+// click message, taken on waking, and its touches only while its object is active.
 
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 
@@ -104,5 +105,52 @@ TEST_F(ToolkitComponentsTest, AWakingAnimatorTakesItsCollectionAndPlaysItsStored
     LogCapture log;
     EXPECT_FALSE(animator->Play("MeterSlow"));
     EXPECT_EQ(1, log.CountOfType(kLogTypeError)) << "a clip it was not given";
+}
+// A tap (down, then up) at the screen pixel; true when the item heard a click.
+bool TapClicks(Sprite2D::UIItem& item, float x, float y)
+{
+    int clicks = 0;
+    const int handler = item.OnClick.Add([&clicks] { ++clicks; });
+    Sprite2DToolkit::Sprite2DHost::UI().ProcessTouches({{0, {x, y}, Sprite2D::TouchPhase::kBegan}});
+    Sprite2DToolkit::Sprite2DHost::UI().ProcessTouches({{0, {x, y}, Sprite2D::TouchPhase::kEnded}});
+    item.OnClick.Remove(handler);
+    return clicks == 1;
+}
+
+TEST_F(ToolkitComponentsTest, AStoredItemTakesItsHitAreaAndClickMessageOnWakingAndTouchesOnlyWhileActive)
+{
+    Ref<NuvroEngine::GameObject> target = AddScriptOn<Sprite2DToolkit::SpriteComponent>(MakeGameObject("target"))->gameObject();
+    GameObject* object = MakeGameObject("button");
+    Ref<Sprite2DToolkit::UIItemComponent> button = AddScriptOn<Sprite2DToolkit::UIItemComponent>(object);
+    button->m_HitCorner = NuvroEngine::Vector2{100.0f, 200.0f};
+    button->m_HitSize = NuvroEngine::Vector2{50.0f, 40.0f};
+    button->m_HitOrder = 3;
+    button->m_MessageTarget = target;
+    button->m_ClickMethod = System::String::New("StartPlay");
+    // An item the game lays out itself: no stored area.
+    GameObject* plainObject = MakeGameObject("plain");
+    Ref<Sprite2DToolkit::UIItemComponent> plain = AddScriptOn<Sprite2DToolkit::UIItemComponent>(plainObject);
+    object->Activate();
+    plainObject->Activate();
+
+    Sprite2D::UIItem& item = button->Item();
+    EXPECT_EQ(100.0f, item.HitRect().x);
+    EXPECT_EQ(240.0f, item.HitRect().y + item.HitRect().height);
+    EXPECT_EQ(3, item.Order());
+    EXPECT_EQ(static_cast<const void*>(target.Get()), item.MessageTarget());
+    EXPECT_EQ("StartPlay", item.clickMethod);
+    EXPECT_TRUE(TapClicks(item, 120.0f, 220.0f));
+    EXPECT_FALSE(TapClicks(item, 160.0f, 220.0f)) << "beside the area";
+
+    object->SetActive(false);
+    EXPECT_FALSE(TapClicks(item, 120.0f, 220.0f)) << "a hidden button takes no touches";
+    object->SetActive(true);
+    EXPECT_TRUE(TapClicks(item, 120.0f, 220.0f)) << "shown again";
+
+    plain->Item().SetEnabled(false);
+    plainObject->SetActive(false);
+    plainObject->SetActive(true);
+    EXPECT_FALSE(plain->Item().Enabled()) << "an item without a stored area is left to its owner";
+    EXPECT_EQ(nullptr, plain->Item().MessageTarget());
 }
 } // namespace

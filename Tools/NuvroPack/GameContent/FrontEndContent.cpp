@@ -28,8 +28,10 @@
 // "<from scene> <to scene> <collection path>...", the loading scene's clean-up entries in
 // the order it tries them; frontend.title-languages (the language codes offered, in
 // cycling order); frontend.title-music, frontend.title-sound and frontend.title-play-sound
-// (clip paths); frontend.title-voice (clip paths, one a line).
+// (clip paths); frontend.title-voice (clip paths, one a line); frontend.named-sound (the
+// names of the sounds the front end plays by name, one a line).
 
+#include <algorithm>
 #include <string>
 #include <sstream>
 #include <vector>
@@ -41,6 +43,7 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
+#include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -243,6 +246,25 @@ void WriteInvitePopupPrefab(GameContentWriter& writer)
         writer.Fail("the prefab " + path + " lacks a part");
 }
 
+// The title's buttons are rows of the default device's screen (1125 x 2436 pixels),
+// each the middle 600 pixels wide and 300 high, from the row of Play down.
+constexpr int kTitlePlayRow = 0;
+constexpr float kTitleRowTop = 1218.0f;
+constexpr float kTitleRowHeight = 300.0f;
+constexpr float kTitleRowLeft = 262.0f;
+constexpr float kTitleRowWidth = 600.0f;
+
+bool SetButtonTarget(const Ref<Sprite2DToolkit::UIItemComponent>& item, int row, const Ref<GameObject>& target, const char* method)
+{
+    if (item == nullptr)
+        return false;
+    item->m_HitCorner = NuvroEngine::Vector2{kTitleRowLeft, kTitleRowTop - kTitleRowHeight * static_cast<float>(row + 1)};
+    item->m_HitSize = NuvroEngine::Vector2{kTitleRowWidth, kTitleRowHeight};
+    item->m_MessageTarget = target;
+    item->m_ClickMethod = System::String::New(method);
+    return true;
+}
+
 // A panel of the title: the panel object and the one content object it shows and hides.
 Ref<Game::FrontEnd::TitlePanel> AddTitlePanel(const Ref<GameObject>& title, const std::string& name, Ref<GameObject>& content)
 {
@@ -286,15 +308,32 @@ void WriteTitle(GameContentWriter& writer)
     if (manager->mainPanel == nullptr || manager->optionsPanel == nullptr || manager->extraPanel == nullptr || manager->languagePanel == nullptr ||
         manager->offlinePanel == nullptr)
         return writer.Fail("the title lacks a panel");
-    AddButton(mainContent, "Play", 0.0f);
-    AddButton(mainContent, "Options", 60.0f);
-    AddButton(optionsContent, "Language", 0.0f);
-    AddButton(optionsContent, "WebPage", 60.0f);
-    AddButton(optionsContent, "Reset", -60.0f);
-    AddButton(languageContent, "Previous", -60.0f);
-    AddButton(languageContent, "Next", 60.0f);
+    // The buttons send their clicks to the manager by method name; each takes touches in
+    // its row of the default device's screen while its panel shows.
+    const struct
+    {
+        Ref<GameObject> panel;
+        const char* name;
+        float x;
+        int row;
+        const char* method;
+    } buttons[] = {
+        {mainContent, "Play", 0.0f, kTitlePlayRow, "StartPlay"},
+        {mainContent, "Options", 60.0f, kTitlePlayRow + 1, "ShowOptions"},
+        {optionsContent, "Language", 0.0f, kTitlePlayRow, "ShowLanguagePanel"},
+        {optionsContent, "WebPage", 60.0f, kTitlePlayRow + 1, "OpenWebPage"},
+        {optionsContent, "Reset", -60.0f, kTitlePlayRow + 2, "ResetProgress"},
+        {languageContent, "Previous", -60.0f, kTitlePlayRow, "PreviousLanguage"},
+        {languageContent, "Next", 60.0f, kTitlePlayRow + 1, "NextLanguage"},
+    };
+    for (const auto& button : buttons)
+        if (!SetButtonTarget(AddButton(button.panel, button.name, button.x), button.row, title, button.method))
+            return writer.Fail(std::string("the title's ") + button.name + " button lacks its touch item");
     manager->languageLabel = AddText(languageContent, "LanguageLabel");
+    // The back button's method is the one the panel shown last names.
     manager->backButton = AddButton(title, "Back", -120.0f);
+    if (!SetButtonTarget(manager->backButton, kTitlePlayRow + 3, title, ""))
+        return writer.Fail("the title's back button lacks its touch item");
     for (int32_t code : languages)
         manager->languages->Add(code);
     manager->videoBackdrop = GameContentWriter::NewChild(title, "VideoBackdrop");
@@ -360,10 +399,25 @@ void WriteScenes(GameContentWriter& writer)
     for (const std::string& name : writer.Manifest().List("frontend.target-scene"))
         WriteScene(writer, name);
 }
+// The sounds the front end plays by name: the loading overlay's transition in and out,
+// and the map camera's two view switches, which the title's intro and its start of play
+// make. Each name is checked against the one the game plays.
+void WriteNamedSounds(GameContentWriter& writer)
+{
+    const std::vector<std::string> sounds = writer.Manifest().List("frontend.named-sound");
+    for (const char* played : {Game::FrontEnd::SceneLoader::kTransitionInSound, Game::FrontEnd::SceneLoader::kTransitionOutSound,
+                               Game::Map::TouchCameraController::kOverviewSound, Game::Map::TouchCameraController::kCloseViewSound})
+        if (std::find(sounds.begin(), sounds.end(), played) == sounds.end())
+            return writer.Fail(std::string("the manifest's frontend.named-sound lacks ") + played + ", which the front end plays");
+    for (const std::string& sound : sounds)
+        if (!writer.AddSilentAudioClip(sound))
+            return;
+}
 } // namespace
 
 void WriteFrontEndContent(GameContentWriter& writer)
 {
+    WriteNamedSounds(writer);
     WriteOverlayPrefab(writer);
     WritePopupPrefabs(writer);
     WriteSettingsPanelPrefab(writer);
