@@ -137,6 +137,7 @@ ScriptRuntime::IEnumerator BattleManager::TeamDefeatedRoutine(Ref<BattleFigure> 
     while (KnockoutPresentationRuns(figure))
         co_yield nullptr;
     const bool won = figure.Get() == m_SecondFigure.Get();
+    NuvroEngine::Debug::Log(System::String::New(EndedLogText(won, m_ActionCount)));
     ReleaseFigure(figure);
     SetLastResult(ScriptRuntime::New<BattleResult>(won));
     if (won)

@@ -56,14 +56,16 @@ Ref<MaterialEntry> NewMaterialEntry(Ref<NuvroEngine::Material> material)
     return entry;
 }
 
+// Without a sound player the figure stays silent: a hit's sound must not stop the rest of
+// its reaction (the knock-out that the battle's end waits for among it).
 void PlayFigureSound(const Ref<System::String>& name, Core::SoundGroup group)
 {
+    Core::ISoundPlayer* player = Core::ISoundPlayer::Instance();
+    if (player == nullptr)
+        return;
     Core::SoundPlayRequest request;
     request.name = System::String::Utf8Of(name);
     request.group = group;
-    Core::ISoundPlayer* player = Core::ISoundPlayer::Instance();
-    if (player == nullptr)
-        ScriptRuntime::ThrowNullReferenceException();
     player->Play(request);
 }
 

@@ -412,6 +412,23 @@ TEST_F(BattleFigureTest, ADefeatingHitKnocksOutOnlyWithItsFlagAndAHurtVoicePlays
     EXPECT_EQ(0.25f, NuvroEngine::Time::timeScale());
 }
 
+// A battle the game starts without its sound player still sees its figures hit and knocked
+// out: only the sounds are missing.
+TEST_F(BattleFigureTest, WithoutASoundPlayerHitsAndKnockOutsStillPlay)
+{
+    Game::Core::ISoundPlayer::SetInstance(nullptr);
+    Ref<BattleFigure> figure = MakeFigure();
+    figure->OnHitResult(Hit(10, 0, 2));
+    EXPECT_EQ(Texts::kMinorHitState, PlaysOf(figure->m_Animator).back());
+    Ref<HitResult> avoided = Hit(10, 0, 2);
+    avoided->dodged = true;
+    figure->OnHitResult(avoided);
+    figure->Stats()->CurrentHealth = 0;
+    figure->OnHitResult(Hit(10, 0, 2));
+    EXPECT_EQ(Texts::kKnockoutState, PlaysOf(figure->m_Animator).back());
+    EXPECT_TRUE(m_Sounds->m_Requests.empty());
+}
+
 TEST_F(BattleFigureTest, AKnockOutSlowsTimeAndRestartsWhileRecoverLeavesTheScale)
 {
     Ref<BattleFigure> figure = MakeFigure();

@@ -540,6 +540,9 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("arena", &BattleManager::m_Arena, kRunState);
     c.Field("isStarted", &BattleManager::m_IsStarted, kRunState);
     c.Field("isOver", &BattleManager::m_IsOver, kRunState);
+    c.Field("actionCount", &BattleManager::m_ActionCount, kRunState);
+    c.Field("firstTeamHealthBefore", &BattleManager::m_FirstTeamHealthBefore, kRunState);
+    c.Field("secondTeamHealthBefore", &BattleManager::m_SecondTeamHealthBefore, kRunState);
     c.Field("appPauseTimeScale", &BattleManager::m_AppPauseTimeScale, kRunState);
     c.Field("infoTimeScale", &BattleManager::m_InfoTimeScale, kRunState);
     c.Field("isInfoOpen", &BattleManager::m_IsInfoOpen, kRunState);

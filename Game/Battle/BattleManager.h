@@ -94,6 +94,13 @@ public:
     // with side one's figures by name, " against ", side two's.
     static constexpr const char* kStartedLogText = "Battle started: ";
     static std::string StartedLogText(const TeamList& first, const TeamList& second);
+    // The log lines of the fight, one for each action ("Action: side 2, Drift, Quick Tap,
+    // damage 12": the health the other side's team lost), each knock-out ("Figure
+    // defeated: side 1, Spark") and the end ("Battle ended: side 1 won after 14 actions").
+    static std::string ActionLogText(int32_t side, const ScriptRuntime::Ref<FigureStats>& record, const AbilityRef& ability, int32_t damage);
+    static std::string DefeatedLogText(int32_t side, const ScriptRuntime::Ref<FigureStats>& record);
+    static std::string EndedLogText(bool firstSideWon, int32_t actions);
+    int32_t ActionCount() const { return m_ActionCount; }
     static constexpr const char* kIntroShotFunction = "IntroShot";
     // The intro opens on a split shot that is there at once; the reveal's frames return it.
     static constexpr const char* kIntroShotKind = "split";
@@ -143,7 +150,9 @@ public:
     void Resume();
 
     // The handler form on an ability about to run: pauses with grey.
-    void PauseForAbility(ScriptRuntime::Ref<ActionManager>, ScriptRuntime::Ref<FigureStats>, AbilityRef) { Pause(true); }
+    // Pauses for the ability and notes the aimed side's health, which the action's log
+    // line compares with what is left when it ends.
+    void PauseForAbility(ScriptRuntime::Ref<ActionManager> manager, ScriptRuntime::Ref<FigureStats> record, AbilityRef ability);
     void OnActionStarted(ScriptRuntime::Ref<ActionManager> manager);
     void OnFirstTeamRecordChanged();
     void OnOpponentLeft(ScriptRuntime::Ref<ScriptRuntime::Object> player);
@@ -458,6 +467,10 @@ public:
     ScriptRuntime::Ref<ArenaEntry> m_Arena;
     bool m_IsStarted;
     bool m_IsOver;
+    // The actions ended so far, and each side's team health when its running action began.
+    int32_t m_ActionCount;
+    int32_t m_FirstTeamHealthBefore;
+    int32_t m_SecondTeamHealthBefore;
     float m_AppPauseTimeScale;
     float m_InfoTimeScale;
     bool m_IsInfoOpen;

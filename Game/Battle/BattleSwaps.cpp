@@ -2,6 +2,8 @@
 // figure locked out of the field, or the battle going on), the battery pickups of a
 // knock-out, and the swap itself, presented from the leaving figure to the entering one.
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "Game/Battle/BattleManager.h"
@@ -16,6 +18,7 @@
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AnimationModule/Animation.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/YieldInstructions.h"
 
@@ -129,8 +132,55 @@ Ref<FigureStats> BattleManager::ChooseForcedRecord(const TeamList& team, const R
     return chosen;
 }
 
-void BattleManager::OnAbilityExecuted(Ref<ActionManager>, Ref<FigureStats> record, AbilityRef ability)
+namespace
 {
+int32_t TeamHealth(const BattleManager::TeamList& team)
+{
+    int64_t total = 0;
+    for (int32_t i = 0; team != nullptr && i < team->Count(); ++i)
+        if (const Ref<FigureStats>& record = (*team.Get())[i]; record != nullptr)
+            total += std::max(0, record->Health());
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+std::string RecordName(const Ref<FigureStats>& record)
+{
+    return record != nullptr && record->Definition != nullptr ? System::String::Utf8Of(record->Definition->Name) : std::string("?");
+}
+} // namespace
+
+std::string BattleManager::ActionLogText(int32_t side, const Ref<FigureStats>& record, const AbilityRef& ability, int32_t damage)
+{
+    const std::string abilityName = ability != nullptr ? System::String::Utf8Of(ability->DisplayName()) : std::string("?");
+    return "Action: side " + std::to_string(side) + ", " + RecordName(record) + ", " + abilityName + ", damage " + std::to_string(damage);
+}
+
+std::string BattleManager::DefeatedLogText(int32_t side, const Ref<FigureStats>& record)
+{
+    return "Figure defeated: side " + std::to_string(side) + ", " + RecordName(record);
+}
+
+std::string BattleManager::EndedLogText(bool firstSideWon, int32_t actions)
+{
+    return "Battle ended: side " + std::string(firstSideWon ? "1" : "2") + " won after " + std::to_string(actions) + " actions";
+}
+
+void BattleManager::PauseForAbility(Ref<ActionManager> manager, Ref<FigureStats>, AbilityRef)
+{
+    if (manager.Get() == m_FirstActions.Get())
+        m_FirstTeamHealthBefore = TeamHealth(m_SecondTeam);
+    else
+        m_SecondTeamHealthBefore = TeamHealth(m_FirstTeam);
+    Pause(true);
+}
+
+void BattleManager::OnAbilityExecuted(Ref<ActionManager> manager, Ref<FigureStats> record, AbilityRef ability)
+{
+    ++m_ActionCount;
+    const bool firstSide = manager.Get() == m_FirstActions.Get();
+    const int32_t healthLeft = TeamHealth(firstSide ? m_SecondTeam : m_FirstTeam);
+    const int32_t damage = std::max(0, (firstSide ? m_FirstTeamHealthBefore : m_SecondTeamHealthBefore) - healthLeft);
+    NuvroEngine::Debug::Log(System::String::New(ActionLogText(firstSide ? 1 : 2, record, ability, damage)));
     CountAbilityUse(record, ability);
     Ref<FigureStats> first = m_FirstFigure != nullptr ? m_FirstFigure->Stats() : nullptr;
     Ref<FigureStats> second = m_SecondFigure != nullptr ? m_SecondFigure->Stats() : nullptr;
@@ -171,6 +221,7 @@ void BattleManager::HandleDefeat(Ref<FigureStats> record, bool respectPause)
         return;
     const TeamList& team = firstSide ? m_FirstTeam : m_SecondTeam;
     const Ref<BattleFigure>& figure = firstSide ? m_FirstFigure : m_SecondFigure;
+    NuvroEngine::Debug::Log(System::String::New(DefeatedLogText(firstSide ? 1 : 2, record)));
     Ref<FigureStats> next = NextInTeam(team, record, [](const Ref<FigureStats>& candidate) { return !candidate->IsDefeated(); });
     if (next == nullptr)
     {

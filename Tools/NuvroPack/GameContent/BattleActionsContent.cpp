@@ -1,7 +1,9 @@
 // The abilities' action settings the battle reads, written into the catalog's definitions
 // (which the abilities' area wrote before this one): one line per ability of the
 // manifest, "<id> <charge seconds> <charge uses> <uses per battle, -1 unlimited> <bonus
-// kind, 0 none> <bonus value> <waits for its behaviour, 1 or 0>"; the sustains, "<id>
+// kind, 0 none> <bonus value> <waits for its behaviour, 1 or 0>"; their targets, "<id>
+// <scope: 0 the user, 1 one figure, 2 the team, 3 one figure with recoil> <side: 0 the
+// user's, 1 the other>" (an ability without a line stays on its user); the sustains, "<id>
 // <drain rate>" and one "<tick seconds>:<phase seconds>" per phase; and the battle's
 // figures, "<path> <id> <sprite id> <base speed> <name>", with their markers "<path>
 // <ability id> <position>".
@@ -57,6 +59,29 @@ void WriteSustains(GameContentWriter& writer, const Ref<Game::Abilities::Ability
             phase->duration = duration;
             definition->m_Sustain->phases->Add(phase);
         }
+    }
+}
+
+void WriteTargets(GameContentWriter& writer, const Ref<Game::Abilities::AbilityCatalog>& catalog)
+{
+    for (const std::string& line : writer.Manifest().List("battle.ability-target"))
+    {
+        std::istringstream fields(line);
+        int32_t id = 0, scope = -1, side = -1;
+        std::string rest;
+        if (!(fields >> id >> scope >> side) || (fields >> rest) || scope < 0 || scope > 3 || side < 0 || side > 1)
+        {
+            writer.Fail("the manifest's battle.ability-target \"" + line + "\" is not \"<id> <scope 0-3> <side 0 or 1>\"");
+            continue;
+        }
+        Ref<Game::Abilities::AbilityDefinition> definition = catalog.Get() != nullptr ? catalog->GetAbility(id) : nullptr;
+        if (definition.Get() == nullptr)
+        {
+            writer.Fail("battle.ability-target names the ability " + std::to_string(id) + ", which no abilities.definition lists");
+            continue;
+        }
+        definition->m_TargetScope = scope;
+        definition->m_TargetSide = side;
     }
 }
 
@@ -144,6 +169,7 @@ void WriteBattleActionsContent(GameContentWriter& writer)
             definition->m_Extra->Chance = bonusValue;
         }
     }
+    WriteTargets(writer, catalog);
     WriteSustains(writer, catalog);
     WriteBattleFigures(writer, catalog);
 }

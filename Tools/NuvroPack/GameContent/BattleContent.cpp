@@ -4,7 +4,9 @@
 // scene pools (BattleSceneContent.cpp), whose prefab (battle.battery-prefab, named as the
 // token spawner takes it) holds the pickup behaviour, its tap input and an animator on
 // battle.battery-controller's states (battle.battery-state "<name> <seconds> [<next
-// state>]", the collection's among them).
+// state>]", the collection's among them); and the phrases a type-advantage hit's popup
+// draws among for the hitting figure's class, in the game settings (battle.class-phrase
+// "<class 0-5> <text key of the fixed texts' table>", every class at least one).
 
 #include <sstream>
 #include <string>
@@ -14,6 +16,8 @@
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/ClassPhraseEntry.h"
+#include "Game/App/GameSettings.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -79,6 +83,36 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter
     return writer.LoadFirst(root.Get(), controller.Get()) ? root : nullptr;
 }
 
+void WriteClassPhrases(GameContentWriter& writer)
+{
+    using Game::Core::GameSettings;
+    ScriptRuntime::Ref<GameSettings> settings = writer.AssetAt<GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
+    const std::vector<std::string> lines = writer.Manifest().List("battle.class-phrase");
+    if (settings.Get() == nullptr)
+        return;
+    for (const std::string& line : lines)
+    {
+        std::istringstream fields(line);
+        int32_t figureClass = -1;
+        std::string key, extra;
+        if (!(fields >> figureClass >> key) || fields >> extra || figureClass < 0 || figureClass >= GameSettings::kClassCount)
+        {
+            writer.Fail("the manifest's battle.class-phrase \"" + line + "\" is not \"<class 0-5> <text key>\"");
+            continue;
+        }
+        GameSettings::PhraseKeyList& list = settings->ClassPhraseKeys(figureClass);
+        if (list.Get() == nullptr)
+            list = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Core::ClassPhraseEntry>>>();
+        ScriptRuntime::Ref<Game::Core::ClassPhraseEntry> entry = ScriptRuntime::New<Game::Core::ClassPhraseEntry>();
+        entry->Name = System::String::New(key);
+        entry->Key = System::String::New(key);
+        list->Add(entry);
+    }
+    for (int32_t figureClass = 0; figureClass < GameSettings::kClassCount; ++figureClass)
+        if (settings->ClassPhraseKeys(figureClass).Get() == nullptr || settings->ClassPhraseKeys(figureClass)->Count() == 0)
+            writer.Fail("the figure class " + std::to_string(figureClass) +
+                        " has no battle.class-phrase, which a type-advantage hit's popup draws among");
+}
 } // namespace
 
 void WriteBattleContent(GameContentWriter& writer)
@@ -112,4 +146,5 @@ void WriteBattleContent(GameContentWriter& writer)
     if (!ParseArenaId(nextId, catalog->m_NextId))
         writer.Fail("the manifest's battle.next-arena-id " + nextId + " is no number");
     WriteBatteryPrefab(writer);
+    WriteClassPhrases(writer);
 }

@@ -18,7 +18,8 @@
 // listed. The figure hands its camera controller to its side's camera.
 //
 // The figure's knock-out fires the vanish cue, its leaving and entering states the end of
-// the move that a swap waits for, its ability states their shot cues, and the effects'
+// the move that a swap waits for, the plain hit's attack state the hit its damage lands
+// on, its ability states their shot cues, and the effects'
 // states their intro and release cues: each cue an animation event of its state's
 // clip that the animator helper relays. The camera's states call the camera's own
 // receivers by name (the partner's hiding, the overlay's begin with the cut-in prefab it
@@ -45,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AbilityEffects/HitBehaviours.h"
 #include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleFigure.h"
 #include "Game/Battle/BattleManager.h"
@@ -69,6 +71,9 @@ namespace Texts = Game::Battle::VisualTexts;
 
 // The animator helper's method that relays a clip's event to the behaviours listening.
 constexpr const char* kCueMethod = "ForwardEvent";
+// The camera's receiver that ends its busy time: a use waits for its camera's animation,
+// and its behaviour stops hearing the figure's cues once the use ends.
+constexpr const char* kCameraFinishedCue = "OnCameraAnimationFinished";
 // The camera's receiver that shows the cut-in overlay with the event's object.
 constexpr const char* kOverlayCue = "BeginCutInOverlay";
 
@@ -415,15 +420,20 @@ void WriteBattleVisualsContent(GameContentWriter& writer)
 {
     const ControllerRef figure = WriteVisualController(writer, "battle-visuals.figure-controller", "battle-visuals.figure-state",
                                                        {Texts::kMinorHitState, Texts::kMajorHitState, Texts::kKnockoutState, Texts::kRecoverState,
-                                                        BattleManager::kLeavingState, BattleManager::kEnteringState},
+                                                        BattleManager::kLeavingState, BattleManager::kEnteringState, BattleManager::kCheerState,
+                                                        Game::AbilityEffects::HitBehaviour::kDefaultState},
                                                        "battle-visuals.figure-cue",
                                                        {{Texts::kVanishCue, Texts::kKnockoutState},
+                                                        {Game::AbilityEffects::AbilityBehaviour::HitEvent, Game::AbilityEffects::HitBehaviour::kDefaultState},
                                                         {BattleManager::kEndOfMoveCue, BattleManager::kLeavingState},
                                                         {BattleManager::kEndOfMoveCue, BattleManager::kEnteringState}});
     const bool cutIns = figure != nullptr && WriteCutInPrefabs(writer);
     const ControllerRef camera = !cutIns ? nullptr
                                          : WriteVisualController(writer, "battle-visuals.camera-controller", "battle-visuals.camera-state",
-                                                                 {Texts::kCameraHitShakeState}, "battle-visuals.camera-cue", {},
+                                                                 {Texts::kCameraHitShakeState, Game::AbilityEffects::HitBehaviour::kDefaultState},
+                                                                 "battle-visuals.camera-cue",
+                                                                 {{kCameraFinishedCue, Texts::kCameraHitShakeState},
+                                                                  {kCameraFinishedCue, Game::AbilityEffects::HitBehaviour::kDefaultState}},
                                                                  ScriptRuntime::ClassOf<Game::Battle::BattleCamera>());
     const ControllerRef popup = camera == nullptr ? nullptr
                                                   : WriteVisualController(writer, "battle-visuals.popup-controller", "battle-visuals.popup-state",

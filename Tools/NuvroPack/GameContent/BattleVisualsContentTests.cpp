@@ -31,21 +31,26 @@ namespace
 {
 using ScriptRuntime::Ref;
 
-// With the move cues the leaving and entering states each end their move.
-std::string VisualsManifest(const std::string& figureStates, const std::vector<std::string>& effects, const std::string& figureCue, bool moveCues = true)
+// With the move cues the leaving and entering states each end their move; with the hit cue
+// the attack lands its hit.
+std::string VisualsManifest(const std::string& figureStates, const std::vector<std::string>& effects, const std::string& figureCue, bool moveCues = true,
+                            bool hitCue = true)
 {
     std::string text = "battle-visuals.figure-prefab = Battle/Figures/Sample\nbattle-visuals.popup-prefab = Battle/DamagePopup\n"
                        "battle-visuals.figure-controller = C/Figure\nbattle-visuals.camera-controller = C/Camera\n"
-                       "battle-visuals.popup-controller = C/Popup\nbattle-visuals.camera-state = HitMinor 0.3\n"
+                       "battle-visuals.popup-controller = C/Popup\nbattle-visuals.camera-state = HitMinor 0.3\nbattle-visuals.camera-state = Attack 0.8\n"
                        "battle-visuals.popup-state = Popup 0.5\nbattle-visuals.popup-state = PopupHit 0.5\n"
                        "battle-visuals.effect-controller = C/Effect\nbattle-visuals.effect-state = Intro 0.3\n"
                        "battle-visuals.effect-cue = Intro 0.2 IntroDone\nbattle-visuals.effect-cue = Intro 0.3 Release\n"
                        "battle-visuals.camera-cue = HitMinor 0.3 OnCameraAnimationFinished\nbattle-visuals.cut-in-prefab = C/CutIn\n"
+                       "battle-visuals.camera-cue = Attack 0.7 OnCameraAnimationFinished\n"
                        "battle-visuals.figure-model = Battle/Figures/Other\nbattle-visuals.body-mesh = S/Body\n"
                        "battle-visuals.body-shader = Standard\nbattle-visuals.body-shape = -1 0.8 1.4\n"
                        "battle-visuals.figure-colour = Battle/Figures/Other 1 0 0 1\n";
     if (moveCues)
         text += "battle-visuals.figure-cue = Leave 0.4 MoveDone\nbattle-visuals.figure-cue = Enter 0.4 MoveDone\n";
+    if (hitCue)
+        text += "battle-visuals.figure-cue = Attack 0.3 Hit\n";
     text += "battle-visuals.figure-cue = " + figureCue + "\n";
     std::istringstream states(figureStates);
     for (std::string state; std::getline(states, state, ',');)
@@ -58,7 +63,7 @@ std::string VisualsManifest(const std::string& figureStates, const std::vector<s
 TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
 {
     ScriptRuntime::InitializeDomain("Battle visuals content tests");
-    const std::string everyState = "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5,Leave 0.5,Enter 0.5";
+    const std::string everyState = "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5,Leave 0.5,Enter 0.5,Attack 0.6,Cheer 1";
     const struct
     {
         const char* what;
@@ -66,6 +71,7 @@ TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
         std::string cue;
         const char* failure; // empty: none
         bool moveCues = true;
+        bool hitCue = true;
     } cases[] = {
         {"every played state", everyState, "Knockout 0.9 Vanish", ""},
         {"no knock-out", "HitMinor 0.4,HitMajor 0.5,Recover 0.5,Leave 0.5,Enter 0.5", "Knockout 0.9 Vanish",
@@ -87,12 +93,20 @@ TEST(BattleVisualsContent, ControllersMustHoldThePlayedStates)
         {"a shot cue of negative frames", everyState, "Knockout 0.9 Vanish\nbattle-visuals.figure-cue = Knockout 0.2 ReturnShot split -1",
          "\"Knockout 0.2 ReturnShot split -1\" is not"},
         {"another cue with a kind", everyState, "Knockout 0.9 Vanish close 18", "\"Knockout 0.9 Vanish close 18\" is not"},
+        {"no attack", "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5,Leave 0.5,Enter 0.5,Cheer 1", "Knockout 0.9 Vanish",
+         "the battle plays the state Attack, which battle-visuals.figure-state does not list"},
+        {"no cheer", "HitMinor 0.4,HitMajor 0.5,Knockout 1,Recover 0.5,Leave 0.5,Enter 0.5,Attack 0.6", "Knockout 0.9 Vanish",
+         "the battle plays the state Cheer, which battle-visuals.figure-state does not list"},
+        {"an attack that never hits", everyState, "Knockout 0.9 Vanish", "the battle waits for the cue Hit in the state Attack, which battle-visuals.figure-cue does not list",
+         true, false},
+        {"the hit cue in another state", everyState, "Knockout 0.9 Vanish\nbattle-visuals.figure-cue = HitMinor 0.2 Hit",
+         "the battle waits for the cue Hit in the state Attack, which battle-visuals.figure-cue does not list", true, false},
     };
     for (const auto& c : cases)
     {
         RecordingContentWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.m_Manifest.Parse(VisualsManifest(c.states, {"Battle/Effects/HitMinor"}, c.cue, c.moveCues), error)) << error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(VisualsManifest(c.states, {"Battle/Effects/HitMinor"}, c.cue, c.moveCues, c.hitCue), error)) << error;
         WriteBattleVisualsContent(writer);
         EXPECT_TRUE(writer.m_Manifest.Errors().empty()) << c.what;
         EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what << ": every key is read, also when the area stops";
@@ -201,6 +215,26 @@ TEST_F(BattleVisualsBundleTest, TheFiguresKnockoutFiresTheVanishCue)
     EXPECT_EQ("ForwardEvent", clip.m_Events[0].functionName);
     EXPECT_EQ(Game::Battle::VisualTexts::kVanishCue, clip.m_Events[0].data);
     EXPECT_FLOAT_EQ(1.5f, knockout->length()) << "the knock-out state's seconds";
+}
+
+// The plain hit's attack lands on the figure's hit cue, which comes before the side camera's
+// attack reports its end: the use stops hearing the figure once its camera is done.
+TEST_F(BattleVisualsBundleTest, TheAttackHitsBeforeItsCameraIsDone)
+{
+    const auto nativeClip = [](const char* path) -> const AnimationClip* {
+        Ref<NuvroEngine::AnimationClip> loaded = NuvroEngine::Resources::Load<NuvroEngine::AnimationClip>(System::String::New(path));
+        return loaded == nullptr ? nullptr : static_cast<AnimationClip*>(static_cast<Object*>(loaded->GetCachedPointer()));
+    };
+    const AnimationClip* figure = nativeClip("Battle/Controllers/Figure/Attack");
+    const AnimationClip* camera = nativeClip("Battle/Controllers/Camera/Attack");
+    ASSERT_NE(nullptr, figure);
+    ASSERT_NE(nullptr, camera);
+    ASSERT_EQ(1u, figure->m_Events.size());
+    EXPECT_EQ("ForwardEvent", figure->m_Events[0].functionName);
+    EXPECT_EQ("Hit", figure->m_Events[0].data);
+    ASSERT_EQ(1u, camera->m_Events.size());
+    EXPECT_EQ("OnCameraAnimationFinished", camera->m_Events[0].functionName);
+    EXPECT_LT(figure->m_Events[0].time, camera->m_Events[0].time);
 }
 
 // An ability's clip starts its side's camera shot and returns from it: each event calls

@@ -403,10 +403,13 @@ TEST_F(GameContentBundleTest, TheAbilitiesActionSettingsReadBackFromTheCatalog)
         int32_t bonusKind;
         float bonusValue;
         bool waits;
+        // The damaging abilities hit one figure of the other side; the heal stays on its user.
+        int32_t targetScope = 1;
+        int32_t targetSide = 1;
     };
     const Case cases[] = {
-        {60, 0, 0.0f, 0, -1, 0, 0.0f, true},   {61, 0, 1.2f, 0, -1, 0, 0.0f, true},  {62, 0, 0.6f, 3, -1, 0, 0.0f, false},
-        {63, 4, 0.0f, 0, 2, 0, 0.0f, true},    {64, 0, 1.0f, 0, -1, 6, 1.0f, true},  {65, 0, 0.0f, 0, -1, 7, 1.0f, true},
+        {60, 0, 0.0f, 0, -1, 0, 0.0f, true},      {61, 0, 1.2f, 0, -1, 0, 0.0f, true}, {62, 0, 0.6f, 3, -1, 0, 0.0f, true},
+        {63, 4, 0.0f, 0, 2, 0, 0.0f, true, 0, 0}, {64, 0, 1.0f, 0, -1, 6, 1.0f, true}, {65, 0, 0.0f, 0, -1, 7, 1.0f, true},
         {66, 0, 0.8f, 0, -1, 9, 0.5f, true},
     };
     for (const Case& c : cases)
@@ -417,7 +420,9 @@ TEST_F(GameContentBundleTest, TheAbilitiesActionSettingsReadBackFromTheCatalog)
         EXPECT_FLOAT_EQ(c.chargeSeconds, ability->CastTime()) << c.id;
         EXPECT_EQ(c.chargeUses, ability->UseLimit()) << c.id;
         EXPECT_EQ(c.perBattle, ability->BattleUseLimit()) << c.id;
-        EXPECT_EQ(c.waits, ability->WaitForBehaviour()) << c.id;
+        EXPECT_EQ(c.waits, ability->WaitForBehaviour()) << c.id << ": a hit that is not waited for ends before its hit cue";
+        EXPECT_EQ(c.targetScope, ability->TargetScope()) << c.id;
+        EXPECT_EQ(c.targetSide, ability->TargetSide()) << c.id;
         // A definition's extra record reads back as a record of its defaults when none was
         // written: kind 0, no bonus.
         EXPECT_EQ(c.bonusKind, ability->Extra().Get() != nullptr ? ability->Extra()->Kind : 0) << c.id;

@@ -634,6 +634,26 @@ TEST_F(GamePrefabBundleTest, EveryTapSoundLoadsAsAnAudioClipOfItsName)
             EXPECT_EQ(name, clip->name()->ToUtf8());
         }
 }
+// A type-advantage hit's popup draws a phrase among its figure class's keys: the settings
+// store a list of them for every class.
+TEST_F(GamePrefabBundleTest, EveryFigureClassHasItsHitPhrases)
+{
+    Ref<Game::Core::GameSettings> settings =
+        NuvroEngine::Resources::Load<Game::Core::GameSettings>(System::String::New(Game::Core::AssetRegistry::kGameSettingsPath));
+    ASSERT_NE(settings, nullptr);
+    const char* firstKeys[] = {"battle_phrase_blaze", "battle_phrase_tide", "battle_phrase_gale",
+                               "battle_phrase_stone", "battle_phrase_spark", "battle_phrase_moss"};
+    for (int32_t figureClass = 0; figureClass < Game::Core::GameSettings::kClassCount; ++figureClass)
+    {
+        const Game::Core::GameSettings::PhraseKeyList& keys = settings->ClassPhraseKeys(figureClass);
+        ASSERT_NE(keys, nullptr) << figureClass;
+        ASSERT_GE(keys->Count(), 1) << figureClass;
+        ASSERT_NE((*keys.Get())[0], nullptr) << figureClass;
+        EXPECT_EQ(firstKeys[figureClass], System::String::Utf8Of((*keys.Get())[0]->Key)) << figureClass;
+    }
+    EXPECT_EQ(2, settings->ClassPhraseKeys(5)->Count());
+}
+
 // The settings list the swipe sounds, each a clip in the map's sound folder; every voice
 // line of the sound table is a clip at its name, where the sound player loads it.
 TEST_F(GamePrefabBundleTest, EverySwipeSoundAndVoiceLineLoadsAsAnAudioClip)
