@@ -278,7 +278,9 @@ const char* const kLightAttenuationFunction = R"(float LightAttenuation(highp fl
 
 const std::string& StandardForwardAddStage()
 {
-    // One more light added over the base: a point light whose strength falls from its
+    // One more light added over the base: a directional light, which shines along its
+    // direction at full strength everywhere (the engine gives its direction towards the
+    // light with w 0), a point light whose strength falls from its
     // position to nothing at its range as the engine's attenuation does (the light matrix
     // scales the range to one), or a spot light, whose light also keeps inside its cone
     // with the soft spot's edge: the light matrix's w is 2 z / cot(half angle), so x / w
@@ -303,8 +305,12 @@ void main()
     mediump vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     highp vec3 normal = normalize(vs_NORMAL);
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - vs_WORLD * _WorldSpaceLightPos0.w;
+#if defined(DIRECTIONAL)
+    float diffuse = max(dot(normal, normalize(toLight)), 0.0);
+#else
     highp vec3 lightSpace = (nuvro_WorldToLight * vec4(vs_WORLD, 1.0)).xyz;
     float diffuse = max(dot(normal, normalize(toLight)), 0.0) * LightAttenuation(dot(lightSpace, lightSpace));
+#endif
 #if defined(SPOT)
     highp vec4 cone = nuvro_WorldToLight * vec4(vs_WORLD, 1.0);
     diffuse *= cone.w > 0.0 ? SpotConeEdge(2.0 * length(cone.xy / cone.w)) : 0.0;
@@ -427,6 +433,7 @@ std::vector<BuiltinProgramVariant> GetStandardForwardAddPrograms()
 {
     std::vector<BuiltinProgramVariant> programs;
     for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{},
+                                                                                          {"DIRECTIONAL"},
                                                                                           {"SPOT"},
                                                                                           {"SHADOWS_CUBE"},
                                                                                           {"SHADOWS_CUBE", "SHADOWS_SOFT"},

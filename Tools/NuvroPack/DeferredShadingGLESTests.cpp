@@ -149,6 +149,25 @@ TEST_F(DeferredShadingGLESTest, TheSpotLightsConeLightsTheCubeAsTheForwardPassDo
     CompareUnderLights({"Sun", "Lamp"}, "SunAndSpot", &AimTheLampAsASpot);
 }
 
+// The lamp made a second directional light, shining onto the cube's front and left faces
+// from in front of the camera's left.
+void MakeTheLampASecondSun(Light& light)
+{
+    if (std::string(light.GetGameObject()->GetName()) != "Lamp")
+        return;
+    Transform& transform = *light.GetGameObject()->QueryComponent<Transform>();
+    transform.SetRotation(QuaternionLookRotation(Vector3f(0.6f, -0.3f, 1.0f), Vector3f(0, 1, 0)));
+    light.SetType(kLightDirectional);
+}
+
+// A second directional light is drawn forward in an additive pass that lights every
+// surface facing it at full strength, as the deferred pass lights it: it is no point
+// light fading out at a range.
+TEST_F(DeferredShadingGLESTest, ASecondDirectionalLightLightsTheCubeAsTheDeferredPassDoes)
+{
+    CompareUnderLights({"Sun", "Lamp"}, "SunAndSecondSun", &MakeTheLampASecondSun);
+}
+
 // A spot drawn deferred without a cookie of its own is shaped by the soft spot among the
 // engine's resources; given a black cookie it lights nothing: the frame is the one the sun
 // alone draws, while with the soft spot it is not.
