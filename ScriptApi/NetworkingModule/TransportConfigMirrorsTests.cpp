@@ -18,7 +18,7 @@
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 
-namespace
+namespace TransportMirrorTests
 {
 using namespace NuvroEngine::Networking;
 using ScriptRuntime::New;
@@ -355,4 +355,4 @@ TEST_F(MirrorTransportTest, TheTransportsChannelLimitIsReportedNotDropped)
         }
     }
 }
-} // namespace
+} // namespace TransportMirrorTests

@@ -13,7 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
-namespace
+namespace TransportConfigTests
 {
 using namespace NuvroEngine::Networking;
 using ScriptRuntime::New;
@@ -242,4 +242,4 @@ TEST_F(TransportConfigTest, GuardedSettersRefuseAndKeepTheirValue)
     connection->set_UsePlatformSpecificProtocols(false);
     EXPECT_FALSE(connection->UsePlatformSpecificProtocols());
 }
-} // namespace
+} // namespace TransportConfigTests
