@@ -10,7 +10,8 @@
 
 namespace NNET
 {
-// A record class's script object: its first field is the native record.
+// A record class's script object: its first field, right after the object header, is the
+// native record. The script side's classes have this layout without deriving from it.
 class TransportRecordObject : public ScriptRuntime::Object
 {
 public:

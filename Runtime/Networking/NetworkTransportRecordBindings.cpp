@@ -1,5 +1,6 @@
 #include "Runtime/Networking/NetworkTransportBindings.h"
 
+#include <cstring>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -14,9 +15,15 @@
 
 namespace NNET
 {
+// Read by layout, not through a cast: the script classes are C++ classes of their own
+// that share only the layout (the record in the first field after the object header).
 void* NativeRecordOf(ScriptingObjectPtr object)
 {
-    return object != nullptr ? static_cast<TransportRecordObject*>(object)->m_Ptr : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    void* record = nullptr;
+    std::memcpy(&record, reinterpret_cast<const char*>(object) + sizeof(ScriptRuntime::Object), sizeof(record));
+    return record;
 }
 } // namespace NNET
 
