@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Nuvro/WWWConnection/WWWConnection.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptBase64.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "ScriptApi/NuvroWebRequestModule/NuvroWebRequestAsyncOperation.h"
 #include "ScriptApi/NuvroWebRequestModule/WebRequestScriptTestFixture.h"
+#include "Tools/TestServers/LoopbackHttpServer.h"
 
 namespace MatchmakerClientTests
 {
@@ -96,7 +98,8 @@ protected:
         WebRequestScriptTest::TearDown();
     }
     // Steps the started reply coroutine to its end, playing the connection while it waits.
-    void Finish()
+    void Finish() { FinishOver(&m_Connection); }
+    void FinishOver(TestWebConnection* connection)
     {
         ASSERT_NE(nullptr, m_Routine.Get()) << "a coroutine was started";
         ASSERT_TRUE(m_Routine->MoveNext());
@@ -104,8 +107,7 @@ protected:
             ScriptRuntime::StaticRefCast<NuvroEngine::Networking::NuvroWebRequestAsyncOperation>(m_Routine->get_Current());
         ASSERT_NE(nullptr, operation.Get());
         Ref<NuvroEngine::Networking::NuvroWebRequest> request = operation->webRequest();
-        for (int turn = 0; turn < 200 && !request->isDone(); ++turn)
-            m_Environment.Pump(&m_Connection);
+        ASSERT_TRUE(m_Environment.Run(&Native(request), connection));
         ASSERT_TRUE(request->isDone());
         request = nullptr;
         operation = nullptr;
@@ -349,5 +351,36 @@ TEST_F(MatchmakerClientTest, TheSourceIdIsRandomPerInstallAndKept)
     m_Preferences[kSourceIdPreference] = "not a number";
     EXPECT_NE(MatchSourceId(0), MatchUtility::GetSourceId()) << "a damaged preference is made anew";
     EXPECT_NE("not a number", m_Preferences[kSourceIdPreference]);
+}
+// Over the shell's connection and TLS against a loopback server whose certificate the
+// system does not trust: the client's request is refused before anything is sent, and
+// the caller hears of it as a failed reply.
+class MatchmakerClientLoopbackTest : public MatchmakerClientTest
+{
+protected:
+    void SetUp() override
+    {
+        MatchmakerClientTest::SetUp();
+        InstallWWWConnection();
+    }
+    void TearDown() override
+    {
+        RemoveWWWConnection();
+        MatchmakerClientTest::TearDown();
+    }
+};
+
+TEST_F(MatchmakerClientLoopbackTest, AnUntrustedServerGetsNoRequestAndTheCallerAFailure)
+{
+    const LoopbackHttpServer::TlsIdentity identity = LoopbackHttpServer::MakeSelfSignedIdentity("127.0.0.1");
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&, size_t) { return LoopbackHttpServer::Response(200, {}, "{}"); }, identity);
+    m_Client->set_baseUri(Text(server.Url("")));
+    CreateMatch();
+    FinishOver(nullptr);
+    EXPECT_EQ(1, s_Heard.calls);
+    EXPECT_FALSE(s_Heard.success);
+    EXPECT_FALSE(s_Heard.info.empty());
+    EXPECT_TRUE(server.Requests().empty()) << "no form, no token, reaches a server the system does not trust";
+    EXPECT_EQ(0, MatchUtility::Tokens()->Count());
 }
 } // namespace MatchmakerClientTests
