@@ -70,7 +70,7 @@ void CopyConnection(MatchConnectionInfo& info, const Ref<Response>& response)
     info.m_Address = response->address;
     info.m_Port = response->port;
     info.m_Domain = response->domain;
-    info.m_NetworkId = response->networkId;
+    info.m_NetworkId = MatchNetworkId(response->networkId);
     info.m_AccessToken = ScriptRuntime::New<MatchAccessToken>(response->accessTokenText);
     info.m_NodeId = response->nodeId;
     info.m_RelayFlag = response->relayFlag;
@@ -254,7 +254,7 @@ void MatchSnapshot::ctor(Ref<MatchListEntry> entry)
 {
     if (entry.Get() == nullptr)
         ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "Object reference not set to an instance of an object");
-    m_NetworkId = entry->networkId;
+    m_NetworkId = MatchNetworkId(entry->networkId);
     m_NodeId = entry->nodeId;
     m_Name = entry->name;
     m_IntValue1 = entry->intValue1;
@@ -377,13 +377,17 @@ NUVRO_SCRIPT_CLASS(MatchSetAttributesRequest, MatchRequest, "NuvroEngine.Network
 
 NUVRO_SCRIPT_CLASS(MatchResponse, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchResponse")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("success", &MatchResponse::success);
     c.Field("extendedInfo", &MatchResponse::extendedInfo);
     c.Method("SetFailure", &MatchResponse::SetFailure);
     c.Method("ToString", &MatchResponse::ToString).Virtual();
 }
 
-NUVRO_SCRIPT_CLASS(MatchBasicResponse, MatchResponse, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchBasicResponse") {}
+NUVRO_SCRIPT_CLASS(MatchBasicResponse, MatchResponse, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchBasicResponse")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+}
 
 #define NUVRO_CONNECTION_REPLY_FIELDS(Reply)                  \
     c.Field("address", &Reply::address);                      \
@@ -397,11 +401,13 @@ NUVRO_SCRIPT_CLASS(MatchBasicResponse, MatchResponse, "NuvroEngine.NetworkingMod
 
 NUVRO_SCRIPT_CLASS(MatchCreateResponse, MatchResponse, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchCreateResponse")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     NUVRO_CONNECTION_REPLY_FIELDS(MatchCreateResponse);
 }
 
 NUVRO_SCRIPT_CLASS(MatchJoinResponse, MatchResponse, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchJoinResponse")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     NUVRO_CONNECTION_REPLY_FIELDS(MatchJoinResponse);
 }
 
@@ -409,12 +415,14 @@ NUVRO_SCRIPT_CLASS(MatchJoinResponse, MatchResponse, "NuvroEngine.NetworkingModu
 
 NUVRO_SCRIPT_CLASS(MatchDropConnectionResponse, MatchResponse, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchDropConnectionResponse")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("networkId", &MatchDropConnectionResponse::networkId);
     c.Method("ToString", &MatchDropConnectionResponse::ToString).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(MatchListEntryDirectConnect, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchListEntryDirectConnect")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("nodeId", &MatchListEntryDirectConnect::nodeId);
     c.Field("firstAddress", &MatchListEntryDirectConnect::firstAddress);
     c.Field("secondAddress", &MatchListEntryDirectConnect::secondAddress);
@@ -424,6 +432,7 @@ NUVRO_SCRIPT_CLASS(MatchListEntryDirectConnect, ScriptRuntime::Object, "NuvroEng
 
 NUVRO_SCRIPT_CLASS(MatchListEntry, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchListEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("networkId", &MatchListEntry::networkId);
     c.Field("name", &MatchListEntry::name);
     c.Field("intValue1", &MatchListEntry::intValue1);
@@ -438,6 +447,7 @@ NUVRO_SCRIPT_CLASS(MatchListEntry, ScriptRuntime::Object, "NuvroEngine.Networkin
 
 NUVRO_SCRIPT_CLASS(MatchListResponse, MatchResponse, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchListResponse")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("matches", &MatchListResponse::matches);
     c.Method(".ctor", &MatchListResponse::ctor);
     c.Method("ToString", &MatchListResponse::ToString).Virtual();

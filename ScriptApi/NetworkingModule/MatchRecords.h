@@ -164,7 +164,8 @@ public:
     Ref<System::String> address;
     int32_t port;
     int32_t domain;
-    MatchNetworkId networkId;
+    // A plain number: the engine's serialized fields take no 64-bit enumerations.
+    uint64_t networkId;
     Ref<System::String> accessTokenText;
     MatchNodeId nodeId;
     bool relayFlag;
@@ -178,7 +179,8 @@ public:
     Ref<System::String> address;
     int32_t port;
     int32_t domain;
-    MatchNetworkId networkId;
+    // A plain number: the engine's serialized fields take no 64-bit enumerations.
+    uint64_t networkId;
     Ref<System::String> accessTokenText;
     MatchNodeId nodeId;
     bool relayFlag;
@@ -189,7 +191,8 @@ class MatchDropConnectionResponse : public MatchResponse
 public:
     Ref<System::String> ToString() override;
 
-    MatchNetworkId networkId;
+    // A plain number: the engine's serialized fields take no 64-bit enumerations.
+    uint64_t networkId;
 };
 
 class MatchListEntryDirectConnect : public ScriptRuntime::Object
@@ -211,7 +214,8 @@ public:
     // The list of direct-connect entries must be there.
     Ref<System::String> ToString();
 
-    MatchNetworkId networkId;
+    // A plain number: the engine's serialized fields take no 64-bit enumerations.
+    uint64_t networkId;
     Ref<System::String> name;
     int32_t intValue1;
     int32_t intValue2;

@@ -79,7 +79,7 @@ TEST_F(MatchRecordsTest, SetFailureClearsSuccessAndAppends)
 TEST_F(MatchRecordsTest, ASnapshotMakesNewDirectConnectEntriesInOrder)
 {
     Ref<MatchListEntry> entry = New<MatchListEntry>();
-    entry->networkId = MatchNetworkId(77);
+    entry->networkId = 77;
     entry->name = Text("arena");
     entry->attributes = New<NamedValues>();
     Ref<MatchSnapshot> bare = New<MatchSnapshot>(entry);
@@ -126,7 +126,7 @@ TEST_F(MatchRecordsTest, TextFormsShowNoSecretAndNeedTheDirectConnectList)
     join->m_AccessTokenText = Text(token);
     Ref<MatchCreateResponse> created = New<MatchCreateResponse>();
     created->accessTokenText = Text(token);
-    created->networkId = MatchNetworkId(0x1234);
+    created->networkId = 0x1234;
     Ref<MatchJoinResponse> joined = New<MatchJoinResponse>();
     joined->accessTokenText = Text(token);
     Ref<MatchConnectionInfo> info = New<MatchConnectionInfo>(created);
@@ -156,7 +156,7 @@ TEST_F(MatchRecordsTest, ConnectionInfoCopiesTheReplyAndDecodesItsToken)
     joined->address = Text("203.0.113.5");
     joined->port = 9000;
     joined->domain = 3;
-    joined->networkId = MatchNetworkId(42);
+    joined->networkId = 42;
     joined->nodeId = MatchNodeId(7);
     joined->relayFlag = true;
     joined->accessTokenText = Text("AQID");

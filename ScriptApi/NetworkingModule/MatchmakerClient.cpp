@@ -339,14 +339,14 @@ void MatchmakerClient::SetProgramAppID(int64_t)
 void MatchmakerClient::OnMatchCreate(Ref<MatchCreateResponse> response, ConnectionInfoCallback userCallback)
 {
     if (response->success)
-        MatchUtility::SetAccessTokenForNetwork(response->networkId, ScriptRuntime::New<MatchAccessToken>(response->accessTokenText));
+        MatchUtility::SetAccessTokenForNetwork(MatchNetworkId(response->networkId), ScriptRuntime::New<MatchAccessToken>(response->accessTokenText));
     userCallback(response->success, response->extendedInfo, ScriptRuntime::New<MatchConnectionInfo>(response));
 }
 
 void MatchmakerClient::OnMatchJoined(Ref<MatchJoinResponse> response, ConnectionInfoCallback userCallback)
 {
     if (response->success)
-        MatchUtility::SetAccessTokenForNetwork(response->networkId, ScriptRuntime::New<MatchAccessToken>(response->accessTokenText));
+        MatchUtility::SetAccessTokenForNetwork(MatchNetworkId(response->networkId), ScriptRuntime::New<MatchAccessToken>(response->accessTokenText));
     userCallback(response->success, response->extendedInfo, ScriptRuntime::New<MatchConnectionInfo>(response));
 }
 

@@ -166,7 +166,7 @@ protected:
         m_Replies[body] = [=](Object* target) {
             auto* reply = static_cast<MatchCreateResponse*>(target);
             reply->success = success;
-            reply->networkId = MatchNetworkId(network);
+            reply->networkId = network;
             reply->accessTokenText = System::String::New(token);
             reply->address = System::String::New("203.0.113.9");
             reply->port = 4000;
@@ -303,7 +303,7 @@ TEST_F(MatchmakerClientTest, AListReplyWithoutItsListFailsInsteadOfRaising)
         for (uint64_t network : {11u, 12u})
         {
             Ref<MatchListEntry> entry = New<MatchListEntry>();
-            entry->networkId = MatchNetworkId(network);
+            entry->networkId = network;
             reply->matches->Add(entry);
         }
     };
