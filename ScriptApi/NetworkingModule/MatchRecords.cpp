@@ -466,6 +466,19 @@ NUVRO_SCRIPT_CLASS(MatchConnectionInfo, ScriptRuntime::Object, "NuvroEngine.Netw
     c.Method(".ctor", static_cast<void (MatchConnectionInfo::*)(Ref<MatchCreateResponse>)>(&MatchConnectionInfo::ctor));
     c.Method(".ctor", static_cast<void (MatchConnectionInfo::*)(Ref<MatchJoinResponse>)>(&MatchConnectionInfo::ctor));
     c.Method("ToString", &MatchConnectionInfo::ToString);
+    c.Method("get_address", &MatchConnectionInfo::address);
+    c.Method("set_address", &MatchConnectionInfo::set_address);
+    c.Method("get_port", &MatchConnectionInfo::port);
+    c.Method("set_port", &MatchConnectionInfo::set_port);
+    c.Method("get_domain", &MatchConnectionInfo::domain);
+    c.Method("set_domain", &MatchConnectionInfo::set_domain);
+    c.Method("get_networkId", &MatchConnectionInfo::networkId);
+    c.Method("set_networkId", &MatchConnectionInfo::set_networkId);
+    c.Method("set_accessToken", &MatchConnectionInfo::set_accessToken);
+    c.Method("get_nodeId", &MatchConnectionInfo::nodeId);
+    c.Method("set_nodeId", &MatchConnectionInfo::set_nodeId);
+    c.Method("get_relayFlag", &MatchConnectionInfo::relayFlag);
+    c.Method("set_relayFlag", &MatchConnectionInfo::set_relayFlag);
 }
 
 NUVRO_SCRIPT_CLASS(MatchSnapshotDirectConnect, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchSnapshotDirectConnect")
@@ -491,4 +504,7 @@ NUVRO_SCRIPT_CLASS(MatchSnapshot, ScriptRuntime::Object, "NuvroEngine.Networking
     c.Field("m_Attributes", &MatchSnapshot::m_Attributes, kept);
     c.Field("m_DirectConnectEntries", &MatchSnapshot::m_DirectConnectEntries, kept);
     c.Method(".ctor", &MatchSnapshot::ctor);
+    c.Method("get_networkId", &MatchSnapshot::networkId);
+    c.Method("get_name", &MatchSnapshot::name);
+    c.Method("get_directConnectEntries", &MatchSnapshot::directConnectEntries);
 }

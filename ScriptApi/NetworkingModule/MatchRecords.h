@@ -6,6 +6,8 @@
 // forms never show a password or a token, only whether one is there.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -243,6 +245,20 @@ public:
     void ctor(Ref<MatchCreateResponse> response);
     void ctor(Ref<MatchJoinResponse> response);
     Ref<System::String> ToString();
+    Ref<System::String> address() { return m_Address; }
+    void set_address(Ref<System::String> value) { m_Address = std::move(value); }
+    int32_t port() const { return m_Port; }
+    void set_port(int32_t value) { m_Port = value; }
+    int32_t domain() const { return m_Domain; }
+    void set_domain(int32_t value) { m_Domain = value; }
+    MatchNetworkId networkId() const { return m_NetworkId; }
+    void set_networkId(MatchNetworkId value) { m_NetworkId = value; }
+    // The token has a setter and no getter: callers never read it back.
+    void set_accessToken(Ref<MatchAccessToken> value) { m_AccessToken = std::move(value); }
+    MatchNodeId nodeId() const { return m_NodeId; }
+    void set_nodeId(MatchNodeId value) { m_NodeId = value; }
+    bool relayFlag() const { return m_RelayFlag; }
+    void set_relayFlag(bool value) { m_RelayFlag = value; }
 
     Ref<System::String> m_Address;
     int32_t m_Port;
@@ -270,6 +286,9 @@ public:
     using DirectConnectList = System::Collections::Generic::List<Ref<MatchSnapshotDirectConnect>>;
 
     void ctor(Ref<MatchListEntry> entry);
+    MatchNetworkId networkId() const { return m_NetworkId; }
+    Ref<System::String> name() { return m_Name; }
+    Ref<DirectConnectList> directConnectEntries() { return m_DirectConnectEntries; }
 
     MatchNetworkId m_NetworkId;
     MatchNodeId m_NodeId;

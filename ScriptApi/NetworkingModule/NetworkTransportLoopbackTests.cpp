@@ -172,6 +172,27 @@ TEST_F(NetworkTransportLoopbackTest, TwoHostsConnectAndAMessageArrives)
     EXPECT_EQ(43, receivedOut);
 }
 
+TEST_F(NetworkTransportLoopbackTest, AnUnknownHostAndTheRefusedSimulationAnswerThroughTheirResults)
+{
+    uint8_t error = 0xFF;
+    EXPECT_FALSE(NetworkTransport::Disconnect(7, 1, &error));
+    EXPECT_EQ(kNetworkErrorWrongHost, error);
+    error = 0xFF;
+    EXPECT_EQ(TransportEventKind::DisconnectEvent, NetworkTransport::ReceiveRelayEventFromHost(7, &error));
+    EXPECT_EQ(kNetworkErrorWrongHost, error);
+    error = 0xFF;
+    EXPECT_EQ(0, NetworkTransport::Connect(7, System::String::New("127.0.0.1"), 9, 0, &error));
+    EXPECT_EQ(kNetworkErrorWrongHost, error);
+
+    // This transport does not simulate links: 0, and the error byte as it was.
+    error = 0x42;
+    EXPECT_EQ(0, NetworkTransport::ConnectWithSimulator(0, System::String::New("127.0.0.1"), 9, 0, &error, New<ConnectionSimulatorConfig>(1, 3, 1, 3, 0.0f)));
+    EXPECT_EQ(0x42, error);
+    EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] {
+                  NetworkTransport::ConnectWithSimulator(0, System::String::New("127.0.0.1"), 9, 0, &error, nullptr);
+              }));
+}
+
 TEST_F(NetworkTransportLoopbackTest, ABroadcastReachesTheListeningHost)
 {
     SetBroadcastAddressSource(&LoopbackBroadcastOnly);
