@@ -274,8 +274,8 @@ TEST_F(MatchmakerClientTest, FailedAndUnreadableAnswersReachTheCallbackAsFailure
         Finish();
         EXPECT_EQ(1, s_Heard.calls) << c.what;
         EXPECT_FALSE(s_Heard.success) << c.what;
-        for (const char* part : c.infoHolds)
-            EXPECT_NE(std::string::npos, s_Heard.info.find(part)) << c.what << ": " << s_Heard.info;
+        for (const char* expected : c.infoHolds)
+            EXPECT_NE(std::string::npos, s_Heard.info.find(expected)) << c.what << ": " << s_Heard.info;
         EXPECT_EQ(0, MatchUtility::Tokens()->Count()) << c.what;
     }
 }

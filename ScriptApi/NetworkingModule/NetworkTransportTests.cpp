@@ -161,8 +161,8 @@ TEST_F(NetworkTransportTest, PacketSizesAboveTheGlobalMaximumNeverReachTheTransp
         Ref<HostTopology> topology = Topology(c.defaultSize, c.special);
         const std::string message = MessageOf([&] { NetworkTransport::AddHost(topology, 0, nullptr); });
         EXPECT_EQ(c.raised, ScriptExceptionRaisedBy([&] { NetworkTransport::AddHost(topology, 0, nullptr); })) << c.what;
-        for (const char* part : c.named)
-            EXPECT_NE(std::string::npos, message.find(part)) << c.what << ": " << message;
+        for (const char* expected : c.named)
+            EXPECT_NE(std::string::npos, message.find(expected)) << c.what << ": " << message;
         if (*c.raised != '\0')
         {
             EXPECT_TRUE(message.ends_with("2000")) << message;
