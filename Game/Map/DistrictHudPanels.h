@@ -40,6 +40,9 @@ public:
     // The timed tasks' work of a new clock unit: the tasks whose window holds the time are
     // offered, the running one finishes when it is over, the next queued one starts.
     virtual void RunTaskUnit(int32_t timeOfDay) { (void)timeOfDay; }
+    // The letters panel closed after a letter that opens a progress entry: the mission
+    // page, with the missions panel opened at that entry's mission.
+    virtual void OpenMissionAt(int32_t missionId) { (void)missionId; }
     // A new day: no task counts as started today.
     virtual void ClearStartedTasks() {}
     // The night half begins: the markers of the tasks still to come on the dial.

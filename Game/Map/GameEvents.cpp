@@ -8,8 +8,10 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/PlayerRecords.h"
 #include "Game/Map/DistrictHudPanels.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Map/MapMessage.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapSceneParts.h"
@@ -63,6 +65,18 @@ void SetShown(const Ref<NuvroEngine::GameObject>& object, bool shown)
         object->SetActive(shown);
 }
 } // namespace
+
+void GameEvents::ctor()
+{
+    RunningTimedEventId = -1;
+    MissionToOpen = -1;
+    DayLength = 480.0f;
+    ClockRunning = true;
+    IsFirstHalf = true;
+    DialDegreesPerFrame = 0.01f;
+    PendingMessages = ScriptRuntime::New<System::Collections::Generic::List<Ref<MapMessage>>>();
+    UnreadMessages = ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
+}
 
 Ref<GameEvents> GameEvents::Current()
 {
@@ -180,8 +194,7 @@ void GameEvents::SkipTimeForward()
     }
     if (ClockDial != nullptr)
         SetTimeOfDay(TimeOfDay);
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->DeliverPendingMessages();
+    DeliverPendingMessages();
 }
 
 void GameEvents::SkipTimeBack()
@@ -269,11 +282,9 @@ void GameEvents::TickClock(float deltaTime)
     Ref<DayPhaseController> phase = DayPhaseController::Current();
     if (TimeOfDay != PreviousTimeOfDay)
     {
+        DeliverPendingMessages();
         if (panels != nullptr)
-        {
-            panels->DeliverPendingMessages();
             panels->RunTaskUnit(TimeOfDay);
-        }
         if (TimeOfDay >= static_cast<int32_t>(DayLength * 0.5f) && IsFirstHalf)
         {
             IsFirstHalf = false;
@@ -293,8 +304,7 @@ void GameEvents::TickClock(float deltaTime)
         MapPlayerProgress* progress = MapPlayerProgress::Installed();
         if (progress != nullptr)
             progress->ClearDayLists();
-        if (panels != nullptr)
-            panels->RefreshMessages(true);
+        RefreshMessages(true);
         if (progress != nullptr)
             SaveCycle(true);
         LastProcessedDay = Day;
@@ -419,25 +429,23 @@ void GameEvents::OnEntryClaimed(int32_t)
 
 void GameEvents::OnMessageUnlocked(int32_t id)
 {
-    DistrictHudPanels* panels = DistrictHudPanels::Installed();
-    if (panels != nullptr)
-    {
-        panels->AddUnreadMessage(id);
-        panels->RefreshMessages(false);
-    }
+    AddUnreadMessage(id);
+    RefreshMessages(false);
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
         progress->BuildProfileRecord();
-    if (panels != nullptr)
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
         panels->RefreshMissionCounter();
 }
 
 void GameEvents::OnMessageRead(int32_t id)
 {
-    DistrictHudPanels* panels = DistrictHudPanels::Installed();
-    if (panels == nullptr)
-        return;
-    panels->RefreshMessages(false);
-    const int32_t entry = panels->AttachedEntryKeyOf(id);
+    RefreshMessages(false);
+    // The letter's own entry key where the mission list has it, else the panels' answer.
+    int32_t entry = -1;
+    if (Ref<MapMessage> message = MapLetterSource::FindMessage(id); message != nullptr)
+        entry = message->AttachedEntryKey;
+    else if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        entry = panels->AttachedEntryKeyOf(id);
     if (entry < 0)
         return;
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
@@ -458,12 +466,12 @@ void GameEvents::OnUnlockAdded(Ref<System::String>)
 
 void GameEvents::RefreshAllLists()
 {
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-    {
+    DistrictHudPanels* panels = DistrictHudPanels::Installed();
+    if (panels != nullptr)
         panels->BuildMissionList(DistrictHudPanels::kAllDistricts);
-        panels->RefreshMessages(true);
+    RefreshMessages(true);
+    if (panels != nullptr)
         panels->RefreshAvailableTasks(true);
-    }
 }
 
 void GameEvents::RebuildMissionList()
@@ -474,26 +482,214 @@ void GameEvents::RebuildMissionList()
 
 void GameEvents::EvaluateMessages()
 {
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->RefreshMessages(true);
+    RefreshMessages(true);
 }
 
 void GameEvents::RefreshAndDeliverMessages()
 {
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-    {
-        panels->RefreshMessages(true);
-        panels->DeliverPendingMessages();
-    }
+    RefreshMessages(true);
+    DeliverPendingMessages();
 }
 
 void GameEvents::RefreshMessagesAndCounter()
 {
+    RefreshMessages(true);
     if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-    {
-        panels->RefreshMessages(true);
         panels->RefreshMissionCounter();
+}
+
+bool GameEvents::CompareValues(int32_t actual, int32_t comparison, int32_t target)
+{
+    switch (comparison)
+    {
+    case 0:
+        return actual == target;
+    case 1:
+        return actual > target;
+    case 2:
+        return actual < target;
+    case 3:
+        return actual >= target;
+    case 4:
+        return actual <= target;
+    default:
+        return false;
     }
+}
+
+void GameEvents::RefreshMessages(bool evaluate)
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const int32_t count = player->CountUnmarkedDistrictEntries();
+    if (MessageCountGroup != nullptr)
+        MessageCountGroup->SetActive(count > 0);
+    if (count > 0 && MessageCountValue != nullptr)
+        MessageCountValue->set_text(System::String::New(std::to_string(count)));
+    if (LetterCountText != nullptr)
+        LetterCountText->set_text(System::String::New(Core::LocalizationService::GetText(kLetterCountKey) + std::to_string(count)));
+    if (evaluate)
+    {
+        MapLetterSource* source = MapLetterSource::Installed();
+        Ref<MapLetterSource::MessageList> messages = source != nullptr ? source->Messages() : nullptr;
+        for (int32_t i = 0; messages != nullptr && i < messages->Count(); ++i)
+        {
+            Ref<MapMessage> message = (*messages)[i];
+            if (message == nullptr)
+                continue;
+            if (Ref<Game::Figures::DistrictEntry> letter = player->FindDistrictEntry(message->Id); letter.Get() != nullptr)
+            {
+                if (!letter->Marked)
+                    AddUnreadMessage(message->Id);
+                continue;
+            }
+            if (!message->ConditionHolds(Day, TimeOfDay, false))
+                continue;
+            if (message->ConditionKind == 0)
+                NuvroEngine::Debug::Log(System::String::New(std::string(kLetterDueLog) + System::String::Utf8Of(message->Title)));
+            if (!PendingMessages->Contains(message))
+                PendingMessages->Add(message);
+        }
+    }
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->RefreshMessages(evaluate);
+}
+
+void GameEvents::DeliverPendingMessages()
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    for (int32_t i = PendingMessages->Count() - 1; i >= 0; --i)
+    {
+        // A delivery's handlers may change the list: the index is checked again.
+        if (i >= PendingMessages->Count())
+            continue;
+        Ref<MapMessage> message = (*PendingMessages)[i];
+        if (message == nullptr || !message->ConditionHolds(Day, TimeOfDay, true))
+            continue;
+        PendingMessages->RemoveAt(i);
+        player->AddDistrictEntry(message->Id);
+    }
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->DeliverPendingMessages();
+}
+
+void GameEvents::AddUnreadMessage(int32_t id)
+{
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->AddUnreadMessage(id);
+    Ref<Game::Figures::DistrictEntry> letter = Game::Figures::PlayerData::Instance()->FindDistrictEntry(id);
+    if (letter.Get() == nullptr || letter->Marked)
+        return;
+    if (!UnreadMessages->Contains(id))
+        UnreadMessages->Add(id);
+}
+
+void GameEvents::ShowLetter(int32_t id)
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    if (Ref<MapMessage> message = MapLetterSource::FindMessage(id); message != nullptr)
+    {
+        if (LetterTitle != nullptr)
+            LetterTitle->set_text(message->ShownTitle());
+        if (LetterBody != nullptr && LetterFooter != nullptr)
+        {
+            LetterBody->set_text(message->ShownBody());
+            LetterBody->RebuildMeshNow();
+            const float y = LetterBody->transform()->localPosition().y;
+            const float height = LetterBody->bounds().size().y;
+            LetterFooter->set_text(message->ShownFooter());
+            Ref<NuvroEngine::Transform> footer = LetterFooter->transform();
+            NuvroEngine::Vector3 place = footer->localPosition();
+            place.y = y - height - kFooterGap;
+            footer->set_localPosition(place);
+        }
+    }
+    LetterIndex = player->IndexOfDistrictEntry(id);
+    if (Ref<Game::Figures::DistrictEntry> letter = player->FindDistrictEntry(id); letter.Get() != nullptr)
+        letter->Marked = true;
+    RefreshMessages(false);
+}
+
+void GameEvents::OpenLettersPanel()
+{
+    if (LettersPanel != nullptr && LettersPanel->activeSelf())
+    {
+        CloseLettersPanel();
+        return;
+    }
+    if (LettersPanel != nullptr)
+        LettersPanel->SetActive(true);
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    if (UnreadMessages->Count() == 0)
+    {
+        const Ref<System::Collections::Generic::List<Ref<Game::Figures::DistrictEntry>>>& letters = player->get_DistrictEntries();
+        if (letters == nullptr || LetterIndex < 0 || LetterIndex >= letters->Count())
+        {
+            if (LetterTitle != nullptr)
+                LetterTitle->set_text(System::String::Empty());
+            if (LetterFooter != nullptr)
+                LetterFooter->set_text(System::String::Empty());
+            if (LetterBody != nullptr)
+                LetterBody->set_text(System::String::New(Core::LocalizationService::GetText(kNoLetterKey)));
+        }
+        else
+        {
+            ShowLetter((*letters)[LetterIndex]->Id);
+        }
+    }
+    else
+    {
+        const int32_t id = (*UnreadMessages)[0];
+        player->MarkDistrictEntry(id);
+        ShowLetter(id);
+        UnreadMessages->RemoveAt(0);
+    }
+    RefreshMessages(true);
+}
+
+void GameEvents::CloseLettersPanel()
+{
+    if (LettersPanel != nullptr)
+        LettersPanel->SetActive(false);
+    if (!OpenMissionAfterLetter)
+        return;
+    OpenMissionAfterLetter = false;
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+        panels->OpenMissionAt(MissionToOpen);
+    MissionToOpen = -1;
+}
+
+void GameEvents::NextLetter()
+{
+    const Ref<System::Collections::Generic::List<Ref<Game::Figures::DistrictEntry>>>& letters = Game::Figures::PlayerData::Instance()->get_DistrictEntries();
+    const int32_t count = letters != nullptr ? letters->Count() : 0;
+    if (++LetterIndex >= count)
+        LetterIndex = 0;
+    ShowLetterAtIndex();
+}
+
+void GameEvents::PreviousLetter()
+{
+    const Ref<System::Collections::Generic::List<Ref<Game::Figures::DistrictEntry>>>& letters = Game::Figures::PlayerData::Instance()->get_DistrictEntries();
+    const int32_t count = letters != nullptr ? letters->Count() : 0;
+    if (--LetterIndex < 0)
+        LetterIndex = count - 1 > 0 ? count - 1 : 0;
+    ShowLetterAtIndex();
+}
+
+void GameEvents::ShowLetterAtIndex()
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const Ref<System::Collections::Generic::List<Ref<Game::Figures::DistrictEntry>>>& letters = player->get_DistrictEntries();
+    if (letters == nullptr || LetterIndex < 0 || LetterIndex >= letters->Count())
+    {
+        RefreshMessages(true);
+        return;
+    }
+    const Ref<Game::Figures::DistrictEntry> letter = (*letters)[LetterIndex];
+    if (!letter->Marked)
+        player->MarkDistrictEntry(letter->Id);
+    ShowLetter(letter->Id);
+    RefreshMessages(true);
 }
 
 void GameEvents::OnEnable()
@@ -619,6 +815,25 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("GamePaused", &GameEvents::GamePaused, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("OpenMissionAfterLetter", &GameEvents::OpenMissionAfterLetter);
     c.Field("MissionToOpen", &GameEvents::MissionToOpen);
+    c.Field("PendingMessages", &GameEvents::PendingMessages, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("UnreadMessages", &GameEvents::UnreadMessages, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("LetterIndex", &GameEvents::LetterIndex, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("LettersPanel", &GameEvents::LettersPanel);
+    c.Field("LetterTitle", &GameEvents::LetterTitle);
+    c.Field("LetterBody", &GameEvents::LetterBody);
+    c.Field("LetterFooter", &GameEvents::LetterFooter);
+    c.Field("LetterCountText", &GameEvents::LetterCountText);
+    c.Field("MessageCountGroup", &GameEvents::MessageCountGroup);
+    c.Field("MessageCountValue", &GameEvents::MessageCountValue);
+    c.Method("CompareValues", &GameEvents::CompareValues);
+    c.Method("RefreshMessages", &GameEvents::RefreshMessages);
+    c.Method("DeliverPendingMessages", &GameEvents::DeliverPendingMessages);
+    c.Method("AddUnreadMessage", &GameEvents::AddUnreadMessage);
+    c.Method("ShowLetter", &GameEvents::ShowLetter);
+    c.Method("OpenLettersPanel", &GameEvents::OpenLettersPanel);
+    c.Method("CloseLettersPanel", &GameEvents::CloseLettersPanel);
+    c.Method("NextLetter", &GameEvents::NextLetter);
+    c.Method("PreviousLetter", &GameEvents::PreviousLetter);
     c.Field("ListenedPlayerData", &GameEvents::ListenedPlayerData, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("Context", &GameEvents::Context);
     c.Method("SaveCycle", &GameEvents::SaveCycle);

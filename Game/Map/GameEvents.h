@@ -44,6 +44,7 @@
 
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapEvent.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -58,6 +59,8 @@ class PlayerData;
 
 namespace Game::Map
 {
+class MapMessage;
+
 class GameEvents : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -79,6 +82,13 @@ public:
     static constexpr float kCycleEventDelay = 0.5f;
     static constexpr int32_t kSkipUnits = 25;
     static constexpr const char* kClockReadBackLog = "GameEvents: the clock read back: day ";
+    // The letters' count label and the text the letters panel shows with no letter.
+    static constexpr const char* kLetterCountKey = "map_letters_count";
+    static constexpr const char* kNoLetterKey = "map_letters_none";
+    static constexpr const char* kLetterDueLog = "GameEvents: a letter's condition holds: ";
+    // The footer's gap under the body, and the scroll area's beyond it.
+    static constexpr float kFooterGap = 20.0f;
+    static constexpr float kLetterScrollGap = 40.0f;
 
     static ScriptRuntime::Ref<GameEvents> Current();
     // Forgets the hub, the bonus counter and the pending conversation (the script
@@ -188,6 +198,28 @@ public:
     void RefreshAndDeliverMessages();
     void RefreshMessagesAndCounter();
 
+    // The letters' comparison: 0 equal, 1 greater, 2 less, 3 greater or equal, 4 less or
+    // equal; any other never holds.
+    static bool CompareValues(int32_t actual, int32_t comparison, int32_t target);
+    // The letters' counts; with evaluate also every letter not delivered yet is tested
+    // (kind 0 without its earliest time) and those that hold become pending, and the
+    // unread ones are announced. The HUD's panels hear it after.
+    void RefreshMessages(bool evaluate);
+    // Delivers the pending letters whose whole condition holds now, newest first.
+    void DeliverPendingMessages();
+    // Announces a delivered letter not read yet: once in UnreadMessages.
+    void AddUnreadMessage(int32_t id);
+    // Fills the letters panel with the letter of the id, marks it read (without the
+    // event) and makes it the shown one; a letter the mission list lacks leaves the texts.
+    void ShowLetter(int32_t id);
+    // Opens the letters panel at the oldest unread letter (read now), else at the shown
+    // one, else with the no-letter text; closes it when it is open.
+    void OpenLettersPanel();
+    void CloseLettersPanel();
+    // The letter after or before the shown one, wrapping round.
+    void NextLetter();
+    void PreviousLetter();
+
     // One frame of the clock, `deltaTime` seconds of play long.
     void TickClock(float deltaTime);
     // Half a second after a day begins: the day's tasks, then ScreenEvent.
@@ -195,15 +227,7 @@ public:
     // Half a second after the night half begins: the night's task markers, then StateEvent.
     ScriptRuntime::IEnumerator BeginNight();
 
-    void ctor()
-    {
-        RunningTimedEventId = -1;
-        MissionToOpen = -1;
-        DayLength = 480.0f;
-        ClockRunning = true;
-        IsFirstHalf = true;
-        DialDegreesPerFrame = 0.01f;
-    }
+    void ctor();
     void Awake();
     void OnEnable();
     void Start();
@@ -270,6 +294,19 @@ public:
     // A read letter asked for the missions panel to open at MissionToOpen when it closes.
     bool OpenMissionAfterLetter;
     int32_t MissionToOpen;
+    // The letters: those whose condition held, waiting for their time; the delivered
+    // unread ones' ids, oldest first; the shown letter's index in the player's letters;
+    // the letters panel with its texts, and the unread count.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<MapMessage>>> PendingMessages;
+    ScriptRuntime::Ref<System::Collections::Generic::List<int32_t>> UnreadMessages;
+    int32_t LetterIndex;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> LettersPanel;
+    ScriptRuntime::Ref<RichText::RichTextBase> LetterTitle;
+    ScriptRuntime::Ref<RichText::RichTextBase> LetterBody;
+    ScriptRuntime::Ref<RichText::RichTextBase> LetterFooter;
+    ScriptRuntime::Ref<RichText::RichTextBase> LetterCountText;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MessageCountGroup;
+    ScriptRuntime::Ref<RichText::RichTextBase> MessageCountValue;
     // The player data the enabled hub listens to, so that it stops listening to the same.
     ScriptRuntime::Ref<ScriptRuntime::Object> ListenedPlayerData;
 
@@ -287,6 +324,9 @@ private:
     void ListenToPlayerData(Game::Figures::PlayerData& player, bool listen);
     // The start's reading back of the clock, its dial, phase and first event.
     void ReadClockBack();
+    // The letter shown at LetterIndex, read now when it was not; the counts only when the
+    // index points at no letter.
+    void ShowLetterAtIndex();
     // Adds a day to the current district's count.
     void CountDayInCurrentDistrict();
     // Whether a dialogue, the HUD's overlay, a paged pop-up, the pause or a panel holds the

@@ -15,6 +15,7 @@
 #include "Game/Map/DistrictHudPanels.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/MapMessage.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapRequests.h"
 #include "Game/Map/MapSceneParts.h"
@@ -236,6 +237,7 @@ public:
     void RunTaskUnit(int32_t timeOfDay) override { taskUnits.push_back(timeOfDay); }
     void ClearStartedTasks() override { ++startedClears; }
     void BuildNightMarkers() override { ++nightMarkerBuilds; }
+    void OpenMissionAt(int32_t missionId) override { calls.push_back("open mission " + std::to_string(missionId)); }
 
     std::vector<std::string> calls;
     // The clock's calls, apart from the lines: the time of each unit's task work, the new
@@ -245,6 +247,35 @@ public:
     int nightMarkerBuilds = 0;
     // The progress entry each message opens; any other opens none.
     std::vector<std::pair<int32_t, int32_t>> attachedEntries;
+};
+
+// The mission list's letters and the facts their conditions read, installed while it
+// lives.
+class TestMapLetterSource : public MapLetterSource
+{
+public:
+    // The list is made by the test once the script runtime runs.
+    TestMapLetterSource() { Install(this); }
+    ~TestMapLetterSource() override
+    {
+        if (Installed() == this)
+            Install(nullptr);
+    }
+    TestMapLetterSource(const TestMapLetterSource&) = delete;
+    TestMapLetterSource& operator=(const TestMapLetterSource&) = delete;
+
+    ScriptRuntime::Ref<MessageList> Messages() override { return messages; }
+    int32_t Counter() override { return counter; }
+    int32_t SecondCollectionCount() override { return secondCollection; }
+    bool TutorialStepCompleted(const std::string& stepName) override
+    {
+        return std::find(completedSteps.begin(), completedSteps.end(), stepName) != completedSteps.end();
+    }
+
+    ScriptRuntime::Ref<MessageList> messages;
+    int32_t counter = 0;
+    int32_t secondCollection = 0;
+    std::vector<std::string> completedSteps;
 };
 
 class TestMapPlayerProgress : public MapPlayerProgress
