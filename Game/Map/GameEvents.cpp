@@ -330,6 +330,24 @@ ScriptRuntime::IEnumerator GameEvents::BeginNight()
 void GameEvents::Start()
 {
     ReadClockBack();
+    SetShown(PageObject(kTimerPage), false);
+    Page = kTaskPage;
+    PreviousPage = kTaskPage;
+    StartCoroutine(BuildListsAtFrameEnd());
+}
+
+ScriptRuntime::IEnumerator GameEvents::BuildListsAtFrameEnd()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    // The map's lists once the scene has started: the letters tested, the missions of the
+    // current district (all without a context) and the day's tasks.
+    RefreshMessages(true);
+    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
+    {
+        Ref<GameContext> context = Context();
+        panels->BuildMissionList(context != nullptr ? context->get_CurrentZone() : DistrictHudPanels::kAllDistricts);
+        panels->RefreshAvailableTasks(true);
+    }
 }
 
 void GameEvents::ReadClockBack()
@@ -387,6 +405,10 @@ void GameEvents::Update()
         dial->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, angles.z - DialDegreesPerFrame});
     }
     TickClock(NuvroEngine::Time::deltaTime());
+    if (LettersPanel != nullptr && LettersPanel->activeSelf() && LettersPanelAnimator != nullptr &&
+        Core::AnimatorHelper::IsInState(LettersPanelAnimator, System::String::New(kLettersClosingState)) &&
+        Core::AnimatorHelper::GetNormalizedTime(LettersPanelAnimator) > kPanelHiddenFrom)
+        LettersPanel->SetActive(false);
 }
 
 void GameEvents::ListenToPlayerData(Game::Figures::PlayerData& player, bool listen)
@@ -609,9 +631,19 @@ void GameEvents::ShowLetter(int32_t id)
     RefreshMessages(false);
 }
 
+bool GameEvents::get_IsLettersPanelOpen()
+{
+    if (LettersPanel == nullptr || !LettersPanel->activeInHierarchy())
+        return false;
+    if (LettersPanelAnimator == nullptr || !Core::AnimatorHelper::IsInState(LettersPanelAnimator, System::String::New(kLettersClosingState)))
+        return true;
+    return Core::AnimatorHelper::GetNormalizedTime(LettersPanelAnimator) < kPanelFreeFrom;
+}
+
 void GameEvents::OpenLettersPanel()
 {
-    if (LettersPanel != nullptr && LettersPanel->activeSelf())
+    if (LettersPanel != nullptr && LettersPanel->activeSelf() &&
+        (LettersPanelAnimator == nullptr || !Core::AnimatorHelper::IsInState(LettersPanelAnimator, System::String::New(kLettersClosingState))))
     {
         CloseLettersPanel();
         return;
@@ -643,12 +675,18 @@ void GameEvents::OpenLettersPanel()
         ShowLetter(id);
         UnreadMessages->RemoveAt(0);
     }
+    if (LettersPanelAnimator != nullptr)
+        LettersPanelAnimator->Play(System::String::New(kLettersOpenState));
     RefreshMessages(true);
 }
 
 void GameEvents::CloseLettersPanel()
 {
-    if (LettersPanel != nullptr)
+    // The panel plays its closing state and Update puts it away near the end of it; one
+    // without an animator goes at once.
+    if (LettersPanelAnimator != nullptr)
+        LettersPanelAnimator->Play(System::String::New(kLettersClosingState));
+    else if (LettersPanel != nullptr)
         LettersPanel->SetActive(false);
     if (!OpenMissionAfterLetter)
         return;
@@ -674,6 +712,131 @@ void GameEvents::PreviousLetter()
     if (--LetterIndex < 0)
         LetterIndex = count - 1 > 0 ? count - 1 : 0;
     ShowLetterAtIndex();
+}
+
+Ref<NuvroEngine::GameObject> GameEvents::PageObject(int32_t page)
+{
+    switch (page)
+    {
+    case kTaskPage:
+        return TaskPage;
+    case kMessagePage:
+        return MessagePage;
+    case kMissionPage:
+        return MissionPage;
+    case kTimerPage:
+        return TimerLabel != nullptr && TimerLabel->transform()->parent() != nullptr ? TimerLabel->transform()->parent()->gameObject() : nullptr;
+    case kExtraPage:
+        return ExtraPage;
+    default:
+        return nullptr;
+    }
+}
+
+void GameEvents::ShowPage(int32_t page)
+{
+    PreviousPage = Page;
+    Page = page;
+    for (int32_t each = kTaskPage; each <= kExtraPage; ++each)
+        SetShown(PageObject(each), each == page);
+    if (page == kTaskPage || page == kMessagePage)
+        RefreshMessages(false);
+}
+
+void GameEvents::ShowTimerPage(float seconds)
+{
+    ShowPage(kTimerPage);
+    ChallengeTime = seconds;
+    if (TimerLabel != nullptr)
+        TimerLabel->set_text(System::String::New(CountdownText(seconds)));
+}
+
+std::string GameEvents::CountdownText(float seconds)
+{
+    // Whole seconds, with a value beyond the clock's range (or not a number) taken as 0.
+    const int64_t whole = seconds >= 0.0f && seconds < 9.0e15f ? static_cast<int64_t>(seconds) : 0;
+    const int64_t minutes = whole / 60;
+    const int64_t rest = whole % 60;
+    const std::string minutesText = whole >= 600 ? std::to_string(minutes) : kCountdownPad + std::to_string(minutes);
+    const std::string secondsText = rest >= 10 ? std::to_string(rest) : kCountdownPad + std::to_string(rest);
+    return minutesText + kCountdownSeparator + secondsText;
+}
+
+int32_t GameEvents::ActivePage(std::initializer_list<int32_t> order)
+{
+    for (int32_t page : order)
+        if (Ref<NuvroEngine::GameObject> object = PageObject(page); object != nullptr && object->activeSelf())
+            return page;
+    return -1;
+}
+
+bool GameEvents::ExtraPageUnlocked()
+{
+    return Game::Figures::PlayerData::Instance()->IsUnlocked(kExtraPageKey);
+}
+
+void GameEvents::GoToNextPage()
+{
+    if (Ref<GameContext> context = Context(); context != nullptr && context->PathFinder != nullptr)
+        context->PathFinder->StopWalk(true, true);
+    if (PagesLocked)
+        return;
+    switch (ActivePage({kTaskPage, kMessagePage, kMissionPage, kExtraPage}))
+    {
+    case kTaskPage:
+        ShowMessagePage();
+        break;
+    case kMessagePage:
+        ShowMissionPage();
+        break;
+    case kMissionPage:
+        ExtraPageUnlocked() ? ShowExtraPage() : ShowTaskPage();
+        break;
+    case kExtraPage:
+        ShowTaskPage();
+        break;
+    default:
+        break;
+    }
+}
+
+void GameEvents::GoToPreviousPage()
+{
+    if (Ref<GameContext> context = Context(); context != nullptr && context->PathFinder != nullptr)
+        context->PathFinder->StopWalk(true, true);
+    if (PagesLocked)
+        return;
+    switch (ActivePage({kTaskPage, kMissionPage, kMessagePage, kExtraPage}))
+    {
+    case kTaskPage:
+        ExtraPageUnlocked() ? ShowExtraPage() : ShowMissionPage();
+        break;
+    case kMissionPage:
+        ShowMessagePage();
+        break;
+    case kMessagePage:
+        ShowTaskPage();
+        break;
+    case kExtraPage:
+        ShowMissionPage();
+        break;
+    default:
+        break;
+    }
+}
+
+void GameEvents::UnlockPages()
+{
+    PagesLocked = false;
+    const int32_t back = PreviousPage;
+    Page = back;
+    // The page switches of the three first pages; any other keeps the objects as they are.
+    if (back == kTaskPage)
+        ShowTaskPage();
+    else if (back == kMessagePage)
+        ShowMessagePage();
+    else if (back == kMissionPage)
+        ShowMissionPage();
 }
 
 void GameEvents::ShowLetterAtIndex()
@@ -815,10 +978,32 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("GamePaused", &GameEvents::GamePaused, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("OpenMissionAfterLetter", &GameEvents::OpenMissionAfterLetter);
     c.Field("MissionToOpen", &GameEvents::MissionToOpen);
+    c.Field("TaskPage", &GameEvents::TaskPage);
+    c.Field("MessagePage", &GameEvents::MessagePage);
+    c.Field("MissionPage", &GameEvents::MissionPage);
+    c.Field("ExtraPage", &GameEvents::ExtraPage);
+    c.Field("TimerLabel", &GameEvents::TimerLabel);
+    c.Field("Page", &GameEvents::Page, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("PreviousPage", &GameEvents::PreviousPage, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("PagesLocked", &GameEvents::PagesLocked);
+    c.Field("ChallengeTime", &GameEvents::ChallengeTime);
+    c.Method("ShowTaskPage", &GameEvents::ShowTaskPage);
+    c.Method("ShowMessagePage", &GameEvents::ShowMessagePage);
+    c.Method("ShowMissionPage", &GameEvents::ShowMissionPage);
+    c.Method("ShowTimerPage", &GameEvents::ShowTimerPage);
+    c.Method("ShowExtraPage", &GameEvents::ShowExtraPage);
+    c.Method("GoToNextPage", &GameEvents::GoToNextPage);
+    c.Method("GoToPreviousPage", &GameEvents::GoToPreviousPage);
+    c.Method("LockPages", &GameEvents::LockPages);
+    c.Method("UnlockPages", &GameEvents::UnlockPages);
+    c.Method("StartChallengeTimer", &GameEvents::StartChallengeTimer);
+    c.Method("AddChallengeTime", &GameEvents::AddChallengeTime);
     c.Field("PendingMessages", &GameEvents::PendingMessages, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("UnreadMessages", &GameEvents::UnreadMessages, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("LetterIndex", &GameEvents::LetterIndex, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("LettersPanel", &GameEvents::LettersPanel);
+    c.Field("LettersPanelAnimator", &GameEvents::LettersPanelAnimator);
+    c.Method("get_IsLettersPanelOpen", &GameEvents::get_IsLettersPanelOpen);
     c.Field("LetterTitle", &GameEvents::LetterTitle);
     c.Field("LetterBody", &GameEvents::LetterBody);
     c.Field("LetterFooter", &GameEvents::LetterFooter);

@@ -39,6 +39,7 @@
 // screens empty it).
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -86,6 +87,21 @@ public:
     static constexpr const char* kLetterCountKey = "map_letters_count";
     static constexpr const char* kNoLetterKey = "map_letters_none";
     static constexpr const char* kLetterDueLog = "GameEvents: a letter's condition holds: ";
+    // The HUD's pages, in the order the page buttons cycle through them (the countdown is
+    // reached only by the ticket hunt, the extra page only with its key).
+    static constexpr int32_t kTaskPage = 0;
+    static constexpr int32_t kMessagePage = 1;
+    static constexpr int32_t kMissionPage = 2;
+    static constexpr int32_t kTimerPage = 3;
+    static constexpr int32_t kExtraPage = 4;
+    static constexpr const char* kExtraPageKey = "map_extra_page";
+    // The countdown's padding before a one-digit value and its separator.
+    static constexpr const char* kCountdownPad = "0";
+    static constexpr const char* kCountdownSeparator = ":";
+    static constexpr const char* kLettersOpenState = "LettersOpen";
+    static constexpr const char* kLettersClosingState = "LettersClose";
+    static constexpr float kPanelFreeFrom = 0.9f;
+    static constexpr float kPanelHiddenFrom = 0.96f;
     // The footer's gap under the body, and the scroll area's beyond it.
     static constexpr float kFooterGap = 20.0f;
     static constexpr float kLetterScrollGap = 40.0f;
@@ -114,7 +130,10 @@ public:
     }
     // Whether one of the HUD's panels or sequences holds the screen, so that a tap on
     // the map is not taken; the HUD's panels fill it in, the base form is never busy.
-    virtual bool get_IsBusy() { return false; }
+    virtual bool get_IsBusy() { return get_IsLettersPanelOpen(); }
+    // The letters panel holds the screen from its opening until its closing state is
+    // past kPanelFreeFrom; it is put away past kPanelHiddenFrom.
+    bool get_IsLettersPanelOpen();
 
     static float BonusCounter();
     static void AddBonus(float amount);
@@ -220,6 +239,26 @@ public:
     void NextLetter();
     void PreviousLetter();
 
+    // The page switches: each makes its page the one shown (the one before kept in
+    // PreviousPage); the countdown page shows the seconds as minutes and seconds.
+    void ShowTaskPage() { ShowPage(kTaskPage); }
+    void ShowMessagePage() { ShowPage(kMessagePage); }
+    void ShowMissionPage() { ShowPage(kMissionPage); }
+    void ShowTimerPage(float seconds);
+    void ShowExtraPage() { ShowPage(kExtraPage); }
+    // The page buttons: they stop the avatar, then, unless the pages are locked, turn to
+    // the next or the previous page of the one shown (the extra page only once unlocked).
+    void GoToNextPage();
+    void GoToPreviousPage();
+    void LockPages() { PagesLocked = true; }
+    // Back to the page shown before the countdown.
+    void UnlockPages();
+    void StartChallengeTimer(float seconds) { ShowTimerPage(seconds); }
+    void AddChallengeTime(float seconds) { ChallengeTime += seconds; }
+    // The countdown's text: minutes (padded below 600 whole seconds), the separator and the
+    // whole seconds of the minute (padded below 10).
+    static std::string CountdownText(float seconds);
+
     // One frame of the clock, `deltaTime` seconds of play long.
     void TickClock(float deltaTime);
     // Half a second after a day begins: the day's tasks, then ScreenEvent.
@@ -294,6 +333,16 @@ public:
     // A read letter asked for the missions panel to open at MissionToOpen when it closes.
     bool OpenMissionAfterLetter;
     int32_t MissionToOpen;
+    // The HUD's pages and the countdown's label (its parent is the countdown page).
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TaskPage;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MessagePage;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MissionPage;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ExtraPage;
+    ScriptRuntime::Ref<RichText::RichTextBase> TimerLabel;
+    int32_t Page;
+    int32_t PreviousPage;
+    bool PagesLocked;
+    float ChallengeTime;
     // The letters: those whose condition held, waiting for their time; the delivered
     // unread ones' ids, oldest first; the shown letter's index in the player's letters;
     // the letters panel with its texts, and the unread count.
@@ -301,6 +350,7 @@ public:
     ScriptRuntime::Ref<System::Collections::Generic::List<int32_t>> UnreadMessages;
     int32_t LetterIndex;
     ScriptRuntime::Ref<NuvroEngine::GameObject> LettersPanel;
+    ScriptRuntime::Ref<NuvroEngine::Animator> LettersPanelAnimator;
     ScriptRuntime::Ref<RichText::RichTextBase> LetterTitle;
     ScriptRuntime::Ref<RichText::RichTextBase> LetterBody;
     ScriptRuntime::Ref<RichText::RichTextBase> LetterFooter;
@@ -324,6 +374,13 @@ private:
     void ListenToPlayerData(Game::Figures::PlayerData& player, bool listen);
     // The start's reading back of the clock, its dial, phase and first event.
     void ReadClockBack();
+    void ShowPage(int32_t page);
+    // The start's lists, at the end of its frame.
+    ScriptRuntime::IEnumerator BuildListsAtFrameEnd();
+    // The page whose object is active, tested in the order given; -1 for none.
+    int32_t ActivePage(std::initializer_list<int32_t> order);
+    ScriptRuntime::Ref<NuvroEngine::GameObject> PageObject(int32_t page);
+    bool ExtraPageUnlocked();
     // The letter shown at LetterIndex, read now when it was not; the counts only when the
     // index points at no letter.
     void ShowLetterAtIndex();

@@ -14,6 +14,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerRecords.h"
 #include "Game/Map/MapMessage.h"
+#include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -308,5 +309,40 @@ TEST_F(GameEventsLettersTest, AReadLettersEntryOpensItsMissionOnCloseAndKeyMinus
     EXPECT_EQ(std::vector<std::string>{"open mission 7"}, panels.calls);
     EXPECT_EQ(-1, hub->MissionToOpen);
     EXPECT_FALSE(hub->OpenMissionAfterLetter);
+}
+// The open letters panel holds the clock; closing plays its closing state, the clock runs
+// again once that state is past 0.9 and the panel goes past 0.96, but not in a frame a
+// dialogue holds the HUD: it stays until the frame after the dialogue goes.
+TEST_F(GameEventsLettersTest, AClosingPanelStaysUntilItsStateEndsAndTheFrameAfterADialogueGoes)
+{
+    Ref<TestGameEvents> hub = MakeHub();
+    hub->LettersPanelAnimator = AnimatorIn(GameEvents::kLettersOpenState);
+    m_Loop.Frame(0.1);
+    hub->OpenLettersPanel();
+    EXPECT_TRUE(hub->get_IsBusy());
+    ASSERT_FALSE(PlaysOf(hub->LettersPanelAnimator).empty());
+    EXPECT_EQ(GameEvents::kLettersOpenState, PlaysOf(hub->LettersPanelAnimator).back().stateName);
+    for (int frame = 0; frame < 4; ++frame)
+        m_Loop.Frame(0.3);
+    EXPECT_EQ(0, hub->TimeOfDay) << "the open panel holds the clock";
+
+    hub->OpenLettersPanel();
+    EXPECT_EQ(GameEvents::kLettersClosingState, PlaysOf(hub->LettersPanelAnimator).back().stateName) << "a second press closes it";
+    m_Animators->SetCurrent(hub->LettersPanelAnimator.Get(), GameEvents::kLettersClosingState, 0.5f);
+    m_Loop.Frame(0.3);
+    EXPECT_TRUE(hub->LettersPanel->activeSelf());
+    EXPECT_TRUE(hub->get_IsBusy());
+
+    m_Animators->SetCurrent(hub->LettersPanelAnimator.Get(), GameEvents::kLettersClosingState, 0.97f);
+    Game::Map::MapPopupGate::SetDialogueShown(true);
+    m_Loop.Frame(0.3);
+    EXPECT_TRUE(hub->LettersPanel->activeSelf()) << "a dialogue shows";
+    Game::Map::MapPopupGate::SetDialogueShown(false);
+    m_Loop.Frame(0.3);
+    EXPECT_FALSE(hub->LettersPanel->activeSelf());
+    EXPECT_FALSE(hub->get_IsBusy());
+    for (int frame = 0; frame < 4; ++frame)
+        m_Loop.Frame(0.3);
+    EXPECT_EQ(1, hub->TimeOfDay) << "the clock runs again";
 }
 } // namespace

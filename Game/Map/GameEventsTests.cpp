@@ -289,10 +289,12 @@ TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEven
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 1}}), m_Progress.cycleWrites[0].districtDays) << "no context: district 0";
     EXPECT_EQ(1, m_Progress.profileBuilds) << "with the save file";
     EXPECT_EQ(1, m_Progress.dayListClears);
-    // Each new unit (also the 0 of the new day) delivers the letters due and runs the
-    // tasks' unit; the day change tests the letters again, and the day's tasks come with
-    // its event; the night's markers come with the night's event.
-    EXPECT_EQ((std::vector<std::string>{"deliver", "deliver", "messages 1", "tasks 1", "deliver"}), panels.calls);
+    // The start's frame ends with the letters tested, the missions of all districts (no
+    // context) and the day's tasks; then each new unit (also the 0 of the new day) delivers
+    // the letters due and runs the tasks' unit; the day change tests the letters again,
+    // and the day's tasks come with its event; the night's markers come with the night's
+    // event.
+    EXPECT_EQ((std::vector<std::string>{"messages 1", "build 3", "tasks 1", "deliver", "deliver", "messages 1", "tasks 1", "deliver"}), panels.calls);
     EXPECT_EQ((std::vector<int32_t>{1, 0, 1}), panels.taskUnits);
     EXPECT_EQ(1, panels.startedClears);
     EXPECT_EQ(1, panels.nightMarkerBuilds);
