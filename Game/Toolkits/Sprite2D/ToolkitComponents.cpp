@@ -37,12 +37,23 @@ Sprite2D::UIItem& UIItemComponent::Item()
     return *m_Item;
 }
 
+namespace
+{
+// A hit area no point lies in: a hidden button's.
+constexpr Sprite2D::Rect kNoHitArea{0.0f, 0.0f, -1.0f, -1.0f};
+} // namespace
+
+Sprite2D::Rect UIItemComponent::StoredHitArea() const
+{
+    return Sprite2D::Rect{m_HitCorner.x, m_HitCorner.y, m_HitSize.x, m_HitSize.y};
+}
+
 void UIItemComponent::Awake()
 {
     if (!HasStoredHitArea())
         return;
     Sprite2D::UIItem& item = Item();
-    item.SetHitRect(Sprite2D::Rect{m_HitCorner.x, m_HitCorner.y, m_HitSize.x, m_HitSize.y});
+    item.SetHitRect(StoredHitArea());
     item.SetOrder(m_HitOrder);
     if (m_MessageTarget != nullptr)
     {
@@ -54,13 +65,14 @@ void UIItemComponent::Awake()
 void UIItemComponent::OnEnable()
 {
     if (HasStoredHitArea())
-        Item().SetEnabled(true);
+        Item().SetHitRect(StoredHitArea());
 }
 
 void UIItemComponent::OnDisable()
 {
+    // The area goes, not the enabled flag: that stays the owner's to switch.
     if (HasStoredHitArea() && m_Item != nullptr)
-        m_Item->SetEnabled(false);
+        m_Item->SetHitRect(kNoHitArea);
 }
 
 void UIItemComponent::OnDestroy()

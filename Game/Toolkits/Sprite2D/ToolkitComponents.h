@@ -53,13 +53,14 @@ public:
     Sprite2D::UIItem& Item();
     // A stored item with a hit area (a size above zero) takes it and its click message
     // when it wakes, and takes touches only while its game object is active, as a button
-    // laid out in a scene does; items without one are left to the behaviour that owns
-    // them.
+    // laid out in a scene does (its enabled flag stays its owner's); items without one
+    // are left to the behaviour that owns them.
     void Awake();
     void OnEnable();
     void OnDisable();
     void OnDestroy();
     bool HasStoredHitArea() const { return m_HitSize.x > 0.0f && m_HitSize.y > 0.0f; }
+    Sprite2D::Rect StoredHitArea() const;
 
     std::unique_ptr<Sprite2D::UIItem> m_Item;
     // The hit area in screen pixels, its lower left corner and size; the order among

@@ -146,6 +146,12 @@ TEST_F(ToolkitComponentsTest, AStoredItemTakesItsHitAreaAndClickMessageOnWakingA
     EXPECT_FALSE(TapClicks(item, 120.0f, 220.0f)) << "a hidden button takes no touches";
     object->SetActive(true);
     EXPECT_TRUE(TapClicks(item, 120.0f, 220.0f)) << "shown again";
+    // Its owner locks it while it shows; showing it again does not unlock it.
+    item.SetEnabled(false);
+    object->SetActive(false);
+    object->SetActive(true);
+    EXPECT_FALSE(item.Enabled());
+    EXPECT_FALSE(TapClicks(item, 120.0f, 220.0f)) << "locked by its owner";
 
     plain->Item().SetEnabled(false);
     plainObject->SetActive(false);

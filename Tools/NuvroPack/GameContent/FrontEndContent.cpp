@@ -20,7 +20,8 @@
 // options buttons, the options' with the language, web page and reset buttons, the
 // language panel's with its two steps and the language label), the back button, the
 // languages it offers, its music, sounds and voices as silent clips, and the videos'
-// backdrop. The scenes: the small loading scene
+// backdrop; the main panel's object holds the title menu's component with its two
+// animators of the menu's outro. The scenes: the small loading scene
 // every load passes through, whose controller sweeps what the scene left leaves behind,
 // and the scenes the game loads behind it.
 //
@@ -36,6 +37,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Game/Collection/TitleMenuAnimator.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
@@ -69,6 +71,8 @@ constexpr const char* kPopupShowState = "Show";
 constexpr const char* kInviteNotificationControllerPath = "Popups/InviteNotification";
 constexpr const char* kInviteWindowControllerPath = "Popups/InviteWindow";
 constexpr const char* kInviteConfirmControllerPath = "Popups/InviteConfirm";
+constexpr const char* kTitleMenuControllerPath = "Title/Menu";
+constexpr const char* kTitleMenuShownState = "Shown";
 
 Ref<NuvroEngine::Animator> AddAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
                                        const std::string& controllerPath, const std::vector<GameContentWriter::AnimatorState>& states,
@@ -278,6 +282,34 @@ Ref<Game::FrontEnd::TitlePanel> AddTitlePanel(const Ref<GameObject>& title, cons
     return panel;
 }
 
+// The title menu's component on the main panel's object: two animators under the panel's
+// content that play the menu's outro (one controller for both), the Play button's sprite
+// and the upper animated object as the parts the videos switch off, and the Options
+// button as the part a new player does not see.
+bool AddTitleMenu(GameContentWriter& writer, const Ref<Game::FrontEnd::TitlePanel>& panel, const Ref<GameObject>& content,
+                  const Ref<Sprite2DToolkit::UIItemComponent>& play, const Ref<Sprite2DToolkit::UIItemComponent>& options)
+{
+    using Game::Collection::TitleMenuAnimator;
+    Ref<NuvroEngine::RuntimeAnimatorController> controller =
+        writer.NewAnimatorController(kTitleMenuControllerPath, {{kTitleMenuShownState, kTransitionSeconds, ""}, {TitleMenuAnimator::kOutroState, kTransitionSeconds, ""}});
+    Ref<TitleMenuAnimator> menu = panel->gameObject()->AddComponent<TitleMenuAnimator>();
+    Ref<GameObject> top = GameContentWriter::NewChild(content, "MenuTop");
+    Ref<GameObject> bottom = GameContentWriter::NewChild(content, "MenuBottom");
+    menu->firstAnimator = top->AddComponent<NuvroEngine::Animator>();
+    menu->secondAnimator = bottom->AddComponent<NuvroEngine::Animator>();
+    if (controller == nullptr || menu == nullptr || menu->firstAnimator == nullptr || menu->secondAnimator == nullptr)
+    {
+        writer.Fail("the title lacks its menu's component or its animators");
+        return false;
+    }
+    menu->firstAnimator->set_runtimeAnimatorController(controller);
+    menu->secondAnimator->set_runtimeAnimatorController(controller);
+    menu->videoBehaviour = play->gameObject()->GetComponent<Sprite2DToolkit::SpriteComponent>();
+    menu->animatedObject = top;
+    menu->firstRunPart = options;
+    return true;
+}
+
 void WriteTitle(GameContentWriter& writer)
 {
     using Game::FrontEnd::TitleTransitionManager;
@@ -326,9 +358,15 @@ void WriteTitle(GameContentWriter& writer)
         {languageContent, "Previous", -60.0f, kTitlePlayRow, "PreviousLanguage"},
         {languageContent, "Next", 60.0f, kTitlePlayRow + 1, "NextLanguage"},
     };
+    std::vector<Ref<Sprite2DToolkit::UIItemComponent>> made;
     for (const auto& button : buttons)
-        if (!SetButtonTarget(AddButton(button.panel, button.name, button.x), button.row, title, button.method))
+    {
+        made.push_back(AddButton(button.panel, button.name, button.x));
+        if (!SetButtonTarget(made.back(), button.row, title, button.method))
             return writer.Fail(std::string("the title's ") + button.name + " button lacks its touch item");
+    }
+    if (!AddTitleMenu(writer, manager->mainPanel, mainContent, made[0], made[1]))
+        return;
     manager->languageLabel = AddText(languageContent, "LanguageLabel");
     // The back button's method is the one the panel shown last names.
     manager->backButton = AddButton(title, "Back", -120.0f);
