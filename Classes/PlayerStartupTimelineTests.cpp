@@ -17,6 +17,7 @@
 
 #include "Classes/PlayerCaptureTestFixture.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Collection/AvatarPicker.h"
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 #include "Game/Map/GameContext.h"
@@ -37,6 +38,10 @@ struct StartupTapPoint
 };
 constexpr StartupTapPoint kBesideButtons{100, 200};
 constexpr StartupTapPoint kOnPlay{187, 456};
+// The avatar choice's fourth option (its rows run down from the top) and its confirm
+// button at the bottom left.
+constexpr StartupTapPoint kOnFourthAvatar{187, 450};
+constexpr StartupTapPoint kOnConfirmAvatar{93, 762};
 
 struct StartupTap
 {
@@ -206,5 +211,18 @@ TEST_F(PlayerStartupTimelineTest, TheOpeningPlaysItsFirstVideoWithTheSkipPromptT
     // The battle scene activates once the first video (1 s, from 0.25 s) has ended, and its
     // fight starts when the intro hands over, 6 s later.
     EXPECT_GE(TimeOfLine(run.output, Game::Battle::BattleManager::kStartedLogText), 7.2);
+}
+TEST_F(PlayerStartupTimelineTest, TheAvatarChoiceOpensItsOptionsAfterItsIntroAndATapAndConfirmChooseTheAvatar)
+{
+    // A tap before the intro's marker (0.9 s) finds the options locked; the one at 1.5 s
+    // opens the fourth character's panel, whose confirm unlocks after its 0.5 s opening.
+    const Run run = RunFrom("AvatarChoice", {{0.3, kOnFourthAvatar}, {1.5, kOnFourthAvatar}, {2.5, kOnConfirmAvatar}}, 200);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectNoFailure(run.output);
+    ExpectNoScriptErrorBefore(run.output);
+    const std::string selected = "8" + std::string(Game::Collection::AvatarPicker::kSelectedLogText);
+    ExpectInOrder(run.output, {"Loading the start scene 'AvatarChoice'", selected});
+    EXPECT_GE(TimeOfLine(run.output, selected), 1.0) << "the early tap selected nothing";
+    EXPECT_EQ(run.output.find(selected, run.output.find(selected) + 1), std::string::npos) << "one selection";
 }
 } // namespace
