@@ -2,7 +2,8 @@
 // reads them: the loading overlay with its loader, the animator of its visible transition
 // and their relay; the confirmation and offer pop-ups with their window animator, texts
 // and buttons; each clone's fields refer to the clone's own parts; the settings panel the
-// pause menu opens.
+// pause menu opens; the sounds the front end plays by name and the start-up logos'
+// collections.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,10 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
+#include "Game/Map/Camera/TouchCameraController.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -141,5 +145,23 @@ TEST_F(FrontEndContentTest, ThePauseMenusSettingsPanelLoadsWithItsTitleAndCloseB
     Ref<NuvroEngine::Transform> title = prefab->transform()->Find(System::String::New("Title"));
     ASSERT_NE(title, nullptr);
     EXPECT_NE(title->gameObject()->GetComponent<RichText::RichTextBase>(), nullptr);
+}
+TEST_F(FrontEndContentTest, TheSoundsPlayedByNameAndTheStartUpLogosCollectionsAreThere)
+{
+    for (const char* sound : {Game::FrontEnd::SceneLoader::kTransitionInSound, Game::FrontEnd::SceneLoader::kTransitionOutSound,
+                              Game::Map::TouchCameraController::kOverviewSound, Game::Map::TouchCameraController::kCloseViewSound})
+        EXPECT_NE(NuvroEngine::Resources::Load<NuvroEngine::AudioClip>(System::String::New(sound)), nullptr) << sound;
+    const struct
+    {
+        const char* path;
+        const char* sprite;
+    } logos[] = {{"SpriteCollections/StartupFirstLogo", "FirstLogo"}, {"SpriteCollections/StartupSecondLogo", "SecondLogo"}};
+    for (const auto& logo : logos)
+    {
+        Ref<Sprite2DToolkit::SpriteCollectionAsset> collection = NuvroEngine::Resources::Load<Sprite2DToolkit::SpriteCollectionAsset>(System::String::New(logo.path));
+        ASSERT_NE(collection, nullptr) << logo.path;
+        ASSERT_EQ(1, collection->Sprites->Length()) << logo.path;
+        EXPECT_EQ(logo.sprite, System::String::Utf8Of((*collection->Sprites)[0]->Name));
+    }
 }
 } // namespace

@@ -11,7 +11,9 @@
 // story.intro-video-frames; story.startup-scene and story.opening-scene (the names the
 // scene loader and the title load them by), story.opening-next-scene (the scene the
 // opening loads during its second video) and story.opening-cover-shader (the shader of the
-// opening's cover, whose colour's alpha it fades).
+// opening's cover, whose colour's alpha it fades); story.first-logo-collection and
+// story.second-logo-collection "<path> <texture name> <size in pixels>" (the collection
+// of each logo's one sprite).
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "Game/Story/Sequences/OpeningSequence.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/UI/Image.h"
+#include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 #include "Tools/NuvroPack/GameContent/WebmMovieWriter.h"
 
@@ -104,7 +107,7 @@ bool SceneNameIs(GameContentWriter& writer, const char* entry, const std::string
 }
 
 // The start-up scene: the intro on its root, the video object, the backdrop shown behind
-// the videos, the two logos and the notice.
+// the videos, the two logos (each naming its collection) and the notice.
 void WriteStartupScene(GameContentWriter& writer)
 {
     if (!SceneNameIs(writer, "story.startup-scene", IntroVideo::kStartupSceneName))
@@ -128,7 +131,12 @@ void WriteStartupScene(GameContentWriter& writer)
     holder->secondLogo = AddHiddenChild(logos, "SecondLogo")->AddComponent<Sprite2DToolkit::SpriteComponent>();
     intro->logoHolder = holder;
     if (holder->firstLogo == nullptr || holder->secondLogo == nullptr)
-        writer.Fail("the start-up scene's logos lack their sprites");
+        return writer.Fail("the start-up scene's logos lack their sprites");
+    // Each logo draws the one sprite of its own collection.
+    const std::string firstCollection = WriteNamedSpriteCollection(writer, "story.first-logo-collection", {"FirstLogo"});
+    const std::string secondCollection = WriteNamedSpriteCollection(writer, "story.second-logo-collection", {"SecondLogo"});
+    holder->firstLogo->m_CollectionPath = System::String::New(firstCollection);
+    holder->secondLogo->m_CollectionPath = System::String::New(secondCollection);
 }
 
 // The opening scene: the sequence on its root, the video object, the cover over the view

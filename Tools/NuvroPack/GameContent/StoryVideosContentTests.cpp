@@ -24,7 +24,8 @@ TEST(StoryVideosContent, TheVideosComeFirstAndEachSceneOnlyUnderTheNameTheGameLo
         {"story.intro-video-size", "32 16"}, {"story.intro-video-frames", "3"},
         {"story.startup-scene", "Startup"}, {"story.opening-scene", "Opening"},
         {"story.opening-next-scene", "AvatarChoice"}, {"story.opening-cover-shader", "GUI/Text Shader"},
-        {"battle.scene", "Battle"},
+        {"battle.scene", "Battle"}, {"story.first-logo-collection", "SpriteCollections/FirstLogo FirstLogo 256"},
+        {"story.second-logo-collection", "SpriteCollections/SecondLogo SecondLogo 256"},
     };
     const struct
     {
