@@ -20,6 +20,17 @@ bool Playing(const Ref<NuvroEngine::Animator>& animator)
 }
 } // namespace
 
+void TitleMenuAnimator::Awake()
+{
+    Game::FrontEnd::ITitleMenu::SetCurrent(this);
+}
+
+void TitleMenuAnimator::OnDestroy()
+{
+    if (Game::FrontEnd::ITitleMenu::Current() == this)
+        Game::FrontEnd::ITitleMenu::SetCurrent(nullptr);
+}
+
 void TitleMenuAnimator::PlayOutro()
 {
     for (const Ref<NuvroEngine::Animator>& animator : {firstAnimator, secondAnimator})
@@ -66,6 +77,8 @@ NUVRO_SCRIPT_CLASS(Game::Collection::TitleMenuAnimator, NuvroEngine::NovaBehavio
     c.Field("videoBehaviour", &TitleMenuAnimator::videoBehaviour);
     c.Field("animatedObject", &TitleMenuAnimator::animatedObject);
     c.Field("firstRunPart", &TitleMenuAnimator::firstRunPart);
+    c.Method("Awake", &TitleMenuAnimator::Awake);
+    c.Method("OnDestroy", &TitleMenuAnimator::OnDestroy);
     c.Method("PlayOutro", &TitleMenuAnimator::PlayOutro);
     c.Method("IsOutroDone", &TitleMenuAnimator::IsOutroDone);
     c.Method("SetVisualsEnabled", &TitleMenuAnimator::SetVisualsEnabled);

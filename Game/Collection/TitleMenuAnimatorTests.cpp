@@ -1,4 +1,4 @@
-// The title menu's component: the outro on both animators, its time the lower of theirs
+// The title menu's component, the title's menu while awake: the outro on both animators, its time the lower of theirs
 // (a missing or switched-off animator counts as done) and done from 0.99; the videos' parts switched off
 // and on; the new player's part disabled with its sprites made invisible.
 
@@ -57,6 +57,8 @@ protected:
     void TearDown() override
     {
         DestroyCreatedGameObjects();
+        EXPECT_EQ(nullptr, Game::FrontEnd::ITitleMenu::Current()) << "a destroyed menu is no longer the title's";
+        Game::FrontEnd::ITitleMenu::SetCurrent(nullptr);
         m_Menu = nullptr;
         m_PartSprite = m_ChildSprite = m_PlaySprite = nullptr;
         ScriptLoopTest::TearDown();
@@ -81,6 +83,7 @@ protected:
 
 TEST_F(TitleMenuAnimatorTest, TheOutroPlaysOnBothAnimatorsAndIsDoneWhenTheSlowerOneIs)
 {
+    EXPECT_EQ(static_cast<Game::FrontEnd::ITitleMenu*>(m_Menu.Get()), Game::FrontEnd::ITitleMenu::Current()) << "the awake menu is the title's";
     m_Menu->PlayOutro();
     for (const Ref<NuvroEngine::Animator>& animator : {m_Menu->firstAnimator, m_Menu->secondAnimator})
     {

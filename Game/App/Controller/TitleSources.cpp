@@ -1,19 +1,18 @@
 // What the title and the social pop-ups read of, and ask of, the screens above the front
 // end, answered from the district map's scene controller while one is awake: its camera
 // rig and touch camera, its mode, music, view-obstruction fader and head-up display group,
-// the scene to return to; from the title menu's component on the title's main panel: its
-// outro, its videos' parts and the part a new player does not see; and from the player's
-// data: the opening-completed unlock and the reset. Installed when the game's entry
-// library loads. What none reaches yet (the match session's online state, the tower
+// the scene to return to; from the title menu's component on the title's main panel (the
+// awake menu): its outro, its videos' parts and the part a new player does not see; and
+// from the player's data: the opening-completed unlock and the reset. Installed when the
+// game's entry library loads. What none reaches yet (the match session's online state, the tower
 // screen, the tutorial) keeps the default answers.
 
 #include <string>
 
-#include "Game/Collection/TitleMenuAnimator.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/Social/SocialScreens.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
-#include "Game/FrontEnd/Title/TitleTransitionManager.h"
+#include "Game/FrontEnd/Title/TitleMenu.h"
 #include "Game/Map/Camera/MapCameraFollow.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
@@ -37,36 +36,27 @@ Ref<Map::TouchCameraController> TouchCamera()
     return map != nullptr ? map->TouchCamera : nullptr;
 }
 
-// The title menu's component on the title's main panel, or null.
-Ref<Collection::TitleMenuAnimator> TitleMenu()
-{
-    Ref<FrontEnd::TitleTransitionManager> title = FrontEnd::TitleTransitionManager::get_Instance();
-    if (title == nullptr || title->mainPanel == nullptr || !NuvroEngine::Object::op_Implicit(title->mainPanel.Get()))
-        return nullptr;
-    return title->mainPanel->GetComponent<Collection::TitleMenuAnimator>();
-}
-
 class AppTitleHost final : public FrontEnd::ITitleHost
 {
 public:
     void PlayMenuOutro() override
     {
-        if (Ref<Collection::TitleMenuAnimator> menu = TitleMenu(); menu != nullptr)
+        if (FrontEnd::ITitleMenu* menu = FrontEnd::ITitleMenu::Current(); menu != nullptr)
             menu->PlayOutro();
     }
     float MenuOutroTime() const override
     {
-        Ref<Collection::TitleMenuAnimator> menu = TitleMenu();
+        const FrontEnd::ITitleMenu* menu = FrontEnd::ITitleMenu::Current();
         return menu != nullptr ? menu->OutroTime() : 1.0f;
     }
     void HideMenuPart() override
     {
-        if (Ref<Collection::TitleMenuAnimator> menu = TitleMenu(); menu != nullptr)
+        if (FrontEnd::ITitleMenu* menu = FrontEnd::ITitleMenu::Current(); menu != nullptr)
             menu->HideFirstRunPart();
     }
     void SetMenuVisualsEnabled(bool enabled) override
     {
-        if (Ref<Collection::TitleMenuAnimator> menu = TitleMenu(); menu != nullptr)
+        if (FrontEnd::ITitleMenu* menu = FrontEnd::ITitleMenu::Current(); menu != nullptr)
             menu->SetVisualsEnabled(enabled);
     }
     bool HasMap() const override { return MapContext() != nullptr; }

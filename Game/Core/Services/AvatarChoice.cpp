@@ -20,6 +20,11 @@ IAvatarChoice& IAvatarChoice::Instance()
     return s_InstalledAvatarChoice != nullptr ? *s_InstalledAvatarChoice : s_NoAvatarChoice;
 }
 
+IAvatarChoice* IAvatarChoice::Installed()
+{
+    return s_InstalledAvatarChoice;
+}
+
 void IAvatarChoice::Install(IAvatarChoice* service)
 {
     s_InstalledAvatarChoice = service;

@@ -21,6 +21,8 @@ public:
 
     // The installed service, or the one that keeps nothing.
     static IAvatarChoice& Instance();
+    // The installed service, or null.
+    static IAvatarChoice* Installed();
     // Installs the service (null puts the empty one back); the caller keeps ownership.
     static void Install(IAvatarChoice* service);
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Test support: an avatar choice service that installs itself for its lifetime and keeps
-// every choice it is given.
+// Test support: an avatar choice service that installs itself for its lifetime (putting
+// back the one it found when it goes) and keeps every choice it is given.
 
 #include <string>
 #include <vector>
@@ -12,11 +12,11 @@ namespace Game::Core
 class TestAvatarChoice final : public IAvatarChoice
 {
 public:
-    TestAvatarChoice() { Install(this); }
+    TestAvatarChoice() : m_Previous(Installed()) { Install(this); }
     ~TestAvatarChoice() override
     {
-        if (&Instance() == this)
-            Install(nullptr);
+        if (Installed() == this)
+            Install(m_Previous);
     }
     TestAvatarChoice(const TestAvatarChoice&) = delete;
     TestAvatarChoice& operator=(const TestAvatarChoice&) = delete;
@@ -26,6 +26,7 @@ public:
     const std::vector<std::string>& Choices() const { return m_Choices; }
 
 private:
+    IAvatarChoice* m_Previous;
     std::vector<std::string> m_Choices;
 };
 } // namespace Game::Core

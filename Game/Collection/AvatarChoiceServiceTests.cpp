@@ -9,27 +9,27 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Map/MapAvatar.h"
 
-namespace AvatarChoiceSourcesTests
+namespace AvatarChoiceServiceTests
 {
 int s_Changes = 0;
 void CountChange()
 {
     ++s_Changes;
 }
-} // namespace AvatarChoiceSourcesTests
+} // namespace AvatarChoiceServiceTests
 
 namespace
 {
 using Game::Map::MapAvatar;
 
-class AvatarChoiceSourcesTest : public ::testing::Test
+class AvatarChoiceServiceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         MapAvatar::ResetStatics();
-        AvatarChoiceSourcesTests::s_Changes = 0;
-        MapAvatar::add_Changed(MapAvatar::ChangedHandler(&AvatarChoiceSourcesTests::CountChange));
+        AvatarChoiceServiceTests::s_Changes = 0;
+        MapAvatar::add_Changed(MapAvatar::ChangedHandler(&AvatarChoiceServiceTests::CountChange));
     }
     void TearDown() override { MapAvatar::ResetStatics(); }
 
@@ -44,27 +44,27 @@ protected:
     Game::Figures::TestSaveSystem m_Save;
 };
 
-TEST_F(AvatarChoiceSourcesTest, AChoiceIsSavedByNameAndTheMapTakesItsFlagValue)
+TEST_F(AvatarChoiceServiceTest, AChoiceIsSavedByNameAndTheMapTakesItsFlagValue)
 {
     Game::Core::IAvatarChoice& service = Game::Core::IAvatarChoice::Instance();
     service.SetChoice("DEX");
     EXPECT_EQ("DEX", service.GetChoice());
     EXPECT_EQ(8, MapAvatar::Current());
     EXPECT_EQ(8, MapAvatar::ReadSaved()) << "the map reads its own key back";
-    EXPECT_EQ(1, AvatarChoiceSourcesTests::s_Changes);
+    EXPECT_EQ(1, AvatarChoiceServiceTests::s_Changes);
     service.SetChoice("DEX");
-    EXPECT_EQ(1, AvatarChoiceSourcesTests::s_Changes) << "the same avatar again changes nothing";
+    EXPECT_EQ(1, AvatarChoiceServiceTests::s_Changes) << "the same avatar again changes nothing";
 
     service.SetChoice("NOBODY");
     EXPECT_EQ("NOBODY", service.GetChoice());
     EXPECT_EQ(8, MapAvatar::Current()) << "a name of no kind leaves the map's avatar";
 }
 
-TEST_F(AvatarChoiceSourcesTest, AnEmptySaveReadsAndSavesTheDefaultAvatar)
+TEST_F(AvatarChoiceServiceTest, AnEmptySaveReadsAndSavesTheDefaultAvatar)
 {
     const std::string choice = Game::Core::IAvatarChoice::Instance().GetChoice();
     EXPECT_EQ("ARLO", choice);
     EXPECT_EQ("ARLO", Saved("AvatarChoice"));
-    EXPECT_EQ(0, AvatarChoiceSourcesTests::s_Changes) << "reading tells nobody";
+    EXPECT_EQ(0, AvatarChoiceServiceTests::s_Changes) << "reading tells nobody";
 }
 } // namespace

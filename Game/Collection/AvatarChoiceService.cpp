@@ -1,7 +1,7 @@
 // The avatar choice service of the running game: the choice is kept in the save data as
 // its kind's upper-case name under the service's key, and handed to the district map,
 // which keeps the avatar as its flag value under its own key and raises its change event
-// when the avatar takes a new value. Installed when the game's entry library loads.
+// when the avatar takes a new value. Installed when the collection library loads.
 
 #include <string>
 
@@ -10,14 +10,14 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/MapAvatar.h"
 
-namespace Game::Core
+namespace Game::Collection
 {
 namespace
 {
 constexpr const char* kAvatarChoiceKey = "AvatarChoice";
-constexpr int32_t kDefaultAvatar = static_cast<int32_t>(Collection::AvatarKind::Arlo);
+constexpr int32_t kDefaultAvatar = static_cast<int32_t>(AvatarKind::Arlo);
 
-class AppAvatarChoice final : public IAvatarChoice
+class SavedAvatarChoice final : public Core::IAvatarChoice
 {
 public:
     std::string GetChoice() override
@@ -25,7 +25,7 @@ public:
         std::string saved = Figures::SaveSystem::GetString(kAvatarChoiceKey, std::string());
         if (saved.empty())
         {
-            saved = Collection::AvatarKindName(kDefaultAvatar);
+            saved = AvatarKindName(kDefaultAvatar);
             Figures::SaveSystem::SetString(kAvatarChoiceKey, saved);
         }
         return saved;
@@ -33,7 +33,7 @@ public:
     void SetChoice(const std::string& name) override
     {
         Figures::SaveSystem::SetString(kAvatarChoiceKey, name);
-        const int32_t kind = Collection::AvatarKindOfName(name);
+        const int32_t kind = AvatarKindOfName(name);
         if (kind == 0)
             return;
         Figures::SaveSystem::SetString(Map::MapAvatar::kSavedKey, std::to_string(kind));
@@ -41,12 +41,12 @@ public:
     }
 };
 
-AppAvatarChoice s_AppAvatarChoice;
+SavedAvatarChoice s_SavedAvatarChoice;
 
 struct AvatarChoiceInstaller
 {
-    AvatarChoiceInstaller() { IAvatarChoice::Install(&s_AppAvatarChoice); }
+    AvatarChoiceInstaller() { Core::IAvatarChoice::Install(&s_SavedAvatarChoice); }
 };
 const AvatarChoiceInstaller s_AvatarChoiceInstaller;
 } // namespace
-} // namespace Game::Core
+} // namespace Game::Collection
