@@ -3,9 +3,13 @@
 // the intro camera's cues run the intro to its hand-over while the timeline's taps land,
 // the log says the battle started with both teams' figures by name, both sides are
 // enabled, and the computer opponent on side two decides and uses an ability, which
-// pauses and resumes the battle. Every wait has a frame budget.
+// pauses and resumes the battle; and the whole battle to its end, which the log tells line
+// by line. Every wait has a frame budget.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "Classes/TimelineMapSceneTestFixture.h"
 #include "Game/Battle/BattleManager.h"
@@ -33,7 +37,69 @@ protected:
         NuvroEngine::Time::set_timeScale(1.0f);
         TimelineMapSceneTest::TearDown();
     }
+
+    // Loads the battle scene on a local set-up with the scene's default teams, seeded, and
+    // plays the timeline until the battle is over or the frames run out; the log's lines
+    // of the fight (its start, every action and knock-out, its end) in order.
+    std::vector<std::string> BattleToItsEnd(const LogCapture& log, int32_t seed, const std::string& timeline)
+    {
+        NuvroEngine::Random::InitState(seed);
+        BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(0));
+        NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(BattleManager::kBattleSceneName));
+        EXPECT_TRUE(FramesUntil([] { return BattleManager::Instance() != nullptr; })) << "the scene's manager wakes";
+        Ref<BattleManager> battle = BattleManager::Instance();
+        if (battle == nullptr)
+            return {};
+        Play(timeline);
+        for (int frame = 0; frame < kBattleFrameBudget && !battle->IsOver(); ++frame)
+            Frame();
+        EXPECT_TRUE(battle->IsOver()) << "the battle ends within " << kBattleFrameBudget << " frames";
+        std::vector<std::string> lines;
+        for (const CapturedLog& record : log.Records())
+            for (const char* start : {BattleManager::kStartedLogText, "Action: ", "Figure defeated: ", "Battle ended: "})
+                if (record.message.rfind(start, 0) == 0)
+                    lines.push_back(record.message);
+        return lines;
+    }
+
+    // Side two's computer needs some two and a half minutes of game time to knock out side
+    // one's team of two, which takes no action of its own.
+    static constexpr int kBattleFrameBudget = 6000;
 };
+
+// The timeline's taps: the banner during the intro, then the screen's middle now and then.
+std::string BattleTimeline()
+{
+    return MapTimelineOf({{1.0, 562, 1218}, {5.7, 562, 1218}, {20.0, 562, 1218}, {60.0, 300, 2000}, {120.0, 562, 1218}});
+}
+
+// Every line of the fight but the end names side two's action or side one's knock-out; the
+// end's line counts the actions.
+void ExpectSideTwoWon(const std::vector<std::string>& lines)
+{
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ("Battle started: Spark, Moss against Drift, Solo", lines.front());
+    int actions = 0;
+    int damage = 0;
+    std::vector<std::string> defeated;
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        if (line.rfind("Figure defeated: ", 0) == 0)
+        {
+            defeated.push_back(line);
+            continue;
+        }
+        ++actions;
+        EXPECT_EQ(0u, line.rfind("Action: side 2, ", 0)) << line;
+        const size_t amount = line.rfind("damage ");
+        ASSERT_NE(std::string::npos, amount) << line;
+        damage += std::stoi(line.substr(amount + 7));
+    }
+    EXPECT_EQ((std::vector<std::string>{"Figure defeated: side 1, Spark", "Figure defeated: side 1, Moss"}), defeated);
+    EXPECT_EQ(120 + 140, damage) << "the actions' damage took both figures' health";
+    EXPECT_EQ("Battle ended: side 2 won after " + std::to_string(actions) + " actions", lines.back());
+}
 
 TEST_F(TimelineBattleSceneTest, TheBattleStartsFromTheSceneAndTheComputerPlaysSideTwo)
 {
@@ -65,5 +131,24 @@ TEST_F(TimelineBattleSceneTest, TheBattleStartsFromTheSceneAndTheComputerPlaysSi
     EXPECT_EQ(0, log.Count("BattleManager: side"));
     ASSERT_TRUE(FramesUntilTime(8.0)) << "the timeline's last tap";
     EXPECT_TRUE(battle->IsInProgress());
+}
+
+TEST_F(TimelineBattleSceneTest, TheComputerKnocksOutSideOneAndTheBattleEndsOnTheDefeatScreen)
+{
+    LogCapture log;
+    const std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, BattleTimeline());
+    ExpectSideTwoWon(lines);
+    Ref<BattleManager> battle = BattleManager::Instance();
+    ASSERT_NE(nullptr, battle);
+    ASSERT_NE(nullptr, BattleManager::LastResult());
+    EXPECT_FALSE(BattleManager::LastResult()->Won());
+    EXPECT_TRUE(battle->m_DefeatScreen->gameObject()->activeSelf()) << "the defeat screen shows";
+    EXPECT_FALSE(battle->m_VictoryScreen->gameObject()->activeSelf());
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+    // The end's shot and slide-out run on without a fault.
+    ASSERT_TRUE(FramesUntil([&] { return !battle->SecondSideActions()->gameObject()->activeSelf(); })) << "the HUD slides out";
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException));
+
 }
 } // namespace

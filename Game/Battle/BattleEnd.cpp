@@ -96,6 +96,13 @@ bool SlowMotionRuns()
     return Tweening::TweenHost::Manager().IsTweeningById(VisualTexts::kSlowMotionTweenId) > 0;
 }
 
+// The end's moves outlive the battle when its scene goes before they end (the game leaves
+// it at once, or loads another battle): a move of a transform that is gone stops moving.
+bool StillThere(const Ref<NuvroEngine::Transform>& moved)
+{
+    return NuvroEngine::Object::op_Implicit(moved.Get());
+}
+
 // A local x move of the component's object by the offset.
 std::shared_ptr<Tween::Tween> SlideX(const Ref<NuvroEngine::Component>& component, float offset)
 {
@@ -106,6 +113,8 @@ std::shared_ptr<Tween::Tween> SlideX(const Ref<NuvroEngine::Component>& componen
     std::shared_ptr<Tween::Tweener<float>> slide = Tweening::TweenHost::Manager().To<float>(
         [moved] { return moved->localPosition().x; },
         [moved](float x) {
+            if (!StillThere(moved))
+                return;
             NuvroEngine::Vector3 position = moved->localPosition();
             position.x = x;
             moved->set_localPosition(position);
@@ -173,6 +182,8 @@ ScriptRuntime::IEnumerator BattleManager::TeamDefeatedRoutine(Ref<BattleFigure> 
             Tweening::TweenHost::Manager()
                 .To<float>([moved] { return moved->localPosition().y; },
                            [moved](float y) {
+                               if (!StillThere(moved))
+                                   return;
                                NuvroEngine::Vector3 position = moved->localPosition();
                                position.y = y;
                                moved->set_localPosition(position);

@@ -23,6 +23,7 @@
 #include "Game/Tower/TowerBattleContext.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace BattleEndTests
@@ -347,6 +348,22 @@ TEST_F(BattleEndTest, TheHudSlidesOutAndHides)
                                                       Ref<NuvroEngine::Component>(m_HealItemButton)})
         EXPECT_FALSE(widget->gameObject()->activeSelf());
 }
+// The game may leave the battle's scene before the end's moves are over: the moves of the
+// objects gone stop, and every other tween steps on.
+TEST_F(BattleEndTest, TheEndsMovesStopWhenTheirObjectsGoBeforeThem)
+{
+    Build(0);
+    m_Battle->TeamDefeated(m_Battle->m_FirstFigure);
+    StepFor(0.1);
+    NuvroEngine::Object::DestroyImmediate(m_Battle->m_SecondCamera->gameObject().Get());
+    NuvroEngine::Object::DestroyImmediate(m_SecondActions->gameObject().Get());
+    float other = 0.0f;
+    Tweening::TweenHost::Manager().To<float>([&] { return other; }, [&](float value) { other = value; }, 1.0f, 0.5f);
+    EXPECT_EQ("", ScriptRuntime::ScriptExceptionRaisedBy([&] { StepFor(0.6); }));
+    EXPECT_FLOAT_EQ(1.0f, other);
+    EXPECT_FALSE(m_FirstActions->gameObject()->activeSelf()) << "the slide-out still ends by hiding what is left";
+}
+
 TEST_F(BattleEndTest, AQuitChargesAHostBattlesPenaltyAndEndsTheSessionsBattleAndRun)
 {
     struct Case

@@ -5,7 +5,7 @@
 //   voice lines by occasion, each line a silent audio clip at its path that the sound
 //   player loads by that name; their paints, whose icon the roster card's skin badge
 //   shows; and their variants, each a key with the model the battle spawns while a figure
-//   wears it. Side two's special figure (the battle's special key) has exactly the four
+//   wears it and the figure's abilities. Side two's special figure (the battle's special key) has exactly the four
 //   skins the battle draws from, and every figure has lines for coming onto and leaving
 //   the field. Each prefab named is a figure prefab the battle visuals wrote.
 // - the roster: the roster behaviour with its touch item on the root, and its cards
@@ -288,6 +288,10 @@ void WriteVariants(GameContentWriter& writer, FigureMap& figures)
             continue;
         Ref<Game::Figures::FigureVariant> variant = ScriptRuntime::New<Game::Figures::FigureVariant>(System::String::New(key));
         variant->m_BattleModelPath = System::String::New(model);
+        // A variant changes the look, not the moves: it lists the figure's abilities, since
+        // one listing fewer leaves the figure's in their places with an error.
+        for (const Ref<Game::Figures::FigureAbilityEntry>& entry : *figure->definition->Abilities.Get())
+            variant->m_AbilityEntries->Add(ScriptRuntime::New<Game::Figures::FigureAbilityEntry>(entry->AbilityId, entry->Power));
         figure->definition->Variants->Add(variant);
     }
     // Side two's special figure comes in one of the battle's four skins, each a variant.

@@ -21,10 +21,12 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/FigureInstance.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -312,8 +314,10 @@ TEST_F(BattleFiguresBundleTest, TheSpecialFigureWearsEachOfItsFourSkinsOnAFigure
     EXPECT_EQ(4, record->Definition->Variants->Count());
     for (const char* skin : BattleManager::kSpecialFigureSkins)
     {
+        LogCapture log;
         record->SetVariant(System::String::New(skin));
         ASSERT_NE(nullptr, record->Variant()) << skin;
+        EXPECT_EQ(0, log.Count(Game::Figures::FigureInstance::kShortVariantError)) << skin << " lists the figure's abilities";
         for (const bool firstSide : {true, false})
         {
             const std::string path = System::String::Utf8Of(BattleManager::FigurePrefabPath(record, firstSide));

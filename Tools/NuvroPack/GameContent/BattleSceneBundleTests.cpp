@@ -19,6 +19,7 @@
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleStage.h"
 #include "Game/Battle/TokenSpawner.h"
@@ -26,6 +27,7 @@
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Missions/VictoryScreen.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
@@ -39,6 +41,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -223,6 +226,31 @@ TEST_F(BattleSceneBundleTest, TheSceneHoldsEveryPartTheBattlesStartAndIntroLookU
     EXPECT_EQ(m_Manifest.List("battle-scene.first-team").size(), Names(battle->m_DefaultFirstFigures).size());
     EXPECT_EQ((std::vector<std::string>{"Spark", "Moss"}), Names(battle->m_DefaultFirstFigures));
     EXPECT_EQ((std::vector<std::string>{"Drift", "Solo"}), Names(battle->m_DefaultSecondFigures));
+}
+
+// The end's screens wait inactive with their texts; the button row has its first button and
+// the countdown labels wait hidden for a rule battle.
+TEST_F(BattleSceneBundleTest, TheEndsScreensAndTheRuleBattlesLabelsWaitHidden)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(battle->m_VictoryScreen, nullptr);
+    ASSERT_NE(battle->m_DefeatScreen, nullptr);
+    EXPECT_FALSE(battle->m_VictoryScreen->gameObject()->activeSelf());
+    EXPECT_FALSE(battle->m_DefeatScreen->gameObject()->activeSelf());
+    Ref<RichText::RichTextBase> victory = battle->m_VictoryScreen->gameObject()->GetComponentInChildren<RichText::RichTextBase>(true);
+    Ref<RichText::RichTextBase> defeat = NuvroEngine::AsCast<RichText::RichTextBase>(battle->m_DefeatScreen.Get());
+    ASSERT_NE(victory, nullptr);
+    ASSERT_NE(defeat, nullptr);
+    EXPECT_EQ(m_Manifest.Text("battle-scene.victory-text"), System::String::Utf8Of(victory->text()));
+    EXPECT_EQ(m_Manifest.Text("battle-scene.defeat-text"), System::String::Utf8Of(defeat->text()));
+    ASSERT_NE(battle->m_ButtonRow, nullptr);
+    EXPECT_TRUE(battle->m_ButtonRow->FirstShown());
+    for (const Ref<RichText::RichTextBase>& countdown : {battle->m_FirstCountdownText, battle->m_SecondCountdownText})
+    {
+        ASSERT_NE(countdown, nullptr);
+        EXPECT_FALSE(countdown->gameObject()->activeSelf());
+    }
 }
 
 TEST_F(BattleSceneBundleTest, TheArenasAndSoundsTheStartAndIntroReadAreInTheBundle)

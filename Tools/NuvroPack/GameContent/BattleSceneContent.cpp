@@ -17,7 +17,11 @@
 // - the two rosters (battle-figures.roster-cards cards each), the two accessory gauges, the
 //   heal item button and the announcer with its animator on battle-scene.announcer-state's
 //   states and its label;
-// - the stage root;
+// - the stage root, the row of buttons beside the field with its first button, and each
+//   side's countdown label (inactive until a rule battle counts down);
+// - the end's screens, both inactive until the battle's end shows one: the victory screen
+//   (the screen behaviour with its label "Label") and the defeat screen (its label),
+//   their texts battle-scene.victory-text and battle-scene.defeat-text;
 // - a directional light for each battle-scene.light ("<tilt down> <turn> <red> <green>
 //   <blue> <intensity>", degrees).
 // The view cameras clear to battle-scene.background and draw every layer but the UI's,
@@ -46,6 +50,7 @@
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleAnnouncer.h"
+#include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattlePickup.h"
@@ -59,6 +64,7 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Missions/VictoryScreen.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Material.h"
@@ -509,6 +515,25 @@ Ref<Game::Battle::BattleAnnouncer> WriteAnnouncer(GameContentWriter& writer, con
     return announcer;
 }
 
+// The end's two screens under the root, inactive, each showing its text; false when a
+// part is missing.
+bool WriteResultScreens(const Ref<GameObject>& root, Game::Battle::BattleManager& manager, const std::string& victoryText, const std::string& defeatText)
+{
+    Ref<GameObject> victory = GameContentWriter::NewChild(root, "VictoryScreen");
+    manager.m_VictoryScreen = victory->AddComponent<Game::Missions::VictoryScreen>();
+    Ref<RichText::RichTextBase> victoryLabel = NewScenePart<RichText::RichTextBase>(victory, "Label");
+    Ref<GameObject> defeat = GameContentWriter::NewChild(root, "DefeatScreen");
+    Ref<RichText::RichTextBase> defeatLabel = defeat->AddComponent<RichText::RichTextBase>();
+    if (manager.m_VictoryScreen == nullptr || victoryLabel == nullptr || defeatLabel == nullptr)
+        return false;
+    victoryLabel->set_text(System::String::New(victoryText));
+    defeatLabel->set_text(System::String::New(defeatText));
+    manager.m_DefeatScreen = defeatLabel;
+    victory->SetActive(false);
+    defeat->SetActive(false);
+    return true;
+}
+
 void WriteSounds(GameContentWriter& writer)
 {
     std::set<std::string> written;
@@ -522,6 +547,8 @@ void WriteBattleScene(GameContentWriter& writer)
     using Game::Battle::BattleManager;
     ContentManifest& manifest = writer.Manifest();
     const std::string name = manifest.Text("battle.scene");
+    const std::string victoryText = manifest.Text("battle-scene.victory-text");
+    const std::string defeatText = manifest.Text("battle-scene.defeat-text");
     int32_t markers = 0;
     int32_t cards = 0;
     if (!ParseSceneCount(manifest.Text("battle-scene.markers"), markers) || markers < 1)
@@ -628,6 +655,18 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_HealItemButton->m_DragIcon = GameContentWriter::NewChild(heal, "DragIcon");
     manager->m_HealItemButton->m_DragIcon->SetActive(false);
     manager->m_HealItemButton->m_DragIconParent = heal->transform();
+
+    Ref<GameObject> buttons = GameContentWriter::NewChild(root, "ButtonRow");
+    manager->m_ButtonRow = buttons->AddComponent<Game::Battle::BattleButtonRow>();
+    manager->m_FirstCountdownText = NewScenePart<RichText::RichTextBase>(root, "FirstCountdown");
+    manager->m_SecondCountdownText = NewScenePart<RichText::RichTextBase>(root, "SecondCountdown");
+    if (manager->m_ButtonRow == nullptr || manager->m_FirstCountdownText == nullptr || manager->m_SecondCountdownText == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks its button row or a countdown label");
+    manager->m_ButtonRow->m_FirstButton = GameContentWriter::NewChild(buttons, "FirstButton");
+    for (const Ref<RichText::RichTextBase>& countdown : {manager->m_FirstCountdownText, manager->m_SecondCountdownText})
+        countdown->gameObject()->SetActive(false);
+    if (!WriteResultScreens(root, *manager.Get(), victoryText, defeatText))
+        return writer.Fail("the battle scene " + name + " lacks a part of its victory or defeat screen");
 
     manager->m_IntroCameraController = intro;
     manager->m_ResultCameraController = result;
