@@ -455,5 +455,7 @@ ScriptRuntime::IEnumerator BattleManager::ReturnCameraToFigure(bool firstSide)
 NUVRO_SCRIPT_CLASS(Game::Battle::SwapCueWait, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "SwapCueWait")
 {
     using Game::Battle::SwapCueWait;
+    // The helper it listens on, and which holds its handler: a cycle the collector must see.
+    c.Field("helper", &SwapCueWait::m_Helper, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("OnSoundEvent", &SwapCueWait::OnSoundEvent);
 }
