@@ -2,11 +2,6 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
-NUVRO_SCRIPT_CLASS(Game::Core::MissionList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MissionList")
-{
-    c.Field("TimedEvents", &Game::Core::MissionList::TimedEvents);
-}
-
 NUVRO_SCRIPT_CLASS(Game::Core::ShopCatalog, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "ShopCatalog") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::VersusRandomList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "VersusRandomList") {}
@@ -23,16 +18,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::TeamSelectionConfig, NuvroEngine::ScriptableObjec
 
 namespace Game::Core
 {
-ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> MissionList::FindTimedEvent(int32_t id) const
-{
-    if (TimedEvents.Get() == nullptr)
-        return nullptr;
-    for (const ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>& event : *TimedEvents.Get())
-        if (event.Get() != nullptr && event->Id == id)
-            return event;
-    return nullptr;
-}
-
 void SkinSet::ctor()
 {
     Id = -1;

@@ -13,7 +13,7 @@
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Items/ItemCatalog.h"
-#include "Game/Missions/TimedEventDefinition.h"
+#include "Game/Missions/Model/MissionList.h"
 #include "Game/Online/MatchmakingSettings.h"
 #include "Game/Items/ItemDefinition.h"
 #include "Game/Map/DailyRewardConfig.h"
@@ -25,16 +25,8 @@
 
 namespace Game::Core
 {
-class MissionList : public NuvroEngine::ScriptableObject
-{
-public:
-    using TimedEventList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>>;
-
-    // The first timed event of the id, or none.
-    ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> FindTimedEvent(int32_t id) const;
-
-    ScriptRuntime::Ref<TimedEventList> TimedEvents;
-};
+// The mission list is the missions' own.
+using MissionList = Game::Missions::MissionList;
 class ShopCatalog : public NuvroEngine::ScriptableObject
 {
 };

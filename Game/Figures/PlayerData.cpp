@@ -148,6 +148,7 @@ void PlayerData::ctor()
 {
     const PlayerDataSources& sources = PlayerDataSources::Current();
     SaveEnabled = true;
+    Loading = false;
     Name = System::String::New(kDefaultName);
     NextFigureSerial = 0;
     Figures = NewList<Ref<FigureInstance>>();
@@ -236,7 +237,9 @@ bool PlayerData::Initialise()
         SaveSystem::KeepUnreadablePlayerRecord();
         return false;
     }
+    Loading = true;
     LoadFromRecord(record);
+    Loading = false;
     return true;
 }
 
@@ -516,6 +519,11 @@ void PlayerData::Save()
     if (!SaveEnabled)
     {
         LogPlayerData("saving is switched off");
+        return;
+    }
+    if (Loading)
+    {
+        LogPlayerData(kSaveWhileLoadingText);
         return;
     }
     Ref<PlayerSaveRecord> record = MakeSaveRecord();

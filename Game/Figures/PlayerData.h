@@ -137,6 +137,8 @@ public:
     void ResetToDefaults();
     void Save();
     bool get_SaveEnabled() const { return SaveEnabled; }
+    bool IsLoading() const { return Loading; }
+    static constexpr const char* kSaveWhileLoadingText = "still loading: nothing is saved";
     void set_SaveEnabled(bool value) { SaveEnabled = value; }
     virtual void OnConversationSeen(ScriptRuntime::Ref<NuvroEngine::Object> object);
     void IntroDone() {}
@@ -492,6 +494,9 @@ public:
     ScriptRuntime::Ref<MatchSession> Session;
     bool PresetLoaded;
     bool SaveEnabled;
+    // Set while a stored record is read in: what the load starts (the story's missions) is
+    // saved with the next save, never a half-read record.
+    bool Loading = false;
 
     // Entries of several kinds the player holds.
     ScriptRuntime::Ref<List<ScriptRuntime::Ref<ScriptRuntime::Object>>> m_Entries;

@@ -146,6 +146,11 @@ void PlayerData::CompleteMissionNow(int32_t missionId, bool save)
 
 void PlayerData::CompleteEntry(int32_t missionId, bool close)
 {
+    // A claim is made once: a second claim of the same mission (a reward screen's close
+    // after a tap, or the finish after both) finds no entry and must not record, start the
+    // follow-up or announce again.
+    if (FindEntry(missionId).Get() == nullptr)
+        return;
     const MissionShape mission = MissionDefinitionOf(missionId);
     int32_t handledAt = -1;
     // Starting the follow-up appends to the list, so the walk reads the count each step.

@@ -1,0 +1,57 @@
+#pragma once
+// The asset holding every mission: the authored missions, the daily missions built at run
+// time (kept apart so a reload of the asset never saves them), the map's district records,
+// the unlockable item records, the timed events and three serial counters. Look-ups by
+// id search the authored missions first, so an authored mission wins over a run-time one
+// of the same id.
+
+#include <cstdint>
+
+#include "Game/Missions/Model/MissionDefinition.h"
+#include "Game/Missions/TimedEventDefinition.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace Game::Missions
+{
+class MissionList : public NuvroEngine::ScriptableObject
+{
+public:
+    using MissionDefinitionList = System::Collections::Generic::List<ScriptRuntime::Ref<MissionDefinition>>;
+    using ObjectList = System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>;
+    using TimedEventList = System::Collections::Generic::List<ScriptRuntime::Ref<TimedEventDefinition>>;
+
+    // Empty lists and the three serials at -1.
+    void ctor();
+
+    ScriptRuntime::Ref<MissionDefinition> GetMission(int32_t id) const;
+    bool Contains(int32_t id) const { return GetMission(id).Get() != nullptr; }
+    // Replaces the run-time mission of the definition's id with the definition.
+    void AddRuntimeMission(const ScriptRuntime::Ref<MissionDefinition>& definition);
+    void RemoveRuntimeMission(int32_t id);
+    // New lists: the missions of the category (authored first); the authored side
+    // missions, then the run-time ones when asked; the authored missions of a group.
+    ScriptRuntime::Ref<MissionDefinitionList> GetByCategory(int32_t category) const;
+    ScriptRuntime::Ref<MissionDefinitionList> GetSideMissions(bool includeRuntime) const;
+    ScriptRuntime::Ref<MissionDefinitionList> GetByGroup(int32_t group) const;
+    int32_t CountByGroup(int32_t group) const;
+    const ScriptRuntime::Ref<MissionDefinitionList>& Missions() const { return missions; }
+    const ScriptRuntime::Ref<ObjectList>& Districts() const { return districts; }
+    const ScriptRuntime::Ref<ObjectList>& UnlockItems() const { return unlockItems; }
+    // Each moves its counter on and returns the new value; the first call returns 0.
+    int32_t NextSerialA() { return ++serialA; }
+    int32_t NextSerialB() { return ++serialB; }
+    int32_t NextSerialC() { return ++serialC; }
+    // The first timed event of the id, or none.
+    ScriptRuntime::Ref<TimedEventDefinition> FindTimedEvent(int32_t id) const;
+
+    ScriptRuntime::Ref<MissionDefinitionList> runtimeMissions;
+    ScriptRuntime::Ref<MissionDefinitionList> missions;
+    ScriptRuntime::Ref<ObjectList> districts;
+    ScriptRuntime::Ref<ObjectList> unlockItems;
+    int32_t serialA;
+    int32_t serialB;
+    int32_t serialC;
+    ScriptRuntime::Ref<TimedEventList> TimedEvents;
+};
+} // namespace Game::Missions

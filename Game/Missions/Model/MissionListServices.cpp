@@ -1,0 +1,48 @@
+#include "Game/Missions/Model/MissionListServices.h"
+
+namespace Game::Missions
+{
+MissionShape MissionListServices::ShapeOf(const MissionDefinition& definition)
+{
+    MissionShape shape;
+    shape.type = definition.kind;
+    shape.typeZeroRequirements = definition.RequirementCount();
+    shape.typeFourRequirements = definition.TaskCount();
+    for (int32_t i = 0; definition.idList.Get() != nullptr && i < definition.idList->Count(); ++i)
+        shape.prerequisiteIds.push_back((*definition.idList)[i]);
+    shape.kind = definition.category;
+    shape.nextMissionId = definition.nextMissionId;
+    shape.requiredCount = definition.targetCount;
+    return shape;
+}
+
+bool MissionListServices::FindMission(int32_t missionId, MissionShape& shape) const
+{
+    if (m_List.Get() == nullptr)
+        return false;
+    const ScriptRuntime::Ref<MissionDefinition> definition = m_List->GetMission(missionId);
+    if (definition.Get() == nullptr)
+        return false;
+    shape = ShapeOf(*definition.Get());
+    return true;
+}
+
+std::vector<int32_t> MissionListServices::KindOneMissionIds() const
+{
+    std::vector<int32_t> ids;
+    if (m_List.Get() == nullptr)
+        return ids;
+    const ScriptRuntime::Ref<MissionList::MissionDefinitionList> side = m_List->GetSideMissions(false);
+    for (int32_t i = 0; i < side->Count(); ++i)
+        ids.push_back((*side)[i]->id);
+    return ids;
+}
+
+std::vector<ScriptRuntime::Ref<TimedEventDefinition>> MissionListServices::TimedEvents() const
+{
+    std::vector<ScriptRuntime::Ref<TimedEventDefinition>> events;
+    for (int32_t i = 0; m_List.Get() != nullptr && m_List->TimedEvents.Get() != nullptr && i < m_List->TimedEvents->Count(); ++i)
+        events.push_back((*m_List->TimedEvents)[i]);
+    return events;
+}
+} // namespace Game::Missions
