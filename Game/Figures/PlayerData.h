@@ -407,11 +407,14 @@ public:
     // missing.
     ScriptRuntime::Ref<Game::Missions::MissionEntry> GetOrCreateEntry(int32_t missionId, int32_t progress);
     // Marks the mission's entry met, and completed when asked, and announces the change;
-    // nothing without an entry.
+    // an entry met only now is first announced ready. Nothing without an entry.
+    static constexpr const char* kMissionMetText = "PlayerData: mission objectives met: ";
     void SetEntryCompleted(int32_t missionId, bool complete);
     bool AnyFigureValueAtLeast(int32_t value) const;
     // Whether an owned figure of at least the value has its toggle flag set.
     bool HasFlaggedFigureWithValueA(int32_t value) const;
+    // Whether some stack's item accepts the item; stacks are asked in order.
+    bool HasItemMatching(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) const;
     // Whether the inventory holds an item of the item class.
     template<typename T>
     bool HasItemOfType() const

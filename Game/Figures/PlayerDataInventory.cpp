@@ -222,4 +222,14 @@ bool PlayerData::IsItemEquipped(int32_t itemId) const
 {
     return EquippedItemIds->Contains(itemId);
 }
+bool PlayerData::HasItemMatching(const Ref<Game::Items::ItemDefinition>& item) const
+{
+    for (int32_t i = 0; Inventory.Get() != nullptr && i < Inventory->Count(); ++i)
+    {
+        const ItemStack* stack = (*Inventory)[i].Get();
+        if (stack != nullptr && stack->Item.Get() != nullptr && stack->Item->Accepts(item.Get()))
+            return true;
+    }
+    return false;
+}
 } // namespace Game::Figures

@@ -116,6 +116,17 @@ TEST_F(PlayerDataInventoryTest, StacksOfOtherItemsAreNeitherFilledNorEmptied)
     EXPECT_EQ(0, m_Data->CountItem(4));
 }
 
+TEST_F(PlayerDataInventoryTest, AnItemMatchesWhenAHeldStacksItemAcceptsIt)
+{
+    Ref<ItemDefinition> held = MakeItem(3, 5);
+    Ref<ItemDefinition> other = MakeItem(4, 5);
+    EXPECT_FALSE(m_Data->HasItemMatching(held)) << "an empty inventory matches nothing";
+    m_Data->AddItem(held, 1);
+    EXPECT_TRUE(m_Data->HasItemMatching(held));
+    EXPECT_FALSE(m_Data->HasItemMatching(other));
+    EXPECT_FALSE(m_Data->HasItemMatching(nullptr));
+}
+
 TEST_F(PlayerDataInventoryTest, RemovingEmptiesStacksInOrderAndRemovesTheEmptiedOnes)
 {
     Ref<ItemDefinition> item = MakeItem(3, 5);

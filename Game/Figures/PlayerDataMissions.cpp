@@ -327,6 +327,7 @@ void PlayerData::CompleteDailyMission(const Ref<Game::Missions::DailyMission>& d
     if (daily.Get() == nullptr)
         return;
     LogMissionInfo(std::string(kDailyCompletedText) + std::to_string(daily->Id));
+    daily->MarkCompleted();
     ++Tallies->DailyMissionsDone;
     LastDailyMission = daily;
     m_DailyMissionCounted.Invoke(daily->Id);

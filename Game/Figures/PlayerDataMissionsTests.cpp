@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -173,6 +174,37 @@ TEST_F(PlayerDataMissionsTest, ADailyCompletionIsCountedBeforeItIsAnnounced)
     // A new daily mission forgets the previous one's completion.
     m_Data->SetCurrentDailyMission(nullptr);
     EXPECT_FALSE(m_Data->IsMissionCompleted(30));
+}
+
+TEST_F(PlayerDataMissionsTest, ADailyCompletionStampsTheDailyMission)
+{
+    Define(30);
+    Ref<Game::Missions::DailyMission> daily = ScriptRuntime::New<Game::Missions::DailyMission>();
+    daily->Id = 30;
+    m_Data->SetCurrentDailyMission(daily);
+    m_Data->StartMission(30, PlayerData::MissionStart::Daily);
+    EXPECT_EQ(0, daily->CompletedAt);
+    m_Data->CompleteEntry(30, false);
+    EXPECT_GT(daily->CompletedAt, 0);
+    EXPECT_EQ(daily->CompletedAt, daily->Copy()->CompletedAt);
+}
+
+TEST_F(PlayerDataMissionsTest, MeetingAMissionsObjectivesAnnouncesItReadyOnce)
+{
+    Define(5);
+    m_Data->StartMission(5, PlayerData::MissionStart::Ordinary);
+    s_MissionEvents.clear();
+    m_Data->SetEntryCompleted(5, false);
+    EXPECT_EQ((std::vector<std::string>{"ready 5", "updated 5"}), s_MissionEvents);
+    EXPECT_TRUE(m_Data->FindEntry(5)->IsMet);
+    EXPECT_FALSE(m_Data->FindEntry(5)->IsCompleted);
+    s_MissionEvents.clear();
+    m_Data->SetEntryCompleted(5, true);
+    EXPECT_EQ((std::vector<std::string>{"updated 5"}), s_MissionEvents) << "an entry already met is not announced ready again";
+    EXPECT_TRUE(m_Data->FindEntry(5)->IsCompleted);
+    s_MissionEvents.clear();
+    m_Data->SetEntryCompleted(6, true);
+    EXPECT_TRUE(s_MissionEvents.empty());
 }
 
 TEST_F(PlayerDataMissionsTest, UntrackingTheTrackedOfThreeTracksTheFirstOtherOrdinaryMission)

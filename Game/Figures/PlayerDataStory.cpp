@@ -89,9 +89,15 @@ void PlayerData::SetEntryCompleted(int32_t missionId, bool complete)
     ScriptRuntime::Ref<Game::Missions::MissionEntry> entry = FindEntry(missionId);
     if (entry.Get() == nullptr)
         return;
+    const bool newlyMet = !entry->IsMet;
     entry->IsMet = true;
     if (complete)
         entry->IsCompleted = true;
+    if (newlyMet)
+    {
+        NuvroEngine::Debug::Log(System::String::New(std::string(kMissionMetText) + std::to_string(missionId)));
+        m_MissionReady.Invoke(missionId);
+    }
     m_MissionUpdated.Invoke(missionId);
 }
 

@@ -25,6 +25,9 @@ public:
     int32_t get_StackMode() const { return StackMode; }
     const ScriptRuntime::Ref<System::String>& get_SpriteName() const { return SpriteName; }
     int32_t get_DisplayValue() const { return DisplayValue; }
+    // Whether this item stands for the given one, as the inventory asks when it looks for a
+    // match: the same item id. Item classes that stand for more answer more.
+    virtual bool Accepts(const ItemDefinition* item) const { return item != nullptr && item->Id == Id; }
 
     int32_t Id;
     ScriptRuntime::Ref<System::String> Name;

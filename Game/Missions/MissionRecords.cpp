@@ -1,6 +1,7 @@
 #include "Game/Missions/MissionRecords.h"
 
 #include "Game/Core/Helpers/TypedLists/SavedCopies.h"
+#include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Missions
@@ -71,7 +72,13 @@ Ref<DailyMission> DailyMission::Copy() const
     copy->Id = Id;
     copy->StartTime = StartTime;
     copy->EndTime = EndTime;
+    copy->CompletedAt = CompletedAt;
     return copy;
+}
+
+void DailyMission::MarkCompleted()
+{
+    CompletedAt = System::DateTime::Now().Ticks();
 }
 } // namespace Game::Missions
 
@@ -127,6 +134,8 @@ NUVRO_SCRIPT_CLASS(Game::Missions::DailyMission, ScriptRuntime::Object, "Game.Mi
     c.Field("Id", &DailyMission::Id);
     c.Field("StartTime", &DailyMission::StartTime);
     c.Field("EndTime", &DailyMission::EndTime);
+    c.Field("CompletedAt", &DailyMission::CompletedAt);
+    c.Method("MarkCompleted", &DailyMission::MarkCompleted);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Missions::DailyTarget, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "DailyTarget")

@@ -93,8 +93,12 @@ public:
     int32_t Id;
     int64_t StartTime;
     int64_t EndTime;
+    // When the mission was completed, as ticks; 0 while it is not.
+    int64_t CompletedAt;
 
     // True once the moment (ticks) has reached the end of the span.
     bool IsExpired(int64_t now) const { return now >= EndTime; }
+    // Stores the present moment as the completion.
+    void MarkCompleted();
 };
 } // namespace Game::Missions

@@ -3,6 +3,8 @@
 // whether it is busy presenting, whether it keeps the game camera off, and the presentation of a list of reward records. The
 // missions subsystem installs its screen; while none is installed Instance is null.
 
+#include <cstdint>
+
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
@@ -20,6 +22,9 @@ public:
     virtual bool KeepsCameraOff() const { return false; }
     // The records are the screen's to keep; presenting also grants them.
     virtual void Present(ScriptRuntime::Ref<RewardList> rewards) = 0;
+    // Presents and grants the rewards of the mission of the id; closing the screen claims
+    // the mission.
+    virtual void ShowMissionRewards(int32_t missionId) { (void)missionId; }
 
     // The installed screen, or null.
     static RewardScreen* Instance();

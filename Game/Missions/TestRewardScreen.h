@@ -1,5 +1,5 @@
 #pragma once
-// Test support: a reward screen that records every list presented to it and reports the
+// Test support: a reward screen that records every list presented to it and every mission whose rewards it is handed and reports the
 // busy and camera flags a test sets, installed for its lifetime.
 
 #include <vector>
@@ -23,9 +23,11 @@ public:
     bool IsBusy() const override { return busy; }
     bool KeepsCameraOff() const override { return keepsCameraOff; }
     void Present(ScriptRuntime::Ref<RewardList> rewards) override { presented.push_back(rewards); }
+    void ShowMissionRewards(int32_t missionId) override { missionRewards.push_back(missionId); }
 
     bool busy = false;
     bool keepsCameraOff = false;
     std::vector<ScriptRuntime::Ref<RewardList>> presented;
+    std::vector<int32_t> missionRewards;
 };
 } // namespace Game::Missions

@@ -1,4 +1,4 @@
-#include "Game/Missions/Model/MissionList.h"
+#include "Game/MissionModel/MissionList.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Missions/Model/MissionListServices.h"
+#include "Game/MissionModel/MissionListServices.h"
 
 namespace Game::Missions
 {
@@ -18,9 +18,10 @@ MissionShape MissionListServices::ShapeOf(const MissionDefinition& definition)
 
 bool MissionListServices::FindMission(int32_t missionId, MissionShape& shape) const
 {
-    if (m_List.Get() == nullptr)
+    const ScriptRuntime::Ref<MissionList> list = List();
+    if (list.Get() == nullptr)
         return false;
-    const ScriptRuntime::Ref<MissionDefinition> definition = m_List->GetMission(missionId);
+    const ScriptRuntime::Ref<MissionDefinition> definition = list->GetMission(missionId);
     if (definition.Get() == nullptr)
         return false;
     shape = ShapeOf(*definition.Get());
@@ -30,9 +31,10 @@ bool MissionListServices::FindMission(int32_t missionId, MissionShape& shape) co
 std::vector<int32_t> MissionListServices::KindOneMissionIds() const
 {
     std::vector<int32_t> ids;
-    if (m_List.Get() == nullptr)
+    const ScriptRuntime::Ref<MissionList> list = List();
+    if (list.Get() == nullptr)
         return ids;
-    const ScriptRuntime::Ref<MissionList::MissionDefinitionList> side = m_List->GetSideMissions(false);
+    const ScriptRuntime::Ref<MissionList::MissionDefinitionList> side = list->GetSideMissions(false);
     for (int32_t i = 0; i < side->Count(); ++i)
         ids.push_back((*side)[i]->id);
     return ids;
@@ -41,8 +43,9 @@ std::vector<int32_t> MissionListServices::KindOneMissionIds() const
 std::vector<ScriptRuntime::Ref<TimedEventDefinition>> MissionListServices::TimedEvents() const
 {
     std::vector<ScriptRuntime::Ref<TimedEventDefinition>> events;
-    for (int32_t i = 0; m_List.Get() != nullptr && m_List->TimedEvents.Get() != nullptr && i < m_List->TimedEvents->Count(); ++i)
-        events.push_back((*m_List->TimedEvents)[i]);
+    const ScriptRuntime::Ref<MissionList> list = List();
+    for (int32_t i = 0; list.Get() != nullptr && list->TimedEvents.Get() != nullptr && i < list->TimedEvents->Count(); ++i)
+        events.push_back((*list->TimedEvents)[i]);
     return events;
 }
 } // namespace Game::Missions

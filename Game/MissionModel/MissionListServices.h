@@ -2,13 +2,13 @@
 // The missions' answers to the player data, read from a mission list: what a mission is
 // (its kind, counters, prerequisites, follow-up and target), which missions are the
 // designers' side missions, and the timed events. Progress reports go to the reporter
-// the tracker sets; without one they are dropped.
+// set on them; without one they are dropped.
 
 #include <functional>
 #include <string>
 
 #include "Game/Missions/MissionServices.h"
-#include "Game/Missions/Model/MissionList.h"
+#include "Game/MissionModel/MissionList.h"
 
 namespace Game::Missions
 {
@@ -17,12 +17,25 @@ class MissionListServices : public MissionServices
 public:
     using Reporter = std::function<void(const std::string& key, int32_t amount)>;
 
-    explicit MissionListServices(ScriptRuntime::Ref<MissionList> list) : m_List(std::move(list)) {}
+    explicit MissionListServices(ScriptRuntime::Ref<MissionList> list = nullptr) : m_List(std::move(list)) {}
+
+    // The installed services when they are these, else null.
+    static MissionListServices* Installed() { return dynamic_cast<MissionListServices*>(&MissionServices::Current()); }
+    // The installed list, or none.
+    static ScriptRuntime::Ref<MissionList> InstalledList()
+    {
+        MissionListServices* services = Installed();
+        return services != nullptr ? services->List() : nullptr;
+    }
 
     // The shape the player data reads of a definition.
     static MissionShape ShapeOf(const MissionDefinition& definition);
 
-    bool IsMissionKnown(int32_t missionId) const override { return m_List.Get() != nullptr && m_List->Contains(missionId); }
+    bool IsMissionKnown(int32_t missionId) const override
+    {
+        const ScriptRuntime::Ref<MissionList> list = List();
+        return list.Get() != nullptr && list->Contains(missionId);
+    }
     bool FindMission(int32_t missionId, MissionShape& shape) const override;
     void ReportProgress(const std::string& missionKey, int32_t amount) override
     {
@@ -34,11 +47,13 @@ public:
     std::vector<ScriptRuntime::Ref<TimedEventDefinition>> TimedEvents() const override;
     ScriptRuntime::Ref<TimedEventDefinition> FindTimedEvent(int32_t eventId) const override
     {
-        return m_List.Get() != nullptr ? m_List->FindTimedEvent(eventId) : nullptr;
+        const ScriptRuntime::Ref<MissionList> list = List();
+        return list.Get() != nullptr ? list->FindTimedEvent(eventId) : nullptr;
     }
 
     void SetReporter(Reporter reporter) { m_Reporter = std::move(reporter); }
-    const ScriptRuntime::Ref<MissionList>& List() const { return m_List; }
+    // The list the answers read; the game's services read the registry's on every call.
+    virtual ScriptRuntime::Ref<MissionList> List() const { return m_List; }
 
 private:
     ScriptRuntime::Ref<MissionList> m_List;

@@ -1,0 +1,36 @@
+// The missions' answers to the player data, read from the registry's mission list on
+// every call (so a list loaded later or again is the one answered), with progress reports
+// handed to the mission tracker. Installed when the game's entry library loads.
+
+#include <string>
+
+#include "Game/App/AssetRegistry.h"
+#include "Game/MissionModel/MissionListServices.h"
+#include "Game/MissionTracking/MissionTracker.h"
+
+namespace Game::Core
+{
+namespace
+{
+using ScriptRuntime::Ref;
+
+class AppMissionServices final : public Missions::MissionListServices
+{
+public:
+    Ref<Missions::MissionList> List() const override { return AssetRegistry::Instance()->MissionList(); }
+    void ReportProgress(const std::string& missionKey, int32_t amount) override
+    {
+        if (Ref<Missions::MissionTracker> tracker = Missions::MissionTracker::Instance(); tracker != nullptr)
+            tracker->ReportProgress(missionKey, amount);
+    }
+};
+
+AppMissionServices s_AppMissionServices;
+
+struct MissionSourcesInstaller
+{
+    MissionSourcesInstaller() { Missions::MissionServices::Install(&s_AppMissionServices); }
+};
+const MissionSourcesInstaller s_MissionSourcesInstaller;
+} // namespace
+} // namespace Game::Core

@@ -1,0 +1,376 @@
+// The mission tracker: progress reports by key, the completion counts, the battle's task
+// counts with their filters, the team rules, the completion sequence that claims once, and
+// the tracker's life around the application's quit.
+
+#include "Game/MissionTracking/MissionTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Battle/BattlePickup.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Figures/PlayerDataTestFixture.h"
+#include "Game/MissionModel/Comparison.h"
+#include "Game/MissionModel/MissionListServices.h"
+#include "Game/Missions/TestRewardScreen.h"
+#include "Game/Story/Dialogue/TestCharacterCatalog.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+
+namespace
+{
+using Game::Battle::BattleEndedMessage;
+using Game::Battle::BattleResult;
+using Game::Battle::BattleSetup;
+using Game::Battle::TeamRequirement;
+using Game::Figures::PlayerData;
+using Game::Missions::MissionDefinition;
+using Game::Missions::MissionEntry;
+using Game::Missions::MissionList;
+using Game::Missions::MissionTask;
+using Game::Missions::MissionTracker;
+using ScriptRuntime::Ref;
+namespace MissionKind = Game::Missions::MissionKind;
+
+std::vector<std::string> s_Unlocks;
+void NoteUnlock(Ref<System::String> text)
+{
+    s_Unlocks.push_back(System::String::Utf8Of(text));
+}
+
+class MissionTrackerTest : public Game::Figures::PlayerDataTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Missions.dll");
+        PlayerDataTestFixture::SetUp();
+        MissionTracker::ResetStatics();
+        m_List = NuvroEngine::ScriptableObject::CreateInstance<MissionList>();
+        m_Services = std::make_unique<Game::Missions::MissionListServices>(m_List);
+        Game::Missions::MissionServices::Install(m_Services.get());
+        m_Tracker = MissionTracker::Instance();
+        s_Unlocks.clear();
+    }
+    void TearDown() override
+    {
+        if (m_Tracker != nullptr)
+            NuvroEngine::Object::DestroyImmediate(m_Tracker->gameObject().Get());
+        m_Tracker = nullptr;
+        MissionTracker::ResetStatics();
+        Game::Missions::MissionServices::Install(nullptr);
+        m_Services.reset();
+        NuvroEngine::Object::DestroyImmediate(m_List.Get());
+        m_List = nullptr;
+        Game::Core::TypeKeyedRegistry::ResetStatics();
+        PlayerDataTestFixture::TearDown();
+    }
+    Ref<MissionDefinition> Define(int32_t id, int32_t kind, const char* key = nullptr, int32_t target = 3)
+    {
+        Ref<MissionDefinition> mission = ScriptRuntime::New<MissionDefinition>();
+        mission->id = id;
+        mission->kind = kind;
+        mission->targetCount = target;
+        if (key != nullptr)
+            mission->progressKey = System::String::New(key);
+        m_List->missions->Add(mission);
+        return mission;
+    }
+    Ref<MissionDefinition> TaskMission(int32_t id, std::vector<std::pair<int32_t, int32_t>> tasks)
+    {
+        Ref<MissionDefinition> mission = Define(id, MissionKind::kTaskList);
+        mission->tasks = ScriptRuntime::NewArray<Ref<MissionTask>>(static_cast<int32_t>(tasks.size()));
+        for (size_t i = 0; i < tasks.size(); ++i)
+        {
+            Ref<MissionTask> task = ScriptRuntime::New<MissionTask>();
+            task->taskKind = tasks[i].first;
+            task->requiredCount = tasks[i].second;
+            (*mission->tasks)[static_cast<int32_t>(i)] = task;
+        }
+        return mission;
+    }
+    Ref<MissionEntry> Start(int32_t id)
+    {
+        m_Data->StartMission(id, PlayerData::MissionStart::Ordinary);
+        return m_Data->FindEntry(id);
+    }
+    std::vector<int32_t> Tasks(int32_t id)
+    {
+        std::vector<int32_t> counts;
+        const Ref<MissionEntry> entry = m_Data->FindEntry(id);
+        for (int32_t i = 0; entry.Get() != nullptr && i < entry->TypeFourProgress->Length(); ++i)
+            counts.push_back((*entry->TypeFourProgress)[i]);
+        return counts;
+    }
+    void EndBattle(Ref<BattleSetup> setup, Ref<BattleResult> result)
+    {
+        Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<BattleEndedMessage>(setup, result));
+    }
+    static Ref<TeamRequirement> Rule(int32_t kind, int32_t count, bool negate)
+    {
+        Ref<TeamRequirement> rule = ScriptRuntime::New<TeamRequirement>();
+        rule->m_Kind = kind;
+        rule->m_Count = count;
+        rule->m_MustMatch = negate;
+        return rule;
+    }
+
+    Ref<MissionList> m_List;
+    std::unique_ptr<Game::Missions::MissionListServices> m_Services;
+    Ref<MissionTracker> m_Tracker;
+};
+
+TEST_F(MissionTrackerTest, AReportAdvancesEveryStartedOpenMissionOfTheKeyAndSavesOnce)
+{
+    Define(4, MissionKind::kCountedEvent, "Visit");
+    Define(16, MissionKind::kKind5, "Visit");
+    Define(19, MissionKind::kCountedEvent, "Other");
+    Define(93, MissionKind::kCountedEvent, "Visit");
+    Define(94, MissionKind::kCountedEvent, "");
+    for (int32_t id : {4, 16, 19, 93, 94})
+        Start(id);
+    m_Data->FindEntry(93)->IsMet = true;
+    const int32_t saves = m_Store.saveCount;
+    m_Tracker->ReportProgress("Visit", 1);
+    EXPECT_EQ(1, m_Data->FindEntry(4)->Progress);
+    EXPECT_EQ(1, m_Data->FindEntry(16)->Progress) << "any kind with a matching key advances";
+    EXPECT_EQ(0, m_Data->FindEntry(19)->Progress);
+    EXPECT_EQ(0, m_Data->FindEntry(93)->Progress) << "a completed entry is never advanced";
+    EXPECT_EQ(saves + 1, m_Store.saveCount);
+    m_Tracker->ReportProgress("", 1);
+    EXPECT_EQ(0, m_Data->FindEntry(94)->Progress) << "an empty key never matches";
+    m_Tracker->ReportProgress("Nobody", 1);
+    EXPECT_EQ(saves + 1, m_Store.saveCount) << "nothing matched, nothing saved";
+}
+
+TEST_F(MissionTrackerTest, AnOvershootCompletesAndKeepsTheLargerCount)
+{
+    Define(4, MissionKind::kCountedEvent, "Visit", 3);
+    Start(4)->Progress = 1;
+    m_Tracker->ReportProgress("Visit", 5);
+    EXPECT_EQ(6, m_Data->FindEntry(4)->Progress);
+    EXPECT_TRUE(m_Data->FindEntry(4)->IsMet);
+}
+
+TEST_F(MissionTrackerTest, AKeyedTargetIsReportedUnderItsTargetsKeyAlone)
+{
+    Ref<MissionDefinition> mission = Define(4, MissionKind::kKeyedTarget, "Own");
+    mission->progressTarget = ScriptRuntime::New<Game::Missions::ProgressTarget>();
+    mission->progressTarget->key = System::String::New("Tower");
+    Define(16, MissionKind::kKeyedTarget, "Own");
+    Start(4);
+    Start(16);
+    m_Tracker->ReportProgress("Own", 1);
+    EXPECT_EQ(0, m_Data->FindEntry(4)->Progress) << "the target's key replaces the progress key";
+    EXPECT_EQ(1, m_Data->FindEntry(16)->Progress) << "without a target the progress key counts";
+    m_Tracker->ReportProgress("Tower", 1);
+    EXPECT_EQ(1, m_Data->FindEntry(4)->Progress);
+}
+
+TEST_F(MissionTrackerTest, AnEntryWithoutAMissionIsSkippedWithAnErrorNamingIt)
+{
+    Define(4, MissionKind::kCountedEvent, "Visit");
+    Start(4);
+    Start(77);
+    LogCapture log;
+    m_Tracker->ReportProgress("Visit", 1);
+    EXPECT_TRUE(log.Contains("no mission of id 77"));
+    EXPECT_EQ(2, m_Data->get_ActiveMissions()->Count()) << "nothing is removed";
+    EXPECT_EQ(1, m_Data->FindEntry(4)->Progress) << "the walk goes on past the missing mission";
+}
+
+TEST_F(MissionTrackerTest, ACompletedListedMissionCountsOnceTowardsTheChain)
+{
+    Define(93, MissionKind::kCountedEvent);
+    Define(94, MissionKind::kCountedEvent);
+    Ref<MissionDefinition> chain = Define(119, MissionKind::kCompleteMissions, nullptr, 2);
+    chain->idList->Add(93);
+    chain->idList->Add(94);
+    Start(93);
+    Start(94);
+    Start(119);
+    m_Data->SetEntryCompleted(93, false);
+    m_Tracker->OnMissionCompleted(93);
+    const Ref<MissionEntry> entry = m_Data->FindEntry(119);
+    EXPECT_EQ(1, entry->Progress) << "the same mission reported twice counts once";
+    EXPECT_FALSE(entry->IsMet);
+    m_Data->SetEntryCompleted(94, false);
+    EXPECT_EQ(2, entry->Progress);
+    EXPECT_TRUE(entry->IsMet);
+}
+
+TEST_F(MissionTrackerTest, ADailyCompletionCountsTheEventCountMissions)
+{
+    Define(14, MissionKind::kEventCount, nullptr, 2);
+    Define(15, MissionKind::kEventCount, nullptr, 2);
+    Start(14);
+    Start(15)->IsMet = true;
+    Ref<Game::Missions::DailyMission> daily = ScriptRuntime::New<Game::Missions::DailyMission>();
+    daily->Id = 40;
+    m_Data->CompleteDailyMission(daily);
+    EXPECT_EQ(1, m_Data->FindEntry(14)->Progress);
+    EXPECT_EQ(0, m_Data->FindEntry(15)->Progress);
+}
+
+TEST_F(MissionTrackerTest, OnlyAWonBattleWithAResultCountsAndATaskStopsAtItsRequiredCount)
+{
+    TaskMission(4, {{MissionTask::kWinBattle, 2}, {MissionTask::kWinBattleOfType, 5}});
+    Start(4);
+    Ref<BattleSetup> setup = ScriptRuntime::New<BattleSetup>(0);
+    EndBattle(setup, ScriptRuntime::New<BattleResult>(false));
+    EndBattle(setup, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{0, 0}), Tasks(4));
+    for (int32_t i = 0; i < 4; ++i)
+        EndBattle(setup, ScriptRuntime::New<BattleResult>(true));
+    EXPECT_EQ((std::vector<int32_t>{2, 0}), Tasks(4)) << "kind 0 is no session battle";
+    for (int32_t kind : {2, 3, 4, 5, 6})
+        EndBattle(ScriptRuntime::New<BattleSetup>(kind), ScriptRuntime::New<BattleResult>(true));
+    EXPECT_EQ((std::vector<int32_t>{2, 3}), Tasks(4)) << "only set-ups of types 3, 4 and 5";
+}
+
+TEST_F(MissionTrackerTest, DefeatTasksNeedAKnownOpponentOfTheKeyOrTag)
+{
+    Game::Story::TestCharacterCatalog characters;
+    Ref<Game::Story::CharacterDefinition> smith = characters.Add(1, "Characters/Smith");
+    smith->groups = ScriptRuntime::New<Game::Story::RecordList<System::String>>();
+    smith->groups->Add(System::String::New("Rival"));
+    Ref<MissionDefinition> mission = TaskMission(4, {{MissionTask::kDefeatOpponent, 5}, {MissionTask::kDefeatTagged, 5}});
+    (*mission->tasks)[0]->opponentKey = System::String::New("Character1");
+    (*mission->tasks)[1]->opponentTag = System::String::New("Rival");
+    Start(4);
+    Ref<BattleSetup> unknown = ScriptRuntime::New<BattleSetup>(0);
+    unknown->m_OpponentName = System::String::New("Character9");
+    EndBattle(unknown, ScriptRuntime::New<BattleResult>(true));
+    EXPECT_EQ((std::vector<int32_t>{0, 0}), Tasks(4));
+    Ref<BattleSetup> known = ScriptRuntime::New<BattleSetup>(0);
+    known->m_OpponentName = System::String::New("Character1");
+    EndBattle(known, ScriptRuntime::New<BattleResult>(true));
+    EXPECT_EQ((std::vector<int32_t>{1, 1}), Tasks(4));
+}
+
+TEST_F(MissionTrackerTest, ABattleInAnotherDistrictOrAgainstTheRulesCountsNothing)
+{
+    Ref<MissionDefinition> inDistrict = TaskMission(4, {{MissionTask::kWinBattle, 5}});
+    inDistrict->district = 1;
+    Ref<MissionDefinition> ruled = TaskMission(16, {{MissionTask::kWinBattle, 5}});
+    ruled->battleRules = ScriptRuntime::NewArray<Ref<TeamRequirement>>(1);
+    (*ruled->battleRules)[0] = Rule(4, 7, false);
+    TaskMission(19, {{MissionTask::kWinBattle, 5}});
+    Start(4);
+    Start(16);
+    Start(19);
+    Ref<BattleSetup> setup = ScriptRuntime::New<BattleSetup>(0);
+    setup->m_LauncherValue = 2;
+    setup->m_LauncherCode = 6;
+    EndBattle(setup, ScriptRuntime::New<BattleResult>(true));
+    EXPECT_EQ((std::vector<int32_t>{0}), Tasks(4));
+    EXPECT_EQ((std::vector<int32_t>{0}), Tasks(16));
+    EXPECT_EQ((std::vector<int32_t>{1}), Tasks(19)) << "district 3 is every district";
+    setup->m_LauncherValue = 1;
+    setup->m_LauncherCode = 7;
+    EndBattle(setup, ScriptRuntime::New<BattleResult>(true));
+    EXPECT_EQ((std::vector<int32_t>{1}), Tasks(4));
+    EXPECT_EQ((std::vector<int32_t>{1}), Tasks(16));
+}
+
+TEST_F(MissionTrackerTest, AFinishedTaskListIsCompletedAndAnotherKindOnlyLogs)
+{
+    Ref<MissionDefinition> mission = TaskMission(4, {{MissionTask::kAbilityEffect, 1}, {MissionTask::kTurnAction, 2}});
+    Start(4);
+    Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<Game::Missions::AbilityEffectEvent>(nullptr));
+    for (int32_t i = 0; i < 3; ++i)
+        Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<Game::Missions::TurnActionEvent>(nullptr, 0));
+    EXPECT_EQ((std::vector<int32_t>{1, 2}), Tasks(4));
+    EXPECT_TRUE(m_Data->FindEntry(4)->IsMet);
+
+    Ref<MissionDefinition> other = Define(16, MissionKind::kCountedEvent);
+    Start(16);
+    LogCapture log;
+    m_Tracker->TryCompleteTaskList(other, true);
+    EXPECT_TRUE(log.Contains(MissionTracker::kNotTaskListText));
+    EXPECT_FALSE(m_Data->FindEntry(16)->IsMet);
+}
+
+TEST_F(MissionTrackerTest, OnlyAPickupOfExactlyThePickupClassCountsAsConsumed)
+{
+    TaskMission(4, {{MissionTask::kObjectConsumed, 3}});
+    Start(4);
+    Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("pickup"));
+    Ref<Game::Battle::BattlePickup> pickup = host->AddComponent<Game::Battle::BattlePickup>();
+    Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<Game::Missions::BattleObjectConsumedEvent>(pickup));
+    Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<Game::Missions::BattleObjectConsumedEvent>(host));
+    Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<Game::Missions::BattleObjectConsumedEvent>(nullptr));
+    EXPECT_EQ((std::vector<int32_t>{1}), Tasks(4));
+    NuvroEngine::Object::DestroyImmediate(host.Get());
+}
+
+TEST_F(MissionTrackerTest, TheRulesAndTheComparisonCodes)
+{
+    EXPECT_TRUE(MissionTracker::RulesMet(nullptr, nullptr, true));
+    EXPECT_TRUE(MissionTracker::RulesMet(ScriptRuntime::NewArray<Ref<TeamRequirement>>(0), nullptr, true));
+    Ref<BattleSetup> setup = ScriptRuntime::New<BattleSetup>(0);
+    setup->m_LauncherCode = 7;
+    struct Case
+    {
+        int32_t kind, count;
+        bool negate;
+        bool met;
+    };
+    const Case cases[] = {
+        {9, 0, false, true}, {4, 7, false, true}, {4, 7, true, false}, {4, 8, false, false}, {4, 8, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<MissionTracker::RuleArray> rules = ScriptRuntime::NewArray<Ref<TeamRequirement>>(1);
+        (*rules)[0] = Rule(c.kind, c.count, c.negate);
+        EXPECT_EQ(c.met, MissionTracker::RulesMet(rules, setup, true)) << "kind " << c.kind << " count " << c.count << " negate " << c.negate;
+        if (c.kind == 4)
+        {
+            EXPECT_TRUE(MissionTracker::RulesMet(rules, nullptr, true)) << "a rule number needs a set-up";
+        }
+    }
+    using Game::Missions::Comparison;
+    for (int32_t left : {-1, 0, 3})
+        EXPECT_FALSE(Comparison::Compare(left, 5, left));
+    EXPECT_TRUE(Comparison::Compare(3, 3, 3));
+    EXPECT_FALSE(Comparison::Compare(3, 1, 3));
+}
+
+TEST_F(MissionTrackerTest, TheCompletionSequenceHandsTheScreenTheMissionAndClaimsOnce)
+{
+    Game::Missions::TestRewardScreen screen;
+    Ref<MissionDefinition> mission = Define(4, MissionKind::kCountedEvent, "Visit", 1);
+    mission->announceCompletion = true;
+    mission->nextMissionId = 16;
+    Define(16, MissionKind::kCountedEvent, "Visit");
+    Start(4);
+    m_Tracker->ReportProgress("Visit", 1);
+    m_Tracker->Announce(4);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        m_Loop.Frame(1.0 / 60.0);
+    EXPECT_EQ((std::vector<int32_t>{4}), screen.missionRewards) << "a second announce of a claimed mission hands nothing on";
+    int32_t records = 0;
+    for (int32_t i = 0; i < m_Data->get_CompletedMissions()->Count(); ++i)
+        records += (*m_Data->get_CompletedMissions())[i]->Id == 4 ? 1 : 0;
+    EXPECT_EQ(1, records);
+    EXPECT_NE(nullptr, m_Data->FindEntry(16).Get());
+    EXPECT_EQ(nullptr, m_Tracker->Announce(77).Get()) << "no entry, no sequence";
+}
+
+TEST_F(MissionTrackerTest, AnUnlockWithoutListenersDoesNothingAndTheQuitMakesNoTracker)
+{
+    m_Tracker->RaiseUnlock(System::String::New("Gate"));
+    m_Tracker->add_unlockRaised(MissionTracker::UnlockHandler(&NoteUnlock));
+    m_Tracker->RaiseUnlock(System::String::New("Gate"));
+    EXPECT_EQ((std::vector<std::string>{"Gate"}), s_Unlocks);
+    EXPECT_EQ(m_Tracker.Get(), MissionTracker::Instance().Get());
+    m_Tracker->OnApplicationQuit();
+    NuvroEngine::Object::DestroyImmediate(m_Tracker->gameObject().Get());
+    m_Tracker = nullptr;
+    EXPECT_EQ(nullptr, MissionTracker::Instance().Get());
+    EXPECT_EQ(nullptr, MissionTracker::Instance().Get()) << "nothing is made while quitting";
+}
+} // namespace
