@@ -12,7 +12,7 @@
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Core/Services/GameMessages.h"
 #include "Game/Figures/PlayerData.h"
-#include "Game/Missions/MissionEvents.h"
+#include "Game/Abilities/Shared/MissionEvents.h"
 #include "Game/MissionModel/MissionList.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"

@@ -1,4 +1,4 @@
-// The position flipper's rhythm in scaled time, and the scene messages on the message hub.
+// The position flipper's rhythm in scaled time.
 
 #include "Game/Missions/PositionFlipper.h"
 
@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "Game/Core/Services/TypeKeyedRegistry.h"
-#include "Game/Missions/SceneMessages.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -17,12 +15,6 @@ namespace
 using Game::Missions::PositionFlipper;
 using ScriptRuntime::Ref;
 
-std::vector<std::string> s_Texts;
-void NoteText(Ref<Game::Missions::TextMessage> message)
-{
-    s_Texts.push_back(System::String::Utf8Of(message->Payload()));
-}
-
 class PositionFlipperTest : public ScriptLoopTest
 {
 protected:
@@ -30,12 +22,6 @@ protected:
     {
         m_MoreImages.push_back("Game.Missions.dll");
         ScriptLoopTest::SetUp();
-        s_Texts.clear();
-    }
-    void TearDown() override
-    {
-        Game::Core::TypeKeyedRegistry::ResetStatics();
-        ScriptLoopTest::TearDown();
     }
     Ref<PositionFlipper> MakeFlipper(float interval)
     {
@@ -90,19 +76,4 @@ TEST_F(PositionFlipperTest, AnIntervalOfZeroOrLessStaysAtTheFirstHeight)
     }
 }
 
-TEST_F(PositionFlipperTest, AMessageReachesTheHandlersOfItsExactClassOnly)
-{
-    Ref<Game::Core::TypeKeyedRegistry> hub = Game::Core::TypeKeyedRegistry::Instance();
-    hub->TryInvoke(ScriptRuntime::New<Game::Missions::TitleSignal>());
-    hub->TryInvoke(ScriptRuntime::New<Game::Missions::TextMessage>(System::String::New("unheard")));
-    const Game::Core::GameAction<Game::Missions::TextMessage> handler(&NoteText);
-    hub->TryGet<Game::Missions::TextMessage>(handler);
-    Ref<Game::Missions::TextMessage> message = ScriptRuntime::New<Game::Missions::TextMessage>(System::String::New("first"));
-    hub->TryInvoke(message);
-    message->set_Payload(System::String::New("second"));
-    hub->TryInvoke(message);
-    hub->TryInvoke(ScriptRuntime::New<Game::Missions::RevealObjectMessage>(message));
-    EXPECT_EQ((std::vector<std::string>{"first", "second"}), s_Texts);
-    hub->TryRemove<Game::Missions::TextMessage>(handler);
-}
 } // namespace

@@ -1,5 +1,5 @@
-#include "Game/Missions/MissionEvents.h"
-#include "Game/Missions/SceneMessages.h"
+#include "Game/Abilities/Shared/MissionEvents.h"
+#include "Game/Abilities/Shared/SceneMessages.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 using namespace Game::Missions;
