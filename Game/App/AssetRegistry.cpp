@@ -186,6 +186,11 @@ Ref<Game::Figures::TeamBonusCatalog> AssetRegistry::TeamBonusCatalog()
     return LoadIfMissing(m_TeamBonusCatalog, kTeamBonusCatalogPath);
 }
 
+Ref<Game::Missions::StoryMissionPaths> AssetRegistry::StoryMissionPaths()
+{
+    return LoadIfMissing(m_StoryMissionPaths, kStoryMissionPathsPath);
+}
+
 Ref<PickupConfig> AssetRegistry::PickupConfig()
 {
     return LoadIfMissing(m_PickupConfig, kPickupConfigPath);
@@ -239,5 +244,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("versusLevelTable", &Game::Core::AssetRegistry::m_VersusLevelTable);
     c.Field("battleModeCatalog", &Game::Core::AssetRegistry::m_BattleModeCatalog);
     c.Field("teamBonusCatalog", &Game::Core::AssetRegistry::m_TeamBonusCatalog);
+    c.Field("storyMissionPaths", &Game::Core::AssetRegistry::m_StoryMissionPaths);
     c.Method("PreloadAll", &Game::Core::AssetRegistry::PreloadAll);
 }

@@ -12,6 +12,7 @@
 #include "Game/App/RegistryAssetClasses.h"
 #include "Game/Figures/BattleModeCatalog.h"
 #include "Game/Figures/TeamBonusCatalog.h"
+#include "Game/MissionModel/StoryMissionPaths.h"
 #include "Game/Figures/VersusSettings.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -52,6 +53,7 @@ public:
     static constexpr const char* kVersusLevelTablePath = "Config/VersusLevels";
     static constexpr const char* kBattleModeCatalogPath = "Config/BattleModeCatalog";
     static constexpr const char* kTeamBonusCatalogPath = "Config/TeamBonusCatalog";
+    static constexpr const char* kStoryMissionPathsPath = "Config/StoryMissionPaths";
 
     // The registry, made (empty) on first use and kept for the run.
     static ScriptRuntime::Ref<AssetRegistry> Instance();
@@ -89,6 +91,7 @@ public:
     ScriptRuntime::Ref<Game::Figures::BattleModeCatalog> BattleModeCatalog();
     // The team combination bonuses, loaded on their first read (never by PreloadAll).
     ScriptRuntime::Ref<Game::Figures::TeamBonusCatalog> TeamBonusCatalog();
+    ScriptRuntime::Ref<Game::Missions::StoryMissionPaths> StoryMissionPaths();
     // The map pickups' settings, loaded when the first pickup is collected.
     ScriptRuntime::Ref<Game::Core::PickupConfig> PickupConfig();
     ScriptRuntime::Ref<Game::Map::ZoneMusicTable> ZoneMusicTable();
@@ -122,6 +125,7 @@ public:
     ScriptRuntime::Ref<Game::Battle::ArenaCatalog> m_ArenaCatalog;
     ScriptRuntime::Ref<Game::Figures::BattleModeCatalog> m_BattleModeCatalog;
     ScriptRuntime::Ref<Game::Figures::TeamBonusCatalog> m_TeamBonusCatalog;
+    ScriptRuntime::Ref<Game::Missions::StoryMissionPaths> m_StoryMissionPaths;
     ScriptRuntime::Ref<Game::Core::PickupConfig> m_PickupConfig;
     ScriptRuntime::Ref<Game::Map::ZoneMusicTable> m_ZoneMusicTable;
     ScriptRuntime::Ref<Game::Figures::VersusSettings> m_VersusSettings;

@@ -1,5 +1,8 @@
 #include "Game/MissionModel/MissionListServices.h"
 
+#include "Game/Figures/PlayerData.h"
+#include "Game/MissionModel/StoryPathResumer.h"
+
 namespace Game::Missions
 {
 MissionShape MissionListServices::ShapeOf(const MissionDefinition& definition)
@@ -14,6 +17,13 @@ MissionShape MissionListServices::ShapeOf(const MissionDefinition& definition)
     shape.nextMissionId = definition.nextMissionId;
     shape.requiredCount = definition.targetCount;
     return shape;
+}
+
+void MissionListServices::EnsureNextStoryMission()
+{
+    const ScriptRuntime::Ref<MissionList> list = List();
+    const ScriptRuntime::Ref<StoryMissionPaths> paths = Paths();
+    StoryPathResumer(list.Get(), paths.Get()).Resume(*Game::Figures::PlayerData::Instance().Get());
 }
 
 bool MissionListServices::FindMission(int32_t missionId, MissionShape& shape) const

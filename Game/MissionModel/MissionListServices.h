@@ -1,14 +1,15 @@
 #pragma once
 // The missions' answers to the player data, read from a mission list: what a mission is
 // (its kind, counters, prerequisites, follow-up and target), which missions are the
-// designers' side missions, and the timed events. Progress reports go to the reporter
-// set on them; without one they are dropped.
+// designers' side missions, and the timed events; after a load, the story path is
+// resumed. Progress reports go to the reporter set on them; without one they are dropped.
 
 #include <functional>
 #include <string>
 
 #include "Game/Missions/MissionServices.h"
 #include "Game/MissionModel/MissionList.h"
+#include "Game/MissionModel/StoryMissionPaths.h"
 
 namespace Game::Missions
 {
@@ -17,7 +18,10 @@ class MissionListServices : public MissionServices
 public:
     using Reporter = std::function<void(const std::string& key, int32_t amount)>;
 
-    explicit MissionListServices(ScriptRuntime::Ref<MissionList> list = nullptr) : m_List(std::move(list)) {}
+    explicit MissionListServices(ScriptRuntime::Ref<MissionList> list = nullptr, ScriptRuntime::Ref<StoryMissionPaths> paths = nullptr)
+        : m_List(std::move(list)), m_Paths(std::move(paths))
+    {
+    }
 
     // The installed services when they are these, else null.
     static MissionListServices* Installed() { return dynamic_cast<MissionListServices*>(&MissionServices::Current()); }
@@ -52,11 +56,17 @@ public:
     }
 
     void SetReporter(Reporter reporter) { m_Reporter = std::move(reporter); }
-    // The list the answers read; the game's services read the registry's on every call.
+    // After a load: the story mission after the last finished one is made active.
+    void EnsureNextStoryMission() override;
+
+    // The list and story paths the answers read; the game's services read the registry's
+    // on every call.
     virtual ScriptRuntime::Ref<MissionList> List() const { return m_List; }
+    virtual ScriptRuntime::Ref<StoryMissionPaths> Paths() const { return m_Paths; }
 
 private:
     ScriptRuntime::Ref<MissionList> m_List;
+    ScriptRuntime::Ref<StoryMissionPaths> m_Paths;
     Reporter m_Reporter;
 };
 } // namespace Game::Missions

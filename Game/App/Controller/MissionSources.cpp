@@ -1,6 +1,6 @@
-// The missions' answers to the player data, read from the registry's mission list on
-// every call (so a list loaded later or again is the one answered), with progress reports
-// handed to the mission tracker. Installed when the game's entry library loads.
+// The missions' answers to the player data, read from the registry's mission list and story
+// paths on every call (so a list loaded later or again is the one answered), with progress
+// reports handed to the mission tracker. Installed when the game's entry library loads.
 
 #include <string>
 
@@ -18,6 +18,7 @@ class AppMissionServices final : public Missions::MissionListServices
 {
 public:
     Ref<Missions::MissionList> List() const override { return AssetRegistry::Instance()->MissionList(); }
+    Ref<Missions::StoryMissionPaths> Paths() const override { return AssetRegistry::Instance()->StoryMissionPaths(); }
     void ReportProgress(const std::string& missionKey, int32_t amount) override
     {
         if (Ref<Missions::MissionTracker> tracker = Missions::MissionTracker::Instance(); tracker != nullptr)

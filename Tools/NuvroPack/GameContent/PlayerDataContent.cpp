@@ -18,6 +18,7 @@
 #include "Game/Figures/PresetProfile.h"
 #include "Game/Figures/VersusSettings.h"
 #include "Game/Items/ItemCatalog.h"
+#include "Game/MissionModel/StoryPathResumer.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -179,6 +180,128 @@ void WritePlayerDataVersus(GameContentWriter& writer)
     }
 }
 
+Ref<ScriptRuntime::Array<int32_t>> ReadIds(GameContentWriter& writer, const std::string& key, std::istringstream& fields)
+{
+    std::vector<int32_t> ids;
+    int32_t id = 0;
+    while (fields >> id)
+        ids.push_back(id);
+    if (!fields.eof())
+        writer.Fail("the manifest's " + key + " holds something that is no mission id");
+    Ref<ScriptRuntime::Array<int32_t>> array = ScriptRuntime::NewArray<int32_t>(static_cast<int32_t>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        (*array)[static_cast<int32_t>(i)] = ids[i];
+    return array;
+}
+
+// The authored missions: "<id> <kind> <category> <target> <next id> <progress key or -> <title>",
+// then per mission its requirements, tasks, listed ids and hand-in location.
+void WriteMissionDefinitions(GameContentWriter& writer, Game::Missions::MissionList& list)
+{
+    using Game::Missions::MissionDefinition;
+    ContentManifest& manifest = writer.Manifest();
+    list.missions = ScriptRuntime::New<Game::Missions::MissionList::MissionDefinitionList>();
+    for (const std::string& line : manifest.List("missions.mission"))
+    {
+        std::istringstream fields(line);
+        int32_t id = -1;
+        int32_t kind = 0;
+        int32_t category = 0;
+        int32_t target = 0;
+        int32_t next = -1;
+        std::string key;
+        std::string title;
+        if (!(fields >> id >> kind >> category >> target >> next >> key >> title))
+        {
+            writer.Fail("the manifest's missions.mission \"" + line + "\" is not \"<id> <kind> <category> <target> <next id> <key> <title>\"");
+            continue;
+        }
+        Ref<MissionDefinition> mission = writer.NewAsset<MissionDefinition>("Missions/" + title);
+        if (mission.Get() == nullptr)
+            continue;
+        mission->id = id;
+        mission->kind = kind;
+        mission->category = category;
+        mission->targetCount = target;
+        mission->nextMissionId = next;
+        if (key != "-")
+            mission->progressKey = System::String::New(key);
+        mission->title = System::String::New(title);
+        list.missions->Add(mission);
+        writer.LoadFirst(&list, mission.Get());
+    }
+    auto missionOf = [&writer, &list](const std::string& key, const std::string& line, std::istringstream& fields) -> Ref<MissionDefinition> {
+        int32_t id = -1;
+        Ref<MissionDefinition> mission = (fields >> id) ? list.GetMission(id) : nullptr;
+        if (mission.Get() == nullptr)
+            writer.Fail("the manifest's " + key + " \"" + line + "\" names no listed mission");
+        return mission;
+    };
+    for (const std::string& line : manifest.List("missions.requirement"))
+    {
+        std::istringstream fields(line);
+        Ref<MissionDefinition> mission = missionOf("missions.requirement", line, fields);
+        Ref<Game::Missions::MissionRequirement> requirement = ScriptRuntime::New<Game::Missions::MissionRequirement>();
+        if (mission.Get() == nullptr || !(fields >> requirement->requirementKind >> requirement->requiredCount >> requirement->itemId))
+            continue;
+        requirement->specificItem = requirement->itemId >= 0;
+        const int32_t count = mission->RequirementCount();
+        Ref<MissionDefinition::RequirementArray> grown = ScriptRuntime::NewArray<Ref<Game::Missions::MissionRequirement>>(count + 1);
+        for (int32_t i = 0; i < count; ++i)
+            (*grown)[i] = (*mission->requirements)[i];
+        (*grown)[count] = requirement;
+        mission->requirements = grown;
+    }
+    for (const std::string& line : manifest.List("missions.task"))
+    {
+        std::istringstream fields(line);
+        Ref<MissionDefinition> mission = missionOf("missions.task", line, fields);
+        Ref<Game::Missions::MissionTask> task = ScriptRuntime::New<Game::Missions::MissionTask>();
+        if (mission.Get() == nullptr || !(fields >> task->taskKind >> task->requiredCount))
+            continue;
+        const int32_t count = mission->TaskCount();
+        Ref<MissionDefinition::TaskArray> grown = ScriptRuntime::NewArray<Ref<Game::Missions::MissionTask>>(count + 1);
+        for (int32_t i = 0; i < count; ++i)
+            (*grown)[i] = (*mission->tasks)[i];
+        (*grown)[count] = task;
+        mission->tasks = grown;
+    }
+    for (const std::string& line : manifest.List("missions.ids"))
+    {
+        std::istringstream fields(line);
+        Ref<MissionDefinition> mission = missionOf("missions.ids", line, fields);
+        if (mission.Get() == nullptr)
+            continue;
+        const Ref<ScriptRuntime::Array<int32_t>> ids = ReadIds(writer, "missions.ids", fields);
+        for (int32_t i = 0; i < ids->Length(); ++i)
+            mission->idList->Add((*ids)[i]);
+    }
+    for (const std::string& line : manifest.List("missions.location"))
+    {
+        std::istringstream fields(line);
+        Ref<MissionDefinition> mission = missionOf("missions.location", line, fields);
+        std::string location;
+        if (mission.Get() != nullptr && fields >> location)
+            mission->locationKey = System::String::New(location);
+    }
+}
+
+// The story's two paths; their missions must be listed, and the path key the manifest
+// names must be the one the game reads.
+void WriteStoryMissionPaths(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    if (manifest.Text("missions.first-path-key") != Game::Missions::StoryPathResumer::kFirstPathKey)
+        writer.Fail("the manifest's missions.first-path-key is not the key the story paths read");
+    Ref<Game::Missions::StoryMissionPaths> paths = writer.NewAsset<Game::Missions::StoryMissionPaths>(Game::Core::AssetRegistry::kStoryMissionPathsPath);
+    if (paths.Get() == nullptr)
+        return;
+    std::istringstream first(manifest.Text("missions.first-path"));
+    paths->FirstPath = ReadIds(writer, "missions.first-path", first);
+    std::istringstream second(manifest.Text("missions.second-path"));
+    paths->SecondPath = ReadIds(writer, "missions.second-path", second);
+}
+
 void WritePlayerDataMissions(GameContentWriter& writer)
 {
     ContentManifest& manifest = writer.Manifest();
@@ -197,6 +320,8 @@ void WritePlayerDataMissions(GameContentWriter& writer)
         event->Name = System::String::New(name);
         missions->TimedEvents->Add(event);
     }
+    WriteMissionDefinitions(writer, *missions.Get());
+    WriteStoryMissionPaths(writer);
 }
 
 void WritePlayerDataProfiles(GameContentWriter& writer)

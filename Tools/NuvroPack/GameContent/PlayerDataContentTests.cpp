@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,5 +169,40 @@ TEST_F(PlayerDataContentTest, FiguresHaveTenLevelPricesAndTheShopsShareTheDefaul
     }
     EXPECT_EQ(nullptr, shops->FindByCode(1).Get());
     EXPECT_EQ(0, shops->FindByKind(0)->code) << "the default shop";
+}
+} // namespace
+
+namespace
+{
+// The mission list holds a mission of each kind the tracker counts, the story's fixed
+// missions and the successor chain; the story paths name listed missions.
+TEST_F(PlayerDataContentTest, TheMissionListHoldsEveryKindTheStoryMissionsAndTheTwoPaths)
+{
+    Ref<Game::Core::MissionList> missions = Game::Core::AssetRegistry::Instance()->MissionList();
+    ASSERT_NE(nullptr, missions.Get());
+    std::set<int32_t> kinds;
+    for (int32_t i = 0; i < missions->Missions()->Count(); ++i)
+        kinds.insert((*missions->Missions())[i]->kind);
+    EXPECT_EQ((std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14}), kinds);
+    for (int32_t id : {4, 16, 19, 93, 94, 98, 101, 105, 119})
+        EXPECT_TRUE(missions->Contains(id)) << id;
+    EXPECT_EQ(16, missions->GetMission(4)->nextMissionId);
+    EXPECT_EQ(19, missions->GetMission(16)->nextMissionId);
+    ASSERT_NE(nullptr, missions->GetMission(16)->locationKey.Get());
+    EXPECT_EQ("Harbour", missions->GetMission(16)->locationKey->ToUtf8());
+    EXPECT_EQ(2, missions->GetMission(16)->RequirementCount());
+    EXPECT_EQ(2, missions->GetMission(94)->TaskCount());
+    EXPECT_TRUE(missions->GetMission(123)->idList->Contains(94));
+    EXPECT_NE(nullptr, missions->FindTimedEvent(2).Get()) << "the timed events stay beside the missions";
+
+    Ref<Game::Missions::StoryMissionPaths> paths = Game::Core::AssetRegistry::Instance()->StoryMissionPaths();
+    ASSERT_NE(nullptr, paths.Get());
+    ASSERT_NE(nullptr, paths->FirstPath.Get());
+    ASSERT_NE(nullptr, paths->SecondPath.Get());
+    EXPECT_EQ(98, (*paths->FirstPath)[0]);
+    EXPECT_EQ(105, (*paths->SecondPath)[0]);
+    for (const auto* path : {paths->FirstPath.Get(), paths->SecondPath.Get()})
+        for (int32_t i = 0; i < path->Length(); ++i)
+            EXPECT_TRUE(missions->Contains((*path)[i])) << (*path)[i];
 }
 } // namespace
