@@ -12,7 +12,7 @@
 #include "Game/App/RegistryAssetClasses.h"
 #include "Game/Figures/BattleModeCatalog.h"
 #include "Game/Figures/TeamBonusCatalog.h"
-#include "Game/MissionModel/StoryMissionPaths.h"
+#include "Game/Missions/Model/StoryMissionPaths.h"
 #include "Game/Figures/VersusSettings.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"

@@ -13,7 +13,7 @@
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Items/ItemCatalog.h"
-#include "Game/MissionModel/MissionList.h"
+#include "Game/Missions/Model/MissionList.h"
 #include "Game/Online/MatchmakingSettings.h"
 #include "Game/Items/ItemDefinition.h"
 #include "Game/Map/DailyRewardConfig.h"

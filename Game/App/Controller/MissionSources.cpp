@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Game/App/AssetRegistry.h"
-#include "Game/MissionModel/MissionListServices.h"
-#include "Game/MissionTracking/MissionTracker.h"
+#include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/Tracking/MissionTracker.h"
 
 namespace Game::Core
 {

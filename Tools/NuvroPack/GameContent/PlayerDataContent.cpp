@@ -18,7 +18,7 @@
 #include "Game/Figures/PresetProfile.h"
 #include "Game/Figures/VersusSettings.h"
 #include "Game/Items/ItemCatalog.h"
-#include "Game/MissionModel/StoryPathResumer.h"
+#include "Game/Missions/Model/StoryPathResumer.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace

@@ -2,7 +2,7 @@
 // the list's definitions drive it: starts that create nothing, claims of a follow-up that
 // is finished already, tracking when the last entry goes, and claims that happen once.
 
-#include "Game/MissionModel/MissionList.h"
+#include "Game/Missions/Model/MissionList.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Game/Figures/PlayerDataTestFixture.h"
-#include "Game/MissionModel/MissionListServices.h"
+#include "Game/Missions/Model/MissionListServices.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // counts with their filters, the team rules, the completion sequence that claims once, and
 // the tracker's life around the application's quit.
 
-#include "Game/MissionTracking/MissionTracker.h"
+#include "Game/Missions/Tracking/MissionTracker.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "Game/Battle/BattlePickup.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
-#include "Game/MissionModel/Comparison.h"
-#include "Game/MissionModel/MissionListServices.h"
+#include "Game/Missions/Model/Comparison.h"
+#include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/TestRewardScreen.h"
 #include "Game/Story/Dialogue/TestCharacterCatalog.h"
 #include "Runtime/Logging/LogCapture.h"

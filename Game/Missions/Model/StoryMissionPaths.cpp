@@ -1,4 +1,4 @@
-#include "Game/MissionModel/StoryMissionPaths.h"
+#include "Game/Missions/Model/StoryMissionPaths.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 

@@ -13,7 +13,7 @@
 #include "Game/Core/Services/GameMessages.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Abilities/Shared/MissionEvents.h"
-#include "Game/MissionModel/MissionList.h"
+#include "Game/Missions/Model/MissionList.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"

@@ -1,7 +1,7 @@
-#include "Game/MissionModel/MissionListServices.h"
+#include "Game/Missions/Model/MissionListServices.h"
 
 #include "Game/Figures/PlayerData.h"
-#include "Game/MissionModel/StoryPathResumer.h"
+#include "Game/Missions/Model/StoryPathResumer.h"
 
 namespace Game::Missions
 {

@@ -1,8 +1,8 @@
-#include "Game/MissionModel/MissionDefinition.h"
+#include "Game/Missions/Model/MissionDefinition.h"
 
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/PlayerDataSources.h"
-#include "Game/MissionModel/Comparison.h"
+#include "Game/Missions/Model/Comparison.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Missions

@@ -1,4 +1,4 @@
-#include "Game/MissionTracking/MissionTracker.h"
+#include "Game/Missions/Tracking/MissionTracker.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
-#include "Game/MissionModel/Comparison.h"
-#include "Game/MissionModel/MissionListServices.h"
+#include "Game/Missions/Model/Comparison.h"
+#include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/RewardScreen.h"
 #include "Game/Story/Dialogue/CharacterDefinition.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"

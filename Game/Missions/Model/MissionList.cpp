@@ -1,4 +1,4 @@
-#include "Game/MissionModel/MissionList.h"
+#include "Game/Missions/Model/MissionList.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 

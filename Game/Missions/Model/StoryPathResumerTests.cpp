@@ -2,7 +2,7 @@
 // the last finished story mission, the item of mission 93, and a load that starts a
 // mission without saving the half-read record.
 
-#include "Game/MissionModel/StoryPathResumer.h"
+#include "Game/Missions/Model/StoryPathResumer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Game/Figures/PlayerDataTestFixture.h"
-#include "Game/MissionModel/MissionListServices.h"
+#include "Game/Missions/Model/MissionListServices.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace

@@ -1,7 +1,7 @@
 // A mission definition's defaults, its satisfaction test, the figure criteria and the
 // requirement's item rule, and the copies of the small records.
 
-#include "Game/MissionModel/MissionDefinition.h"
+#include "Game/Missions/Model/MissionDefinition.h"
 
 #include <gtest/gtest.h>
 

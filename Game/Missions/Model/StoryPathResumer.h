@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "Game/Figures/PlayerData.h"
-#include "Game/MissionModel/MissionList.h"
-#include "Game/MissionModel/StoryMissionPaths.h"
+#include "Game/Missions/Model/MissionList.h"
+#include "Game/Missions/Model/StoryMissionPaths.h"
 
 namespace Game::Missions
 {

@@ -1,4 +1,4 @@
-#include "Game/MissionModel/StoryPathResumer.h"
+#include "Game/Missions/Model/StoryPathResumer.h"
 
 #include <string>
 

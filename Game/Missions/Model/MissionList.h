@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Game/MissionModel/MissionDefinition.h"
+#include "Game/Missions/Model/MissionDefinition.h"
 #include "Game/Missions/TimedEventDefinition.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
