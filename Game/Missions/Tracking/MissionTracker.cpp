@@ -157,6 +157,39 @@ void MissionTracker::Advance(MissionEntry& entry, const MissionDefinition& missi
         Announce(mission.id);
 }
 
+template<typename Credit>
+void MissionTracker::AdvanceEntries(const MissionList& list, Credit&& credit)
+{
+    Ref<PlayerData> player = PlayerData::Instance();
+    bool moved = false;
+    const auto& entries = player->get_ActiveMissions();
+    for (int32_t i = 0; i < entries->Count(); ++i)
+    {
+        const Ref<MissionEntry> entry = (*entries)[i];
+        const Ref<MissionDefinition> mission = entry.Get() != nullptr ? list.GetMission(entry->Id) : nullptr;
+        if (mission.Get() == nullptr)
+            continue;
+        const int32_t amount = credit(*entry.Get(), *mission.Get());
+        if (amount <= 0)
+            continue;
+        Advance(*entry.Get(), *mission.Get(), amount);
+        player->NotifyEntryUpdated(entry->Id);
+        moved = true;
+    }
+    if (moved)
+        player->Save();
+}
+
+bool MissionTracker::CreditOnce(MissionEntry& entry, int32_t id)
+{
+    if (entry.CreditedIds.Get() == nullptr)
+        entry.CreditedIds = ScriptRuntime::New<MissionEntry::IntList>();
+    if (entry.CreditedIds->Contains(id))
+        return false;
+    entry.CreditedIds->Add(id);
+    return true;
+}
+
 void MissionTracker::ReportProgress(ScriptRuntime::Ref<System::String> key, int32_t amount)
 {
     ReportProgress(System::String::Utf8Of(key), amount);
@@ -388,28 +421,10 @@ void MissionTracker::OnMissionCompleted(int32_t id)
         return;
     if (completed->finishedEvent.Get() != nullptr && completed->finishedEvent->Length() > 0)
         StartCoroutine(UnlockAfterConversation(completed->finishedEvent));
-    Ref<PlayerData> player = PlayerData::Instance();
-    bool moved = false;
-    const auto& entries = player->get_ActiveMissions();
-    for (int32_t i = 0; i < entries->Count(); ++i)
-    {
-        const Ref<MissionEntry> entry = (*entries)[i];
-        if (entry.Get() == nullptr || entry->IsMet)
-            continue;
-        const Ref<MissionDefinition> mission = list->GetMission(entry->Id);
-        if (mission.Get() == nullptr || mission->kind != MissionKind::kCompleteMissions || mission->idList.Get() == nullptr || !mission->idList->Contains(id))
-            continue;
-        if (entry->CreditedIds.Get() == nullptr)
-            entry->CreditedIds = ScriptRuntime::New<MissionEntry::IntList>();
-        if (entry->CreditedIds->Contains(id))
-            continue;
-        entry->CreditedIds->Add(id);
-        Advance(*entry.Get(), *mission.Get(), 1);
-        player->NotifyEntryUpdated(entry->Id);
-        moved = true;
-    }
-    if (moved)
-        player->Save();
+    AdvanceEntries(*list.Get(), [id](MissionEntry& entry, const MissionDefinition& mission) {
+        const bool counts = !entry.IsMet && mission.kind == MissionKind::kCompleteMissions && mission.idList.Get() != nullptr && mission.idList->Contains(id);
+        return counts && CreditOnce(entry, id) ? 1 : 0;
+    });
 }
 
 void MissionTracker::OnDailyMissionCompleted(int32_t id)
@@ -418,23 +433,9 @@ void MissionTracker::OnDailyMissionCompleted(int32_t id)
     Ref<MissionList> list = List();
     if (list.Get() == nullptr)
         return;
-    Ref<PlayerData> player = PlayerData::Instance();
-    bool moved = false;
-    const auto& entries = player->get_ActiveMissions();
-    for (int32_t i = 0; i < entries->Count(); ++i)
-    {
-        const Ref<MissionEntry> entry = (*entries)[i];
-        if (entry.Get() == nullptr || entry->IsMet)
-            continue;
-        const Ref<MissionDefinition> mission = list->GetMission(entry->Id);
-        if (mission.Get() == nullptr || mission->kind != MissionKind::kEventCount)
-            continue;
-        Advance(*entry.Get(), *mission.Get(), 1);
-        player->NotifyEntryUpdated(entry->Id);
-        moved = true;
-    }
-    if (moved)
-        player->Save();
+    AdvanceEntries(*list.Get(), [](MissionEntry& entry, const MissionDefinition& mission) {
+        return !entry.IsMet && mission.kind == MissionKind::kEventCount ? 1 : 0;
+    });
 }
 
 void MissionTracker::OnFigureShown(Ref<Game::Core::FigureSelectedMessage> message)
@@ -444,25 +445,10 @@ void MissionTracker::OnFigureShown(Ref<Game::Core::FigureSelectedMessage> messag
         return;
     const int32_t figureId = message->FigureId();
     Ref<PlayerData> player = PlayerData::Instance();
-    bool moved = false;
-    const auto& entries = player->get_ActiveMissions();
-    for (int32_t i = 0; i < entries->Count(); ++i)
-    {
-        const Ref<MissionEntry> entry = (*entries)[i];
-        const Ref<MissionDefinition> mission = entry.Get() != nullptr ? list->GetMission(entry->Id) : nullptr;
-        if (mission.Get() == nullptr || mission->kind != MissionKind::kDistinctFigures || entry->Progress >= mission->targetCount)
-            continue;
-        if (entry->CreditedIds.Get() == nullptr)
-            entry->CreditedIds = ScriptRuntime::New<MissionEntry::IntList>();
-        if (entry->CreditedIds->Contains(figureId) || !player->IsDiscovered(figureId))
-            continue;
-        entry->CreditedIds->Add(figureId);
-        Advance(*entry.Get(), *mission.Get(), 1);
-        player->NotifyEntryUpdated(entry->Id);
-        moved = true;
-    }
-    if (moved)
-        player->Save();
+    AdvanceEntries(*list.Get(), [figureId, &player](MissionEntry& entry, const MissionDefinition& mission) {
+        const bool counts = mission.kind == MissionKind::kDistinctFigures && entry.Progress < mission.targetCount && player->IsDiscovered(figureId);
+        return counts && CreditOnce(entry, figureId) ? 1 : 0;
+    });
 }
 
 ScriptRuntime::IEnumerator MissionTracker::UnlockAfterConversation(Ref<System::String> text)

@@ -75,6 +75,13 @@ private:
     ScriptRuntime::Ref<MissionList> List() const;
     // Adds to the entry's count and completes it at its target; true when it moved.
     void Advance(MissionEntry& entry, const MissionDefinition& mission, int32_t amount);
+    // Advances every active entry by what the credit gives it for its mission (0 for none),
+    // tells the player data of each entry moved and saves once when any moved; an entry
+    // whose mission the list lacks is skipped.
+    template<typename Credit>
+    void AdvanceEntries(const MissionList& list, Credit&& credit);
+    // Credits the id to the entry once: false when it was credited before.
+    static bool CreditOnce(MissionEntry& entry, int32_t id);
     // Counts the tasks of the kind that pass the test on every task-list entry.
     template<typename Counts>
     void CountTasks(int32_t taskKind, bool raiseFirst, Counts&& counts);
