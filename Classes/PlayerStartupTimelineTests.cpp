@@ -65,8 +65,10 @@ protected:
     void SetUp() override {}
 
     // Runs the bundle from the start scene for the frames with a tap (down, up 0.05 s
-    // later) at each time, with a home of its own: nothing saved by an earlier run.
-    Run RunFrom(const std::string& scene, const std::vector<StartupTap>& taps, int frames)
+    // later) at each time, with a home of its own: nothing saved by an earlier run. A
+    // scene without videos runs on the fixed step, where its taps land in the same frames
+    // however slowly the build loads it.
+    Run RunFrom(const std::string& scene, const std::vector<StartupTap>& taps, int frames, bool onSystemClock = true)
     {
         m_Folder = TestEnvironment::MakeTempFolder("startup-timeline");
         const std::string timeline = m_Folder + "/timeline.json";
@@ -82,10 +84,10 @@ protected:
             }
             file << "]}\n";
         }
-        // On the system clock: the videos open and decode on worker threads in real time,
+        // On the system clock unless asked: the videos open and decode on worker threads in real time,
         // which a virtual clock would outrun.
         return RunPlayer({"--input", timeline, "--frames", std::to_string(frames), "-nographics", "-stackTraceLogType", "None", "--", "start-scene=" + scene},
-                         false);
+                         !onSystemClock);
     }
 };
 
@@ -216,7 +218,7 @@ TEST_F(PlayerStartupTimelineTest, TheAvatarChoiceOpensItsOptionsAfterItsIntroAnd
 {
     // A tap before the intro's marker (0.9 s) finds the options locked; the one at 1.5 s
     // opens the fourth character's panel, whose confirm unlocks after its 0.5 s opening.
-    const Run run = RunFrom("AvatarChoice", {{0.3, kOnFourthAvatar}, {1.5, kOnFourthAvatar}, {2.5, kOnConfirmAvatar}}, 200);
+    const Run run = RunFrom("AvatarChoice", {{0.3, kOnFourthAvatar}, {1.5, kOnFourthAvatar}, {2.5, kOnConfirmAvatar}}, 200, false);
     ASSERT_EQ(run.status, 0) << run.output;
     ExpectNoFailure(run.output);
     ExpectNoScriptErrorBefore(run.output);
