@@ -20,6 +20,7 @@
 #include "Game/Online/OnlineSession.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Game/Tower/TowerBattleContext.h"
 #include "Game/Tower/TowerScreenEntry.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -96,30 +97,16 @@ bool SlowMotionRuns()
     return Tweening::TweenHost::Manager().IsTweeningById(VisualTexts::kSlowMotionTweenId) > 0;
 }
 
-// The end's moves outlive the battle when its scene goes before they end (the game leaves
-// it at once, or loads another battle): a move of a transform that is gone stops moving.
-bool StillThere(const Ref<NuvroEngine::Transform>& moved)
-{
-    return NuvroEngine::Object::op_Implicit(moved.Get());
-}
-
 // A local x move of the component's object by the offset.
 std::shared_ptr<Tween::Tween> SlideX(const Ref<NuvroEngine::Component>& component, float offset)
 {
     if (component == nullptr)
         return nullptr;
+    // The end's moves outlive the battle when its scene goes before they end (the game
+    // leaves it at once, or loads another battle): a move bound to its transform ends
+    // when the transform goes.
     Ref<NuvroEngine::Transform> moved = component->transform();
-    const float target = moved->localPosition().x + offset;
-    std::shared_ptr<Tween::Tweener<float>> slide = Tweening::TweenHost::Manager().To<float>(
-        [moved] { return moved->localPosition().x; },
-        [moved](float x) {
-            if (!StillThere(moved))
-                return;
-            NuvroEngine::Vector3 position = moved->localPosition();
-            position.x = x;
-            moved->set_localPosition(position);
-        },
-        target, BattleManager::kHudSlideSeconds);
+    Tweening::FloatTween slide = Tweening::MoveAxis(moved, Tweening::Axis::kX, moved->localPosition().x + offset, BattleManager::kHudSlideSeconds, true);
     slide->SetEase(Tween::Ease::kInBack);
     return slide;
 }
@@ -178,17 +165,7 @@ ScriptRuntime::IEnumerator BattleManager::TeamDefeatedRoutine(Ref<BattleFigure> 
         StartResultShot(m_SecondCamera);
         if (m_SecondCamera != nullptr)
         {
-            Ref<NuvroEngine::Transform> moved = m_SecondCamera->transform();
-            Tweening::TweenHost::Manager()
-                .To<float>([moved] { return moved->localPosition().y; },
-                           [moved](float y) {
-                               if (!StillThere(moved))
-                                   return;
-                               NuvroEngine::Vector3 position = moved->localPosition();
-                               position.y = y;
-                               moved->set_localPosition(position);
-                           },
-                           kLossCameraHeight, kLossCameraSeconds)
+            Tweening::MoveAxis(m_SecondCamera->transform(), Tweening::Axis::kY, kLossCameraHeight, kLossCameraSeconds, true)
                 ->SetEase(Tween::Ease::kInOutSine);
         }
     }
