@@ -189,6 +189,11 @@ void BattleRuleDriver::Begin()
     }
 }
 
+int32_t BattleRuleDriver::RuleKind() const
+{
+    return BattleRuleState::Rule != nullptr ? BattleRuleState::Rule->Kind : Kind;
+}
+
 void BattleRuleDriver::SubscribeAbilityHandlers()
 {
     if (Battle != nullptr)

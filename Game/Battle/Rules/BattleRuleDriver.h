@@ -68,6 +68,9 @@ public:
     void ctor();
     void Begin();
     void OnDestroy();
+    // The kind of the rule in force: the state's rule's before the fight has begun it, the
+    // kind taken at Begin when the state holds no rule.
+    int32_t RuleKind() const;
 
     // Kinds 2 and 6.
     void OnFirstAbilityStarted(ScriptRuntime::Ref<ActionManager> manager, StatsRef user, AbilityRef ability);

@@ -4,6 +4,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/Rules/BattleRuleState.h"
+#include "Game/Battle/Rules/RandomTeamRule.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -187,18 +188,7 @@ void RuleIntroPanel::ShowRandomTeam()
         RandomTeamNotice->SetActive(true);
 
     Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
-    const auto& owned = player->get_Figures();
-    std::vector<Ref<Game::Figures::FigureInstance>> picks;
-    const int32_t count = owned != nullptr ? owned->Count() : 0;
-    while (static_cast<int32_t>(picks.size()) < 3 && static_cast<int32_t>(picks.size()) < count)
-    {
-        Ref<Game::Figures::FigureInstance> drawn = (*owned.Get())[NuvroEngine::Random::Range(0, count)];
-        bool seen = false;
-        for (const auto& pick : picks)
-            seen = seen || pick.Get() == drawn.Get();
-        if (!seen)
-            picks.push_back(drawn);
-    }
+    const std::vector<RandomTeamRule::FigureRef> picks = RandomTeamRule::Draw(player->get_Figures().Get());
 
     if (Versus->Slots != nullptr)
         for (int32_t i = 0; i < Versus->Slots->Count(); ++i)
@@ -208,13 +198,10 @@ void RuleIntroPanel::ShowRandomTeam()
     for (const Ref<VersusTeamDisplay>& display : displays)
         if (display != nullptr)
             display->set_enabled(false);
-    player->get_Team()->Clear();
     for (size_t k = 0; k < picks.size(); ++k)
-    {
         if (displays[k] != nullptr)
             displays[k]->ShowFigure(picks[k]);
-        player->AddToTeam(picks[k]);
-    }
+    RandomTeamRule::FillTeam(*player, picks);
 
     if (Versus->Entries != nullptr)
         for (const Ref<VersusEntry>& entry : *Versus->Entries.Get())
