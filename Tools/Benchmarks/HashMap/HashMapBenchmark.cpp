@@ -2,7 +2,8 @@
 // std::unordered_map and abseil's flat_hash_map, from one run. The keys are the
 // negative even instance IDs the object registry stores. The engine's times relative
 // to abseil's are printed at the end, and, for the hits, those of abseil's table with the
-// engine's six-step hash relative to abseil's own.
+// engine's six-step hash relative to abseil's own, and the engine's relative to abseil's
+// table with that same hash (the hits' fair pair: the same hash, the tables alone differ).
 
 #include <benchmark/benchmark.h>
 
@@ -227,6 +228,14 @@ int main(int argc, char** argv)
             {
                 const std::string suffix = ">/" + std::to_string(count);
                 reporter.PrintPair(std::string(operation) + "<AbslSixStepMap" + suffix, std::string(operation) + "<AbslMap" + suffix);
+            }
+        // The engine's table over abseil's with the same six-step hash: the fair pair of the
+        // hits, both tables finding by the hash the engine's int32 tables must use.
+        for (const char* operation : {"BM_FindHit", "BM_FindHitRandom"})
+            for (int64_t count : kCounts)
+            {
+                const std::string suffix = ">/" + std::to_string(count);
+                reporter.PrintPair(std::string(operation) + "<EngineMap" + suffix, std::string(operation) + "<AbslSixStepMap" + suffix);
             }
     });
 }

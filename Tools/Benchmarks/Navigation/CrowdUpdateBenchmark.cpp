@@ -2,7 +2,7 @@
 // 200 x 200 polygon walking to the mirror of their starts, with the corridor checks, path
 // requests, neighbour grid and every motion phase, with no job system (workers 0: every
 // phase on the calling thread, as a job queue keeps at least one worker), one worker and
-// all the machine has; beside CrowdBareLoop/agents, the same agents moved straight towards
+// all the machine has (the 1,000 agents' three in turns, RegisterCrowdUpdateRounds); beside CrowdBareLoop/agents, the same agents moved straight towards
 // their targets at their speed by a plain loop, the least any crowd step must do.
 //
 // Path requests (PathRequests): 16 agents on 8 x 8 tiles of 4 x 4 unit quads each asking
@@ -20,6 +20,7 @@
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMeshTileBuilder.h"
 #include "Runtime/Concurrency/JobSystem.h"
+#include "Tools/Benchmarks/Common/PairReporter.h"
 
 namespace
 {
@@ -62,10 +63,8 @@ struct FloorCrowd
     CrowdManager crowd;
 };
 
-void BM_CrowdUpdate(benchmark::State& state)
+void CrowdUpdate(benchmark::State& state, int count, int workers)
 {
-    const int count = int(state.range(0));
-    int workers = int(state.range(1));
     if (workers < 0)
         workers = std::max(1, int(std::thread::hardware_concurrency()) - 1);
     if (workers > 0)
@@ -88,7 +87,8 @@ void BM_CrowdUpdate(benchmark::State& state)
         SetJobWorkerCountOverride(-1);
     }
 }
-BENCHMARK(BM_CrowdUpdate)->ArgsProduct({{100, 500, 1000}, {0, 1, -1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_CrowdUpdate(benchmark::State& state) { CrowdUpdate(state, int(state.range(0)), int(state.range(1))); }
+BENCHMARK(BM_CrowdUpdate)->ArgsProduct({{100, 500}, {0, 1, -1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CrowdBareLoop(benchmark::State& state)
 {
@@ -165,3 +165,14 @@ void BM_PathRequests(benchmark::State& state)
 }
 BENCHMARK(BM_PathRequests);
 } // namespace
+
+// The 1,000 agents' updates with no job system, one worker and all workers run in turns,
+// so that the rows beside the one without workers see the same load as it does; a load
+// that came and went between rows registered one after another moved their quotient.
+void RegisterCrowdUpdateRounds()
+{
+    RegisterAlternatingRounds({{"BM_CrowdUpdate/1000/0", [](benchmark::State& state) { CrowdUpdate(state, 1000, 0); }},
+                               {"BM_CrowdUpdate/1000/1", [](benchmark::State& state) { CrowdUpdate(state, 1000, 1); }},
+                               {"BM_CrowdUpdate/1000/-1", [](benchmark::State& state) { CrowdUpdate(state, 1000, -1); }}},
+                              7, [](benchmark::internal::Benchmark* run) { run->Unit(benchmark::kMicrosecond)->UseRealTime(); });
+}

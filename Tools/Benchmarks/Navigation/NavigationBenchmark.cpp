@@ -454,11 +454,14 @@ BENCHMARK(BM_BoxLoop);
 
 // Registers CarveTile/1 and /10 in turns with ClipperCarveTile/1 and /10 (CarvingBenchmark.cpp).
 void RegisterCarveTileRounds();
+// Registers CrowdUpdate/1000 with no job system, one worker and all in turns (CrowdUpdateBenchmark.cpp).
+void RegisterCrowdUpdateRounds();
 
 int main(int argc, char** argv)
 {
     RegisterAlternatingRounds({{"BM_PathSearch", &BM_PathSearch}, {"BM_PlainPathSearch", &BM_PlainPathSearch}});
     RegisterCarveTileRounds();
+    RegisterCrowdUpdateRounds();
     return RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_PathSearch", "BM_PolygonLoop");

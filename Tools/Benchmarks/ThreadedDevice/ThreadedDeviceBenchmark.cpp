@@ -5,10 +5,12 @@
 //   Threaded/NamedDraws    vs Direct/NamedDraws     the same draws, their input named by the caller
 //   Threaded/Uploads       vs Direct/Uploads        64 KiB texture uploads copied through the ring,
 //                                                   beside the direct call plus one copy of the data
-// The direct device does next to nothing per call, so the first two pairs also run beside
-// the least a second thread costs (PlainRing/...): each call's values copied into a plain
-// ring, published a batch at a time, read on a second thread that makes the same call on
-// the same device, and the finish answered by a counter both threads spin on.
+// The direct device does next to nothing per call and the direct calls neither record
+// nor hand anything to another thread, so the direct sides are a floor. The first two
+// mixes also run beside the same work written plainly (PlainRing/..., their fair pairs):
+// each call's values copied into a plain ring, published a batch at a time, read on a
+// second thread that makes the same call on the same device, and the finish answered by
+// a counter both threads spin on.
 // The device behind all of them keeps its state but logs no calls. After the usual table,
 // a summary prints each pair's times and their ratio.
 
@@ -160,9 +162,13 @@ void DirectUploadMix(GfxDevice& device)
 
 // A plain single-writer, single-reader ring of call records: a 4-byte kind, the call's
 // values, padded to 8; a record that would pass the end of the ring is placed at its
-// start after a skip record. Both sides count bytes in total; the writer publishes its
-// count every kBatch bytes and at a finish and waits while the ring is full; the reader
-// spins on it (yielding now and then) and makes the calls.
+// start after a skip record. Both sides count bytes in total. The writer publishes its
+// count every kBatch bytes and at a finish, and reads the reader's count only when its
+// last copy of it leaves no room; the reader spins on the published count (yielding now
+// and then), makes the calls of everything published and then gives the bytes back in
+// one store. Each shared count has a cache line of its own, and each side keeps its own
+// copy of the other's, so that neither reads the other's line on every record; the
+// writer's own counts lie on a line apart from what the reader reads.
 class PlainRing
 {
 public:
@@ -213,7 +219,7 @@ public:
         if (size > 0)
             std::memcpy(target + 4, values, size);
         m_Written += record;
-        if (m_Written - m_Published.load(std::memory_order_relaxed) >= kBatch)
+        if (m_Written - m_WriterPublished >= kBatch)
             Publish();
     }
     void Finish()
@@ -237,14 +243,23 @@ private:
         else
             Thread::SpinPause();
     }
-    void Publish() { m_Published.store(m_Written, std::memory_order_release); }
+    void Publish()
+    {
+        m_WriterPublished = m_Written;
+        m_Published.store(m_Written, std::memory_order_release);
+    }
     void WaitForRoom(uint64_t bytes)
     {
-        if (m_Written + bytes - m_Consumed.load(std::memory_order_acquire) <= kSize)
+        if (m_Written + bytes - m_WriterConsumed <= kSize)
             return;
         Publish();
-        for (int spin = 1; m_Written + bytes - m_Consumed.load(std::memory_order_acquire) > kSize; ++spin)
+        for (int spin = 1;; ++spin)
+        {
+            m_WriterConsumed = m_Consumed.load(std::memory_order_acquire);
+            if (m_Written + bytes - m_WriterConsumed <= kSize)
+                return;
             Pause(spin);
+        }
     }
     void Read()
     {
@@ -305,14 +320,19 @@ private:
                     case kQuit: return;
                 }
                 position += kind == kSkip ? kSize - position % kSize : RecordSize(size);
-                m_Consumed.store(position, std::memory_order_release);
             }
+            m_Consumed.store(position, std::memory_order_release);
         }
     }
 
     GfxDevice& m_Device;
     std::vector<uint8_t> m_Bytes;
-    uint64_t m_Written = 0;
+    // The writer's own counts (written, last published, the reader's count last read,
+    // finishes asked), on a line of their own: the reader reads the device and the bytes'
+    // address above while the writer moves these.
+    alignas(64) uint64_t m_Written = 0;
+    uint64_t m_WriterPublished = 0;
+    uint64_t m_WriterConsumed = 0;
     uint64_t m_FinishesAsked = 0;
     alignas(64) std::atomic<uint64_t> m_Published{0};
     alignas(64) std::atomic<uint64_t> m_Consumed{0};

@@ -1,6 +1,7 @@
 // Canvas batch building, each figure beside its anchor from the same run:
 //   the batch jobs of one canvas over 1,000 and 10,000 image quads (one material, laid out
-//   on a grid so that none overlaps), with no job system (workers:0) and with 2 job workers:
+//   on a grid so that none overlaps), with no job system (workers:0) and with 2 job workers
+//   (the four in alternating rounds):
 //   collecting the elements, depths and sorting, merging into batches and draw items, and
 //   writing every vertex and 16-bit index into the canvas's buffers on the null device;
 //   vs a bare loop over the same quads that transforms each vertex by its quad's matrix
@@ -114,10 +115,9 @@ struct JobSystemScope
     bool running;
 };
 
-void BM_CanvasBatchJobs(benchmark::State& state)
+void CanvasBatchJobs(benchmark::State& state, int quads, int workers)
 {
-    const int quads = static_cast<int>(state.range(0));
-    JobSystemScope jobs(static_cast<int>(state.range(1)));
+    JobSystemScope jobs(workers);
     QuadCanvas scene(quads);
     scene.Build();
     if (scene.canvas->GetBatchData().batches.size() != 1)
@@ -126,7 +126,17 @@ void BM_CanvasBatchJobs(benchmark::State& state)
         scene.Build();
     state.SetItemsProcessed(state.iterations() * quads);
 }
-BENCHMARK(BM_CanvasBatchJobs)->ArgNames({"quads", "workers"})->Args({1000, 0})->Args({1000, 2})->Args({10000, 0})->Args({10000, 2});
+
+// The builds with and without workers run in turns, so that both sides of their pairs see
+// the same load; a load that came and went between rows registered one after another
+// moved their quotient.
+void RegisterCanvasBatchJobRounds()
+{
+    RegisterAlternatingRounds({{"BM_CanvasBatchJobs/quads:1000/workers:0", [](benchmark::State& state) { CanvasBatchJobs(state, 1000, 0); }},
+                               {"BM_CanvasBatchJobs/quads:1000/workers:2", [](benchmark::State& state) { CanvasBatchJobs(state, 1000, 2); }},
+                               {"BM_CanvasBatchJobs/quads:10000/workers:0", [](benchmark::State& state) { CanvasBatchJobs(state, 10000, 0); }},
+                               {"BM_CanvasBatchJobs/quads:10000/workers:2", [](benchmark::State& state) { CanvasBatchJobs(state, 10000, 2); }}});
+}
 
 // The vertex a canvas buffer holds without extra channels.
 struct PlainVertex
@@ -206,6 +216,7 @@ int main(int argc, char** argv)
     NullGfxDevice device;
     SetGfxDevice(&device);
 
+    RegisterCanvasBatchJobRounds();
     const int result = RunBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_CanvasBatchJobs/quads:1000/workers:0", "BM_BareVertexTransform/quads:1000");
