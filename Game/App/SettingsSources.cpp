@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/SharedConfig.h"
 #include "Game/Battle/Drops/DropSettings.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Figures/FigureCatalog.h"
@@ -109,6 +110,32 @@ public:
             for (const Ref<System::String>& name : *settings->SwipeSounds().Get())
                 names.push_back(System::String::Utf8Of(name));
         return names;
+    }
+    bool LocationPrefabPath(int32_t locationId, std::string& path) override
+    {
+        Ref<SharedConfigEntry> entry = LocationEntry(locationId);
+        if (entry.Get() == nullptr)
+            return false;
+        path = System::String::Utf8Of(entry->prefabPath);
+        return true;
+    }
+    Ref<Map::MapLocationStage> LocationStage(int32_t locationId) override
+    {
+        Ref<SharedConfigEntry> entry = LocationEntry(locationId);
+        if (entry.Get() == nullptr || entry->locationPresets.Get() == nullptr || entry->locationPresets->Count() == 0)
+            return nullptr;
+        const Ref<Map::MapLocationPreset>& first = (*entry->locationPresets.Get())[0];
+        return first.Get() != nullptr ? first->Stage : nullptr;
+    }
+
+private:
+    // The shared configuration's entry of the place; none without the asset or its list.
+    static Ref<SharedConfigEntry> LocationEntry(int32_t locationId)
+    {
+        Ref<SharedConfig> config = AssetRegistry::Instance()->SharedConfig();
+        if (config.Get() == nullptr || config->entries.Get() == nullptr)
+            return nullptr;
+        return config->GetEntry(locationId);
     }
 };
 

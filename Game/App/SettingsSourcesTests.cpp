@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/SharedConfig.h"
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
@@ -129,6 +130,39 @@ TEST_F(SettingsTuningTest, TheMapsSwipeSoundsAreTheAssetsListAndNoneWithoutAnAss
     Game::Core::TestResourceTable::Clear();
     Game::Core::AssetRegistry::ResetStatics();
     EXPECT_TRUE(tuning->SwipeSounds().empty()) << "no asset";
+}
+
+TEST_F(SettingsTuningTest, AMapPlacesPrefabAndStageAreItsSharedEntrysAndNoneWithoutOne)
+{
+    Game::Map::MapTuning* tuning = Game::Map::MapTuning::Installed();
+    ASSERT_NE(nullptr, tuning);
+    std::string path = "kept";
+    EXPECT_FALSE(tuning->LocationPrefabPath(8, path)) << "no shared configuration";
+    EXPECT_EQ(nullptr, tuning->LocationStage(8).Get());
+    EXPECT_EQ("kept", path);
+
+    Ref<Game::Core::SharedConfig> config = Game::Core::TestResourceTable::Add<Game::Core::SharedConfig>(Game::Core::AssetRegistry::kSharedConfigPath);
+    config->entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::SharedConfigEntry>>>();
+    Ref<Game::Core::SharedConfigEntry> entry = ScriptRuntime::New<Game::Core::SharedConfigEntry>();
+    entry->number = 8;
+    config->entries->Add(entry);
+    EXPECT_TRUE(tuning->LocationPrefabPath(8, path));
+    EXPECT_EQ("", path) << "a new entry names no prefab";
+    EXPECT_EQ(nullptr, tuning->LocationStage(8).Get()) << "a new entry has no presets";
+    EXPECT_FALSE(tuning->LocationPrefabPath(9, path)) << "no entry of the id";
+
+    entry->prefabPath = System::String::New("Locations/Encounter");
+    Ref<Game::Map::MapLocationPreset> first = ScriptRuntime::New<Game::Map::MapLocationPreset>();
+    first->Stage = ScriptRuntime::New<Game::Map::MapLocationStage>();
+    Ref<Game::Map::MapLocationPreset> second = ScriptRuntime::New<Game::Map::MapLocationPreset>();
+    second->Stage = ScriptRuntime::New<Game::Map::MapLocationStage>();
+    entry->locationPresets->Add(first);
+    entry->locationPresets->Add(second);
+    EXPECT_TRUE(tuning->LocationPrefabPath(8, path));
+    EXPECT_EQ("Locations/Encounter", path);
+    EXPECT_EQ(first->Stage.Get(), tuning->LocationStage(8).Get()) << "the first preset's stage";
+    for (const char* field : {"prefabPath", "locationPresets"})
+        EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::SharedConfigEntry>(), field)) << "stored with the asset: " << field;
 }
 
 // The code-built battle with the application layer's tuning in place of the test one,

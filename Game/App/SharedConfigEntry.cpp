@@ -29,6 +29,8 @@ void SharedConfigEntry::ctor()
     valueA = -1;
     valueB = -1;
     counter = -1;
+    prefabPath = System::String::New("");
+    locationPresets = ScriptRuntime::New<System::Collections::Generic::List<Ref<Map::MapLocationPreset>>>();
 }
 } // namespace Game::Core
 
@@ -67,5 +69,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::SharedConfigEntry, NuvroEngine::ScriptableObject,
     c.Field("refB", &SharedConfigEntry::refB);
     c.Field("listD", &SharedConfigEntry::listD);
     c.Field("refC", &SharedConfigEntry::refC);
+    c.Field("prefabPath", &SharedConfigEntry::prefabPath);
+    c.Field("locationPresets", &SharedConfigEntry::locationPresets);
     c.Method("ctor", &SharedConfigEntry::ctor);
 }

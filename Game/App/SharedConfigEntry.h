@@ -7,6 +7,7 @@
 
 #include "Game/Battle/EntrySettings/BattleEntrySettings.h"
 #include "Game/Core/Services/SharedListAssets.h"
+#include "Game/Map/MapLocation.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::Core
@@ -56,5 +57,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Object> refB;
     ScriptList<ScriptRuntime::Ref<System::String>> listD;
     ScriptRuntime::Ref<NuvroEngine::Object> refC;
+    // A map place's entry: the prefab of its visual and the stages it may take.
+    ScriptRuntime::Ref<System::String> prefabPath;
+    ScriptList<ScriptRuntime::Ref<Map::MapLocationPreset>> locationPresets;
 };
 } // namespace Game::Core

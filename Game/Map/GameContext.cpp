@@ -161,6 +161,7 @@ void GameContext::ctor()
     CameraAngles = ScriptRuntime::New<AngleList>();
     Zones = ScriptRuntime::NewArray<Ref<MapZone>>(0);
     Triggers = ScriptRuntime::New<TriggerList>();
+    ShownLocations = ScriptRuntime::New<LocationList>();
     MusicVolume = 1.0f;
     TapsEnabled = true;
 }
@@ -355,6 +356,11 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("LastZoneCheck", &GameContext::LastZoneCheck);
     c.Field("CurrentMusic", &GameContext::CurrentMusic);
     c.Field("EncounterMusic", &GameContext::EncounterMusic);
+    c.Field("EncounterSpots", &GameContext::EncounterSpots);
+    c.Field("EncounterObject", &GameContext::EncounterObject);
+    c.Field("ShownLocations", &GameContext::ShownLocations);
+    c.Method("StartEncounterRoutine", &GameContext::StartEncounterRoutine);
+    c.Method("EndEncounterRoutine", &GameContext::EndEncounterRoutine);
     c.Field("KeepHud", &GameContext::KeepHud);
     c.Field("KeepCameraOff", &GameContext::KeepCameraOff);
     c.Field("IsStartingBattle", &GameContext::IsStartingBattle);

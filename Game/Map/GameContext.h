@@ -19,9 +19,11 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Game/Map/MapEvent.h"
+#include "Game/Map/MapLocation.h"
 #include "Game/Map/MapRequests.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/MapZone.h"
+#include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Missions/MissionRecords.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -359,6 +361,19 @@ public:
     void UnloadSpriteCollection(ScriptRuntime::Ref<System::String> collectionPath);
     ScriptRuntime::IEnumerator UnloadSpriteCollectionRoutine(ScriptRuntime::Ref<System::String> collectionPath);
 
+    // An encounter: once the scene loader is done, the HUD shown and the encounter's music
+    // cross-faded in, the encounter's place (a place of the encounter's configuration
+    // entry, in its first preset's stage) stands at the spot of the key; its end releases
+    // the music, hides the HUD when asked, and hides and removes the place.
+    static constexpr const char* kEncounterMusicPath = "Music/Encounter";
+    static constexpr const char* kEncounterObjectName = "Encounter";
+    static constexpr int32_t kEncounterLocationId = 8;
+    static constexpr float kEncounterHudFade = 0.8f;
+    static constexpr float kEncounterShowWait = 0.9f;
+    static constexpr float kEncounterRemoveDelay = 0.03f;
+    ScriptRuntime::IEnumerator StartEncounterRoutine(ScriptRuntime::Ref<System::String> spawnKey);
+    ScriptRuntime::IEnumerator EndEncounterRoutine(bool hideHud);
+
     // Set once the map starts leaving for another scene; blocks further exits.
     bool IsLeaving() const { return Leaving; }
     // Sets the leaving flag and raises Leaving, once.
@@ -505,6 +520,12 @@ public:
     float LastZoneCheck;
     ScriptRuntime::Ref<NuvroEngine::AudioClip> CurrentMusic;
     ScriptRuntime::Ref<NuvroEngine::AudioClip> EncounterMusic;
+    // The spots encounters appear at, and the place the running encounter made.
+    ScriptRuntime::Ref<MissionSpawnPoints> EncounterSpots;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> EncounterObject;
+    // The places shown now, each once, in the order they were shown.
+    using LocationList = System::Collections::Generic::List<ScriptRuntime::Ref<MapLocation>>;
+    ScriptRuntime::Ref<LocationList> ShownLocations;
     bool KeepHud;
     bool KeepCameraOff;
     bool IsStartingBattle;

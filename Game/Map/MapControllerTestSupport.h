@@ -89,6 +89,7 @@ protected:
         m_Context = nullptr;
         m_Avatar = nullptr;
         m_ControllerObject = nullptr;
+        m_Tuning->locationStages.clear();
         MapSceneTest::TearDown();
         m_SceneNameText = nullptr;
         m_Audio.reset();

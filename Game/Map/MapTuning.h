@@ -1,10 +1,11 @@
 #pragma once
 // What the district map reads of the game's configuration: the map scene's default name,
 // the bonus a ticket pickup adds, the daily reward calendar's configuration, the zones'
-// music and the avatar's swipe sounds. The game's application layer installs the source
+// music, the avatar's swipe sounds and the places' prefabs and stages. The game's application layer installs the source
 // when it loads (it reads the assets the asset registry hands out).
 
 #include "Game/Map/DailyRewardConfig.h"
+#include "Game/Map/MapLocation.h"
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -35,6 +36,21 @@ public:
     virtual std::vector<std::string> SwipeSounds() { return {}; }
     // The catalogue of the figures; none when the asset is missing.
     virtual ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() { return nullptr; }
+    // The prefab path of the place's entry in the configuration; false, leaving the path,
+    // when the configuration has no entry of the id.
+    virtual bool LocationPrefabPath(int32_t locationId, std::string& path)
+    {
+        (void)locationId;
+        (void)path;
+        return false;
+    }
+    // The stage of the first preset of the place's entry; none when the configuration,
+    // the entry or its presets are missing.
+    virtual ScriptRuntime::Ref<MapLocationStage> LocationStage(int32_t locationId)
+    {
+        (void)locationId;
+        return nullptr;
+    }
 
     // The installed source, or none.
     static MapTuning* Installed();

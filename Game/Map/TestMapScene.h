@@ -7,6 +7,7 @@
 // are counted. The sources install themselves for their lifetime.
 
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -549,8 +550,23 @@ public:
     ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() override { return figureCatalog; }
     std::vector<std::string> SwipeSounds() override { return swipeSounds; }
     float VoiceLineChance() override { return voiceLineChance; }
+    bool LocationPrefabPath(int32_t locationId, std::string& path) override
+    {
+        const auto found = locationPrefabs.find(locationId);
+        if (found == locationPrefabs.end())
+            return false;
+        path = found->second;
+        return true;
+    }
+    ScriptRuntime::Ref<MapLocationStage> LocationStage(int32_t locationId) override
+    {
+        const auto found = locationStages.find(locationId);
+        return found != locationStages.end() ? found->second : nullptr;
+    }
 
     std::string defaultMapSceneName = "District";
+    std::map<int32_t, std::string> locationPrefabs;
+    std::map<int32_t, ScriptRuntime::Ref<MapLocationStage>> locationStages;
     std::vector<std::string> swipeSounds;
     float voiceLineChance = 1.0f;
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;

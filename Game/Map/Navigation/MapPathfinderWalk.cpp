@@ -14,7 +14,7 @@
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
-#include "Game/Map/Objects/MapLocation.h"
+#include "Game/Map/MapLocation.h"
 #include "Game/Map/TicketHuntController.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"

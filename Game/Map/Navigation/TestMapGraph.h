@@ -28,7 +28,7 @@
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
-#include "Game/Map/Objects/MapLocation.h"
+#include "Game/Map/MapLocation.h"
 #include "Game/Toolkits/Gestures/GestureHost.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/Geometry/Ray.h"
