@@ -185,6 +185,10 @@ void DialogueManager::OnDisable()
 void DialogueManager::OnDestroy()
 {
     currentConversation = nullptr;
+    // The map's controller releases a collection and sweeps the unused assets after the
+    // frame; without a running one the textures go at once.
+    Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
+    const bool mapReleases = NuvroEngine::Object::op_Implicit(context.Get()) && context->isActiveAndEnabled();
     for (const auto& [speakerId, held] : spriteCollections)
     {
         // The collections of the player's own avatars stay loaded for the map.
@@ -195,6 +199,11 @@ void DialogueManager::OnDestroy()
         // answers none and the held pointer is never read.
         if (Sprite2DToolkit::LoadSpriteCollection(held.path) != held.collection)
             continue;
+        if (mapReleases)
+        {
+            context->UnloadSpriteCollection(System::String::New(held.path));
+            continue;
+        }
         // The resource source keeps one collection per path for the run; dropping its
         // textures is the toolkit's unload, and the next use loads them again.
         const_cast<Sprite2D::SpriteCollection*>(held.collection)->UnloadTextures();

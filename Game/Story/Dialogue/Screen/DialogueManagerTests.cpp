@@ -259,6 +259,25 @@ TEST_F(DialogueManagerTest, DestroyingTheScreenKeepsTheAvatarsCollectionsLoaded)
     }
 }
 
+TEST_F(DialogueManagerTest, DestroyingTheScreenOnTheMapHandsTheCollectionsToTheMapsRelease)
+{
+    int sweeps = 0;
+    m_Fakes->Add<ScriptRuntime::Object*()>("NuvroEngine.Resources::UnloadUnusedAssets", [&sweeps]() -> ScriptRuntime::Object* {
+               ++sweeps;
+               return nullptr;
+           })
+        .Static();
+    MakeContext();
+    for (int32_t id : {0, 7})
+        const_cast<Sprite2D::SpriteCollection*>(m_Screen->GetSpriteCollection(id))->MarkTextureUsed(0);
+    NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
+    EXPECT_FALSE(Sprite2DToolkit::LoadSpriteCollection("Portraits/7")->TextureLoaded(0));
+    EXPECT_TRUE(Sprite2DToolkit::LoadSpriteCollection("Portraits/0")->TextureLoaded(0)) << "the avatar's own stays";
+    EXPECT_EQ(0, sweeps) << "the map sweeps the unused assets after the frame";
+    Frames(0.2);
+    EXPECT_EQ(1, sweeps) << "one sweep for the one released collection";
+}
+
 TEST_F(DialogueManagerTest, DestroyingTheScreenTouchesOnlyCollectionsTheToolkitStillHandsOut)
 {
     // Speaker 1's path hands out another collection by the time the screen goes, and then
