@@ -113,6 +113,7 @@ public:
     static constexpr const char* kCollectionCompleteAchievement = "CollectionComplete";
     static constexpr const char* kCollectionCountAchievement = "CollectionCount";
     static constexpr const char* kSetCompleteAchievement = "SetComplete";
+    static constexpr const char* kMissionCollectionAchievement = "MissionCollection";
     static constexpr const char* kSetTag = "Set";
     // The saved ints of the tutorial stages the load repairs.
     static constexpr const char* kTutorialStage20Key = "TutorialStage20";
@@ -219,7 +220,10 @@ public:
     // Whether the player has collected (discovered) the figure.
     bool HasCollected(const ScriptRuntime::Ref<FigureDefinition>& definition) const { return IsDefinitionDiscovered(definition); }
     void ForgetDiscovery(int32_t definitionId);
-    void CheckSetComplete();
+    // Each awards its achievement when the collection is whole: every listed figure of a
+    // set discovered, and every mission of the list (one at least) owned.
+    void CheckFigureCollection();
+    void CheckMissionCollection();
 
     // Currencies, counters, statistics and saved ints.
     void AddCurrency(int32_t amount);

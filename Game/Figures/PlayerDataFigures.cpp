@@ -261,7 +261,7 @@ void PlayerData::RegisterDiscovery(int32_t definitionId)
     const int32_t target = missions.AchievementTarget(kCollectionCountAchievement);
     if (discovered >= target)
         missions.AddAchievementProgress(kCollectionCountAchievement, target);
-    CheckSetComplete();
+    CheckFigureCollection();
 }
 
 bool PlayerData::IsDiscovered(int32_t definitionId) const
@@ -279,7 +279,7 @@ void PlayerData::ForgetDiscovery(int32_t definitionId)
     DiscoveredFigureIds->Remove(definitionId);
 }
 
-void PlayerData::CheckSetComplete()
+void PlayerData::CheckFigureCollection()
 {
     for (const Ref<FigureDefinition>& definition : PlayerDataSources::Current().AllFigures())
         if (definition.Get() != nullptr && definition->HasTag(kSetTag) && !IsDefinitionDiscovered(definition))

@@ -85,6 +85,19 @@ Ref<MissionEntry> PlayerData::MakeMissionEntry(int32_t missionId, bool daily, bo
     return entry;
 }
 
+void PlayerData::CheckMissionCollection()
+{
+    MissionServices& missions = MissionServices::Current();
+    const std::vector<int32_t> ids = missions.MissionIds();
+    // Without a list there is nothing to collect.
+    if (ids.empty())
+        return;
+    for (int32_t id : ids)
+        if (!HasOwned(id))
+            return;
+    missions.AddAchievementProgress(kMissionCollectionAchievement, 0);
+}
+
 void PlayerData::StartMissionWith(int32_t missionId, bool daily, bool announced, bool save)
 {
     if (FindEntry(missionId).Get() != nullptr || FindCompletedMission(missionId).Get() != nullptr)

@@ -107,6 +107,22 @@ TEST_F(PlayerDataMissionsTest, StartingAnActiveOrCompletedMissionDoesNothingAndS
     EXPECT_FALSE(m_Data->FindEntry(6)->IsDaily);
 }
 
+TEST_F(PlayerDataMissionsTest, TheMissionCollectionIsAwardedOnlyWhenEveryListedMissionIsOwned)
+{
+    const std::string award = std::string("achievement ") + PlayerData::kMissionCollectionAchievement + " 0";
+    m_Data->CheckMissionCollection();
+    EXPECT_TRUE(m_Missions.calls.empty()) << "no list, nothing to collect";
+    Define(3);
+    Define(8);
+    Complete(3, 0);
+    Complete(40, 0);
+    m_Data->CheckMissionCollection();
+    EXPECT_TRUE(m_Missions.calls.empty()) << "mission 8 is not owned";
+    Complete(8, 1);
+    m_Data->CheckMissionCollection();
+    EXPECT_EQ((std::vector<std::string>{award}), m_Missions.calls);
+}
+
 TEST_F(PlayerDataMissionsTest, TheFirstStartedMissionIsTrackedAfterItsStartAndEachStartSaves)
 {
     Define(5, 4).typeFourRequirements = 3;

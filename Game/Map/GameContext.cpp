@@ -400,6 +400,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("BlockInput", &GameContext::BlockInput);
     c.Method("ReleaseInput", &GameContext::ReleaseInput);
     c.Method("ClearInputBlockRoutine", &GameContext::ClearInputBlockRoutine);
+    c.Method("NoteMenuOpened", &GameContext::NoteMenuOpened);
     c.Method("ClearMenuFlag", &GameContext::ClearMenuFlag);
     c.Method("ShowHudHint", &GameContext::ShowHudHint);
     c.Method("ShowHudHintRoutine", &GameContext::ShowHudHintRoutine);

@@ -221,6 +221,9 @@ public:
     void BlockInput() { InputBlocked = true; }
     void ReleaseInput();
     ScriptRuntime::IEnumerator ClearInputBlockRoutine();
+    // A menu panel opens: the taps on the map stop while it is none or has not set itself
+    // up yet; a set-up panel leaves the flag as it is.
+    void NoteMenuOpened(ScriptRuntime::Ref<HudPanel> panel);
     void ClearMenuFlag() { MenuOpened = false; }
     void ShowHudHint(float delay, float duration);
     ScriptRuntime::IEnumerator ShowHudHintRoutine(float delay, float duration);

@@ -1,10 +1,11 @@
-// The scene controller's start: it waits for the scene loader and the avatar, puts an
+// The scene controller's start: as the run's first scene it connects the friends chat when
+// the player's session asks for it; it waits for the scene loader and the avatar, puts an
 // avatar that only reaches the start node through closed nodes on that node, turns the
 // avatar as the last scene asked, takes the zone it stands in (with the camera's input
 // kept off, the HUD's counter at 0), starts the zone's music,
 // hides the tap marker, reports a pending step of the map's mission progress, follows the
 // day clock with the zone music, plays the map's introduction on the first start only,
-// checks the figure collection and then tracks the zones. Enabled, it takes the touch camera's taps and the story's requests.
+// checks the mission and the figure collections and then tracks the zones. Enabled, it takes the touch camera's taps and the story's requests.
 
 #include "Game/Map/GameContext.h"
 
@@ -17,10 +18,13 @@
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/MissionServices.h"
+#include "Game/Online/FriendsChat.h"
+#include "Game/Online/OnlineSession.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Input.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace Game::Map
 {
@@ -61,6 +65,11 @@ void GameContext::OnDisable()
 
 ScriptRuntime::IEnumerator GameContext::Start()
 {
+    // Only a map that is the run's first scene starts the chat.
+    if (NuvroEngine::Time::frameCount() == 1)
+        if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current(); session != nullptr && session->ConnectChatAtLaunch)
+            if (Game::Online::FriendsChat* chat = Game::Online::FriendsChat::Instance(); chat != nullptr)
+                chat->StartClient(System::String::Utf8Of(session->OwnId));
     while (!Game::FrontEnd::SceneLoader::SceneReady())
         co_yield nullptr;
     while (!PathFinder->HasAvatarAnimation())
@@ -132,7 +141,9 @@ ScriptRuntime::IEnumerator GameContext::Start()
         Game::Figures::SaveSystem::SetInt(kIntroSeenKey, 1);
         Game::Figures::SaveSystem::Save();
     }
-    Game::Figures::PlayerData::Instance()->CheckSetComplete();
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->CheckMissionCollection();
+    player->CheckFigureCollection();
     ZoneTracking = true;
 }
 } // namespace Game::Map

@@ -12,6 +12,8 @@
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Missions/TestMissionServices.h"
+#include "Game/Online/TestOnlineSession.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace
 {
@@ -148,6 +150,44 @@ TEST_F(GameContextStartTest, APendingStepOfTheMapsMissionProgressIsReportedByOne
     RenewController();
     RunStart();
     EXPECT_EQ(1, std::count(missions.calls.begin(), missions.calls.end(), report)) << "nothing pending the next time";
+}
+
+TEST_F(GameContextStartTest, TheFriendsChatStartsWithTheSessionsIdOnlyWhenTheMapIsTheRunsFirstSceneAndTheSessionAsks)
+{
+    Game::Online::TestFriendsChat chat;
+    Game::Online::TestMatchSession session;
+    session.OwnId = System::String::New("PLAYER-7");
+    for (bool asks : {false, true})
+    {
+        session.ConnectChatAtLaunch = asks;
+        RenewController();
+        Wake();
+        // The start in the run's first frame, as the engine runs it for the first scene.
+        ASSERT_EQ(1, NuvroEngine::Time::frameCount());
+        m_Context->StartCoroutine(m_Context->Start());
+        EXPECT_EQ(asks ? 1u : 0u, chat.startedClients.size()) << asks;
+        m_Context->StopAllCoroutines();
+    }
+    EXPECT_EQ((std::vector<std::string>{"PLAYER-7"}), chat.startedClients);
+    RenewController();
+    RunStart();
+    EXPECT_EQ(1u, chat.startedClients.size()) << "a start in a later frame";
+}
+
+TEST_F(GameContextStartTest, TheStartChecksTheMissionAndTheFigureCollectionsBeforeTrackingTheZones)
+{
+    Game::Missions::TestMissionServices missions;
+    missions.missions[4];
+    Ref<Game::Missions::CompletedMission> owned = ScriptRuntime::New<Game::Missions::CompletedMission>();
+    owned->Id = 4;
+    Game::Figures::PlayerData::Instance()->CompletedMissions->Add(owned);
+    RunStart();
+    const auto awarded = [&missions](const char* achievement) {
+        return std::count(missions.calls.begin(), missions.calls.end(), std::string("achievement ") + achievement + " 0");
+    };
+    EXPECT_EQ(1, awarded(Game::Figures::PlayerData::kMissionCollectionAchievement));
+    EXPECT_EQ(1, awarded(Game::Figures::PlayerData::kSetCompleteAchievement)) << "no set figure left to discover";
+    EXPECT_TRUE(m_Context->get_ZoneTracking());
 }
 
 TEST_F(GameContextStartTest, TapsOfTheTouchCameraReachTheControllerWhileItIsEnabled)

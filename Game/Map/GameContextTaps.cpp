@@ -7,6 +7,7 @@
 #include "Game/Map/GameContext.h"
 
 #include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapStoryLink.h"
@@ -24,6 +25,13 @@ bool TitleTransitionIsRunning()
 {
     const Game::FrontEnd::ITitleTransitionManager* manager = Game::FrontEnd::ITitleTransitionManager::Instance();
     return manager != nullptr && manager->IsTransitioning();
+}
+
+// The game's pause blocks the map; without a pause manager nothing blocks.
+bool AppManagerIsBlocking()
+{
+    Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Existing();
+    return NuvroEngine::Object::op_Implicit(manager.Get()) && manager->get_IsBlocking();
 }
 
 bool RewardScreenIsBusy()
@@ -45,10 +53,16 @@ bool GameContext::CanInteract()
 
 bool GameContext::CanOpenMenu()
 {
-    if (TitleTransitionIsRunning() || RewardScreenIsBusy())
+    if (TitleTransitionIsRunning() || RewardScreenIsBusy() || AppManagerIsBlocking())
         return false;
     MapStoryLink* story = MapStoryLink::Installed();
     return story == nullptr || (!story->DialogueShown() && !story->GuideAllowsMapTaps());
+}
+
+void GameContext::NoteMenuOpened(Ref<HudPanel> panel)
+{
+    if (!NuvroEngine::Object::op_Implicit(panel.Get()) || !panel->Initialised)
+        MenuOpened = true;
 }
 
 void GameContext::HandleTap(NuvroEngine::Vector2 screen)
@@ -64,7 +78,7 @@ ScriptRuntime::IEnumerator GameContext::HandleTapRoutine(float x, float y)
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     Ref<GameEvents> hub = GameEvents::Current();
-    if (TitleTransitionIsRunning() || TapMarkerObject == nullptr || TapsBlocked || InputBlocked || MenuOpened ||
+    if (TitleTransitionIsRunning() || AppManagerIsBlocking() || TapMarkerObject == nullptr || TapsBlocked || InputBlocked || MenuOpened ||
         (hub != nullptr && hub->get_IsBusy()) || !TouchCamera->get_IsOverview() || !TapsEnabled || m_CurrentMode != 0)
         co_return;
     Ref<NuvroEngine::Camera> camera = TouchCamera->ViewCamera();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Game/Core/SceneState/TestTitleTransitionManager.h"
+#include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Map/TestMapScene.h"
 #include "Game/Missions/TestRewardScreen.h"
@@ -30,7 +31,16 @@ protected:
         Wake();
         m_Loop.Frame(0.02);
     }
+    void TearDown() override
+    {
+        if (Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Existing(); manager != nullptr)
+            NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
+        Game::Core::PersistentAppManager::ResetStatics();
+        MapControllerTest::TearDown();
+    }
     void Tap(float x, float y) { m_Context->HandleTap(NuvroEngine::Vector2{x, y}); }
+    // The game's pause as the pause manager holds it (the manager is made on first use).
+    static void SetGamePaused(bool paused) { Game::Core::PersistentAppManager::Instance()->m_IsPaused = paused; }
     Vector3 Marker() { return m_Context->TapMarkerObject->transform()->position(); }
     bool MarkerMoved() { return Marker().x != -50.0f; }
     // Past the moment the taps are closed after a taken tap.
@@ -83,6 +93,7 @@ TEST_F(GameContextTapsTest, EachGateDropsTheTap)
         {"taps closed after a tap", [](GameContext& c) { c.TapsEnabled = false; }},
         {"another map mode", [](GameContext& c) { c.set_Mode(2); }},
         {"a title transition", [&title](GameContext&) { title.SetTransitioning(true); }},
+        {"the game paused", [](GameContext&) { SetGamePaused(true); }},
     };
     for (const Case& c : cases)
     {
@@ -90,6 +101,7 @@ TEST_F(GameContextTapsTest, EachGateDropsTheTap)
         Tap(100.0f, 50.0f);
         m_Loop.Frame(0.02);
         EXPECT_FALSE(MarkerMoved()) << c.gate;
+        SetGamePaused(false);
         m_Context->TapsBlocked = m_Context->InputBlocked = m_Context->MenuOpened = false;
         m_Context->TouchCamera->IsOverview = m_Context->TapsEnabled = true;
         m_Context->set_Mode(0);
@@ -181,16 +193,44 @@ TEST_F(GameContextTapsTest, AMenuOpensUnlessATransitionTheDialogueABusyRewardScr
         {"the dialogue shown", [&story] { story.dialogueShown = true; }, false, true},
         {"a busy reward screen", [&rewards] { rewards.busy = true; }, false, false},
         {"the guide's map taps", [&story] { story.guideAllowsMapTaps = true; }, false, false},
+        {"the game paused", [] { SetGamePaused(true); }, false, true},
     };
     for (const Case& c : cases)
     {
         c.hold();
         EXPECT_EQ(c.opens, m_Context->CanOpenMenu()) << c.what;
         EXPECT_EQ(c.interacts, m_Context->CanInteract()) << c.what;
+        SetGamePaused(false);
         title.SetTransitioning(false);
         rewards.busy = false;
         story.dialogueShown = false;
         story.guideAllowsMapTaps = false;
     }
+}
+TEST_F(GameContextTapsTest, AMenuPanelStopsTheTapsUnlessItHasSetItselfUp)
+{
+    Ref<Game::Map::TestHudPanel> panel = Make("Menu Panel")->AddComponent<Game::Map::TestHudPanel>();
+    const struct
+    {
+        const char* what;
+        Ref<Game::Map::HudPanel> panel;
+        bool initialised;
+        bool before;
+        bool after;
+    } cases[] = {
+        {"no panel", nullptr, false, false, true},
+        {"a panel not set up", panel, false, false, true},
+        {"a set-up panel", panel, true, false, false},
+        {"a set-up panel over a flag already set", panel, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        panel->Initialised = c.initialised;
+        m_Context->MenuOpened = c.before;
+        m_Context->NoteMenuOpened(c.panel);
+        EXPECT_EQ(c.after, m_Context->MenuOpened) << c.what;
+    }
+    m_Context->ClearMenuFlag();
+    EXPECT_FALSE(m_Context->MenuOpened);
 }
 } // namespace

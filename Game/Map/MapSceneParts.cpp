@@ -84,6 +84,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::DayPhaseController, NuvroEngine::NovaBehaviour, "G
 
 NUVRO_SCRIPT_CLASS(Game::Map::HudPanel, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudPanel")
 {
+    c.Field("Initialised", &Game::Map::HudPanel::Initialised);
     c.Method("Show", &Game::Map::HudPanel::Show).Virtual();
     c.Method("Hide", &Game::Map::HudPanel::Hide).Virtual();
 }

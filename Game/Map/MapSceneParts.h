@@ -125,11 +125,14 @@ protected:
     void LeaveCurrent();
 };
 
-// A panel of the head-up display that shows and hides itself over a time.
+// A panel of the head-up display that shows and hides itself over a time, and says
+// whether it has set itself up (a panel opening for the first time has not).
 class HudPanel : public NuvroEngine::NovaBehaviour
 {
 public:
     virtual void Show(float fadeTime) { (void)fadeTime; }
     virtual void Hide(float fadeTime) { (void)fadeTime; }
+
+    bool Initialised;
 };
 } // namespace Game::Map

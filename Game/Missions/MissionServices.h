@@ -90,6 +90,8 @@ public:
     virtual void MarkMet(int32_t missionId) { (void)missionId; }
     // The ids of the main list's missions of kind 1, in list order.
     virtual std::vector<int32_t> KindOneMissionIds() const { return {}; }
+    // The ids of every authored mission of the list, in list order.
+    virtual std::vector<int32_t> MissionIds() const { return {}; }
     // The mission list's timed events, in order, and the one of an id (or none).
     virtual std::vector<ScriptRuntime::Ref<TimedEventDefinition>> TimedEvents() const { return {}; }
     virtual ScriptRuntime::Ref<TimedEventDefinition> FindTimedEvent(int32_t eventId) const { return (void)eventId, nullptr; }

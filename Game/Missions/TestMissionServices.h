@@ -41,6 +41,13 @@ public:
     void UpdateMissionScreen(int32_t missionId) override { calls.push_back("screen " + std::to_string(missionId)); }
     void MarkMet(int32_t missionId) override { calls.push_back("met " + std::to_string(missionId)); }
     std::vector<int32_t> KindOneMissionIds() const override { return kindOneIds; }
+    std::vector<int32_t> MissionIds() const override
+    {
+        std::vector<int32_t> ids;
+        for (const auto& [id, shape] : missions)
+            ids.push_back(id);
+        return ids;
+    }
     std::vector<ScriptRuntime::Ref<TimedEventDefinition>> TimedEvents() const override { return timedEvents; }
     ScriptRuntime::Ref<TimedEventDefinition> FindTimedEvent(int32_t eventId) const override
     {

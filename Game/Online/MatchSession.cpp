@@ -130,6 +130,7 @@ std::unique_ptr<MatchSession> MatchSession::Copy() const
     copy->TotalStreakXp = TotalStreakXp;
     copy->BattlePoints = BattlePoints;
     copy->ChatReady = ChatReady;
+    copy->ConnectChatAtLaunch = ConnectChatAtLaunch;
     return copy;
 }
 

@@ -187,6 +187,8 @@ public:
     int32_t TotalStreakXp = 0;
     int32_t BattlePoints = 0;
     bool ChatReady = false;
+    // Whether the friends chat connects with OwnId as the game launches.
+    bool ConnectChatAtLaunch = false;
     std::vector<ScriptRuntime::Ref<System::String>> UnlockedPortraits;
     std::vector<ScriptRuntime::Ref<PortraitSeenMark>> PortraitSeenMarks;
     std::vector<int32_t> FiredTriggerIds;

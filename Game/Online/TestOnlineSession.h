@@ -150,8 +150,10 @@ public:
             Install(nullptr);
     }
     void SetPresence(int32_t state) override { presences.push_back(state); }
+    void StartClient(const std::string& userId) override { startedClients.push_back(userId); }
 
     std::vector<int32_t> presences;
+    std::vector<std::string> startedClients;
 };
 
 // A player's synchronised object whose readiness and owner the test sets.

@@ -145,4 +145,5 @@ NUVRO_SCRIPT_CLASS(Game::Core::PersistentAppManager, NuvroEngine::NovaBehaviour,
     c.Method("SetActiveState", &Game::Core::PersistentAppManager::SetActiveState);
     c.Method("get_IsPaused", &Game::Core::PersistentAppManager::IsPaused);
     c.Method("get_ActiveState", &Game::Core::PersistentAppManager::ActiveState);
+    c.Method("get_IsBlocking", &Game::Core::PersistentAppManager::get_IsBlocking);
 }

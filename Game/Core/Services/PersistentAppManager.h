@@ -36,6 +36,11 @@ public:
     void SetActiveState(bool value);
     bool IsPaused() const { return m_IsPaused; }
     bool ActiveState() const { return m_ActiveState; }
+    // The pause as the screens that block on it read it: set while the game is paused,
+    // with the pause event raised as the block begins (true) and ends (false).
+    bool get_IsBlocking() const { return m_IsPaused; }
+    void add_BlockStateChanged(const FlagHandler& handler) { add_PauseChanged(handler); }
+    void remove_BlockStateChanged(const FlagHandler& handler) { remove_PauseChanged(handler); }
     void add_PauseChanged(const FlagHandler& handler) { m_PauseChanged.Add(handler); }
     void remove_PauseChanged(const FlagHandler& handler) { m_PauseChanged.Remove(handler); }
     void add_ActiveStateChanged(const FlagHandler& handler) { m_ActiveStateChanged.Add(handler); }

@@ -50,6 +50,18 @@ std::vector<int32_t> MissionListServices::KindOneMissionIds() const
     return ids;
 }
 
+std::vector<int32_t> MissionListServices::MissionIds() const
+{
+    std::vector<int32_t> ids;
+    const ScriptRuntime::Ref<MissionList> list = List();
+    if (list.Get() == nullptr || list->Missions().Get() == nullptr)
+        return ids;
+    for (const ScriptRuntime::Ref<MissionDefinition>& definition : *list->Missions().Get())
+        if (definition.Get() != nullptr)
+            ids.push_back(definition->id);
+    return ids;
+}
+
 std::vector<ScriptRuntime::Ref<TimedEventDefinition>> MissionListServices::TimedEvents() const
 {
     std::vector<ScriptRuntime::Ref<TimedEventDefinition>> events;

@@ -48,6 +48,7 @@ public:
     }
     // The designers' side missions, whose completion counts towards the category.
     std::vector<int32_t> KindOneMissionIds() const override;
+    std::vector<int32_t> MissionIds() const override;
     std::vector<ScriptRuntime::Ref<TimedEventDefinition>> TimedEvents() const override;
     ScriptRuntime::Ref<TimedEventDefinition> FindTimedEvent(int32_t eventId) const override
     {

@@ -93,6 +93,7 @@ TEST_F(MissionListTest, ListsByCategoryAndGroupAndTheSerials)
     EXPECT_EQ(1, m_List->CountByGroup(7)) << "groups count only authored missions";
     EXPECT_EQ(2, m_List->CountByGroup(54));
     EXPECT_EQ((std::vector<int32_t>{2, 5}), m_Services->KindOneMissionIds());
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 5}), m_Services->MissionIds()) << "the authored missions only";
     EXPECT_EQ(0, m_List->NextSerialA());
     EXPECT_EQ(1, m_List->NextSerialA());
     EXPECT_EQ(0, m_List->NextSerialC());
