@@ -408,6 +408,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("DebugGrantStarterFigures", &GameContext::DebugGrantStarterFigures);
     c.Method("DebugGrantAllFigures", &GameContext::DebugGrantAllFigures);
     c.Method("DebugResetStoryKeys", &GameContext::DebugResetStoryKeys);
+    c.Method("DebugGrantAllItems", &GameContext::DebugGrantAllItems);
+    c.Method("DebugUnlockAll", &GameContext::DebugUnlockAll);
 #endif
     c.Method("SaveAvatarPlace", &GameContext::SaveAvatarPlace);
     c.Method("EnterBuilding", &GameContext::EnterBuilding);

@@ -344,6 +344,10 @@ public:
     // Every enabled figure at level ten; the starters among them join the team as above.
     static void DebugGrantAllFigures();
     static void DebugResetStoryKeys();
+    // One of every item of the item catalogue's list; nothing without a catalogue.
+    static void DebugGrantAllItems();
+    // Every figure and every item, then the player's profile record rebuilt and saved.
+    static void DebugUnlockAll();
 #endif
 
     // Music, pause and voices.

@@ -1,6 +1,6 @@
 // The scene controller's developer commands: the starter figures with their coins, every
-// enabled figure, and the story's unlocked keys reset to what the player's figures and team earn. Built only
-// into development builds, never into a Release build.
+// enabled figure, every item, and the story's unlocked keys reset to what the player's
+// figures and team earn. Built only into development builds, never into a Release build.
 
 #include "Game/Map/GameContext.h"
 
@@ -11,6 +11,7 @@
 
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Items/ItemCatalog.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapTuning.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -86,6 +87,29 @@ void GameContext::DebugGrantStarterFigures()
 void GameContext::DebugGrantAllFigures()
 {
     GrantFigures(kAllFiguresLevel, false);
+}
+
+void GameContext::DebugGrantAllItems()
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    MapTuning* tuning = MapTuning::Installed();
+    if (player.Get() == nullptr || tuning == nullptr)
+        return;
+    Ref<Game::Core::ItemCatalog> catalog = tuning->ItemCatalog();
+    if (catalog.Get() == nullptr || catalog->get_Items().Get() == nullptr)
+        return;
+    const Ref<Game::Core::ItemCatalog::ItemList>& items = catalog->get_Items();
+    for (int32_t i = 0; i < items->Count(); ++i)
+        if ((*items)[i].Get() != nullptr)
+            player->AddOneItem((*items)[i]);
+}
+
+void GameContext::DebugUnlockAll()
+{
+    DebugGrantAllFigures();
+    DebugGrantAllItems();
+    if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
+        progress->BuildProfileRecord();
 }
 
 void GameContext::DebugResetStoryKeys()

@@ -12,6 +12,7 @@
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Items/ItemCatalog.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -51,6 +52,14 @@ protected:
     {
         PlayerData::SetInstance(nullptr);
         NuvroEngine::Object::DestroyImmediate(m_Tuning->figureCatalog.Get());
+        if (m_Tuning->itemCatalog != nullptr)
+        {
+            for (int32_t i = 0; i < m_Tuning->itemCatalog->get_Items()->Count(); ++i)
+                if (Ref<Game::Items::ItemDefinition> item = (*m_Tuning->itemCatalog->get_Items())[i]; item != nullptr)
+                    NuvroEngine::Object::DestroyImmediate(item.Get());
+            NuvroEngine::Object::DestroyImmediate(m_Tuning->itemCatalog.Get());
+            m_Tuning->itemCatalog = nullptr;
+        }
         m_Progress.reset();
         m_Tuning.reset();
         m_Fakes.reset();
@@ -63,6 +72,19 @@ protected:
         for (int32_t i = 0; i < figures->Count(); ++i)
             ids.push_back((*figures)[i]->Definition->Id);
         return ids;
+    }
+
+    // An item catalogue of the ids, with an empty entry among them.
+    void UseItems(std::initializer_list<int32_t> ids)
+    {
+        m_Tuning->itemCatalog = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::ItemCatalog>();
+        m_Tuning->itemCatalog->Items->Add(nullptr);
+        for (int32_t id : ids)
+        {
+            Ref<Game::Items::ItemDefinition> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Items::ItemDefinition>();
+            item->Id = id;
+            m_Tuning->itemCatalog->Items->Add(item);
+        }
     }
 
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
@@ -130,6 +152,29 @@ TEST_F(GameContextDebugTest, ResettingTheStoryKeysOfANewPlayerRemovesThemAndAdds
     GameContext::DebugResetStoryKeys();
     EXPECT_TRUE(player->IsUnlocked(GameContext::kStoryKeys[3])) << "a figure of level five earns the fourth key";
     EXPECT_FALSE(player->IsUnlocked(GameContext::kStoryKeys[9])) << "a team of five earns no tenth key";
+}
+TEST_F(GameContextDebugTest, TheItemGrantAddsOneOfEveryCatalogueItemEachTime)
+{
+    Ref<PlayerData> player = PlayerData::Instance();
+    GameContext::DebugGrantAllItems();
+    EXPECT_EQ(0, player->CountItems(4)) << "no catalogue";
+    UseItems({4, 9});
+    GameContext::DebugGrantAllItems();
+    EXPECT_EQ(1, player->CountItems(4));
+    EXPECT_EQ(1, player->CountItems(9));
+    GameContext::DebugGrantAllItems();
+    EXPECT_EQ(2, player->CountItems(4));
+    EXPECT_EQ(0, m_Progress->profileBuilds) << "the item grant alone saves no profile";
+}
+
+TEST_F(GameContextDebugTest, UnlockingAllGrantsEveryFigureAndItemAndRebuildsTheProfileOnce)
+{
+    Ref<PlayerData> player = PlayerData::Instance();
+    UseItems({4});
+    GameContext::DebugUnlockAll();
+    EXPECT_EQ((std::vector<int32_t>{3, 0, 85, 78, 90, 26, 91}), IdsOf(player->get_Figures()));
+    EXPECT_EQ(1, player->CountItems(4));
+    EXPECT_EQ(1, m_Progress->profileBuilds);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Game/Map/DailyRewardConfig.h"
 #include "Game/Map/MapLocation.h"
 #include "Game/Figures/FigureCatalog.h"
+#include "Game/Items/ItemCatalog.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -36,6 +37,8 @@ public:
     virtual std::vector<std::string> SwipeSounds() { return {}; }
     // The catalogue of the figures; none when the asset is missing.
     virtual ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() { return nullptr; }
+    // The catalogue of the items; none when the asset is missing.
+    virtual ScriptRuntime::Ref<Game::Core::ItemCatalog> ItemCatalog() { return nullptr; }
     // The prefab path of the place's entry in the configuration; false, leaving the path,
     // when the configuration has no entry of the id.
     virtual bool LocationPrefabPath(int32_t locationId, std::string& path)

@@ -548,6 +548,7 @@ public:
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() override { return dailyRewards; }
     ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() override { return zoneMusic; }
     ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() override { return figureCatalog; }
+    ScriptRuntime::Ref<Game::Core::ItemCatalog> ItemCatalog() override { return itemCatalog; }
     std::vector<std::string> SwipeSounds() override { return swipeSounds; }
     float VoiceLineChance() override { return voiceLineChance; }
     bool LocationPrefabPath(int32_t locationId, std::string& path) override
@@ -572,6 +573,7 @@ public:
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;
     ScriptRuntime::Ref<ZoneMusicTable> zoneMusic;
     ScriptRuntime::Ref<Game::Core::FigureCatalog> figureCatalog;
+    ScriptRuntime::Ref<Game::Core::ItemCatalog> itemCatalog;
     bool hasPickupBonus = false;
     float pickupBonus = 0.0f;
 
