@@ -77,6 +77,10 @@ TEST_F(SharedConfigTest, ANewConfigEntryHasItsOwnEmptyListsAndSettingsInTheField
     ASSERT_NE(nullptr, entry->settings.Get());
     EXPECT_NE(entry->settings.Get(), other->settings.Get());
     EXPECT_EQ(nullptr, entry->refA.Get());
+    EXPECT_EQ("", System::String::Utf8Of(entry->prefabPath));
+    ASSERT_NE(nullptr, entry->locationPresets.Get());
+    EXPECT_NE(entry->locationPresets.Get(), other->locationPresets.Get());
+    EXPECT_EQ(0, entry->locationPresets->Count());
 
     std::vector<std::string> order;
     for (const ScriptRuntime::Field* field : ScriptRuntime::ClassOf<SharedConfigEntry>()->fields)
@@ -84,7 +88,7 @@ TEST_F(SharedConfigTest, ANewConfigEntryHasItsOwnEmptyListsAndSettingsInTheField
     const std::vector<std::string> expected = {"number", "primaryText", "secondaryText", "textC", "textD", "textE", "numberA", "numberB", "labelText",
                                                "valueC", "offsetA", "offsetB", "listA", "objectA", "listB", "listC", "valueD", "textColor",
                                                "outlineColor", "settings", "numberC", "altNumber", "key", "name", "displayNameKey", "valueA",
-                                               "valueB", "counter", "refA", "refB", "listD", "refC"};
+                                               "valueB", "counter", "refA", "refB", "listD", "refC", "prefabPath", "locationPresets"};
     EXPECT_EQ(expected, order);
 
     Ref<Game::Core::EntryData> record = ScriptRuntime::New<Game::Core::EntryData>();
