@@ -578,18 +578,30 @@ uint32_t Manager::NextSeed()
     return seed ? seed : 1;
 }
 
+void Manager::Failed(Tween& tween, std::exception_ptr failure, std::exception_ptr& unreported)
+{
+    tween.m_Flags.killed = true;
+    if (m_FailureHandler)
+        m_FailureHandler(std::move(failure));
+    else if (!unreported)
+        unreported = std::move(failure);
+}
+
 void Manager::Step(float deltaTime, float unscaledDeltaTime, bool late)
 {
     // Tweens made during this update start with the next one.
     size_t count = m_Tweens.size();
     bool ended = false;
+    // The tween being stepped: where the walk goes on after one whose step threw. Tweens
+    // are only appended during the walk, so each keeps its index until the sweep.
+    size_t i = 0;
     // Picked by each tween's unscaled flag; kept in memory, so that the calls out of the
     // loop do not have to save them.
     const float deltas[2] = {deltaTime, unscaledDeltaTime};
     // With both deltas at 0 or more, no step goes backwards: the quick path then needs no
     // test of its own.
     const auto stepAll = [&](auto forward) {
-        for (size_t i = 0; i < count; ++i)
+        for (; i < count; ++i)
         {
             // The list keeps each tween alive until the sweep below, whatever its callbacks
             // add or kill, so a plain pointer is enough here.
@@ -626,13 +638,29 @@ void Manager::Step(float deltaTime, float unscaledDeltaTime, bool late)
             ended |= tween->m_Flags.killed || tween->m_Owner;
         }
     };
-    if (deltaTime >= 0 && unscaledDeltaTime >= 0)
-        stepAll(std::true_type{});
-    else
-        stepAll(std::false_type{});
+    // The walk is left only by a throw: the thrower is dropped and the walk goes on after it.
+    std::exception_ptr unreported;
+    for (;;)
+    {
+        try
+        {
+            if (deltaTime >= 0 && unscaledDeltaTime >= 0)
+                stepAll(std::true_type{});
+            else
+                stepAll(std::false_type{});
+            break;
+        }
+        catch (...)
+        {
+            ended = true;
+            Failed(*m_Tweens[i++], std::current_exception(), unreported);
+        }
+    }
     // Tweens killed or adopted outside an update are swept by the next one that ends any.
     if (ended)
         std::erase_if(m_Tweens, [](const std::shared_ptr<Tween>& tween) { return tween->m_Flags.killed || tween->m_Owner; });
+    if (unreported)
+        std::rethrow_exception(unreported);
 }
 
 template <typename Match, typename Action>

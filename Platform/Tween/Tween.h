@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -318,7 +319,16 @@ protected:
 class Manager
 {
 public:
+    // Told what a tween's getter, setter or callback threw while an update stepped it.
+    using FailureHandler = std::function<void(std::exception_ptr)>;
+
     explicit Manager(uint32_t shakeSeed = 1) : m_ShakeState(shakeSeed ? shakeSeed : 1) {}
+
+    // A tween whose getter, setter or callback throws during an update is killed there (no
+    // further calls into it) and the update steps every other tween all the same, so one
+    // broken tween cannot stall the rest. Each failure goes to the handler as it happens;
+    // without one, the update throws the first failure once every tween has stepped.
+    void SetFailureHandler(FailureHandler handler) { m_FailureHandler = std::move(handler); }
 
     // A tween of the value getter reads to end over duration seconds. A NaN duration is
     // refused with null; zero or less completes on the next update.
@@ -385,6 +395,9 @@ private:
     static constexpr uint64_t kQuickFloatStep = Tween::StepFlags{.started = true, .floatValue = true}.Word();
 
     void Step(float deltaTime, float unscaledDeltaTime, bool late);
+    // Kills the tween whose step threw and hands the failure on; the first one is kept
+    // for the end of the update when there is no handler.
+    void Failed(Tween& tween, std::exception_ptr failure, std::exception_ptr& unreported);
     void Add(const std::shared_ptr<Tween>& tween);
     template <typename Match, typename Action>
     int ForEach(Match match, Action action);
@@ -392,5 +405,6 @@ private:
 
     std::vector<std::shared_ptr<Tween>> m_Tweens;
     uint32_t m_ShakeState;
+    FailureHandler m_FailureHandler;
 };
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Platform/Tween/Tween.h"
@@ -559,6 +561,114 @@ TEST(Tween, ASetterThatKillsPausesOrGivesACallbackToItsTweenActsAtOnce)
             manager.Update(0.1f, 0.1f);
             EXPECT_EQ(updates, 2);
             break;
+        }
+    }
+}
+// Tweens on either side of one whose own code throws, each in its way: the thrower is
+// reported once and dropped, the others move on in that update and the next.
+TEST(Tween, ATweenThatThrowsIsDroppedAndReportedWhileTheOthersGoOn)
+{
+    enum class Thrower { kGetter, kSetter, kUpdate, kStepComplete, kComplete, kSequenceCallback, kSequenceItem };
+    const struct
+    {
+        const char* name;
+        Thrower thrower;
+    } cases[] = {
+        {"the getter at the start", Thrower::kGetter},
+        {"the setter of a float value", Thrower::kSetter},
+        {"the update callback", Thrower::kUpdate},
+        {"a loop's step completion", Thrower::kStepComplete},
+        {"the completion", Thrower::kComplete},
+        {"a sequence's callback", Thrower::kSequenceCallback},
+        {"an item of a sequence", Thrower::kSequenceItem},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (bool handled : {true, false})
+        {
+            SCOPED_TRACE(handled ? "with a handler" : "without a handler");
+            Tween::Manager manager;
+            std::vector<std::string> failures;
+            if (handled)
+                manager.SetFailureHandler([&](std::exception_ptr failure) {
+                    try
+                    {
+                        std::rethrow_exception(failure);
+                    }
+                    catch (const std::runtime_error& error)
+                    {
+                        failures.push_back(error.what());
+                    }
+                });
+            float before = 0, broken = 0, after = 0;
+            int throws = 0;
+            auto raise = [&] {
+                ++throws;
+                throw std::runtime_error("broken tween");
+            };
+            auto mover = [&](float& value) {
+                return manager.To<float>([&value] { return value; }, [&value](float v) { value = v; }, 10.0f, 1.0f);
+            };
+            mover(before)->SetEase(Tween::Ease::kLinear);
+            std::shared_ptr<Tween::Tween> thrower;
+            switch (c.thrower)
+            {
+            case Thrower::kGetter:
+                thrower = manager.To<float>([&]() -> float { raise(); return 0; }, [&](float v) { broken = v; }, 10.0f, 1.0f);
+                break;
+            case Thrower::kSetter:
+                thrower = manager.To<float>([&] { return broken; }, [&](float v) { if (v > 0) raise(); broken = v; }, 10.0f, 1.0f);
+                break;
+            case Thrower::kUpdate:
+                thrower = mover(broken);
+                thrower->OnUpdate(raise);
+                break;
+            case Thrower::kStepComplete:
+                thrower = manager.To<float>([&] { return broken; }, [&](float v) { broken = v; }, 10.0f, 0.05f);
+                thrower->SetLoops(-1).OnStepComplete(raise);
+                break;
+            case Thrower::kComplete:
+                thrower = manager.To<float>([&] { return broken; }, [&](float v) { broken = v; }, 10.0f, 0.05f);
+                thrower->OnComplete(raise);
+                break;
+            case Thrower::kSequenceCallback:
+            {
+                auto sequence = manager.NewSequence();
+                sequence->AppendInterval(0.05f).AppendCallback(raise).AppendInterval(1.0f);
+                thrower = sequence;
+                break;
+            }
+            case Thrower::kSequenceItem:
+            {
+                auto sequence = manager.NewSequence();
+                auto item = manager.To<float>([&] { return broken; }, [&](float v) { if (v > 0) raise(); broken = v; }, 10.0f, 1.0f);
+                sequence->Append(item);
+                thrower = sequence;
+                break;
+            }
+            }
+            mover(after)->SetEase(Tween::Ease::kLinear);
+
+            if (handled)
+            {
+                manager.Update(0.1f, 0.1f);
+            }
+            else
+            {
+                EXPECT_THROW(manager.Update(0.1f, 0.1f), std::runtime_error);
+            }
+            EXPECT_NEAR(before, 1.0f, 1e-5f);
+            EXPECT_NEAR(after, 1.0f, 1e-5f) << "a later tween steps in the update that threw";
+            EXPECT_EQ(throws, 1);
+            EXPECT_FALSE(thrower->IsActive());
+            EXPECT_EQ(failures.size(), handled ? 1u : 0u);
+
+            manager.Update(0.1f, 0.1f);
+            EXPECT_NEAR(before, 2.0f, 1e-5f);
+            EXPECT_NEAR(after, 2.0f, 1e-5f);
+            EXPECT_EQ(throws, 1) << "a dropped tween is not called again";
+            EXPECT_EQ(manager.ActiveCount(), 2);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "Game/Toolkits/Tween/TweenDriver.h"
 #include "Platform/ScriptRuntime/RunObject.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
@@ -11,12 +13,29 @@ namespace
 {
 std::unique_ptr<Tween::Manager> s_TweenHostManager;
 ScriptRuntime::RunObject<NuvroEngine::GameObject> s_TweenDriverObject;
+
+// A script exception out of a tween's setter or callback is logged as any script
+// exception the frame raises; the manager has dropped that tween and steps the others.
+void LogTweenFailure(std::exception_ptr failure)
+{
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (const ScriptRuntime::ScriptException& exception)
+    {
+        NuvroEngine::Debug::LogException(Ref<System::Exception>(static_cast<System::Exception*>(exception.GetException())));
+    }
+}
 }
 
 Tween::Manager& TweenHost::Manager()
 {
     if (!s_TweenHostManager)
+    {
         s_TweenHostManager = std::make_unique<Tween::Manager>();
+        s_TweenHostManager->SetFailureHandler(&LogTweenFailure);
+    }
     return *s_TweenHostManager;
 }
 

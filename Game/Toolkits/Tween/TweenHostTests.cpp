@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace
@@ -22,6 +26,11 @@ float ReadTweenHostUnscaledDelta()
 {
     return s_TweenHostUnscaledDelta;
 }
+std::vector<std::string> s_TweenHostLoggedExceptions;
+void RecordTweenHostException(ScriptRuntime::Object* exception, ScriptRuntime::Object*)
+{
+    s_TweenHostLoggedExceptions.push_back(ScriptRuntime::GetObjectClass(exception)->FullName());
+}
 
 class TweenHostTest : public ::testing::Test
 {
@@ -31,6 +40,8 @@ protected:
         ScriptRuntime::InitializeDomain("Tween host tests");
         ScriptRuntime::AddInternalCall("NuvroEngine.Time::get_deltaTime()", &ReadTweenHostDelta);
         ScriptRuntime::AddInternalCall("NuvroEngine.Time::get_unscaledDeltaTime()", &ReadTweenHostUnscaledDelta);
+        ScriptRuntime::AddInternalCall("NuvroEngine.DebugLogHandler::Internal_LogException", &RecordTweenHostException);
+        s_TweenHostLoggedExceptions.clear();
     }
     void TearDown() override
     {
@@ -64,6 +75,29 @@ TEST_F(TweenHostTest, StepsOnTheScaledAndUnscaledDeltas)
     scaled->SetUnscaled(true);
     Frame(0.25f, 0);
     EXPECT_NEAR(m_Value, 0.75f, 1e-6f);
+}
+
+TEST_F(TweenHostTest, AScriptExceptionOfOneTweenIsLoggedOnceAndTheOthersGoOn)
+{
+    auto before = To(1.0f, 1.0f);
+    int raised = 0;
+    Tweening::TweenHost::Manager().To<float>([] { return 0.0f; },
+                                             [&raised](float) {
+                                                 ++raised;
+                                                 ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "the tween's object is gone");
+                                             },
+                                             1.0f, 1.0f);
+    float later = 0;
+    Tweening::TweenHost::Manager()
+        .To<float>([&later] { return later; }, [&later](float v) { later = v; }, 1.0f, 1.0f)
+        ->SetEase(Tween::Ease::kLinear);
+    Frame(0.25f);
+    Frame(0.25f);
+    EXPECT_NEAR(m_Value, 0.5f, 1e-6f);
+    EXPECT_NEAR(later, 0.5f, 1e-6f) << "the tween after the one that raised steps on";
+    EXPECT_EQ(1, raised);
+    EXPECT_EQ(std::vector<std::string>{"System.InvalidOperationException"}, s_TweenHostLoggedExceptions);
+    EXPECT_TRUE(before->IsActive());
 }
 
 TEST_F(TweenHostTest, TheCompletionWaitEndsOnceInTheCompletingFrame)
