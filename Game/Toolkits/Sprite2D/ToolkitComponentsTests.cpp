@@ -56,6 +56,16 @@ TEST_F(ToolkitComponentsTest, AWakingSpriteTakesTheCollectionAtItsPathOnlyWhenIt
     Ref<Sprite2DToolkit::SpriteComponent> own = StoredSprite("Sprites/Nowhere");
     Sprite2D::SpriteCollection& other = m_Collections.Add("Sprites/Other", {"Only"});
     own->Sprite().SetSprite(&other, 0);
+    // A sliced sprite (a speech box's background, say) names its collection the same way.
+    auto storedSliced = [this](const char* path) {
+        GameObject* object = MakeGameObject("sliced");
+        Ref<Sprite2DToolkit::SlicedSpriteComponent> sliced = AddScriptOn<Sprite2DToolkit::SlicedSpriteComponent>(object);
+        sliced->m_CollectionPath = System::String::New(path);
+        m_Objects.push_back(object);
+        return sliced;
+    };
+    Ref<Sprite2DToolkit::SlicedSpriteComponent> sliced = storedSliced("Sprites/Meter");
+    Ref<Sprite2DToolkit::SlicedSpriteComponent> slicedMissing = storedSliced("Sprites/Elsewhere");
     for (GameObject* object : m_Objects)
         object->Activate();
 
@@ -67,6 +77,10 @@ TEST_F(ToolkitComponentsTest, AWakingSpriteTakesTheCollectionAtItsPathOnlyWhenIt
     EXPECT_EQ(nullptr, missing->Sprite().Collection());
     EXPECT_EQ(&other, own->Sprite().Collection()) << "a sprite with a collection keeps it";
     EXPECT_EQ(1, log.Count("SpriteComponent: no sprite collection at Sprites/Nowhere"));
+    EXPECT_EQ(meter, sliced->Sprite().Collection());
+    EXPECT_TRUE(sliced->Sprite().SetSprite("Idle"));
+    EXPECT_EQ(nullptr, slicedMissing->Sprite().Collection());
+    EXPECT_EQ(1, log.Count("SlicedSpriteComponent: no sprite collection at Sprites/Elsewhere"));
 }
 
 TEST_F(ToolkitComponentsTest, AWakingAnimatorTakesItsCollectionAndPlaysItsStoredClipsByName)

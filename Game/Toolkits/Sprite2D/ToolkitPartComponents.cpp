@@ -14,6 +14,11 @@ void Sprite2DToolkit::SpriteClipRecord::ctor()
     m_Wrap = static_cast<int32_t>(Sprite2D::WrapMode::kLoop);
 }
 
+void Sprite2DToolkit::SlicedSpriteComponent::Awake()
+{
+    TakeStoredCollection(m_Sprite, m_CollectionPath, "SlicedSpriteComponent");
+}
+
 void Sprite2DToolkit::SpriteAnimatorComponent::Awake()
 {
     TakeStoredCollection(m_Sprite, m_CollectionPath, "SpriteAnimatorComponent");
@@ -42,7 +47,11 @@ void Sprite2DToolkit::SpriteAnimatorComponent::Update()
 
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::TextMeshComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "TextMeshComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::BarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "BarComponent") {}
-NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SlicedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SlicedSpriteComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SlicedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SlicedSpriteComponent")
+{
+    c.Field("collectionPath", &Sprite2DToolkit::SlicedSpriteComponent::m_CollectionPath);
+    c.Method("Awake", &Sprite2DToolkit::SlicedSpriteComponent::Awake);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ClippedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ClippedSpriteComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteClipRecord, ScriptRuntime::Object, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteClipRecord")
 {

@@ -2,8 +2,8 @@
 // The toolkit's text meshes, bars, sliced and clipped sprites and sprite animators as
 // components of game objects, so that a prefab's widget refers to them as its parts
 // (stored references) and draws into them once loaded. Each component owns its part; a
-// sprite animator owns its sprite and the clip player over it, to which a stored one
-// adds its stored clips.
+// stored sliced sprite names its collection by resource path; a sprite animator owns its
+// sprite and the clip player over it, to which a stored one adds its stored clips.
 
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/SpriteAnimation.h"
@@ -33,8 +33,12 @@ class SlicedSpriteComponent : public NuvroEngine::NovaBehaviour
 {
 public:
     Sprite2D::SlicedSprite& Sprite() { return m_Sprite; }
+    // A stored sliced sprite takes the collection at its path when it wakes, as a sprite
+    // component's does.
+    void Awake();
 
     Sprite2D::SlicedSprite m_Sprite;
+    ScriptRuntime::Ref<System::String> m_CollectionPath;
 };
 
 class ClippedSpriteComponent : public NuvroEngine::NovaBehaviour

@@ -13,8 +13,11 @@
 // path or -> <box sprite> <face r,g,b> <outline r,g,b> <option kind>[,<option kind>...]",
 // one per character with ascending ids, colours in 0 to 255; story.character-model-controller
 // (path) and story.character-model-state "<name> <seconds> [<next state>]", the first the
-// default, among them the tap's state.
+// default, among them the tap's state; story.dialogue-box-collection "<path> <texture name>
+// <size in pixels>" (the collection the speech boxes draw from: each box sprite the lines
+// name and its tail, the box sprite's name with its box part replaced by the tail part).
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -23,11 +26,13 @@
 #include "Game/FrontEnd/Views/MenuPanel.h"
 #include "Game/Map/MapCharacterModel.h"
 #include "Game/Story/Dialogue/CharacterDefinitionList.h"
+#include "Game/Story/Dialogue/DialogueBox.h"
 #include "Game/Story/Dialogue/OptionBubble.h"
 #include "Game/Story/Map/MapCharacter.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
+#include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -226,6 +231,26 @@ void WriteModel(GameContentWriter& writer, const CharacterLine& character, const
 }
 } // namespace
 
+// The speech boxes' collection: each box sprite of the characters once, with its tail.
+void WriteBoxCollection(GameContentWriter& writer, const std::vector<CharacterLine>& characters)
+{
+    using Game::Story::DialogueBox;
+    std::vector<std::string> names;
+    for (const CharacterLine& character : characters)
+    {
+        if (std::find(names.begin(), names.end(), character.boxSprite) != names.end())
+            continue;
+        names.push_back(character.boxSprite);
+        std::string tail = character.boxSprite;
+        if (const size_t at = tail.find(DialogueBox::kBackgroundSpritePart); at != std::string::npos)
+        {
+            tail.replace(at, std::char_traits<char>::length(DialogueBox::kBackgroundSpritePart), DialogueBox::kTailSpritePart);
+            names.push_back(tail);
+        }
+    }
+    WriteNamedSpriteCollection(writer, "story.dialogue-box-collection", names);
+}
+
 void WriteStoryCharactersContent(GameContentWriter& writer)
 {
     std::vector<CharacterLine> characters;
@@ -233,6 +258,7 @@ void WriteStoryCharactersContent(GameContentWriter& writer)
         return;
     for (const CharacterLine& character : characters)
         WritePortraits(writer, character.collection, character.idText);
+    WriteBoxCollection(writer, characters);
     Ref<NuvroEngine::RuntimeAnimatorController> controller = WriteModelController(writer);
     if (controller != nullptr)
         for (const CharacterLine& character : characters)

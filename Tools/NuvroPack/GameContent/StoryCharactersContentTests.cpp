@@ -1,6 +1,7 @@
 // The character area reads one line per character and refuses a bundle whose line does not
 // parse (colours outside 0 to 255, an option kind no bubble has, a field too many or too
-// few) or whose ids do not rise; a good list writes each portrait collection, then the list.
+// few) or whose ids do not rise; a good list writes each portrait collection, the speech
+// boxes' collection, then the list.
 // The models' controller must hold the state a character plays when tapped.
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(StoryCharactersContent, EachLineIsACharacterWithRisingIdsAndItsPortraitColl
     for (const auto& c : cases)
     {
         RecordingContentWriter writer;
-        std::string text = "story.character-model-controller = Map/CharacterModel\n";
+        std::string text = "story.character-model-controller = Map/CharacterModel\nstory.dialogue-box-collection = SpriteCollections/SpeechBoxes SpeechBoxes 64\n";
         for (const std::string& state : c.states)
             text += "story.character-model-state = " + state + "\n";
         for (const std::string& line : c.lines)
@@ -64,6 +65,7 @@ TEST(StoryCharactersContent, EachLineIsACharacterWithRisingIdsAndItsPortraitColl
                 fields >> id >> idText >> collection;
                 expected.push_back(collection);
             }
+            expected.push_back("SpriteCollections/SpeechBoxes");
             expected.push_back(Game::Story::CharacterDefinitionList::kResourcePath);
             EXPECT_EQ(expected, writer.m_AssetPaths) << c.what;
             EXPECT_EQ("Map/CharacterModel", writer.m_ControllerPath) << c.what;

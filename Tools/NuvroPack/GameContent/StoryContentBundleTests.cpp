@@ -1,7 +1,8 @@
 // The story's assets in the default bundle the build writes: the map story's prefabs with
 // the parts the game reaches; the dialogue screen the map pools, whose clone holds its own
 // parts; the map dialogue's conversations with each kind of line, and a definition with
-// its portraits (and the map's people their models) for every speaker; the tutorial's lesson
+// its portraits and speech box sprites (and the map's people their models) for every
+// speaker; the tutorial's lesson
 // steps loaded as the tutorial manager loads them and put in its order (the bundle's, by
 // path), each of its class with the scenes it runs in, the unlocks it needs and its
 // pointers' offsets; and the English texts of the tutorial's sheet through the
@@ -282,6 +283,16 @@ TEST_F(StoryContentBundleTest, EverySpeakerOfTheDialoguesConversationsHasADefini
     for (int32_t avatar : {1, 2, 4, 8, 16})
         speakers.push_back(DialogueManager::DefaultSpeakerId(avatar));
     Sprite2DToolkit::SetSpriteCollectionSource(&Sprite2DToolkit::PlayerSpriteCollections());
+    // The speech boxes draw every speaker's box and tail from the collection their template's
+    // background and tail name.
+    Ref<NuvroEngine::GameObject> screenPrefab = NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New(Game::Map::GameContext::kDialoguePlayerPath));
+    ASSERT_NE(screenPrefab.Get(), nullptr);
+    Ref<DialogueBox> box = screenPrefab->GetComponent<DialogueManager>()->boxTemplate->GetComponent<DialogueBox>();
+    ASSERT_NE(box.Get(), nullptr);
+    const std::string boxPath = System::String::Utf8Of(box->background->m_CollectionPath);
+    EXPECT_EQ(boxPath, System::String::Utf8Of(box->tail->m_CollectionPath));
+    const Sprite2D::SpriteCollection* boxes = Sprite2DToolkit::LoadSpriteCollection(boxPath);
+    ASSERT_NE(boxes, nullptr) << "no collection at \"" << boxPath << "\"";
     int32_t models = 0;
     for (int32_t id : speakers)
     {
@@ -293,7 +304,11 @@ TEST_F(StoryContentBundleTest, EverySpeakerOfTheDialoguesConversationsHasADefini
         ASSERT_NE(portraits, nullptr) << "speaker " << id;
         for (const std::string& sprite : {definition->LeftPose(), definition->RightPose(), definition->FirstLeftFace(), definition->FirstRightFace()})
             EXPECT_GE(portraits->FindId(sprite), 0) << "speaker " << id << " sprite " << sprite;
-        EXPECT_FALSE(System::String::Utf8Of(definition->boxSprite).empty()) << "speaker " << id;
+        std::string boxSprite = System::String::Utf8Of(definition->boxSprite);
+        EXPECT_GE(boxes->FindId(boxSprite), 0) << "speaker " << id << " box " << boxSprite;
+        boxSprite.replace(boxSprite.find(DialogueBox::kBackgroundSpritePart), std::char_traits<char>::length(DialogueBox::kBackgroundSpritePart),
+                          DialogueBox::kTailSpritePart);
+        EXPECT_GE(boxes->FindId(boxSprite), 0) << "speaker " << id << " tail " << boxSprite;
         ASSERT_NE(definition->options.Get(), nullptr);
         EXPECT_GT(definition->options->Length(), 0) << "speaker " << id;
         const std::string modelPath = System::String::Utf8Of(definition->modelPath);

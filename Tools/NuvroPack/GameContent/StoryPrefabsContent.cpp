@@ -23,8 +23,9 @@
 // one per state, the first the default; story.landmark-callout-prefab,
 // story.landmark-badge-prefab, story.highlight-prefab (paths); story.dialogue-prefab (the
 // path the map pools the dialogue screen from), story.dialogue-typing-sound (the silent clip
-// its speech boxes type over), story.dialogue-controller (path) and story.dialogue-state
-// lines as the widgets' states; story.guide-prompt-icon-prefab, story.guide-callout-prefab,
+// its speech boxes type over), story.dialogue-box-collection (its first field the path of
+// the collection the boxes' background and tail draw from), story.dialogue-controller
+// (path) and story.dialogue-state lines as the widgets' states; story.guide-prompt-icon-prefab, story.guide-callout-prefab,
 // story.guide-shop-callout-prefab (paths).
 
 #include <sstream>
@@ -294,8 +295,9 @@ Ref<Game::Story::OptionBubble> AddBubble(const Ref<GameObject>& root, const char
 }
 
 // The speech box the screen copies for each line, switched off: the sliced background the
-// text sizes, the text, the tail and the corner marker; typed over the silent typing sound.
-Ref<GameObject> AddBoxTemplate(GameContentWriter& writer, const Ref<GameObject>& root, const std::string& typingSound)
+// text sizes, the text, the tail and the corner marker, the background and tail naming the
+// boxes' collection; typed over the silent typing sound.
+Ref<GameObject> AddBoxTemplate(GameContentWriter& writer, const Ref<GameObject>& root, const std::string& typingSound, const std::string& boxCollection)
 {
     Ref<GameObject> holder = GameContentWriter::NewChild(root, "BoxTemplate");
     Ref<Game::Story::DialogueBox> box = holder->AddComponent<Game::Story::DialogueBox>();
@@ -306,6 +308,11 @@ Ref<GameObject> AddBoxTemplate(GameContentWriter& writer, const Ref<GameObject>&
     box->body = AddLabel(holder, "Body", NuvroEngine::Vector3{0.0f, 0.0f, Game::Story::DialogueBox::kBodyDepth});
     box->tail = AddSprite(holder, "Tail", NuvroEngine::Vector3{0.0f, 0.0f, -1.0f});
     box->cornerMarker = GameContentWriter::NewChild(holder, "Corner")->transform();
+    if (box->background != nullptr && box->tail != nullptr)
+    {
+        box->background->m_CollectionPath = System::String::New(boxCollection);
+        box->tail->m_CollectionPath = System::String::New(boxCollection);
+    }
     box->typingDelay = kTypingDelay;
     box->typingSound = writer.NewSilentAudioClip(typingSound);
     holder->SetActive(false);
@@ -320,6 +327,8 @@ void WriteDialoguePlayerPrefab(GameContentWriter& writer)
     using Game::Story::DialogueManager;
     const std::string path = FixedPrefabPath(writer, "story.dialogue-prefab", Game::Map::GameContext::kDialoguePlayerPath);
     const std::string typingSound = writer.Manifest().Text("story.dialogue-typing-sound");
+    std::string boxCollection;
+    std::istringstream(writer.Manifest().Text("story.dialogue-box-collection")) >> boxCollection;
     Ref<NuvroEngine::RuntimeAnimatorController> controller =
         WriteStateController(writer, "story.dialogue-controller", "story.dialogue-state",
                              {DialogueManager::kHiddenState, DialogueManager::kShownState, DialogueManager::kChoiceState}, "the dialogue screen's animator");
@@ -344,7 +353,7 @@ void WriteDialoguePlayerPrefab(GameContentWriter& writer)
     screen->boxParent->set_localPosition(NuvroEngine::Vector3{0.0f, kBoxesY, -10.0f});
     screen->leftBoxPosition = NuvroEngine::Vector3{-kBoxX, 0.0f, 0.0f};
     screen->rightBoxPosition = NuvroEngine::Vector3{kBoxX, 0.0f, 0.0f};
-    screen->boxTemplate = AddBoxTemplate(writer, screen->boxParent->gameObject(), typingSound);
+    screen->boxTemplate = AddBoxTemplate(writer, screen->boxParent->gameObject(), typingSound, boxCollection);
     screen->firstBubble = AddBubble(root, "FirstBubble", -kBubbleX);
     screen->secondBubble = AddBubble(root, "SecondBubble", kBubbleX);
     Ref<GameObject> close = GameContentWriter::NewChild(root, "CloseButton");

@@ -31,7 +31,9 @@ std::string WidgetManifest(const std::vector<std::string>& states, const std::st
                        "\nstory.guide-shop-callout-prefab = Guide/ShopCallout\n";
     for (const std::string& state : states)
         text += "story.widget-state = " + state + "\n";
-    text += "story.dialogue-prefab = " + dialoguePath + "\nstory.dialogue-typing-sound = Sfx_DialogueTyping\nstory.dialogue-controller = Dialogue/Screen\n";
+    text += "story.dialogue-prefab = " + dialoguePath +
+            "\nstory.dialogue-typing-sound = Sfx_DialogueTyping\nstory.dialogue-box-collection = SpriteCollections/SpeechBoxes SpeechBoxes 64\n"
+            "story.dialogue-controller = Dialogue/Screen\n";
     for (const std::string& state : dialogueStates)
         text += "story.dialogue-state = " + state + "\n";
     return text;
