@@ -18,7 +18,6 @@
 #include "Classes/PlayerCaptureTestFixture.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Collection/AvatarPicker.h"
-#include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Story/Sequences/IntroVideo.h"
@@ -126,8 +125,7 @@ void ExpectNoFailure(const std::string& output)
 }
 
 // No error or warning of the scripts up to the line (to the end without one): the player
-// follows each with the line of the log call it came from. The one gap the bundle's map
-// still has, its avatar's idle animation, is let through.
+// follows each with the line of the log call it came from.
 void ExpectNoScriptErrorBefore(const std::string& output, const std::string& line = std::string())
 {
     const std::string before = line.empty() ? output : output.substr(0, output.find(line));
@@ -142,7 +140,7 @@ void ExpectNoScriptErrorBefore(const std::string& output, const std::string& lin
             message = each;
             continue;
         }
-        EXPECT_EQ(message.rfind(Game::Core::SpriteAnimationPlayer::kUnknownAnimationError, 0), 0u) << message << "\n" << before;
+        ADD_FAILURE() << message << "\n" << before;
     }
 }
 

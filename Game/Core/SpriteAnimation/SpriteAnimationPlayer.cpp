@@ -26,6 +26,14 @@ void SpriteAnimationPlayer::ctor()
 
 void SpriteAnimationPlayer::Awake()
 {
+    if (m_StoredEntries.Get() != nullptr)
+        for (const EntryRef& entry : *m_StoredEntries.Get())
+        {
+            if (entry.Get() == nullptr || Contains(entry.Get()))
+                continue;
+            entry->Name = System::String::Utf8Of(entry->StoredName);
+            AddEntry(entry);
+        }
     m_EntryIndex.clear();
     m_Queue.clear();
     for (const EntryRef& entry : m_Entries)
@@ -251,8 +259,10 @@ void TraverseSpriteAnimationPlayer(ScriptRuntime::Object* object, ScriptRuntime:
 
 NUVRO_SCRIPT_CLASS(Game::Core::SpriteAnimationEntry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "SpriteAnimationEntry")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("EntryId", &Game::Core::SpriteAnimationEntry::EntryId);
     c.Field("Asset", &Game::Core::SpriteAnimationEntry::Asset);
+    c.Field("Name", &Game::Core::SpriteAnimationEntry::StoredName);
     c.Field("Loop", &Game::Core::SpriteAnimationEntry::Loop);
     c.Field("OverridePivot", &Game::Core::SpriteAnimationEntry::OverridePivot);
     c.Field("PivotX", &Game::Core::SpriteAnimationEntry::PivotX);
@@ -265,6 +275,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::SpriteAnimationPlayer, NuvroEngine::NovaBehaviour
 {
     c.Traverse(&TraverseSpriteAnimationPlayer);
     c.Field("State", &Game::Core::SpriteAnimationPlayer::m_State);
+    c.Field("Entries", &Game::Core::SpriteAnimationPlayer::m_StoredEntries);
     c.Field("NextEntryId", &Game::Core::SpriteAnimationPlayer::NextEntryId);
     c.Field("DefaultPivotX", &Game::Core::SpriteAnimationPlayer::m_DefaultPivotX);
     c.Field("DefaultPivotY", &Game::Core::SpriteAnimationPlayer::m_DefaultPivotY);

@@ -3,6 +3,8 @@
 // loop flag, pivot and speed under a name) that it switches the sprite animation
 // component of its game object between, a queue of names played one after another as
 // non-looping animations complete, and the component's loop re-raised with the entry.
+// A stored player (a prefab's, and each copy of it) keeps its entries as stored records
+// with their names and takes them when it wakes, the first the default.
 
 #include <cstdint>
 #include <map>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "Game/Core/SpriteAnimation/ToolkitSpriteAnimationState.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 
 namespace Game::Core
 {
@@ -26,6 +29,8 @@ public:
     int32_t EntryId;
     ScriptRuntime::Ref<SpriteAnimationAsset> Asset;
     std::string Name;
+    // The name as stored, taken into Name when the player wakes.
+    ScriptRuntime::Ref<System::String> StoredName;
     bool Loop;
     bool OverridePivot;
     float PivotX;
@@ -37,13 +42,14 @@ class SpriteAnimationPlayer : public NuvroEngine::NovaBehaviour
 {
 public:
     using EntryRef = ScriptRuntime::Ref<SpriteAnimationEntry>;
+    using EntryList = System::Collections::Generic::List<EntryRef>;
     using ChangedHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<SpriteAnimationPlayer>)>;
     using LoopedHandler = ScriptRuntime::Delegate<void(EntryRef)>;
 
     void ctor();
-    // Indexes the entries by name, follows the component's completion and loops, and
-    // shows the default entry (the awake message). A duplicate name raises the
-    // runtime's argument error.
+    // Adds the stored entries, indexes the entries by name, follows the component's
+    // completion and loops, and shows the default entry (the awake message). A duplicate
+    // name raises the runtime's argument error.
     void Awake();
 
     // An unknown name logs an error; the current entry is not restarted.
@@ -102,6 +108,7 @@ public:
     ScriptRuntime::Event<EntryRef> m_Looped;
     ScriptRuntime::Ref<SpriteAnimationState> m_State;
     std::vector<EntryRef> m_Entries;
+    ScriptRuntime::Ref<EntryList> m_StoredEntries;
     std::map<std::string, EntryRef> m_EntryIndex;
     std::vector<EntryRef> m_Queue;
     int32_t NextEntryId;

@@ -1,6 +1,7 @@
 // The player of named animations on the real player loop: Play that does not restart the
 // current entry unless given a frame, the queue played as animations complete, pivots and
-// speeds handed to the component, the default entry through removals, and mirroring.
+// speeds handed to the component, the default entry through removals, mirroring, and the
+// stored entries a stored player takes by name when it wakes.
 
 #include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 
@@ -154,5 +155,29 @@ TEST_F(SpriteAnimationPlayerTest, ADuplicateNameStopsTheStartUpWithTheArgumentEr
     Ref<SpriteAnimationPlayer> player = MakePlayer({{"idle", 4, true}, {"idle", 2}});
     EXPECT_TRUE(log.Contains("ArgumentException"));
     EXPECT_EQ(nullptr, player->CurrentEntry().Get()) << "nothing is shown";
+}
+TEST_F(SpriteAnimationPlayerTest, AStoredPlayerTakesItsStoredEntriesByNameWhenItWakesTheFirstTheDefault)
+{
+    LogCapture log;
+    Ref<SpriteAnimationPlayer> player = MakePlayer({}, [this](Ref<SpriteAnimationPlayer> stored) {
+        stored->m_StoredEntries = ScriptRuntime::New<SpriteAnimationPlayer::EntryList>();
+        for (const char* name : {"Idle", "WalkSide"})
+        {
+            Ref<SpriteAnimationEntry> entry = ScriptRuntime::New<SpriteAnimationEntry>();
+            entry->StoredName = System::String::New(name);
+            entry->Asset = MakeAsset(name, {{1, "body"}}, 4);
+            entry->Loop = true;
+            stored->m_StoredEntries->Add(entry);
+        }
+        stored->m_StoredEntries->Add(nullptr);
+    });
+    EXPECT_EQ("Idle", player->DefaultName());
+    EXPECT_EQ("Idle", Current(player));
+    EXPECT_EQ(2u, player->Entries().size()) << "an empty record is skipped";
+    player->Play("WalkSide");
+    EXPECT_EQ("WalkSide", Current(player));
+    player->Play("Idle");
+    EXPECT_EQ("Idle", Current(player));
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError));
 }
 } // namespace

@@ -606,6 +606,21 @@ TEST_F(GamePrefabBundleTest, TheDistrictGraphLoadsWithItsOwnLinkedNodesAndTheSou
         ASSERT_NE(visual, nullptr) << kind;
         EXPECT_EQ(Game::Map::MapPathfinder::AvatarVisualName(kind), visual->name()->ToUtf8()) << kind;
         EXPECT_NE(visual->GetComponent<Game::Core::SpriteAnimationPlayer>(), nullptr) << kind;
+        // A copy plays the animations the walk names, idle first.
+        Ref<GameObject> copy = NuvroEngine::Object::Instantiate(visual);
+        ASSERT_NE(copy, nullptr) << kind;
+        Ref<Game::Core::SpriteAnimationPlayer> player = copy->GetComponent<Game::Core::SpriteAnimationPlayer>();
+        ASSERT_NE(player, nullptr) << kind;
+        EXPECT_EQ(Game::Map::MapPathfinder::kIdleAnimation, player->DefaultName()) << kind;
+        for (const char* name : {Game::Map::MapPathfinder::kSideWalkAnimation, Game::Map::MapPathfinder::kUpWalkAnimation,
+                                 Game::Map::MapPathfinder::kDownWalkAnimation, Game::Map::MapPathfinder::kIdleAnimation})
+        {
+            EXPECT_TRUE(player->HasAnimation(name)) << kind << " " << name;
+            player->Play(name);
+            ASSERT_NE(player->CurrentEntry(), nullptr) << kind << " " << name;
+            EXPECT_EQ(name, player->CurrentEntry()->Name) << kind;
+        }
+        NuvroEngine::Object::DestroyImmediate(copy.Get());
     }
 
     Ref<Game::Map::CharacterSoundTable> table =

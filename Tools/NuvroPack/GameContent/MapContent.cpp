@@ -349,12 +349,25 @@ void WriteAvatarVisuals(GameContentWriter& writer)
             continue;
         root->set_name(System::String::New(Game::Map::MapPathfinder::AvatarVisualName(kind)));
         // The player drives the toolkit's animation component beside it, which draws
-        // nothing until it has an asset and a collection.
+        // nothing until it has an asset and a collection. Its entries are the animations
+        // the walk plays by name, idle first (the default), each looping.
         Ref<Game::Core::ToolkitSpriteAnimationState> state = root->AddComponent<Game::Core::ToolkitSpriteAnimationState>();
         Ref<Game::Core::SpriteAnimationPlayer> player = root->AddComponent<Game::Core::SpriteAnimationPlayer>();
         if (state == nullptr || player == nullptr)
             return writer.Fail("the prefab " + path + " lacks its sprite animation player");
         player->m_State = state;
+        player->m_StoredEntries = ScriptRuntime::New<Game::Core::SpriteAnimationPlayer::EntryList>();
+        int32_t entryId = 0;
+        for (const char* name : {Game::Map::MapPathfinder::kIdleAnimation, Game::Map::MapPathfinder::kSideWalkAnimation,
+                                 Game::Map::MapPathfinder::kUpWalkAnimation, Game::Map::MapPathfinder::kDownWalkAnimation})
+        {
+            Ref<Game::Core::SpriteAnimationEntry> entry = ScriptRuntime::New<Game::Core::SpriteAnimationEntry>();
+            entry->EntryId = entryId++;
+            entry->StoredName = System::String::New(name);
+            entry->Loop = true;
+            player->m_StoredEntries->Add(entry);
+        }
+        player->NextEntryId = entryId - 1;
     }
 }
 
