@@ -1,14 +1,22 @@
 // What the title and the social pop-ups read of, and ask of, the screens above the front
 // end, answered from the district map's scene controller while one is awake: its camera
-// rig and touch camera, its mode, music, view-obstruction fader and head-up display group,
-// the scene to return to; from the title menu's component on the title's main panel (the
-// awake menu): its outro, its videos' parts and the part a new player does not see; and
-// from the player's data: the opening-completed unlock and the reset. Installed when the
-// game's entry library loads. What none reaches yet (the match session's online state, the tower
-// screen, the tutorial) keeps the default answers.
+// rig and touch camera (whose zoom speed is the value the title keeps, and whose close
+// view the title's "angle" is the distance of), its mode, music, view-obstruction fader and
+// head-up display group, the scene to return to; from the title menu's component on the
+// title's main panel (the awake menu): its outro, its videos' parts and the part a new
+// player does not see; the cameras the intro videos switch off (the game camera's, the
+// head-up display's camera and menu item, the map camera's) and the screen's rotation;
+// from the player's data: the opening-completed unlock and the reset; and for the social
+// pop-ups the conversation, the tutorial's running step and the loadout hub. Installed when
+// the game's entry library loads. What none reaches yet (the match session's online state
+// and the friends chat, the persistent player's busy flag, the still-camera flag, the path
+// walk, the opening's request flag, the achievements' resubmission, the subtitles, the
+// tower screen and the map's menu host) keeps the default answers.
 
 #include <string>
 
+#include "Game/Core/Ui/GameCamera.h"
+#include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/Social/SocialScreens.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
@@ -17,7 +25,10 @@
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Sequences/OpeningSequence.h"
+#include "Game/Story/Tutorial/TutorialManager.h"
+#include "ScriptApi/CoreModule/Screen.h"
 
 namespace Game::Core
 {
@@ -34,6 +45,13 @@ Ref<Map::TouchCameraController> TouchCamera()
 {
     Ref<Map::GameContext> map = MapContext();
     return map != nullptr ? map->TouchCamera : nullptr;
+}
+
+template <typename T>
+void SetEnabled(const Ref<T>& behaviour, bool enabled)
+{
+    if (behaviour != nullptr)
+        behaviour->set_enabled(enabled);
 }
 
 class AppTitleHost final : public FrontEnd::ITitleHost
@@ -86,11 +104,25 @@ public:
         if (Ref<Map::TouchCameraController> camera = TouchCamera(); camera != nullptr)
             camera->ShowOverview(true);
     }
+    float KeptCameraValue() const override
+    {
+        Ref<Map::TouchCameraController> camera = TouchCamera();
+        return camera != nullptr ? camera->ZoomSpeed : 0.0f;
+    }
+    void SetKeptCameraValue(float value) override
+    {
+        if (Ref<Map::TouchCameraController> camera = TouchCamera(); camera != nullptr)
+            camera->ZoomSpeed = value;
+    }
     void SwitchToMainView(float angle) override
     {
-        (void)angle;
-        if (Ref<Map::TouchCameraController> camera = TouchCamera(); camera != nullptr)
+        Ref<Map::TouchCameraController> camera = TouchCamera();
+        if (camera == nullptr)
+            return;
+        if (angle < 0.0f)
             camera->ShowCloseView(true);
+        else
+            camera->SwitchToCloseView(true, angle);
     }
     void SetCameraInputLocked(bool locked) override
     {
@@ -139,6 +171,26 @@ public:
         Ref<NuvroEngine::GameObject> hud = HudObject();
         return hud != nullptr ? hud->transform() : nullptr;
     }
+    void SetSceneCamerasEnabled(bool enabled) override
+    {
+        if (Ref<Core::GameCamera> game = Core::GameCamera::Instance(); game != nullptr)
+            SetEnabled(game->Camera(), enabled);
+        if (Ref<Map::GameHud> hud = Map::GameHud::Instance(); hud != nullptr)
+        {
+            SetEnabled(hud->hudCamera, enabled);
+            SetEnabled(hud->menuComponent, enabled);
+        }
+        if (Ref<Map::TouchCameraController> camera = TouchCamera(); camera != nullptr)
+            SetEnabled(camera->ViewCamera(), enabled);
+    }
+    void AllowAllOrientations(bool all) override
+    {
+        NuvroEngine::Screen::set_autorotateToPortrait(all);
+        NuvroEngine::Screen::set_autorotateToPortraitUpsideDown(all);
+        NuvroEngine::Screen::set_autorotateToLandscapeLeft(true);
+        NuvroEngine::Screen::set_autorotateToLandscapeRight(true);
+    }
+    void RequestOrientation(int32_t orientation) override { NuvroEngine::Screen::set_orientation(static_cast<NuvroEngine::ScreenOrientation>(orientation)); }
     bool OpeningCompleted() const override { return Figures::PlayerData::Instance()->IsUnlocked(Story::OpeningSequence::kOpeningDoneKey); }
     void ResetSavedGame() override { Figures::PlayerData::Instance()->ResetToDefaults(); }
 };
@@ -150,6 +202,18 @@ class AppSocialScreens final : public FrontEnd::ISocialScreens
 public:
     bool HasMapScene() const override { return MapContext() != nullptr; }
     bool HasHud() const override { return Map::GameHud::Instance() != nullptr; }
+    // A conversation is up while the dialogue screen's object is active.
+    bool DialogueActive() const override
+    {
+        Ref<Story::DialogueManager> dialogue = Story::DialogueManager::Instance();
+        return dialogue != nullptr && dialogue->gameObject()->activeInHierarchy();
+    }
+    bool TutorialRunsStep() const override
+    {
+        Ref<Story::TutorialManager> tutorial = Story::TutorialManager::Instance();
+        return tutorial != nullptr && tutorial->get_CurrentStep() != nullptr;
+    }
+    bool LoadoutHubOpen() const override { return Collection::LoadoutHubScreen::get_Instance() != nullptr; }
 };
 
 AppSocialScreens s_AppSocialScreens;

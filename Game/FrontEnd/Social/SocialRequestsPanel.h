@@ -40,6 +40,7 @@ public:
     using ButtonRef = ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent>;
     using RelayRef = ScriptRuntime::Ref<Game::Core::AnimatorHelper>;
 
+    static constexpr const char* kPrefabPath = "Popups/SocialRequestsPanel";
     static constexpr int32_t kMainView = 0;
     static constexpr int32_t kRequestView = 1;
     static constexpr int32_t kResultView = 2;

@@ -21,6 +21,7 @@
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/FrontEnd/Title/TitleMapView.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
+#include "Game/FrontEnd/Title/TitleRunMarker.h"
 #include "Game/Platform/SocialBindingBridge.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -130,9 +131,11 @@ IEnumerator TitleTransitionManager::TitleIntro(bool moveCamera, bool signIn)
 
     if (titleVoices != nullptr && titleVoices->Length() > 0)
         PlayTitleClip((*titleVoices)[NuvroEngine::Random::Range(0, titleVoices->Length())], Core::SoundPlayer::kVoiceGroup);
-    // The component the first intro of a run adds is not one this title needs; the flag
-    // still marks the first intro.
-    s_ExtraComponentAdded = true;
+    if (!s_ExtraComponentAdded)
+    {
+        s_ExtraComponentAdded = true;
+        gameObject()->AddComponent<TitleRunMarker>();
+    }
     if (NuvroEngine::PlayerPrefs::GetInt(Text(kNoticeSeenKey), 0) != 0)
         co_return;
     Core::NoticePopup::Show(Core::LocalizationService::GetText(kNoticeTitleKey), Core::LocalizationService::GetText(kNoticeTextKey),

@@ -22,6 +22,7 @@
 #include "Game/Platform/TestWebViewController.h"
 #include "Game/FrontEnd/Title/TestTitleMapView.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
+#include "Game/FrontEnd/Title/TitleRunMarker.h"
 #include "Game/FrontEnd/Title/TitleTestSupport.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "PlatformBindings/Core/CoreBindings.h"
@@ -155,6 +156,23 @@ TEST_F(TitleSequencesTest, TheIntroTakesTheMapOverAndShowsTheMenuOnceTheSceneIsR
     EXPECT_GE(placed.z, -4.9f);
     EXPECT_LE(placed.z, 4.9f);
     EXPECT_TRUE(m_Title.manager->drifting);
+    EXPECT_TRUE(TitleTransitionManager::ExtraComponentAdded());
+}
+
+TEST_F(TitleSequencesTest, OnlyTheRunsFirstIntroMarksTheTitlesObject)
+{
+    using Game::FrontEnd::TitleRunMarker;
+    auto markers = [this] { return m_Title.manager->gameObject()->GetComponents<TitleRunMarker>()->Length(); };
+    Intro();
+    EXPECT_EQ(1, markers());
+    m_Title.manager->ShowTitle(true, true);
+    Frames(0.5);
+    EXPECT_EQ(1, markers()) << "a second intro on the same title";
+
+    // A reloaded map's title in the same run.
+    DestroyGameObject(m_Title.object);
+    Intro();
+    EXPECT_EQ(0, markers());
     EXPECT_TRUE(TitleTransitionManager::ExtraComponentAdded());
 }
 
@@ -479,6 +497,24 @@ TEST_F(TitleVideoTest, TheTwoVideosPlayInTurnWithTheMusicMutedAndItsSettingKept)
             expected.push_back(call);
         EXPECT_EQ(expected, m_Host->calls) << "language " << c.language;
     }
+}
+
+TEST_F(TitleVideoTest, AMovieThePlayerCannotPlayIsPassedOverAndTheTitleComesBack)
+{
+    using NuvroEngine::Video::VideoPlayer;
+    m_Player->SetGroupMute(Game::Core::SoundPlayer::kMusicGroup, false);
+    m_Title.manager->PlayIntroVideos();
+    Seconds(0.1);
+    VideoPlayer::InvokeErrorReceivedCallback_Internal(m_Video, System::String::New("Cannot read file."));
+    Seconds(0.1);
+    EXPECT_EQ((Calls{"/assets/first.webm", "/assets/second.webm"}), m_Urls);
+    VideoPlayer::InvokeErrorReceivedCallback_Internal(m_Video, System::String::New("Cannot read file."));
+    Seconds(0.3);
+    EXPECT_FALSE(m_Title.manager->videoBackdrop->activeSelf());
+    EXPECT_FALSE(m_Video->gameObject()->activeSelf());
+    EXPECT_FALSE(MusicMuted());
+    EXPECT_EQ(0, MuteSetting());
+    EXPECT_EQ(1u, m_Host->Count("EnableSceneCameras"));
 }
 
 TEST_F(TitleVideoTest, ATapShowsTheSkipHintWhoseButtonSkipsWhileTheHintIsFullyShown)

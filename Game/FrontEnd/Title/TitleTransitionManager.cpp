@@ -379,4 +379,5 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("IntroVideoSequence", &TitleTransitionManager::IntroVideoSequence);
     c.Method("PlayIntroVideos", &TitleTransitionManager::PlayIntroVideos);
     c.Method("OnVideoFinished", &TitleTransitionManager::OnVideoFinished);
+    c.Method("OnVideoError", &TitleTransitionManager::OnVideoError);
 }

@@ -73,6 +73,7 @@ public:
     static constexpr float kSecondHintFade = 0.5f;
     static constexpr float kHintShownTime = 2.0f;
     static constexpr float kBackdropHidePause = 0.1f;
+    static constexpr const char* kVideoErrorLog = "Title: an intro video cannot play and is passed over: ";
 
     static ScriptRuntime::Ref<TitleTransitionManager> get_Instance();
     static bool get_ShowTitleFlag() { return ITitleTransitionManager::ShowTitleFlag(); }
@@ -129,6 +130,7 @@ public:
     ScriptRuntime::IEnumerator IntroVideoSequence();
     void PlayIntroVideos();
     void OnVideoFinished(ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer> player);
+    void OnVideoError(ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer> player, ScriptRuntime::Ref<System::String> message);
     // Shows or hides the game interface: the head-up display and the objects listed.
     void SetGameUiVisible(bool visible);
     // Shows or hides the head-up display's main object and its camera anchors, all but

@@ -1,6 +1,7 @@
 // The title's intro videos: two clips played one after the other with their subtitles
 // (none in the language that needs none), the music muted meanwhile, and a skip button
-// that a tap on the screen brings up for a while under a fading hint.
+// that a tap on the screen brings up for a while under a fading hint. A movie the player
+// reports it cannot play counts as ended.
 
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 
@@ -14,6 +15,7 @@
 #include "Platform/Tween/Tween.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Input.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 
@@ -60,15 +62,31 @@ void TitleTransitionManager::OnVideoFinished(Ref<NuvroEngine::Video::VideoPlayer
     videoFinished = true;
 }
 
+void TitleTransitionManager::OnVideoError(Ref<NuvroEngine::Video::VideoPlayer> player, Ref<System::String> message)
+{
+    (void)player;
+    NuvroEngine::Debug::LogWarning(System::String::New(std::string(kVideoErrorLog) + System::String::Utf8Of(message)));
+    videoFinished = true;
+}
+
 void TitleTransitionManager::SubscribeVideoPlayer(bool subscribe)
 {
     if (videoPlayer == nullptr)
         return;
-    const NuvroEngine::Video::VideoPlayer::NotifyEvent::Handler handler(this, &TitleTransitionManager::OnVideoFinished);
+    using Player = NuvroEngine::Video::VideoPlayer;
+    const Player::NotifyEvent::Handler handler(this, &TitleTransitionManager::OnVideoFinished);
+    // A movie the player cannot play ends as its end would, so the title comes back.
+    const Player::ErrorEvent::Handler errorHandler(this, &TitleTransitionManager::OnVideoError);
     if (subscribe)
+    {
         videoPlayer->add_loopPointReached(handler);
+        videoPlayer->errorReceived.Add(errorHandler);
+    }
     else
+    {
         videoPlayer->remove_loopPointReached(handler);
+        videoPlayer->errorReceived.Remove(errorHandler);
+    }
 }
 
 void TitleTransitionManager::ShowSkipHint(float fade)

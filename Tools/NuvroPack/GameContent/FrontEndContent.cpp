@@ -14,13 +14,16 @@
 // notice and the backdrop; its two windows (the invite window with the sender, message,
 // title, accept and decline; the confirmation with its message and OK, Yes and No), each
 // with its animator (opened on activation, its hide state firing the hide-finished text
-// at its end) and relay. The title, laid over the district map's scene (when the map area
+// at its end) and relay. The social requests panel: the panel with its three views, each
+// with its animator (its close state firing the closing marker at its end) and relay. The
+// title, laid over the district map's scene (when the map area
 // wrote one): the manager on its own object with its five panels, each a panel object
 // whose one content object it shows and hides (the main panel's with the play and
 // options buttons, the options' with the language, web page and reset buttons, the
 // language panel's with its two steps and the language label), the back button, the
-// languages it offers, its music, sounds and voices as silent clips, and the videos'
-// backdrop; the main panel's object holds the title menu's component with its two
+// languages it offers, its music, sounds and voices as silent clips, the videos'
+// backdrop, their player, skip button and hint, and the options' button that plays them;
+// the main panel's object holds the title menu's component with its two
 // animators of the menu's outro. The scenes: the small loading scene
 // every load passes through, whose controller sweeps what the scene left leaves behind,
 // and the scenes the game loads behind it.
@@ -29,8 +32,9 @@
 // "<from scene> <to scene> <collection path>...", the loading scene's clean-up entries in
 // the order it tries them; frontend.title-languages (the language codes offered, in
 // cycling order); frontend.title-music, frontend.title-sound and frontend.title-play-sound
-// (clip paths); frontend.title-voice (clip paths, one a line); frontend.named-sound (the
-// names of the sounds the front end plays by name, one a line).
+// (clip paths); frontend.title-voice (clip paths, one a line); frontend.title-video-first and
+// frontend.title-video-second (the movies the title replays, the start-up's two);
+// frontend.named-sound (the names of the sounds the front end plays by name, one a line).
 
 #include <algorithm>
 #include <string>
@@ -44,12 +48,15 @@
 #include "Game/FrontEnd/SceneLoading/LoadingSceneController.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
+#include "Game/FrontEnd/Social/SocialRequestsPanel.h"
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Online/InviteList.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/VideoModule/VideoPlayer.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -71,6 +78,9 @@ constexpr const char* kPopupShowState = "Show";
 constexpr const char* kInviteNotificationControllerPath = "Popups/InviteNotification";
 constexpr const char* kInviteWindowControllerPath = "Popups/InviteWindow";
 constexpr const char* kInviteConfirmControllerPath = "Popups/InviteConfirm";
+constexpr const char* kSocialMainControllerPath = "Popups/SocialMainView";
+constexpr const char* kSocialRequestControllerPath = "Popups/SocialRequestView";
+constexpr const char* kSocialResultControllerPath = "Popups/SocialResultView";
 constexpr const char* kTitleMenuControllerPath = "Title/Menu";
 constexpr const char* kTitleMenuShownState = "Shown";
 
@@ -181,23 +191,32 @@ void WriteSettingsPanelPrefab(GameContentWriter& writer)
         writer.Fail("the prefab " + path + " lacks a part");
 }
 
-// An animator with its relay on the owner whose hide states end with the hide-finished text.
-Ref<NuvroEngine::Animator> AddInviteAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
-                                             const std::string& controllerPath, const std::vector<const char*>& hideStates,
-                                             Ref<Game::Core::AnimatorHelper>& relay)
+// An animator with its relay on the owner: its opening state, then its closing states, each
+// of whose clips ends with the marker text the owner's behaviour waits for.
+Ref<NuvroEngine::Animator> AddMarkedAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
+                                             const std::string& controllerPath, const char* openState, const std::vector<const char*>& closeStates,
+                                             const char* marker, Ref<Game::Core::AnimatorHelper>& relay)
 {
-    using Game::FrontEnd::InvitePopup;
-    std::vector<GameContentWriter::AnimatorState> states = {{InvitePopup::kShowState, kTransitionSeconds, ""}};
-    for (const char* state : hideStates)
+    std::vector<GameContentWriter::AnimatorState> states = {{openState, kTransitionSeconds, ""}};
+    for (const char* state : closeStates)
     {
-        Ref<NuvroEngine::AnimationClip> clip = writer.NewAnimationClip(controllerPath + "/" + state, kTransitionSeconds, false,
-                                                                       {{kTransitionSeconds, kRelayMethod, InvitePopup::kHideFinishedEvent}});
+        Ref<NuvroEngine::AnimationClip> clip =
+            writer.NewAnimationClip(controllerPath + "/" + state, kTransitionSeconds, false, {{kTransitionSeconds, kRelayMethod, marker}});
         if (clip == nullptr)
             return nullptr;
         states.push_back({state, kTransitionSeconds, "", clip});
     }
     relay = owner->AddComponent<Game::Core::AnimatorHelper>();
     return AddAnimator(writer, root, owner, controllerPath, states);
+}
+
+// An animator with its relay on the owner whose hide states end with the hide-finished text.
+Ref<NuvroEngine::Animator> AddInviteAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
+                                             const std::string& controllerPath, const std::vector<const char*>& hideStates,
+                                             Ref<Game::Core::AnimatorHelper>& relay)
+{
+    using Game::FrontEnd::InvitePopup;
+    return AddMarkedAnimator(writer, root, owner, controllerPath, InvitePopup::kShowState, hideStates, InvitePopup::kHideFinishedEvent, relay);
 }
 
 Ref<RichText::RichTextBase> AddText(const Ref<GameObject>& parent, const char* name)
@@ -247,6 +266,59 @@ void WriteInvitePopupPrefab(GameContentWriter& writer)
     if (popup->rootAnimator == nullptr || popup->inviteWindowAnimator == nullptr || popup->confirmWindowAnimator == nullptr || popup->openButton == nullptr ||
         popup->backdrop == nullptr || popup->senderNameText == nullptr || popup->acceptButton == nullptr || popup->declineButton == nullptr ||
         popup->confirmText == nullptr || popup->confirmOkButton == nullptr || popup->confirmYesButton == nullptr || popup->confirmNoButton == nullptr)
+        writer.Fail("the prefab " + path + " lacks a part");
+}
+
+// The social requests panel: the panel on the root; its three views (the main view with the
+// player's summary, the two close buttons, the extra button and the request list; the
+// request view with the sender, title, body, accept and decline; the result view with its
+// text and OK), each with its animator (open, then close, whose end fires the closing
+// marker) and relay. The request and result views open by being activated.
+void WriteSocialRequestsPanelPrefab(GameContentWriter& writer)
+{
+    using Game::FrontEnd::SocialRequestsPanel;
+    const std::string path = SocialRequestsPanel::kPrefabPath;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<SocialRequestsPanel> panel = root->AddComponent<SocialRequestsPanel>();
+    if (panel == nullptr)
+        return writer.Fail("the prefab " + path + " lacks its panel");
+    const std::vector<const char*> close = {SocialRequestsPanel::kCloseState};
+    const char* open = SocialRequestsPanel::kOpenState;
+    const char* marker = SocialRequestsPanel::kClosingMarker;
+
+    Ref<GameObject> main = GameContentWriter::NewChild(root, "MainView");
+    panel->mainView = AddMarkedAnimator(writer, root, main, kSocialMainControllerPath, open, close, marker, panel->mainViewEvents);
+    panel->nameText = AddText(main, "Name");
+    panel->countText = AddText(main, "Count");
+    panel->numberText = AddText(main, "Number");
+    panel->closeButton = AddButton(main, "Close", 60.0f);
+    panel->closeButtonAlt = AddButton(main, "Backdrop", 0.0f);
+    panel->extraButton = AddButton(main, "Extra", -60.0f);
+    panel->requestList = GameContentWriter::NewChild(main, "Requests")->AddComponent<Game::Online::InviteList>();
+
+    panel->requestView = GameContentWriter::NewChild(root, "RequestView");
+    panel->requestViewAnimator =
+        AddMarkedAnimator(writer, root, panel->requestView, kSocialRequestControllerPath, open, close, marker, panel->requestViewEvents);
+    panel->senderText = AddText(panel->requestView, "Sender");
+    panel->titleText = AddText(panel->requestView, "Title");
+    panel->bodyText = AddText(panel->requestView, "Body");
+    panel->acceptButton = AddButton(panel->requestView, "Accept", 60.0f);
+    panel->declineButton = AddButton(panel->requestView, "Decline", -60.0f);
+
+    panel->resultView = GameContentWriter::NewChild(root, "ResultView");
+    panel->resultViewAnimator =
+        AddMarkedAnimator(writer, root, panel->resultView, kSocialResultControllerPath, open, close, marker, panel->resultViewEvents);
+    panel->resultText = AddText(panel->resultView, "Message");
+    panel->resultOkButton = AddButton(panel->resultView, "Ok", 0.0f);
+    panel->requestView->SetActive(false);
+    panel->resultView->SetActive(false);
+    if (panel->mainView == nullptr || panel->requestViewAnimator == nullptr || panel->resultViewAnimator == nullptr || panel->mainViewEvents == nullptr ||
+        panel->requestViewEvents == nullptr || panel->resultViewEvents == nullptr || panel->nameText == nullptr || panel->countText == nullptr ||
+        panel->numberText == nullptr || panel->closeButton == nullptr || panel->closeButtonAlt == nullptr || panel->extraButton == nullptr ||
+        panel->requestList == nullptr || panel->senderText == nullptr || panel->titleText == nullptr || panel->bodyText == nullptr ||
+        panel->acceptButton == nullptr || panel->declineButton == nullptr || panel->resultText == nullptr || panel->resultOkButton == nullptr)
         writer.Fail("the prefab " + path + " lacks a part");
 }
 
@@ -307,6 +379,48 @@ bool AddTitleMenu(GameContentWriter& writer, const Ref<Game::FrontEnd::TitlePane
     menu->videoBehaviour = play->gameObject()->GetComponent<Sprite2DToolkit::SpriteComponent>();
     menu->animatedObject = top;
     menu->firstRunPart = options;
+    return true;
+}
+
+// The intro videos the options replay: the start-up's two movies, which the story's content
+// writes as streaming assets, played by the title's own player on a child shown only while
+// they play; the skip button a tap brings up above the menu's rows, with its hint's object
+// and sprite; and the options' Videos button above the skip button's row.
+bool AddTitleVideos(GameContentWriter& writer, const Ref<GameObject>& title, Game::FrontEnd::TitleTransitionManager& manager,
+                    const Ref<GameObject>& optionsContent)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const struct
+    {
+        const char* entry;
+        const char* startupEntry;
+    } files[] = {{"frontend.title-video-first", "story.intro-video-first"}, {"frontend.title-video-second", "story.intro-video-second"}};
+    for (const auto& file : files)
+        if (manifest.Text(file.entry).empty() || manifest.Text(file.entry) != manifest.Text(file.startupEntry))
+        {
+            writer.Fail(std::string("the manifest's ") + file.entry + " \"" + manifest.Text(file.entry) + "\" is not the start-up's movie " + file.startupEntry +
+                        " \"" + manifest.Text(file.startupEntry) + "\"");
+            return false;
+        }
+    manager.firstVideoFile = System::String::New(manifest.Text("frontend.title-video-first"));
+    manager.secondVideoFile = System::String::New(manifest.Text("frontend.title-video-second"));
+    Ref<GameObject> video = GameContentWriter::NewChild(title, "Video");
+    manager.videoPlayer = video->AddComponent<NuvroEngine::Video::VideoPlayer>();
+    video->SetActive(false);
+    manager.skipHintObject = GameContentWriter::NewChild(title, "SkipHint");
+    manager.skipHint = manager.skipHintObject->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    manager.skipHintObject->SetActive(false);
+    manager.skipButton = AddButton(title, "Skip", 0.0f);
+    const bool skipTouches = SetButtonTarget(manager.skipButton, kTitlePlayRow - 1, nullptr, "");
+    if (manager.skipButton != nullptr)
+        manager.skipButton->gameObject()->SetActive(false);
+    Ref<Sprite2DToolkit::UIItemComponent> videos = AddButton(optionsContent, "Videos", 0.0f);
+    if (manager.videoPlayer == nullptr || manager.skipHint == nullptr || !skipTouches ||
+        !SetButtonTarget(videos, kTitlePlayRow - 2, title, "PlayIntroVideos"))
+    {
+        writer.Fail("the title lacks its video player, its skip button and hint or its Videos button");
+        return false;
+    }
     return true;
 }
 
@@ -375,6 +489,8 @@ void WriteTitle(GameContentWriter& writer)
     for (int32_t code : languages)
         manager->languages->Add(code);
     manager->videoBackdrop = GameContentWriter::NewChild(title, "VideoBackdrop");
+    if (!AddTitleVideos(writer, title, *manager, optionsContent))
+        return;
     manager->titleMusic = writer.NewSilentAudioClip(manifest.Text("frontend.title-music"));
     manager->titleSound = writer.NewSilentAudioClip(manifest.Text("frontend.title-sound"));
     manager->playSound = writer.NewSilentAudioClip(manifest.Text("frontend.title-play-sound"));
@@ -460,6 +576,7 @@ void WriteFrontEndContent(GameContentWriter& writer)
     WritePopupPrefabs(writer);
     WriteSettingsPanelPrefab(writer);
     WriteInvitePopupPrefab(writer);
+    WriteSocialRequestsPanelPrefab(writer);
     WriteTitle(writer);
     WriteScenes(writer);
 }

@@ -2,7 +2,8 @@
 // reads them: the loading overlay with its loader, the animator of its visible transition
 // and their relay; the confirmation and offer pop-ups with their window animator, texts
 // and buttons; each clone's fields refer to the clone's own parts; the settings panel the
-// pause menu opens; the sounds the front end plays by name and the start-up logos'
+// pause menu opens; the social requests panel with its views' animators, whose close
+// states end with the marker the panel waits for; the sounds the front end plays by name and the start-up logos'
 // collections.
 
 #include <gtest/gtest.h>
@@ -15,10 +16,13 @@
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
+#include "Game/FrontEnd/Social/SocialRequestsPanel.h"
+#include "Game/Online/InviteList.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -132,6 +136,78 @@ TEST_F(FrontEndContentTest, TheInvitePopupsCloneReferToItsOwnPartsWithItsWindows
     EXPECT_FALSE(popup->inviteWindow->activeSelf());
     EXPECT_FALSE(popup->confirmWindow->activeSelf());
     NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+
+TEST_F(FrontEndContentTest, TheSocialRequestsPanelsCloneReferToItsOwnPartsWithItsSecondViewsClosed)
+{
+    using Game::FrontEnd::SocialRequestsPanel;
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(LoadPrefab(SocialRequestsPanel::kPrefabPath));
+    ASSERT_NE(clone, nullptr);
+    Ref<SocialRequestsPanel> panel = clone->GetComponent<SocialRequestsPanel>();
+    ASSERT_NE(panel, nullptr);
+    const struct
+    {
+        Ref<NuvroEngine::Animator> animator;
+        Ref<Game::Core::AnimatorHelper> relay;
+        const char* view;
+    } views[] = {{panel->mainView, panel->mainViewEvents, "MainView"},
+                 {panel->requestViewAnimator, panel->requestViewEvents, "RequestView"},
+                 {panel->resultViewAnimator, panel->resultViewEvents, "ResultView"}};
+    for (const auto& view : views)
+    {
+        ASSERT_NE(view.animator, nullptr) << view.view;
+        ASSERT_NE(view.relay, nullptr) << view.view;
+        EXPECT_NE(view.animator->runtimeAnimatorController(), nullptr) << view.view;
+        EXPECT_EQ(view.view, NameOf(view.animator->gameObject()));
+        EXPECT_EQ(view.animator->gameObject().Get(), view.relay->gameObject().Get()) << view.view;
+        EXPECT_TRUE(IsPartOf(view.animator->gameObject(), clone)) << view.view;
+    }
+    for (const Ref<Sprite2DToolkit::UIItemComponent>& button :
+         {panel->closeButton, panel->closeButtonAlt, panel->extraButton, panel->acceptButton, panel->declineButton, panel->resultOkButton})
+    {
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(IsPartOf(button->gameObject(), clone));
+    }
+    for (const Ref<RichText::RichTextBase>& text : {panel->senderText, panel->titleText, panel->bodyText})
+    {
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(IsPartOf(text->gameObject(), panel->requestView));
+    }
+    ASSERT_NE(panel->resultText, nullptr);
+    EXPECT_TRUE(IsPartOf(panel->resultText->gameObject(), panel->resultView));
+    EXPECT_NE(panel->requestList, nullptr);
+    EXPECT_FALSE(panel->requestView->activeSelf());
+    EXPECT_FALSE(panel->resultView->activeSelf());
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+}
+
+// The panel on the engine's animator: a view's close state ends with the closing marker,
+// so the request view's close goes back to the main view, and the main view's close while
+// the panel closes switches the panel off.
+TEST_F(FrontEndContentTest, TheSocialRequestsPanelsViewsCloseOnTheirControllersMarkers)
+{
+    using Game::FrontEnd::SocialRequestsPanel;
+    const PlayerLoopCallbackSlots engineSlots = GetPlayerLoopCallbackSlots();
+    PlayerLoopDriver loop;
+    loop.Start();
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(LoadPrefab(SocialRequestsPanel::kPrefabPath));
+    ASSERT_NE(clone, nullptr);
+    Ref<SocialRequestsPanel> panel = clone->GetComponent<SocialRequestsPanel>();
+    loop.Frame(0.1);
+    panel->ShowRequest();
+    loop.Frame(0.1);
+    EXPECT_TRUE(panel->requestView->activeSelf());
+    panel->Decline();
+    EXPECT_TRUE(loop.FramesUntil([&] { return !panel->requestView->activeSelf(); }, 20, 0.1)) << "the close state's marker ends the view";
+    EXPECT_EQ(SocialRequestsPanel::kMainView, panel->view);
+
+    panel->Close(true);
+    EXPECT_TRUE(panel->closing);
+    EXPECT_TRUE(loop.FramesUntil([&] { return !clone->activeSelf(); }, 20, 0.1)) << "the main view's closing marker switches the panel off";
+    EXPECT_FALSE(panel->closing);
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
+    loop.Stop();
+    RestorePlayerLoopCallbackSlots(engineSlots);
 }
 
 TEST_F(FrontEndContentTest, ThePauseMenusSettingsPanelLoadsWithItsTitleAndCloseButton)

@@ -10,11 +10,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Application/Player/PlayerFirstScene.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Figures/PlayerData.h"
@@ -32,13 +34,29 @@
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "ScriptApi/VideoModule/VideoPlayer.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
+
+// Counts what the title's video player reports.
+class VideoListener : public ScriptRuntime::Object
+{
+public:
+    void OnStarted(ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer>) { ++started; }
+    void OnEnded(ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer>) { ++ended; }
+    void OnError(ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer>, ScriptRuntime::Ref<System::String> message) { errors.push_back(System::String::Utf8Of(message)); }
+    int started = 0;
+    int ended = 0;
+    std::vector<std::string> errors;
+};
+NUVRO_SCRIPT_CLASS(VideoListener, ScriptRuntime::Object, "GameContent.Tests.dll", "GameContent.Tests", "TitleVideoListener") {}
 
 namespace
 {
@@ -94,9 +112,9 @@ protected:
             GetPreloadManager().CompleteAll();
         m_Loop.Frame(kFrameSeconds);
     }
-    bool FramesUntil(const std::function<bool()>& done)
+    bool FramesUntil(const std::function<bool()>& done, int budget = kFrameBudget)
     {
-        for (int frame = 0; frame < kFrameBudget; ++frame)
+        for (int frame = 0; frame < budget; ++frame)
         {
             if (done())
                 return true;
@@ -151,6 +169,12 @@ TEST_F(TitleSceneBundleTest, TheMapStartsUnderTheTitleAndPlayHandsItBack)
     EXPECT_FALSE(map->get_ZoneTracking()) << "the map's start waits while the title shows";
     EXPECT_EQ(map->TouchCamera->transform().Get(), title->driftTransform.Get()) << "the map's camera rig drifts behind the title";
     EXPECT_EQ(0, title->languageIndex) << "the bundle's language, English, is the first offered";
+    // The camera's zoom speed is the value the title keeps: 1 behind the title, in the close
+    // view at the title's distance.
+    EXPECT_FLOAT_EQ(1.0f, title->savedCameraValue);
+    EXPECT_FLOAT_EQ(1.0f, map->TouchCamera->ZoomSpeed);
+    EXPECT_FALSE(map->TouchCamera->get_IsOverview());
+    EXPECT_FLOAT_EQ(-TitleTransitionManager::kTitleViewAngle, map->TouchCamera->get_TargetLocalPosition().z);
 
     // The notice shows until it is closed once; then it is seen.
     ASSERT_TRUE(FramesUntil([] { return Game::Core::NoticePopup::Instance() != nullptr; })) << Logged(log);
@@ -166,9 +190,14 @@ TEST_F(TitleSceneBundleTest, TheMapStartsUnderTheTitleAndPlayHandsItBack)
     title->PreviousLanguage();
     EXPECT_EQ("English", System::String::Utf8Of(title->languageLabel->text()));
 
+    // The kept value goes back to the camera, which returns to its own close distance.
+    title->savedCameraValue = 0.75f;
     title->StartPlay();
     ASSERT_TRUE(FramesUntil([&] { return !title->get_IsShowing() && !title->starting; })) << Logged(log);
     EXPECT_EQ(Game::FrontEnd::ITitleHost::kPlayMapMode, map->get_Mode());
+    EXPECT_FLOAT_EQ(0.75f, map->TouchCamera->ZoomSpeed);
+    EXPECT_FALSE(map->TouchCamera->get_IsOverview());
+    EXPECT_FLOAT_EQ(map->TouchCamera->CloseLocalPosition.z, map->TouchCamera->get_TargetLocalPosition().z);
     EXPECT_TRUE(map->TouchCamera->get_InputEnabled());
     EXPECT_FALSE(title->drifting);
     EXPECT_TRUE(FramesUntil([&] { return map->get_ZoneTracking(); })) << "the map's start goes on";
@@ -202,5 +231,46 @@ TEST_F(TitleSceneBundleTest, WithoutItsFlagTheMapStartsWithTheTitleHidden)
     EXPECT_NE(Game::FrontEnd::ITitleHost::kTitleMapMode, GameContext::Instance()->get_Mode());
     EXPECT_TRUE(GameContext::Instance()->TouchCamera->get_InputEnabled());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+TEST_F(TitleSceneBundleTest, TheOptionsReplayTheIntroVideosThroughTheTitlesOwnPlayer)
+{
+    LogCapture log;
+    Game::Figures::PlayerData::Instance()->AddUnlock(Game::Story::OpeningSequence::kOpeningDoneKey);
+    NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 1);
+    TitleTransitionManager::set_ShowTitleFlag(true);
+    Ref<TitleTransitionManager> title = StartMap(false);
+    ASSERT_NE(title, nullptr) << Logged(log);
+    ASSERT_TRUE(FramesUntil([&] { return Shown(title->mainPanel); })) << Logged(log);
+    ASSERT_NE(title->videoPlayer, nullptr);
+    EXPECT_FALSE(title->videoPlayer->gameObject()->activeSelf()) << "the player shows only while the videos play";
+    Ref<NuvroEngine::Camera> mapCamera = GameContext::Instance()->TouchCamera->ViewCamera();
+    ASSERT_NE(mapCamera, nullptr);
+    Ref<VideoListener> listener = ScriptRuntime::New<VideoListener>();
+    using Player = NuvroEngine::Video::VideoPlayer;
+    title->videoPlayer->started.Add(Player::NotifyEvent::Handler(listener, &VideoListener::OnStarted));
+    title->videoPlayer->loopPointReached.Add(Player::NotifyEvent::Handler(listener, &VideoListener::OnEnded));
+    title->videoPlayer->errorReceived.Add(Player::ErrorEvent::Handler(listener, &VideoListener::OnError));
+
+    // The player finds the movies where the streaming assets path leads.
+    LocalFileSystemiPhone::PlatformFolders folders;
+    folders.bundlePath = NUVRO_DEFAULT_BUNDLE_DIR;
+    LocalFileSystemiPhone::SetPlatformFolders(folders);
+    title->ShowOptions();
+    title->PlayIntroVideos();
+    ASSERT_TRUE(FramesUntil([&] { return title->videoPlayer->gameObject()->activeSelf(); })) << Logged(log);
+    EXPECT_TRUE(title->videoBackdrop->activeSelf());
+    EXPECT_FALSE(mapCamera->enabled()) << "the map's camera is off while the videos play";
+    // Each of the start-up's movies ends, played to its end or passed over when the player
+    // cannot play it here, then the title comes back.
+    ASSERT_TRUE(FramesUntil([&] { return !title->videoBackdrop->activeSelf(); }, 3000)) << Logged(log);
+    EXPECT_EQ(2u, listener->ended + listener->errors.size());
+    for (const std::string& error : listener->errors)
+        EXPECT_TRUE(error.find("/Data/Raw/Intro1.webm") != std::string::npos || error.find("/Data/Raw/Intro2.webm") != std::string::npos) << error;
+    EXPECT_FALSE(title->videoPlayer->gameObject()->activeSelf());
+    EXPECT_TRUE(mapCamera->enabled());
+    EXPECT_EQ(0, NuvroEngine::PlayerPrefs::GetInt(System::String::New(Game::Core::SoundPlayer::MuteKey(Game::Core::SoundPlayer::kMusicGroup)), 0))
+        << "the music's mute setting is written back";
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+    LocalFileSystemiPhone::ResetPlatformFolders();
 }
 } // namespace
