@@ -26,6 +26,7 @@
 #include "Runtime/Input/ManualClock.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Misc/CommandLine.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -251,6 +252,10 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
     bootArguments.insert(bootArguments.end(), bootOverrides.begin(), bootOverrides.end());
     NuvroStartRuntime(bundlePath.c_str(), engineCount, engineArguments, int(bootArguments.size()), bootArguments.data());
     std::printf("-> registered nova modules %p\n", static_cast<const void*>(&bootArguments));
+    // The game's draws all come from the scripts' one generator; seeded before the first
+    // scene wakes, one seed and one timeline on the fixed step replay the same run.
+    GetScriptingRandom().SetSeed(static_cast<uint32_t>(options.seed));
+    PrintConsole("Random seed: %d\n", options.seed);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTERM, &OnTerminationSignal);
 

@@ -1,6 +1,7 @@
 #include "Classes/PlayerOptions.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,7 +16,7 @@ namespace
 {
 constexpr long kMaximumFrames = 1000000000L;
 // The launcher's options; any other option with two dashes is a mistake.
-const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "capture-frames", "window", "audio-out", "gles-extensions"};
+const char* const kLauncherOptions[] = {"frames", "bundle", "device", "home", "input", "url", "fixed-step", "help", "size", "capture", "capture-frames", "window", "audio-out", "gles-extensions", "seed"};
 
 // "WxH" with both sides from 1 to kLargestPlayerFrameSide.
 bool ParseFrameSize(const char* text, int& width, int& height)
@@ -96,6 +97,21 @@ bool ReadFrameCount(PlayerOptions& options, core::string& error)
     options.frames = int(frames);
     return true;
 }
+
+bool ReadSeed(PlayerOptions& options, core::string& error)
+{
+    const char* value = FindFirstValueForArgument("seed");
+    char* end = nullptr;
+    errno = 0;
+    const long seed = value != nullptr ? std::strtol(value, &end, 10) : -1;
+    if (value == nullptr || end == value || *end != '\0' || errno == ERANGE || seed < 0 || seed > long(INT32_MAX))
+    {
+        error = FormatString("-seed takes a whole number from 0 to %ld, not '%s'", long(INT32_MAX), value != nullptr ? value : "");
+        return false;
+    }
+    options.seed = int(seed);
+    return true;
+}
 } // namespace
 
 bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
@@ -172,6 +188,8 @@ bool ReadPlayerOptions(PlayerOptions& options, core::string& error)
         }
     }
     if (HasArgument("frames") && !ReadFrameCount(options, error))
+        return false;
+    if (HasArgument("seed") && !ReadSeed(options, error))
         return false;
     if (!options.captureFrames.empty() && options.captureFrames.back() > options.frames)
     {
@@ -275,6 +293,9 @@ const char* GetPlayerUsage()
            "                            frames' clock (with -fixed-step, the virtual one)\n"
            "  -gles-extensions          print the OpenGL ES extension list when the device\n"
            "                            starts (not printed otherwise)\n"
+           "  -seed N                   seed the game's random draws with N (0 to 2147483647,\n"
+           "                            default 1, printed at start): one seed and one\n"
+           "                            timeline with -fixed-step replay the same run\n"
            "  -stackTraceLogType TYPE   None, ScriptOnly or Full for every log type\n"
            "  -forceFullStacktrace T... full stack traces for the listed log types\n"
            "  -nographics               (engine) run the frames on the null graphics device,\n"

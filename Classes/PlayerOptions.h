@@ -42,6 +42,10 @@ struct PlayerOptions
     core::string audioOutPath;
     // The OpenGL ES device prints its extension list when it starts.
     bool printGLESExtensions = false;
+    // The seed of the game's random draws, so that one seed and one timeline replay the
+    // same run.
+    int seed = kDefaultPlayerSeed;
+    static constexpr int kDefaultPlayerSeed = 1;
 };
 
 // The file frame `frame` is written to in the capture folder: "FrameN.png".

@@ -99,6 +99,21 @@ TEST(PlayerOptions, BundleFolderIsTakenAsGiven)
     EXPECT_STREQ(device.options.deviceProfilePath.c_str(), "profiles/iPad 7,5.txt");
 }
 
+// The seed is fixed unless given; only a whole number in the generator's range is taken.
+TEST(PlayerOptions, TheSeedIsAWholeNumberWithAFixedDefault)
+{
+    EXPECT_EQ(PlayerOptions::kDefaultPlayerSeed, Parse({"-frames", "2"}).options.seed);
+    EXPECT_EQ(0, Parse({"-seed", "0"}).options.seed);
+    EXPECT_EQ(2147483647, Parse({"-SEED", "2147483647"}).options.seed);
+    const std::string refused = "-seed takes a whole number from 0 to 2147483647, not '";
+    for (const char* bad : {"abc", "7x", "2147483648", "-3", ""})
+    {
+        const Parsed parsed = bad[0] != '\0' ? Parse({"-seed", bad}) : Parse({"-seed"});
+        EXPECT_FALSE(parsed.ok) << bad;
+        EXPECT_EQ(refused + bad + "'", parsed.error) << bad;
+    }
+}
+
 TEST(PlayerOptions, BadFrameCountsAreRefusedWithOneLine)
 {
     const struct

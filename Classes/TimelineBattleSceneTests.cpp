@@ -8,11 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Classes/TimelineMapSceneTestFixture.h"
+#include "Game/Abilities/AbilityBar.h"
+#include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/RosterCard.h"
+#include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/Players/BattlePlayer.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -43,14 +50,33 @@ protected:
     // of the fight (its start, every action and knock-out, its end) in order.
     std::vector<std::string> BattleToItsEnd(const LogCapture& log, int32_t seed, const std::string& timeline)
     {
+        Ref<BattleManager> battle = LoadBattle(seed);
+        if (battle == nullptr)
+            return {};
+        Play(timeline);
+        return RunToTheEnd(log, battle);
+    }
+    // The same with a timeline made once the intro has handed over, when side one's items
+    // have their places.
+    std::vector<std::string> BattleToItsEnd(const LogCapture& log, int32_t seed, const std::function<std::string(const Ref<BattleManager>&)>& timeline)
+    {
+        Ref<BattleManager> battle = LoadBattle(seed);
+        if (battle == nullptr)
+            return {};
+        EXPECT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+        Play(timeline(battle));
+        return RunToTheEnd(log, battle);
+    }
+    Ref<BattleManager> LoadBattle(int32_t seed)
+    {
         NuvroEngine::Random::InitState(seed);
         BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(0));
         NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(BattleManager::kBattleSceneName));
         EXPECT_TRUE(FramesUntil([] { return BattleManager::Instance() != nullptr; })) << "the scene's manager wakes";
-        Ref<BattleManager> battle = BattleManager::Instance();
-        if (battle == nullptr)
-            return {};
-        Play(timeline);
+        return BattleManager::Instance();
+    }
+    std::vector<std::string> RunToTheEnd(const LogCapture& log, const Ref<BattleManager>& battle)
+    {
         for (int frame = 0; frame < kBattleFrameBudget && !battle->IsOver(); ++frame)
             Frame();
         EXPECT_TRUE(battle->IsOver()) << "the battle ends within " << kBattleFrameBudget << " frames";
@@ -150,5 +176,113 @@ TEST_F(TimelineBattleSceneTest, TheComputerKnocksOutSideOneAndTheBattleEndsOnThe
     ASSERT_TRUE(FramesUntil([&] { return !battle->SecondSideActions()->gameObject()->activeSelf(); })) << "the HUD slides out";
     EXPECT_EQ(0, log.CountOfType(kLogTypeException));
 
+}
+
+// The middle of an item's touch area in the timeline's points: the screen's pixels are
+// three to a point, and the timeline counts from the top.
+MapTap TapOn(const Sprite2D::UIItem& item, double time)
+{
+    const Sprite2D::Rect area = item.HitRect();
+    const float x = area.x + 0.5f * area.width;
+    const float y = area.y + 0.5f * area.height;
+    return MapTap{time, static_cast<int>(std::lround(x / 3.0f)), static_cast<int>(std::lround((float(kMapScreenPixelsHigh) - y) / 3.0f))};
+}
+
+// The touch items of side one's shown markers.
+std::vector<const Sprite2D::UIItem*> ShownMarkers(const Ref<BattleManager>& battle)
+{
+    std::vector<const Sprite2D::UIItem*> markers;
+    for (const Ref<Game::Abilities::AbilityBar>& marker : *battle->FirstSideActions()->m_Markers.Get())
+        if (marker->gameObject()->activeInHierarchy())
+            markers.push_back(&marker->m_TouchItem->Item());
+    return markers;
+}
+
+// Taps on the markers in turn, twice a second from the time on, as a person keeps tapping
+// the abilities that may be ready (the refusals of those that are not cost nothing).
+std::vector<MapTap> MarkerTaps(const std::vector<const Sprite2D::UIItem*>& markers, double from, int count)
+{
+    std::vector<MapTap> taps;
+    for (int i = 0; i < count && !markers.empty(); ++i)
+        taps.push_back(TapOn(*markers[i % markers.size()], from + 0.5 * i));
+    return taps;
+}
+
+// Side one acts: the lines name its actions beside side two's, both of side two's figures
+// fall (side two's special figure leaves the field whole and may come back), and the end
+// counts every action.
+void ExpectSideOneWon(const std::vector<std::string>& lines)
+{
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ("Battle started: Spark, Moss against Drift, Solo", lines.front());
+    int actions = 0;
+    int firstSideActions = 0;
+    std::set<std::string> defeated;
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        if (line.rfind("Figure defeated: ", 0) == 0)
+        {
+            defeated.insert(line);
+            continue;
+        }
+        ++actions;
+        firstSideActions += line.rfind("Action: side 1, ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(firstSideActions, 0);
+    EXPECT_EQ(1u, defeated.count("Figure defeated: side 2, Drift"));
+    EXPECT_EQ(1u, defeated.count("Figure defeated: side 2, Solo"));
+    EXPECT_EQ("Battle ended: side 1 won after " + std::to_string(actions) + " actions", lines.back());
+}
+
+TEST_F(TimelineBattleSceneTest, SideOneTapsItsMarkersAndWinsOnTheVictoryScreen)
+{
+    LogCapture log;
+    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, [](const Ref<BattleManager>& battle) {
+        return MapTimelineOf(MarkerTaps(ShownMarkers(battle), 0.5, 480));
+    });
+    ExpectSideOneWon(lines);
+    Ref<BattleManager> battle = BattleManager::Instance();
+    ASSERT_NE(nullptr, battle);
+    ASSERT_NE(nullptr, BattleManager::LastResult());
+    EXPECT_TRUE(BattleManager::LastResult()->Won());
+    EXPECT_TRUE(battle->m_VictoryScreen->gameObject()->activeSelf()) << "the victory screen shows";
+    EXPECT_FALSE(battle->m_DefeatScreen->gameObject()->activeSelf());
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+}
+
+// A press and release on side one's roster expands it and stops the battle's time; a tap
+// on the other figure's card brings that figure in and gives the time back.
+TEST_F(TimelineBattleSceneTest, SideOneSwapsThroughItsRosterCards)
+{
+    LogCapture log;
+    BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(0));
+    NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(BattleManager::kBattleSceneName));
+    ASSERT_TRUE(FramesUntil([] { return BattleManager::Instance() != nullptr; })) << "the scene's manager wakes";
+    Ref<BattleManager> battle = BattleManager::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+    Ref<Game::Battle::TeamRoster> roster = battle->m_FirstRoster;
+    ASSERT_EQ("Spark", System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name));
+    Play(MapTimelineOf({TapOn(roster->m_TouchItem->Item(), 0.5)}));
+    ASSERT_TRUE(FramesUntil([&] { return roster->IsExpanded(); })) << "the roster expands on its release";
+    EXPECT_EQ(0.0f, NuvroEngine::Time::timeScale()) << "the battle stands while the roster is open";
+    // The cards settle in their column on unscaled time.
+    ASSERT_TRUE(FramesUntilTime(1.5));
+    Ref<Game::Battle::RosterCard> moss;
+    for (int32_t i = 0; i < roster->CardCount() && moss == nullptr; ++i)
+        if (Ref<Game::Battle::RosterCard> card = roster->CardAt(i);
+            card->gameObject()->activeInHierarchy() && System::String::Utf8Of(card->Figure()->Definition->Name) == "Moss")
+            moss = card;
+    ASSERT_NE(nullptr, moss) << "Moss's card shows";
+    Play(MapTimelineOf({TapOn(moss->m_TouchItem->Item(), 0.2)}));
+    ASSERT_TRUE(FramesUntil([&] { return !roster->IsExpanded(); })) << "the card's tap collapses the roster";
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    ASSERT_TRUE(FramesUntil([&] {
+        return battle->FirstFigure() != nullptr && System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name) == "Moss";
+    })) << "Moss comes in";
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }
 } // namespace

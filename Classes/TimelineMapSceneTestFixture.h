@@ -146,15 +146,16 @@ protected:
         m_Timeline = InputTimeline();
         ASSERT_TRUE(ParseInputTimeline(text.data(), text.size(), m_Timeline, error)) << error;
         m_Playback = std::make_unique<TimelinePlayback>(m_Timeline);
-        m_Start = GetTimeManager().GetCurTime();
+        m_Start = GetTimeManager().GetUnscaledTime();
     }
-    // One frame as the shell runs it: the timeline's entries due by the engine's time
-    // since the timeline started, the frame's touches, then the player loop (after the
-    // preload thread has finished what it took).
+    // One frame as the shell runs it: the timeline's entries due by the engine's unscaled
+    // time since the timeline started (the shell's clock, which a time scale of 0 does not
+    // stop), the frame's touches, then the player loop (after the preload thread has
+    // finished what it took).
     void Frame()
     {
         if (m_Playback != nullptr)
-            m_Playback->Deliver(GetTimeManager().GetCurTime() - m_Start, m_Controller);
+            m_Playback->Deliver(GetTimeManager().GetUnscaledTime() - m_Start, m_Controller);
         UpdateTouches();
         if (HasPreloadManager() && GetPreloadManager().HasPendingOperations())
             GetPreloadManager().CompleteAll();
@@ -174,7 +175,7 @@ protected:
     // Runs until the timeline's time has passed the time.
     bool FramesUntilTime(double time)
     {
-        return FramesUntil([&] { return GetTimeManager().GetCurTime() - m_Start > time; });
+        return FramesUntil([&] { return GetTimeManager().GetUnscaledTime() - m_Start > time; });
     }
     static std::string ClipOf(const Ref<NuvroEngine::AudioSource>& source)
     {

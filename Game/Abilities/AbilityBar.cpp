@@ -301,9 +301,14 @@ void AbilityBar::Update()
 void AbilityBar::OnRelease()
 {
     m_Pressed = false;
-    if (!m_LongPressFired && !m_IgnoreClicks)
-        m_Clicked.Invoke(this);
+    const bool clicked = !m_LongPressFired && !m_IgnoreClicks;
     m_LongPressFired = false;
+    if (!clicked)
+        return;
+    m_Clicked.Invoke(this);
+    // The finger's click is the marker's tap, which the side's action manager (and an open
+    // information pause) hears as the computer's tap.
+    m_Tapped.Invoke(this);
 }
 } // namespace Game::Abilities
 

@@ -187,7 +187,8 @@ public:
     static float LongPressSeconds() { return s_LongPressSeconds; }
     static void SetLongPressSeconds(float seconds) { s_LongPressSeconds = seconds; }
 
-    // Raised with the marker when it is tapped.
+    // Raised with the marker when it is tapped: by a finger's short press (after Clicked) or by a
+    // battle player's RaiseTapped.
     using TappedHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<AbilityBar>)>;
     void add_Tapped(const TappedHandler& handler) { m_Tapped.Add(handler); }
     void remove_Tapped(const TappedHandler& handler) { m_Tapped.Remove(handler); }

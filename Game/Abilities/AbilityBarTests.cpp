@@ -26,6 +26,7 @@ class SlotEvents : public ScriptRuntime::Object
 {
 public:
     void OnClicked(Ref<AbilityBar>) { log.push_back("clicked"); }
+    void OnTapped(Ref<AbilityBar>) { log.push_back("tapped"); }
     void OnLongPressed(Ref<AbilityBar>) { log.push_back("long"); }
     void OnDefinitionChanged(Ref<AbilityDefinition>) { log.push_back("definition"); }
 
@@ -60,6 +61,7 @@ protected:
         m_Events = ScriptRuntime::New<SlotEvents>();
         m_Slot->add_Clicked(AbilityBar::TappedHandler(m_Events, &SlotEvents::OnClicked));
         m_Slot->add_LongPressed(AbilityBar::TappedHandler(m_Events, &SlotEvents::OnLongPressed));
+        m_Slot->add_Tapped(AbilityBar::TappedHandler(m_Events, &SlotEvents::OnTapped));
         m_Slot->add_DefinitionChanged(AbilityBar::DefinitionHandler(m_Events, &SlotEvents::OnDefinitionChanged));
         m_Ability = NuvroEngine::ScriptableObject::CreateInstance<AbilityDefinition>();
         m_Owner = ScriptRuntime::New<ScriptRuntime::Object>();
@@ -155,7 +157,8 @@ TEST_F(AbilityBarTest, ChargePipsSitRoundTheSlotAndMirrorWhenFlipped)
     }
 }
 
-TEST_F(AbilityBarTest, ALongPressRaisesItsEventOnceAndNoClickWhileAShortOneClicksUnlessIgnored)
+// A short press is the finger's tap too, which the side's action manager hears.
+TEST_F(AbilityBarTest, ALongPressRaisesItsEventOnceAndNoClickWhileAShortOneClicksAndTapsUnlessIgnored)
 {
     struct Case
     {
@@ -163,7 +166,7 @@ TEST_F(AbilityBarTest, ALongPressRaisesItsEventOnceAndNoClickWhileAShortOneClick
         bool ignoreClicks;
         std::vector<std::string> heard;
     };
-    const Case cases[] = {{0.6, false, {"long"}}, {0.2, false, {"clicked"}}, {0.2, true, {}}, {1.5, true, {"long"}}};
+    const Case cases[] = {{0.6, false, {"long"}}, {0.2, false, {"clicked", "tapped"}}, {0.2, true, {}}, {1.5, true, {"long"}}};
     for (const Case& c : cases)
     {
         m_Events->log.clear();

@@ -1,5 +1,6 @@
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -43,9 +44,20 @@ namespace
 constexpr Sprite2D::Rect kNoHitArea{0.0f, 0.0f, -1.0f, -1.0f};
 } // namespace
 
-Sprite2D::Rect UIItemComponent::StoredHitArea() const
+Sprite2D::Rect UIItemComponent::StoredHitArea()
 {
-    return Sprite2D::Rect{m_HitCorner.x, m_HitCorner.y, m_HitSize.x, m_HitSize.y};
+    m_FollowsCamera = m_FollowsCamera || m_HitCamera.Get() != nullptr;
+    if (!m_FollowsCamera)
+        return Sprite2D::Rect{m_HitCorner.x, m_HitCorner.y, m_HitSize.x, m_HitSize.y};
+    if (m_HitCamera.Get() == nullptr || !NuvroEngine::Object::op_Implicit(m_HitCamera.Get()))
+        return kNoHitArea;
+    const NuvroEngine::Vector3 at = transform()->position();
+    const NuvroEngine::Vector3 low = m_HitCamera->WorldToScreenPoint(NuvroEngine::Vector3{at.x + m_HitCorner.x, at.y + m_HitCorner.y, at.z});
+    const NuvroEngine::Vector3 high =
+        m_HitCamera->WorldToScreenPoint(NuvroEngine::Vector3{at.x + m_HitCorner.x + m_HitSize.x, at.y + m_HitCorner.y + m_HitSize.y, at.z});
+    const float left = std::min(low.x, high.x);
+    const float bottom = std::min(low.y, high.y);
+    return Sprite2D::Rect{left, bottom, std::max(low.x, high.x) - left, std::max(low.y, high.y) - bottom};
 }
 
 void UIItemComponent::Awake()
@@ -53,7 +65,8 @@ void UIItemComponent::Awake()
     if (!HasStoredHitArea())
         return;
     Sprite2D::UIItem& item = Item();
-    item.SetHitRect(StoredHitArea());
+    // A behaviour stored switched off takes touches only once its owner switches it on.
+    item.SetHitRect(enabled() ? StoredHitArea() : kNoHitArea);
     item.SetOrder(m_HitOrder);
     if (m_MessageTarget != nullptr)
     {
@@ -65,6 +78,12 @@ void UIItemComponent::Awake()
 void UIItemComponent::OnEnable()
 {
     if (HasStoredHitArea())
+        Item().SetHitRect(StoredHitArea());
+}
+
+void UIItemComponent::LateUpdate()
+{
+    if ((m_FollowsCamera || m_HitCamera.Get() != nullptr) && HasStoredHitArea())
         Item().SetHitRect(StoredHitArea());
 }
 
@@ -129,7 +148,9 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::UIItemComponent, NuvroEngine::NovaBehaviour,
     c.Field("hitOrder", &Sprite2DToolkit::UIItemComponent::m_HitOrder);
     c.Field("messageTarget", &Sprite2DToolkit::UIItemComponent::m_MessageTarget);
     c.Field("clickMethod", &Sprite2DToolkit::UIItemComponent::m_ClickMethod);
+    c.Field("hitCamera", &Sprite2DToolkit::UIItemComponent::m_HitCamera);
     c.Method("Awake", &Sprite2DToolkit::UIItemComponent::Awake);
+    c.Method("LateUpdate", &Sprite2DToolkit::UIItemComponent::LateUpdate);
     c.Method("OnEnable", &Sprite2DToolkit::UIItemComponent::OnEnable);
     c.Method("OnDisable", &Sprite2DToolkit::UIItemComponent::OnDisable);
     c.Method("OnDestroy", &Sprite2DToolkit::UIItemComponent::OnDestroy);

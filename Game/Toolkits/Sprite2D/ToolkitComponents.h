@@ -59,15 +59,26 @@ public:
     void OnEnable();
     void OnDisable();
     void OnDestroy();
+    // An item whose area is held in a camera's world follows its transform: the area is
+    // projected anew after every frame's moves.
+    void LateUpdate();
     bool HasStoredHitArea() const { return m_HitSize.x > 0.0f && m_HitSize.y > 0.0f; }
-    Sprite2D::Rect StoredHitArea() const;
+    // The area in screen pixels: the stored one, or with a hit camera the stored corner and
+    // size about the transform's world position projected through that camera (nothing
+    // hits once the camera is gone).
+    Sprite2D::Rect StoredHitArea();
 
     std::unique_ptr<Sprite2D::UIItem> m_Item;
-    // The hit area in screen pixels, its lower left corner and size; the order among
-    // items under a touch; the game object whose behaviours get the click message.
+    // The hit area in screen pixels, its lower left corner and size (with a hit camera,
+    // in the camera's world units, the corner as an offset from the transform's position);
+    // the order among items under a touch; the game object whose behaviours get the click
+    // message.
     NuvroEngine::Vector2 m_HitCorner;
     NuvroEngine::Vector2 m_HitSize;
     int32_t m_HitOrder;
+    ScriptRuntime::Ref<NuvroEngine::Camera> m_HitCamera;
+    // Set once the area has been taken from a hit camera, which may go before the item.
+    bool m_FollowsCamera = false;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_MessageTarget;
     ScriptRuntime::Ref<System::String> m_ClickMethod;
 };

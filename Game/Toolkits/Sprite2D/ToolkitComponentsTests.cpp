@@ -2,13 +2,16 @@
 // wake on the real player loop: the collection at the resource path, none for a sprite
 // that has one or names none, an error for a path without a collection; the animator's
 // clips played by name over the collection's sprites; a stored UI item's hit area and
-// click message, taken on waking, and its touches only while its object is active.
+// click message, taken on waking, and its touches only while its object is active; an
+// item whose area lies in a camera's world, projected anew after each frame's moves.
 
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "Runtime/Camera/Bindings/CameraBindings.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
@@ -19,6 +22,11 @@ using ScriptRuntime::Ref;
 class ToolkitComponentsTest : public ScriptLoopTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        ScriptLoopTest::RegisterMoreTestClasses();
+        RegisterCameraClass();
+    }
     void SetUp() override
     {
         m_MoreImages.push_back("Game.Toolkits.dll");
@@ -172,5 +180,69 @@ TEST_F(ToolkitComponentsTest, AStoredItemTakesItsHitAreaAndClickMessageOnWakingA
     plainObject->SetActive(true);
     EXPECT_FALSE(plain->Item().Enabled()) << "an item without a stored area is left to its owner";
     EXPECT_EQ(nullptr, plain->Item().MessageTarget());
+}
+
+// A 200 x 100 screen: an orthographic camera 10 units high shows 10 pixels a unit.
+Vector2f HitCameraScreen()
+{
+    return Vector2f(200.0f, 100.0f);
+}
+
+TEST_F(ToolkitComponentsTest, AnItemWithAHitCameraTakesTouchesWhereItsTransformShowsAfterEachFrame)
+{
+    RegisterCameraInternalCalls();
+    SetCameraScreenSizeFunction(&HitCameraScreen);
+    GameObject* cameraObject = MakeGameObject("hud camera");
+    Ref<NuvroEngine::GameObject> cameraRef = AddScriptOn<Sprite2DToolkit::SpriteComponent>(cameraObject)->gameObject();
+    Ref<NuvroEngine::Camera> camera = cameraRef->AddComponent<NuvroEngine::Camera>();
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(5.0f);
+    camera->transform()->set_position(NuvroEngine::Vector3{0.0f, 0.0f, -10.0f});
+    cameraObject->Activate();
+    GameObject* object = MakeGameObject("marker");
+    Ref<Sprite2DToolkit::UIItemComponent> marker = AddScriptOn<Sprite2DToolkit::UIItemComponent>(object);
+    marker->m_HitCamera = camera;
+    marker->m_HitCorner = NuvroEngine::Vector2{-1.0f, -1.0f};
+    marker->m_HitSize = NuvroEngine::Vector2{2.0f, 2.0f};
+    marker->transform()->set_position(NuvroEngine::Vector3{2.0f, 3.0f, 0.0f});
+    object->Activate();
+
+    // Units 1 to 3 across and 2 to 4 up from the middle (100, 50).
+    Sprite2D::UIItem& item = marker->Item();
+    EXPECT_NEAR(110.0f, item.HitRect().x, 0.01f);
+    EXPECT_NEAR(70.0f, item.HitRect().y, 0.01f);
+    EXPECT_NEAR(20.0f, item.HitRect().width, 0.01f);
+    EXPECT_NEAR(20.0f, item.HitRect().height, 0.01f);
+    EXPECT_TRUE(TapClicks(item, 120.0f, 80.0f));
+    marker->transform()->set_position(NuvroEngine::Vector3{-2.0f, 3.0f, 0.0f});
+    EXPECT_TRUE(TapClicks(item, 120.0f, 80.0f)) << "the area moves with the frame's end";
+    m_Loop.Frame(0.125);
+    EXPECT_FALSE(TapClicks(item, 120.0f, 80.0f)) << "moved away";
+    EXPECT_TRUE(TapClicks(item, 80.0f, 80.0f)) << "where the item shows now";
+    object->SetActive(false);
+    EXPECT_FALSE(TapClicks(item, 80.0f, 80.0f)) << "a hidden item takes no touches";
+    object->SetActive(true);
+    EXPECT_TRUE(TapClicks(item, 80.0f, 80.0f));
+    marker->set_enabled(false);
+    EXPECT_FALSE(TapClicks(item, 80.0f, 80.0f)) << "nor one whose behaviour is off";
+    marker->set_enabled(true);
+    NuvroEngine::Object::DestroyImmediate(camera.Get());
+    m_Loop.Frame(0.125);
+    EXPECT_FALSE(TapClicks(item, 80.0f, 80.0f)) << "nothing hits once the camera is gone";
+    SetCameraScreenSizeFunction(nullptr);
+}
+
+// A stored item switched off takes no touches until its owner switches it on.
+TEST_F(ToolkitComponentsTest, AStoredItemSwitchedOffWakesWithoutItsHitArea)
+{
+    GameObject* object = MakeGameObject("card");
+    Ref<Sprite2DToolkit::UIItemComponent> card = AddScriptOn<Sprite2DToolkit::UIItemComponent>(object);
+    card->m_HitCorner = NuvroEngine::Vector2{100.0f, 200.0f};
+    card->m_HitSize = NuvroEngine::Vector2{50.0f, 40.0f};
+    card->set_enabled(false);
+    object->Activate();
+    EXPECT_FALSE(TapClicks(card->Item(), 120.0f, 220.0f));
+    card->set_enabled(true);
+    EXPECT_TRUE(TapClicks(card->Item(), 120.0f, 220.0f));
 }
 } // namespace

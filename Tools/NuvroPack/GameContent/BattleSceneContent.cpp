@@ -25,7 +25,10 @@
 // - a directional light for each battle-scene.light ("<tilt down> <turn> <red> <green>
 //   <blue> <intensity>", degrees).
 // The view cameras clear to battle-scene.background and draw every layer but the UI's,
-// which the HUD camera draws over them.
+// which the HUD camera, orthographic, draws over them. The HUD's parts rest at fixed
+// places of the HUD camera's world, and side one's markers, roster, cards and heal button
+// take touches in areas about their transforms in that world, which follow them on screen
+// whatever the screen's size.
 // The manager's default teams are battle-scene.first-team and battle-scene.second-team
 // (definition paths, one figure a line, in team order), of which the start makes new
 // figures; the intro camera's controller
@@ -57,6 +60,7 @@
 #include "Game/Battle/BattleStage.h"
 #include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/HealItemButton.h"
+#include "Game/Battle/RosterCard.h"
 #include "Game/Battle/ScreenFader.h"
 #include "Game/Battle/SplitScreenView.h"
 #include "Game/Battle/TeamRoster.h"
@@ -89,6 +93,45 @@ constexpr int32_t kClearDepthOnly = 3;
 constexpr int32_t kUiLayerMask = 1 << 5;
 // The animator helper's method that relays a clip's event to the behaviours listening.
 constexpr const char* kIntroCueMethod = "ForwardEvent";
+
+// The HUD's world as its camera shows it: an orthographic view this many units high about
+// the origin, from far enough back to see every HUD object's depth. Its items are laid out
+// within 115 units of the middle, so that they stay on screen from a tall portrait screen
+// (about 240 units wide) to a wide one.
+constexpr float kHudHalfHeight = 260.0f;
+constexpr float kHudCameraDistance = 1000.0f;
+// Where the HUD's parts rest (their slides and layouts move them about these places): side
+// one's meter along the bottom, its roster above the meter's left end and the heal button's
+// place at the right edge of a tall screen (the button slides in to 45 units left of it);
+// side two's meter along the top and its roster below the meter's right end.
+constexpr NuvroEngine::Vector3 kFirstActionsPlace{-102.0f, -220.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kSecondActionsPlace{-102.0f, 220.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kFirstRosterPlace{-80.0f, -150.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kSecondRosterPlace{80.0f, 120.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kHealButtonPlace{110.0f, -150.0f, 0.0f};
+// The touch areas of side one's items, in HUD units about each item's position (lower left
+// corner, size): a marker's square, a card's face, and the collapsed roster's column of
+// cards, beneath the cards' own areas while they take touches (the roster expanded).
+constexpr NuvroEngine::Vector2 kMarkerHitCorner{-20.0f, -20.0f};
+constexpr NuvroEngine::Vector2 kMarkerHitSize{40.0f, 40.0f};
+constexpr NuvroEngine::Vector2 kCardHitCorner{-28.0f, -31.0f};
+constexpr NuvroEngine::Vector2 kCardHitSize{59.0f, 60.0f};
+constexpr NuvroEngine::Vector2 kRosterHitCorner{-55.0f, -35.0f};
+constexpr NuvroEngine::Vector2 kRosterHitSize{90.0f, 145.0f};
+constexpr NuvroEngine::Vector2 kHealHitCorner{-25.0f, -25.0f};
+constexpr NuvroEngine::Vector2 kHealHitSize{50.0f, 50.0f};
+constexpr int32_t kRosterHitOrder = 1;
+constexpr int32_t kCardHitOrder = 2;
+
+// Gives the item its touch area in the HUD camera's world, about its transform.
+void TouchInHud(const Ref<Sprite2DToolkit::UIItemComponent>& item, const Ref<NuvroEngine::Camera>& hud, NuvroEngine::Vector2 corner,
+                NuvroEngine::Vector2 size, int32_t order)
+{
+    item->m_HitCamera = hud;
+    item->m_HitCorner = corner;
+    item->m_HitSize = size;
+    item->m_HitOrder = order;
+}
 
 bool ParseSceneCount(const std::string& text, int32_t& count)
 {
@@ -601,6 +644,11 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_HudCamera->set_clearFlags(kClearDepthOnly);
     manager->m_HudCamera->set_cullingMask(kUiLayerMask);
     manager->m_HudCamera->set_depth(1.0f);
+    manager->m_HudCamera->set_orthographic(true);
+    manager->m_HudCamera->set_orthographicSize(kHudHalfHeight);
+    manager->m_HudCamera->set_nearClipPlane(1.0f);
+    manager->m_HudCamera->set_farClipPlane(2.0f * kHudCameraDistance);
+    manager->m_HudCamera->transform()->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, -kHudCameraDistance});
     for (size_t i = 0; i < lights.size(); ++i)
     {
         Ref<GameObject> light = GameContentWriter::NewChild(root, "Light" + std::to_string(i + 1));
@@ -630,6 +678,11 @@ void WriteBattleScene(GameContentWriter& writer)
         return;
     // Side two's meter runs along the top of the screen.
     writer.SetTag(manager->m_SecondActions->gameObject(), Game::AbilityEffects::SpeedLooks::kTopMeterTag);
+    manager->m_FirstActions->transform()->set_localPosition(kFirstActionsPlace);
+    manager->m_SecondActions->transform()->set_localPosition(kSecondActionsPlace);
+    // Side one's markers take the player's taps; side two's are the computer's.
+    for (const Ref<Game::Abilities::AbilityBar>& marker : *manager->m_FirstActions->m_Markers.Get())
+        TouchInHud(marker->m_TouchItem, manager->m_HudCamera, kMarkerHitCorner, kMarkerHitSize, 0);
 
     std::string badgeCollection;
     std::istringstream(manifest.Text("battle-figures.roster-collection")) >> badgeCollection;
@@ -640,9 +693,22 @@ void WriteBattleScene(GameContentWriter& writer)
             return writer.Fail("the battle scene's roster lacks " + failure);
         *roster = object->GetComponent<Game::Battle::TeamRoster>();
     }
+    manager->m_FirstRoster->transform()->set_localPosition(kFirstRosterPlace);
+    manager->m_SecondRoster->transform()->set_localPosition(kSecondRosterPlace);
+    // Side one's roster takes presses; its cards take touches only while it is expanded,
+    // which switches their touch behaviours on.
+    TouchInHud(manager->m_FirstRoster->m_TouchItem, manager->m_HudCamera, kRosterHitCorner, kRosterHitSize, kRosterHitOrder);
+    for (const Ref<Game::Battle::RosterCard>& card : *manager->m_FirstRoster->m_Cards.Get())
+    {
+        TouchInHud(card->m_TouchItem, manager->m_HudCamera, kCardHitCorner, kCardHitSize, kCardHitOrder);
+        card->m_TouchItem->set_enabled(false);
+    }
     manager->m_FirstGauge = WriteGauge(root, "FirstGauge", true);
     manager->m_SecondGauge = WriteGauge(root, "SecondGauge", false);
-    Ref<GameObject> heal = GameContentWriter::NewChild(root, "HealItemButton");
+    // The heal button slides along its place's x, which its holder gives.
+    Ref<GameObject> healPlace = GameContentWriter::NewChild(root, "HealItemPlace");
+    healPlace->transform()->set_localPosition(kHealButtonPlace);
+    Ref<GameObject> heal = GameContentWriter::NewChild(healPlace, "HealItemButton");
     manager->m_HealItemButton = heal->AddComponent<Game::Battle::HealItemButton>();
     manager->m_Announcer = WriteAnnouncer(writer, root);
     manager->m_StageRoot = NewScenePart<Game::Battle::BattleStage>(root, "Stage");
@@ -651,6 +717,7 @@ void WriteBattleScene(GameContentWriter& writer)
         return writer.Fail("the battle scene " + name + " lacks a gauge, its heal button, its announcer or its stage");
     Ref<Sprite2DToolkit::UIItemComponent> healTouch = heal->AddComponent<Sprite2DToolkit::UIItemComponent>();
     manager->m_HealItemButton->m_InputBehaviour = healTouch;
+    TouchInHud(healTouch, manager->m_HudCamera, kHealHitCorner, kHealHitSize, 0);
     manager->m_HealItemButton->m_IconSprite = NewScenePart<Sprite2DToolkit::SpriteComponent>(heal, "Icon");
     manager->m_HealItemButton->m_DragIcon = GameContentWriter::NewChild(heal, "DragIcon");
     manager->m_HealItemButton->m_DragIcon->SetActive(false);
