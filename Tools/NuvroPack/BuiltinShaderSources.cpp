@@ -1467,3 +1467,150 @@ void main()
 )";
     return kSource;
 }
+
+namespace
+{
+// The rich-text shaders' vertex stage: the vertex colour, the atlas coordinate, whether the
+// glyph is drawn in synthetic bold (the second texture coordinate's y, its scale, is then
+// negative) and the position in the root canvas's space, which the mask rectangle is given in.
+const char* const kRichTextVertexStage = R"(#ifdef VERTEX
+uniform highp mat4 nuvro_ObjectToWorld;
+uniform highp mat4 nuvro_MatrixVP;
+in highp vec4 in_POSITION0;
+in lowp vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+in highp vec2 in_TEXCOORD1;
+out lowp vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+out mediump float vs_BOLD;
+out highp vec2 vs_CANVAS;
+void main()
+{
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    vs_BOLD = in_TEXCOORD1.y < 0.0 ? 1.0 : 0.0;
+    vs_CANVAS = in_POSITION0.xy;
+    gl_Position = nuvro_MatrixVP * (nuvro_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+)";
+
+// The mask rectangle "_ClipRect" (min x, min y, max x, max y): the hard mask keeps what lies
+// inside it, the soft one fades over "_MaskSoftnessX" and "_MaskSoftnessY" inwards from its
+// edges; without a mask keyword everything is kept.
+const char* const kRichTextMaskPart = R"(#ifdef FRAGMENT
+uniform highp vec4 _ClipRect;
+uniform mediump float _MaskSoftnessX;
+uniform mediump float _MaskSoftnessY;
+in highp vec2 vs_CANVAS;
+mediump float MaskCoverage()
+{
+#if defined(MASK_SOFT)
+    highp vec2 softness = max(vec2(_MaskSoftnessX, _MaskSoftnessY), vec2(1.0e-4));
+    highp vec2 inside = clamp((vs_CANVAS - _ClipRect.xy) / softness, 0.0, 1.0) * clamp((_ClipRect.zw - vs_CANVAS) / softness, 0.0, 1.0);
+    return inside.x * inside.y;
+#elif defined(MASK_HARD)
+    highp vec2 inside = step(_ClipRect.xy, vs_CANVAS) * step(vs_CANVAS, _ClipRect.zw);
+    return inside.x * inside.y;
+#else
+    return 1.0;
+#endif
+}
+#endif
+)";
+
+// The distance-field text: the atlas holds the distance to the glyph's edge, 0.5 on it,
+// rising inwards. The face's edge moves out by "_FaceDilate" and the style's weight
+// ("_BoldWeight" for synthetic bold, else "_RegularWeight", a quarter of it), the outline
+// of "_OutlineWidth" lies outside it, each scaled by "_ScaleRatioA" into the field's
+// range; the edges are smoothed over one screen pixel and "_OutlineSoftness". The face is
+// the vertex colour times "_FaceColor", the outline "_OutlineColor".
+const char* const kDistanceFieldFragmentStage = R"(#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _FaceColor;
+uniform mediump vec4 _OutlineColor;
+uniform mediump float _FaceDilate;
+uniform mediump float _OutlineWidth;
+uniform mediump float _OutlineSoftness;
+uniform mediump float _ScaleRatioA;
+uniform mediump float _RegularWeight;
+uniform mediump float _BoldWeight;
+in lowp vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+in mediump float vs_BOLD;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump float distance = texture(_MainTex, vs_TEXCOORD0).a;
+    mediump float weight = mix(_RegularWeight, _BoldWeight, vs_BOLD) * 0.25;
+    mediump float edge = 0.5 - (_FaceDilate + weight) * _ScaleRatioA * 0.5;
+    mediump float outline = max(_OutlineWidth, 0.0) * _ScaleRatioA * 0.5;
+    mediump float smoothing = max(fwidth(distance), 1.0e-3) * 0.5 + max(_OutlineSoftness, 0.0) * _ScaleRatioA * 0.5;
+    mediump float face = smoothstep(edge - smoothing, edge + smoothing, distance);
+    mediump float covered = smoothstep(edge - outline - smoothing, edge - outline + smoothing, distance);
+    mediump float faceShare = covered > 0.0 ? min(face / covered, 1.0) : 0.0;
+    mediump vec4 color = mix(_OutlineColor, vs_COLOR0 * _FaceColor, faceShare);
+    color.a *= covered * MaskCoverage();
+    SV_Target0 = color;
+}
+#endif
+)";
+
+// The bitmap text: the vertex colour times "_FaceColor", its alpha times the glyph
+// coverage of the one-channel atlas.
+const char* const kBitmapFragmentStage = R"(#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _FaceColor;
+in lowp vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump vec4 color = vs_COLOR0 * _FaceColor;
+    color.a *= texture(_MainTex, vs_TEXCOORD0).a * MaskCoverage();
+    SV_Target0 = color;
+}
+#endif
+)";
+
+// The sprites inside a text: the sprite sheet "_MainTex" times the vertex colour and
+// "_Color".
+const char* const kRichSpriteFragmentStage = R"(#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform mediump vec4 _Color;
+in lowp vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump vec4 color = texture(_MainTex, vs_TEXCOORD0) * vs_COLOR0 * _Color;
+    color.a *= MaskCoverage();
+    SV_Target0 = color;
+}
+#endif
+)";
+
+std::vector<BuiltinProgramVariant> RichTextPrograms(const char* fragmentStage)
+{
+    std::vector<BuiltinProgramVariant> programs;
+    const std::string stages = std::string(kRichTextVertexStage) + kRichTextMaskPart + fragmentStage;
+    for (const std::vector<std::string>& keywords : std::vector<std::vector<std::string>>{{}, {"MASK_HARD"}, {"MASK_SOFT"}})
+        programs.push_back({keywords, WithKeywords(keywords, stages)});
+    return programs;
+}
+} // namespace
+
+std::vector<BuiltinProgramVariant> GetRichTextDistanceFieldPrograms()
+{
+    return RichTextPrograms(kDistanceFieldFragmentStage);
+}
+
+std::vector<BuiltinProgramVariant> GetRichTextBitmapPrograms()
+{
+    return RichTextPrograms(kBitmapFragmentStage);
+}
+
+std::vector<BuiltinProgramVariant> GetRichTextSpritePrograms()
+{
+    return RichTextPrograms(kRichSpriteFragmentStage);
+}

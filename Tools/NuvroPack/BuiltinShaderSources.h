@@ -126,6 +126,20 @@ const std::string& GetLensFlareShaderSource();
 // lies outside "_ClipRect".
 std::vector<BuiltinProgramVariant> GetUIDefaultPrograms(bool etc1);
 
+// The rich-text package's shaders, each in a variant without a mask and one for each of
+// the mask keywords "MASK_HARD" (nothing outside "_ClipRect") and "MASK_SOFT" (fading
+// inwards from its edges over "_MaskSoftnessX" and "_MaskSoftnessY"). "RichText/Distance
+// Field" draws a signed-distance atlas ("_MainTex", 0.5 on a glyph's edge): the face, the
+// vertex colour times "_FaceColor", grown by "_FaceDilate" and the style's weight
+// ("_BoldWeight" where the second texture coordinate's y is negative, synthetic bold, else
+// "_RegularWeight"), inside an outline of "_OutlineWidth" in "_OutlineColor", softened by
+// "_OutlineSoftness", all scaled by "_ScaleRatioA". "RichText/Bitmap" draws a coverage
+// atlas: the vertex colour times "_FaceColor", its alpha times the coverage.
+// "RichText/Sprite" draws a sprite sheet: "_MainTex" times the vertex colour and "_Color".
+std::vector<BuiltinProgramVariant> GetRichTextDistanceFieldPrograms();
+std::vector<BuiltinProgramVariant> GetRichTextBitmapPrograms();
+std::vector<BuiltinProgramVariant> GetRichTextSpritePrograms();
+
 // The video decode shader ("Hidden/VideoDecode"): a program for each conversion pass, by
 // its pass name, that draws a decoded frame into the video's RGBA texture through the blit
 // ("_MainTex", and for planes "_SecondTex" and "_ThirdTex"); and the program of its

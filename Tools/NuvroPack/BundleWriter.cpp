@@ -104,6 +104,12 @@ constexpr const char* kPrePassLightingShaderName = "Hidden/Internal-PrePassLight
 constexpr const char* kLensFlareShaderName = "Hidden/Internal-Flare";
 constexpr const char* kVideoDecodeShaderName = "Hidden/VideoDecode";
 constexpr const char* kBuiltinTextShaderName = "GUI/Text Shader";
+// The rich-text package's assembly; a bundle whose scripts include it gets the package's
+// shaders, which its font and sprite assets find by name.
+constexpr const char* kRichTextAssemblyName = "Nuvro.RichText.dll";
+constexpr const char* kRichTextDistanceFieldShaderName = "RichText/Distance Field";
+constexpr const char* kRichTextBitmapShaderName = "RichText/Bitmap";
+constexpr const char* kRichTextSpriteShaderName = "RichText/Sprite";
 // DejaVu Sans of the fonts-dejavu-core package: the built-in default font's face.
 constexpr const char* kDefaultFontFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int32_t kDefaultFontSize = 16;
@@ -967,6 +973,86 @@ Shader* NewUIShader(const char* name, bool etc1)
     return shader;
 }
 
+// A rich-text shader: one pass over its mask variants, drawn over what is there (blended
+// by alpha, no depth written) with the depth comparison, culling, stencil and colour mask
+// of the material's properties: the text components set the first two, the canvas masks'
+// stencil variants the others. Its own properties follow the ones every variant reads.
+Shader* NewRichTextShader(const char* name, const std::vector<BuiltinProgramVariant>& programs, std::initializer_list<ShaderProperty> ownProperties)
+{
+    Shader* shader = NewObject<Shader>();
+    shader->SetName(name);
+    auto description = std::make_unique<SerializedShader>();
+    description->m_Name = name;
+    constexpr int32_t kVectorProperty = 1;
+    constexpr int32_t kFloatProperty = 2;
+    constexpr int32_t kTextureProperty = 4;
+    constexpr float kNoClip = 32767.0f;
+    const ShaderProperty shared[] = {{"_MainTex", kTextureProperty, {0, 0, 0, 0}},
+                                     {"_ClipRect", kVectorProperty, {-kNoClip, -kNoClip, kNoClip, kNoClip}},
+                                     {"_MaskSoftnessX", kFloatProperty, {0, 0, 0, 0}},
+                                     {"_MaskSoftnessY", kFloatProperty, {0, 0, 0, 0}},
+                                     {"_ZTestMode", kFloatProperty, {4, 0, 0, 0}},
+                                     {"_CullMode", kFloatProperty, {0, 0, 0, 0}},
+                                     {"_Stencil", kFloatProperty, {0, 0, 0, 0}},
+                                     {"_StencilComp", kFloatProperty, {kCompareAlways, 0, 0, 0}},
+                                     {"_StencilOp", kFloatProperty, {kStencilKeep, 0, 0, 0}},
+                                     {"_StencilReadMask", kFloatProperty, {255, 0, 0, 0}},
+                                     {"_StencilWriteMask", kFloatProperty, {255, 0, 0, 0}},
+                                     {"_ColorMask", kFloatProperty, {15, 0, 0, 0}}};
+    AddShaderProperties(*description, shared, std::size(shared));
+    AddShaderProperties(*description, ownProperties.begin(), ownProperties.size());
+    std::vector<ProgramVariant> variants;
+    for (const BuiltinProgramVariant& program : programs)
+        variants.push_back({program.keywords, program.text});
+    std::vector<std::vector<uint8_t>> entries;
+    constexpr uint32_t kChannels =
+        1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0 | 1u << kShaderChannelTexCoord1;
+    SerializedSubShader& subShader = description->m_SubShaders.emplace_back();
+    SerializedPass& pass = subShader.m_Passes.emplace_back(MakeVariantPass(kGfxRendererOpenGLES3x, kChannels, variants, entries));
+    SerializedShaderState& state = pass.m_State;
+    MakeTextPass(state);
+    const auto bind = [](SerializedShaderFloatValue& value, const char* property, float fallback) {
+        value.val = fallback;
+        value.name = GetPropertyNameID(property);
+    };
+    bind(state.zTest, "_ZTestMode", 4.0f);
+    bind(state.culling, "_CullMode", 0.0f);
+    bind(state.stencilRef, "_Stencil", 0.0f);
+    bind(state.stencilOp.comp, "_StencilComp", kCompareAlways);
+    bind(state.stencilOp.pass, "_StencilOp", kStencilKeep);
+    bind(state.stencilReadMask, "_StencilReadMask", 255.0f);
+    bind(state.stencilWriteMask, "_StencilWriteMask", 255.0f);
+    bind(state.rtBlend[0].colMask, "_ColorMask", 15.0f);
+    shader->SetParsedForm(std::move(description));
+    shader->SetProgramBlobsToWrite({{ShaderCompilerPlatformForRenderer(kGfxRendererOpenGLES3x), WriteProgramBlob(entries)}});
+    return shader;
+}
+
+// The distance-field text shader, the bitmap text shader and the text sprites' shader.
+std::vector<Shader*> NewRichTextShaders()
+{
+    constexpr int32_t kColourProperty = 0;
+    constexpr int32_t kFloatProperty = 2;
+    return {NewRichTextShader(kRichTextDistanceFieldShaderName, GetRichTextDistanceFieldPrograms(),
+                              {{"_FaceColor", kColourProperty, {1, 1, 1, 1}},
+                               {"_FaceDilate", kFloatProperty, {0, 0, 0, 0}},
+                               {"_OutlineColor", kColourProperty, {0, 0, 0, 1}},
+                               {"_OutlineWidth", kFloatProperty, {0, 0, 0, 0}},
+                               {"_OutlineSoftness", kFloatProperty, {0, 0, 0, 0}},
+                               {"_DistanceFieldScale", kFloatProperty, {5, 0, 0, 0}},
+                               {"_AtlasWidth", kFloatProperty, {512, 0, 0, 0}},
+                               {"_AtlasHeight", kFloatProperty, {512, 0, 0, 0}},
+                               {"_RegularWeight", kFloatProperty, {0, 0, 0, 0}},
+                               {"_BoldWeight", kFloatProperty, {0.5f, 0, 0, 0}},
+                               {"_ScaleRatioA", kFloatProperty, {1, 0, 0, 0}},
+                               {"_PerspectiveFilter", kFloatProperty, {0.875f, 0, 0, 0}}}),
+            NewRichTextShader(kRichTextBitmapShaderName, GetRichTextBitmapPrograms(),
+                              {{"_FaceColor", kColourProperty, {1, 1, 1, 1}},
+                               {"_AtlasWidth", kFloatProperty, {512, 0, 0, 0}},
+                               {"_AtlasHeight", kFloatProperty, {512, 0, 0, 0}}}),
+            NewRichTextShader(kRichTextSpriteShaderName, GetRichTextSpritePrograms(), {{"_Color", kColourProperty, {1, 1, 1, 1}}})};
+}
+
 // The screen-space shadow collection of the graphics settings: pass 0 for hard shadows,
 // pass 1 (tagged as the soft filter) averaging four taps. Full-screen quads without
 // depth or culling.
@@ -1259,6 +1345,11 @@ public:
         Shader* uiETC1Shader = NewLoose(NewUIShader("UI/DefaultETC1", true));
         // Video players convert and draw their frames through the video decode shader.
         Shader* videoDecodeShader = NewLoose(NewVideoDecodeShader());
+        // The rich-text package's font and sprite assets make their materials on its shaders.
+        std::vector<Shader*> richTextShaders;
+        if (std::find(description.scriptAssemblies.begin(), description.scriptAssemblies.end(), kRichTextAssemblyName) != description.scriptAssemblies.end())
+            for (Shader* shader : NewRichTextShaders())
+                richTextShaders.push_back(NewLoose(shader));
         std::vector<Shader*> shaders;
         for (Shader* shader : {guiTexture, standardShader, cubeShader == standardShader ? nullptr : cubeShader, ownShader, spriteShader, shadowCollection, errorShader,
                                clearShader, textShader, blitCopy, haloShader, flareShader, uiShader, uiETC1Shader, videoDecodeShader})
@@ -1266,6 +1357,7 @@ public:
                 shaders.push_back(shader);
         shaders.insert(shaders.end(), std::begin(blitKinds), std::end(blitKinds));
         shaders.insert(shaders.end(), std::begin(multisampledBlitKinds), std::end(multisampledBlitKinds));
+        shaders.insert(shaders.end(), richTextShaders.begin(), richTextShaders.end());
         // The content's materials draw with the bundle's shaders, found by name.
         m_Content.BindMaterialShaders(shaders);
 
@@ -1298,6 +1390,8 @@ public:
         AddSceneObject(managerAssets, uiShader);
         AddSceneObject(managerAssets, uiETC1Shader);
         AddSceneObject(managerAssets, videoDecodeShader);
+        for (Shader* shader : richTextShaders)
+            AddSceneObject(managerAssets, shader);
 
         m_SceneRoot = CreateGameObjectWithComponents(description.level0ObjectName.c_str(), "Transform", nullptr);
         PlannedFile& level = AddFile("level0");

@@ -77,6 +77,7 @@
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Tools/NuvroPack/BundleDescription.h"
+#include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "Game/Battle/AccessoryVisual.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/Drops/DropCapsule.h"
@@ -1229,6 +1230,76 @@ TEST_F(BundleWriterTest, EveryShaderOfTheBundleIsFoundByName)
               mapper->FindShader("Hidden/Internal-PrePassLighting")->GetInstanceID());
     FileSystem::SetCurrentDirectory("");
 }
+
+// The rich-text package's shaders come with its assembly: a bundle whose scripts include it
+// maps the distance-field, bitmap and sprite shaders by the names the package finds them
+// by, each one pass whose depth comparison, culling and stencil follow the material's
+// properties, and a material on each holds the properties the package reads; a bundle
+// without the assembly holds none of them.
+class BundleRichTextShadersTest : public BundleWriterTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(BundleRichTextShadersTest, TheRichTextShadersComeWithThePackagesAssembly)
+{
+    const bool withPackage = GetParam();
+    BundleDescription description;
+    std::string error;
+    const std::string text = std::string("scene = Assets/Main.nuvro\n") + (withPackage ? "script-assembly = Nuvro.RichText.dll\n" : "");
+    ASSERT_TRUE(ParseBundleDescription(text, description, error)) << error;
+    ASSERT_TRUE(WriteBundle(description, m_Folder + "/RichText", false, error)) << error;
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gpuProgramTypes[0] = 4;
+    caps.gpuProgramTypeCount = 1;
+    InitPersistentManager();
+    const std::string data = DataPath("RichText");
+    FileSystem::SetCurrentDirectory(data.c_str());
+    GetPathNamePersistentManager()->SetPathRemap(kDefaultResourcesPath, (data + "/nuvro default resources").c_str());
+    const ScriptMapper* mapper = Load<ScriptMapper>(data + "/globalgamemanagers", kScriptMapper + 1);
+    ASSERT_NE(mapper, nullptr);
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> properties;
+    } shaders[] = {
+        {RichText::RichShaderUtilities::kDistanceFieldShaderName,
+         {"_MainTex", "_FaceColor", "_FaceDilate", "_OutlineColor", "_OutlineWidth", "_OutlineSoftness", "_DistanceFieldScale", "_AtlasWidth",
+          "_AtlasHeight", "_RegularWeight", "_BoldWeight", "_ScaleRatioA", "_PerspectiveFilter", "_ClipRect", "_MaskSoftnessX", "_MaskSoftnessY",
+          "_ZTestMode", "_CullMode", "_Stencil", "_StencilComp", "_StencilOp", "_StencilReadMask", "_StencilWriteMask", "_ColorMask"}},
+        {RichText::RichShaderUtilities::kBitmapShaderName, {"_MainTex", "_FaceColor", "_AtlasWidth", "_AtlasHeight", "_ClipRect", "_Stencil"}},
+        {RichText::RichShaderUtilities::kSpriteShaderName, {"_MainTex", "_Color", "_ClipRect", "_Stencil"}},
+    };
+    for (const auto& [name, properties] : shaders)
+    {
+        Shader* shader = mapper->FindShader(name);
+        if (!withPackage)
+        {
+            EXPECT_EQ(shader, nullptr) << name;
+            continue;
+        }
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_TRUE(shader->IsSupported()) << name;
+        const RuntimeShader* runtime = shader->GetRuntimeShader();
+        ASSERT_NE(runtime, nullptr) << name;
+        ASSERT_EQ(runtime->GetSubShaderCount(), 1) << name;
+        ASSERT_EQ(runtime->GetSubShader(0).GetPassCount(), 1) << name;
+        const auto& state = runtime->GetSubShader(0).GetPass(0).m_State;
+        EXPECT_EQ(state.zTest.name, GetPropertyNameID(RichText::RichShaderUtilities::kDepthTestPropertyName)) << name;
+        EXPECT_EQ(state.culling.name, GetPropertyNameID(RichText::RichShaderUtilities::kCullModePropertyName)) << name;
+        EXPECT_EQ(state.stencilRef.name, GetPropertyNameID("_Stencil")) << name;
+        EXPECT_EQ(state.stencilOp.comp.name, GetPropertyNameID("_StencilComp")) << name;
+        Material* material = Material::CreateMaterial(shader, 0);
+        ASSERT_NE(material, nullptr) << name;
+        for (const char* property : properties)
+            EXPECT_TRUE(material->HasProperty(GetPropertyNameID(property))) << name << ": " << property;
+        Object::DestroyPersistentAware(material);
+    }
+    FileSystem::SetCurrentDirectory("");
+    ResetGraphicsCaps();
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutThePackage, BundleRichTextShadersTest, ::testing::Bool());
 
 // The primitive meshes stand where the built-in resource table looks for them: each
 // loads through the table by its name as a mesh of the primitive's size.

@@ -268,6 +268,16 @@ ProgramCheckResult CheckBundlePrograms(const BundleDescription& description, std
     for (bool etc1 : {false, true})
         for (const BuiltinProgramVariant& program : GetUIDefaultPrograms(etc1))
             compiles = compiles && CompileAndLink(gl, program.text, etc1 ? "the built-in shader UI/DefaultETC1" : "the built-in shader UI/Default", error);
+    const struct
+    {
+        const char* name;
+        std::vector<BuiltinProgramVariant> programs;
+    } richText[] = {{"RichText/Distance Field", GetRichTextDistanceFieldPrograms()},
+                    {"RichText/Bitmap", GetRichTextBitmapPrograms()},
+                    {"RichText/Sprite", GetRichTextSpritePrograms()}};
+    for (const auto& [name, programs] : richText)
+        for (const BuiltinProgramVariant& program : programs)
+            compiles = compiles && CompileAndLink(gl, program.text, std::string("the built-in shader ") + name, error);
     const SceneCubeDescription& cube = description.cube;
     if (compiles && !cube.name.empty() && !cube.UsesStandardShader() && cube.shaderRenderer != kGfxRendererMetal)
         compiles = CompileAndLink(gl, cube.shaderSource, cube.shaderSourcePath, error);
