@@ -3,11 +3,14 @@
 // from the streaming assets to their ends, holds each logo and the notice, and loads the
 // first scene, the district map, under the title, which keeps the map's introduction back
 // while it shows; taps skip the videos and cut the logos' holds short, so the title comes
-// sooner. A new player's tap on the title's Play button loads the opening. The opening
+// sooner. A new player's tap on the title's Play button loads the opening; a returning
+// player's (a saved game holding the opening's unlocks) hands the map over. The opening
 // plays its first video while the battle scene loads behind it held back, a tap shows the
 // skip prompt (whose graphic fades), and once the video has ended the battle scene wakes
-// with the opening's set-up (whose teams the content leaves empty).
+// with the opening's set-up (whose teams the content leaves empty). On the fixed step the
+// whole chain runs on: the battle to its end, the avatar choice and the map.
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -18,10 +21,16 @@
 #include "Classes/PlayerCaptureTestFixture.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Collection/AvatarPicker.h"
+#include "Game/Core/Services/SaveData.h"
+#include "Game/Figures/PlayerSaveRecord.h"
+#include "Game/Figures/SaveClasses.h"
+#include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Story/Sequences/IntroVideo.h"
 #include "Game/Story/Sequences/OpeningSequence.h"
+#include "Platform/ScriptRuntime/ScriptBase64.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace
 {
@@ -57,6 +66,38 @@ std::vector<StartupTap> TapsEvery(double step, double from, double to, StartupTa
     return taps;
 }
 
+// A returning player's save in the home's save folder, written by the game's own encoder:
+// a player record holding the unlocks (the rest as a new record has it) under the key
+// the player data reads it from. False when it could not be written.
+bool WriteSeededSave(const std::string& home, const std::vector<std::string>& unlocks)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(home) / "Documents" / Game::Figures::SaveSystem::kSaveFolderName;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return false;
+    ScriptRuntime::InitializeDomain("seeded save");
+    std::vector<uint8_t> bytes;
+    {
+        ScriptRuntime::Ref<Game::Figures::PlayerSaveRecord> record = ScriptRuntime::New<Game::Figures::PlayerSaveRecord>();
+        for (const std::string& unlock : unlocks)
+            record->UnlockedKeys->Add(System::String::New(unlock));
+        std::string failure;
+        const std::vector<uint8_t> recordBytes = Game::Figures::EncodeSaveObject(record.Get(), &failure);
+        ScriptRuntime::Ref<Game::Core::SaveData> data = ScriptRuntime::New<Game::Core::SaveData>();
+        data->SetObject(System::String::New(Game::Figures::SaveSystem::kPlayerRecordKey), System::String::New(ScriptRuntime::EncodeBase64(recordBytes)));
+        if (!recordBytes.empty())
+            bytes = Game::Figures::EncodeSaveObject(data.Get(), &failure);
+    }
+    ScriptRuntime::Shutdown();
+    if (bytes.empty())
+        return false;
+    std::ofstream file(folder / Game::Figures::SaveSystem::kMainFileName, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
 // The scripts' log only: the frames run on the null device.
 class PlayerStartupTimelineTest : public PlayerCaptureTest
 {
@@ -64,12 +105,18 @@ protected:
     void SetUp() override {}
 
     // Runs the bundle from the start scene for the frames with a tap (down, up 0.05 s
-    // later) at each time, with a home of its own: nothing saved by an earlier run. A
-    // scene without videos runs on the fixed step, where its taps land in the same frames
-    // however slowly the build loads it.
-    Run RunFrom(const std::string& scene, const std::vector<StartupTap>& taps, int frames, bool onSystemClock = true)
+    // later) at each time, with a home of its own: nothing saved by an earlier run but
+    // the unlocks given, seeded as a returning player's save. A scene without videos runs
+    // on the fixed step, where its taps land in the same frames however slowly the build
+    // loads it.
+    Run RunFrom(const std::string& scene, const std::vector<StartupTap>& taps, int frames, bool onSystemClock = true,
+                const std::vector<std::string>& unlocks = {})
     {
         m_Folder = TestEnvironment::MakeTempFolder("startup-timeline");
+        if (!unlocks.empty())
+        {
+            EXPECT_TRUE(WriteSeededSave(m_Folder + "/home", unlocks)) << "the returning player's save";
+        }
         const std::string timeline = m_Folder + "/timeline.json";
         {
             std::ofstream file(timeline);
@@ -125,8 +172,9 @@ void ExpectNoFailure(const std::string& output)
 }
 
 // No error or warning of the scripts up to the line (to the end without one): the player
-// follows each with the line of the log call it came from.
-void ExpectNoScriptErrorBefore(const std::string& output, const std::string& line = std::string())
+// follows each with the line of the log call it came from. Messages that start with one of
+// the texts let through are not counted.
+void ExpectNoScriptErrorBefore(const std::string& output, const std::string& line = std::string(), const std::vector<std::string>& letThrough = {})
 {
     const std::string before = line.empty() ? output : output.substr(0, output.find(line));
     std::istringstream lines(before);
@@ -140,7 +188,11 @@ void ExpectNoScriptErrorBefore(const std::string& output, const std::string& lin
             message = each;
             continue;
         }
-        ADD_FAILURE() << message << "\n" << before;
+        bool allowed = false;
+        for (const std::string& text : letThrough)
+            allowed = allowed || message.rfind(text, 0) == 0;
+        if (!allowed)
+            ADD_FAILURE() << message << "\n" << before;
     }
 }
 
@@ -196,6 +248,68 @@ TEST_F(PlayerStartupTimelineTest, ANewPlayersPlayOnTheTitleLoadsTheOpeningWhoseB
     EXPECT_EQ(run.output.find(Game::Map::GameContext::kIntroLog), std::string::npos) << "the opening comes before the map's introduction";
     EXPECT_EQ(run.output.find(OpeningSequence::kMovieFallbackLogText), std::string::npos) << "the engine's player plays the video";
     EXPECT_EQ(run.output.find(OpeningSequence::kNoTransitionLogText), std::string::npos) << "the opening waits for the title's load to finish its transition";
+}
+
+TEST_F(PlayerStartupTimelineTest, AReturningPlayersPlayOnTheTitleHandsTheMapOverInsteadOfLoadingTheOpening)
+{
+    // The same taps as a new player's, with the opening's unlocks in the saved game: Play
+    // turns the title over to the district map it shows, which loads no other scene.
+    const Run run = RunFrom(IntroVideo::kStartupSceneName, TapsEvery(0.5, 0.5, 14.0, kOnPlay), 1500, true,
+                            {OpeningSequence::kVideoSeenKey, OpeningSequence::kOpeningDoneKey});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectNoFailure(run.output);
+    ExpectNoScriptErrorBefore(run.output, std::string(Game::FrontEnd::TitleTransitionManager::kGameUiLog) + "true");
+    ExpectInOrder(run.output, {"Loading the start scene 'Startup'", std::string(Game::FrontEnd::TitleTransitionManager::kGameUiLog) + "false",
+                               std::string(Game::FrontEnd::TitleTransitionManager::kGameUiLog) + "true"});
+    EXPECT_EQ(run.output.find(Game::FrontEnd::TitleTransitionManager::kFirstRunLog), std::string::npos) << "the saved game has had its opening";
+    EXPECT_EQ(run.output.find("OpeningSequence:"), std::string::npos) << "no opening runs\n" << run.output;
+}
+
+// On the fixed step a frame lasts about a millisecond, so a worker's job can hold its frame
+// allocation for more than the four frames the job allocator allows, and it warns (in two
+// messages): that is the step's pace, not the scripts'.
+const std::vector<std::string> kFixedStepAllocatorWarnings = {"Internal: JobTempAlloc has allocations that are more than 4 frames old",
+                                                              "To Debug, enable the define"};
+
+// No error or warning of the scripts from the line on, the fixed step's allocator warnings
+// let through.
+void ExpectNoScriptErrorFrom(const std::string& output, const std::string& line)
+{
+    const size_t at = output.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    ExpectNoScriptErrorBefore(output.substr(at), std::string(), kFixedStepAllocatorWarnings);
+}
+
+TEST_F(PlayerStartupTimelineTest, TheWholeChainRunsFromTheStartUpThroughTheOpeningsBattleAndTheAvatarChoiceToTheMap)
+{
+    // On the fixed step. Taps on the Play button's spot skip the start-up's videos (each
+    // 3 s after the first one began) and logos and press Play; from 14 s on they alternate
+    // between the avatar choice's fourth option (beside Play) and its confirm button, which
+    // in the opening only show its skip prompt and in the battle touch nothing. Side two's
+    // computer knocks out side one's team, the second video plays while the avatar choice
+    // loads, a confirmed avatar ends the opening's wait, and the opening starts the avatar's
+    // missions, records itself as done and loads the first scene, the district map. The
+    // battle is not seeded: its 25 to 50 actions take up to some 350 s of the 600 s run.
+    std::vector<StartupTap> taps = TapsEvery(0.25, 0.5, 14.0, kOnPlay);
+    for (double at = 14.0; at < 600.0; at += 0.5)
+    {
+        taps.push_back({at, kOnFourthAvatar});
+        taps.push_back({at + 0.25, kOnConfirmAvatar});
+    }
+    const Run run = RunFrom(IntroVideo::kStartupSceneName, taps, 36000, false);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectNoFailure(run.output);
+    const std::string selected = "8" + std::string(Game::Collection::AvatarPicker::kSelectedLogText);
+    ExpectInOrder(run.output, {"Loading the start scene 'Startup'", IntroVideo::kSuffixLogText, Game::FrontEnd::TitleTransitionManager::kFirstRunLog,
+                               OpeningSequence::kFirstVideoLogText, Game::Battle::BattleManager::kStartedLogText, "Battle ended: ", selected,
+                               OpeningSequence::kMissionsLogText, Game::Map::GameContext::kIntroLog});
+    // The front end's part and what follows the battle: the battle's own sounds are its
+    // scene's to bring.
+    ExpectNoScriptErrorBefore(run.output, OpeningSequence::kFirstVideoLogText, kFixedStepAllocatorWarnings);
+    ExpectNoScriptErrorFrom(run.output, "Battle ended: ");
+    EXPECT_EQ(run.output.find(OpeningSequence::kMovieFallbackLogText), std::string::npos) << "the engine's player plays the videos";
+    const size_t missions = run.output.find(OpeningSequence::kMissionsLogText);
+    EXPECT_EQ(run.output.find(OpeningSequence::kMissionsLogText, missions + 1), std::string::npos) << "the opening ends once, whatever the later taps";
 }
 
 TEST_F(PlayerStartupTimelineTest, TheOpeningPlaysItsFirstVideoWithTheSkipPromptThenWakesTheBattleSceneWithItsSetUp)

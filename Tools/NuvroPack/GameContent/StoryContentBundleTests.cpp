@@ -23,6 +23,8 @@
 #include "Game/Story/Dialogue/SpeakerPortrait.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Map/MapBuilding.h"
+#include "Game/Story/Map/MapCharacter.h"
 #include "Game/Story/Map/MapLandmark.h"
 #include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Map/StoryRequests.h"
@@ -35,6 +37,7 @@
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -259,6 +262,15 @@ TEST_F(StoryContentBundleTest, TheDialogueScreenClonesWithItsOwnPartsAndTheBoxTe
     EXPECT_NE(box->typingSound.Get(), nullptr);
     EXPECT_FLOAT_EQ(0.03f, box->typingDelay);
     NuvroEngine::Object::DestroyImmediate(clone.Get());
+    // The sounds it and the map's story objects play by name.
+    for (const char* sound : {Game::Map::GameContext::kDialogueOpenSound, Game::Map::GameContext::kDialogueCloseSound, DialogueManager::kLeftTapSound,
+                              DialogueManager::kRightTapSound, DialogueManager::kOptionTapSound, MapBuilding::kTapSound, MapCharacter::kTapSound,
+                              MapLandmark::kFirstOpenSound, MapLandmark::kOpenSound})
+    {
+        Ref<NuvroEngine::AudioClip> clip = NuvroEngine::Resources::Load<NuvroEngine::AudioClip>(System::String::New(sound));
+        ASSERT_NE(clip.Get(), nullptr) << sound;
+        EXPECT_EQ(sound, clip->name()->ToUtf8());
+    }
 }
 TEST_F(StoryContentBundleTest, EverySpeakerOfTheDialoguesConversationsHasADefinitionWithItsPortraits)
 {

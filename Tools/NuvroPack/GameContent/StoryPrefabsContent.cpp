@@ -25,9 +25,12 @@
 // path the map pools the dialogue screen from), story.dialogue-typing-sound (the silent clip
 // its speech boxes type over), story.dialogue-box-collection (its first field the path of
 // the collection the boxes' background and tail draw from), story.dialogue-controller
-// (path) and story.dialogue-state lines as the widgets' states; story.guide-prompt-icon-prefab, story.guide-callout-prefab,
-// story.guide-shop-callout-prefab (paths).
+// (path) and story.dialogue-state lines as the widgets' states;
+// story.guide-prompt-icon-prefab, story.guide-callout-prefab,
+// story.guide-shop-callout-prefab (paths); story.named-sound (one a line: the sounds the
+// dialogue screen and the map's story objects play by name, each a silent clip).
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,8 @@
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Dialogue/SpeakerPortrait.h"
 #include "Game/Story/Guide/ConversationManager.h"
+#include "Game/Story/Map/MapBuilding.h"
+#include "Game/Story/Map/MapCharacter.h"
 #include "Game/Story/Map/MapLandmark.h"
 #include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Tutorial/TransitionWipe.h"
@@ -369,10 +374,28 @@ void WriteDialoguePlayerPrefab(GameContentWriter& writer)
     if (screen->closeButton == nullptr)
         Lacks(writer, path, "its close button");
 }
+
+// The sounds the dialogue screen (its opening and closing, the taps on its lines and
+// options) and the map's buildings, characters and landmarks play by name. Each name the
+// game plays must be listed.
+void WriteStorySounds(GameContentWriter& writer)
+{
+    const std::vector<std::string> sounds = writer.Manifest().List("story.named-sound");
+    for (const char* played : {Game::Map::GameContext::kDialogueOpenSound, Game::Map::GameContext::kDialogueCloseSound,
+                               Game::Story::DialogueManager::kLeftTapSound, Game::Story::DialogueManager::kRightTapSound,
+                               Game::Story::DialogueManager::kOptionTapSound, Game::Story::MapBuilding::kTapSound, Game::Story::MapCharacter::kTapSound,
+                               Game::Story::MapLandmark::kFirstOpenSound, Game::Story::MapLandmark::kOpenSound})
+        if (std::find(sounds.begin(), sounds.end(), played) == sounds.end())
+            return writer.Fail(std::string("the manifest's story.named-sound lacks ") + played + ", which the story plays");
+    for (const std::string& sound : sounds)
+        if (!writer.AddSilentAudioClip(sound))
+            return;
+}
 } // namespace
 
 void WriteStoryPrefabsContent(GameContentWriter& writer)
 {
+    WriteStorySounds(writer);
     WriteDialoguePlayerPrefab(writer);
     Ref<NuvroEngine::RuntimeAnimatorController> controller = WriteWidgetController(writer);
     if (controller == nullptr)

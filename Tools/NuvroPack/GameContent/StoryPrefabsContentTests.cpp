@@ -1,7 +1,8 @@
 // The tutorial widgets' area reads the controller's states from the manifest and refuses a
 // bundle whose states lack one the widgets play, or whose state lines do not parse; the
 // map story's prefabs, the guide's widgets and the dialogue screen go to the paths the game
-// loads them from, or the bundle is refused.
+// loads them from, and the sounds the story plays by name are in it, or the bundle is
+// refused.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ void WriteStoryPrefabsContent(GameContentWriter& writer);
 namespace
 {
 const std::vector<std::string> kDialogueStates = {"DialogueHidden 0.3", "DialogueShown 0.3", "DialogueChoice 0.3"};
+const std::vector<std::string> kStorySounds = {"Sfx_DialogueOpen",   "Sfx_DialogueClose", "Sfx_DialogueTapLeft",   "Sfx_DialogueTapRight", "Sfx_DialogueOption",
+                                               "Sfx_MapBuildingTap", "Sfx_CharacterTap",  "Sfx_LandmarkFirstOpen", "Sfx_LandmarkOpen"};
 
 std::string WidgetManifest(const std::vector<std::string>& states, const std::string& badgePath = "Map/LandmarkBadge",
                            const std::vector<std::string>& dialogueStates = kDialogueStates, const std::string& dialoguePath = "Dialogue/DialoguePlayer",
@@ -36,6 +39,8 @@ std::string WidgetManifest(const std::vector<std::string>& states, const std::st
             "story.dialogue-controller = Dialogue/Screen\n";
     for (const std::string& state : dialogueStates)
         text += "story.dialogue-state = " + state + "\n";
+    for (const std::string& sound : kStorySounds)
+        text += "story.named-sound = " + sound + "\n";
     return text;
 }
 
@@ -120,6 +125,33 @@ TEST(StoryPrefabsContent, TheDialogueScreensStatesAndPathAreTheOnesTheGameUses)
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
         EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
+    }
+    ScriptRuntime::Shutdown();
+}
+
+TEST(StoryPrefabsContent, EverySoundTheStoryPlaysByNameIsASilentClipOrTheBundleIsRefused)
+{
+    ScriptRuntime::InitializeDomain("Story sound content tests");
+    const std::vector<std::string> played = {"Show 0.25", "Hide 0.5 Away", "Away 1", "Wipe 2"};
+    {
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(played), error)) << error;
+        WriteStoryPrefabsContent(writer);
+        EXPECT_TRUE(writer.m_Failures.empty()) << (writer.m_Failures.empty() ? "" : writer.m_Failures[0]);
+        for (const std::string& sound : kStorySounds)
+            EXPECT_NE(std::find(writer.m_AudioClipPaths.begin(), writer.m_AudioClipPaths.end(), sound), writer.m_AudioClipPaths.end()) << sound;
+    }
+    {
+        RecordingContentWriter writer;
+        std::string text = WidgetManifest(played);
+        const std::string line = "story.named-sound = Sfx_CharacterTap\n";
+        text.erase(text.find(line), line.size());
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(text, error)) << error;
+        WriteStoryPrefabsContent(writer);
+        ASSERT_FALSE(writer.m_Failures.empty());
+        EXPECT_EQ("the manifest's story.named-sound lacks Sfx_CharacterTap, which the story plays", writer.m_Failures[0]);
     }
     ScriptRuntime::Shutdown();
 }
