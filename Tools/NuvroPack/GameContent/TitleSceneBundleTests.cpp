@@ -14,6 +14,7 @@
 
 #include "Application/Player/PlayerFirstScene.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
@@ -21,6 +22,7 @@
 #include "Game/Core/Ui/NoticePopup.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
+#include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
@@ -232,6 +234,71 @@ TEST_F(TitleSceneBundleTest, WithoutItsFlagTheMapStartsWithTheTitleHidden)
     EXPECT_TRUE(GameContext::Instance()->TouchCamera->get_InputEnabled());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
+// The reset from the options on the bundle's confirmation pop-up: a no to either question
+// leaves the save, two yeses reset it and reload the map under the title.
+TEST_F(TitleSceneBundleTest, TheResetAsksTwiceThenResetsTheSaveAndReloadsTheMapUnderTheTitle)
+{
+    using Game::FrontEnd::PopupWidget;
+    using Game::Story::OpeningSequence;
+    LogCapture log;
+    Game::Figures::PlayerData::Instance()->AddUnlock(OpeningSequence::kOpeningDoneKey);
+    NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 1);
+    TitleTransitionManager::set_ShowTitleFlag(true);
+    Ref<TitleTransitionManager> title = StartMap(false);
+    ASSERT_NE(title, nullptr) << Logged(log);
+    ASSERT_TRUE(FramesUntil([&] { return Shown(title->mainPanel); })) << Logged(log);
+    title->ShowOptions();
+    // The question that shows the warning, once it takes taps.
+    auto question = [&](const char* warningKey) -> Ref<PopupWidget> {
+        const std::string warning = Game::Core::LocalizationService::GetText(warningKey);
+        Ref<PopupWidget> shown;
+        FramesUntil([&] {
+            shown = NuvroEngine::Object::FindObjectOfType<PopupWidget>();
+            return shown != nullptr && !shown->closing && System::String::Utf8Of(shown->messageText->text()) == warning;
+        });
+        return shown != nullptr && System::String::Utf8Of(shown->messageText->text()) == warning ? shown : nullptr;
+    };
+    auto answer = [&](const Ref<PopupWidget>& popup, bool yes) {
+        (yes ? popup->confirmButton : popup->cancelButton)->Item().SimulateClick();
+        FramesUntil([&] { return !popup->gameObject()->activeSelf(); });
+    };
+    const bool noAt[][2] = {{true, false}, {false, true}};
+    for (const auto& no : noAt)
+    {
+        title->ResetProgress();
+        Ref<PopupWidget> first = question(TitleTransitionManager::kResetFirstWarningKey);
+        ASSERT_NE(first, nullptr) << Logged(log);
+        answer(first, !no[0]);
+        if (!no[0])
+        {
+            Ref<PopupWidget> second = question(TitleTransitionManager::kResetSecondWarningKey);
+            ASSERT_NE(second, nullptr) << Logged(log);
+            answer(second, false);
+        }
+        for (int frame = 0; frame < 10; ++frame)
+            Frame();
+        EXPECT_TRUE(Game::Figures::PlayerData::Instance()->IsUnlocked(OpeningSequence::kOpeningDoneKey)) << "a no leaves the save";
+        EXPECT_EQ(title.Get(), TitleTransitionManager::get_Instance().Get()) << "and the map";
+    }
+
+    Ref<GameContext> map = GameContext::Instance();
+    title->ResetProgress();
+    Ref<PopupWidget> first = question(TitleTransitionManager::kResetFirstWarningKey);
+    ASSERT_NE(first, nullptr) << Logged(log);
+    answer(first, true);
+    Ref<PopupWidget> second = question(TitleTransitionManager::kResetSecondWarningKey);
+    ASSERT_NE(second, nullptr) << Logged(log);
+    answer(second, true);
+    ASSERT_TRUE(FramesUntil([&] {
+        Ref<TitleTransitionManager> now = TitleTransitionManager::get_Instance();
+        return now != nullptr && now.Get() != title.Get() && GameContext::Instance() != nullptr && GameContext::Instance().Get() != map.Get() &&
+               Shown(now->mainPanel);
+    }, 900)) << "the map reloads under the title; the log:\n" << Logged(log);
+    EXPECT_FALSE(Game::Figures::PlayerData::Instance()->IsUnlocked(OpeningSequence::kOpeningDoneKey)) << "the save is reset";
+    EXPECT_TRUE(TitleTransitionManager::get_Instance()->get_IsShowing());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+
 TEST_F(TitleSceneBundleTest, TheOptionsReplayTheIntroVideosThroughTheTitlesOwnPlayer)
 {
     LogCapture log;
