@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -71,8 +72,11 @@ protected:
     {
         NuvroEngine::Random::InitState(seed);
         BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(0));
+        // A battle before this one keeps its manager until its scene goes.
+        Ref<BattleManager> before = BattleManager::Instance();
         NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(BattleManager::kBattleSceneName));
-        EXPECT_TRUE(FramesUntil([] { return BattleManager::Instance() != nullptr; })) << "the scene's manager wakes";
+        EXPECT_TRUE(FramesUntil([&] { return BattleManager::Instance() != nullptr && BattleManager::Instance().Get() != before.Get(); }))
+            << "the scene's manager wakes";
         return BattleManager::Instance();
     }
     std::vector<std::string> RunToTheEnd(const LogCapture& log, const Ref<BattleManager>& battle)
@@ -282,6 +286,36 @@ TEST_F(TimelineBattleSceneTest, SideOneSwapsThroughItsRosterCards)
     ASSERT_TRUE(FramesUntil([&] {
         return battle->FirstFigure() != nullptr && System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name) == "Moss";
     })) << "Moss comes in";
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// A second battle in the same run, on the same seed and taps, starts from the same random
+// state and is won as the first was: nothing the first leaves behind (its result, the time
+// scale, the tweens of its end, the pools of its scene) holds the second back. (Its fight
+// may differ by a frame here and there: timed waits end on the engine's clock, which
+// rounds otherwise a few minutes on.)
+TEST_F(TimelineBattleSceneTest, ASecondBattleOfTheRunIsWonAsTheFirst)
+{
+    LogCapture log;
+    NuvroEngine::Random::State started[2];
+    int battle = 0;
+    auto taps = [&](const Ref<BattleManager>& manager) {
+        started[battle++] = NuvroEngine::Random::state();
+        return MapTimelineOf(MarkerTaps(ShownMarkers(manager), 0.5, 480));
+    };
+    ExpectSideOneWon(BattleToItsEnd(log, kMapTimelineSeed, taps));
+    // The first battle's end plays on for two seconds, as the game shows it before going on.
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    log.Clear();
+    ExpectSideOneWon(BattleToItsEnd(log, kMapTimelineSeed, taps));
+    ASSERT_EQ(2, battle);
+    EXPECT_EQ(0, std::memcmp(&started[0], &started[1], sizeof(started[0]))) << "both fights start on one random state";
+    Ref<BattleManager> second = BattleManager::Instance();
+    ASSERT_NE(nullptr, BattleManager::LastResult());
+    EXPECT_TRUE(BattleManager::LastResult()->Won());
+    EXPECT_TRUE(second->m_VictoryScreen->gameObject()->activeSelf());
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }
