@@ -14,6 +14,7 @@
 #include "Classes/PlayerDevice.h"
 #include "Classes/PlayerFrame.h"
 #include "Classes/TimelinePlayback.h"
+#include "Game/Core/Helpers/ListExtensions.h"
 #include "Modules/Audio/AudioManager.h"
 #include "Platform/Base/Clock.h"
 #include "Platform/EGL/EAGLContext.h"
@@ -252,9 +253,11 @@ int RunPlayer(const PlayerOptions& options, const std::vector<const char*>& boot
     bootArguments.insert(bootArguments.end(), bootOverrides.begin(), bootOverrides.end());
     NuvroStartRuntime(bundlePath.c_str(), engineCount, engineArguments, int(bootArguments.size()), bootArguments.data());
     std::printf("-> registered nova modules %p\n", static_cast<const void*>(&bootArguments));
-    // The game's draws all come from the scripts' one generator; seeded before the first
-    // scene wakes, one seed and one timeline on the fixed step replay the same run.
+    // The game's draws come from the scripts' one generator, and its list shuffles from one
+    // of their own; both seeded before the first scene wakes, one seed and one timeline on
+    // the fixed step replay the same run.
     GetScriptingRandom().SetSeed(static_cast<uint32_t>(options.seed));
+    Game::Core::ListExtensions::SetRunSeed(static_cast<uint32_t>(options.seed));
     PrintConsole("Random seed: %d\n", options.seed);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTERM, &OnTerminationSignal);

@@ -81,6 +81,27 @@ TEST_F(GenericHelpersTest, EmptyListsGiveTheDefaultAndOnlyPopFirstLogs)
     EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([] { ListExtensions::Shuffle(Ref<TextList>()); }));
 }
 
+// A replayed run's shuffles: each new run of the script runtime seeds the generator from
+// the run seed, so that every run shuffles alike.
+TEST_F(GenericHelpersTest, WithARunSeedEachRunShufflesAlike)
+{
+    ListExtensions::SetRunSeed(23);
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        ScriptRuntime::g_RuntimeGeneration.fetch_add(1);
+        Ref<TextList> shuffled = Texts({"a", "b", "c", "d", "e", "f", "g", "h"});
+        ListExtensions::Shuffle(shuffled);
+        runs.push_back(Contents(shuffled));
+    }
+    ListExtensions::ClearRunSeed();
+    EXPECT_EQ(runs[0], runs[1]);
+    ListExtensions::ResetShuffleGenerator(23);
+    Ref<TextList> seeded = Texts({"a", "b", "c", "d", "e", "f", "g", "h"});
+    ListExtensions::Shuffle(seeded);
+    EXPECT_EQ(runs[0], Contents(seeded)) << "the run seed is the generator's seed";
+}
+
 TEST_F(GenericHelpersTest, ASeededShuffleRepeatsAndKeepsEveryElement)
 {
     ListExtensions::ResetShuffleGenerator(17);

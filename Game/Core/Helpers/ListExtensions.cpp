@@ -1,6 +1,7 @@
 #include "Game/Core/Helpers/ListExtensions.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -17,6 +18,7 @@ struct ShuffleGeneratorState
     uint64_t generation = 0;
 };
 ShuffleGeneratorState s_ShuffleGenerator;
+std::optional<uint32_t> s_RunSeed;
 
 // Milliseconds since the system started, wrapped to 32 bits.
 uint32_t SystemTickCount()
@@ -28,7 +30,7 @@ uint32_t SystemTickCount()
 std::mt19937& ShuffleGenerator()
 {
     if (s_ShuffleGenerator.generation != ScriptRuntime::RuntimeGeneration())
-        ListExtensions::ResetShuffleGenerator(SystemTickCount());
+        ListExtensions::ResetShuffleGenerator(s_RunSeed.has_value() ? *s_RunSeed : SystemTickCount());
     return s_ShuffleGenerator.generator;
 }
 } // namespace
@@ -37,6 +39,16 @@ void ListExtensions::ResetShuffleGenerator(uint32_t seed)
 {
     s_ShuffleGenerator.generator.seed(seed);
     s_ShuffleGenerator.generation = ScriptRuntime::RuntimeGeneration();
+}
+
+void ListExtensions::SetRunSeed(uint32_t seed)
+{
+    s_RunSeed = seed;
+}
+
+void ListExtensions::ClearRunSeed()
+{
+    s_RunSeed.reset();
 }
 
 int32_t ListExtensions::NextShuffleIndex(int32_t bound)

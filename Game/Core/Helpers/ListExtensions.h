@@ -2,7 +2,8 @@
 // Small operations on the game's lists: first, last, pop first, pop last, a random
 // element from the engine's random numbers, and an in-place shuffle drawn from a
 // generator of its own. That generator is made on its first use in a run of the script
-// runtime, seeded from the system's tick count in milliseconds; a test seeds it itself.
+// runtime, seeded from the system's tick count in milliseconds, or from the run seed when
+// one is set (a replayed run); a test seeds it itself.
 // A null list raises null-reference.
 
 #include <cstdint>
@@ -77,6 +78,9 @@ public:
     }
     // Seeds the shuffle's generator for the rest of this run.
     static void ResetShuffleGenerator(uint32_t seed);
+    // The seed each run's generator starts from in place of the tick count, until cleared.
+    static void SetRunSeed(uint32_t seed);
+    static void ClearRunSeed();
 
 private:
     template<typename T>
