@@ -1,10 +1,12 @@
 // The player's battle replays from its seed: the battle scene of the default bundle on the
 // fixed step with one input timeline, whose taps play side one's markers, gives the same log
-// line for line and the same frames in two runs of one seed, and another seed's run ends
-// too. The three runs go side by side, each with a home of its own.
+// line for line in two runs of one seed, and another seed's run ends too; two drawn runs of
+// the seed into its first taps draw the same frame. The runs go side by side, each with a
+// home of its own.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <sstream>
 #include <string>
@@ -20,8 +22,10 @@ constexpr int kMarkerTaps[2][2] = {{139, 166}, {167, 166}};
 // The intro has handed over by 9 s; a person then taps the markers in turn, twice a second.
 constexpr double kFirstTap = 9.0;
 constexpr int kTaps = 180;
-// Side one's taps win in some 2500 frames (about 85 s of the fixed step's 30 a second).
+// Side one's taps win in some 2500 frames (about 85 s of the fixed step's 30 a second); the
+// drawn runs stop after the first taps have used side one's abilities.
 constexpr int kFrames = 3000;
+constexpr int kDrawnFrames = 400;
 
 std::string MarkerTimeline()
 {
@@ -61,12 +65,12 @@ protected:
         std::string output;
     };
     // One run in a folder of its own: its home, log and captures.
-    Replay RunIn(const std::string& name, const std::vector<std::string>& arguments) const
+    Replay RunIn(const std::string& name, int frames, const std::vector<std::string>& arguments) const
     {
         const std::string folder = m_Folder + "/" + name;
         std::filesystem::create_directories(folder);
         std::string command = std::string("'") + NUVRO_PLAYER_PROGRAM + "' --home '" + folder + "/home' --fixed-step --size 320x180 --frames " +
-                              std::to_string(kFrames) + " --input '" + m_Timeline + "'";
+                              std::to_string(frames) + " --input '" + m_Timeline + "'";
         for (const std::string& argument : arguments)
             command += " '" + argument + "'";
         command += " -- start-scene=Battle > '" + folder + "/player.log' 2>&1";
@@ -79,6 +83,18 @@ protected:
         run.output = text.str();
         return run;
     }
+    // A run to the battle's end on the null graphics device, which draws nothing: the fight
+    // is the same whether drawn or not.
+    std::future<Replay> Fight(const std::string& name, int seed) const
+    {
+        return std::async(std::launch::async, [this, name, seed] { return RunIn(name, kFrames, {"--seed", std::to_string(seed), "-nographics"}); });
+    }
+    // A drawn run into the first taps, capturing its last frame.
+    std::future<Replay> Draw(const std::string& name) const
+    {
+        return std::async(std::launch::async,
+                          [this, name] { return RunIn(name, kDrawnFrames, {"--seed", "7", "--capture", m_Folder + "/" + name + "/Frame.png"}); });
+    }
     std::string m_Timeline;
 };
 
@@ -86,17 +102,12 @@ TEST_F(BattleReplayTest, OneSeedAndOneTimelineReplayTheBattleAndAnotherSeedEndsT
 {
     m_Timeline = m_Folder + "/taps.json";
     std::ofstream(m_Timeline) << MarkerTimeline();
-    const std::string lastFrame = std::to_string(kFrames);
-    auto capturing = [&](const std::string& name) {
-        return std::async(std::launch::async, [this, name, lastFrame] {
-            return RunIn(name, {"--seed", "7", "--capture", m_Folder + "/" + name, "--capture-frames", "300," + lastFrame});
-        });
-    };
-    std::future<Replay> first = capturing("first");
-    std::future<Replay> second = capturing("second");
-    // Without graphics: the fight is the same whether drawn or not.
-    std::future<Replay> other = std::async(std::launch::async, [this] { return RunIn("other", {"--seed", "8", "-nographics"}); });
-    const Replay runs[] = {first.get(), second.get(), other.get()};
+    std::future<Replay> first = Fight("first", 7);
+    std::future<Replay> second = Fight("second", 7);
+    std::future<Replay> other = Fight("other", 8);
+    std::future<Replay> drawn = Draw("drawn");
+    std::future<Replay> redrawn = Draw("redrawn");
+    const Replay runs[] = {first.get(), second.get(), other.get(), drawn.get(), redrawn.get()};
     for (const Replay& run : runs)
         ASSERT_EQ(0, run.status) << run.output;
 
@@ -119,13 +130,15 @@ TEST_F(BattleReplayTest, OneSeedAndOneTimelineReplayTheBattleAndAnotherSeedEndsT
     EXPECT_EQ(0u, otherLines.back().rfind("Battle ended: side ", 0)) << "another seed's battle ends too: " << otherLines.back();
     EXPECT_NE(lines, otherLines) << "another seed gives another battle";
 
-    for (const char* frame : {"Frame300.png", "Frame3000.png"})
-    {
-        CapturedFrame a, b;
-        ASSERT_TRUE(ReadCapturedFrame(m_Folder + "/first/" + frame, a)) << frame;
-        ASSERT_TRUE(ReadCapturedFrame(m_Folder + "/second/" + frame, b)) << frame;
-        ASSERT_EQ(a.pixels.size(), b.pixels.size());
-        EXPECT_EQ(0u, CountDifferingPixels(a, b)) << frame << ": the replay draws the same frame";
-    }
+    // The drawn runs fight as the undrawn ones do, as far as they go.
+    const std::vector<std::string> drawnLines = GameLines(runs[3].output);
+    EXPECT_EQ(drawnLines, GameLines(runs[4].output));
+    ASSERT_LE(drawnLines.size(), lines.size());
+    EXPECT_TRUE(std::equal(drawnLines.begin(), drawnLines.end(), lines.begin()));
+    CapturedFrame a, b;
+    ASSERT_TRUE(ReadCapturedFrame(m_Folder + "/drawn/Frame.png", a));
+    ASSERT_TRUE(ReadCapturedFrame(m_Folder + "/redrawn/Frame.png", b));
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    EXPECT_EQ(0u, CountDifferingPixels(a, b)) << "the replay draws the same frame";
 }
 } // namespace
