@@ -20,7 +20,9 @@ ScriptRuntime::IEnumerator GameContext::StartEncounterRoutine(Ref<System::String
     while (Game::FrontEnd::SceneLoader::IsLoading() || !Game::FrontEnd::SceneLoader::SceneReady())
         co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
 
-    GameHud::Instance()->Show(kEncounterHudFade);
+    // A map without a HUD skips the HUD's steps.
+    if (Ref<GameHud> hud = GameHud::Instance(); NuvroEngine::Object::op_Implicit(hud.Get()))
+        hud->Show(kEncounterHudFade);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kEncounterShowWait);
 
     // Anything but a clip at the path leaves the encounter without music.
@@ -45,8 +47,8 @@ ScriptRuntime::IEnumerator GameContext::EndEncounterRoutine(bool hideHud)
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     EndEncounterMusic();
-    if (hideHud)
-        GameHud::Instance()->Hide(kEncounterHudFade);
+    if (Ref<GameHud> hud = GameHud::Instance(); hideHud && NuvroEngine::Object::op_Implicit(hud.Get()))
+        hud->Hide(kEncounterHudFade);
     if (NuvroEngine::Object::op_Implicit(EncounterObject.Get()))
     {
         if (Ref<MapLocation> location = EncounterObject->GetComponent<MapLocation>(); NuvroEngine::Object::op_Implicit(location.Get()))

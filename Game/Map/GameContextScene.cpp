@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/Title/TitleMapView.h"
 #include "Game/Map/GameEvents.h"
@@ -125,8 +126,13 @@ void GameContext::Awake()
         MusicObjectB->SetActive(false);
     ArrivedFromListedScene = false;
     PlaceAvatar(greeted);
-    if (Ref<GameHud> hud = GameHud::Instance(); NuvroEngine::Object::op_Implicit(hud.Get()) && NuvroEngine::Object::op_Implicit(hud->figurePanel.Get()))
-        hud->figurePanel->Close();
+    if (Ref<GameHud> hud = GameHud::Instance(); NuvroEngine::Object::op_Implicit(hud.Get()))
+    {
+        if (NuvroEngine::Object::op_Implicit(hud->figurePanel.Get()))
+            hud->figurePanel->Close();
+        if (NuvroEngine::Object::op_Implicit(hud->coinCounter.Get()))
+            hud->coinCounter->Bind(Game::Figures::PlayerData::Instance());
+    }
 
     const int32_t angles = CameraAngles != nullptr ? CameraAngles->Count() : 0;
     CameraAngleIndex = angles > 0 ? std::clamp(DefaultCameraAngle, 0, angles - 1) : 0;

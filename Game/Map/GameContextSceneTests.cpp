@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "Game/Figures/PlayerData.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -85,6 +87,21 @@ TEST_F(GameContextSceneTest, WakingWithASavedPositionPutsTheAvatarAndTheCameraTa
     EXPECT_FLOAT_EQ(3.0f, AvatarPosition().z);
     EXPECT_FLOAT_EQ(2.0f, m_Context->CameraTarget->position().y);
     EXPECT_EQ(nullptr, m_Avatar->standsOn.Get()) << "a saved position names no node";
+}
+
+TEST_F(GameContextSceneTest, WakingBindsTheHudsCoinCounterToThePlayerData)
+{
+    Ref<NuvroEngine::GameObject> hudObject = Make("HUD");
+    hudObject->SetActive(false);
+    Ref<Game::Map::GameHud> hud = hudObject->AddComponent<Game::Map::GameHud>();
+    hud->coinCounter = Make("Coins", hudObject)->AddComponent<Game::Figures::CurrencyCounter>();
+    hudObject->SetActive(true);
+    Ref<Game::Figures::PlayerData> player = ScriptRuntime::New<Game::Figures::PlayerData>();
+    Game::Figures::PlayerData::SetInstance(player);
+    Wake();
+    EXPECT_EQ(player.Get(), hud->coinCounter->Record.Get());
+    hud->coinCounter->Bind(nullptr);
+    Game::Figures::PlayerData::SetInstance(nullptr);
 }
 
 TEST_F(GameContextSceneTest, WakingWithABrokenSavedPositionPutsTheAvatarOnTheStartNode)

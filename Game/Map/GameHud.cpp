@@ -294,6 +294,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("overlayObject", &GameHud::overlayObject);
     c.Field("figurePanel", &GameHud::figurePanel);
     c.Field("counterWidget", &GameHud::counterWidget);
+    c.Field("coinCounter", &GameHud::coinCounter);
     c.Method("get_CounterWidget", &GameHud::get_CounterWidget);
     c.Field("dialogueParent", &GameHud::dialogueParent);
     c.Field("sideButton", &GameHud::sideButton);

@@ -5,6 +5,7 @@
 // and switch the widgets' input on and off to point the player at one widget. The
 // buttons' operations end by opening or closing the map hub's panel.
 
+#include "Game/Figures/CurrencyCounter.h"
 #include "Game/Figures/Hub/CounterWidget.h"
 #include "Game/Figures/Hub/FigurePanel.h"
 #include "Game/Map/MapEvent.h"
@@ -95,6 +96,8 @@ public:
     // missing.
     ScriptRuntime::Ref<Game::Collection::CounterWidget> counterWidget;
     ScriptRuntime::Ref<Game::Collection::CounterWidget> get_CounterWidget() const { return counterWidget; }
+    // The coin counter, bound to the player data as the map wakes; may be missing.
+    ScriptRuntime::Ref<Game::Figures::CurrencyCounter> coinCounter;
     // Where the map's conversations put their dialogue, and the side button they hide
     // while it shows.
     ScriptRuntime::Ref<NuvroEngine::Transform> dialogueParent;

@@ -104,6 +104,7 @@ void MapLocation::Hide()
 NUVRO_SCRIPT_CLASS(Game::Map::MapLocationStage, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapLocationStage")
 {
     using Game::Map::MapLocationStage;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Method("ctor", &MapLocationStage::ctor);
     c.Field("Name", &MapLocationStage::Name);
     c.Field("RequiredKey", &MapLocationStage::RequiredKey);
@@ -120,6 +121,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapLocationStage, ScriptRuntime::Object, "Game.Map
 NUVRO_SCRIPT_CLASS(Game::Map::MapLocationPreset, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapLocationPreset")
 {
     using Game::Map::MapLocationPreset;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Name", &MapLocationPreset::Name);
     c.Field("Stage", &MapLocationPreset::Stage);
 }

@@ -23,6 +23,7 @@ NuvroEngine::Vector3 MissionSpawnPoints::GetSpawnPosition(ScriptRuntime::Ref<Sys
 NUVRO_SCRIPT_CLASS(Game::Map::MissionSpawnPoint, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MissionSpawnPoint")
 {
     using Game::Map::MissionSpawnPoint;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Marker", &MissionSpawnPoint::Marker);
     c.Field("AvatarSpot", &MissionSpawnPoint::AvatarSpot);
 }

@@ -23,6 +23,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/MapOverlayRoot.h"
+#include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -164,5 +165,29 @@ TEST_F(DistrictMapSceneBundleTest, TheMapStartsOnItsStartNodeInTheLaterZoneWithT
     Frame();
     ASSERT_NE(StartMap(), nullptr);
     EXPECT_EQ(1, log.Count(GameContext::kIntroLog));
+}
+// An encounter on the bundle's map, which has no HUD: its place stands at the spot of its
+// key (on the start node) with the encounter's music cross-fading in, and goes at its end.
+TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoesAtItsEnd)
+{
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    ASSERT_NE(nullptr, map->EncounterSpots.Get());
+    ASSERT_NE(nullptr, map->EncounterSpots->Spot1.Get()) << "the spots are stored with the scene";
+    map->StartCoroutine(map->StartEncounterRoutine(System::String::New(Game::Map::MissionSpawnPoints::kSpotKeys[0])));
+    ASSERT_TRUE(FramesUntil([&map] { return map->EncounterObject != nullptr; })) << Logged(log);
+    EXPECT_EQ(GameContext::kEncounterMusicPath, std::string("Music/") + ClipOf(map->MusicSourceA)) << "cross-faded in on the idle source";
+    const NuvroEngine::Vector3 place = map->EncounterObject->transform()->position();
+    const NuvroEngine::Vector3 start = map->StartNode->transform()->position();
+    EXPECT_FLOAT_EQ(start.x, place.x);
+    EXPECT_FLOAT_EQ(start.z, place.z);
+    EXPECT_EQ(1, map->ShownLocations->Count());
+
+    Ref<NuvroEngine::GameObject> encounter = map->EncounterObject;
+    map->StartCoroutine(map->EndEncounterRoutine(true));
+    ASSERT_TRUE(FramesUntil([&encounter] { return !NuvroEngine::Object::op_Implicit(encounter.Get()); }));
+    EXPECT_EQ(0, map->ShownLocations->Count());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 } // namespace

@@ -26,7 +26,9 @@
 //   root with the district's graph, the avatar's path finder and its camera facing (turned
 //   to the rig's camera), the touch camera rig and its
 //   camera, the camera target, the tap marker, the two music sources, the zones and the
-//   teleporter pads, each with an animator playing the pads' controller; the camera clears
+//   teleporter pads, each with an animator playing the pads' controller, the six spots
+//   encounters appear at (on the start node) with the encounters' music as a silent clip
+//   where the controller loads it; the camera clears
 //   to the scene's background colour, and the scene's ground pieces, a mark on each node
 //   and its avatar are drawn as blocks of one mesh, each ground kind, the marks and the
 //   avatar in a colour of their own, lit by the scene's sun, a directional light;
@@ -56,6 +58,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -76,6 +79,7 @@
 #include "Game/Map/Navigation/MapNode.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -765,6 +769,25 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     context->MusicObjectA = musicA;
     context->MusicObjectB = musicB;
     context->Zones = zones;
+
+    // The spots encounters appear at: each spot's marker and avatar spot on the start node
+    // until the map's places are laid out.
+    Ref<GameObject> spotsObject = GameContentWriter::NewChild(root, "EncounterSpots");
+    Ref<Game::Map::MissionSpawnPoints> spots = spotsObject != nullptr ? spotsObject->AddComponent<Game::Map::MissionSpawnPoints>() : nullptr;
+    if (spots == nullptr)
+        return writer.Fail("the scene " + name + " lacks its encounter spots");
+    spotsObject->transform()->set_localPosition(startPosition);
+    ScriptRuntime::Ref<Game::Map::MissionSpawnPoint>* spotFields[] = {&spots->Spot1, &spots->Spot2, &spots->Spot3, &spots->Spot4, &spots->Spot5, &spots->Spot6};
+    for (size_t i = 0; i < std::size(spotFields); ++i)
+    {
+        *spotFields[i] = ScriptRuntime::New<Game::Map::MissionSpawnPoint>();
+        (*spotFields[i])->Marker = GameContentWriter::NewChild(spotsObject, "Spot" + std::to_string(i + 1) + "Marker");
+        (*spotFields[i])->AvatarSpot = GameContentWriter::NewChild(spotsObject, "Spot" + std::to_string(i + 1) + "Avatar");
+    }
+    context->EncounterSpots = spots;
+    // The encounters' music, a silent clip where the scene controller loads it.
+    if (!writer.AddSilentAudioClip(GameContext::kEncounterMusicPath))
+        return;
 
     if (pads.empty())
         return;
