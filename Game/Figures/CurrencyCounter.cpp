@@ -68,6 +68,11 @@ void CurrencyCounter::Subscribe(bool on)
         Record->remove_CurrencyChanged(handler);
 }
 
+void CurrencyCounter::set_PlayerData(Ref<PlayerData> record)
+{
+    Bind(std::move(record));
+}
+
 void CurrencyCounter::Bind(Ref<PlayerData> record)
 {
     if (record.Get() == Record.Get())

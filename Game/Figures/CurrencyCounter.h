@@ -44,7 +44,8 @@ public:
     void OnDestroy();
 
     void Bind(ScriptRuntime::Ref<PlayerData> record);
-    void set_PlayerData(ScriptRuntime::Ref<PlayerData> record) { Bind(std::move(record)); }
+    // Out of line: the header knows the player data only by name.
+    void set_PlayerData(ScriptRuntime::Ref<PlayerData> record);
     int32_t Balance() const;
     void Show();
     void Hide();
