@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "Application/Player/PlayerFirstScene.h"
+#include "Game/Abilities/AbilityBar.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleStage.h"
+#include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
@@ -269,10 +272,13 @@ TEST_F(BattleSceneBundleTest, TheArenasAndSoundsTheStartAndIntroReadAreInTheBund
         EXPECT_NE(stage->GetComponent<Game::Battle::BattleStage>(), nullptr);
     }
     // The music the intro plays (the arenas' and the default), the intro's, the entrances'
-    // and the end's sounds.
+    // and the end's sounds, and those a fight plays by name: a hit, a dodge, a knock-out, a
+    // ready ability and a dropped token.
     std::vector<std::string> sounds{Game::Battle::BattleSetup::kDefaultMusic, BattleManager::kIntroSound, BattleManager::kEntranceSound,
                                     BattleManager::kLastEntranceSound, BattleManager::kVictorySting, BattleManager::kVictoryMusic,
-                                    BattleManager::kInfoSound};
+                                    BattleManager::kInfoSound, Game::Battle::VisualTexts::kDefaultHitSound,
+                                    Game::Battle::VisualTexts::kAvoidSound, Game::Battle::VisualTexts::kVanishSound,
+                                    Game::Abilities::AbilityBar::kReadySound, Game::Battle::DropToken::kDropSound};
     for (int32_t i = 0; i < catalog->Arenas()->Count(); ++i)
         if (const std::string music = System::String::Utf8Of((*catalog->Arenas().Get())[i]->SoundName()); !music.empty())
             sounds.push_back(music);

@@ -40,7 +40,8 @@
 // battle-scene.ground-mesh in battle-scene.ground "<width> <depth> <red> <green> <blue>
 // <alpha>" drawn with battle-scene.look-shader, its top at the figures' feet) and the battle's sounds
 // (battle-scene.sound, one clip path a line: the arenas' music, the default music, the
-// intro's and the end's) are written here too.
+// intro's and the end's, and every sound the battle's figures, HUD, pickups, drops and
+// rules play by name, each checked against the name the game plays) are written here too.
 
 #include <algorithm>
 #include <set>
@@ -50,19 +51,29 @@
 
 #include "Game/Abilities/AbilityBar.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
+#include "Game/AbilityEffects/HitBehaviours.h"
 #include "Game/Battle/AccessoryGauge.h"
+#include "Game/Battle/AccessoryVisual.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleAnnouncer.h"
 #include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/BattleCamera.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattlePickup.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/BattleStage.h"
+#include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/RosterCard.h"
+#include "Game/Battle/Rules/BattleRuleDriver.h"
+#include "Game/Battle/Rules/BattleRuleRoulette.h"
 #include "Game/Battle/ScreenFader.h"
 #include "Game/Battle/SplitScreenView.h"
+#include "Game/Battle/StatusKind4Visual.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
@@ -76,6 +87,7 @@
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
+#include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -579,10 +591,22 @@ bool WriteResultScreens(const Ref<GameObject>& root, Game::Battle::BattleManager
 
 void WriteSounds(GameContentWriter& writer)
 {
-    std::set<std::string> written;
-    for (const std::string& clip : writer.Manifest().List("battle-scene.sound"))
-        if (written.insert(clip).second && !writer.HasAsset(clip))
-            writer.AddSilentAudioClip(clip);
+    using Game::Battle::BattleManager;
+    namespace Texts = Game::Battle::VisualTexts;
+    ContentSounds::WriteNamedSounds(
+        writer, "battle-scene.sound",
+        {BattleManager::kIntroSound, BattleManager::kEntranceSound, BattleManager::kLastEntranceSound, BattleManager::kInfoSound,
+         BattleManager::kVictorySting, BattleManager::kVictoryMusic, Game::Battle::BattleSetup::kDefaultMusic, Texts::kVanishSound,
+         Texts::kAvoidSound, Texts::kDefaultHitSound, Game::Abilities::AbilityBar::kReadySound, Game::Battle::ActionManager::kTapSound,
+         Game::Battle::ActionManager::kRefusalSound, Game::Battle::HealItemButton::kHealSound,
+         Game::Battle::HealItemButton::kSecondTargetSound, Game::Battle::HealItemButton::kStackSound, Game::Battle::TeamRoster::kOpenSound,
+         Game::Battle::TeamRoster::kCloseSound, Game::Battle::BoostPickup::kBoostSound, Game::Battle::BatteryPickup::kBatterySound,
+         Game::Battle::AccessoryGauge::kFullSound, Game::Battle::AccessoryVisual::kHideSound, Game::Battle::StatusKind4Visual::kPopSound,
+         Game::Battle::DropToken::kCollectSound, Game::Battle::DropToken::kDropSound, Game::Battle::DropCapsule::kAppearSound,
+         Game::Battle::DropCapsule::kRouletteSound, Game::Battle::DropCapsule::kStopSound, Game::Battle::BattleRuleRoulette::kSpinSound,
+         Game::Battle::BattleRuleRoulette::kStopSound, Game::Battle::BattleRuleDriver::kExplosionSound,
+         Game::AbilityEffects::PartEffectBehaviour::kSound},
+        "the battle");
 }
 
 void WriteBattleScene(GameContentWriter& writer)

@@ -57,6 +57,7 @@
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "ScriptApi/VideoModule/VideoPlayer.h"
+#include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -558,14 +559,10 @@ void WriteScenes(GameContentWriter& writer)
 // make. Each name is checked against the one the game plays.
 void WriteNamedSounds(GameContentWriter& writer)
 {
-    const std::vector<std::string> sounds = writer.Manifest().List("frontend.named-sound");
-    for (const char* played : {Game::FrontEnd::SceneLoader::kTransitionInSound, Game::FrontEnd::SceneLoader::kTransitionOutSound,
-                               Game::Map::TouchCameraController::kOverviewSound, Game::Map::TouchCameraController::kCloseViewSound})
-        if (std::find(sounds.begin(), sounds.end(), played) == sounds.end())
-            return writer.Fail(std::string("the manifest's frontend.named-sound lacks ") + played + ", which the front end plays");
-    for (const std::string& sound : sounds)
-        if (!writer.AddSilentAudioClip(sound))
-            return;
+    ContentSounds::WriteNamedSounds(writer, "frontend.named-sound",
+                                    {Game::FrontEnd::SceneLoader::kTransitionInSound, Game::FrontEnd::SceneLoader::kTransitionOutSound,
+                                     Game::Map::TouchCameraController::kOverviewSound, Game::Map::TouchCameraController::kCloseViewSound},
+                                    "the front end");
 }
 } // namespace
 

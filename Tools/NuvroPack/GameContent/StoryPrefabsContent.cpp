@@ -52,6 +52,7 @@
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -380,16 +381,12 @@ void WriteDialoguePlayerPrefab(GameContentWriter& writer)
 // game plays must be listed.
 void WriteStorySounds(GameContentWriter& writer)
 {
-    const std::vector<std::string> sounds = writer.Manifest().List("story.named-sound");
-    for (const char* played : {Game::Map::GameContext::kDialogueOpenSound, Game::Map::GameContext::kDialogueCloseSound,
-                               Game::Story::DialogueManager::kLeftTapSound, Game::Story::DialogueManager::kRightTapSound,
-                               Game::Story::DialogueManager::kOptionTapSound, Game::Story::MapBuilding::kTapSound, Game::Story::MapCharacter::kTapSound,
-                               Game::Story::MapLandmark::kFirstOpenSound, Game::Story::MapLandmark::kOpenSound})
-        if (std::find(sounds.begin(), sounds.end(), played) == sounds.end())
-            return writer.Fail(std::string("the manifest's story.named-sound lacks ") + played + ", which the story plays");
-    for (const std::string& sound : sounds)
-        if (!writer.AddSilentAudioClip(sound))
-            return;
+    ContentSounds::WriteNamedSounds(writer, "story.named-sound",
+                                    {Game::Map::GameContext::kDialogueOpenSound, Game::Map::GameContext::kDialogueCloseSound,
+                                     Game::Story::DialogueManager::kLeftTapSound, Game::Story::DialogueManager::kRightTapSound,
+                                     Game::Story::DialogueManager::kOptionTapSound, Game::Story::MapBuilding::kTapSound, Game::Story::MapCharacter::kTapSound,
+                                     Game::Story::MapLandmark::kFirstOpenSound, Game::Story::MapLandmark::kOpenSound},
+                                    "the story");
 }
 } // namespace
 
