@@ -2,7 +2,7 @@
 #
 #   nuvro_module([NAME name] [GROUP group] [STATIC] [DEPENDS targets...] [LIBS libraries...]
 #                [SOURCES extra...] [TEST_SOURCES extra...] [TEST_DEPENDS ...] [TEST_LIBS ...]
-#                [TEST_SUPPORT files...] [TEST_SUPPORT_DEPENDS modules...])
+#                [TEST_SUPPORT files...] [TEST_SUPPORT_DEPENDS modules...] [TEST_SHARDS count])
 #     One static library from the folder's *.cpp (tests, fuzzers, benchmarks and
 #     mains excepted), named after the folder path ("Runtime/Memory" ->
 #     Runtime_Memory), and one test program from the folder's *Tests.cpp,
@@ -27,6 +27,9 @@
 #     doubles' includes against them (test-support-graph.txt); the programs that use such
 #     a double link those modules through their own DEPENDS or TEST_DEPENDS, since a
 #     second whole-archive link of a module would define its symbols twice.
+#     TEST_SHARDS: a test program too long for one CTest time-out under the sanitizers
+#     runs as that many CTest tests (<library>_0, <library>_1, ...), each a share of its
+#     tests through the test framework's sharding, side by side like any other tests.
 #
 #   nuvro_executable(name SOURCES files... DEPENDS modules... [LIBS ...] [TEST_SUPPORT])
 #     TEST_SUPPORT: a tool that links the test support of the modules it reaches, as
@@ -262,7 +265,7 @@ const char nuvro_linked_module_${name}[] = \"${name}\";
 endfunction()
 
 function(nuvro_module)
-  cmake_parse_arguments(ARG "STATIC" "NAME;GROUP" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT;TEST_SUPPORT_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC" "NAME;GROUP;TEST_SHARDS" "DEPENDS;LIBS;SOURCES;TEST_SOURCES;TEST_DEPENDS;TEST_LIBS;TEST_SUPPORT;TEST_SUPPORT_DEPENDS" ${ARGN})
   set(library_type ${NUVRO_LIBRARY_TYPE})
   if(ARG_STATIC)
     set(library_type STATIC)
@@ -394,8 +397,17 @@ function(nuvro_module)
       target_compile_options(${name}_tests PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
     endif()
     nuvro_test_support_consumer(${name}_tests)
-    add_test(NAME ${name} COMMAND ${name}_tests)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C;TZ=UTC")
+    if(ARG_TEST_SHARDS)
+      math(EXPR last_shard "${ARG_TEST_SHARDS} - 1")
+      foreach(shard RANGE ${last_shard})
+        add_test(NAME ${name}_${shard} COMMAND ${name}_tests)
+        set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 600
+                             ENVIRONMENT "LC_ALL=C;TZ=UTC;GTEST_TOTAL_SHARDS=${ARG_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND ${name}_tests)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C;TZ=UTC")
+    endif()
   endif()
 endfunction()
 
