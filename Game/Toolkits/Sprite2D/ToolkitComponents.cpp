@@ -44,10 +44,15 @@ namespace
 constexpr Sprite2D::Rect kNoHitArea{0.0f, 0.0f, -1.0f, -1.0f};
 } // namespace
 
-Sprite2D::Rect UIItemComponent::StoredHitArea()
+bool UIItemComponent::FollowsCamera()
 {
     m_FollowsCamera = m_FollowsCamera || m_HitCamera.Get() != nullptr;
-    if (!m_FollowsCamera)
+    return m_FollowsCamera;
+}
+
+Sprite2D::Rect UIItemComponent::StoredHitArea()
+{
+    if (!FollowsCamera())
         return Sprite2D::Rect{m_HitCorner.x, m_HitCorner.y, m_HitSize.x, m_HitSize.y};
     if (m_HitCamera.Get() == nullptr || !NuvroEngine::Object::op_Implicit(m_HitCamera.Get()))
         return kNoHitArea;
@@ -83,7 +88,7 @@ void UIItemComponent::OnEnable()
 
 void UIItemComponent::LateUpdate()
 {
-    if ((m_FollowsCamera || m_HitCamera.Get() != nullptr) && HasStoredHitArea())
+    if (FollowsCamera() && HasStoredHitArea())
         Item().SetHitRect(StoredHitArea());
 }
 

@@ -67,6 +67,9 @@ public:
     // size about the transform's world position projected through that camera (nothing
     // hits once the camera is gone).
     Sprite2D::Rect StoredHitArea();
+    // Whether the area is held in a hit camera's world: true from the first time one is
+    // set, also once that camera has gone.
+    bool FollowsCamera();
 
     std::unique_ptr<Sprite2D::UIItem> m_Item;
     // The hit area in screen pixels, its lower left corner and size (with a hit camera,
@@ -77,7 +80,7 @@ public:
     NuvroEngine::Vector2 m_HitSize;
     int32_t m_HitOrder;
     ScriptRuntime::Ref<NuvroEngine::Camera> m_HitCamera;
-    // Set once the area has been taken from a hit camera, which may go before the item.
+    // Set once a hit camera was seen (FollowsCamera), which may go before the item.
     bool m_FollowsCamera = false;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_MessageTarget;
     ScriptRuntime::Ref<System::String> m_ClickMethod;
