@@ -5,13 +5,20 @@
 // drop tapped, and at each step the time scale, the app's state, the opponent's act flag,
 // the action lock, the tap suppression and the drop chances; at the end every filter is
 // off every figure. The two hit filters as tables, the choice of the marker, the id that
-// counts as the chosen ability, the drag hint pressing in place, and a stop that puts
-// everything back.
+// counts as the chosen ability, the drag hint pressing in place, a stop that puts
+// everything back, and the whole part run by the tutorial manager on a seeded timeline of
+// the player's touches to the battle's end.
 
 #include "Game/Story/Tutorial/BattleWalkthroughLesson.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes/InputTimeline.h"
 #include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
@@ -390,5 +397,206 @@ TEST_F(BattleWalkthroughLessonTest, AStoppedWalkthroughPutsEverythingBack)
     Frames(1);
     EXPECT_EQ(nullptr, Label());
     EXPECT_FLOAT_EQ(m_Tuning->CoinDropChance(), DropSpawner::Instance()->CoinChance());
+}
+} // namespace
+
+namespace
+{
+// The walkthrough's whole part on one run of the player's touches (the launcher's -input
+// file). The screen shows a point p of the battle's interface at (2 p.x + 400, 360 - 2 p.y),
+// counted from its top left; a touch reaches, in order, a bonus drop, an active marker
+// (pressed when the touch begins, released when it ends, so a touch held for half a second
+// of real time is the marker's long press), the dimmer of open ability information, or
+// nothing (a tap anywhere).
+class WalkthroughTimelineTest : public BattleWalkthroughLessonTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleWalkthroughLessonTest::SetUp();
+        // The taps and long presses of both markers reach the side and the battle as the
+        // enabled side and the battle's start wire them.
+        for (const Ref<Game::Abilities::AbilityBar>& marker : {Ref<Game::Abilities::AbilityBar>(m_Marker), Ref<Game::Abilities::AbilityBar>(m_Other)})
+        {
+            marker->add_Tapped(Game::Abilities::AbilityBar::TappedHandler(m_Manager, &Game::Battle::ActionManager::OnMarkerTapped));
+            marker->add_LongPressed(Game::Abilities::AbilityBar::TappedHandler(m_Battle, &Game::Battle::BattleManager::OpenAbilityInfo));
+        }
+        // The battle's end turns the winner's camera through the split view.
+        m_Battle->m_FirstCamera->m_SplitView = m_Battle->m_SplitView;
+        m_Battle->m_SecondCamera->m_SplitView = m_Battle->m_SplitView;
+    }
+
+    std::string Press(float x, float y)
+    {
+        const Vector3 at{(x - 400.0f) / 2.0f, (360.0f - y) / 2.0f, 0};
+        auto near = [&at](Vector3 p) { return std::fabs(p.x - at.x) <= 6.0f && std::fabs(p.y - at.y) <= 6.0f; };
+        for (const auto& [name, bonus] : m_Bonuses)
+            if (NuvroEngine::Object::op_Implicit(bonus.Get()) && near(bonus->transform()->position()))
+            {
+                if (!bonus->Tap->enabled())
+                    return name + " (shut)";
+                bonus->Tap->RaiseTapped();
+                return name;
+            }
+        const struct
+        {
+            const char* name;
+            Ref<Game::Abilities::RecordingAbilityBar> marker;
+        } markers[] = {{"chosen marker", m_Marker}, {"other marker", m_Other}};
+        for (const auto& m : markers)
+            if (m.marker->gameObject()->activeInHierarchy() && near(m.marker->transform()->position()))
+            {
+                m.marker->OnPress();
+                m_Held = m.marker;
+                return m.name;
+            }
+        if (m_Battle->IsInfoOpen())
+        {
+            m_Battle->m_PauseFader->TouchArea()->Item().SimulateClick();
+            return "dimmer";
+        }
+        return "(nothing)";
+    }
+    void Release()
+    {
+        if (m_Held != nullptr)
+            m_Held->OnRelease();
+        m_Held = nullptr;
+    }
+    // The game as the lesson leaves it at a moment, in one line.
+    std::string State() const
+    {
+        std::string state = TimeScale() == 0.0f ? "stopped" : TimeScale() == 1.0f ? "running" : "time " + std::to_string(TimeScale());
+        state += AppActive() ? ", app on" : ", app off";
+        state += OpponentActs() ? ", opponent acts" : ", opponent held";
+        state += m_Battle->ActionsLocked() ? ", actions locked" : ", actions free";
+        state += m_Marker->IgnoreClicks() ? ", taps shut" : ", taps open";
+        return state;
+    }
+
+    std::vector<std::pair<std::string, Ref<BattleBonusDrop>>> m_Bonuses;
+    Ref<Game::Abilities::RecordingAbilityBar> m_Held;
+};
+
+// The run: a touch on the hidden marker does nothing, the chosen marker used, the panel's
+// text tapped away, the first marker held until the ability information opens, the dimmer
+// tapped to close it, the second bonus tapped before the first (only the first leads on),
+// and the battle then won by the opponent's knock-out. The game's state is noted after each
+// of the player's touches and at each of the lesson's steps; at the end the battle is won,
+// the part saved, nothing of the lesson is in force and no filter is left on any figure.
+TEST_F(WalkthroughTimelineTest, ASeededTimelineOfThePlayersTouchesRunsTheWalkthroughToTheBattlesEnd)
+{
+    NuvroEngine::Random::InitState(11);
+    // The chosen marker at (40, 8) shows at (480, 344), the other marker at (20, 8) at
+    // (440, 344), the bonuses at (30, 40) and (60, 40) at (460, 280) and (520, 280).
+    const std::string text = R"({"events": [
+  {"time": 0.50, "type": "touch", "phase": "began", "finger": 0, "x": 440, "y": 344},
+  {"time": 0.54, "type": "touch", "phase": "ended", "finger": 0, "x": 440, "y": 344},
+  {"time": 0.70, "type": "touch", "phase": "began", "finger": 0, "x": 480, "y": 344},
+  {"time": 0.74, "type": "touch", "phase": "ended", "finger": 0, "x": 480, "y": 344},
+  {"time": 1.20, "type": "touch", "phase": "began", "finger": 0, "x": 600, "y": 100},
+  {"time": 1.24, "type": "touch", "phase": "ended", "finger": 0, "x": 600, "y": 100},
+  {"time": 2.00, "type": "touch", "phase": "began", "finger": 0, "x": 440, "y": 344},
+  {"time": 2.70, "type": "touch", "phase": "ended", "finger": 0, "x": 440, "y": 344},
+  {"time": 3.00, "type": "touch", "phase": "began", "finger": 0, "x": 600, "y": 100},
+  {"time": 3.04, "type": "touch", "phase": "ended", "finger": 0, "x": 600, "y": 100},
+  {"time": 4.00, "type": "touch", "phase": "began", "finger": 0, "x": 520, "y": 280},
+  {"time": 4.04, "type": "touch", "phase": "ended", "finger": 0, "x": 520, "y": 280},
+  {"time": 4.30, "type": "touch", "phase": "began", "finger": 0, "x": 460, "y": 280},
+  {"time": 4.34, "type": "touch", "phase": "ended", "finger": 0, "x": 460, "y": 280}
+]})";
+    InputTimeline timeline;
+    std::string error;
+    ASSERT_TRUE(ParseInputTimeline(text.data(), text.size(), timeline, error)) << error;
+
+    m_Battle->m_IsStarted = false;
+    // The opponent's record outlives its figure, which the knock-out takes off the field.
+    const Ref<FigureStats> opponent = Opponent();
+    m_Lesson = NuvroEngine::ScriptableObject::CreateInstance<BattleWalkthroughLesson>();
+    StartThroughManager(m_Lesson);
+    std::vector<std::string> states;
+    const struct
+    {
+        double at;
+        std::function<void()> action;
+    } moments[] = {
+        {0.20, [this] { m_Manager->m_MarkersRefreshed.Invoke(); }},
+        {0.30, [this] { m_Battle->m_IsStarted = true; }},
+        {0.40, [&] { states.push_back("steps: " + State()); }},
+        {3.50,
+         [&] {
+             states.push_back("steps: " + State());
+             m_Bonuses = {{"first bonus", DropBonus("first bonus", Vector3{30, 40, 5})}, {"second bonus", DropBonus("second bonus", Vector3{60, 40, 5})}};
+             DropSpawner::Instance()->m_BonusSpawned.Invoke();
+         }},
+        {3.80, [&] { states.push_back("steps: " + State()); }},
+        {5.00,
+         [&] {
+             states.push_back("steps: " + State());
+             opponent->CurrentHealth = 0;
+             m_Battle->CheckDefeat();
+         }},
+    };
+    TimelineCursor cursor(timeline);
+    size_t next = 0;
+    std::vector<std::string> pressed;
+    for (int frame = 0; frame * 0.02 < 6.0; ++frame)
+    {
+        const double now = frame * 0.02;
+        while (next < std::size(moments) && moments[next].at <= now + 1e-9)
+            moments[next++].action();
+        bool ended = false;
+        while (const TimelineEvent* event = cursor.NextDue(now + 1e-9))
+        {
+            if (event->type != TimelineEventType::kTouch)
+                continue;
+            if (event->phase == TimelineTouchPhase::kBegan)
+            {
+                s_BattleLessonTapDown = true;
+                pressed.push_back(Press(static_cast<float>(event->x), static_cast<float>(event->y)));
+            }
+            else if (event->phase == TimelineTouchPhase::kEnded)
+            {
+                Release();
+                ended = true;
+            }
+        }
+        Step(0.02);
+        s_BattleLessonTapDown = false;
+        if (ended)
+            states.push_back(State());
+    }
+
+    EXPECT_EQ((std::vector<std::string>{"(nothing)", "chosen marker", "(nothing)", "other marker", "dimmer", "second bonus", "first bonus"}), pressed);
+    EXPECT_EQ((std::vector<std::string>{
+                  "steps: running, app on, opponent held, actions locked, taps open",   // the arrow at the chosen marker
+                  "running, app on, opponent held, actions locked, taps open",          // the hidden marker
+                  "stopped, app off, opponent held, actions locked, taps open",         // the use: the panel's text
+                  "running, app on, opponent held, actions locked, taps open",          // the text tapped away
+                  "stopped, app off, opponent held, actions free, taps open",           // the long press: the information open
+                  "running, app on, opponent acts, actions free, taps open",            // the dimmer closes it
+                  "steps: running, app on, opponent acts, actions free, taps open",     // waiting for a bonus
+                  "steps: stopped, app off, opponent acts, actions locked, taps shut",  // the hand at the first bonus
+                  "stopped, app off, opponent acts, actions locked, taps shut",         // the second bonus leads nowhere
+                  "running, app on, opponent acts, actions free, taps open",            // the first bonus tapped
+                  "steps: running, app on, opponent acts, actions free, taps open",     // the battle runs to its end
+              }),
+              states);
+    EXPECT_EQ(1, m_Bonuses[1].second->TapCount());
+    EXPECT_EQ(1, m_Bonuses[0].second->TapCount());
+    ASSERT_NE(nullptr, Game::Battle::BattleManager::LastResult()) << "the knock-out ended the battle";
+    EXPECT_TRUE(Game::Battle::BattleManager::LastResult()->Won());
+    EXPECT_EQ(1, PartSaved(BattleWalkthroughLesson::kPartKey));
+    EXPECT_EQ(nullptr, m_TutorialManager->get_CurrentStep().Get());
+    EXPECT_EQ(0, m_Lesson->FilterCount());
+    EXPECT_EQ(10, HitFor(Player(), 15, 5)) << "no shield outlives the battle";
+    EXPECT_EQ(1.0f, Player()->GetModifierScale(Game::Figures::kStatCritical));
+    EXPECT_EQ(1.0f, opponent->GetModifierScale(Game::Figures::kStatDodge));
+    EXPECT_EQ(0, HitFor(opponent, 12, 50)) << "nor the opponent's spare";
+    EXPECT_EQ("running, app off, opponent acts, actions free, taps open", State()) << "the battle's end holds the app for its result";
+    EXPECT_FALSE(m_Battle->ActionsLocked());
+    EXPECT_TRUE(TapsFree());
+    EXPECT_EQ(nullptr, Hint());
+    EXPECT_EQ(nullptr, Label());
 }
 } // namespace
