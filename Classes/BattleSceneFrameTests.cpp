@@ -1,7 +1,9 @@
 // The default bundle's battle scene as the player draws it on the OpenGL ES device after
 // the intro: the view camera's background above, the arena's ground below, and both
 // figures' bodies in their own colours, side two's figure near its camera and side one's
-// beyond it, without an exception in the log.
+// beyond it, without an exception in the log; and the HUD over them: each side's ability
+// markers and meter strip along its edge of the screen, each side's roster card by its
+// meter.
 
 #include <gtest/gtest.h>
 
@@ -16,15 +18,38 @@ namespace
 constexpr uint8_t kBattleBackground[4] = {158, 199, 235, 255};
 
 // Pixels whose colour the test picks out: a figure body's blue or yellow, lit or not.
-size_t CountPixels(const CapturedFrame& frame, bool (*picks)(const uint8_t*))
+// Pixels whose colour the test picks out, in the rows and columns given (ends excluded)
+// or in the whole frame.
+struct Area
+{
+    uint32_t left, top, right, bottom;
+};
+
+size_t CountPixels(const CapturedFrame& frame, bool (*picks)(const uint8_t*), Area area)
 {
     size_t count = 0;
-    for (uint32_t y = 0; y < frame.height; ++y)
-        for (uint32_t x = 0; x < frame.width; ++x)
+    for (uint32_t y = area.top; y < area.bottom && y < frame.height; ++y)
+        for (uint32_t x = area.left; x < area.right && x < frame.width; ++x)
             if (picks(frame.At(x, y)))
                 ++count;
     return count;
 }
+
+size_t CountPixels(const CapturedFrame& frame, bool (*picks)(const uint8_t*))
+{
+    return CountPixels(frame, picks, Area{0, 0, frame.width, frame.height});
+}
+
+// The HUD's colours as the content gives them (the markers' frames pink, the meters'
+// strips dark blue-grey, the cards' faces green), drawn unlit and untinted at full health.
+bool Near(const uint8_t* pixel, int red, int green, int blue)
+{
+    constexpr int kTolerance = 12;
+    return std::abs(pixel[0] - red) <= kTolerance && std::abs(pixel[1] - green) <= kTolerance && std::abs(pixel[2] - blue) <= kTolerance;
+}
+bool IsMarkerFrame(const uint8_t* p) { return Near(p, 242, 115, 217); }
+bool IsMeterStrip(const uint8_t* p) { return Near(p, 51, 51, 77); }
+bool IsCardFace(const uint8_t* p) { return Near(p, 77, 217, 102); }
 
 TEST_F(PlayerCaptureTest, TheBattleSceneDrawsTheGroundAndBothFiguresBodies)
 {
@@ -48,5 +73,38 @@ TEST_F(PlayerCaptureTest, TheBattleSceneDrawsTheGroundAndBothFiguresBodies)
     EXPECT_GT(spark, 20u) << "side one's figure's body";
     EXPECT_GT(drift, spark) << "the near figure covers more of the frame";
     WriteFrame(::testing::TempDir() + "battle-scene-frame.png", frame);
+}
+
+TEST_F(PlayerCaptureTest, TheBattleHudDrawsEachSidesMarkersMeterAndRosterOverTheField)
+{
+    const std::string path = m_Folder + "/battle-hud.png";
+    const Run run = RunPlayer({"--frames", "250", "--size", "160x90", "--capture", path, "--", "start-scene=Battle"});
+    ASSERT_EQ(0, run.status) << run.output;
+    CapturedFrame frame;
+    ASSERT_TRUE(ReadCapturedFrame(path, frame));
+    ASSERT_EQ(160u, frame.width);
+    WriteFrame(::testing::TempDir() + "battle-hud-frame.png", frame);
+    // Side one's HUD rests along the bottom, side two's along the top; the middle rows
+    // show the field alone.
+    const Area top{0, 0, 160, 12}, bottom{0, 78, 160, 90}, middle{0, 25, 160, 65};
+    const Area lowerLeft{0, 45, 80, 90}, upperRight{80, 0, 160, 45};
+    struct Case
+    {
+        const char* what;
+        bool (*picks)(const uint8_t*);
+        Area area;
+        size_t atLeast;
+    } cases[] = {
+        {"side one's markers", IsMarkerFrame, bottom, 20},
+        {"side two's markers", IsMarkerFrame, top, 20},
+        {"side one's meter strip", IsMeterStrip, bottom, 40},
+        {"side two's meter strip", IsMeterStrip, top, 40},
+        {"side one's roster card", IsCardFace, lowerLeft, 40},
+        {"side two's roster card", IsCardFace, upperRight, 40},
+    };
+    for (const Case& c : cases)
+        EXPECT_GE(CountPixels(frame, c.picks, c.area), c.atLeast) << c.what;
+    EXPECT_EQ(0u, CountPixels(frame, IsMarkerFrame, middle)) << "no marker is drawn over the field";
+    EXPECT_EQ(0u, CountPixels(frame, IsMeterStrip, middle)) << "no meter is drawn over the field";
 }
 } // namespace

@@ -74,6 +74,11 @@ TEST_F(ToolkitComponentsTest, AWakingSpriteTakesTheCollectionAtItsPathOnlyWhenIt
     };
     Ref<Sprite2DToolkit::SlicedSpriteComponent> sliced = storedSliced("Sprites/Meter");
     Ref<Sprite2DToolkit::SlicedSpriteComponent> slicedMissing = storedSliced("Sprites/Elsewhere");
+    // And a clipped sprite (a gauge's fill).
+    GameObject* clippedObject = MakeGameObject("clipped");
+    Ref<Sprite2DToolkit::ClippedSpriteComponent> clipped = AddScriptOn<Sprite2DToolkit::ClippedSpriteComponent>(clippedObject);
+    clipped->m_CollectionPath = System::String::New("Sprites/Meter");
+    m_Objects.push_back(clippedObject);
     for (GameObject* object : m_Objects)
         object->Activate();
 
@@ -89,6 +94,7 @@ TEST_F(ToolkitComponentsTest, AWakingSpriteTakesTheCollectionAtItsPathOnlyWhenIt
     EXPECT_TRUE(sliced->Sprite().SetSprite("Idle"));
     EXPECT_EQ(nullptr, slicedMissing->Sprite().Collection());
     EXPECT_EQ(1, log.Count("SlicedSpriteComponent: no sprite collection at Sprites/Elsewhere"));
+    EXPECT_EQ(meter, clipped->Sprite().Collection());
 }
 
 TEST_F(ToolkitComponentsTest, AWakingAnimatorTakesItsCollectionAndPlaysItsStoredClipsByName)

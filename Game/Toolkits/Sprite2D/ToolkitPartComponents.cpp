@@ -19,6 +19,11 @@ void Sprite2DToolkit::SlicedSpriteComponent::Awake()
     TakeStoredCollection(m_Sprite, m_CollectionPath, "SlicedSpriteComponent");
 }
 
+void Sprite2DToolkit::ClippedSpriteComponent::Awake()
+{
+    TakeStoredCollection(m_Sprite, m_CollectionPath, "ClippedSpriteComponent");
+}
+
 void Sprite2DToolkit::SpriteAnimatorComponent::Awake()
 {
     TakeStoredCollection(m_Sprite, m_CollectionPath, "SpriteAnimatorComponent");
@@ -52,7 +57,11 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SlicedSpriteComponent, NuvroEngine::NovaBeha
     c.Field("collectionPath", &Sprite2DToolkit::SlicedSpriteComponent::m_CollectionPath);
     c.Method("Awake", &Sprite2DToolkit::SlicedSpriteComponent::Awake);
 }
-NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ClippedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ClippedSpriteComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ClippedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ClippedSpriteComponent")
+{
+    c.Field("collectionPath", &Sprite2DToolkit::ClippedSpriteComponent::m_CollectionPath);
+    c.Method("Awake", &Sprite2DToolkit::ClippedSpriteComponent::Awake);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteClipRecord, ScriptRuntime::Object, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteClipRecord")
 {
     c.Flags(ScriptRuntime::kClassSerializable);

@@ -45,8 +45,12 @@ class ClippedSpriteComponent : public NuvroEngine::NovaBehaviour
 {
 public:
     Sprite2D::ClippedSprite& Sprite() { return m_Sprite; }
+    // A stored clipped sprite takes the collection at its path when it wakes, as a sprite
+    // component's does.
+    void Awake();
 
     Sprite2D::ClippedSprite m_Sprite;
+    ScriptRuntime::Ref<System::String> m_CollectionPath;
 };
 
 // A clip of a stored sprite animator: its name, the sprite ids of its frames in the

@@ -85,6 +85,7 @@
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "Tools/NuvroPack/GameContent/BattleHudLook.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/ContentSounds.h"
@@ -589,6 +590,62 @@ bool WriteResultScreens(const Ref<GameObject>& root, Game::Battle::BattleManager
     return true;
 }
 
+// The pixel size of a manifest's sprite collection "<path> <texture name> <size in
+// pixels>", or 0 when the line does not give one.
+float CollectionPixels(GameContentWriter& writer, const std::string& key)
+{
+    std::istringstream fields(writer.Manifest().Text(key));
+    std::string path, texture;
+    float side = 0.0f;
+    return fields >> path >> texture >> side && side > 0.0f ? side : 0.0f;
+}
+
+// Where the HUD's drawn parts sit about their owners: a marker's badge at the frame's
+// upper right corner, a card's type badge at its face's, each before the part it marks;
+// a side's meter strip along its markers' row, behind them.
+constexpr NuvroEngine::Vector3 kMarkerBadgePlace{13.0f, 13.0f, -1.0f};
+constexpr NuvroEngine::Vector3 kCardBadgePlace{20.0f, 22.0f, -1.0f};
+constexpr float kMeterStripDepth = 5.0f;
+
+// Gives the HUD's sprites what draws them: side one's and side two's markers and meter
+// strips, both rosters' cards and the heal button's icon, the sprites without a
+// collection of their own taking the HUD's plain one.
+bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, const BattleHudLooks& looks)
+{
+    const std::string plainCollection = WriteNamedSpriteCollection(writer, "battle-scene.hud-collection", {"Plain"});
+    const float plainPixels = CollectionPixels(writer, "battle-scene.hud-collection");
+    const float slotPixels = CollectionPixels(writer, "abilities.slot-collection");
+    const float badgePixels = CollectionPixels(writer, "battle-figures.roster-collection");
+    if (plainCollection.empty())
+        return false;
+    auto plain = [&](const Ref<Sprite2DToolkit::SpriteComponent>& sprite) { sprite->m_CollectionPath = System::String::New(plainCollection); };
+    for (const Ref<Game::Battle::ActionManager>& actions : {manager.m_FirstActions, manager.m_SecondActions})
+    {
+        for (const Ref<Game::Abilities::AbilityBar>& marker : *actions->m_Markers.Get())
+        {
+            marker->m_Badge->transform()->set_localPosition(kMarkerBadgePlace);
+            if (!looks.Draw(writer, marker->m_Frame->gameObject(), BattleHudLooks::kMarkerFrame, slotPixels) ||
+                !looks.Draw(writer, marker->m_Badge->gameObject(), BattleHudLooks::kMarkerBadge, slotPixels))
+                return false;
+        }
+        plain(actions->m_MeterSprite);
+        actions->m_MeterSprite->transform()->set_localPosition(NuvroEngine::Vector3{0.5f * actions->m_MaxMeter, 0.0f, kMeterStripDepth});
+        if (!looks.Draw(writer, actions->m_MeterSprite->gameObject(), BattleHudLooks::kMeter, plainPixels))
+            return false;
+    }
+    for (const Ref<Game::Battle::TeamRoster>& roster : {manager.m_FirstRoster, manager.m_SecondRoster})
+        for (const Ref<Game::Battle::RosterCard>& card : *roster->m_Cards.Get())
+        {
+            plain(card->m_Portrait);
+            card->m_TypeBadge->transform()->set_localPosition(kCardBadgePlace);
+            if (!looks.Draw(writer, card->m_Portrait->gameObject(), BattleHudLooks::kCardPortrait, plainPixels) ||
+                !looks.Draw(writer, card->m_TypeBadge->gameObject(), BattleHudLooks::kCardBadge, badgePixels))
+                return false;
+        }
+    plain(manager.m_HealItemButton->m_IconSprite);
+    return looks.Draw(writer, manager.m_HealItemButton->m_IconSprite->gameObject(), BattleHudLooks::kHealIcon, plainPixels);
+}
+
 void WriteSounds(GameContentWriter& writer)
 {
     using Game::Battle::BattleManager;
@@ -638,6 +695,9 @@ void WriteBattleScene(GameContentWriter& writer)
         return writer.Fail("the manifest's battle-scene.background \"" + backgroundText + "\" is not \"<red> <green> <blue> <alpha>\"");
     std::vector<SceneLight> lights;
     if (!ReadSceneLights(writer, lights))
+        return;
+    BattleHudLooks hudLooks;
+    if (!hudLooks.Write(writer))
         return;
     if (name.empty() || entrance == nullptr || intro == nullptr || result == nullptr || accessory == nullptr)
         return;
@@ -758,6 +818,9 @@ void WriteBattleScene(GameContentWriter& writer)
         countdown->gameObject()->SetActive(false);
     if (!WriteResultScreens(root, *manager.Get(), victoryText, defeatText))
         return writer.Fail("the battle scene " + name + " lacks a part of its victory or defeat screen");
+
+    if (!DrawHud(writer, *manager.Get(), hudLooks))
+        return;
 
     manager->m_IntroCameraController = intro;
     manager->m_ResultCameraController = result;

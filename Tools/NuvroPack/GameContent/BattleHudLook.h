@@ -1,0 +1,53 @@
+#pragma once
+// How the battle HUD's sprites are drawn: each drawn part is a named look of the manifest
+// (battle-scene.hud-look "<part> <red> <green> <blue> <alpha> <width> <height>"), a
+// material of the HUD's shader (battle-scene.hud-shader) over one white texture
+// (battle-scene.hud-texture "<path> <side in pixels>") in the look's colour, which the
+// sprite's own colour tints, and a size in HUD units. A drawn part's object is on the UI
+// layer, which only the HUD camera draws, and holds a mesh filter, a renderer of its
+// look's material and the toolkit's sprite drawer; its transform is scaled so that its
+// sprite, of the collection's pixel size, covers the look's size.
+
+#include <map>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+
+class GameContentWriter;
+
+namespace NuvroEngine
+{
+class Material;
+}
+
+class BattleHudLooks
+{
+public:
+    // The layer of the HUD's drawn objects.
+    static constexpr int32_t kUiLayer = 5;
+    // The part names the battle scene draws.
+    static constexpr const char* kMarkerFrame = "MarkerFrame";
+    static constexpr const char* kMarkerBadge = "MarkerBadge";
+    static constexpr const char* kMeter = "Meter";
+    static constexpr const char* kCardPortrait = "CardPortrait";
+    static constexpr const char* kCardBadge = "CardBadge";
+    static constexpr const char* kHealIcon = "HealIcon";
+
+    // Reads the looks and writes the texture and a material for each; false, with the
+    // failure noted, when a line does not fit, a part the scene draws has no look, or an
+    // asset cannot be made.
+    bool Write(GameContentWriter& writer);
+    // Draws the object's sprite, of that many pixels a side in a collection of the default
+    // pixels per unit, in the named look; false, with the failure noted, when the look is
+    // unknown or a component cannot be added.
+    bool Draw(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, const std::string& part, float spritePixels) const;
+
+private:
+    struct Look
+    {
+        ScriptRuntime::Ref<NuvroEngine::Material> material;
+        float width = 0.0f, height = 0.0f;
+    };
+    std::map<std::string, Look> m_Looks;
+};
