@@ -3,7 +3,8 @@
 // each with its realtime client and its connection manager, and a sync object made for
 // every player view that appears (as the battle's sync objects register themselves). The
 // test moves the frames (Settle), the server's clock and the clients' local clock, and
-// opens a private room both are in.
+// opens a private room both are in. Each manager carries the battle's requests to the other
+// player (TestRoomConnection.h).
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "Game/Online/MatchmakingSettings.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Online/TestRoomConnection.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Tools/RealtimeServer/RealtimeTestSupport.h"
 
@@ -47,6 +49,7 @@ public:
             net.server.Accept(serverEnd);
             return clientEnd;
         });
+        manager.Bind(*client);
         client->AddListener(this);
         this->userId = userId;
     }
@@ -85,7 +88,7 @@ public:
 
     std::string userId;
     Realtime::Client* client;
-    OnlineConnectionManager manager;
+    TestRoomConnectionManager manager;
     std::vector<std::unique_ptr<TestViewSync>> syncs;
 };
 
