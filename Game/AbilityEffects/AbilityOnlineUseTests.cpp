@@ -4,9 +4,11 @@
 // seed. Each device starts from a running generator of its own. An extra applied at the
 // start of the use draws inside the seeded window on both, so both draw the same numbers,
 // and each device's generator is put back afterwards. Offline the start extra draws at the
-// set-up, from the running generator.
+// set-up, from the running generator. The same use is also played by the two players of one
+// loopback room, the use and its answer travelling between them.
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/Players/RemoteBattlePlayer.h"
+#include "Game/Online/TestOnlineRoom.h"
 #include "Game/Online/TestOnlineSession.h"
 
 namespace
@@ -65,6 +68,13 @@ protected:
     void TearDown() override
     {
         Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+        if (m_Room != nullptr)
+        {
+            m_Room->first.manager.ClearPending();
+            m_Room->second.manager.ClearPending();
+            Game::Online::OnlineConnectionManager::Install(nullptr);
+            m_Room.reset();
+        }
         TestAbilityBehaviour::Log().clear();
         ExtraLog().clear();
         m_FirstMarker = nullptr;
@@ -91,12 +101,25 @@ protected:
     }
     void GoOnline()
     {
-        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
-        setup->m_Mode = 2;
-        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        OnlineBattle();
         m_Connection.serverTime = 17;
         m_Connection.answerAfterFrames = 2;
         m_Connection.useSeed = kSharedSeed;
+    }
+    void OnlineBattle()
+    {
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+        setup->m_Mode = 2;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+    }
+    // The two players in one loopback room, the first its master, the second answering each
+    // ability use with the shared seed.
+    void OpenRoom()
+    {
+        OnlineBattle();
+        m_Room = std::make_unique<Game::Online::TestOnlineRoom>();
+        m_Room->OpenRoom();
+        m_Room->second.manager.useSeed = kSharedSeed;
     }
     // Frames of the battle, the peer answering before each.
     void Frames(int count)
@@ -104,6 +127,8 @@ protected:
         for (int frame = 0; frame < count; ++frame)
         {
             m_Connection.Tick();
+            if (m_Room != nullptr)
+                m_Room->net.Settle();
             Step(1.0 / 60.0);
         }
     }
@@ -130,6 +155,7 @@ protected:
     Ref<Game::Abilities::RecordingAbilityBar> m_FirstMarker;
     Ref<Game::Abilities::RecordingAbilityBar> m_SecondMarker;
     Game::Online::TestOnlineConnectionManager m_Connection;
+    std::unique_ptr<Game::Online::TestOnlineRoom> m_Room;
 };
 
 TEST_F(AbilityOnlineUseTest, BothDevicesDrawTheStartExtraFromTheSharedSeedAndPutTheirGeneratorsBack)
@@ -159,6 +185,49 @@ TEST_F(AbilityOnlineUseTest, BothDevicesDrawTheStartExtraFromTheSharedSeedAndPut
     EXPECT_EQ((std::vector<std::string>{"run TestAbilityBehaviour", "finish TestAbilityBehaviour", "run TestAbilityBehaviour",
                                         "finish TestAbilityBehaviour"}),
               TestAbilityBehaviour::Log());
+}
+
+// The same use on the two devices of one loopback room: the master's use travels to the
+// other device, whose answer carries the seed; that device replays the use it received
+// under the seed it answered with.
+TEST_F(AbilityOnlineUseTest, InOneRoomTheMastersUseReachesThePeerWhoseAnswerSeedsTheUseOnBothDevices)
+{
+    OpenRoom();
+    Game::Online::TestRoomConnectionManager& master = m_Room->first.manager;
+    Game::Online::TestRoomConnectionManager& peer = m_Room->second.manager;
+    ASSERT_TRUE(master.IsMasterClient());
+    Game::Online::OnlineConnectionManager::Install(&master);
+    const DeviceResult first = PlayOn(1, [&] { m_FirstActions->UseAbility(m_FirstMarker); });
+    ASSERT_EQ(1u, peer.receivedUses.size());
+    EXPECT_EQ(m_Ability->Id(), peer.receivedUses[0].abilityId);
+    EXPECT_EQ(0, peer.receivedUses[0].charging) << "an instant use is sent as it executes";
+
+    Game::Online::OnlineConnectionManager::Install(&peer);
+    m_SecondActions->gameObject()->AddComponent<Game::Battle::RemoteBattlePlayer>()->set_Seed(peer.useSeed);
+    Frames(1);
+    ASSERT_EQ(m_SecondMarker->Definition()->Id(), peer.receivedUses[0].abilityId);
+    const DeviceResult replay = PlayOn(2, [&] { m_SecondActions->OnMarkerTapped(m_SecondMarker); });
+    EXPECT_TRUE(peer.sentUses.empty()) << "the replaying device sends nothing";
+    EXPECT_EQ(1u, master.sentUses.size());
+
+    const std::vector<std::string> expected = {"extra after 1 draws"};
+    EXPECT_EQ(expected, first.log);
+    EXPECT_EQ(expected, replay.log);
+    EXPECT_TRUE(first.generatorRestored);
+    EXPECT_TRUE(replay.generatorRestored);
+    EXPECT_EQ(0, master.droppedCalls + peer.droppedCalls);
+}
+
+TEST_F(AbilityOnlineUseTest, InOneRoomAUseThePeerRefusesRunsNothingOnTheMaster)
+{
+    OpenRoom();
+    m_Room->second.manager.scriptedAnswers = {false};
+    Game::Online::OnlineConnectionManager::Install(&m_Room->first.manager);
+    const DeviceResult master = PlayOn(1, [&] { m_FirstActions->UseAbility(m_FirstMarker); });
+    EXPECT_EQ(1u, m_Room->second.manager.receivedUses.size());
+    EXPECT_TRUE(master.log.empty());
+    EXPECT_TRUE(master.generatorRestored);
+    EXPECT_TRUE(TestAbilityBehaviour::Log().empty());
 }
 
 TEST_F(AbilityOnlineUseTest, ARefusedUseAppliesNoStartExtra)

@@ -18,6 +18,7 @@
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Missions/TestMissionServices.h"
+#include "Game/Online/TestOnlineRoom.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -79,6 +80,7 @@ protected:
         m_Definition = m_SecondDefinition = nullptr;
         m_Logic.reset();
         m_Connection.reset();
+        m_Room.reset();
         BattleVisualsTest::TearDown();
     }
 
@@ -138,8 +140,30 @@ protected:
         m_Connection->serverTime = static_cast<int32_t>(kRunnerFrame * 1000.0);
     }
 
+    // The two players in one loopback room, the first (its master) on the first side.
+    void OpenRoom()
+    {
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+        setup->m_Mode = 2;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        m_Room = std::make_unique<Game::Online::TestOnlineRoom>();
+        m_Room->OpenRoom();
+        m_Room->EndBattleFrame();
+    }
+    // Frames of the battle, the clocks moving one frame's length, the calls passing after each.
+    void RoomFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Room->AdvanceClocks(static_cast<uint32_t>(kRunnerFrame * 1000.0));
+            Step(kRunnerFrame);
+            m_Room->EndBattleFrame();
+        }
+    }
+
     std::unique_ptr<Game::Battle::RecordingAccessoryEffectLogic> m_Logic;
     std::unique_ptr<Game::Online::TestOnlineConnectionManager> m_Connection;
+    std::unique_ptr<Game::Online::TestOnlineRoom> m_Room;
     Ref<AccessoryDefinition> m_Definition;
     Ref<AccessoryDefinition> m_SecondDefinition;
     Ref<AccessoryEffectRunner> m_Runner;
@@ -380,6 +404,45 @@ TEST_F(AccessoryEffectRunnerTest, OnlineTheFirstSideAsksForTheTimersSeedAndBothD
     ASSERT_EQ(2u, m_Logic->draws.size());
     EXPECT_EQ(m_Logic->draws[0], m_Logic->draws[1]);
     EXPECT_EQ(777, m_Connection->LastSharedSeed);
+    const NuvroEngine::Random::State after = NuvroEngine::Random::state();
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+}
+
+// The same in one loopback room: the first side's runner asks through the room; the other
+// device's runner of that accessory (its second side) runs the timer on the request's seed
+// as it arrives, the first side once the answer is back, and the other device never asks.
+TEST_F(AccessoryEffectRunnerTest, InOneRoomTheFirstSidesTimerRunsOnBothDevicesOnItsSeedWithTheStateKept)
+{
+    OpenRoom();
+    Game::Online::TestRoomConnectionManager& master = m_Room->first.manager;
+    Game::Online::TestRoomConnectionManager& peer = m_Room->second.manager;
+    Game::Online::OnlineConnectionManager::Install(&master);
+    // The room takes calls only from the other player, so what reaches the runner is theirs.
+    peer.onRequest = [&peer](int32_t kind, int32_t timer, int32_t seed, bool) {
+        Game::Online::OnlineConnectionManager* device = Game::Online::OnlineConnectionManager::Instance();
+        Game::Online::OnlineConnectionManager::Install(&peer);
+        const bool ran = kind == Game::Online::EffectSyncRequest::kAccessoryTimerKind && AccessoryEffectRunner::HandlePeerRequest(timer, seed, true);
+        Game::Online::OnlineConnectionManager::Install(device);
+        return ran;
+    };
+    m_Logic->drawOnApply = true;
+    AddTimed(4, 0.25f, false);
+    m_Runner->Start();
+    m_SecondRunner = MakeRunner(m_SecondGauge, m_SecondActions, m_SecondDefinition);
+    Ref<AccessoryEffect> mirrored = AddEffect(m_SecondDefinition, 9, 4, 0);
+    mirrored->IntervalRange = Game::Abilities::FloatRange(0.25f, 0.25f);
+    m_SecondRunner->Start();
+    m_Logic->Take();
+    const NuvroEngine::Random::State before = NuvroEngine::Random::state();
+    for (int frame = 0; frame < 8 && m_Logic->draws.size() < 2; ++frame)
+        RoomFrames(1);
+    ASSERT_EQ(1u, master.sentRequests.size()) << "only the first side asks, once while the request waits";
+    EXPECT_EQ(Game::Online::EffectSyncRequest::kAccessoryTimerKind, master.sentRequests[0].kind);
+    EXPECT_EQ(0, master.sentRequests[0].id);
+    EXPECT_TRUE(peer.sentRequests.empty());
+    ASSERT_EQ(2u, m_Logic->draws.size());
+    EXPECT_EQ(m_Logic->draws[0], m_Logic->draws[1]);
+    EXPECT_EQ(master.sentRequests[0].seed, master.LastSharedSeed);
     const NuvroEngine::Random::State after = NuvroEngine::Random::state();
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
 }

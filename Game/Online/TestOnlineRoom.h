@@ -7,6 +7,7 @@
 // player (TestRoomConnection.h).
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,8 +120,25 @@ public:
         first.manager.LateUpdate();
         second.manager.LateUpdate();
     }
+    // Moves the server's clock and the clients' local clock on alike (a client takes the
+    // server's clock from every frame it gets).
+    void AdvanceClocks(uint32_t milliseconds)
+    {
+        serverMilliseconds += milliseconds;
+        net.server.SetClock(serverMilliseconds);
+        net.localMilliseconds += milliseconds;
+    }
+    // The end of a battle frame on both devices: each keeps the server clock for the next
+    // frame's step, then the calls between them pass.
+    void EndBattleFrame()
+    {
+        first.manager.LateUpdate();
+        second.manager.LateUpdate();
+        net.Settle();
+    }
 
     RealtimeServer::LoopbackRealtime net;
+    uint32_t serverMilliseconds = 0;
     TestOnlinePlayer first{net, "FIRSTPLAYER2"};
     TestOnlinePlayer second{net, "SECONDPLAYER"};
 };
