@@ -168,7 +168,8 @@ TEST_F(StatusTwoDeviceTest, EachIntervalActionRunsOnBothDevicesOnTheMastersSeed)
 TEST_F(StatusTwoDeviceTest, ARequestFromTheSideThatIsNotMasterIsRefusedAndRunsNothing)
 {
     auto [master, peer] = OnBoth<TimedTestStatusEffect>([] { return ScriptRuntime::New<TimedTestStatusEffect>(5.0f); });
-    Ref<EffectSyncRequest> request = m_Rig->AsPeer([&] { return m_Peer->RequestSyncedExpiry(peer->Id, 7); });
+    const int32_t id = peer->Id;
+    Ref<EffectSyncRequest> request = m_Rig->AsPeer([&] { return m_Peer->RequestSyncedExpiry(id, 7); });
     ASSERT_NE(nullptr, request);
     Deliver();
     EXPECT_FALSE(request->Pending);
