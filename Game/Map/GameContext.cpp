@@ -335,6 +335,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("KeepCameraInput", &GameContext::KeepCameraInput);
     c.Field("StartNode", &GameContext::StartNode);
     c.Field("StartNodeFlag", &GameContext::StartNodeFlag);
+    c.Field("PauseButtonFlag", &GameContext::PauseButtonFlag);
     c.Field("CameraTarget", &GameContext::CameraTarget);
     c.Field("CameraAngles", &GameContext::CameraAngles);
     c.Field("DefaultCameraAngle", &GameContext::DefaultCameraAngle);

@@ -539,6 +539,8 @@ public:
     bool InputBlocked;
     bool TapsBlocked;
     bool TapsEnabled;
+    // Handed to the HUD's pause menu as it wakes: whether the menu shows its debug objects.
+    bool PauseButtonFlag;
     ScriptRuntime::Ref<VoiceTable> Voices;
     int32_t CurrentZone;
     ScriptRuntime::Ref<NodeList> MapNodes;

@@ -12,6 +12,7 @@
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/FrontEnd/Title/TitleMapView.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
@@ -129,9 +130,15 @@ void GameContext::Awake()
     if (Ref<GameHud> hud = GameHud::Instance(); NuvroEngine::Object::op_Implicit(hud.Get()))
     {
         if (NuvroEngine::Object::op_Implicit(hud->figurePanel.Get()))
+        {
+            hud->figurePanel->Bind(Game::Figures::PlayerData::Instance(), true);
             hud->figurePanel->Close();
+        }
         if (NuvroEngine::Object::op_Implicit(hud->coinCounter.Get()))
             hud->coinCounter->Bind(Game::Figures::PlayerData::Instance());
+        if (NuvroEngine::Object::op_Implicit(hud->pausePanel.Get()))
+            if (Ref<Game::FrontEnd::PauseMenu> menu = hud->pausePanel->GetComponent<Game::FrontEnd::PauseMenu>(); NuvroEngine::Object::op_Implicit(menu.Get()))
+                menu->SetDebugObjectsActive(PauseButtonFlag);
     }
 
     const int32_t angles = CameraAngles != nullptr ? CameraAngles->Count() : 0;

@@ -8,7 +8,9 @@
 #include <limits>
 #include <string>
 
+#include "Game/Figures/Hub/FigurePanel.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -89,19 +91,55 @@ TEST_F(GameContextSceneTest, WakingWithASavedPositionPutsTheAvatarAndTheCameraTa
     EXPECT_EQ(nullptr, m_Avatar->standsOn.Get()) << "a saved position names no node";
 }
 
-TEST_F(GameContextSceneTest, WakingBindsTheHudsCoinCounterToThePlayerData)
+int s_FigurePanelClosings = 0;
+void CountFigurePanelClosing()
+{
+    ++s_FigurePanelClosings;
+}
+
+TEST_F(GameContextSceneTest, WakingBindsTheHudsCoinCounterAndFigurePanelAndHandsItsFlagToThePauseMenu)
+{
+    for (const bool flag : {true, false})
+    {
+        SCOPED_TRACE(flag ? "flag set" : "flag clear");
+        Ref<NuvroEngine::GameObject> hudObject = Make("HUD");
+        hudObject->SetActive(false);
+        Ref<Game::Map::GameHud> hud = hudObject->AddComponent<Game::Map::GameHud>();
+        hud->coinCounter = Make("Coins", hudObject)->AddComponent<Game::Figures::CurrencyCounter>();
+        hud->figurePanel = Make("Figure Panel", hudObject)->AddComponent<Game::Collection::FigurePanel>();
+        // The menu sleeps, so only the controller sets its debug objects.
+        hud->pausePanel = Make("Pause Menu", hudObject);
+        hud->pausePanel->SetActive(false);
+        Ref<Game::FrontEnd::PauseMenu> menu = hud->pausePanel->AddComponent<Game::FrontEnd::PauseMenu>();
+        menu->debugRoot = Make("Debug Root");
+        menu->debugRoot->SetActive(!flag);
+        hudObject->SetActive(true);
+        s_FigurePanelClosings = 0;
+        hud->figurePanel->add_Closed(Game::Collection::FigurePanel::Handler(&CountFigurePanelClosing));
+        Ref<Game::Figures::PlayerData> player = ScriptRuntime::New<Game::Figures::PlayerData>();
+        Game::Figures::PlayerData::SetInstance(player);
+        m_Context->PauseButtonFlag = flag;
+        Wake();
+        EXPECT_EQ(player.Get(), hud->coinCounter->Record.Get());
+        EXPECT_EQ(player.Get(), hud->figurePanel->BoundPlayer().Get());
+        EXPECT_TRUE(hud->figurePanel->get_HubUpdates());
+        EXPECT_EQ(1, s_FigurePanelClosings) << "the bound panel is closed";
+        EXPECT_EQ(flag, menu->debugRoot->activeSelf());
+        hud->coinCounter->Bind(nullptr);
+        hud->figurePanel->Bind(nullptr, false);
+        Game::Figures::PlayerData::SetInstance(nullptr);
+        NuvroEngine::Object::DestroyImmediate(hudObject.Get());
+        RenewController();
+    }
+}
+
+TEST_F(GameContextSceneTest, WakingWithAHudWithoutItsPanelsSkipsThem)
 {
     Ref<NuvroEngine::GameObject> hudObject = Make("HUD");
-    hudObject->SetActive(false);
-    Ref<Game::Map::GameHud> hud = hudObject->AddComponent<Game::Map::GameHud>();
-    hud->coinCounter = Make("Coins", hudObject)->AddComponent<Game::Figures::CurrencyCounter>();
-    hudObject->SetActive(true);
-    Ref<Game::Figures::PlayerData> player = ScriptRuntime::New<Game::Figures::PlayerData>();
-    Game::Figures::PlayerData::SetInstance(player);
+    hudObject->AddComponent<Game::Map::GameHud>()->pausePanel = Make("Plain Pause Panel", hudObject);
     Wake();
-    EXPECT_EQ(player.Get(), hud->coinCounter->Record.Get());
-    hud->coinCounter->Bind(nullptr);
-    Game::Figures::PlayerData::SetInstance(nullptr);
+    EXPECT_EQ(m_Context.Get(), GameContext::Instance().Get());
+    NuvroEngine::Object::DestroyImmediate(hudObject.Get());
 }
 
 TEST_F(GameContextSceneTest, WakingWithABrokenSavedPositionPutsTheAvatarOnTheStartNode)

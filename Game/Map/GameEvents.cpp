@@ -486,6 +486,16 @@ void GameEvents::OnUnlockAdded(Ref<System::String>)
     RefreshAndDeliverMessages();
 }
 
+void GameEvents::OnSessionInviteRemoved(Ref<System::String>)
+{
+    UpdateBadge();
+}
+
+void GameEvents::OnSessionRequestRemoved(Ref<System::String>)
+{
+    UpdateBadge();
+}
+
 void GameEvents::RefreshAllLists()
 {
     DistrictHudPanels* panels = DistrictHudPanels::Installed();
@@ -863,7 +873,11 @@ void GameEvents::OnEnable()
     if (player != nullptr)
         ListenToPlayerData(*player.Get(), true);
     if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
+    {
         session->PendingCountChanged.Add(Handler(this, &GameEvents::UpdateBadge));
+        session->InviteRemoved.Add(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionInviteRemoved));
+        session->FriendRequestRemoved.Add(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionRequestRemoved));
+    }
     if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Existing(); manager != nullptr)
     {
         manager->add_PauseChanged(Core::PersistentAppManager::FlagHandler(this, &GameEvents::OnGamePauseChanged));
@@ -887,7 +901,11 @@ void GameEvents::OnDisable()
         ListenToPlayerData(*static_cast<Game::Figures::PlayerData*>(ListenedPlayerData.Get()), false);
     ListenedPlayerData = nullptr;
     if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
+    {
         session->PendingCountChanged.Remove(Handler(this, &GameEvents::UpdateBadge));
+        session->InviteRemoved.Remove(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionInviteRemoved));
+        session->FriendRequestRemoved.Remove(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionRequestRemoved));
+    }
     if (Ref<Core::PersistentAppManager> manager = Core::PersistentAppManager::Existing(); manager != nullptr)
         manager->remove_PauseChanged(Core::PersistentAppManager::FlagHandler(this, &GameEvents::OnGamePauseChanged));
     // A stored clock of day or time 0 (a day change has just written it, or none was kept
@@ -1054,6 +1072,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("OnMessageRead", &GameEvents::OnMessageRead);
     c.Method("OnFigureAdded", &GameEvents::OnFigureAdded);
     c.Method("OnUnlockAdded", &GameEvents::OnUnlockAdded);
+    c.Method("OnSessionInviteRemoved", &GameEvents::OnSessionInviteRemoved);
+    c.Method("OnSessionRequestRemoved", &GameEvents::OnSessionRequestRemoved);
     c.Method("RefreshAllLists", &GameEvents::RefreshAllLists);
     c.Method("RebuildMissionList", &GameEvents::RebuildMissionList);
     c.Method("EvaluateMessages", &GameEvents::EvaluateMessages);

@@ -20,8 +20,8 @@
 // to day, the day's lists are cleared, the letters tested again and the clock saved with
 // the save file, and half a second later the day's tasks are built and ScreenEvent is
 // raised. The dial turns smoothly, a share of a turn each frame. While enabled the hub
-// refreshes its badge as the match session's pending count changes and follows the
-// game's pause.
+// refreshes its badge as the match session's pending count changes and as an invite or a
+// friend request leaves the session's pending lists, and follows the game's pause.
 //
 // While enabled the hub also hears eight of the player data's changes and hands them to
 // the district HUD's panels (DistrictHudPanels): a progress entry made or completed
@@ -207,6 +207,11 @@ public:
     void OnMessageRead(int32_t id);
     void OnFigureAdded(ScriptRuntime::Ref<Game::Figures::FigureInstance> figure);
     void OnUnlockAdded(ScriptRuntime::Ref<System::String> key);
+    // The match session's two changes with a player's id the hub hears while enabled: an
+    // invite or a friend request taken off the pending lists the badge counts; each
+    // refreshes the badge.
+    void OnSessionInviteRemoved(ScriptRuntime::Ref<System::String> senderId);
+    void OnSessionRequestRemoved(ScriptRuntime::Ref<System::String> senderId);
     // The refreshes those handlers run, over the district HUD's panels: every list (the
     // missions of all districts, the messages with their conditions, the day's tasks),
     // the mission list of all districts, the messages with their conditions, the same

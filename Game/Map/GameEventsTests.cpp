@@ -572,6 +572,34 @@ TEST_F(GameEventsTest, TheEnabledHubRefreshesItsBadgeWhenThePendingCountChanges)
     EXPECT_TRUE(m_Session.PendingCountChanged.IsEmpty());
 }
 
+// An invite or a friend request leaving the session's pending lists refreshes the badge
+// while the hub is enabled; a disabled hub listens to neither.
+TEST_F(GameEventsTest, TheEnabledHubRefreshesItsBadgeWhenAnInviteOrARequestLeavesTheSession)
+{
+    struct Case
+    {
+        const char* what;
+        Game::Online::MatchSession::IdEvent Game::Online::MatchSession::*event;
+    };
+    const Case cases[] = {{"an invite", &Game::Online::MatchSession::InviteRemoved}, {"a friend request", &Game::Online::MatchSession::FriendRequestRemoved}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<TestGameEvents> hub = MakeHub();
+        m_Session.pendingCount = 2;
+        (m_Session.*c.event).Invoke(System::String::New("friend-7"));
+        EXPECT_TRUE(hub->BadgeText->gameObject()->activeSelf());
+        EXPECT_EQ("2", Text(hub->BadgeText));
+
+        hub->gameObject()->SetActive(false);
+        EXPECT_TRUE((m_Session.*c.event).IsEmpty());
+        m_Session.pendingCount = 0;
+        (m_Session.*c.event).Invoke(System::String::New("friend-7"));
+        EXPECT_EQ("2", Text(hub->BadgeText)) << "not while disabled";
+        NuvroEngine::Object::DestroyImmediate(hub->gameObject().Get());
+    }
+}
+
 TEST_F(GameEventsTest, TheBonusCounterNeedsNoHubAndEndsWithTheRun)
 {
     GameEvents::AddBonus(1.5f);

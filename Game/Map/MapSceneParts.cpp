@@ -66,6 +66,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinderBase, NuvroEngine::NovaBehaviour, "Ga
     c.Method("AcceptsInput", &Game::Map::MapPathfinderBase::AcceptsInput).Virtual();
     c.Method("HasAvatarAnimation", &Game::Map::MapPathfinderBase::HasAvatarAnimation).Virtual();
     c.Method("SetAvatarFlipped", &Game::Map::MapPathfinderBase::SetAvatarFlipped).Virtual();
+    c.Method("SnapToNearestNode", &Game::Map::MapPathfinderBase::SnapToNearestNode).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::HudWidget, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "HudWidget")

@@ -88,6 +88,8 @@ public:
     // Whether the avatar plays one of its walk animations now; the base form never walks.
     virtual bool IsWalking() { return false; }
     virtual void SetAvatarFlipped(bool flipped) { (void)flipped; }
+    // Puts the avatar on the nearest accessible node of its graph; the base form has none.
+    virtual void SnapToNearestNode() {}
 };
 
 // A marker of the head-up display: the component it points at (may be none), the

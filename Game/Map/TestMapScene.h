@@ -73,6 +73,7 @@ public:
     bool HasAvatarAnimation() override { return hasAnimation; }
     bool IsWalking() override { return walking; }
     void SetAvatarFlipped(bool flipped) override { flips.push_back(flipped); }
+    void SnapToNearestNode() override { ++snaps; }
     // Runs the arrival of the last walk.
     void Arrive()
     {
@@ -92,6 +93,7 @@ public:
     bool hasAnimation = true;
     bool walking = false;
     std::vector<bool> flips;
+    int snaps = 0;
 };
 
 // Records what the avatar's walk asks of the scene controller; it wakes without placing

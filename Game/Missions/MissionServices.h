@@ -65,6 +65,8 @@ struct MissionShape
     std::vector<MissionFigureRequirement> battleRequirements;
     // The conversation that explains a failed figure check (a resource name).
     std::string failConversation;
+    // The name of the mission's own conversation asset; empty when it has none.
+    std::string conversationName;
 };
 
 class MissionServices

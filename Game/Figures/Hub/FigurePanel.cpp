@@ -40,6 +40,12 @@ void FigurePanel::Close()
     }
     m_Closed.Invoke();
 }
+
+void FigurePanel::Bind(ScriptRuntime::Ref<Game::Figures::PlayerData> player, bool hubUpdates)
+{
+    Player = std::move(player);
+    HubUpdates = hubUpdates;
+}
 } // namespace Game::Collection
 
 namespace
@@ -59,7 +65,10 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigurePanel, NuvroEngine::NovaBehaviour, "G
     c.Field("Content", &FigurePanel::Content);
     c.Field("PanelAnimator", &FigurePanel::PanelAnimator);
     c.Field("CloseSound", &FigurePanel::CloseSound);
+    c.Field("Player", &FigurePanel::Player, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("HubUpdates", &FigurePanel::HubUpdates, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("get_IsOpen", &FigurePanel::get_IsOpen);
     c.Method("Open", &FigurePanel::Open);
     c.Method("Close", &FigurePanel::Close);
+    c.Method("Bind", &FigurePanel::Bind);
 }

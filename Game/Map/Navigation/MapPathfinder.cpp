@@ -258,7 +258,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinder, Game::Map::MapPathfinderBase, "Game
     c.Method("ResetSearch", &MapPathfinder::ResetSearch);
     c.Method("FindNearestNode", &MapPathfinder::FindNearestNode);
     c.Method("IsSamePoint", &MapPathfinder::IsSamePoint);
-    c.Method("SnapToNearestNode", &MapPathfinder::SnapToNearestNode);
+    c.Method("SnapToNearestNode", &MapPathfinder::SnapToNearestNode).Virtual();
     c.Method("NearestPointOnPaths", &MapPathfinder::NearestPointOnPaths);
     c.Method("FindNeighbourInDirection", &MapPathfinder::FindNeighbourInDirection);
     c.Method("IsOnRoute", &MapPathfinder::IsOnRoute);

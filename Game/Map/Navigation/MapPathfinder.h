@@ -157,7 +157,7 @@ public:
     void ResetSearch();
     NodeRef FindNearestNode(bool accessibleOnly, NuvroEngine::Vector3 point);
     static bool IsSamePoint(NuvroEngine::Vector3 a, NuvroEngine::Vector3 b);
-    void SnapToNearestNode();
+    void SnapToNearestNode() override;
     bool NearestPointOnPaths(NuvroEngine::Vector3 point);
     // The point of the paths around the accessible node nearest to the point: that node,
     // the end of its edge the point lies nearest to and the point on that edge; false

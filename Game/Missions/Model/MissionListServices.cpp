@@ -16,6 +16,9 @@ MissionShape MissionListServices::ShapeOf(const MissionDefinition& definition)
     shape.kind = definition.category;
     shape.nextMissionId = definition.nextMissionId;
     shape.requiredCount = definition.targetCount;
+    if (ScriptRuntime::Ref<NuvroEngine::Object> conversation = NuvroEngine::AsCast<NuvroEngine::Object>(definition.linkedAsset.Get());
+        NuvroEngine::Object::op_Implicit(conversation.Get()))
+        shape.conversationName = System::String::Utf8Of(conversation->name());
     return shape;
 }
 

@@ -79,6 +79,23 @@ TEST_F(MissionListTest, AnAuthoredMissionWinsOverARuntimeOneOfTheSameId)
     EXPECT_EQ(replacement.Get(), m_List->GetMission(16).Get());
 }
 
+TEST_F(MissionListTest, AMissionsShapeNamesItsOwnConversationOrNone)
+{
+    const Ref<MissionDefinition> talking = Add(8, MissionKind::kCollectRequirements);
+    Ref<NuvroEngine::ScriptableObject> conversation = NuvroEngine::ScriptableObject::CreateInstance<NuvroEngine::ScriptableObject>();
+    conversation->set_name(System::String::New("HarbourArrival"));
+    talking->linkedAsset = conversation;
+    Add(9, MissionKind::kCollectRequirements);
+    Game::Missions::MissionShape shape;
+    ASSERT_TRUE(m_Services->FindMission(8, shape));
+    EXPECT_EQ("HarbourArrival", shape.conversationName);
+    ASSERT_TRUE(m_Services->FindMission(9, shape));
+    EXPECT_EQ("", shape.conversationName);
+    NuvroEngine::Object::DestroyImmediate(conversation.Get());
+    ASSERT_TRUE(m_Services->FindMission(8, shape));
+    EXPECT_EQ("", shape.conversationName) << "a destroyed conversation is none";
+}
+
 TEST_F(MissionListTest, ListsByCategoryAndGroupAndTheSerials)
 {
     Add(1, 0, 0);
