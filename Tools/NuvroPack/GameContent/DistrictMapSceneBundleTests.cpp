@@ -183,6 +183,13 @@ TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoes
     EXPECT_FLOAT_EQ(start.x, place.x);
     EXPECT_FLOAT_EQ(start.z, place.z);
     EXPECT_EQ(1, map->ShownLocations->Count());
+    // The configuration's encounter entry gives the place its stage and its visual.
+    Ref<Game::Map::MapLocation> location = map->EncounterObject->GetComponent<Game::Map::MapLocation>();
+    ASSERT_NE(nullptr, location.Get());
+    ASSERT_NE(nullptr, location->CurrentStage.Get()) << "the entry's first preset's stage";
+    ASSERT_NE(nullptr, location->Visual.Get()) << Logged(log);
+    EXPECT_TRUE(location->Visual->activeInHierarchy());
+    EXPECT_NE(nullptr, location->Visual->transform()->Find(System::String::New("Body")).Get()) << "the encounter prefab's clone";
 
     Ref<NuvroEngine::GameObject> encounter = map->EncounterObject;
     map->StartCoroutine(map->EndEncounterRoutine(true));

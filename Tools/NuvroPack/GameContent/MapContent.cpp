@@ -53,7 +53,9 @@
 // engine's cube); map.scene-shader (a shader of the bundle); map.scene-ground-colour
 // "<kind> <red> <green> <blue> <alpha>", one per ground kind; map.scene-avatar-colour and
 // map.scene-node-colour "<red> <green> <blue> <alpha>"; map.scene-light "<tilt down>
-// <turn> <red> <green> <blue> <intensity>" (degrees; the tilt above 0 up to 90).
+// <turn> <red> <green> <blue> <intensity>" (degrees; the tilt above 0 up to 90);
+// map.encounter-prefab (a path, may be left out): the encounter place's visual, a block in
+// the nodes' colour, which the shared configuration's encounter entry names.
 
 #include <algorithm>
 #include <cmath>
@@ -788,6 +790,18 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     // The encounters' music, a silent clip where the scene controller loads it.
     if (!writer.AddSilentAudioClip(GameContext::kEncounterMusicPath))
         return;
+    // The encounter's place: a block standing on the place's spot, in the nodes' colour.
+    if (manifest.Has("map.encounter-prefab"))
+    {
+        constexpr float kPlaceWidth = 1.2f, kPlaceHeight = 2.0f;
+        const std::string prefabPath = manifest.Text("map.encounter-prefab");
+        Ref<GameObject> place = writer.NewPrefab(prefabPath);
+        Ref<GameObject> placeBody = place != nullptr ? GameContentWriter::NewChild(place, "Body") : nullptr;
+        if (placeBody == nullptr || !ContentLook::DrawAsBlock(placeBody, look.block, look.node))
+            return writer.Fail("the prefab " + prefabPath + " lacks its body");
+        placeBody->transform()->set_localPosition({0.0f, 0.5f * kPlaceHeight, 0.0f});
+        placeBody->transform()->set_localScale({kPlaceWidth, kPlaceHeight, kPlaceWidth});
+    }
 
     if (pads.empty())
         return;

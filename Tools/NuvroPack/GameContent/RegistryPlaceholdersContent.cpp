@@ -1,12 +1,21 @@
 // The asset registry's placeholders: an asset of the registry's class at each registry
 // path that no area before this one wrote, so that every registry read finds its asset.
 // An area that fills a registry asset in writes it itself and this one leaves its path.
+//
+// The shared configuration written here holds one entry, the map encounter's place (entry
+// 8, the place every encounter shows): its visual's prefab (the manifest's
+// map.encounter-prefab, which the map's content writes) and one preset, the place's only
+// stage. Without that manifest line the configuration stays empty.
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/SharedConfig.h"
+#include "Game/Map/GameContext.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
 {
+using ScriptRuntime::Ref;
+
 struct RegistryEntry
 {
     const char* path;
@@ -17,6 +26,35 @@ template<typename T>
 ScriptRuntime::Class* RegistryClass()
 {
     return ScriptRuntime::ClassOf<T>();
+}
+} // namespace
+
+namespace
+{
+constexpr const char* kEncounterEntryPath = "Config/SharedConfigEntries/Encounter";
+constexpr const char* kEncounterEntryName = "Encounter";
+
+void WriteEncounterLocationEntry(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    if (!manifest.Has("map.encounter-prefab"))
+        return;
+    Ref<Game::Core::SharedConfig> config = writer.AssetAt<Game::Core::SharedConfig>(Game::Core::AssetRegistry::kSharedConfigPath);
+    Ref<Game::Core::SharedConfigEntry> entry = writer.NewAsset<Game::Core::SharedConfigEntry>(kEncounterEntryPath);
+    if (config == nullptr || entry == nullptr)
+        return writer.Fail("the shared configuration's encounter entry cannot be written");
+    entry->number = Game::Map::GameContext::kEncounterLocationId;
+    entry->name = System::String::New(kEncounterEntryName);
+    entry->prefabPath = System::String::New(manifest.Text("map.encounter-prefab"));
+    Ref<Game::Map::MapLocationPreset> preset = ScriptRuntime::New<Game::Map::MapLocationPreset>();
+    preset->Name = System::String::New(kEncounterEntryName);
+    preset->Stage = ScriptRuntime::New<Game::Map::MapLocationStage>();
+    preset->Stage->Name = System::String::New(kEncounterEntryName);
+    entry->locationPresets->Add(preset);
+    if (config->entries == nullptr)
+        config->entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::SharedConfigEntry>>>();
+    config->entries->Add(entry);
+    writer.LoadFirst(config.Get(), entry.Get());
 }
 } // namespace
 
@@ -49,7 +87,10 @@ void WriteRegistryPlaceholdersContent(GameContentWriter& writer)
         {AssetRegistry::kOnlineSettingsPath, &RegistryClass<OnlineSettings>},
         {AssetRegistry::kArenaCatalogPath, &RegistryClass<Game::Battle::ArenaCatalog>},
     };
+    const bool writesSharedConfig = !writer.HasAsset(AssetRegistry::kSharedConfigPath);
     for (const RegistryEntry& entry : entries)
         if (!writer.HasAsset(entry.path))
             writer.NewAssetOfClass(entry.klass(), entry.path);
+    if (writesSharedConfig)
+        WriteEncounterLocationEntry(writer);
 }
