@@ -136,7 +136,9 @@ ScriptRuntime::IEnumerator DropToken::BlinkRoutine()
     }
 }
 
-void DropToken::Update()
+// Every live token runs this each frame: it starts a cache line, so that its hot path is
+// fetched from as few lines as it spans.
+[[gnu::aligned(64)]] void DropToken::Update()
 {
     const float step = NuvroEngine::Time::deltaTime();
     remainingLife -= step;
@@ -147,10 +149,13 @@ void DropToken::Update()
             Collect();
     }
     if (remainingLife <= 0.0f && !collected)
-    {
-        Tweening::TweenHost::Manager().Kill(transform().Get());
-        ReturnToPool();
-    }
+        Expire();
+}
+
+void DropToken::Expire()
+{
+    Tweening::TweenHost::Manager().Kill(transform().Get());
+    ReturnToPool();
 }
 
 bool DropToken::CanCollect()

@@ -78,6 +78,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_BlinkRoutine;
 
 private:
+    // A token's life running out, out of line: the update of a live token then keeps
+    // nothing for it (no second saved register, no stack frame of its own).
+    [[gnu::noinline, gnu::cold]] void Expire();
     void OnArrived();
     void StopOwnRoutines();
     void ReturnToPool();
