@@ -966,7 +966,9 @@ void SpeedTreeWind::AdvancePhases(double dt)
         m_afShaderTable[kPhaseTableComponents[m]] = m_afPhase[m];
 }
 
-void SpeedTreeWind::Advance(bool enabled, double time)
+// The advance and its forms each start a cache line: where the same code lay across line
+// boundaries otherwise, the advance ran some 3% slower.
+[[gnu::aligned(64)]] void SpeedTreeWind::Advance(bool enabled, double time)
 {
     const double dt = m_dLastTime == -1.0 ? 0.0 : time - m_dLastTime;
     m_dLastTime = time;
@@ -1010,7 +1012,7 @@ inline void SpeedTreeWind::AdvanceEnabled(double time, double dt)
 
 // An enabled advance in scalar steps (kept apart from Advance, so that the lane form does not
 // pay for this one's stack frame).
-void SpeedTreeWind::AdvanceInScalars(double time, double dt)
+[[gnu::aligned(64)]] void SpeedTreeWind::AdvanceInScalars(double time, double dt)
 {
     // A settled wind blends to the same direction and strength as at the last advance.
     if (time >= m_dSettledFrom)
@@ -1127,7 +1129,7 @@ NUVRO_WIND_EIGHT_INLINE float SpeedTreeWind::AdvanceTransitionsInLanes(double ti
 // row's at their own lanes, stored as they are made, the other rows' picked into them), and
 // the phases picked into their components; a row holding both is picked from its samples' row
 // and the phases in one step and stored once.
-NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
+[[gnu::aligned(64)]] NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double dt)
 {
     if (time >= m_dSettledFrom)
     {
@@ -1224,7 +1226,7 @@ NUVRO_WIND_SIXTEEN void SpeedTreeWind::AdvanceInSixteenLanes(double time, double
 // The sixteen-lane form's steps in eight-float lanes: the samples made in the four quarters of
 // the kept rows, and each table block that holds samples or phases picked from its samples'
 // quarter and its phases' window and stored once, its other lanes left alone.
-NUVRO_WIND_EIGHT void SpeedTreeWind::AdvanceInEightLanes(double time, double dt)
+[[gnu::aligned(64)]] NUVRO_WIND_EIGHT void SpeedTreeWind::AdvanceInEightLanes(double time, double dt)
 {
     if (time >= m_dSettledFrom)
     {
