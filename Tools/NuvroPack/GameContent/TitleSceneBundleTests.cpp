@@ -45,6 +45,7 @@
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "ScriptApi/VideoModule/VideoPlayer.h"
+#include "Tools/NuvroPack/BundleGraphicsTestFixture.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
 // Counts what the title's video player reports.
@@ -66,10 +67,13 @@ using Game::FrontEnd::TitleTransitionManager;
 using Game::Map::GameContext;
 using ScriptRuntime::Ref;
 
-class TitleSceneBundleTest : public DefaultBundleTest
+// The title's run over the map scene: the game statics it touches, the scene's start, the
+// player loop on the engine's clock and the waits with their frame budgets. The fixtures
+// below start the engine with or without graphics and run the title through this.
+class TitleSceneRun
 {
 protected:
-    void ResetGameStatics() override
+    static void ResetTitleStatics()
     {
         Game::Core::AssetRegistry::ResetStatics();
         Game::Core::ObjectPool::ResetStatics();
@@ -87,26 +91,27 @@ protected:
         Sprite2DToolkit::Sprite2DHost::Reset();
         Tweening::TweenHost::Reset();
     }
-    void SetUp() override
+    // The first scene of the bundle's build and the toolkits, as the player starts them.
+    void StartTitleRun()
     {
-        DefaultBundleTest::SetUp();
-        ASSERT_STREQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kTagManager | 1u << kPhysicsManager | 1u << kAudioManager).c_str(), "");
         ASSERT_TRUE(PlayerLoadFirstScene((std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data").c_str(), false, nullptr, [] { return true; }));
         GameToolkits::ToolkitStartup::StartToolkits();
         NuvroEngine::PlayerPrefs::DeleteAll();
         m_EngineSlots = GetPlayerLoopCallbackSlots();
         m_Loop.Start();
+        m_Running = true;
     }
-    void TearDown() override
+    void StopTitleRun()
     {
+        if (!m_Running)
+            return;
+        m_Running = false;
         if (Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Instance(); manager != nullptr)
             NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
         m_Loop.Stop();
         RestorePlayerLoopCallbackSlots(m_EngineSlots);
         PlayerStopLoading();
         NuvroEngine::PlayerPrefs::DeleteAll();
-        DefaultBundleTest::TearDown();
-        PlayerReleaseScenes();
     }
     void Frame()
     {
@@ -147,9 +152,57 @@ protected:
 
     static constexpr double kFrameSeconds = 1.0 / 30.0;
     static constexpr int kFrameBudget = 300;
+    // The movies open and decode on worker threads against the system's clock, so their
+    // two seconds take as many frames as the loop runs in them.
+    static constexpr int kVideoFrameBudget = 20000;
     Game::Figures::TestSaveSystem m_Saves;
     PlayerLoopCallbackSlots m_EngineSlots;
     PlayerLoopDriver m_Loop;
+    bool m_Running = false;
+};
+
+// Without graphics: the engine's managers the map needs are loaded by hand.
+class TitleSceneBundleTest : public DefaultBundleTest, protected TitleSceneRun
+{
+protected:
+    void ResetGameStatics() override { ResetTitleStatics(); }
+    void SetUp() override
+    {
+        DefaultBundleTest::SetUp();
+        ASSERT_STREQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kTagManager | 1u << kPhysicsManager | 1u << kAudioManager).c_str(), "");
+        StartTitleRun();
+    }
+    void TearDown() override
+    {
+        StopTitleRun();
+        DefaultBundleTest::TearDown();
+        PlayerReleaseScenes();
+    }
+};
+
+// On the OpenGL ES device, whose start-up loads every global manager and the built-in
+// shaders: the video player's frames need the decode shader, which only a device can run.
+class TitleGraphicsBundleTest : public BundleGraphicsTest, protected TitleSceneRun
+{
+protected:
+    void SetUp() override
+    {
+        BundleGraphicsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ResetTitleStatics();
+        StartTitleRun();
+    }
+    void ReleaseBeforeEngineCleanup() override
+    {
+        StopTitleRun();
+        ResetTitleStatics();
+    }
+    void TearDown() override
+    {
+        BundleGraphicsTest::TearDown();
+        PlayerReleaseScenes();
+    }
 };
 
 TEST_F(TitleSceneBundleTest, TheMapStartsUnderTheTitleAndPlayHandsItBack)
@@ -299,7 +352,7 @@ TEST_F(TitleSceneBundleTest, TheResetAsksTwiceThenResetsTheSaveAndReloadsTheMapU
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 
-TEST_F(TitleSceneBundleTest, TheOptionsReplayTheIntroVideosThroughTheTitlesOwnPlayer)
+TEST_F(TitleGraphicsBundleTest, TheOptionsReplayTheIntroVideosThroughTheTitlesOwnPlayer)
 {
     LogCapture log;
     Game::Figures::PlayerData::Instance()->AddUnlock(Game::Story::OpeningSequence::kOpeningDoneKey);
@@ -327,12 +380,11 @@ TEST_F(TitleSceneBundleTest, TheOptionsReplayTheIntroVideosThroughTheTitlesOwnPl
     ASSERT_TRUE(FramesUntil([&] { return title->videoPlayer->gameObject()->activeSelf(); })) << Logged(log);
     EXPECT_TRUE(title->videoBackdrop->activeSelf());
     EXPECT_FALSE(mapCamera->enabled()) << "the map's camera is off while the videos play";
-    // Each of the start-up's movies ends, played to its end or passed over when the player
-    // cannot play it here, then the title comes back.
-    ASSERT_TRUE(FramesUntil([&] { return !title->videoBackdrop->activeSelf(); }, 3000)) << Logged(log);
-    EXPECT_EQ(2u, listener->ended + listener->errors.size());
-    for (const std::string& error : listener->errors)
-        EXPECT_TRUE(error.find("/Data/Raw/Intro1.webm") != std::string::npos || error.find("/Data/Raw/Intro2.webm") != std::string::npos) << error;
+    // Each of the start-up's movies plays to its end, then the title comes back.
+    ASSERT_TRUE(FramesUntil([&] { return !title->videoBackdrop->activeSelf(); }, kVideoFrameBudget)) << Logged(log);
+    EXPECT_EQ(2, listener->started);
+    EXPECT_EQ(2, listener->ended);
+    EXPECT_TRUE(listener->errors.empty()) << listener->errors.front();
     EXPECT_FALSE(title->videoPlayer->gameObject()->activeSelf());
     EXPECT_TRUE(mapCamera->enabled());
     EXPECT_EQ(0, NuvroEngine::PlayerPrefs::GetInt(System::String::New(Game::Core::SoundPlayer::MuteKey(Game::Core::SoundPlayer::kMusicGroup)), 0))
