@@ -211,7 +211,7 @@ public:
     }
 
     ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float seconds, bool loop,
-                                                                    const std::vector<ClipEvent>& events) override
+                                                                    const std::vector<ClipEvent>& events, const std::vector<ScaleCurve>& scaleCurves) override
     {
         if (!TakePath(path))
             return nullptr;
@@ -236,7 +236,7 @@ public:
             references.push_back(referenced);
         }
         std::string error;
-        AnimationClip* clip = NewContentAnimationClip(AssetName(path), seconds, loop, events, error, references);
+        AnimationClip* clip = NewContentAnimationClip(AssetName(path), seconds, loop, events, error, references, scaleCurves);
         if (clip == nullptr)
         {
             Fail("the animation clip " + path + ": " + error);

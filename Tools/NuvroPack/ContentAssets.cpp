@@ -11,20 +11,53 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material/Material.h"
 
+namespace
+{
+// The reason a scale curve of the clip cannot be right, or empty.
+std::string ScaleCurveFault(const std::string& name, float seconds, const std::vector<GameContentWriter::ScaleCurve>& curves)
+{
+    for (size_t i = 0; i < curves.size(); ++i)
+    {
+        const GameContentWriter::ScaleCurve& curve = curves[i];
+        const std::string shown = curve.path.empty() ? "of its own object" : "of " + curve.path;
+        for (size_t j = 0; j < i; ++j)
+            if (curves[j].path == curve.path)
+                return "the clip " + name + " has two scale curves " + shown;
+        if (curve.keys.empty())
+            return "the scale curve " + shown + " of the clip " + name + " has no key";
+        for (size_t k = 0; k < curve.keys.size(); ++k)
+        {
+            const GameContentWriter::ScaleKey& key = curve.keys[k];
+            if (!std::isfinite(key.time) || key.time < 0.0f || key.time > seconds)
+                return "a key of the scale curve " + shown + " of the clip " + name + " lies outside its " + std::to_string(seconds) + " seconds";
+            if (k > 0 && !(key.time > curve.keys[k - 1].time))
+                return "a key of the scale curve " + shown + " of the clip " + name + " does not come after the one before";
+            if (!std::isfinite(key.scale.x) || !std::isfinite(key.scale.y) || !std::isfinite(key.scale.z))
+                return "a key of the scale curve " + shown + " of the clip " + name + " has no finite scale";
+        }
+    }
+    return "";
+}
+} // namespace
+
 AnimationClip* NewContentAnimationClip(const std::string& name, float seconds, bool loop, const std::vector<GameContentWriter::ClipEvent>& events,
-                                       std::string& error, const std::vector<Object*>& references)
+                                       std::string& error, const std::vector<Object*>& references,
+                                       const std::vector<GameContentWriter::ScaleCurve>& scaleCurves)
 {
     if (!std::isfinite(seconds) || !(seconds > 0.0f))
     {
         error = "the clip " + name + " lasts no positive number of seconds";
         return nullptr;
     }
-    // A clip animates nothing here: without an event it would be a state of its seconds.
-    if (events.empty())
+    // Without an event or a curve the clip would be a state of its seconds.
+    if (events.empty() && scaleCurves.empty())
     {
-        error = "the clip " + name + " fires no event (a state without a clip lasts its seconds)";
+        error = "the clip " + name + " fires no event and scales nothing (a state without a clip lasts its seconds)";
         return nullptr;
     }
+    error = ScaleCurveFault(name, seconds, scaleCurves);
+    if (!error.empty())
+        return nullptr;
     for (const GameContentWriter::ClipEvent& event : events)
     {
         if (event.method.empty())
@@ -59,9 +92,16 @@ AnimationClip* NewContentAnimationClip(const std::string& name, float seconds, b
         if (i < references.size() && references[i] != nullptr)
             stored.objectReferenceParameter = references[i]->GetInstanceID();
     }
-    // The animator plays a clip only with a curve to sample: this one holds a child that
-    // no object of the content has at the origin, so it moves nothing, and spans the
-    // clip's seconds.
+    for (const GameContentWriter::ScaleCurve& given : scaleCurves)
+    {
+        AnimationCurveVec3 curve;
+        for (const GameContentWriter::ScaleKey& key : given.keys)
+            curve.AddKey(AnimationCurveVec3::Keyframe(key.time, Vector3f(key.scale.x, key.scale.y, key.scale.z)));
+        clip->AddScaleCurve(curve, core::string(given.path.c_str()));
+    }
+    // The animator plays a clip only with a curve to sample, and the clip's curves decide
+    // its length: this one holds a child that no object of the content has at the origin,
+    // so it moves nothing, and spans the clip's seconds.
     AnimationCurveVec3 still;
     still.AddKey(AnimationCurveVec3::Keyframe(0.0f, Vector3f(0.0f, 0.0f, 0.0f)));
     still.AddKey(AnimationCurveVec3::Keyframe(seconds, Vector3f(0.0f, 0.0f, 0.0f)));

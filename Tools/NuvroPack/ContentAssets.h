@@ -1,6 +1,6 @@
 #pragma once
 // The engine assets of the game's content that the areas describe in code: animation
-// clips that fire events at given times, textures of given pixels and materials of given
+// clips that scale objects and fire events at given times, textures of given pixels and materials of given
 // properties. Each is checked before it is made; what cannot be right is refused with
 // its reason.
 
@@ -20,13 +20,16 @@ inline constexpr const char* kContentClipTimePath = "Content Clip Time";
 // Each side of a content texture is 1 to this many pixels.
 inline constexpr int32_t kLargestContentTextureSide = 4096;
 
-// A clip of the seconds (looping or not) that animates nothing and fires the events in
-// the order of their times; an event refers to the native object given for it
+// A clip of the seconds (looping or not) that sets the scales of its curves and fires the
+// events in the order of their times; an event refers to the native object given for it
 // (references[i] for events[i]; none past the list or for null). Null with the reason
-// when the seconds are no positive finite number, there is no event (a state without a
-// clip does that), or an event names no method or lies outside the clip.
+// when the seconds are no positive finite number, there is neither an event nor a curve
+// (a state without a clip does that), an event names no method or lies outside the clip,
+// a curve has no key, a key lies outside the clip, not after the one before or has no
+// finite scale, or two curves have one path.
 AnimationClip* NewContentAnimationClip(const std::string& name, float seconds, bool loop, const std::vector<GameContentWriter::ClipEvent>& events,
-                                       std::string& error, const std::vector<Object*>& references = {});
+                                       std::string& error, const std::vector<Object*>& references = {},
+                                       const std::vector<GameContentWriter::ScaleCurve>& scaleCurves = {});
 // An RGBA32 texture of the pixels (the bottom row first), bilinear, clamped, without
 // smaller levels; null with the reason when a side is outside 1 to the largest or the
 // pixels are not width x height.

@@ -1,6 +1,6 @@
 // The content's clips, textures and materials: what cannot be right is refused with its
-// reason; a clip keeps its length, looping and events in time order through its stored
-// form, and a controller state that plays it takes its length; a texture keeps its
+// reason; a clip keeps its length, looping, scale curves and events in time order through
+// its stored form, and a controller state that plays it takes its length; a texture keeps its
 // pixels; a material keeps its floats, colours and texture.
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST_F(ContentAssetsTest, ClipsThatCannotPlayAreRefusedWithTheirReason)
         {-1.0f, {}, "the clip Fade lasts no positive number of seconds"},
         {nan, {}, "the clip Fade lasts no positive number of seconds"},
         {std::numeric_limits<float>::infinity(), {}, "the clip Fade lasts no positive number of seconds"},
-        {1.0f, {}, "the clip Fade fires no event (a state without a clip lasts its seconds)"},
+        {1.0f, {}, "the clip Fade fires no event and scales nothing (a state without a clip lasts its seconds)"},
         {1.0f, {{0.5f, "", "Covered"}}, "an event of the clip Fade names no method"},
         {1.0f, {{1.5f, "ForwardEvent", "Covered"}}, "the event ForwardEvent of the clip Fade lies outside its 1.000000 seconds"},
         {1.0f, {{-0.1f, "ForwardEvent", "Covered"}}, "the event ForwardEvent of the clip Fade lies outside its 1.000000 seconds"},
@@ -121,6 +121,72 @@ TEST_F(ContentAssetsTest, AClipKeepsItsLengthLoopingAndEventsInTimeOrderThroughI
         }
         Object::DestroyPersistentAware(read);
     }
+}
+
+TEST_F(ContentAssetsTest, ScaleCurvesThatCannotPlayAreRefusedWithTheirReason)
+{
+    using Curve = GameContentWriter::ScaleCurve;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const NuvroEngine::Vector3 one{1.0f, 1.0f, 1.0f};
+    const struct
+    {
+        std::vector<Curve> curves;
+        const char* error;
+    } cases[] = {
+        {{{"", {}}}, "the scale curve of its own object of the clip Open has no key"},
+        {{{"Window", {{1.5f, one}}}}, "a key of the scale curve of Window of the clip Open lies outside its 1.000000 seconds"},
+        {{{"", {{-0.1f, one}}}}, "a key of the scale curve of its own object of the clip Open lies outside its 1.000000 seconds"},
+        {{{"", {{nan, one}}}}, "a key of the scale curve of its own object of the clip Open lies outside its 1.000000 seconds"},
+        {{{"", {{0.5f, one}, {0.5f, one}}}}, "a key of the scale curve of its own object of the clip Open does not come after the one before"},
+        {{{"", {{0.5f, one}, {0.25f, one}}}}, "a key of the scale curve of its own object of the clip Open does not come after the one before"},
+        {{{"", {{0.5f, {1.0f, nan, 1.0f}}}}}, "a key of the scale curve of its own object of the clip Open has no finite scale"},
+        {{{"Window", {{0.0f, one}}}, {"Window", {{1.0f, one}}}}, "the clip Open has two scale curves of Window"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        EXPECT_EQ(NewContentAnimationClip("Open", 1.0f, false, {}, error, {}, c.curves), nullptr) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// A clip with scale curves and no event: the curves keep their paths and keys through the
+// stored form, and sampled they ease from key to key and hold past the last.
+TEST_F(ContentAssetsTest, AClipKeepsItsScaleCurvesThroughItsStoredForm)
+{
+    std::string error;
+    AnimationClip* clip = NewContentAnimationClip("Open", 0.4f, false, {}, error, {},
+                                                  {{"", {{0.0f, {0.0f, 0.0f, 0.0f}}, {0.4f, {1.0f, 1.0f, 1.0f}}}},
+                                                   {"Window/Frame", {{0.1f, {2.0f, 1.0f, 0.5f}}}}});
+    ASSERT_NE(clip, nullptr) << error;
+    AnimationClip* read = RoundTrip(clip);
+    read->EnsureMuscleClip();
+    EXPECT_FLOAT_EQ(read->GetLength(), 0.4f);
+    EXPECT_TRUE(read->m_Events.empty());
+    ASSERT_EQ(read->m_ScaleCurves.size(), 2u);
+    EXPECT_EQ(read->m_ScaleCurves[0].path, "");
+    EXPECT_EQ(read->m_ScaleCurves[1].path, "Window/Frame");
+    const AnimationCurveVec3& open = read->m_ScaleCurves[0].curve;
+    ASSERT_EQ(open.GetKeyCount(), 2);
+    const struct
+    {
+        float time;
+        float scale;
+    } samples[] = {{0.0f, 0.0f}, {0.2f, 0.5f}, {0.4f, 1.0f}, {0.6f, 1.0f}};
+    for (const auto& sample : samples)
+    {
+        const Vector3f value = open.EvaluateClamped(sample.time);
+        EXPECT_NEAR(value.x, sample.scale, 1e-5f) << sample.time;
+        EXPECT_NEAR(value.y, sample.scale, 1e-5f) << sample.time;
+        EXPECT_NEAR(value.z, sample.scale, 1e-5f) << sample.time;
+    }
+    // Eased: a quarter of the way in it has come less than a quarter of the way.
+    EXPECT_LT(open.EvaluateClamped(0.1f).x, 0.25f);
+    const Vector3f frame = read->m_ScaleCurves[1].curve.EvaluateClamped(0.3f);
+    EXPECT_FLOAT_EQ(frame.x, 2.0f);
+    EXPECT_FLOAT_EQ(frame.y, 1.0f);
+    EXPECT_FLOAT_EQ(frame.z, 0.5f);
+    Object::DestroyPersistentAware(read);
 }
 
 // Each event keeps the object given for it, also once the events are put in time order;

@@ -192,17 +192,39 @@ void WriteSettingsPanelPrefab(GameContentWriter& writer)
         writer.Fail("the prefab " + path + " lacks a part");
 }
 
+// How a marked animator's states move its owner: a pop-up window or view that its owner's
+// behaviour opens at scale zero grows to its full size in its opening state and shrinks
+// back in its closing states; the others keep their size.
+enum class ViewScaling
+{
+    Kept,
+    GrowsAndShrinks,
+};
+
 // An animator with its relay on the owner: its opening state, then its closing states, each
 // of whose clips ends with the marker text the owner's behaviour waits for.
 Ref<NuvroEngine::Animator> AddMarkedAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
                                              const std::string& controllerPath, const char* openState, const std::vector<const char*>& closeStates,
-                                             const char* marker, Ref<Game::Core::AnimatorHelper>& relay)
+                                             const char* marker, Ref<Game::Core::AnimatorHelper>& relay, ViewScaling scaling = ViewScaling::Kept)
 {
+    const bool scales = scaling == ViewScaling::GrowsAndShrinks;
+    const NuvroEngine::Vector3 none{0.0f, 0.0f, 0.0f};
+    const NuvroEngine::Vector3 full{1.0f, 1.0f, 1.0f};
     std::vector<GameContentWriter::AnimatorState> states = {{openState, kTransitionSeconds, ""}};
+    if (scales)
+    {
+        states[0].clip = writer.NewAnimationClip(controllerPath + "/" + openState, kTransitionSeconds, false, {},
+                                                 {{"", {{0.0f, none}, {kTransitionSeconds, full}}}});
+        if (states[0].clip == nullptr)
+            return nullptr;
+    }
     for (const char* state : closeStates)
     {
+        std::vector<GameContentWriter::ScaleCurve> shrink;
+        if (scales)
+            shrink.push_back({"", {{0.0f, full}, {kTransitionSeconds, none}}});
         Ref<NuvroEngine::AnimationClip> clip =
-            writer.NewAnimationClip(controllerPath + "/" + state, kTransitionSeconds, false, {{kTransitionSeconds, kRelayMethod, marker}});
+            writer.NewAnimationClip(controllerPath + "/" + state, kTransitionSeconds, false, {{kTransitionSeconds, kRelayMethod, marker}}, shrink);
         if (clip == nullptr)
             return nullptr;
         states.push_back({state, kTransitionSeconds, "", clip});
@@ -214,10 +236,10 @@ Ref<NuvroEngine::Animator> AddMarkedAnimator(GameContentWriter& writer, const Re
 // An animator with its relay on the owner whose hide states end with the hide-finished text.
 Ref<NuvroEngine::Animator> AddInviteAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
                                              const std::string& controllerPath, const std::vector<const char*>& hideStates,
-                                             Ref<Game::Core::AnimatorHelper>& relay)
+                                             Ref<Game::Core::AnimatorHelper>& relay, ViewScaling scaling = ViewScaling::Kept)
 {
     using Game::FrontEnd::InvitePopup;
-    return AddMarkedAnimator(writer, root, owner, controllerPath, InvitePopup::kShowState, hideStates, InvitePopup::kHideFinishedEvent, relay);
+    return AddMarkedAnimator(writer, root, owner, controllerPath, InvitePopup::kShowState, hideStates, InvitePopup::kHideFinishedEvent, relay, scaling);
 }
 
 Ref<RichText::RichTextBase> AddText(const Ref<GameObject>& parent, const char* name)
@@ -247,7 +269,8 @@ void WriteInvitePopupPrefab(GameContentWriter& writer)
 
     popup->inviteWindow = GameContentWriter::NewChild(root, "InviteWindow");
     popup->inviteWindowAnimator =
-        AddInviteAnimator(writer, root, popup->inviteWindow, kInviteWindowControllerPath, {InvitePopup::kWindowHideState}, popup->inviteWindowEvents);
+        AddInviteAnimator(writer, root, popup->inviteWindow, kInviteWindowControllerPath, {InvitePopup::kWindowHideState}, popup->inviteWindowEvents,
+                          ViewScaling::GrowsAndShrinks);
     popup->senderNameText = AddText(popup->inviteWindow, "Sender");
     popup->messageText = AddText(popup->inviteWindow, "Message");
     popup->titleText = AddText(popup->inviteWindow, "Title");
@@ -256,7 +279,8 @@ void WriteInvitePopupPrefab(GameContentWriter& writer)
 
     popup->confirmWindow = GameContentWriter::NewChild(root, "ConfirmWindow");
     popup->confirmWindowAnimator =
-        AddInviteAnimator(writer, root, popup->confirmWindow, kInviteConfirmControllerPath, {InvitePopup::kWindowHideState}, popup->confirmWindowEvents);
+        AddInviteAnimator(writer, root, popup->confirmWindow, kInviteConfirmControllerPath, {InvitePopup::kWindowHideState}, popup->confirmWindowEvents,
+                          ViewScaling::GrowsAndShrinks);
     popup->confirmText = AddText(popup->confirmWindow, "Message");
     popup->confirmOkButton = AddButton(popup->confirmWindow, "Ok", 0.0f);
     popup->confirmYesButton = AddButton(popup->confirmWindow, "Yes", 60.0f);
@@ -288,9 +312,11 @@ void WriteSocialRequestsPanelPrefab(GameContentWriter& writer)
     const std::vector<const char*> close = {SocialRequestsPanel::kCloseState};
     const char* open = SocialRequestsPanel::kOpenState;
     const char* marker = SocialRequestsPanel::kClosingMarker;
+    // The panel opens each view at scale zero.
+    const ViewScaling grows = ViewScaling::GrowsAndShrinks;
 
     Ref<GameObject> main = GameContentWriter::NewChild(root, "MainView");
-    panel->mainView = AddMarkedAnimator(writer, root, main, kSocialMainControllerPath, open, close, marker, panel->mainViewEvents);
+    panel->mainView = AddMarkedAnimator(writer, root, main, kSocialMainControllerPath, open, close, marker, panel->mainViewEvents, grows);
     panel->nameText = AddText(main, "Name");
     panel->countText = AddText(main, "Count");
     panel->numberText = AddText(main, "Number");
@@ -301,7 +327,7 @@ void WriteSocialRequestsPanelPrefab(GameContentWriter& writer)
 
     panel->requestView = GameContentWriter::NewChild(root, "RequestView");
     panel->requestViewAnimator =
-        AddMarkedAnimator(writer, root, panel->requestView, kSocialRequestControllerPath, open, close, marker, panel->requestViewEvents);
+        AddMarkedAnimator(writer, root, panel->requestView, kSocialRequestControllerPath, open, close, marker, panel->requestViewEvents, grows);
     panel->senderText = AddText(panel->requestView, "Sender");
     panel->titleText = AddText(panel->requestView, "Title");
     panel->bodyText = AddText(panel->requestView, "Body");
@@ -310,7 +336,7 @@ void WriteSocialRequestsPanelPrefab(GameContentWriter& writer)
 
     panel->resultView = GameContentWriter::NewChild(root, "ResultView");
     panel->resultViewAnimator =
-        AddMarkedAnimator(writer, root, panel->resultView, kSocialResultControllerPath, open, close, marker, panel->resultViewEvents);
+        AddMarkedAnimator(writer, root, panel->resultView, kSocialResultControllerPath, open, close, marker, panel->resultViewEvents, grows);
     panel->resultText = AddText(panel->resultView, "Message");
     panel->resultOkButton = AddButton(panel->resultView, "Ok", 0.0f);
     panel->requestView->SetActive(false);

@@ -3,12 +3,16 @@
 // and their relay; the confirmation and offer pop-ups with their window animator, texts
 // and buttons; each clone's fields refer to the clone's own parts; the settings panel the
 // pause menu opens; the social requests panel with its views' animators, whose close
-// states end with the marker the panel waits for; the sounds the front end plays by name and the start-up logos'
+// states end with the marker the panel waits for, and its views and the invite pop-up's
+// windows growing to their full size as they open; the sounds the front end plays by name and the start-up logos'
 // collections.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -22,6 +26,7 @@
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -43,6 +48,7 @@ protected:
     {
         Game::Core::ObjectPool::ResetStatics();
         Game::FrontEnd::SceneLoader::ResetStatics();
+        Tweening::TweenHost::Reset();
     }
     static Ref<GameObject> LoadPrefab(const char* path) { return NuvroEngine::Resources::Load<GameObject>(System::String::New(path)); }
     static std::string NameOf(const Ref<GameObject>& object) { return object->name()->ToUtf8(); }
@@ -206,6 +212,76 @@ TEST_F(FrontEndContentTest, TheSocialRequestsPanelsViewsCloseOnTheirControllersM
     EXPECT_TRUE(loop.FramesUntil([&] { return !clone->activeSelf(); }, 20, 0.1)) << "the main view's closing marker switches the panel off";
     EXPECT_FALSE(panel->closing);
     NuvroEngine::Object::DestroyImmediate(clone.Get());
+    loop.Stop();
+    RestorePlayerLoopCallbackSlots(engineSlots);
+}
+
+// On the engine's animator: the social panel's views and the invite pop-up's confirmation
+// window, which their behaviours open at scale zero, grow to their full size in their
+// opening states, and shrink in their closing states until their markers end them.
+TEST_F(FrontEndContentTest, TheSocialViewsAndTheInviteConfirmationGrowToFullSizeWhenOpenedAndShrinkWhenClosed)
+{
+    using Game::FrontEnd::InvitePopup;
+    using Game::FrontEnd::SocialRequestsPanel;
+    const PlayerLoopCallbackSlots engineSlots = GetPlayerLoopCallbackSlots();
+    PlayerLoopDriver loop;
+    loop.Start();
+    Ref<GameObject> panelClone = NuvroEngine::Object::Instantiate(LoadPrefab(SocialRequestsPanel::kPrefabPath));
+    Ref<GameObject> popupClone = NuvroEngine::Object::Instantiate(LoadPrefab(InvitePopup::kPrefabPath));
+    ASSERT_NE(panelClone, nullptr);
+    ASSERT_NE(popupClone, nullptr);
+    Ref<SocialRequestsPanel> panel = panelClone->GetComponent<SocialRequestsPanel>();
+    Ref<InvitePopup> popup = popupClone->GetComponent<InvitePopup>();
+    auto scaleOf = [](const Ref<GameObject>& view) { return view->transform()->localScale(); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        Ref<GameObject> view;
+        std::function<void()> close;
+    } cases[] = {
+        {"the main view", [&] { panel->ShowMain(); }, panel->mainView->gameObject(), [&] { panel->Close(false); }},
+        {"the request view", [&] { panel->ShowRequest(); }, panel->requestView, [&] { panel->Decline(); }},
+        {"the result view", [&] { panel->ShowResult(); }, panel->resultView, [&] { panel->Close(false); }},
+        {"the invite confirmation", [&] { popup->OpenConfirm(InvitePopup::kFriendAddedConfirm); }, popup->confirmWindow, [&] { popup->CloseConfirm(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        panelClone->SetActive(true);
+        panel->closing = false;
+        c.open();
+        ASSERT_TRUE(c.view->activeInHierarchy());
+        EXPECT_EQ(0.0f, scaleOf(c.view).x) << "it opens at scale zero";
+        // Frames of a tenth of a second: the scale climbs through sizes between none and
+        // full and is whole within the state's 0.4 s and a frame or two the state takes to
+        // start.
+        std::vector<float> opening;
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            loop.Frame(0.1);
+            opening.push_back(scaleOf(c.view).x);
+        }
+        EXPECT_TRUE(std::is_sorted(opening.begin(), opening.end())) << "it only grows";
+        EXPECT_TRUE(std::any_of(opening.begin(), opening.end(), [](float x) { return x > 0.0f && x < 1.0f; })) << "through the sizes between";
+        const NuvroEngine::Vector3 open = scaleOf(c.view);
+        EXPECT_FLOAT_EQ(1.0f, open.x);
+        EXPECT_FLOAT_EQ(1.0f, open.y);
+        EXPECT_FLOAT_EQ(1.0f, open.z);
+
+        c.close();
+        std::vector<float> closing;
+        for (int frame = 0; frame < 20 && c.view->activeInHierarchy(); ++frame)
+        {
+            closing.push_back(scaleOf(c.view).x);
+            loop.Frame(0.1);
+        }
+        EXPECT_FALSE(c.view->activeInHierarchy()) << "the closing marker ends it";
+        EXPECT_TRUE(std::is_sorted(closing.rbegin(), closing.rend())) << "it only shrinks";
+        EXPECT_TRUE(std::any_of(closing.begin(), closing.end(), [](float x) { return x > 0.0f && x < 1.0f; })) << "through the sizes between";
+    }
+    NuvroEngine::Object::DestroyImmediate(popupClone.Get());
+    NuvroEngine::Object::DestroyImmediate(panelClone.Get());
     loop.Stop();
     RestorePlayerLoopCallbackSlots(engineSlots);
 }

@@ -20,6 +20,7 @@
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/Texture.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
@@ -150,16 +151,31 @@ public:
         int32_t number = 0;
         ScriptRuntime::Ref<ScriptRuntime::Object> object = nullptr;
     };
-    // A new animation clip at the resource path, named after the path's last part, that
-    // lasts the seconds (once, or over and over when it loops) and animates nothing but
-    // fires its events; for the states of NewAnimatorController. Null with an error noted
-    // when the path is taken, the seconds are no positive number, there is no event (a
-    // state without a clip is that), an event has no method or lies outside the clip, or
-    // an event's object was not made here. A writer that stores no engine assets refuses it.
-    virtual ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float seconds, bool loop,
-                                                                            const std::vector<ClipEvent>& events)
+    // A curve of an animation clip that sets the local scale of the object at the path
+    // below the animator's object ("" for that object itself): the scale of each key at its
+    // time, eased in and out between keys and held before the first and after the last.
+    struct ScaleKey
     {
-        (void)seconds, (void)loop, (void)events;
+        float time;
+        NuvroEngine::Vector3 scale;
+    };
+    struct ScaleCurve
+    {
+        std::string path;
+        std::vector<ScaleKey> keys;
+    };
+    // A new animation clip at the resource path, named after the path's last part, that
+    // lasts the seconds (once, or over and over when it loops), sets the scales of its
+    // curves and fires its events; for the states of NewAnimatorController. Null with an
+    // error noted when the path is taken, the seconds are no positive number, there is
+    // neither an event nor a curve (a state without a clip is that), an event has no method
+    // or lies outside the clip, an event's object was not made here, a curve has no key, a
+    // key lies outside the clip or not after the one before, a scale is not finite, or two
+    // curves have one path. A writer that stores no engine assets refuses it.
+    virtual ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float seconds, bool loop,
+                                                                            const std::vector<ClipEvent>& events, const std::vector<ScaleCurve>& scaleCurves = {})
+    {
+        (void)seconds, (void)loop, (void)events, (void)scaleCurves;
         Fail("the animation clip " + path + " cannot be written here");
         return nullptr;
     }

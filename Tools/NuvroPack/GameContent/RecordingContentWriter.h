@@ -30,9 +30,10 @@ public:
         m_ControllerPaths.push_back(path);
         return nullptr;
     }
-    ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float, bool, const std::vector<ClipEvent>& events) override
+    ScriptRuntime::Ref<NuvroEngine::AnimationClip> NewAnimationClip(const std::string& path, float, bool, const std::vector<ClipEvent>& events,
+                                                                    const std::vector<ScaleCurve>& scaleCurves) override
     {
-        m_Clips.push_back({path, events});
+        m_Clips.push_back({path, events, scaleCurves});
         return nullptr;
     }
     ScriptRuntime::Ref<NuvroEngine::Texture2D> NewTexture(const std::string& path, int32_t width, int32_t height,
@@ -97,6 +98,7 @@ public:
     {
         std::string path;
         std::vector<ClipEvent> events;
+        std::vector<ScaleCurve> scaleCurves;
     };
     std::vector<ClipRequest> m_Clips;
     struct TextureRequest
