@@ -6,18 +6,22 @@
 // title's main panel (the awake menu): its outro, its videos' parts and the part a new
 // player does not see; the cameras the intro videos switch off (the game camera's, the
 // head-up display's camera and menu item, the map camera's) and the screen's rotation;
-// from the player's data: the opening-completed unlock and the reset; and for the social
-// pop-ups the conversation, the tutorial's running step and the loadout hub. Installed when
-// the game's entry library loads. What none reaches yet (the match session's online state
-// and the friends chat, the persistent player's busy flag, the still-camera flag, the path
-// walk, the opening's request flag, the achievements' resubmission, the subtitles, the
-// tower screen and the map's menu host) keeps the default answers.
+// from the player's data: the opening-completed unlock and the reset; the map's path
+// finder, whose walk the title ends where the avatar stands; the save system's component
+// (the persistent player object), busy while its cloud upload runs; the match session,
+// whose chat-ready flag is the online flag the start of play connects the friends chat by,
+// under the player's own id; and for the social pop-ups the conversation, the tutorial's
+// running step and the loadout hub. Installed when the game's entry library loads. What
+// none reaches yet (the still-camera flag, the opening's request flag, the achievements'
+// resubmission, the subtitles, the tower screen and the map's menu host) keeps the default
+// answers.
 
 #include <string>
 
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystemComponent.h"
 #include "Game/FrontEnd/Social/SocialScreens.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/FrontEnd/Title/TitleMenu.h"
@@ -25,6 +29,9 @@
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Map/MapSceneParts.h"
+#include "Game/Online/FriendsChat.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Story/Sequences/OpeningSequence.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
@@ -99,6 +106,13 @@ public:
             map->PlayZoneMusic(true);
     }
     void SetReturnScene(const std::string& scene) override { Map::GameContext::set_Current(System::String::New(scene)); }
+    // The title takes the map over where the avatar stands: a walk under way ends there,
+    // with the avatar's idle animation and its place kept.
+    void MoveAlongPath() override
+    {
+        if (Ref<Map::GameContext> map = MapContext(); map != nullptr && map->PathFinder != nullptr)
+            map->PathFinder->StopWalk(true, true);
+    }
     void SwitchToAlternateView() override
     {
         if (Ref<Map::TouchCameraController> camera = TouchCamera(); camera != nullptr)
@@ -193,6 +207,26 @@ public:
     void RequestOrientation(int32_t orientation) override { NuvroEngine::Screen::set_orientation(static_cast<NuvroEngine::ScreenOrientation>(orientation)); }
     bool OpeningCompleted() const override { return Figures::PlayerData::Instance()->IsUnlocked(Story::OpeningSequence::kOpeningDoneKey); }
     void ResetSavedGame() override { Figures::PlayerData::Instance()->ResetToDefaults(); }
+    bool PlayerBusy() const override
+    {
+        Ref<Figures::SaveSystemComponent> saves = Figures::SaveSystemComponent::Current();
+        return saves != nullptr && saves->get_CloudBusy();
+    }
+    bool SessionOnline() const override
+    {
+        const Online::MatchSession* session = Online::MatchSession::Current();
+        return session != nullptr && session->ChatReady;
+    }
+    std::string SessionFriendCode() const override
+    {
+        const Online::MatchSession* session = Online::MatchSession::Current();
+        return session != nullptr ? System::String::Utf8Of(session->OwnId) : std::string();
+    }
+    void ConnectFriendsChat(const std::string& friendCode) override
+    {
+        if (Online::FriendsChat* chat = Online::FriendsChat::Instance(); chat != nullptr)
+            chat->StartClient(friendCode);
+    }
 };
 
 AppTitleHost s_AppTitleHost;

@@ -1,17 +1,25 @@
 // The title host the game's entry library installs, as the intro videos use it: the game
 // camera's camera and the head-up display's camera and menu item go off while the videos
 // play and on again after them, and without a game camera or display the request does
-// nothing.
+// nothing. As the intro and the start of play use it: the map's walk ends where the avatar
+// stands, the player is busy while the save system's cloud upload runs, and a session
+// whose chat is ready is online and connects the friends chat under its own id; without
+// a map, saves, session or chat each answer is the default one.
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Core/Ui/GameCamera.h"
+#include "Game/Figures/SaveSystemComponent.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Map/TestMapScene.h"
+#include "Game/Online/TestOnlineSession.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -32,9 +40,12 @@ protected:
         m_MoreImages.push_back("Game.Core.dll");
         m_MoreImages.push_back("Game.Toolkits.dll");
         m_MoreImages.push_back("Game.Map.dll");
+        m_MoreImages.push_back("Game.Figures.dll");
         ScriptLoopTest::SetUp();
         Game::Core::GameCamera::ResetStatics();
         Game::Map::GameHud::ResetStatics();
+        Game::Map::GameContext::ResetStatics();
+        Game::Figures::SaveSystemComponent::ResetStatics();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Fakes->Add<BehaviourCalls::set_enabled::Signature>(BehaviourCalls::set_enabled::kScriptName,
                                                              [this](ScriptRuntime::Object* behaviour, bool enabled) { m_Enabled[behaviour].push_back(enabled); });
@@ -46,6 +57,8 @@ protected:
         DestroyCreatedGameObjects();
         Game::Core::GameCamera::ResetStatics();
         Game::Map::GameHud::ResetStatics();
+        Game::Map::GameContext::ResetStatics();
+        Game::Figures::SaveSystemComponent::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Reset();
         m_Fakes.reset();
         ScriptLoopTest::TearDown();
@@ -85,5 +98,45 @@ TEST_F(TitleSourcesTest, TheVideosSwitchTheGameCameraAndTheDisplaysCameraAndMenu
     for (const ScriptRuntime::Object* behaviour : switched)
         EXPECT_EQ((std::vector<bool>{false, true}), SwitchesOf(behaviour));
     EXPECT_EQ(3u, m_Enabled.size()) << "nothing else is switched";
+}
+
+TEST_F(TitleSourcesTest, TheStartOfPlayAsksTheMapsWalkTheSavesAndTheSession)
+{
+    Game::FrontEnd::ITitleHost& host = Game::FrontEnd::ITitleHost::Current();
+    // Nothing to reach: the default answers, and the requests do nothing.
+    host.MoveAlongPath();
+    EXPECT_FALSE(host.PlayerBusy());
+    EXPECT_FALSE(host.SessionOnline());
+    EXPECT_EQ("", host.SessionFriendCode());
+    host.ConnectFriendsChat("no chat");
+
+    Ref<Game::Map::TestGameContext> map = AddSceneScript<Game::Map::TestGameContext>("map");
+    Ref<Game::Map::TestMapPathfinderBase> walker = AddSceneScript<Game::Map::TestMapPathfinderBase>("walker");
+    Game::Map::GameContext::SetInstance(map);
+    host.MoveAlongPath();
+    EXPECT_TRUE(walker->stops.empty()) << "a map without a path finder";
+    map->PathFinder = walker;
+    host.MoveAlongPath();
+    EXPECT_EQ((std::vector<std::pair<bool, bool>>{{true, true}}), walker->stops) << "the walk ends with the idle animation, the place kept";
+
+    Ref<Game::Figures::SaveSystemComponent> saves = AddSceneScript<Game::Figures::SaveSystemComponent>("saves");
+    saves->Awake();
+    ASSERT_EQ(saves.Get(), Game::Figures::SaveSystemComponent::Current().Get());
+    EXPECT_FALSE(host.PlayerBusy());
+    saves->CloudBusy = true;
+    EXPECT_TRUE(host.PlayerBusy()) << "busy while the cloud upload runs";
+
+    Game::Online::TestMatchSession session;
+    session.OwnId = System::String::New("K7QW2M");
+    EXPECT_FALSE(host.SessionOnline()) << "the chat is not ready";
+    EXPECT_EQ("K7QW2M", host.SessionFriendCode());
+    session.ChatReady = true;
+    EXPECT_TRUE(host.SessionOnline());
+    Game::Online::TestFriendsChat chat;
+    host.ConnectFriendsChat(host.SessionFriendCode());
+    EXPECT_EQ((std::vector<std::string>{"K7QW2M"}), chat.startedClients);
+    walker = nullptr;
+    map = nullptr;
+    saves = nullptr;
 }
 } // namespace
