@@ -151,7 +151,10 @@ void AbilitySealEffect::OnApply()
     if (!NuvroEngine::Object::op_Implicit(seal.Get()))
         return;
     Overlay = seal->transform();
-    Overlay->SetParent(Bar->transform());
+    // The seal sits on the slot's touch item, which the slot's layout moves with its side;
+    // a slot without one carries it itself.
+    const ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent>& touchItem = Bar->m_TouchItem;
+    Overlay->SetParent(NuvroEngine::Object::op_Implicit(touchItem.Get()) ? touchItem->transform() : Bar->transform());
     Overlay->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
     Overlay->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, kSealDepth});
     seal->SetActive(true);

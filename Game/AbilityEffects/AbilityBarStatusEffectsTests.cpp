@@ -147,15 +147,22 @@ TEST_F(AbilitySealEffectTest, OfSealsWithEqualTimeTheFirstSealedGivesItsBarOver)
 
 TEST_F(AbilitySealEffectTest, TheSealObjectSlidesDownWithTheTimeThenFallsAndGoesBackToThePool)
 {
+    // Each slot's touch item sits 30 above it, as the slot's layout puts it.
+    for (const SealBar& bar : m_Bars)
+    {
+        GameObjectRef touch = Made("touchItem", bar->gameObject());
+        touch->transform()->set_localPosition(NuvroEngine::Vector3{0.0f, 30.0f, 0.0f});
+        bar->m_TouchItem = touch->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    }
     Ref<AbilitySealEffect> seal = Seal(4.0f, 0);
     ASSERT_NE(nullptr, seal->Overlay);
     const Ref<NuvroEngine::Transform> overlay = seal->Overlay;
-    EXPECT_EQ(seal->Bar->transform().Get(), overlay->parent().Get());
+    EXPECT_EQ(seal->Bar->m_TouchItem->transform().Get(), overlay->parent().Get()) << "the seal sits on the slot's touch item";
     EXPECT_FLOAT_EQ(-15.0f, overlay->localPosition().z);
     Run(8);
     EXPECT_FLOAT_EQ(-8.0f, overlay->localPosition().y);
     // The last frame of its time ends it at y -16 and starts the fall in that frame.
-    const float start = seal->Bar->transform()->position().y - 16.0f;
+    const float start = seal->Bar->m_TouchItem->transform()->position().y - 16.0f;
     Run(8);
     ASSERT_TRUE(seal->IsEnded);
     EXPECT_EQ(nullptr, overlay->parent().Get());

@@ -45,8 +45,9 @@ public:
                 return false;
         return true;
     }
-    // A stun applies when a uniform draw is at least this; 0 unless a source is installed.
-    static float StatusResistance(const Stats& stats) { return s_Resistance != nullptr ? s_Resistance(stats) : 0.0f; }
+    // A stun applies when a uniform draw is at least this: the figure's resistance to being
+    // frozen, which its worn item's traits move, unless a test installs a source of its own.
+    static float StatusResistance(const Stats& stats) { return s_Resistance != nullptr ? s_Resistance(stats) : stats.FreezeResistance; }
     static void SetResistanceSource(ResistanceSource source) { s_Resistance = source; }
 
     // Hands the record to the figure, which takes it with its damage or heal events.

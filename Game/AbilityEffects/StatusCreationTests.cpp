@@ -127,6 +127,34 @@ TEST_F(StatusCreationTest, AStunIsResistedByTheTargetsResistanceAndLastsLongerWi
     NuvroEngine::Object::DestroyImmediate(item.Get(), true);
 }
 
+// Without a source of its own, the resistance is the aimed figure's freeze resistance, which
+// a worn item's traits raise.
+TEST_F(StatusCreationTest, AStunIsResistedByTheAimedFiguresFreezeResistance)
+{
+    FigureBattleTerms::SetResistanceSource(nullptr);
+    TestCreatedStatus::CreateFor(1);
+    AddBattlePools();
+    Use(Ability(2), 50.0f);
+    Ref<StatusTimer> record = Record();
+    record->Range1 = Game::Abilities::FloatRange(2.0f, 4.0f);
+    struct Case
+    {
+        float resistance;
+        size_t created;
+    };
+    for (const Case& c : {Case{1.5f, 0u}, Case{0.0f, 10u}})
+    {
+        Second()->FreezeResistance = c.resistance;
+        First()->FreezeResistance = 1.5f - c.resistance;
+        TestCreatedStatus::Created().clear();
+        for (int i = 0; i < 10; ++i)
+            m_Behaviour->ApplyStatus(1, record);
+        EXPECT_EQ(c.created, TestCreatedStatus::Created().size()) << c.resistance;
+    }
+    First()->FreezeResistance = 0.0f;
+    Second()->FreezeResistance = 0.0f;
+}
+
 TEST_F(StatusCreationTest, APeriodicStunShowsItsTextOverTheAimedFigure)
 {
     AddBattlePools();
