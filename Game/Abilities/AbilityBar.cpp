@@ -62,6 +62,8 @@ void AbilityBar::Awake()
     if (m_Manager == nullptr)
         if (AbilitySlotSide* side = AbilitySlotSide::Installed())
             m_Manager = side->FindManager(transform());
+    if (m_RaisedArrowPart == nullptr && NuvroEngine::Object::op_Implicit(m_RaisedArrowAnimator.Get()))
+        m_RaisedArrowPart = m_RaisedArrowAnimator->gameObject();
     InitColours();
     m_IdleScale.z = 1.0f;
     m_ReadyScale.z = 1.0f;
@@ -325,6 +327,7 @@ NUVRO_SCRIPT_CLASS(Game::Abilities::AbilityBar, NuvroEngine::NovaBehaviour, "Gam
     c.Field("PipRoot", &AbilityBar::m_PipRoot);
     c.Field("Glow", &AbilityBar::m_Glow);
     c.Field("RaisedArrow", &AbilityBar::m_RaisedArrow);
+    c.Field("RaisedArrowPart", &AbilityBar::m_RaisedArrowPart);
     c.Field("LoweredArrow", &AbilityBar::m_LoweredArrow);
     c.Field("EqualMarker", &AbilityBar::m_EqualMarker);
     c.Field("IdleScale", &AbilityBar::m_IdleScale);

@@ -238,6 +238,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Transform> m_PipRoot;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_Glow;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_RaisedArrow;
+    // The raised arrow's animated part: the raised arrow animator's object unless set.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> m_RaisedArrowPart;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_LoweredArrow;
     ScriptRuntime::Ref<NuvroEngine::GameObject> m_EqualMarker;
     ScriptRuntime::Ref<GameObjectList> m_Pips;

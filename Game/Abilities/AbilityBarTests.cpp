@@ -12,8 +12,10 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "PlatformBindings/Core/MathBindings.h"
+#include "Runtime/Animation/Animator/AnimatorTestClasses.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 
 namespace
 {
@@ -41,10 +43,16 @@ namespace
 class AbilityBarTest : public ScriptLoopTest
 {
 protected:
+    void RegisterMoreTestClasses() override
+    {
+        ScriptLoopTest::RegisterMoreTestClasses();
+        RegisterAnimatorTestClasses();
+    }
     void SetUp() override
     {
         m_MoreImages.push_back("Game.Core.dll");
         m_MoreImages.push_back("Game.Abilities.dll");
+        m_MoreImages.push_back("NuvroEngine.AnimationModule.dll");
         ScriptLoopTest::SetUp();
         RegisterScriptableObjectInternalCalls();
         RegisterMathBindingsInternalCalls();
@@ -175,6 +183,24 @@ TEST_F(AbilityBarTest, ALongPressRaisesItsEventOnceAndNoClickWhileAShortOneClick
         StepFor(c.held);
         m_Slot->OnRelease();
         EXPECT_EQ(c.heard, m_Events->log) << c.held << " " << c.ignoreClicks;
+    }
+}
+
+// On waking, a slot without its raised arrow's part takes the raised arrow animator's object;
+// one given its part keeps it.
+TEST_F(AbilityBarTest, TheRaisedArrowsPartIsTheAnimatorsObjectUnlessGiven)
+{
+    for (bool given : {false, true})
+    {
+        Ref<NuvroEngine::GameObject> slot = Made("otherSlot");
+        slot->SetActive(false);
+        Ref<AbilityBar> bar = slot->AddComponent<AbilityBar>();
+        Ref<NuvroEngine::GameObject> arrow = Made("arrow", slot);
+        bar->m_RaisedArrowAnimator = arrow->AddComponent<NuvroEngine::Animator>();
+        Ref<NuvroEngine::GameObject> part = given ? Made("part", slot) : nullptr;
+        bar->m_RaisedArrowPart = part;
+        slot->SetActive(true);
+        EXPECT_EQ(given ? part.Get() : arrow.Get(), bar->m_RaisedArrowPart.Get()) << given;
     }
 }
 
