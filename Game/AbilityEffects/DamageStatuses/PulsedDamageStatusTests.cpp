@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/Status/StatusTwoDeviceTestSupport.h"
 #include "Game/AbilityEffects/DamageStatuses/DamageStatusesTestSupport.h"
 #include "Game/AbilityEffects/StatusCreation.h"
 #include "Game/Battle/BattleSetup.h"
@@ -337,6 +339,96 @@ TEST_F(OnlineDamageStatusTest, AConfirmedPulseHitsWithTheAgreedSeedAndTheExpiryW
     EXPECT_EQ("ended", m_Log->entries.back().substr(5));
     EXPECT_TRUE(effect->IsEnded);
     EXPECT_EQ(Game::Online::EffectSyncRequest::kExpiryKind, SentKinds().back());
+}
+
+// Both classes on the two devices of one loopback room: each device holds its own copy of
+// the effect (the same side, attacker and target), the master alone asks for every pulse and
+// the expiry, the other device runs each on the request's seed as it arrives and the master
+// once the answer is back, so both deal the same pulses with the same critical and evasion
+// results, and both generators stay where they were.
+class TwoDeviceDamageStatusTest : public PulsedDamageStatusTest
+{
+protected:
+    void SetUp() override
+    {
+        PulsedDamageStatusTest::SetUp();
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>(3);
+        setup->m_Mode = 2;
+        Game::Battle::BattleManager::SetCurrentSetup(setup);
+        m_Rig = std::make_unique<Game::Abilities::StatusTwoDeviceRig>(m_Statuses, 11, 22);
+        SetRating(m_Attacker, 3, 50);
+        SetRating(Target(), 4, 50);
+    }
+    void TearDown() override
+    {
+        m_Rig.reset();
+        PulsedDamageStatusTest::TearDown();
+    }
+    template<typename Effect> std::pair<Ref<Effect>, Ref<Effect>> OnBoth(float duration, int32_t budget, float interval)
+    {
+        Ref<Effect> master = Start<Effect>(duration, budget, interval);
+        Ref<Effect> peer = m_Rig->AsPeer([&] {
+            Ref<Effect> effect = ScriptRuntime::New<Effect>();
+            effect->ctor(nullptr, m_Side, m_Attacker, duration, budget, nullptr, interval);
+            effect->add_Ended(Game::Abilities::StatusEffect::EndedHandler(m_Log.Get(), &Game::AbilityEffects::DamageStatusLog::OnEnded));
+            m_Rig->peer->ApplyToBattler(m_Side, effect);
+            return effect;
+        });
+        EXPECT_EQ(master->Id, peer->Id);
+        return {master, peer};
+    }
+    // A frame of both devices; the entries logged while the calls pass are the other
+    // device's, without their times (the master's come a frame later).
+    void Frame()
+    {
+        m_Rig->Advance(250);
+        *m_Clock += 0.25f;
+        size_t logged = m_Log->entries.size();
+        Frames(1);
+        m_Rig->PeerFrame();
+        for (size_t i = logged; i < m_Log->entries.size(); ++i)
+            m_Master.push_back(m_Log->entries[i].substr(5));
+        logged = m_Log->entries.size();
+        m_Rig->Deliver();
+        for (size_t i = logged; i < m_Log->entries.size(); ++i)
+            m_Peer.push_back(m_Log->entries[i].substr(5));
+    }
+
+    std::unique_ptr<Game::Abilities::StatusTwoDeviceRig> m_Rig;
+    Entries m_Master;
+    Entries m_Peer;
+};
+
+TEST_F(TwoDeviceDamageStatusTest, BothDevicesDealTheSamePulsesOnTheMastersSeedsAndKeepTheirGenerators)
+{
+    for (bool timed : {true, false})
+    {
+        m_Master.clear();
+        m_Peer.clear();
+        const size_t asked = m_Rig->masterConnection->sentRequests.size();
+        Ref<PulsedDamageStatus> master, peer;
+        if (timed)
+        {
+            auto [first, second] = OnBoth<TimedDamageStatus>(4.0f, 8, 1.0f);
+            master = first, peer = second;
+        }
+        else
+        {
+            auto [first, second] = OnBoth<DamageOverTimeStatus>(4.0f, 8, 1.0f);
+            master = first, peer = second;
+        }
+        for (int frame = 0; frame < 24 && !(master->IsEnded && peer->IsEnded); ++frame)
+            Frame();
+        EXPECT_TRUE(master->IsEnded) << timed;
+        EXPECT_TRUE(peer->IsEnded) << timed;
+        // Four pulses of 2 each and the end, on both.
+        ASSERT_EQ(5u, m_Master.size()) << timed;
+        EXPECT_EQ(m_Master, m_Peer) << timed;
+        EXPECT_EQ(asked + 5, m_Rig->masterConnection->sentRequests.size()) << timed << ": four pulses and the expiry";
+        EXPECT_TRUE(m_Rig->peerConnection->sentRequests.empty()) << timed;
+        EXPECT_TRUE(m_Rig->MasterGeneratorKept()) << timed;
+        EXPECT_TRUE(m_Rig->PeerGeneratorKept()) << timed;
+    }
 }
 
 TEST_F(PulsedDamageStatusTest, AbilitiesCreateThePeriodicDamageAsKindThree)
