@@ -5,7 +5,8 @@
 // device runs the tick or the end on the request's seed as the request arrives, the master
 // once the answer is back. Both devices roll the same critical and evasion results per
 // tick, both generators stay where they were, a refused tick sets the master's interval and
-// time back, and the seals of one seeded choice take the same bar and end together.
+// time back, a regeneration heals alike on both, and the seals of one seeded choice take the
+// same bar and end together.
 
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Game/AbilityEffects/AbilityBarStatusEffects.h"
 #include "Game/AbilityEffects/DamageOverTimeEffect.h"
 #include "Game/AbilityEffects/LastingEffectsTestSupport.h"
+#include "Game/AbilityEffects/RegenerationEffect.h"
 #include "Game/Core/Services/ObjectPool.h"
 
 namespace
@@ -25,6 +27,7 @@ namespace
 using Game::Abilities::StatusTwoDeviceRig;
 using Game::AbilityEffects::AbilitySealEffect;
 using Game::AbilityEffects::DamageOverTimeEffect;
+using Game::AbilityEffects::RegenerationEffect;
 using Game::Online::EffectSyncRequest;
 
 constexpr uint32_t kFrameMilliseconds = 250;
@@ -164,6 +167,34 @@ TEST_F(DamageOverTimeTwoDeviceTest, ARefusedTickSetsBackTheMastersTimersAndNeith
     EXPECT_EQ(m_MasterLog, m_PeerLog);
     EXPECT_TRUE(m_Rig->MasterGeneratorKept());
     EXPECT_TRUE(m_Rig->PeerGeneratorKept());
+}
+
+// A regeneration of 10 every 2 s for 7 s on the master's second-side figure and on the other
+// device's first-side one: both heal at 2, 4 and 6 s on the master's requests and end at 7 s.
+TEST_F(LastingEffectsTwoDeviceTest, ARegenerationHealsOnBothDevicesOnEachAgreedTickAndEndsOnBoth)
+{
+    for (const Ref<Stats>& record : {First(), Second()})
+        record->CurrentHealth = kHealth - 100;
+    Ref<RegenerationEffect> master = ScriptRuntime::New<RegenerationEffect>();
+    master->ctor(Second(), m_SecondActions, 10, nullptr, 2.0f, 7.0f);
+    m_Statuses->ApplyToStats(Second(), master);
+    Ref<RegenerationEffect> peer = m_Rig->AsPeer([&] {
+        Ref<RegenerationEffect> effect = ScriptRuntime::New<RegenerationEffect>();
+        effect->ctor(First(), m_FirstActions, 10, nullptr, 2.0f, 7.0f);
+        m_Rig->peer->ApplyToStats(First(), effect);
+        return effect;
+    });
+    for (int frame = 0; frame < 36 && !(master->IsEnded && peer->IsEnded); ++frame)
+        Frame();
+    EXPECT_TRUE(master->IsEnded);
+    EXPECT_TRUE(peer->IsEnded);
+    EXPECT_EQ(3u, MasterRequests(EffectSyncRequest::kIntervalKind).size());
+    EXPECT_EQ(1u, MasterRequests(EffectSyncRequest::kExpiryKind).size());
+    EXPECT_TRUE(m_Rig->peerConnection->sentRequests.empty());
+    EXPECT_EQ((std::vector<std::string>{"heal 10", "heal 10", "heal 10"}), m_MasterLog);
+    EXPECT_EQ(m_MasterLog, m_PeerLog);
+    EXPECT_EQ(kHealth - 70, First()->CurrentHealth);
+    EXPECT_EQ(kHealth - 70, Second()->CurrentHealth);
 }
 
 // Each device's bars: four on each side, the same four abilities on both, so that the
