@@ -16,6 +16,8 @@
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/AbilityEffects/Traits/TraitTestSupport.h"
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Online/OnlineProperties.h"
+#include "Game/Online/TestOnlineRoom.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Runtime/Input/TimeManager.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -272,6 +274,46 @@ TEST_F(TraitControllerTest, OnlineTwoFiringsUnderAnUnchangedSharedSeedDrawTheSam
         Owner()->m_DamageDodged.Invoke(Hit(5, 2));
         EXPECT_EQ(1, BonusOf(1));
     }
+    Game::Battle::BattleManager::SetCurrentSetup(nullptr);
+}
+
+// In one loopback room the seed is the battle's start time that the master writes to the
+// room: both devices read it from the room, and a firing on either draws the same value from
+// it, so a chance just above that value lands on both and one just below it on neither.
+TEST_F(TraitControllerTest, InOneRoomBothDevicesFireOnTheSeedTheRoomCarries)
+{
+    Game::Online::TestOnlineRoom room;
+    room.OpenRoom();
+    Realtime::PropertyTable start;
+    start.Set(Game::Online::RoomProperties::kBattleStartTime, int32_t(11));
+    room.first.client->SetRoomProperties(start);
+    room.net.Settle();
+    ASSERT_EQ(11, room.first.manager.get_SharedSeed());
+    ASSERT_EQ(11, room.second.manager.get_SharedSeed());
+    Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>();
+    setup->m_Mode = 2;
+    Game::Battle::BattleManager::SetCurrentSetup(setup);
+    const float draw = Draws(11, 1)[0];
+    for (bool lands : {true, false})
+    {
+        Owner()->SetStatBonus(1, 0);
+        Equip({Bonus(11, 1, 1, lands ? std::nextafter(draw, 1.0f) : std::nextafter(draw, 0.0f))});
+        int32_t expected = 0;
+        for (Game::Online::OnlineConnectionManager* device : {static_cast<Game::Online::OnlineConnectionManager*>(&room.first.manager),
+                                                              static_cast<Game::Online::OnlineConnectionManager*>(&room.second.manager)})
+        {
+            Game::Online::OnlineConnectionManager::Install(device);
+            NuvroEngine::Random::InitState(99);
+            const NuvroEngine::Random::State before = NuvroEngine::Random::state();
+            Owner()->m_DamageDodged.Invoke(Hit(5, 2));
+            expected += lands ? 1 : 0;
+            EXPECT_EQ(expected, BonusOf(1)) << lands;
+            const NuvroEngine::Random::State after = NuvroEngine::Random::state();
+            EXPECT_TRUE(before.s0 == after.s0 && before.s1 == after.s1 && before.s2 == after.s2 && before.s3 == after.s3) << lands;
+        }
+        m_Controller->ClearSource();
+    }
+    Game::Online::OnlineConnectionManager::Install(nullptr);
     Game::Battle::BattleManager::SetCurrentSetup(nullptr);
 }
 
