@@ -336,6 +336,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("StartNode", &GameContext::StartNode);
     c.Field("StartNodeFlag", &GameContext::StartNodeFlag);
     c.Field("PauseButtonFlag", &GameContext::PauseButtonFlag);
+    c.Field("NodeGroups", &GameContext::NodeGroups);
     c.Field("CameraTarget", &GameContext::CameraTarget);
     c.Field("CameraAngles", &GameContext::CameraAngles);
     c.Field("DefaultCameraAngle", &GameContext::DefaultCameraAngle);
@@ -411,6 +412,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("DebugResetStoryKeys", &GameContext::DebugResetStoryKeys);
     c.Method("DebugGrantAllItems", &GameContext::DebugGrantAllItems);
     c.Method("DebugUnlockAll", &GameContext::DebugUnlockAll);
+    c.Method("DebugSaveHook", &GameContext::DebugSaveHook);
+    c.Method("DebugResetPlayerData", &GameContext::DebugResetPlayerData);
+    c.Method("ClearStopFlags", &GameContext::ClearStopFlags);
 #endif
     c.Method("SaveAvatarPlace", &GameContext::SaveAvatarPlace);
     c.Method("EnterBuilding", &GameContext::EnterBuilding);

@@ -185,6 +185,7 @@ public:
     // that is no temporary node (and active, when asked), the first winning ties; none
     // when no node qualifies.
     using NodeList = System::Collections::Generic::List<ScriptRuntime::Ref<MapNodeBase>>;
+    using NodeRecordList = System::Collections::Generic::List<ScriptRuntime::Ref<MapNodeRecord>>;
     const ScriptRuntime::Ref<NodeList>& get_MapNodes();
     ScriptRuntime::Ref<MapNodeBase> FindNearestNode(bool activeOnly, NuvroEngine::Vector3 point);
 
@@ -348,6 +349,16 @@ public:
     static void DebugGrantAllItems();
     // Every figure and every item, then the player's profile record rebuilt and saved.
     static void DebugUnlockAll();
+    // The save system's empty hook; nothing changes.
+    static void DebugSaveHook();
+    // Installs the developer save from the streaming assets, resets the saves, starts the
+    // player data again from them, asks for the title and reloads the active scene behind
+    // the transition. Nothing without player data.
+    static constexpr const char* kDebugSaveAsset = "DeveloperSave.dat";
+    static void DebugResetPlayerData();
+    // Clears the stop flag of the node of every record of the list whose node is none of
+    // the nodes of NodeGroups (the list itself is left as it is).
+    void ClearStopFlags(ScriptRuntime::Ref<NodeRecordList> records);
 #endif
 
     // Music, pause and voices.
@@ -512,6 +523,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> WarpNodeA;
     ScriptRuntime::Ref<NuvroEngine::GameObject> WarpNodeB;
     ScriptRuntime::Ref<NuvroEngine::GameObject> WarpArrivalNode;
+    // Groups of nodes whose stop flags ClearStopFlags leaves as they are.
+    ScriptRuntime::Ref<NodeRecordList> NodeGroups;
     bool IsWarping;
     // The tap marker's panel (its owner is the anchor the camera target goes to), the
     // marker's sub-object and its animator.

@@ -1,6 +1,7 @@
 // The scene controller's developer commands: the starter figures with their coins, every
-// enabled figure, every item, and the story's unlocked keys reset to what the player's
-// figures and team earn. Built only into development builds, never into a Release build.
+// enabled figure, every item, the story's unlocked keys reset to what the player's
+// figures and team earn, the stop flags of nodes outside the node groups cleared, the
+// player's data reset with the map reloaded, and the save system's hook. Built only into development builds, never into a Release build.
 
 #include "Game/Map/GameContext.h"
 
@@ -8,13 +9,18 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
+#include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Items/ItemCatalog.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapTuning.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/SceneManagerScript.h"
 
 namespace Game::Map
 {
@@ -110,6 +116,43 @@ void GameContext::DebugUnlockAll()
     DebugGrantAllItems();
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
         progress->BuildProfileRecord();
+}
+
+void GameContext::DebugResetPlayerData()
+{
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    if (player.Get() == nullptr)
+        return;
+    Game::Figures::SaveSystem::LoadStreamingAsset(kDebugSaveAsset, kDebugSaveAsset);
+    Game::Figures::SaveSystem::ResetAll();
+    player->Initialise();
+    Game::FrontEnd::ITitleTransitionManager::SetShowTitleFlag(true);
+    Game::FrontEnd::SceneLoader::LoadScene(System::String::Utf8Of(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name()), true);
+}
+
+void GameContext::DebugSaveHook()
+{
+    Game::Figures::SaveSystem::EmptyHook();
+}
+
+void GameContext::ClearStopFlags(Ref<NodeRecordList> records)
+{
+    if (records == nullptr)
+        return;
+    // A copy, so that a list the flags' changes reach is walked as it was.
+    std::vector<Ref<MapNodeBase>> nodes;
+    for (int32_t i = 0; i < records->Count(); ++i)
+        if (const Ref<MapNodeRecord>& record = (*records)[i]; record != nullptr)
+            nodes.push_back(record->Node);
+    auto grouped = [this](const Ref<MapNodeBase>& node) {
+        for (int32_t i = 0; NodeGroups != nullptr && i < NodeGroups->Count(); ++i)
+            if ((*NodeGroups)[i] != nullptr && (*NodeGroups)[i]->Node.Get() == node.Get())
+                return true;
+        return false;
+    };
+    for (const Ref<MapNodeBase>& node : nodes)
+        if (NuvroEngine::Object::op_Implicit(node.Get()) && !grouped(node))
+            node->set_IsStop(false);
 }
 
 void GameContext::DebugResetStoryKeys()

@@ -7,13 +7,23 @@
 #if NUVRO_DEVELOPMENT_TOOLS
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Items/ItemCatalog.h"
+#include "Game/Core/SceneState/TitleTransitionManager.h"
+#include "Game/Core/Services/SaveData.h"
+#include "Game/Figures/SaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Map/MapTestSupport.h"
+#include "Game/Map/TestMapScene.h"
+#include "Platform/TestSupport/TestEnvironment.h"
+#include "PlatformBindings/Core/CoreBindings.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 
@@ -175,6 +185,100 @@ TEST_F(GameContextDebugTest, UnlockingAllGrantsEveryFigureAndItemAndRebuildsTheP
     EXPECT_EQ((std::vector<int32_t>{3, 0, 85, 78, 90, 26, 91}), IdsOf(player->get_Figures()));
     EXPECT_EQ(1, player->CountItems(4));
     EXPECT_EQ(1, m_Progress->profileBuilds);
+}
+
+// The stop flags go off for the listed nodes outside the node groups; a grouped node, a
+// record without a node and a destroyed node are passed over.
+TEST_F(GameContextDebugTest, ClearingStopFlagsSparesTheNodesOfTheNodeGroups)
+{
+    Ref<NuvroEngine::GameObject> controller = Make("Map Controller");
+    controller->SetActive(false);
+    Ref<GameContext> context = controller->AddComponent<GameContext>();
+    auto node = [this](const char* name) { return Make(name)->AddComponent<Game::Map::TestMapNode>(); };
+    auto record = [](const Ref<Game::Map::TestMapNode>& of) {
+        Ref<Game::Map::MapNodeRecord> made = ScriptRuntime::New<Game::Map::MapNodeRecord>();
+        made->Node = of;
+        return made;
+    };
+    Ref<Game::Map::TestMapNode> plain = node("Plain"), grouped = node("Grouped"), gone = node("Gone"), unlisted = node("Unlisted");
+    context->NodeGroups = ScriptRuntime::New<GameContext::NodeRecordList>();
+    context->NodeGroups->Add(record(grouped));
+    Ref<GameContext::NodeRecordList> records = ScriptRuntime::New<GameContext::NodeRecordList>();
+    for (const Ref<Game::Map::TestMapNode>& each : {plain, grouped, gone})
+        records->Add(record(each));
+    records->Add(ScriptRuntime::New<Game::Map::MapNodeRecord>());
+    records->Add(nullptr);
+    NuvroEngine::Object::DestroyImmediate(gone->gameObject().Get());
+    context->ClearStopFlags(records);
+    EXPECT_FALSE(plain->isStop);
+    EXPECT_TRUE(grouped->isStop);
+    EXPECT_TRUE(unlisted->isStop);
+    EXPECT_EQ(5, records->Count()) << "the given list is left as it is";
+    context->NodeGroups = nullptr;
+    grouped->isStop = true;
+    context->ClearStopFlags(records);
+    EXPECT_FALSE(grouped->isStop) << "without node groups every listed node";
+    context->ClearStopFlags(nullptr);
+}
+std::string s_DebugPersistentRoot;
+std::string s_DebugStreamingRoot;
+Ref<System::String> DebugPersistentPath()
+{
+    return System::String::New(s_DebugPersistentRoot);
+}
+Ref<System::String> DebugStreamingPath()
+{
+    return System::String::New(s_DebugStreamingRoot);
+}
+
+// The reset on the map's controller fixture, whose saves answer from memory while the
+// save files lie in folders of the test's own.
+class GameContextResetTest : public Game::Map::MapControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        MapControllerTest::SetUp();
+        RegisterCoreBindingsInternalCalls();
+        s_DebugPersistentRoot = TestEnvironment::MakeTempFolder("persistent");
+        s_DebugStreamingRoot = TestEnvironment::MakeTempFolder("streaming");
+        ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_persistentDataPath()", &DebugPersistentPath);
+        ScriptRuntime::AddInternalCall("NuvroEngine.Application::get_streamingAssetsPath()", &DebugStreamingPath);
+        Game::Figures::SaveSystem::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        m_Loader = std::make_unique<Game::FrontEnd::RecordingSceneLoader>();
+    }
+    void TearDown() override
+    {
+        m_Loader.reset();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        Game::FrontEnd::ITitleTransitionManager::SetShowTitleFlag(false);
+        Game::Figures::SaveSystem::ResetStatics();
+        MapControllerTest::TearDown();
+    }
+    std::unique_ptr<Game::FrontEnd::RecordingSceneLoader> m_Loader;
+};
+
+TEST_F(GameContextResetTest, ResettingThePlayerDataInstallsTheDeveloperSaveResetsTheSavesAndReloadsTheSceneUnderTheTitle)
+{
+    namespace fs = std::filesystem;
+    using Game::Figures::SaveSystem;
+    SaveSystem::SaveTo(ScriptRuntime::New<Game::Core::SaveData>().Get(), s_DebugStreamingRoot + "/" + GameContext::kDebugSaveAsset);
+    Ref<PlayerData> player = PlayerData::Instance();
+    ASSERT_EQ(0, player->get_Currency());
+    // What the saves hold now is what the player data starts from again.
+    m_Saves->ints.push_back({PlayerData::kCurrencyKey, 7});
+
+    const int savesBefore = m_Saves->saveCount;
+    GameContext::DebugResetPlayerData();
+    const std::string saves = s_DebugPersistentRoot + "/" + SaveSystem::kSaveFolderName + "/";
+    EXPECT_TRUE(fs::exists(saves + GameContext::kDebugSaveAsset)) << "the developer save is installed";
+    EXPECT_GT(m_Saves->saveCount, savesBefore) << "the reset saves";
+    EXPECT_EQ(7, player->get_Currency());
+    EXPECT_TRUE(Game::FrontEnd::ITitleTransitionManager::ShowTitleFlag());
+    ASSERT_EQ(1u, m_Loader->Requests().size());
+    EXPECT_EQ(GameContext::kMapSceneName, m_Loader->Last().sceneName);
+    EXPECT_TRUE(m_Loader->Last().showTransition);
 }
 } // namespace
 

@@ -51,7 +51,14 @@ NUVRO_SCRIPT_CLASS(Game::Map::OccluderFader, NuvroEngine::NovaBehaviour, "Game.M
 NUVRO_SCRIPT_CLASS(Game::Map::MapNodeBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapNodeBase")
 {
     c.Method("IsTemporaryNode", &Game::Map::MapNodeBase::IsTemporaryNode).Virtual();
+    c.Method("set_IsStop", &Game::Map::MapNodeBase::set_IsStop).Virtual();
     c.Field("CachedTransform", &Game::Map::MapNodeBase::CachedTransform);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Map::MapNodeRecord, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapNodeRecord")
+{
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("Node", &Game::Map::MapNodeRecord::Node);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinderBase, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "MapPathfinderBase")

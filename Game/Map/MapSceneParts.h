@@ -36,6 +36,8 @@ class MapNodeBase : public NuvroEngine::NovaBehaviour
 {
 public:
     virtual bool IsTemporaryNode() const { return false; }
+    // Whether the avatar's walk halts on the node; the base form keeps no flag.
+    virtual void set_IsStop(bool value) { (void)value; }
     // The node's transform, asked of the engine once: the scene's node searches read it
     // for every node.
     const ScriptRuntime::Ref<NuvroEngine::Transform>& NodeTransform()
@@ -90,6 +92,14 @@ public:
     virtual void SetAvatarFlipped(bool flipped) { (void)flipped; }
     // Puts the avatar on the nearest accessible node of its graph; the base form has none.
     virtual void SnapToNearestNode() {}
+};
+
+// An entry of a list of the map's nodes, such as the groups whose stop flags the developer
+// commands reset.
+class MapNodeRecord : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<MapNodeBase> Node;
 };
 
 // A marker of the head-up display: the component it points at (may be none), the

@@ -43,8 +43,10 @@ class TestMapNode : public MapNodeBase
 {
 public:
     bool IsTemporaryNode() const override { return temporary; }
+    void set_IsStop(bool value) override { isStop = value; }
 
     bool temporary;
+    bool isStop = true;
 };
 
 // The avatar without a graph: it stands on the node it is given, answers reachability

@@ -202,7 +202,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapNode, Game::Map::MapNodeBase, "Game.Map.dll", "
     c.Method("get_IsTemporary", &MapNode::get_IsTemporary);
     c.Method("IsTemporaryNode", &MapNode::IsTemporaryNode).Virtual();
     c.Method("set_IsTemporary", &MapNode::set_IsTemporary);
-    c.Method("set_IsStop", &MapNode::set_IsStop);
+    c.Method("set_IsStop", &MapNode::set_IsStop).Virtual();
     c.Method("get_IsAccessible", &MapNode::get_IsAccessible);
     c.Method("set_IsAccessible", &MapNode::set_IsAccessible);
     c.Method("get_PathDistance", &MapNode::get_PathDistance);

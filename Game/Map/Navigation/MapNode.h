@@ -98,7 +98,7 @@ public:
     bool IsTemporaryNode() const override { return IsTemporary; }
     void set_IsTemporary(bool value) { IsTemporary = value; }
     bool get_IsStop() const { return IsStop; }
-    void set_IsStop(bool value) { IsStop = value; }
+    void set_IsStop(bool value) override { IsStop = value; }
     bool get_IsAccessible() const { return IsAccessible; }
     void set_IsAccessible(bool value) { IsAccessible = value; }
     float get_PathDistance() const { return PathDistance; }
