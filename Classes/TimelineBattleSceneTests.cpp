@@ -192,6 +192,24 @@ MapTap TapOn(const Sprite2D::UIItem& item, double time)
     return MapTap{time, static_cast<int>(std::lround(x / 3.0f)), static_cast<int>(std::lround((float(kMapScreenPixelsHigh) - y) / 3.0f))};
 }
 
+// A finger that presses the item's middle, flicks up the points given over four frames of
+// 30 a second and lifts there.
+std::string FlickUpTimeline(const Sprite2D::UIItem& item, double time, int points)
+{
+    const MapTap start = TapOn(item, time);
+    std::string text = "{\"events\": [\n";
+    auto entry = [&](double at, const char* phase, int y, bool last) {
+        text += "  {\"time\": " + std::to_string(at) + ", \"type\": \"touch\", \"phase\": \"" + phase + "\", \"finger\": 0, \"x\": " +
+                std::to_string(start.x) + ", \"y\": " + std::to_string(y) + "}" + (last ? "\n" : ",\n");
+    };
+    constexpr int kSteps = 4;
+    entry(time, "began", start.y, false);
+    for (int step = 1; step <= kSteps; ++step)
+        entry(time + step / 30.0, "moved", start.y - points * step / kSteps, false);
+    entry(time + (kSteps + 1) / 30.0, "ended", start.y - points, true);
+    return text + "]}\n";
+}
+
 // The touch items of side one's shown markers.
 std::vector<const Sprite2D::UIItem*> ShownMarkers(const Ref<BattleManager>& battle)
 {
@@ -288,6 +306,40 @@ TEST_F(TimelineBattleSceneTest, SideOneSwapsThroughItsRosterCards)
     })) << "Moss comes in";
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// A press on side one's roster, a flick up and the release: the scene's swipe detector
+// hands the swipe to the pressed roster, which picks the neighbouring card (the other of
+// a team of two, either way) without expanding; that figure comes in and the time scale
+// is 1 again. A flick too short for a swipe expands the roster as a tap does.
+TEST_F(TimelineBattleSceneTest, AFlickOverSideOnesRosterSwapsInTheNeighbourWithoutExpanding)
+{
+    LogCapture log;
+    BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(0));
+    NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(BattleManager::kBattleSceneName));
+    ASSERT_TRUE(FramesUntil([] { return BattleManager::Instance() != nullptr; })) << "the scene's manager wakes";
+    Ref<BattleManager> battle = BattleManager::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+    Ref<Game::Battle::TeamRoster> roster = battle->m_FirstRoster;
+    ASSERT_EQ("Spark", System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name));
+    // 100 points is about a third of an inch more than the detector asks for on the device.
+    Play(FlickUpTimeline(roster->m_TouchItem->Item(), 0.5, 100));
+    bool expanded = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        expanded = expanded || roster->IsExpanded();
+        return battle->FirstFigure() != nullptr && System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name) == "Moss";
+    })) << "Moss comes in";
+    EXPECT_FALSE(expanded) << "a swipe commits without the column";
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+
+    // A flick of a few points is no swipe: the release expands the roster (once the swap's
+    // presentation hands the roster its input back).
+    ASSERT_TRUE(FramesUntil([&] { return roster->AcceptsInput() && !battle->IsPaused(); })) << "the swap ends";
+    Play(FlickUpTimeline(roster->m_TouchItem->Item(), 0.5, 4));
+    ASSERT_TRUE(FramesUntil([&] { return roster->IsExpanded(); })) << "the short flick's release expands the roster";
+    EXPECT_EQ("Moss", System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name));
 }
 
 // A second battle in the same run, on the same seed and taps, starts from the same random

@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/HudTouch.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
@@ -63,6 +64,7 @@ void BattlePickup::Launch(bool firstSide)
         Body->material()->set_color(firstSide ? kFirstSideColour : kSecondSideColour);
     if (Tap != nullptr)
         Tap->set_enabled(firstSide);
+    TakeHudCamera(gameObject());
     if (!firstSide)
         AutoCollectTimer = NuvroEngine::Random::Range(1.0f, Lifetime - 1.0f);
 }

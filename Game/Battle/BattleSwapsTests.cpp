@@ -718,8 +718,8 @@ TEST_F(BattleSwapsTest, AnInputTimelineOfTouchesOnTheRosterAndKnockOutsDrivesThe
             NuvroEngine::Random::InitState(static_cast<uint32_t>(200 + p));
             PoolKnockoutBatteries();
             m_FirstRoster->m_TouchItem = m_FirstRoster->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
+            // The scene's detector, which the roster listens to from its first press on.
             Ref<Game::FrontEnd::SwipeDetector> detector = AddSceneScript<Game::FrontEnd::SwipeDetector>("swipes");
-            detector->add_Swiped(Game::FrontEnd::SwipeDetector::SwipeHandler(m_FirstRoster, &Game::Battle::TeamRoster::OnSwiped));
 
             // A touch that begins on the roster presses it, or, while it is expanded, the
             // card shown nearest to the touch within 24 points.

@@ -139,6 +139,7 @@ void TeamRoster::OnDisable()
 void TeamRoster::OnDestroy()
 {
     UnhookCards();
+    StopListeningToSwipes();
     for (std::shared_ptr<Tween::Tween>* tween : {&m_ScrollTween, &m_SequenceTween})
         if (*tween != nullptr)
         {
@@ -531,10 +532,36 @@ void TeamRoster::ReturnToRest()
     transform()->set_localPosition(m_RestPosition);
 }
 
+void TeamRoster::ListenToSwipes()
+{
+    Ref<Game::FrontEnd::SwipeDetector> detector = Game::FrontEnd::SwipeDetector::Instance();
+    if (detector.Get() == m_SwipeSource.Get())
+        return;
+    StopListeningToSwipes();
+    if (detector == nullptr)
+        return;
+    detector->add_Swiped(Game::FrontEnd::SwipeDetector::SwipeHandler(this, &TeamRoster::OnDetectedSwipe));
+    m_SwipeSource = detector;
+}
+
+void TeamRoster::StopListeningToSwipes()
+{
+    if (m_SwipeSource != nullptr && IsAlive(m_SwipeSource.Get()))
+        m_SwipeSource->remove_Swiped(Game::FrontEnd::SwipeDetector::SwipeHandler(this, &TeamRoster::OnDetectedSwipe));
+    m_SwipeSource = nullptr;
+}
+
+void TeamRoster::OnDetectedSwipe(Game::FrontEnd::SwipeData swipe)
+{
+    if (m_Pressed && m_AcceptsInput && TeamSize() > 1)
+        OnSwiped(swipe);
+}
+
 void TeamRoster::OnPressed(Ref<Sprite2DToolkit::UIItemComponent> item)
 {
     if (!m_AcceptsInput || TeamSize() == 1)
         return;
+    ListenToSwipes();
     if (!m_IsExpanded && item.Get() == m_TouchItem.Get() && m_SelectedCard != nullptr && m_SelectedCard->m_ScaleRoot != nullptr)
         Tweening::Scale(m_SelectedCard->m_ScaleRoot, kPressedScale, kPopDuration)->SetEase(Tween::Ease::kOutSine).SetUnscaled(true);
     m_Pressed = true;
@@ -779,6 +806,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TeamRoster, NuvroEngine::NovaBehaviour, "Game.B
     c.Field("pressedCard", &TeamRoster::m_PressedCard);
     c.Field("swipePending", &TeamRoster::m_SwipePending);
     c.Field("swipeTarget", &TeamRoster::m_SwipeTarget);
+    c.Field("swipeSource", &TeamRoster::m_SwipeSource, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("selectedFigure", &TeamRoster::m_SelectedFigure);
     c.Field("selectedCard", &TeamRoster::m_SelectedCard);
     c.Field("team", &TeamRoster::m_Team);
@@ -821,5 +849,6 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TeamRoster, NuvroEngine::NovaBehaviour, "Game.B
     c.Method("OnPressed", &TeamRoster::OnPressed);
     c.Method("OnReleased", &TeamRoster::OnReleased);
     c.Method("OnSwiped", &TeamRoster::OnSwiped);
+    c.Method("OnDetectedSwipe", &TeamRoster::OnDetectedSwipe);
     c.Method("Collapse", &TeamRoster::Collapse);
 }

@@ -17,6 +17,7 @@
 #include "Game/Battle/ScreenFader.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/FrontEnd/Input/SwipeData.h"
+#include "Game/FrontEnd/Input/SwipeDetector.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -124,6 +125,9 @@ public:
     void OnPressed(ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> item);
     void OnReleased();
     void OnSwiped(Game::FrontEnd::SwipeData swipe);
+    // The scene's swipe detector's swipes, which the roster listens to from its first press
+    // on: a swipe counts (OnSwiped) only while the roster is pressed and takes input.
+    void OnDetectedSwipe(Game::FrontEnd::SwipeData swipe);
     // Brings the strip back from its column, the screen and the time scale back.
     void Collapse();
 
@@ -191,6 +195,8 @@ public:
     ScriptRuntime::Ref<RosterCard> m_PressedCard;
     bool m_SwipePending;
     int32_t m_SwipeTarget;
+    // The detector the roster listens to, or null.
+    ScriptRuntime::Ref<Game::FrontEnd::SwipeDetector> m_SwipeSource;
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_SelectedFigure;
     ScriptRuntime::Ref<RosterCard> m_SelectedCard;
     ScriptRuntime::Ref<TeamList> m_Team;
@@ -217,6 +223,8 @@ private:
     void OnSequenceEnd();
     void HookCards();
     void UnhookCards();
+    void ListenToSwipes();
+    void StopListeningToSwipes();
 
     // The toolkit handlers this roster added: on its own item, on the cards' items while
     // expanded (one press and one release per card) and on the fader's touch area.

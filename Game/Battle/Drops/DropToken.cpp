@@ -7,6 +7,7 @@
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/Battle/Drops/DropReward.h"
+#include "Game/Battle/HudTouch.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -91,6 +92,7 @@ void DropToken::Init(bool playerSide, int32_t driftDirection)
     if (touchBehaviour != nullptr)
     {
         touchBehaviour->set_enabled(playerSide);
+        TakeHudCamera(gameObject());
         const Game::Core::TapInput::TappedHandler tapped(this, &DropToken::OnTapped);
         touchBehaviour->remove_Tapped(tapped);
         if (playerSide)

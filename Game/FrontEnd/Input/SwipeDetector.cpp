@@ -5,6 +5,7 @@
 #include "Game/FrontEnd/Input/GroundPlaneInput.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/ComponentAttributes.h"
 #include "ScriptApi/CoreModule/Screen.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
@@ -149,6 +150,9 @@ void TraverseSwipeDetector(ScriptRuntime::Object* object, ScriptRuntime::Referen
 NUVRO_SCRIPT_CLASS(Game::FrontEnd::SwipeDetector, NuvroEngine::NovaBehaviour, "Game.FrontEnd.dll", "Game.FrontEnd", "SwipeDetector")
 {
     using Game::FrontEnd::SwipeDetector;
+    // Runs before the other behaviours' updates, the UI's touch handling among them, so that
+    // a swipe reaches its listeners before the release that ends its touch.
+    c.CustomAttribute<NuvroEngine::DefaultExecutionOrder>(SwipeDetector::kExecutionOrder);
     c.Traverse(&TraverseSwipeDetector);
     c.Field("sampleWindow", &SwipeDetector::sampleWindow);
     c.Field("minSwipeInches", &SwipeDetector::minSwipeInches);

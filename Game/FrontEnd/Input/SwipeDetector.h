@@ -4,7 +4,9 @@
 // raised when they cover at least `minSwipeInches` and the touch lasted under two seconds
 // of game time. Screens that own the touch input for a while switch the detector off;
 // a disabled detector neither tracks nor raises, and a touch that began while it was off
-// raises nothing when it ends. The scene's detector is the last that woke up.
+// raises nothing when it ends. The scene's detector is the last that woke up. It updates
+// before the behaviours of the default order (the UI's touch handling among them), so a
+// listener hears of a swipe before the release that ends its touch.
 
 #include "Game/Core/Helpers/ScriptEvent.h"
 #include "Game/FrontEnd/Input/SwipeData.h"
@@ -22,6 +24,9 @@ public:
 
     // A touch of this much game time or more is a hold, not a swipe.
     static constexpr float kLongestSwipeSeconds = 2.0f;
+    // The detector's place in the frame's updates: before every behaviour of the default
+    // order, so that a swipe is raised before the release that ends its touch is handled.
+    static constexpr int32_t kExecutionOrder = -100;
 
     static ScriptRuntime::Ref<SwipeDetector> Instance();
     static void set_Instance(const ScriptRuntime::Ref<SwipeDetector>& detector);

@@ -2,7 +2,8 @@
 // of the manifest ("<id> <prefab path> <sound name or -> <label to the end of the line>"),
 // in the manifest's order, and the catalog's next id; and the battery pickup the battle
 // scene pools (BattleSceneContent.cpp), whose prefab (battle.battery-prefab, named as the
-// token spawner takes it) holds the pickup behaviour, its tap input and an animator on
+// token spawner takes it) holds the pickup behaviour, its tap input, the touch item that
+// feeds it the player's taps and an animator on
 // battle.battery-controller's states (battle.battery-state "<name> <seconds> [<next
 // state>]", the collection's among them); and the phrases a type-advantage hit's popup
 // draws among for the hitting figure's class, in the game settings (battle.class-phrase
@@ -18,12 +19,17 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/App/ClassPhraseEntry.h"
 #include "Game/App/GameSettings.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
 {
 // "-" stands for an arena without a sound of its own.
 constexpr const char* kNoArenaSound = "-";
+// The side of a pickup's touch area in HUD units, and the message its click sends to its
+// tap input.
+constexpr float kPickupHitSide = 50.0f;
+constexpr const char* kTapMessage = "RaiseTapped";
 
 bool ParseArenaId(const std::string& text, int32_t& id)
 {
@@ -80,6 +86,19 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter
     animator->set_runtimeAnimatorController(controller);
     battery->Animator = animator;
     battery->Tap = tap;
+    // The player taps the battery in an area about it in the HUD's world (whose camera the
+    // battery takes when launched); the area goes once it is collected.
+    Ref<Sprite2DToolkit::UIItemComponent> touch = root->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (touch == nullptr)
+    {
+        writer.Fail("the prefab " + path + " lacks its touch item");
+        return nullptr;
+    }
+    touch->m_HitCorner = NuvroEngine::Vector2{-0.5f * kPickupHitSide, -0.5f * kPickupHitSide};
+    touch->m_HitSize = NuvroEngine::Vector2{kPickupHitSide, kPickupHitSide};
+    touch->m_MessageTarget = root;
+    touch->m_ClickMethod = System::String::New(kTapMessage);
+    battery->Hitbox = touch;
     return writer.LoadFirst(root.Get(), controller.Get()) ? root : nullptr;
 }
 

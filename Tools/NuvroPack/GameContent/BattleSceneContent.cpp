@@ -1,6 +1,7 @@
 // The battle scene of the manifest's battle.scene name, as the battle manager's start, intro
 // and end look it up. Its root holds the battle manager; under it:
-// - the pause fader's overlay (inactive, fading on unscaled time) and the scene's object
+// - the pause fader's overlay (inactive, fading on unscaled time), the scene's swipe
+//   detector, whose swipes side one's roster reads while pressed, and the scene's object
 //   pool, which makes battle.token-pool clones of the drops' token prefab
 //   (drops.token-prefab), battle.battery-pool clones of the battery pickup
 //   (battle.battery-prefab) and battle-scene.entrance-pool clones of the entrance effect
@@ -79,6 +80,7 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/FrontEnd/Input/SwipeDetector.h"
 #include "Game/Missions/VictoryScreen.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -717,6 +719,9 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_PauseFader = fader;
     if (!AddScenePool(writer, root, entrance))
         return;
+    // The scene's swipe detector, whose swipes side one's roster reads while pressed.
+    if (NewScenePart<Game::FrontEnd::SwipeDetector>(root, "SwipeDetector") == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks its swipe detector");
 
     manager->m_HudCamera = NewScenePart<NuvroEngine::Camera>(root, "HudCamera");
     manager->m_FirstCamera = WriteBattleCamera(root, "FirstCamera", true, background);

@@ -30,6 +30,10 @@ using ScriptRuntime::Ref;
 using Game::Battle::DropCapsule;
 using Game::Battle::DropSettings;
 using Game::Battle::DropToken;
+// The side of a token's touch area in HUD units, and the message its click sends to its
+// tap input.
+constexpr float kTokenHitSide = 50.0f;
+constexpr const char* kTapMessage = "RaiseTapped";
 
 void WriteDropSettings(GameContentWriter& writer)
 {
@@ -175,6 +179,15 @@ void WriteTokenPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeA
     }
     token->animator = animator;
     token->touchBehaviour = touch;
+    // The player taps the token in an area about it in the HUD's world, whose camera the
+    // token takes when it starts.
+    Ref<Sprite2DToolkit::UIItemComponent> item = root->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (item == nullptr)
+        return writer.Fail("the prefab " + path + " lacks its touch item");
+    item->m_HitCorner = NuvroEngine::Vector2{-0.5f * kTokenHitSide, -0.5f * kTokenHitSide};
+    item->m_HitSize = NuvroEngine::Vector2{kTokenHitSide, kTokenHitSide};
+    item->m_MessageTarget = root;
+    item->m_ClickMethod = System::String::New(kTapMessage);
 }
 } // namespace
 
