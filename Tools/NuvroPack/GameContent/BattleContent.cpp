@@ -29,7 +29,7 @@ constexpr const char* kNoArenaSound = "-";
 // The side of a pickup's touch area in HUD units, and the message its click sends to its
 // tap input.
 constexpr float kPickupHitSide = 50.0f;
-constexpr const char* kTapMessage = "RaiseTapped";
+constexpr const char* kPickupTapMessage = "RaiseTapped";
 
 bool ParseArenaId(const std::string& text, int32_t& id)
 {
@@ -97,7 +97,7 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter
     touch->m_HitCorner = NuvroEngine::Vector2{-0.5f * kPickupHitSide, -0.5f * kPickupHitSide};
     touch->m_HitSize = NuvroEngine::Vector2{kPickupHitSide, kPickupHitSide};
     touch->m_MessageTarget = root;
-    touch->m_ClickMethod = System::String::New(kTapMessage);
+    touch->m_ClickMethod = System::String::New(kPickupTapMessage);
     battery->Hitbox = touch;
     return writer.LoadFirst(root.Get(), controller.Get()) ? root : nullptr;
 }

@@ -33,7 +33,7 @@ using Game::Battle::DropToken;
 // The side of a token's touch area in HUD units, and the message its click sends to its
 // tap input.
 constexpr float kTokenHitSide = 50.0f;
-constexpr const char* kTapMessage = "RaiseTapped";
+constexpr const char* kTokenTapMessage = "RaiseTapped";
 
 void WriteDropSettings(GameContentWriter& writer)
 {
@@ -187,7 +187,7 @@ void WriteTokenPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeA
     item->m_HitCorner = NuvroEngine::Vector2{-0.5f * kTokenHitSide, -0.5f * kTokenHitSide};
     item->m_HitSize = NuvroEngine::Vector2{kTokenHitSide, kTokenHitSide};
     item->m_MessageTarget = root;
-    item->m_ClickMethod = System::String::New(kTapMessage);
+    item->m_ClickMethod = System::String::New(kTokenTapMessage);
 }
 } // namespace
 
