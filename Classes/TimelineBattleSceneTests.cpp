@@ -343,25 +343,30 @@ TEST_F(TimelineBattleSceneTest, AFlickOverSideOnesRosterSwapsInTheNeighbourWitho
 }
 
 // A second battle in the same run, on the same seed and taps, starts from the same random
-// state and is won as the first was: nothing the first leaves behind (its result, the time
-// scale, the tweens of its end, the pools of its scene) holds the second back. (Its fight
-// may differ by a frame here and there: timed waits end on the engine's clock, which
-// rounds otherwise a few minutes on.)
+// state and is fought as the first was, line for line: nothing the first leaves behind (its
+// result, the time scale, the tweens of its end, the pools of its scene, the figures'
+// records, the computer's counters) changes the second. The frames step by a time the
+// engine's clock adds without rounding: on a step of a thirtieth of a second, timed waits
+// ending on the clock minutes later may end a frame apart from the same waits at the start.
 TEST_F(TimelineBattleSceneTest, ASecondBattleOfTheRunIsWonAsTheFirst)
 {
     LogCapture log;
+    m_FrameSeconds = 1.0 / 32.0;
     NuvroEngine::Random::State started[2];
     int battle = 0;
     auto taps = [&](const Ref<BattleManager>& manager) {
         started[battle++] = NuvroEngine::Random::state();
         return MapTimelineOf(MarkerTaps(ShownMarkers(manager), 0.5, 480));
     };
-    ExpectSideOneWon(BattleToItsEnd(log, kMapTimelineSeed, taps));
+    const std::vector<std::string> firstLines = BattleToItsEnd(log, kMapTimelineSeed, taps);
+    ExpectSideOneWon(firstLines);
     // The first battle's end plays on for two seconds, as the game shows it before going on.
     for (int frame = 0; frame < 60; ++frame)
         Frame();
     log.Clear();
-    ExpectSideOneWon(BattleToItsEnd(log, kMapTimelineSeed, taps));
+    const std::vector<std::string> secondLines = BattleToItsEnd(log, kMapTimelineSeed, taps);
+    ExpectSideOneWon(secondLines);
+    EXPECT_EQ(firstLines, secondLines) << "the second battle is fought as the first";
     ASSERT_EQ(2, battle);
     EXPECT_EQ(0, std::memcmp(&started[0], &started[1], sizeof(started[0]))) << "both fights start on one random state";
     Ref<BattleManager> second = BattleManager::Instance();

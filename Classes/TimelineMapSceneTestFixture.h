@@ -159,7 +159,7 @@ protected:
         UpdateTouches();
         if (HasPreloadManager() && GetPreloadManager().HasPendingOperations())
             GetPreloadManager().CompleteAll();
-        m_Loop.Frame(kFrameSeconds);
+        m_Loop.Frame(m_FrameSeconds);
         ++m_Frames;
     }
     bool FramesUntil(const std::function<bool()>& done)
@@ -184,6 +184,8 @@ protected:
     }
 
     static constexpr double kFrameSeconds = 1.0 / 30.0;
+    // The step of each frame; a test may set another before its first frame.
+    double m_FrameSeconds = kFrameSeconds;
     static constexpr int kFrameBudget = 300;
     Game::Figures::TestSaveSystem m_Saves;
     Game::Core::RecordingSoundPlayer m_Sounds;
