@@ -3,7 +3,7 @@
 // figures' bodies in their own colours, side two's figure near its camera and side one's
 // beyond it, without an exception in the log; and the HUD over them: each side's ability
 // markers and meter strip along its edge of the screen, each side's roster card by its
-// meter.
+// meter, the heal button out of sight without a heal item.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,7 @@ bool Near(const uint8_t* pixel, int red, int green, int blue)
 bool IsMarkerFrame(const uint8_t* p) { return Near(p, 242, 115, 217); }
 bool IsMeterStrip(const uint8_t* p) { return Near(p, 51, 51, 77); }
 bool IsCardFace(const uint8_t* p) { return Near(p, 77, 217, 102); }
+bool IsHealIcon(const uint8_t* p) { return Near(p, 230, 64, 76); }
 
 TEST_F(PlayerCaptureTest, TheBattleSceneDrawsTheGroundAndBothFiguresBodies)
 {
@@ -106,5 +107,8 @@ TEST_F(PlayerCaptureTest, TheBattleHudDrawsEachSidesMarkersMeterAndRosterOverThe
         EXPECT_GE(CountPixels(frame, c.picks, c.area), c.atLeast) << c.what;
     EXPECT_EQ(0u, CountPixels(frame, IsMarkerFrame, middle)) << "no marker is drawn over the field";
     EXPECT_EQ(0u, CountPixels(frame, IsMeterStrip, middle)) << "no meter is drawn over the field";
+    // A new save holds no heal item: the heal button waits beyond the screen's right edge,
+    // whatever the screen's width.
+    EXPECT_EQ(0u, CountPixels(frame, IsHealIcon)) << "the heal button waits off the screen";
 }
 } // namespace

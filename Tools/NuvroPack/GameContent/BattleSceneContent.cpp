@@ -117,13 +117,14 @@ constexpr float kHudHalfHeight = 260.0f;
 constexpr float kHudCameraDistance = 1000.0f;
 // Where the HUD's parts rest (their slides and layouts move them about these places): side
 // one's meter along the bottom, its roster above the meter's left end and the heal button's
-// place at the right edge of a tall screen (the button slides in to 45 units left of it);
-// side two's meter along the top and its roster below the meter's right end.
+// place below the middle of the screen's right edge, wherever the screen's size puts that
+// edge (the button slides in to 45 units inside it and out to 350 units beyond, off every
+// screen); side two's meter along the top and its roster below the meter's right end.
 constexpr NuvroEngine::Vector3 kFirstActionsPlace{-102.0f, -220.0f, 0.0f};
 constexpr NuvroEngine::Vector3 kSecondActionsPlace{-102.0f, 220.0f, 0.0f};
 constexpr NuvroEngine::Vector3 kFirstRosterPlace{-80.0f, -150.0f, 0.0f};
 constexpr NuvroEngine::Vector3 kSecondRosterPlace{80.0f, 120.0f, 0.0f};
-constexpr NuvroEngine::Vector3 kHealButtonPlace{110.0f, -150.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kHealButtonPlace{0.0f, -150.0f, 0.0f};
 // The touch areas of side one's items, in HUD units about each item's position (lower left
 // corner, size): a marker's square, a card's face, and the collapsed roster's column of
 // cards, beneath the cards' own areas while they take touches (the roster expanded).
@@ -794,8 +795,15 @@ void WriteBattleScene(GameContentWriter& writer)
     }
     manager->m_FirstGauge = WriteGauge(root, "FirstGauge", true);
     manager->m_SecondGauge = WriteGauge(root, "SecondGauge", false);
-    // The heal button slides along its place's x, which its holder gives.
-    Ref<GameObject> healPlace = GameContentWriter::NewChild(root, "HealItemPlace");
+    // The heal button slides along its place's x, which its holder gives, itself held at the
+    // HUD camera's right edge.
+    Ref<GameObject> healEdge = GameContentWriter::NewChild(root, "HealItemEdge");
+    Ref<Sprite2DToolkit::CameraAnchorComponent> healAnchor = healEdge->AddComponent<Sprite2DToolkit::CameraAnchorComponent>();
+    if (healAnchor == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks its heal button's edge anchor");
+    healAnchor->m_AnchorPoint = Sprite2D::Anchor::kMiddleRight;
+    healAnchor->m_AnchorCamera = manager->m_HudCamera;
+    Ref<GameObject> healPlace = GameContentWriter::NewChild(healEdge, "HealItemPlace");
     healPlace->transform()->set_localPosition(kHealButtonPlace);
     Ref<GameObject> heal = GameContentWriter::NewChild(healPlace, "HealItemButton");
     manager->m_HealItemButton = heal->AddComponent<Game::Battle::HealItemButton>();
