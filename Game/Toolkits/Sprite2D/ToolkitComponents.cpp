@@ -124,7 +124,8 @@ const Sprite2D::ResolutionOverride* ToolkitCameraComponent::CurrentOverride()
 
 void CameraAnchorComponent::Place()
 {
-    if (m_AnchorCamera == nullptr)
+    // A camera without pixels to show (no screen yet) has no points to anchor at.
+    if (m_AnchorCamera == nullptr || m_AnchorCamera->pixelWidth() <= 0 || m_AnchorCamera->pixelHeight() <= 0)
         return;
     Sprite2D::CameraAnchor anchor;
     anchor.point = m_AnchorPoint;

@@ -114,7 +114,7 @@ public:
     void SetVerticalInset(float inset) { m_VerticalInset = inset; }
 
     // Moves the transform to the anchor's point of the camera's view for the current
-    // screen size; nothing without a camera.
+    // screen size; nothing without a camera or while it shows no pixels.
     void Place();
     void LateUpdate() { Place(); }
 

@@ -238,6 +238,32 @@ TEST_F(ToolkitComponentsTest, AnItemWithAHitCameraTakesTouchesWhereItsTransformS
     SetCameraScreenSizeFunction(nullptr);
 }
 
+// While its camera shows no pixels (no screen yet) an anchor keeps its place and logs
+// nothing, where the camera's projection would fail every frame.
+TEST_F(ToolkitComponentsTest, ACameraAnchorKeepsItsPlaceWhileTheCameraShowsNoPixels)
+{
+    RegisterCameraInternalCalls();
+    LogCapture log;
+    GameObject* cameraObject = MakeGameObject("hud camera");
+    Ref<NuvroEngine::GameObject> cameraRef = AddScriptOn<Sprite2DToolkit::SpriteComponent>(cameraObject)->gameObject();
+    Ref<NuvroEngine::Camera> camera = cameraRef->AddComponent<NuvroEngine::Camera>();
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(5.0f);
+    camera->transform()->set_position(NuvroEngine::Vector3{0.0f, 0.0f, -10.0f});
+    cameraObject->Activate();
+    GameObject* edgeObject = MakeGameObject("edge");
+    Ref<Sprite2DToolkit::CameraAnchorComponent> edge = AddScriptOn<Sprite2DToolkit::CameraAnchorComponent>(edgeObject);
+    edge->SetAnchorPoint(Sprite2D::Anchor::kMiddleRight);
+    edge->SetAnchorCamera(camera);
+    edge->transform()->set_position(NuvroEngine::Vector3{1.0f, 2.0f, 3.0f});
+    edgeObject->Activate();
+
+    m_Loop.Frame(0.125);
+    EXPECT_EQ(1.0f, edge->transform()->position().x) << "no screen, no move";
+    EXPECT_EQ(2.0f, edge->transform()->position().y);
+    EXPECT_EQ(0u, log.Records().size()) << log.Records().front().message;
+}
+
 // A stored item switched off takes no touches until its owner switches it on.
 TEST_F(ToolkitComponentsTest, AStoredItemSwitchedOffWakesWithoutItsHitArea)
 {
