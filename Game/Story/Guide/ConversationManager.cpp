@@ -6,6 +6,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Map/MapAvatar.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/MissionRecords.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -24,7 +25,23 @@ using ScriptRuntime::Ref;
 namespace
 {
 NuvroEngine::LiveInstance<ConversationManager> s_ConversationManager;
+ConversationManager::CharacterKeySource s_CharacterKeys = nullptr;
 } // namespace
+
+void ConversationManager::SetCharacterKeySource(CharacterKeySource source)
+{
+    s_CharacterKeys = source;
+}
+
+ConversationManager::CharacterKeySource ConversationManager::InstalledCharacterKeySource()
+{
+    return s_CharacterKeys;
+}
+
+std::string ConversationManager::CharacterKey(int32_t entry)
+{
+    return s_CharacterKeys != nullptr ? s_CharacterKeys(entry) : std::string();
+}
 
 Ref<ConversationManager> ConversationManager::Instance()
 {
@@ -153,6 +170,10 @@ void ConversationManager::SetState(int32_t newState)
         case ConversationStep::CapsuleMachine:
             if (playMapScenes)
                 StartScene(kShopHandScene);
+            break;
+        case ConversationStep::AvatarKeyCheck:
+            if (playMapScenes)
+                StartScene(kKeyCheckScene);
             break;
         case ConversationStep::FirstMapSequence:
             if (playMapScenes)
@@ -337,6 +358,27 @@ ScriptRuntime::IEnumerator ConversationManager::FirstMapSequenceScene()
     SetState(static_cast<int32_t>(ConversationStep::FirstPurchase));
 }
 
+ScriptRuntime::IEnumerator ConversationManager::AvatarKeyCheckScene()
+{
+    NuvroEngine::Debug::Log(System::String::New(kKeyCheckText));
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    hud->HideButtons(false);
+    hud->ShowOnlyWidget(nullptr);
+    if (Ref<Game::Map::GameEvents> hub = Game::Map::GameEvents::Current(); hub != nullptr)
+        hub->set_Paused(true);
+    Game::Map::MapAvatar::SetCurrent(Game::Map::MapAvatar::ReadSaved());
+    const int32_t entry = Game::Map::MapAvatar::Current() == kKeyCheckAvatar ? kKeyCheckAvatarEntry : kKeyCheckOtherEntry;
+    const std::string key = CharacterKey(entry);
+    Ref<Figures::PlayerData> player = Figures::PlayerData::Instance();
+    if (!key.empty() && player->HasCollectedKey(key))
+    {
+        MarkStepDone(ConversationStep::AvatarKeyCheck);
+        SetState(static_cast<int32_t>(ConversationStep::FirstMapSequence));
+    }
+    player->AddUnlock(kKeyCheckUnlock);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+}
+
 void ConversationManager::OnDestroy()
 {
     s_ConversationManager.Forget(this);
@@ -387,6 +429,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Method("OnDestroy", &ConversationManager::OnDestroy);
     c.Method("WaitForTransition", &ConversationManager::WaitForTransition);
     c.Method("FirstMapSequenceScene", &ConversationManager::FirstMapSequenceScene);
+    c.Method("AvatarKeyCheckScene", &ConversationManager::AvatarKeyCheckScene);
     c.Method("FirstLocationScene", &ConversationManager::FirstLocationScene);
     c.Method("SetState", &ConversationManager::SetState);
     c.Method("ResumeFromSave", &ConversationManager::ResumeFromSave);

@@ -73,6 +73,15 @@ public:
     static constexpr float kTabCalloutRise = 15.0f;
     static constexpr float kCalloutScale = 0.6f;
     static constexpr const char* kMapSequenceText = "Guide: the first map sequence";
+    // The avatar's key check: the avatar whose key is its own character entry's, the entry
+    // every other avatar is checked against, and the unlock added after every check (an
+    // unlock key, so never changed).
+    static constexpr const char* kKeyCheckScene = "AvatarKeyCheckScene";
+    static constexpr const char* kKeyCheckText = "Guide: the avatar's key check";
+    static constexpr int32_t kKeyCheckAvatar = 1;
+    static constexpr int32_t kKeyCheckAvatarEntry = 17;
+    static constexpr int32_t kKeyCheckOtherEntry = 0;
+    static constexpr const char* kKeyCheckUnlock = "GuideAvatarKeyChecked";
 
     // The manager of the current scene: set when it wakes, cleared when it is destroyed,
     // null when the scene has none.
@@ -99,6 +108,14 @@ public:
 
     void add_StepCompleted(const StepHandler& handler) { m_StepCompleted.Add(handler); }
     void remove_StepCompleted(const StepHandler& handler) { m_StepCompleted.Remove(handler); }
+
+    // The key text of a character entry of the shared configuration, "" for none. The
+    // characters are the dialogue's: its screen's library installs the source when it
+    // loads; without one no entry has a key.
+    using CharacterKeySource = std::string (*)(int32_t entry);
+    static void SetCharacterKeySource(CharacterKeySource source);
+    static CharacterKeySource InstalledCharacterKeySource();
+    static std::string CharacterKey(int32_t entry);
 
     // Whether the player owns the starter record; two entry points, one answer.
     static bool HasStarterKey();
@@ -152,6 +169,12 @@ public:
     ScriptRuntime::IEnumerator FirstMapSequenceScene();
     // A hand on the shop button, leaning like the map, that stays until the scene goes.
     ScriptRuntime::IEnumerator ShopHandScene();
+    // The avatar's key check: the HUD's buttons and markers hidden and the hub held, the
+    // avatar read again from the save; when the player holds the key of the avatar's
+    // character entry (entry 17 for avatar 1, entry 0 for any other), step 11 is done and
+    // the state moves to 12. The check's unlock is added either way; without the key the
+    // state stays 11 with the HUD hidden.
+    ScriptRuntime::IEnumerator AvatarKeyCheckScene();
     // The first visit to a story location: the map locked, the avatar sent to the location
     // with the camera on it, a hand and a callout on it until its dialogue opens, the
     // camera back on the avatar once the dialogue closes, the visit's mission selected and,

@@ -1,7 +1,8 @@
 // The guide's state on the player loop: the machine's eight gates over every state with
 // the three holds, the hooks that move the capsule and purchase sub-states, SetState
 // with the first map sequence (played only where this instance plays map scenes, and
-// restarted by a second call) and the shop button's hand (again in state 3), the resume
+// restarted by a second call), the avatar's key check against its own character entry and
+// the shop button's hand (again in state 3), the resume
 // from the save with and without the starter record, and the start that waits out a
 // title transition.
 
@@ -18,6 +19,7 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Map/MapAvatar.h"
 #include "Game/Map/TestMapScene.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
@@ -313,6 +315,55 @@ TEST_F(ConversationManagerStateTest, TheFirstMapSequencePlaysOnlyWhereMapScenesP
         map->SetState(other);
         EXPECT_EQ(other, map->state);
     }
+}
+
+TEST_F(ConversationManagerStateTest, TheKeyCheckTestsTheAvatarsOwnCharacterEntryAndAddsItsUnlockEitherWay)
+{
+    BuildMap();
+    const ConversationManager::CharacterKeySource installed = ConversationManager::InstalledCharacterKeySource();
+    ConversationManager::SetCharacterKeySource([](int32_t entry) { return entry == 0 || entry == 1 || entry == 17 ? "Character" + std::to_string(entry) : std::string(); });
+    const struct
+    {
+        const char* savedAvatar; // the avatar's saved text, "" for none
+        const char* collected;   // the character key the player holds, "" for none
+        bool passes;
+    } cases[] = {
+        {"1", "Character17", true},
+        {"1", "Character0", false},
+        {"2", "Character0", true},
+        {"2", "Character17", false},
+        {"16", "Character1", false},
+        {"", "Character0", true},
+        {"4", "", false},
+    };
+    for (const auto& c : cases)
+    {
+        m_Saves.ints.clear();
+        m_Saves.strings.clear();
+        Game::Figures::PlayerData::ResetStatics();
+        Game::Map::MapAvatar::ResetStatics();
+        if (*c.savedAvatar != '\0')
+            Game::Figures::SaveSystem::SetString(Game::Map::MapAvatar::kSavedKey, c.savedAvatar);
+        if (*c.collected != '\0')
+            Game::Figures::PlayerData::Instance()->MarkKey(c.collected);
+        const std::string what = std::string("avatar '") + c.savedAvatar + "' holding '" + c.collected + "'";
+        Game::Map::GameEvents::Current()->set_Paused(false);
+        Ref<ConversationManager> map = MakeManager(true, false);
+        Frames(1);
+        m_Listener->m_Steps.clear();
+        map->SetState(11);
+        // The hub stays held, unless the first map sequence started at once and released it.
+        EXPECT_EQ(!c.passes, Game::Map::GameEvents::Current()->get_Paused()) << what;
+        EXPECT_TRUE(Game::Figures::PlayerData::Instance()->IsUnlocked(ConversationManager::kKeyCheckUnlock)) << what;
+        Frames(6);
+        EXPECT_EQ(c.passes, ConversationManager::IsStepDone(ConversationStep::AvatarKeyCheck)) << what;
+        // A check passed moves on to the first map sequence, which ends in state 13.
+        EXPECT_EQ(c.passes ? 13 : 11, map->state) << what;
+        EXPECT_EQ(c.passes ? (std::vector<int32_t>{11, 12}) : std::vector<int32_t>{}, m_Listener->m_Steps) << what;
+        NuvroEngine::Object::DestroyImmediate(map->gameObject().Get());
+    }
+    Game::Map::MapAvatar::ResetStatics();
+    ConversationManager::SetCharacterKeySource(installed);
 }
 
 TEST_F(ConversationManagerStateTest, TheShopButtonGetsAHandLeaningLikeTheMapInStatesTwoAndThree)
