@@ -1,6 +1,9 @@
 #include "Game/Story/Tutorial/TutorialManager.h"
 
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/Figures/PlayerData.h"
@@ -26,6 +29,82 @@ std::string StepName(const Ref<TutorialStep>& step)
 {
     return NuvroEngine::Object::op_Implicit(step.Get()) ? System::String::Utf8Of(step->name()) : std::string(TutorialManager::kNoStepText);
 }
+
+// The keys the start check's steps need and whether the player holds each, found in one
+// pass over the player's unlock keys for all the steps instead of one pass per needed key
+// (every added unlock runs the check). The needed keys sit in a small open-addressed table
+// of views into the steps' own entries (a negated entry's key without its markers is kept
+// here). A key not listed is asked of the player data.
+class NeededUnlocks final : public TutorialStep::UnlockLookup
+{
+public:
+    void Need(const Ref<TutorialStep>& step)
+    {
+        for (int64_t i = 0; step->RequiredUnlocks.Get() != nullptr && i < step->RequiredUnlocks->Length(); ++i)
+            if (const Ref<System::String>& entry = (*step->RequiredUnlocks)[i]; entry.Get() != nullptr)
+            {
+                if (TutorialStep::IsNegated(entry->View()))
+                    m_Keys.push_back(m_Stripped.emplace_back(TutorialStep::RequirementKey(entry->View())));
+                else
+                    m_Keys.push_back(entry->View());
+            }
+    }
+    // Lays out the table of the needed keys, then makes one pass over the player's keys.
+    void Read(const Ref<Game::Figures::PlayerData>& player)
+    {
+        m_Player = player;
+        if (m_Slots.empty())
+        {
+            size_t size = 8;
+            while (size < m_Keys.size() * 2)
+                size *= 2;
+            m_Slots.assign(size, Slot{});
+            for (std::u16string_view key : m_Keys)
+                if (Slot& slot = m_Slots[IndexOf(key)]; !slot.used)
+                    slot = Slot{key, true, false};
+        }
+        for (Slot& slot : m_Slots)
+            slot.held = false;
+        const auto& keys = player->get_UnlockedKeys();
+        for (int32_t i = 0; !m_Keys.empty() && keys.Get() != nullptr && i < keys->Count(); ++i)
+            if (const System::String* key = (*keys.Get())[i].Get(); key != nullptr)
+                if (Slot& slot = m_Slots[IndexOf(key->View())]; slot.used)
+                    slot.held = true;
+    }
+    bool Holds(std::u16string_view key) const override
+    {
+        if (const Slot& slot = m_Slots[IndexOf(key)]; slot.used)
+            return slot.held;
+        std::string text(key.size() * 3, '\0');
+        text.resize(ScriptRuntime::EncodeUtf8(key.data(), key.size(), text.data()));
+        return m_Player->IsUnlocked(text);
+    }
+
+private:
+    struct Slot
+    {
+        std::u16string_view key;
+        bool used = false;
+        bool held = false;
+    };
+    // The key's slot, or the empty slot where it would go (FNV-1a over the UTF-16 units,
+    // linear probing; the table is never more than half full).
+    size_t IndexOf(std::u16string_view key) const
+    {
+        uint64_t hash = 14695981039346656037ull;
+        for (char16_t unit : key)
+            hash = (hash ^ static_cast<uint64_t>(unit)) * 1099511628211ull;
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask)
+            if (!m_Slots[at].used || m_Slots[at].key == key)
+                return at;
+    }
+
+    std::vector<std::u16string_view> m_Keys;
+    std::deque<std::u16string> m_Stripped;
+    std::vector<Slot> m_Slots;
+    Ref<Game::Figures::PlayerData> m_Player;
+};
 } // namespace
 
 Ref<TutorialManager> TutorialManager::Instance()
@@ -123,12 +202,23 @@ void TutorialManager::TryStartStep()
 {
     if (Game::FrontEnd::SceneLoader::IsLoading() || IsBattleBusy())
         return;
+    if (CurrentScene.Get() == nullptr || Steps.Get() == nullptr)
+        return;
     const std::string scene = System::String::Utf8Of(CurrentScene);
-    for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length(); ++i)
+    std::vector<bool> listed(static_cast<size_t>(Steps->Length()), false);
+    NeededUnlocks held;
+    for (int64_t i = 0; i < Steps->Length(); ++i)
+        if (const Ref<TutorialStep>& step = (*Steps)[i]; step.Get() != nullptr && step->ListsScene(scene))
+        {
+            listed[static_cast<size_t>(i)] = true;
+            held.Need(step);
+        }
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    held.Read(player);
+    for (int64_t i = 0; Steps.Get() != nullptr && i < Steps->Length() && i < static_cast<int64_t>(listed.size()); ++i)
     {
         Ref<TutorialStep> step = (*Steps)[i];
-        if (step.Get() == nullptr || CurrentScene.Get() == nullptr || !step->ListsScene(scene) || !step->AreRequirementsMet() || !step->CanStart() ||
-            step->IsCompleted())
+        if (!listed[static_cast<size_t>(i)] || step.Get() == nullptr || !step->AreRequirementsMetWith(held) || !step->CanStart() || step->IsCompleted())
             continue;
         if (step.Get() != CurrentStep.Get() && !NuvroEngine::Object::op_Implicit(CurrentStep.Get()))
         {
@@ -137,6 +227,8 @@ void TutorialManager::TryStartStep()
             Ref<NuvroEngine::Coroutine> run = StartCoroutine(RunStep(step));
             if (CurrentStep.Get() == step.Get())
                 m_RunRoutine = run;
+            // The step's end adds its completion unlock: the later steps see it.
+            held.Read(player);
         }
     }
 }

@@ -250,6 +250,41 @@ TEST_F(TutorialManagerTest, RequirementsWithTheNegationMarkerAskForTheKeyToBeAbs
     EXPECT_EQ(1, log.Count("Tutorial step C1 requires: [0] !Met = False;"));
 }
 
+// The start check reads the player's keys once for all its steps: it must still answer as
+// each step's own check does, and a step that finishes inside the check adds its completion
+// unlock before the later steps are tested.
+TEST_F(TutorialManagerTest, TheStartCheckAnswersEachStepsRequirementsAsTheStepDoes)
+{
+    Player()->AddUnlock("Met");
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"Met"}, {"Missing"}, {"!Met"}, {"!Missing"}, {"M!e!t"}, {"!"}, {"Met", "!Missing"}, {"Met", "Missing"}, {"Unlisted", "!Met"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        // A step without parts finishes inside the start check that starts it.
+        Ref<TestTutorialStep> step = Step("Case" + std::to_string(i), {});
+        Require(step, cases[i]);
+        const bool met = step->AreRequirementsMet();
+        Use({step});
+        m_Manager->TryStartStep();
+        EXPECT_EQ(met, step->IsCompleted()) << "case " << i;
+    }
+
+    // The first step finishes inside the check; the second asks for its completion to be
+    // absent, the third for it to be there.
+    Ref<TestTutorialStep> first = Step("Early", {});
+    Ref<TestTutorialStep> notAfter = Step("NotAfterEarly", {"N1"});
+    Ref<TestTutorialStep> after = Step("AfterEarly", {"F1"});
+    Require(notAfter, {std::string("!Early") + Game::Story::kTutorialCompletionSuffix});
+    Require(after, {std::string("Early") + Game::Story::kTutorialCompletionSuffix});
+    Use({first, notAfter, after});
+    m_Manager->TryStartStep();
+    EXPECT_TRUE(first->IsCompleted());
+    EXPECT_TRUE(notAfter->played.empty());
+    EXPECT_EQ(std::vector<std::string>{"part 0"}, after->played);
+    EXPECT_EQ(after.Get(), m_Manager->get_CurrentStep().Get());
+}
+
 TEST_F(TutorialManagerTest, ReplayStepsComeFirstAndAreNeverCompletedAndCompleteAllKeepsOneStep)
 {
     Ref<TestTutorialStep> plain = Step("F1", {});

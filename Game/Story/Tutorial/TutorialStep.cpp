@@ -13,15 +13,44 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-// The key with every negation marker taken out.
-std::string WithoutMarker(std::string key)
+// The marker as UTF-16 (it is plain ASCII).
+std::u16string NegationMarker16()
 {
-    const std::string marker = kTutorialNegationMarker;
-    for (size_t at = key.find(marker); at != std::string::npos; at = key.find(marker, at))
+    const std::string_view marker = kTutorialNegationMarker;
+    return std::u16string(marker.begin(), marker.end());
+}
+
+// The player data's own answer, for the requirements asked one step at a time.
+class PlayerUnlocks final : public TutorialStep::UnlockLookup
+{
+public:
+    explicit PlayerUnlocks(Ref<Game::Figures::PlayerData> player) : m_Player(std::move(player)) {}
+    bool Holds(std::u16string_view key) const override
+    {
+        std::string text(key.size() * 3, '\0');
+        text.resize(ScriptRuntime::EncodeUtf8(key.data(), key.size(), text.data()));
+        return m_Player->IsUnlocked(text);
+    }
+
+private:
+    Ref<Game::Figures::PlayerData> m_Player;
+};
+} // namespace
+
+std::u16string TutorialStep::RequirementKey(std::u16string_view entry)
+{
+    static const std::u16string marker = NegationMarker16();
+    std::u16string key(entry);
+    for (size_t at = key.find(marker); at != std::u16string::npos; at = key.find(marker, at))
         key.erase(at, marker.size());
     return key;
 }
-} // namespace
+
+bool TutorialStep::IsNegated(std::u16string_view entry)
+{
+    static const std::u16string marker = NegationMarker16();
+    return entry.find(marker) != std::u16string_view::npos;
+}
 
 std::string TutorialStepPart::SaveKey() const
 {
@@ -55,13 +84,19 @@ bool TutorialStep::AreRequirementsMet()
         NuvroEngine::Debug::Log(System::String::New(text));
         return true;
     }
-    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    return AreRequirementsMetWith(PlayerUnlocks(Game::Figures::PlayerData::Instance()));
+}
+
+bool TutorialStep::AreRequirementsMetWith(const UnlockLookup& held)
+{
+    if (DebugReplay && DebugIgnoreRequirements)
+        return AreRequirementsMet();
     for (int64_t i = 0; RequiredUnlocks.Get() != nullptr && i < RequiredUnlocks->Length(); ++i)
     {
-        const std::string entry = System::String::Utf8Of((*RequiredUnlocks)[i]);
-        const std::string key = WithoutMarker(entry);
-        const bool negated = entry.find(kTutorialNegationMarker) != std::string::npos;
-        if (player->IsUnlocked(key) == negated)
+        const Ref<System::String>& entry = (*RequiredUnlocks)[i];
+        const std::u16string_view text = entry.Get() != nullptr ? entry->View() : std::u16string_view();
+        const bool negated = IsNegated(text);
+        if ((negated ? held.Holds(RequirementKey(text)) : held.Holds(text)) == negated)
             return false;
     }
     return true;

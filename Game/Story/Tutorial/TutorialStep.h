@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -60,7 +61,23 @@ public:
     // coroutines; a step whose parts start coroutines of their own stops them here.
     virtual void OnCancelled() {}
 
+    // Answers whether the player holds an unlock key (its markers taken out).
+    class UnlockLookup
+    {
+    public:
+        virtual bool Holds(std::u16string_view key) const = 0;
+
+    protected:
+        ~UnlockLookup() = default;
+    };
+    // Whether every required entry holds, asked of the player data or of a look-up the
+    // caller prepared (the manager's one pass over the player's keys for all its steps).
     bool AreRequirementsMet();
+    bool AreRequirementsMetWith(const UnlockLookup& held);
+    // The key a required entry names, every negation marker taken out, and whether the
+    // entry asks for that key to be absent.
+    static std::u16string RequirementKey(std::u16string_view entry);
+    static bool IsNegated(std::u16string_view entry);
     bool IsCompleted();
     void MarkCompleted();
     std::string CompletionKey() const;
