@@ -216,10 +216,10 @@ TEST_F(FrontEndContentTest, TheSocialRequestsPanelsViewsCloseOnTheirControllersM
     RestorePlayerLoopCallbackSlots(engineSlots);
 }
 
-// On the engine's animator: the social panel's views and the invite pop-up's confirmation
-// window, which their behaviours open at scale zero, grow to their full size in their
+// On the engine's animator: the social panel's views and the invite pop-up's invite and
+// confirmation windows, which their behaviours open at scale zero, grow to their full size in their
 // opening states, and shrink in their closing states until their markers end them.
-TEST_F(FrontEndContentTest, TheSocialViewsAndTheInviteConfirmationGrowToFullSizeWhenOpenedAndShrinkWhenClosed)
+TEST_F(FrontEndContentTest, TheSocialViewsAndTheInviteWindowsGrowToFullSizeWhenOpenedAndShrinkWhenClosed)
 {
     using Game::FrontEnd::InvitePopup;
     using Game::FrontEnd::SocialRequestsPanel;
@@ -244,11 +244,14 @@ TEST_F(FrontEndContentTest, TheSocialViewsAndTheInviteConfirmationGrowToFullSize
         {"the request view", [&] { panel->ShowRequest(); }, panel->requestView, [&] { panel->Decline(); }},
         {"the result view", [&] { panel->ShowResult(); }, panel->resultView, [&] { panel->Close(false); }},
         {"the invite confirmation", [&] { popup->OpenConfirm(InvitePopup::kFriendAddedConfirm); }, popup->confirmWindow, [&] { popup->CloseConfirm(); }},
+        {"the invite window", [&] { popup->OpenInviteWindow(); }, popup->inviteWindow, [&] { popup->CloseInviteWindow(); }},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // A closing marker switches the panel off, and the pop-up's releases it.
         panelClone->SetActive(true);
+        popupClone->SetActive(true);
         panel->closing = false;
         c.open();
         ASSERT_TRUE(c.view->activeInHierarchy());
