@@ -344,7 +344,10 @@ public:
     static void DebugGrantStarterFigures();
     // Every enabled figure at level ten; the starters among them join the team as above.
     static void DebugGrantAllFigures();
+    // The seventh and sixth keys come back while the player's items hold a loadout item.
     static void DebugResetStoryKeys();
+    // Every tutorial mark of the scene completed through the story; nothing without it.
+    static void CompleteAllTutorialMarks();
     // One of every item of the item catalogue's list; nothing without a catalogue.
     static void DebugGrantAllItems();
     // Every figure and every item, then the player's profile record rebuilt and saved.

@@ -1,7 +1,9 @@
 // The scene controller's developer commands: the starter figures with their coins, every
 // enabled figure, every item, the story's unlocked keys reset to what the player's
-// figures and team earn, the stop flags of nodes outside the node groups cleared, the
-// player's data reset with the map reloaded, and the save system's hook. Built only into development builds, never into a Release build.
+// figures, items and team earn, the scene's tutorial marks completed through the story,
+// the stop flags of nodes outside the node groups cleared, the player's data reset with
+// the map reloaded, and the save system's hook. Built only into development builds, never
+// into a Release build.
 
 #include "Game/Map/GameContext.h"
 
@@ -17,7 +19,9 @@
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Items/ItemCatalog.h"
+#include "Game/Items/TraitItem.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Map/MapStoryLink.h"
 #include "Game/Map/MapTuning.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
@@ -169,10 +173,21 @@ void GameContext::DebugResetStoryKeys()
             player->AddUnlock(kStoryKeys[3]);
             break;
         }
+    if (player->HasItemOfType<Game::Items::LoadoutItem>())
+    {
+        player->AddUnlock(kStoryKeys[6]);
+        player->AddUnlock(kStoryKeys[5]);
+    }
     if (player->get_Team()->Count() > kStoryTeamForTenthKey)
         player->AddUnlock(kStoryKeys[9]);
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
         progress->BuildProfileRecord();
+}
+
+void GameContext::CompleteAllTutorialMarks()
+{
+    if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
+        story->CompleteTutorialMarks();
 }
 } // namespace Game::Map
 

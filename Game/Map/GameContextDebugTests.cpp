@@ -15,6 +15,7 @@
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Items/ItemCatalog.h"
+#include "Game/Items/TraitItem.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/Core/Services/SaveData.h"
 #include "Game/Figures/SaveSystem.h"
@@ -163,6 +164,76 @@ TEST_F(GameContextDebugTest, ResettingTheStoryKeysOfANewPlayerRemovesThemAndAdds
     EXPECT_TRUE(player->IsUnlocked(GameContext::kStoryKeys[3])) << "a figure of level five earns the fourth key";
     EXPECT_FALSE(player->IsUnlocked(GameContext::kStoryKeys[9])) << "a team of five earns no tenth key";
 }
+// What the player holds earns some of the story's keys back: a figure of level five the
+// fourth, a loadout item among the items the seventh and the sixth, more than five
+// figures in the team the tenth.
+TEST_F(GameContextDebugTest, ResettingTheStoryKeysGivesBackWhatThePlayersFiguresItemsAndTeamEarn)
+{
+    struct Case
+    {
+        const char* name;
+        void (*hold)(PlayerData& player, std::vector<Ref<NuvroEngine::Object>>& made);
+        std::vector<std::string> keysBack;
+    };
+    const std::vector<Case> cases = {
+        {"a plain item earns nothing",
+         [](PlayerData& player, std::vector<Ref<NuvroEngine::Object>>& made) {
+             Ref<Game::Items::ItemDefinition> plain = NuvroEngine::ScriptableObject::CreateInstance<Game::Items::ItemDefinition>();
+             plain->Id = 41;
+             made.push_back(plain);
+             player.AddOneItem(plain);
+         },
+         {}},
+        {"a loadout item earns the seventh and the sixth",
+         [](PlayerData& player, std::vector<Ref<NuvroEngine::Object>>& made) {
+             Ref<Game::Items::LoadoutItem> loadout = NuvroEngine::ScriptableObject::CreateInstance<Game::Items::LoadoutItem>();
+             loadout->Id = 40;
+             made.push_back(loadout);
+             player.AddOneItem(loadout);
+         },
+         {GameContext::kStoryKeys[6], GameContext::kStoryKeys[5]}},
+        {"six figures in the team earn the tenth",
+         [](PlayerData& player, std::vector<Ref<NuvroEngine::Object>>&) {
+             GameContext::DebugGrantAllFigures();
+             const Ref<PlayerData::FigureList>& owned = player.get_Figures();
+             for (int32_t i = 0; i < owned->Count(); ++i)
+                 player.AddToTeam((*owned)[i]);
+         },
+         {GameContext::kStoryKeys[3], GameContext::kStoryKeys[9]}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerData::SetInstance(ScriptRuntime::New<PlayerData>());
+        Ref<PlayerData> player = PlayerData::Instance();
+        std::vector<Ref<NuvroEngine::Object>> made;
+        c.hold(*player.Get(), made);
+        for (const char* key : GameContext::kStoryKeys)
+            player->AddUnlock(key);
+        GameContext::DebugResetStoryKeys();
+        std::vector<std::string> back;
+        for (const std::string& key : player->UnlockedKeyTexts())
+            if (std::find(std::begin(GameContext::kStoryKeys), std::end(GameContext::kStoryKeys), key) != std::end(GameContext::kStoryKeys))
+                back.push_back(key);
+        EXPECT_EQ(c.keysBack, back);
+        for (const Ref<NuvroEngine::Object>& object : made)
+            NuvroEngine::Object::DestroyImmediate(object.Get());
+    }
+}
+
+// The marks belong to the story's objects in the scene: the command hands the completion to
+// the story once, and does nothing without one.
+TEST_F(GameContextDebugTest, CompletingTheTutorialMarksGoesToTheStoryOnceAndIsNothingWithoutIt)
+{
+    {
+        Game::Map::TestMapStoryLink story;
+        GameContext::CompleteAllTutorialMarks();
+        EXPECT_EQ(1, story.tutorialMarkCompletions);
+    }
+    ASSERT_EQ(nullptr, Game::Map::MapStoryLink::Installed());
+    EXPECT_NO_THROW(GameContext::CompleteAllTutorialMarks());
+}
+
 TEST_F(GameContextDebugTest, TheItemGrantAddsOneOfEveryCatalogueItemEachTime)
 {
     Ref<PlayerData> player = PlayerData::Instance();

@@ -97,6 +97,10 @@ public:
     virtual void ListenToRequests(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> context, bool listen) { (void)context, (void)listen; }
     // Shows or hides the dialogue's secondary part (its close button). Nothing here.
     virtual void SetDialogueExtraShown(ScriptRuntime::Ref<NuvroEngine::GameObject> dialogue, bool shown) { (void)dialogue, (void)shown; }
+    // Completes every tutorial mark of the scene: a mark not yet done plays its state, and
+    // the player data records its key (saved) unless it is recorded already. Nothing here:
+    // without the story the scene holds no marks.
+    virtual void CompleteTutorialMarks() {}
 
     static MapStoryLink* Installed();
     // Installs the source (null removes it); the caller keeps ownership.

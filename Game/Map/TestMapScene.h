@@ -477,6 +477,7 @@ public:
         characterFacings.push_back({character.Get(), target.Get()});
     }
     void CloseDialogueForLeaving() override { ++dialogueClosings; }
+    void CompleteTutorialMarks() override { ++tutorialMarkCompletions; }
     void ListenToRequests(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> context, bool listen) override
     {
         (void)context;
@@ -508,6 +509,7 @@ public:
     };
 
     int markings = 0;
+    int tutorialMarkCompletions = 0;
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::Component>, ScriptRuntime::Ref<Game::Missions::MissionEntry>>> missionEntries;
     bool battleReady = true;
     std::vector<PreparedBattle> preparedBattles;
