@@ -179,6 +179,7 @@ ScriptRuntime::IEnumerator BattleManager::Start()
             {
                 Game::Tower::TowerFloor::SetCurrent(entry);
                 Game::Tower::TowerBattleContext::SetCurrentEntryKind(entry->Type);
+                Game::Tower::TowerBattleContext::SetCurrentStep(Game::Tower::TowerBattleContext::kFirstStep);
             }
         }
         SetCurrentSetup(direct);
@@ -234,6 +235,9 @@ ScriptRuntime::IEnumerator BattleManager::Start()
                 record->SetHealth(record->Health() + BattleSetup::HealthBonusFor(record));
             else
                 record->SetHealth(record->MaxHealth());
+            // Side one's battle values start anew (side two's are left as they come).
+            record->SetChargeLevel(0);
+            record->SetSpeedFactor(1.0f);
             record->set_DamageMultiplier(1.0f);
             CountPrefab(preload, FigurePrefabPath(record, true));
             AddVariantModels(preload, *record.Get(), true);

@@ -172,8 +172,10 @@ TEST_F(BattleStartTest, EveryFiguresTraitsEnterTheBattleOnItsSideAtTheStartAndLe
     setup->m_FirstTeam = Team(2, 1);
     setup->m_SecondTeam = Team(1, 101);
     Game::Figures::FigureTraits::InstallMaker(nullptr);
+    RecordingFigureTraits::LastBattle() = nullptr;
     Step(0.1);
     EXPECT_EQ((std::vector<std::string>{"enter 1 first", "enter 2 first", "enter 101 second"}), RecordingFigureTraits::Log());
+    EXPECT_EQ(m_Battle.Get(), RecordingFigureTraits::LastBattle());
     RecordingFigureTraits::Log().clear();
     m_Battle->TearDown();
     EXPECT_EQ((std::vector<std::string>{"leave 1", "leave 2", "leave 101"}), RecordingFigureTraits::Log());
@@ -290,6 +292,34 @@ TEST_F(BattleStartTest, HealthAtTheStartFollowsTheKindAndTheOneHitSwitch)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(BattleStartTest, SideOnesBattleValuesStartAnewAndSideTwosAreLeftAsTheyCome)
+{
+    Build();
+    Ref<BattleSetup> setup = UseSetup(0);
+    setup->m_FirstTeam = Team(2, 1);
+    setup->m_SecondTeam = Team(1, 101);
+    for (const Ref<FigureStats>& record : {At(setup->m_FirstTeam, 0), At(setup->m_FirstTeam, 1), At(setup->m_SecondTeam, 0)})
+    {
+        record->SetChargeLevel(3);
+        record->SetSpeedFactor(0.5f);
+        record->set_DamageMultiplier(2.0f);
+    }
+    Step(0.1);
+
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE("side one's record " + std::to_string(i));
+        const Ref<FigureStats> record = At(setup->m_FirstTeam, i);
+        EXPECT_EQ(0, record->ChargeLevel());
+        EXPECT_EQ(1.0f, record->SpeedFactor());
+        EXPECT_EQ(1.0f, record->DamageMultiplier());
+    }
+    const Ref<FigureStats> opponent = At(setup->m_SecondTeam, 0);
+    EXPECT_EQ(3, opponent->ChargeLevel());
+    EXPECT_EQ(0.5f, opponent->SpeedFactor());
+    EXPECT_EQ(2.0f, opponent->DamageMultiplier());
 }
 
 TEST_F(BattleStartTest, TheArenaIsTheOverrideThenTheSetUpsThenTheScenesThenTheFirstOne)
@@ -624,11 +654,13 @@ TEST_F(BattleDirectStartTest, ATowerTestFloorTakesItsEntryFromTheTowerThatIsSet)
             {
                 EXPECT_EQ((*tower->Floors.Get())[c.expectedIndex].Get(), Game::Tower::TowerFloor::Current().Get());
                 EXPECT_EQ(c.expectedIndex == 1 ? 6 : 0, Game::Tower::TowerBattleContext::CurrentEntryKind());
+                EXPECT_EQ(Game::Tower::TowerBattleContext::kFirstStep, Game::Tower::TowerBattleContext::CurrentStep());
             }
             else
             {
                 EXPECT_EQ(nullptr, Game::Tower::TowerFloor::Current().Get());
                 EXPECT_EQ(0, Game::Tower::TowerBattleContext::CurrentEntryKind());
+                EXPECT_EQ(Game::Tower::TowerBattleContext::kNoStep, Game::Tower::TowerBattleContext::CurrentStep());
             }
             Game::Tower::TowerRun::ResetStatics();
             Game::Tower::TowerFloor::SetCurrent(nullptr);

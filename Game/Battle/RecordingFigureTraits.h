@@ -1,6 +1,6 @@
 #pragma once
 // Test double: figure traits that note when their figure enters a battle (with the side it
-// fights on) and leaves it, as "enter 1 first", "enter 101 second", "leave 1", in one shared
+// fights on, and the battle) and leaves it, as "enter 1 first", "enter 101 second", "leave 1", in one shared
 // log. Install MakeFor as the maker before the figures are made.
 
 #include <string>
@@ -27,9 +27,22 @@ public:
         return traits;
     }
 
+    // The battle the last figure entered.
+    static BattleManager*& LastBattle()
+    {
+        static BattleManager* battle = nullptr;
+        return battle;
+    }
+
     void EnterBattle(BattleManager& battle, ActionManager& battler) override
     {
-        Log().push_back("enter " + std::to_string(owner->Uid) + (&battler == battle.FirstSideActions().Get() ? " first" : " second"));
+        const char* side = " elsewhere";
+        if (&battler == battle.FirstSideActions().Get())
+            side = " first";
+        else if (&battler == battle.SecondSideActions().Get())
+            side = " second";
+        Log().push_back("enter " + std::to_string(owner->Uid) + side);
+        LastBattle() = &battle;
     }
     void LeaveBattle() override { Log().push_back("leave " + std::to_string(owner->Uid)); }
 

@@ -63,6 +63,8 @@ void FigureInstance::SetDefaults()
     BattleBonus = 0;
     BattleAmountMultiplier = 1.0f;
     BattleDamageMultiplier = 1.0f;
+    BattleChargeLevel = 0;
+    BattleSpeedFactor = 1.0f;
     CurrentAbilities = ScriptRuntime::New<AbilityList>();
     AppliedUpgradeIds = ScriptRuntime::New<IntList>();
     StatUpgradeCounts = ScriptRuntime::NewArray<int32_t>(kStatTypeCount);
@@ -1128,6 +1130,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("BattleBonus", &FigureInstance::BattleBonus);
     c.Field("BattleAmountMultiplier", &FigureInstance::BattleAmountMultiplier);
     c.Field("BattleDamageMultiplier", &FigureInstance::BattleDamageMultiplier);
+    c.Field("BattleChargeLevel", &FigureInstance::BattleChargeLevel);
+    c.Field("BattleSpeedFactor", &FigureInstance::BattleSpeedFactor);
     c.Field("Abilities", &FigureInstance::CurrentAbilities);
     c.Field("HeldItem", &FigureInstance::HeldItem);
     c.Field("UnlockedAbilityCount", &FigureInstance::UnlockedAbilityCount);
@@ -1222,6 +1226,10 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Method("set_FlagB", &FigureInstance::SetFlagB);
     c.Method("set_AbilityProgress", &FigureInstance::SetAbilityProgress);
     c.Method("set_UnlockedAbilityCount", &FigureInstance::SetUnlockedAbilityCount);
+    c.Method("get_ChargeLevel", &FigureInstance::ChargeLevel);
+    c.Method("SetChargeLevel", &FigureInstance::SetChargeLevel);
+    c.Method("get_SpeedFactor", &FigureInstance::SpeedFactor);
+    c.Method("SetSpeedFactor", &FigureInstance::SetSpeedFactor);
     c.Method("PowerAt", &FigureInstance::PowerAt);
     c.Method("get_PowerMultiplier", &FigureInstance::PowerMultiplier);
     c.Method("get_BonusAmount", &FigureInstance::BonusAmount);

@@ -412,6 +412,12 @@ public:
         BattleDamageMultiplier = value;
         NotifyChanged();
     }
+    // The figure's charge level and the factor of its speed in a fight (0 and 1 on a new
+    // record; every battle's start puts them back). Stored without notification.
+    int32_t ChargeLevel() const { return BattleChargeLevel; }
+    void SetChargeLevel(int32_t level) { BattleChargeLevel = level; }
+    float SpeedFactor() const { return BattleSpeedFactor; }
+    void SetSpeedFactor(float factor) { BattleSpeedFactor = factor; }
     int32_t BaseStat() const { return ComputeStat1(); }
     // The current health; a new figure of a definition starts at its total.
     int32_t Health() const { return CurrentHealth; }
@@ -458,6 +464,8 @@ public:
     int32_t BattleBonus;
     float BattleAmountMultiplier;
     float BattleDamageMultiplier;
+    int32_t BattleChargeLevel;
+    float BattleSpeedFactor;
     ScriptRuntime::Ref<AbilityList> CurrentAbilities;
     ScriptRuntime::Ref<Game::Items::ItemDefinition> HeldItem;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::StatusEffect>>> Statuses;

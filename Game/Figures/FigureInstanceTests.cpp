@@ -123,6 +123,8 @@ TEST_F(FigureInstanceTest, ANewFigureOfADefinitionStartsAtLevelOneWithItsFirstTw
     EXPECT_EQ(1.0f, figure->BattleFloatC);
     EXPECT_EQ(0.0f, figure->BattleFloatD);
     EXPECT_EQ(0.0f, figure->BattleFloatE);
+    EXPECT_EQ(0, figure->ChargeLevel());
+    EXPECT_EQ(1.0f, figure->SpeedFactor());
     EXPECT_NE(nullptr, figure->GetHeldItemEffects().Get());
 
     Ref<FigureSaveData> record = ScriptRuntime::New<FigureSaveData>();

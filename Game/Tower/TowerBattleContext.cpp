@@ -9,6 +9,7 @@ namespace
 bool s_TowerBattleRunning = false;
 int32_t s_TowerEntryKind = 0;
 int32_t s_TowerFloor = 0;
+int32_t s_TowerStep = TowerBattleContext::kNoStep;
 bool s_TowerDirectorEnabled = false;
 int32_t s_TowerDirectorStarts = 0;
 std::string& TowerReturnScene()
@@ -50,6 +51,16 @@ int32_t TowerBattleContext::Floor()
 void TowerBattleContext::SetFloor(int32_t floor)
 {
     s_TowerFloor = floor;
+}
+
+int32_t TowerBattleContext::CurrentStep()
+{
+    return s_TowerStep;
+}
+
+void TowerBattleContext::SetCurrentStep(int32_t step)
+{
+    s_TowerStep = step;
 }
 
 const std::string& TowerBattleContext::ReturnScene()
@@ -94,6 +105,7 @@ void TowerBattleContext::ResetStatics()
     SetRunning(false);
     SetCurrentEntryKind(0);
     s_TowerFloor = 0;
+    s_TowerStep = kNoStep;
     s_TowerDirectorEnabled = false;
     s_TowerDirectorStarts = 0;
     TowerReturnScene().clear();
