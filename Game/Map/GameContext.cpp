@@ -333,6 +333,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("UnloadSpriteCollectionRoutine", &GameContext::UnloadSpriteCollectionRoutine);
     c.Field("ArenaId", &GameContext::ArenaId);
     c.Field("KeepCameraInput", &GameContext::KeepCameraInput);
+    c.Field("StillCamera", &GameContext::StillCamera);
     c.Field("StartNode", &GameContext::StartNode);
     c.Field("StartNodeFlag", &GameContext::StartNodeFlag);
     c.Field("PauseButtonFlag", &GameContext::PauseButtonFlag);

@@ -506,6 +506,9 @@ public:
 
     int32_t ArenaId;
     bool KeepCameraInput;
+    // Set on a map whose title keeps the camera where it stands: the title's intro neither
+    // moves the camera rig nor lets it drift.
+    bool StillCamera = false;
     ScriptRuntime::Ref<MapNodeBase> StartNode;
     bool StartNodeFlag;
     ScriptRuntime::Ref<NuvroEngine::Transform> CameraTarget;

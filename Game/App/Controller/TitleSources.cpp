@@ -10,11 +10,11 @@
 // finder, whose walk the title ends where the avatar stands; the save system's component
 // (the persistent player object), busy while its cloud upload runs; the match session,
 // whose chat-ready flag is the online flag the start of play connects the friends chat by,
-// under the player's own id; and for the social pop-ups the conversation, the tutorial's
-// running step and the loadout hub. Installed when the game's entry library loads. What
-// none reaches yet (the still-camera flag, the opening's request flag, the achievements'
-// resubmission, the subtitles, the tower screen and the map's menu host) keeps the default
-// answers.
+// under the player's own id; the map's still-camera flag; the opening skip button's skip
+// request, which the start of play clears; and for the social pop-ups the conversation, the
+// tutorial's running step and the loadout hub. Installed when the game's entry library
+// loads. What none reaches yet (the achievements' resubmission, the subtitles, the tower
+// screen and the map's menu host) keeps the default answers.
 
 #include <string>
 
@@ -30,6 +30,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Missions/OpeningSkipButton.h"
 #include "Game/Online/FriendsChat.h"
 #include "Game/Online/OnlineSession.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
@@ -89,6 +90,11 @@ public:
     {
         Ref<Map::TouchCameraController> camera = TouchCamera();
         return camera != nullptr ? camera->transform() : nullptr;
+    }
+    bool StillCamera() const override
+    {
+        Ref<Map::GameContext> map = MapContext();
+        return map != nullptr && map->StillCamera;
     }
     void SetMapMode(int32_t mode) override
     {
@@ -227,6 +233,7 @@ public:
         if (Online::FriendsChat* chat = Online::FriendsChat::Instance(); chat != nullptr)
             chat->StartClient(friendCode);
     }
+    void ClearOpeningRequest() override { Missions::OpeningSkipButton::set_skipRequested(false); }
 };
 
 AppTitleHost s_AppTitleHost;

@@ -4,7 +4,9 @@
 // nothing. As the intro and the start of play use it: the map's walk ends where the avatar
 // stands, the player is busy while the save system's cloud upload runs, and a session
 // whose chat is ready is online and connects the friends chat under its own id; without
-// a map, saves, session or chat each answer is the default one.
+// a map, saves, session or chat each answer is the default one. The map's still-camera
+// flag (off on a new map) is the title's, and the start of play's clearing of the opening
+// request clears the opening skip button's skip request.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/TestMapScene.h"
+#include "Game/Missions/OpeningSkipButton.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -46,6 +49,7 @@ protected:
         Game::Map::GameHud::ResetStatics();
         Game::Map::GameContext::ResetStatics();
         Game::Figures::SaveSystemComponent::ResetStatics();
+        Game::Missions::OpeningSkipButton::ResetStatics();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Fakes->Add<BehaviourCalls::set_enabled::Signature>(BehaviourCalls::set_enabled::kScriptName,
                                                              [this](ScriptRuntime::Object* behaviour, bool enabled) { m_Enabled[behaviour].push_back(enabled); });
@@ -59,6 +63,7 @@ protected:
         Game::Map::GameHud::ResetStatics();
         Game::Map::GameContext::ResetStatics();
         Game::Figures::SaveSystemComponent::ResetStatics();
+        Game::Missions::OpeningSkipButton::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Reset();
         m_Fakes.reset();
         ScriptLoopTest::TearDown();
@@ -138,5 +143,24 @@ TEST_F(TitleSourcesTest, TheStartOfPlayAsksTheMapsWalkTheSavesAndTheSession)
     walker = nullptr;
     map = nullptr;
     saves = nullptr;
+}
+TEST_F(TitleSourcesTest, TheCameraStaysStillOnlyOnAMapThatAsksForItAndTheStartOfPlayClearsTheSkipRequest)
+{
+    Game::FrontEnd::ITitleHost& host = Game::FrontEnd::ITitleHost::Current();
+    EXPECT_FALSE(host.StillCamera()) << "no map: the intro moves the camera";
+    Ref<Game::Map::TestGameContext> map = AddSceneScript<Game::Map::TestGameContext>("map");
+    Game::Map::GameContext::SetInstance(map);
+    EXPECT_FALSE(host.StillCamera()) << "a new map moves the camera";
+    map->StillCamera = true;
+    EXPECT_TRUE(host.StillCamera());
+    map->StillCamera = false;
+    EXPECT_FALSE(host.StillCamera());
+    map = nullptr;
+
+    Game::Missions::OpeningSkipButton::set_skipRequested(true);
+    host.ClearOpeningRequest();
+    EXPECT_FALSE(Game::Missions::OpeningSkipButton::get_skipRequested());
+    host.ClearOpeningRequest();
+    EXPECT_FALSE(Game::Missions::OpeningSkipButton::get_skipRequested()) << "clearing a cleared request keeps it cleared";
 }
 } // namespace

@@ -11,7 +11,7 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Missions/MissionRecords.h"
-#include "Game/Missions/StarterContent.h"
+#include "Game/Missions/OpeningSkipButton.h"
 #include "Game/Story/Sequences/SavedScene.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -421,9 +421,9 @@ ScriptRuntime::IEnumerator OpeningSequence::Finish()
 
 ScriptRuntime::IEnumerator OpeningSequence::Start()
 {
-    if (Game::Missions::StarterContent::SkipOpening())
+    if (Game::Missions::OpeningSkipButton::get_skipRequested())
     {
-        Game::Missions::StarterContent::SetSkipOpening(false);
+        Game::Missions::OpeningSkipButton::set_skipRequested(false);
         StartCoroutine(Finish());
         co_return;
     }

@@ -5,7 +5,7 @@
 // scene loads the same way, then the wait for the screen that scene shows, the chosen
 // avatar's first missions, the opening-done key and the scene where play goes on. A video
 // the engine's player cannot start goes to the platform's movie player, without a prompt.
-// When the starter content asks to skip the opening, only its hand-over runs.
+// When the opening's skip button asked to skip the opening, only its hand-over runs.
 
 #include <cstdint>
 #include <memory>

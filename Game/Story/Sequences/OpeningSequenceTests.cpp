@@ -294,12 +294,12 @@ TEST_F(OpeningSequenceTest, ASecondTapWhileThePromptShowsDoesNotRestartIt)
 
 TEST_F(OpeningSequenceTest, TheSkipFlagRunsOnlyTheHandOver)
 {
-    Game::Missions::StarterContent::SetSkipOpening(true);
+    Game::Missions::OpeningSkipButton::set_skipRequested(true);
     Game::Figures::SaveSystem::SetString(Game::Map::MapAvatar::kSavedKey, "4");
     Game::Figures::SaveSystem::SetString(Game::Story::SavedScene::kLastSceneKey, "Harbour");
     MakeScene();
     ASSERT_GE(StepUntilTrue([this] { return NextLoad() != nullptr; }), 0);
-    EXPECT_FALSE(Game::Missions::StarterContent::SkipOpening()) << "cleared";
+    EXPECT_FALSE(Game::Missions::OpeningSkipButton::get_skipRequested()) << "cleared";
     EXPECT_TRUE(NextLoad()->allowed) << "loaded with activation allowed";
     EXPECT_EQ(nullptr, BattleLoad());
     EXPECT_EQ(0, CountCalls("url"));

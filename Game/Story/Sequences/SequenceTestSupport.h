@@ -26,7 +26,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/TestMapScene.h"
-#include "Game/Missions/StarterContent.h"
+#include "Game/Missions/OpeningSkipButton.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
@@ -77,7 +77,7 @@ protected:
         Sprite2D::ResetStatics();
         Game::Map::GameContext::ResetStatics();
         Game::Map::MapAvatar::ResetStatics();
-        Game::Missions::StarterContent::ResetStatics();
+        Game::Missions::OpeningSkipButton::ResetStatics();
         Game::Core::AdsManager::ResetStatics();
         Game::FrontEnd::ScreenFlowHub::ResetStatics();
         Game::FrontEnd::ITitleTransitionManager::SetShowTitleFlag(false);
