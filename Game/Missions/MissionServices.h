@@ -86,6 +86,10 @@ public:
     // Progress towards the player's missions that count the key (the mission tracker's
     // report).
     virtual void ReportProgress(const std::string& missionKey, int32_t amount) { (void)missionKey, (void)amount; }
+    // The game starts counting mission progress: the mission tracker is made, so the battle's
+    // and the player data's events from now on reach it (it is otherwise made only by the
+    // first progress report).
+    virtual void StartTracking() {}
     // The mission screen shows the entry's progress again.
     virtual void UpdateMissionScreen(int32_t missionId) { (void)missionId; }
     // The mission screen marks the entry's objectives met (without saving).

@@ -2,8 +2,8 @@
 // Test support: mission services that install themselves for their lifetime, answer from
 // a table of missions and achievement targets, and record every call as a line of text
 // ("daily", "reset daily", "achievement <id> <amount>", "story", "progress <key> <amount>",
-// "screen <mission id>", "met <mission id>", "timed events"); the kind-1 ids and the timed
-// events are the test's lists.
+// "screen <mission id>", "met <mission id>", "timed events", "tracking"); the kind-1 ids
+// and the timed events are the test's lists.
 
 #include <map>
 #include <string>
@@ -57,6 +57,7 @@ public:
         return nullptr;
     }
     void CheckNewTimedEvents() override { calls.push_back("timed events"); }
+    void StartTracking() override { calls.push_back("tracking"); }
     bool IsMissionKnown(int32_t missionId) const override { return missions.count(missionId) != 0; }
     bool FindMission(int32_t missionId, MissionShape& shape) const override
     {

@@ -1,11 +1,13 @@
 // The missions' answers to the player data, read from the registry's mission list and story
 // paths on every call (so a list loaded later or again is the one answered), with progress
-// reports handed to the mission tracker. Installed when the game's entry library loads.
+// reports handed to the mission tracker, which the start of tracking makes. Installed when
+// the game's entry library loads.
+
+#include "Game/App/Controller/MissionSources.h"
 
 #include <string>
 
 #include "Game/App/AssetRegistry.h"
-#include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/Tracking/MissionTracker.h"
 
 namespace Game::Core
@@ -24,6 +26,8 @@ public:
         if (Ref<Missions::MissionTracker> tracker = Missions::MissionTracker::Instance(); tracker != nullptr)
             tracker->ReportProgress(missionKey, amount);
     }
+    // Made at the start so that the events before the first report count too.
+    void StartTracking() override { Missions::MissionTracker::Instance(); }
 };
 
 AppMissionServices s_AppMissionServices;
@@ -34,4 +38,9 @@ struct MissionSourcesInstaller
 };
 const MissionSourcesInstaller s_MissionSourcesInstaller;
 } // namespace
+
+Missions::MissionListServices& GameMissionServices()
+{
+    return s_AppMissionServices;
+}
 } // namespace Game::Core

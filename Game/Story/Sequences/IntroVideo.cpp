@@ -7,6 +7,7 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Missions/MissionServices.h"
 #include "Game/Story/Sequences/QualityTier.h"
 #include "Game/Story/Sequences/SavedScene.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
@@ -242,6 +243,7 @@ ScriptRuntime::IEnumerator IntroVideo::Start()
     Game::FrontEnd::ITitleTransitionManager::SetShowTitleFlag(true);
     Game::Map::GameContext::SetIntroPlayed(true);
     Game::Figures::PlayerData::get_Instance();
+    Game::Missions::MissionServices::Current().StartTracking();
     if (Game::Figures::SaveSystem::GetIntOrDefault(kRestartAskedKey, 0) == 1)
         Game::Figures::SaveSystem::SetInt(kRestartPendingKey, 0);
 

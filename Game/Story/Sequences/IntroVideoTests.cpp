@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "Game/Missions/TestMissionServices.h"
 #include "Game/Story/Sequences/QualityTier.h"
 #include "Game/Story/Sequences/SavedScene.h"
 #include "Game/Story/Sequences/SequenceTestSupport.h"
@@ -172,6 +174,7 @@ TEST_F(IntroVideoTest, TheOverriddenTierLeavesTheDeviceUnread)
 
 TEST_F(IntroVideoTest, AWholeIntroWithoutTapsPlaysBothVideosTheLogosAndTheNoticeThenLoadsTheFirstScene)
 {
+    Game::Missions::TestMissionServices missions;
     MakeScene();
     StepFrames(30);
     EXPECT_EQ(1, CountCalls("play"));
@@ -204,6 +207,7 @@ TEST_F(IntroVideoTest, AWholeIntroWithoutTapsPlaysBothVideosTheLogosAndTheNotice
     EXPECT_TRUE(load.skipRequiredCheck);
     EXPECT_TRUE(Game::FrontEnd::ITitleTransitionManager::ShowTitleFlag()) << "the map shows the title";
     EXPECT_TRUE(Game::Map::GameContext::IntroPlayed());
+    EXPECT_EQ(1, std::count(missions.calls.begin(), missions.calls.end(), "tracking")) << "mission progress counts from the start";
     StepFrames(10);
     EXPECT_EQ(1, Loads()) << "the intro loads once";
 }
