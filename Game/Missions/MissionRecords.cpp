@@ -1,5 +1,7 @@
 #include "Game/Missions/MissionRecords.h"
 
+#include <string>
+
 #include "Game/Core/Helpers/TypedLists/SavedCopies.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -25,6 +27,61 @@ Ref<System::Collections::Generic::List<Ref<System::String>>> MissionEntry::GetVi
     if (VisitedKeys.Get() == nullptr)
         VisitedKeys = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
     return VisitedKeys;
+}
+
+Ref<MissionEntry::IntList> MissionEntry::get_CountedIds()
+{
+    if (CreditedIds.Get() == nullptr)
+        CreditedIds = ScriptRuntime::New<IntList>();
+    return CreditedIds;
+}
+
+Ref<MissionEntry::IntArray> MissionEntry::get_TaskCounts()
+{
+    if (TypeFourProgress.Get() == nullptr)
+        TypeFourProgress = ScriptRuntime::NewArray<int32_t>(0);
+    return TypeFourProgress;
+}
+
+Ref<MissionEntry::IntArray> MissionEntry::get_RequirementCounts()
+{
+    if (TypeZeroProgress.Get() == nullptr)
+        TypeZeroProgress = ScriptRuntime::NewArray<int32_t>(0);
+    return TypeZeroProgress;
+}
+
+void MissionEntry::StampStart()
+{
+    StartStamp = System::String::New(std::to_string(System::DateTime::Now().Ticks()));
+    VisitedKeys = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+}
+
+void MissionEntry::EnsureStartTime()
+{
+    if (StartStamp.Get() == nullptr || StartStamp->Length() == 0)
+        StampStart();
+}
+
+void MissionEntry::ResetProgress()
+{
+    CreditedIds = ScriptRuntime::New<IntList>();
+    TypeZeroProgress = ScriptRuntime::NewArray<int32_t>(0);
+    TypeFourProgress = ScriptRuntime::NewArray<int32_t>(0);
+}
+
+Ref<MissionEntry> MissionEntry::Clone() const
+{
+    Ref<MissionEntry> clone = ScriptRuntime::New<MissionEntry>(Id);
+    clone->Progress = Progress;
+    clone->IsStarted = IsStarted;
+    clone->IsMet = IsMet;
+    clone->IsCompleted = IsCompleted;
+    clone->IsTracked = IsTracked;
+    clone->IsAcknowledged = IsAcknowledged;
+    clone->IsDaily = IsDaily;
+    clone->ResetProgress();
+    clone->VisitedKeys = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
+    return clone;
 }
 
 Ref<MissionEntry> MissionEntry::Copy() const
@@ -101,6 +158,16 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionEntry, ScriptRuntime::Object, "Game.Mi
     c.Field("VisitedKeys", &MissionEntry::VisitedKeys);
     c.Method("GetVisitedKeys", &MissionEntry::GetVisitedKeys);
     c.Method("Copy", &MissionEntry::Copy);
+    c.Method("get_CountedIds", &MissionEntry::get_CountedIds);
+    c.Method("get_CollectedKeys", &MissionEntry::get_CollectedKeys);
+    c.Method("get_TaskCounts", &MissionEntry::get_TaskCounts);
+    c.Method("set_TaskCounts", &MissionEntry::set_TaskCounts);
+    c.Method("get_RequirementCounts", &MissionEntry::get_RequirementCounts);
+    c.Method("set_RequirementCounts", &MissionEntry::set_RequirementCounts);
+    c.Method("StampStart", &MissionEntry::StampStart);
+    c.Method("EnsureStartTime", &MissionEntry::EnsureStartTime);
+    c.Method("ResetProgress", &MissionEntry::ResetProgress);
+    c.Method("Clone", &MissionEntry::Clone);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Missions::CompletedMission, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "CompletedMission")

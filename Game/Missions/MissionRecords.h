@@ -4,6 +4,7 @@
 // mission. Plain serializable records; their rules belong to the mission code.
 
 #include <cstdint>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -41,6 +42,25 @@ public:
     // first use. They are not written to the save.
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>> GetVisitedKeys();
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>> VisitedKeys;
+
+    // The counters under the names the mission screens read, each made empty on first
+    // access: the ids counted once, the keys collected once (the visited keys), one count per
+    // task and one per requirement.
+    ScriptRuntime::Ref<IntList> get_CountedIds();
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>> get_CollectedKeys() { return GetVisitedKeys(); }
+    ScriptRuntime::Ref<IntArray> get_TaskCounts();
+    void set_TaskCounts(ScriptRuntime::Ref<IntArray> counts) { TypeFourProgress = std::move(counts); }
+    ScriptRuntime::Ref<IntArray> get_RequirementCounts();
+    void set_RequirementCounts(ScriptRuntime::Ref<IntArray> counts) { TypeZeroProgress = std::move(counts); }
+    // Stamps the start with the current time (as the player data's start writes it) and
+    // empties the collected keys; the second only when the entry has no stamp yet.
+    void StampStart();
+    void EnsureStartTime();
+    // Fresh empty counted ids and count arrays.
+    void ResetProgress();
+    // A new entry with the same id, count and flags and fresh empty collections (unlike
+    // Copy, which copies them).
+    ScriptRuntime::Ref<MissionEntry> Clone() const;
 };
 
 class CompletedMission : public ScriptRuntime::Object
