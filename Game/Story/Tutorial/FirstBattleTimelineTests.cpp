@@ -14,6 +14,7 @@
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/PvpItemLesson.h"
 #include "Game/Story/Tutorial/SpecialMoveLessons.h"
+#include "Game/Story/Tutorial/TutorialTimelineTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -23,26 +24,8 @@ using namespace TutorialOverlayTestFixture;
 const char* const kTimelinePartKeys[] = {Game::Story::MapToHubLesson::kPartKey, Game::Story::PvpItemLesson::kPartKey,
                                          Game::Story::SpecialMeterLesson::kPartKey, Game::Story::SpecialTapLesson::kPartKey};
 
-struct TimelineTap
-{
-    double time;
-    std::pair<int, int> at;
-};
-
-// The taps as the launcher's -input file holds them: each a touch of finger 0 that begins
-// and ends 0.04 s later at one point.
-std::string FirstBattleTimelineOf(const std::vector<TimelineTap>& taps)
-{
-    std::string text = "{\"events\": [\n";
-    for (size_t i = 0; i < taps.size(); ++i)
-    {
-        const std::string point = ", \"finger\": 0, \"x\": " + std::to_string(taps[i].at.first) + ", \"y\": " + std::to_string(taps[i].at.second) + "}";
-        text += "  {\"time\": " + std::to_string(taps[i].time) + ", \"type\": \"touch\", \"phase\": \"began\"" + point + ",\n";
-        text += "  {\"time\": " + std::to_string(taps[i].time + 0.04) + ", \"type\": \"touch\", \"phase\": \"ended\"" + point;
-        text += i + 1 < taps.size() ? ",\n" : "\n";
-    }
-    return text + "]}";
-}
+using Game::Story::TutorialTimelineTestSupport::Tap;
+using Game::Story::TutorialTimelineTestSupport::TapTimelineOf;
 
 class FirstBattleTimelineTest : public FirstBattleTest
 {
@@ -78,7 +61,7 @@ TEST_F(FirstBattleTimelineTest, ASeededRunThroughAllFourPartsWithACancelAndAResu
     const auto action = TouchPoint(Vector3{6, 2, 0});
     const auto special = TouchPoint(Vector3{8, 3, 0});
     const std::pair<int, int> open{600, 300};
-    const std::string text = FirstBattleTimelineOf({
+    const std::string text = TapTimelineOf({
         {0.30, equip},     // the map is locked: the hub's equip spot is nothing yet
         {0.50, hubButton}, // the map part's one way on
         {1.60, gate},      {1.90, cell}, {2.20, equip},

@@ -22,6 +22,7 @@
 #include "Game/Story/Tutorial/HubButtonLessons.h"
 #include "Game/Story/Tutorial/TutorialHubManagerTestFixture.h"
 #include "Game/Story/Tutorial/TutorialStepBehaviour.h"
+#include "Game/Story/Tutorial/TutorialTimelineTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 
 namespace
@@ -45,26 +46,8 @@ ScriptRuntime::Object* MapTimelineSceneName(int32_t handle)
     return System::String::New(s_MapTimelineScenes[handle]).DetachFloating();
 }
 
-struct MapTap
-{
-    double time;
-    std::pair<int, int> at;
-};
-
-// The taps as the launcher's -input file holds them: each a touch of finger 0 that begins
-// and ends 0.04 s later at one point.
-std::string MapTimelineOf(const std::vector<MapTap>& taps)
-{
-    std::string text = "{\"events\": [\n";
-    for (size_t i = 0; i < taps.size(); ++i)
-    {
-        const std::string point = ", \"finger\": 0, \"x\": " + std::to_string(taps[i].at.first) + ", \"y\": " + std::to_string(taps[i].at.second) + "}";
-        text += "  {\"time\": " + std::to_string(taps[i].time) + ", \"type\": \"touch\", \"phase\": \"began\"" + point + ",\n";
-        text += "  {\"time\": " + std::to_string(taps[i].time + 0.04) + ", \"type\": \"touch\", \"phase\": \"ended\"" + point;
-        text += i + 1 < taps.size() ? ",\n" : "\n";
-    }
-    return text + "]}";
-}
+using Game::Story::TutorialTimelineTestSupport::Tap;
+using Game::Story::TutorialTimelineTestSupport::TapTimelineOf;
 
 class HubButtonTimelineTest : public TutorialHubManagerTest
 {
@@ -212,7 +195,7 @@ TEST_F(HubButtonTimelineTest, WithoutAStrongFigureTheCaptionsAreTappedThroughAnd
     GiveFigure(4);
     const auto hubButton = TouchPoint(Vector3{4, 6, 0});
     LoadMap();
-    const std::vector<std::string> states = Play(MapTimelineOf({
+    const std::vector<std::string> states = Play(TapTimelineOf({
                                                      {0.05, kBesideTheButton}, // the map still loads: nothing to tap
                                                      {0.60, kBesideTheButton}, // B1
                                                      {0.90, kBesideTheButton}, // B3
@@ -254,7 +237,7 @@ TEST_F(HubButtonTimelineTest, WithAStrongFigureTheLabelledButtonLoadsTheHubAndTh
     LoadMap();
     bool startedWhileLoading = true;
     std::string beforePress;
-    const std::vector<std::string> states = Play(MapTimelineOf({
+    const std::vector<std::string> states = Play(TapTimelineOf({
                                                      {0.60, kBesideTheButton}, // B1: the label at the button
                                                      {0.90, kBesideTheButton}, // no caption left to tap
                                                      {1.00, hubButton},  // loads the hub: the hint ends
