@@ -13,8 +13,6 @@ void TakeHudCamera(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object)
     ScriptRuntime::Ref<BattleManager> battle = BattleManager::Instance();
     if (item == nullptr || !item->HasStoredHitArea() || item->m_HitCamera != nullptr || battle == nullptr || battle->m_HudCamera == nullptr)
         return;
-    item->m_HitCamera = battle->m_HudCamera;
-    if (item->enabled() && object->activeInHierarchy())
-        item->Item().SetHitRect(item->StoredHitArea());
+    item->SetHitCamera(battle->m_HudCamera);
 }
 } // namespace Game::Battle

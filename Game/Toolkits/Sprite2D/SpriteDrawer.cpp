@@ -40,7 +40,11 @@ Sprite2D::Sprite* SpriteDrawer::DrawnSprite()
 
 bool SpriteDrawer::NeedsDrawing()
 {
-    Sprite2D::Sprite* sprite = DrawnSprite();
+    return NeedsDrawing(DrawnSprite());
+}
+
+bool SpriteDrawer::NeedsDrawing(Sprite2D::Sprite* sprite)
+{
     if (sprite == nullptr)
         return false;
     // Reading the mesh rebuilds a changed geometry first, which counts the build.
@@ -50,12 +54,13 @@ bool SpriteDrawer::NeedsDrawing()
 
 void SpriteDrawer::LateUpdate()
 {
-    if (!NeedsDrawing())
+    Sprite2D::Sprite* drawn = DrawnSprite();
+    if (!NeedsDrawing(drawn))
         return;
     ScriptRuntime::Ref<NuvroEngine::MeshFilter> filter = GetComponent<NuvroEngine::MeshFilter>();
     if (filter == nullptr)
         return;
-    Sprite2D::Sprite& sprite = *DrawnSprite();
+    Sprite2D::Sprite& sprite = *drawn;
     if (m_Mesh == nullptr)
     {
         m_Mesh = ScriptRuntime::New<NuvroEngine::Mesh>();

@@ -22,6 +22,7 @@ public:
     Sprite2D::Sprite* DrawnSprite();
     // Whether the next late update puts the geometry into the mesh.
     bool NeedsDrawing();
+    bool NeedsDrawing(Sprite2D::Sprite* sprite);
 
     ScriptRuntime::Ref<NuvroEngine::Mesh> m_Mesh;
     // What the mesh holds: the sprite's build and its colour when last drawn (no build yet

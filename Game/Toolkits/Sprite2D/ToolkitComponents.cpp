@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionResources.h"
@@ -84,6 +85,13 @@ void UIItemComponent::OnEnable()
 {
     if (HasStoredHitArea())
         Item().SetHitRect(StoredHitArea());
+}
+
+void UIItemComponent::SetHitCamera(ScriptRuntime::Ref<NuvroEngine::Camera> camera)
+{
+    m_HitCamera = std::move(camera);
+    if (enabled() && gameObject()->activeInHierarchy())
+        OnEnable();
 }
 
 void UIItemComponent::LateUpdate()

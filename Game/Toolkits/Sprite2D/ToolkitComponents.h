@@ -70,6 +70,9 @@ public:
     // Whether the area is held in a hit camera's world: true from the first time one is
     // set, also once that camera has gone.
     bool FollowsCamera();
+    // Holds the area in that camera's world from now on; a live item takes the projected
+    // area at once, as it does when switched on.
+    void SetHitCamera(ScriptRuntime::Ref<NuvroEngine::Camera> camera);
 
     std::unique_ptr<Sprite2D::UIItem> m_Item;
     // The hit area in screen pixels, its lower left corner and size (with a hit camera,
