@@ -276,6 +276,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("RefreshDistrict", &Game::Map::GameContext::RefreshDistrict).Virtual();
     c.Field("AvatarObject", &Game::Map::GameContext::AvatarObject);
     c.Field("MapPaused", &Game::Map::GameContext::MapPaused);
+    c.Field("IsReady", &Game::Map::GameContext::IsReady);
+    c.Method("get_IsReady", &Game::Map::GameContext::get_IsReady);
     c.Method("SetMapPaused", &Game::Map::GameContext::SetMapPaused).Virtual();
     c.Traverse(&Game::Map::TraverseGameContext);
     c.Method("get_Current", &GameContext::get_Current);

@@ -461,6 +461,9 @@ public:
     // 1 while a landmark of the map is open (the camera zoomed in on it), else 0.
     int32_t get_OpenLandmarkState() const { return OpenLandmarkState; }
     void set_OpenLandmarkState(int32_t state) { OpenLandmarkState = state; }
+    // Set once the start has placed the avatar, taken its zone and begun tracking the
+    // zones; scenes that lead the player over the map wait for it.
+    bool get_IsReady() const { return IsReady; }
     // Set while the scene holds the map as it is: a zoom out then closes no landmark.
     bool get_HoldA() const { return HoldA; }
     void set_HoldA(bool hold) { HoldA = hold; }
@@ -497,6 +500,7 @@ public:
     // A second hold a story scene sets while it waits on the map.
     bool HoldB;
     bool MapPaused;
+    bool IsReady;
     // The avatar's object, moved with the avatar when it jumps to a node.
     ScriptRuntime::Ref<NuvroEngine::GameObject> AvatarObject;
 

@@ -5,7 +5,7 @@
 // kept off, the HUD's counter at 0), starts the zone's music,
 // hides the tap marker, reports a pending step of the map's mission progress, follows the
 // day clock with the zone music, plays the map's introduction on the first start only,
-// checks the mission and the figure collections and then tracks the zones. Enabled, it takes the touch camera's taps and the story's requests.
+// checks the mission and the figure collections and then tracks the zones and reports itself ready. Enabled, it takes the touch camera's taps and the story's requests.
 
 #include "Game/Map/GameContext.h"
 
@@ -145,5 +145,6 @@ ScriptRuntime::IEnumerator GameContext::Start()
     player->CheckMissionCollection();
     player->CheckFigureCollection();
     ZoneTracking = true;
+    IsReady = true;
 }
 } // namespace Game::Map

@@ -85,12 +85,14 @@ TEST_F(GameContextStartTest, TheStartWaitsForTheAvatarsAnimationAndTakesTheZoneI
     RunStart();
     EXPECT_EQ(0, m_Context->get_CurrentZone());
     EXPECT_FALSE(m_Context->get_ZoneTracking());
+    EXPECT_FALSE(m_Context->get_IsReady());
     EXPECT_TRUE(multiTouch.empty());
     m_Avatar->hasAnimation = true;
     for (int frame = 0; frame < 6; ++frame)
         m_Loop.Frame(0.02);
     EXPECT_EQ(4, m_Context->get_CurrentZone());
     EXPECT_TRUE(m_Context->get_ZoneTracking());
+    EXPECT_TRUE(m_Context->get_IsReady()) << "ready once the start is through";
     EXPECT_EQ(std::vector<bool>{true}, multiTouch) << "the map takes several touches";
 }
 

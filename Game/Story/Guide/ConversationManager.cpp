@@ -3,12 +3,14 @@
 #include "Game/Core/SceneState/SceneFlowState.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/MissionRecords.h"
+#include "Game/Story/Guide/GuideSceneWaits.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "Game/Core/Helpers/GameUtils.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -166,6 +168,10 @@ void ConversationManager::SetState(int32_t newState)
     state = newState;
     switch (static_cast<ConversationStep>(newState))
     {
+        case ConversationStep::FirstWalk:
+            if (playMapScenes)
+                StartScene(kFirstWalkScene);
+            break;
         case ConversationStep::WayToShop:
         case ConversationStep::CapsuleMachine:
             if (playMapScenes)
@@ -322,6 +328,40 @@ ScriptRuntime::IEnumerator ConversationManager::WaitForTransition()
     ResumeFromSave();
 }
 
+ScriptRuntime::IEnumerator ConversationManager::FirstWalkScene()
+{
+    while (!Game::FrontEnd::SceneLoader::TransitionDone())
+        co_yield nullptr;
+    for (;;)
+    {
+        Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
+        if (NuvroEngine::Object::op_Implicit(context.Get()) && context->get_IsReady())
+            break;
+        co_yield nullptr;
+    }
+    co_yield GuideScenes::NextFrame();
+    while (GuideScenes::DialogueShown())
+        co_yield GuideScenes::NextFrame();
+    co_yield GuideScenes::NextFrame();
+
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    Game::Map::GameEvents::Current()->set_Paused(true);
+    hud->HideButtons(true);
+    hud->ShowOnlyWidget(shopButton);
+    co_yield GuideScenes::Seconds(0.1f);
+    Ref<TutorialPromptIcon> icon = get_PromptIcon();
+    icon->ShowMarkerA();
+    icon->transform()->set_localEulerAngles(kFirstWalkIconTurn);
+    co_yield GuideScenes::Seconds(kFirstWalkShowSeconds);
+
+    Ref<Game::Map::MapPathfinderBase> pathFinder = Game::Map::GameContext::Instance()->PathFinder;
+    while (pathFinder->IsWalking())
+        co_yield GuideScenes::NextFrame();
+    icon->HideAll();
+    MarkStepDone(ConversationStep::FirstWalk);
+    SetState(static_cast<int32_t>(ConversationStep::WayToShop));
+}
+
 ScriptRuntime::IEnumerator ConversationManager::ShopHandScene()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
@@ -423,6 +463,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Method("get_PromptIcon", &ConversationManager::get_PromptIcon);
     c.Method("get_Callout", &ConversationManager::get_Callout);
     c.Method("get_ShopCallout", &ConversationManager::get_ShopCallout);
+    c.Method("FirstWalkScene", &ConversationManager::FirstWalkScene);
     c.Method("ShopHandScene", &ConversationManager::ShopHandScene);
     c.Method("Awake", &ConversationManager::Awake);
     c.Method("Start", &ConversationManager::Start);

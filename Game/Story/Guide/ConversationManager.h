@@ -37,6 +37,10 @@ public:
     static constexpr const char* kDefaultPickKey = "figure_capsule_pick";
     static constexpr const char* kDefaultSecondKey = "figure_capsule_second";
     static constexpr const char* kDefaultThirdKey = "figure_capsule_third";
+    static constexpr const char* kFirstWalkScene = "FirstWalkScene";
+    // The prompt icon's turn while it marks the first walk.
+    static constexpr NuvroEngine::Vector3 kFirstWalkIconTurn{0.0f, 0.0f, 90.0f};
+    static constexpr float kFirstWalkShowSeconds = 1.5f;
     static constexpr const char* kMapSequenceScene = "FirstMapSequenceScene";
     static constexpr const char* kShopHandScene = "ShopHandScene";
     // The widgets' resources; the hands on the map are copies of the prompt icon.
@@ -164,6 +168,11 @@ public:
     ScriptRuntime::IEnumerator WaitForTransition();
     void OnDestroy();
 
+    // The first walk: once the scene loader's transition is over, the map's controller
+    // ready and no dialogue shows, the hub held, the HUD's buttons away and only the shop
+    // button shown, the prompt icon's marker turned on its side for a while; when the
+    // avatar stands, step 1 is done and the way to the shop begins.
+    ScriptRuntime::IEnumerator FirstWalkScene();
     // The first map sequence: the hub released, the HUD's buttons aside with the menu up,
     // only the mission button shown, the map's sequence played, then step 12 done and 13.
     ScriptRuntime::IEnumerator FirstMapSequenceScene();

@@ -13,6 +13,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapStoryLink.h"
+#include "Game/Story/Guide/GuideSceneWaits.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -25,6 +26,7 @@ namespace Game::Story
 {
 using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
+using namespace GuideScenes;
 
 namespace
 {
@@ -42,21 +44,6 @@ void SetTabCollidersEnabled(const Ref<Game::Map::GameEvents>& hub, bool enabled)
     SetColliderEnabled(hub->TabB, enabled);
 }
 
-// Pan and pinch are the touch camera's switches; its glide after a release has none.
-void SetTouchCameraInput(const Ref<Game::Map::TouchCameraController>& camera, bool enabled)
-{
-    if (camera == nullptr)
-        return;
-    camera->set_PanEnabled(enabled);
-    camera->set_PinchEnabled(enabled);
-}
-
-bool DialogueShown()
-{
-    Game::Map::MapStoryLink* story = Game::Map::MapStoryLink::Installed();
-    return story != nullptr && story->DialogueShown();
-}
-
 void ShowCallout(const Ref<TutorialCallout>& callout, const char* textKey, Vector3 position, bool tailB)
 {
     callout->Text->set_text(System::String::New(Game::Core::LocalizationService::GetText(textKey)));
@@ -70,15 +57,6 @@ void ShowCallout(const Ref<TutorialCallout>& callout, const char* textKey, Vecto
     callout->Show();
 }
 
-ScriptRuntime::Ref<ScriptRuntime::Object> NextFrame()
-{
-    return ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
-}
-
-ScriptRuntime::Ref<ScriptRuntime::Object> Seconds(float seconds)
-{
-    return ScriptRuntime::New<NuvroEngine::WaitForSeconds>(seconds);
-}
 } // namespace
 
 ScriptRuntime::IEnumerator ConversationManager::FirstLocationScene()
@@ -202,7 +180,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstLocationScene()
         waiting = true;
         while (waiting)
         {
-            if (NuvroEngine::Input::GetMouseButtonDown(0) || NuvroEngine::Input::GetMouseButtonUp(0))
+            if (TappedThisFrame())
                 waiting = false;
             co_yield nullptr;
         }

@@ -1,6 +1,7 @@
 // The guide's state on the player loop: the machine's eight gates over every state with
 // the three holds, the hooks that move the capsule and purchase sub-states, SetState
-// with the first map sequence (played only where this instance plays map scenes, and
+// with the first walk (waiting for the transition, the map's controller and the dialogue)
+// and the first map sequence (played only where this instance plays map scenes, and
 // restarted by a second call), the avatar's key check against its own character entry and
 // the shop button's hand (again in state 3), the resume
 // from the save with and without the starter record, and the start that waits out a
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "Game/Core/SceneState/TestSceneFlowState.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapAvatar.h"
@@ -364,6 +367,63 @@ TEST_F(ConversationManagerStateTest, TheKeyCheckTestsTheAvatarsOwnCharacterEntry
     }
     Game::Map::MapAvatar::ResetStatics();
     ConversationManager::SetCharacterKeySource(installed);
+}
+
+TEST_F(ConversationManagerStateTest, TheFirstWalkWaitsForTheTransitionTheReadyMapAndTheDialogueAndEndsWhenTheAvatarStands)
+{
+    BuildMap();
+    Game::Map::TestMapStoryLink story;
+    Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, false);
+    story.dialogueShown = true;
+    Ref<Game::Map::GameEvents> hub = Game::Map::GameEvents::Current();
+    hub->set_Paused(false);
+    Ref<Game::Map::TestMapPathfinderBase> avatar(static_cast<Game::Map::TestMapPathfinderBase*>(m_Context->PathFinder.Get()));
+    avatar->walking = true;
+    Ref<ConversationManager> map = MakeManager(true, false);
+    map->shopButton = Made("shopButton");
+    Frames(2);
+    ASSERT_EQ(1, map->state) << "a new save starts with the first walk";
+
+    // Each hold in turn keeps the walk from starting; the scene starts one frame after
+    // the last one ends.
+    const struct
+    {
+        const char* what;
+        std::function<void()> release;
+    } holds[] = {
+        {"the scene loader's transition", [] { Game::FrontEnd::RecordingSceneLoader::SetFlags(false, true, true); }},
+        {"the map's controller not ready", [this] { m_Context->IsReady = true; }},
+        {"the dialogue screen", [&story] { story.dialogueShown = false; }},
+    };
+    for (const auto& hold : holds)
+    {
+        Frames(3);
+        EXPECT_FALSE(hub->get_Paused()) << "held by " << hold.what;
+        EXPECT_EQ(nullptr, map->promptIcon.Get()) << "held by " << hold.what;
+        hold.release();
+    }
+    Frames(1);
+    EXPECT_FALSE(hub->get_Paused()) << "not in the frame the dialogue closes";
+    Frames(1);
+    EXPECT_TRUE(hub->get_Paused()) << "the hub is held";
+    Frames(2);
+    ASSERT_NE(nullptr, map->promptIcon.Get());
+    EXPECT_NEAR(90.0f, map->promptIcon->transform()->localEulerAngles().z, 1e-3f) << "the marker lies on its side";
+
+    Frames(20);
+    EXPECT_FALSE(ConversationManager::IsStepDone(ConversationStep::FirstWalk)) << "the avatar still walks";
+    EXPECT_EQ(1, map->state);
+    avatar->walking = false;
+    Frames(1);
+    EXPECT_TRUE(ConversationManager::IsStepDone(ConversationStep::FirstWalk));
+    EXPECT_EQ(std::vector<int32_t>{1}, m_Listener->m_Steps);
+    EXPECT_EQ(2, map->state) << "the way to the shop begins";
+    Frames(4);
+    EXPECT_EQ(1u, Hands().size()) << "with the hand on the shop button";
+    for (const GameObjectRef& made : Hands())
+        NuvroEngine::Object::DestroyImmediate(made.Get());
+    NuvroEngine::Object::DestroyImmediate(map->promptIcon->gameObject().Get());
+    Game::FrontEnd::SceneLoader::ResetStatics();
 }
 
 TEST_F(ConversationManagerStateTest, TheShopButtonGetsAHandLeaningLikeTheMapInStatesTwoAndThree)

@@ -1,0 +1,43 @@
+#pragma once
+// What the guide's map scenes share: their frame and second waits, whether the dialogue
+// screen shows, whether a touch or mouse button 0 went down or up this frame, and the touch
+// camera's input switches.
+
+#include "Game/Map/Camera/TouchCameraController.h"
+#include "Game/Map/MapStoryLink.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Input.h"
+
+namespace Game::Story::GuideScenes
+{
+inline ScriptRuntime::Ref<ScriptRuntime::Object> NextFrame()
+{
+    return ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+}
+
+inline ScriptRuntime::Ref<ScriptRuntime::Object> Seconds(float seconds)
+{
+    return ScriptRuntime::New<NuvroEngine::WaitForSeconds>(seconds);
+}
+
+inline bool DialogueShown()
+{
+    Game::Map::MapStoryLink* story = Game::Map::MapStoryLink::Installed();
+    return story != nullptr && story->DialogueShown();
+}
+
+inline bool TappedThisFrame()
+{
+    return NuvroEngine::Input::GetMouseButtonDown(0) || NuvroEngine::Input::GetMouseButtonUp(0);
+}
+
+// Pan and pinch are the touch camera's switches; its glide after a release has none.
+inline void SetTouchCameraInput(const ScriptRuntime::Ref<Game::Map::TouchCameraController>& camera, bool enabled)
+{
+    if (camera == nullptr)
+        return;
+    camera->set_PanEnabled(enabled);
+    camera->set_PinchEnabled(enabled);
+}
+} // namespace Game::Story::GuideScenes
