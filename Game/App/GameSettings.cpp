@@ -117,6 +117,7 @@ void GameSettings::ctor()
     m_SwipeSounds = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
     // A new asset speaks every line, as the map does without settings.
     m_VoiceChance = 1.0f;
+    m_TaskPause = 0.0f;
     for (int32_t figureClass = 0; figureClass < kClassCount; ++figureClass)
         ClassSounds(figureClass) = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
 }
@@ -298,6 +299,8 @@ NUVRO_SCRIPT_CLASS(Game::Core::GameSettings, NuvroEngine::ScriptableObject, "Gam
     c.Field("DefaultAnnouncerVoice", &GameSettings::m_DefaultAnnouncerVoice);
     c.Field("SwipeSounds", &GameSettings::m_SwipeSounds);
     c.Field("VoiceChance", &GameSettings::m_VoiceChance);
+    c.Field("TaskPause", &GameSettings::m_TaskPause);
+    c.Method("get_TaskPause", &GameSettings::get_TaskPause);
     c.Method("ctor", &GameSettings::ctor);
     c.Method("Awake", &GameSettings::Awake);
     c.Method("OnEnable", &GameSettings::OnEnable);

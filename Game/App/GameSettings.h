@@ -95,6 +95,9 @@ public:
     const PhraseList& SwipeSounds() const { return m_SwipeSounds; }
     // The chance (0 to 1) that the district map's avatar speaks a voice line it is asked for.
     float VoiceChance() const { return m_VoiceChance; }
+    // The real seconds a queued timed task of the district map waits after the last one
+    // finished.
+    float get_TaskPause() const { return m_TaskPause; }
 
     PhraseKeyList& ClassPhraseKeys(int32_t figureClass);
     PhraseList& ClassPhrases(int32_t figureClass);
@@ -290,5 +293,6 @@ public:
     ScriptRuntime::Ref<Battle::AnnouncerVoiceSet> m_DefaultAnnouncerVoice;
     PhraseList m_SwipeSounds;
     float m_VoiceChance;
+    float m_TaskPause;
 };
 } // namespace Game::Core

@@ -7,6 +7,7 @@
 // and the time of day stays the scene's own.
 
 #include <cstdint>
+#include <map>
 
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
@@ -40,19 +41,29 @@ class PlayerDataMapProgress final : public Map::MapPlayerProgress
 {
 public:
     bool IsReady() override { return PlayerData::Instance()->get_SaveEnabled(); }
-    // The setters write memory only; the profile record saves them.
-    // The player data keeps no days per district yet: the scene's stay as they are.
+    // The setters write memory only; the profile record saves them. The days each
+    // district has seen are the player data's counters keyed by the district (what the
+    // mission completions and the timed tasks' records read); while it keeps none the
+    // scene's stay as they are.
     void SetCycleValues(const Map::MapClockRecord& clock) override
     {
         Ref<PlayerData> data = PlayerData::Instance();
         data->set_DayIndex(clock.day);
         data->set_TimeOfDay(clock.timeOfDay);
+        for (const auto& [district, days] : clock.districtDays)
+            data->SetStat(district, days);
     }
     bool ReadCycleValues(Map::MapClockRecord& clock) override
     {
         Ref<PlayerData> data = PlayerData::Instance();
         clock.day = data->get_DayIndex();
         clock.timeOfDay = data->get_TimeOfDay();
+        std::map<int32_t, int32_t> districts;
+        const Ref<System::Collections::Generic::Dictionary<int32_t, int32_t>> stats = data->GetStatsSnapshot();
+        for (const auto& entry : stats->Entries())
+            districts[entry.key] = entry.value;
+        if (!districts.empty())
+            clock.districtDays.assign(districts.begin(), districts.end());
         return true;
     }
     // The saved record, stored; none while the player data may not save (it logs why).

@@ -73,6 +73,24 @@ TEST_F(MapSourcesTest, TheClockIsThePlayerDatasDayAndTimeWithTheScenesDistrictDa
     EXPECT_EQ(saves, m_Saves.saveCount) << "the clock's setters write memory only";
 }
 
+// The days each district has seen are the player data's counters keyed by the district,
+// which a mission's completion record copies; once written they are read back in place
+// of the scene's.
+TEST_F(MapSourcesTest, TheDistrictDaysAreThePlayerDatasCountersOnceWritten)
+{
+    Game::Map::MapClockRecord clock;
+    clock.districtDays = {{2, 5}, {0, 3}};
+    m_Progress->SetCycleValues(clock);
+    EXPECT_EQ(3, m_Data->GetStat(0));
+    EXPECT_EQ(0, m_Data->GetStat(1));
+    EXPECT_EQ(5, m_Data->GetStat(2));
+
+    Game::Map::MapClockRecord read;
+    read.districtDays = {{1, 9}};
+    ASSERT_TRUE(m_Progress->ReadCycleValues(read));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {1, 0}, {2, 5}}), read.districtDays);
+}
+
 TEST_F(MapSourcesTest, TheProfileRecordSavesTheClockOnlyWhileThePlayerDataMaySave)
 {
     Game::Map::MapClockRecord clock;

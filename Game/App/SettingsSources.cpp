@@ -120,6 +120,21 @@ public:
         path = System::String::Utf8Of(entry->prefabPath);
         return true;
     }
+    float TaskPauseSeconds() override
+    {
+        Ref<GameSettings> settings = AssetRegistry::Instance()->GameSettings();
+        return settings.Get() != nullptr ? settings->get_TaskPause() : 0.0f;
+    }
+    // The place's entry names it by its display key's text, or by its name without a key.
+    bool PlaceName(int32_t placeId, std::string& name) override
+    {
+        Ref<SharedConfigEntry> entry = LocationEntry(placeId);
+        if (entry.Get() == nullptr)
+            return false;
+        const std::string key = System::String::Utf8Of(entry->displayNameKey);
+        name = key.empty() ? System::String::Utf8Of(entry->name) : LocalizationService::GetText(key);
+        return true;
+    }
     Ref<Map::MapLocationStage> LocationStage(int32_t locationId) override
     {
         Ref<SharedConfigEntry> entry = LocationEntry(locationId);

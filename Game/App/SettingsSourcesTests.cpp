@@ -10,6 +10,7 @@
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Map/MapTuning.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -163,6 +164,40 @@ TEST_F(SettingsTuningTest, AMapPlacesPrefabAndStageAreItsSharedEntrysAndNoneWith
     EXPECT_EQ(first->Stage.Get(), tuning->LocationStage(8).Get()) << "the first preset's stage";
     for (const char* field : {"prefabPath", "locationPresets"})
         EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::SharedConfigEntry>(), field)) << "stored with the asset: " << field;
+}
+
+// The timed tasks' pause is the settings' (0 without them); a place's name is its entry's
+// display key's text, or its plain name while the key is empty, and none without an entry.
+TEST_F(SettingsTuningTest, TheTaskPauseIsTheSettingsAndAPlacesNameIsItsEntrysKeyTextOrName)
+{
+    Game::Map::MapTuning* tuning = Game::Map::MapTuning::Installed();
+    ASSERT_NE(nullptr, tuning);
+    m_Settings->m_TaskPause = 4.5f;
+    EXPECT_FLOAT_EQ(4.5f, tuning->TaskPauseSeconds());
+    EXPECT_NE(nullptr, ScriptRuntime::FindField(ScriptRuntime::ClassOf<Game::Core::GameSettings>(), "TaskPause")) << "stored with the asset";
+
+    Game::Core::TestLocalizationHost host;
+    host.AddTable("EN", "Common", "<texts><entry key='place_harbour'>The harbour</entry></texts>");
+    host.Install();
+    std::string name = "kept";
+    EXPECT_FALSE(tuning->PlaceName(8, name)) << "no shared configuration";
+    EXPECT_EQ("kept", name);
+    Ref<Game::Core::SharedConfig> config = Game::Core::TestResourceTable::Add<Game::Core::SharedConfig>(Game::Core::AssetRegistry::kSharedConfigPath);
+    config->entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::SharedConfigEntry>>>();
+    Ref<Game::Core::SharedConfigEntry> entry = ScriptRuntime::New<Game::Core::SharedConfigEntry>();
+    entry->number = 8;
+    entry->name = System::String::New("Harbour");
+    config->entries->Add(entry);
+    EXPECT_FALSE(tuning->PlaceName(9, name)) << "no entry of the id";
+    ASSERT_TRUE(tuning->PlaceName(8, name));
+    EXPECT_EQ("Harbour", name);
+    entry->displayNameKey = System::String::New("place_harbour");
+    ASSERT_TRUE(tuning->PlaceName(8, name));
+    EXPECT_EQ("The harbour", name);
+
+    Game::Core::TestResourceTable::Clear();
+    Game::Core::AssetRegistry::ResetStatics();
+    EXPECT_FLOAT_EQ(0.0f, tuning->TaskPauseSeconds()) << "no settings asset";
 }
 
 // The code-built battle with the application layer's tuning in place of the test one,

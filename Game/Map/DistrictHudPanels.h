@@ -35,18 +35,9 @@ public:
     // The progress entry the message of the id opens once read; below 0 for none or for a
     // message the mission list does not know.
     virtual int32_t AttachedEntryKeyOf(int32_t messageId) = 0;
-    // Builds the day's available timed tasks again; with offer also offers those due.
-    virtual void RefreshAvailableTasks(bool offer) = 0;
-    // The timed tasks' work of a new clock unit: the tasks whose window holds the time are
-    // offered, the running one finishes when it is over, the next queued one starts.
-    virtual void RunTaskUnit(int32_t timeOfDay) { (void)timeOfDay; }
     // The letters panel closed after a letter that opens a progress entry: the mission
     // page, with the missions panel opened at that entry's mission.
     virtual void OpenMissionAt(int32_t missionId) { (void)missionId; }
-    // A new day: no task counts as started today.
-    virtual void ClearStartedTasks() {}
-    // The night half begins: the markers of the tasks still to come on the dial.
-    virtual void BuildNightMarkers() {}
 
     // The installed panels, or null.
     static DistrictHudPanels* Installed();

@@ -76,6 +76,12 @@ void GameEvents::ctor()
     DialDegreesPerFrame = 0.01f;
     PendingMessages = ScriptRuntime::New<System::Collections::Generic::List<Ref<MapMessage>>>();
     UnreadMessages = ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
+    AvailableTasks = ScriptRuntime::New<TaskList>();
+    StartedToday = ScriptRuntime::New<TaskList>();
+    QueuedTasks = ScriptRuntime::New<TaskList>();
+    TaskMarkers = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
+    // No task has finished yet: the first queued one waits for no pause.
+    LastTaskDoneAt = -1.0e30f;
 }
 
 Ref<GameEvents> GameEvents::Current()
@@ -278,13 +284,11 @@ void GameEvents::TickClock(float deltaTime)
             CountDayInCurrentDistrict();
         }
     }
-    DistrictHudPanels* panels = DistrictHudPanels::Installed();
     Ref<DayPhaseController> phase = DayPhaseController::Current();
     if (TimeOfDay != PreviousTimeOfDay)
     {
         DeliverPendingMessages();
-        if (panels != nullptr)
-            panels->RunTaskUnit(TimeOfDay);
+        RunTaskUnit();
         if (TimeOfDay >= static_cast<int32_t>(DayLength * 0.5f) && IsFirstHalf)
         {
             IsFirstHalf = false;
@@ -296,8 +300,7 @@ void GameEvents::TickClock(float deltaTime)
     if (LastProcessedDay != Day)
     {
         IsFirstHalf = true;
-        if (panels != nullptr)
-            panels->ClearStartedTasks();
+        StartedToday->Clear();
         if (phase != nullptr)
             phase->SwitchToDay();
         StartCoroutine(BeginNewDay());
@@ -314,16 +317,14 @@ void GameEvents::TickClock(float deltaTime)
 ScriptRuntime::IEnumerator GameEvents::BeginNewDay()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCycleEventDelay);
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->RefreshAvailableTasks(true);
+    RefreshAvailableTasks(true);
     m_ScreenEvent.Invoke();
 }
 
 ScriptRuntime::IEnumerator GameEvents::BeginNight()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCycleEventDelay);
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->BuildNightMarkers();
+    BuildNightMarkers();
     m_StateEvent.Invoke();
 }
 
@@ -346,8 +347,8 @@ ScriptRuntime::IEnumerator GameEvents::BuildListsAtFrameEnd()
     {
         Ref<GameContext> context = Context();
         panels->BuildMissionList(context != nullptr ? context->get_CurrentZone() : DistrictHudPanels::kAllDistricts);
-        panels->RefreshAvailableTasks(true);
     }
+    RefreshAvailableTasks(true);
 }
 
 void GameEvents::ReadClockBack()
@@ -432,6 +433,7 @@ void GameEvents::OnMissionProgress(int32_t missionId, bool completed)
 {
     if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
         panels->ShowMissionProgress(missionId, completed);
+    OfferTasksForMission(missionId);
 }
 
 void GameEvents::OnEntryCompleted(int32_t)
@@ -502,8 +504,7 @@ void GameEvents::RefreshAllLists()
     if (panels != nullptr)
         panels->BuildMissionList(DistrictHudPanels::kAllDistricts);
     RefreshMessages(true);
-    if (panels != nullptr)
-        panels->RefreshAvailableTasks(true);
+    RefreshAvailableTasks(true);
 }
 
 void GameEvents::RebuildMissionList()
@@ -917,6 +918,7 @@ void GameEvents::OnDisable()
             SaveCycle(false);
     }
     Saving = false;
+    TaskIntroPlaying = false;
 }
 
 void GameEvents::OnDestroy()
@@ -927,6 +929,8 @@ void GameEvents::OnDestroy()
     m_ItemClearedEvent.Clear();
     m_TimedEventStarted.Clear();
     m_TimedEventEnded.Clear();
+    m_TaskStarted.Clear();
+    m_TaskFinished.Clear();
     if (FrontEnd::ITitleTransitionManager* titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr)
         titles->RemoveLanguageChanged(FrontEnd::LanguageChangedHandler(this, &GameEvents::UpdateBadge));
     if (s_CurrentHub.Get() == this)
@@ -946,6 +950,8 @@ void TraverseGameEvents(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
     hub->m_ActionStartedEvent.VisitReferences(visitor);
     hub->m_TimedEventStarted.VisitReferences(visitor);
     hub->m_TimedEventEnded.VisitReferences(visitor);
+    hub->m_TaskStarted.VisitReferences(visitor);
+    hub->m_TaskFinished.VisitReferences(visitor);
 }
 
 } // namespace
@@ -1080,4 +1086,33 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("RefreshAndDeliverMessages", &GameEvents::RefreshAndDeliverMessages);
     c.Method("RefreshMessagesAndCounter", &GameEvents::RefreshMessagesAndCounter);
     c.Method("OnDestroy", &GameEvents::OnDestroy);
+    c.Field("CurrentTask", &GameEvents::RunningTask, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("LastTask", &GameEvents::LastTask, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("AvailableTasks", &GameEvents::AvailableTasks, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("StartedToday", &GameEvents::StartedToday, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("QueuedTasks", &GameEvents::QueuedTasks, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("TaskMarkers", &GameEvents::TaskMarkers, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("LastTaskDoneAt", &GameEvents::LastTaskDoneAt, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("TaskIntroPlaying", &GameEvents::TaskIntroPlaying, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("TaskPanel", &GameEvents::TaskPanel);
+    c.Field("TaskPanelAnimator", &GameEvents::TaskPanelAnimator);
+    c.Field("TaskTitle", &GameEvents::TaskTitle);
+    c.Field("TaskDescription", &GameEvents::TaskDescription);
+    c.Field("TaskTicker", &GameEvents::TaskTicker);
+    c.Field("Badge", &GameEvents::Badge);
+    c.Field("BadgeFrame", &GameEvents::BadgeFrame);
+    c.Field("HudAnimator", &GameEvents::HudAnimator);
+    c.Field("TrackerAnimator", &GameEvents::TrackerAnimator);
+    c.Method("RefreshAvailableTasks", &GameEvents::RefreshAvailableTasks);
+    c.Method("BuildTaskMarkers", &GameEvents::BuildTaskMarkers);
+    c.Method("BuildNightMarkers", &GameEvents::BuildNightMarkers);
+    c.Method("OfferTask", &GameEvents::OfferTask);
+    c.Method("StartTask", &GameEvents::StartTask);
+    c.Method("OfferTasksForMission", &GameEvents::OfferTasksForMission);
+    c.Method("StartUnlockedTasks", &GameEvents::StartUnlockedTasks);
+    c.Method("FinishCurrentTask", &GameEvents::FinishCurrentTask);
+    c.Method("IsTaskRunning", &GameEvents::IsTaskRunning);
+    c.Method("OpenTaskPanel", &GameEvents::OpenTaskPanel);
+    c.Method("PlayTaskIntro", &GameEvents::PlayTaskIntro);
+    c.Method("RunTaskUnit", &GameEvents::RunTaskUnit);
 }

@@ -33,6 +33,16 @@
 // when it opens a progress entry, makes that entry and asks for the mission to open; a
 // figure added tests the messages again and an unlocked key also delivers those due.
 //
+// The hub runs the timed map tasks of the mission list: each day it lists those that can
+// still run (their mission completed in the current district long enough ago, their
+// window still open, their record allowing another run) and marks their starts on the
+// dial; a task whose window holds the time is offered and starts at once when no other
+// runs, else waits in a queue served last in, first out after the settings' pause. A
+// started task makes or renews its record, plays its intro (held while a panel holds the
+// screen) and raises TaskStarted; it finishes when its days and window have passed, when
+// the map is left or when map code completes it, marking its record done and raising
+// TaskFinished.
+//
 // Two statics live beside the hub for one run of the script runtime, hub or no hub: the
 // bonus counter the map's pickups raise, and PendingConversation, the name of the
 // resource the district map plays when it next opens (the leave sequence sets it, other
@@ -45,6 +55,9 @@
 
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapEvent.h"
+#include "Game/Map/NewsTicker.h"
+#include "Game/Missions/TimedEventDefinition.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -105,6 +118,30 @@ public:
     // The footer's gap under the body, and the scroll area's beyond it.
     static constexpr float kFooterGap = 20.0f;
     static constexpr float kLetterScrollGap = 40.0f;
+    // The timed tasks: the dial marker's prefab, the badge's task sprite, the sounds, the
+    // animator states of the HUD, the badge, the tracker and the task panel, the no-task
+    // text and the log lines.
+    static constexpr const char* kTaskMarkerPath = "Map/TaskMarker";
+    static constexpr const char* kTaskBadgeSprite = "badge_task";
+    static constexpr const char* kTaskStartSound = "task_start";
+    static constexpr const char* kTaskShownSound = "task_shown";
+    static constexpr const char* kTaskEndSound = "task_end";
+    static constexpr const char* kTaskPanelSound = "task_panel";
+    static constexpr const char* kHudNotifyState = "HudNotify";
+    static constexpr const char* kBadgePulseState = "BadgePulse";
+    static constexpr const char* kBadgeOpenPanelState = "BadgeOpenPanel";
+    static constexpr const char* kTrackerShowState = "TrackerShow";
+    static constexpr const char* kTrackerIdleState = "TrackerIdle";
+    static constexpr const char* kTaskPanelOpenState = "TaskOpen";
+    static constexpr const char* kTaskPanelShownState = "TaskShown";
+    static constexpr const char* kTaskPanelClosingState = "TaskClose";
+    // The task panel's closing state the intro waits past, and the point from which the
+    // task button turns the panel round.
+    static constexpr float kTaskPanelClosedFrom = 0.9f;
+    static constexpr float kTaskPanelToggleFrom = 0.7f;
+    static constexpr const char* kNoTaskKey = "map_task_none";
+    static constexpr const char* kTaskRefusedLog = "GameEvents: the task has run already and does not repeat: ";
+    static constexpr const char* kTaskPlaceMissingLog = "GameEvents: no place for the task ";
 
     static ScriptRuntime::Ref<GameEvents> Current();
     // Forgets the hub, the bonus counter and the pending conversation (the script
@@ -119,15 +156,11 @@ public:
     // Slides the map's head-up display in or out, at once or with its fade; the base form
     // shows or hides the HUD, when there is one.
     virtual void SetHudShown(bool shown, bool immediately);
-    // Ends the timed map task that runs now; the HUD's task panel fills it in.
-    virtual void CompleteCurrentTask() {}
+    // Ends the timed map task that runs now; nothing while none runs.
+    virtual void CompleteCurrentTask();
     // The timed map task that runs now, its id and the place it names; false while none
-    // runs. The HUD's task panel fills it in; the base form has none.
-    virtual bool CurrentTask(int32_t& id, int32_t& place)
-    {
-        (void)id, (void)place;
-        return false;
-    }
+    // runs.
+    virtual bool CurrentTask(int32_t& id, int32_t& place);
     // Whether one of the HUD's panels or sequences holds the screen, so that a tap on
     // the map is not taken; the HUD's panels fill it in, the base form is never busy.
     virtual bool get_IsBusy() { return get_IsLettersPanelOpen(); }
@@ -155,6 +188,12 @@ public:
     void remove_TimedEventStarted(const ItemHandler& handler) { m_TimedEventStarted.Remove(handler); }
     void add_TimedEventEnded(const ItemHandler& handler) { m_TimedEventEnded.Add(handler); }
     void remove_TimedEventEnded(const ItemHandler& handler) { m_TimedEventEnded.Remove(handler); }
+
+    // The timed map task that starts or finishes, as its definition.
+    void add_TaskStarted(const ItemHandler& handler) { m_TaskStarted.Add(handler); }
+    void remove_TaskStarted(const ItemHandler& handler) { m_TaskStarted.Remove(handler); }
+    void add_TaskFinished(const ItemHandler& handler) { m_TaskFinished.Add(handler); }
+    void remove_TaskFinished(const ItemHandler& handler) { m_TaskFinished.Remove(handler); }
 
     // The world clock the district HUD keeps: the day half of the cycle, the days
     // counted, and the timed event running now (-1 for none).
@@ -264,6 +303,50 @@ public:
     // whole seconds of the minute (padded below 10).
     static std::string CountdownText(float seconds);
 
+    // The timed map tasks. A task is a timed event definition of the mission list: its
+    // name and title key, description and key, required mission, prerequisite task,
+    // the days after the mission (DelayDays), the window's start and length in clock
+    // units (StartDay, WindowDays), the district days after its start that it runs at
+    // least (RunLength), whether mission progress offers it (TriggerFlag), whether the
+    // mission's completion starts it (StartOnCompletion), the district (Track), whether
+    // its description names its place (RewardMode not 0) and the place (ShopKind), and
+    // whether and after how many district days it repeats (Repeatable, RepeatLength).
+    //
+    // Rebuilds the tasks that can still run today (only with refresh), then the dial's
+    // markers.
+    void RefreshAvailableTasks(bool refresh);
+    // The dial's markers of the available tasks, each turned to its start; the night's
+    // form only of those starting after half of the day.
+    void BuildTaskMarkers();
+    void BuildNightMarkers();
+    // Starts the task now when none runs and none waits, else queues it; nothing for a
+    // task started today.
+    void OfferTask(ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> task, bool announce);
+    // Starts the task with its record (made at the first start; a record of a task that
+    // does not repeat refuses it with an error line) and its intro, and raises TaskStarted.
+    void StartTask(ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> task, bool announce);
+    // Offers every task that mission progress offers whose required mission is the id.
+    void OfferTasksForMission(int32_t missionId);
+    // While the HUD is active: offers, unannounced, every task that its mission's
+    // completion starts, not done, with its mission completed, neither running nor queued.
+    void StartUnlockedTasks();
+    // Raises TaskFinished, marks the task's record done and forgets the running task.
+    void FinishCurrentTask();
+    bool IsTaskRunning(int32_t id) const;
+    // The task page's button: stops the avatar and shows the task panel, turning it round
+    // once it is past most of its opening or closing.
+    void OpenTaskPanel();
+    // The task's start on the HUD: the notify state and the badge, the wait while a panel
+    // holds the screen, the task page, then the task panel with the texts.
+    ScriptRuntime::IEnumerator PlayTaskIntro(ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> task, bool announce);
+    // The tasks' work of a new clock unit: the running task ends once it is over, the last
+    // queued one starts after the settings' pause, and the available ones whose window
+    // holds the time are offered.
+    void RunTaskUnit();
+    // The task's description as the task panel shows it, with the place's name when the
+    // task names its place.
+    static ScriptRuntime::Ref<System::String> TaskDescriptionText(const Game::Missions::TimedEventDefinition& task);
+
     // One frame of the clock, `deltaTime` seconds of play long.
     void TickClock(float deltaTime);
     // Half a second after a day begins: the day's tasks, then ScreenEvent.
@@ -286,6 +369,9 @@ public:
     MapEvent<> m_ActionStartedEvent;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventStarted;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventEnded;
+    MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TaskStarted;
+    MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TaskFinished;
+    // The id of the running task (-1 for none), kept with RunningTask.
     int32_t RunningTimedEventId;
     float DayLength;
     bool IsFirstHalf;
@@ -362,6 +448,28 @@ public:
     ScriptRuntime::Ref<RichText::RichTextBase> LetterCountText;
     ScriptRuntime::Ref<NuvroEngine::GameObject> MessageCountGroup;
     ScriptRuntime::Ref<RichText::RichTextBase> MessageCountValue;
+    // The timed tasks: the running one and the one that finished last, those that can still
+    // run today, those started today and those waiting, oldest first; the dial's markers;
+    // the real time of the last finish; whether an intro plays; the task panel and what
+    // the intro plays.
+    using TaskList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>>;
+    ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> RunningTask;
+    ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> LastTask;
+    ScriptRuntime::Ref<TaskList> AvailableTasks;
+    ScriptRuntime::Ref<TaskList> StartedToday;
+    ScriptRuntime::Ref<TaskList> QueuedTasks;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> TaskMarkers;
+    float LastTaskDoneAt;
+    bool TaskIntroPlaying;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TaskPanel;
+    ScriptRuntime::Ref<NuvroEngine::Animator> TaskPanelAnimator;
+    ScriptRuntime::Ref<RichText::RichTextBase> TaskTitle;
+    ScriptRuntime::Ref<RichText::RichTextBase> TaskDescription;
+    ScriptRuntime::Ref<NewsTicker> TaskTicker;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> Badge;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> BadgeFrame;
+    ScriptRuntime::Ref<NuvroEngine::Animator> HudAnimator;
+    ScriptRuntime::Ref<NuvroEngine::Animator> TrackerAnimator;
     // The player data the enabled hub listens to, so that it stops listening to the same.
     ScriptRuntime::Ref<ScriptRuntime::Object> ListenedPlayerData;
 
@@ -394,5 +502,11 @@ private:
     // Whether a dialogue, the HUD's overlay, a paged pop-up, the pause or a panel holds the
     // clock and the panels still this frame.
     bool IsHeld();
+    // The dial's markers of the available tasks; with nightOnly only of those starting
+    // after half of the day.
+    void BuildMarkers(bool nightOnly);
+    // Whether the task panel's animator is in its opening or its shown state.
+    bool TaskPanelOpen();
+    void ShowTaskText(const ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>& task);
 };
 } // namespace Game::Map

@@ -254,6 +254,7 @@ TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEven
     hub->IsFirstHalf = true;
     Ref<HubListener> days = ScriptRuntime::New<HubListener>();
     Ref<HubListener> nights = ScriptRuntime::New<HubListener>();
+    hub->StartedToday->Add(ScriptRuntime::New<Game::Missions::TimedEventDefinition>());
     hub->add_ScreenEvent(GameEvents::Handler(days.Get(), &HubListener::Count));
     hub->add_StateEvent(GameEvents::Handler(nights.Get(), &HubListener::Count));
     struct Frame
@@ -289,15 +290,11 @@ TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEven
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 1}}), m_Progress.cycleWrites[0].districtDays) << "no context: district 0";
     EXPECT_EQ(1, m_Progress.profileBuilds) << "with the save file";
     EXPECT_EQ(1, m_Progress.dayListClears);
-    // The start's frame ends with the letters tested, the missions of all districts (no
-    // context) and the day's tasks; then each new unit (also the 0 of the new day) delivers
-    // the letters due and runs the tasks' unit; the day change tests the letters again,
-    // and the day's tasks come with its event; the night's markers come with the night's
-    // event.
-    EXPECT_EQ((std::vector<std::string>{"messages 1", "build 3", "tasks 1", "deliver", "deliver", "messages 1", "tasks 1", "deliver"}), panels.calls);
-    EXPECT_EQ((std::vector<int32_t>{1, 0, 1}), panels.taskUnits);
-    EXPECT_EQ(1, panels.startedClears);
-    EXPECT_EQ(1, panels.nightMarkerBuilds);
+    // The start's frame ends with the letters tested and the missions of all districts (no
+    // context); then each new unit (also the 0 of the new day) delivers the letters due;
+    // the day change tests the letters again and forgets the tasks started the day before.
+    EXPECT_EQ((std::vector<std::string>{"messages 1", "build 3", "deliver", "deliver", "messages 1", "deliver"}), panels.calls);
+    EXPECT_EQ(0, hub->StartedToday->Count());
 }
 
 // The dial turns smoothly while the clock runs, a share of a turn each frame of
@@ -346,8 +343,9 @@ TEST_F(GameEventsTest, SkippingForwardFromLateInTheDayGivesTheNextDaysUnitsAndIt
     EXPECT_NEAR(0.0f, std::remainder(hub->ClockDial->transform()->localEulerAngles().z + 360.0f * 15.0f / 480.0f, 360.0f), 1e-3f);
     EXPECT_TRUE(m_Progress.cycleWrites.empty());
 
+    hub->StartedToday->Add(ScriptRuntime::New<Game::Missions::TimedEventDefinition>());
     hub->TickClock(0.1f);
-    EXPECT_EQ(1, panels.startedClears);
+    EXPECT_EQ(0, hub->StartedToday->Count()) << "the new day forgets the tasks started";
     ASSERT_EQ(1u, m_Progress.cycleWrites.size());
     EXPECT_EQ(3, m_Progress.cycleWrites[0].day);
     EXPECT_EQ(15, m_Progress.cycleWrites[0].timeOfDay);
@@ -508,7 +506,7 @@ TEST_F(GameEventsTest, ThePlayerDatasChangesReachTheHudsPanelsWhileTheHubIsEnabl
     };
     const Case cases[] = {
         {"an entry made", [&] { player->m_MissionStarted.Invoke(7, false); }, {"progress 7 0"}},
-        {"an entry completed", [&] { player->m_MissionReady.Invoke(7); }, {"build 3", "messages 1", "tasks 1"}},
+        {"an entry completed", [&] { player->m_MissionReady.Invoke(7); }, {"build 3", "messages 1"}},
         {"an entry's progress", [&] { player->m_MissionUpdated.Invoke(7); }, {"build 3"}},
         {"an entry claimed", [&] { player->m_MissionCompleted.Invoke(7); }, {"messages 1", "counter"}},
         {"a letter added", [&] { player->AddDistrictEntry(4); }, {"unread 4", "messages 0", "counter"}},

@@ -54,6 +54,17 @@ public:
         (void)locationId;
         return nullptr;
     }
+    // The real seconds a queued timed task waits after the last task finished; 0 when the
+    // settings asset is missing.
+    virtual float TaskPauseSeconds() { return 0.0f; }
+    // The place's name as shown (its name key's text, its plain name without a key); false,
+    // leaving the name, when the configuration has no place of the id.
+    virtual bool PlaceName(int32_t placeId, std::string& name)
+    {
+        (void)placeId;
+        (void)name;
+        return false;
+    }
 
     // The installed source, or none.
     static MapTuning* Installed();

@@ -209,7 +209,7 @@ protected:
 };
 
 // The district HUD's panels, installed while they live: each call as a line ("build 3",
-// "messages 1", "deliver", "unread 4", "counter", "tasks 1", "progress 7 1"), in order.
+// "messages 1", "deliver", "unread 4", "counter", "progress 7 1"), in order.
 class TestDistrictHudPanels : public DistrictHudPanels
 {
 public:
@@ -238,18 +238,9 @@ public:
                 return entry;
         return -1;
     }
-    void RefreshAvailableTasks(bool offer) override { calls.push_back(offer ? "tasks 1" : "tasks 0"); }
-    void RunTaskUnit(int32_t timeOfDay) override { taskUnits.push_back(timeOfDay); }
-    void ClearStartedTasks() override { ++startedClears; }
-    void BuildNightMarkers() override { ++nightMarkerBuilds; }
     void OpenMissionAt(int32_t missionId) override { calls.push_back("open mission " + std::to_string(missionId)); }
 
     std::vector<std::string> calls;
-    // The clock's calls, apart from the lines: the time of each unit's task work, the new
-    // days' clearing of the started tasks and the nights' marker builds.
-    std::vector<int32_t> taskUnits;
-    int startedClears = 0;
-    int nightMarkerBuilds = 0;
     // The progress entry each message opens; any other opens none.
     std::vector<std::pair<int32_t, int32_t>> attachedEntries;
 };
@@ -571,8 +562,20 @@ public:
         return found != locationStages.end() ? found->second : nullptr;
     }
 
+    float TaskPauseSeconds() override { return taskPause; }
+    bool PlaceName(int32_t placeId, std::string& name) override
+    {
+        const auto found = placeNames.find(placeId);
+        if (found == placeNames.end())
+            return false;
+        name = found->second;
+        return true;
+    }
+
     std::string defaultMapSceneName = "District";
     std::map<int32_t, std::string> locationPrefabs;
+    std::map<int32_t, std::string> placeNames;
+    float taskPause = 0.0f;
     std::map<int32_t, ScriptRuntime::Ref<MapLocationStage>> locationStages;
     std::vector<std::string> swipeSounds;
     float voiceLineChance = 1.0f;

@@ -1,4 +1,4 @@
-#include "Game/Map/Hud/NewsTicker.h"
+#include "Game/Map/NewsTicker.h"
 
 #include "Game/Map/GameHud.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
