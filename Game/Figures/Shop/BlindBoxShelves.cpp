@@ -1,5 +1,7 @@
 #include "Game/Figures/Shop/BlindBoxShelves.h"
 
+#include "Game/Figures/Shop/FigureBox.h"
+
 #include <string>
 
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -49,6 +51,7 @@ void BlindBoxShelves::ResetStatics()
 void BlindBoxShelves::ctor()
 {
     shelfBoxes = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
+    shelfBoxComponents = ScriptRuntime::New<System::Collections::Generic::List<Ref<FigureBox>>>();
     basketSlotUsed = ScriptRuntime::NewArray<bool>(kBasketSize);
     inputEnabled = true;
     rotationEnabled = true;
@@ -115,8 +118,13 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BlindBoxShelves, NuvroEngine::NovaBehavi
     c.Field("itemBoxPrefab", &BlindBoxShelves::itemBoxPrefab);
     c.Field("accessoryBoxPrefab", &BlindBoxShelves::accessoryBoxPrefab);
     c.Field("layout", &BlindBoxShelves::layout);
+    c.Field("defaultLayout", &BlindBoxShelves::defaultLayout);
+    c.Field("layoutCode1", &BlindBoxShelves::layoutCode1);
+    c.Field("layoutCode8", &BlindBoxShelves::layoutCode8);
+    c.Field("layoutCode6", &BlindBoxShelves::layoutCode6);
     c.Field("screenCaptured", &BlindBoxShelves::screenCaptured);
     c.Field("shelfBoxes", &BlindBoxShelves::shelfBoxes);
+    c.Field("shelfBoxComponents", &BlindBoxShelves::shelfBoxComponents);
     c.Field("heldBox", &BlindBoxShelves::heldBox);
     c.Field("basketSlotUsed", &BlindBoxShelves::basketSlotUsed);
     c.Field("holding", &BlindBoxShelves::holding);
@@ -136,6 +144,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BlindBoxShelves, NuvroEngine::NovaBehavi
     c.Method("ctor", &BlindBoxShelves::ctor);
     c.Method("Awake", &BlindBoxShelves::Awake);
     c.Method("OnDestroy", &BlindBoxShelves::OnDestroy);
+    c.Method("BuildShelves", &BlindBoxShelves::BuildShelves);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopBasketRig, NuvroEngine::NovaBehaviour, "Game.Shop.dll", "Game.Figures.Shop", "ShopBasketRig")

@@ -7,8 +7,10 @@
 // and the state of browsing, holding and the basket of five.
 
 #include <cstdint>
+#include <string>
 
 #include "Game/Figures/Shop/BoxTintCache.h"
+#include "Game/Figures/Shop/ShelfLayoutHolder.h"
 #include "Game/Figures/Shop/ShopStock.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -16,6 +18,8 @@
 
 namespace Game::Figures::Shop
 {
+class FigureBox;
+
 // The shared shop context; one per run of the runtime.
 class ShopContext : public ScriptRuntime::Object
 {
@@ -40,6 +44,28 @@ class BlindBoxShelves : public NuvroEngine::NovaBehaviour
 public:
     static constexpr int32_t kBasketSize = 5;
     static constexpr float kReferenceDpi = 129.0f;
+    static constexpr int32_t kHighestShopCode = 25;
+
+    // Resources and the names of the shelf units' children, shared with the prefabs.
+    static constexpr const char* kDefaultStockPath = "Shop/DefaultStock";
+    static constexpr const char* kEmptySlotMarkerPath = "Shop/EmptySlotMarker";
+    static constexpr const char* kUnitStartPiece = "StartPiece";
+    static constexpr const char* kUnitMiddlePiece = "MiddlePiece";
+    static constexpr const char* kUnitSpecialMiddlePiece = "SpecialMiddlePiece";
+    static constexpr const char* kUnitEndPiece = "EndPiece";
+    static constexpr const char* kSlotContainerName = "Slots";
+    static constexpr const char* kPanelName = "Panel";
+    static constexpr const char* kLidName = "Lid";
+    static constexpr const char* kBoxFloorName = "Box Floor";
+    // Joins the column id, slot index and stack position of a sold box's key.
+    static constexpr const char* kSoldKeySeparator = "_";
+    static constexpr int32_t kMostContentDraws = 8;
+
+    static constexpr const char* kNoShopError = "BlindBoxShelves: no shop entry to lay the shelves out by";
+    static constexpr const char* kShopCodeError = "BlindBoxShelves: shop code out of range: ";
+    static constexpr const char* kNoLayoutError = "BlindBoxShelves: no shelf layout for shop code ";
+    static constexpr const char* kMissingPrefabError = "BlindBoxShelves: the prefab does not load: ";
+    static constexpr const char* kSlotAnchorError = "BlindBoxShelves: no slot anchor for slot ";
 
     // The live shelves, or none.
     static ScriptRuntime::Ref<BlindBoxShelves> get_Instance();
@@ -51,6 +77,18 @@ public:
     void ctor();
     void Awake();
     void OnDestroy();
+
+    // Shelf building: one column per stock row, a stack of boxes in each slot, the boxes
+    // sold before left out. Stops with an error on a missing shop, layout or prefab and on
+    // a shop code outside 0..25.
+    void BuildShelves();
+    // The number a box's column goes by in its sold-box key.
+    static int32_t ColumnId(int32_t column, int32_t slot);
+    // Column id, slot index and 1-based stack position joined with the separator.
+    static std::string SoldBoxKey(int32_t columnId, int32_t slot, int32_t stackPosition);
+    // A blind box's contents drawn from its candidates, drawn again (8 draws at most) while
+    // the draw would advance an open mission objective.
+    static void RollContents(BoxEntry& entry);
 
     // Box tints shared through the shelves' caches.
     void TintRenderer(const ScriptRuntime::Ref<NuvroEngine::Renderer>& renderer, NuvroEngine::Color colour) { tintCache->TintRenderer(renderer, colour); }
@@ -67,10 +105,15 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> itemBoxPrefab;
     ScriptRuntime::Ref<NuvroEngine::GameObject> accessoryBoxPrefab;
     ScriptRuntime::Ref<ShelfLayout> layout;
+    ScriptRuntime::Ref<ShelfLayoutHolder> defaultLayout;
+    ScriptRuntime::Ref<ShelfLayoutHolder> layoutCode1;
+    ScriptRuntime::Ref<ShelfLayoutHolder> layoutCode8;
+    ScriptRuntime::Ref<ShelfLayoutHolder> layoutCode6;
 
     // Browsing, holding and the basket.
     bool screenCaptured;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> shelfBoxes;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureBox>>> shelfBoxComponents;
     ScriptRuntime::Ref<NuvroEngine::GameObject> heldBox;
     ScriptRuntime::Ref<ScriptRuntime::Array<bool>> basketSlotUsed;
     bool holding;
@@ -88,6 +131,12 @@ public:
     int32_t tossCounter;
     int32_t targetColumn;
     ScriptRuntime::Ref<BoxTintCache> tintCache;
+
+private:
+    bool ChooseLayout();
+    bool BuildColumn(int32_t column);
+    bool PlaceStack(int32_t column, int32_t slot, const ScriptRuntime::Ref<NuvroEngine::Transform>& slotParent);
+    ScriptRuntime::Ref<FigureBox> MakeBox(const ScriptRuntime::Ref<BoxEntry>& entry);
 };
 
 // The scene objects the shelves move: the basket with its slot anchors and poses, the

@@ -1,0 +1,56 @@
+#pragma once
+// What the shop asks of the subsystems above the figures: the shop list of the game's
+// configuration, the missions' view of a figure or a box (whether it advances an open
+// objective, and whether the mission wants the box shown before it is handed over), the
+// mission pop-up that is offered a bought figure or item, and the district the map shows.
+// The application layer installs its services; while none is installed there is no shop
+// list, no mission wants anything, offers go nowhere and the district is 0.
+
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+namespace Game::Items
+{
+class ItemDefinition;
+} // namespace Game::Items
+
+namespace Game::Figures
+{
+class FigureInstance;
+} // namespace Game::Figures
+
+namespace Game::Figures::Shop
+{
+class FigureBox;
+class ShopList;
+
+// The first open mission objective a box fulfils, when there is one.
+struct MissionWish
+{
+    bool wanted = false;
+    // The box is revealed and offered through the confirmation pop-up; when clear it goes
+    // to the mission pop-up at once.
+    bool needsConfirmation = false;
+};
+
+class ShopServices
+{
+public:
+    virtual ~ShopServices() = default;
+
+    virtual ScriptRuntime::Ref<ShopList> Shops() const { return nullptr; }
+    // Whether a figure of the id and level would advance an objective of an active
+    // mission not yet met.
+    virtual bool FigureFulfilsOpenMission(int32_t figureId, int32_t level) const { return (void)figureId, (void)level, false; }
+    virtual MissionWish WishFor(const FigureBox& box) const { return (void)box, MissionWish{}; }
+    virtual void OfferFigure(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure) { (void)figure; }
+    virtual void OfferItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) { (void)item; }
+    virtual int32_t CurrentDistrict() const { return 0; }
+
+    // The installed services, or ones that answer nothing.
+    static ShopServices& Current();
+    // Installs the services (null removes them); the caller keeps ownership.
+    static void Install(ShopServices* services);
+};
+} // namespace Game::Figures::Shop

@@ -1,0 +1,56 @@
+#pragma once
+// Test support: shop services that install themselves for their lifetime and answer from
+// what the test sets: the shop list, the figures (id, level) that advance an open mission
+// objective, the wishes of boxes by the box's object name, and the district; the offers to
+// the mission pop-up and every mission question asked are recorded in order.
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Figures/FigureInstance.h"
+#include "Game/Figures/Shop/FigureBox.h"
+#include "Game/Figures/Shop/ShopServices.h"
+#include "Game/Items/ItemDefinition.h"
+
+namespace Game::Figures::Shop
+{
+class TestShopServices final : public ShopServices
+{
+public:
+    TestShopServices() { Install(this); }
+    ~TestShopServices() override
+    {
+        if (&Current() == this)
+            Install(nullptr);
+    }
+    TestShopServices(const TestShopServices&) = delete;
+    TestShopServices& operator=(const TestShopServices&) = delete;
+
+    ScriptRuntime::Ref<ShopList> Shops() const override { return shops; }
+    bool FigureFulfilsOpenMission(int32_t figureId, int32_t level) const override
+    {
+        missionQuestions.push_back({figureId, level});
+        return wantedFigures.count({figureId, level}) > 0;
+    }
+    MissionWish WishFor(const FigureBox& box) const override
+    {
+        const auto found = wishes.find(System::String::Utf8Of(const_cast<FigureBox&>(box).gameObject()->name()));
+        return found != wishes.end() ? found->second : MissionWish{};
+    }
+    void OfferFigure(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure) override { offeredFigures.push_back(figure); }
+    void OfferItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) override { offeredItems.push_back(item); }
+    int32_t CurrentDistrict() const override { return district; }
+
+    ScriptRuntime::Ref<ShopList> shops;
+    std::set<std::pair<int32_t, int32_t>> wantedFigures;
+    std::map<std::string, MissionWish> wishes;
+    int32_t district = 0;
+    mutable std::vector<std::pair<int32_t, int32_t>> missionQuestions;
+    std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>> offeredFigures;
+    std::vector<ScriptRuntime::Ref<Game::Items::ItemDefinition>> offeredItems;
+};
+} // namespace Game::Figures::Shop
