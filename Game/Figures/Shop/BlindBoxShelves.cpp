@@ -145,6 +145,33 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BlindBoxShelves, NuvroEngine::NovaBehavi
     c.Method("Awake", &BlindBoxShelves::Awake);
     c.Method("OnDestroy", &BlindBoxShelves::OnDestroy);
     c.Method("BuildShelves", &BlindBoxShelves::BuildShelves);
+    c.Method("BasketTotal", &BlindBoxShelves::BasketTotal);
+    c.Method("SetSlotUsed", &BlindBoxShelves::SetSlotUsed);
+    c.Method("ClaimBasketSlot", &BlindBoxShelves::ClaimBasketSlot);
+    c.Method("CanTake", &BlindBoxShelves::CanTake);
+    c.Method("CurrentColumn", &BlindBoxShelves::CurrentColumn);
+    c.Method("ColumnX", &BlindBoxShelves::ColumnX);
+    c.Method("ScrollToColumn", &BlindBoxShelves::ScrollToColumn);
+    c.Method("EnableInput", &BlindBoxShelves::EnableInput);
+    c.Method("EnableRotation", &BlindBoxShelves::EnableRotation);
+    c.Method("ShakeShelves", &BlindBoxShelves::ShakeShelves);
+    c.Method("MoveToBasket", &BlindBoxShelves::MoveToBasket);
+    c.Method("AddHeldToBasket", &BlindBoxShelves::AddHeldToBasket);
+    c.Method("PresentHeldBox", &BlindBoxShelves::PresentHeldBox);
+    c.Method("PresentBox", &BlindBoxShelves::PresentBox);
+    c.Method("LiftBox", &BlindBoxShelves::LiftBox);
+    c.Method("MoveHeldToDropPoint", &BlindBoxShelves::MoveHeldToDropPoint);
+    c.Method("ShowHeldInfo", &BlindBoxShelves::ShowHeldInfo);
+    c.Method("ReturnToShelf", &BlindBoxShelves::ReturnToShelf);
+    c.Method("MoveBoxToShelfSpot", &BlindBoxShelves::MoveBoxToShelfSpot);
+    c.Method("FinishReturn", &BlindBoxShelves::FinishReturn);
+    c.Method("DimOverlayIn", &BlindBoxShelves::DimOverlayIn);
+    c.Method("DimOverlayOut", &BlindBoxShelves::DimOverlayOut);
+    c.Method("BasketBoxes", &BlindBoxShelves::BasketBoxes);
+    c.Method("ClearBasket", &BlindBoxShelves::ClearBasket);
+    c.Method("BasketHasReveal", &BlindBoxShelves::BasketHasReveal);
+    c.Method("FirstBoxToReveal", &BlindBoxShelves::FirstBoxToReveal);
+    c.Method("PlaceRewardBox", &BlindBoxShelves::PlaceRewardBox);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopBasketRig, NuvroEngine::NovaBehaviour, "Game.Shop.dll", "Game.Figures.Shop", "ShopBasketRig")

@@ -7,12 +7,15 @@
 // and the state of browsing, holding and the basket of five.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Game/Figures/Shop/BoxTintCache.h"
 #include "Game/Figures/Shop/ShelfLayoutHolder.h"
 #include "Game/Figures/Shop/ShopStock.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
@@ -61,6 +64,31 @@ public:
     static constexpr const char* kSoldKeySeparator = "_";
     static constexpr int32_t kMostContentDraws = 8;
 
+    // Sounds and message keys of the aisle.
+    static constexpr const char* kScrollSoundPrefix = "ShopScroll";
+    static constexpr const char* kScrollSounds[3] = {"A", "B", "C"};
+    static constexpr const char* kRefusalSound = "ShopRefused";
+    static constexpr const char* kBasketSound = "ShopBasket";
+    static constexpr const char* kPresentSound = "ShopPresent";
+    static constexpr const char* kReturnSound = "ShopReturn";
+    static constexpr const char* kNotEnoughTicketsKey = "shop_not_enough_tickets";
+    static constexpr const char* kNotEnoughCoinsKey = "shop_not_enough_coins";
+    static constexpr const char* kBasketFullKey = "shop_basket_full";
+    static constexpr NuvroEngine::Color kRefusalColour{1.0f, 0.16f, 0.16f, 1.0f};
+    // Boxes presented and returned straight, without the pull towards the view.
+    static bool PresentsStraight(int32_t shopCode);
+    // Where a presented box is shown and where a standing box's lid opens to.
+    static constexpr float kViewSpotDepth = -3.1f;
+    static constexpr float kLiftSpotDepth = -3.6f;
+    static constexpr float kLiftHeight = 0.26f;
+    static constexpr NuvroEngine::Vector3 kItemDropOffset{0.0f, -0.392f, -0.279f};
+    static constexpr float kLidOpenHeight = 0.16f;
+    // The dimming overlay's in-fade steps while it is below the threshold.
+    static constexpr float kDimStep = 0.09f;
+    static constexpr float kDimThreshold = 0.4f;
+    static constexpr const char* kMissingEntryError = "BlindBoxShelves: a basket box without its record";
+    static constexpr const char* kInactiveBoxMessage = "BlindBoxShelves: the basket box is not active: ";
+
     static constexpr const char* kNoShopError = "BlindBoxShelves: no shop entry to lay the shelves out by";
     static constexpr const char* kShopCodeError = "BlindBoxShelves: shop code out of range: ";
     static constexpr const char* kNoLayoutError = "BlindBoxShelves: no shelf layout for shop code ";
@@ -89,6 +117,49 @@ public:
     // A blind box's contents drawn from its candidates, drawn again (8 draws at most) while
     // the draw would advance an open mission objective.
     static void RollContents(BoxEntry& entry);
+
+    // The money side and the basket: the balance in the shop's currency, the basket's
+    // total, its five slots, the check that a box may go in, the columns the rig scrolls
+    // along, and the hand-in of a box into its slot.
+    static int32_t Balance();
+    int32_t BasketTotal();
+    void SetSlotUsed(int32_t slot, bool used);
+    int32_t ClaimBasketSlot();
+    bool CanTake(ScriptRuntime::Ref<NuvroEngine::GameObject> box);
+    int32_t CurrentColumn();
+    float ColumnX(int32_t column);
+    void ScrollToColumn(int32_t column);
+    void EnableInput() { inputEnabled = true; }
+    void EnableRotation() { rotationEnabled = true; }
+    void ShakeShelves();
+    void MoveToBasket(ScriptRuntime::Ref<NuvroEngine::GameObject> box, bool automatic);
+    void AddHeldToBasket();
+    // The balance left after the basket, in the shop screen's label.
+    void RefreshBalanceLabel();
+
+    // Presenting a box in view and returning it to its shelf spot.
+    void PresentHeldBox();
+    void PresentBox();
+    void LiftBox();
+    void MoveHeldToDropPoint();
+    void ShowHeldInfo(bool dim, bool locked);
+    void ReturnToShelf(ScriptRuntime::Ref<NuvroEngine::GameObject> box);
+    void MoveBoxToShelfSpot(ScriptRuntime::Ref<NuvroEngine::GameObject> box, NuvroEngine::Vector3 spot);
+    void FinishReturn(ScriptRuntime::Ref<NuvroEngine::GameObject> box);
+    static void PauseBoxAnimation(const ScriptRuntime::Ref<FigureBox>& box);
+    static void PlayBoxAnimation(const ScriptRuntime::Ref<FigureBox>& box);
+
+    // The rig's black overlay faded in while a box is held and out again.
+    ScriptRuntime::IEnumerator DimOverlayIn();
+    ScriptRuntime::IEnumerator DimOverlayOut();
+
+    // At the counter: the boxes in the basket, which of them are revealed, the basket
+    // emptied after the purchase, and a timed event's reward box put straight in.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureBox>>> BasketBoxes();
+    void ClearBasket();
+    bool BasketHasReveal();
+    ScriptRuntime::Ref<FigureBox> FirstBoxToReveal();
+    ScriptRuntime::Ref<FigureBox> PlaceRewardBox();
 
     // Box tints shared through the shelves' caches.
     void TintRenderer(const ScriptRuntime::Ref<NuvroEngine::Renderer>& renderer, NuvroEngine::Color colour) { tintCache->TintRenderer(renderer, colour); }
@@ -133,6 +204,9 @@ public:
     ScriptRuntime::Ref<BoxTintCache> tintCache;
 
 private:
+    void ScrollRigTo(int32_t column, float duration, std::function<void()> done);
+    void PlayLidSequence(ScriptRuntime::Ref<NuvroEngine::GameObject> box);
+    void StartDimming(bool in);
     bool ChooseLayout();
     bool BuildColumn(int32_t column);
     bool PlaceStack(int32_t column, int32_t slot, const ScriptRuntime::Ref<NuvroEngine::Transform>& slotParent);

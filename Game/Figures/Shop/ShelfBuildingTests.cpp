@@ -15,15 +15,6 @@ using namespace Game::Figures::Shop;
 using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
 
-constexpr float kTolerance = 1e-4f;
-
-void ExpectAt(Vector3 expected, Vector3 actual, const std::string& what)
-{
-    EXPECT_NEAR(expected.x, actual.x, kTolerance) << what;
-    EXPECT_NEAR(expected.y, actual.y, kTolerance) << what;
-    EXPECT_NEAR(expected.z, actual.z, kTolerance) << what;
-}
-
 class ShelfBuildingTest : public ShopSceneTest
 {
 };
@@ -111,7 +102,7 @@ TEST_F(ShelfBuildingTest, ShiftedShopsWriteTheirColumnIdsAndCountTheirColumns)
     m_Shelves->BuildShelves();
     ASSERT_EQ(3, ShelfBoxCount());
     EXPECT_EQ(4, ShelfBox(2)->columnId);
-    EXPECT_NEAR(-1.2f + 4.8f * 3 + 10.2f, ShelfBox(2)->transform()->position().x, kTolerance);
+    EXPECT_NEAR(-1.2f + 4.8f * 3 + 10.2f, ShelfBox(2)->transform()->position().x, kNear);
 }
 
 TEST_F(ShelfBuildingTest, EachShopCodeTakesItsLayoutAndACodeOutOfRangeBuildsNothing)
@@ -213,7 +204,7 @@ TEST_F(ShelfBuildingTest, OwnedAccessoriesAreLeftOutBeforeStackPositionsAreCount
     ASSERT_EQ(2, ShelfBoxCount()) << "the unowned accessory takes position 3, which is sold";
     EXPECT_EQ(2, ShelfBox(1)->entry->figureId);
     EXPECT_EQ(2, ShelfBox(1)->stackPosition);
-    EXPECT_NEAR(0.4f - 0.95f, ShelfBox(1)->transform()->position().z, kTolerance);
+    EXPECT_NEAR(0.4f - 0.95f, ShelfBox(1)->transform()->position().z, kNear);
 }
 
 TEST_F(ShelfBuildingTest, ItemsAccessoriesAndAlternativesTakeTheirPrefabsAndContents)

@@ -2,32 +2,44 @@
 // Test support: a blind-box shop scene built in code on the real player loop with the 3D
 // physics kit: the shelves with their shelf root and the box, item box and accessory box
 // prefabs (figure boxes with bodies, kept under an inactive holder so that only their
-// copies wake), a default layout holder, the basket rig, the player data over an in-memory
-// save store, the figure definitions and items of the test, the shop services, and the
+// copies wake), a default layout holder, the basket rig and the shop screen (BuildCounter),
+// a recording sound player, the shop's texts equal to their keys, tweens stepped by the
+// loop, the player data over an in-memory save store, the figure definitions and items of the test, the shop services, and the
 // resources answered from a test table. Every static of the shop starts and ends empty.
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Figures/Shop/BlindBoxShelves.h"
 #include "Game/Figures/Shop/FigureBox.h"
+#include "Game/Figures/Shop/PurchaseReceipt.h"
+#include "Game/Figures/Shop/ShopScreen.h"
 #include "Game/Figures/Shop/TestShopServices.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Figures/TestPlayerDataSources.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Missions/TestMissionServices.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "PlatformBindings/Core/MathBindings.h"
+#include "Runtime/Dynamics/Bindings/JointBindings.h"
 #include "Runtime/Dynamics/Bindings/TestScriptPhysics.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace Game::Figures::Shop
 {
@@ -38,14 +50,30 @@ protected:
 
     void SetUp() override
     {
+        m_MoreImages.push_back("Game.Toolkits.dll");
+        m_MoreImages.push_back("Game.Shop.dll");
         WithScriptPhysics<ScriptLoopTest>::SetUp();
         RegisterScriptableObjectInternalCalls();
         RegisterRandomInternalCalls();
         RegisterQuaternionInternalCalls();
+        RegisterJointInternalCalls();
+        // The table of components allowed more than once is read again now that the hinge
+        // class is registered.
+        CleanupComponentRequirements();
         NuvroEngine::Random::InitState(7);
         ResetShopStatics();
         Game::Core::TestResourceTable::Install();
         m_Fakes.Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [](bool) {}).Static();
+        std::string texts = "<texts>";
+        for (const char* key : {BlindBoxShelves::kNotEnoughCoinsKey, BlindBoxShelves::kNotEnoughTicketsKey, BlindBoxShelves::kBasketFullKey,
+                                PurchaseReceipt::kLevelCaptionKey})
+            texts += std::string("<entry key='") + key + "'>" + key + "</entry>";
+        m_Texts.AddTable("EN", "Common", texts + "</texts>");
+        m_Texts.AddTable("EN", "Battle", "<texts/>");
+        m_Texts.AddTable("EN", FigureBox::kFigureNameTable, "<texts/>");
+        m_Texts.AddTable("EN", PurchaseReceipt::kItemNameTable, "<texts/>");
+        m_Texts.Install();
+        Tweening::TweenHost::EnsureDriver();
 
         m_Prefabs = Made("Prefabs");
         m_Prefabs->SetActive(false);
@@ -70,16 +98,20 @@ protected:
         m_Made.clear();
         m_Shelves = nullptr;
         m_Shop = nullptr;
+        m_Rig = nullptr;
+        m_Screen = nullptr;
         m_BoxPrefab = m_ItemBoxPrefab = m_AccessoryBoxPrefab = m_Prefabs = nullptr;
         ResetShopStatics();
         Game::Core::TestResourceTable::Clear();
         m_Figures.Clear();
         WithScriptPhysics<ScriptLoopTest>::TearDown();
+        CleanupComponentRequirements();
     }
     static void ResetShopStatics()
     {
         BlindBoxShelves::ResetStatics();
         ShopBasketRig::ResetStatics();
+        ShopScreen::ResetStatics();
         Game::Figures::PlayerData::ResetStatics();
         Game::Figures::SaveSystem::ResetStatics();
         Tweening::TweenHost::Reset();
@@ -107,6 +139,72 @@ protected:
         GameObjectRef holder = Made(name);
         holder->SetActive(false);
         return holder->AddComponent<ShelfLayoutHolder>();
+    }
+
+    // The basket rig (five slot anchors 1 apart from x 10, the drop point at (0, 1, -2),
+    // the raised pose 0.5 up, the hand, the rest pose and the hidden overlay) and the shop
+    // screen with its labels, checkout button and information panel.
+    void BuildCounter()
+    {
+        m_Rig = Made("Rig")->AddComponent<ShopBasketRig>();
+        m_Rig->basket = Made("Basket");
+        m_Rig->basketContents = Made("Basket Contents");
+        m_Rig->slotAnchors = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Transform>>>();
+        for (int32_t i = 0; i < BlindBoxShelves::kBasketSize; ++i)
+        {
+            ScriptRuntime::Ref<NuvroEngine::Transform> anchor = Made("Anchor " + std::to_string(i))->transform();
+            anchor->set_position({10.0f + static_cast<float>(i), -2.0f, 0.0f});
+            m_Rig->slotAnchors->Add(anchor);
+        }
+        m_Rig->dropPoint = Made("Drop Point")->transform();
+        m_Rig->dropPoint->set_position({0.0f, 1.0f, -2.0f});
+        m_Rig->raisedPose = Made("Raised Pose")->transform();
+        m_Rig->raisedPose->set_localPosition({0.0f, 0.5f, 0.0f});
+        m_Rig->holdParent = Made("Hold Parent")->transform();
+        m_Rig->restPose = Made("Rest Pose")->transform();
+        m_Rig->dimOverlay = Made("Dim Overlay");
+        m_Rig->dimOverlay->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        m_Rig->dimOverlay->SetActive(false);
+
+        m_Screen = Made("Shop Screen")->AddComponent<ShopScreen>();
+        m_Screen->balanceLabel = Made("Balance")->AddComponent<RichText::RecordingRichText>();
+        m_Screen->priceText = Made("Price")->AddComponent<RichText::RecordingRichText>();
+        m_Screen->messageText = Made("Message")->AddComponent<RichText::RecordingRichText>();
+        m_Screen->checkoutButton = Made("Checkout Button");
+        m_Screen->infoPanel = Made("Info Panel");
+        m_Screen->infoPanel->SetActive(false);
+        if (m_Shelves->layout.Get() == nullptr)
+            m_Shelves->layout = m_Shelves->defaultLayout->layout;
+    }
+    static constexpr float kNear = 1e-3f;
+    static void ExpectAt(NuvroEngine::Vector3 expected, NuvroEngine::Vector3 actual, const std::string& what)
+    {
+        EXPECT_NEAR(expected.x, actual.x, kNear) << what;
+        EXPECT_NEAR(expected.y, actual.y, kNear) << what;
+        EXPECT_NEAR(expected.z, actual.z, kNear) << what;
+    }
+    std::string Text(const ScriptRuntime::Ref<RichText::RichTextBase>& label) { return System::String::Utf8Of(label->text()); }
+    // Runs frames of the length until the time has passed.
+    void Seconds(double seconds, double frame = 0.05)
+    {
+        for (double passed = 0.0; passed < seconds - 1e-9; passed += frame)
+            m_Loop.Frame(frame);
+    }
+    std::vector<std::string> SoundsPlayed() const
+    {
+        std::vector<std::string> names;
+        for (const Game::Core::SoundPlayRequest& request : m_Sounds.m_Requests)
+            names.push_back(request.name);
+        return names;
+    }
+    // A figure box made from the box prefab, not on any shelf.
+    ScriptRuntime::Ref<FigureBox> LooseBox(ScriptRuntime::Ref<BoxEntry> entry, const std::string& name = "Loose Box")
+    {
+        GameObjectRef object = NuvroEngine::Object::Instantiate(m_BoxPrefab);
+        object->set_name(System::String::New(name));
+        ScriptRuntime::Ref<FigureBox> box = object->GetComponent<FigureBox>();
+        box->entry = entry;
+        return box;
     }
 
     // Box records: a figure box, a blind box with candidates, an item and an accessory box.
@@ -171,6 +269,8 @@ protected:
     Game::Figures::TestSaveSystem m_Store;
     Game::Figures::TestPlayerDataSources m_Sources;
     Game::Missions::TestMissionServices m_Missions;
+    Game::Core::TestLocalizationHost m_Texts;
+    Game::Core::RecordingSoundPlayer m_Sounds;
     TestShopServices m_Services;
     Game::Figures::TestFigures m_Figures;
     ScriptRuntime::FakeInternalCalls m_Fakes;
@@ -181,5 +281,7 @@ protected:
     GameObjectRef m_AccessoryBoxPrefab;
     ScriptRuntime::Ref<BlindBoxShelves> m_Shelves;
     ScriptRuntime::Ref<ShopEntry> m_Shop;
+    ScriptRuntime::Ref<ShopBasketRig> m_Rig;
+    ScriptRuntime::Ref<ShopScreen> m_Screen;
 };
 } // namespace Game::Figures::Shop

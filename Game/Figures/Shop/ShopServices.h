@@ -2,11 +2,13 @@
 // What the shop asks of the subsystems above the figures: the shop list of the game's
 // configuration, the missions' view of a figure or a box (whether it advances an open
 // objective, and whether the mission wants the box shown before it is handed over), the
-// mission pop-up that is offered a bought figure or item, and the district the map shows.
+// mission pop-up that is offered a bought figure or item, and the district the map shows
+// with its scene.
 // The application layer installs its services; while none is installed there is no shop
 // list, no mission wants anything, offers go nowhere and the district is 0.
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
@@ -24,6 +26,13 @@ namespace Game::Figures::Shop
 {
 class FigureBox;
 class ShopList;
+
+// The voice-line sets of the district record that the shop plays from.
+enum class DistrictLineSet
+{
+    Greeting,
+    Basket,
+};
 
 // The first open mission objective a box fulfils, when there is one.
 struct MissionWish
@@ -47,6 +56,10 @@ public:
     virtual void OfferFigure(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure) { (void)figure; }
     virtual void OfferItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) { (void)item; }
     virtual int32_t CurrentDistrict() const { return 0; }
+    // A line drawn from the set of the current district's record; empty for none.
+    virtual std::string PickDistrictLine(DistrictLineSet set) const { return (void)set, std::string(); }
+    // The scene of the district map the game context is in.
+    virtual std::string MapSceneName() const { return {}; }
 
     // The installed services, or ones that answer nothing.
     static ShopServices& Current();

@@ -1,7 +1,8 @@
 #pragma once
 // Test support: shop services that install themselves for their lifetime and answer from
 // what the test sets: the shop list, the figures (id, level) that advance an open mission
-// objective, the wishes of boxes by the box's object name, and the district; the offers to
+// objective, the wishes of boxes by the box's object name, the district and the map's
+// scene; the offers to
 // the mission pop-up and every mission question asked are recorded in order.
 
 #include <functional>
@@ -44,11 +45,20 @@ public:
     void OfferFigure(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure) override { offeredFigures.push_back(figure); }
     void OfferItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) override { offeredItems.push_back(item); }
     int32_t CurrentDistrict() const override { return district; }
+    std::string MapSceneName() const override { return mapScene; }
+    std::string PickDistrictLine(DistrictLineSet set) const override
+    {
+        const auto found = districtLines.find(set);
+        return found != districtLines.end() ? found->second : std::string();
+    }
 
     ScriptRuntime::Ref<ShopList> shops;
     std::set<std::pair<int32_t, int32_t>> wantedFigures;
     std::map<std::string, MissionWish> wishes;
     int32_t district = 0;
+    std::string mapScene;
+    // The line each set gives.
+    std::map<DistrictLineSet, std::string> districtLines;
     mutable std::vector<std::pair<int32_t, int32_t>> missionQuestions;
     std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>> offeredFigures;
     std::vector<ScriptRuntime::Ref<Game::Items::ItemDefinition>> offeredItems;

@@ -1,0 +1,101 @@
+#pragma once
+// The counter of the blind-box shop scene: the information panel of the box in hand with
+// its price and take control, the balance left after the basket, short messages and the
+// checkout button; at checkout the payment in the shop's currency, the receipt that
+// grants what was bought, and the ways out of the shop. One per shop scene, published in
+// Instance while it lives.
+
+#include <cstdint>
+#include <string>
+
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
+
+namespace NuvroEngine
+{
+class Collider;
+} // namespace NuvroEngine
+
+namespace RichText
+{
+class RichTextBase;
+} // namespace RichText
+
+namespace Sprite2DToolkit
+{
+class SpriteComponent;
+} // namespace Sprite2DToolkit
+
+namespace Game::Figures::Shop
+{
+class PurchaseReceipt;
+
+class ShopScreen : public NuvroEngine::NovaBehaviour
+{
+public:
+    static constexpr const char* kInfoPanelOpenState = "InfoPanelOpen";
+    static constexpr const char* kInfoPanelCloseState = "InfoPanelClose";
+    static constexpr float kInfoPanelClosedAt = 0.9f;
+    static constexpr float kMessageSeconds = 1.0f;
+    static constexpr float kPayDelay = 1.0f;
+    static constexpr const char* kFixedSceneName = "Map";
+
+    static ScriptRuntime::Ref<ShopScreen> get_Instance();
+    static void ResetStatics();
+
+    void Awake();
+    // Shows the objects of the shop's currency and hides the others.
+    void Start();
+    void OnDestroy();
+    // A disabled screen's coroutines stop: the reveal it held is over.
+    void OnDisable();
+
+    // Browsing.
+    void ShowCheckoutButton();
+    void HideCheckoutButton();
+    void ShowInfoPanel();
+    void HideInfoPanel();
+    ScriptRuntime::IEnumerator InfoPanelClosing();
+    // The price on the panel, with the price icons placed after its rendered width.
+    void SetPriceText(ScriptRuntime::Ref<System::String> text);
+    void ShowMessage(ScriptRuntime::Ref<System::String> text, NuvroEngine::Color colour);
+    ScriptRuntime::IEnumerator MessageRoutine(ScriptRuntime::Ref<System::String> text, NuvroEngine::Color colour);
+    bool IsRevealing() const { return revealRoutine.Get() != nullptr; }
+
+    // Targets of the scene's controls.
+    static void PauseShelfInput();
+    static void ResumeShelfInput();
+    static void TakeHeldBox();
+    static void ShopAgain();
+    static void LeaveToFixedScene();
+    static void LeaveToPreviousScene();
+
+    ScriptRuntime::Ref<RichText::RichTextBase> balanceLabel;
+    ScriptRuntime::Ref<RichText::RichTextBase> priceText;
+    ScriptRuntime::Ref<RichText::RichTextBase> messageText;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> receiptDim;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> payArea;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> sideControlA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> sideControlB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> checkoutButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> infoPanel;
+    ScriptRuntime::Ref<NuvroEngine::Collider> infoPanelCollider;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> receiptCloseControl;
+    ScriptRuntime::Ref<PurchaseReceipt> receiptPanel;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> continueButton;
+    ScriptRuntime::Ref<RichText::RichTextBase> newFiguresText;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> coinOnlyObjectA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> priceIcon;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> tallyOnlyObjectA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> tallyOnlyObjectB;
+    ScriptRuntime::Ref<NuvroEngine::Transform> handOverTarget;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> messageRoutine;
+    // The reveal panel of a bought box; its object inactive while no reveal shows.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> revealPanel;
+    bool freeCheckout;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> revealRoutine;
+};
+} // namespace Game::Figures::Shop
