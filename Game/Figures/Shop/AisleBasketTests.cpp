@@ -158,9 +158,9 @@ TEST_F(AisleBasketTest, AScrollMovesTheRigToItsColumnWithInputOffUntilItArrives)
     EXPECT_FALSE(m_Shelves->inputEnabled);
     ASSERT_EQ(1u, SoundsPlayed().size());
     EXPECT_EQ(0u, SoundsPlayed()[0].find(BlindBoxShelves::kScrollSoundPrefix));
-    Seconds(0.2);
+    Seconds(0.25);
     EXPECT_FALSE(m_Shelves->inputEnabled);
-    Seconds(0.15);
+    Seconds(0.1);
     EXPECT_TRUE(m_Shelves->inputEnabled);
     const Vector3 at = m_Rig->transform()->position();
     EXPECT_NEAR(9.6f, at.x, kNear);
@@ -196,10 +196,11 @@ TEST_F(AisleBasketTest, AHandInLandsInTheBoxsSlotAndASlotPastTheAnchorsUsesTheLa
         EXPECT_EQ(m_Rig->basketContents->transform().Get(), box->transform()->parent().Get());
         if (c.standing)
         {
-            Seconds(0.3);
-            EXPECT_NEAR(1.0f, box->transform()->position().y, kNear) << "first level with the anchor's depth";
+            Seconds(0.25);
+            EXPECT_NEAR(1.0f, box->transform()->position().y, kNear) << "first level to the anchor's depth";
+            EXPECT_GT(box->transform()->position().z, -2.0f + kNear);
         }
-        Seconds(0.85);
+        Seconds(0.9);
         const Vector3 anchor = (*m_Rig->slotAnchors.Get())[c.anchor]->position();
         // A box that settles while the basket's contents still shake keeps the shake's
         // offset at that moment, within the shake's strength of 0.1.

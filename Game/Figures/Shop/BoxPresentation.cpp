@@ -173,17 +173,10 @@ void BlindBoxShelves::ReturnToShelf(Ref<GameObject> box)
     const bool sameColumn = figureBox->columnId == CurrentColumn();
     if (figureBox->inUnitSlot)
     {
-        // A standing box without a lid has nothing to open: it settles as a lidded one does.
-        auto settle = [self, box, figureBox] {
-            if (figureBox->lid.Get() != nullptr)
-                self->PlayLidSequence(box);
-            else
-                self->FinishReturn(box);
-        };
         if (sameColumn)
-            settle();
+            PlayLidSequence(box);
         else
-            ScrollRigTo(figureBox->columnId, kRigSeconds, settle);
+            ScrollRigTo(figureBox->columnId, kRigSeconds, [self, box] { self->PlayLidSequence(box); });
     }
     else
     {
@@ -201,16 +194,26 @@ void BlindBoxShelves::ReturnToShelf(Ref<GameObject> box)
 void BlindBoxShelves::PlayLidSequence(Ref<GameObject> box)
 {
     Ref<FigureBox> figureBox = box->GetComponent<FigureBox>();
-    Ref<NuvroEngine::Transform> lid = figureBox->lid->transform();
-    const Vector3 closed = lid->localPosition();
     Ref<BlindBoxShelves> self(this);
-    Tweening::LocalMove(lid, {closed.x, kLidOpenHeight, closed.z}, kPresentLidSeconds)->SetEase(Tween::Ease::kOutSine).OnComplete([self, lid, closed, box, figureBox] {
-        Tweening::LocalMove(lid, closed, kPresentLidSeconds)->SetEase(Tween::Ease::kOutSine).SetDelay(kPresentLidSeconds);
+    // The box goes home under the opened lid; one without a lid goes home all the same,
+    // so that its return ends and the aisle takes input again.
+    auto goHome = [self, box, figureBox] {
         Ref<NuvroEngine::Transform> moved = box->transform();
         Tweening::Move(moved, figureBox->hookPosition, kHomeSeconds)->SetEase(Tween::Ease::kOutSine).OnComplete([self, box] { self->FinishReturn(box); });
         Tweening::Rotate(moved, kLevel, kLevelSeconds)->OnComplete([figureBox] { SetActiveIfPresent(figureBox->priceTag, false); });
         Tweening::Rotate(moved, kTilt, kTiltSeconds)->SetEase(Tween::Ease::kOutSine);
         PlayShopSound(kReturnSound);
+    };
+    if (figureBox->lid.Get() == nullptr)
+    {
+        goHome();
+        return;
+    }
+    Ref<NuvroEngine::Transform> lid = figureBox->lid->transform();
+    const Vector3 closed = lid->localPosition();
+    Tweening::LocalMove(lid, {closed.x, kLidOpenHeight, closed.z}, kPresentLidSeconds)->SetEase(Tween::Ease::kOutSine).OnComplete([lid, closed, goHome] {
+        Tweening::LocalMove(lid, closed, kPresentLidSeconds)->SetEase(Tween::Ease::kOutSine).SetDelay(kPresentLidSeconds);
+        goHome();
     });
 }
 

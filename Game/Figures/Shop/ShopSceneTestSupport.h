@@ -177,18 +177,28 @@ protected:
             m_Shelves->layout = m_Shelves->defaultLayout->layout;
     }
     static constexpr float kNear = 1e-3f;
-    static void ExpectAt(NuvroEngine::Vector3 expected, NuvroEngine::Vector3 actual, const std::string& what)
+    static void ExpectAt(NuvroEngine::Vector3 expected, NuvroEngine::Vector3 actual, const std::string& what, float near = kNear)
     {
-        EXPECT_NEAR(expected.x, actual.x, kNear) << what;
-        EXPECT_NEAR(expected.y, actual.y, kNear) << what;
-        EXPECT_NEAR(expected.z, actual.z, kNear) << what;
+        EXPECT_NEAR(expected.x, actual.x, near) << what;
+        EXPECT_NEAR(expected.y, actual.y, near) << what;
+        EXPECT_NEAR(expected.z, actual.z, near) << what;
     }
     std::string Text(const ScriptRuntime::Ref<RichText::RichTextBase>& label) { return System::String::Utf8Of(label->text()); }
-    // Runs frames of the length until the time has passed.
+    // Runs frames of the length until the time has passed. Tests wait past the ends of
+    // tweens, never to the instant they end.
     void Seconds(double seconds, double frame = 0.05)
     {
         for (double passed = 0.0; passed < seconds - 1e-9; passed += frame)
             m_Loop.Frame(frame);
+    }
+    // Frames of 0.02 s until a returning box is loose on its hook again (its position then
+    // is where the return put it: gravity swings it from the next physics step on); false
+    // when the budget of frames runs out.
+    bool FramesUntilReturned(const ScriptRuntime::Ref<FigureBox>& box, int budget = 100)
+    {
+        for (int frame = 0; frame < budget && box->inTransit; ++frame)
+            m_Loop.Frame(0.02);
+        return !box->inTransit;
     }
     std::vector<std::string> SoundsPlayed() const
     {
