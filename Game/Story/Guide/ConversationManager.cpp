@@ -185,6 +185,14 @@ void ConversationManager::SetState(int32_t newState)
             if (playMapScenes)
                 StartScene(kMapSequenceScene);
             break;
+        case ConversationStep::FirstPurchase:
+            if (playMapScenes)
+                StartScene(kMenuGuideScene);
+            break;
+        case ConversationStep::MapTour:
+            if (playMapScenes)
+                StartScene(kTourScene);
+            break;
         default: break;
     }
 }
@@ -472,6 +480,8 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Method("FirstMapSequenceScene", &ConversationManager::FirstMapSequenceScene);
     c.Method("AvatarKeyCheckScene", &ConversationManager::AvatarKeyCheckScene);
     c.Method("FirstLocationScene", &ConversationManager::FirstLocationScene);
+    c.Method("MapTourScene", &ConversationManager::MapTourScene);
+    c.Method("MenuGuideScene", &ConversationManager::MenuGuideScene);
     c.Method("SetState", &ConversationManager::SetState);
     c.Method("ResumeFromSave", &ConversationManager::ResumeFromSave);
     c.Method("HasStarterKey", &ConversationManager::HasStarterKey);

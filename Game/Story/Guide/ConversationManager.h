@@ -86,6 +86,34 @@ public:
     static constexpr int32_t kKeyCheckAvatarEntry = 17;
     static constexpr int32_t kKeyCheckOtherEntry = 0;
     static constexpr const char* kKeyCheckUnlock = "GuideAvatarKeyChecked";
+    // The camera tour of the map and the menu guide: their scenes, the tour's sequence, the
+    // saved key that marks the menu guide seen (a save key, so never changed), their texts
+    // and the animator state of a pressed menu button.
+    static constexpr const char* kTourScene = "MapTourScene";
+    static constexpr const char* kMenuGuideScene = "MenuGuideScene";
+    static constexpr const char* kTourSequenceName = "GuideMapTour";
+    static constexpr const char* kMenuGuideKey = "GuideMenuGuideSeen";
+    static constexpr const char* kTourZoomTextKey = "guide_tour_zoom";
+    static constexpr const char* kTourStopTextKey = "guide_tour_stop";
+    static constexpr const char* kTourShopTextKey = "guide_tour_shop";
+    static constexpr const char* kTourLastTextKey = "guide_tour_last";
+    static constexpr const char* kMenuStopTextKey = "guide_menu_stop";
+    static constexpr const char* kMenuPressTextKey = "guide_menu_press";
+    static constexpr const char* kMenuZoomOutTextKey = "guide_menu_zoom_out";
+    static constexpr const char* kMenuAvatarTextKey = "guide_menu_avatar";
+    static constexpr const char* kMenuPressedState = "Pressed";
+    static constexpr float kCameraMoveSeconds = 0.6f;
+    static constexpr float kTourCalloutScale = 0.8f;
+    static constexpr float kTourTextSeconds = 0.8f;
+    // The zoom button's arrow sits this far in front; its callout left of and below it.
+    static constexpr float kZoomArrowZ = -100.0f;
+    static constexpr float kZoomCalloutLeft = 120.0f;
+    static constexpr float kZoomCalloutDown = 330.0f;
+    static constexpr float kTourCalloutZ = -20.0f;
+    static constexpr float kTourArrowZ = -30.0f;
+    static constexpr NuvroEngine::Vector3 kArrowTurn{0.0f, 0.0f, 180.0f};
+    // The hub button's tint while the tour holds it.
+    static constexpr float kDimmedHubButton = 0.6f;
 
     // The manager of the current scene: set when it wakes, cleared when it is destroyed,
     // null when the scene has none.
@@ -190,6 +218,15 @@ public:
     // when the hub's panel has something to show, two callouts on its first tab, the
     // second tapped away; then the map given back and the visit saved as seen.
     ScriptRuntime::IEnumerator FirstLocationScene();
+    // The camera tour: once the tour's sequence and any conversation have played, the
+    // player zooms in with the zoom button, the camera visits the tour's stops (A, B, the
+    // shop button, D when set) with a text at each, tapped on, and the map is given back
+    // zoomed out; steps 20 and 21 are done and the state is 21.
+    ScriptRuntime::IEnumerator MapTourScene();
+    // The menu guide, once per save: the player zooms in, is shown the mission button and
+    // presses it, zooms out and is shown the avatar's own button; the state stays 13. With
+    // its key saved it only puts the zoom button in the hub button's place.
+    ScriptRuntime::IEnumerator MenuGuideScene();
 
     ScriptRuntime::InterlockedEvent<int32_t> m_StepCompleted;
     int32_t state;

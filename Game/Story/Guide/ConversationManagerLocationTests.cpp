@@ -10,87 +10,25 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/Camera/MapCameraFollow.h"
-#include "Game/Map/TestMapScene.h"
-#include "Game/Story/Tutorial/TutorialMapTestFixture.h"
-#include "Runtime/Dynamics/Bindings/TestScriptPhysics.h"
+#include "Game/Story/Guide/GuideMapSceneTestFixture.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 
 namespace
 {
-using namespace TutorialOverlayTestFixture;
-using Game::Story::ConversationManager;
+using namespace GuideMapSceneTestFixture;
 
-constexpr int32_t kHandLayer = 12;
-
-bool s_MouseDown = false;
-bool s_MouseUp = false;
-bool MouseDown(int32_t button)
-{
-    return button == 0 && s_MouseDown;
-}
-bool MouseUp(int32_t button)
-{
-    return button == 0 && s_MouseUp;
-}
-
-class FirstLocationSceneTest : public WithScriptPhysics<TutorialMapTest>
+class FirstLocationSceneTest : public GuideMapSceneTest
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Story.dll");
-        WithScriptPhysics::SetUp();
-        ConversationManager::ResetStatics();
-        s_MouseDown = s_MouseUp = false;
-
-        // The guide's hand layer beside the overlay's, the widgets' resources and the mouse.
-        m_GuideFakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
-        m_GuideFakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object* name) {
-            const std::string text = static_cast<System::String*>(name)->ToUtf8();
-            return text == ConversationManager::kHandLayer                  ? kHandLayer
-                   : text == Game::Story::TutorialOverlay::kLayerA ? kLayerA
-                   : text == Game::Story::TutorialOverlay::kLayerB ? kLayerB
-                                                                   : -1;
-        });
-        m_GuideFakes
-            ->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>(
-                "NuvroEngine.Resources::Load",
-                [this](ScriptRuntime::Object* path, ScriptRuntime::Object*) -> ScriptRuntime::Object* {
-                    const std::string text = static_cast<System::String*>(path)->ToUtf8();
-                    return text == ConversationManager::kPromptIconPath ? m_IconResource.Get()
-                           : text == ConversationManager::kCalloutPath  ? m_CalloutResource.Get()
-                                                                        : nullptr;
-                })
-            .Static();
-        m_GuideFakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", &MouseDown);
-        m_GuideFakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonUp(System.Int32)", &MouseUp);
-        ScriptRuntime::ClearInternalCallSlots();
-
-        std::string entries;
-        for (const char* key : {ConversationManager::kLocationTapTextKey, ConversationManager::kLocationPanelTextKey, ConversationManager::kLocationTabTextKey})
-            entries += std::string("<entry key='") + key + "'>text " + key + "</entry>";
-        m_Texts.m_Settings.tables = {"Common"};
-        m_Texts.AddTable("EN", "Common", "<texts>" + entries + "</texts>");
-        m_Texts.Install();
-
-        m_IconResource = Made("promptIconResource");
-        m_IconResource->AddComponent<Game::Story::TutorialPromptIcon>();
-        m_CalloutResource = Made("calloutResource");
-        Ref<Game::Story::TutorialCallout> callout = m_CalloutResource->AddComponent<Game::Story::TutorialCallout>();
-        callout->Text = m_CalloutResource->AddComponent<RichText::RecordingRichText>();
-        for (Ref<NuvroEngine::GameObject>* tail : {&callout->TailA, &callout->TailB, &callout->TailC})
-        {
-            *tail = Made("tail");
-            (*tail)->transform()->SetParent(m_CalloutResource->transform(), false);
-        }
+        GuideMapSceneTest::SetUp();
 
         // The head-up display's panels and camera, the map camera under its follow rig.
         m_PanelA = Made("hudPanelA")->AddComponent<Game::Map::TestHudPanel>();
@@ -121,34 +59,22 @@ protected:
         m_Location->transform()->set_position(Vector3{2, 3, 0});
         m_Location->AddComponent<NuvroEngine::BoxCollider>();
         m_Node = Made("locationNode")->AddComponent<Game::Map::TestMapNode>();
-        GameObjectRef holder = Made("guide");
-        holder->SetActive(false);
-        m_Guide = holder->AddComponent<ConversationManager>();
-        m_Guide->playMapScenes = true;
-        m_Guide->locationObject = m_Location;
-        m_Guide->locationNode = m_Node;
-        m_Guide->locationNodes->Add(m_Node);
-        holder->SetActive(true);
+        MakeGuide([this](ConversationManager& guide) {
+            guide.locationObject = m_Location;
+            guide.locationNode = m_Node;
+            guide.locationNodes->Add(m_Node);
+        });
         Frames(2);
         Game::Figures::PlayerData::Instance()->StartMission(ConversationManager::kFirstLocationEntry, false);
         Game::Figures::PlayerData::Instance()->StartMission(ConversationManager::kLocationMission, false);
     }
     void TearDown() override
     {
-        // The scene's copies of the widgets go with the test, with what they run.
-        for (const GameObjectRef& hand : Hands())
-            NuvroEngine::Object::DestroyImmediate(hand.Get());
-        if (NuvroEngine::Object::op_Implicit(m_Guide->callout.Get()))
-            NuvroEngine::Object::DestroyImmediate(m_Guide->callout->gameObject().Get());
-        NuvroEngine::Object::DestroyImmediate(m_Guide->gameObject().Get());
-        m_Guide = nullptr;
         m_Follow = nullptr;
         m_Node = nullptr;
         m_PanelA = m_PanelB = nullptr;
-        m_Location = m_IconResource = m_CalloutResource = nullptr;
-        ConversationManager::ResetStatics();
-        m_GuideFakes.reset();
-        WithScriptPhysics::TearDown();
+        m_Location = nullptr;
+        GuideMapSceneTest::TearDown();
     }
 
     void Arrive()
@@ -158,28 +84,7 @@ protected:
         Frames(1);
     }
     void StepSeconds(double seconds) { StepFor(seconds); }
-    void Tap()
-    {
-        s_MouseDown = true;
-        Frames(1);
-        s_MouseDown = false;
-        s_MouseUp = true;
-        Frames(1);
-        s_MouseUp = false;
-    }
     static bool ColliderOn(const GameObjectRef& holder) { return holder->GetComponent<NuvroEngine::Collider>()->enabled(); }
-    // The copies of the prompt icon the scene made.
-    std::vector<GameObjectRef> Hands()
-    {
-        std::vector<GameObjectRef> hands;
-        Ref<ScriptRuntime::Array<Ref<Game::Story::TutorialPromptIcon>>> icons = NuvroEngine::Object::FindObjectsOfType<Game::Story::TutorialPromptIcon>();
-        for (int64_t i = 0; icons != nullptr && i < icons->Length(); ++i)
-            if ((*icons)[i]->gameObject().Get() != m_IconResource.Get())
-                hands.push_back((*icons)[i]->gameObject());
-        return hands;
-    }
-    Ref<Game::Story::TutorialCallout> Callout() { return m_Guide->callout; }
-    std::string CalloutText() { return Callout()->Text->text()->ToUtf8(); }
     bool Tracked(int32_t mission) { return Game::Figures::PlayerData::Instance()->FindEntry(mission)->IsTracked; }
     // What the scene gives back at its end, one line each.
     std::vector<std::string> MapState()
@@ -223,17 +128,11 @@ protected:
         StepSeconds(0.2);
     }
 
-    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_GuideFakes;
-    Game::Core::TestLocalizationHost m_Texts;
-    Game::Map::TestMapStoryLink m_Story;
-    GameObjectRef m_IconResource;
-    GameObjectRef m_CalloutResource;
     GameObjectRef m_Location;
     Ref<Game::Map::TestMapNode> m_Node;
     Ref<Game::Map::TestHudPanel> m_PanelA;
     Ref<Game::Map::TestHudPanel> m_PanelB;
     Ref<Game::Map::MapCameraFollow> m_Follow;
-    Ref<ConversationManager> m_Guide;
 };
 
 TEST_F(FirstLocationSceneTest, TheVisitPointsAtTheLocationUntilItsDialogueOpensAndWithoutThePanelFlagGivesTheMapBackAtOnce)

@@ -24,6 +24,7 @@
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/TestMapScene.h"
+#include "Game/Story/Guide/GuideStepListener.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -41,13 +42,7 @@ using Game::Story::ConversationManager;
 using Game::Story::ConversationStep;
 using ScriptRuntime::Ref;
 using GameObjectRef = Ref<NuvroEngine::GameObject>;
-
-class GuideStepListener : public ScriptRuntime::Object
-{
-public:
-    void OnStep(int32_t step) { m_Steps.push_back(step); }
-    std::vector<int32_t> m_Steps;
-};
+using GuideTestSupport::GuideStepListener;
 
 class ConversationManagerStateTest : public ScriptLoopTest
 {
@@ -497,4 +492,4 @@ TEST_F(ConversationManagerStateTest, TheShopMarksTheWayThereAndATransitionDelays
 }
 } // namespace
 
-NUVRO_SCRIPT_CLASS(GuideStepListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "", "GuideStepListener") {}
+NUVRO_SCRIPT_CLASS(GuideTestSupport::GuideStepListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "", "GuideStepListener") {}

@@ -28,10 +28,14 @@
 #include "Game/Story/Map/MapLandmark.h"
 #include "Game/Story/Map/TimedEventCountdown.h"
 #include "Game/Story/Map/StoryRequests.h"
+#include "Game/Story/Tutorial/AbilityResultLessons.h"
+#include "Game/Story/Tutorial/ChargeBarLessons.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/HubPointerLessons.h"
 #include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
+#include "Game/Story/Tutorial/SpecialMoveLessons.h"
+#include "Game/Story/Tutorial/SwapLesson.h"
 #include "Game/Story/Tutorial/TeamPickLessons.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
@@ -98,10 +102,16 @@ TEST_F(StoryContentBundleTest, TheLessonStepsLoadInTheManagersOrderWithTheirScen
         const char* unlocks;
         int64_t parts;
     } expected[] = {
+        {"AbilityResult", &IsLesson<AbilityResultLesson>, "Battle", "ChargeBar_Done", 1},
+        {"ChargeBar", &IsLesson<ChargeBarLesson>, "Battle", "Swap_Done", 1},
         {"FirstBattle", &IsLesson<FirstBattleLessons>, "Map,LoadoutHub,VersusLobby,Battle", "", 4},
         {"HubGiftPointer", &IsLesson<HubGiftPointerLesson>, "Map,LoadoutHub", "FirstBattle_Done,FigureLevel5", 1},
         {"HubSlotPointer", &IsLesson<HubSlotPointerLesson>, "LoadoutHub", "HubGiftPointer_Done", 1},
         {"LoadoutAbility", &IsLesson<LoadoutAbilityLesson>, "Map,LoadoutHub", "HubSlotPointer_Done,FigureLevel10", 1},
+        {"PickupTap", &IsLesson<PickupTapLesson>, "Battle", "AbilityResult_Done", 1},
+        {"SpecialMeter", &IsLesson<SpecialMeterLesson>, "Battle", "PickupTap_Done", 1},
+        {"SpecialTap", &IsLesson<SpecialTapLesson>, "Battle", "SpecialMeter_Done", 1},
+        {"Swap", &IsLesson<SwapLesson>, "Battle", "HubGiftPointer_Done", 1},
         {"TeamPickConfirm", &IsLesson<TeamPickConfirmLesson>, "VersusLobby", "", 1},
         {"TeamPickPair", &IsLesson<TeamPickPairLesson>, "VersusLobby", "", 1},
     };
@@ -115,13 +125,13 @@ TEST_F(StoryContentBundleTest, TheLessonStepsLoadInTheManagersOrderWithTheirScen
         EXPECT_EQ(expected[i].unlocks, UnlocksOf(step)) << expected[i].id;
         EXPECT_EQ(expected[i].parts, step->get_Parts()->Length()) << expected[i].id;
     }
-    auto* first = static_cast<FirstBattleLessons*>((*steps)[0].Get());
+    auto* first = static_cast<FirstBattleLessons*>((*steps)[2].Get());
     EXPECT_EQ("0 20 0", Text(first->HubButtonOffset));
     EXPECT_EQ("0 -15 0", Text(first->GateOffset));
-    auto* gift = static_cast<HubGiftPointerLesson*>((*steps)[1].Get());
+    auto* gift = static_cast<HubGiftPointerLesson*>((*steps)[3].Get());
     EXPECT_EQ("0 20 0 | 0 25 0 | 0 -20 0", Text(gift->MapOffset) + " | " + Text(gift->HubOffset) + " | " + Text(gift->DisplayOffset));
-    EXPECT_EQ("0 25 0", Text(static_cast<HubSlotPointerLesson*>((*steps)[2].Get())->HubOffset));
-    auto* ability = static_cast<LoadoutAbilityLesson*>((*steps)[3].Get());
+    EXPECT_EQ("0 25 0", Text(static_cast<HubSlotPointerLesson*>((*steps)[4].Get())->HubOffset));
+    auto* ability = static_cast<LoadoutAbilityLesson*>((*steps)[5].Get());
     EXPECT_EQ("0 20 0 | 0 25 0", Text(ability->HubButtonOffset) + " | " + Text(ability->FigureOffset));
 }
 
