@@ -383,9 +383,19 @@ void PlayerData::LoadFromRecord(const Ref<PlayerSaveRecord>& record)
     if (CurrentDailyMission.Get() != nullptr)
     {
         const int64_t now = NowTicks();
-        if (CurrentDailyMission->IsExpired(now) || CurrentDailyMission->StartTime > now)
+        const int32_t dailyId = CurrentDailyMission->Id;
+        // A mission claimed today is kept through its last second (it counts as expired
+        // then): dropping it takes its finished record, and the same day's draw would give
+        // the same id again, claimable a second time. It is replaced after midnight.
+        bool claimedToday = CurrentDailyMission->TicksRemaining(now) > 0 && record->CompletedMissions.Get() != nullptr;
+        if (claimedToday)
         {
-            const int32_t dailyId = CurrentDailyMission->Id;
+            claimedToday = false;
+            for (const Ref<Game::Missions::CompletedMission>& done : *record->CompletedMissions.Get())
+                claimedToday = claimedToday || (done.Get() != nullptr && done->Id == dailyId);
+        }
+        if ((CurrentDailyMission->IsExpired(now) && !claimedToday) || CurrentDailyMission->IsAssignedAfter(now))
+        {
             auto removeFirst = [dailyId](auto& list) {
                 if (list.Get() == nullptr)
                     return;

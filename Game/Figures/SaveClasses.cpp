@@ -7,6 +7,7 @@
 #include "Game/Core/Services/SaveData.h"
 #include "Game/Figures/PlayerSaveRecord.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::Figures
@@ -74,6 +75,25 @@ Ref<ScriptRuntime::Object> ReadPlayerSaveRecord(ScriptRuntime::SerializationInfo
     return PlayerSaveRecord::FromSerialized(info);
 }
 
+// The daily mission holds records of the mission model, battle and reward classes, which
+// sit above the player data; they are listed by name when the running program has them.
+void AddDailyContentClasses(ScriptRuntime::SerializableClassList& classes)
+{
+    static constexpr const char* kContentClasses[][3] = {
+        {"Game.Missions", "Game.Missions", "MissionTask"},
+        {"Game.Missions", "Game.Missions", "MissionRequirement"},
+        {"Game.Missions", "Game.Missions", "FigureCriteria"},
+        {"Game.Missions", "Game.Missions", "OpponentTeamMember"},
+        {"Game.Battle", "Game.Battle", "TeamRequirement"},
+    };
+    for (const ScriptRuntime::Image* image : ScriptRuntime::GetOpenableImages())
+        for (const auto& [assembly, nameSpace, name] : kContentClasses)
+            if (image->assemblyName == assembly)
+                if (ScriptRuntime::Class* klass = ScriptRuntime::FindClass(image, nameSpace, name); klass != nullptr && classes.FindByClass(klass) == nullptr)
+                    classes.AddFieldClass(klass, std::string(nameSpace) + "." + name, Names::kLibrary);
+    AddSavedList<Ref<ScriptRuntime::Object>>(classes, "System.Object");
+}
+
 ScriptRuntime::SerializableClassList MakeSaveClasses()
 {
     ScriptRuntime::SerializableClassList classes = Game::Core::GameSerializableClasses();
@@ -94,6 +114,7 @@ ScriptRuntime::SerializableClassList MakeSaveClasses()
     AddSavedRecord<Game::Missions::CompletedMission>(classes, Names::kCompletedMission, true);
     AddSavedRecord<Game::Missions::TimedEventRecord>(classes, Names::kTimedEventRecord, true);
     AddSavedRecord<Game::Missions::DailyMission>(classes, Names::kDailyMission, false);
+    AddDailyContentClasses(classes);
     return classes;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Game/Core/Helpers/TypedLists/SavedCopies.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -123,19 +125,106 @@ Ref<CompletedMission> CompletedMission::Copy() const
     return copy;
 }
 
+namespace
+{
+int64_t s_DailyDebugTimeOffset = 0;
+
+constexpr int64_t kTicksPerDay = 24LL * 60 * 60 * System::DateTime::kTicksPerSecond;
+
+// A content record's own copy: its script method Clone, or the record itself when its
+// class has none.
+Ref<ScriptRuntime::Object> CloneContent(const Ref<ScriptRuntime::Object>& record)
+{
+    if (record.Get() == nullptr)
+        return nullptr;
+    const ScriptRuntime::Method* clone = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(record.Get()), "Clone", 0);
+    if (clone == nullptr)
+        return record;
+    ScriptRuntime::Object* exception = nullptr;
+    Ref<ScriptRuntime::Object> copy(ScriptRuntime::Invoke(clone, record.Get(), nullptr, &exception));
+    return exception == nullptr ? copy : record;
+}
+} // namespace
+
+void DailyMission::ctor()
+{
+    Id = 0;
+    Kind = 0;
+    CharacterKey = System::String::New("");
+    RewardItemId = -1;
+    FigureRewards = ScriptRuntime::New<ObjectList>();
+    Difficulty = 1;
+    StampAssigned(System::DateTime::UtcNow().Ticks() + s_DailyDebugTimeOffset, System::DateTime::Now().Ticks() + s_DailyDebugTimeOffset);
+}
+
 Ref<DailyMission> DailyMission::Copy() const
 {
     Ref<DailyMission> copy = ScriptRuntime::New<DailyMission>();
     copy->Id = Id;
+    copy->Kind = Kind;
+    copy->CharacterKey = CharacterKey;
+    copy->Task = CloneContent(Task);
+    copy->Requirement = CloneContent(Requirement);
+    copy->BattleRule = CloneContent(BattleRule);
+    if (OpponentTeam.Get() != nullptr)
+    {
+        copy->OpponentTeam = ScriptRuntime::NewArray<ObjectRef>(OpponentTeam->Length());
+        for (int32_t i = 0; i < OpponentTeam->Length(); ++i)
+            (*copy->OpponentTeam)[i] = CloneContent((*OpponentTeam)[i]);
+    }
+    copy->CoinReward = CoinReward;
+    copy->SecondCurrencyReward = SecondCurrencyReward;
+    copy->RewardItemId = RewardItemId;
+    copy->FigureRewards = ScriptRuntime::New<ObjectList>();
+    if (FigureRewards.Get() != nullptr)
+        for (const ObjectRef& reward : *FigureRewards.Get())
+            copy->FigureRewards->Add(CloneContent(reward));
+    copy->Difficulty = Difficulty;
+    copy->AssignedAt = AssignedAt;
     copy->StartTime = StartTime;
     copy->EndTime = EndTime;
     copy->CompletedAt = CompletedAt;
     return copy;
 }
 
+void DailyMission::StampAssigned(int64_t utcTicks, int64_t localTicks)
+{
+    const int64_t localMidnight = localTicks - localTicks % kTicksPerDay;
+    const int64_t localEnd = localMidnight + kTicksPerDay - 1;
+    AssignedAt = localTicks;
+    StartTime = utcTicks;
+    // The local day's end in UTC, at the zone offset of the draw.
+    EndTime = localEnd - (localTicks - utcTicks);
+}
+
+int64_t DailyMission::TicksRemaining() const
+{
+    return TicksRemaining(System::DateTime::UtcNow().Ticks() + s_DailyDebugTimeOffset);
+}
+
+int32_t DailyMission::SecondsRemaining() const
+{
+    return static_cast<int32_t>(TicksRemaining() / System::DateTime::kTicksPerSecond);
+}
+
+bool DailyMission::IsExpired() const
+{
+    return IsExpired(System::DateTime::UtcNow().Ticks() + s_DailyDebugTimeOffset);
+}
+
 void DailyMission::MarkCompleted()
 {
     CompletedAt = System::DateTime::Now().Ticks();
+}
+
+int64_t DailyMission::DebugTimeOffset()
+{
+    return s_DailyDebugTimeOffset;
+}
+
+void DailyMission::SetDebugTimeOffset(int64_t ticks)
+{
+    s_DailyDebugTimeOffset = ticks;
 }
 } // namespace Game::Missions
 
@@ -199,10 +288,26 @@ NUVRO_SCRIPT_CLASS(Game::Missions::DailyMission, ScriptRuntime::Object, "Game.Mi
     using Game::Missions::DailyMission;
     c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Id", &DailyMission::Id);
+    c.Field("Kind", &DailyMission::Kind);
+    c.Field("CharacterKey", &DailyMission::CharacterKey);
+    c.Field("Task", &DailyMission::Task);
+    c.Field("Requirement", &DailyMission::Requirement);
+    c.Field("BattleRule", &DailyMission::BattleRule);
+    c.Field("OpponentTeam", &DailyMission::OpponentTeam);
+    c.Field("CoinReward", &DailyMission::CoinReward);
+    c.Field("SecondCurrencyReward", &DailyMission::SecondCurrencyReward);
+    c.Field("RewardItemId", &DailyMission::RewardItemId);
+    c.Field("FigureRewards", &DailyMission::FigureRewards);
+    c.Field("Difficulty", &DailyMission::Difficulty);
+    c.Field("AssignedAt", &DailyMission::AssignedAt);
     c.Field("StartTime", &DailyMission::StartTime);
     c.Field("EndTime", &DailyMission::EndTime);
     c.Field("CompletedAt", &DailyMission::CompletedAt);
+    c.Method("Copy", &DailyMission::Copy);
+    c.Method("Clone", &DailyMission::Clone);
     c.Method("MarkCompleted", &DailyMission::MarkCompleted);
+    c.Method("get_assignedAt", &DailyMission::get_assignedAt);
+    c.Method("get_completedAt", &DailyMission::get_completedAt);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Missions::DailyTarget, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "DailyTarget")

@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptDateTime.h"
 
 namespace Game::Missions
 {
@@ -91,7 +92,6 @@ public:
     int64_t FinishedAt;
 };
 
-// The day's daily mission: the mission it stands for and the span it runs in, as ticks.
 // What today's daily mission asks the player to seek out: kind 0 an object named by its
 // key text, kind 2 the text itself; other kinds name nothing on the map. Not saved.
 class DailyTarget : public ScriptRuntime::Object
@@ -104,21 +104,71 @@ public:
     ScriptRuntime::Ref<System::String> Text;
 };
 
+// The day's daily mission, as the player data keeps and saves it. The span it runs in is
+// held as UTC ticks (StartTime when it was drawn, EndTime the last tick of that local
+// day), so the player data can judge a saved mission without knowing the time zone;
+// AssignedAt is the local date and time of the draw. The content records (a mission
+// task, requirement, battle rule, opponent team members and reward records) are the
+// mission model's classes, held here by their common base.
 class DailyMission : public ScriptRuntime::Object
 {
 public:
-    void ctor() { Id = -1; }
+    using ObjectRef = ScriptRuntime::Ref<ScriptRuntime::Object>;
+    using ObjectArray = ScriptRuntime::Array<ObjectRef>;
+    using ObjectList = System::Collections::Generic::List<ObjectRef>;
+
+    // Daily ids are 10000 plus the weekday of the draw (Sunday 0).
+    static constexpr int32_t kFirstId = 10000;
+
+    // Id 0, kind 0, no reward item, difficulty 1, an empty reward list, drawn now (plus
+    // the debug shift of the daily clock) and never completed.
+    void ctor();
+    // A new record with every field copied; the content records are cloned with their own
+    // Clone and the team and reward list are new containers.
     ScriptRuntime::Ref<DailyMission> Copy() const;
+    ScriptRuntime::Ref<DailyMission> Clone() const { return Copy(); }
 
     int32_t Id;
+    int32_t Kind;
+    ScriptRuntime::Ref<System::String> CharacterKey;
+    ObjectRef Task;
+    ObjectRef Requirement;
+    ObjectRef BattleRule;
+    ScriptRuntime::Ref<ObjectArray> OpponentTeam;
+    int32_t CoinReward;
+    int32_t SecondCurrencyReward;
+    int32_t RewardItemId;
+    ScriptRuntime::Ref<ObjectList> FigureRewards;
+    int32_t Difficulty;
+    // Local ticks of the draw; 0 before a draw.
+    int64_t AssignedAt;
     int64_t StartTime;
     int64_t EndTime;
-    // When the mission was completed, as ticks; 0 while it is not.
+    // When the mission was claimed, as local ticks; 0 while it is not.
     int64_t CompletedAt;
 
-    // True once the moment (ticks) has reached the end of the span.
-    bool IsExpired(int64_t now) const { return now >= EndTime; }
-    // Stores the present moment as the completion.
+    // Stamps the draw at the moment (UTC and local ticks, both already shifted by the
+    // debug offset): the span runs to the last tick of the local day.
+    void StampAssigned(int64_t utcTicks, int64_t localTicks);
+    // What is left of the span at the UTC moment (ticks; zero or below once it ended).
+    int64_t TicksRemaining(int64_t utcNow) const { return EndTime - utcNow; }
+    // The same against the clock now, shifted by the debug offset.
+    int64_t TicksRemaining() const;
+    // Whole seconds left, the fraction cut off.
+    int32_t SecondsRemaining() const;
+    // True once fewer than one whole second is left, so also in the span's last second.
+    bool IsExpired(int64_t utcNow) const { return TicksRemaining(utcNow) / System::DateTime::kTicksPerSecond <= 0; }
+    bool IsExpired() const;
+    // True when the draw lies after the moment (the device clock was set back).
+    bool IsAssignedAfter(int64_t utcNow) const { return StartTime > utcNow; }
+    // Stores the present local moment (without the debug shift) as the completion.
     void MarkCompleted();
+    int64_t get_assignedAt() const { return AssignedAt; }
+    int64_t get_completedAt() const { return CompletedAt; }
+
+    // The shift testers put on the daily clock (ticks); it moves expiry and the draw's
+    // date. Not saved; zero at the start of every run.
+    static int64_t DebugTimeOffset();
+    static void SetDebugTimeOffset(int64_t ticks);
 };
 } // namespace Game::Missions

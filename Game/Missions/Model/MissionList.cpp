@@ -1,6 +1,9 @@
 #include "Game/Missions/Model/MissionList.h"
 
+#include <string>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Debug.h"
 
 namespace Game::Missions
 {
@@ -62,6 +65,70 @@ void MissionList::RemoveRuntimeMission(int32_t id)
         }
 }
 
+Ref<MissionDefinition> MissionList::AddDailyMission(const Ref<DailyMission>& daily, Ref<System::String> objective)
+{
+    if (daily.Get() == nullptr)
+        return nullptr;
+    NuvroEngine::Debug::Log(System::String::New(kAddDailyText + std::to_string(daily->Id)));
+    RemoveRuntimeMission(daily->Id);
+    const Ref<DailyMission> content = daily->Copy();
+    Ref<MissionDefinition> mission = ScriptRuntime::New<MissionDefinition>();
+    mission->id = daily->Id;
+    mission->category = MissionCategory::kSide;
+    mission->daily = true;
+    mission->announceCompletion = false;
+    mission->title = System::String::New(kDailyTitle);
+    mission->objective = objective.Get() != nullptr ? objective : System::String::Empty();
+    mission->textOnly = true;
+    mission->progressKey = System::String::Empty();
+    mission->coinReward = daily->CoinReward;
+    mission->secondCurrencyReward = daily->SecondCurrencyReward;
+    mission->rewardItemId = daily->RewardItemId;
+    mission->figureRewards = ScriptRuntime::New<MissionDefinition::FigureRewardList>();
+    if (content->FigureRewards.Get() != nullptr)
+        for (const Ref<ScriptRuntime::Object>& reward : *content->FigureRewards.Get())
+            if (auto* figureReward = dynamic_cast<Game::Figures::PendingReward*>(reward.Get()))
+                mission->figureRewards->Add(Ref<Game::Figures::PendingReward>(figureReward));
+    mission->mapTargetKind = 0;
+    if (daily->Kind == 0 || daily->Kind == 1)
+    {
+        mission->kind = MissionKind::kTaskList;
+        mission->tasks = ScriptRuntime::NewArray<Ref<MissionTask>>(0);
+        if (auto* task = dynamic_cast<MissionTask*>(content->Task.Get()))
+        {
+            mission->tasks = ScriptRuntime::NewArray<Ref<MissionTask>>(1);
+            (*mission->tasks)[0] = Ref<MissionTask>(task);
+        }
+        auto* rule = dynamic_cast<Game::Battle::TeamRequirement*>(content->BattleRule.Get());
+        mission->battleRules = ScriptRuntime::NewArray<Ref<Game::Battle::TeamRequirement>>(rule != nullptr ? 1 : 0);
+        if (rule != nullptr)
+            (*mission->battleRules)[0] = Ref<Game::Battle::TeamRequirement>(rule);
+        mission->requirements = ScriptRuntime::NewArray<Ref<MissionRequirement>>(0);
+        if (daily->Kind == 0)
+        {
+            mission->useOpponentTeam = true;
+            mission->opponentTeam = ScriptRuntime::New<MissionDefinition::ObjectList>();
+            if (content->OpponentTeam.Get() != nullptr)
+                for (int32_t i = 0; i < content->OpponentTeam->Length(); ++i)
+                    mission->opponentTeam->Add((*content->OpponentTeam)[i]);
+        }
+    }
+    else if (daily->Kind == 2)
+    {
+        mission->kind = MissionKind::kCollectRequirements;
+        auto* requirement = dynamic_cast<MissionRequirement*>(content->Requirement.Get());
+        mission->requirements = ScriptRuntime::NewArray<Ref<MissionRequirement>>(requirement != nullptr ? 1 : 0);
+        if (requirement != nullptr)
+            (*mission->requirements)[0] = Ref<MissionRequirement>(requirement);
+        mission->tasks = ScriptRuntime::NewArray<Ref<MissionTask>>(0);
+        mission->battleRules = ScriptRuntime::NewArray<Ref<Game::Battle::TeamRequirement>>(0);
+    }
+    if (runtimeMissions.Get() == nullptr)
+        runtimeMissions = ScriptRuntime::New<MissionDefinitionList>();
+    runtimeMissions->Add(mission);
+    return mission;
+}
+
 Ref<MissionList::MissionDefinitionList> MissionList::GetByCategory(int32_t category) const
 {
     Ref<MissionDefinitionList> found = ScriptRuntime::New<MissionDefinitionList>();
@@ -118,6 +185,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionList, NuvroEngine::ScriptableObject, "
     c.Method("GetMission", &MissionList::GetMission);
     c.Method("Contains", &MissionList::Contains);
     c.Method("RemoveRuntimeMission", &MissionList::RemoveRuntimeMission);
+    c.Method("AddDailyMission", &MissionList::AddDailyMission);
     c.Method("NextSerialA", &MissionList::NextSerialA);
     c.Method("NextSerialB", &MissionList::NextSerialB);
     c.Method("NextSerialC", &MissionList::NextSerialC);

@@ -21,6 +21,9 @@ public:
     using ObjectList = System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>;
     using TimedEventList = System::Collections::Generic::List<ScriptRuntime::Ref<TimedEventDefinition>>;
 
+    static constexpr const char* kAddDailyText = "MissionList: daily mission ";
+    static constexpr const char* kDailyTitle = "Daily mission";
+
     // Empty lists and the three serials at -1.
     void ctor();
 
@@ -29,6 +32,11 @@ public:
     // Replaces the run-time mission of the definition's id with the definition.
     void AddRuntimeMission(const ScriptRuntime::Ref<MissionDefinition>& definition);
     void RemoveRuntimeMission(int32_t id);
+    // Builds the side mission a daily mission stands for, with the objective text given,
+    // and puts it in place of the run-time mission of its id: battles and tagged
+    // opponents as a one-task list (a battle with its rule and opponent team), a delivery
+    // as a one-requirement collection. The record's content is cloned.
+    ScriptRuntime::Ref<MissionDefinition> AddDailyMission(const ScriptRuntime::Ref<DailyMission>& daily, ScriptRuntime::Ref<System::String> objective);
     // New lists: the missions of the category (authored first); the authored side
     // missions, then the run-time ones when asked; the authored missions of a group.
     ScriptRuntime::Ref<MissionDefinitionList> GetByCategory(int32_t category) const;
