@@ -1,6 +1,7 @@
 #include <barrier>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -28,6 +29,19 @@ NUVRO_SCRIPT_CLASS(Light, EngineObject, "Tests.dll", "Tests", "Light")
 {
     c.Field("m_Range", &Light::m_Range);
 }
+
+namespace TestScripts
+{
+// A wrapper that asks the null test of itself while it dies, its last reference released.
+class DyingProbe : public EngineObject
+{
+public:
+    ~DyingProbe() override { s_ReadNull = IsNullOrDestroyed(this) ? 1 : 0; }
+    static inline int s_ReadNull = -1;
+};
+} // namespace TestScripts
+
+NUVRO_SCRIPT_CLASS(DyingProbe, EngineObject, "Tests.dll", "Tests", "DyingProbe") {}
 
 NUVRO_SCRIPT_STRUCT(Pair, "Tests.dll", "Tests", "Pair")
 {
@@ -227,6 +241,49 @@ TEST_F(ScriptRuntimeTest, EveryWayOfMakingAWrapperKeepsItsNullComparison)
     }
     EXPECT_TRUE(IsNullOrDestroyed(nullptr));
     EXPECT_FALSE(IsNullOrDestroyed(MakeNode(1).Get()));
+}
+
+TEST_F(ScriptRuntimeTest, TheNullTestReadsOnlyTheWrapperMarkAndTheNativePointer)
+{
+    // The count and the other flags share the header word with the wrapper mark: a high
+    // count, a weak handle, no count at all (floating) and the released and destroying
+    // flags of a dying object leave the answer to the native pointer.
+    int native = 0;
+    const auto expectNull = [](Object* object, bool null, const char* state) {
+        EXPECT_EQ(null, IsNullOrDestroyed(object)) << state;
+        const Ref<Object> held(object);
+        EXPECT_EQ(null, held == nullptr) << state;
+        EXPECT_EQ(!null, static_cast<bool>(held)) << state;
+    };
+    for (const bool bound : {true, false})
+    {
+        Ref<Light> light = New<Light>();
+        light->m_CachedPtr = bound ? &native : nullptr;
+        expectNull(light.Get(), !bound, bound ? "live, bound" : "live, unbound");
+        std::vector<Ref<Light>> many(300, light);
+        expectNull(light.Get(), !bound, "counted 301 times");
+        many.clear();
+        const uint32_t weak = NewWeakHandle(light.Get());
+        expectNull(light.Get(), !bound, "with a weak handle");
+        EXPECT_EQ(light.Get(), GetHandleTarget(weak));
+        FreeHandle(weak);
+        expectNull(light.DetachFloating(), !bound, "floating, no count");
+    }
+
+    Ref<Node> plain = MakeNode(3);
+    const uint32_t weak = NewWeakHandle(plain.Get());
+    expectNull(plain.Get(), false, "a plain object with a weak handle");
+    FreeHandle(weak);
+    expectNull(plain.DetachFloating(), false, "a plain floating object");
+
+    for (const bool bound : {true, false})
+    {
+        DyingProbe::s_ReadNull = -1;
+        Ref<DyingProbe> probe = New<DyingProbe>();
+        probe->m_CachedPtr = bound ? &native : nullptr;
+        probe = nullptr;
+        EXPECT_EQ(bound ? 0 : 1, DyingProbe::s_ReadNull) << (bound ? "dying, bound" : "dying, unbound");
+    }
 }
 
 TEST_F(ScriptRuntimeTest, WeakHandleReadsNullOnceTheLastReferenceGoes)

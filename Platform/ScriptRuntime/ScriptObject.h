@@ -33,6 +33,12 @@ inline constexpr uint64_t kObjectFlagEngineObjectWrapper = 1ull << 35;
 // points at freed memory, so releasing it does nothing.
 inline std::atomic<bool> g_ObjectsLive{false};
 
+class Object;
+// Null, or an engine-object wrapper whose native pointer (first field) is null. Always
+// inlined: left to itself the compiler splits off the part past the null test and calls
+// it, and the test runs on nearly every reference a frame touches.
+[[gnu::always_inline]] inline bool IsNullOrDestroyed(const Object* object);
+
 class Object
 {
 public:
@@ -89,7 +95,6 @@ inline void ReleaseWithoutDestroy(const Object* object)
 
 // The class of any script object.
 Class* GetObjectClass(const Object* object);
-// Null, or an engine-object wrapper whose native pointer (first field) is null.
 inline bool IsNullOrDestroyed(const Object* object)
 {
     if (object == nullptr)
@@ -228,8 +233,8 @@ public:
         return result;
     }
 
-    explicit operator bool() const { return !IsNullOrDestroyed(m_Pointer); }
-    friend bool operator==(const Ref& ref, std::nullptr_t) { return IsNullOrDestroyed(ref.m_Pointer); }
+    [[gnu::always_inline]] explicit operator bool() const { return !IsNullOrDestroyed(m_Pointer); }
+    [[gnu::always_inline]] friend bool operator==(const Ref& ref, std::nullptr_t) { return IsNullOrDestroyed(ref.m_Pointer); }
     template<typename U>
     bool operator==(const Ref<U>& other) const
     {

@@ -81,7 +81,9 @@ public:
     int32_t GetHashCode();
     // False for any other kind of object; else the comparison of CompareBaseObjects.
     bool Equals(ScriptRuntime::Object* other);
-    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    // CompareBaseObjects(exists, nullptr)'s answer, inverted, without the call: game code
+    // asks it of nearly every engine reference it touches.
+    [[gnu::always_inline]] static bool op_Implicit(Object* exists) { return exists != nullptr && exists->m_CachedPtr != nullptr; }
     static bool CompareBaseObjects(Object* lhs, Object* rhs);
     // Raises NullReferenceException for a null argument.
     static bool HasNativeObject(Object* object);

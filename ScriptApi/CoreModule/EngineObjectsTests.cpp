@@ -194,6 +194,7 @@ TEST_F(EngineObjectScriptTest, ADestroyedObjectEqualsNullButNoOtherHandle)
     EXPECT_FALSE(Object::op_Equality(live.Get(), nullptr));
     EXPECT_TRUE(Object::op_Implicit(live.Get()));
     EXPECT_FALSE(Object::op_Implicit(destroyed.Get()));
+    EXPECT_FALSE(Object::op_Implicit(nullptr));
     EXPECT_TRUE(Object::op_Equality(nullptr, nullptr));
     EXPECT_EQ("System.NullReferenceException", RaisedBy([] { Object::HasNativeObject(nullptr); }));
     live->m_CachedPtr = nullptr;
