@@ -78,9 +78,24 @@ void PulsedDamageStatus::OnInterval()
 
 Ref<HitResult> PulsedDamageStatus::BuildHit()
 {
-    Ref<HitResult> hit = ScriptRuntime::New<HitResult>(PulseDamage, 1, true);
-    hit->attacker = Attacker;
-    hit->target = TargetStats;
+    // The last pulse's record is made afresh once nothing else holds it: a long effect
+    // pulses many times.
+    Ref<HitResult> hit;
+    if (SpareHit != nullptr && SpareHit->RefCount() == 1)
+    {
+        hit = SpareHit;
+        hit->Renew(Attacker, TargetStats, nullptr);
+        hit->amount = PulseDamage;
+        hit->sourceKind = 1;
+        hit->sourceFlag = true;
+    }
+    else
+    {
+        hit = ScriptRuntime::New<HitResult>(PulseDamage, 1, true);
+        hit->attacker = Attacker;
+        hit->target = TargetStats;
+        SpareHit = hit;
+    }
     hit->directHit = false;
     Game::Battle::BattleTuning& tuning = Game::Battle::BattleTuning::Current();
     if (Attacker != nullptr)
@@ -133,5 +148,6 @@ NUVRO_SCRIPT_CLASS(Game::AbilityEffects::PulsedDamageStatus, Game::Abilities::St
     c.Field("PulseDamage", &PulsedDamageStatus::PulseDamage);
     c.Field("PulseRun", &PulsedDamageStatus::PulseRun);
     c.Field("ExpiryRun", &PulsedDamageStatus::ExpiryRun);
+    c.Field("SpareHit", &PulsedDamageStatus::SpareHit, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("Retarget", &PulsedDamageStatus::Retarget);
 }

@@ -61,6 +61,8 @@ public:
     int32_t PulseDamage;
     RoutineHandle PulseRun;
     RoutineHandle ExpiryRun;
+    // The last pulse's hit, renewed for the next pulse when nothing else holds it.
+    ScriptRuntime::Ref<Game::Battle::HitResult> SpareHit;
 
 protected:
     bool HasUsableInterval() const { return Interval > 0.0f; }

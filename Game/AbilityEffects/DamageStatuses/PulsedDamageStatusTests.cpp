@@ -228,6 +228,40 @@ TEST_F(PulsedDamageStatusTest, ATargetEvadesWhenItsChanceReachesTheRoll)
     effect->End();
 }
 
+TEST_F(PulsedDamageStatusTest, APulseRenewsItsLastHitOnlyOnceNothingElseHoldsIt)
+{
+    // A certain evasion, then none: a record kept from the first pulse keeps what it read,
+    // and a renewed record starts from the defaults, not from the last pulse's rolls.
+    Ref<DamageOverTimeStatus> effect = Start<DamageOverTimeStatus>(5.0f, 12, 1.0f);
+    SetRating(Target(), 4, 100);
+    SetRating(m_Attacker, 3, 100);
+    Ref<Game::Battle::HitResult> kept = effect->BuildHit();
+    ASSERT_TRUE(kept->dodged);
+    ASSERT_GT(kept->criticalBonus, 0);
+    SetRating(Target(), 4, 0);
+    SetRating(m_Attacker, 3, 0);
+    Ref<Game::Battle::HitResult> next = effect->BuildHit();
+    EXPECT_NE(kept.Get(), next.Get()) << "a record someone holds is not reused";
+    EXPECT_TRUE(kept->dodged);
+    EXPECT_GT(kept->criticalBonus, 0);
+    EXPECT_FALSE(next->dodged);
+    EXPECT_EQ(0, next->criticalBonus);
+    kept = nullptr;
+    const Game::Battle::HitResult* last = next.Get();
+    next->count = 7;
+    next->isReaction = true;
+    next = nullptr;
+    Ref<Game::Battle::HitResult> renewed = effect->BuildHit();
+    EXPECT_EQ(last, renewed.Get()) << "the last record, no longer held, is renewed";
+    EXPECT_EQ(1, renewed->count);
+    EXPECT_FALSE(renewed->isReaction);
+    EXPECT_FALSE(renewed->directHit);
+    EXPECT_EQ(1, renewed->sourceKind);
+    EXPECT_EQ(m_Attacker.Get(), renewed->attacker.Get());
+    EXPECT_EQ(Target().Get(), renewed->target.Get());
+    effect->End();
+}
+
 TEST_F(PulsedDamageStatusTest, TwoOnOneSideRunSideBySide)
 {
     Ref<TimedDamageStatus> first = Start<TimedDamageStatus>(2.0f, 4, 1.0f);
