@@ -13,13 +13,17 @@ class StatusBattleContext
 public:
     virtual ~StatusBattleContext() = default;
 
-    // The installed context, or the offline one.
-    static StatusBattleContext& Current();
+    // The installed context, or the offline one. Inline: every effect's tick asks it.
+    static StatusBattleContext& Current() { return s_Installed != nullptr ? *s_Installed : Offline(); }
     static void Install(StatusBattleContext* context);
-    static StatusBattleContext* Installed();
+    static StatusBattleContext* Installed() { return s_Installed; }
 
     virtual bool IsPaused() const { return false; }
     virtual bool IsOnline() const { return false; }
     virtual ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> CoroutineHost() const { return nullptr; }
+
+private:
+    static StatusBattleContext& Offline();
+    inline static StatusBattleContext* s_Installed = nullptr;
 };
 } // namespace Game::Abilities

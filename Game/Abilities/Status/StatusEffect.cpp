@@ -126,10 +126,8 @@ StatusEffect::FrameStepScope::FrameStepScope()
     s_FrameStep.held = true;
 }
 
-float StatusEffect::DeltaTime()
+float StatusEffect::FreshDeltaTime()
 {
-    if (s_FrameStep.held)
-        return s_FrameStep.delta;
     if (IsOnlineBattle())
         if (const OnlineConnectionManager* connection = OnlineConnectionManager::Instance())
         {
@@ -230,22 +228,16 @@ void StatusEffect::StopRoutine(RoutineHandle& routine)
 namespace
 {
 StatusBattleContext s_OfflineStatusBattle;
-StatusBattleContext* s_InstalledStatusBattle = nullptr;
 } // namespace
 
-StatusBattleContext& StatusBattleContext::Current()
+StatusBattleContext& StatusBattleContext::Offline()
 {
-    return s_InstalledStatusBattle != nullptr ? *s_InstalledStatusBattle : s_OfflineStatusBattle;
+    return s_OfflineStatusBattle;
 }
 
 void StatusBattleContext::Install(StatusBattleContext* context)
 {
-    s_InstalledStatusBattle = context;
-}
-
-StatusBattleContext* StatusBattleContext::Installed()
-{
-    return s_InstalledStatusBattle;
+    s_Installed = context;
 }
 } // namespace Game::Abilities
 

@@ -137,7 +137,7 @@ public:
     };
     // The time step of every effect timer: online the server clock's step in seconds,
     // otherwise the engine's frame time.
-    static float DeltaTime();
+    static float DeltaTime() { return s_FrameStep.held ? s_FrameStep.delta : FreshDeltaTime(); }
     // The running battle as the effects read it.
     static bool IsBattlePaused() { return StatusBattleContext::Current().IsPaused(); }
     static bool IsOnlineBattle() { return s_FrameStep.held ? s_FrameStep.online : StatusBattleContext::Current().IsOnline(); }
@@ -185,6 +185,8 @@ protected:
     // Stops a synced wait that runs and forgets it.
     static void StopRoutine(RoutineHandle& routine);
 
+    // The time step read afresh, outside a frame scope.
+    static float FreshDeltaTime();
     // Zero (not held) until a frame scope holds it.
     struct FrameStep
     {
