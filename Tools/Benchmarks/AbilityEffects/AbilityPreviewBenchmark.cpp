@@ -40,7 +40,7 @@ public:
     {
         SetUp();
         BuildAbilityBattle(1, 3);
-        GiveAnimator(m_Battle->m_FirstFigure, {"Strike"});
+        m_UserAnimator = GiveAnimator(m_Battle->m_FirstFigure, {"Strike"});
         m_TeamHit = Ability(0, 30, 2, 1);
         m_MultiHit = Ability(0, 10, 1, 1);
         m_MultiHit->m_SecondMinimum = 4;
@@ -57,12 +57,15 @@ public:
         // The harness's graphics fakes answer the camera calls without writing each one
         // down as text, which the engine's own calls never do.
         m_Graphics->SetRecording(false);
+        // The animator fakes likewise: they still answer every call, without its text.
+        m_Animators->Fakes().SetRecording(false);
         for (Ref<RichText::RichTextBase>* label : labels)
             m_Labels.push_back({*label, (*label)->gameObject(), (*label)->transform()});
     }
     void Stop()
     {
         m_Preview = nullptr;
+        m_UserAnimator = nullptr;
         m_Labels.clear();
         TearDown();
     }
@@ -84,6 +87,7 @@ public:
         // here, and kept they would grow the heap through the run.
         m_Graphics->ClearCalls();
         Game::Core::TestResourceTable::Loads().clear();
+        m_Animators->Of(m_UserAnimator.Get()).plays.clear();
     }
     void MakeEvents()
     {
@@ -95,6 +99,7 @@ public:
 
     Ref<AbilityDefinition> m_TeamHit;
     Ref<AbilityDefinition> m_MultiHit;
+    Ref<NuvroEngine::Animator> m_UserAnimator;
     Ref<Game::Abilities::AbilityEffectPreview> m_Preview;
     std::vector<Ref<NuvroEngine::AnimationEvent>> m_Events;
     struct PlainLabel
