@@ -19,6 +19,7 @@ struct Entry
 {
     const void* function;
     const char* signature;
+    const InternalCallReadInPlace* readInPlace = nullptr;
 };
 
 std::mutex& RegistryMutex()
@@ -84,11 +85,21 @@ void RemoveInternalCallRegistrationCallback(InternalCallRegistrationCallback cal
         }
 }
 
-const void* FindInternalCall(const char* name, const char* signature)
+void MarkInternalCallReadInPlace(const char* name, const void* function, const InternalCallReadInPlace* read)
 {
     if (name == nullptr)
-        return nullptr;
+        return;
     std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto it = Registry().find(name);
+    if (it != Registry().end() && it->second.function == function)
+        it->second.readInPlace = read;
+}
+
+namespace
+{
+// The registry's lock is held.
+const Entry* FindEntry(const char* name, const char* signature)
+{
     auto it = Registry().find(name);
     // Script code names a call by its full signature text, "Class::Method(Arg,Arg)";
     // registrations carry the bare name, so a text that is not registered as it is
@@ -104,7 +115,26 @@ const void* FindInternalCall(const char* name, const char* signature)
     }
     if (signature != nullptr && std::strcmp(it->second.signature, signature) != 0)
         return nullptr;
-    return it->second.function;
+    return &it->second;
+}
+}
+
+const void* FindInternalCall(const char* name, const char* signature)
+{
+    if (name == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    const Entry* entry = FindEntry(name, signature);
+    return entry != nullptr ? entry->function : nullptr;
+}
+
+const InternalCallReadInPlace* FindInternalCallReadInPlace(const char* name, const char* signature)
+{
+    if (name == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    const Entry* entry = FindEntry(name, signature);
+    return entry != nullptr ? entry->readInPlace : nullptr;
 }
 
 const void* ResolveInternalCall(const char* name, const char* signature)
@@ -151,7 +181,20 @@ InternalCallSlot::~InternalCallSlot()
 
 __attribute__((noinline, cold)) const void* InternalCallSlot::ResolveAndStore(const char* name, const char* signature)
 {
-    const void* function = ResolveInternalCall(name, signature);
+    // The function and its mark from one find, so that the mark is the function's own.
+    const void* function = nullptr;
+    const InternalCallReadInPlace* read = nullptr;
+    if (name != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        if (const Entry* entry = FindEntry(name, signature))
+        {
+            function = entry->function;
+            read = entry->readInPlace;
+        }
+    }
+    if (function == nullptr)
+        function = ResolveInternalCall(name, signature);
     std::lock_guard<std::mutex> lock(s_SlotMutex);
     if (!m_Listed)
     {
@@ -162,7 +205,12 @@ __attribute__((noinline, cold)) const void* InternalCallSlot::ResolveAndStore(co
         s_FirstSlot = this;
         m_Listed = true;
     }
-    m_Function.store(function, std::memory_order_relaxed);
+    if (read != nullptr)
+    {
+        m_ReadOffset.store(read->offset, std::memory_order_relaxed);
+        m_ReadHolder.store(read->holder, std::memory_order_release);
+    }
+    m_Function.store(function, std::memory_order_release);
     return function;
 }
 
@@ -173,6 +221,7 @@ void ClearInternalCallSlots()
     {
         InternalCallSlot* next = slot->m_Next;
         slot->m_Function.store(nullptr, std::memory_order_relaxed);
+        slot->m_ReadHolder.store(&InternalCallSlot::kNoReadObject, std::memory_order_relaxed);
         slot->m_Previous = slot->m_Next = nullptr;
         slot->m_Listed = false;
         slot = next;

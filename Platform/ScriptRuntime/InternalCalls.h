@@ -6,6 +6,11 @@
 //   static InternalCall<void(Ref<Transform>, Vector3*)> s_GetPosition("NuvroEngine.Transform::get_position_Injected");
 //   s_GetPosition(self, &result);
 //
+// A call without arguments whose function only reads one value of an object kept at a
+// fixed address (a manager's slot) may be marked with where that value sits
+// (MarkInternalCallReadInPlace). Script code then reads the value itself, with no call at
+// all, while an object is kept there; otherwise, and for everyone else, the function answers.
+//
 // Script code may name a call by its full signature text,
 // "NuvroEngine.NovaBehaviour::StopCoroutine(System.String)": a text that is not
 // registered as it is resolves through its bare name (cut at the first "("). A name
@@ -36,6 +41,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 namespace ScriptRuntime
@@ -67,6 +74,20 @@ F* FindInternalCall(const char* name)
 }
 // As FindInternalCall, but raises System.MissingMethodException on a miss.
 const void* ResolveInternalCall(const char* name, const char* signature);
+// Where a marked call's value sits: in the object whose address (a pointer, null while
+// there is none) is kept at holder, offset bytes from the object's start. The record must
+// live as long as the registration.
+struct InternalCallReadInPlace
+{
+    const void* holder;
+    size_t offset;
+};
+// Marks the registration of name, if its function is still function, as a read in place. A
+// later registration of the name drops the mark, so a test's replacement is called again.
+void MarkInternalCallReadInPlace(const char* name, const void* function, const InternalCallReadInPlace* read);
+// The mark of the registration that FindInternalCall(name, signature) answers, or null.
+const InternalCallReadInPlace* FindInternalCallReadInPlace(const char* name, const char* signature);
+
 // Counts the runtime's starts and stops.
 inline std::atomic<uint64_t> g_RuntimeGeneration{0};
 inline uint64_t RuntimeGeneration()
@@ -76,8 +97,10 @@ inline uint64_t RuntimeGeneration()
 
 // The cached function of one call text: null until the first call resolves it, and null
 // again when the runtime starts or stops (it forgets its registrations then), so a
-// resolved call costs one load and one test beside the call itself. Resolved slots are
-// kept in a list that the runtime clears; a slot leaves it when it is destroyed.
+// resolved call costs one load and one test beside the call itself. A call marked as a
+// read in place also caches its mark, and a call without arguments reads through it
+// instead of calling. Resolved slots are kept in a list that the runtime clears; a slot
+// leaves it when it is destroyed.
 class InternalCallSlot
 {
 public:
@@ -91,7 +114,15 @@ protected:
     // and stores the function. Threads that race on the first call each find the same one.
     const void* ResolveAndStore(const char* name, const char* signature);
 
+    // The holder of a call that is not read in place: it never keeps an object.
+    static constexpr const void* kNoReadObject = nullptr;
+
     std::atomic<const void*> m_Function{nullptr};
+    // A marked call's record, copied so that a read takes one load fewer; the holder is
+    // stored after the offset. While the holder keeps no object (also for a call that is
+    // not marked) the call goes to its function, which answers for that case too.
+    std::atomic<const void*> m_ReadHolder{&kNoReadObject};
+    std::atomic<size_t> m_ReadOffset{0};
 
 private:
     friend void ClearInternalCallSlots();
@@ -112,7 +143,21 @@ public:
     using Function = R (*)(A...);
     explicit constexpr InternalCall(const char* name) : m_Name(name) {}
 
-    R operator()(A... arguments) { return Resolve()(static_cast<A>(arguments)...); }
+    R operator()(A... arguments)
+    {
+        if constexpr (kMayReadInPlace)
+        {
+            const char* object;
+            std::memcpy(&object, m_ReadHolder.load(std::memory_order_acquire), sizeof(object));
+            if (object != nullptr) [[likely]]
+            {
+                R value{};
+                std::memcpy(&value, object + m_ReadOffset.load(std::memory_order_relaxed), sizeof(R));
+                return value;
+            }
+        }
+        return Resolve()(static_cast<A>(arguments)...);
+    }
 
     Function Resolve()
     {
@@ -124,6 +169,8 @@ public:
     }
 
 private:
+    static constexpr bool kMayReadInPlace = sizeof...(A) == 0 && std::is_trivially_copyable_v<R> && !std::is_void_v<R>;
+
     const char* m_Name;
 };
 

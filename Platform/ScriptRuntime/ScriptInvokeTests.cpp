@@ -1,5 +1,6 @@
 #include <atomic>
 #include <barrier>
+#include <cstddef>
 #include <thread>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
@@ -450,6 +451,72 @@ TEST_F(ScriptRuntimeTest, InternalCallResolvesFromManyAttachedThreadsAtOnce)
             thread.join();
         EXPECT_EQ(0, wrong.load());
     }
+}
+
+namespace
+{
+// An engine object kept in a slot, and a read of its value that counts its calls.
+struct Gauge
+{
+    int64_t before;
+    float level;
+};
+Gauge s_Gauge{0, 0.0f};
+const Gauge* s_GaugeSlot = nullptr;
+int s_GaugeReads = 0;
+float ReadGauge()
+{
+    ++s_GaugeReads;
+    return s_GaugeSlot != nullptr ? s_GaugeSlot->level : 0.0f;
+}
+float ReadGaugeTwice()
+{
+    return 2.0f * ReadGauge();
+}
+const InternalCallReadInPlace s_GaugeInPlace{&s_GaugeSlot, offsetof(Gauge, level)};
+} // namespace
+
+TEST_F(ScriptRuntimeTest, ACallMarkedAsAReadInPlaceIsReadWithoutACallUntilItIsRegisteredAgain)
+{
+    s_GaugeSlot = &s_Gauge;
+    s_Gauge.level = 1.5f;
+    s_GaugeReads = 0;
+    AddInternalCall("Tests.Gauge::get_level", &ReadGauge);
+    MarkInternalCallReadInPlace("Tests.Gauge::get_level", reinterpret_cast<const void*>(&ReadGaugeTwice), &s_GaugeInPlace);
+    EXPECT_EQ(nullptr, FindInternalCallReadInPlace("Tests.Gauge::get_level", nullptr)) << "a mark for another function is not taken";
+    MarkInternalCallReadInPlace("Tests.Gauge::get_level", reinterpret_cast<const void*>(&ReadGauge), &s_GaugeInPlace);
+    EXPECT_EQ(&s_GaugeInPlace, FindInternalCallReadInPlace("Tests.Gauge::get_level()", InternalCallSignature<float()>()));
+    EXPECT_EQ(nullptr, FindInternalCallReadInPlace("Tests.Gauge::get_level", InternalCallSignature<int32_t()>())) << "another signature";
+
+    InternalCall<float()> level("Tests.Gauge::get_level()");
+    EXPECT_EQ(1.5f, level()) << "the first read resolves through the function";
+    EXPECT_EQ(1, s_GaugeReads);
+    s_Gauge.level = 2.25f;
+    EXPECT_EQ(2.25f, level());
+    EXPECT_EQ(1, s_GaugeReads) << "read in place, not called";
+    s_GaugeSlot = nullptr;
+    EXPECT_EQ(0.0f, level()) << "an empty slot: the function answers";
+    EXPECT_EQ(2, s_GaugeReads);
+    s_GaugeSlot = &s_Gauge;
+    EXPECT_EQ(2.25f, level());
+    EXPECT_EQ(2, s_GaugeReads) << "in place again";
+
+    // A replacement (a test's own read) drops the mark: a slot that resolves after it calls.
+    AddInternalCall("Tests.Gauge::get_level", &ReadGaugeTwice);
+    EXPECT_EQ(nullptr, FindInternalCallReadInPlace("Tests.Gauge::get_level", nullptr));
+    InternalCall<float()> replaced("Tests.Gauge::get_level()");
+    EXPECT_EQ(4.5f, replaced());
+    EXPECT_EQ(4.5f, replaced());
+    EXPECT_EQ(4, s_GaugeReads);
+
+    // A restart forgets the resolved slot's mark with its function.
+    Shutdown();
+    InitializeDomain("Tests");
+    AddInternalCall("Tests.Gauge::get_level", &ReadGauge);
+    EXPECT_EQ(2.25f, level());
+    EXPECT_EQ(2.25f, level());
+    EXPECT_EQ(6, s_GaugeReads) << "unmarked after the restart: every read calls";
+    s_GaugeSlot = nullptr;
 }
 
 TEST_F(ScriptRuntimeTest, AClassMakesOneTypeObjectWhenManyThreadsAskAtOnce)

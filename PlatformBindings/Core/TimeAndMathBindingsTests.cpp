@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/Input/FakeClock.h"
@@ -75,6 +77,71 @@ TEST_F(TimeAndMathBindingsTest, TimesKeptInDoubleAreNarrowedToFloat)
     EXPECT_EQ(static_cast<float>(m_Time->GetRealtimeSinceStartup()), realtime());
     EXPECT_EQ(static_cast<float>(m_Time->GetCurTime()), time());
     EXPECT_EQ(m_Time->GetFrameCount(), frameCount());
+}
+
+// Script code reads the plain time values where the manager keeps them; each must read what
+// the call's function answers, in a frame, inside a fixed step and with no manager.
+TEST_F(TimeAndMathBindingsTest, TheTimeReadsTakenInPlaceAnswerAsTheirFunctions)
+{
+    struct Read
+    {
+        const char* name;
+        std::function<float()> inPlace;
+        std::function<float()> function;
+    };
+    InternalCall<float()> deltaTime("NuvroEngine.Time::get_deltaTime()");
+    InternalCall<float()> unscaledDeltaTime("NuvroEngine.Time::get_unscaledDeltaTime()");
+    InternalCall<float()> smoothDeltaTime("NuvroEngine.Time::get_smoothDeltaTime()");
+    InternalCall<float()> fixedDeltaTime("NuvroEngine.Time::get_fixedDeltaTime()");
+    InternalCall<float()> maximumDeltaTime("NuvroEngine.Time::get_maximumDeltaTime()");
+    InternalCall<float()> timeScale("NuvroEngine.Time::get_timeScale()");
+    InternalCall<int32_t()> frameCount("NuvroEngine.Time::get_frameCount()");
+    auto function = [](const char* name) {
+        return ScriptRuntime::FindInternalCall<float()>(name);
+    };
+    const Read reads[] = {
+        {"get_deltaTime", [&] { return deltaTime(); }, function("NuvroEngine.Time::get_deltaTime")},
+        {"get_unscaledDeltaTime", [&] { return unscaledDeltaTime(); }, function("NuvroEngine.Time::get_unscaledDeltaTime")},
+        {"get_smoothDeltaTime", [&] { return smoothDeltaTime(); }, function("NuvroEngine.Time::get_smoothDeltaTime")},
+        {"get_fixedDeltaTime", [&] { return fixedDeltaTime(); }, function("NuvroEngine.Time::get_fixedDeltaTime")},
+        {"get_maximumDeltaTime", [&] { return maximumDeltaTime(); }, function("NuvroEngine.Time::get_maximumDeltaTime")},
+        {"get_timeScale", [&] { return timeScale(); }, function("NuvroEngine.Time::get_timeScale")},
+        {"get_frameCount", [&] { return static_cast<float>(frameCount()); },
+         [] { return static_cast<float>(ScriptRuntime::FindInternalCall<int32_t()>("NuvroEngine.Time::get_frameCount")()); }},
+    };
+    for (const Read& read : reads)
+    {
+        const std::string name = std::string("NuvroEngine.Time::") + read.name;
+        EXPECT_NE(nullptr, ScriptRuntime::FindInternalCallReadInPlace(name.c_str(), nullptr)) << read.name;
+        read.inPlace(); // the first read resolves through the function
+    }
+    for (const char* computed : {"NuvroEngine.Time::get_time", "NuvroEngine.Time::get_unscaledTime", "NuvroEngine.Time::get_realtimeSinceStartup"})
+        EXPECT_EQ(nullptr, ScriptRuntime::FindInternalCallReadInPlace(computed, nullptr)) << computed << " narrows or computes: it is called";
+
+    // Values told apart: in a frame no two reads answer the same.
+    m_Time->SetTimeScale(0.5f);
+    m_Time->SetMaximumDeltaTime(0.25f);
+    m_Time->SetFixedDeltaTime(0.0125f);
+    FrameStepper stepper(m_Clock, *m_Time);
+    stepper.StepFrames(4, 0.03);
+    auto expectAlike = [&](const char* state) {
+        for (const Read& read : reads)
+            EXPECT_EQ(read.function(), read.inPlace()) << read.name << ", " << state;
+    };
+    expectAlike("a frame");
+    EXPECT_EQ(m_Time->GetDeltaTime(), deltaTime());
+    EXPECT_EQ(0.5f, timeScale());
+    EXPECT_EQ(4, frameCount());
+    ASSERT_TRUE(m_Time->StepFixedTime());
+    expectAlike("inside a fixed step");
+    EXPECT_EQ(0.0125f, deltaTime()) << "the fixed step's delta";
+    m_Time->StepFixedTime();
+    SetManagerInContext(kTimeManager, nullptr);
+    expectAlike("no time manager");
+    for (const Read& read : reads)
+        EXPECT_EQ(0.0f, read.inPlace()) << read.name << " without a manager";
+    SetManagerInContext(kTimeManager, m_Time);
+    m_Time->SetTimeScale(1.0f);
 }
 
 TEST_F(TimeAndMathBindingsTest, TheEngineMathCalls)

@@ -242,6 +242,20 @@ double TimeManager::GetRealtimeSinceStartup() const
     return Now() - m_RealZeroTime;
 }
 
+// A manager has virtual functions, so it is not of standard layout; for a class with one
+// line of bases, as here, the compilers this engine builds with give its members fixed
+// offsets all the same.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+TimeManager::FieldOffsets TimeManager::GetFieldOffsets()
+{
+    return FieldOffsets{offsetof(TimeManager, m_ActiveTime.deltaTime),        offsetof(TimeManager, m_ActiveTime.unscaledDeltaTime),
+                        offsetof(TimeManager, m_ActiveTime.smoothDeltaTime),  offsetof(TimeManager, m_FixedTime.deltaTime),
+                        offsetof(TimeManager, m_MaximumDeltaTime),            offsetof(TimeManager, m_TimeScale),
+                        offsetof(TimeManager, m_FrameCount)};
+}
+#pragma GCC diagnostic pop
+
 TimeManager& GetTimeManager()
 {
     return *GetTimeManagerPtr();

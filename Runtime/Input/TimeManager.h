@@ -3,6 +3,7 @@
 // unscaled time, the fixed-timestep clock that drives the fixed update, the frame
 // count, the time scale and the clamps that keep one frame from advancing too far.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -83,6 +84,20 @@ public:
     void SetCaptureFramerate(int32_t framerate) { m_CaptureFramerate = framerate; }
     bool IsPaused() const { return m_Paused; }
     void SetPaused(bool paused) { m_Paused = paused; }
+
+    // Where the values above that are kept as they are read sit, in bytes from the
+    // manager's start, for readers that take them in place (script code's time reads).
+    struct FieldOffsets
+    {
+        size_t deltaTime;
+        size_t unscaledDeltaTime;
+        size_t smoothDeltaTime;
+        size_t fixedDeltaTime;
+        size_t maximumDeltaTime;
+        size_t timeScale;
+        size_t frameCount;
+    };
+    static FieldOffsets GetFieldOffsets();
 
 private:
     double Now() const;

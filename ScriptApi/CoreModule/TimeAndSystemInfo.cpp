@@ -10,21 +10,25 @@
 
 namespace NuvroEngine
 {
+namespace TimeReads
+{
+constinit ScriptRuntime::ScriptCall<TimeCalls::get_deltaTime> g_DeltaTime;
+constinit ScriptRuntime::ScriptCall<TimeCalls::get_unscaledDeltaTime> g_UnscaledDeltaTime;
+constinit ScriptRuntime::ScriptCall<TimeCalls::get_fixedDeltaTime> g_FixedDeltaTime;
+constinit ScriptRuntime::ScriptCall<TimeCalls::get_maximumDeltaTime> g_MaximumDeltaTime;
+constinit ScriptRuntime::ScriptCall<TimeCalls::get_smoothDeltaTime> g_SmoothDeltaTime;
+constinit ScriptRuntime::ScriptCall<TimeCalls::get_timeScale> g_TimeScale;
+constinit ScriptRuntime::ScriptCall<TimeCalls::get_frameCount> g_FrameCount;
+} // namespace TimeReads
+
 namespace
 {
 using ScriptRuntime::ScriptCall;
 using TextResult = Ref<System::String>;
 
 ScriptCall<TimeCalls::get_time> s_Time;
-ScriptCall<TimeCalls::get_deltaTime> s_DeltaTime;
 ScriptCall<TimeCalls::get_unscaledTime> s_UnscaledTime;
-ScriptCall<TimeCalls::get_unscaledDeltaTime> s_UnscaledDeltaTime;
-ScriptCall<TimeCalls::get_fixedDeltaTime> s_FixedDeltaTime;
-ScriptCall<TimeCalls::get_maximumDeltaTime> s_MaximumDeltaTime;
-ScriptCall<TimeCalls::get_smoothDeltaTime> s_SmoothDeltaTime;
-ScriptCall<TimeCalls::get_timeScale> s_TimeScale;
 ScriptCall<TimeCalls::set_timeScale> s_SetTimeScale;
-ScriptCall<TimeCalls::get_frameCount> s_FrameCount;
 ScriptCall<TimeCalls::get_realtimeSinceStartup> s_RealtimeSinceStartup;
 
 ScriptCall<SystemInfoCalls::GetOperatingSystem> s_OperatingSystem;
@@ -67,41 +71,13 @@ float Time::time()
 {
     return s_Time();
 }
-float Time::deltaTime()
-{
-    return s_DeltaTime();
-}
 float Time::unscaledTime()
 {
     return s_UnscaledTime();
 }
-float Time::unscaledDeltaTime()
-{
-    return s_UnscaledDeltaTime();
-}
-float Time::fixedDeltaTime()
-{
-    return s_FixedDeltaTime();
-}
-float Time::maximumDeltaTime()
-{
-    return s_MaximumDeltaTime();
-}
-float Time::smoothDeltaTime()
-{
-    return s_SmoothDeltaTime();
-}
-float Time::timeScale()
-{
-    return s_TimeScale();
-}
 void Time::set_timeScale(float value)
 {
     s_SetTimeScale(value);
-}
-int32_t Time::frameCount()
-{
-    return s_FrameCount();
 }
 float Time::realtimeSinceStartup()
 {

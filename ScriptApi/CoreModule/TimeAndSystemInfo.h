@@ -1,16 +1,31 @@
 #pragma once
 // The engine's frame clock and the device's facts as scripts read them: static classes
-// whose members each call one internal call. SystemInfo checks format enumerations
-// itself: an undefined value raises ArgumentException before the engine is asked.
+// whose members each call one internal call. The time reads the engine marks as reads in
+// place are inline, so that a behaviour's update reads its frame time with a few loads.
+// SystemInfo checks format enumerations itself: an undefined value raises
+// ArgumentException before the engine is asked.
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "ScriptApi/Calls/CoreModule/TimeCalls.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
 namespace NuvroEngine
 {
 using ScriptRuntime::Ref;
+
+namespace TimeReads
+{
+extern ScriptRuntime::ScriptCall<TimeCalls::get_deltaTime> g_DeltaTime;
+extern ScriptRuntime::ScriptCall<TimeCalls::get_unscaledDeltaTime> g_UnscaledDeltaTime;
+extern ScriptRuntime::ScriptCall<TimeCalls::get_fixedDeltaTime> g_FixedDeltaTime;
+extern ScriptRuntime::ScriptCall<TimeCalls::get_maximumDeltaTime> g_MaximumDeltaTime;
+extern ScriptRuntime::ScriptCall<TimeCalls::get_smoothDeltaTime> g_SmoothDeltaTime;
+extern ScriptRuntime::ScriptCall<TimeCalls::get_timeScale> g_TimeScale;
+extern ScriptRuntime::ScriptCall<TimeCalls::get_frameCount> g_FrameCount;
+} // namespace TimeReads
 
 enum class OperatingSystemFamily : int32_t
 {
@@ -31,16 +46,16 @@ class Time : public ScriptRuntime::Object
 {
 public:
     static float time();
-    static float deltaTime();
+    static float deltaTime() { return TimeReads::g_DeltaTime(); }
     static float unscaledTime();
-    static float unscaledDeltaTime();
-    static float fixedDeltaTime();
-    static float maximumDeltaTime();
-    static float smoothDeltaTime();
-    static float timeScale();
+    static float unscaledDeltaTime() { return TimeReads::g_UnscaledDeltaTime(); }
+    static float fixedDeltaTime() { return TimeReads::g_FixedDeltaTime(); }
+    static float maximumDeltaTime() { return TimeReads::g_MaximumDeltaTime(); }
+    static float smoothDeltaTime() { return TimeReads::g_SmoothDeltaTime(); }
+    static float timeScale() { return TimeReads::g_TimeScale(); }
     // A negative scale is refused by the engine (logged); the old scale stays.
     static void set_timeScale(float value);
-    static int32_t frameCount();
+    static int32_t frameCount() { return TimeReads::g_FrameCount(); }
     static float realtimeSinceStartup();
 };
 

@@ -144,12 +144,19 @@ ScriptRuntime::IEnumerator DropToken::BlinkRoutine()
 {
     const float step = NuvroEngine::Time::deltaTime();
     remainingLife -= step;
-    if (!collected && !isPlayerSide && !onlineVersus)
+    if (!(collected | isPlayerSide | onlineVersus))
     {
         computerDelay -= step;
         if (computerDelay <= 0.0f)
-            Collect();
+            return CollectForComputer();
     }
+    if (remainingLife <= 0.0f && !collected)
+        return Expire();
+}
+
+void DropToken::CollectForComputer()
+{
+    Collect();
     if (remainingLife <= 0.0f && !collected)
         Expire();
 }

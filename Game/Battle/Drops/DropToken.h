@@ -78,9 +78,12 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_BlinkRoutine;
 
 private:
-    // A token's life running out, out of line: the update of a live token then keeps
-    // nothing for it (no second saved register, no stack frame of its own).
+    // A token's life running out, and the computer's delay, out of line and reached by a
+    // jump: the update of a live token then keeps nothing for them (no second saved
+    // register, no stack frame of its own).
     [[gnu::noinline, gnu::cold]] void Expire();
+    // Collects, then runs out as the update would after it.
+    [[gnu::noinline, gnu::cold]] void CollectForComputer();
     void OnArrived();
     void StopOwnRoutines();
     void ReturnToPool();
