@@ -3,11 +3,15 @@
 // figures' bodies in their own colours, side two's figure near its camera and side one's
 // beyond it, without an exception in the log; and the HUD over them: each side's ability
 // markers and meter strip along its edge of the screen, each side's roster card by its
-// meter, the heal button out of sight without a heal item.
+// meter, the heal button out of sight without a heal item; each marker's ability icon,
+// side one's accessory gauge by the left edge as it charges, and the pause fader dimming
+// all but the roster a finger holds; and the batteries a knock-out brings out.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Classes/PlayerCaptureTestFixture.h"
@@ -51,6 +55,15 @@ bool IsMarkerFrame(const uint8_t* p) { return Near(p, 242, 115, 217); }
 bool IsMeterStrip(const uint8_t* p) { return Near(p, 51, 51, 77); }
 bool IsCardFace(const uint8_t* p) { return Near(p, 77, 217, 102); }
 bool IsHealIcon(const uint8_t* p) { return Near(p, 230, 64, 76); }
+// The markers' ability icons, blue under whichever tint the marker's state gives them.
+bool IsMarkerIcon(const uint8_t* p) { return p[2] > p[0] + 60 && p[2] > p[1] + 40 && p[2] > 100; }
+// Side one's accessory gauge while it charges: the item's icon drawn whole, its filled
+// part in amber and the charge bar in orange, each under the charging tint (0.8).
+bool IsGaugeIcon(const uint8_t* p) { return Near(p, 89, 77, 102); }
+bool IsGaugeIconFill(const uint8_t* p) { return Near(p, 194, 143, 20); }
+bool IsGaugeBar(const uint8_t* p) { return Near(p, 204, 102, 20); }
+// A battery pickup of side one, cyan.
+bool IsBattery(const uint8_t* p) { return Near(p, 51, 230, 255); }
 
 TEST_F(PlayerCaptureTest, TheBattleSceneDrawsTheGroundAndBothFiguresBodies)
 {
@@ -110,5 +123,101 @@ TEST_F(PlayerCaptureTest, TheBattleHudDrawsEachSidesMarkersMeterAndRosterOverThe
     // A new save holds no heal item: the heal button waits beyond the screen's right edge,
     // whatever the screen's width.
     EXPECT_EQ(0u, CountPixels(frame, IsHealIcon)) << "the heal button waits off the screen";
+}
+
+// A finger that presses side one's roster card at the time and holds it until the end.
+std::string HoldRosterTimeline(double time, double until)
+{
+    // The selected card's middle on a 320 x 180 screen, in the timeline's points (a pixel
+    // each at that size), from the top left.
+    constexpr int kCardX = 131, kCardY = 137;
+    return "{\"events\": [\n  {\"time\": " + std::to_string(time) + ", \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": " +
+           std::to_string(kCardX) + ", \"y\": " + std::to_string(kCardY) + "},\n  {\"time\": " + std::to_string(until) +
+           ", \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}\n]}\n";
+}
+
+// The HUD's further parts: each marker's ability icon in its frame, side one's accessory
+// gauge by the screen's left edge with its icon, the icon's charged part and the charge
+// bar; and, while a finger holds side one's roster, the pause fader dims everything but the
+// roster, which stands in front of it.
+TEST_F(PlayerCaptureTest, TheBattleHudDrawsTheIconsTheGaugeAndTheFaderUnderAHeldRoster)
+{
+    const std::string timeline = m_Folder + "/hold.json";
+    {
+        std::ofstream file(timeline);
+        file << HoldRosterTimeline(20.0, 23.0);
+    }
+    // Frame 590 falls before the press (about 19.7 s), frame 640 while it holds.
+    const std::string folder = m_Folder + "/held";
+    std::filesystem::create_directories(folder);
+    const Run run = RunPlayer({"--frames", "640", "--size", "320x180", "--input", timeline, "--capture", folder, "--capture-frames", "590,640", "--",
+                               "start-scene=Battle"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    CapturedFrame before, held;
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame590.png", before));
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame640.png", held));
+    ASSERT_EQ(320u, before.width);
+    WriteFrame(::testing::TempDir() + "battle-hud-gauge-frame.png", before);
+    WriteFrame(::testing::TempDir() + "battle-hud-held-frame.png", held);
+
+    const Area top{0, 0, 320, 20}, bottom{0, 155, 320, 180}, leftMiddle{0, 55, 45, 100}, lowerLeft{0, 90, 160, 180};
+    struct Case
+    {
+        const char* what;
+        const CapturedFrame& frame;
+        bool (*picks)(const uint8_t*);
+        Area area;
+        size_t atLeast, atMost;
+    } cases[] = {
+        {"side one's ability icons", before, IsMarkerIcon, bottom, 30, 2000},
+        {"side two's ability icons", before, IsMarkerIcon, top, 30, 2000},
+        {"the gauge's icon", before, IsGaugeIcon, leftMiddle, 20, 2000},
+        {"the gauge icon's charged part", before, IsGaugeIconFill, leftMiddle, 8, 2000},
+        {"the gauge's charge bar", before, IsGaugeBar, leftMiddle, 4, 2000},
+        {"no gauge but side one's", before, IsGaugeIcon, Area{45, 0, 320, 180}, 0, 0},
+        {"the held roster's card before the fader", held, IsCardFace, lowerLeft, 40, 20000},
+        {"no marker frame in full colour under the fader", held, IsMarkerFrame, bottom, 0, 0},
+        {"no meter strip in full colour under the fader", held, IsMeterStrip, bottom, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t count = CountPixels(c.frame, c.picks, c.area);
+        EXPECT_GE(count, c.atLeast) << c.what;
+        EXPECT_LE(count, c.atMost) << c.what;
+    }
+    // The fader starts clear, then dims the field to half.
+    EXPECT_TRUE(PixelIs(before, 2, 2, kBattleBackground, 1)) << "no dimming before the press";
+    EXPECT_TRUE(Near(held.At(2, 2), 79, 100, 118)) << "the fader halves the field's light";
+}
+
+// Seed 5's battle knocks side one's first figure out within the frames captured: side
+// one's three batteries come out about it, drawn in their cyan, while the directly opened
+// battle gives side one its accessory.
+TEST_F(PlayerCaptureTest, AKnockOutsBatteriesAreDrawnOverTheField)
+{
+    const std::string folder = m_Folder + "/batteries";
+    std::filesystem::create_directories(folder);
+    std::string frames;
+    for (int frame = 2800; frame <= 3400; frame += 20)
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    const Run run = RunPlayer({"--frames", "3400", "--size", "320x180", "-seed", "5", "--capture", folder, "--capture-frames", frames, "--",
+                               "start-scene=Battle"});
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_NE(std::string::npos, run.output.find("Figure defeated: side 1, ")) << "the frames hold the first knock-out";
+    size_t most = 0;
+    for (int frame = 2800; frame <= 3400; frame += 20)
+    {
+        CapturedFrame captured;
+        ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame" + std::to_string(frame) + ".png", captured)) << frame;
+        const size_t count = CountPixels(captured, IsBattery);
+        if (count > most)
+        {
+            most = count;
+            WriteFrame(::testing::TempDir() + "battle-batteries-frame.png", captured);
+        }
+    }
+    // Three batteries of 26 HUD units a side, some 9 pixels each on this screen.
+    EXPECT_GE(most, 150u) << "the batteries show in their colour";
 }
 } // namespace

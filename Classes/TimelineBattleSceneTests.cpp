@@ -17,7 +17,9 @@
 
 #include "Classes/TimelineMapSceneTestFixture.h"
 #include "Game/Abilities/AbilityBar.h"
+#include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionManager.h"
+#include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/RosterCard.h"
 #include "Game/Battle/TeamRoster.h"
@@ -68,10 +70,12 @@ protected:
         Play(timeline(battle));
         return RunToTheEnd(log, battle);
     }
-    Ref<BattleManager> LoadBattle(int32_t seed)
+    Ref<BattleManager> LoadBattle(int32_t seed, int32_t firstAccessory = -1)
     {
         NuvroEngine::Random::InitState(seed);
-        BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(0));
+        Ref<Game::Battle::BattleSetup> setup = ScriptRuntime::New<Game::Battle::BattleSetup>(0);
+        setup->m_FirstAccessory = firstAccessory;
+        BattleManager::SetCurrentSetup(setup);
         // A battle before this one keeps its manager until its scene goes.
         Ref<BattleManager> before = BattleManager::Instance();
         NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(BattleManager::kBattleSceneName));
@@ -340,6 +344,63 @@ TEST_F(TimelineBattleSceneTest, AFlickOverSideOnesRosterSwapsInTheNeighbourWitho
     Play(FlickUpTimeline(roster->m_TouchItem->Item(), 0.5, 4));
     ASSERT_TRUE(FramesUntil([&] { return roster->IsExpanded(); })) << "the short flick's release expands the roster";
     EXPECT_EQ("Moss", System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name));
+}
+
+// The bundle's accessory (its item catalogue's one accessory).
+constexpr int32_t kLanternAccessory = 40;
+
+// The active pickups of a kind the battle's spawner lists.
+template<typename Pickup>
+std::vector<Ref<Pickup>> SpawnedPickups()
+{
+    std::vector<Ref<Pickup>> pickups;
+    Ref<Game::Battle::TokenSpawner> spawner = Game::Battle::TokenSpawner::Instance();
+    if (spawner == nullptr)
+        return pickups;
+    for (const Ref<NuvroEngine::GameObject>& spawned : spawner->m_Spawned)
+        if (spawned != nullptr && spawned->activeInHierarchy())
+            if (Ref<Pickup> pickup = spawned->GetComponent<Pickup>())
+                pickups.push_back(pickup);
+    return pickups;
+}
+
+// With an accessory on side one's gauge, the computer's knock-out of side one's first
+// figure brings out three of side one's batteries about it; a tap on one collects it: the
+// log tells of it, the battery goes back to the pool and the gauge gains the battery's
+// charge. The others wait for their taps and go when their time is over.
+TEST_F(TimelineBattleSceneTest, AKnockOutBringsOutSideOnesBatteriesAndATapCollectsOne)
+{
+    LogCapture log;
+    Ref<BattleManager> battle = LoadBattle(kMapTimelineSeed, kLanternAccessory);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+    Ref<Game::Battle::AccessoryGauge> gauge = battle->m_FirstGauge;
+    ASSERT_TRUE(gauge->IsSetUp());
+    for (int frame = 0; frame < kBattleFrameBudget && log.Count("Figure defeated: side 1, Spark") == 0; ++frame)
+        Frame();
+    ASSERT_EQ(1, log.Count("Figure defeated: side 1, Spark"));
+    std::vector<Ref<Game::Battle::BatteryPickup>> batteries = SpawnedPickups<Game::Battle::BatteryPickup>();
+    ASSERT_EQ(3u, batteries.size()) << "the game's settings give three batteries a knock-out";
+    for (const Ref<Game::Battle::BatteryPickup>& battery : batteries)
+        EXPECT_TRUE(battery->IsFirstSide()) << "the knocked-out side's batteries";
+    // A frame for the batteries' areas to follow them in the HUD's world.
+    Frame();
+    // The gauge stands empty before the tap (its passive charge may have filled it).
+    gauge->SetCharge(0.0f);
+    Ref<Game::Battle::BatteryPickup> tapped = batteries[1];
+    Play(MapTimelineOf({TapOn(tapped->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>()->Item(), 0.1)}));
+    ASSERT_TRUE(FramesUntil([&] { return log.Count("Pickup collected: side 1, battery") > 0; })) << "the tapped battery is collected";
+    EXPECT_EQ(1, log.Count("Pickup collected: side 1, battery")) << "only the tapped one";
+    EXPECT_FALSE(tapped->gameObject()->activeSelf()) << "back in the pool";
+    EXPECT_GE(gauge->Charge(), 0.2f * float(gauge->MaxCharge())) << "a battery adds a fifth of the gauge";
+    EXPECT_LT(gauge->Charge(), 0.3f * float(gauge->MaxCharge()));
+    EXPECT_EQ(2u, SpawnedPickups<Game::Battle::BatteryPickup>().size());
+    // The untouched batteries' lives end.
+    ASSERT_TRUE(FramesUntilTime(7.0));
+    EXPECT_EQ(0u, SpawnedPickups<Game::Battle::BatteryPickup>().size());
+    EXPECT_EQ(1, log.Count("Pickup collected: side 1, battery"));
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }
 
 // A second battle in the same run, on the same seed and taps, starts from the same random

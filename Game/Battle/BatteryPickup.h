@@ -21,6 +21,7 @@ public:
     NuvroEngine::Vector3 FlyTarget() override;
     void GrantReward() override;
     int32_t SyncId() override { return kKind; }
+    const char* KindName() override { return "battery"; }
 
     int32_t batteryValue;
     BattleTuning::PickupSettings settings;

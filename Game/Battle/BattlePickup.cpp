@@ -1,5 +1,7 @@
 #include "Game/Battle/BattlePickup.h"
 
+#include <string>
+
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/HudTouch.h"
@@ -9,6 +11,7 @@
 #include "Game/Online/OnlineSession.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -196,6 +199,7 @@ void BattlePickup::Collect()
 void BattlePickup::FinishCollection()
 {
     GrantReward();
+    NuvroEngine::Debug::Log(System::String::New(std::string(kCollectedLogText) + (FirstSide ? "1, " : "2, ") + KindName()));
     Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<PickupCollected>(Ref<BattlePickup>(this)));
     GoBackToPool();
 }

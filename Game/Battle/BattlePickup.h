@@ -21,6 +21,9 @@ class BattlePickup : public NuvroEngine::NovaBehaviour
 {
 public:
     static constexpr const char* kCollectState = "Collect";
+    // The log line of a pickup whose reward was granted: this text, the side (1 or 2), a
+    // comma and the kind's name.
+    static constexpr const char* kCollectedLogText = "Pickup collected: side ";
     // The first side's tint, and the second side's, which shows the pickup is not the
     // player's to take.
     static constexpr NuvroEngine::Color kFirstSideColour{1.0f, 1.0f, 1.0f, 1.0f};
@@ -54,6 +57,8 @@ public:
     // The value an ability gives a field pickup (a share or a whole number, by kind).
     virtual void SetValue(float value) { (void)value; }
     virtual int32_t SyncId() { return 0; }
+    // The kind's name in the log line of a collection.
+    virtual const char* KindName() { return "pickup"; }
     // Back from the pool: visible, full size, hittable, not blinking.
     void Reset();
     bool IsFirstSide() const { return FirstSide; }

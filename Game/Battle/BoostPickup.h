@@ -40,6 +40,7 @@ public:
     NuvroEngine::Vector3 FlyTarget() override;
     void GrantReward() override;
     int32_t SyncId() override { return kKind; }
+    const char* KindName() override { return "boost"; }
 
     int32_t boostLevel;
     BattleTuning::PickupSettings settings;

@@ -20,6 +20,7 @@ public:
     NuvroEngine::Vector3 FlyTarget() override;
     void GrantReward() override;
     int32_t SyncId() override { return kKind; }
+    const char* KindName() override { return "heal"; }
 
     float healShare;
     BattleTuning::PickupSettings settings;

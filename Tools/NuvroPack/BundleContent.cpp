@@ -304,6 +304,18 @@ public:
         return wrapper;
     }
 
+    bool SetRenderQueue(const ScriptRuntime::Ref<NuvroEngine::Material>& material, int32_t queue) override
+    {
+        Material* native = NativeOf<Material>(material);
+        if (native == nullptr || EntryOfNative(native) == nullptr)
+        {
+            Fail("a render queue is set on a material not made here");
+            return false;
+        }
+        native->SetRenderQueue(queue);
+        return true;
+    }
+
     ScriptRuntime::Ref<NuvroEngine::GameObject> NewScene(const std::string& name) override
     {
         if (name.empty() || name.find('/') != std::string::npos)

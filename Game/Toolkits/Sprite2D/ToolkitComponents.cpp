@@ -30,6 +30,8 @@ bool TakeStoredCollection(Sprite2D::Sprite& sprite, const ScriptRuntime::Ref<Sys
 void SpriteComponent::Awake()
 {
     TakeStoredCollection(m_Sprite, m_CollectionPath, "SpriteComponent");
+    if (m_StoresColour)
+        m_Sprite.SetColor(Sprite2D::Color{m_StoredColour.r, m_StoredColour.g, m_StoredColour.b, m_StoredColour.a});
 }
 
 Sprite2D::UIItem& UIItemComponent::Item()
@@ -149,6 +151,8 @@ void CameraAnchorComponent::Place()
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SpriteComponent")
 {
     c.Field("collectionPath", &Sprite2DToolkit::SpriteComponent::m_CollectionPath);
+    c.Field("storesColour", &Sprite2DToolkit::SpriteComponent::m_StoresColour);
+    c.Field("storedColour", &Sprite2DToolkit::SpriteComponent::m_StoredColour);
     c.Method("Awake", &Sprite2DToolkit::SpriteComponent::Awake);
 }
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ProgressBarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ProgressBarComponent")
@@ -173,8 +177,21 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ToolkitCameraComponent, NuvroEngine::NovaBeh
 {
     c.Field("referenceWidth", &Sprite2DToolkit::ToolkitCameraComponent::m_ReferenceWidth);
 }
+NUVRO_SCRIPT_STRUCT(Sprite2D::Anchor, "Game.Toolkits.dll", "Sprite2DToolkit", "Anchor")
+{
+    c.EnumValue("LowerLeft", Sprite2D::Anchor::kLowerLeft);
+    c.EnumValue("LowerCenter", Sprite2D::Anchor::kLowerCenter);
+    c.EnumValue("LowerRight", Sprite2D::Anchor::kLowerRight);
+    c.EnumValue("MiddleLeft", Sprite2D::Anchor::kMiddleLeft);
+    c.EnumValue("MiddleCenter", Sprite2D::Anchor::kMiddleCenter);
+    c.EnumValue("MiddleRight", Sprite2D::Anchor::kMiddleRight);
+    c.EnumValue("UpperLeft", Sprite2D::Anchor::kUpperLeft);
+    c.EnumValue("UpperCenter", Sprite2D::Anchor::kUpperCenter);
+    c.EnumValue("UpperRight", Sprite2D::Anchor::kUpperRight);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::CameraAnchorComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "CameraAnchorComponent")
 {
+    c.Field("anchorPoint", &Sprite2DToolkit::CameraAnchorComponent::m_AnchorPoint);
     c.Field("anchorCamera", &Sprite2DToolkit::CameraAnchorComponent::m_AnchorCamera);
     c.Field("verticalInset", &Sprite2DToolkit::CameraAnchorComponent::m_VerticalInset);
     c.Method("LateUpdate", &Sprite2DToolkit::CameraAnchorComponent::LateUpdate);

@@ -26,10 +26,14 @@ public:
     Sprite2D::Sprite& Sprite() { return m_Sprite; }
     // A stored sprite names its collection by resource path: on waking, a sprite without
     // a collection takes the one there; a path no collection stands at logs an error.
+    // A sprite that stores a colour of its own (an overlay that starts clear) takes it on
+    // waking too; one without keeps the sprite's white.
     void Awake();
 
     Sprite2D::Sprite m_Sprite;
     ScriptRuntime::Ref<System::String> m_CollectionPath;
+    bool m_StoresColour;
+    NuvroEngine::Color m_StoredColour;
 };
 
 // Gives the sprite the collection at the resource path when it has none and a path is

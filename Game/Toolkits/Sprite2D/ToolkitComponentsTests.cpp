@@ -97,6 +97,26 @@ TEST_F(ToolkitComponentsTest, AWakingSpriteTakesTheCollectionAtItsPathOnlyWhenIt
     EXPECT_EQ(meter, clipped->Sprite().Collection());
 }
 
+// An overlay stored clear wakes clear; a sprite that stores no colour keeps its white,
+// whatever colour field it carries.
+TEST_F(ToolkitComponentsTest, AWakingSpriteTakesItsStoredColourOnlyWhenItStoresOne)
+{
+    Ref<Sprite2DToolkit::SpriteComponent> clear = StoredSprite("Sprites/Meter");
+    clear->m_StoresColour = true;
+    clear->m_StoredColour = NuvroEngine::Color{0.0f, 0.0f, 0.0f, 0.0f};
+    Ref<Sprite2DToolkit::SpriteComponent> plain = StoredSprite("Sprites/Meter");
+    plain->m_StoredColour = NuvroEngine::Color{0.5f, 0.25f, 0.0f, 0.0f};
+    for (GameObject* object : m_Objects)
+        object->Activate();
+
+    const Sprite2D::Color clearColour = clear->Sprite().GetColor();
+    EXPECT_EQ(0.0f, clearColour.a);
+    EXPECT_EQ(0.0f, clearColour.r);
+    const Sprite2D::Color plainColour = plain->Sprite().GetColor();
+    EXPECT_EQ(1.0f, plainColour.a);
+    EXPECT_EQ(1.0f, plainColour.g);
+}
+
 TEST_F(ToolkitComponentsTest, AWakingAnimatorTakesItsCollectionAndPlaysItsStoredClipsByName)
 {
     using Sprite2DToolkit::SpriteClipRecord;

@@ -14,6 +14,8 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "Runtime/Serialization/TestPersistentManager.h"
+#include "Runtime/Shaders/Material/Material.h"
 
 namespace MeshRendererBindingsTestClasses
 {
@@ -39,6 +41,7 @@ protected:
         RegisterRendererClass();
         RegisterMeshClass();
         RegisterMeshRendererClass();
+        RegisterMaterialClass();
     }
     void SetUp() override
     {
@@ -124,5 +127,30 @@ TEST_F(MeshRendererBindingsTest, SettingTheMaterialReplacesOnlyTheFirstSlot)
         for (uint32_t slot = 1; slot < c.slotsAfter; ++slot)
             EXPECT_EQ(int32_t(100 + slot), renderer->GetMaterialID(slot)) << c.slots << " slot " << slot;
     }
+}
+// A slot's material that is not loaded yet (a pooled prefab's, before any frame drew it)
+// is loaded when the renderer is asked for it, not answered as none.
+TEST_F(MeshRendererBindingsTest, TheSharedMaterialIsLoadedWhenAskedBeforeItsFirstUse)
+{
+    using Getter = ScriptingObjectPtr(ScriptingObjectPtr);
+    Getter* get = ScriptRuntime::FindInternalCall<Getter>("NuvroEngine.Renderer::GetSharedMaterial");
+    ASSERT_NE(get, nullptr);
+    TestPersistentManager files;
+    SetPersistentManager(&files);
+    Material* stored = NewObject<Material>();
+    ObjectWrapper* storedWrapper = Bind(stored);
+    constexpr int32_t kStoredID = 10;
+    files.AddLoadable(kStoredID, stored);
+    MeshRenderer* renderer = Add<MeshRenderer>(MakeGameObject("renderer"));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialID(kStoredID, 0);
+    ASSERT_EQ(nullptr, Object::IDToPointer(kStoredID)) << "not loaded before the question";
+    ObjectWrapper* self = Bind(renderer);
+    EXPECT_EQ(storedWrapper, get(self));
+    EXPECT_EQ(1, files.readCount);
+    renderer->SetMaterialID(0, 0);
+    EXPECT_EQ(nullptr, get(self)) << "an empty slot loads nothing";
+    SetPersistentManager(nullptr);
+    Object::DestroyPersistentAware(stored);
 }
 } // namespace

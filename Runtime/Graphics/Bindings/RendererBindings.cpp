@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager/TagManager.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -19,10 +20,11 @@ namespace
 {
 Renderer& RendererOf(ScriptingObjectPtr self) { return Scripting::RequireNativeObject<Renderer>(self); }
 
+// The material of a slot, loaded when it has not been yet (a prefab's material that no
+// frame has drawn): a renderer asked before its first draw answers its own material.
 Material* MaterialOf(int32_t instanceID)
 {
-    Object* object = Object::IDToPointer(instanceID);
-    return object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
+    return PPtr<Material>(instanceID).Get();
 }
 
 int32_t MaterialArgument(ScriptingObjectPtr material)

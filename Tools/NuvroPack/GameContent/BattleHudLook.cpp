@@ -16,6 +16,7 @@ namespace
 using ScriptRuntime::Ref;
 
 constexpr const char* kTextureProperty = "_MainTex";
+constexpr int32_t kTransparentQueue = 3000;
 } // namespace
 
 bool BattleHudLooks::Write(GameContentWriter& writer)
@@ -53,9 +54,13 @@ bool BattleHudLooks::Write(GameContentWriter& writer)
                                             GameContentWriter::MaterialProperty::Texture(kTextureProperty, texture)});
         if (look.material == nullptr)
             return false;
+        // Drawn after the field, back to front by depth, so that a part before another
+        // (a badge on its frame, the fader over the resting HUD) shows in front of it.
+        if (!writer.SetRenderQueue(look.material, kTransparentQueue))
+            return false;
         m_Looks[part] = look;
     }
-    for (const char* needed : {kMarkerFrame, kMarkerBadge, kMeter, kCardPortrait, kCardBadge, kHealIcon})
+    for (const char* needed : {kMarkerFrame, kMarkerBadge, kMarkerIcon, kMeter, kCardPortrait, kCardBadge, kHealIcon, kFader, kGaugeIcon, kGaugeIconFill, kGaugeBar, kBattery})
         if (m_Looks.count(needed) == 0)
         {
             writer.Fail(std::string("the manifest's battle-scene.hud-look lacks the part ") + needed + ", which the battle's HUD draws");

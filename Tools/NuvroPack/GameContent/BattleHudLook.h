@@ -5,8 +5,10 @@
 // (battle-scene.hud-texture "<path> <side in pixels>") in the look's colour, which the
 // sprite's own colour tints, and a size in HUD units. A drawn part's object is on the UI
 // layer, which only the HUD camera draws, and holds a mesh filter, a renderer of its
-// look's material and the toolkit's sprite drawer; its transform is scaled so that its
-// sprite, of the collection's pixel size, covers the look's size.
+// look's material and the toolkit's sprite drawer; the materials draw in the transparent
+// queue, back to front by depth, so that a part before another shows in front of it. Its
+// transform is scaled so that its sprite, of the collection's pixel size, covers the
+// look's size.
 
 #include <map>
 #include <string>
@@ -33,6 +35,12 @@ public:
     static constexpr const char* kCardPortrait = "CardPortrait";
     static constexpr const char* kCardBadge = "CardBadge";
     static constexpr const char* kHealIcon = "HealIcon";
+    static constexpr const char* kFader = "Fader";
+    static constexpr const char* kMarkerIcon = "MarkerIcon";
+    static constexpr const char* kGaugeIcon = "GaugeIcon";
+    static constexpr const char* kGaugeIconFill = "GaugeIconFill";
+    static constexpr const char* kGaugeBar = "GaugeBar";
+    static constexpr const char* kBattery = "Battery";
 
     // Reads the looks and writes the texture and a material for each; false, with the
     // failure noted, when a line does not fit, a part the scene draws has no look, or an

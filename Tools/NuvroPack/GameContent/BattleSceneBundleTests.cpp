@@ -19,12 +19,16 @@
 #include "Game/Abilities/AbilityBar.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleStage.h"
 #include "Game/Battle/BattleVisualTexts.h"
+#include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/Drops/DropToken.h"
+#include "Game/Battle/ScreenFader.h"
+#include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
@@ -229,6 +233,56 @@ TEST_F(BattleSceneBundleTest, TheSceneHoldsEveryPartTheBattlesStartAndIntroLookU
     EXPECT_EQ(m_Manifest.List("battle-scene.first-team").size(), Names(battle->m_DefaultFirstFigures).size());
     EXPECT_EQ((std::vector<std::string>{"Spark", "Moss"}), Names(battle->m_DefaultFirstFigures));
     EXPECT_EQ((std::vector<std::string>{"Drift", "Solo"}), Names(battle->m_DefaultSecondFigures));
+}
+
+// What the scene gives the HUD as it loads: the edge anchors keep their points (side one's
+// gauge at the left edge, side two's and the heal button at the right), each gauge its
+// panel, touch area, icons and bar; the rosters dim through the pause fader, which starts
+// clear and takes touches; side one carries the manifest's accessory when the scene opens
+// first.
+TEST_F(BattleSceneBundleTest, TheHudsAnchorsGaugesAndFaderKeepWhatTheSceneGivesThem)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    auto anchorOf = [](const Ref<NuvroEngine::Component>& part) -> Ref<Sprite2DToolkit::CameraAnchorComponent> {
+        for (Ref<NuvroEngine::Transform> at = part->transform(); at != nullptr; at = at->parent())
+            if (Ref<Sprite2DToolkit::CameraAnchorComponent> anchor = at->gameObject()->GetComponent<Sprite2DToolkit::CameraAnchorComponent>())
+                return anchor;
+        return nullptr;
+    };
+    const struct
+    {
+        const char* what;
+        Ref<NuvroEngine::Component> part;
+        Sprite2D::Anchor point;
+    } anchors[] = {
+        {"the heal button", battle->m_HealItemButton, Sprite2D::Anchor::kMiddleRight},
+        {"side one's gauge", battle->m_FirstGauge, Sprite2D::Anchor::kMiddleLeft},
+        {"side two's gauge", battle->m_SecondGauge, Sprite2D::Anchor::kMiddleRight},
+    };
+    for (const auto& c : anchors)
+    {
+        Ref<Sprite2DToolkit::CameraAnchorComponent> anchor = anchorOf(c.part);
+        ASSERT_NE(anchor, nullptr) << c.what;
+        EXPECT_EQ(c.point, anchor->AnchorPoint()) << c.what;
+        EXPECT_EQ(battle->m_HudCamera.Get(), anchor->AnchorCamera().Get()) << c.what;
+    }
+    for (const Ref<Game::Battle::AccessoryGauge>& gauge : {battle->m_FirstGauge, battle->m_SecondGauge})
+    {
+        ASSERT_NE(gauge->m_Panel, nullptr);
+        EXPECT_EQ(gauge->transform().Get(), gauge->m_Panel->transform()->parent().Get()) << "the panel slides under the gauge";
+        EXPECT_NE(gauge->m_Button, nullptr);
+        EXPECT_NE(gauge->m_IconBackground, nullptr);
+        EXPECT_NE(gauge->m_IconFill, nullptr);
+        EXPECT_NE(gauge->m_FillBar, nullptr);
+    }
+    ASSERT_NE(battle->m_PauseFader, nullptr);
+    EXPECT_NE(battle->m_PauseFader->TouchArea(), nullptr);
+    EXPECT_TRUE(battle->m_PauseFader->m_Sprite->m_StoresColour);
+    EXPECT_EQ(0.0f, battle->m_PauseFader->m_Sprite->m_StoredColour.a) << "the fader starts clear";
+    EXPECT_EQ(battle->m_PauseFader.Get(), battle->m_FirstRoster->m_Fader.Get());
+    EXPECT_EQ(battle->m_PauseFader.Get(), battle->m_SecondRoster->m_Fader.Get());
+    EXPECT_EQ(std::stoi(m_Manifest.Text("battle-scene.first-accessory")), battle->m_TestFirstAccessory);
 }
 
 // The end's screens wait inactive with their texts; the button row has its first button and

@@ -1,6 +1,8 @@
 // The battle scene of the manifest's battle.scene name, as the battle manager's start, intro
 // and end look it up. Its root holds the battle manager; under it:
-// - the pause fader's overlay (inactive, fading on unscaled time), the scene's swipe
+// - the pause fader's overlay (inactive and clear, fading on unscaled time, drawn black
+//   over the resting HUD and taking touches over the whole screen while it shows), which
+//   both rosters dim through, the scene's swipe
 //   detector, whose swipes side one's roster reads while pressed, and the scene's object
 //   pool, which makes battle.token-pool clones of the drops' token prefab
 //   (drops.token-prefab), battle.battery-pool clones of the battery pickup
@@ -15,8 +17,10 @@
 //   clips the speed statuses play and go back to, over battle-scene.meter-collection's
 //   sprites), its touch item and battle-scene.markers ability markers (whose looks draw
 //   from the slots' collection, abilities.slot-collection);
-// - the two rosters (battle-figures.roster-cards cards each), the two accessory gauges, the
-//   heal item button and the announcer with its animator on battle-scene.announcer-state's
+// - the two rosters (battle-figures.roster-cards cards each), the two accessory gauges
+//   (each under an anchor at its edge of the screen, its panel with the item's icon drawn
+//   whole and filled from battle-scene.gauge-collection, its charge bar and its touch
+//   area), the heal item button and the announcer with its animator on battle-scene.announcer-state's
 //   states and its label;
 // - the stage root, the row of buttons beside the field with its first button, and each
 //   side's countdown label (inactive until a rule battle counts down);
@@ -30,6 +34,9 @@
 // places of the HUD camera's world, and side one's markers, roster, cards and heal button
 // take touches in areas about their transforms in that world, which follow them on screen
 // whatever the screen's size.
+// Opened as the process's first scene, the battle gives side one the accessory of
+// battle-scene.first-accessory. The battery pickup's prefab gets its drawn body here, once
+// the HUD's looks are written.
 // The manager's default teams are battle-scene.first-team and battle-scene.second-team
 // (definition paths, one figure a line, in team order), of which the start makes new
 // figures; the intro camera's controller
@@ -136,8 +143,27 @@ constexpr NuvroEngine::Vector2 kRosterHitCorner{-55.0f, -35.0f};
 constexpr NuvroEngine::Vector2 kRosterHitSize{90.0f, 145.0f};
 constexpr NuvroEngine::Vector2 kHealHitCorner{-25.0f, -25.0f};
 constexpr NuvroEngine::Vector2 kHealHitSize{50.0f, 50.0f};
-constexpr int32_t kRosterHitOrder = 1;
-constexpr int32_t kCardHitOrder = 2;
+// The pause fader's area covers the screen above the markers and the heal button while the
+// fader shows, beneath the roster and its cards, which stand in front of it.
+constexpr NuvroEngine::Vector2 kFaderHitCorner{-1200.0f, -300.0f};
+constexpr NuvroEngine::Vector2 kFaderHitSize{2400.0f, 600.0f};
+constexpr int32_t kFaderHitOrder = 1;
+constexpr int32_t kRosterHitOrder = 2;
+constexpr int32_t kCardHitOrder = 3;
+// The fader's depth in the HUD's world: in front of the resting HUD, behind what the
+// pauses bring before it (the roster at the fader's depth less 100, a held gauge or
+// marker row at less 5).
+constexpr float kFaderDepth = -50.0f;
+// Each side's accessory gauge rests by its edge of the screen, held there by an anchor
+// (side one's at the left edge's middle, side two's at the right's), at its place for any
+// team size; its panel slides in from beyond that edge. Its parts about the panel: the
+// item's icon, its fill before it, the charge bar beside them; its touch area covers all.
+constexpr NuvroEngine::Vector3 kFirstGaugePlace{40.0f, 40.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kSecondGaugePlace{-40.0f, -40.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kGaugeIconFillPlace{0.0f, 0.0f, -0.5f};
+constexpr NuvroEngine::Vector3 kGaugeBarPlace{26.0f, 0.0f, 0.0f};
+constexpr NuvroEngine::Vector2 kGaugeHitCorner{-22.0f, -30.0f};
+constexpr NuvroEngine::Vector2 kGaugeHitSize{56.0f, 60.0f};
 
 // Gives the item its touch area in the HUD camera's world, about its transform.
 void TouchInHud(const Ref<Sprite2DToolkit::UIItemComponent>& item, const Ref<NuvroEngine::Camera>& hud, NuvroEngine::Vector2 corner,
@@ -530,17 +556,81 @@ Ref<Game::Battle::ActionManager> WriteActionManager(GameContentWriter& writer, c
     return actions;
 }
 
-Ref<Game::Battle::AccessoryGauge> WriteGauge(const Ref<GameObject>& root, const std::string& name, bool firstSide)
+// A side's accessory gauge under its edge anchor: the panel with the item's icon, drawn
+// whole and filled, the charge bar, the percent label and the touch area, which the HUD
+// camera places; the icons show the gauge collection's sprites (the first the placeholder
+// the gauge measures), the bar the HUD's plain one.
+Ref<Game::Battle::AccessoryGauge> WriteGauge(const Ref<GameObject>& root, const std::string& name, bool firstSide, const Ref<NuvroEngine::Camera>& hud,
+                                             const std::string& iconCollection)
 {
-    Ref<GameObject> object = GameContentWriter::NewChild(root, name);
+    Ref<GameObject> edge = GameContentWriter::NewChild(root, name + "Edge");
+    Ref<Sprite2DToolkit::CameraAnchorComponent> anchor = edge->AddComponent<Sprite2DToolkit::CameraAnchorComponent>();
+    Ref<GameObject> object = GameContentWriter::NewChild(edge, name);
     Ref<Game::Battle::AccessoryGauge> gauge = object->AddComponent<Game::Battle::AccessoryGauge>();
-    if (gauge == nullptr)
+    Ref<GameObject> panel = GameContentWriter::NewChild(object, "Panel");
+    Ref<Sprite2DToolkit::UIItemComponent> button = panel->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (anchor == nullptr || gauge == nullptr || button == nullptr)
         return nullptr;
+    anchor->m_AnchorPoint = firstSide ? Sprite2D::Anchor::kMiddleLeft : Sprite2D::Anchor::kMiddleRight;
+    anchor->m_AnchorCamera = hud;
     gauge->set_IsFirstSide(firstSide);
-    gauge->m_Panel = object->transform();
-    gauge->m_FillBar = NewScenePart<Sprite2DToolkit::ClippedSpriteComponent>(object, "Fill");
-    gauge->m_PercentLabel = NewScenePart<RichText::RichTextBase>(object, "Percent");
+    const NuvroEngine::Vector3 place = firstSide ? kFirstGaugePlace : kSecondGaugePlace;
+    gauge->m_PositionForTeamOf1 = place;
+    gauge->m_PositionForTeamOf2 = place;
+    gauge->m_PositionForTeamOf3 = place;
+    object->transform()->set_localPosition(place);
+    gauge->m_Panel = panel->transform();
+    gauge->m_Button = button;
+    TouchInHud(button, hud, kGaugeHitCorner, kGaugeHitSize, 0);
+    gauge->m_IconBackground = NewScenePart<Sprite2DToolkit::SpriteComponent>(panel, "Icon");
+    gauge->m_IconFill = NewScenePart<Sprite2DToolkit::ClippedSpriteComponent>(panel, "IconFill");
+    gauge->m_FillBar = NewScenePart<Sprite2DToolkit::ClippedSpriteComponent>(panel, "Fill");
+    gauge->m_PercentLabel = NewScenePart<RichText::RichTextBase>(panel, "Percent");
+    if (gauge->m_IconBackground == nullptr || gauge->m_IconFill == nullptr || gauge->m_FillBar == nullptr || gauge->m_PercentLabel == nullptr)
+        return nullptr;
+    gauge->m_IconBackground->m_CollectionPath = System::String::New(iconCollection);
+    gauge->m_IconFill->m_CollectionPath = System::String::New(iconCollection);
+    gauge->m_IconFill->transform()->set_localPosition(kGaugeIconFillPlace);
+    gauge->m_FillBar->transform()->set_localPosition(kGaugeBarPlace);
     return gauge;
+}
+
+// The sprites of the gauges' icons: a placeholder, then the icon of every accessory of the
+// catalogue (accessory.item "<id> <name> <icon> ..."), each once.
+std::vector<std::string> GaugeIconNames(GameContentWriter& writer)
+{
+    std::vector<std::string> names{"Placeholder"};
+    for (const std::string& line : writer.Manifest().List("accessory.item"))
+    {
+        std::istringstream fields(line);
+        std::string id, item, icon;
+        if (fields >> id >> item >> icon && std::find(names.begin(), names.end(), icon) == names.end())
+            names.push_back(icon);
+    }
+    return names;
+}
+
+// The accessory side one carries when the scene is the first the process opens: an id of
+// the catalogue's accessories (accessory.item), or -1 for none.
+bool ReadFirstAccessory(GameContentWriter& writer, int32_t& id)
+{
+    const std::string text = writer.Manifest().Text("battle-scene.first-accessory");
+    if (!ParseSceneCount(text, id))
+    {
+        writer.Fail("the manifest's battle-scene.first-accessory \"" + text + "\" is no accessory id");
+        return false;
+    }
+    if (id < 0)
+        return true;
+    for (const std::string& line : writer.Manifest().List("accessory.item"))
+    {
+        std::istringstream fields(line);
+        int32_t listed = -1;
+        if (fields >> listed && listed == id)
+            return true;
+    }
+    writer.Fail("the manifest's battle-scene.first-accessory " + text + " is no accessory.item of the catalogue");
+    return false;
 }
 
 Ref<Game::Battle::BattleAnnouncer> WriteAnnouncer(GameContentWriter& writer, const Ref<GameObject>& root)
@@ -609,6 +699,10 @@ float CollectionPixels(GameContentWriter& writer, const std::string& key)
 constexpr NuvroEngine::Vector3 kMarkerBadgePlace{13.0f, 13.0f, -1.0f};
 constexpr NuvroEngine::Vector3 kCardBadgePlace{20.0f, 22.0f, -1.0f};
 constexpr float kMeterStripDepth = 5.0f;
+// A marker's ability icon in the middle of its frame, before it.
+constexpr NuvroEngine::Vector3 kMarkerIconPlace{0.0f, 0.0f, -0.5f};
+// The battery's colour, which the white of its look's material shows.
+constexpr NuvroEngine::Color kBatteryColour{0.2f, 0.9f, 1.0f, 1.0f};
 
 // Gives the HUD's sprites what draws them: side one's and side two's markers and meter
 // strips, both rosters' cards and the heal button's icon, the sprites without a
@@ -622,13 +716,25 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
     if (plainCollection.empty())
         return false;
     auto plain = [&](const Ref<Sprite2DToolkit::SpriteComponent>& sprite) { sprite->m_CollectionPath = System::String::New(plainCollection); };
+    const float gaugePixels = CollectionPixels(writer, "battle-scene.gauge-collection");
+    // The fader starts clear: its first dim grows from nothing.
+    Ref<Sprite2DToolkit::SpriteComponent> fader = manager.m_PauseFader->m_Sprite;
+    plain(fader);
+    fader->m_StoresColour = true;
+    fader->m_StoredColour = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 0.0f};
+    if (!looks.Draw(writer, fader->gameObject(), BattleHudLooks::kFader, plainPixels))
+        return false;
+    fader->transform()->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, kFaderDepth});
     for (const Ref<Game::Battle::ActionManager>& actions : {manager.m_FirstActions, manager.m_SecondActions})
     {
         for (const Ref<Game::Abilities::AbilityBar>& marker : *actions->m_Markers.Get())
         {
             marker->m_Badge->transform()->set_localPosition(kMarkerBadgePlace);
+            marker->m_Icon->transform()->set_localPosition(kMarkerIconPlace);
+            plain(marker->m_Icon);
             if (!looks.Draw(writer, marker->m_Frame->gameObject(), BattleHudLooks::kMarkerFrame, slotPixels) ||
-                !looks.Draw(writer, marker->m_Badge->gameObject(), BattleHudLooks::kMarkerBadge, slotPixels))
+                !looks.Draw(writer, marker->m_Badge->gameObject(), BattleHudLooks::kMarkerBadge, slotPixels) ||
+                !looks.Draw(writer, marker->m_Icon->gameObject(), BattleHudLooks::kMarkerIcon, plainPixels))
                 return false;
         }
         plain(actions->m_MeterSprite);
@@ -645,6 +751,34 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
                 !looks.Draw(writer, card->m_TypeBadge->gameObject(), BattleHudLooks::kCardBadge, badgePixels))
                 return false;
         }
+    for (const Ref<Game::Battle::AccessoryGauge>& gauge : {manager.m_FirstGauge, manager.m_SecondGauge})
+    {
+        gauge->m_FillBar->m_CollectionPath = System::String::New(plainCollection);
+        if (!looks.Draw(writer, gauge->m_IconBackground->gameObject(), BattleHudLooks::kGaugeIcon, gaugePixels) ||
+            !looks.Draw(writer, gauge->m_IconFill->gameObject(), BattleHudLooks::kGaugeIconFill, gaugePixels) ||
+            !looks.Draw(writer, gauge->m_FillBar->gameObject(), BattleHudLooks::kGaugeBar, plainPixels))
+            return false;
+    }
+    // The battery's body: its colour is the sprite's, since a launch tints the body's
+    // material by the pickup's side.
+    const std::string batteryPath = writer.Manifest().Text("battle.battery-prefab");
+    Ref<GameObject> battery = writer.PrefabAt(batteryPath);
+    Ref<Game::Battle::BatteryPickup> pickup = battery != nullptr ? battery->GetComponent<Game::Battle::BatteryPickup>() : nullptr;
+    if (pickup == nullptr)
+    {
+        writer.Fail("the battle's HUD draws the battery pickup, which battle.battery-prefab " + batteryPath + " does not hold");
+        return false;
+    }
+    Ref<GameObject> body = GameContentWriter::NewChild(battery, "Body");
+    Ref<Sprite2DToolkit::SpriteComponent> bodySprite = body->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    if (bodySprite == nullptr)
+        return false;
+    plain(bodySprite);
+    bodySprite->m_StoresColour = true;
+    bodySprite->m_StoredColour = kBatteryColour;
+    if (!looks.Draw(writer, body, BattleHudLooks::kBattery, plainPixels))
+        return false;
+    pickup->Body = body->GetComponent<NuvroEngine::MeshRenderer>();
     plain(manager.m_HealItemButton->m_IconSprite);
     return looks.Draw(writer, manager.m_HealItemButton->m_IconSprite->gameObject(), BattleHudLooks::kHealIcon, plainPixels);
 }
@@ -702,6 +836,9 @@ void WriteBattleScene(GameContentWriter& writer)
     BattleHudLooks hudLooks;
     if (!hudLooks.Write(writer))
         return;
+    int32_t firstAccessory = -1;
+    if (!ReadFirstAccessory(writer, firstAccessory))
+        return;
     if (name.empty() || entrance == nullptr || intro == nullptr || result == nullptr || accessory == nullptr)
         return;
 
@@ -715,6 +852,7 @@ void WriteBattleScene(GameContentWriter& writer)
     if (manager == nullptr || sprite == nullptr || fader == nullptr)
         return writer.Fail("the battle scene " + name + " lacks its manager or its pause fader");
     fader->m_Sprite = sprite;
+    fader->m_TouchArea = overlay->AddComponent<Sprite2DToolkit::UIItemComponent>();
     fader->m_IgnoreTimeScale = true;
     overlay->SetActive(false);
     manager->m_PauseFader = fader;
@@ -739,6 +877,11 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_HudCamera->set_nearClipPlane(1.0f);
     manager->m_HudCamera->set_farClipPlane(2.0f * kHudCameraDistance);
     manager->m_HudCamera->transform()->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, -kHudCameraDistance});
+    // While the fader shows, a touch anywhere else lands on it (the pauses close on its
+    // press, an expanded roster collapses on its release).
+    if (fader->m_TouchArea == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks its pause fader's touch area");
+    TouchInHud(fader->m_TouchArea, manager->m_HudCamera, kFaderHitCorner, kFaderHitSize, kFaderHitOrder);
     for (size_t i = 0; i < lights.size(); ++i)
     {
         Ref<GameObject> light = GameContentWriter::NewChild(root, "Light" + std::to_string(i + 1));
@@ -783,6 +926,10 @@ void WriteBattleScene(GameContentWriter& writer)
             return writer.Fail("the battle scene's roster lacks " + failure);
         *roster = object->GetComponent<Game::Battle::TeamRoster>();
     }
+    // The rosters dim the screen through the pause fader, which a look-up by name would
+    // not find while it is switched off.
+    manager->m_FirstRoster->m_Fader = manager->m_PauseFader;
+    manager->m_SecondRoster->m_Fader = manager->m_PauseFader;
     manager->m_FirstRoster->transform()->set_localPosition(kFirstRosterPlace);
     manager->m_SecondRoster->transform()->set_localPosition(kSecondRosterPlace);
     // Side one's roster takes presses; its cards take touches only while it is expanded,
@@ -793,8 +940,9 @@ void WriteBattleScene(GameContentWriter& writer)
         TouchInHud(card->m_TouchItem, manager->m_HudCamera, kCardHitCorner, kCardHitSize, kCardHitOrder);
         card->m_TouchItem->set_enabled(false);
     }
-    manager->m_FirstGauge = WriteGauge(root, "FirstGauge", true);
-    manager->m_SecondGauge = WriteGauge(root, "SecondGauge", false);
+    const std::string gaugeCollection = WriteNamedSpriteCollection(writer, "battle-scene.gauge-collection", GaugeIconNames(writer));
+    manager->m_FirstGauge = WriteGauge(root, "FirstGauge", true, manager->m_HudCamera, gaugeCollection);
+    manager->m_SecondGauge = WriteGauge(root, "SecondGauge", false, manager->m_HudCamera, gaugeCollection);
     // The heal button slides along its place's x, which its holder gives, itself held at the
     // HUD camera's right edge.
     Ref<GameObject> healEdge = GameContentWriter::NewChild(root, "HealItemEdge");
@@ -838,6 +986,7 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_IntroCameraController = intro;
     manager->m_ResultCameraController = result;
     manager->m_AccessoryCameraController = accessory;
+    manager->m_TestFirstAccessory = firstAccessory;
     manager->m_DefaultFirstFigures = firstTeam;
     manager->m_DefaultSecondFigures = secondTeam;
 }

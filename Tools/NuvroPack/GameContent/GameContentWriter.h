@@ -226,6 +226,15 @@ public:
         Fail("the material " + path + " cannot be written here");
         return nullptr;
     }
+    // Draws a material made here in the render queue given in place of its shader's; false
+    // with an error noted for a material not made here. A writer that stores no engine
+    // assets refuses it.
+    virtual bool SetRenderQueue(const ScriptRuntime::Ref<NuvroEngine::Material>& material, int32_t queue)
+    {
+        (void)material, (void)queue;
+        Fail("a material's render queue cannot be written here");
+        return false;
+    }
     // The root game object of a new scene of the name, which the bundle adds to its build
     // settings' scene list after the description's scenes, so that the game loads it by
     // name (SceneManager.LoadScene). Build the scene under it as a prefab's hierarchy
