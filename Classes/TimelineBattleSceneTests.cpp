@@ -22,6 +22,7 @@
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/RosterCard.h"
+#include "Game/Battle/ScreenFader.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/Players/BattlePlayer.h"
 #include "Game/Battle/TokenSpawner.h"
@@ -399,6 +400,79 @@ TEST_F(TimelineBattleSceneTest, AKnockOutBringsOutSideOnesBatteriesAndATapCollec
     ASSERT_TRUE(FramesUntilTime(7.0));
     EXPECT_EQ(0u, SpawnedPickups<Game::Battle::BatteryPickup>().size());
     EXPECT_EQ(1, log.Count("Pickup collected: side 1, battery"));
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// A finger that presses the item's middle at the time and lifts after the seconds held.
+std::string HoldTimeline(const Sprite2D::UIItem& item, double time, double held)
+{
+    const MapTap at = TapOn(item, time);
+    const std::string point = "\"x\": " + std::to_string(at.x) + ", \"y\": " + std::to_string(at.y);
+    return "{\"events\": [\n  {\"time\": " + std::to_string(time) + ", \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, " + point +
+           "},\n  {\"time\": " + std::to_string(time + held) + ", \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}\n]}\n";
+}
+
+// The screen's middle in the timeline's points, where no item of the HUD but the fader lies.
+constexpr MapTap kMiddleTap{0.2, int(kMapScreenPixelsWide / 6), int(kMapScreenPixelsHigh / 6)};
+
+// A finger held on side one's accessory gauge past the long-press time opens the
+// accessory's information pause: the fader dims the screen, the battle's clock stands
+// and the gauge stands in front of the fader; its release starts nothing. A tap anywhere on
+// the dimmed screen closes the pause and gives the clock and the gauge's place back.
+TEST_F(TimelineBattleSceneTest, HoldingSideOnesGaugeOpensTheAccessoryPauseAndATapOnTheFaderClosesIt)
+{
+    LogCapture log;
+    Ref<BattleManager> battle = LoadBattle(kMapTimelineSeed, kLanternAccessory);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+    Ref<Game::Battle::AccessoryGauge> gauge = battle->m_FirstGauge;
+    ASSERT_TRUE(FramesUntil([&] { return gauge->ShowFinished() && !battle->IsPaused(); })) << "the gauge slides in";
+    const NuvroEngine::Vector3 place = gauge->transform()->position();
+    Play(HoldTimeline(gauge->m_Button->Item(), 0.2, 1.2));
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsInfoOpen(); })) << "the long press opens the pause";
+    EXPECT_EQ(0.0f, NuvroEngine::Time::timeScale());
+    EXPECT_TRUE(battle->m_PauseFader->gameObject()->activeSelf());
+    EXPECT_LT(gauge->transform()->position().z, battle->m_PauseFader->transform()->position().z) << "the gauge before the fader";
+    ASSERT_TRUE(FramesUntilTime(1.6)) << "the finger lifts";
+    EXPECT_TRUE(battle->IsInfoOpen()) << "the release leaves the pause open";
+    EXPECT_FALSE(gauge->IsActive()) << "a long press is no tap";
+    EXPECT_NEAR(0.6f, battle->m_PauseFader->m_Sprite->Sprite().Alpha(), 0.01f);
+
+    Play(MapTimelineOf({kMiddleTap}));
+    ASSERT_TRUE(FramesUntil([&] { return !battle->IsInfoOpen(); })) << "a tap on the fader closes the pause";
+    EXPECT_EQ(1, log.Count(BattleManager::kInfoClosedText));
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    EXPECT_EQ(place.z, gauge->transform()->position().z);
+    ASSERT_TRUE(FramesUntil([&] { return !battle->m_PauseFader->gameObject()->activeSelf(); })) << "the fader clears and switches off";
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// While side one's roster stands expanded, a release on the fader beside the cards
+// collapses it on the centred card, the selected figure, and gives the battle its time
+// back.
+TEST_F(TimelineBattleSceneTest, AReleaseOnTheFaderCollapsesTheExpandedRosterWithoutASwap)
+{
+    LogCapture log;
+    Ref<BattleManager> battle = LoadBattle(kMapTimelineSeed);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted() && !battle->IsPaused(); })) << "the intro ends at its hand-over";
+    Ref<Game::Battle::TeamRoster> roster = battle->m_FirstRoster;
+    Play(MapTimelineOf({TapOn(roster->m_TouchItem->Item(), 0.2)}));
+    ASSERT_TRUE(FramesUntil([&] { return roster->IsExpanded(); })) << "the roster expands on its release";
+    EXPECT_EQ(0.0f, NuvroEngine::Time::timeScale());
+    EXPECT_TRUE(battle->m_PauseFader->gameObject()->activeSelf()) << "the fader dims behind the cards";
+    ASSERT_TRUE(FramesUntilTime(1.0)) << "the cards settle";
+    ASSERT_EQ(roster->SelectedFigure().Get(), roster->CardAt(roster->CenterIndex())->Figure().Get()) << "the open column centres the selection";
+
+    Play(MapTimelineOf({kMiddleTap}));
+    ASSERT_TRUE(FramesUntil([&] { return !roster->IsExpanded(); })) << "the fader's release collapses the roster";
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    ASSERT_TRUE(FramesUntilTime(1.5));
+    EXPECT_EQ("Spark", System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name)) << "no swap";
+    EXPECT_FALSE(battle->IsPaused());
+    EXPECT_FALSE(battle->m_PauseFader->gameObject()->activeSelf()) << "the fader clears";
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

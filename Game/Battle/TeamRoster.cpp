@@ -648,13 +648,23 @@ void TeamRoster::OnReleased()
         if (m_Fader != nullptr && m_Fader->TouchArea() != nullptr)
         {
             Ref<TeamRoster> self(this);
-            m_FaderClickHandler = m_Fader->TouchArea()->Item().OnClick.Add([self] { self->OnReleased(); });
+            m_FaderClickHandler = m_Fader->TouchArea()->Item().OnClick.Add([self] { self->OnFaderReleased(); });
         }
         HookCards();
         m_Expanded.Invoke();
         PlayRosterSound(kOpenSound);
     }
     PopBack(popped);
+}
+
+void TeamRoster::OnFaderReleased()
+{
+    // The fader's press is no press of the roster's own items, which a release answers
+    // only after one: a tap on the fader beside the open column counts as both.
+    if (!m_IsExpanded || !m_AcceptsInput || TeamSize() == 1)
+        return;
+    m_Pressed = true;
+    OnReleased();
 }
 
 void TeamRoster::Collapse()
@@ -848,6 +858,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TeamRoster, NuvroEngine::NovaBehaviour, "Game.B
     c.Method("set_Scroll", &TeamRoster::set_Scroll);
     c.Method("OnPressed", &TeamRoster::OnPressed);
     c.Method("OnReleased", &TeamRoster::OnReleased);
+    c.Method("OnFaderReleased", &TeamRoster::OnFaderReleased);
     c.Method("OnSwiped", &TeamRoster::OnSwiped);
     c.Method("OnDetectedSwipe", &TeamRoster::OnDetectedSwipe);
     c.Method("Collapse", &TeamRoster::Collapse);

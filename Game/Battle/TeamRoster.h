@@ -124,6 +124,9 @@ public:
     // the release of either or of the fader's touch area, and a swipe while pressed.
     void OnPressed(ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> item);
     void OnReleased();
+    // The fader's click while the column stands open: a release of the roster that commits
+    // the centred card.
+    void OnFaderReleased();
     void OnSwiped(Game::FrontEnd::SwipeData swipe);
     // The scene's swipe detector's swipes, which the roster listens to from its first press
     // on: a swipe counts (OnSwiped) only while the roster is pressed and takes input.

@@ -382,6 +382,28 @@ TEST_F(TeamRosterTest, AReleaseWithNothingPendingExpandsAndTheNextPickCollapses)
     EXPECT_EQ((std::vector<std::string>{"collapsed"}), m_Events->Take());
 }
 
+// A tap on the fader beside the open column commits as a release of the roster: the
+// centred card's figure, which the open column keeps on the selection, so nothing is
+// swapped; the column collapses and the battle runs again. Once collapsed, the fader's
+// taps reach the roster no more.
+TEST_F(TeamRosterTest, ATapOnTheFaderBesideTheOpenColumnCollapsesIt)
+{
+    MakeRoster(3);
+    PressRoster();
+    m_Roster->OnReleased();
+    ASSERT_TRUE(m_Roster->IsExpanded());
+    m_Events->Take();
+    StepFor(0.4);
+    ASSERT_EQ(Member(0).Get(), (*m_Roster->m_Cards.Get())[m_Roster->CenterIndex()]->Figure().Get());
+    m_Fader->TouchArea()->Item().SimulateClick();
+    EXPECT_FALSE(m_Roster->IsExpanded());
+    EXPECT_EQ((std::vector<std::string>{"collapsing", "collapsed"}), m_Events->Take()) << "the selected figure stays";
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    EXPECT_FALSE(m_Roster->m_Pressed);
+    m_Fader->TouchArea()->Item().SimulateClick();
+    EXPECT_TRUE(m_Events->Take().empty()) << "the fader's click is unheard once collapsed";
+}
+
 TEST_F(TeamRosterTest, TheExpandedRostersPickSkipsAFigureThatCannotCome)
 {
     MakeRoster(3);
