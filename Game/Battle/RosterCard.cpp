@@ -29,6 +29,7 @@ void RosterCard::ctor()
 {
     m_Alpha = 1.0f;
     m_Tint = Color{1.0f, 1.0f, 1.0f, 1.0f};
+    m_OwnScaleKnown = false;
 }
 
 void RosterCard::OnDestroy()
@@ -192,6 +193,20 @@ NuvroEngine::Transform& RosterCard::OwnTransform()
     if (m_OwnTransform == nullptr)
         m_OwnTransform = transform();
     return *m_OwnTransform.Get();
+}
+
+void RosterCard::ScaleTo(float s)
+{
+    NuvroEngine::Transform& own = OwnTransform();
+    if (!m_OwnScaleKnown)
+    {
+        m_OwnScale = own.localScale();
+        m_OwnScaleKnown = true;
+    }
+    if (m_OwnScale.x == s && m_OwnScale.y == s)
+        return;
+    m_OwnScale = Vector3{s, s, m_OwnScale.z};
+    own.set_localScale(m_OwnScale);
 }
 
 Vector3 RosterCard::CornerInRoster(Vector3 corner)

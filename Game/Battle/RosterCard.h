@@ -58,6 +58,11 @@ public:
     // The card's own transform, found once (a component keeps its transform while it
     // lives) and again should it be gone; the roster places the card through it every frame.
     NuvroEngine::Transform& OwnTransform();
+    // Gives the card's own transform the scale s in x and y, its depth kept; nothing when
+    // it has that scale. Only the roster's layout scales a card's own transform, so the
+    // card keeps the scale it last gave (read once from the transform) instead of asking
+    // the engine for it in every layout.
+    void ScaleTo(float s);
     NuvroEngine::Vector3 LayoutPosition() const { return m_LayoutPosition; }
     void set_LayoutPosition(NuvroEngine::Vector3 value) { m_LayoutPosition = value; }
     // The corners in the roster's space (the card's parent).
@@ -87,6 +92,8 @@ public:
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_Stats;
     NuvroEngine::Color m_Tint;
     ScriptRuntime::Ref<NuvroEngine::Transform> m_OwnTransform;
+    NuvroEngine::Vector3 m_OwnScale;
+    bool m_OwnScaleKnown;
 
 private:
     NuvroEngine::Vector3 CornerInRoster(NuvroEngine::Vector3 corner);

@@ -427,17 +427,13 @@ void TeamRoster::set_Scroll(float value)
 
 void TeamRoster::ScaleCard(RosterCard& card) const
 {
-    Ref<NuvroEngine::Transform> own = card.transform();
-    ScaleCardAt(*own.Get(), own->localPosition().y);
+    ScaleCardAt(card, card.OwnTransform().localPosition().y);
 }
 
-void TeamRoster::ScaleCardAt(NuvroEngine::Transform& own, float y) const
+void TeamRoster::ScaleCardAt(RosterCard& card, float y) const
 {
-    const float s = std::clamp(1.0f - y * m_ScaleFalloff, m_MinScale, m_MaxScale);
     // A card held at the smallest or largest scale keeps it: no write.
-    const Vector3 now = own.localScale();
-    if (now.x != s || now.y != s)
-        own.set_localScale(Vector3{s, s, now.z});
+    card.ScaleTo(std::clamp(1.0f - y * m_ScaleFalloff, m_MinScale, m_MaxScale));
 }
 
 void TeamRoster::FadeCard(RosterCard& card) const
@@ -513,7 +509,7 @@ void TeamRoster::Layout()
         NuvroEngine::Transform& own = card.OwnTransform();
         own.set_localPosition(p);
         card.set_LayoutPosition(p);
-        ScaleCardAt(own, p.y);
+        ScaleCardAt(card, p.y);
         if (m_ClampToRect)
             ClampCard(i);
         FadeCard(card);

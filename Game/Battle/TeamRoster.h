@@ -216,7 +216,7 @@ private:
                                                  int32_t index);
     void ScaleCard(RosterCard& card) const;
     // The scale of a card at that height of the strip, on its transform.
-    void ScaleCardAt(NuvroEngine::Transform& own, float y) const;
+    void ScaleCardAt(RosterCard& card, float y) const;
     void FadeCard(RosterCard& card) const;
     void ClampCard(int32_t index);
     void MoveCardBy(RosterCard& card, NuvroEngine::Vector3 by);

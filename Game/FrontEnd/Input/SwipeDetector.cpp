@@ -117,13 +117,18 @@ void SwipeDetector::Release()
     sampleTimes->Add(now);
 
     const float oldest = now - sampleWindow;
+    // Each movement has its time at the same index: the two lists grow and clear
+    // together, so one check of their counts stands for one on every sample.
+    const int32_t samples = deltas->Count();
+    if (sampleTimes->Count() != samples)
+        ScriptRuntime::RaiseArgumentOutOfRange("index");
+    const Vector3* movement = deltas->begin();
+    const float* times = sampleTimes->begin();
     Vector3 sum{0.0f, 0.0f, 0.0f};
     int32_t count = 0;
-    for (int32_t i = deltas->Count() - 1; i >= 0; --i)
+    for (int32_t i = samples - 1; i >= 0 && !(times[i] < oldest); --i)
     {
-        if ((*sampleTimes)[i] < oldest)
-            break;
-        sum = sum + (*deltas)[i];
+        sum = sum + movement[i];
         ++count;
     }
     current.direction = Vector3::Normalize(sum / static_cast<float>(count));
