@@ -165,6 +165,12 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BlindBoxShelves, NuvroEngine::NovaBehavi
     c.Method("ReturnToShelf", &BlindBoxShelves::ReturnToShelf);
     c.Method("MoveBoxToShelfSpot", &BlindBoxShelves::MoveBoxToShelfSpot);
     c.Method("FinishReturn", &BlindBoxShelves::FinishReturn);
+    c.Method("Start", &BlindBoxShelves::Start);
+    c.Method("ShowDiscountNotice", &BlindBoxShelves::ShowDiscountNotice);
+    c.Method("AwaitRewardBox", &BlindBoxShelves::AwaitRewardBox);
+    c.Method("PlayDialogueNamed", &BlindBoxShelves::PlayDialogueNamed);
+    c.Method("PlayConversationNamed", &BlindBoxShelves::PlayConversationNamed);
+    c.Method("PlayDialogue", &BlindBoxShelves::PlayDialogue);
     c.Method("DimOverlayIn", &BlindBoxShelves::DimOverlayIn);
     c.Method("DimOverlayOut", &BlindBoxShelves::DimOverlayOut);
     c.Method("BasketBoxes", &BlindBoxShelves::BasketBoxes);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/Figures/Shop/BoxTintCache.h"
 #include "Game/Figures/Shop/ShelfLayoutHolder.h"
@@ -149,6 +151,32 @@ public:
     static void PauseBoxAnimation(const ScriptRuntime::Ref<FigureBox>& box);
     static void PlayBoxAnimation(const ScriptRuntime::Ref<FigureBox>& box);
 
+    // Arrival: the shelves built, the balance shown, the district's voice lines counted,
+    // a pending timed event turned into its reward box or discount, the story's day moved
+    // on, run-tally missions reported and the shopkeeper's greeting.
+    static constexpr int32_t kDayAdvance = 20;
+    static constexpr const char* kNoGreetingStepFragment = "NoGreeting";
+    static constexpr const char* kRunTallyRequirementKey = "RunTally";
+    static constexpr const char* kDiscountNoticePath = "Shop/DiscountNotice";
+    static constexpr const char* kDiscountTextKey = "shop_discount";
+    static constexpr NuvroEngine::Vector3 kDiscountNoticePosition{0.0f, -100.0f, 10.0f};
+    static constexpr NuvroEngine::Vector3 kDiscountNoticeScale{0.7f, 0.7f, 1.0f};
+    static constexpr float kDiscountNoticeDelay = 1.0f;
+    ScriptRuntime::IEnumerator Start();
+    ScriptRuntime::IEnumerator ShowDiscountNotice();
+    ScriptRuntime::IEnumerator AwaitRewardBox();
+
+    // A conversation in a pooled dialogue pop-up over the shop, until the pop-up closes.
+    static constexpr const char* kDialoguePopupPath = "Shop/DialoguePopup";
+    static constexpr const char* kDialogueFolder = "Shop/Dialogues/";
+    static constexpr const char* kConversationFolder = "Shop/Conversations/";
+    static constexpr const char* kPopupOpenSound = "ShopPopupOpen";
+    static constexpr const char* kPopupCloseSound = "ShopPopupClose";
+    static constexpr NuvroEngine::Vector3 kDialoguePosition{0.0f, 0.0f, -100.0f};
+    ScriptRuntime::IEnumerator PlayDialogueNamed(ScriptRuntime::Ref<System::String> name);
+    ScriptRuntime::IEnumerator PlayConversationNamed(ScriptRuntime::Ref<System::String> name);
+    ScriptRuntime::IEnumerator PlayDialogue(ScriptRuntime::Ref<NuvroEngine::Object> conversation, bool flag);
+
     // The rig's black overlay faded in while a box is held and out again.
     ScriptRuntime::IEnumerator DimOverlayIn();
     ScriptRuntime::IEnumerator DimOverlayOut();
@@ -201,6 +229,9 @@ public:
     float targetYaw;
     int32_t tossCounter;
     int32_t targetColumn;
+    // Times each toss voice line was played, in the district record's order.
+    std::vector<std::pair<std::string, int32_t>> tossLineCounts;
+    std::vector<std::pair<std::string, int32_t>> tutorialTossLineCounts;
     ScriptRuntime::Ref<BoxTintCache> tintCache;
 
 private:

@@ -68,6 +68,7 @@ protected:
         for (const char* key : {BlindBoxShelves::kNotEnoughCoinsKey, BlindBoxShelves::kNotEnoughTicketsKey, BlindBoxShelves::kBasketFullKey,
                                 PurchaseReceipt::kLevelCaptionKey})
             texts += std::string("<entry key='") + key + "'>" + key + "</entry>";
+        texts += std::string("<entry key='") + BlindBoxShelves::kDiscountTextKey + "'>Discount {0}%</entry>";
         m_Texts.AddTable("EN", "Common", texts + "</texts>");
         m_Texts.AddTable("EN", "Battle", "<texts/>");
         m_Texts.AddTable("EN", FigureBox::kFigureNameTable, "<texts/>");

@@ -1,8 +1,15 @@
 #include "Game/Figures/Shop/ShopScreen.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
+#include "Game/Figures/FigureFactory.h"
+#include "Game/Figures/FigureInstance.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/PlayerDataSources.h"
+#include "Game/Figures/Shop/BoxRevealPanel.h"
+#include "Game/Figures/Shop/FigureBox.h"
 #include "Game/Figures/Shop/BlindBoxShelves.h"
 #include "Game/Figures/Shop/PurchaseReceipt.h"
 #include "Game/Figures/Shop/ShopSceneHelpers.h"
@@ -75,6 +82,21 @@ void ShopScreen::OnDisable()
 {
     revealRoutine = nullptr;
 }
+
+namespace
+{
+// The receipt's dim: its black's alpha tweened over 0.3 s with an overshoot; the tween
+// ends with the sprite's object.
+void TweenReceiptDim(const Ref<Sprite2DToolkit::SpriteComponent>& dim, float alpha, std::function<void()> done)
+{
+    std::shared_ptr<Tween::Tweener<float>> fade = Tweening::TweenHost::Manager().To<float>(
+        [dim] { return dim->Sprite().Alpha(); }, [dim](float value) { dim->Sprite().SetColor({0.0f, 0.0f, 0.0f, value}); }, alpha, ShopScreen::kReceiptDimSeconds);
+    fade->SetEase(Tween::Ease::kOutBack);
+    fade->SetTargetAlive([dim] { return dim != nullptr; });
+    if (done)
+        fade->OnComplete(std::move(done));
+}
+} // namespace
 
 void ShopScreen::ShowCheckoutButton()
 {
@@ -154,6 +176,182 @@ ScriptRuntime::IEnumerator ShopScreen::MessageRoutine(Ref<System::String> text, 
     messageText->gameObject()->SetActive(false);
 }
 
+void ShopScreen::Checkout()
+{
+    Ref<BlindBoxShelves> shelves = BlindBoxShelves::get_Instance();
+    Ref<FigureBox> toReveal = shelves->FirstBoxToReveal();
+    SetActiveIfPresent(continueButton, false);
+    if (toReveal != nullptr)
+    {
+        SetActiveIfPresent(sideControlA, false);
+        SetActiveIfPresent(sideControlB, false);
+        SetActiveIfPresent(payArea, false);
+        HideCheckoutButton();
+        return;
+    }
+    SetActiveIfPresent(payArea, true);
+    if (revealPanel != nullptr && revealPanel->activeSelf())
+    {
+        Ref<BoxRevealPanel> panel = revealPanel->GetComponent<BoxRevealPanel>();
+        if (panel != nullptr && panel->revealAnimator != nullptr)
+            panel->revealAnimator->Play(System::String::New(kRevealLeaveState));
+    }
+    StartCoroutine(AfterRevealPanel(true));
+}
+
+void ShopScreen::CheckoutFirstBox()
+{
+    Checkout();
+    Ref<PlayerData> player = PlayerData::Instance();
+    if (player->get_Figures()->Count() == 0)
+    {
+        const int32_t district = ShopServices::Current().CurrentDistrict();
+        for (const auto& [starterDistrict, figureId] : kStarterDistricts)
+        {
+            if (starterDistrict != district)
+                continue;
+            if (Ref<FigureDefinition> definition = PlayerDataSources::Current().GetFigure(figureId); definition != nullptr)
+            {
+                player->AddFigure(definition);
+                player->RegisterDiscovery(figureId);
+                auto& figures = *player->get_Figures().Get();
+                player->AddToTeam(figures[figures.Count() - 1]);
+            }
+        }
+    }
+    player->Save();
+}
+
+ScriptRuntime::IEnumerator ShopScreen::AfterRevealPanel(bool pay)
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kPayDelay);
+    if (pay)
+        Pay();
+    SetActiveIfPresent(revealPanel, false);
+}
+
+void ShopScreen::Pay()
+{
+    if (receiptPanel->gameObject()->activeSelf())
+        return;
+    Ref<BlindBoxShelves> shelves = BlindBoxShelves::get_Instance();
+    if (shelves->BasketHasReveal())
+    {
+        Checkout();
+        return;
+    }
+    Ref<System::Collections::Generic::List<Ref<FigureBox>>> boxes = shelves->BasketBoxes();
+    for (int32_t i = 0; i < boxes->Count(); ++i)
+    {
+        const Ref<FigureBox>& box = (*boxes.Get())[i];
+        const MissionWish wish = ShopServices::Current().WishFor(*box.Get());
+        if (!wish.wanted || wish.needsConfirmation)
+            continue;
+        if (box->kind == FigureBoxKind::Figure && box->definition != nullptr)
+        {
+            const int32_t level = box->DisplayFigure() != nullptr ? box->DisplayFigure()->Level : box->entry->level;
+            ShopServices::Current().OfferFigure(
+                ScriptRuntime::New<FigureInstance>(FigureFactory::CreateFigure(box->definition, level, box->definition->Id, 1)));
+        }
+        else if (box->kind == FigureBoxKind::Item)
+            ShopServices::Current().OfferItem(box->displayedItem);
+    }
+    Ref<PlayerData> player = PlayerData::Instance();
+    if (!freeCheckout)
+    {
+        const int32_t total = shelves->BasketTotal();
+        if (BlindBoxShelves::Context()->UseRunTally)
+            player->SpendRunTally(total);
+        else
+            player->SpendCoins(total);
+    }
+    freeCheckout = false;
+    if (boxes->Count() > 0)
+        ShowReceipt();
+    else
+    {
+        CloseReceipt();
+        HideCheckoutButton();
+        SetActiveIfPresent(sideControlA, true);
+        SetActiveIfPresent(sideControlB, true);
+    }
+}
+
+void ShopScreen::ShowReceipt()
+{
+    HideCheckoutButton();
+    SetActiveIfPresent(sideControlA, false);
+    SetActiveIfPresent(sideControlB, false);
+    if (receiptDim != nullptr)
+    {
+        receiptDim->gameObject()->SetActive(true);
+        receiptDim->Sprite().SetColor({0.0f, 0.0f, 0.0f, 0.0f});
+        Ref<Sprite2DToolkit::SpriteComponent> dim = receiptDim;
+        TweenReceiptDim(dim, kReceiptDimColour.a, nullptr);
+    }
+    Ref<NuvroEngine::Transform> receipt = receiptPanel->transform();
+    receipt->set_localEulerAngles({0.0f, 0.0f, 3.0f});
+    receiptPanel->Show();
+    receipt->set_localPosition(kReceiptAway);
+    Tweening::LocalMove(receipt, kReceiptShown, kReceiptSlideSeconds)->SetEase(Tween::Ease::kOutSine);
+    receiptPanel->gameObject()->SetActive(true);
+    SetActiveIfPresent(receiptCloseControl, true);
+
+    const int32_t unplaced = PlayerData::Instance()->CountUnplacedFigures();
+    if (newFiguresText != nullptr)
+    {
+        Ref<NuvroEngine::Transform> badge = newFiguresText->transform()->parent();
+        badge->gameObject()->SetActive(unplaced > 0);
+        if (unplaced > 0)
+        {
+            badge->set_localScale({0.0f, 0.0f, 0.0f});
+            Tweening::Scale(badge, 1.0f, 0.15f)->SetDelay(0.2f).OnComplete([badge] { Tweening::PunchScale(badge, {1.0f, 1.0f, 1.0f}, 0.2f, 10, 1.0f); });
+            newFiguresText->set_text(System::String::New(std::to_string(unplaced)));
+        }
+    }
+    ReceiptShown.Invoke();
+}
+
+void ShopScreen::CloseReceiptPressed()
+{
+    CloseReceipt();
+}
+
+void ShopScreen::CloseReceipt()
+{
+    if (newFiguresText != nullptr)
+        newFiguresText->transform()->parent()->gameObject()->SetActive(false);
+    BlindBoxShelves::get_Instance()->ClearBasket();
+    Ref<PurchaseReceipt> receipt = receiptPanel;
+    Tweening::LocalMove(receipt->transform(), kReceiptAway, kReceiptSlideSeconds)->SetEase(Tween::Ease::kOutSine).OnComplete([receipt] {
+        receipt->gameObject()->SetActive(false);
+    });
+    if (receiptDim != nullptr)
+    {
+        Ref<Sprite2DToolkit::SpriteComponent> dim = receiptDim;
+        TweenReceiptDim(dim, 0.0f, [dim] { dim->gameObject()->SetActive(false); });
+    }
+    SetActiveIfPresent(receiptCloseControl, false);
+    SetActiveIfPresent(sideControlA, true);
+    SetActiveIfPresent(sideControlB, true);
+}
+
+void ShopScreen::HandOutRewardBox()
+{
+    Ref<BlindBoxShelves> shelves = BlindBoxShelves::get_Instance();
+    if (shelves == nullptr)
+        return;
+    Ref<FigureBox> box = shelves->PlaceRewardBox();
+    freeCheckout = true;
+    if (box == nullptr)
+        return;
+    SetActiveIfPresent(continueButton, false);
+    SetActiveIfPresent(sideControlA, false);
+    SetActiveIfPresent(sideControlB, false);
+    SetActiveIfPresent(payArea, false);
+    HideCheckoutButton();
+}
+
 void ShopScreen::PauseShelfInput()
 {
     if (Ref<BlindBoxShelves> shelves = BlindBoxShelves::get_Instance(); shelves.Get() != nullptr)
@@ -205,9 +403,18 @@ void ShopScreen::LeaveToPreviousScene()
 }
 } // namespace Game::Figures::Shop
 
+namespace
+{
+void TraverseShopScreen(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Figures::Shop::ShopScreen*>(object)->ReceiptShown.VisitReferences(visitor);
+}
+} // namespace
+
 NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopScreen, NuvroEngine::NovaBehaviour, "Game.Shop.dll", "Game.Figures.Shop", "ShopScreen")
 {
     using Game::Figures::Shop::ShopScreen;
+    c.Traverse(&TraverseShopScreen);
     c.Field("balanceLabel", &ShopScreen::balanceLabel);
     c.Field("priceText", &ShopScreen::priceText);
     c.Field("messageText", &ShopScreen::messageText);
@@ -242,6 +449,13 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopScreen, NuvroEngine::NovaBehaviour, 
     c.Method("InfoPanelClosing", &ShopScreen::InfoPanelClosing);
     c.Method("SetPriceText", &ShopScreen::SetPriceText);
     c.Method("ShowMessage", &ShopScreen::ShowMessage);
+    c.Method("Checkout", &ShopScreen::Checkout);
+    c.Method("CheckoutFirstBox", &ShopScreen::CheckoutFirstBox);
+    c.Method("Pay", &ShopScreen::Pay);
+    c.Method("ShowReceipt", &ShopScreen::ShowReceipt);
+    c.Method("CloseReceiptPressed", &ShopScreen::CloseReceiptPressed);
+    c.Method("CloseReceipt", &ShopScreen::CloseReceipt);
+    c.Method("HandOutRewardBox", &ShopScreen::HandOutRewardBox);
     c.Method("PauseShelfInput", &ShopScreen::PauseShelfInput);
     c.Method("ResumeShelfInput", &ShopScreen::ResumeShelfInput);
     c.Method("TakeHeldBox", &ShopScreen::TakeHeldBox);

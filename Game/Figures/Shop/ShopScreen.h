@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -42,6 +43,7 @@ public:
     static constexpr float kMessageSeconds = 1.0f;
     static constexpr float kPayDelay = 1.0f;
     static constexpr const char* kFixedSceneName = "Map";
+    static constexpr const char* kRevealLeaveState = "RevealLeave";
 
     static ScriptRuntime::Ref<ShopScreen> get_Instance();
     static void ResetStatics();
@@ -64,6 +66,28 @@ public:
     void ShowMessage(ScriptRuntime::Ref<System::String> text, NuvroEngine::Color colour);
     ScriptRuntime::IEnumerator MessageRoutine(ScriptRuntime::Ref<System::String> text, NuvroEngine::Color colour);
     bool IsRevealing() const { return revealRoutine.Get() != nullptr; }
+
+    // The counter: a checkout (with the starter figure for a player who owns none), the
+    // payment a second after the reveals, the receipt and its close, and the reward box of
+    // a timed event handed out free. The reveal of a box is not part of this screen yet: a
+    // basket that asks for one stops with the counter's controls put away.
+    static constexpr int32_t kStarterDistricts[5][2] = {{1, 93}, {2, 94}, {4, 98}, {8, 99}, {16, 97}};
+    static constexpr NuvroEngine::Color kReceiptDimColour{0.0f, 0.0f, 0.0f, 0.45f};
+    static constexpr float kReceiptDimSeconds = 0.3f;
+    static constexpr NuvroEngine::Vector3 kReceiptAway{90.0f, -600.0f, 10.0f};
+    static constexpr NuvroEngine::Vector3 kReceiptShown{0.0f, 0.0f, 10.0f};
+    static constexpr float kReceiptSlideSeconds = 0.2f;
+    void Checkout();
+    void CheckoutFirstBox();
+    ScriptRuntime::IEnumerator AfterRevealPanel(bool pay);
+    void Pay();
+    void ShowReceipt();
+    void CloseReceiptPressed();
+    void CloseReceipt();
+    void HandOutRewardBox();
+
+    // Raised when the receipt has been put up.
+    ScriptRuntime::Event<> ReceiptShown;
 
     // Targets of the scene's controls.
     static void PauseShelfInput();

@@ -2,15 +2,24 @@
 // What the shop asks of the subsystems above the figures: the shop list of the game's
 // configuration, the missions' view of a figure or a box (whether it advances an open
 // objective, and whether the mission wants the box shown before it is handed over), the
-// mission pop-up that is offered a bought figure or item, and the district the map shows
-// with its scene.
+// mission pop-up that is offered a bought figure or item, the dialogue player of the
+// shop's conversations, the district the map shows with its record's voice lines and its
+// scene, the missions' requirement keys, and the shop tutorial while one runs.
 // The application layer installs its services; while none is installed there is no shop
 // list, no mission wants anything, offers go nowhere and the district is 0.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+namespace NuvroEngine
+{
+class Component;
+class GameObject;
+class Object;
+} // namespace NuvroEngine
 
 namespace Game::Items
 {
@@ -32,6 +41,16 @@ enum class DistrictLineSet
 {
     Greeting,
     Basket,
+};
+
+// What the shop reads of the shop tutorial while one runs.
+class ShopTutorialLink
+{
+public:
+    virtual ~ShopTutorialLink() = default;
+    virtual std::string CurrentStepName() const = 0;
+    // The held box's information panel stays hidden.
+    virtual bool HidesInfoPanel() const { return false; }
 };
 
 // The first open mission objective a box fulfils, when there is one.
@@ -56,8 +75,22 @@ public:
     virtual void OfferFigure(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure) { (void)figure; }
     virtual void OfferItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) { (void)item; }
     virtual int32_t CurrentDistrict() const { return 0; }
+    // The names of the district record's toss voice lines: the first list, or the second
+    // one of the tutorial's every fourth toss.
+    virtual std::vector<std::string> DistrictTossLines(bool tutorial) const { return (void)tutorial, std::vector<std::string>(); }
+    // The requirement key of a mission of the list; empty for an unknown mission.
+    virtual std::string MissionRequirementKey(int32_t missionId) const { return (void)missionId, std::string(); }
+    // The live shop tutorial, or none.
+    virtual ShopTutorialLink* Tutorial() const { return nullptr; }
     // A line drawn from the set of the current district's record; empty for none.
     virtual std::string PickDistrictLine(DistrictLineSet set) const { return (void)set, std::string(); }
+    // Starts the conversation on the dialogue pop-up's player, spoken to the component;
+    // the player switches the pop-up off when the conversation ends.
+    virtual void StartDialogue(const ScriptRuntime::Ref<NuvroEngine::GameObject>& popup, const ScriptRuntime::Ref<NuvroEngine::Component>& listener,
+                               const ScriptRuntime::Ref<NuvroEngine::Object>& conversation, bool flag)
+    {
+        (void)popup, (void)listener, (void)conversation, (void)flag;
+    }
     // The scene of the district map the game context is in.
     virtual std::string MapSceneName() const { return {}; }
 

@@ -3,7 +3,8 @@
 // what the test sets: the shop list, the figures (id, level) that advance an open mission
 // objective, the wishes of boxes by the box's object name, the district and the map's
 // scene; the offers to
-// the mission pop-up and every mission question asked are recorded in order.
+// the mission pop-up, the dialogues started and every mission question asked are recorded
+// in order.
 
 #include <functional>
 #include <map>
@@ -46,6 +47,19 @@ public:
     void OfferItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) override { offeredItems.push_back(item); }
     int32_t CurrentDistrict() const override { return district; }
     std::string MapSceneName() const override { return mapScene; }
+    void StartDialogue(const ScriptRuntime::Ref<NuvroEngine::GameObject>& popup, const ScriptRuntime::Ref<NuvroEngine::Component>& listener,
+                       const ScriptRuntime::Ref<NuvroEngine::Object>& conversation, bool flag) override
+    {
+        (void)listener, (void)flag;
+        dialogues.push_back({popup, conversation});
+    }
+    std::vector<std::string> DistrictTossLines(bool tutorial) const override { return tutorial ? tutorialTossLines : tossLines; }
+    std::string MissionRequirementKey(int32_t missionId) const override
+    {
+        const auto found = requirementKeys.find(missionId);
+        return found != requirementKeys.end() ? found->second : std::string();
+    }
+    ShopTutorialLink* Tutorial() const override { return tutorial; }
     std::string PickDistrictLine(DistrictLineSet set) const override
     {
         const auto found = districtLines.find(set);
@@ -59,8 +73,18 @@ public:
     std::string mapScene;
     // The line each set gives.
     std::map<DistrictLineSet, std::string> districtLines;
+    std::vector<std::string> tossLines;
+    std::vector<std::string> tutorialTossLines;
+    std::map<int32_t, std::string> requirementKeys;
+    ShopTutorialLink* tutorial = nullptr;
     mutable std::vector<std::pair<int32_t, int32_t>> missionQuestions;
     std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>> offeredFigures;
     std::vector<ScriptRuntime::Ref<Game::Items::ItemDefinition>> offeredItems;
+    struct Dialogue
+    {
+        ScriptRuntime::Ref<NuvroEngine::GameObject> popup;
+        ScriptRuntime::Ref<NuvroEngine::Object> conversation;
+    };
+    std::vector<Dialogue> dialogues;
 };
 } // namespace Game::Figures::Shop
