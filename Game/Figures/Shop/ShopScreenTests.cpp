@@ -1,0 +1,187 @@
+// The counter: a basket without reveals paid a second after the checkout and put on the
+// receipt (its dim, badge and the event raised), a reward box handed out free, payment in
+// the run tally, the starter figure of a player without figures, the receipt's close, and
+// the ways out of the shop that end the visit's run.
+
+#include "Game/Figures/Shop/ShopSceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/Figures/FigureFactory.h"
+#include "Game/Figures/FigureInstance.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+
+namespace
+{
+using namespace Game::Figures::Shop;
+using ScriptRuntime::Ref;
+
+int s_ReceiptsShownToListener = 0;
+
+class ShopScreenTest : public ShopSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopSceneTest::SetUp();
+        BuildCounter();
+        Stock("Counter Stock", {});
+        GameObjectRef receiptObject = Made("Receipt");
+        m_Screen->receiptPanel = receiptObject->AddComponent<PurchaseReceipt>();
+        m_Screen->receiptPanel->rowAnchor = Made("Row Anchor", receiptObject)->transform();
+        GameObjectRef row = Made("Row", m_Prefabs);
+        Ref<PurchaseReceiptRow> parts = row->AddComponent<PurchaseReceiptRow>();
+        parts->figureSprite = Made("Figure Sprite", row)->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        parts->nameText = Made("Name", row)->AddComponent<RichText::RecordingRichText>();
+        parts->subtitleText = Made("Subtitle", row)->AddComponent<RichText::RecordingRichText>();
+        m_Screen->receiptPanel->rowPrefab = row;
+        receiptObject->SetActive(false);
+        m_Screen->receiptDim = Made("Receipt Dim")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        m_Screen->receiptDim->gameObject()->SetActive(false);
+        m_Screen->receiptCloseControl = Made("Close Receipt");
+        m_Screen->payArea = Made("Pay Area");
+        m_Screen->sideControlA = Made("Side A");
+        m_Screen->sideControlB = Made("Side B");
+        m_Screen->newFiguresText = Made("Badge Count", Made("Badge"))->AddComponent<RichText::RecordingRichText>();
+        s_ReceiptsShownToListener = 0;
+        m_Screen->ReceiptShown.Add(ScriptRuntime::Delegate<void()>(+[] { ++s_ReceiptsShownToListener; }));
+        Player()->Coins = 500;
+        Player()->RunTally = 40;
+        m_Loop.Frame(0.02);
+    }
+    void TearDown() override
+    {
+        m_Screen->ReceiptShown.Clear();
+        ShopSceneTest::TearDown();
+    }
+    // An owned figure box in the basket at the price.
+    Ref<FigureBox> OwnedInBasket(int32_t figureId, int32_t price)
+    {
+        Ref<Game::Figures::FigureDefinition> definition = m_Figures.Definition(figureId);
+        m_Sources.figures.push_back(definition);
+        Player()->RegisterDiscovery(figureId);
+        Ref<FigureBox> box = LooseBox(FigureEntry(figureId), "Owned " + std::to_string(figureId));
+        box->entry->coinPrice = price;
+        box->entry->runTallyPrice = price / 10;
+        box->definition = definition;
+        box->displayFigure = ScriptRuntime::New<Game::Figures::FigureInstance>(Game::Figures::FigureFactory::CreateFigure(definition, -1, figureId, 1));
+        box->inBasket = true;
+        box->stackPosition = 1;
+        m_Shelves->shelfBoxes->Add(box->gameObject());
+        ++m_Shelves->basketCount;
+        return box;
+    }
+};
+
+TEST_F(ShopScreenTest, ABasketWithoutRevealsIsPaidASecondAfterCheckoutAndPutOnTheReceipt)
+{
+    OwnedInBasket(5, 120);
+    OwnedInBasket(6, 80);
+    Player()->AddFigure(m_Figures.Definition(9));
+    (*Player()->get_Figures().Get())[0]->Seen = false;
+    m_Screen->Checkout();
+    EXPECT_TRUE(m_Screen->payArea->activeSelf());
+    Seconds(0.9);
+    EXPECT_EQ(500, Player()->get_Coins()) << "not before a second";
+    EXPECT_FALSE(m_Screen->receiptPanel->gameObject()->activeSelf());
+    Seconds(0.15);
+    EXPECT_EQ(300, Player()->get_Coins());
+    EXPECT_TRUE(m_Screen->receiptPanel->gameObject()->activeSelf());
+    EXPECT_TRUE(m_Screen->receiptCloseControl->activeSelf());
+    EXPECT_FALSE(m_Screen->sideControlA->activeSelf());
+    EXPECT_EQ(1, s_ReceiptsShownToListener);
+    EXPECT_EQ(2, m_Screen->receiptPanel->rows->Count());
+    EXPECT_EQ(3, Player()->get_Figures()->Count()) << "both granted";
+    const int32_t unseen = Player()->CountUnplacedFigures();
+    ASSERT_GT(unseen, 0);
+    EXPECT_TRUE(m_Screen->newFiguresText->transform()->parent()->gameObject()->activeSelf()) << "figures not yet seen";
+    EXPECT_EQ(std::to_string(unseen), Text(m_Screen->newFiguresText));
+    // The dim comes to black at 0.45 in 0.3 s, overshooting on the way.
+    EXPECT_TRUE(m_Screen->receiptDim->gameObject()->activeSelf());
+    Seconds(0.35);
+    EXPECT_NEAR(0.45f, m_Screen->receiptDim->Sprite().Alpha(), 1e-4f);
+    ExpectAt({0.0f, 0.0f, 10.0f}, m_Screen->receiptPanel->transform()->localPosition(), "receipt in place");
+
+    m_Screen->CloseReceipt();
+    EXPECT_EQ(0, m_Shelves->basketCount);
+    EXPECT_FALSE(m_Screen->receiptCloseControl->activeSelf());
+    EXPECT_TRUE(m_Screen->sideControlA->activeSelf());
+    Seconds(0.35);
+    EXPECT_FALSE(m_Screen->receiptPanel->gameObject()->activeSelf());
+    EXPECT_FALSE(m_Screen->receiptDim->gameObject()->activeSelf());
+    EXPECT_EQ(0, m_Shelves->BasketBoxes()->Count());
+}
+
+TEST_F(ShopScreenTest, ARewardBoxIsFreeAndARunTallyShopChargesItsTally)
+{
+    OwnedInBasket(5, 120);
+    m_Screen->freeCheckout = true;
+    m_Screen->Pay();
+    EXPECT_EQ(500, Player()->get_Coins());
+    EXPECT_FALSE(m_Screen->freeCheckout) << "cleared by the payment";
+    m_Screen->CloseReceipt();
+    Seconds(0.35);
+
+    BlindBoxShelves::Context()->UseRunTally = true;
+    OwnedInBasket(6, 150);
+    m_Screen->Pay();
+    EXPECT_EQ(25, Player()->get_RunTally());
+    EXPECT_EQ(500, Player()->get_Coins());
+}
+
+TEST_F(ShopScreenTest, APlayerWithoutFiguresGetsTheStarterOfTheDistrict)
+{
+    const struct
+    {
+        int32_t district;
+        int32_t figure;
+    } cases[] = {{1, 93}, {2, 94}, {4, 98}, {8, 99}, {16, 97}, {3, 0}, {0, 0}, {32, 0}};
+    for (int32_t id : {93, 94, 97, 98, 99})
+        m_Sources.figures.push_back(m_Figures.Definition(id));
+    for (const auto& c : cases)
+    {
+        Player()->get_Figures()->Clear();
+        Player()->get_Team()->Clear();
+        m_Services.district = c.district;
+        const int32_t saves = m_Store.saveCount;
+        m_Screen->CheckoutFirstBox();
+        EXPECT_EQ(c.figure == 0 ? 0 : 1, Player()->get_Figures()->Count()) << c.district;
+        if (c.figure != 0)
+        {
+            EXPECT_EQ(c.figure, (*Player()->get_Figures().Get())[0]->Definition->Id);
+            EXPECT_TRUE(Player()->IsDiscovered(c.figure));
+            EXPECT_EQ(1, Player()->get_Team()->Count());
+        }
+        EXPECT_GT(m_Store.saveCount, saves) << "saved in the same step";
+    }
+    Player()->AddFigure(m_Figures.Definition(93));
+    m_Services.district = 2;
+    m_Screen->CheckoutFirstBox();
+    EXPECT_EQ(1, Player()->get_Figures()->Count()) << "only for a player who owns none";
+}
+
+TEST_F(ShopScreenTest, LeavingTheShopEndsTheRunAndThePendingEvent)
+{
+    Game::FrontEnd::RecordingSceneLoader loader;
+    m_Services.mapScene = "Harbour";
+    Game::FrontEnd::SceneLoader::SetPreviousScene("");
+    const struct
+    {
+        void (*leave)();
+        std::string scene;
+    } cases[] = {{&ShopScreen::LeaveToFixedScene, ShopScreen::kFixedSceneName}, {&ShopScreen::LeaveToPreviousScene, "Harbour"}};
+    for (const auto& c : cases)
+    {
+        Player()->RunTally = 9;
+        BlindBoxShelves::Context()->PendingEventId = 4;
+        c.leave();
+        EXPECT_EQ(0, Player()->get_RunTally());
+        EXPECT_EQ(-1, BlindBoxShelves::Context()->PendingEventId);
+        EXPECT_EQ(c.scene, loader.Last().sceneName);
+        EXPECT_TRUE(loader.Last().showTransition);
+    }
+    Game::FrontEnd::SceneLoader::SetPreviousScene("Mission Board");
+    ShopScreen::LeaveToPreviousScene();
+    EXPECT_EQ("Mission Board", loader.Last().sceneName);
+}
+} // namespace
