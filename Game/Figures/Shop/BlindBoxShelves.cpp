@@ -136,7 +136,14 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BlindBoxShelves, NuvroEngine::NovaBehavi
     c.Field("discountPercent", &BlindBoxShelves::discountPercent);
     c.Field("columnCount", &BlindBoxShelves::columnCount);
     c.Field("basketCount", &BlindBoxShelves::basketCount);
+    c.Field("pointerDownPosition", &BlindBoxShelves::pointerDownPosition);
+    c.Field("pressYaw", &BlindBoxShelves::pressYaw);
+    c.Field("pressPitch", &BlindBoxShelves::pressPitch);
+    c.Field("dragYaw", &BlindBoxShelves::dragYaw);
+    c.Field("dragPitch", &BlindBoxShelves::dragPitch);
+    c.Field("pressTime", &BlindBoxShelves::pressTime);
     c.Field("referenceDpi", &BlindBoxShelves::referenceDpi);
+    c.Field("rigXAtPress", &BlindBoxShelves::rigXAtPress);
     c.Field("targetYaw", &BlindBoxShelves::targetYaw);
     c.Field("tossCounter", &BlindBoxShelves::tossCounter);
     c.Field("targetColumn", &BlindBoxShelves::targetColumn);

@@ -166,6 +166,37 @@ public:
     ScriptRuntime::IEnumerator ShowDiscountNotice();
     ScriptRuntime::IEnumerator AwaitRewardBox();
 
+    // The aisle's gesture rules, in units of dpi / referenceDpi pixels of the pointer's
+    // way since the press (y upwards): taps, swipes, the flips of a held box, the drag's
+    // bounds, the column a swipe aims at, a toss's velocity and its voice line.
+    struct Swipe
+    {
+        bool right = false;
+        bool left = false;
+        bool up = false;
+        bool down = false;
+        bool Sideways() const { return right || left; }
+    };
+    float GestureUnits(float units) const;
+    bool IsBrowseTap(NuvroEngine::Vector2 delta, float seconds) const;
+    Swipe BrowseSwipe(NuvroEngine::Vector2 delta, float seconds) const;
+    Swipe HoldSwipe(NuvroEngine::Vector2 delta, float seconds) const;
+    bool IsHoldTapOnBox(NuvroEngine::Vector2 delta, float seconds) const;
+    // Outside the box, above the screen's bottom band.
+    bool IsHoldTapOutside(NuvroEngine::Vector2 delta, float pointerY) const;
+    // The yaw a flip turns the held box to, and the one a release snaps it back to.
+    static float FlipYaw(float fromYaw);
+    static float SnapYaw(float currentYaw);
+    // The rig's x for a drag from the press to the pointer (points at the shelves' depth).
+    float DraggedRigX(float pressPointX, float currentPointX);
+    // The column a right (towards the start) or left swipe aims at.
+    int32_t SwipedColumn(bool right) const;
+    static NuvroEngine::Vector3 TossVelocity(NuvroEngine::Vector2 delta, bool left);
+    // The voice line of a toss (empty when none plays): on half the tosses, or on every
+    // toss in the tutorial's toss steps, the least played line of the district; every
+    // fourth toss of the tutorial's steps the least played tutorial line instead.
+    std::string TossVoiceLine(bool tutorialTossStep);
+
     // A conversation in a pooled dialogue pop-up over the shop, until the pop-up closes.
     static constexpr const char* kDialoguePopupPath = "Shop/DialoguePopup";
     static constexpr const char* kDialogueFolder = "Shop/Dialogues/";
@@ -225,7 +256,14 @@ public:
     int32_t discountPercent;
     int32_t columnCount;
     int32_t basketCount;
+    NuvroEngine::Vector3 pointerDownPosition;
+    float pressYaw;
+    float pressPitch;
+    float dragYaw;
+    float dragPitch;
+    float pressTime;
     float referenceDpi;
+    float rigXAtPress;
     float targetYaw;
     int32_t tossCounter;
     int32_t targetColumn;
