@@ -10,6 +10,7 @@
 #include "Game/Figures/Shop/FigureBox.h"
 #include "Game/Figures/Shop/ShopSceneHelpers.h"
 #include "Game/Figures/Shop/ShopScreen.h"
+#include "Game/Figures/Shop/ShopServices.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -155,7 +156,11 @@ void BlindBoxShelves::ShowHeldInfo(bool dim, bool locked)
         heldBox->transform()->SetParent(ShopBasketRig::get_Instance()->holdParent, true);
         box->turnable = !locked;
         Ref<ShopScreen> screen = ShopScreen::get_Instance();
-        screen->ShowInfoPanel();
+        ShopTutorialLink* tutorial = ShopServices::Current().Tutorial();
+        if (tutorial != nullptr && tutorial->HidesInfoPanel())
+            screen->HideInfoPanel();
+        else
+            screen->ShowInfoPanel();
         screen->SetPriceText(System::String::New(std::to_string(box->GetPrice())));
     }
     RefreshBalanceLabel();

@@ -117,6 +117,20 @@ TEST_F(BoxPresentationTest, StraightShopsPresentAtTheDropSpotAndCode20ReturnsThr
     }
 }
 
+TEST_F(BoxPresentationTest, TheTutorialCanKeepTheInformationPanelHidden)
+{
+    TestShopTutorial tutorial;
+    tutorial.hidesInfoPanel = true;
+    m_Services.tutorial = &tutorial;
+    HeldBox({1.0f, 2.0f, 0.4f}, 0);
+    m_Shelves->PresentHeldBox();
+    Seconds(0.35);
+    EXPECT_TRUE(m_Shelves->holding);
+    EXPECT_FALSE(m_Screen->infoPanel->activeSelf());
+    EXPECT_EQ("120", Text(m_Screen->priceText)) << "the price is written all the same";
+    m_Services.tutorial = nullptr;
+}
+
 TEST_F(BoxPresentationTest, AnItemBoxIsShownLowerAndNearer)
 {
     Ref<FigureBox> box = HeldBox({1.0f, 2.0f, 0.4f}, 0);

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         ShopSceneTest::SetUp();
+        BuildCounter();
         Stock("Receipt Stock", {});
         GameObjectRef receiptObject = Made("Receipt");
         m_Receipt = receiptObject->AddComponent<PurchaseReceipt>();

@@ -234,6 +234,8 @@ void ShopScreen::Pay()
 {
     if (receiptPanel->gameObject()->activeSelf())
         return;
+    if (ShopTutorialLink* tutorial = ShopServices::Current().Tutorial(); tutorial != nullptr)
+        tutorial->OnPaid();
     Ref<BlindBoxShelves> shelves = BlindBoxShelves::get_Instance();
     if (shelves->BasketHasReveal())
     {
@@ -314,6 +316,9 @@ void ShopScreen::ShowReceipt()
 
 void ShopScreen::CloseReceiptPressed()
 {
+    ShopTutorialLink* tutorial = ShopServices::Current().Tutorial();
+    if (tutorial != nullptr && tutorial->CurrentStep() == kReceiptTutorialStep)
+        return;
     CloseReceipt();
 }
 

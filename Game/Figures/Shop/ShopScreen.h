@@ -44,6 +44,8 @@ public:
     static constexpr float kPayDelay = 1.0f;
     static constexpr const char* kFixedSceneName = "Map";
     static constexpr const char* kRevealLeaveState = "RevealLeave";
+    // The shop tutorial's step that keeps the receipt up.
+    static constexpr int32_t kReceiptTutorialStep = 19;
 
     static ScriptRuntime::Ref<ShopScreen> get_Instance();
     static void ResetStatics();

@@ -129,6 +129,27 @@ TEST_F(ShopScreenTest, ARewardBoxIsFreeAndARunTallyShopChargesItsTally)
     EXPECT_EQ(500, Player()->get_Coins());
 }
 
+TEST_F(ShopScreenTest, TheTutorialHearsOfThePaymentAndKeepsTheReceiptUpAtItsStep)
+{
+    TestShopTutorial tutorial;
+    tutorial.step = ShopScreen::kReceiptTutorialStep;
+    m_Services.tutorial = &tutorial;
+    OwnedInBasket(5, 120);
+    m_Screen->Pay();
+    EXPECT_EQ(1, tutorial.payments);
+    ASSERT_TRUE(m_Screen->receiptPanel->gameObject()->activeSelf());
+    m_Screen->Pay();
+    EXPECT_EQ(1, tutorial.payments) << "no second payment while the receipt is up";
+    m_Screen->CloseReceiptPressed();
+    Seconds(0.35);
+    EXPECT_TRUE(m_Screen->receiptPanel->gameObject()->activeSelf()) << "held at the tutorial's step";
+    tutorial.step = 20;
+    m_Screen->CloseReceiptPressed();
+    Seconds(0.35);
+    EXPECT_FALSE(m_Screen->receiptPanel->gameObject()->activeSelf());
+    m_Services.tutorial = nullptr;
+}
+
 TEST_F(ShopScreenTest, APlayerWithoutFiguresGetsTheStarterOfTheDistrict)
 {
     const struct

@@ -49,8 +49,11 @@ class ShopTutorialLink
 public:
     virtual ~ShopTutorialLink() = default;
     virtual std::string CurrentStepName() const = 0;
+    virtual int32_t CurrentStep() const = 0;
     // The held box's information panel stays hidden.
     virtual bool HidesInfoPanel() const { return false; }
+    // The counter took the payment.
+    virtual void OnPaid() {}
 };
 
 // The first open mission objective a box fulfils, when there is one.

@@ -20,6 +20,21 @@
 
 namespace Game::Figures::Shop
 {
+// A shop tutorial at a step of the test's choice, counting the payments it is told of.
+class TestShopTutorial final : public ShopTutorialLink
+{
+public:
+    std::string CurrentStepName() const override { return stepName; }
+    int32_t CurrentStep() const override { return step; }
+    bool HidesInfoPanel() const override { return hidesInfoPanel; }
+    void OnPaid() override { ++payments; }
+
+    std::string stepName;
+    int32_t step = 0;
+    bool hidesInfoPanel = false;
+    int payments = 0;
+};
+
 class TestShopServices final : public ShopServices
 {
 public:
