@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -22,6 +23,9 @@
 #include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Animation/Animator/AnimatorTestClasses.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Runtime/Transform/Bindings/RectTransformBindings.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/RectTransformRegistration.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptApi/AnimationModule/Animation.h"
@@ -58,6 +62,7 @@ protected:
     {
         ScriptLoopTest::RegisterMoreTestClasses();
         RegisterAnimatorTestClasses();
+        RegisterRectTransformClasses();
     }
     void SetUp() override
     {
@@ -66,6 +71,7 @@ protected:
         ScriptLoopTest::SetUp();
         RegisterRandomInternalCalls();
         RegisterQuaternionInternalCalls();
+        RegisterRectTransformInternalCalls();
         m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
         m_Texts = std::make_unique<Game::Core::TestLocalizationHost>();
         for (const char* code : {"EN", "TR", "PT", "ES"})
@@ -88,6 +94,7 @@ protected:
         Game::FrontEnd::ScreenFlowHub::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Reset();
         ScriptLoopTest::TearDown();
+        UnregisterRectTransformMessages();
         m_Animators.reset();
         m_Texts.reset();
     }
@@ -117,7 +124,8 @@ protected:
         picker->languageObjects = ScriptRuntime::NewArray<Ref<NuvroEngine::GameObject>>(3);
         for (int32_t i = 0; i < 3; ++i)
         {
-            GameObject* object = MakeGameObject("Language", TransformOf(m_Root));
+            GameObject* object = i == 1 && m_SecondLanguageSize.has_value() ? MakeRectObject("Language", TransformOf(m_Root), *m_SecondLanguageSize)
+                                                                           : MakeGameObject("Language", TransformOf(m_Root));
             object->Activate();
             (*picker->languageObjects)[i] = GameObjectRefOf(object);
             (*picker->languageObjects)[i]->transform()->set_localPosition(NuvroEngine::Vector3{12.0f + static_cast<float>(i), 30.0f, 2.0f});
@@ -148,10 +156,28 @@ protected:
         animationEvent->set_stringParameter(System::String::New(text));
         picker->introEvents->ForwardEvent(animationEvent);
     }
+    // A game object whose transform is a rect transform of the size given, under the parent.
+    GameObject* MakeRectObject(const char* name, Transform* parent, Vector2f sizeDelta)
+    {
+        GameObject* gameObject = NewObject<GameObject>();
+        gameObject->ResetToDefaults();
+        gameObject->SetName(name);
+        UI::RectTransform* rect = NewObject<UI::RectTransform>();
+        rect->ResetToDefaults();
+        gameObject->InsertComponentFirst(rect);
+        gameObject->OnLoaded(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        rect->SetParent(parent, Transform::kLocalPositionStays);
+        rect->SetSizeDelta(sizeDelta);
+        m_Created.push_back(gameObject);
+        m_CreatedIDs.push_back(gameObject->GetInstanceID());
+        return gameObject;
+    }
     static bool Locked(const AvatarPicker::ButtonRef& button) { return !button->Item().Enabled(); }
     static void Tap(const AvatarPicker::ButtonRef& button) { button->Item().SimulateClick(); }
 
     GameObject* m_Root = nullptr;
+    // When set, the second language object is a rect transform of this size.
+    std::optional<Vector2f> m_SecondLanguageSize;
     Ref<NuvroEngine::Animator> m_PanelAnimator;
     std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     std::unique_ptr<Game::Core::TestLocalizationHost> m_Texts;
@@ -320,6 +346,31 @@ TEST_F(AvatarPickerTest, TheLanguageLaysOutTheThreeLanguageObjects)
         EXPECT_EQ(13.0f, second.x) << "x kept";
         EXPECT_EQ(each.secondMoved ? AvatarPicker::kLongTextY : 30.0f, second.y);
         EXPECT_EQ(each.secondMoved ? 0.0f : 2.0f, second.z);
+    }
+}
+
+TEST_F(AvatarPickerTest, TheLongTextLanguagesGiveTheSecondObjectAHeightOf40AndKeepItsWidth)
+{
+    m_SecondLanguageSize = Vector2f(70.0f, 25.0f);
+    const struct
+    {
+        GameLanguage language;
+        float height;
+    } cases[] = {
+        {GameLanguage::EN, 25.0f},
+        {GameLanguage::TR, 25.0f},
+        {GameLanguage::PT, AvatarPicker::kLongTextHeight},
+        {GameLanguage::ES, AvatarPicker::kLongTextHeight},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(static_cast<int32_t>(each.language));
+        ASSERT_TRUE(Game::Core::LocalizationService::SetLanguage(each.language));
+        Ref<AvatarPicker> picker = MakePicker();
+        Ref<NuvroEngine::RectTransform> rect = (*picker->languageObjects)[1]->GetComponent<NuvroEngine::RectTransform>();
+        ASSERT_TRUE(rect != nullptr);
+        EXPECT_EQ(70.0f, rect->sizeDelta().x) << "width kept";
+        EXPECT_EQ(each.height, rect->sizeDelta().y);
     }
 }
 
