@@ -8,8 +8,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::VersusRandomList, NuvroEngine::ScriptableObject, 
 
 NUVRO_SCRIPT_CLASS(Game::Core::MapObjectSettings, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MapObjectSettings") {}
 
-NUVRO_SCRIPT_CLASS(Game::Core::AchievementConfig, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "AchievementConfig") {}
-
 NUVRO_SCRIPT_CLASS(Game::Core::BlindBoxList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "BlindBoxList") {}
 
 NUVRO_SCRIPT_CLASS(Game::Core::BlindBoxSettings, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "BlindBoxSettings") {}

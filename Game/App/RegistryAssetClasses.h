@@ -13,6 +13,7 @@
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Items/ItemCatalog.h"
+#include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Model/MissionList.h"
 #include "Game/Online/MatchmakingSettings.h"
 #include "Game/Items/ItemDefinition.h"
@@ -37,9 +38,8 @@ class VersusRandomList : public NuvroEngine::ScriptableObject
 class MapObjectSettings : public NuvroEngine::ScriptableObject
 {
 };
-class AchievementConfig : public NuvroEngine::ScriptableObject
-{
-};
+// The achievements' configuration is the missions' own.
+using AchievementConfig = Game::Missions::AchievementConfig;
 class BlindBoxList : public NuvroEngine::ScriptableObject
 {
 };

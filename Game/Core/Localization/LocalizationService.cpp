@@ -154,7 +154,9 @@ std::string Trimmed(const std::string& text)
     return ToUtf8(points.substr(begin, end - begin));
 }
 
-std::string CultureUpper(const std::string& text, const std::string& locale)
+// The text in upper or lower case by the locale's rules (ICU's), or as it was when it
+// does not convert.
+std::string CultureCase(const std::string& text, const std::string& locale, bool upperCase)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::u16string source(static_cast<size_t>(text.size()) + 1, u'\0');
@@ -162,13 +164,14 @@ std::string CultureUpper(const std::string& text, const std::string& locale)
     u_strFromUTF8(reinterpret_cast<UChar*>(source.data()), static_cast<int32_t>(source.size()), &sourceLength, text.data(), static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status))
         return text;
-    std::u16string upper(static_cast<size_t>(sourceLength) * 3 + 1, u'\0');
-    const int32_t upperLength = u_strToUpper(reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()), reinterpret_cast<const UChar*>(source.data()), sourceLength, locale.c_str(), &status);
+    std::u16string cased(static_cast<size_t>(sourceLength) * 3 + 1, u'\0');
+    const auto convert = upperCase ? &u_strToUpper : &u_strToLower;
+    const int32_t casedLength = convert(reinterpret_cast<UChar*>(cased.data()), static_cast<int32_t>(cased.size()), reinterpret_cast<const UChar*>(source.data()), sourceLength, locale.c_str(), &status);
     if (U_FAILURE(status))
         return text;
-    std::string result(static_cast<size_t>(upperLength) * 3 + 1, '\0');
+    std::string result(static_cast<size_t>(casedLength) * 3 + 1, '\0');
     int32_t resultLength = 0;
-    u_strToUTF8(result.data(), static_cast<int32_t>(result.size()), &resultLength, reinterpret_cast<const UChar*>(upper.data()), upperLength, &status);
+    u_strToUTF8(result.data(), static_cast<int32_t>(result.size()), &resultLength, reinterpret_cast<const UChar*>(cased.data()), casedLength, &status);
     if (U_FAILURE(status))
         return text;
     result.resize(static_cast<size_t>(resultLength));
@@ -384,6 +387,16 @@ std::string LocalizationService::GetText(const std::string& key, const std::stri
     return text->second;
 }
 
+std::string LocalizationService::CultureUpper(const std::string& text)
+{
+    return CultureCase(text, Host().CultureLocale(), true);
+}
+
+std::string LocalizationService::CultureLower(const std::string& text)
+{
+    return CultureCase(text, Host().CultureLocale(), false);
+}
+
 std::string LocalizationService::GetText(const std::string& key)
 {
     EnsureInitialized();
@@ -473,7 +486,7 @@ std::string LocalizationService::ShapeArabic(const std::string& text, bool upper
     const bool cased = upperCase && std::any_of(shaped.begin(), shaped.end(), [](char32_t c) {
         return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_UPPERCASED) != 0;
     });
-    return cased ? CultureUpper(ToUtf8(shaped), Host().CultureLocale()) : ToUtf8(shaped);
+    return cased ? CultureCase(ToUtf8(shaped), Host().CultureLocale(), true) : ToUtf8(shaped);
 }
 
 std::string LocalizationService::FormatGeneral(double value)

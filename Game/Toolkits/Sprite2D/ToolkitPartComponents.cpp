@@ -51,6 +51,7 @@ void Sprite2DToolkit::SpriteAnimatorComponent::Update()
 }
 
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::TextMeshComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "TextMeshComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ScrollAreaComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ScrollAreaComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::BarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "BarComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SlicedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SlicedSpriteComponent")
 {

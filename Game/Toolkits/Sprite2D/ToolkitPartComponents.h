@@ -1,5 +1,5 @@
 #pragma once
-// The toolkit's text meshes, bars, sliced and clipped sprites and sprite animators as
+// The toolkit's text meshes, scroll areas, bars, sliced and clipped sprites and sprite animators as
 // components of game objects, so that a prefab's widget refers to them as its parts
 // (stored references) and draws into them once loaded. Each component owns its part; a
 // stored sliced sprite names its collection by resource path; a sprite animator owns its
@@ -8,6 +8,7 @@
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/SpriteAnimation.h"
 #include "Platform/Sprite2D/TextMesh.h"
+#include "Platform/Sprite2D/UIControls.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 
@@ -19,6 +20,15 @@ public:
     Sprite2D::TextMesh& Text() { return m_Text; }
 
     Sprite2D::TextMesh m_Text;
+};
+
+// A scrollable view of a longer content along one axis.
+class ScrollAreaComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    Sprite2D::ScrollArea& Area() { return m_Area; }
+
+    Sprite2D::ScrollArea m_Area{0.0f, 0.0f};
 };
 
 class BarComponent : public NuvroEngine::NovaBehaviour
