@@ -1,7 +1,8 @@
 // The missions' answers to the player data, read from the registry's mission list and story
 // paths on every call (so a list loaded later or again is the one answered), with progress
-// reports handed to the mission tracker, which the start of tracking makes, and a claimed
-// mission handed to the district map's timed tasks. Installed when
+// reports handed to the mission tracker, which the start of tracking makes, a claimed
+// mission handed to the district map's timed tasks, the daily missions started with the
+// player data and achievements advanced on the registry's configuration. Installed when
 // the game's entry library loads.
 
 #include "Game/App/Controller/MissionSources.h"
@@ -10,6 +11,8 @@
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Missions/Achievements/AchievementConfig.h"
+#include "Game/Missions/Daily/DailyMissionManager.h"
 #include "Game/Missions/Tracking/MissionTracker.h"
 
 namespace Game::Core
@@ -36,13 +39,44 @@ public:
         if (Ref<Map::GameEvents> hub = Map::GameEvents::Current(); hub != nullptr)
             hub->StartUnlockedTasks();
     }
+    // The daily missions start with the player data's load and are drawn anew when it is
+    // reset to its defaults.
+    void InitialiseDaily() override
+    {
+        if (Ref<Missions::Daily::DailyMissionManager> manager = Missions::Daily::DailyMissionManager::Instance(); manager != nullptr)
+            manager->Initialise();
+    }
+    void ResetDaily() override
+    {
+        if (Ref<Missions::Daily::DailyMissionManager> manager = Missions::Daily::DailyMissionManager::Instance(); manager != nullptr)
+            manager->ForceNewDailyMission();
+    }
+    void AddAchievementProgress(const std::string& achievementId, int32_t amount) override
+    {
+        Missions::AchievementConfig::AddProgress(achievementId, amount, 0.0f);
+    }
+    int32_t AchievementTarget(const std::string& achievementId) const override
+    {
+        const Ref<Missions::AchievementConfig> config = AssetRegistry::Instance()->AchievementConfig();
+        const Ref<Missions::AchievementDefinition> definition = config != nullptr ? config->Find(achievementId) : nullptr;
+        return definition.Get() != nullptr ? definition->target : 0;
+    }
 };
+
+Ref<Missions::AchievementConfig> RegistryAchievements()
+{
+    return AssetRegistry::Instance()->AchievementConfig();
+}
 
 AppMissionServices s_AppMissionServices;
 
 struct MissionSourcesInstaller
 {
-    MissionSourcesInstaller() { Missions::MissionServices::Install(&s_AppMissionServices); }
+    MissionSourcesInstaller()
+    {
+        Missions::MissionServices::Install(&s_AppMissionServices);
+        Missions::AchievementConfig::SetSource(&RegistryAchievements);
+    }
 };
 const MissionSourcesInstaller s_MissionSourcesInstaller;
 } // namespace

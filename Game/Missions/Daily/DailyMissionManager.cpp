@@ -157,10 +157,10 @@ void DailyMissionManager::Start()
 
 void DailyMissionManager::OnDestroy()
 {
-    if (m_ListensToPlayer)
-        if (Ref<PlayerData> player = PlayerData::Instance(); player.Get() != nullptr)
-            player->remove_DailyMissionCompleted(PlayerData::DailyMissionCompletedHandler(Ref<DailyMissionManager>(this), &DailyMissionManager::OnDailyMissionCompleted));
-    m_ListensToPlayer = false;
+    // The player data listened to, never a new one made while the program ends.
+    if (m_Player.Get() != nullptr)
+        m_Player->remove_DailyMissionCompleted(PlayerData::DailyMissionCompletedHandler(Ref<DailyMissionManager>(this), &DailyMissionManager::OnDailyMissionCompleted));
+    m_Player = nullptr;
     if (s_ManagerInstance.Get() == this)
         s_ManagerInstance.Clear();
 }
@@ -176,6 +176,12 @@ void DailyMissionManager::Initialise()
         return;
     if (config.Get() == nullptr)
         config = NuvroEngine::Resources::Load<DailyMissionConfig>(System::String::New(kConfigPath));
+    // A program without the configuration has no daily missions.
+    if (config.Get() == nullptr)
+    {
+        NuvroEngine::Debug::Log(System::String::New(kNoConfigText));
+        return;
+    }
     initialised = true;
     const Ref<DailyMission> current = CurrentDailyMission();
     if (current.Get() != nullptr)
@@ -185,10 +191,10 @@ void DailyMissionManager::Initialise()
     }
     else
         PickDailyMission();
-    if (!m_ListensToPlayer)
+    if (m_Player.Get() == nullptr)
     {
-        PlayerData::Instance()->add_DailyMissionCompleted(PlayerData::DailyMissionCompletedHandler(Ref<DailyMissionManager>(this), &DailyMissionManager::OnDailyMissionCompleted));
-        m_ListensToPlayer = true;
+        m_Player = PlayerData::Instance();
+        m_Player->add_DailyMissionCompleted(PlayerData::DailyMissionCompletedHandler(Ref<DailyMissionManager>(this), &DailyMissionManager::OnDailyMissionCompleted));
     }
 }
 
@@ -262,8 +268,10 @@ bool DailyMissionManager::Draw(DailyMission& mission)
         categories.push_back(category);
     const Ref<DailyMissionConfig::StringList> keys = config->AllCharacterKeys();
     const auto drawCategory = [&categories] { return categories[static_cast<size_t>(DrawIndex(static_cast<int32_t>(categories.size())))]; };
+    // A list the kind needs is empty (no tags, no eligible figure): the day has no
+    // mission of this draw, which the configuration's author is warned of.
     const auto abandon = [&mission] {
-        LogError(kEmptyListText + std::to_string(mission.Kind));
+        NuvroEngine::Debug::LogWarning(System::String::New(kEmptyListText + std::to_string(mission.Kind)));
         return false;
     };
     const auto eligibleFigures = [this] {
@@ -485,7 +493,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::Daily::DailyMissionManager, NuvroEngine::Nova
     using Game::Missions::Daily::DailyMissionManager;
     c.Field("initialised", &DailyMissionManager::initialised, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("config", &DailyMissionManager::config, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
-    c.Field("m_ListensToPlayer", &DailyMissionManager::m_ListensToPlayer, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("m_Player", &DailyMissionManager::m_Player, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Traverse(&DailyMissionManager::Traverse);
     c.Method("Awake", &DailyMissionManager::Awake);
     c.Method("Start", &DailyMissionManager::Start);

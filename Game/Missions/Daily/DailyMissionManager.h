@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -27,6 +28,7 @@ public:
 
     static constexpr const char* kHostName = "DailyMissionManager";
     static constexpr const char* kConfigPath = "Missions/DailyMissionConfig";
+    static constexpr const char* kNoConfigText = "DailyMissionManager: no daily mission configuration";
     static constexpr const char* kPickText = "DailyMissionManager: drawing the daily mission";
     static constexpr const char* kForceText = "DailyMissionManager: drawing a new daily mission";
     static constexpr const char* kNoTemplateText = "DailyMissionManager: no template of kind ";
@@ -44,7 +46,8 @@ public:
     void OnApplicationQuit();
 
     // Loads the configuration once, hands a saved mission to the mission list again or
-    // draws one, and raises Changed whenever the player claims the daily mission.
+    // draws one, and raises Changed whenever the player claims the daily mission. Without
+    // a configuration nothing is drawn.
     void Initialise();
     // The generator; nothing before Initialise.
     void PickDailyMission();
@@ -87,7 +90,7 @@ public:
     ScriptRuntime::Event<ScriptRuntime::Ref<DailyMission>> Expired;
     bool initialised;
     ScriptRuntime::Ref<DailyMissionConfig> config;
-    bool m_ListensToPlayer;
+    ScriptRuntime::Ref<Game::Figures::PlayerData> m_Player;
 
     // Raises Changed when the player claims the daily mission.
     void OnDailyMissionCompleted(int32_t id);
