@@ -134,6 +134,11 @@ bool PlayerData::Reload()
     return Instance()->Initialise();
 }
 
+bool PlayerData::HasInstance()
+{
+    return s_PlayerDataInstance.Get() != nullptr;
+}
+
 void PlayerData::SetInstance(Ref<PlayerData> data)
 {
     s_PlayerDataInstance.Set(std::move(data));

@@ -127,6 +127,8 @@ public:
     static bool Reload();
     // Puts a given player data in place (null forgets it; the next Instance makes one).
     static void SetInstance(ScriptRuntime::Ref<PlayerData> data);
+    // Whether the player data has been made.
+    static bool HasInstance();
     // Forgets the instance (the script runtime's restart).
     static void ResetStatics();
 

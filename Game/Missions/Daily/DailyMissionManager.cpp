@@ -438,7 +438,8 @@ void DailyMissionManager::OnLanguageChanged()
 
 Ref<DailyMission> DailyMissionManager::CurrentDailyMission()
 {
-    return PlayerData::Instance()->get_CurrentDailyMission();
+    // Asking never makes the player data: before it is read there is no daily mission.
+    return PlayerData::HasInstance() ? PlayerData::Instance()->get_CurrentDailyMission() : nullptr;
 }
 
 bool DailyMissionManager::IsDailyMissionFinished()
