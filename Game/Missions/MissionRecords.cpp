@@ -131,13 +131,16 @@ int64_t s_DailyDebugTimeOffset = 0;
 
 constexpr int64_t kTicksPerDay = 24LL * 60 * 60 * System::DateTime::kTicksPerSecond;
 
-// A content record's own copy: its script method Clone, or the record itself when its
-// class has none.
+// A content record's own copy: its script method Clone (a reward record's Copy), or the
+// record itself when its class has neither.
 Ref<ScriptRuntime::Object> CloneContent(const Ref<ScriptRuntime::Object>& record)
 {
     if (record.Get() == nullptr)
         return nullptr;
-    const ScriptRuntime::Method* clone = ScriptRuntime::FindMethod(ScriptRuntime::GetObjectClass(record.Get()), "Clone", 0);
+    const ScriptRuntime::Class* klass = ScriptRuntime::GetObjectClass(record.Get());
+    const ScriptRuntime::Method* clone = ScriptRuntime::FindMethod(klass, "Clone", 0);
+    if (clone == nullptr)
+        clone = ScriptRuntime::FindMethod(klass, "Copy", 0);
     if (clone == nullptr)
         return record;
     ScriptRuntime::Object* exception = nullptr;

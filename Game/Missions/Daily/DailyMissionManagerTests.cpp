@@ -564,6 +564,29 @@ TEST_F(DailyMissionTest, ASavedMissionKeepsItsContentAndOneFromTheFutureIsDroppe
     EXPECT_FALSE(m_Data->HasOwned(id));
 }
 
+TEST_F(DailyMissionTest, ACopyOfTheRecordHoldsCopiesOfItsContent)
+{
+    m_Manager->Initialise();
+    for (int day = 0; day < 8 && Current()->Kind != DailyMissionKind::kCharacterBattle; ++day)
+    {
+        AdvanceSeconds(86400.0);
+        DrawFresh();
+    }
+    const Ref<DailyMission> mission = Current();
+    ASSERT_EQ(DailyMissionKind::kCharacterBattle, mission->Kind);
+    mission->FigureRewards->Add(Ref<ScriptRuntime::Object>(ScriptRuntime::New<Game::Figures::PendingReward>().Get()));
+    const Ref<DailyMission> copy = mission->Copy();
+    EXPECT_EQ(Shape(*mission.Get()), Shape(*copy.Get()));
+    EXPECT_EQ(mission->AssignedAt, copy->AssignedAt);
+    EXPECT_EQ(mission->EndTime, copy->EndTime);
+    EXPECT_NE(mission->Task.Get(), copy->Task.Get());
+    EXPECT_NE(mission->BattleRule.Get(), copy->BattleRule.Get());
+    EXPECT_NE((*mission->OpponentTeam)[0].Get(), (*copy->OpponentTeam)[0].Get());
+    ASSERT_EQ(1, copy->FigureRewards->Count());
+    EXPECT_NE((*mission->FigureRewards)[0].Get(), (*copy->FigureRewards)[0].Get());
+    EXPECT_NE(nullptr, dynamic_cast<Game::Figures::PendingReward*>((*copy->FigureRewards)[0].Get()));
+}
+
 TEST_F(DailyMissionTest, TheMissionListBuildsTheSideMissionOfEachKind)
 {
     m_Manager->Initialise();
