@@ -229,6 +229,10 @@ void DailyMissionManager::PickDailyMission()
     }
     const bool tickSeed = (config.Get() != nullptr && config->randomSeed) || s_DebugRandomSeed;
     const int64_t dayOffset = config.Get() != nullptr ? config->dayOffset : 0;
+    // The generator is shared with the rest of the game: its state goes back once the draw
+    // is done, so neither the date's sequence nor the draw reaches other features (a
+    // seeded run of the game plays the same with or without a draw).
+    const NuvroEngine::Random::State before = NuvroEngine::Random::state();
     NuvroEngine::Random::InitState(tickSeed ? TickCount() : DateSeed(LocalNow() + dayOffset * kTicksPerDay));
 
     Ref<DailyMission> mission = ScriptRuntime::New<DailyMission>();
@@ -242,8 +246,7 @@ void DailyMissionManager::PickDailyMission()
             list->AddDailyMission(mission, System::String::New(description));
         PlayerData::Instance()->SetCurrentDailyMission(mission);
     }
-    // Other features must not continue the date's sequence.
-    NuvroEngine::Random::InitState(TickCount());
+    NuvroEngine::Random::set_state(before);
     if (drawn)
         Changed.Invoke();
 }
@@ -268,10 +271,11 @@ bool DailyMissionManager::Draw(DailyMission& mission)
         categories.push_back(category);
     const Ref<DailyMissionConfig::StringList> keys = config->AllCharacterKeys();
     const auto drawCategory = [&categories] { return categories[static_cast<size_t>(DrawIndex(static_cast<int32_t>(categories.size())))]; };
-    // A list the kind needs is empty (no tags, no eligible figure): the day has no
-    // mission of this draw, which the configuration's author is warned of.
+    // A list the kind needs is empty (no tags, no eligible figure): the draw is abandoned
+    // with a line in the log, as for a kind without a template but not as an error, since
+    // a bundle may hold no figure a daily battle can name.
     const auto abandon = [&mission] {
-        NuvroEngine::Debug::LogWarning(System::String::New(kEmptyListText + std::to_string(mission.Kind)));
+        NuvroEngine::Debug::Log(System::String::New(kEmptyListText + std::to_string(mission.Kind)));
         return false;
     };
     const auto eligibleFigures = [this] {

@@ -293,7 +293,7 @@ TEST_F(DailyMissionTest, DrawsOnOneLocalDateAreAlikeAndTheDayOffsetGivesTomorrow
     EXPECT_EQ(10001, std::stoi(shifted));
 }
 
-TEST_F(DailyMissionTest, TheReservedKindIsNeverDrawnAndEveryDrawReseedsTheGenerator)
+TEST_F(DailyMissionTest, TheReservedKindIsNeverDrawnAndADrawPutsTheGeneratorBack)
 {
     m_Manager->Initialise();
     std::vector<int> kinds(4, 0);
@@ -310,13 +310,13 @@ TEST_F(DailyMissionTest, TheReservedKindIsNeverDrawnAndEveryDrawReseedsTheGenera
     EXPECT_GT(kinds[1], 0);
     EXPECT_GT(kinds[2], 0);
 
-    // The generator does not go on with the date's sequence after a draw.
+    // The generator is back where it was after a draw, so a seeded run goes on unchanged.
     SetLocal(2027, 1, 4, 10, 0, 0);
+    NuvroEngine::Random::InitState(5);
+    const NuvroEngine::Random::State seeded = NuvroEngine::Random::state();
     DrawFresh();
     const NuvroEngine::Random::State after = NuvroEngine::Random::state();
-    NuvroEngine::Random::InitState(DailyMissionManager::DateSeed(System::DateTime::Now().Ticks()));
-    const NuvroEngine::Random::State dated = NuvroEngine::Random::state();
-    EXPECT_FALSE(after.s0 == dated.s0 && after.s1 == dated.s1 && after.s2 == dated.s2 && after.s3 == dated.s3);
+    EXPECT_TRUE(after.s0 == seeded.s0 && after.s1 == seeded.s1 && after.s2 == seeded.s2 && after.s3 == seeded.s3);
 }
 
 TEST_F(DailyMissionTest, TheContentOfEachKindFollowsItsTemplateAndTheCharacterDrawSkipsUnknownKeys)
