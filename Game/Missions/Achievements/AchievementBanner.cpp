@@ -28,8 +28,8 @@ bool s_Showing = false;
 
 void AchievementBanner::ctor()
 {
-    hiddenPosition = NuvroEngine::Vector3(0.0f, 200.0f, 0.0f);
-    shownPosition = NuvroEngine::Vector3(0.0f, 0.0f, 0.0f);
+    hiddenPosition = NuvroEngine::Vector3{0.0f, 200.0f, 0.0f};
+    shownPosition = NuvroEngine::Vector3{0.0f, 0.0f, 0.0f};
     moveDuration = 0.3f;
     showDelay = 0.02f;
     holdTime = 3.0f;

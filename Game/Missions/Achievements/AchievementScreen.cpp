@@ -99,7 +99,7 @@ void AchievementScreen::BuildRows()
         if (row == nullptr)
             continue;
         row->transform()->SetParent(templateTransform->parent(), true);
-        row->transform()->set_position(NuvroEngine::Vector3(start.x, start.y - entrySpacing * static_cast<float>(i), start.z));
+        row->transform()->set_position(NuvroEngine::Vector3{start.x, start.y - entrySpacing * static_cast<float>(i), start.z});
         entries->Add(row->GetComponent<AchievementEntry>());
     }
 }

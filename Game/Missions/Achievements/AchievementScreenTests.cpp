@@ -61,11 +61,11 @@ protected:
         m_Root = Child("screen", nullptr);
         m_Screen = m_Root->AddComponent<AchievementScreen>();
         m_Screen->panel = Child("panel", m_Root);
-        m_Screen->shownPosition = NuvroEngine::Vector3(0.0f, 0.0f, 0.0f);
-        m_Screen->hiddenPosition = NuvroEngine::Vector3(0.0f, -600.0f, 0.0f);
+        m_Screen->shownPosition = NuvroEngine::Vector3{0.0f, 0.0f, 0.0f};
+        m_Screen->hiddenPosition = NuvroEngine::Vector3{0.0f, -600.0f, 0.0f};
         m_Screen->entrySpacing = 40.0f;
         Ref<NuvroEngine::GameObject> row = Child("row", m_Screen->panel);
-        row->transform()->set_position(NuvroEngine::Vector3(10.0f, 100.0f, 0.0f));
+        row->transform()->set_position(NuvroEngine::Vector3{10.0f, 100.0f, 0.0f});
         m_Screen->entryTemplate = row->AddComponent<AchievementEntry>();
         m_Screen->entryTemplate->titleText = Child("title", row)->AddComponent<Sprite2DToolkit::TextMeshComponent>();
         m_Screen->entryTemplate->titleText->Text().SetText("template");
