@@ -41,6 +41,7 @@ public:
     static constexpr const char* kGaugeIconFill = "GaugeIconFill";
     static constexpr const char* kGaugeBar = "GaugeBar";
     static constexpr const char* kBattery = "Battery";
+    static constexpr const char* kDropToken = "DropToken";
 
     // Reads the looks and writes the texture and a material for each; false, with the
     // failure noted, when a line does not fit, a part the scene draws has no look, or an

@@ -21,6 +21,7 @@
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
+#include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleStage.h"
@@ -37,6 +38,7 @@
 #include "Game/Missions/VictoryScreen.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Game/Toolkits/Sprite2D/SpriteDrawer.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -283,6 +285,35 @@ TEST_F(BattleSceneBundleTest, TheHudsAnchorsGaugesAndFaderKeepWhatTheSceneGivesT
     EXPECT_EQ(battle->m_PauseFader.Get(), battle->m_FirstRoster->m_Fader.Get());
     EXPECT_EQ(battle->m_PauseFader.Get(), battle->m_SecondRoster->m_Fader.Get());
     EXPECT_EQ(std::stoi(m_Manifest.Text("battle-scene.first-accessory")), battle->m_TestFirstAccessory);
+}
+
+// The pickups the HUD draws: the battery's and the drop token's prefabs each hold a body on
+// the UI layer, drawn by the toolkit's drawer through a renderer of the HUD's material,
+// which their launch tints; the body's sprite stores the colour that shows.
+TEST_F(BattleSceneBundleTest, TheBatteryAndTheDropTokenCarryADrawnBodyTheirLaunchTints)
+{
+    const struct
+    {
+        const char* key;
+        Ref<NuvroEngine::Renderer> (*tinted)(const Ref<GameObject>&);
+    } prefabs[] = {
+        {"battle.battery-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::BatteryPickup>()->Body; }},
+        {"drops.token-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::DropToken>()->tokenRenderer; }},
+    };
+    for (const auto& c : prefabs)
+    {
+        Ref<GameObject> root = NuvroEngine::Resources::Load<GameObject>(System::String::New(m_Manifest.Text(c.key)));
+        ASSERT_NE(root, nullptr) << c.key;
+        Ref<NuvroEngine::Renderer> body = c.tinted(root);
+        ASSERT_NE(body, nullptr) << c.key;
+        Ref<GameObject> object = body->gameObject();
+        EXPECT_EQ(5, object->layer()) << c.key;
+        EXPECT_NE(object->GetComponent<Sprite2DToolkit::SpriteDrawer>(), nullptr) << c.key;
+        Ref<Sprite2DToolkit::SpriteComponent> sprite = object->GetComponent<Sprite2DToolkit::SpriteComponent>();
+        ASSERT_NE(sprite, nullptr) << c.key;
+        EXPECT_TRUE(sprite->m_StoresColour) << c.key;
+        EXPECT_EQ(1.0f, sprite->m_StoredColour.a) << c.key;
+    }
 }
 
 // The end's screens wait inactive with their texts; the button row has its first button and

@@ -35,8 +35,8 @@
 // take touches in areas about their transforms in that world, which follow them on screen
 // whatever the screen's size.
 // Opened as the process's first scene, the battle gives side one the accessory of
-// battle-scene.first-accessory. The battery pickup's prefab gets its drawn body here, once
-// the HUD's looks are written.
+// battle-scene.first-accessory. The battery pickup's and the drop token's prefabs get
+// their drawn bodies here, once the HUD's looks are written.
 // The manager's default teams are battle-scene.first-team and battle-scene.second-team
 // (definition paths, one figure a line, in team order), of which the start makes new
 // figures; the intro camera's controller
@@ -703,6 +703,7 @@ constexpr float kMeterStripDepth = 5.0f;
 constexpr NuvroEngine::Vector3 kMarkerIconPlace{0.0f, 0.0f, -0.5f};
 // The battery's colour, which the white of its look's material shows.
 constexpr NuvroEngine::Color kBatteryColour{0.2f, 0.9f, 1.0f, 1.0f};
+constexpr NuvroEngine::Color kDropTokenColour{1.0f, 0.85f, 0.2f, 1.0f};
 
 // Gives the HUD's sprites what draws them: side one's and side two's markers and meter
 // strips, both rosters' cards and the heal button's icon, the sprites without a
@@ -759,26 +760,36 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
             !looks.Draw(writer, gauge->m_FillBar->gameObject(), BattleHudLooks::kGaugeBar, plainPixels))
             return false;
     }
-    // The battery's body: its colour is the sprite's, since a launch tints the body's
-    // material by the pickup's side.
+    // The battery's and the drop token's bodies: their colours are their sprites', since
+    // a launch tints the body's material by its side.
+    auto drawBody = [&](const std::string& key, const Ref<GameObject>& prefab, NuvroEngine::Color colour) -> Ref<NuvroEngine::MeshRenderer> {
+        Ref<GameObject> body = GameContentWriter::NewChild(prefab, "Body");
+        Ref<Sprite2DToolkit::SpriteComponent> sprite = body->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        if (sprite == nullptr)
+            return nullptr;
+        plain(sprite);
+        sprite->m_StoresColour = true;
+        sprite->m_StoredColour = colour;
+        if (!looks.Draw(writer, body, key, plainPixels))
+            return nullptr;
+        return body->GetComponent<NuvroEngine::MeshRenderer>();
+    };
     const std::string batteryPath = writer.Manifest().Text("battle.battery-prefab");
     Ref<GameObject> battery = writer.PrefabAt(batteryPath);
     Ref<Game::Battle::BatteryPickup> pickup = battery != nullptr ? battery->GetComponent<Game::Battle::BatteryPickup>() : nullptr;
-    if (pickup == nullptr)
+    const std::string tokenPath = writer.Manifest().Text("drops.token-prefab");
+    Ref<GameObject> tokenPrefab = writer.PrefabAt(tokenPath);
+    Ref<Game::Battle::DropToken> token = tokenPrefab != nullptr ? tokenPrefab->GetComponent<Game::Battle::DropToken>() : nullptr;
+    if (pickup == nullptr || token == nullptr)
     {
-        writer.Fail("the battle's HUD draws the battery pickup, which battle.battery-prefab " + batteryPath + " does not hold");
+        writer.Fail("the battle's HUD draws the battery pickup and the drop token, which battle.battery-prefab " + batteryPath +
+                    " and drops.token-prefab " + tokenPath + " do not both hold");
         return false;
     }
-    Ref<GameObject> body = GameContentWriter::NewChild(battery, "Body");
-    Ref<Sprite2DToolkit::SpriteComponent> bodySprite = body->AddComponent<Sprite2DToolkit::SpriteComponent>();
-    if (bodySprite == nullptr)
+    pickup->Body = drawBody(BattleHudLooks::kBattery, battery, kBatteryColour);
+    token->tokenRenderer = drawBody(BattleHudLooks::kDropToken, tokenPrefab, kDropTokenColour);
+    if (pickup->Body == nullptr || token->tokenRenderer == nullptr)
         return false;
-    plain(bodySprite);
-    bodySprite->m_StoresColour = true;
-    bodySprite->m_StoredColour = kBatteryColour;
-    if (!looks.Draw(writer, body, BattleHudLooks::kBattery, plainPixels))
-        return false;
-    pickup->Body = body->GetComponent<NuvroEngine::MeshRenderer>();
     plain(manager.m_HealItemButton->m_IconSprite);
     return looks.Draw(writer, manager.m_HealItemButton->m_IconSprite->gameObject(), BattleHudLooks::kHealIcon, plainPixels);
 }
