@@ -5,6 +5,7 @@
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/Figures/PlayerData.h"
@@ -15,6 +16,7 @@
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -80,6 +82,7 @@ void GameEvents::ctor()
     StartedToday = ScriptRuntime::New<TaskList>();
     QueuedTasks = ScriptRuntime::New<TaskList>();
     TaskMarkers = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
+    MissionEntries = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Missions::MissionEntryWidget>>>();
     // No task has finished yet: the first queued one waits for no pause.
     LastTaskDoneAt = -1.0e30f;
 }
@@ -343,11 +346,8 @@ ScriptRuntime::IEnumerator GameEvents::BuildListsAtFrameEnd()
     // The map's lists once the scene has started: the letters tested, the missions of the
     // current district (all without a context) and the day's tasks.
     RefreshMessages(true);
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-    {
-        Ref<GameContext> context = Context();
-        panels->BuildMissionList(context != nullptr ? context->get_CurrentZone() : DistrictHudPanels::kAllDistricts);
-    }
+    Ref<GameContext> context = Context();
+    BuildMissionList(context != nullptr ? context->get_CurrentZone() : kAllDistricts);
     RefreshAvailableTasks(true);
 }
 
@@ -406,6 +406,10 @@ void GameEvents::Update()
         dial->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, angles.z - DialDegreesPerFrame});
     }
     TickClock(NuvroEngine::Time::deltaTime());
+    if (MissionsPanel != nullptr && MissionsPanel->activeSelf() && MissionsPanelAnimator != nullptr &&
+        Core::AnimatorHelper::IsInState(MissionsPanelAnimator, System::String::New(kMissionsClosingState)) &&
+        Core::AnimatorHelper::GetNormalizedTime(MissionsPanelAnimator) > kPanelHiddenFrom)
+        MissionsPanel->SetActive(false);
     if (LettersPanel != nullptr && LettersPanel->activeSelf() && LettersPanelAnimator != nullptr &&
         Core::AnimatorHelper::IsInState(LettersPanelAnimator, System::String::New(kLettersClosingState)) &&
         Core::AnimatorHelper::GetNormalizedTime(LettersPanelAnimator) > kPanelHiddenFrom)
@@ -429,13 +433,6 @@ void GameEvents::ListenToPlayerData(Game::Figures::PlayerData& player, bool list
     hook(&PlayerData::add_KeyUnlocked, &PlayerData::remove_KeyUnlocked, PlayerData::KeyUnlockedHandler(this, &GameEvents::OnUnlockAdded));
 }
 
-void GameEvents::OnMissionProgress(int32_t missionId, bool completed)
-{
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->ShowMissionProgress(missionId, completed);
-    OfferTasksForMission(missionId);
-}
-
 void GameEvents::OnEntryCompleted(int32_t)
 {
     RefreshAllLists();
@@ -457,8 +454,7 @@ void GameEvents::OnMessageUnlocked(int32_t id)
     RefreshMessages(false);
     if (MapPlayerProgress* progress = MapPlayerProgress::Installed(); progress != nullptr)
         progress->BuildProfileRecord();
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->RefreshMissionCounter();
+    RefreshMissionCounter();
 }
 
 void GameEvents::OnMessageRead(int32_t id)
@@ -500,17 +496,14 @@ void GameEvents::OnSessionRequestRemoved(Ref<System::String>)
 
 void GameEvents::RefreshAllLists()
 {
-    DistrictHudPanels* panels = DistrictHudPanels::Installed();
-    if (panels != nullptr)
-        panels->BuildMissionList(DistrictHudPanels::kAllDistricts);
+    BuildMissionList(kAllDistricts);
     RefreshMessages(true);
     RefreshAvailableTasks(true);
 }
 
 void GameEvents::RebuildMissionList()
 {
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->BuildMissionList(DistrictHudPanels::kAllDistricts);
+    BuildMissionList(kAllDistricts);
 }
 
 void GameEvents::EvaluateMessages()
@@ -527,8 +520,7 @@ void GameEvents::RefreshAndDeliverMessages()
 void GameEvents::RefreshMessagesAndCounter()
 {
     RefreshMessages(true);
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->RefreshMissionCounter();
+    RefreshMissionCounter();
 }
 
 bool GameEvents::CompareValues(int32_t actual, int32_t comparison, int32_t target)
@@ -603,6 +595,31 @@ void GameEvents::DeliverPendingMessages()
     }
     if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
         panels->DeliverPendingMessages();
+}
+
+void GameEvents::PlayHudSound(const char* name)
+{
+    if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance(); player != nullptr)
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = name;
+        player->Play(request);
+    }
+}
+
+void GameEvents::RefreshMessageBadge()
+{
+    if (UnreadMessages->Count() > 0)
+    {
+        PulseBadge(kLetterBadgeSprite);
+        if (BadgeFrame != nullptr)
+            BadgeFrame->gameObject()->SetActive(false);
+        return;
+    }
+    if (Badge != nullptr)
+        Badge->gameObject()->SetActive(false);
+    if (BadgeFrame != nullptr)
+        BadgeFrame->gameObject()->SetActive(false);
 }
 
 void GameEvents::AddUnreadMessage(int32_t id)
@@ -702,8 +719,15 @@ void GameEvents::CloseLettersPanel()
     if (!OpenMissionAfterLetter)
         return;
     OpenMissionAfterLetter = false;
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->OpenMissionAt(MissionToOpen);
+    ShowMissionPage();
+    if (Ref<Game::Missions::MissionList> list = Game::Missions::MissionListServices::InstalledList(); list.Get() != nullptr)
+        if (Ref<Game::Missions::MissionDefinition> mission = list->GetMission(MissionToOpen); mission.Get() != nullptr)
+        {
+            OpenMissionPanelAt(mission->district, MissionToOpen);
+            MissionToOpen = -1;
+            return;
+        }
+    OpenMissionPanel();
     MissionToOpen = -1;
 }
 
@@ -952,6 +976,7 @@ void TraverseGameEvents(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
     hub->m_TimedEventEnded.VisitReferences(visitor);
     hub->m_TaskStarted.VisitReferences(visitor);
     hub->m_TaskFinished.VisitReferences(visitor);
+    hub->m_MissionPanelOpening.VisitReferences(visitor);
 }
 
 } // namespace
@@ -1115,4 +1140,29 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("OpenTaskPanel", &GameEvents::OpenTaskPanel);
     c.Method("PlayTaskIntro", &GameEvents::PlayTaskIntro);
     c.Method("RunTaskUnit", &GameEvents::RunTaskUnit);
+    c.Field("MissionsPanel", &GameEvents::MissionsPanel);
+    c.Field("MissionsPanelAnimator", &GameEvents::MissionsPanelAnimator);
+    c.Field("MissionScroll", &GameEvents::MissionScroll);
+    c.Field("MainMissionEntry", &GameEvents::MainMissionEntry);
+    c.Field("EntryTemplate", &GameEvents::EntryTemplate);
+    c.Field("AltEntryTemplate", &GameEvents::AltEntryTemplate);
+    c.Field("DailyEntry", &GameEvents::DailyEntry);
+    c.Field("MissionListFrame", &GameEvents::MissionListFrame);
+    c.Field("MissionEntries", &GameEvents::MissionEntries, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("MissionCountLabel", &GameEvents::MissionCountLabel);
+    c.Field("MissionCountValue", &GameEvents::MissionCountValue);
+    c.Field("ExtraPanel", &GameEvents::ExtraPanel);
+    c.Field("ExtraPanelAnimator", &GameEvents::ExtraPanelAnimator);
+    c.Method("get_IsMissionPanelOpen", &GameEvents::get_IsMissionPanelOpen);
+    c.Method("get_IsExtraPanelOpen", &GameEvents::get_IsExtraPanelOpen);
+    c.Method("get_IsBusy", &GameEvents::get_IsBusy).Virtual();
+    c.Method("get_MissionEntries", &GameEvents::get_MissionEntries);
+    c.Method("RefreshMissionCounter", &GameEvents::RefreshMissionCounter);
+    c.Method("BuildMissionList", &GameEvents::BuildMissionList);
+    c.Method("CompareMissionEntries", &GameEvents::CompareMissionEntries);
+    c.Method("OpenMissionPanel", &GameEvents::OpenMissionPanel);
+    c.Method("OpenMissionPanelAt", &GameEvents::OpenMissionPanelAt);
+    c.Method("CloseMissionPanel", &GameEvents::CloseMissionPanel);
+    c.Method("RevealEntry", &GameEvents::RevealEntry);
+    c.Method("RefreshMessageBadge", &GameEvents::RefreshMessageBadge);
 }

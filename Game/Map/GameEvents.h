@@ -23,15 +23,20 @@
 // refreshes its badge as the match session's pending count changes and as an invite or a
 // friend request leaves the session's pending lists, and follows the game's pause.
 //
-// While enabled the hub also hears eight of the player data's changes and hands them to
-// the district HUD's panels (DistrictHudPanels): a progress entry made or completed
-// (MissionStarted) to the missions panel; an entry completed (MissionReady) refreshes
+// While enabled the hub also hears eight of the player data's changes and answers them on
+// its panels (the letters' side through DistrictHudPanels): a progress entry made or
+// completed (MissionStarted) rebuilds the missions panel or opens it at the completed
+// mission, and offers that mission's tasks; an entry completed (MissionReady) refreshes
 // every list, an entry's progress (MissionUpdated) the mission list, an entry claimed
 // (MissionCompleted) the messages and the mission counter; a letter added
 // (DistrictEntryAdded) becomes unread, refreshes the messages, writes the save record and
 // the mission counter; a letter read (DistrictEntryMarked) refreshes the messages and,
 // when it opens a progress entry, makes that entry and asks for the mission to open; a
 // figure added tests the messages again and an unlocked key also delivers those due.
+//
+// The missions panel lists the player's open missions of the shown district under the
+// main mission's entry, with the daily entry below them, and scrolls to the entry that
+// needs the player; the whole HUD counts the open missions or those to claim.
 //
 // The hub runs the timed map tasks of the mission list: each day it lists those that can
 // still run (their mission completed in the current district long enough ago, their
@@ -56,8 +61,11 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/NewsTicker.h"
+#include "Game/Missions/MissionEntryWidget.h"
+#include "Game/Missions/MissionRecords.h"
 #include "Game/Missions/TimedEventDefinition.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Game/Toolkits/Sprite2D/ToolkitScrollArea.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -142,6 +150,33 @@ public:
     static constexpr const char* kNoTaskKey = "map_task_none";
     static constexpr const char* kTaskRefusedLog = "GameEvents: the task has run already and does not repeat: ";
     static constexpr const char* kTaskPlaceMissingLog = "GameEvents: no place for the task ";
+    // The missions panel: its animator states, the extra panel's closing state, the
+    // badge's sprites, the sounds, the count's words and zero text, the list's layout in
+    // list units, the conversations' resource folder and the mission whose completion
+    // closes every open main mission.
+    static constexpr const char* kMissionsOpenState = "MissionsOpen";
+    static constexpr const char* kMissionsClosingState = "MissionsClose";
+    static constexpr const char* kExtraPanelClosingState = "ExtraClose";
+    static constexpr const char* kMissionsBadgeSprite = "badge_missions";
+    static constexpr const char* kMissionsFrameSprite = "frame_missions";
+    static constexpr const char* kLetterBadgeSprite = "badge_letter";
+    static constexpr const char* kMissionsOpenSound = "missions_open";
+    static constexpr const char* kMissionsCloseSound = "missions_close";
+    static constexpr const char* kMissionsManyKey = "map_missions_many";
+    static constexpr const char* kMissionsOneKey = "map_missions_one";
+    static constexpr const char* kMissionsDoneManyKey = "map_missions_done_many";
+    static constexpr const char* kMissionsDoneOneKey = "map_missions_done_one";
+    static constexpr const char* kMissionCountZero = "0";
+    static constexpr float kFirstEntryY = -68.0f;
+    static constexpr float kEntryStep = 102.0f;
+    static constexpr float kDailyAboveNext = 22.0f;
+    static constexpr float kEmptyListLength = 115.0f;
+    static constexpr float kListBaseLength = 162.0f;
+    static constexpr float kDailyLength = 58.0f;
+    static constexpr const char* kConversationFolder = "Conversations/";
+    static constexpr int32_t kClosingMissionId = 129;
+    // The list's district for every district at once.
+    static constexpr int32_t kAllDistricts = 3;
 
     static ScriptRuntime::Ref<GameEvents> Current();
     // Forgets the hub, the bonus counter and the pending conversation (the script
@@ -161,12 +196,15 @@ public:
     // The timed map task that runs now, its id and the place it names; false while none
     // runs.
     virtual bool CurrentTask(int32_t& id, int32_t& place);
-    // Whether one of the HUD's panels or sequences holds the screen, so that a tap on
-    // the map is not taken; the HUD's panels fill it in, the base form is never busy.
-    virtual bool get_IsBusy() { return get_IsLettersPanelOpen(); }
-    // The letters panel holds the screen from its opening until its closing state is
-    // past kPanelFreeFrom; it is put away past kPanelHiddenFrom.
+    // Whether one of the HUD's panels holds the screen, so that a tap on the map is not
+    // taken: the missions panel, the letters panel or the extra panel, tested in that order.
+    virtual bool get_IsBusy() { return get_IsMissionPanelOpen() || get_IsLettersPanelOpen() || get_IsExtraPanelOpen(); }
+    // The missions and the letters panel hold the screen from their opening until their
+    // closing state is past kPanelFreeFrom; each is put away past kPanelHiddenFrom.
+    bool get_IsMissionPanelOpen();
     bool get_IsLettersPanelOpen();
+    // The extra panel holds it while its object is active and it is not closing.
+    bool get_IsExtraPanelOpen();
 
     static float BonusCounter();
     static void AddBonus(float amount);
@@ -189,6 +227,9 @@ public:
     void add_TimedEventEnded(const ItemHandler& handler) { m_TimedEventEnded.Add(handler); }
     void remove_TimedEventEnded(const ItemHandler& handler) { m_TimedEventEnded.Remove(handler); }
 
+    // Raised just before the missions panel opens.
+    void add_MissionPanelOpening(const Handler& handler) { m_MissionPanelOpening.Add(handler); }
+    void remove_MissionPanelOpening(const Handler& handler) { m_MissionPanelOpening.Remove(handler); }
     // The timed map task that starts or finishes, as its definition.
     void add_TaskStarted(const ItemHandler& handler) { m_TaskStarted.Add(handler); }
     void remove_TaskStarted(const ItemHandler& handler) { m_TaskStarted.Remove(handler); }
@@ -270,6 +311,9 @@ public:
     void RefreshMessages(bool evaluate);
     // Delivers the pending letters whose whole condition holds now, newest first.
     void DeliverPendingMessages();
+    // The letter badge: pulsing with the letter sprite while a letter is unread, else
+    // hidden with its frame.
+    void RefreshMessageBadge();
     // Announces a delivered letter not read yet: once in UnreadMessages.
     void AddUnreadMessage(int32_t id);
     // Fills the letters panel with the letter of the id, marks it read (without the
@@ -302,6 +346,36 @@ public:
     // The countdown's text: minutes (padded below 600 whole seconds), the separator and the
     // whole seconds of the minute (padded below 10).
     static std::string CountdownText(float seconds);
+
+    // The missions panel. A progress entry is active (IsStarted), complete (IsMet), claimed
+    // (IsCompleted), seen (IsAcknowledged), of priority (IsTracked) and listed in every
+    // district (IsDaily); its mission is a main mission of category 0 or a side mission of
+    // category 1, of a district (3 for all), whose text-only entry takes the alternative
+    // template.
+    //
+    // The HUD's mission count: the open entries, or the completed ones still to claim.
+    void RefreshMissionCounter();
+    // Rebuilds the panel for the district (kAllDistricts for all): the main mission's
+    // entry, an entry cloned for each open side mission of the district in the list's
+    // order, the daily entry below them, the content's length, the pending conversation;
+    // once the closing mission is completed every open main mission is completed.
+    void BuildMissionList(int32_t district);
+    // The list's order: main missions first, then the entries of priority, then those of
+    // one district before those of all; missing missions compare equal.
+    static int32_t CompareMissionEntries(ScriptRuntime::Ref<Game::Missions::MissionEntry> a, ScriptRuntime::Ref<Game::Missions::MissionEntry> b);
+    // Opens the panel for the current district scrolled to the first entry to claim; an
+    // open panel is closed instead.
+    void OpenMissionPanel();
+    // Opens the panel for the district (kAllDistricts: the current one) scrolled to the
+    // mission's entry (a negative id: the first to claim); nothing on an open panel.
+    void OpenMissionPanelAt(int32_t district, int32_t missionId);
+    void CloseMissionPanel();
+    // The entry's first appearance once it and the HUD show.
+    ScriptRuntime::IEnumerator RevealEntry(ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> entry);
+    const ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::MissionEntryWidget>>>& get_MissionEntries() const
+    {
+        return MissionEntries;
+    }
 
     // The timed map tasks. A task is a timed event definition of the mission list: its
     // name and title key, description and key, required mission, prerequisite task,
@@ -371,6 +445,7 @@ public:
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TimedEventEnded;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TaskStarted;
     MapEvent<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TaskFinished;
+    MapEvent<> m_MissionPanelOpening;
     // The id of the running task (-1 for none), kept with RunningTask.
     int32_t RunningTimedEventId;
     float DayLength;
@@ -470,6 +545,22 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> BadgeFrame;
     ScriptRuntime::Ref<NuvroEngine::Animator> HudAnimator;
     ScriptRuntime::Ref<NuvroEngine::Animator> TrackerAnimator;
+    // The missions panel: its object, animator and scroll area, the main mission's entry,
+    // the two templates the side entries are cloned from, the daily entry, the list's frame,
+    // the cloned entries, the count's label and value, and the extra panel with its animator.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MissionsPanel;
+    ScriptRuntime::Ref<NuvroEngine::Animator> MissionsPanelAnimator;
+    ScriptRuntime::Ref<Sprite2DToolkit::ScrollAreaComponent> MissionScroll;
+    ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> MainMissionEntry;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> EntryTemplate;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> AltEntryTemplate;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> DailyEntry;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MissionListFrame;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::MissionEntryWidget>>> MissionEntries;
+    ScriptRuntime::Ref<RichText::RichTextBase> MissionCountLabel;
+    ScriptRuntime::Ref<RichText::RichTextBase> MissionCountValue;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ExtraPanel;
+    ScriptRuntime::Ref<NuvroEngine::Animator> ExtraPanelAnimator;
     // The player data the enabled hub listens to, so that it stops listening to the same.
     ScriptRuntime::Ref<ScriptRuntime::Object> ListenedPlayerData;
 
@@ -505,6 +596,19 @@ private:
     // The dial's markers of the available tasks; with nightOnly only of those starting
     // after half of the day.
     void BuildMarkers(bool nightOnly);
+    // Shows the badge with its pulse and the sprite.
+    void PulseBadge(const char* sprite);
+    // Plays one of the HUD's sounds, when the game's sound player is there.
+    static void PlayHudSound(const char* name);
+    // Scrolls the missions panel to the entry's place; content no longer than the view
+    // stays at the top.
+    void ScrollToEntry(const ScriptRuntime::Ref<Game::Missions::MissionEntryWidget>& entry);
+    // The first live entry whose mission is the id, or (negative id) whose progress entry
+    // is active, complete and not claimed; none when no entry matches.
+    ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> FindListedEntry(int32_t missionId);
+    // The panel's opening after its list is built: shown with the badge, the states, the
+    // sound and the camera's panning off.
+    void ShowMissionsPanel();
     // Whether the task panel's animator is in its opening or its shown state.
     bool TaskPanelOpen();
     void ShowTaskText(const ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>& task);

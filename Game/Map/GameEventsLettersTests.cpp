@@ -287,7 +287,6 @@ TEST_F(GameEventsLettersTest, AMissingLetterChangesOnlyTheCount)
 // the missions panel opens at it; a letter keeping the key -1 makes none.
 TEST_F(GameEventsLettersTest, AReadLettersEntryOpensItsMissionOnCloseAndKeyMinusOneMakesNone)
 {
-    Game::Map::TestDistrictHudPanels panels;
     AddMessage(1, 9, "Plain");
     AddMessage(2, 9, "With a mission")->AttachedEntryKey = 7;
     Ref<TestGameEvents> hub = MakeHub();
@@ -303,10 +302,12 @@ TEST_F(GameEventsLettersTest, AReadLettersEntryOpensItsMissionOnCloseAndKeyMinus
     ASSERT_EQ(1u, m_Progress.entries.size());
     EXPECT_EQ(7, m_Progress.entries[0].first);
     EXPECT_EQ(7, hub->MissionToOpen);
-    panels.calls.clear();
+    hub->MissionsPanel = Make("Missions", hub->gameObject());
+    hub->MissionsPanel->SetActive(false);
     hub->CloseLettersPanel();
     EXPECT_FALSE(hub->LettersPanel->activeSelf());
-    EXPECT_EQ(std::vector<std::string>{"open mission 7"}, panels.calls);
+    EXPECT_TRUE(hub->MissionsPanel->activeSelf()) << "the missions panel opens";
+    EXPECT_EQ(GameEvents::kMissionPage, hub->Page);
     EXPECT_EQ(-1, hub->MissionToOpen);
     EXPECT_FALSE(hub->OpenMissionAfterLetter);
 }

@@ -7,9 +7,7 @@
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Figures/PlayerData.h"
-#include "Game/Map/DistrictHudPanels.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/MapTuning.h"
@@ -30,16 +28,6 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-void PlaySound(const char* name)
-{
-    if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance(); player != nullptr)
-    {
-        Game::Core::SoundPlayRequest request;
-        request.name = name;
-        player->Play(request);
-    }
-}
-
 // The day count of the district that a mission's completion record kept; a district
 // outside the three counts none.
 int32_t CompletionDays(const Game::Missions::CompletedMission& completed, int32_t district)
@@ -229,7 +217,7 @@ void GameEvents::FinishCurrentTask()
         return;
     m_TaskFinished.Invoke(task);
     AvailableTasks->Remove(task);
-    PlaySound(kTaskEndSound);
+    PlayHudSound(kTaskEndSound);
     if (TaskPanelOpen())
         TaskPanelAnimator->Play(System::String::New(kTaskPanelClosingState));
     if (TaskPage != nullptr && TaskPage->activeSelf())
@@ -244,9 +232,8 @@ void GameEvents::FinishCurrentTask()
     LastTask = task;
     RunningTask = nullptr;
     RunningTimedEventId = -1;
-    RefreshMessages(false);
-    if (DistrictHudPanels* panels = DistrictHudPanels::Installed(); panels != nullptr)
-        panels->RefreshMissionCounter();
+    RefreshMessageBadge();
+    RefreshMissionCounter();
 }
 
 void GameEvents::CompleteCurrentTask()
@@ -316,7 +303,7 @@ void GameEvents::ShowTaskText(const Ref<TimedEventDefinition>& task)
 ScriptRuntime::IEnumerator GameEvents::PlayTaskIntro(Ref<TimedEventDefinition> task, bool announce)
 {
     StartedToday->Add(task);
-    PlaySound(kTaskStartSound);
+    PlayHudSound(kTaskStartSound);
     if (HudAnimator != nullptr)
         HudAnimator->Play(System::String::New(kHudNotifyState), 0, 0.0f);
     Ref<NuvroEngine::Animator> badgeAnimator;
@@ -336,7 +323,7 @@ ScriptRuntime::IEnumerator GameEvents::PlayTaskIntro(Ref<TimedEventDefinition> t
     // A panel holds the screen: the task is shown once it has gone.
     while (get_IsBusy())
         co_yield nullptr;
-    PlaySound(kTaskShownSound);
+    PlayHudSound(kTaskShownSound);
     if (Page != kTaskPage)
         ShowTaskPage();
     if (badgeAnimator != nullptr)
@@ -381,12 +368,12 @@ void GameEvents::OpenTaskPanel()
     if (Core::AnimatorHelper::IsInState(TaskPanelAnimator, System::String::New(kTaskPanelClosingState)) && played > kTaskPanelToggleFrom)
     {
         TaskPanelAnimator->Play(System::String::New(kTaskPanelOpenState));
-        PlaySound(kTaskPanelSound);
+        PlayHudSound(kTaskPanelSound);
     }
     else if (TaskPanelOpen() && played > kTaskPanelToggleFrom)
     {
         TaskPanelAnimator->Play(System::String::New(kTaskPanelClosingState));
-        PlaySound(kTaskPanelSound);
+        PlayHudSound(kTaskPanelSound);
     }
 }
 } // namespace Game::Map

@@ -20,6 +20,7 @@
 #include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Online/TestOnlineSession.h"
+#include "Game/Toolkits/Sprite2D/ToolkitScrollArea.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
@@ -54,6 +55,8 @@ protected:
         hub->PanelC = Make("Panel C", screen);
         hub->PanelD = Make("Panel D", screen);
         hub->ClockDial = Make("Dial", screen)->transform();
+        hub->MissionScroll = Make("Missions Scroll", screen)->AddComponent<Sprite2DToolkit::ScrollAreaComponent>();
+        hub->MissionCountValue = Make("Mission Count", screen)->AddComponent<RichText::RecordingRichText>();
         hub->DayLength = 24.0f;
         screen->SetActive(true);
         return hub;
@@ -291,9 +294,11 @@ TEST_F(GameEventsTest, TheCycleSwitchesToNightAtHalfAndToDayAtItsEndWithEachEven
     EXPECT_EQ(1, m_Progress.profileBuilds) << "with the save file";
     EXPECT_EQ(1, m_Progress.dayListClears);
     // The start's frame ends with the letters tested and the missions of all districts (no
-    // context); then each new unit (also the 0 of the new day) delivers the letters due;
-    // the day change tests the letters again and forgets the tasks started the day before.
-    EXPECT_EQ((std::vector<std::string>{"messages 1", "build 3", "deliver", "deliver", "messages 1", "deliver"}), panels.calls);
+    // context: no mission, the daily set the test progress keeps); then each new unit
+    // (also the 0 of the new day) delivers the letters due; the day change tests the
+    // letters again and forgets the tasks started the day before.
+    EXPECT_EQ((std::vector<std::string>{"messages 1", "deliver", "deliver", "messages 1", "deliver"}), panels.calls);
+    EXPECT_FLOAT_EQ(GameEvents::kListBaseLength + GameEvents::kDailyLength, hub->MissionScroll->ContentLength());
     EXPECT_EQ(0, hub->StartedToday->Count());
 }
 
@@ -504,10 +509,24 @@ TEST_F(GameEventsTest, ThePlayerDatasChangesReachTheHudsPanelsWhileTheHubIsEnabl
         std::function<void()> raise;
         std::vector<std::string> calls;
     };
+    // The letters side's calls, then "build" when the mission list was built again (its
+    // content length set) or else "counter" when only the mission count was.
+    const auto observe = [&](const std::function<void()>& raise) {
+        panels.calls.clear();
+        hub->MissionScroll->SetContentLength(1.0f);
+        hub->MissionCountValue->set_text(System::String::New("-"));
+        raise();
+        std::vector<std::string> seen = panels.calls;
+        if (hub->MissionScroll->ContentLength() != 1.0f)
+            seen.push_back("build");
+        else if (Text(hub->MissionCountValue) != "-")
+            seen.push_back("counter");
+        return seen;
+    };
     const Case cases[] = {
-        {"an entry made", [&] { player->m_MissionStarted.Invoke(7, false); }, {"progress 7 0"}},
-        {"an entry completed", [&] { player->m_MissionReady.Invoke(7); }, {"build 3", "messages 1"}},
-        {"an entry's progress", [&] { player->m_MissionUpdated.Invoke(7); }, {"build 3"}},
+        {"an entry made", [&] { player->m_MissionStarted.Invoke(7, false); }, {"build"}},
+        {"an entry completed", [&] { player->m_MissionReady.Invoke(7); }, {"messages 1", "build"}},
+        {"an entry's progress", [&] { player->m_MissionUpdated.Invoke(7); }, {"build"}},
         {"an entry claimed", [&] { player->m_MissionCompleted.Invoke(7); }, {"messages 1", "counter"}},
         {"a letter added", [&] { player->AddDistrictEntry(4); }, {"unread 4", "messages 0", "counter"}},
         {"a letter read that opens nothing", [&] { player->MarkDistrictEntry(6); }, {"messages 0"}},
@@ -515,11 +534,7 @@ TEST_F(GameEventsTest, ThePlayerDatasChangesReachTheHudsPanelsWhileTheHubIsEnabl
         {"a key unlocked", [&] { player->m_KeyUnlocked.Invoke(System::String::New("Harbour")); }, {"messages 1", "deliver"}},
     };
     for (const Case& c : cases)
-    {
-        panels.calls.clear();
-        c.raise();
-        EXPECT_EQ(c.calls, panels.calls) << c.change;
-    }
+        EXPECT_EQ(c.calls, observe(c.raise)) << c.change;
     EXPECT_EQ(1, m_Progress.profileBuilds) << "the letter added writes the save record";
     EXPECT_TRUE(m_Progress.entries.empty());
     EXPECT_FALSE(hub->OpenMissionAfterLetter);
@@ -533,10 +548,8 @@ TEST_F(GameEventsTest, ThePlayerDatasChangesReachTheHudsPanelsWhileTheHubIsEnabl
     EXPECT_EQ(12, hub->MissionToOpen);
 
     hub->gameObject()->SetActive(false);
-    panels.calls.clear();
     for (const Case& c : cases)
-        c.raise();
-    EXPECT_TRUE(panels.calls.empty()) << "the disabled hub hears nothing";
+        EXPECT_TRUE(observe(c.raise).empty()) << "the disabled hub hears nothing: " << c.change;
     EXPECT_EQ(1, m_Progress.profileBuilds);
 }
 

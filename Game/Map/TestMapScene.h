@@ -208,8 +208,8 @@ protected:
     void StartClosingRoutine() override { ++closingRoutines; }
 };
 
-// The district HUD's panels, installed while they live: each call as a line ("build 3",
-// "messages 1", "deliver", "unread 4", "counter", "progress 7 1"), in order.
+// The district HUD's letters side, installed while it lives: each call as a line
+// ("messages 1", "deliver", "unread 4"), in order.
 class TestDistrictHudPanels : public DistrictHudPanels
 {
 public:
@@ -222,12 +222,6 @@ public:
     TestDistrictHudPanels(const TestDistrictHudPanels&) = delete;
     TestDistrictHudPanels& operator=(const TestDistrictHudPanels&) = delete;
 
-    void ShowMissionProgress(int32_t missionId, bool completed) override
-    {
-        calls.push_back("progress " + std::to_string(missionId) + (completed ? " 1" : " 0"));
-    }
-    void BuildMissionList(int32_t district) override { calls.push_back("build " + std::to_string(district)); }
-    void RefreshMissionCounter() override { calls.push_back("counter"); }
     void RefreshMessages(bool evaluate) override { calls.push_back(evaluate ? "messages 1" : "messages 0"); }
     void DeliverPendingMessages() override { calls.push_back("deliver"); }
     void AddUnreadMessage(int32_t id) override { calls.push_back("unread " + std::to_string(id)); }
@@ -238,7 +232,6 @@ public:
                 return entry;
         return -1;
     }
-    void OpenMissionAt(int32_t missionId) override { calls.push_back("open mission " + std::to_string(missionId)); }
 
     std::vector<std::string> calls;
     // The progress entry each message opens; any other opens none.

@@ -1,0 +1,13 @@
+#include "Game/Missions/MissionEntryWidget.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+NUVRO_SCRIPT_CLASS(Game::Missions::MissionEntryWidget, NuvroEngine::NovaBehaviour, "Game.Missions.dll", "Game.Missions", "MissionEntryWidget")
+{
+    using Game::Missions::MissionEntryWidget;
+    c.Field("MissionId", &MissionEntryWidget::MissionId, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("SetMission", &MissionEntryWidget::SetMission).Virtual();
+    c.Method("ShowNoMission", &MissionEntryWidget::ShowNoMission).Virtual();
+    c.Method("PlayReveal", &MissionEntryWidget::PlayReveal).Virtual();
+    c.Method("get_MissionId", &MissionEntryWidget::get_MissionId);
+}
