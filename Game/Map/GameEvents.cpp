@@ -776,6 +776,8 @@ void GameEvents::ShowPage(int32_t page)
         SetShown(PageObject(each), each == page);
     if (page == kTaskPage || page == kMessagePage)
         RefreshMessages(false);
+    if (page == kMissionPage)
+        RunTracker();
 }
 
 void GameEvents::ShowTimerPage(float seconds)
@@ -1165,4 +1167,16 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("CloseMissionPanel", &GameEvents::CloseMissionPanel);
     c.Method("RevealEntry", &GameEvents::RevealEntry);
     c.Method("RefreshMessageBadge", &GameEvents::RefreshMessageBadge);
+    c.Field("TrackerRoot", &GameEvents::TrackerRoot);
+    c.Field("TrackerTitle", &GameEvents::TrackerTitle);
+    c.Field("TrackerCountLabel", &GameEvents::TrackerCountLabel);
+    c.Field("TrackerCountBackground", &GameEvents::TrackerCountBackground);
+    c.Field("TrackerCountValue", &GameEvents::TrackerCountValue);
+    c.Field("TrackerDescription", &GameEvents::TrackerDescription);
+    c.Field("TrackerBadge", &GameEvents::TrackerBadge);
+    c.Field("TrackerIcon", &GameEvents::TrackerIcon);
+    c.Field("TrackerIconGroup", &GameEvents::TrackerIconGroup);
+    c.Field("TrackerSlotGroups", &GameEvents::TrackerSlotGroups);
+    c.Method("RunTracker", &GameEvents::RunTracker);
+    c.Method("RunTrackerRoutine", &GameEvents::RunTrackerRoutine);
 }

@@ -70,6 +70,7 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 
@@ -78,6 +79,11 @@ namespace Game::Figures
 class FigureInstance;
 class PlayerData;
 } // namespace Game::Figures
+
+namespace Game::Missions
+{
+class MissionDefinition;
+} // namespace Game::Missions
 
 namespace Game::Map
 {
@@ -177,6 +183,16 @@ public:
     static constexpr int32_t kClosingMissionId = 129;
     // The list's district for every district at once.
     static constexpr int32_t kAllDistricts = 3;
+    // The tracked-mission widget: its animator's further state, the badge's sprite, the
+    // text tables of the missions and the figures, the requirement label's key and the
+    // description's placeholder of the count still to do.
+    static constexpr const char* kTrackerFillState = "TrackerFill";
+    static constexpr const char* kTrackerBadgeSprite = "badge_tracker";
+    static constexpr const char* kMissionsTable = "Missions";
+    static constexpr const char* kFiguresTable = "Figures";
+    static constexpr const char* kTrackerRequirementKey = "map_tracker_needs";
+    static constexpr const char* kTrackerCountPlaceholder = "{count}";
+    static constexpr int32_t kTrackerSlotGroupCount = 5;
 
     static ScriptRuntime::Ref<GameEvents> Current();
     // Forgets the hub, the bonus counter and the pending conversation (the script
@@ -350,7 +366,7 @@ public:
     // The missions panel. A progress entry is active (IsStarted), complete (IsMet), claimed
     // (IsCompleted), seen (IsAcknowledged), of priority (IsTracked) and listed in every
     // district (IsDaily); its mission is a main mission of category 0 or a side mission of
-    // category 1, of a district (3 for all), whose text-only entry takes the alternative
+    // category 1, of a district (3 for all), whose daily entry takes the alternative
     // template.
     //
     // The HUD's mission count: the open entries, or the completed ones still to claim.
@@ -376,6 +392,14 @@ public:
     {
         return MissionEntries;
     }
+
+    // The tracked-mission widget: (re)starts its routine, which waits for the missions
+    // panel's opening and the widget's animator to settle, then shows the tracked
+    // mission's title and, by its kind, its description with the count still to do, its
+    // icon with that count, or the slots of the figures or things it asks for with a tick
+    // on each done. No entries hide the widget; no tracked entry keeps its contents.
+    void RunTracker();
+    ScriptRuntime::IEnumerator RunTrackerRoutine();
 
     // The timed map tasks. A task is a timed event definition of the mission list: its
     // name and title key, description and key, required mission, prerequisite task,
@@ -561,6 +585,18 @@ public:
     ScriptRuntime::Ref<RichText::RichTextBase> MissionCountValue;
     ScriptRuntime::Ref<NuvroEngine::GameObject> ExtraPanel;
     ScriptRuntime::Ref<NuvroEngine::Animator> ExtraPanelAnimator;
+    // The tracked-mission widget: its root, texts, sprites, icon group and the five slot
+    // groups of one to five slots.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TrackerRoot;
+    ScriptRuntime::Ref<RichText::RichTextBase> TrackerTitle;
+    ScriptRuntime::Ref<RichText::RichTextBase> TrackerCountLabel;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> TrackerCountBackground;
+    ScriptRuntime::Ref<RichText::RichTextBase> TrackerCountValue;
+    ScriptRuntime::Ref<RichText::RichTextBase> TrackerDescription;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> TrackerBadge;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> TrackerIcon;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> TrackerIconGroup;
+    ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::GameObject>>> TrackerSlotGroups;
     // The player data the enabled hub listens to, so that it stops listening to the same.
     ScriptRuntime::Ref<ScriptRuntime::Object> ListenedPlayerData;
 
@@ -596,6 +632,10 @@ private:
     // The dial's markers of the available tasks; with nightOnly only of those starting
     // after half of the day.
     void BuildMarkers(bool nightOnly);
+    // The tracked mission's fill by its kind, and the slot group for a count of slots
+    // (2 to 5 their own group, any other count the one-slot group), shown.
+    void FillTracker(const Game::Missions::MissionDefinition& mission, const Game::Missions::MissionEntry& entry);
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ShowSlotGroup(int32_t count);
     // Shows the badge with its pulse and the sprite.
     void PulseBadge(const char* sprite);
     // Plays one of the HUD's sounds, when the game's sound player is there.

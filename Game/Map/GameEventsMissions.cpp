@@ -171,7 +171,7 @@ void GameEvents::BuildMissionList(int32_t district)
             continue;
         if (district != kAllDistricts && mission->district != kAllDistricts && district != mission->district && !entry->IsDaily)
             continue;
-        const Ref<NuvroEngine::GameObject> source = mission->textOnly && AltEntryTemplate != nullptr ? AltEntryTemplate : EntryTemplate;
+        const Ref<NuvroEngine::GameObject> source = mission->daily && AltEntryTemplate != nullptr ? AltEntryTemplate : EntryTemplate;
         if (source == nullptr)
             continue;
         Ref<NuvroEngine::GameObject> clone = NuvroEngine::Object::Instantiate(source);

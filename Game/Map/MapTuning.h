@@ -65,6 +65,14 @@ public:
         (void)name;
         return false;
     }
+    // The sprite that stands for a mission requirement's item; false, leaving the name,
+    // for an item the table lacks.
+    virtual bool RequirementSprite(int32_t itemId, std::string& sprite)
+    {
+        (void)itemId;
+        (void)sprite;
+        return false;
+    }
 
     // The installed source, or none.
     static MapTuning* Installed();

@@ -565,7 +565,17 @@ public:
         return true;
     }
 
+    bool RequirementSprite(int32_t itemId, std::string& sprite) override
+    {
+        const auto found = requirementSprites.find(itemId);
+        if (found == requirementSprites.end())
+            return false;
+        sprite = found->second;
+        return true;
+    }
+
     std::string defaultMapSceneName = "District";
+    std::map<int32_t, std::string> requirementSprites;
     std::map<int32_t, std::string> locationPrefabs;
     std::map<int32_t, std::string> placeNames;
     float taskPause = 0.0f;
