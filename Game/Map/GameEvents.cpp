@@ -83,6 +83,7 @@ void GameEvents::ctor()
     QueuedTasks = ScriptRuntime::New<TaskList>();
     TaskMarkers = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
     MissionEntries = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Missions::MissionEntryWidget>>>();
+    PlayedConversations = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
     // No task has finished yet: the first queued one waits for no pause.
     LastTaskDoneAt = -1.0e30f;
 }
@@ -349,6 +350,7 @@ ScriptRuntime::IEnumerator GameEvents::BuildListsAtFrameEnd()
     Ref<GameContext> context = Context();
     BuildMissionList(context != nullptr ? context->get_CurrentZone() : kAllDistricts);
     RefreshAvailableTasks(true);
+    StartCoroutine(FocusClaimableAfterDialogue());
 }
 
 void GameEvents::ReadClockBack()
@@ -1166,6 +1168,10 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("OpenMissionPanelAt", &GameEvents::OpenMissionPanelAt);
     c.Method("CloseMissionPanel", &GameEvents::CloseMissionPanel);
     c.Method("RevealEntry", &GameEvents::RevealEntry);
+    c.Field("PlayedConversations", &GameEvents::PlayedConversations, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("PlayMissionConversation", &GameEvents::PlayMissionConversation);
+    c.Method("FocusNewSideMission", &GameEvents::FocusNewSideMission);
+    c.Method("FocusClaimableAfterDialogue", &GameEvents::FocusClaimableAfterDialogue);
     c.Method("RefreshMessageBadge", &GameEvents::RefreshMessageBadge);
     c.Field("TrackerRoot", &GameEvents::TrackerRoot);
     c.Field("TrackerTitle", &GameEvents::TrackerTitle);

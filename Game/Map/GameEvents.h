@@ -181,6 +181,8 @@ public:
     static constexpr float kDailyLength = 58.0f;
     static constexpr const char* kConversationFolder = "Conversations/";
     static constexpr int32_t kClosingMissionId = 129;
+    // A side mission plays its own conversation from this id on.
+    static constexpr int32_t kFirstSideConversationId = 80;
     // The list's district for every district at once.
     static constexpr int32_t kAllDistricts = 3;
     // The tracked-mission widget: its animator's further state, the badge's sprite, the
@@ -386,6 +388,14 @@ public:
     // mission's entry (a negative id: the first to claim); nothing on an open panel.
     void OpenMissionPanelAt(int32_t district, int32_t missionId);
     void CloseMissionPanel();
+    // Plays the mission's own conversation once while the HUD lives and while the save
+    // does not mark it seen: a main mission's, or a side mission's from id 80 on when both
+    // its conversation flags (announceCompletion, revealMapObject) are set.
+    void PlayMissionConversation(int32_t missionId);
+    // Opens the panel at the first side mission whose entry has not been seen.
+    void FocusNewSideMission();
+    // Once no dialogue shows, a second later, opens the panel at the first entry to claim.
+    ScriptRuntime::IEnumerator FocusClaimableAfterDialogue();
     // The entry's first appearance once it and the HUD show.
     ScriptRuntime::IEnumerator RevealEntry(ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> entry);
     const ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::MissionEntryWidget>>>& get_MissionEntries() const
@@ -585,6 +595,8 @@ public:
     ScriptRuntime::Ref<RichText::RichTextBase> MissionCountValue;
     ScriptRuntime::Ref<NuvroEngine::GameObject> ExtraPanel;
     ScriptRuntime::Ref<NuvroEngine::Animator> ExtraPanelAnimator;
+    // The mission conversations started from the HUD while it lives, by name.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>> PlayedConversations;
     // The tracked-mission widget: its root, texts, sprites, icon group and the five slot
     // groups of one to five slots.
     ScriptRuntime::Ref<NuvroEngine::GameObject> TrackerRoot;

@@ -11,6 +11,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Map/MapPopupGate.h"
 #include "Game/Missions/Model/MissionListServices.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -213,6 +214,19 @@ void GameEvents::BuildMissionList(int32_t district)
     if (MissionScroll != nullptr)
         MissionScroll->SetContentLength(std::max(0.0f, length));
 
+    // The conversations of the completed entries, then of the completed missions.
+    std::vector<int32_t> finished;
+    if (const Ref<System::Collections::Generic::List<Ref<MissionEntry>>>& entries = player->get_ActiveMissions(); entries.Get() != nullptr)
+        for (int32_t i = 0; i < entries->Count(); ++i)
+            if (const Ref<MissionEntry>& entry = (*entries)[i]; entry.Get() != nullptr && entry->IsMet)
+                finished.push_back(entry->Id);
+    if (const auto& records = player->get_CompletedMissions(); records.Get() != nullptr)
+        for (int32_t i = 0; i < records->Count(); ++i)
+            if (const Ref<Game::Missions::CompletedMission>& record = (*records)[i]; record.Get() != nullptr)
+                finished.push_back(record->Id);
+    for (int32_t id : finished)
+        PlayMissionConversation(id);
+
     const std::string pending = PendingConversation();
     if (!pending.empty())
     {
@@ -242,6 +256,69 @@ void GameEvents::BuildMissionList(int32_t district)
     }
     if (MainMissionEntry != nullptr)
         MainMissionEntry->ShowNoMission();
+}
+
+void GameEvents::PlayMissionConversation(int32_t missionId)
+{
+    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    if (mission.Get() == nullptr)
+        return;
+    const bool main = mission->category == Game::Missions::MissionCategory::kMain;
+    const bool side = mission->category == Game::Missions::MissionCategory::kSide && mission->announceCompletion && mission->revealMapObject &&
+                      mission->id >= kFirstSideConversationId;
+    const Ref<NuvroEngine::Object> named = NuvroEngine::AsCast<NuvroEngine::Object>(mission->linkedAsset.Get());
+    if (!(main || side) || !NuvroEngine::Object::op_Implicit(named.Get()))
+        return;
+    const Ref<System::String> name = named->name();
+    if (System::String::Utf8Of(name).empty())
+        return;
+    Ref<NuvroEngine::Object> conversation = NuvroEngine::Resources::Load(System::String::New(std::string(kConversationFolder) + System::String::Utf8Of(name)));
+    Ref<GameContext> context = Context();
+    if (!NuvroEngine::Object::op_Implicit(conversation.Get()) || Game::Figures::PlayerData::Instance()->WasConversationSeen(conversation) ||
+        context == nullptr)
+        return;
+    for (int32_t i = 0; i < PlayedConversations->Count(); ++i)
+        if (System::String::Utf8Of((*PlayedConversations)[i]) == System::String::Utf8Of(name))
+            return;
+    PlayedConversations->Add(name);
+    context->PlayConversation(conversation);
+    SetPendingConversation("");
+}
+
+void GameEvents::FocusNewSideMission()
+{
+    const Ref<System::Collections::Generic::List<Ref<MissionEntry>>>& entries = Game::Figures::PlayerData::Instance()->get_ActiveMissions();
+    for (int32_t i = 0; entries.Get() != nullptr && i < entries->Count(); ++i)
+    {
+        const Ref<MissionEntry> entry = (*entries)[i];
+        if (entry.Get() == nullptr || entry->Id < 0 || entry->IsAcknowledged)
+            continue;
+        const Ref<MissionDefinition> mission = ListedMission(entry->Id);
+        if (mission.Get() == nullptr || mission->category != Game::Missions::MissionCategory::kSide)
+            continue;
+        if (Page != kMissionPage)
+            ShowMissionPage();
+        if (!get_IsMissionPanelOpen())
+            OpenMissionPanel();
+        ScrollToEntry(FindListedEntry(entry->Id));
+        return;
+    }
+}
+
+ScriptRuntime::IEnumerator GameEvents::FocusClaimableAfterDialogue()
+{
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    while (MapPopupGate::DialogueShown())
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    const Ref<MissionEntryWidget> claimable = FindListedEntry(-1);
+    if (claimable == nullptr)
+        co_return;
+    const int32_t missionId = claimable->get_MissionId();
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(1.0f);
+    ShowMissionPage();
+    OpenMissionPanel();
+    // The opening builds the entries anew: the entry of the same mission is scrolled to.
+    ScrollToEntry(FindListedEntry(missionId));
 }
 
 ScriptRuntime::IEnumerator GameEvents::RevealEntry(Ref<MissionEntryWidget> entry)

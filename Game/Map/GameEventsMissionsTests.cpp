@@ -382,6 +382,78 @@ TEST_F(GameEventsMissionsTest, ACompletedSideMissionOpensThePanelAtItsEntry)
     EXPECT_TRUE(hub->MissionsPanel->activeSelf());
     EXPECT_FLOAT_EQ(1.0f, hub->MissionScroll->Value()) << "the fifth entry, at -476 beyond the range of 472: the end";
 }
+// A mission's own conversation plays once while the HUD lives: a main mission's always,
+// a side mission's only from id 80 with both its flags; one the save marks seen does not.
+// A rebuild plays those of completed entries and missions, then the pending conversation
+// unless one of theirs has emptied it.
+TEST_F(GameEventsMissionsTest, AMissionsConversationPlaysOnceAndASideMissionsOnlyFromId80)
+{
+    Ref<Game::Map::TestGameContext> context = Make("Scene Context")->AddComponent<Game::Map::TestGameContext>();
+    Game::Map::GameContext::SetInstance(context);
+    Ref<GameEvents> hub = MakeHub();
+    const auto withTalk = [&](Ref<MissionDefinition> mission, const std::string& talk) {
+        Ref<NuvroEngine::GameObject> conversation = Make(talk);
+        mission->linkedAsset = conversation;
+        Game::Core::TestResourceTable::AddObject(std::string(GameEvents::kConversationFolder) + talk, conversation);
+        return mission;
+    };
+    withTalk(AddMission(1, kMain, 0), "MainTalk");
+    Ref<MissionDefinition> early = withTalk(AddMission(79, kSide, 0), "EarlyTalk");
+    Ref<MissionDefinition> late = withTalk(AddMission(80, kSide, 0), "LateTalk");
+    Ref<MissionDefinition> unflagged = withTalk(AddMission(81, kSide, 0), "QuietTalk");
+    Ref<MissionDefinition> seen = withTalk(AddMission(82, kSide, 0), "SeenTalk");
+    for (const Ref<MissionDefinition>& side : {early, late, seen})
+        side->announceCompletion = side->revealMapObject = true;
+    unflagged->announceCompletion = true;
+    PlayerData::Instance()->MarkConversationSeen(seen->linkedAsset.Get() != nullptr ? NuvroEngine::AsCast<NuvroEngine::Object>(seen->linkedAsset.Get()) : nullptr);
+    const auto played = [&] {
+        std::vector<std::string> names;
+        for (const Ref<NuvroEngine::Object>& conversation : context->conversations)
+            names.push_back(System::String::Utf8Of(conversation->name()));
+        return names;
+    };
+    for (int32_t id : {1, 79, 80, 81, 82, 80, 1})
+        hub->PlayMissionConversation(id);
+    EXPECT_EQ((std::vector<std::string>{"MainTalk", "LateTalk"}), played());
+
+    context->conversations.clear();
+    hub->PlayedConversations->Clear();
+    Ref<NuvroEngine::GameObject> pending = Make("Waiting");
+    Game::Core::TestResourceTable::AddObject(std::string(GameEvents::kConversationFolder) + "Waiting", pending);
+    GameEvents::SetPendingConversation("Waiting");
+    AddEntry(80)->IsMet = true;
+    Ref<Game::Missions::CompletedMission> done = ScriptRuntime::New<Game::Missions::CompletedMission>();
+    done->Id = 1;
+    PlayerData::Instance()->get_CompletedMissions()->Add(done);
+    hub->BuildMissionList(0);
+    EXPECT_EQ((std::vector<std::string>{"LateTalk", "MainTalk"}), played());
+    EXPECT_EQ("", GameEvents::PendingConversation()) << "a mission's conversation takes the pending one's place";
+    GameEvents::SetPendingConversation("Waiting");
+    hub->BuildMissionList(0);
+    EXPECT_EQ((std::vector<std::string>{"LateTalk", "MainTalk", "Waiting"}), played()) << "both played already: the pending one plays";
+    EXPECT_EQ("", GameEvents::PendingConversation());
+}
+
+// A new side mission's entry not yet seen opens the panel at it, with the mission page.
+TEST_F(GameEventsMissionsTest, ANewSideMissionOpensThePanelAtItsEntry)
+{
+    Ref<GameEvents> hub = MakeHub();
+    hub->MissionPage = Make("Mission Page", hub->gameObject());
+    for (int32_t id = 1; id <= 4; ++id)
+    {
+        AddMission(id, kSide, 3);
+        AddEntry(id)->IsAcknowledged = id != 4;
+    }
+    hub->FocusNewSideMission();
+    EXPECT_EQ(GameEvents::kMissionPage, hub->Page);
+    EXPECT_TRUE(hub->MissionsPanel->activeSelf());
+    EXPECT_FLOAT_EQ(1.0f, hub->MissionScroll->Value()) << "the fourth entry, at -374 beyond the range of 370";
+
+    PlayerData::Instance()->FindEntry(4)->IsAcknowledged = true;
+    hub->MissionScroll->SetValue(0.2f);
+    hub->FocusNewSideMission();
+    EXPECT_FLOAT_EQ(0.2f, hub->MissionScroll->Value()) << "every entry seen: nothing moves";
+}
 } // namespace
 
 NUVRO_SCRIPT_CLASS(RecordingMissionEntry, Game::Missions::MissionEntryWidget, "ScriptLoop.Tests.dll", "Game.Map.Tests", "RecordingMissionEntry")
