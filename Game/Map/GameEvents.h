@@ -186,12 +186,9 @@ public:
     // The list's district for every district at once.
     static constexpr int32_t kAllDistricts = 3;
     // The tracked-mission widget: its animator's further state, the badge's sprite, the
-    // text tables of the missions and the figures, the requirement label's key and the
-    // description's placeholder of the count still to do.
+    // requirement label's key and the description's placeholder of the count still to do.
     static constexpr const char* kTrackerFillState = "TrackerFill";
     static constexpr const char* kTrackerBadgeSprite = "badge_tracker";
-    static constexpr const char* kMissionsTable = "Missions";
-    static constexpr const char* kFiguresTable = "Figures";
     static constexpr const char* kTrackerRequirementKey = "map_tracker_needs";
     static constexpr const char* kTrackerCountPlaceholder = "{count}";
     static constexpr int32_t kTrackerSlotGroupCount = 5;

@@ -54,7 +54,7 @@ void ShowObject(const Ref<NuvroEngine::GameObject>& object, bool shown)
 std::string MissionText(const Ref<System::String>& key, const Ref<System::String>& plain)
 {
     const std::string keyText = System::String::Utf8Of(key);
-    return keyText.empty() ? System::String::Utf8Of(plain) : Core::LocalizationService::GetText(keyText, GameEvents::kMissionsTable);
+    return keyText.empty() ? System::String::Utf8Of(plain) : Core::LocalizationService::GetText(keyText);
 }
 
 std::string Remaining(int32_t target, int32_t done)
@@ -76,7 +76,7 @@ void ShowFigure(TrackerSlot& slot, int32_t figureId)
     }
     if (slot.Name == nullptr)
         return;
-    slot.Name->set_text(System::String::New(figure.Get() != nullptr ? Core::LocalizationService::GetText(System::String::Utf8Of(figure->DisplayNameKey), GameEvents::kFiguresTable)
+    slot.Name->set_text(System::String::New(figure.Get() != nullptr ? Core::LocalizationService::GetText(System::String::Utf8Of(figure->DisplayNameKey))
                                                                     : std::string()));
     Ref<NuvroEngine::Transform> name = slot.Name->transform();
     NuvroEngine::Vector3 place = name->localPosition();
@@ -160,7 +160,7 @@ ScriptRuntime::IEnumerator GameEvents::RunTrackerRoutine()
 void GameEvents::FillTracker(const MissionDefinition& mission, const MissionEntry& entry)
 {
     if (TrackerTitle != nullptr)
-        TrackerTitle->set_text(System::String::New(MissionText(mission.titleKey, mission.title)));
+        TrackerTitle->set_text(mission.ShownTitle());
     if (TrackerAnimator != nullptr)
         TrackerAnimator->Play(System::String::New(kTrackerShowState));
     if (TrackerBadge != nullptr)
@@ -196,7 +196,7 @@ void GameEvents::FillTracker(const MissionDefinition& mission, const MissionEntr
         if (TrackerCountValue != nullptr)
             TrackerCountValue->set_text(System::String::New(Remaining(mission.targetCount, entry.Progress)));
         if (TrackerCountLabel != nullptr)
-            TrackerCountLabel->set_text(System::String::New(Core::LocalizationService::GetText(System::String::Utf8Of(mission.iconCaptionKey), kMissionsTable)));
+            TrackerCountLabel->set_text(System::String::New(Core::LocalizationService::GetText(System::String::Utf8Of(mission.iconCaptionKey))));
         if (TrackerCountBackground != nullptr)
             ShowObject(TrackerCountBackground->gameObject(), false);
         return;

@@ -178,6 +178,10 @@ TEST_F(DistrictMapSceneBundleTest, TheScenesHudIsTheHubWithItsRunningClockAndIts
     ASSERT_NE(nullptr, hud.Get());
     EXPECT_EQ("Hud", System::String::Utf8Of(hud->gameObject()->name()));
     EXPECT_GT(hud->MissionScroll->ContentLength(), 0.0f) << "the start's list is built";
+    // The HUD's words are the bundle's English texts.
+    const std::string countWord = System::String::Utf8Of(hud->MissionCountLabel->text());
+    EXPECT_TRUE(countWord == "Missions" || countWord == "Mission" || countWord == "Missions done" || countWord == "Mission done") << countWord;
+    EXPECT_EQ("No games", System::String::Utf8Of(hud->BadgeLabel->text()));
     EXPECT_FALSE(hud->MissionsPanel->activeSelf());
     EXPECT_NE(nullptr, NuvroEngine::Resources::Load(System::String::New(Game::Map::GameEvents::kTaskMarkerPath)).Get());
     const int32_t time = hud->get_TimeOfDay();
