@@ -1,11 +1,15 @@
 // The HUD's small widgets: the scale limiter's rules over a table of scales and its pinned
-// depth.
+// depth; the type match-up icons of the six-type cycle.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Game/Map/Hud/ScaleLimiter.h"
+#include "Game/Map/Hud/TypeMatchupIcons.h"
+#include "Game/Figures/TypeIconSprites.h"
+#include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Game/Map/MapTestSupport.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
@@ -71,5 +75,48 @@ TEST_F(HudWidgetsTest, TheScaleLimiterPinsTheWorldDepth)
     EXPECT_FLOAT_EQ(2.0f, position.x);
     EXPECT_FLOAT_EQ(3.0f, position.y);
     EXPECT_FLOAT_EQ(-1.0f, position.z);
+}
+// The icons show the next and the previous type of the cycle: type 5 shows types 0 and 4,
+// type 0 types 1 and 5; no type (6) keeps the icons; the same figure again changes
+// nothing. The table names its seven types in its fixed order.
+TEST_F(HudWidgetsTest, TheTypeIconsShowTheNextAndPreviousTypeOfTheCycle)
+{
+    using Game::Map::TypeMatchupIcons;
+    Ref<NuvroEngine::GameObject> object = Make("Type Icons");
+    Sprite2DToolkit::TestSpriteCollectionSource sprites;
+    std::vector<std::string> names;
+    for (const auto& entry : Game::Figures::TypeIconSprites::kEntries)
+        names.push_back(entry.second);
+    const Sprite2D::SpriteCollection& collection = sprites.Add("types", names);
+    Ref<TypeMatchupIcons> icons = object->AddComponent<TypeMatchupIcons>();
+    icons->NextTypeIcon = Make("Next", object)->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    icons->PreviousTypeIcon = Make("Previous", object)->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    icons->NextTypeIcon->m_Sprite = Sprite2D::Sprite(&collection, 0);
+    icons->PreviousTypeIcon->m_Sprite = Sprite2D::Sprite(&collection, 0);
+    const auto shown = [](const Ref<Sprite2DToolkit::SpriteComponent>& sprite) { return std::string(sprite->Sprite().CurrentDefinition()->name); };
+    std::vector<int32_t> order;
+    for (const auto& entry : TypeMatchupIcons::SpriteNames()->Entries())
+        order.push_back(entry.key);
+    EXPECT_EQ((std::vector<int32_t>{5, 0, 1, 4, 2, 3, 6}), order);
+
+    struct Case
+    {
+        int32_t type;
+        const char* next;
+        const char* previous;
+    };
+    const Case cases[] = {{5, "TypeIconFire", "TypeIconAir"}, {0, "TypeIconWater", "TypeIconLight"}, {6, "TypeIconWater", "TypeIconLight"}};
+    for (const Case& c : cases)
+    {
+        Ref<Game::Figures::FigureInstance> figure = ScriptRuntime::New<Game::Figures::FigureInstance>();
+        figure->Definition = ScriptRuntime::New<Game::Figures::FigureDefinition>();
+        figure->Definition->Element = c.type;
+        icons->set_Figure(figure);
+        EXPECT_EQ(c.next, shown(icons->NextTypeIcon)) << c.type;
+        EXPECT_EQ(c.previous, shown(icons->PreviousTypeIcon)) << c.type;
+        figure->Definition->Element = 2;
+        icons->set_Figure(figure);
+        EXPECT_EQ(c.next, shown(icons->NextTypeIcon)) << "the same figure again: " << c.type;
+    }
 }
 } // namespace
