@@ -1,5 +1,5 @@
 // The HUD's small widgets: the scale limiter's rules over a table of scales and its pinned
-// depth; the type match-up icons of the six-type cycle.
+// depth; the type match-up icons of the six-type cycle; the skybox clear of a camera.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "Game/Map/Hud/ScaleLimiter.h"
+#include "Game/Map/Hud/SkyboxClearCamera.h"
 #include "Game/Map/Hud/TypeMatchupIcons.h"
 #include "Game/Figures/TypeIconSprites.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Game/Map/MapTestSupport.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
@@ -118,5 +120,35 @@ TEST_F(HudWidgetsTest, TheTypeIconsShowTheNextAndPreviousTypeOfTheCycle)
         icons->set_Figure(figure);
         EXPECT_EQ(c.next, shown(icons->NextTypeIcon)) << "the same figure again: " << c.type;
     }
+}
+// Each render of the camera clears it with the skybox, depth included; without a camera on
+// its object nothing is cleared.
+struct SkyboxClear
+{
+    bool clearDepth;
+    ScriptRuntime::Object* camera;
+};
+std::vector<SkyboxClear> s_SkyboxClears;
+void RecordSkyboxClear(bool clearDepth, ScriptRuntime::Object* camera)
+{
+    s_SkyboxClears.push_back({clearDepth, camera});
+}
+
+TEST_F(HudWidgetsTest, EachRenderClearsTheCameraWithTheSkybox)
+{
+    s_SkyboxClears.clear();
+    ScriptRuntime::AddInternalCall("NuvroEngine.GL::ClearWithSkybox(System.Boolean,NuvroEngine.Camera)", &RecordSkyboxClear);
+    Ref<Game::Map::SkyboxClearCamera> clear = Make("Dial Camera")->AddComponent<Game::Map::SkyboxClearCamera>();
+    EXPECT_EQ(nullptr, clear->ClearedCamera.Get()) << "no camera on its object";
+    clear->OnPreRender();
+    EXPECT_TRUE(s_SkyboxClears.empty());
+
+    Ref<NuvroEngine::Camera> camera = NuvroEngine::NewFakeEngineObject<NuvroEngine::Camera>();
+    clear->ClearedCamera = camera;
+    clear->OnPreRender();
+    clear->OnPreRender();
+    ASSERT_EQ(2u, s_SkyboxClears.size());
+    EXPECT_TRUE(s_SkyboxClears[0].clearDepth);
+    EXPECT_EQ(camera.Get(), s_SkyboxClears[1].camera);
 }
 } // namespace
