@@ -224,6 +224,8 @@ void GameEvents::PlayPanelState(const char* state, bool animate)
 
 bool GameEvents::SetPanelOpen(bool open, bool animate)
 {
+    if (PanelAnimator == nullptr)
+        return false;
     if (open)
     {
         if (!Core::AnimatorHelper::IsInAnyState(PanelAnimator, StateNames(kPanelClosedState, kPanelPeekState)))
@@ -245,7 +247,8 @@ bool GameEvents::IsScreenBusy()
 {
     if (!gameObject()->activeInHierarchy())
         return true;
-    return Core::AnimatorHelper::IsInState(PanelAnimator, System::String::New(kPanelBusyState)) &&
+    // A HUD without the sliding panel has no slide to be busy with.
+    return PanelAnimator != nullptr && Core::AnimatorHelper::IsInState(PanelAnimator, System::String::New(kPanelBusyState)) &&
            Core::AnimatorHelper::GetNormalizedTime(PanelAnimator) >= kPanelBusyFrom;
 }
 
