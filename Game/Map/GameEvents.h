@@ -581,7 +581,7 @@ public:
     // the cloned entries, the count's label and value, and the extra panel with its animator.
     ScriptRuntime::Ref<NuvroEngine::GameObject> MissionsPanel;
     ScriptRuntime::Ref<NuvroEngine::Animator> MissionsPanelAnimator;
-    ScriptRuntime::Ref<Sprite2DToolkit::ScrollAreaComponent> MissionScroll;
+    ScriptRuntime::Ref<Sprite2DToolkit::SizedScrollAreaComponent> MissionScroll;
     ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> MainMissionEntry;
     ScriptRuntime::Ref<NuvroEngine::GameObject> EntryTemplate;
     ScriptRuntime::Ref<NuvroEngine::GameObject> AltEntryTemplate;

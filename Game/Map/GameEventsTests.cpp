@@ -55,7 +55,7 @@ protected:
         hub->PanelC = Make("Panel C", screen);
         hub->PanelD = Make("Panel D", screen);
         hub->ClockDial = Make("Dial", screen)->transform();
-        hub->MissionScroll = Make("Missions Scroll", screen)->AddComponent<Sprite2DToolkit::ScrollAreaComponent>();
+        hub->MissionScroll = Make("Missions Scroll", screen)->AddComponent<Sprite2DToolkit::SizedScrollAreaComponent>();
         hub->MissionCountValue = Make("Mission Count", screen)->AddComponent<RichText::RecordingRichText>();
         hub->DayLength = 24.0f;
         screen->SetActive(true);

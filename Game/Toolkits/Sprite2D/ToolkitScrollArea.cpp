@@ -4,7 +4,7 @@
 
 namespace Sprite2DToolkit
 {
-Sprite2D::ScrollArea& ScrollAreaComponent::Area()
+Sprite2D::ScrollArea& SizedScrollAreaComponent::Area()
 {
     if (m_Area == nullptr)
         m_Area = std::make_unique<Sprite2D::ScrollArea>(m_VisibleLength, m_ContentLength);
@@ -12,8 +12,8 @@ Sprite2D::ScrollArea& ScrollAreaComponent::Area()
 }
 } // namespace Sprite2DToolkit
 
-NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ScrollAreaComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ScrollAreaComponent")
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SizedScrollAreaComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SizedScrollAreaComponent")
 {
-    c.Field("visibleLength", &Sprite2DToolkit::ScrollAreaComponent::m_VisibleLength);
-    c.Field("contentLength", &Sprite2DToolkit::ScrollAreaComponent::m_ContentLength);
+    c.Field("visibleLength", &Sprite2DToolkit::SizedScrollAreaComponent::m_VisibleLength);
+    c.Field("contentLength", &Sprite2DToolkit::SizedScrollAreaComponent::m_ContentLength);
 }

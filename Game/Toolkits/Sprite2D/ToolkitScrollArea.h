@@ -10,7 +10,7 @@
 
 namespace Sprite2DToolkit
 {
-class ScrollAreaComponent : public NuvroEngine::NovaBehaviour
+class SizedScrollAreaComponent : public NuvroEngine::NovaBehaviour
 {
 public:
     Sprite2D::ScrollArea& Area();
