@@ -65,7 +65,7 @@
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Missions/TimedEventDefinition.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
-#include "Game/Toolkits/Sprite2D/ToolkitScrollArea.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -581,7 +581,7 @@ public:
     // the cloned entries, the count's label and value, and the extra panel with its animator.
     ScriptRuntime::Ref<NuvroEngine::GameObject> MissionsPanel;
     ScriptRuntime::Ref<NuvroEngine::Animator> MissionsPanelAnimator;
-    ScriptRuntime::Ref<Sprite2DToolkit::SizedScrollAreaComponent> MissionScroll;
+    ScriptRuntime::Ref<Sprite2DToolkit::ScrollAreaComponent> MissionScroll;
     ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> MainMissionEntry;
     ScriptRuntime::Ref<NuvroEngine::GameObject> EntryTemplate;
     ScriptRuntime::Ref<NuvroEngine::GameObject> AltEntryTemplate;

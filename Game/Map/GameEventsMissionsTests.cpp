@@ -88,7 +88,7 @@ protected:
         hub->ClockDial = Make("Dial", screen)->transform();
         hub->MissionsPanel = Make("Missions Panel", screen);
         hub->MissionsPanel->SetActive(false);
-        hub->MissionScroll = Make("Missions Scroll", hub->MissionsPanel)->AddComponent<Sprite2DToolkit::SizedScrollAreaComponent>();
+        hub->MissionScroll = Make("Missions Scroll", hub->MissionsPanel)->AddComponent<Sprite2DToolkit::ScrollAreaComponent>();
         hub->MissionScroll->m_VisibleLength = 200.0f;
         Ref<NuvroEngine::GameObject> content = Make("Content", hub->MissionsPanel);
         hub->EntryTemplate = Make("Entry Template", content);

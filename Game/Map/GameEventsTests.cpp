@@ -20,7 +20,7 @@
 #include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Online/TestOnlineSession.h"
-#include "Game/Toolkits/Sprite2D/ToolkitScrollArea.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
@@ -55,7 +55,7 @@ protected:
         hub->PanelC = Make("Panel C", screen);
         hub->PanelD = Make("Panel D", screen);
         hub->ClockDial = Make("Dial", screen)->transform();
-        hub->MissionScroll = Make("Missions Scroll", screen)->AddComponent<Sprite2DToolkit::SizedScrollAreaComponent>();
+        hub->MissionScroll = Make("Missions Scroll", screen)->AddComponent<Sprite2DToolkit::ScrollAreaComponent>();
         hub->MissionCountValue = Make("Mission Count", screen)->AddComponent<RichText::RecordingRichText>();
         hub->DayLength = 24.0f;
         screen->SetActive(true);

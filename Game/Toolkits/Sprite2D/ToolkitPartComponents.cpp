@@ -14,6 +14,13 @@ void Sprite2DToolkit::SpriteClipRecord::ctor()
     m_Wrap = static_cast<int32_t>(Sprite2D::WrapMode::kLoop);
 }
 
+Sprite2D::ScrollArea& Sprite2DToolkit::ScrollAreaComponent::Area()
+{
+    if (m_Area == nullptr)
+        m_Area = std::make_unique<Sprite2D::ScrollArea>(m_VisibleLength, m_ContentLength);
+    return *m_Area;
+}
+
 void Sprite2DToolkit::SlicedSpriteComponent::Awake()
 {
     TakeStoredCollection(m_Sprite, m_CollectionPath, "SlicedSpriteComponent");
@@ -51,7 +58,11 @@ void Sprite2DToolkit::SpriteAnimatorComponent::Update()
 }
 
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::TextMeshComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "TextMeshComponent") {}
-NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ScrollAreaComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ScrollAreaComponent") {}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ScrollAreaComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ScrollAreaComponent")
+{
+    c.Field("visibleLength", &Sprite2DToolkit::ScrollAreaComponent::m_VisibleLength);
+    c.Field("contentLength", &Sprite2DToolkit::ScrollAreaComponent::m_ContentLength);
+}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::BarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "BarComponent") {}
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SlicedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "SlicedSpriteComponent")
 {

@@ -5,6 +5,8 @@
 // stored sliced sprite names its collection by resource path; a sprite animator owns its
 // sprite and the clip player over it, to which a stored one adds its stored clips.
 
+#include <memory>
+
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/SpriteAnimation.h"
 #include "Platform/Sprite2D/TextMesh.h"
@@ -22,13 +24,22 @@ public:
     Sprite2D::TextMesh m_Text;
 };
 
-// A scrollable view of a longer content along one axis.
+// A scrollable view of a longer content along one axis, made from its stored visible and
+// content lengths on first use; its value 0..1 moves the content from its start to its end,
+// and content no longer than the view stays at 0.
 class ScrollAreaComponent : public NuvroEngine::NovaBehaviour
 {
 public:
-    Sprite2D::ScrollArea& Area() { return m_Area; }
+    Sprite2D::ScrollArea& Area();
+    float VisibleLength() { return Area().VisibleLength(); }
+    float ContentLength() { return Area().ContentLength(); }
+    void SetContentLength(float length) { Area().SetContentLength(length); }
+    float Value() { return Area().Value(); }
+    void SetValue(float value) { Area().SetValue(value); }
 
-    Sprite2D::ScrollArea m_Area{0.0f, 0.0f};
+    std::unique_ptr<Sprite2D::ScrollArea> m_Area;
+    float m_VisibleLength = 0.0f;
+    float m_ContentLength = 0.0f;
 };
 
 class BarComponent : public NuvroEngine::NovaBehaviour
