@@ -11,12 +11,9 @@
 
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/GameEvents.h"
-#include "Game/Map/MapTestSupport.h"
+#include "Game/Map/MissionListTestSupport.h"
 #include "Game/Missions/MissionEntryWidget.h"
-#include "Game/Missions/Model/MissionList.h"
-#include "Game/Missions/Model/MissionListServices.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
@@ -49,31 +46,17 @@ public:
     int32_t count;
 };
 
-class GameEventsMissionsTest : public Game::Map::MapSceneTest
+class GameEventsMissionsTest : public Game::Map::MissionListSceneTest
 {
 protected:
     void SetUp() override
     {
-        MapSceneTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
+        MissionListSceneTest::SetUp();
         m_Host.AddTable("EN", "Common",
                         "<texts><entry key='map_missions_many'>Missions</entry><entry key='map_missions_one'>Mission</entry>"
                         "<entry key='map_missions_done_many'>Done</entry><entry key='map_missions_done_one'>One done</entry></texts>");
         m_Host.Install();
-        m_List = Game::Core::TestResourceTable::Add<Game::Missions::MissionList>("Test/MissionList");
-        m_Services = std::make_unique<Game::Missions::MissionListServices>(m_List);
-        Game::Missions::MissionServices::Install(m_Services.get());
         m_Progress.hasCurrent = false;
-    }
-    void TearDown() override
-    {
-        for (const Ref<MissionDefinition>& mission : m_Missions)
-            NuvroEngine::Object::DestroyImmediate(mission.Get());
-        m_Missions.clear();
-        Game::Missions::MissionServices::Install(nullptr);
-        m_Services.reset();
-        m_List = nullptr;
-        MapSceneTest::TearDown();
     }
 
     // A hub with the missions panel (inactive), its scroll area of a view 200 long, the
@@ -106,12 +89,8 @@ protected:
     }
     Ref<MissionDefinition> AddMission(int32_t id, int32_t category, int32_t district)
     {
-        Ref<MissionDefinition> mission = NuvroEngine::ScriptableObject::CreateInstance<MissionDefinition>();
-        mission->id = id;
-        mission->category = category;
+        Ref<MissionDefinition> mission = AddListedMission(id, category);
         mission->district = district;
-        m_List->missions->Add(mission);
-        m_Missions.push_back(mission);
         return mission;
     }
     // An active progress entry of the mission, appended to the player's.
@@ -134,9 +113,6 @@ protected:
 
     static constexpr int32_t kMain = Game::Missions::MissionCategory::kMain;
     static constexpr int32_t kSide = Game::Missions::MissionCategory::kSide;
-    Ref<Game::Missions::MissionList> m_List;
-    std::unique_ptr<Game::Missions::MissionListServices> m_Services;
-    std::vector<Ref<MissionDefinition>> m_Missions;
     Game::Map::TestMapPlayerProgress m_Progress;
 };
 

@@ -11,11 +11,8 @@
 
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/GameEvents.h"
-#include "Game/Map/MapTestSupport.h"
+#include "Game/Map/MissionListTestSupport.h"
 #include "Game/Map/TrackerSlot.h"
-#include "Game/Missions/Model/MissionList.h"
-#include "Game/Missions/Model/MissionListServices.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
@@ -28,28 +25,9 @@ using Game::Missions::MissionDefinition;
 using Game::Missions::MissionEntry;
 using ScriptRuntime::Ref;
 
-class GameEventsTrackerTest : public Game::Map::MapSceneTest
+class GameEventsTrackerTest : public Game::Map::MissionListSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        MapSceneTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        m_List = Game::Core::TestResourceTable::Add<Game::Missions::MissionList>("Test/MissionList");
-        m_Services = std::make_unique<Game::Missions::MissionListServices>(m_List);
-        Game::Missions::MissionServices::Install(m_Services.get());
-    }
-    void TearDown() override
-    {
-        for (const Ref<MissionDefinition>& mission : m_Missions)
-            NuvroEngine::Object::DestroyImmediate(mission.Get());
-        m_Missions.clear();
-        Game::Missions::MissionServices::Install(nullptr);
-        m_Services.reset();
-        m_List = nullptr;
-        MapSceneTest::TearDown();
-    }
-
     // A hub with the widget: its root, texts and the five slot groups of one to five
     // slots, each slot with its icon, tick, name and count; the widget's animator idle.
     Ref<GameEvents> MakeHub()
@@ -90,13 +68,9 @@ protected:
     }
     Ref<MissionDefinition> AddMission(int32_t id, int32_t kind)
     {
-        Ref<MissionDefinition> mission = NuvroEngine::ScriptableObject::CreateInstance<MissionDefinition>();
-        mission->id = id;
+        Ref<MissionDefinition> mission = AddListedMission(id, Game::Missions::MissionCategory::kSide);
         mission->kind = kind;
-        mission->category = Game::Missions::MissionCategory::kSide;
         mission->title = System::String::New("Mission " + std::to_string(id));
-        m_List->missions->Add(mission);
-        m_Missions.push_back(mission);
         return mission;
     }
     // The tracked entry of the mission.
@@ -127,9 +101,6 @@ protected:
     }
     static std::string Text(const Ref<RichText::RichTextBase>& label) { return System::String::Utf8Of(label->text()); }
 
-    Ref<Game::Missions::MissionList> m_List;
-    std::unique_ptr<Game::Missions::MissionListServices> m_Services;
-    std::vector<Ref<MissionDefinition>> m_Missions;
     Game::Map::TestMapPlayerProgress m_Progress;
     Game::Map::TestMapTuning m_Tuning;
 };
