@@ -26,22 +26,6 @@ using Game::Map::GameEvents;
 using Game::Missions::TimedEventDefinition;
 using ScriptRuntime::Ref;
 
-// The clock's writes reach the player data as the game's source writes them: the day, the
-// time of day and the district days as its counters.
-class PlayerClockProgress : public Game::Map::TestMapPlayerProgress
-{
-public:
-    void SetCycleValues(const Game::Map::MapClockRecord& clock) override
-    {
-        TestMapPlayerProgress::SetCycleValues(clock);
-        Ref<PlayerData> player = PlayerData::Instance();
-        player->set_DayIndex(clock.day);
-        player->set_TimeOfDay(clock.timeOfDay);
-        for (const auto& [district, days] : clock.districtDays)
-            player->SetStat(district, days);
-    }
-};
-
 // Records the tasks the hub announces, as "start 3" and "finish 3".
 class TaskListener : public ScriptRuntime::Object
 {
@@ -131,7 +115,7 @@ protected:
 
     static constexpr int32_t kMission = 10;
     Game::Missions::TestMissionServices m_Missions;
-    PlayerClockProgress m_Progress;
+    Game::Map::PlayerClockProgress m_Progress;
     Game::Map::TestMapTuning m_Tuning;
     Ref<TaskListener> m_Listener;
 };

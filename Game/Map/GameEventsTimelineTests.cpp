@@ -46,21 +46,6 @@ public:
     std::vector<std::string> lines;
 };
 
-// The clock's writes reach the player data as the game's source writes them.
-class TimelineClockProgress : public Game::Map::TestMapPlayerProgress
-{
-public:
-    void SetCycleValues(const Game::Map::MapClockRecord& clock) override
-    {
-        TestMapPlayerProgress::SetCycleValues(clock);
-        Ref<PlayerData> player = PlayerData::Instance();
-        player->set_DayIndex(clock.day);
-        player->set_TimeOfDay(clock.timeOfDay);
-        for (const auto& [district, days] : clock.districtDays)
-            player->SetStat(district, days);
-    }
-};
-
 class GameEventsTimelineTest : public Game::Map::MapSceneTest
 {
 protected:
@@ -104,7 +89,7 @@ protected:
 
     Game::Map::TestMapLetterSource m_Source;
     Game::Missions::TestMissionServices m_Missions;
-    TimelineClockProgress m_Progress;
+    Game::Map::PlayerClockProgress m_Progress;
     Game::Map::TestMapTuning m_Tuning;
     std::vector<Ref<MapMessage>> m_Messages;
     Ref<TimelineListener> m_Listener;

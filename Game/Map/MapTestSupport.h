@@ -27,6 +27,22 @@
 
 namespace Game::Map
 {
+// The player's map progress whose clock writes also reach the player data as the game's
+// source writes them: the day, the time of day and the district days as its counters.
+class PlayerClockProgress : public TestMapPlayerProgress
+{
+public:
+    void SetCycleValues(const MapClockRecord& clock) override
+    {
+        TestMapPlayerProgress::SetCycleValues(clock);
+        ScriptRuntime::Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+        player->set_DayIndex(clock.day);
+        player->set_TimeOfDay(clock.timeOfDay);
+        for (const auto& [district, days] : clock.districtDays)
+            player->SetStat(district, days);
+    }
+};
+
 class MapSceneTest : public ScriptLoopTest
 {
 protected:
