@@ -140,9 +140,9 @@ protected:
 TEST_F(TimelineMapFlowTest, TheDayCycleTurnsTheMapToNightDuringATappedWalkAndTheSwitchEndsOnTheBundlesTransition)
 {
     LogCapture log;
-    // The hub and the switcher are there before the map starts, which takes up the hub's
-    // day events; kept across the load, as the scene's own would be there with it.
-    Ref<GameEvents> hub = MakeHub(20.0f);
+    // The switcher is there before the map starts, which takes up the hub's day events;
+    // kept across the load, as the scene's own would be there with it. The hub is the
+    // scene's own HUD, its day shortened once the map has started.
     Ref<GameObject> host = Make("Day Night");
     host->SetActive(false);
     Ref<Game::Map::DayNightSwitcher> switcher = host->AddComponent<Game::Map::DayNightSwitcher>();
@@ -156,11 +156,15 @@ TEST_F(TimelineMapFlowTest, TheDayCycleTurnsTheMapToNightDuringATappedWalkAndThe
     const NuvroEngine::Color nightTint{0.25f, 0.25f, 0.5f, 1.0f};
     switcher->nightTint = nightTint;
     host->SetActive(true);
-    for (const Ref<GameObject>& kept : {hub->gameObject(), host, switcher->transitionAnimator->gameObject()})
+    for (const Ref<GameObject>& kept : {host, switcher->transitionAnimator->gameObject()})
         NuvroEngine::Object::DontDestroyOnLoad(kept.Get());
     NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
     ASSERT_TRUE(FramesUntil([] { return GameContext::Instance() != nullptr && GameContext::Instance()->get_ZoneTracking(); })) << "the map's start ends";
     Ref<GameContext> map = GameContext::Instance();
+    Ref<GameEvents> hub = GameEvents::Current();
+    ASSERT_NE(nullptr, hub.Get()) << "the scene's HUD";
+    ASSERT_TRUE(hub->IsFirstHalf) << "a new save's clock starts the day";
+    hub->DayLength = 20.0f;
     Ref<Game::Map::MapPathfinder> avatar = map->PathFinder->GetComponent<Game::Map::MapPathfinder>();
     ASSERT_NE(nullptr, avatar.Get());
     ASSERT_NE(nullptr, avatar->AvatarVisual.Get());

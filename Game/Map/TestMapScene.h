@@ -213,11 +213,11 @@ protected:
 class TestDistrictHudPanels : public DistrictHudPanels
 {
 public:
-    TestDistrictHudPanels() { Install(this); }
+    TestDistrictHudPanels() : m_Previous(Installed()) { Install(this); }
     ~TestDistrictHudPanels() override
     {
         if (Installed() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestDistrictHudPanels(const TestDistrictHudPanels&) = delete;
     TestDistrictHudPanels& operator=(const TestDistrictHudPanels&) = delete;
@@ -236,6 +236,9 @@ public:
     std::vector<std::string> calls;
     // The progress entry each message opens; any other opens none.
     std::vector<std::pair<int32_t, int32_t>> attachedEntries;
+
+private:
+    DistrictHudPanels* m_Previous;
 };
 
 // The mission list's letters and the facts their conditions read, installed while it
@@ -244,11 +247,11 @@ class TestMapLetterSource : public MapLetterSource
 {
 public:
     // The list is made by the test once the script runtime runs.
-    TestMapLetterSource() { Install(this); }
+    TestMapLetterSource() : m_Previous(Installed()) { Install(this); }
     ~TestMapLetterSource() override
     {
         if (Installed() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestMapLetterSource(const TestMapLetterSource&) = delete;
     TestMapLetterSource& operator=(const TestMapLetterSource&) = delete;
@@ -265,16 +268,19 @@ public:
     int32_t counter = 0;
     int32_t secondCollection = 0;
     std::vector<std::string> completedSteps;
+
+private:
+    MapLetterSource* m_Previous;
 };
 
 class TestMapPlayerProgress : public MapPlayerProgress
 {
 public:
-    TestMapPlayerProgress() { Install(this); }
+    TestMapPlayerProgress() : m_Previous(Installed()) { Install(this); }
     ~TestMapPlayerProgress() override
     {
         if (Installed() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestMapPlayerProgress(const TestMapPlayerProgress&) = delete;
     TestMapPlayerProgress& operator=(const TestMapPlayerProgress&) = delete;
@@ -325,6 +331,9 @@ public:
     int64_t currentCreated = 0;
     std::vector<int32_t> timeAdvances;
     std::vector<int32_t> taskRecords;
+
+private:
+    MapPlayerProgress* m_Previous;
 };
 // A usable map object that counts its uses.
 class TestMapUsable : public MapUsable
@@ -341,11 +350,11 @@ class TestItemSceneHandOver : public ItemSceneHandOver
 public:
     static constexpr const char* kSceneName = "ItemScene";
 
-    TestItemSceneHandOver() { Install(this); }
+    TestItemSceneHandOver() : m_Previous(Installed()) { Install(this); }
     ~TestItemSceneHandOver() override
     {
         if (Installed() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestItemSceneHandOver(const TestItemSceneHandOver&) = delete;
     TestItemSceneHandOver& operator=(const TestItemSceneHandOver&) = delete;
@@ -361,6 +370,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Object> item;
     int itemWrites = 0;
     bool openedFromMap = false;
+
+private:
+    ItemSceneHandOver* m_Previous;
 };
 
 // The battle scene's hand-over, installed while it lives: each hand-over in order.
@@ -374,11 +386,11 @@ public:
         int32_t taskId;
     };
 
-    TestBattleSceneHandOver() { Install(this); }
+    TestBattleSceneHandOver() : m_Previous(Installed()) { Install(this); }
     ~TestBattleSceneHandOver() override
     {
         if (Installed() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestBattleSceneHandOver(const TestBattleSceneHandOver&) = delete;
     TestBattleSceneHandOver& operator=(const TestBattleSceneHandOver&) = delete;
@@ -393,6 +405,9 @@ public:
     std::vector<ScriptRuntime::Ref<NuvroEngine::GameObject>> arenas;
     std::vector<Encounter> encounters;
     std::vector<ScriptRuntime::Ref<MapEncounterDefinition>> kept;
+
+private:
+    BattleSceneHandOver* m_Previous;
 };
 
 class TestMapStoryLink : public MapStoryLink

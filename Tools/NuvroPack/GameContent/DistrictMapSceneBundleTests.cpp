@@ -166,7 +166,38 @@ TEST_F(DistrictMapSceneBundleTest, TheMapStartsOnItsStartNodeInTheLaterZoneWithT
     ASSERT_NE(StartMap(), nullptr);
     EXPECT_EQ(1, log.Count(GameContext::kIntroLog));
 }
-// An encounter on the bundle's map, which has no HUD: its place stands at the spot of its
+// The scene's HUD is the map's hub from its start: its clock runs on the engine's clock,
+// its mission list is built at the end of the start's frame, the task marker loads where
+// the hub loads it from, and the missions panel opens and closes without an error.
+TEST_F(DistrictMapSceneBundleTest, TheScenesHudIsTheHubWithItsRunningClockAndItsMissionsPanel)
+{
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    Ref<Game::Map::GameEvents> hud = Game::Map::GameEvents::Current();
+    ASSERT_NE(nullptr, hud.Get());
+    EXPECT_EQ("Hud", System::String::Utf8Of(hud->gameObject()->name()));
+    EXPECT_GT(hud->MissionScroll->ContentLength(), 0.0f) << "the start's list is built";
+    // The HUD's words are the bundle's English texts.
+    const std::string countWord = System::String::Utf8Of(hud->MissionCountLabel->text());
+    EXPECT_TRUE(countWord == "Missions" || countWord == "Mission" || countWord == "Missions done" || countWord == "Mission done") << countWord;
+    EXPECT_EQ("No games", System::String::Utf8Of(hud->BadgeLabel->text()));
+    EXPECT_FALSE(hud->MissionsPanel->activeSelf());
+    EXPECT_NE(nullptr, NuvroEngine::Resources::Load(System::String::New(Game::Map::GameEvents::kTaskMarkerPath)).Get());
+    const int32_t time = hud->get_TimeOfDay();
+    ASSERT_TRUE(FramesUntil([&] { return hud->get_TimeOfDay() != time; })) << "the clock moves on";
+
+    hud->OpenMissionPanel();
+    EXPECT_TRUE(hud->MissionsPanel->activeSelf());
+    EXPECT_TRUE(hud->get_IsMissionPanelOpen());
+    hud->CloseMissionPanel();
+    Frame();
+    EXPECT_FALSE(hud->MissionsPanel->activeSelf()) << "a panel without an animator goes at once";
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+}
+
+// An encounter on the bundle's map, which has no head-up display's buttons: its place stands at the spot of its
 // key (on the start node) with the encounter's music cross-fading in, and goes at its end.
 TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoesAtItsEnd)
 {

@@ -55,7 +55,9 @@
 // map.scene-node-colour "<red> <green> <blue> <alpha>"; map.scene-light "<tilt down>
 // <turn> <red> <green> <blue> <intensity>" (degrees; the tilt above 0 up to 90);
 // map.encounter-prefab (a path, may be left out): the encounter place's visual, a block in
-// the nodes' colour, which the shared configuration's encounter entry names.
+// the nodes' colour, which the shared configuration's encounter entry names. The scene's
+// "Hud" child holds the district HUD (its hub, dial, pages and panels, all panels hidden)
+// and the dial's task marker stands at the prefab path the hub loads it from.
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +83,10 @@
 #include "Game/Map/Navigation/MapNode.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Missions/MissionEntryWidget.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -635,6 +641,77 @@ bool WriteDistrictLook(GameContentWriter& writer, const DistrictLookLines& lines
 // zones; under the root lie the district's graph (as the graph prefab has it), the avatar
 // and the rig, whose pivot stands on the start node with the manifest's tilt and whose
 // camera looks at it from the manifest's distance.
+// The district HUD on the scene's "Hud" child: the hub with its clock dial, the match
+// badge's two texts, the pages, the task panel with its texts, the missions panel with its
+// scroll area, the main entry, the side entries' template, the daily entry and the list's
+// frame, the mission count, the letters panel with its texts and count, and the tracked-
+// mission widget's root and title; the dial's task marker is a prefab where the hub
+// loads it from. The panels start hidden.
+bool WriteDistrictHud(GameContentWriter& writer, const Ref<GameObject>& root)
+{
+    using Game::Map::GameEvents;
+    const auto fail = [&writer](const std::string& what) {
+        writer.Fail("the district map's HUD lacks " + what);
+        return false;
+    };
+    Ref<GameObject> markerPrefab = writer.NewPrefab(GameEvents::kTaskMarkerPath);
+    if (markerPrefab == nullptr)
+        return fail("its task marker prefab");
+    Ref<GameObject> hudObject = GameContentWriter::NewChild(root, "Hud");
+    Ref<GameEvents> hud = hudObject != nullptr ? hudObject->AddComponent<GameEvents>() : nullptr;
+    if (hud == nullptr)
+        return fail("its hub");
+    const auto child = [&hudObject](const Ref<GameObject>& parent, const std::string& name) { return GameContentWriter::NewChild(parent != nullptr ? parent : hudObject, name); };
+    const auto text = [&child](const Ref<GameObject>& parent, const std::string& name) -> Ref<RichText::RichTextBase> {
+        Ref<GameObject> object = child(parent, name);
+        return object != nullptr ? object->AddComponent<RichText::RichTextBase>() : nullptr;
+    };
+    const auto entry = [&child](const Ref<GameObject>& parent, const std::string& name) -> Ref<Game::Missions::MissionEntryWidget> {
+        Ref<GameObject> object = child(parent, name);
+        return object != nullptr ? object->AddComponent<Game::Missions::MissionEntryWidget>() : nullptr;
+    };
+    Ref<GameObject> dial = child(nullptr, "ClockDial");
+    hud->ClockDial = dial != nullptr ? dial->transform() : nullptr;
+    hud->BadgeText = text(nullptr, "MatchBadge");
+    hud->BadgeLabel = text(nullptr, "MatchBadgeLabel");
+    hud->TaskPage = child(nullptr, "TaskPage");
+    hud->MessagePage = child(nullptr, "MessagePage");
+    hud->MissionPage = child(nullptr, "MissionPage");
+    hud->TaskPanel = child(hud->TaskPage, "TaskPanel");
+    hud->TaskTitle = text(hud->TaskPanel, "TaskTitle");
+    hud->TaskDescription = text(hud->TaskPanel, "TaskDescription");
+    hud->MissionsPanel = child(nullptr, "MissionsPanel");
+    Ref<GameObject> scroll = child(hud->MissionsPanel, "MissionScroll");
+    hud->MissionScroll = scroll != nullptr ? scroll->AddComponent<Sprite2DToolkit::ScrollAreaComponent>() : nullptr;
+    Ref<GameObject> content = child(scroll, "Content");
+    hud->MainMissionEntry = entry(hud->MissionsPanel, "MainMission");
+    Ref<Game::Missions::MissionEntryWidget> templateEntry = entry(content, "EntryTemplate");
+    hud->EntryTemplate = templateEntry != nullptr ? templateEntry->gameObject() : nullptr;
+    hud->DailyEntry = child(content, "DailyEntry");
+    hud->MissionListFrame = child(hud->MissionsPanel, "ListFrame");
+    hud->MissionCountLabel = text(hud->MissionPage, "MissionCountLabel");
+    hud->MissionCountValue = text(hud->MissionPage, "MissionCountValue");
+    hud->LettersPanel = child(nullptr, "LettersPanel");
+    hud->LetterTitle = text(hud->LettersPanel, "LetterTitle");
+    hud->LetterBody = text(hud->LettersPanel, "LetterBody");
+    hud->LetterFooter = text(hud->LettersPanel, "LetterFooter");
+    hud->LetterCountText = text(hud->LettersPanel, "LetterCount");
+    hud->MessageCountGroup = child(hud->MessagePage, "MessageCount");
+    hud->MessageCountValue = text(hud->MessageCountGroup, "MessageCountValue");
+    hud->TrackerRoot = child(hud->MissionPage, "Tracker");
+    hud->TrackerTitle = text(hud->TrackerRoot, "TrackerTitle");
+    if (hud->ClockDial == nullptr || hud->BadgeText == nullptr || hud->BadgeLabel == nullptr || hud->TaskTitle == nullptr || hud->TaskDescription == nullptr ||
+        hud->MissionScroll == nullptr || hud->MainMissionEntry == nullptr || hud->EntryTemplate == nullptr || hud->DailyEntry == nullptr ||
+        hud->MissionListFrame == nullptr || hud->MissionCountValue == nullptr || hud->LetterBody == nullptr || hud->MessageCountValue == nullptr ||
+        hud->TrackerTitle == nullptr)
+        return fail("one of its pieces");
+    // The missions list's view, in list units: two entries and a half.
+    hud->MissionScroll->m_VisibleLength = 300.0f;
+    for (const Ref<GameObject>& hidden : {hud->TaskPanel, hud->MissionsPanel, hud->EntryTemplate, hud->LettersPanel})
+        hidden->SetActive(false);
+    return true;
+}
+
 void WriteDistrictMapScene(GameContentWriter& writer)
 {
     using Game::Map::GameContext;
@@ -802,6 +879,9 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         placeBody->transform()->set_localPosition({0.0f, 0.5f * kPlaceHeight, 0.0f});
         placeBody->transform()->set_localScale({kPlaceWidth, kPlaceHeight, kPlaceWidth});
     }
+
+    if (!WriteDistrictHud(writer, root))
+        return;
 
     if (pads.empty())
         return;
