@@ -92,6 +92,13 @@ void GameContext::RemoveActiveMarker(const Ref<NuvroEngine::GameObject>& marker)
         }
 }
 
+void GameContext::SetMapLock(Ref<HudWidget> widget)
+{
+    if (widget != nullptr && widget->Locked)
+        return;
+    MapLocked = true;
+}
+
 void GameContext::SetHudVisible(bool visible)
 {
     if (HudGroup != nullptr)
@@ -277,6 +284,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("AvatarObject", &Game::Map::GameContext::AvatarObject);
     c.Field("MapPaused", &Game::Map::GameContext::MapPaused);
     c.Field("IsReady", &Game::Map::GameContext::IsReady);
+    c.Field("MapLocked", &Game::Map::GameContext::MapLocked);
+    c.Method("get_MapLocked", &Game::Map::GameContext::get_MapLocked);
+    c.Method("SetMapLock", &Game::Map::GameContext::SetMapLock);
     c.Method("get_IsReady", &Game::Map::GameContext::get_IsReady);
     c.Method("SetMapPaused", &Game::Map::GameContext::SetMapPaused).Virtual();
     c.Traverse(&Game::Map::TraverseGameContext);

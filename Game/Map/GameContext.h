@@ -467,6 +467,10 @@ public:
     // Set while the scene holds the map as it is: a zoom out then closes no landmark.
     bool get_HoldA() const { return HoldA; }
     void set_HoldA(bool hold) { HoldA = hold; }
+    // The map lock a guided scene sets: set for no widget, and for a widget unless its own
+    // lock is set already.
+    bool get_MapLocked() const { return MapLocked; }
+    void SetMapLock(ScriptRuntime::Ref<HudWidget> widget);
     // Works out the district the avatar stands in from its position and refreshes the
     // district's display (its name, music and look) in the given mode; the scene
     // controller fills it in, the base form does nothing.
@@ -500,6 +504,7 @@ public:
     // A second hold a story scene sets while it waits on the map.
     bool HoldB;
     bool MapPaused;
+    bool MapLocked;
     bool IsReady;
     // The avatar's object, moved with the avatar when it jumps to a node.
     ScriptRuntime::Ref<NuvroEngine::GameObject> AvatarObject;

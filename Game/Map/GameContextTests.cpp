@@ -1,5 +1,6 @@
 // The scene context's accessors before and after the map stores its own: the settings'
-// default scene name read once and kept, and the instance that is whatever was stored.
+// default scene name read once and kept, the instance that is whatever was stored, and
+// the map lock, which a widget with its own lock set leaves as it is.
 
 #include "Game/Map/GameContext.h"
 
@@ -69,5 +70,35 @@ TEST_F(GameContextTest, TheInstanceIsWhatTheClassLastStored)
     EXPECT_FALSE(NuvroEngine::Object::op_Implicit(GameContext::Instance().Get()));
     GameContext::SetInstance(nullptr);
     EXPECT_EQ(nullptr, GameContext::Instance().Get());
+}
+TEST_F(GameContextTest, TheMapLockIsSetForNoWidgetAndForAWidgetWithoutItsOwnLock)
+{
+    Ref<NuvroEngine::GameObject> map = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("map"));
+    map->SetActive(false);
+    const struct
+    {
+        const char* name;
+        bool widget;
+        bool widgetLocked;
+        bool locked;
+    } cases[] = {
+        {"no widget", false, false, true},
+        {"a widget without its lock", true, false, true},
+        {"a widget with its lock", true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<GameContext> context = map->AddComponent<GameContext>();
+        EXPECT_FALSE(context->get_MapLocked()) << c.name;
+        Ref<Game::Map::HudWidget> widget;
+        if (c.widget)
+        {
+            widget = map->AddComponent<Game::Map::HudWidget>();
+            widget->Locked = c.widgetLocked;
+        }
+        context->SetMapLock(widget);
+        EXPECT_EQ(c.locked, context->get_MapLocked()) << c.name;
+    }
+    NuvroEngine::Object::DestroyImmediate(map.Get(), false);
 }
 } // namespace

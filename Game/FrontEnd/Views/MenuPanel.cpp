@@ -18,6 +18,7 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::MenuPanel, NuvroEngine::NovaBehaviour, "Game.
     using Game::FrontEnd::MenuPanel;
     c.Field("AutoText", &MenuPanel::AutoText);
     c.Field("TextScale", &MenuPanel::TextScale);
+    c.Field("Pulse", &MenuPanel::Pulse);
     c.Field("Owner", &MenuPanel::Owner);
     c.Field("DefaultText", &MenuPanel::DefaultText);
     c.Field("Text", &MenuPanel::Text);

@@ -356,6 +356,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstWalkScene()
     Game::Map::GameEvents::Current()->set_Paused(true);
     hud->HideButtons(true);
     hud->ShowOnlyWidget(shopButton);
+    GuideScenes::StopPulse(shopButton);
     co_yield GuideScenes::Seconds(0.1f);
     Ref<TutorialPromptIcon> icon = get_PromptIcon();
     icon->ShowMarkerA();
@@ -378,6 +379,7 @@ ScriptRuntime::IEnumerator ConversationManager::ShopHandScene()
     hud->HideButtons(false);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     hud->ShowOnlyWidget(shopButton);
+    GuideScenes::StopPulse(shopButton);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     Ref<NuvroEngine::GameObject> hand = InstantiateGuideResource(kPromptIconPath);
     hand->set_name(System::String::New(kShopHandName));
@@ -399,6 +401,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstMapSequenceScene()
     Game::Map::GameEvents::Current()->set_Paused(false);
     hud->HideButtonsOpenPanel();
     hud->ShowOnlyWidget(missionButton);
+    GuideScenes::StopPulse(missionButton);
     co_yield Game::Map::GameContext::Instance()->RunSequence(System::String::New(kMapSequenceName));
     MarkStepDone(ConversationStep::FirstMapSequence);
     hud->ShowButtons();
@@ -482,6 +485,8 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Method("FirstLocationScene", &ConversationManager::FirstLocationScene);
     c.Method("MapTourScene", &ConversationManager::MapTourScene);
     c.Method("MenuGuideScene", &ConversationManager::MenuGuideScene);
+    c.Method("MissionPanelScene", &ConversationManager::MissionPanelScene);
+    c.Method("StartMissionPanelScene", &ConversationManager::StartMissionPanelScene);
     c.Method("SetState", &ConversationManager::SetState);
     c.Method("ResumeFromSave", &ConversationManager::ResumeFromSave);
     c.Method("HasStarterKey", &ConversationManager::HasStarterKey);

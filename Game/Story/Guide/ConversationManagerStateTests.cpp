@@ -3,7 +3,8 @@
 // with the first walk (waiting for the transition, the map's controller and the dialogue)
 // and the first map sequence (played only where this instance plays map scenes, and
 // restarted by a second call), the avatar's key check against its own character entry and
-// the shop button's hand (again in state 3), the resume
+// the shop button's hand (again in state 3), the pulse of the one menu button a scene
+// shows stopped, the resume
 // from the save with and without the starter record, and the start that waits out a
 // title transition.
 
@@ -20,6 +21,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/FrontEnd/Views/MenuPanel.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapAvatar.h"
@@ -453,6 +455,35 @@ TEST_F(ConversationManagerStateTest, TheShopButtonGetsAHandLeaningLikeTheMapInSt
     Frames(4);
     EXPECT_EQ(2u, Hands().size()) << "state 3 shows the hand again";
     EXPECT_EQ(3, map->state);
+    for (const GameObjectRef& made : Hands())
+        NuvroEngine::Object::DestroyImmediate(made.Get());
+}
+
+TEST_F(ConversationManagerStateTest, TheMenuButtonAMapSceneShowsAloneStopsPulsing)
+{
+    BuildMap();
+    const struct
+    {
+        int32_t state;
+        const char* button;
+    } cases[] = {{2, "shop"}, {12, "mission"}};
+    for (const auto& c : cases)
+    {
+        GameObjectRef shopButton = Made("shopButton");
+        GameObjectRef missionButton = Made("missionButton");
+        Ref<Game::FrontEnd::MenuPanel> shopPulse = shopButton->AddComponent<Game::FrontEnd::MenuPanel>();
+        Ref<Game::FrontEnd::MenuPanel> missionPulse = missionButton->AddComponent<Game::FrontEnd::MenuPanel>();
+        shopPulse->Pulse = missionPulse->Pulse = true;
+        Ref<ConversationManager> map = MakeManager(true, false);
+        map->shopButton = shopButton;
+        map->missionButton = missionButton;
+        Frames(2);
+        map->SetState(c.state);
+        Frames(4);
+        const bool shop = std::string(c.button) == "shop";
+        EXPECT_EQ(!shop, shopPulse->Pulse) << c.state;
+        EXPECT_EQ(shop, missionPulse->Pulse) << c.state;
+    }
     for (const GameObjectRef& made : Hands())
         NuvroEngine::Object::DestroyImmediate(made.Get());
 }

@@ -288,6 +288,7 @@ ScriptRuntime::IEnumerator ConversationManager::MenuGuideScene()
     co_yield NextFrame();
     co_yield NextFrame();
     hud->ShowOnlyWidget(missionButton);
+    StopPulse(missionButton);
     Game::Map::MapAvatar::SetCurrent(Game::Map::MapAvatar::ReadSaved());
     hud->ShowWidgetsWith();
     if (Figures::SaveSystem::GetIntOrDefault(kMenuGuideKey, 0) == 1)
@@ -308,6 +309,7 @@ ScriptRuntime::IEnumerator ConversationManager::MenuGuideScene()
         co_yield NextFrame();
     steps.PointAtZoomButton(hud, kTourZoomTextKey);
     hud->DisableWidgetInput();
+    context->SetMapLock(nullptr);
     while (!touchCamera->get_IsZoomedIn())
         co_yield NextFrame();
 

@@ -232,6 +232,8 @@ protected:
         // The mission button's widget with its input and animator, the avatar's button
         // named by the path finder's menu panel, hidden under its parent.
         m_MissionButton = Made("missionButton");
+        m_MissionPulse = m_MissionButton->AddComponent<Game::FrontEnd::MenuPanel>();
+        m_MissionPulse->Pulse = true;
         GameObjectRef shown = Made("missionShown");
         GameObjectRef widgetObject = Made("missionWidget");
         widgetObject->transform()->SetParent(shown->transform(), false);
@@ -251,6 +253,7 @@ protected:
     void TearDown() override
     {
         m_Mission = nullptr;
+        m_MissionPulse = nullptr;
         m_MissionAnimator = nullptr;
         m_MissionButton = m_AvatarButtonParent = nullptr;
         GuideTourTest::TearDown();
@@ -302,6 +305,7 @@ protected:
     GameObjectRef m_MissionButton;
     GameObjectRef m_AvatarButtonParent;
     Ref<Game::Map::HudWidget> m_Mission;
+    Ref<Game::FrontEnd::MenuPanel> m_MissionPulse;
     Ref<NuvroEngine::Animator> m_MissionAnimator;
 };
 
@@ -334,6 +338,8 @@ TEST_F(GuideMenuTest, TheMenuGuideMovesOnOnlyThroughTheZoomButtonAndTheMissionBu
     ExpectZoomButtonAtTheHub("before the zoom");
     ExpectZoomButtonPointedAt(ConversationManager::kTourZoomTextKey, "zoom in");
     EXPECT_FALSE(m_Mission->Input->enabled()) << "the menu buttons take no input";
+    EXPECT_FALSE(m_MissionPulse->Pulse) << "the mission button stops pulsing";
+    EXPECT_TRUE(m_Context->get_MapLocked());
 
     // Zoom in, step 6: only the zoom button's zoom moves the guide on.
     Tap();

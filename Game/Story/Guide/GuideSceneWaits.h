@@ -1,8 +1,9 @@
 #pragma once
 // What the guide's map scenes share: their frame and second waits, whether the dialogue
 // screen shows, whether a touch or mouse button 0 went down or up this frame, and the touch
-// camera's input switches.
+// camera's input switches, and a menu button's pulse stopped.
 
+#include "Game/FrontEnd/Views/MenuPanel.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -39,5 +40,13 @@ inline void SetTouchCameraInput(const ScriptRuntime::Ref<Game::Map::TouchCameraC
         return;
     camera->set_PanEnabled(enabled);
     camera->set_PinchEnabled(enabled);
+}
+// The menu button the scene points at stops pulsing: its menu panel's pulse is cleared.
+inline void StopPulse(const ScriptRuntime::Ref<NuvroEngine::GameObject>& button)
+{
+    if (button == nullptr)
+        return;
+    if (ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> panel = button->GetComponent<Game::FrontEnd::MenuPanel>(); panel != nullptr)
+        panel->Pulse = false;
 }
 } // namespace Game::Story::GuideScenes
