@@ -86,6 +86,20 @@ public:
     static constexpr int32_t kKeyCheckAvatarEntry = 17;
     static constexpr int32_t kKeyCheckOtherEntry = 0;
     static constexpr const char* kKeyCheckUnlock = "GuideAvatarKeyChecked";
+    // The first look at the missions panel: its scene, the saved key that marks it seen (a
+    // save key, so never changed), the pointer's layer and scale, its four texts (the tab,
+    // the mission page, the page shown already, the list's first row) and the pointer's
+    // places beside the mission page and the first row.
+    static constexpr const char* kMissionPanelScene = "MissionPanelScene";
+    static constexpr const char* kMissionPanelKey = "GuideMissionPanelSeen";
+    static constexpr const char* kPointerLayer = "GuidePointer";
+    static constexpr float kMissionPointerScale = 0.55f;
+    static constexpr const char* kMissionTabTextKey = "guide_missions_tab";
+    static constexpr const char* kMissionPageTextKey = "guide_missions_page";
+    static constexpr const char* kMissionPageShownTextKey = "guide_missions_page_shown";
+    static constexpr const char* kMissionRowTextKey = "guide_missions_row";
+    static constexpr NuvroEngine::Vector3 kMissionPageOffset{-22.78f, 33.23f, 0.0f};
+    static constexpr NuvroEngine::Vector3 kMissionRowOffset{-57.9f, 21.49f, 0.0f};
     // The camera tour of the map and the menu guide: their scenes, the tour's sequence, the
     // saved key that marks the menu guide seen (a save key, so never changed), their texts
     // and the animator state of a pressed menu button.
@@ -158,6 +172,9 @@ public:
     ScriptRuntime::Ref<TutorialCallout> get_Callout();
     ScriptRuntime::Ref<TutorialCallout> get_ShopCallout();
 
+    // Starts the first look at the missions panel afresh.
+    void StartMissionPanelScene();
+
     int32_t get_State() const { return state; }
     bool get_IsSceneRunning() const { return sceneRunning; }
     // Sets the state and starts its scene afresh where this instance plays it.
@@ -227,6 +244,13 @@ public:
     // presses it, zooms out and is shown the avatar's own button; the state stays 13. With
     // its key saved it only puts the zoom button in the hub button's place.
     ScriptRuntime::IEnumerator MenuGuideScene();
+    // The first look at the missions panel, once the hub is free and no reward shows: the
+    // HUD's buttons and markers away, the avatar stopped and the hub held with its entries
+    // off; the pointer on the first tab until the mission page shows, then on the page
+    // until the missions panel is open (the hub's menu input then off too), then, the list
+    // scrolled to its start, on the first row until the player closes the panel; then
+    // the map given back and the scene saved as seen.
+    ScriptRuntime::IEnumerator MissionPanelScene();
 
     ScriptRuntime::InterlockedEvent<int32_t> m_StepCompleted;
     int32_t state;

@@ -22,6 +22,7 @@ using namespace TutorialOverlayTestFixture;
 using Game::Story::ConversationManager;
 
 inline constexpr int32_t kHandLayer = 12;
+inline constexpr int32_t kPointerLayer = 13;
 
 inline bool s_MouseDown = false;
 inline bool s_MouseUp = false;
@@ -48,6 +49,7 @@ protected:
         m_GuideFakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object* name) {
             const std::string text = static_cast<System::String*>(name)->ToUtf8();
             return text == ConversationManager::kHandLayer                  ? kHandLayer
+                   : text == ConversationManager::kPointerLayer            ? kPointerLayer
                    : text == Game::Story::TutorialOverlay::kLayerA ? kLayerA
                    : text == Game::Story::TutorialOverlay::kLayerB ? kLayerB
                                                                    : -1;
@@ -70,7 +72,9 @@ protected:
         for (const char* key : {ConversationManager::kLocationTapTextKey, ConversationManager::kLocationPanelTextKey, ConversationManager::kLocationTabTextKey,
                                 ConversationManager::kTourZoomTextKey, ConversationManager::kTourStopTextKey, ConversationManager::kTourShopTextKey,
                                 ConversationManager::kTourLastTextKey, ConversationManager::kMenuStopTextKey, ConversationManager::kMenuPressTextKey,
-                                ConversationManager::kMenuZoomOutTextKey, ConversationManager::kMenuAvatarTextKey})
+                                ConversationManager::kMenuZoomOutTextKey, ConversationManager::kMenuAvatarTextKey,
+                                ConversationManager::kMissionTabTextKey, ConversationManager::kMissionPageTextKey,
+                                ConversationManager::kMissionPageShownTextKey, ConversationManager::kMissionRowTextKey})
             entries += std::string("<entry key='") + key + "'>text " + key + "</entry>";
         m_Texts.m_Settings.tables = {"Common"};
         m_Texts.AddTable("EN", "Common", "<texts>" + entries + "</texts>");
