@@ -39,6 +39,7 @@ Ref<PendingReward> PendingReward::Copy() const
     copy->ItemId = ItemId;
     copy->RandomItem = RandomItem;
     copy->SpecialItem = SpecialItem;
+    copy->RandomPick = RandomPick;
     return copy;
 }
 
@@ -110,6 +111,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PendingReward, ScriptRuntime::Object, "Game.Fi
     c.Field("ItemId", &PendingReward::ItemId);
     c.Field("RandomItem", &PendingReward::RandomItem);
     c.Field("SpecialItem", &PendingReward::SpecialItem);
+    c.Field("RandomPick", &PendingReward::RandomPick);
     c.Method("Copy", &PendingReward::Copy);
     c.Method("RandomFigureItem", &PendingReward::RandomFigureItem);
 }

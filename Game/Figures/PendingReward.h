@@ -2,7 +2,9 @@
 // A reward the player has earned and not yet seen, as it waits in the player data's
 // reward queue and in the save record: its kind (0 currency, 2 figure, 3 a notice reward
 // of two sub-kinds, 4 a figure's item; other kinds pass through), what it gives, nested
-// rewards, and the two template flags that ask for a random figure item instead.
+// rewards, the two template flags that ask for a random figure item instead, and for a
+// figure reward whether the figure was drawn among alternatives (such a figure is always
+// revealed as new and is not handed out by the card pop-ups).
 
 #include <cstdint>
 
@@ -42,5 +44,7 @@ public:
     int32_t ItemId;
     bool RandomItem;
     bool SpecialItem;
+    // Saves written before this flag existed read it as false.
+    bool RandomPick;
 };
 } // namespace Game::Figures

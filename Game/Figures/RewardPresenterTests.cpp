@@ -94,7 +94,9 @@ TEST_F(PendingRewardTest, ACopiedRewardsChildrenAndFigureAreItsOwn)
     reward->Figure = ScriptRuntime::New<Game::Figures::FigureSaveData>();
     reward->Children = ScriptRuntime::NewArray<Ref<PendingReward>>(2);
     (*reward->Children)[0] = RewardOf(0);
+    reward->RandomPick = true;
     Ref<PendingReward> copy = reward->Copy();
+    EXPECT_TRUE(copy->RandomPick);
     (*copy->Children)[0]->Amount = 5;
     copy->Figure->Level = 9;
     EXPECT_EQ(0, (*reward->Children)[0]->Amount);
