@@ -10,6 +10,7 @@
 #include "Game/Missions/Model/Comparison.h"
 #include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/RewardScreen.h"
+#include "Game/Missions/Rewards/RewardPopup.h"
 #include "Game/Story/Dialogue/CharacterDefinition.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -276,6 +277,14 @@ ScriptRuntime::IEnumerator MissionTracker::CompletionSequence(int32_t id)
     m_Claiming.push_back(id);
     if (RewardScreen* screen = RewardScreen::Instance())
         screen->ShowMissionRewards(id);
+    else
+    {
+        // Without a reward screen the pop-up shows the rewards; the mission is claimed
+        // once the player has closed it.
+        RewardPopup::ShowMissionRewards(id);
+        while (RewardPopup::Instance() != nullptr)
+            co_yield nullptr;
+    }
     PlayerData::Instance()->CompleteEntry(id, true);
     m_Claiming.erase(std::remove(m_Claiming.begin(), m_Claiming.end(), id), m_Claiming.end());
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();

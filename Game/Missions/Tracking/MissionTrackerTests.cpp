@@ -1,6 +1,7 @@
 // The mission tracker: progress reports by key, the completion counts, the battle's task
-// counts with their filters, the team rules, the completion sequence that claims once, and
-// the tracker's life around the application's quit.
+// counts with their filters, the team rules, the completion sequence that claims once (where
+// the scene has no reward screen, after the reward pop-up has closed), and the tracker's
+// life around the application's quit.
 
 #include "Game/Missions/Tracking/MissionTracker.h"
 
@@ -11,12 +12,17 @@
 #include <vector>
 
 #include "Game/Battle/BattlePickup.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Missions/Model/Comparison.h"
 #include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/Rewards/RewardPopupTestSupport.h"
 #include "Game/Missions/TestRewardScreen.h"
 #include "Game/Story/Dialogue/TestCharacterCatalog.h"
+#include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -47,6 +53,7 @@ protected:
     void SetUp() override
     {
         m_MoreImages.push_back("Game.Missions.dll");
+        m_MoreImages.push_back("Game.Toolkits.dll");
         PlayerDataTestFixture::SetUp();
         MissionTracker::ResetStatics();
         m_List = NuvroEngine::ScriptableObject::CreateInstance<MissionList>();
@@ -66,6 +73,12 @@ protected:
         NuvroEngine::Object::DestroyImmediate(m_List.Get());
         m_List = nullptr;
         Game::Core::TypeKeyedRegistry::ResetStatics();
+        // The completion sequence's reward pop-up and the pool it comes from.
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance(); pool != nullptr)
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Missions::RewardPopup::ResetStatics();
+        Sprite2DToolkit::Sprite2DHost::Reset();
         PlayerDataTestFixture::TearDown();
     }
     Ref<MissionDefinition> Define(int32_t id, int32_t kind, const char* key = nullptr, int32_t target = 3)
@@ -358,6 +371,38 @@ TEST_F(MissionTrackerTest, TheCompletionSequenceHandsTheScreenTheMissionAndClaim
     EXPECT_EQ(1, records);
     EXPECT_NE(nullptr, m_Data->FindEntry(16).Get());
     EXPECT_EQ(nullptr, m_Tracker->Announce(77).Get()) << "no entry, no sequence";
+}
+
+TEST_F(MissionTrackerTest, WithoutARewardScreenTheMissionIsClaimedOnceItsRewardPopupHasClosed)
+{
+    Game::Core::TestLocalizationHost texts;
+    texts.AddTable("EN", "Common", "<texts></texts>");
+    texts.Install();
+    Sprite2DToolkit::Sprite2DHost::Install();
+    NuvroEngine::TestAnimatorCalls animators;
+    ScriptRuntime::FakeInternalCalls update;
+    update.Add<void(ScriptRuntime::Object*, float)>("NuvroEngine.Animator::Update(System.Single)");
+    Game::Missions::RewardPopupStage stage(MakeGameObject("card"));
+    Ref<MissionDefinition> mission = Define(4, MissionKind::kCountedEvent, "Visit", 1);
+    mission->announceCompletion = true;
+    mission->coinReward = 30;
+    Start(4);
+    const int32_t coins = m_Data->get_Coins();
+    m_Tracker->ReportProgress("Visit", 1);
+    auto frame = [this] { m_Loop.Frame(1.0 / 60.0); };
+    frame();
+    frame();
+    EXPECT_EQ("currency +30 #CURRENCY_MAIN#", stage.Card());
+    EXPECT_EQ(coins + 30, m_Data->get_Coins());
+    EXPECT_NE(nullptr, m_Data->FindEntry(4).Get()) << "not claimed while the pop-up shows";
+    m_Tracker->Announce(4);
+    stage.Continue(animators, frame);
+    frame();
+    frame();
+    EXPECT_EQ(nullptr, Game::Missions::RewardPopup::Instance().Get());
+    EXPECT_EQ(nullptr, m_Data->FindEntry(4).Get());
+    EXPECT_EQ(1, m_Data->get_CompletedMissions()->Count());
+    EXPECT_EQ(coins + 30, m_Data->get_Coins()) << "the second announce while the pop-up showed gave nothing";
 }
 
 TEST_F(MissionTrackerTest, AnUnlockWithoutListenersDoesNothingAndTheQuitMakesNoTracker)
