@@ -11,10 +11,10 @@
 // (the persistent player object), busy while its cloud upload runs; the match session,
 // whose chat-ready flag is the online flag the start of play connects the friends chat by,
 // under the player's own id; the map's still-camera flag; the opening skip button's skip
-// request, which the start of play clears; and for the social pop-ups the conversation, the
-// tutorial's running step and the loadout hub. Installed when the game's entry library
-// loads. What none reaches yet (the achievements' resubmission, the subtitles, the tower
-// screen and the map's menu host) keeps the default answers.
+// request, which the start of play clears; the achievement list, which the first sign-in
+// hands to Game Center again; and for the social pop-ups the conversation, the tutorial's
+// running step and the loadout hub. Installed when the game's entry library loads. What
+// none reaches yet (the tower screen and the map's menu host) keeps the default answers.
 
 #include <string>
 
@@ -30,6 +30,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/OpeningSkipButton.h"
 #include "Game/Online/FriendsChat.h"
 #include "Game/Online/OnlineSession.h"
@@ -234,6 +235,13 @@ public:
             chat->StartClient(friendCode);
     }
     void ClearOpeningRequest() override { Missions::OpeningSkipButton::set_skipRequested(false); }
+    // The achievement list the missions read (the registry's) reports its completed
+    // achievements to Game Center again; nothing without a list or a signed-in player.
+    void ResubmitAchievements() override
+    {
+        if (Ref<Missions::AchievementConfig> achievements = Missions::AchievementConfig::Current(); achievements != nullptr)
+            achievements->ReportAllCompleted();
+    }
 };
 
 AppTitleHost s_AppTitleHost;

@@ -6,7 +6,9 @@
 // whose chat is ready is online and connects the friends chat under its own id; without
 // a map, saves, session or chat each answer is the default one. The map's still-camera
 // flag (off on a new map) is the title's, and the start of play's clearing of the opening
-// request clears the opening skip button's skip request.
+// request clears the opening skip button's skip request. The first sign-in's resubmission
+// reports every completed achievement of the registry's list to Game Center once, and
+// none while no player is signed in or without a list.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "Game/App/AssetRegistry.h"
+#include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Core/Ui/GameCamera.h"
+#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/SaveSystemComponent.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/TestMapScene.h"
+#include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/OpeningSkipButton.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -30,6 +36,7 @@
 #include "ScriptApi/Calls/CoreModule/BehaviourCalls.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
+#include "ScriptApi/GameCenterModule/TestGameCenterCalls.h"
 
 namespace
 {
@@ -162,5 +169,74 @@ TEST_F(TitleSourcesTest, TheCameraStaysStillOnlyOnAMapThatAsksForItAndTheStartOf
     EXPECT_FALSE(Game::Missions::OpeningSkipButton::get_skipRequested());
     host.ClearOpeningRequest();
     EXPECT_FALSE(Game::Missions::OpeningSkipButton::get_skipRequested()) << "clearing a cleared request keeps it cleared";
+}
+
+class TitleAchievementsTest : public Game::Figures::PlayerDataTestFixture
+{
+protected:
+    static constexpr const char* kReportCall =
+        "NuvroEngine.SocialPlatforms.GameCenter.GameCenterPlatform::InternalReportProgress(System.String,System.Double,System.Object)";
+
+    void SetUp() override
+    {
+        m_MoreImages.push_back("Game.Missions.dll");
+        m_MoreImages.push_back("Game.Core.dll");
+        m_MoreImages.push_back("NuvroEngine.GameCenterModule.dll");
+        PlayerDataTestFixture::SetUp();
+        Game::Core::TestResourceTable::Install();
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Missions::AchievementConfig::ResetStatics();
+        m_GameCenter = std::make_unique<NuvroEngine::SocialPlatforms::GameCenter::TestGameCenterCalls>();
+    }
+    void TearDown() override
+    {
+        Game::Missions::AchievementConfig::ResetStatics();
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Core::TestResourceTable::Clear();
+        NuvroEngine::SocialPlatforms::GameCenter::GameCenterStatics::Reset();
+        m_GameCenter.reset();
+        PlayerDataTestFixture::TearDown();
+    }
+    // The ids reported, each with its percentage, in order.
+    std::vector<std::string> Reports() const
+    {
+        std::vector<std::string> reports;
+        for (const ScriptRuntime::FakeCallRecord& call : m_GameCenter->Fakes().CallsOf(kReportCall))
+            if (call.arguments.size() >= 2)
+                reports.push_back(call.arguments[0] + " " + call.arguments[1]);
+        return reports;
+    }
+
+    std::unique_ptr<NuvroEngine::SocialPlatforms::GameCenter::TestGameCenterCalls> m_GameCenter;
+};
+
+TEST_F(TitleAchievementsTest, TheResubmissionReportsTheCompletedAchievementsOfTheRegistrysList)
+{
+    Game::FrontEnd::ITitleHost& host = Game::FrontEnd::ITitleHost::Current();
+    m_GameCenter->SignIn({"Ada", "G:1"});
+    m_GameCenter->MarkSignedIn();
+    host.ResubmitAchievements();
+    EXPECT_TRUE(Reports().empty()) << "no list in the registry";
+
+    Ref<Game::Missions::AchievementConfig> list =
+        Game::Core::TestResourceTable::Add<Game::Missions::AchievementConfig>(Game::Core::AssetRegistry::kAchievementConfigPath);
+    for (const char* id : {"first_win", "collector", "explorer"})
+    {
+        Ref<Game::Missions::AchievementDefinition> definition = ScriptRuntime::New<Game::Missions::AchievementDefinition>();
+        definition->id = System::String::New(id);
+        list->entries->Add(definition);
+    }
+    Game::Figures::SaveSystem::SetInt("first_win", 1);
+    Game::Figures::SaveSystem::SetInt("explorer", 1);
+    Game::Figures::SaveSystem::SetInt("collector", 0);
+    host.ResubmitAchievements();
+    EXPECT_EQ((std::vector<std::string>{"\"first_win\" 100", "\"explorer\" 100"}), Reports()) << "the completed ones, in list order";
+
+    m_GameCenter.reset();
+    NuvroEngine::SocialPlatforms::GameCenter::GameCenterStatics::Reset();
+    m_GameCenter = std::make_unique<NuvroEngine::SocialPlatforms::GameCenter::TestGameCenterCalls>();
+    host.ResubmitAchievements();
+    EXPECT_TRUE(Reports().empty()) << "no player signed in";
+    list = nullptr;
 }
 } // namespace
