@@ -12,13 +12,6 @@ void SubtitlePanel::Play(ScriptRuntime::Ref<LineList> lines)
 }
 } // namespace Game::Map
 
-NUVRO_SCRIPT_CLASS(Game::Map::SubtitleLine, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "SubtitleLine")
-{
-    c.Field("startTime", &Game::Map::SubtitleLine::startTime);
-    c.Field("endTime", &Game::Map::SubtitleLine::endTime);
-    c.Field("textKey", &Game::Map::SubtitleLine::textKey);
-}
-
 NUVRO_SCRIPT_CLASS(Game::Map::SubtitlePanel, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "SubtitlePanel")
 {
     c.Field("playing", &Game::Map::SubtitlePanel::playing);

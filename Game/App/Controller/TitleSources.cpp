@@ -5,7 +5,8 @@
 // head-up display group, the scene to return to; from the title menu's component on the
 // title's main panel (the awake menu): its outro, its videos' parts and the part a new
 // player does not see; the cameras the intro videos switch off (the game camera's, the
-// head-up display's camera and menu item, the map camera's) and the screen's rotation;
+// head-up display's camera and menu item, the map camera's), the map scene's subtitle
+// panel their lines play on, and the screen's rotation;
 // from the player's data: the opening-completed unlock and the reset; the map's path
 // finder, whose walk the title ends where the avatar stands; the save system's component
 // (the persistent player object), busy while its cloud upload runs; the match session,
@@ -30,6 +31,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Map/SubtitlePanel.h"
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/OpeningSkipButton.h"
 #include "Game/Online/FriendsChat.h"
@@ -203,6 +205,13 @@ public:
         }
         if (Ref<Map::TouchCameraController> camera = TouchCamera(); camera != nullptr)
             SetEnabled(camera->ViewCamera(), enabled);
+    }
+    // The title's slot names the map scene's subtitle panel; any other behaviour in it
+    // plays nothing.
+    void PlaySubtitles(const Ref<NuvroEngine::NovaBehaviour>& panel, const Ref<Map::SubtitlePanel::LineList>& lines) override
+    {
+        if (auto* subtitles = dynamic_cast<Map::SubtitlePanel*>(panel.Get()); subtitles != nullptr)
+            subtitles->Play(lines);
     }
     void AllowAllOrientations(bool all) override
     {

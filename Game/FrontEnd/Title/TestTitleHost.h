@@ -67,8 +67,12 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Transform> HudAnchorRoot() const override { return hudAnchorRoot; }
     void SetMenuVisualsEnabled(bool enabled) override { Record(enabled ? "ShowMenuVisuals" : "HideMenuVisuals"); }
     void SetSceneCamerasEnabled(bool enabled) override { Record(enabled ? "EnableSceneCameras" : "DisableSceneCameras"); }
-    void ShowSubtitles(int32_t video) override { Record("ShowSubtitles " + std::to_string(video)); }
-    void HideSubtitles() override { Record("HideSubtitles"); }
+    // "PlaySubtitles <first line's key>", "PlaySubtitles none" without lines or a panel.
+    void PlaySubtitles(const ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>& panel, const ScriptRuntime::Ref<Game::Map::SubtitleLine::List>& lines) override
+    {
+        const bool any = panel != nullptr && lines != nullptr && lines->Count() > 0 && (*lines)[0] != nullptr;
+        Record(any ? "PlaySubtitles " + System::String::Utf8Of((*lines)[0]->textKey) : std::string("PlaySubtitles none"));
+    }
     void AllowAllOrientations(bool all) override { Record(all ? "AllowAllOrientations" : "AllowLandscapeOrientations"); }
     void RequestOrientation(int32_t orientation) override { Record("RequestOrientation " + std::to_string(orientation)); }
     bool OpeningCompleted() const override { return openingCompleted; }

@@ -3,7 +3,8 @@
 // scene controller (its camera rig, still-camera flag, mode, music, return-scene slot and
 // path finder), its touch camera (the value it keeps, its two views, its input lock and
 // its settle event), its view-obstruction fader and the rig's behaviour that follows the
-// camera; the title menu's animators and parts; the head-up display; the player's data
+// camera, and its subtitle panel; the title menu's animators and parts; the head-up
+// display; the player's data
 // (the opening-completed unlock, the reset, the busy flag of the persistent player and
 // the match session's online state), the opening sequence's request and the friends
 // chat; and the platform's sign-in. The application layer installs the answers; until it
@@ -12,9 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Core/Localization/SubtitleLine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::FrontEnd
@@ -67,10 +70,11 @@ public:
     // While the intro videos play: the game camera's camera, the head-up display's two
     // components and the map camera's camera are off.
     virtual void SetSceneCamerasEnabled(bool enabled) { (void)enabled; }
-    // The map scene's subtitle panel: shown with the subtitles of the first (0) or the
-    // second (1) intro video, or hidden.
-    virtual void ShowSubtitles(int32_t video) { (void)video; }
-    virtual void HideSubtitles() {}
+    // Starts the lines on the map scene's subtitle panel (the title's subtitle slot).
+    virtual void PlaySubtitles(const ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>& panel, const ScriptRuntime::Ref<Game::Map::SubtitleLine::List>& lines)
+    {
+        (void)panel, (void)lines;
+    }
     // The device's screen: auto-rotation to all four orientations or to the two landscape
     // ones only, and the orientation asked for.
     virtual void AllowAllOrientations(bool all) { (void)all; }

@@ -416,6 +416,11 @@ protected:
         manager.skipHintObject = GameObjectRefOf(hint);
         GameObject* skip = MakeGameObject("skip", parent);
         manager.skipButton = AddScriptOn<Sprite2DToolkit::UIItemComponent>(skip);
+        // The subtitle slot holds a hidden panel; each video has one line.
+        GameObject* subtitles = MakeGameObject("subtitles", parent);
+        manager.subtitles = AddScriptOn<Sprite2DToolkit::SpriteComponent>(subtitles);
+        manager.firstSubtitles = Lines("SUBTITLE_FIRST");
+        manager.secondSubtitles = Lines("SUBTITLE_SECOND");
         m_Title.object->Activate();
         Frames(0.1);
     }
@@ -425,6 +430,16 @@ protected:
         Tweening::TweenHost::Reset();
         TitleSoundTest::TearDown();
     }
+    static Ref<Game::Map::SubtitleLine::List> Lines(const char* key)
+    {
+        Ref<Game::Map::SubtitleLine::List> lines = ScriptRuntime::New<Game::Map::SubtitleLine::List>();
+        Ref<Game::Map::SubtitleLine> line = ScriptRuntime::New<Game::Map::SubtitleLine>();
+        line->endTime = 1.0f;
+        line->textKey = System::String::New(key);
+        lines->Add(line);
+        return lines;
+    }
+    bool SubtitlesShown() const { return m_Title.manager->subtitles->gameObject()->activeSelf(); }
     // A tap lasts one frame.
     void Frame()
     {
@@ -464,7 +479,9 @@ TEST_F(TitleVideoTest, TheTwoVideosPlayInTurnWithTheMusicMutedAndItsSettingKept)
         int32_t keptMute;
         Calls subtitles;
     };
-    const Case cases[] = {{44, 0, {}}, {57, 0, {"ShowSubtitles 0", "ShowSubtitles 1"}}, {57, 1, {"ShowSubtitles 0", "ShowSubtitles 1"}}};
+    const Case cases[] = {{44, 0, {}},
+                          {57, 0, {"PlaySubtitles SUBTITLE_FIRST", "PlaySubtitles SUBTITLE_SECOND"}},
+                          {57, 1, {"PlaySubtitles SUBTITLE_FIRST", "PlaySubtitles SUBTITLE_SECOND"}}};
     for (const Case& c : cases)
     {
         Game::Core::LocalizationService::SetLanguage(static_cast<Game::Core::GameLanguage>(c.language));
@@ -480,9 +497,12 @@ TEST_F(TitleVideoTest, TheTwoVideosPlayInTurnWithTheMusicMutedAndItsSettingKept)
         EXPECT_EQ(1, MuteSetting());
         EXPECT_TRUE(m_Title.manager->skipButton->gameObject()->activeSelf());
         EXPECT_FALSE(SkipEnabled()) << "the skip button waits for the hint";
+        EXPECT_EQ(!c.subtitles.empty(), SubtitlesShown()) << "language " << c.language;
         EndClip();
         EXPECT_EQ((Calls{"/assets/first.webm", "/assets/second.webm"}), m_Urls);
+        EXPECT_EQ(!c.subtitles.empty(), SubtitlesShown()) << "language " << c.language;
         EndClip();
+        EXPECT_FALSE(SubtitlesShown());
         EXPECT_EQ(c.keptMute, MuteSetting()) << "the setting is written back";
         EXPECT_EQ(c.keptMute == 1, MusicMuted());
         EXPECT_FALSE(m_Video->gameObject()->activeSelf());
@@ -493,7 +513,7 @@ TEST_F(TitleVideoTest, TheTwoVideosPlayInTurnWithTheMusicMutedAndItsSettingKept)
         expected.insert(expected.end(), c.subtitles.begin(), c.subtitles.begin() + std::min<size_t>(1, c.subtitles.size()));
         expected.push_back("DisableSceneCameras");
         expected.insert(expected.end(), c.subtitles.begin() + std::min<size_t>(1, c.subtitles.size()), c.subtitles.end());
-        for (const char* call : {"EnableRigBehaviour", "EnableSceneCameras", "HideSubtitles", "ShowMenuVisuals"})
+        for (const char* call : {"EnableRigBehaviour", "EnableSceneCameras", "ShowMenuVisuals"})
             expected.push_back(call);
         EXPECT_EQ(expected, m_Host->calls) << "language " << c.language;
     }

@@ -333,11 +333,14 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Field("titleVoices", &TitleTransitionManager::titleVoices);
     c.Field("savedCameraValue", &TitleTransitionManager::savedCameraValue);
     c.Field("videoPlayer", &TitleTransitionManager::videoPlayer);
+    c.Field("subtitles", &TitleTransitionManager::subtitles);
     c.Field("skipHintObject", &TitleTransitionManager::skipHintObject);
     c.Field("skipButton", &TitleTransitionManager::skipButton);
     c.Field("skipHint", &TitleTransitionManager::skipHint);
     c.Field("firstVideoFile", &TitleTransitionManager::firstVideoFile);
     c.Field("secondVideoFile", &TitleTransitionManager::secondVideoFile);
+    c.Field("firstSubtitles", &TitleTransitionManager::firstSubtitles);
+    c.Field("secondSubtitles", &TitleTransitionManager::secondSubtitles);
     c.Field("videoBackdrop", &TitleTransitionManager::videoBackdrop);
     c.Field("videoFinished", &TitleTransitionManager::videoFinished, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("skipPressed", &TitleTransitionManager::skipPressed, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);

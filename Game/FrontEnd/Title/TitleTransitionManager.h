@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Game/Core/Localization/SubtitleLine.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/FrontEnd/Title/TitlePanel.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
@@ -169,11 +170,15 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::AudioClip>>> titleVoices;
     float savedCameraValue;
     ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer> videoPlayer;
+    // The map scene's subtitle panel, and the lines of the two videos.
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> subtitles;
     ScriptRuntime::Ref<NuvroEngine::GameObject> skipHintObject;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> skipButton;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> skipHint;
     ScriptRuntime::Ref<System::String> firstVideoFile;
     ScriptRuntime::Ref<System::String> secondVideoFile;
+    ScriptRuntime::Ref<Game::Map::SubtitleLine::List> firstSubtitles;
+    ScriptRuntime::Ref<Game::Map::SubtitleLine::List> secondSubtitles;
     ScriptRuntime::Ref<NuvroEngine::GameObject> videoBackdrop;
     bool videoFinished;
     // The video sequence's state: the skip button was pressed, the hint is up.
@@ -192,6 +197,7 @@ private:
     void ShowSkipHint(float fade);
     void EndSkipHint();
     void SubscribeVideoPlayer(bool subscribe);
+    void SetSubtitlesShown(bool shown);
     void SubscribeSignIn(bool subscribe);
 
     std::shared_ptr<Tween::Sequence> m_HintSequence;

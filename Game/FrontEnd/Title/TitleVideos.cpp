@@ -121,6 +121,12 @@ void TitleTransitionManager::EndSkipHint()
         skipButton->gameObject()->SetActive(false);
 }
 
+void TitleTransitionManager::SetSubtitlesShown(bool shown)
+{
+    if (subtitles != nullptr)
+        subtitles->gameObject()->SetActive(shown);
+}
+
 IEnumerator TitleTransitionManager::PlayVideo(int32_t video, Ref<System::String> file, float hintFade)
 {
     ITitleHost& host = ITitleHost::Current();
@@ -134,7 +140,12 @@ IEnumerator TitleTransitionManager::PlayVideo(int32_t video, Ref<System::String>
     if (video == 0 && videoPlayer != nullptr)
         videoPlayer->gameObject()->SetActive(true);
     if (static_cast<int32_t>(Core::LocalizationService::Language()) != kNoSubtitlesLanguage)
-        host.ShowSubtitles(video);
+    {
+        if (video == 0)
+            SetSubtitlesShown(true);
+        if (subtitles != nullptr)
+            host.PlaySubtitles(subtitles, video == 0 ? firstSubtitles : secondSubtitles);
+    }
     if (video == 0)
         host.SetSceneCamerasEnabled(false);
     skipPressed = false;
@@ -194,7 +205,7 @@ IEnumerator TitleTransitionManager::IntroVideoSequence()
         host.RequestOrientation(kAutomaticOrientation);
     }
     videoFinished = false;
-    host.HideSubtitles();
+    SetSubtitlesShown(false);
     if (videoPlayer != nullptr)
         videoPlayer->gameObject()->SetActive(false);
     host.SetMenuVisualsEnabled(true);

@@ -22,7 +22,8 @@
 // options buttons, the options' with the language, web page and reset buttons, the
 // language panel's with its two steps and the language label), the back button, the
 // languages it offers, its music, sounds and voices as silent clips, the videos'
-// backdrop, their player, skip button and hint, and the options' button that plays them;
+// backdrop, their player, subtitle lines and panel, skip button and hint, and the options'
+// button that plays them;
 // the main panel's object holds the title menu's component with its two
 // animators of the menu's outro. The scenes: the small loading scene
 // every load passes through, whose controller sweeps what the scene left leaves behind,
@@ -34,9 +35,12 @@
 // cycling order); frontend.title-music, frontend.title-sound and frontend.title-play-sound
 // (clip paths); frontend.title-voice (clip paths, one a line); frontend.title-video-first and
 // frontend.title-video-second (the movies the title replays, the start-up's two);
+// frontend.title-subtitle-first and frontend.title-subtitle-second (the lines of each
+// video's subtitles, "<start> <end> <text key>" a line, seconds from the video's start);
 // frontend.named-sound (the names of the sounds the front end plays by name, one a line).
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <sstream>
 #include <vector>
@@ -52,6 +56,7 @@
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/SubtitlePanel.h"
 #include "Game/Online/InviteList.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -409,10 +414,42 @@ bool AddTitleMenu(GameContentWriter& writer, const Ref<Game::FrontEnd::TitlePane
     return true;
 }
 
+// The lines of one video's subtitles from the manifest's entry, "<start> <end> <text key>"
+// a line, the times in seconds from the video's start; false (with the writer failed) for
+// none, or for a line that is not of that form or ends before it starts.
+bool ReadSubtitleLines(GameContentWriter& writer, const char* entry, Ref<Game::Map::SubtitleLine::List>& lines)
+{
+    const std::vector<std::string> texts = writer.Manifest().List(entry);
+    if (texts.empty())
+    {
+        writer.Fail(std::string("the manifest's ") + entry + " names no subtitle lines");
+        return false;
+    }
+    lines = ScriptRuntime::New<Game::Map::SubtitleLine::List>();
+    for (const std::string& text : texts)
+    {
+        std::istringstream fields(text);
+        float start = 0.0f, end = 0.0f;
+        std::string key, rest;
+        if (!(fields >> start >> end >> key) || (fields >> rest) || !std::isfinite(start) || !std::isfinite(end) || start < 0.0f || end < start)
+        {
+            writer.Fail(std::string("the manifest's ") + entry + " line \"" + text + "\" is not \"<start> <end> <text key>\" with the end not before the start");
+            return false;
+        }
+        Ref<Game::Map::SubtitleLine> line = ScriptRuntime::New<Game::Map::SubtitleLine>();
+        line->startTime = start;
+        line->endTime = end;
+        line->textKey = System::String::New(key);
+        lines->Add(line);
+    }
+    return true;
+}
+
 // The intro videos the options replay: the start-up's two movies, which the story's content
 // writes as streaming assets, played by the title's own player on a child shown only while
-// they play; the skip button a tap brings up above the menu's rows, with its hint's object
-// and sprite; and the options' Videos button above the skip button's row.
+// they play, with their subtitles' lines and the hidden subtitle panel they play on; the
+// skip button a tap brings up above the menu's rows, with its hint's object and sprite;
+// and the options' Videos button above the skip button's row.
 bool AddTitleVideos(GameContentWriter& writer, const Ref<GameObject>& title, Game::FrontEnd::TitleTransitionManager& manager,
                     const Ref<GameObject>& optionsContent)
 {
@@ -434,6 +471,12 @@ bool AddTitleVideos(GameContentWriter& writer, const Ref<GameObject>& title, Gam
     Ref<GameObject> video = GameContentWriter::NewChild(title, "Video");
     manager.videoPlayer = video->AddComponent<NuvroEngine::Video::VideoPlayer>();
     video->SetActive(false);
+    if (!ReadSubtitleLines(writer, "frontend.title-subtitle-first", manager.firstSubtitles) ||
+        !ReadSubtitleLines(writer, "frontend.title-subtitle-second", manager.secondSubtitles))
+        return false;
+    Ref<GameObject> subtitles = GameContentWriter::NewChild(title, "Subtitles");
+    manager.subtitles = subtitles->AddComponent<Game::Map::SubtitlePanel>();
+    subtitles->SetActive(false);
     manager.skipHintObject = GameContentWriter::NewChild(title, "SkipHint");
     manager.skipHint = manager.skipHintObject->AddComponent<Sprite2DToolkit::SpriteComponent>();
     manager.skipHintObject->SetActive(false);
@@ -442,10 +485,10 @@ bool AddTitleVideos(GameContentWriter& writer, const Ref<GameObject>& title, Gam
     if (manager.skipButton != nullptr)
         manager.skipButton->gameObject()->SetActive(false);
     Ref<Sprite2DToolkit::UIItemComponent> videos = AddButton(optionsContent, "Videos", 0.0f);
-    if (manager.videoPlayer == nullptr || manager.skipHint == nullptr || !skipTouches ||
+    if (manager.videoPlayer == nullptr || manager.subtitles == nullptr || manager.skipHint == nullptr || !skipTouches ||
         !SetButtonTarget(videos, kTitlePlayRow - 2, title, "PlayIntroVideos"))
     {
-        writer.Fail("the title lacks its video player, its skip button and hint or its Videos button");
+        writer.Fail("the title lacks its video player, its subtitle panel, its skip button and hint or its Videos button");
         return false;
     }
     return true;

@@ -4,7 +4,8 @@
 // application layer's answers installed: with the title's flag set the map starts under
 // the title, its menu shown, its camera's input locked and the map in the title's mode, and
 // the notice shown until it is closed; play hands the map back; without the flag the map
-// starts with the title hidden. Every wait has a frame budget.
+// starts with the title hidden; the videos' subtitles play on the map scene's panel. Every
+// wait has a frame budget.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Map/SubtitlePanel.h"
 #include "Game/Story/Sequences/OpeningSequence.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
@@ -287,6 +289,68 @@ TEST_F(TitleSceneBundleTest, WithoutItsFlagTheMapStartsWithTheTitleHidden)
     EXPECT_TRUE(GameContext::Instance()->TouchCamera->get_InputEnabled());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
+// The videos' subtitles on the map scene's panel the title's slot names: in the language the
+// movies speak the panel stays hidden and plays nothing; in French it shows with the first
+// movie's lines, then the second's, whose keys name the bundle's French texts, and hides
+// after the movies. Without graphics the movies cannot play and are passed over, which the
+// subtitles' turns do not depend on.
+TEST_F(TitleSceneBundleTest, TheVideosSubtitlesPlayOnTheMapScenesPanelButInTheMoviesOwnLanguage)
+{
+    LogCapture log;
+    Game::Figures::PlayerData::Instance()->AddUnlock(Game::Story::OpeningSequence::kOpeningDoneKey);
+    NuvroEngine::PlayerPrefs::SetInt(System::String::New(TitleTransitionManager::kNoticeSeenKey), 1);
+    TitleTransitionManager::set_ShowTitleFlag(true);
+    Ref<TitleTransitionManager> title = StartMap(false);
+    ASSERT_NE(title, nullptr) << Logged(log);
+    ASSERT_TRUE(FramesUntil([&] { return Shown(title->mainPanel); })) << Logged(log);
+    auto* panel = dynamic_cast<Game::Map::SubtitlePanel*>(title->subtitles.Get());
+    ASSERT_NE(panel, nullptr) << "the slot names the scene's subtitle panel";
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    const auto keysOf = [](const Ref<Game::Map::SubtitleLine::List>& lines) {
+        std::vector<std::string> keys;
+        for (int32_t i = 0; lines != nullptr && i < lines->Count(); ++i)
+            keys.push_back(System::String::Utf8Of((*lines)[i]->textKey));
+        return keys;
+    };
+    ASSERT_EQ((std::vector<std::string>{"TITLE_SUBTITLE_FIRST_A", "TITLE_SUBTITLE_FIRST_B"}), keysOf(title->firstSubtitles));
+    ASSERT_EQ(std::vector<std::string>{"TITLE_SUBTITLE_SECOND_A"}, keysOf(title->secondSubtitles));
+    EXPECT_FLOAT_EQ(0.5f, (*title->firstSubtitles)[1]->startTime);
+    EXPECT_FLOAT_EQ(1.0f, (*title->firstSubtitles)[1]->endTime);
+
+    LocalFileSystemiPhone::PlatformFolders folders;
+    folders.bundlePath = NUVRO_DEFAULT_BUNDLE_DIR;
+    LocalFileSystemiPhone::SetPlatformFolders(folders);
+    title->ShowOptions();
+    ASSERT_EQ(TitleTransitionManager::kNoSubtitlesLanguage, static_cast<int32_t>(Game::Core::LocalizationService::Language()));
+    bool everShown = false;
+    const Ref<Game::Map::SubtitlePanel::LineList> before = panel->playing;
+    title->PlayIntroVideos();
+    ASSERT_TRUE(FramesUntil([&] {
+        everShown = everShown || panel->gameObject()->activeSelf();
+        return title->videoPlayer->gameObject()->activeSelf();
+    })) << Logged(log);
+    ASSERT_TRUE(FramesUntil([&] {
+        everShown = everShown || panel->gameObject()->activeSelf();
+        return !title->videoBackdrop->activeSelf();
+    }, kVideoFrameBudget)) << Logged(log);
+    EXPECT_FALSE(everShown);
+    EXPECT_EQ(before.Get(), panel->playing.Get()) << "no lines played";
+
+    title->NextLanguage();
+    EXPECT_EQ("La ville se réveille.", Game::Core::LocalizationService::GetText("TITLE_SUBTITLE_FIRST_A"));
+    EXPECT_EQ("Chaque figurine a son histoire.", Game::Core::LocalizationService::GetText("TITLE_SUBTITLE_FIRST_B"));
+    EXPECT_EQ("Votre collection commence ici.", Game::Core::LocalizationService::GetText("TITLE_SUBTITLE_SECOND_A"));
+    title->PlayIntroVideos();
+    ASSERT_TRUE(FramesUntil([&] { return panel->playing.Get() == title->firstSubtitles.Get(); })) << Logged(log);
+    EXPECT_TRUE(panel->gameObject()->activeSelf());
+    ASSERT_TRUE(FramesUntil([&] { return panel->playing.Get() == title->secondSubtitles.Get(); }, kVideoFrameBudget)) << Logged(log);
+    EXPECT_TRUE(panel->gameObject()->activeSelf());
+    ASSERT_TRUE(FramesUntil([&] { return !title->videoBackdrop->activeSelf(); }, kVideoFrameBudget)) << Logged(log);
+    EXPECT_FALSE(panel->gameObject()->activeSelf()) << "hidden after the movies";
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+    LocalFileSystemiPhone::ResetPlatformFolders();
+}
+
 // The reset from the options on the bundle's confirmation pop-up: a no to either question
 // leaves the save, two yeses reset it and reload the map under the title.
 TEST_F(TitleSceneBundleTest, TheResetAsksTwiceThenResetsTheSaveAndReloadsTheMapUnderTheTitle)
