@@ -166,6 +166,31 @@ void TitleTransitionManager::ShowLanguagePanel()
     ShowBackButton("ShowOptions");
 }
 
+void TitleTransitionManager::ShowExtraObjects()
+{
+    if (watchedSource != nullptr && watchedSource->Item().clickMethod == kExtraObjectsMethod)
+    {
+        watchedSource->Item().clickMethod.clear();
+        watchedSource->m_ClickMethod = nullptr;
+    }
+    SetBackButtonShown(true);
+    for (const Ref<NuvroEngine::GameObject>& shown : {revealObjectA, revealObjectB})
+        if (shown != nullptr)
+            shown->SetActive(true);
+}
+
+void TitleTransitionManager::OnExternalViewClosed(Ref<System::String> text)
+{
+    if (System::String::Utf8Of(text) == kExternalViewText)
+        externalViewFlag = false;
+}
+
+void TitleTransitionManager::OnExternalViewOpened(Ref<System::String> text)
+{
+    if (System::String::Utf8Of(text) == kExternalViewText && !externalViewFlag)
+        externalViewFlag = true;
+}
+
 void TitleTransitionManager::OpenWebPage()
 {
     if (NuvroEngine::Application::internetReachability() != NuvroEngine::NetworkReachability::NotReachable)
@@ -325,12 +350,16 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Field("languageIndex", &TitleTransitionManager::languageIndex);
     c.Field("firstSignIn", &TitleTransitionManager::firstSignIn);
     c.Field("starting", &TitleTransitionManager::starting);
+    c.Field("externalViewFlag", &TitleTransitionManager::externalViewFlag, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("IsShowingValue", &TitleTransitionManager::IsShowingValue);
     c.Field("gameUiObjects", &TitleTransitionManager::gameUiObjects);
+    c.Field("revealObjectA", &TitleTransitionManager::revealObjectA);
+    c.Field("revealObjectB", &TitleTransitionManager::revealObjectB);
     c.Field("titleMusic", &TitleTransitionManager::titleMusic);
     c.Field("titleSound", &TitleTransitionManager::titleSound);
     c.Field("playSound", &TitleTransitionManager::playSound);
     c.Field("titleVoices", &TitleTransitionManager::titleVoices);
+    c.Field("watchedSource", &TitleTransitionManager::watchedSource);
     c.Field("savedCameraValue", &TitleTransitionManager::savedCameraValue);
     c.Field("videoPlayer", &TitleTransitionManager::videoPlayer);
     c.Field("subtitles", &TitleTransitionManager::subtitles);
@@ -379,6 +408,9 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::TitleTransitionManager, NuvroEngine::NovaBeha
     c.Method("OnCameraSettled", &TitleTransitionManager::OnCameraSettled);
     c.Method("SetGameUiVisible", &TitleTransitionManager::SetGameUiVisible);
     c.Method("SetHudWidgetsVisible", &TitleTransitionManager::SetHudWidgetsVisible);
+    c.Method("ShowExtraObjects", &TitleTransitionManager::ShowExtraObjects);
+    c.Method("OnExternalViewClosed", &TitleTransitionManager::OnExternalViewClosed);
+    c.Method("OnExternalViewOpened", &TitleTransitionManager::OnExternalViewOpened);
     c.Method("IntroVideoSequence", &TitleTransitionManager::IntroVideoSequence);
     c.Method("PlayIntroVideos", &TitleTransitionManager::PlayIntroVideos);
     c.Method("OnVideoFinished", &TitleTransitionManager::OnVideoFinished);

@@ -5,7 +5,8 @@
 // when the device cannot reach the internet), the drift of the map camera behind the
 // title, and its sequences: the intro that takes the map over, the start of play that
 // hands it back (or sends a new player to the opening) and the reset of the saved game
-// behind two confirmations. The scene's first manager is the instance.
+// behind two confirmations; the extra objects a watched button reveals once, and the flag
+// the external view's handlers keep. The scene's first manager is the instance.
 
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,10 @@ public:
     static constexpr float kHintShownTime = 2.0f;
     static constexpr float kBackdropHidePause = 0.1f;
     static constexpr const char* kVideoErrorLog = "Title: an intro video cannot play and is passed over: ";
+    // The click method of the watched source that reveals the extra objects.
+    static constexpr const char* kExtraObjectsMethod = "ShowExtraObjects";
+    // The text the external view's two handlers are told of its closing and opening by.
+    static constexpr const char* kExternalViewText = "WebView";
 
     static ScriptRuntime::Ref<TitleTransitionManager> get_Instance();
     static bool get_ShowTitleFlag() { return ITitleTransitionManager::ShowTitleFlag(); }
@@ -137,6 +142,13 @@ public:
     // Shows or hides the head-up display's main object and its camera anchors, all but
     // those anchored at the lower centre.
     static void SetHudWidgetsVisible(bool visible);
+    // Shows the back button and the two objects the watched source reveals; the source's
+    // click, which names this operation, reveals them once.
+    void ShowExtraObjects();
+    // The external view's handlers: told of the view's text, the first clears the flag, the
+    // second sets it when it is clear.
+    void OnExternalViewClosed(ScriptRuntime::Ref<System::String> text);
+    void OnExternalViewOpened(ScriptRuntime::Ref<System::String> text);
 
     // Chooses the next drift target just inside the current area's edge and starts the
     // drift; with setHeading the heading points straight at the target.
@@ -164,10 +176,13 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Transform> driftTransform;
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TitlePanel>>> panels;
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::GameObject>>> gameUiObjects;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> revealObjectA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> revealObjectB;
     ScriptRuntime::Ref<NuvroEngine::AudioClip> titleMusic;
     ScriptRuntime::Ref<NuvroEngine::AudioClip> titleSound;
     ScriptRuntime::Ref<NuvroEngine::AudioClip> playSound;
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::AudioClip>>> titleVoices;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> watchedSource;
     float savedCameraValue;
     ScriptRuntime::Ref<NuvroEngine::Video::VideoPlayer> videoPlayer;
     // The map scene's subtitle panel, and the lines of the two videos.
@@ -187,6 +202,7 @@ public:
     int32_t languageIndex;
     bool firstSignIn;
     bool starting;
+    bool externalViewFlag;
     bool IsShowingValue;
 
 private:

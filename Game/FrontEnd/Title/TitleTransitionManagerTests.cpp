@@ -1,6 +1,7 @@
 // The title manager on the real player loop: the instance it takes, the panels and the
 // back button, the language steps (wrapping, the label, the order of what a step
-// raises, the unload a second after the last step), and the web page when offline.
+// raises, the unload a second after the last step), the web page when offline, the extra
+// objects the watched source's click reveals once, and the external view's flag.
 
 #include "Game/FrontEnd/Title/TitleTransitionManager.h"
 
@@ -13,6 +14,8 @@
 #include "Game/FrontEnd/Title/TestTitleHost.h"
 #include "Game/FrontEnd/Title/TitleMessages.h"
 #include "Game/FrontEnd/Title/TitleTestSupport.h"
+#include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Platform/Sprite2D/UIItem.h"
 #include "PlatformBindings/Core/CoreBindings.h"
 
 namespace
@@ -291,6 +294,70 @@ TEST_F(TitleTransitionManagerTest, TheHudWidgetsFollowTheDisplayButTheLowerCentr
     objects.clear();
     // Without a display nothing happens.
     TitleTransitionManager::SetHudWidgetsVisible(true);
+}
+
+TEST_F(TitleTransitionManagerTest, TheWatchedSourcesClickRevealsTheExtraObjectsOnce)
+{
+    // Clicks reach the message's target as the game's toolkit delivers them.
+    Sprite2DToolkit::Sprite2DHost::Install();
+    Title title = WakeTitle({44});
+    Transform* parent = TransformOf(title.object);
+    GameObject* first = MakeGameObject("revealA", parent);
+    GameObject* second = MakeGameObject("revealB", parent);
+    title.manager->revealObjectA = GameObjectRefOf(first);
+    title.manager->revealObjectB = GameObjectRefOf(second);
+    GameObject* sourceObject = MakeGameObject("source", parent);
+    title.manager->watchedSource = AddScriptOn<Sprite2DToolkit::UIItemComponent>(sourceObject);
+    sourceObject->Activate();
+    Sprite2D::UIItem& source = title.manager->watchedSource->Item();
+    Sprite2DToolkit::Sprite2DHost::SetMessageTarget(source, title.manager->gameObject().Get());
+    source.clickMethod = TitleTransitionManager::kExtraObjectsMethod;
+    ASSERT_FALSE(BackShown(title));
+
+    source.SimulateClick();
+    EXPECT_TRUE(BackShown(title));
+    EXPECT_TRUE(title.manager->revealObjectA->activeSelf());
+    EXPECT_TRUE(title.manager->revealObjectB->activeSelf());
+    EXPECT_EQ("", source.clickMethod) << "the source's click no longer reveals";
+
+    title.manager->revealObjectA->SetActive(false);
+    source.SimulateClick();
+    EXPECT_FALSE(title.manager->revealObjectA->activeSelf());
+
+    // A source whose click leads elsewhere keeps it; without objects only the back button shows.
+    source.clickMethod = "ShowOptions";
+    title.manager->revealObjectA = nullptr;
+    title.manager->revealObjectB = nullptr;
+    title.manager->ShowExtraObjects();
+    EXPECT_EQ("ShowOptions", source.clickMethod);
+}
+
+TEST_F(TitleTransitionManagerTest, TheExternalViewsHandlersFollowOnlyItsText)
+{
+    struct Case
+    {
+        bool before;
+        bool opened;
+        const char* text;
+        bool after;
+    };
+    const Case cases[] = {
+        {false, true, TitleTransitionManager::kExternalViewText, true},  {true, true, TitleTransitionManager::kExternalViewText, true},
+        {true, false, TitleTransitionManager::kExternalViewText, false}, {false, false, TitleTransitionManager::kExternalViewText, false},
+        {false, true, "Browser", false},                                 {true, false, "Browser", true},
+        {false, true, nullptr, false},                                   {true, false, "", true},
+    };
+    Title title = WakeTitle({44});
+    for (const Case& c : cases)
+    {
+        title.manager->externalViewFlag = c.before;
+        Ref<System::String> text = c.text != nullptr ? System::String::New(c.text) : nullptr;
+        if (c.opened)
+            title.manager->OnExternalViewOpened(text);
+        else
+            title.manager->OnExternalViewClosed(text);
+        EXPECT_EQ(c.after, title.manager->externalViewFlag) << (c.opened ? "opened " : "closed ") << (c.text != nullptr ? c.text : "(none)") << " from " << c.before;
+    }
 }
 } // namespace
 
