@@ -13,8 +13,8 @@
 // whose chat-ready flag is the online flag the start of play connects the friends chat by,
 // under the player's own id; the map's still-camera flag; the opening skip button's skip
 // request, which the start of play clears; the achievement list, which the first sign-in
-// hands to Game Center again; and for the social pop-ups the conversation, the tutorial's
-// running step and the loadout hub. Installed when the game's entry library loads. What
+// hands to Game Center again; and for the social pop-ups the display's pause menu, the
+// conversation, the tutorial's running step and the loadout hub. Installed when the game's entry library loads. What
 // none reaches yet (the tower screen and the map's menu host) keeps the default answers.
 
 #include <string>
@@ -23,6 +23,7 @@
 #include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystemComponent.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/FrontEnd/Social/SocialScreens.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/FrontEnd/Title/TitleMenu.h"
@@ -260,6 +261,12 @@ class AppSocialScreens final : public FrontEnd::ISocialScreens
 public:
     bool HasMapScene() const override { return MapContext() != nullptr; }
     bool HasHud() const override { return Map::GameHud::Instance() != nullptr; }
+    // The pause menu on the display's pause panel.
+    Ref<FrontEnd::PauseMenu> HudPauseMenu() const override
+    {
+        Ref<Map::GameHud> hud = Map::GameHud::Instance();
+        return hud != nullptr && hud->pausePanel != nullptr ? hud->pausePanel->GetComponent<FrontEnd::PauseMenu>() : nullptr;
+    }
     // A conversation is up while the dialogue screen's object is active.
     bool DialogueActive() const override
     {

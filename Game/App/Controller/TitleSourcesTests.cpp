@@ -8,7 +8,8 @@
 // flag (off on a new map) is the title's, and the start of play's clearing of the opening
 // request clears the opening skip button's skip request. The first sign-in's resubmission
 // reports every completed achievement of the registry's list to Game Center once, and
-// none while no player is signed in or without a list.
+// none while no player is signed in or without a list. The social pop-ups reach the pause
+// menu on the display's pause panel.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/SaveSystemComponent.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "Game/FrontEnd/Social/SocialScreens.h"
 #include "Game/FrontEnd/Title/TitleHost.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/TestMapScene.h"
@@ -169,6 +172,25 @@ TEST_F(TitleSourcesTest, TheCameraStaysStillOnlyOnAMapThatAsksForItAndTheStartOf
     EXPECT_FALSE(Game::Missions::OpeningSkipButton::get_skipRequested());
     host.ClearOpeningRequest();
     EXPECT_FALSE(Game::Missions::OpeningSkipButton::get_skipRequested()) << "clearing a cleared request keeps it cleared";
+}
+
+TEST_F(TitleSourcesTest, TheSocialPopupsReachThePauseMenuOnTheDisplaysPausePanel)
+{
+    const Game::FrontEnd::ISocialScreens& screens = Game::FrontEnd::ISocialScreens::Current();
+    EXPECT_FALSE(screens.HasHud());
+    EXPECT_EQ(nullptr, screens.HudPauseMenu().Get()) << "no display";
+    GameObject* hudObject = MakeGameObject("hud");
+    m_Hud = AddScriptOn<Game::Map::GameHud>(hudObject);
+    hudObject->Activate();
+    ASSERT_TRUE(screens.HasHud());
+    EXPECT_EQ(nullptr, screens.HudPauseMenu().Get()) << "a display without a pause panel";
+    m_Hud->pausePanel = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("pause panel"));
+    EXPECT_EQ(nullptr, screens.HudPauseMenu().Get()) << "a pause panel without its menu";
+    Ref<Game::FrontEnd::PauseMenu> menu = m_Hud->pausePanel->AddComponent<Game::FrontEnd::PauseMenu>();
+    EXPECT_EQ(menu.Get(), screens.HudPauseMenu().Get());
+    NuvroEngine::Object::DestroyImmediate(m_Hud->pausePanel.Get());
+    m_Hud->pausePanel = nullptr;
+    menu = nullptr;
 }
 
 class TitleAchievementsTest : public Game::Figures::PlayerDataTestFixture
