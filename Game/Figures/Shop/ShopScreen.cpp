@@ -443,6 +443,11 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopScreen, NuvroEngine::NovaBehaviour, 
     c.Field("revealPanel", &ShopScreen::revealPanel);
     c.Field("freeCheckout", &ShopScreen::freeCheckout);
     c.Field("revealRoutine", &ShopScreen::revealRoutine, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("FirstButton", &ShopScreen::FirstButton);
+    c.Field("SecondButton", &ShopScreen::SecondButton);
+    c.Field("ThirdButton", &ShopScreen::ThirdButton);
+    c.Field("ContentRoot", &ShopScreen::ContentRoot);
+    c.Field("HintAnchor", &ShopScreen::HintAnchor);
     c.Method("Awake", &ShopScreen::Awake);
     c.Method("Start", &ShopScreen::Start);
     c.Method("OnDestroy", &ShopScreen::OnDestroy);

@@ -123,5 +123,14 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> revealPanel;
     bool freeCheckout;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> revealRoutine;
+
+    // What the shop's hints use: three buttons whose toolkit button items they switch off
+    // and on again, the content whose own active flag they wait for, and the object their
+    // label is placed beside.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> FirstButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> SecondButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ThirdButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ContentRoot;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> HintAnchor;
 };
 } // namespace Game::Figures::Shop
