@@ -49,6 +49,7 @@
 #include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/PvpItemLesson.h"
+#include "Game/Story/Tutorial/ShopHints.h"
 #include "Game/Story/Tutorial/SpecialMoveLessons.h"
 #include "Game/Story/Tutorial/SwapLesson.h"
 #include "Game/Story/Tutorial/TeamPickLessons.h"
@@ -448,7 +449,7 @@ void CheckTutorialTexts(GameContentWriter& writer)
                                TeamPickPairLesson::kSelectLabelKey, TeamPickPairLesson::kEntryLabelKey, kChargeFirstTextKey, kChargeSecondTextKey,
                                AbilityResultLesson::kFirstTextKey, AbilityResultLesson::kSecondTextKey, PickupTapLesson::kTextKey,
                                BattleWalkthroughLesson::kInfoTextKey, BattleWalkthroughLesson::kDragTextKey, BattleWalkthroughLesson::kBonusTextKey,
-                               SwapLesson::kSwapTextKey, SwapLesson::kMeterTextKey})
+                               SwapLesson::kSwapTextKey, SwapLesson::kMeterTextKey, ShopTapHint::kLabelKey})
         keys.push_back(prompt);
     const std::string prefix = std::string("EN ") + kTutorialSheet + " ";
     std::vector<std::string> written;

@@ -164,7 +164,7 @@ TEST(StoryContent, TheTutorialsSheetHoldsAnEnglishLineForEachShownText)
     for (const char* prompt : {"MapToHubButtonPrompt", "MapToHubGatePrompt", "MapToHubItemPrompt", "MapToHubEquipPrompt", "MapToHubLastItemPrompt",
                                "PvpItemSlotPrompt", "PvpItemPrompt", "SpecialMeterPrompt", "SpecialTapPrompt", "TeamPickSelectLabel", "TeamPickEntryLabel",
                                "ChargeBarFirst", "ChargeBarSecond", "AbilityResultFirst", "AbilityResultSecond", "PickupTapPrompt", "WalkthroughInfo",
-                               "WalkthroughDrag", "WalkthroughBonus", "SwapPrompt", "SwapMeterPrompt"})
+                               "WalkthroughDrag", "WalkthroughBonus", "SwapPrompt", "SwapMeterPrompt", "ShopTapLabel"})
         shown.push_back(prompt);
     auto texts = [&shown](const std::string& missing) {
         std::string lines = "localization.table = Common\nlocalization.table = Tutorial\nlocalization.text = FR Tutorial PvpItemPrompt Choisis\n";
@@ -184,6 +184,7 @@ TEST(StoryContent, TheTutorialsSheetHoldsAnEnglishLineForEachShownText)
         {"a prompt only in French", texts("PvpItemPrompt"), "text PvpItemPrompt"},
         {"a hub caption missing", texts("HC4"), "text HC4"},
         {"a battle lesson's text missing", texts("WalkthroughDrag"), "text WalkthroughDrag"},
+        {"the shop's tap label missing", texts("ShopTapLabel"), "text ShopTapLabel"},
     };
     for (const auto& c : cases)
     {
