@@ -1,6 +1,7 @@
 #include "Game/Story/Map/MapStoryObject.h"
 
 #include <string>
+#include <type_traits>
 
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/GameContext.h"
@@ -33,6 +34,24 @@ bool PresenceHolds(bool mustBeAbsent, bool present)
 }
 
 constexpr int32_t kAvatarValues[] = {1, 2, 4, 8, 16};
+
+// How many of the figures the test accepts; an empty entry counts as none. A figure is a
+// plain script object, never an engine object's wrapper, so only a null entry is empty.
+template<typename Accepts>
+int32_t CountFigures(PlayerData::FigureList* figures, Accepts accepts)
+{
+    static_assert(!std::is_base_of_v<NuvroEngine::Object, Game::Figures::FigureInstance>);
+    if (figures == nullptr)
+        return 0;
+    int32_t matching = 0;
+#pragma GCC unroll 4
+    for (const Ref<Game::Figures::FigureInstance>& entry : *figures)
+    {
+        const Game::Figures::FigureInstance* figure = entry.Get();
+        matching += figure != nullptr && accepts(*figure) ? 1 : 0;
+    }
+    return matching;
+}
 } // namespace
 
 void MapStoryObject::ctor()
@@ -156,16 +175,20 @@ void MapStoryObject::Refresh()
             continue;
         if (ConditionsMet(state))
         {
-            SelectState(index);
+            SelectStateIn(index, states);
             return;
         }
     }
-    SelectState(-1);
+    SelectStateIn(-1, states);
 }
 
 void MapStoryObject::SelectState(int32_t index)
 {
-    Ref<StateList> states = GetStates();
+    SelectStateIn(index, GetStates());
+}
+
+void MapStoryObject::SelectStateIn(int32_t index, const Ref<StateList>& states)
+{
     const int32_t count = states != nullptr ? states->Count() : 0;
     if (index == -1)
     {
@@ -224,31 +247,38 @@ bool MapStoryObject::TimedEventHolds(const TimedEventCondition& condition, bool 
 
 bool MapStoryObject::FigureCountHolds(const FigureCountCondition& condition)
 {
-    const Ref<PlayerData::FigureList> figures = condition.useCollectionA ? playerData->get_CollectionA() : playerData->CollectionB();
+    PlayerData::FigureList* figures = (condition.useCollectionA ? playerData->get_CollectionA() : playerData->CollectionB()).Get();
     int32_t matching = 0;
-    const std::string tag = System::String::Utf8Of(condition.tag);
-    for (int32_t i = 0; figures != nullptr && i < figures->Count(); ++i)
+    // One loop per kind with the condition's numbers held in locals: a refresh runs this
+    // over every owned figure for every figure condition of every state it tries.
+    switch (condition.kind)
     {
-        const Ref<Game::Figures::FigureInstance>& figure = (*figures)[i];
-        if (figure == nullptr)
-            continue;
-        bool matches = false;
-        switch (condition.kind)
-        {
-        case 0:
-            matches = figure->Definition != nullptr && figure->Definition->Id == condition.figureId;
-            break;
-        case 1:
-            matches = figure->Definition != nullptr && ListHolds(figure->Definition->Tags, tag);
-            break;
-        case 2:
-            matches = figure->ValueA() >= condition.minimumValue;
-            break;
-        default:
-            matches = figure->ValueC() >= condition.minimumValue;
-            break;
-        }
-        matching += matches ? 1 : 0;
+    case 0:
+    {
+        const int32_t id = condition.figureId;
+        matching = CountFigures(figures, [id](const Game::Figures::FigureInstance& figure) { return figure.Definition != nullptr && figure.Definition->Id == id; });
+        break;
+    }
+    case 1:
+    {
+        const std::string tag = System::String::Utf8Of(condition.tag);
+        matching = CountFigures(figures, [&tag](const Game::Figures::FigureInstance& figure) {
+            return figure.Definition != nullptr && ListHolds(figure.Definition->Tags, tag);
+        });
+        break;
+    }
+    case 2:
+    {
+        const int32_t minimum = condition.minimumValue;
+        matching = CountFigures(figures, [minimum](const Game::Figures::FigureInstance& figure) { return figure.ValueA() >= minimum; });
+        break;
+    }
+    default:
+    {
+        const int32_t minimum = condition.minimumValue;
+        matching = CountFigures(figures, [minimum](const Game::Figures::FigureInstance& figure) { return figure.ValueC() >= minimum; });
+        break;
+    }
     }
     return CompareStoryCount(matching, condition.comparison, condition.count);
 }

@@ -94,6 +94,8 @@ public:
     bool firstApplication;
 
 private:
+    // SelectState over the list the index was found in.
+    void SelectStateIn(int32_t index, const ScriptRuntime::Ref<StateList>& states);
     bool FigureCountHolds(const FigureCountCondition& condition);
     void SubscribePlayerData(bool subscribe);
 };

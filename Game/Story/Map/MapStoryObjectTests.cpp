@@ -291,6 +291,8 @@ TEST_F(MapStoryObjectTest, FigureCountsByKindOnEitherCollection)
     knightA->UnlockedAbilityCount = 2;
     archerB->UnlockedAbilityCount = 4;
     Player().CollectionB()->Add(knightA);
+    // An empty entry counts for no kind.
+    Player().CollectionB()->Add(nullptr);
     Player().CollectionB()->Add(knightB);
     Player().CollectionB()->Add(archerB);
     Player().get_CollectionA()->Add(knightA);
