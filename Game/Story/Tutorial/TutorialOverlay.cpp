@@ -246,12 +246,19 @@ void TutorialOverlay::ShowLabel(Ref<System::String> text, TransformRef target, i
     Ref<TutorialLabel> label = Game::Core::ObjectPool::SpawnByName<TutorialLabel>(System::String::New(kLabelPoolName), Vector3{});
     label->SetText(std::move(text));
     label->SetLayout(layout);
-    Ref<NuvroEngine::Camera> targetCamera = RequireCameraFor(target->gameObject());
-    Ref<ToolkitCameraComponent> overlayCamera = overlay->CameraFor(ToolkitCameraOf(targetCamera));
-    label->SetLayer(overlay->LayerOf(overlayCamera));
-    const Vector3 converted = Convert(target, targetCamera, overlayCamera);
-    label->transform()->set_position(Vector3{converted.x + dx, converted.y + dy, HintZ(overlayCamera)});
+    const LabelPlace place = overlay->PlaceLabel(target, dx, dy);
+    label->SetLayer(overlay->LayerOf(place.camera));
+    label->transform()->set_position(place.position);
     overlay->m_Labels.push_back(label);
+}
+
+TutorialOverlay::LabelPlace TutorialOverlay::PlaceLabel(const TransformRef& target, float dx, float dy)
+{
+    Ref<NuvroEngine::Camera> targetCamera = RequireCameraFor(target->gameObject());
+    LabelPlace place{CameraFor(ToolkitCameraOf(targetCamera)), Vector3{}};
+    const Vector3 converted = Convert(target, targetCamera, place.camera);
+    place.position = Vector3{converted.x + dx, converted.y + dy, HintZ(place.camera)};
+    return place;
 }
 
 void TutorialOverlay::ClearLabels()

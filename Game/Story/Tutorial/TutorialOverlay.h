@@ -77,6 +77,16 @@ public:
     void OnDestroy();
     void OnAppStateChanged(bool active);
 
+    // Where a label beside the target goes: the overlay camera chosen for the target's own
+    // camera, and the target's point in that camera's world moved by the offset, at the
+    // hint depth.
+    struct LabelPlace
+    {
+        ScriptRuntime::Ref<Sprite2DToolkit::ToolkitCameraComponent> camera;
+        NuvroEngine::Vector3 position;
+    };
+    LabelPlace PlaceLabel(const TransformRef& target, float dx, float dy);
+
     size_t LiftedCount() const { return m_Lifted.size(); }
     const std::vector<ScriptRuntime::Ref<TutorialLabel>>& Labels() const { return m_Labels; }
 

@@ -1,8 +1,9 @@
 // The map story and the dialogue box, each beside its anchor in one run:
 //   a refresh storm: one player-data event (the owned figures changed) raised to 150
 //   story objects of 8 states each, every state with one figure-count condition (level at
-//   least a minimum) over the player's 200 figures, so each object walks all 8 states
-//       vs the bare condition walk: the same 150 x 8 counts of 200 levels in plain loops
+//   least a minimum) over the player's 200 figures; each object tries its states from the
+//   last, which holds
+//       vs the bare condition walk: all 150 x 8 counts of 200 levels in plain loops
 //   150 story objects subscribing to and unsubscribing from the hub, the guide and the
 //   player data (fifteen events each)
 //       vs a plain vector of 150 x 15 handlers filled and emptied
