@@ -45,8 +45,10 @@
 #include "Game/Story/Tutorial/ChargeBarLessons.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/HubButtonHints.h"
+#include "Game/Story/Tutorial/HubButtonLessons.h"
 #include "Game/Story/Tutorial/HubPointerLessons.h"
 #include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
+#include "Game/Story/Tutorial/MapMenuLesson.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/PvpItemLesson.h"
 #include "Game/Story/Tutorial/ShopHints.h"
@@ -319,7 +321,8 @@ ScriptRuntime::Class* LessonClass(const std::string& name)
         {"HubSlotPointerLesson", ScriptRuntime::ClassOf<HubSlotPointerLesson>()}, {"LoadoutAbilityLesson", ScriptRuntime::ClassOf<LoadoutAbilityLesson>()},
         {"ChargeBarLesson", ScriptRuntime::ClassOf<ChargeBarLesson>()},         {"AbilityResultLesson", ScriptRuntime::ClassOf<AbilityResultLesson>()},
         {"PickupTapLesson", ScriptRuntime::ClassOf<PickupTapLesson>()},         {"BattleWalkthroughLesson", ScriptRuntime::ClassOf<BattleWalkthroughLesson>()},
-        {"SwapLesson", ScriptRuntime::ClassOf<SwapLesson>()},
+        {"SwapLesson", ScriptRuntime::ClassOf<SwapLesson>()},                   {"HubButtonGuideLesson", ScriptRuntime::ClassOf<HubButtonGuideLesson>()},
+        {"HubButtonPointerLesson", ScriptRuntime::ClassOf<HubButtonPointerLesson>()}, {"MapMenuLesson", ScriptRuntime::ClassOf<MapMenuLesson>()},
     };
     for (const auto& c : classes)
         if (name == c.name)
@@ -327,12 +330,27 @@ ScriptRuntime::Class* LessonClass(const std::string& name)
     return nullptr;
 }
 
-// The offsets of the hub lessons, read once the first of them needs them.
+// The offsets of the hub lessons and of the map menu's lesson, each group read once the
+// first lesson of it needs them.
 struct LessonOffsets
 {
     NuvroEngine::Vector3 hubButton{}, gate{}, figure{}, display{};
+    NuvroEngine::Vector3 menuOpenButton{}, menuPanel{}, menuDetail{};
     bool hubRead = false, hubFine = false;
+    bool menuRead = false, menuFine = false;
 };
+
+bool ReadMenuOffsets(GameContentWriter& writer, LessonOffsets& offsets)
+{
+    if (!offsets.menuRead)
+    {
+        offsets.menuRead = true;
+        offsets.menuFine = ReadLessonOffset(writer, "story.lesson-menu-button-offset", offsets.menuOpenButton) &&
+                           ReadLessonOffset(writer, "story.lesson-menu-panel-offset", offsets.menuPanel) &&
+                           ReadLessonOffset(writer, "story.lesson-menu-detail-offset", offsets.menuDetail);
+    }
+    return offsets.menuFine;
+}
 
 bool ReadHubOffsets(GameContentWriter& writer, LessonOffsets& offsets)
 {
@@ -377,6 +395,14 @@ void PlaceLessonOffsets(Game::Story::TutorialStep* step, const LessonOffsets& of
         ability->HubButtonOffset = offsets.hubButton;
         ability->FigureOffset = offsets.figure;
     }
+    if (auto* hubButton = dynamic_cast<HubButtonMapLesson*>(step))
+        hubButton->PointerOffset = offsets.hubButton;
+    if (auto* menu = dynamic_cast<MapMenuLesson*>(step))
+    {
+        menu->OpenButtonOffset = offsets.menuOpenButton;
+        menu->MenuPanelOffset = offsets.menuPanel;
+        menu->DetailPanelOffset = offsets.menuDetail;
+    }
 }
 
 void WriteLessonSteps(GameContentWriter& writer)
@@ -412,6 +438,8 @@ void WriteLessonSteps(GameContentWriter& writer)
         }
         known.push_back(id + Game::Story::kTutorialCompletionSuffix);
         if (IsHubLesson(className) && !ReadHubOffsets(writer, offsets))
+            return;
+        if (className == "MapMenuLesson" && !ReadMenuOffsets(writer, offsets))
             return;
         Ref<Game::Story::TutorialStep> step(static_cast<Game::Story::TutorialStep*>(writer.NewAssetOfClass(klass, path)));
         if (step.Get() == nullptr)

@@ -31,8 +31,10 @@
 #include "Game/Story/Tutorial/AbilityResultLessons.h"
 #include "Game/Story/Tutorial/ChargeBarLessons.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
+#include "Game/Story/Tutorial/HubButtonLessons.h"
 #include "Game/Story/Tutorial/HubPointerLessons.h"
 #include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
+#include "Game/Story/Tutorial/MapMenuLesson.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/SpecialMoveLessons.h"
 #include "Game/Story/Tutorial/SwapLesson.h"
@@ -105,9 +107,12 @@ TEST_F(StoryContentBundleTest, TheLessonStepsLoadInTheManagersOrderWithTheirScen
         {"AbilityResult", &IsLesson<AbilityResultLesson>, "Battle", "ChargeBar_Done", 1},
         {"ChargeBar", &IsLesson<ChargeBarLesson>, "Battle", "Swap_Done", 1},
         {"FirstBattle", &IsLesson<FirstBattleLessons>, "Map,LoadoutHub,VersusLobby,Battle", "", 4},
+        {"HubButtonGuide", &IsLesson<HubButtonGuideLesson>, "Map", "FirstBattle_Done", 1},
+        {"HubButtonPointer", &IsLesson<HubButtonPointerLesson>, "Map", "HubButtonGuide_Done,FigureLevel5", 1},
         {"HubGiftPointer", &IsLesson<HubGiftPointerLesson>, "Map,LoadoutHub", "FirstBattle_Done,FigureLevel5", 1},
         {"HubSlotPointer", &IsLesson<HubSlotPointerLesson>, "LoadoutHub", "HubGiftPointer_Done", 1},
         {"LoadoutAbility", &IsLesson<LoadoutAbilityLesson>, "Map,LoadoutHub", "HubSlotPointer_Done,FigureLevel10", 1},
+        {"MapMenu", &IsLesson<MapMenuLesson>, "Map", "HubButtonPointer_Done", 1},
         {"PickupTap", &IsLesson<PickupTapLesson>, "Battle", "AbilityResult_Done", 1},
         {"SpecialMeter", &IsLesson<SpecialMeterLesson>, "Battle", "PickupTap_Done", 1},
         {"SpecialTap", &IsLesson<SpecialTapLesson>, "Battle", "SpecialMeter_Done", 1},
@@ -128,11 +133,15 @@ TEST_F(StoryContentBundleTest, TheLessonStepsLoadInTheManagersOrderWithTheirScen
     auto* first = static_cast<FirstBattleLessons*>((*steps)[2].Get());
     EXPECT_EQ("0 20 0", Text(first->HubButtonOffset));
     EXPECT_EQ("0 -15 0", Text(first->GateOffset));
-    auto* gift = static_cast<HubGiftPointerLesson*>((*steps)[3].Get());
+    for (int64_t hubButton : {3, 4})
+        EXPECT_EQ("0 20 0", Text(static_cast<HubButtonMapLesson*>((*steps)[hubButton].Get())->PointerOffset)) << hubButton;
+    auto* gift = static_cast<HubGiftPointerLesson*>((*steps)[5].Get());
     EXPECT_EQ("0 20 0 | 0 25 0 | 0 -20 0", Text(gift->MapOffset) + " | " + Text(gift->HubOffset) + " | " + Text(gift->DisplayOffset));
-    EXPECT_EQ("0 25 0", Text(static_cast<HubSlotPointerLesson*>((*steps)[4].Get())->HubOffset));
-    auto* ability = static_cast<LoadoutAbilityLesson*>((*steps)[5].Get());
+    EXPECT_EQ("0 25 0", Text(static_cast<HubSlotPointerLesson*>((*steps)[6].Get())->HubOffset));
+    auto* ability = static_cast<LoadoutAbilityLesson*>((*steps)[7].Get());
     EXPECT_EQ("0 20 0 | 0 25 0", Text(ability->HubButtonOffset) + " | " + Text(ability->FigureOffset));
+    auto* menu = static_cast<MapMenuLesson*>((*steps)[8].Get());
+    EXPECT_EQ("0 20 0 | 0 -25 0 | 0 25 0", Text(menu->OpenButtonOffset) + " | " + Text(menu->MenuPanelOffset) + " | " + Text(menu->DetailPanelOffset));
 }
 
 TEST_F(StoryContentBundleTest, TheLessonsPromptsReadInEnglishFromTheTutorialsSheet)

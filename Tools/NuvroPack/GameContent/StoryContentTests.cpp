@@ -125,6 +125,15 @@ TEST(StoryContent, LessonStepsAreWrittenOfTheirClassesOrTheEntryIsRefused)
         {"a hub lesson without its offsets", offsets + first + "story.lesson = HubGiftPointerLesson Tutorial/Steps/Gift Map FigureLevel5\n",
          {"Tutorial/Steps/First"}, "figure-offset"},
         {"a field too many", offsets + "story.lesson = FirstBattleLessons Tutorial/Steps/First Map FigureLevel5 more\n", {}, "FirstBattleLessons"},
+        {"the map's lessons with the menu's offsets",
+         offsets + "story.lesson-menu-button-offset = 0 20 0\nstory.lesson-menu-panel-offset = 0 -25 0\nstory.lesson-menu-detail-offset = 0 25 0\n" + first +
+             "story.lesson = HubButtonGuideLesson Tutorial/Steps/Guide Map First_Done\n"
+             "story.lesson = HubButtonPointerLesson Tutorial/Steps/Pointer Map Guide_Done,FigureLevel5\n"
+             "story.lesson = MapMenuLesson Tutorial/Steps/Menu Map Pointer_Done\n",
+         {"Tutorial/Steps/First", "Tutorial/Steps/Guide", "Tutorial/Steps/Pointer", "Tutorial/Steps/Menu"}, ""},
+        {"the menu's lesson without its detail offset",
+         offsets + "story.lesson-menu-button-offset = 0 20 0\nstory.lesson-menu-panel-offset = 0 -25 0\nstory.lesson = MapMenuLesson Tutorial/Steps/Menu Map\n", {},
+         "menu-detail-offset"},
     };
     for (const auto& c : cases)
     {
