@@ -249,11 +249,11 @@ TEST_F(HubButtonTimelineTest, WithAStrongFigureTheLabelledButtonLoadsTheHubAndTh
                                                      {1.10, [&] { startedWhileLoading = m_Manager->get_CurrentStep() != nullptr; }},
                                                      {1.20, [this] { ChangeScene("LoadoutHub"); }},
                                                      {1.30, [] { RecordingSceneLoader::FinishLoad(); }},
-                                                     {1.40, [this] { Player()->AddUnlock(kHubKey); }},
+                                                     {1.40, [] { Player()->AddUnlock(kHubKey); }},
                                                      {1.50, [] { RecordingSceneLoader::BeginLoad(); }},
                                                      {1.60, [this] { ChangeScene("Map"); }},
                                                      {1.70, [] { RecordingSceneLoader::FinishLoad(); }},
-                                                     {1.80, [this] { Player()->AddUnlock(kReturnKey); }},
+                                                     {1.80, [] { Player()->AddUnlock(kReturnKey); }},
                                                      {2.10, [&] { beforePress = State(); }},
                                                  },
                                                  2.8);
