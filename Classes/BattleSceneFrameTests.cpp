@@ -5,7 +5,8 @@
 // markers and meter strip along its edge of the screen, each side's roster card by its
 // meter, the heal button out of sight without a heal item; each marker's ability icon,
 // side one's accessory gauge by the left edge as it charges, and the pause fader dimming
-// all but the roster a finger holds; and the batteries a knock-out brings out.
+// all but the roster a finger holds; the batteries a knock-out brings out; and the pause
+// button with the pause menu it opens.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,12 @@ bool IsGaugeIconFill(const uint8_t* p) { return Near(p, 194, 143, 20); }
 bool IsGaugeBar(const uint8_t* p) { return Near(p, 204, 102, 20); }
 // A battery pickup of side one, cyan.
 bool IsBattery(const uint8_t* p) { return Near(p, 51, 230, 255); }
+// The pause button's yellow and the pause menu's quit (red), resume (white) and settings
+// (grey) buttons.
+bool IsPauseButton(const uint8_t* p) { return Near(p, 242, 217, 77); }
+bool IsQuitButton(const uint8_t* p) { return Near(p, 217, 77, 64); }
+bool IsResumeButton(const uint8_t* p) { return Near(p, 242, 242, 242); }
+bool IsSettingsButton(const uint8_t* p) { return Near(p, 140, 140, 153); }
 
 TEST_F(PlayerCaptureTest, TheBattleSceneDrawsTheGroundAndBothFiguresBodies)
 {
@@ -189,6 +196,67 @@ TEST_F(PlayerCaptureTest, TheBattleHudDrawsTheIconsTheGaugeAndTheFaderUnderAHeld
     // The fader starts clear, then dims the field to half.
     EXPECT_TRUE(PixelIs(before, 2, 2, kBattleBackground, 1)) << "no dimming before the press";
     EXPECT_TRUE(Near(held.At(2, 2), 79, 100, 118)) << "the fader halves the field's light";
+}
+
+// A tap on the pause button by the upper right corner opens the pause menu over the field,
+// its backdrop dimming everything behind its three buttons, and the button hides; the
+// resume button's tap closes the menu and the button shows again.
+TEST_F(PlayerCaptureTest, ThePauseMenuShowsItsButtonsOverTheDimmedFieldUntilResumed)
+{
+    // On a 320 x 180 screen, a pixel a timeline point: the pause button's middle, then the
+    // resume button's in the screen's middle.
+    const std::string timeline = m_Folder + "/pause.json";
+    {
+        std::ofstream file(timeline);
+        file << "{\"events\": [\n"
+                "  {\"time\": 20.0, \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": 309, \"y\": 24},\n"
+                "  {\"time\": 20.1, \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0},\n"
+                "  {\"time\": 23.0, \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": 160, \"y\": 90},\n"
+                "  {\"time\": 23.1, \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}\n"
+                "]}\n";
+    }
+    // Frame 590 falls before the first tap (about 19.7 s), 640 while the menu shows and
+    // 750 after the resume.
+    const std::string folder = m_Folder + "/paused";
+    std::filesystem::create_directories(folder);
+    const Run run = RunPlayer({"--frames", "750", "--size", "320x180", "--input", timeline, "--capture", folder, "--capture-frames", "590,640,750", "--",
+                               "start-scene=Battle"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    CapturedFrame before, paused, resumed;
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame590.png", before));
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame640.png", paused));
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame750.png", resumed));
+    ASSERT_EQ(320u, paused.width);
+    WriteFrame(::testing::TempDir() + "battle-pause-menu-frame.png", paused);
+
+    const Area corner{280, 0, 320, 45}, left{110, 80, 150, 100}, middle{140, 80, 180, 100}, right{170, 80, 210, 100};
+    struct Case
+    {
+        const char* what;
+        const CapturedFrame& frame;
+        bool (*picks)(const uint8_t*);
+        Area area;
+        size_t atLeast, atMost;
+    } cases[] = {
+        {"the pause button by the corner", before, IsPauseButton, corner, 50, 400},
+        {"the menu's quit button", paused, IsQuitButton, left, 150, 600},
+        {"the menu's resume button", paused, IsResumeButton, middle, 150, 600},
+        {"the menu's settings button", paused, IsSettingsButton, right, 150, 600},
+        {"no pause button while paused", paused, IsPauseButton, corner, 0, 0},
+        {"the pause button back after the resume", resumed, IsPauseButton, corner, 50, 400},
+        {"no menu after the resume", resumed, IsQuitButton, left, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t count = CountPixels(c.frame, c.picks, c.area);
+        EXPECT_GE(count, c.atLeast) << c.what;
+        EXPECT_LE(count, c.atMost) << c.what;
+    }
+    // The backdrop, black at 0.6, leaves the field 0.4 of its light.
+    EXPECT_TRUE(PixelIs(before, 2, 2, kBattleBackground, 1)) << "no dimming before the pause";
+    EXPECT_TRUE(Near(paused.At(2, 2), 63, 80, 94)) << "the backdrop dims the field";
+    EXPECT_TRUE(PixelIs(resumed, 2, 2, kBattleBackground, 1)) << "no dimming after the resume";
 }
 
 // Seed 5's battle knocks side one's first figure out within the frames captured: side

@@ -26,6 +26,9 @@
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/Players/BattlePlayer.h"
 #include "Game/Battle/TokenSpawner.h"
+#include "Game/Core/Services/PauseButton.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "Game/Items/AccessoryInfoPanel.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace
@@ -417,9 +420,10 @@ std::string HoldTimeline(const Sprite2D::UIItem& item, double time, double held)
 constexpr MapTap kMiddleTap{0.2, int(kMapScreenPixelsWide / 6), int(kMapScreenPixelsHigh / 6)};
 
 // A finger held on side one's accessory gauge past the long-press time opens the
-// accessory's information pause: the fader dims the screen, the battle's clock stands
-// and the gauge stands in front of the fader; its release starts nothing. A tap anywhere on
-// the dimmed screen closes the pause and gives the clock and the gauge's place back.
+// accessory's information pause: the fader dims the screen, the battle's clock stands,
+// the gauge stands in front of the fader and the accessory's detail panel beside it; its
+// release starts nothing. A tap anywhere on the dimmed screen closes the pause, gives the
+// clock and the gauge's place back and returns the panel to the pool.
 TEST_F(TimelineBattleSceneTest, HoldingSideOnesGaugeOpensTheAccessoryPauseAndATapOnTheFaderClosesIt)
 {
     LogCapture log;
@@ -434,6 +438,10 @@ TEST_F(TimelineBattleSceneTest, HoldingSideOnesGaugeOpensTheAccessoryPauseAndATa
     EXPECT_EQ(0.0f, NuvroEngine::Time::timeScale());
     EXPECT_TRUE(battle->m_PauseFader->gameObject()->activeSelf());
     EXPECT_LT(gauge->transform()->position().z, battle->m_PauseFader->transform()->position().z) << "the gauge before the fader";
+    Ref<Game::Items::AccessoryInfoPanel> panel = battle->m_AccessoryInfoPanel;
+    ASSERT_NE(nullptr, panel) << "the accessory's detail panel comes from the pool";
+    EXPECT_EQ(gauge->transform().Get(), panel->transform()->parent().Get()) << "the panel shows beside the held gauge";
+    EXPECT_EQ(gauge->Item().Get(), panel->ShownItem().Get());
     ASSERT_TRUE(FramesUntilTime(1.6)) << "the finger lifts";
     EXPECT_TRUE(battle->IsInfoOpen()) << "the release leaves the pause open";
     EXPECT_FALSE(gauge->IsActive()) << "a long press is no tap";
@@ -444,7 +452,53 @@ TEST_F(TimelineBattleSceneTest, HoldingSideOnesGaugeOpensTheAccessoryPauseAndATa
     EXPECT_EQ(1, log.Count(BattleManager::kInfoClosedText));
     EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
     EXPECT_EQ(place.z, gauge->transform()->position().z);
+    EXPECT_EQ(nullptr, battle->m_AccessoryInfoPanel);
+    ASSERT_TRUE(FramesUntil([&] { return !panel->gameObject()->activeSelf(); })) << "the panel goes back to the pool";
     ASSERT_TRUE(FramesUntil([&] { return !battle->m_PauseFader->gameObject()->activeSelf(); })) << "the fader clears and switches off";
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// The pause button at the HUD's upper right corner pauses the game: the pause menu shows
+// over the battle, whose clock stands, and the button hides; the menu's backdrop takes a
+// tap beside its buttons (side one's roster beneath it does not open); its resume button
+// closes the menu and gives the battle its clock and the button back.
+TEST_F(TimelineBattleSceneTest, ThePauseButtonOpensThePauseMenuAndItsResumeButtonClosesIt)
+{
+    LogCapture log;
+    Ref<BattleManager> battle = LoadBattle(kMapTimelineSeed);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted() && !battle->IsPaused(); })) << "the intro ends at its hand-over";
+    Ref<Game::Core::PauseButton> button = NuvroEngine::Object::FindObjectOfType<Game::Core::PauseButton>();
+    Ref<Game::FrontEnd::PauseMenu> menu = battle->m_PauseMenu;
+    ASSERT_NE(nullptr, button);
+    ASSERT_NE(nullptr, button->m_UIItem);
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FALSE(menu->gameObject()->activeSelf());
+
+    Play(MapTimelineOf({TapOn(*button->m_UIItem, 0.2)}));
+    ASSERT_TRUE(FramesUntil([&] { return menu->gameObject()->activeSelf(); })) << "the button's tap opens the menu";
+    EXPECT_TRUE(Game::Core::PersistentAppManager::Instance()->IsPaused());
+    EXPECT_EQ(0.0f, NuvroEngine::Time::timeScale());
+    EXPECT_FALSE(button->gameObject()->activeSelf()) << "the button hides while paused";
+    ASSERT_TRUE(FramesUntilTime(0.6));
+    const float frozen = NuvroEngine::Time::time();
+    Ref<Game::Battle::TeamRoster> roster = battle->m_FirstRoster;
+    Play(MapTimelineOf({TapOn(roster->m_TouchItem->Item(), 0.2)}));
+    ASSERT_TRUE(FramesUntilTime(0.8));
+    EXPECT_FALSE(roster->IsExpanded()) << "the backdrop takes the tap";
+    EXPECT_FALSE(roster->IsPressed());
+    EXPECT_TRUE(menu->gameObject()->activeSelf());
+    EXPECT_EQ(frozen, NuvroEngine::Time::time()) << "the battle's clock stands";
+
+    Play(MapTimelineOf({TapOn(menu->resumeButton->Item(), 0.2)}));
+    ASSERT_TRUE(FramesUntil([&] { return !menu->gameObject()->activeSelf(); })) << "resume closes the menu";
+    EXPECT_FALSE(Game::Core::PersistentAppManager::Instance()->IsPaused());
+    EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+    EXPECT_TRUE(button->gameObject()->activeSelf()) << "the button shows again";
+    ASSERT_TRUE(FramesUntilTime(0.6));
+    EXPECT_GT(NuvroEngine::Time::time(), frozen) << "the battle's clock runs again";
+    EXPECT_FALSE(battle->IsOver());
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

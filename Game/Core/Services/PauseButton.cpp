@@ -1,13 +1,25 @@
 #include "Game/Core/Services/PauseButton.h"
 
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game::Core
 {
 using ScriptRuntime::Ref;
+
+void PauseButton::Awake()
+{
+    if (m_UIItem == nullptr)
+        if (Ref<Sprite2DToolkit::UIItemComponent> item = GetComponent<Sprite2DToolkit::UIItemComponent>(); item != nullptr)
+            m_UIItem = &item->Item();
+    if (m_Sprite == nullptr)
+        if (Ref<Sprite2DToolkit::SpriteComponent> sprite = GetComponent<Sprite2DToolkit::SpriteComponent>(); sprite != nullptr)
+            m_Sprite = &sprite->Sprite();
+}
 
 void PauseButton::OnEnable()
 {
@@ -49,6 +61,10 @@ void PauseButton::OnDestroy()
 void PauseButton::OnClick()
 {
     PersistentAppManager::Instance()->Pause();
+    // The click sound goes through the game's sound player, made on first use when no
+    // player is installed yet (a scene opened first, before any screen made one).
+    if (ISoundPlayer::Instance() == nullptr)
+        SoundPlayer::Instance();
     PlayOneShotEffect(kClickSound);
 }
 
@@ -67,6 +83,7 @@ void PauseButton::OnActiveStateChanged(bool active)
 
 NUVRO_SCRIPT_CLASS(Game::Core::PauseButton, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "PauseButton")
 {
+    c.Method("Awake", &Game::Core::PauseButton::Awake);
     c.Method("OnEnable", &Game::Core::PauseButton::OnEnable);
     c.Method("OnDisable", &Game::Core::PauseButton::OnDisable);
     c.Method("Start", &Game::Core::PauseButton::Start);

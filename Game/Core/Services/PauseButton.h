@@ -3,7 +3,9 @@
 // click sound; the button hides itself while the game is paused and greys its sprite
 // while pausing is not allowed. It listens to its UI item's click while enabled, and to
 // the pause manager from its start to its destruction, so that it sees the resume that
-// shows it again after it hid itself.
+// shows it again after it hid itself. A button laid out in a scene takes the UI item and
+// the sprite of the toolkit's components on its own game object when it wakes without
+// them.
 
 #include "Platform/Sprite2D/Sprite.h"
 #include "Platform/Sprite2D/UIItem.h"
@@ -25,6 +27,7 @@ public:
     void SetUIItem(Sprite2D::UIItem* item) { m_UIItem = item; }
     void SetSprite(Sprite2D::Sprite* sprite) { m_Sprite = sprite; }
 
+    void Awake();
     void OnEnable();
     void OnDisable();
     void Start();

@@ -60,7 +60,8 @@ bool BattleHudLooks::Write(GameContentWriter& writer)
             return false;
         m_Looks[part] = look;
     }
-    for (const char* needed : {kMarkerFrame, kMarkerBadge, kMarkerIcon, kMeter, kCardPortrait, kCardBadge, kHealIcon, kFader, kGaugeIcon, kGaugeIconFill, kGaugeBar, kBattery, kDropToken})
+    for (const char* needed : {kMarkerFrame, kMarkerBadge, kMarkerIcon, kMeter, kCardPortrait, kCardBadge, kHealIcon, kFader, kGaugeIcon, kGaugeIconFill, kGaugeBar, kBattery, kDropToken,
+                            kPauseButton, kMenuBackdrop, kMenuQuit, kMenuResume, kMenuSettings, kInfoPanel})
         if (m_Looks.count(needed) == 0)
         {
             writer.Fail(std::string("the manifest's battle-scene.hud-look lacks the part ") + needed + ", which the battle's HUD draws");

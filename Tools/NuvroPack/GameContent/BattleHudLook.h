@@ -42,6 +42,12 @@ public:
     static constexpr const char* kGaugeBar = "GaugeBar";
     static constexpr const char* kBattery = "Battery";
     static constexpr const char* kDropToken = "DropToken";
+    static constexpr const char* kPauseButton = "PauseButton";
+    static constexpr const char* kMenuBackdrop = "MenuBackdrop";
+    static constexpr const char* kMenuQuit = "MenuQuit";
+    static constexpr const char* kMenuResume = "MenuResume";
+    static constexpr const char* kMenuSettings = "MenuSettings";
+    static constexpr const char* kInfoPanel = "InfoPanel";
 
     // Reads the looks and writes the texture and a material for each; false, with the
     // failure noted, when a line does not fit, a part the scene draws has no look, or an

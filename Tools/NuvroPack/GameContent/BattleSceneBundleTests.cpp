@@ -17,6 +17,7 @@
 
 #include "Application/Player/PlayerFirstScene.h"
 #include "Game/Abilities/AbilityBar.h"
+#include "Game/Abilities/AbilityInfoPanel.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/AccessoryGauge.h"
@@ -32,9 +33,12 @@
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/PauseButton.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/Missions/VictoryScreen.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -313,6 +317,57 @@ TEST_F(BattleSceneBundleTest, TheBatteryAndTheDropTokenCarryADrawnBodyTheirLaunc
         ASSERT_NE(sprite, nullptr) << c.key;
         EXPECT_TRUE(sprite->m_StoresColour) << c.key;
         EXPECT_EQ(1.0f, sprite->m_StoredColour.a) << c.key;
+    }
+}
+
+// The pause button waits at the HUD camera's upper right corner with its touch item and
+// drawn sprite beside it; the pause menu waits inactive with its backdrop and its quit,
+// resume and settings buttons (no title button), which take touches before the backdrop,
+// itself before everything else of the HUD; the detail panels of the information pauses
+// are prefabs at the paths the pauses spawn from, each with its component and a drawn body.
+TEST_F(BattleSceneBundleTest, ThePauseButtonTheMenuAndTheDetailPanelsWaitInTheirPlaces)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    Ref<Game::Core::PauseButton> button = NuvroEngine::Object::FindObjectOfType<Game::Core::PauseButton>();
+    ASSERT_NE(button, nullptr);
+    Ref<Sprite2DToolkit::CameraAnchorComponent> corner = button->transform()->parent()->gameObject()->GetComponent<Sprite2DToolkit::CameraAnchorComponent>();
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(Sprite2D::Anchor::kUpperRight, corner->AnchorPoint());
+    EXPECT_EQ(battle->m_HudCamera.Get(), corner->AnchorCamera().Get());
+    Ref<Sprite2DToolkit::UIItemComponent> buttonTouch = button->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>();
+    ASSERT_NE(buttonTouch, nullptr);
+    EXPECT_EQ(&buttonTouch->Item(), button->m_UIItem) << "the button takes the item beside it";
+    EXPECT_NE(button->gameObject()->GetComponent<Sprite2DToolkit::SpriteDrawer>(), nullptr);
+
+    Ref<Game::FrontEnd::PauseMenu> menu = battle->m_PauseMenu;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->gameObject()->activeSelf());
+    ASSERT_NE(menu->backdrop, nullptr);
+    Ref<Sprite2DToolkit::UIItemComponent> backdropTouch = menu->backdrop->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>();
+    ASSERT_NE(backdropTouch, nullptr);
+    EXPECT_GT(backdropTouch->m_HitOrder, battle->m_PauseFader->TouchArea()->m_HitOrder);
+    EXPECT_EQ(nullptr, menu->titleButton);
+    for (const auto& menuButton : {menu->quitButton, menu->resumeButton, menu->settingsButton})
+    {
+        ASSERT_NE(menuButton, nullptr);
+        EXPECT_GT(menuButton->m_HitOrder, backdropTouch->m_HitOrder);
+        EXPECT_EQ(battle->m_HudCamera.Get(), menuButton->m_HitCamera.Get());
+        EXPECT_NE(menuButton->gameObject()->GetComponent<Sprite2DToolkit::SpriteDrawer>(), nullptr);
+    }
+    EXPECT_LT(menu->transform()->position().z, battle->m_PauseFader->transform()->position().z - 100.0f)
+        << "the menu stands before the held roster";
+
+    for (const char* path : {BattleManager::kAccessoryInfoPanelPath, BattleManager::kAbilityInfoPanelPath})
+    {
+        Ref<GameObject> root = NuvroEngine::Resources::Load<GameObject>(System::String::New(path));
+        ASSERT_NE(root, nullptr) << path;
+        EXPECT_TRUE(root->GetComponent<Game::Items::AccessoryInfoPanel>() != nullptr || root->GetComponent<Game::Abilities::AbilityInfoPanel>() != nullptr)
+            << path;
+        ASSERT_EQ(1, root->transform()->childCount()) << path;
+        Ref<GameObject> body = root->transform()->GetChild(0)->gameObject();
+        EXPECT_EQ(5, body->layer()) << path;
+        EXPECT_NE(body->GetComponent<Sprite2DToolkit::SpriteDrawer>(), nullptr) << path;
     }
 }
 

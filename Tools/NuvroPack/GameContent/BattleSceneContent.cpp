@@ -27,6 +27,10 @@
 // - the end's screens, both inactive until the battle's end shows one: the victory screen
 //   (the screen behaviour with its label "Label") and the defeat screen (its label),
 //   their texts battle-scene.victory-text and battle-scene.defeat-text;
+// - the pause button, held at the HUD camera's upper right corner, whose tap pauses the
+//   game, and the pause menu in front of the whole HUD, inactive until the pause shows
+//   it: its backdrop dimming the field and taking the touches beside its quit, resume and
+//   settings buttons;
 // - a directional light for each battle-scene.light ("<tilt down> <turn> <red> <green>
 //   <blue> <intensity>", degrees).
 // The view cameras clear to battle-scene.background and draw every layer but the UI's,
@@ -36,7 +40,8 @@
 // whatever the screen's size.
 // Opened as the process's first scene, the battle gives side one the accessory of
 // battle-scene.first-accessory. The battery pickup's and the drop token's prefabs get
-// their drawn bodies here, once the HUD's looks are written.
+// their drawn bodies here, once the HUD's looks are written, and so do the prefabs of the
+// information pauses' two detail panels, which the pool spawns by their resource paths.
 // The manager's default teams are battle-scene.first-team and battle-scene.second-team
 // (definition paths, one figure a line, in team order), of which the start makes new
 // figures; the intro camera's controller
@@ -85,9 +90,13 @@
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Abilities/AbilityInfoPanel.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/PauseButton.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/FrontEnd/Input/SwipeDetector.h"
+#include "Game/FrontEnd/PauseMenu/PauseMenu.h"
+#include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/Missions/VictoryScreen.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -164,6 +173,25 @@ constexpr NuvroEngine::Vector3 kGaugeIconFillPlace{0.0f, 0.0f, -0.5f};
 constexpr NuvroEngine::Vector3 kGaugeBarPlace{26.0f, 0.0f, 0.0f};
 constexpr NuvroEngine::Vector2 kGaugeHitCorner{-22.0f, -30.0f};
 constexpr NuvroEngine::Vector2 kGaugeHitSize{56.0f, 60.0f};
+// The pause button rests below the upper right corner, clear of side two's meter on a
+// tall screen; its touch area covers its face.
+constexpr NuvroEngine::Vector3 kPauseButtonPlace{-30.0f, -70.0f, 0.0f};
+constexpr NuvroEngine::Vector2 kPauseButtonHitCorner{-18.0f, -18.0f};
+constexpr NuvroEngine::Vector2 kPauseButtonHitSize{36.0f, 36.0f};
+// The pause menu stands in front of everything the HUD brings forward (the held roster at
+// the fader's depth less 100); its buttons, which its layout spaces about the middle so
+// that three fit a tall screen, take touches before its backdrop, which takes every other
+// touch on the screen while the menu shows.
+constexpr NuvroEngine::Vector3 kPauseMenuPlace{0.0f, 0.0f, -200.0f};
+constexpr float kMenuButtonSpacing = 80.0f;
+constexpr NuvroEngine::Vector2 kMenuButtonHitCorner{-30.0f, -20.0f};
+constexpr NuvroEngine::Vector2 kMenuButtonHitSize{60.0f, 40.0f};
+constexpr int32_t kMenuBackdropHitOrder = 9;
+constexpr int32_t kMenuButtonHitOrder = 10;
+// The detail panels' bodies about the place the pauses give them: the accessory's beside
+// side one's gauge, towards the middle; the ability's above the held marker.
+constexpr NuvroEngine::Vector3 kAccessoryPanelBodyPlace{100.0f, 0.0f, 0.0f};
+constexpr NuvroEngine::Vector3 kAbilityPanelBodyPlace{0.0f, 60.0f, 0.0f};
 
 // Gives the item its touch area in the HUD camera's world, about its transform.
 void TouchInHud(const Ref<Sprite2DToolkit::UIItemComponent>& item, const Ref<NuvroEngine::Camera>& hud, NuvroEngine::Vector2 corner,
@@ -705,6 +733,124 @@ constexpr NuvroEngine::Vector3 kMarkerIconPlace{0.0f, 0.0f, -0.5f};
 constexpr NuvroEngine::Color kBatteryColour{0.2f, 0.9f, 1.0f, 1.0f};
 constexpr NuvroEngine::Color kDropTokenColour{1.0f, 0.85f, 0.2f, 1.0f};
 
+// The pause button at the HUD camera's upper right corner: its touch item and its drawn
+// sprite beside it on one object, which the button takes as it wakes.
+bool WritePauseButton(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<NuvroEngine::Camera>& hud, const BattleHudLooks& looks,
+                      const std::string& plainCollection, float plainPixels)
+{
+    Ref<GameObject> corner = GameContentWriter::NewChild(root, "PauseButtonCorner");
+    Ref<Sprite2DToolkit::CameraAnchorComponent> anchor = corner->AddComponent<Sprite2DToolkit::CameraAnchorComponent>();
+    Ref<GameObject> object = GameContentWriter::NewChild(corner, "PauseButton");
+    Ref<Sprite2DToolkit::UIItemComponent> touch = object->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    Ref<Sprite2DToolkit::SpriteComponent> sprite = object->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    if (anchor == nullptr || touch == nullptr || sprite == nullptr || object->AddComponent<Game::Core::PauseButton>() == nullptr)
+    {
+        writer.Fail("the battle scene lacks a part of its pause button");
+        return false;
+    }
+    anchor->m_AnchorPoint = Sprite2D::Anchor::kUpperRight;
+    anchor->m_AnchorCamera = hud;
+    object->transform()->set_localPosition(kPauseButtonPlace);
+    TouchInHud(touch, hud, kPauseButtonHitCorner, kPauseButtonHitSize, 0);
+    sprite->m_CollectionPath = System::String::New(plainCollection);
+    return looks.Draw(writer, object, BattleHudLooks::kPauseButton, plainPixels);
+}
+
+// The pause menu, inactive: the backdrop of the menu's collection and the quit, resume and
+// settings buttons, each drawn in its look and taking touches in the HUD camera's world.
+Ref<Game::FrontEnd::PauseMenu> WritePauseMenu(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<NuvroEngine::Camera>& hud,
+                                              const BattleHudLooks& looks, const std::string& plainCollection, float plainPixels)
+{
+    using Game::FrontEnd::PauseMenu;
+    const std::string menuCollection = WriteNamedSpriteCollection(writer, "battle-scene.menu-collection", {"Plain"});
+    const float menuPixels = CollectionPixels(writer, "battle-scene.menu-collection");
+    if (menuCollection.empty())
+        return nullptr;
+    Ref<GameObject> object = GameContentWriter::NewChild(root, "PauseMenu");
+    Ref<PauseMenu> menu = object->AddComponent<PauseMenu>();
+    Ref<GameObject> backdrop = GameContentWriter::NewChild(object, "Backdrop");
+    menu->backdrop = backdrop->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    Ref<Sprite2DToolkit::UIItemComponent> backdropTouch = backdrop->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (menu == nullptr || menu->backdrop == nullptr || backdropTouch == nullptr)
+    {
+        writer.Fail("the battle scene lacks its pause menu or the menu's backdrop");
+        return nullptr;
+    }
+    object->transform()->set_localPosition(kPauseMenuPlace);
+    menu->backdrop->m_CollectionPath = System::String::New(menuCollection);
+    TouchInHud(backdropTouch, hud, NuvroEngine::Vector2{-0.5f * kFaderHitSize.x, -0.5f * kFaderHitSize.x},
+               NuvroEngine::Vector2{kFaderHitSize.x, kFaderHitSize.x}, kMenuBackdropHitOrder);
+    if (!looks.Draw(writer, backdrop, BattleHudLooks::kMenuBackdrop, menuPixels))
+        return nullptr;
+    const struct
+    {
+        const char* name;
+        PauseMenu::ButtonRef PauseMenu::*button;
+        const char* look;
+    } buttons[] = {
+        {"QuitButton", &PauseMenu::quitButton, BattleHudLooks::kMenuQuit},
+        {"ResumeButton", &PauseMenu::resumeButton, BattleHudLooks::kMenuResume},
+        {"SettingsButton", &PauseMenu::settingsButton, BattleHudLooks::kMenuSettings},
+    };
+    for (const auto& entry : buttons)
+    {
+        Ref<GameObject> button = GameContentWriter::NewChild(object, entry.name);
+        Ref<Sprite2DToolkit::UIItemComponent> touch = button->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        Ref<Sprite2DToolkit::SpriteComponent> sprite = button->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        if (touch == nullptr || sprite == nullptr)
+        {
+            writer.Fail(std::string("the battle scene's pause menu lacks its ") + entry.name);
+            return nullptr;
+        }
+        TouchInHud(touch, hud, kMenuButtonHitCorner, kMenuButtonHitSize, kMenuButtonHitOrder);
+        sprite->m_CollectionPath = System::String::New(plainCollection);
+        if (!looks.Draw(writer, button, entry.look, plainPixels))
+            return nullptr;
+        (*menu.Get()).*entry.button = touch;
+    }
+    menu->buttonSpacing = kMenuButtonSpacing;
+    object->SetActive(false);
+    return menu;
+}
+
+// The prefabs of the information pauses' detail panels at the paths the pauses spawn them
+// from: each panel's component on its root and a drawn body beside the widget it
+// describes.
+bool WriteInfoPanels(GameContentWriter& writer, const BattleHudLooks& looks, const std::string& plainCollection, float plainPixels)
+{
+    using Game::Battle::BattleManager;
+    const struct
+    {
+        const char* path;
+        bool (*add)(const Ref<GameObject>&);
+        NuvroEngine::Vector3 bodyPlace;
+    } panels[] = {
+        {BattleManager::kAccessoryInfoPanelPath, [](const Ref<GameObject>& root) { return root->AddComponent<Game::Items::AccessoryInfoPanel>() != nullptr; },
+         kAccessoryPanelBodyPlace},
+        {BattleManager::kAbilityInfoPanelPath, [](const Ref<GameObject>& root) { return root->AddComponent<Game::Abilities::AbilityInfoPanel>() != nullptr; },
+         kAbilityPanelBodyPlace},
+    };
+    for (const auto& panel : panels)
+    {
+        Ref<GameObject> root = writer.NewPrefab(panel.path);
+        if (root == nullptr)
+            return false;
+        Ref<GameObject> body = GameContentWriter::NewChild(root, "Body");
+        Ref<Sprite2DToolkit::SpriteComponent> sprite = body->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        if (!panel.add(root) || sprite == nullptr)
+        {
+            writer.Fail(std::string("the detail panel ") + panel.path + " lacks its component or its body");
+            return false;
+        }
+        root->set_layer(BattleHudLooks::kUiLayer);
+        body->transform()->set_localPosition(panel.bodyPlace);
+        sprite->m_CollectionPath = System::String::New(plainCollection);
+        if (!looks.Draw(writer, body, BattleHudLooks::kInfoPanel, plainPixels))
+            return false;
+    }
+    return true;
+}
+
 // Gives the HUD's sprites what draws them: side one's and side two's markers and meter
 // strips, both rosters' cards and the heal button's icon, the sprites without a
 // collection of their own taking the HUD's plain one.
@@ -791,7 +937,13 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
     if (pickup->Body == nullptr || token->tokenRenderer == nullptr)
         return false;
     plain(manager.m_HealItemButton->m_IconSprite);
-    return looks.Draw(writer, manager.m_HealItemButton->m_IconSprite->gameObject(), BattleHudLooks::kHealIcon, plainPixels);
+    if (!looks.Draw(writer, manager.m_HealItemButton->m_IconSprite->gameObject(), BattleHudLooks::kHealIcon, plainPixels))
+        return false;
+    Ref<GameObject> root = manager.gameObject();
+    if (!WritePauseButton(writer, root, manager.m_HudCamera, looks, plainCollection, plainPixels))
+        return false;
+    manager.m_PauseMenu = WritePauseMenu(writer, root, manager.m_HudCamera, looks, plainCollection, plainPixels);
+    return manager.m_PauseMenu != nullptr && WriteInfoPanels(writer, looks, plainCollection, plainPixels);
 }
 
 void WriteSounds(GameContentWriter& writer)
