@@ -8,7 +8,8 @@
 // cycle, and an extra line "id kind apply-at-start chance" the extra effect (of that kind,
 // applied at the use's start for 1, after its effect for 0) an ability carries. A
 // behaviour line "id class" names the class that plays an ability, a hits line "id hits"
-// its number of hits, a costume line "id costume" the costume it switches to. An
+// its number of hits, a costume line "id costume" the costume it switches to, an icon line
+// "id icon" the name of the icon sprite its marker shows. An
 // own-status line "id status-kind status-id mode value-a object-a object-b" gives an
 // ability the status fields it reads of itself ("-" for no text), an alternative-range
 // line "id minimum maximum" its alternative amount range.
@@ -137,6 +138,9 @@ void WriteBehaviourDetails(GameContentWriter& writer, AbilityCatalog& catalog)
     for (const std::string& line : writer.Manifest().List("abilities.costume"))
         if (Ref<AbilityDefinition> definition = NamedWithWord(writer, catalog, "abilities.costume", line, "id costume", word))
             definition->m_StatusObjectA = System::String::New(word);
+    for (const std::string& line : writer.Manifest().List("abilities.icon"))
+        if (Ref<AbilityDefinition> definition = NamedWithWord(writer, catalog, "abilities.icon", line, "id icon", word))
+            definition->m_IconName = System::String::New(word);
     for (const std::string& line : writer.Manifest().List("abilities.hits"))
         if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.hits", line, "id hits", numbers, 1))
             definition->m_SecondMinimum = static_cast<int32_t>(numbers[0]);

@@ -49,9 +49,10 @@ bool BattleHudLooks::Write(GameContentWriter& writer)
                         "\" is not \"<part named once> <red> <green> <blue> <alpha> <positive width> <positive height>\"");
             return false;
         }
+        auto own = m_OwnTextures.find(part);
         look.material = writer.NewMaterial(texturePath + part, shader,
                                            {GameContentWriter::MaterialProperty::Colour(NuvroEngine::Material::kMainColorProperty, colour),
-                                            GameContentWriter::MaterialProperty::Texture(kTextureProperty, texture)});
+                                            GameContentWriter::MaterialProperty::Texture(kTextureProperty, own != m_OwnTextures.end() ? own->second : texture)});
         if (look.material == nullptr)
             return false;
         // Drawn after the field, back to front by depth, so that a part before another

@@ -2,7 +2,8 @@
 // How the battle HUD's sprites are drawn: each drawn part is a named look of the manifest
 // (battle-scene.hud-look "<part> <red> <green> <blue> <alpha> <width> <height>"), a
 // material of the HUD's shader (battle-scene.hud-shader) over one white texture
-// (battle-scene.hud-texture "<path> <side in pixels>") in the look's colour, which the
+// (battle-scene.hud-texture "<path> <side in pixels>"), or over a texture of the part's
+// own whose alpha gives its sprites their shapes, in the look's colour, which the
 // sprite's own colour tints, and a size in HUD units. A drawn part's object is on the UI
 // layer, which only the HUD camera draws, and holds a mesh filter, a renderer of its
 // look's material and the toolkit's sprite drawer; the materials draw in the transparent
@@ -21,6 +22,7 @@ class GameContentWriter;
 namespace NuvroEngine
 {
 class Material;
+class Texture2D;
 }
 
 class BattleHudLooks
@@ -49,6 +51,9 @@ public:
     static constexpr const char* kMenuSettings = "MenuSettings";
     static constexpr const char* kInfoPanel = "InfoPanel";
 
+    // Has the part's look sample the texture instead of the white one (set before Write):
+    // its sprites show their cells of that texture, the texture's alpha their shapes.
+    void SetOwnTexture(const std::string& part, ScriptRuntime::Ref<NuvroEngine::Texture2D> texture) { m_OwnTextures[part] = std::move(texture); }
     // Reads the looks and writes the texture and a material for each; false, with the
     // failure noted, when a line does not fit, a part the scene draws has no look, or an
     // asset cannot be made.
@@ -65,4 +70,5 @@ private:
         float width = 0.0f, height = 0.0f;
     };
     std::map<std::string, Look> m_Looks;
+    std::map<std::string, ScriptRuntime::Ref<NuvroEngine::Texture2D>> m_OwnTextures;
 };

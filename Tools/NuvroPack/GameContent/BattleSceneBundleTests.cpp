@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Battle/AccessoryGauge.h"
+#include "Game/Battle/ActionManager.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleButtonRow.h"
@@ -52,6 +54,8 @@
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Renderer.h"
+#include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -371,8 +375,9 @@ TEST_F(BattleSceneBundleTest, ThePauseButtonTheMenuAndTheDetailPanelsWaitInTheir
     }
 }
 
-// The end's screens wait inactive with their texts; the button row has its first button and
-// the countdown labels wait hidden for a rule battle.
+// The end's screens wait inactive with their texts; the button row has its first button,
+// the countdown labels wait hidden for a rule battle and the opponent's label for a session
+// battle.
 TEST_F(BattleSceneBundleTest, TheEndsScreensAndTheRuleBattlesLabelsWaitHidden)
 {
     Ref<BattleManager> battle = LoadBattle();
@@ -393,6 +398,52 @@ TEST_F(BattleSceneBundleTest, TheEndsScreensAndTheRuleBattlesLabelsWaitHidden)
     {
         ASSERT_NE(countdown, nullptr);
         EXPECT_FALSE(countdown->gameObject()->activeSelf());
+    }
+    ASSERT_NE(battle->m_OpponentNameLabel, nullptr) << "a session battle names the opponent";
+    EXPECT_FALSE(battle->m_OpponentNameLabel->gameObject()->activeSelf());
+}
+
+// Once the battle starts, every marker shows its ability's icon: the sprite of the icons'
+// collection named by the ability, a cell of its own of the icons' texture, which the
+// marker icon's material samples; the two abilities of each side's figure show two
+// different icons.
+TEST_F(BattleSceneBundleTest, EachMarkerShowsItsAbilitysIconInACellOfItsOwn)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends";
+    std::istringstream textureLine(m_Manifest.Text("battle-scene.icon-texture"));
+    std::string texturePath;
+    textureLine >> texturePath;
+    Ref<NuvroEngine::Texture2D> icons = NuvroEngine::Resources::Load<NuvroEngine::Texture2D>(System::String::New(texturePath));
+    ASSERT_NE(icons, nullptr) << texturePath;
+    for (const Ref<Game::Battle::ActionManager>& actions : {battle->FirstSideActions(), battle->SecondSideActions()})
+    {
+        std::set<std::string> shown;
+        std::set<float> cells;
+        size_t used = 0;
+        for (const Ref<Game::Abilities::AbilityBar>& marker : *actions->m_Markers.Get())
+        {
+            // The markers beyond the figure's abilities show none.
+            if (marker->Definition() == nullptr)
+                continue;
+            ++used;
+            const std::string icon = System::String::Utf8Of(marker->Definition()->IconName());
+            EXPECT_FALSE(icon.empty()) << "the content gives the ability an icon";
+            const Sprite2D::SpriteDefinition* drawn = marker->m_Icon->Sprite().CurrentDefinition();
+            ASSERT_NE(drawn, nullptr) << icon;
+            EXPECT_EQ(icon, drawn->name);
+            EXPECT_GT(drawn->uv.width, 0.0f) << icon;
+            EXPECT_LT(drawn->uv.width, 0.5f) << icon << ": a cell, not the whole texture";
+            shown.insert(icon);
+            cells.insert(drawn->uv.x);
+            Ref<NuvroEngine::Renderer> renderer = marker->m_Icon->gameObject()->GetComponent<NuvroEngine::Renderer>();
+            ASSERT_NE(renderer, nullptr);
+            EXPECT_EQ(icons.Get(), renderer->sharedMaterial()->mainTexture().Get()) << icon;
+        }
+        EXPECT_EQ(2u, used) << "each figure of the default teams has two abilities";
+        EXPECT_EQ(used, shown.size()) << "one icon an ability";
+        EXPECT_EQ(shown.size(), cells.size()) << "one cell an icon";
     }
 }
 

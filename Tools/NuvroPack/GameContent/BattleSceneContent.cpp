@@ -16,14 +16,16 @@
 //   meter bar, meter and frame sprites, the meter's and the frame's clip players (with the
 //   clips the speed statuses play and go back to, over battle-scene.meter-collection's
 //   sprites), its touch item and battle-scene.markers ability markers (whose looks draw
-//   from the slots' collection, abilities.slot-collection);
+//   from the slots' collection, abilities.slot-collection, and whose icons show their
+//   abilities' icons, abilities.icon, from the icons' collection, each in its colour);
 // - the two rosters (battle-figures.roster-cards cards each), the two accessory gauges
 //   (each under an anchor at its edge of the screen, its panel with the item's icon drawn
 //   whole and filled from battle-scene.gauge-collection, its charge bar and its touch
 //   area), the heal item button and the announcer with its animator on battle-scene.announcer-state's
 //   states and its label;
-// - the stage root, the row of buttons beside the field with its first button, and each
-//   side's countdown label (inactive until a rule battle counts down);
+// - the stage root, the row of buttons beside the field with its first button, each
+//   side's countdown label (inactive until a rule battle counts down) and the opponent's
+//   name label (inactive but in a session battle);
 // - the end's screens, both inactive until the battle's end shows one: the victory screen
 //   (the screen behaviour with its label "Label") and the defeat screen (its label),
 //   their texts battle-scene.victory-text and battle-scene.defeat-text;
@@ -98,6 +100,7 @@
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/Missions/VictoryScreen.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Material.h"
@@ -173,6 +176,8 @@ constexpr NuvroEngine::Vector3 kGaugeIconFillPlace{0.0f, 0.0f, -0.5f};
 constexpr NuvroEngine::Vector3 kGaugeBarPlace{26.0f, 0.0f, 0.0f};
 constexpr NuvroEngine::Vector2 kGaugeHitCorner{-22.0f, -30.0f};
 constexpr NuvroEngine::Vector2 kGaugeHitSize{56.0f, 60.0f};
+// The opponent's label rests below side two's meter.
+constexpr NuvroEngine::Vector3 kOpponentLabelPlace{0.0f, 195.0f, 0.0f};
 // The pause button rests below the upper right corner, clear of side two's meter on a
 // tall screen; its touch area covers its face.
 constexpr NuvroEngine::Vector3 kPauseButtonPlace{-30.0f, -70.0f, 0.0f};
@@ -733,6 +738,92 @@ constexpr NuvroEngine::Vector3 kMarkerIconPlace{0.0f, 0.0f, -0.5f};
 constexpr NuvroEngine::Color kBatteryColour{0.2f, 0.9f, 1.0f, 1.0f};
 constexpr NuvroEngine::Color kDropTokenColour{1.0f, 0.85f, 0.2f, 1.0f};
 
+// The markers' ability icons: a texture of one cell for each icon of
+// battle-scene.ability-icon ("<icon> <row>...", the cell's rows from the top, a 1 for each
+// pixel drawn, the plain icon first, which a marker without an icon shows), white with the
+// icon's shape in its alpha, a collection of one sprite a cell by the icon's name, and the
+// marker icon's look drawn over that texture. Every icon an ability of abilities.icon
+// names must be listed. The collection's path, or empty with the failure noted.
+std::string WriteAbilityIcons(GameContentWriter& writer, BattleHudLooks& looks)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::string textureLine = manifest.Text("battle-scene.icon-texture");
+    std::istringstream textureFields(textureLine);
+    std::string texturePath, extra;
+    int32_t cell = 0;
+    if (!(textureFields >> texturePath >> cell) || textureFields >> extra || cell < 2 || cell > 64)
+    {
+        writer.Fail("the manifest's battle-scene.icon-texture \"" + textureLine + "\" is not \"<path> <cell side of 2 to 64 pixels>\"");
+        return std::string();
+    }
+    std::vector<std::string> names;
+    // Each icon's rows from the top, a character a pixel.
+    std::vector<std::vector<std::string>> shapes;
+    for (const std::string& line : manifest.List("battle-scene.ability-icon"))
+    {
+        std::istringstream fields(line);
+        std::string name, row;
+        std::vector<std::string> rows;
+        fields >> name;
+        while (fields >> row)
+            rows.push_back(row);
+        bool fits = !name.empty() && std::find(names.begin(), names.end(), name) == names.end() && rows.size() == size_t(cell);
+        for (const std::string& each : rows)
+            fits = fits && each.size() == size_t(cell) && each.find_first_not_of("01") == std::string::npos;
+        if (!fits)
+        {
+            writer.Fail("the manifest's battle-scene.ability-icon \"" + line + "\" is not \"<icon named once>\" and " + std::to_string(cell) +
+                        " rows of " + std::to_string(cell) + " 0s and 1s");
+            return std::string();
+        }
+        names.push_back(name);
+        shapes.push_back(rows);
+    }
+    for (const std::string& line : manifest.List("abilities.icon"))
+    {
+        std::istringstream fields(line);
+        std::string id, icon;
+        if (fields >> id >> icon && std::find(names.begin(), names.end(), icon) == names.end())
+        {
+            writer.Fail("the manifest's abilities.icon \"" + line + "\" names an icon that battle-scene.ability-icon does not shape");
+            return std::string();
+        }
+    }
+    if (names.empty())
+    {
+        writer.Fail("the manifest gives the markers no battle-scene.ability-icon");
+        return std::string();
+    }
+    const int32_t cells = static_cast<int32_t>(names.size());
+    const int32_t width = cell * cells;
+    std::vector<NuvroEngine::Color32> pixels;
+    pixels.reserve(size_t(width) * size_t(cell));
+    // The texture's rows go from the bottom up.
+    for (int32_t y = cell - 1; y >= 0; --y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const bool drawn = shapes[size_t(x / cell)][size_t(y)][size_t(x % cell)] == '1';
+            pixels.push_back(NuvroEngine::Color32{255, 255, 255, static_cast<uint8_t>(drawn ? 255 : 0)});
+        }
+    Ref<NuvroEngine::Texture2D> texture = writer.NewTexture(texturePath, width, cell, pixels);
+    const std::string path = WriteNamedSpriteCollection(writer, "battle-scene.icon-collection", names);
+    Ref<Sprite2DToolkit::SpriteCollectionAsset> collection = path.empty() ? nullptr : writer.AssetAt<Sprite2DToolkit::SpriteCollectionAsset>(path);
+    if (texture == nullptr || collection == nullptr)
+        return std::string();
+    // Each sprite covers its cell from the middle of its first texel to the middle of its
+    // last, so that the bilinear filter never mixes in a neighbour's shape.
+    for (int32_t i = 0; i < cells; ++i)
+    {
+        Sprite2DToolkit::SpriteCollectionAssetSprite& sprite = *(*collection->Sprites)[i].Get();
+        sprite.U = (static_cast<float>(i * cell) + 0.5f) / static_cast<float>(width);
+        sprite.Width = static_cast<float>(cell - 1) / static_cast<float>(width);
+        sprite.V = 0.5f / static_cast<float>(cell);
+        sprite.Height = static_cast<float>(cell - 1) / static_cast<float>(cell);
+    }
+    looks.SetOwnTexture(BattleHudLooks::kMarkerIcon, texture);
+    return path;
+}
+
 // The pause button at the HUD camera's upper right corner: its touch item and its drawn
 // sprite beside it on one object, which the button takes as it wakes.
 bool WritePauseButton(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<NuvroEngine::Camera>& hud, const BattleHudLooks& looks,
@@ -854,7 +945,7 @@ bool WriteInfoPanels(GameContentWriter& writer, const BattleHudLooks& looks, con
 // Gives the HUD's sprites what draws them: side one's and side two's markers and meter
 // strips, both rosters' cards and the heal button's icon, the sprites without a
 // collection of their own taking the HUD's plain one.
-bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, const BattleHudLooks& looks)
+bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, const BattleHudLooks& looks, const std::string& iconCollection)
 {
     const std::string plainCollection = WriteNamedSpriteCollection(writer, "battle-scene.hud-collection", {"Plain"});
     const float plainPixels = CollectionPixels(writer, "battle-scene.hud-collection");
@@ -864,6 +955,7 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
         return false;
     auto plain = [&](const Ref<Sprite2DToolkit::SpriteComponent>& sprite) { sprite->m_CollectionPath = System::String::New(plainCollection); };
     const float gaugePixels = CollectionPixels(writer, "battle-scene.gauge-collection");
+    const float iconPixels = CollectionPixels(writer, "battle-scene.icon-collection");
     // The fader starts clear: its first dim grows from nothing.
     Ref<Sprite2DToolkit::SpriteComponent> fader = manager.m_PauseFader->m_Sprite;
     plain(fader);
@@ -878,10 +970,10 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
         {
             marker->m_Badge->transform()->set_localPosition(kMarkerBadgePlace);
             marker->m_Icon->transform()->set_localPosition(kMarkerIconPlace);
-            plain(marker->m_Icon);
+            marker->m_Icon->m_CollectionPath = System::String::New(iconCollection);
             if (!looks.Draw(writer, marker->m_Frame->gameObject(), BattleHudLooks::kMarkerFrame, slotPixels) ||
                 !looks.Draw(writer, marker->m_Badge->gameObject(), BattleHudLooks::kMarkerBadge, slotPixels) ||
-                !looks.Draw(writer, marker->m_Icon->gameObject(), BattleHudLooks::kMarkerIcon, plainPixels))
+                !looks.Draw(writer, marker->m_Icon->gameObject(), BattleHudLooks::kMarkerIcon, iconPixels))
                 return false;
         }
         plain(actions->m_MeterSprite);
@@ -997,7 +1089,8 @@ void WriteBattleScene(GameContentWriter& writer)
     if (!ReadSceneLights(writer, lights))
         return;
     BattleHudLooks hudLooks;
-    if (!hudLooks.Write(writer))
+    const std::string iconCollection = WriteAbilityIcons(writer, hudLooks);
+    if (iconCollection.empty() || !hudLooks.Write(writer))
         return;
     int32_t firstAccessory = -1;
     if (!ReadFirstAccessory(writer, firstAccessory))
@@ -1138,12 +1231,19 @@ void WriteBattleScene(GameContentWriter& writer)
     if (manager->m_ButtonRow == nullptr || manager->m_FirstCountdownText == nullptr || manager->m_SecondCountdownText == nullptr)
         return writer.Fail("the battle scene " + name + " lacks its button row or a countdown label");
     manager->m_ButtonRow->m_FirstButton = GameContentWriter::NewChild(buttons, "FirstButton");
+    // The opponent's name under side two's meter, which the start shows only in a session
+    // battle.
+    manager->m_OpponentNameLabel = NewScenePart<RichText::RichTextBase>(root, "OpponentName");
+    if (manager->m_OpponentNameLabel == nullptr)
+        return writer.Fail("the battle scene " + name + " lacks its opponent label");
+    manager->m_OpponentNameLabel->transform()->set_localPosition(kOpponentLabelPlace);
+    manager->m_OpponentNameLabel->gameObject()->SetActive(false);
     for (const Ref<RichText::RichTextBase>& countdown : {manager->m_FirstCountdownText, manager->m_SecondCountdownText})
         countdown->gameObject()->SetActive(false);
     if (!WriteResultScreens(root, *manager.Get(), victoryText, defeatText))
         return writer.Fail("the battle scene " + name + " lacks a part of its victory or defeat screen");
 
-    if (!DrawHud(writer, *manager.Get(), hudLooks))
+    if (!DrawHud(writer, *manager.Get(), hudLooks, iconCollection))
         return;
 
     manager->m_IntroCameraController = intro;
