@@ -336,6 +336,13 @@ TEST_F(TitleSceneBundleTest, TheVideosSubtitlesPlayOnTheMapScenesPanelButInTheMo
     EXPECT_FALSE(everShown);
     EXPECT_EQ(before.Get(), panel->playing.Get()) << "no lines played";
 
+    // The language goes back to the bundle's for the tests after this one, also when this
+    // one stops early.
+    struct LanguageKept
+    {
+        Game::Core::GameLanguage language = Game::Core::LocalizationService::Language();
+        ~LanguageKept() { Game::Core::LocalizationService::SetLanguage(language); }
+    } kept;
     title->NextLanguage();
     EXPECT_EQ("La ville se réveille.", Game::Core::LocalizationService::GetText("TITLE_SUBTITLE_FIRST_A"));
     EXPECT_EQ("Chaque figurine a son histoire.", Game::Core::LocalizationService::GetText("TITLE_SUBTITLE_FIRST_B"));
