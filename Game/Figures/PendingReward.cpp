@@ -40,6 +40,7 @@ Ref<PendingReward> PendingReward::Copy() const
     copy->RandomItem = RandomItem;
     copy->SpecialItem = SpecialItem;
     copy->RandomPick = RandomPick;
+    copy->VariantLook = VariantLook;
     return copy;
 }
 
@@ -112,6 +113,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PendingReward, ScriptRuntime::Object, "Game.Fi
     c.Field("RandomItem", &PendingReward::RandomItem);
     c.Field("SpecialItem", &PendingReward::SpecialItem);
     c.Field("RandomPick", &PendingReward::RandomPick);
+    c.Field("VariantLook", &PendingReward::VariantLook);
     c.Method("Copy", &PendingReward::Copy);
     c.Method("RandomFigureItem", &PendingReward::RandomFigureItem);
 }

@@ -3,8 +3,9 @@
 // reward queue and in the save record: its kind (0 currency, 2 figure, 3 a notice reward
 // of two sub-kinds, 4 a figure's item; other kinds pass through), what it gives, nested
 // rewards, the two template flags that ask for a random figure item instead, and for a
-// figure reward whether the figure was drawn among alternatives (such a figure is always
-// revealed as new and is not handed out by the card pop-ups).
+// figure reward whether the figure is drawn among alternatives (its children; such a
+// figure is always revealed as new and is not handed out by the card pop-ups) and whether
+// its reveal shows the figure in its variant look.
 
 #include <cstdint>
 
@@ -44,7 +45,8 @@ public:
     int32_t ItemId;
     bool RandomItem;
     bool SpecialItem;
-    // Saves written before this flag existed read it as false.
+    // Saves written before these flags existed read them as false.
     bool RandomPick;
+    bool VariantLook;
 };
 } // namespace Game::Figures

@@ -95,8 +95,10 @@ TEST_F(PendingRewardTest, ACopiedRewardsChildrenAndFigureAreItsOwn)
     reward->Children = ScriptRuntime::NewArray<Ref<PendingReward>>(2);
     (*reward->Children)[0] = RewardOf(0);
     reward->RandomPick = true;
+    reward->VariantLook = true;
     Ref<PendingReward> copy = reward->Copy();
     EXPECT_TRUE(copy->RandomPick);
+    EXPECT_TRUE(copy->VariantLook);
     (*copy->Children)[0]->Amount = 5;
     copy->Figure->Level = 9;
     EXPECT_EQ(0, (*reward->Children)[0]->Amount);
