@@ -45,6 +45,7 @@ public:
     }
     ~RewardPopupStage()
     {
+        popup->StopAllCoroutines();
         popup = nullptr;
         NuvroEngine::Object::DestroyImmediate(root.Get());
     }

@@ -10,6 +10,7 @@
 #include "Game/Missions/Model/Comparison.h"
 #include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/RewardScreen.h"
+#include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardPopup.h"
 #include "Game/Story/Dialogue/CharacterDefinition.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
@@ -279,11 +280,22 @@ ScriptRuntime::IEnumerator MissionTracker::CompletionSequence(int32_t id)
         screen->ShowMissionRewards(id);
     else
     {
-        // Without a reward screen the pop-up shows the rewards; the mission is claimed
-        // once the player has closed it.
+        // Without a reward screen the pop-up shows the rewards and the pack screen opens
+        // the mission's packs; the mission is claimed once the player has closed both.
         RewardPopup::ShowMissionRewards(id);
         while (RewardPopup::Instance() != nullptr)
             co_yield nullptr;
+        Ref<MissionList> list = List();
+        const Ref<MissionDefinition> mission = list.Get() != nullptr ? list->GetMission(id) : nullptr;
+        if (mission.Get() != nullptr && mission->packReward.Get() != nullptr && mission->packReward->packCount >= 1)
+        {
+            Ref<RewardPackScreen::RewardList> packs = ScriptRuntime::New<RewardPackScreen::RewardList>();
+            for (int32_t i = 0; i < mission->packReward->packCount; ++i)
+                packs->Add(RewardPackScreen::RollPack(mission->packReward->packType));
+            RewardPackScreen::ShowPacks(packs);
+            while (RewardPackScreen::Instance() != nullptr)
+                co_yield nullptr;
+        }
     }
     PlayerData::Instance()->CompleteEntry(id, true);
     m_Claiming.erase(std::remove(m_Claiming.begin(), m_Claiming.end(), id), m_Claiming.end());

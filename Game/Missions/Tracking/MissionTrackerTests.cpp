@@ -1,6 +1,6 @@
 // The mission tracker: progress reports by key, the completion counts, the battle's task
 // counts with their filters, the team rules, the completion sequence that claims once (where
-// the scene has no reward screen, after the reward pop-up has closed), and the tracker's
+// the scene has no reward screen, after the reward pop-up and the pack screen), and the tracker's
 // life around the application's quit.
 
 #include "Game/Missions/Tracking/MissionTracker.h"
@@ -18,11 +18,13 @@
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Missions/Model/Comparison.h"
 #include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardPopupTestSupport.h"
 #include "Game/Missions/TestRewardScreen.h"
 #include "Game/Story/Dialogue/TestCharacterCatalog.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -78,6 +80,7 @@ protected:
             NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
         Game::Core::ObjectPool::ResetStatics();
         Game::Missions::RewardPopup::ResetStatics();
+        Game::Missions::RewardPackScreen::ClearInstance();
         Sprite2DToolkit::Sprite2DHost::Reset();
         PlayerDataTestFixture::TearDown();
     }
@@ -403,6 +406,53 @@ TEST_F(MissionTrackerTest, WithoutARewardScreenTheMissionIsClaimedOnceItsRewardP
     EXPECT_EQ(nullptr, m_Data->FindEntry(4).Get());
     EXPECT_EQ(1, m_Data->get_CompletedMissions()->Count());
     EXPECT_EQ(coins + 30, m_Data->get_Coins()) << "the second announce while the pop-up showed gave nothing";
+}
+
+TEST_F(MissionTrackerTest, AMissionsPacksOpenAfterItsRewardPopupAndTheClaimWaitsForThem)
+{
+    Game::Core::TestLocalizationHost texts;
+    texts.AddTable("EN", "Common", "<texts></texts>");
+    texts.Install();
+    Sprite2DToolkit::Sprite2DHost::Install();
+    RegisterRandomInternalCalls();
+    NuvroEngine::TestAnimatorCalls animators;
+    ScriptRuntime::FakeInternalCalls engine;
+    engine.Add<void(ScriptRuntime::Object*, float)>("NuvroEngine.Animator::Update(System.Single)");
+    bool held = false;
+    engine.Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", [](int32_t) { return false; }).Static();
+    engine.Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButton(System.Int32)", [&held](int32_t) { return held; }).Static();
+    Game::Missions::RewardPopupStage stage(MakeGameObject("card"));
+    // A pack screen without cards or animations: a held press opens each pack at once.
+    Ref<NuvroEngine::GameObject> screenObject = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("RewardPackScreen"));
+    screenObject->SetActive(false);
+    screenObject->AddComponent<Game::Missions::RewardPackScreen>();
+    Game::Core::ObjectPool::Instance()->m_Pools.push_back(Game::Core::ObjectPool::Pool{"RewardPackScreen", screenObject, {screenObject}});
+
+    Ref<MissionDefinition> mission = Define(4, MissionKind::kCountedEvent, "Visit", 1);
+    mission->announceCompletion = true;
+    mission->coinReward = 30;
+    mission->packReward = ScriptRuntime::New<Game::Missions::PackReward>();
+    mission->packReward->packType = 0;
+    mission->packReward->packCount = 2;
+    Start(4);
+    m_Tracker->ReportProgress("Visit", 1);
+    auto frame = [this] { m_Loop.Frame(1.0 / 60.0); };
+    frame();
+    frame();
+    EXPECT_EQ(nullptr, Game::Missions::RewardPackScreen::Instance().Get()) << "the packs wait for the pop-up";
+    stage.Continue(animators, frame);
+    frame();
+    ASSERT_NE(nullptr, Game::Missions::RewardPackScreen::Instance().Get());
+    EXPECT_EQ(2, Game::Missions::RewardPackScreen::Instance()->totalCount);
+    EXPECT_NE(nullptr, m_Data->FindEntry(4).Get()) << "not claimed while the packs are open";
+    const int32_t coins = m_Data->get_Coins();
+    held = true;
+    for (int32_t i = 0; i < 60; ++i)
+        frame();
+    EXPECT_EQ(nullptr, Game::Missions::RewardPackScreen::Instance().Get());
+    EXPECT_EQ(nullptr, m_Data->FindEntry(4).Get());
+    EXPECT_EQ(coins, m_Data->get_Coins()) << "no card was turned";
+    NuvroEngine::Object::DestroyImmediate(screenObject.Get());
 }
 
 TEST_F(MissionTrackerTest, AnUnlockWithoutListenersDoesNothingAndTheQuitMakesNoTracker)

@@ -3,11 +3,14 @@
 // <difficulty> <count min> <count max> <level min> <level max> <coins> <second currency>",
 // its reward options the two currency amounts (an amount of 0 gives none). The achievement
 // configuration at the registry's path lists "<id> <incremental 0 or 1> <target> <icon>".
+// The achievement banner's prefab: the banner behaviour on the root, its panel below with
+// the picture, the title and the description.
 
 #include <sstream>
 #include <string>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/Missions/Achievements/AchievementBanner.h"
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
@@ -92,10 +95,30 @@ void WriteAchievementConfig(GameContentWriter& writer)
         config->entries->Add(definition);
     }
 }
+void WriteAchievementBannerPrefab(GameContentWriter& writer)
+{
+    using Game::Missions::AchievementBanner;
+    Ref<NuvroEngine::GameObject> root = writer.NewPrefab(AchievementBanner::kPrefabPath);
+    if (root == nullptr)
+        return;
+    Ref<AchievementBanner> banner = root->AddComponent<AchievementBanner>();
+    if (banner == nullptr)
+    {
+        writer.Fail(std::string("the prefab ") + AchievementBanner::kPrefabPath + " lacks its banner behaviour");
+        return;
+    }
+    banner->panel = GameContentWriter::NewChild(root, "Panel");
+    banner->iconSprite = GameContentWriter::NewChild(banner->panel, "Icon")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    banner->titleText = GameContentWriter::NewChild(banner->panel, "Title")->AddComponent<Sprite2DToolkit::TextMeshComponent>();
+    banner->descriptionText = GameContentWriter::NewChild(banner->panel, "Description")->AddComponent<Sprite2DToolkit::TextMeshComponent>();
+    if (banner->iconSprite == nullptr || banner->titleText == nullptr || banner->descriptionText == nullptr)
+        writer.Fail(std::string("the prefab ") + AchievementBanner::kPrefabPath + " lacks a component");
+}
 } // namespace
 
 void WriteMissionsContent(GameContentWriter& writer)
 {
     WriteDailyMissionConfig(writer);
     WriteAchievementConfig(writer);
+    WriteAchievementBannerPrefab(writer);
 }

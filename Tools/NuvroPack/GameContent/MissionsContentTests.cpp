@@ -1,6 +1,7 @@
 // The daily missions' configuration and the achievements read back from the default
-// bundle: a template of every kind at every difficulty, the pools and tags, and the five
-// achievements through the registry, found in any letter case.
+// bundle: a template of every kind at every difficulty, the pools and tags, the five
+// achievements through the registry, found in any letter case, and the banner a
+// completion brings up, made from its prefab.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/Missions/Achievements/AchievementBanner.h"
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
@@ -21,7 +23,11 @@ using ScriptRuntime::Ref;
 class MissionsContentTest : public DefaultBundleTest
 {
 protected:
-    void ResetGameStatics() override { Game::Core::AssetRegistry::ResetStatics(); }
+    void ResetGameStatics() override
+    {
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Missions::AchievementBanner::ResetStatics();
+    }
 };
 
 TEST_F(MissionsContentTest, TheDailyConfigurationHasATemplateOfEveryKindAtEveryDifficulty)
@@ -58,5 +64,16 @@ TEST_F(MissionsContentTest, TheRegistryHandsOutTheFiveAchievements)
     EXPECT_EQ(10, collection->target);
     EXPECT_FALSE(config->Find("OnlineWin")->incremental);
     EXPECT_EQ(0, config->Find("MissionCollection")->target);
+}
+TEST_F(MissionsContentTest, ACompletionBringsUpTheBannerFromItsPrefab)
+{
+    const Ref<Game::Missions::AchievementBanner> banner = Game::Missions::AchievementBanner::Instance();
+    ASSERT_NE(nullptr, banner.Get());
+    ASSERT_NE(nullptr, banner->panel.Get());
+    EXPECT_NE(nullptr, banner->iconSprite.Get());
+    EXPECT_NE(nullptr, banner->titleText.Get());
+    EXPECT_NE(nullptr, banner->descriptionText.Get());
+    EXPECT_EQ((NuvroEngine::Vector3{0.0f, 200.0f, 0.0f}), banner->hiddenPosition);
+    NuvroEngine::Object::DestroyImmediate(banner->gameObject().Get());
 }
 } // namespace
