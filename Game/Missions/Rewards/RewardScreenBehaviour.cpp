@@ -9,6 +9,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Figures/FigureFactory.h"
+#include "Game/Figures/NewFigureReward.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Items/BatteryItem.h"
@@ -159,6 +160,12 @@ void RewardScreenBehaviour::Present(Ref<RewardList> rewards)
         for (const Ref<ScriptRuntime::Object>& record : *rewards.Get())
             if (auto* entry = dynamic_cast<RewardEntry*>(record.Get()))
                 Append(Ref<RewardEntry>(entry));
+            else if (auto* figure = dynamic_cast<Game::Figures::NewFigureReward*>(record.Get()))
+            {
+                Ref<RewardEntry> made = ScriptRuntime::New<RewardEntry>();
+                made->figureId = figure->figureId;
+                Append(made);
+            }
     Begin();
 }
 

@@ -93,7 +93,7 @@ public:
 
     // The game's view of the screen.
     bool IsBusy() const override { return isShowing; }
-    // Shows the entries of the list; other records are left out.
+    // Shows the list's entries and new figures (at level 1); other records are left out.
     void Present(ScriptRuntime::Ref<RewardList> rewards) override;
     void ShowMissionRewards(int32_t missionId) override;
 

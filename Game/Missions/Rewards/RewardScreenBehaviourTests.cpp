@@ -13,6 +13,7 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/NewFigureReward.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Items/TraitItem.h"
@@ -299,6 +300,14 @@ TEST_F(RewardScreenBehaviourTest, AFigureDrawnAmongAlternativesTakesOneOfThem)
     ASSERT_EQ(2u, entries.size());
     EXPECT_TRUE(entries[0] == "figure 6 level 4 drawn" || entries[0] == "figure 8 level 1 drawn" || entries[0] == "figure 6 level 9 drawn") << entries[0];
     EXPECT_EQ("figure 8 level 1 drawn", entries[1]) << "no alternatives: its own figure";
+
+    // The game's own hand-over of a new figure joins as a figure entry.
+    Ref<RewardScreenBehaviour::RewardList> records = ScriptRuntime::New<RewardScreenBehaviour::RewardList>();
+    records->Add(ScriptRuntime::New<Game::Figures::NewFigureReward>(6));
+    records->Add(ScriptRuntime::New<PendingReward>());
+    m_Screen->Present(records);
+    EXPECT_EQ("figure 6 level 1", Pending().back());
+    EXPECT_EQ(3u, Pending().size());
 }
 
 TEST_F(RewardScreenBehaviourTest, CurrencyCardsNameTheirCurrencyAndWaitForOnRewardShown)
