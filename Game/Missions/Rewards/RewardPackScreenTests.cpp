@@ -119,7 +119,7 @@ protected:
     }
     void TearDown() override
     {
-        m_Screen->StopAllCoroutines();
+        Drain();
         m_Popup.reset();
         Tweening::TweenHost::Reset();
         m_Screen = nullptr;
@@ -140,6 +140,25 @@ protected:
         PlayerDataTestFixture::TearDown();
     }
 
+    // Plays every open pack to its end, so no sequence of the screen is left running when
+    // its objects go: intro and press states run out, cards are turned, continue pressed.
+    void Drain()
+    {
+        m_Animators->SetCurrent(m_Screen->screenAnimator.Get(), RewardPackScreen::kScreenIdleState, 1.0f);
+        m_Animators->SetCurrent(m_Screen->packAnimator.Get(), RewardPackScreen::kPackPressState, 1.0f);
+        m_Held = true;
+        for (int32_t frame = 0; frame < 1200 && RewardPackScreen::Instance() != nullptr; ++frame)
+        {
+            for (int32_t i = 0; i < m_Screen->cards->Length(); ++i)
+                if (Card(i)->gameObject()->activeSelf() && Card(i)->get_Reward().Get() != nullptr && !Card(i)->get_IsRevealed())
+                    Tap(i);
+            if (m_Screen->continueButton->gameObject()->activeSelf())
+                m_Screen->continueButton->Item().SimulateClick();
+            Frame();
+        }
+        m_Held = false;
+        EXPECT_EQ(nullptr, RewardPackScreen::Instance().Get()) << "the screen played out";
+    }
     Ref<NuvroEngine::Animator> AnimatorOn(const char* name)
     {
         Ref<NuvroEngine::Animator> animator(static_cast<NuvroEngine::Animator*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Animator>())));

@@ -45,7 +45,6 @@ public:
     }
     ~RewardPopupStage()
     {
-        popup->StopAllCoroutines();
         popup = nullptr;
         NuvroEngine::Object::DestroyImmediate(root.Get());
     }

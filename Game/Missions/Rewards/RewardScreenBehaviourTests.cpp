@@ -134,7 +134,6 @@ protected:
         m_Loadout = nullptr;
         m_Sources.figures.clear();
         m_Figures.Clear();
-        m_Screen->StopAllCoroutines();
         m_Screen = nullptr;
         NuvroEngine::Object::DestroyImmediate(m_Root.Get());
         m_Root = nullptr;
