@@ -157,7 +157,9 @@ void RewardScreenBehaviour::Present(Ref<RewardList> rewards)
 {
     Restart();
     if (rewards.Get() != nullptr)
+    {
         for (const Ref<ScriptRuntime::Object>& record : *rewards.Get())
+        {
             if (auto* entry = dynamic_cast<RewardEntry*>(record.Get()))
                 Append(Ref<RewardEntry>(entry));
             else if (auto* figure = dynamic_cast<Game::Figures::NewFigureReward*>(record.Get()))
@@ -166,6 +168,8 @@ void RewardScreenBehaviour::Present(Ref<RewardList> rewards)
                 made->figureId = figure->figureId;
                 Append(made);
             }
+        }
+    }
     Begin();
 }
 
