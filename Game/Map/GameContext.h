@@ -402,8 +402,9 @@ public:
     // Plays the clip on the idle source, cutting over or cross-fading; nothing for none
     // or for the clip that plays already.
     virtual void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool crossfade);
-    // Starts the conversation sequence for the asset (PlayConversationRoutine).
-    virtual void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation);
+    // Starts the conversation sequence for the asset after the delay in seconds, as
+    // PlayConversationRoutine runs it.
+    virtual void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation, float delay = 0.0f);
     // Plays a conversation of a person on the map, in the person's current state, after
     // the delay; saved marks the conversation as seen under the map's seen key.
     virtual void StartCharacterConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation, ScriptRuntime::Ref<NuvroEngine::Component> character,

@@ -73,9 +73,9 @@ void SetSideButtonActive(bool active)
 }
 } // namespace
 
-void GameContext::PlayConversation(Ref<NuvroEngine::Object> conversation)
+void GameContext::PlayConversation(Ref<NuvroEngine::Object> conversation, float delay)
 {
-    StartCoroutine(PlayConversationRoutine(std::move(conversation)));
+    StartCoroutine(RunConversationRoutine(std::move(conversation), delay, false, nullptr, nullptr, false, true));
 }
 
 void GameContext::StartCharacterConversation(Ref<NuvroEngine::Object> conversation, Ref<NuvroEngine::Component> character,

@@ -135,18 +135,6 @@ bool GameEvents::FirstHalfOfDay()
     return hub == nullptr || hub->IsFirstHalf;
 }
 
-void GameEvents::SetHudShown(bool shown, bool immediately)
-{
-    Ref<GameHud> hud = GameHud::Instance();
-    if (hud == nullptr)
-        return;
-    const float fade = immediately ? 0.0f : GameHud::kFadeSeconds;
-    if (shown)
-        hud->Show(fade);
-    else
-        hud->Hide(fade);
-}
-
 void GameEvents::SaveClock(bool alsoProfile)
 {
     Ref<GameEvents> hub = Current();
@@ -266,6 +254,8 @@ void GameEvents::UpdateBadge()
 void GameEvents::Awake()
 {
     s_CurrentHub.Set(Ref<GameEvents>(this));
+    if (MissionScroll != nullptr)
+        MissionDistrictHeader = MissionScroll->GetComponent<Game::Missions::MissionDistrictHeader>();
     if (ContextSource != nullptr)
         ContextLink = ContextSource->GetComponent<GameContext>();
 }
@@ -337,6 +327,8 @@ ScriptRuntime::IEnumerator GameEvents::BeginNight()
 
 void GameEvents::Start()
 {
+    if (FrontEnd::ITitleTransitionManager* titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr)
+        titles->AddLanguageChanged(FrontEnd::LanguageChangedHandler(this, &GameEvents::UpdateBadge));
     ReadClockBack();
     SetShown(PageObject(kTimerPage), false);
     Page = kTaskPage;
@@ -346,6 +338,15 @@ void GameEvents::Start()
 
 ScriptRuntime::IEnumerator GameEvents::BuildListsAtFrameEnd()
 {
+    // A title transition running at the start holds the lists until it has finished.
+    if (FrontEnd::ITitleTransitionManager* titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr && titles->IsTransitioning())
+    {
+        for (titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr && titles->IsTransitioning();
+             titles = FrontEnd::ITitleTransitionManager::Instance())
+            co_yield nullptr;
+        OnTransitionFinished();
+        co_return;
+    }
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     // The map's lists once the scene has started: the letters tested, the missions of the
     // current district (all without a context) and the day's tasks.
@@ -388,6 +389,15 @@ void GameEvents::ReadClockBack()
         m_ScreenEvent.Invoke();
     else
         m_StateEvent.Invoke();
+}
+
+void GameEvents::OnTransitionFinished()
+{
+    RefreshMessages(true);
+    BuildMissionList(kAllDistricts);
+    RefreshAvailableTasks(true);
+    if (gameObject()->activeInHierarchy())
+        StartCoroutine(FocusClaimableAfterDialogue());
 }
 
 bool GameEvents::IsHeld()
@@ -906,6 +916,8 @@ void GameEvents::OnEnable()
         ListenToPlayerData(*player.Get(), true);
     if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
     {
+        session->InvitesChanged.Add(Handler(this, &GameEvents::OnSessionChanged));
+        session->FriendRequestsChanged.Add(Handler(this, &GameEvents::OnSessionChanged));
         session->PendingCountChanged.Add(Handler(this, &GameEvents::UpdateBadge));
         session->InviteRemoved.Add(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionInviteRemoved));
         session->FriendRequestRemoved.Add(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionRequestRemoved));
@@ -925,6 +937,16 @@ void GameEvents::OnEnable()
     SetShown(HiddenA, false);
     SetShown(HiddenB, false);
     UpdateBadge();
+    // The templates, the tracker and the task panel rest hidden; the tracker's animator
+    // stands at the end of its idle state.
+    for (const Ref<NuvroEngine::GameObject>& hidden : {EntryTemplate, AltEntryTemplate, TrackerRoot, TaskPanel})
+        SetShown(hidden, false);
+    if (TrackerAnimator != nullptr)
+    {
+        TrackerAnimator->gameObject()->SetActive(true);
+        TrackerAnimator->Play(System::String::New(kTrackerIdleState), 0, 1.0f);
+    }
+    RefreshSessionCounter();
 }
 
 void GameEvents::OnDisable()
@@ -934,6 +956,8 @@ void GameEvents::OnDisable()
     ListenedPlayerData = nullptr;
     if (Online::MatchSession* session = Online::MatchSession::Current(); session != nullptr)
     {
+        session->InvitesChanged.Remove(Handler(this, &GameEvents::OnSessionChanged));
+        session->FriendRequestsChanged.Remove(Handler(this, &GameEvents::OnSessionChanged));
         session->PendingCountChanged.Remove(Handler(this, &GameEvents::UpdateBadge));
         session->InviteRemoved.Remove(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionInviteRemoved));
         session->FriendRequestRemoved.Remove(Online::MatchSession::IdEvent::Handler(this, &GameEvents::OnSessionRequestRemoved));
@@ -1082,6 +1106,16 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("SaveClock", &GameEvents::SaveClock);
     c.Method("CompleteCurrentTask", &GameEvents::CompleteCurrentTask).Virtual();
     c.Method("SetHudShown", &GameEvents::SetHudShown).Virtual();
+    c.Method("ShowHud", &GameEvents::ShowHud);
+    c.Method("HideHud", &GameEvents::HideHud);
+    c.Method("ResetPanelAnimators", &GameEvents::ResetPanelAnimators);
+    c.Method("ResetPanelAnimatorsIf", &GameEvents::ResetPanelAnimatorsIf);
+    c.Method("RestartTrackerIfShown", &GameEvents::RestartTrackerIfShown);
+    c.Method("HideTrackerAfterClip", &GameEvents::HideTrackerAfterClip);
+    c.Method("RefreshSessionCounter", &GameEvents::RefreshSessionCounter);
+    c.Method("OnSessionChanged", &GameEvents::OnSessionChanged);
+    c.Field("SessionCountValue", &GameEvents::SessionCountValue);
+    c.Field("SessionCountLabel", &GameEvents::SessionCountLabel);
     c.Method("SetTimeOfDay", &GameEvents::SetTimeOfDay);
     c.Method("SkipTimeForward", &GameEvents::SkipTimeForward);
     c.Method("SkipTimeBack", &GameEvents::SkipTimeBack);
@@ -1119,6 +1153,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Method("RefreshMessagesAndCounter", &GameEvents::RefreshMessagesAndCounter);
     c.Method("OnDestroy", &GameEvents::OnDestroy);
     c.Field("CurrentTask", &GameEvents::RunningTask, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("RunningTimedEvent", &GameEvents::RunningTimedEvent, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("LastTask", &GameEvents::LastTask, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("AvailableTasks", &GameEvents::AvailableTasks, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("StartedToday", &GameEvents::StartedToday, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
@@ -1150,6 +1185,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("MissionsPanel", &GameEvents::MissionsPanel);
     c.Field("MissionsPanelAnimator", &GameEvents::MissionsPanelAnimator);
     c.Field("MissionScroll", &GameEvents::MissionScroll);
+    c.Field("MissionScrollbar", &GameEvents::MissionScrollbar);
+    c.Field("MissionDistrictHeader", &GameEvents::MissionDistrictHeader, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("MainMissionEntry", &GameEvents::MainMissionEntry);
     c.Field("EntryTemplate", &GameEvents::EntryTemplate);
     c.Field("AltEntryTemplate", &GameEvents::AltEntryTemplate);

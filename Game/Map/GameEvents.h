@@ -60,7 +60,9 @@
 
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapEvent.h"
+#include "Game/Map/MapTimedEvent.h"
 #include "Game/Map/NewsTicker.h"
+#include "Game/Missions/MissionDistrictHeader.h"
 #include "Game/Missions/MissionEntryWidget.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Missions/TimedEventDefinition.h"
@@ -142,6 +144,12 @@ public:
     static constexpr const char* kTaskEndSound = "task_end";
     static constexpr const char* kTaskPanelSound = "task_panel";
     static constexpr const char* kHudNotifyState = "HudNotify";
+    static constexpr const char* kHudShownState = "HudShown";
+    static constexpr const char* kHudHiddenState = "HudHidden";
+    // The session count's words: no pending item, one, several.
+    static constexpr const char* kSessionNoneKey = "map_session_none";
+    static constexpr const char* kSessionOneKey = "map_session_one";
+    static constexpr const char* kSessionManyKey = "map_session_many";
     static constexpr const char* kBadgePulseState = "BadgePulse";
     static constexpr const char* kBadgeOpenPanelState = "BadgeOpenPanel";
     static constexpr const char* kTrackerShowState = "TrackerShow";
@@ -179,10 +187,16 @@ public:
     static constexpr float kEmptyListLength = 115.0f;
     static constexpr float kListBaseLength = 162.0f;
     static constexpr float kDailyLength = 58.0f;
+    static constexpr float kMinimumThumbLength = 30.0f;
     static constexpr const char* kConversationFolder = "Conversations/";
     static constexpr int32_t kClosingMissionId = 129;
-    // A side mission plays its own conversation from this id on.
+    // A side mission plays its own conversation from this id on, this long after it is
+    // asked for.
     static constexpr int32_t kFirstSideConversationId = 80;
+    static constexpr float kSideConversationDelay = 0.1f;
+    // The save's flag of the fixed hint sequence: while 0 a new side mission starts the
+    // sequence (a save key, so never changed).
+    static constexpr const char* kHintShownKey = "MapSideMissionHintShown";
     // The list's district for every district at once.
     static constexpr int32_t kAllDistricts = 3;
     // The tracked-mission widget: its animator's further state, the badge's sprite, the
@@ -203,9 +217,30 @@ public:
     static bool FirstHalfOfDay();
     // Writes the clock through the current hub (SaveCycle); nothing without a hub.
     static void SaveClock(bool alsoProfile);
-    // Slides the map's head-up display in or out, at once or with its fade; the base form
-    // shows or hides the HUD, when there is one.
+    // Slides the HUD in or out on HudAnimator, at once (the state's end) or playing:
+    // shown only from its hidden or notify state, then the letter badge, the mission count
+    // and the tracker refreshed; hidden only from its shown or notify state, then the badge
+    // hidden, the panels put to rest and the tracker's contents hidden once the slide's
+    // clip has played. Any other state changes nothing. A HUD without its animator shows or
+    // hides the map's head-up display instead, when there is one.
     virtual void SetHudShown(bool shown, bool immediately);
+    void ShowHud() { SetHudShown(true, false); }
+    void HideHud() { SetHudShown(false, false); }
+    // Lets the map's camera pan again and closes what is open: the missions, task and
+    // letters panels play their closing states, the tracker its idle state, and the extra
+    // panel closes without announcing it.
+    void ResetPanelAnimators();
+    void ResetPanelAnimatorsIf(bool reset)
+    {
+        if (reset)
+            ResetPanelAnimators();
+    }
+    // The tracker's routine again while the mission page shows.
+    void RestartTrackerIfShown();
+    // The count of the online session's pending items with its word, the number hidden
+    // while there are none; the session's changes refresh it.
+    void RefreshSessionCounter();
+    void OnSessionChanged() { RefreshSessionCounter(); }
     // Ends the timed map task that runs now; nothing while none runs.
     virtual void CompleteCurrentTask();
     // The timed map task that runs now, its id and the place it names; false while none
@@ -236,7 +271,8 @@ public:
     void remove_ItemClearedEvent(const ItemHandler& handler) { m_ItemClearedEvent.Remove(handler); }
     void add_ActionStartedEvent(const Handler& handler) { m_ActionStartedEvent.Add(handler); }
     void remove_ActionStartedEvent(const Handler& handler) { m_ActionStartedEvent.Remove(handler); }
-    // The timed event that starts or ends, as its definition.
+    // The timed event that starts or ends, as its record: a timed map task's start and
+    // finish raise them after TaskStarted and TaskFinished.
     void add_TimedEventStarted(const ItemHandler& handler) { m_TimedEventStarted.Add(handler); }
     void remove_TimedEventStarted(const ItemHandler& handler) { m_TimedEventStarted.Remove(handler); }
     void add_TimedEventEnded(const ItemHandler& handler) { m_TimedEventEnded.Add(handler); }
@@ -293,7 +329,10 @@ public:
     void SetTag(bool tag) { Tag = tag; }
     ScriptRuntime::Ref<ScriptRuntime::Object> GetLinkedObject() const { return LinkedObject; }
 
-    // The player data's changes the hub hears while enabled.
+    // The player data's changes the hub hears while enabled. A mission's progress: a
+    // completed main or side mission opens the panel at it, a completed mission of another
+    // kind starts the story's fixed hint sequence, as does a new side mission while the
+    // save's hint flag is 0.
     void OnMissionProgress(int32_t missionId, bool completed);
     void OnEntryCompleted(int32_t missionId);
     void OnEntryProgress(int32_t missionId);
@@ -387,7 +426,8 @@ public:
     void CloseMissionPanel();
     // Plays the mission's own conversation once while the HUD lives and while the save
     // does not mark it seen: a main mission's, or a side mission's from id 80 on when both
-    // its conversation flags (announceCompletion, revealMapObject) are set.
+    // its conversation flags (announceCompletion, revealMapObject) are set; a main
+    // mission's starts at once, a side mission's after kSideConversationDelay.
     void PlayMissionConversation(int32_t missionId);
     // Opens the panel at the first side mission whose entry has not been seen.
     void FocusNewSideMission();
@@ -407,6 +447,9 @@ public:
     // on each done. No entries hide the widget; no tracked entry keeps its contents.
     void RunTracker();
     ScriptRuntime::IEnumerator RunTrackerRoutine();
+    // After the HUD's slide: waits for its current clip's length (a frame without a clip),
+    // then hides the tracker's description and slot groups.
+    ScriptRuntime::IEnumerator HideTrackerAfterClip();
 
     // The timed map tasks. A task is a timed event definition of the mission list: its
     // name and title key, description and key, required mission, prerequisite task,
@@ -560,6 +603,8 @@ public:
     // the intro plays.
     using TaskList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::TimedEventDefinition>>;
     ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> RunningTask;
+    // The running task as the timed event the map's places hear of.
+    ScriptRuntime::Ref<MapTimedEvent> RunningTimedEvent;
     ScriptRuntime::Ref<Game::Missions::TimedEventDefinition> LastTask;
     ScriptRuntime::Ref<TaskList> AvailableTasks;
     ScriptRuntime::Ref<TaskList> StartedToday;
@@ -582,6 +627,11 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> MissionsPanel;
     ScriptRuntime::Ref<NuvroEngine::Animator> MissionsPanelAnimator;
     ScriptRuntime::Ref<Sprite2DToolkit::ScrollAreaComponent> MissionScroll;
+    // The list's scrollbar, whose thumb (a sliced sprite with a box collider) shows the
+    // visible share of the list, and the header above the list, found on MissionScroll's
+    // object when the hub wakes.
+    ScriptRuntime::Ref<Sprite2DToolkit::ScrollbarComponent> MissionScrollbar;
+    ScriptRuntime::Ref<Game::Missions::MissionDistrictHeader> MissionDistrictHeader;
     ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> MainMissionEntry;
     ScriptRuntime::Ref<NuvroEngine::GameObject> EntryTemplate;
     ScriptRuntime::Ref<NuvroEngine::GameObject> AltEntryTemplate;
@@ -606,6 +656,9 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> TrackerIcon;
     ScriptRuntime::Ref<NuvroEngine::GameObject> TrackerIconGroup;
     ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::GameObject>>> TrackerSlotGroups;
+    // The count of the online session's pending items and its word.
+    ScriptRuntime::Ref<RichText::RichTextBase> SessionCountValue;
+    ScriptRuntime::Ref<RichText::RichTextBase> SessionCountLabel;
     // The player data the enabled hub listens to, so that it stops listening to the same.
     ScriptRuntime::Ref<ScriptRuntime::Object> ListenedPlayerData;
 
@@ -624,8 +677,12 @@ private:
     // The start's reading back of the clock, its dial, phase and first event.
     void ReadClockBack();
     void ShowPage(int32_t page);
-    // The start's lists, at the end of its frame.
+    // The start's lists, at the end of its frame; while a title transition runs, once it
+    // has finished (OnTransitionFinished).
     ScriptRuntime::IEnumerator BuildListsAtFrameEnd();
+    // The lists after the title's transition: the letters tested, the missions of every
+    // district, the day's tasks, and the focus on a mission to claim while the HUD shows.
+    void OnTransitionFinished();
     // The page whose object is active, tested in the order given; -1 for none.
     int32_t ActivePage(std::initializer_list<int32_t> order);
     ScriptRuntime::Ref<NuvroEngine::GameObject> PageObject(int32_t page);
@@ -649,6 +706,10 @@ private:
     void PulseBadge(const char* sprite);
     // Plays one of the HUD's sounds, when the game's sound player is there.
     static void PlayHudSound(const char* name);
+    // The scrollbar's thumb for the list's lengths: at least kMinimumThumbLength, else the
+    // bar's share that the view is of the content; its collider fits it, hanging down from
+    // the thumb's place; the bar's value is set again to place it.
+    void FitScrollbarThumb();
     // Scrolls the missions panel to the entry's place; content no longer than the view
     // stays at the top.
     void ScrollToEntry(const ScriptRuntime::Ref<Game::Missions::MissionEntryWidget>& entry);

@@ -9,14 +9,17 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapPopupGate.h"
+#include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/Model/MissionListServices.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 
 namespace Game::Map
 {
@@ -34,6 +37,12 @@ Ref<MissionDefinition> ListedMission(int32_t id)
 {
     Ref<Game::Missions::MissionList> list = Game::Missions::MissionListServices::InstalledList();
     return list.Get() != nullptr ? list->GetMission(id) : nullptr;
+}
+
+void StartFixedHintSequence()
+{
+    if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
+        story->StartFixedHintSequence();
 }
 
 bool ToClaim(const MissionEntry& entry)
@@ -133,8 +142,17 @@ void GameEvents::BuildMissionList(int32_t district)
 {
     RefreshMissionCounter();
     for (int32_t i = 0; i < MissionEntries->Count(); ++i)
-        if (const Ref<MissionEntryWidget>& entry = (*MissionEntries)[i]; NuvroEngine::Object::op_Implicit(entry.Get()))
+    {
+        const Ref<MissionEntryWidget>& entry = (*MissionEntries)[i];
+        if (entry.Get() != nullptr && entry->ScrollHook != 0 && MissionScroll != nullptr)
+            MissionScroll->Area().OnScroll.Remove(entry->ScrollHook);
+        if (entry.Get() != nullptr)
+            entry->ScrollHook = 0;
+        if (NuvroEngine::Object::op_Implicit(entry.Get()))
             NuvroEngine::Object::Destroy(entry->gameObject().Get());
+    }
+    if (MissionDistrictHeader != nullptr)
+        MissionDistrictHeader->SetDistrict(district);
     MissionEntries->Clear();
     int64_t created = 0;
     MapPlayerProgress* progress = MapPlayerProgress::Installed();
@@ -187,6 +205,9 @@ void GameEvents::BuildMissionList(int32_t district)
         if (widget != nullptr)
         {
             widget->SetMission(mission->id);
+            // The list holds the entry while it hears the scroll; the rebuild lets it go.
+            if (MissionScroll != nullptr)
+                widget->ScrollHook = MissionScroll->Area().OnScroll.Add([widget](Sprite2D::ScrollArea& area) { widget->OnListScrolled(area.Value()); });
             MissionEntries->Add(widget);
             if (context != nullptr)
                 context->StartCoroutine(RevealEntry(widget));
@@ -209,10 +230,14 @@ void GameEvents::BuildMissionList(int32_t district)
     const bool empty = !daily && openSide < 1;
     if (MissionListFrame != nullptr)
         MissionListFrame->SetActive(!empty);
+    if (MissionDistrictHeader != nullptr && MissionDistrictHeader->HeaderSprite != nullptr)
+        if (Ref<NuvroEngine::Transform> holder = MissionDistrictHeader->HeaderSprite->transform()->parent(); holder != nullptr)
+            holder->gameObject()->SetActive(!empty);
     if (!empty)
         length = static_cast<float>(placed) * kEntryStep + kListBaseLength + (daily ? kDailyLength : 0.0f);
     if (MissionScroll != nullptr)
         MissionScroll->SetContentLength(std::max(0.0f, length));
+    FitScrollbarThumb();
 
     // The conversations of the completed entries, then of the completed missions.
     std::vector<int32_t> finished;
@@ -258,6 +283,27 @@ void GameEvents::BuildMissionList(int32_t district)
         MainMissionEntry->ShowNoMission();
 }
 
+void GameEvents::FitScrollbarThumb()
+{
+    if (MissionScrollbar == nullptr || MissionScroll == nullptr)
+        return;
+    Ref<Sprite2DToolkit::SlicedSpriteComponent> thumb = MissionScrollbar->m_Thumb;
+    if (thumb != nullptr)
+    {
+        // The content is never shorter than an empty list's, so the share is defined.
+        const float share = MissionScrollbar->BarLength() * MissionScroll->VisibleLength() / MissionScroll->ContentLength();
+        const float height = std::max(kMinimumThumbLength, share);
+        const Sprite2D::Vector2 size = thumb->Sprite().Dimensions();
+        thumb->Sprite().SetDimensions({size.x, height});
+        if (Ref<NuvroEngine::BoxCollider> collider = thumb->GetComponent<NuvroEngine::BoxCollider>(); collider != nullptr)
+        {
+            collider->set_center(NuvroEngine::Vector3{0.0f, -height / 2.0f, collider->center().z});
+            collider->set_size(NuvroEngine::Vector3{size.x, height, collider->size().z});
+        }
+    }
+    MissionScrollbar->SetValue(MissionScrollbar->Value());
+}
+
 void GameEvents::PlayMissionConversation(int32_t missionId)
 {
     const Ref<MissionDefinition> mission = ListedMission(missionId);
@@ -281,7 +327,7 @@ void GameEvents::PlayMissionConversation(int32_t missionId)
         if (System::String::Utf8Of((*PlayedConversations)[i]) == System::String::Utf8Of(name))
             return;
     PlayedConversations->Add(name);
-    context->PlayConversation(conversation);
+    context->PlayConversation(conversation, main ? 0.0f : kSideConversationDelay);
     SetPendingConversation("");
 }
 
@@ -457,7 +503,11 @@ void GameEvents::OnMissionProgress(int32_t missionId, bool completed)
     const bool main = mission.Get() != nullptr && mission->category == Game::Missions::MissionCategory::kMain;
     const bool side = mission.Get() != nullptr && mission->category == Game::Missions::MissionCategory::kSide;
     if (!completed)
+    {
         BuildMissionList(kAllDistricts);
+        if (side && Game::Figures::SaveSystem::GetInt(kHintShownKey) == 0)
+            StartFixedHintSequence();
+    }
     else if (main || side)
     {
         ShowMissionPage();
@@ -465,6 +515,8 @@ void GameEvents::OnMissionProgress(int32_t missionId, bool completed)
             (MissionsPanelAnimator != nullptr && Core::AnimatorHelper::IsInState(MissionsPanelAnimator, System::String::New(kMissionsClosingState))))
             OpenMissionPanelAt(mission->district, missionId);
     }
+    else
+        StartFixedHintSequence();
     if (main && MissionScroll != nullptr)
         MissionScroll->SetValue(0.0f);
     OfferTasksForMission(missionId);

@@ -1,20 +1,27 @@
 // The district HUD's missions panel: the list's layout (an empty list, three side entries
 // with the daily entry), the district filter and the order with its ties, the closing
 // mission that completes the open main missions, the count, the busy checks, the panel's
-// opening, closing and scroll (content that fits stays at the top), and a mission's
-// progress opening the panel at it.
+// opening, closing and scroll (content that fits stays at the top), the scrollbar's thumb
+// and the list's header, and a mission's progress opening the panel at it or starting the
+// fixed hint sequence.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/SaveSystem.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MissionListTestSupport.h"
+#include "Game/Map/Navigation/TestMapPhysics.h"
+#include "Game/Map/TestMapScene.h"
+#include "Game/Missions/MissionDistrictHeader.h"
 #include "Game/Missions/MissionEntryWidget.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -25,11 +32,17 @@ using Game::Missions::MissionDefinition;
 using Game::Missions::MissionEntry;
 using ScriptRuntime::Ref;
 
-// An entry that counts its first appearances and its no-mission states.
+// An entry that counts its first appearances, its no-mission states and the list's
+// scrolls it hears, with the last value.
 class RecordingMissionEntry : public Game::Missions::MissionEntryWidget
 {
 public:
     void PlayReveal() override { ++reveals; }
+    void OnListScrolled(float value) override
+    {
+        ++scrolls;
+        lastScroll = value;
+    }
     void ShowNoMission() override
     {
         MissionEntryWidget::ShowNoMission();
@@ -37,6 +50,8 @@ public:
     }
     int32_t reveals;
     int32_t noMissionShows;
+    int32_t scrolls;
+    float lastScroll;
 };
 
 class CountingListener : public ScriptRuntime::Object
@@ -60,8 +75,9 @@ protected:
     }
 
     // A hub with the missions panel (inactive), its scroll area of a view 200 long, the
-    // main entry, the template under the list's content and the daily entry.
-    Ref<GameEvents> MakeHub()
+    // main entry, the template under the list's content and the daily entry; the hub wakes
+    // after beforeWaking has had it.
+    Ref<GameEvents> MakeHub(const std::function<void(const Ref<GameEvents>&)>& beforeWaking = {})
     {
         Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
         screen->SetActive(false);
@@ -84,6 +100,8 @@ protected:
         hub->MissionCountLabel = Make("Count Label", screen)->AddComponent<RichText::RecordingRichText>();
         hub->MissionCountValue = Make("Count Value", screen)->AddComponent<RichText::RecordingRichText>();
         hub->DayLength = 480.0f;
+        if (beforeWaking)
+            beforeWaking(hub);
         screen->SetActive(true);
         return hub;
     }
@@ -149,12 +167,24 @@ TEST_F(GameEventsMissionsTest, TheListsLengthAndPlacesFollowItsEntriesAndTheDail
     EXPECT_TRUE(hub->DailyEntry->activeSelf());
     EXPECT_FLOAT_EQ(-352.0f, hub->DailyEntry->transform()->localPosition().y);
 
-    // A rebuild puts the earlier entries away.
-    Ref<Game::Missions::MissionEntryWidget> earlier = (*hub->MissionEntries)[0];
+    // Each listed entry hears the list's scroll; a rebuild puts the earlier entries away
+    // and takes their handlers out, and an empty list leaves none.
+    hub->MissionScroll->SetValue(0.5f);
+    Ref<RecordingMissionEntry> earlier = NuvroEngine::AsCast<RecordingMissionEntry>((*hub->MissionEntries)[0].Get());
+    ASSERT_NE(nullptr, earlier.Get());
+    EXPECT_EQ(1, earlier->scrolls);
+    EXPECT_FLOAT_EQ(0.5f, earlier->lastScroll);
     hub->BuildMissionList(GameEvents::kAllDistricts);
     EXPECT_EQ(3, hub->MissionEntries->Count());
+    hub->MissionScroll->SetValue(0.25f);
+    EXPECT_EQ(1, earlier->scrolls) << "no longer listed";
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(1, NuvroEngine::AsCast<RecordingMissionEntry>((*hub->MissionEntries)[i].Get())->scrolls) << i;
     m_Loop.Frame(0.1);
     EXPECT_FALSE(NuvroEngine::Object::op_Implicit(earlier.Get()));
+    PlayerData::Instance()->get_ActiveMissions()->Clear();
+    hub->BuildMissionList(GameEvents::kAllDistricts);
+    EXPECT_TRUE(hub->MissionScroll->Area().OnScroll.Empty());
 }
 
 // In district 1 a side mission of district 2 is listed only with its all-districts flag,
@@ -391,6 +421,7 @@ TEST_F(GameEventsMissionsTest, AMissionsConversationPlaysOnceAndASideMissionsOnl
     for (int32_t id : {1, 79, 80, 81, 82, 80, 1})
         hub->PlayMissionConversation(id);
     EXPECT_EQ((std::vector<std::string>{"MainTalk", "LateTalk"}), played());
+    EXPECT_EQ((std::vector<float>{0.0f, GameEvents::kSideConversationDelay}), context->conversationDelays) << "a side mission's starts 0.1 s later";
 
     context->conversations.clear();
     hub->PlayedConversations->Clear();
@@ -430,12 +461,119 @@ TEST_F(GameEventsMissionsTest, ANewSideMissionOpensThePanelAtItsEntry)
     hub->FocusNewSideMission();
     EXPECT_FLOAT_EQ(0.2f, hub->MissionScroll->Value()) << "every entry seen: nothing moves";
 }
+
+// The scrollbar's thumb shows the view's share of the list, never below 30: a bar of 150
+// over a view of 200 gives 150 x 200 / 115 for the empty list, 150 x 200 / 526 for three
+// side entries with the daily entry, and 30 for twenty entries (150 x 200 / 2202 is 13.6);
+// its collider fits it, hanging down, and the bar's value places it again. The header
+// found on the scroll area's object is told the district, and its sprite's holder hides
+// with the empty list.
+class GameEventsMissionsPhysicsTest : public Game::Map::WithMapPhysics<GameEventsMissionsTest>
+{
+};
+
+TEST_F(GameEventsMissionsPhysicsTest, TheScrollbarsThumbShowsTheViewsShareAndTheHeaderTakesTheDistrict)
+{
+    Ref<Sprite2DToolkit::SlicedSpriteComponent> thumb;
+    Ref<NuvroEngine::BoxCollider> collider;
+    Ref<NuvroEngine::GameObject> holder;
+    Ref<GameEvents> hub = MakeHub([&](const Ref<GameEvents>& made) {
+        made->MissionScrollbar = Make("Scrollbar", made->MissionsPanel)->AddComponent<Sprite2DToolkit::ScrollbarComponent>();
+        made->MissionScrollbar->m_BarLength = 150.0f;
+        thumb = Make("Thumb", made->MissionScrollbar->gameObject())->AddComponent<Sprite2DToolkit::SlicedSpriteComponent>();
+        thumb->Sprite().SetDimensions({12.0f, 10.0f});
+        collider = thumb->gameObject()->AddComponent<NuvroEngine::BoxCollider>();
+        collider->set_center(NuvroEngine::Vector3{3.0f, 3.0f, 4.0f});
+        collider->set_size(NuvroEngine::Vector3{1.0f, 1.0f, 5.0f});
+        made->MissionScrollbar->m_Thumb = thumb;
+        Ref<Game::Missions::MissionDistrictHeader> header = made->MissionScroll->gameObject()->AddComponent<Game::Missions::MissionDistrictHeader>();
+        holder = Make("Header Holder", made->MissionsPanel);
+        header->HeaderSprite = Make("Header Sprite", holder)->transform();
+    });
+    ASSERT_NE(nullptr, hub->MissionDistrictHeader.Get()) << "found when the hub wakes";
+    hub->MissionScrollbar->SetValue(1.0f);
+
+    const struct
+    {
+        const char* what;
+        int32_t sides;
+        bool daily;
+        int32_t district;
+        float thumbHeight;
+        bool headerShown;
+    } cases[] = {
+        {"an empty list", 0, false, 1, 150.0f * 200.0f / 115.0f, false},
+        {"three side entries and the daily entry", 3, true, 3, 150.0f * 200.0f / 526.0f, true},
+        {"twenty side entries", 20, false, 0, 30.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlayerData::Instance()->get_ActiveMissions()->Clear();
+        for (int32_t id = 1; id <= c.sides; ++id)
+        {
+            AddMission(100 * c.sides + id, kSide, 3);
+            AddEntry(100 * c.sides + id);
+        }
+        m_Progress.hasCurrent = c.daily;
+        hub->BuildMissionList(c.district);
+        EXPECT_EQ(c.district, hub->MissionDistrictHeader->get_District());
+        EXPECT_EQ(c.headerShown, holder->activeSelf());
+        EXPECT_FLOAT_EQ(c.thumbHeight, thumb->Sprite().Dimensions().y);
+        EXPECT_FLOAT_EQ(12.0f, thumb->Sprite().Dimensions().x) << "the thumb keeps its width";
+        EXPECT_FLOAT_EQ(0.0f, collider->center().x);
+        EXPECT_FLOAT_EQ(-c.thumbHeight / 2.0f, collider->center().y);
+        EXPECT_FLOAT_EQ(12.0f, collider->size().x);
+        EXPECT_FLOAT_EQ(c.thumbHeight, collider->size().y);
+        EXPECT_FLOAT_EQ(-(150.0f - c.thumbHeight), thumb->transform()->localPosition().y) << "placed again at the bar's value 1";
+    }
+}
+
+// A mission's progress and the fixed hint sequence: a new side mission starts it while the
+// save's hint flag is 0, a completed mission of neither kind always; a completed main or
+// side mission opens the panel instead, and other new missions start nothing.
+TEST_F(GameEventsMissionsTest, TheFixedHintSequenceStartsForANewSideMissionUntilFlaggedAndForOtherCompletions)
+{
+    Game::Map::TestMapStoryLink story;
+    Ref<GameEvents> hub = MakeHub();
+    hub->MissionPage = Make("Mission Page", hub->gameObject());
+    AddMission(1, kMain, 0);
+    AddMission(2, kSide, 0);
+    AddMission(3, 2, 0);
+    const struct
+    {
+        int32_t missionId;
+        bool completed;
+        int32_t hintFlag;
+        int expectedSequences;
+    } cases[] = {
+        {2, false, 0, 1},
+        {2, false, 1, 0},
+        {1, false, 0, 0},
+        {3, false, 0, 0},
+        {3, true, 1, 1},
+        {2, true, 0, 0},
+        {1, true, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mission " << c.missionId << (c.completed ? " completed" : " new") << ", flag " << c.hintFlag);
+        Game::Figures::SaveSystem::SetInt(GameEvents::kHintShownKey, c.hintFlag);
+        story.hintSequences = 0;
+        hub->OnMissionProgress(c.missionId, c.completed);
+        EXPECT_EQ(c.expectedSequences, story.hintSequences);
+        hub->CloseMissionPanel();
+    }
+    Game::Figures::SaveSystem::DeleteKey(GameEvents::kHintShownKey);
+}
 } // namespace
 
 NUVRO_SCRIPT_CLASS(RecordingMissionEntry, Game::Missions::MissionEntryWidget, "ScriptLoop.Tests.dll", "Game.Map.Tests", "RecordingMissionEntry")
 {
     c.Field("reveals", &RecordingMissionEntry::reveals);
     c.Field("noMissionShows", &RecordingMissionEntry::noMissionShows);
+    c.Field("scrolls", &RecordingMissionEntry::scrolls);
+    c.Field("lastScroll", &RecordingMissionEntry::lastScroll);
 }
 
 NUVRO_SCRIPT_CLASS(CountingListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Map.Tests", "CountingListener")

@@ -2,6 +2,8 @@
 // of their starts, the offer that starts a task or queues it, the start with its record
 // and intro, the finish, the tasks' work of each clock unit and the task page's button.
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapSceneParts.h"
+#include "Game/Map/MapTimedEvent.h"
 #include "Game/Map/MapTuning.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Missions/MissionServices.h"
@@ -179,6 +182,14 @@ void GameEvents::StartTask(Ref<TimedEventDefinition> task, bool announce)
     RunningTimedEventId = task->Id;
     StartCoroutine(PlayTaskIntro(task, announce));
     m_TaskStarted.Invoke(task);
+    // The map's places hear the task as a timed event with a countdown: its id and the
+    // time left in its window, which they count from the record's start (now).
+    RunningTimedEvent = ScriptRuntime::New<MapTimedEvent>();
+    RunningTimedEvent->Id = task->Id;
+    const int64_t windowLeft = static_cast<int64_t>(task->StartDay) + task->WindowDays - TimeOfDay;
+    RunningTimedEvent->Duration = static_cast<int32_t>(std::clamp<int64_t>(windowLeft, 0, INT32_MAX));
+    RunningTimedEvent->ShowsCountdown = true;
+    m_TimedEventStarted.Invoke(RunningTimedEvent);
 }
 
 void GameEvents::OfferTasksForMission(int32_t missionId)
@@ -216,6 +227,11 @@ void GameEvents::FinishCurrentTask()
     if (task == nullptr)
         return;
     m_TaskFinished.Invoke(task);
+    if (const Ref<MapTimedEvent> ended = RunningTimedEvent; ended != nullptr)
+    {
+        RunningTimedEvent = nullptr;
+        m_TimedEventEnded.Invoke(ended);
+    }
     AvailableTasks->Remove(task);
     PlayHudSound(kTaskEndSound);
     if (TaskPanelOpen())

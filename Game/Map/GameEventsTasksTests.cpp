@@ -2,7 +2,8 @@
 // the dial's markers, the offer, start and queue on the clock with the settings' pause,
 // the queue served last in first out, the intro waiting for an open panel with the
 // task's texts and place, the refused and the repeated start, the finish with its record,
-// the automatic end, the tasks mission progress and completion offer, and the task button.
+// the automatic end with the timed event the map's places hear, the tasks mission
+// progress and completion offer, and the task button.
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,27 @@ using Game::Map::GameEvents;
 using Game::Missions::TimedEventDefinition;
 using ScriptRuntime::Ref;
 
-// Records the tasks the hub announces, as "start 3" and "finish 3".
+// Records the tasks the hub announces, as "start 3" and "finish 3", and the timed events
+// it raises with them, as "timed start 3 for 5 counted" (the id, the length and the
+// countdown flag) with the records.
 class TaskListener : public ScriptRuntime::Object
 {
 public:
     void Started(Ref<ScriptRuntime::Object> task) { events.push_back("start " + std::to_string(static_cast<TimedEventDefinition*>(task.Get())->Id)); }
     void Finished(Ref<ScriptRuntime::Object> task) { events.push_back("finish " + std::to_string(static_cast<TimedEventDefinition*>(task.Get())->Id)); }
+    void TimedStarted(Ref<ScriptRuntime::Object> timedEvent) { Timed("timed start ", timedEvent); }
+    void TimedEnded(Ref<ScriptRuntime::Object> timedEvent) { Timed("timed end ", timedEvent); }
+    void Timed(const std::string& what, const Ref<ScriptRuntime::Object>& timedEvent)
+    {
+        const auto* record = NuvroEngine::AsCast<Game::Map::MapTimedEvent>(timedEvent.Get()).Get();
+        timedEvents.push_back(record == nullptr ? what + "of another kind"
+                                                : what + std::to_string(record->Id) + " for " + std::to_string(record->Duration) +
+                                                      (record->ShowsCountdown ? " counted" : ""));
+        timedRecords.push_back(record);
+    }
     std::vector<std::string> events;
+    std::vector<std::string> timedEvents;
+    std::vector<const Game::Map::MapTimedEvent*> timedRecords;
 };
 
 class GameEventsTasksTest : public Game::Map::MapSceneTest
@@ -75,6 +90,8 @@ protected:
         m_Listener = ScriptRuntime::New<TaskListener>();
         hub->add_TaskStarted(GameEvents::ItemHandler(m_Listener.Get(), &TaskListener::Started));
         hub->add_TaskFinished(GameEvents::ItemHandler(m_Listener.Get(), &TaskListener::Finished));
+        hub->add_TimedEventStarted(GameEvents::ItemHandler(m_Listener.Get(), &TaskListener::TimedStarted));
+        hub->add_TimedEventEnded(GameEvents::ItemHandler(m_Listener.Get(), &TaskListener::TimedEnded));
         return hub;
     }
     // A task of mission 10 in district 0 with its window, in the mission list.
@@ -381,6 +398,12 @@ TEST_F(GameEventsTasksTest, TheFinishMarksTheRecordAndTheRunningTaskEndsOnlyOnce
     EXPECT_FALSE(hub->IsTaskRunning(1));
     EXPECT_EQ(-1, hub->RunningTimedEventId);
     EXPECT_EQ((std::vector<std::string>{"start 1", "finish 1"}), m_Listener->events);
+    // The map's places hear the task as a timed event with a countdown over what is left
+    // of its window (10 + 5 - 10), the same record at its start and its end.
+    EXPECT_EQ((std::vector<std::string>{"timed start 1 for 5 counted", "timed end 1 for 5 counted"}), m_Listener->timedEvents);
+    ASSERT_EQ(2u, m_Listener->timedRecords.size());
+    EXPECT_EQ(m_Listener->timedRecords[0], m_Listener->timedRecords[1]);
+    EXPECT_EQ(nullptr, hub->RunningTimedEvent.Get());
     EXPECT_EQ(0, hub->AvailableTasks->Count());
     EXPECT_EQ(task.Get(), hub->LastTask.Get());
     Ref<Game::Missions::TimedEventRecord> record = PlayerData::Instance()->FindTimedEvent(1);
@@ -470,4 +493,6 @@ NUVRO_SCRIPT_CLASS(TaskListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", 
 {
     c.Method("Started", &TaskListener::Started);
     c.Method("Finished", &TaskListener::Finished);
+    c.Method("TimedStarted", &TaskListener::TimedStarted);
+    c.Method("TimedEnded", &TaskListener::TimedEnded);
 }

@@ -101,6 +101,9 @@ public:
     // the player data records its key (saved) unless it is recorded already. Nothing here:
     // without the story the scene holds no marks.
     virtual void CompleteTutorialMarks() {}
+    // Starts the conversation manager's fixed hint sequence, when the scene has the
+    // manager. Nothing here.
+    virtual void StartFixedHintSequence() {}
 
     static MapStoryLink* Installed();
     // Installs the source (null removes it); the caller keeps ownership.

@@ -106,7 +106,11 @@ public:
     void Awake() {}
     ScriptRuntime::IEnumerator Start() { co_return; }
     void PlayMusic(ScriptRuntime::Ref<NuvroEngine::AudioClip> clip, bool loop) override { music.push_back({clip, loop}); }
-    void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation) override { conversations.push_back(conversation); }
+    void PlayConversation(ScriptRuntime::Ref<NuvroEngine::Object> conversation, float delay = 0.0f) override
+    {
+        conversations.push_back(conversation);
+        conversationDelays.push_back(delay);
+    }
     void TrackVoice(ScriptRuntime::Ref<NuvroEngine::AudioSource> source) override { voices.push_back(source); }
     bool IsVoicePlaying() override { return voicePlaying; }
     void RaiseLeaving() override
@@ -132,6 +136,7 @@ public:
 
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::AudioClip>, bool>> music;
     std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> conversations;
+    std::vector<float> conversationDelays;
     std::vector<ScriptRuntime::Ref<NuvroEngine::AudioSource>> voices;
     bool voicePlaying = false;
     int leavings = 0;
@@ -423,6 +428,7 @@ public:
     TestMapStoryLink& operator=(const TestMapStoryLink&) = delete;
 
     void MarkAllConversationsPlayed() override { ++markings; }
+    void StartFixedHintSequence() override { ++hintSequences; }
     void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) override { arrivals.push_back(node); }
     bool GuideAllowsMapTaps() override { return guideAllowsMapTaps; }
     bool DialogueShown() override { return dialogueShown; }
@@ -508,6 +514,7 @@ public:
     };
 
     int markings = 0;
+    int hintSequences = 0;
     int tutorialMarkCompletions = 0;
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::Component>, ScriptRuntime::Ref<Game::Missions::MissionEntry>>> missionEntries;
     bool battleReady = true;

@@ -9,5 +9,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionEntryWidget, NuvroEngine::NovaBehaviou
     c.Method("SetMission", &MissionEntryWidget::SetMission).Virtual();
     c.Method("ShowNoMission", &MissionEntryWidget::ShowNoMission).Virtual();
     c.Method("PlayReveal", &MissionEntryWidget::PlayReveal).Virtual();
+    c.Method("OnListScrolled", &MissionEntryWidget::OnListScrolled).Virtual();
+    c.Field("ScrollHook", &MissionEntryWidget::ScrollHook, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("get_MissionId", &MissionEntryWidget::get_MissionId);
 }

@@ -61,6 +61,9 @@ TestAnimatorCalls::TestAnimatorCalls() : m_Fakes(std::make_unique<ScriptRuntime:
                                                        });
     m_Fakes->Add<void(Object*, float)>("NuvroEngine.Animator::set_speed(System.Single)",
                                        [this](Object* self, float speed) { m_States[self].speeds.push_back(speed); });
+    // The fake states play no clips.
+    m_Fakes->Add<Object*(Object*, int32_t)>("NuvroEngine.Animator::GetCurrentAnimatorClipInfo(System.Int32)",
+                                           [](Object*, int32_t) -> Object* { return nullptr; });
 }
 
 TestAnimatorCalls::~TestAnimatorCalls() = default;

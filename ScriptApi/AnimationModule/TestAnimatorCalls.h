@@ -5,7 +5,8 @@
 // a record of its Play calls; every state query is counted so that a test can see
 // whether one was asked at all. Layers are named per animator; their weights are kept
 // by index and every weight set is recorded, as are the bool parameters set by name and
-// the speed. The fakes' own records are in Fakes().
+// the speed. The states play no clips (no clip information). The fakes' own records are
+// in Fakes().
 
 #include <cstdint>
 #include <map>

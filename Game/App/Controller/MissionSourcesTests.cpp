@@ -1,11 +1,14 @@
 // The game's mission services: the start of tracking makes the mission tracker, so a battle
 // that ends before any progress report is counted; without it the first report is what
-// makes the tracker and every event before it is lost.
+// makes the tracker and every event before it is lost. A claimed mission starts the
+// district map's timed tasks its completion unlocks, while the map's HUD is there and
+// active.
 
 #include "Game/App/Controller/MissionSources.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
@@ -13,8 +16,11 @@
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Missions/Tracking/MissionTracker.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace
 {
@@ -29,6 +35,7 @@ protected:
     void SetUp() override
     {
         m_MoreImages.push_back("Game.Missions.dll");
+        m_MoreImages.push_back("Game.Map.dll");
         PlayerDataTestFixture::SetUp();
         Game::Core::TestResourceTable::Install();
         Game::Core::AssetRegistry::ResetStatics();
@@ -43,6 +50,10 @@ protected:
             NuvroEngine::Object::DestroyImmediate(tracker->gameObject().Get());
         MissionTracker::ResetStatics();
         Game::Core::TypeKeyedRegistry::ResetStatics();
+        if (m_HubObject != nullptr)
+            NuvroEngine::Object::DestroyImmediate(m_HubObject.Get());
+        m_HubObject = nullptr;
+        Game::Map::GameEvents::ResetStatics();
         m_List = nullptr;
         Game::Core::AssetRegistry::ResetStatics();
         Game::Core::TestResourceTable::Clear();
@@ -70,6 +81,7 @@ protected:
     int32_t Wins(int32_t id) const { return (*m_Data->FindEntry(id)->TypeFourProgress)[0]; }
 
     Ref<Game::Missions::MissionList> m_List;
+    Ref<NuvroEngine::GameObject> m_HubObject;
 };
 
 TEST_F(MissionSourcesTest, ABattleWonAfterTheStartOfTrackingCountsBeforeAnyProgressReport)
@@ -84,5 +96,52 @@ TEST_F(MissionSourcesTest, ABattleWonAfterTheStartOfTrackingCountsBeforeAnyProgr
     Game::Missions::MissionServices::Current().StartTracking();
     WinBattle();
     EXPECT_EQ(2, Wins(4)) << "a second start makes no second listener";
+}
+
+// Claiming mission 4 starts the task its completion unlocks on the map's HUD, and offers
+// those of the missions claimed before, which queue behind it; with the HUD inactive, or
+// with no HUD, a claim starts nothing.
+TEST_F(MissionSourcesTest, AClaimedMissionStartsTheTasksItUnlocksOnTheActiveHud)
+{
+    const auto defineMission = [&](int32_t id) {
+        Ref<MissionDefinition> mission = ScriptRuntime::New<MissionDefinition>();
+        mission->id = id;
+        m_List->missions->Add(mission);
+    };
+    for (int32_t id : {4, 5, 6})
+    {
+        defineMission(id);
+        Ref<Game::Missions::TimedEventDefinition> task = ScriptRuntime::New<Game::Missions::TimedEventDefinition>();
+        task->Id = 30 + id;
+        task->RequiredMissionId = id;
+        task->StartOnCompletion = true;
+        task->WindowDays = 10;
+        m_List->TimedEvents->Add(task);
+    }
+    const auto claim = [&](int32_t id) {
+        m_Data->StartMission(id, Game::Figures::PlayerData::MissionStart::Ordinary);
+        m_Data->CompleteEntry(id, true);
+    };
+    claim(6);
+    EXPECT_EQ(nullptr, Game::Map::GameEvents::Current().Get()) << "no HUD: nothing to start";
+
+    m_HubObject = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Hud"));
+    m_HubObject->SetActive(false);
+    Ref<Game::Map::GameEvents> hub = m_HubObject->AddComponent<Game::Map::GameEvents>();
+    for (const char* name : {"Badge", "Badge Label"})
+    {
+        Ref<NuvroEngine::GameObject> text = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+        text->transform()->SetParent(m_HubObject->transform(), false);
+        (std::string(name) == "Badge" ? hub->BadgeText : hub->BadgeLabel) = text->AddComponent<RichText::RichTextBase>();
+    }
+    claim(5);
+    EXPECT_FALSE(hub->IsTaskRunning(35)) << "an inactive HUD starts no task";
+
+    m_HubObject->SetActive(true);
+    claim(4);
+    EXPECT_TRUE(hub->IsTaskRunning(34));
+    ASSERT_EQ(2, hub->QueuedTasks->Count()) << "the earlier claims' tasks are offered too and wait behind it";
+    EXPECT_EQ(35, (*hub->QueuedTasks)[0]->Id);
+    EXPECT_EQ(36, (*hub->QueuedTasks)[1]->Id);
 }
 } // namespace

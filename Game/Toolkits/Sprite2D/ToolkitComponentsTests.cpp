@@ -4,8 +4,11 @@
 // clips played by name over the collection's sprites; a stored UI item's hit area and
 // click message, taken on waking, and its touches only while its object is active; an
 // item whose area lies in a camera's world, projected anew after each frame's moves.
+// The scrollbar's thumb placed along its bar by its value.
 
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+
+#include <limits>
 
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace
 {
@@ -296,5 +300,48 @@ TEST_F(ToolkitComponentsTest, AStoredItemSwitchedOffWakesWithoutItsHitArea)
     EXPECT_FALSE(TapClicks(card->Item(), 120.0f, 220.0f));
     card->set_enabled(true);
     EXPECT_TRUE(TapClicks(card->Item(), 120.0f, 220.0f));
+}
+// The scrollbar's value places its thumb's top along the bar: 0 at the top, 1 where the
+// thumb ends at the bottom, values outside (and NaN) clamped; the same value set again
+// after the thumb changed height places it for its new height.
+TEST_F(ToolkitComponentsTest, TheScrollbarsValuePlacesItsThumbAlongTheBarForTheThumbsHeight)
+{
+    GameObject* barObject = MakeGameObject("bar");
+    Ref<Sprite2DToolkit::ScrollbarComponent> bar = AddScriptOn<Sprite2DToolkit::ScrollbarComponent>(barObject);
+    GameObject* thumbObject = MakeGameObject("thumb");
+    Ref<Sprite2DToolkit::SlicedSpriteComponent> thumb = AddScriptOn<Sprite2DToolkit::SlicedSpriteComponent>(thumbObject);
+    thumb->transform()->set_localPosition(NuvroEngine::Vector3{4.0f, 7.0f, 2.0f});
+    thumb->Sprite().SetDimensions({12.0f, 50.0f});
+    bar->m_BarLength = 200.0f;
+    bar->m_Thumb = thumb;
+    const struct
+    {
+        float value;
+        float stored;
+        float thumbY;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f},
+        {0.5f, 0.5f, -75.0f},
+        {1.0f, 1.0f, -150.0f},
+        {1.5f, 1.0f, -150.0f},
+        {-0.2f, 0.0f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        bar->SetValue(c.value);
+        EXPECT_EQ(c.stored, bar->Value()) << c.value;
+        EXPECT_EQ(c.thumbY, thumb->transform()->localPosition().y) << c.value;
+        EXPECT_EQ(4.0f, thumb->transform()->localPosition().x) << c.value;
+        EXPECT_EQ(2.0f, thumb->transform()->localPosition().z) << c.value;
+    }
+    bar->SetValue(1.0f);
+    thumb->Sprite().SetDimensions({12.0f, 80.0f});
+    bar->SetValue(bar->Value());
+    EXPECT_EQ(-120.0f, thumb->transform()->localPosition().y);
+    // A bar without a thumb keeps its value all the same.
+    bar->m_Thumb = nullptr;
+    bar->SetValue(0.25f);
+    EXPECT_EQ(0.25f, bar->Value());
 }
 } // namespace

@@ -1,11 +1,13 @@
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 void Sprite2DToolkit::SpriteClipRecord::ctor()
 {
@@ -19,6 +21,18 @@ Sprite2D::ScrollArea& Sprite2DToolkit::ScrollAreaComponent::Area()
     if (m_Area == nullptr)
         m_Area = std::make_unique<Sprite2D::ScrollArea>(m_VisibleLength, m_ContentLength);
     return *m_Area;
+}
+
+void Sprite2DToolkit::ScrollbarComponent::SetValue(float value)
+{
+    m_Value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+    if (m_Thumb == nullptr)
+        return;
+    const float height = m_Thumb->Sprite().Dimensions().y;
+    ScriptRuntime::Ref<NuvroEngine::Transform> thumb = m_Thumb->transform();
+    NuvroEngine::Vector3 place = thumb->localPosition();
+    place.y = -(m_BarLength - height) * m_Value;
+    thumb->set_localPosition(place);
 }
 
 void Sprite2DToolkit::SlicedSpriteComponent::Awake()
@@ -68,6 +82,12 @@ NUVRO_SCRIPT_CLASS(Sprite2DToolkit::SlicedSpriteComponent, NuvroEngine::NovaBeha
 {
     c.Field("collectionPath", &Sprite2DToolkit::SlicedSpriteComponent::m_CollectionPath);
     c.Method("Awake", &Sprite2DToolkit::SlicedSpriteComponent::Awake);
+}
+NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ScrollbarComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ScrollbarComponent")
+{
+    c.Field("barLength", &Sprite2DToolkit::ScrollbarComponent::m_BarLength);
+    c.Field("value", &Sprite2DToolkit::ScrollbarComponent::m_Value);
+    c.Field("thumb", &Sprite2DToolkit::ScrollbarComponent::m_Thumb);
 }
 NUVRO_SCRIPT_CLASS(Sprite2DToolkit::ClippedSpriteComponent, NuvroEngine::NovaBehaviour, "Game.Toolkits.dll", "Sprite2DToolkit", "ClippedSpriteComponent")
 {

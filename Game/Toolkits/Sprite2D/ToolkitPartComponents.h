@@ -62,6 +62,23 @@ public:
     ScriptRuntime::Ref<System::String> m_CollectionPath;
 };
 
+// A vertical scrollbar along its stored bar length whose thumb is a stored sliced sprite
+// hanging down from its place: the value 0..1 (anything else clamped, NaN taken as 0) moves
+// the thumb's top from the bar's top (local y 0) to where the thumb ends at the bar's
+// bottom (local y -(bar length - thumb height)); setting a value, even the same one,
+// places the thumb again for its present height.
+class ScrollbarComponent : public NuvroEngine::NovaBehaviour
+{
+public:
+    float BarLength() const { return m_BarLength; }
+    float Value() const { return m_Value; }
+    void SetValue(float value);
+
+    float m_BarLength = 0.0f;
+    float m_Value = 0.0f;
+    ScriptRuntime::Ref<SlicedSpriteComponent> m_Thumb;
+};
+
 class ClippedSpriteComponent : public NuvroEngine::NovaBehaviour
 {
 public:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,6 +183,14 @@ TEST_F(DistrictMapSceneBundleTest, TheScenesHudIsTheHubWithItsRunningClockAndIts
     const std::string countWord = System::String::Utf8Of(hud->MissionCountLabel->text());
     EXPECT_TRUE(countWord == "Missions" || countWord == "Mission" || countWord == "Missions done" || countWord == "Mission done") << countWord;
     EXPECT_EQ("No games", System::String::Utf8Of(hud->BadgeLabel->text()));
+    EXPECT_EQ("Nobody is waiting", System::String::Utf8Of(hud->SessionCountLabel->text()));
+    // The list's scrollbar shows the view's share of the list; its header knows the
+    // scene's district.
+    ASSERT_NE(nullptr, hud->MissionScrollbar.Get());
+    const float share = 300.0f * 300.0f / hud->MissionScroll->ContentLength();
+    EXPECT_FLOAT_EQ(std::max(30.0f, share), hud->MissionScrollbar->m_Thumb->Sprite().Dimensions().y);
+    ASSERT_NE(nullptr, hud->MissionDistrictHeader.Get());
+    EXPECT_EQ(map->get_CurrentZone(), hud->MissionDistrictHeader->get_District());
     EXPECT_FALSE(hud->MissionsPanel->activeSelf());
     EXPECT_NE(nullptr, NuvroEngine::Resources::Load(System::String::New(Game::Map::GameEvents::kTaskMarkerPath)).Get());
     const int32_t time = hud->get_TimeOfDay();

@@ -84,6 +84,7 @@
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Missions/MissionDistrictHeader.h"
 #include "Game/Missions/MissionEntryWidget.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -645,8 +646,9 @@ bool WriteDistrictLook(GameContentWriter& writer, const DistrictLookLines& lines
 // badge's two texts, the pages, the task panel with its texts, the missions panel with its
 // scroll area, the main entry, the side entries' template, the daily entry and the list's
 // frame, the mission count, the letters panel with its texts and count, and the tracked-
-// mission widget's root and title; the dial's task marker is a prefab where the hub
-// loads it from. The panels start hidden.
+// mission widget's root and title, the missions list's scrollbar and header, and the
+// online session's count; the dial's task marker is a prefab where the hub loads it from.
+// The panels start hidden.
 bool WriteDistrictHud(GameContentWriter& writer, const Ref<GameObject>& root)
 {
     using Game::Map::GameEvents;
@@ -705,8 +707,24 @@ bool WriteDistrictHud(GameContentWriter& writer, const Ref<GameObject>& root)
         hud->MissionListFrame == nullptr || hud->MissionCountValue == nullptr || hud->LetterBody == nullptr || hud->MessageCountValue == nullptr ||
         hud->TrackerTitle == nullptr)
         return fail("one of its pieces");
-    // The missions list's view, in list units: two entries and a half.
+    // The missions list's view, in list units: two entries and a half, with its scrollbar
+    // along it (a thumb of sliced sprite with its collider) and the header above it.
     hud->MissionScroll->m_VisibleLength = 300.0f;
+    Ref<GameObject> bar = child(hud->MissionsPanel, "MissionScrollbar");
+    hud->MissionScrollbar = bar != nullptr ? bar->AddComponent<Sprite2DToolkit::ScrollbarComponent>() : nullptr;
+    Ref<GameObject> thumb = child(bar, "Thumb");
+    if (hud->MissionScrollbar == nullptr || thumb == nullptr)
+        return fail("its missions scrollbar");
+    hud->MissionScrollbar->m_BarLength = 300.0f;
+    hud->MissionScrollbar->m_Thumb = thumb->AddComponent<Sprite2DToolkit::SlicedSpriteComponent>();
+    thumb->AddComponent<NuvroEngine::BoxCollider>();
+    Ref<Game::Missions::MissionDistrictHeader> header = scroll->AddComponent<Game::Missions::MissionDistrictHeader>();
+    Ref<GameObject> headerSprite = child(child(hud->MissionsPanel, "DistrictHeader"), "HeaderSprite");
+    if (header == nullptr || headerSprite == nullptr)
+        return fail("its missions header");
+    header->HeaderSprite = headerSprite->transform();
+    hud->SessionCountValue = text(hud->MissionPage, "SessionCountValue");
+    hud->SessionCountLabel = text(hud->MissionPage, "SessionCountLabel");
     for (const Ref<GameObject>& hidden : {hud->TaskPanel, hud->MissionsPanel, hud->EntryTemplate, hud->LettersPanel})
         hidden->SetActive(false);
     return true;
