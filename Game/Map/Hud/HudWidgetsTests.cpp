@@ -1,5 +1,6 @@
 // The HUD's small widgets: the scale limiter's rules over a table of scales and its pinned
-// depth; the type match-up icons of the six-type cycle; the skybox clear of a camera.
+// depth; the type match-up icons of the six-type cycle; the skybox clear of a camera; the
+// tab selector's tab for each toggle name.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 
 #include "Game/Map/Hud/ScaleLimiter.h"
 #include "Game/Map/Hud/SkyboxClearCamera.h"
+#include "Game/Map/Hud/TabSelector.h"
 #include "Game/Map/Hud/TypeMatchupIcons.h"
 #include "Game/Figures/TypeIconSprites.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Game/Map/MapTestSupport.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -151,4 +154,66 @@ TEST_F(HudWidgetsTest, EachRenderClearsTheCameraWithTheSkybox)
     EXPECT_TRUE(s_SkyboxClears[0].clearDepth);
     EXPECT_EQ(camera.Get(), s_SkyboxClears[1].camera);
 }
+
+// The selected toggle's name gives the tab: the six names their tabs, any other name and
+// no selection tab 4; a change raises TabChanged once, the current tab raises nothing
+// (so another name while the tab is 4 is silent). A disabled selector no longer hears
+// the group.
+class TabListener : public ScriptRuntime::Object
+{
+public:
+    void Changed(int32_t tab) { tabs.push_back(tab); }
+    std::vector<int32_t> tabs;
+};
+
+TEST_F(HudWidgetsTest, TheTabSelectorTurnsTheSelectedTogglesNameIntoItsTab)
+{
+    Ref<NuvroEngine::GameObject> groupObject = Make("Tabs");
+    groupObject->SetActive(false);
+    Ref<Sprite2DToolkit::ToggleGroupComponent> group = groupObject->AddComponent<Sprite2DToolkit::ToggleGroupComponent>();
+    const char* names[] = {"FiguresTab", "ItemsTab", "TeamTab", "ShopTab", "MapTab", "OptionsTab", "AnotherTab"};
+    group->m_Toggles = ScriptRuntime::NewArray<Ref<Sprite2DToolkit::ToggleButtonComponent>>(7);
+    for (int32_t i = 0; i < 7; ++i)
+        (*group->m_Toggles)[i] = Make(names[i], groupObject)->AddComponent<Sprite2DToolkit::ToggleButtonComponent>();
+    Ref<Game::Map::TabSelector> selector = Make("Selector", groupObject)->AddComponent<Game::Map::TabSelector>();
+    selector->ToggleGroup = group;
+    groupObject->SetActive(true);
+    Ref<TabListener> listener = ScriptRuntime::New<TabListener>();
+    selector->add_TabChanged(Game::Map::TabSelector::TabHandler(listener.Get(), &TabListener::Changed));
+    EXPECT_EQ(4, selector->get_CurrentTab());
+
+    const struct
+    {
+        int32_t toggle;  // -1: none selected
+        int32_t tab;
+        std::vector<int32_t> raised;
+    } steps[] = {
+        {6, 4, {}},
+        {0, 1, {1}},
+        {1, 2, {1, 2}},
+        {2, 5, {1, 2, 5}},
+        {3, 3, {1, 2, 5, 3}},
+        {4, 0, {1, 2, 5, 3, 0}},
+        {5, 4, {1, 2, 5, 3, 0, 4}},
+        {6, 4, {1, 2, 5, 3, 0, 4}},
+        {0, 1, {1, 2, 5, 3, 0, 4, 1}},
+        {-1, 4, {1, 2, 5, 3, 0, 4, 1, 4}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.toggle);
+        group->Select(step.toggle);
+        EXPECT_EQ(step.tab, selector->get_CurrentTab());
+        EXPECT_EQ(step.raised, listener->tabs);
+    }
+    selector->set_enabled(false);
+    group->Select(2);
+    EXPECT_EQ(4, selector->get_CurrentTab());
+    selector->remove_TabChanged(Game::Map::TabSelector::TabHandler(listener.Get(), &TabListener::Changed));
+}
 } // namespace
+
+NUVRO_SCRIPT_CLASS(TabListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TabListener")
+{
+    c.Method("Changed", &TabListener::Changed);
+}
