@@ -21,7 +21,12 @@
 // the save file, and half a second later the day's tasks are built and ScreenEvent is
 // raised. The dial turns smoothly, a share of a turn each frame. While enabled the hub
 // refreshes its badge as the match session's pending count changes and as an invite or a
-// friend request leaves the session's pending lists, and follows the game's pause.
+// friend request leaves the session's pending lists, counts the session's pending items
+// as its invites and friend requests change, and follows the game's pause. A title
+// transition running at the start holds the start's lists until it has finished.
+//
+// The whole HUD slides in and out on its animator; as it goes, its open panels are put to
+// rest and the tracker's contents hidden once the slide has played.
 //
 // While enabled the hub also hears eight of the player data's changes and answers them on
 // its panels (the letters' side through DistrictHudPanels): a progress entry made or
