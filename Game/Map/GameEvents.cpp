@@ -942,10 +942,7 @@ void GameEvents::OnEnable()
     for (const Ref<NuvroEngine::GameObject>& hidden : {EntryTemplate, AltEntryTemplate, TrackerRoot, TaskPanel})
         SetShown(hidden, false);
     if (TrackerAnimator != nullptr)
-    {
-        TrackerAnimator->gameObject()->SetActive(true);
         TrackerAnimator->Play(System::String::New(kTrackerIdleState), 0, 1.0f);
-    }
     RefreshSessionCounter();
 }
 
