@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,16 @@ TEST_F(GameEventsTrackerTest, TheFillingWaitsForTheMissionsPanelsOpening)
     for (int frame = 0; frame < 3; ++frame)
         m_Loop.Frame(0.1);
     EXPECT_EQ("Mission 1", Text(hub->TrackerTitle));
-    EXPECT_EQ(GameEvents::kTrackerIdleState, PlaysOf(hub->TrackerAnimator).front().stateName);
-    EXPECT_FLOAT_EQ(0.91f, PlaysOf(hub->TrackerAnimator).front().normalizedTime);
+    // The enabled HUD put the widget at its idle state's end first; the fill's idle state
+    // from 0.91 comes after.
+    const auto& plays = PlaysOf(hub->TrackerAnimator);
+    ASSERT_FALSE(plays.empty());
+    EXPECT_EQ(GameEvents::kTrackerIdleState, plays.front().stateName);
+    EXPECT_FLOAT_EQ(1.0f, plays.front().normalizedTime);
+    const bool filled = std::any_of(plays.begin() + 1, plays.end(), [](const auto& play) {
+        return play.stateName == GameEvents::kTrackerIdleState && play.normalizedTime == 0.91f;
+    });
+    EXPECT_TRUE(filled);
 }
 
 // No progress entries hide the widget; entries without a tracked one keep its contents.
