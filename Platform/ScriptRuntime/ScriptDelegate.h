@@ -79,10 +79,16 @@ public:
     }
     template<typename T, typename Method>
         requires std::is_member_function_pointer_v<Method>
-    Delegate(const Ref<T>& target, Method method) : m_Target(target.Get())
+    Delegate(const Ref<T>& target, Method method) : Delegate(target.Get(), method)
+    {
+    }
+    // A handler made from `this` counts its target once, in the delegate itself.
+    template<typename T, typename Method>
+        requires std::is_member_function_pointer_v<Method>
+    Delegate(T* target, Method method) : m_Target(target)
     {
         static_assert(sizeof(Method) <= sizeof(m_Method), "member function pointer too large");
-        if (target.Get() == nullptr)
+        if (target == nullptr)
             ThrowNullReferenceException();
         std::memcpy(m_Method, &method, sizeof(method));
         m_Invoke = [](const Delegate& self, A... arguments) -> R {
@@ -93,13 +99,8 @@ public:
         // Only a member whose own parameters and result are the delegate's takes the
         // arguments exactly as the delegate passes them.
         if constexpr (MemberOfSignature<Method, R(A...)>)
-            if (!ResolveMemberEntry(method, target.Get(), m_Target.Get(), m_Entry))
+            if (!ResolveMemberEntry(method, target, m_Target.Get(), m_Entry))
                 m_Entry = MemberEntry();
-    }
-    template<typename T, typename Method>
-        requires std::is_member_function_pointer_v<Method>
-    Delegate(T* target, Method method) : Delegate(Ref<T>(target), method)
-    {
     }
 
     // A delegate that calls a registered method: an instance method on the target, or
