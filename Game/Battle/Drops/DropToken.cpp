@@ -1,5 +1,7 @@
 #include "Game/Battle/Drops/DropToken.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Game/Battle/BattleHitPresenter.h"
@@ -138,20 +140,46 @@ ScriptRuntime::IEnumerator DropToken::BlinkRoutine()
     }
 }
 
+// Whether the computer's delay counts down: a computer's token of an offline battle, not
+// yet collected. The three flags are adjacent bytes followed by the blink's flag (see the
+// header), so one four-byte read takes them all and the blink's byte is masked off; the
+// compiler would read and test them one by one.
+[[gnu::always_inline]] inline bool DropToken::ComputerCounts() const
+{
+    uint32_t flags;
+    std::memcpy(&flags, &collected, sizeof(flags));
+    return (flags & 0x00ffffffu) == 0;
+}
+
 // Every live token runs this each frame: it starts a cache line, so that its hot path is
 // fetched from as few lines as it spans.
 [[gnu::aligned(64)]] void DropToken::Update()
 {
     const float step = NuvroEngine::Time::deltaTime();
-    remainingLife -= step;
-    if (!(collected | isPlayerSide | onlineVersus))
+    const float life = remainingLife - step;
+    remainingLife = life;
+    if (ComputerCounts())
     {
-        computerDelay -= step;
-        if (computerDelay <= 0.0f)
-            return CollectForComputer();
+        const float delay = computerDelay - step;
+        computerDelay = delay;
+        // One test for both ends (the smaller of the two is not above 0, or either is not
+        // a number); the cold path tells them apart.
+        if (!(std::min(delay, life) > 0.0f))
+            return RunOutForComputer();
+        return;
     }
-    if (remainingLife <= 0.0f && !collected)
+    if (life <= 0.0f && !collected)
         return Expire();
+}
+
+// Reached when the smaller timer is not above 0 or is not a number: a due delay collects,
+// a life run out expires, and a delay that is not a number with life left does nothing.
+void DropToken::RunOutForComputer()
+{
+    if (computerDelay <= 0.0f)
+        return CollectForComputer();
+    if (remainingLife <= 0.0f)
+        Expire();
 }
 
 void DropToken::CollectForComputer()

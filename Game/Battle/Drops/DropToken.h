@@ -63,15 +63,17 @@ public:
     float lifetime;
     float remainingLife;
     float computerDelay;
-    bool blinkActive;
+    // The three flags an update tests sit side by side, followed by the blink's flag, so
+    // that the update reads them with one load (ComputerCounts); keep them in this order.
     bool collected;
-    ScriptRuntime::Ref<NuvroEngine::Coroutine> capsuleRoutine;
-    ScriptRuntime::Ref<NuvroEngine::Coroutine> computerRoutine;
     bool isPlayerSide;
-    int32_t direction;
-    NuvroEngine::Vector3 drift;
     // Whether the battle it was started in is an online versus battle.
     bool onlineVersus;
+    bool blinkActive;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> capsuleRoutine;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> computerRoutine;
+    int32_t direction;
+    NuvroEngine::Vector3 drift;
 
     // Run-time state.
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_DriftRoutine;
@@ -84,6 +86,10 @@ private:
     [[gnu::noinline, gnu::cold]] void Expire();
     // Collects, then runs out as the update would after it.
     [[gnu::noinline, gnu::cold]] void CollectForComputer();
+    // A computer's token whose delay or life has run out: the collect when the delay has,
+    // the expiry otherwise.
+    [[gnu::noinline, gnu::cold]] void RunOutForComputer();
+    bool ComputerCounts() const;
     void OnArrived();
     void StopOwnRoutines();
     void ReturnToPool();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Game/Battle/Drops/DropsTestSupport.h"
@@ -230,3 +232,65 @@ TEST_F(DropTokenTest, EachBlinkCycleWaitsLessAndTheTenthEndsItShown)
     }
 }
 } // namespace
+
+// One update of a token set by hand: the computer's delay counts only for a computer's
+// token of an offline battle not yet collected (the blink changes nothing), and the
+// update's one test of both timers still tells a due delay (a collect) from a life run out
+// (an expiry), with a collect winning when both are due.
+TEST_F(DropTokenTest, OneUpdateCountsTheComputersDelayOnlyForItsOfflineUncollectedTokenAndTellsTheEndsApart)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        bool playerSide;
+        bool online;
+        bool collected;
+        bool blinking;
+        float delay;
+        float life;
+        bool delayCounts;
+        bool collectedAfter;
+        bool activeAfter;  // false: expired, back in the pool
+    };
+    const Case cases[] = {
+        {"computer's, running", false, false, false, false, 1.0f, 1.0f, true, false, true},
+        {"computer's, blinking", false, false, false, true, 1.0f, 1.0f, true, false, true},
+        {"player's", true, false, false, false, 1.0f, 1.0f, false, false, true},
+        {"online", false, true, false, false, 1.0f, 1.0f, false, false, true},
+        {"collected", false, false, true, false, 1.0f, 1.0f, false, true, true},
+        {"computer's, delay due", false, false, false, false, 0.001f, 1.0f, true, true, true},
+        {"computer's, life out", false, false, false, true, 1.0f, 0.001f, true, false, false},
+        {"computer's, both due", false, false, false, false, 0.001f, 0.001f, true, true, true},
+        {"computer's, delay not a number, life out", false, false, false, false, nan, 0.001f, true, false, false},
+        {"computer's, delay not a number", false, false, false, false, nan, 1.0f, true, false, true},
+        {"player's, life out", true, false, false, false, 0.001f, 0.001f, false, false, false},
+        {"online, life out", false, true, false, false, 0.001f, 0.001f, false, false, false},
+        {"collected, life out", true, false, true, false, 1.0f, 0.001f, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<DropToken> token = SpawnToken(c.playerSide);
+        ASSERT_NE(nullptr, token.Get()) << c.what;
+        Step(1.0 / 60.0);
+        const float step = NuvroEngine::Time::deltaTime();
+        ASSERT_GT(step, 0.0f);
+        token->onlineVersus = c.online;
+        token->collected = c.collected;
+        token->blinkActive = c.blinking;
+        token->computerDelay = c.delay;
+        token->remainingLife = c.life;
+        token->Update();
+        EXPECT_EQ(c.life - step, token->remainingLife) << c.what;
+        if (std::isnan(c.delay))
+            EXPECT_TRUE(std::isnan(token->computerDelay)) << c.what;
+        else
+            EXPECT_EQ(c.delayCounts ? c.delay - step : c.delay, token->computerDelay) << c.what;
+        EXPECT_EQ(c.collectedAfter, token->IsCollected()) << c.what;
+        const bool expired = TokenSpawner::Instance()->m_Spawned.empty();
+        EXPECT_EQ(!c.activeAfter, expired) << c.what;
+        if (!expired)
+            token->Despawn();
+        EXPECT_TRUE(TokenSpawner::Instance()->m_Spawned.empty()) << c.what;
+    }
+}
