@@ -32,14 +32,12 @@ AccessoryEffectRunner::LiveCount s_SpeedStatusCount = nullptr;
 
 bool RunnerInOnlineBattle()
 {
-    Ref<BattleSetup> setup = BattleManager::CurrentSetup();
-    return setup != nullptr && setup->m_Mode == 2;
+    return BattleManager::CurrentSetupIsOnline();
 }
 
 bool RunnerBattlePaused()
 {
-    Ref<BattleManager> battle = BattleManager::Instance();
-    return battle != nullptr && battle->IsPaused();
+    return BattleManager::InstanceIsPaused();
 }
 
 bool IsEmptyText(const Ref<System::String>& text)
@@ -120,6 +118,14 @@ bool HasEffect(const AccessoryDefinition* definition, int32_t trigger, int32_t t
     return false;
 }
 
+// A lapsed effect that re-runs: its own flags are read before the null test of its
+// object, whose header lies on another line, since the flags rule most effects out.
+bool RerunsEffect(const Ref<AccessoryEffect>& effect)
+{
+    const AccessoryEffect* own = effect.Get();
+    return own != nullptr && !own->Applied && own->Reapply && own->AppliedOnce && effect != nullptr;
+}
+
 void PlayVisualState(const Ref<AccessoryVisual>& visual, const Ref<System::String>& state, bool restartRoutine)
 {
     if (NuvroEngine::Object::op_Implicit(visual.Get()))
@@ -155,13 +161,23 @@ void AccessoryEffectLogic::Install(AccessoryEffectLogic* logic)
 
 AccessoryDefinition* AccessoryEffectRunner::Definition() const
 {
-    return dynamic_cast<AccessoryDefinition*>(m_Item.Get());
+    Game::Core::AccessoryItem* item = m_Item.Get();
+    if (item == nullptr)
+        return nullptr;
+    // The cast's answer depends only on the item's class: it is asked again only for an item
+    // of another class than the last one asked about.
+    const std::type_info* type = &typeid(*item);
+    if (type != m_DefinitionCheckedType)
+    {
+        m_ItemIsDefinition = dynamic_cast<AccessoryDefinition*>(item) != nullptr;
+        m_DefinitionCheckedType = type;
+    }
+    return m_ItemIsDefinition ? static_cast<AccessoryDefinition*>(item) : nullptr;
 }
 
 bool AccessoryEffectRunner::IsFirstSide() const
 {
-    Ref<BattleManager> battle = BattleManager::Instance();
-    return battle != nullptr && m_Figure != nullptr && m_Figure.Get() == battle->FirstFigure().Get();
+    return m_Figure != nullptr && m_Figure.Get() == BattleManager::InstanceFirstFigure();
 }
 
 float AccessoryEffectRunner::DeltaTime()
@@ -562,10 +578,18 @@ void AccessoryEffectRunner::TickTimers()
     AccessoryDefinition* definition = Definition();
     if (definition == nullptr || definition->Effects == nullptr || m_TimerLoop == nullptr)
         return;
+    // Most frames re-run nothing: the walk looks for the first effect to re-run before it
+    // seeds the generator (which it puts back after) or holds the list.
+    EffectList& list = *definition->Effects.Get();
+    int32_t first = 0;
+    while (first < list.Count() && !RerunsEffect(list[first]))
+        ++first;
+    if (first == list.Count())
+        return;
     SeededBlock seeded;
     const Ref<EffectList> effects = definition->Effects;
-    for (int32_t i = 0; i < effects->Count() && m_TimerLoop != nullptr; ++i)
-        if (const Ref<AccessoryEffect>& effect = (*effects.Get())[i]; effect != nullptr && !effect->Applied && effect->Reapply && effect->AppliedOnce)
+    for (int32_t i = first; i < effects->Count() && m_TimerLoop != nullptr; ++i)
+        if (const Ref<AccessoryEffect>& effect = (*effects.Get())[i]; RerunsEffect(effect))
             ExecuteEffect(effect, false);
 }
 

@@ -562,3 +562,69 @@ TEST_F(AccessoryEffectRunnerTest, TheWarningsSoundGroupIsTheEffectsWhileASpeedSt
 
 NUVRO_SCRIPT_CLASS(RunnerEndCounter, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Battle.Tests", "RunnerEndCounter") {}
 NUVRO_SCRIPT_CLASS(RunnerStartListener, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Battle.Tests", "RunnerStartListener") {}
+
+// The lapsed pass of each frame: only effects applied once, not in force and re-applying
+// run again, in list order from wherever the first of them stands; while the runner's item
+// is an accessory item that is no definition (an item of another class than the last one
+// asked about) nothing runs, and once it is the definition again the pass resumes; online
+// the re-runs draw from the shared seed with the generator put back, a frame without
+// re-runs leaving it where it was.
+TEST_F(AccessoryEffectRunnerTest, OnlyLapsedReapplyingEffectsRunAgainInListOrderAndOnlyWhileTheItemIsADefinition)
+{
+    Ref<AccessoryEffect> inForce = AddEffect(10, 1, 1);
+    inForce->Reapply = true;
+    Ref<AccessoryEffect> notReapplying = AddEffect(10, 1, 2);
+    Ref<AccessoryEffect> third = AddEffect(10, 1, 3);
+    third->Reapply = true;
+    Ref<AccessoryEffect> fourth = AddEffect(10, 1, 4);
+    fourth->Reapply = true;
+    m_Runner->Start();
+    EXPECT_EQ(4, Applies());
+    m_Logic->Take();
+    const auto lapse = [&] {
+        notReapplying->Applied = false;
+        third->Applied = false;
+        fourth->Applied = false;
+    };
+    lapse();
+    Frames(1);
+    EXPECT_EQ((Lines{"apply 10 first IntValue=3", "apply 10 first IntValue=4"}), m_Logic->Take());
+    Frames(1);
+    EXPECT_EQ(Lines{}, m_Logic->Take()) << "in force again";
+
+    EXPECT_EQ(m_Definition.Get(), m_Runner->Definition());
+    m_Runner->set_Item(NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>());
+    EXPECT_EQ(nullptr, m_Runner->Definition());
+    lapse();
+    Frames(2);
+    EXPECT_EQ(Lines{}, m_Logic->Take()) << "an item that is no definition";
+    m_Runner->set_Item(m_Definition);
+    EXPECT_EQ(m_Definition.Get(), m_Runner->Definition());
+    m_Runner->set_Item(nullptr);
+    EXPECT_EQ(nullptr, m_Runner->Definition());
+    m_Runner->set_Item(m_Definition);
+    Frames(1);
+    EXPECT_EQ((Lines{"apply 10 first IntValue=3", "apply 10 first IntValue=4"}), m_Logic->Take());
+
+    GoOnline();
+    m_Logic->drawOnApply = true;
+    m_Connection->LastSharedSeed = 4242;
+    std::vector<std::vector<float>> drawn;
+    for (int round = 0; round < 2; ++round)
+    {
+        NuvroEngine::Random::InitState(round + 1);
+        const NuvroEngine::Random::State quiet = NuvroEngine::Random::state();
+        Frames(1);
+        const NuvroEngine::Random::State afterQuiet = NuvroEngine::Random::state();
+        EXPECT_EQ(0, std::memcmp(&quiet, &afterQuiet, sizeof quiet)) << "round " << round << ": nothing re-run";
+        lapse();
+        m_Logic->draws.clear();
+        Frames(1);
+        const NuvroEngine::Random::State afterRerun = NuvroEngine::Random::state();
+        EXPECT_EQ(0, std::memcmp(&quiet, &afterRerun, sizeof quiet)) << "round " << round << ": the state put back";
+        drawn.push_back(m_Logic->draws);
+    }
+    ASSERT_EQ(2u, drawn[0].size());
+    EXPECT_EQ(drawn[0], drawn[1]) << "both rounds draw from the shared seed";
+    EXPECT_NE(drawn[0][0], drawn[0][1]);
+}

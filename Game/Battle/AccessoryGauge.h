@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -208,6 +209,9 @@ public:
     ScriptRuntime::Ref<AccessoryGauge> m_Gauge;
     ScriptRuntime::Ref<ActionManager> m_ActionManager;
     ScriptRuntime::Ref<Game::Core::AccessoryItem> m_Item;
+    // The class last asked whether it is a definition, and the answer (Definition()).
+    mutable const std::type_info* m_DefinitionCheckedType = nullptr;
+    mutable bool m_ItemIsDefinition = false;
     bool m_IsRunning;
     ScriptRuntime::Ref<BattleFigure> m_Figure;
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_FigureStats;

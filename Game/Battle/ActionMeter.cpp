@@ -53,8 +53,7 @@ float ActionManager::FillRate() const
 float ActionManager::DeltaTime()
 {
     // Online, both devices step by the shared clock, so that their meters and charges agree.
-    ScriptRuntime::Ref<BattleSetup> setup = BattleManager::CurrentSetup();
-    if (setup != nullptr && setup->m_Mode == 2)
+    if (BattleManager::CurrentSetupIsOnline())
         if (const Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
             return static_cast<float>(connection->SyncedDeltaTime()) / 1000.0f;
     return NuvroEngine::Time::deltaTime();

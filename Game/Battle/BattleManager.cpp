@@ -87,6 +87,20 @@ bool BattleManager::InstanceIsPaused()
     return !ScriptRuntime::IsNullOrDestroyed(battle) && battle->m_IsPaused;
 }
 
+const BattleFigure* BattleManager::InstanceFirstFigure()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    const BattleManager* battle = s_BattleManagerInstance;
+    return !ScriptRuntime::IsNullOrDestroyed(battle) ? battle->m_FirstFigure.Get() : nullptr;
+}
+
+bool BattleManager::CurrentSetupIsOnline()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    const BattleSetup* setup = s_CurrentBattleSetup;
+    return !ScriptRuntime::IsNullOrDestroyed(setup) && setup->m_Mode == 2;
+}
+
 void BattleManager::SetInstance(Ref<BattleManager> manager)
 {
     ForgetBattleStaticsOfAnotherRun();

@@ -55,6 +55,11 @@ public:
     // Whether there is a running battle and it is paused, read without taking a reference
     // to its manager: every status effect asks it in every frame.
     static bool InstanceIsPaused();
+    // The running battle's first figure (null without a battle), and whether the current
+    // set-up is an online versus battle, both read without taking a reference: the
+    // accessory runner and the action managers ask them in every frame.
+    static const BattleFigure* InstanceFirstFigure();
+    static bool CurrentSetupIsOnline();
     static ScriptRuntime::Ref<BattleSetup> CurrentSetup();
     static void SetCurrentSetup(ScriptRuntime::Ref<BattleSetup> setup);
     static ScriptRuntime::Ref<BattleResult> LastResult();
