@@ -704,15 +704,19 @@ void RunScriptFieldOps(const ScriptFieldOp* first, uint32_t count, void* visitor
     cursor.end = first + count;
     cursor.remaining = count;
     cursor.total = count;
+    // One state for the whole run: no handler changes it (a nested run makes its own, an
+    // array op points it at its array only while its element handler runs), and a state
+    // written again before every op was read back by the handler while its wide stores were
+    // still on their way, a read the processor cannot serve from its store queue.
+    ScriptTransferState state;
+    state.target = target;
+    state.cursor = &cursor;
+    state.visitor = visitor;
     while (cursor.next != cursor.end)
     {
         const ScriptFieldOp* current = cursor.next;
         ++cursor.next;
         cursor.remaining = static_cast<uint32_t>(cursor.end - cursor.next);
-        ScriptTransferState state;
-        state.target = target;
-        state.cursor = &cursor;
-        state.visitor = visitor;
         current->handler(current->data, state);
     }
 }
@@ -861,6 +865,7 @@ ScriptArrayRef RunArrayFieldOp(const ScriptFieldOpData& op, ScriptTransferState&
     // An array field is reached through itself on the target, and its element class is the
     // op's, worked out from the same field when the op list was built; only a list's
     // accessor needs its classes looked up and its holder found.
+    ScriptArrayRef ref;
     if (op.typeCode == kTypeCodeArray)
     {
         accessor.owner = state.target;
@@ -868,20 +873,32 @@ ScriptArrayRef RunArrayFieldOp(const ScriptFieldOpData& op, ScriptTransferState&
         accessor.itemsField = op.field;
         accessor.holder = state.target;
         accessor.elementClass = op.elementClass;
+        // The array is the field's own object (the op's offset is its field's), read from
+        // the target rather than back from the accessor just written.
+        if (state.target.data != nullptr)
+            if (ScriptingArrayPtr array = GetFieldObject(state.target, op.offset))
+            {
+                ref.array = array;
+                ref.length = Scripting::GetArrayLength(array);
+            }
     }
     else
+    {
         FillScriptArrayFieldAccessor(accessor, state.target, op.field);
-    ScriptArrayRef ref;
-    if (state.target.data != nullptr)
-        ref = GetScriptArray(accessor);
+        if (state.target.data != nullptr)
+            ref = GetScriptArray(accessor);
+    }
     if (emptyWhenMissing && ref.length == -1)
     {
         ref.array = Scripting::NewArray(op.elementClass, Scripting::GetClassArrayElementSize(op.elementClass), 0);
         ref.length = 0;
     }
-    ScriptTransferState elementState = state;
-    elementState.arrayRef = &ref;
-    op.elementArrayHandler(op, elementState);
+    // The element handler runs on the caller's state pointed at the array, which is put
+    // back after it, instead of on a copy of the whole state.
+    ScriptArrayRef* const savedRef = state.arrayRef;
+    state.arrayRef = &ref;
+    op.elementArrayHandler(op, state);
+    state.arrayRef = savedRef;
     return ref;
 }
 
