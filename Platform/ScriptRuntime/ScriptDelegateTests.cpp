@@ -17,11 +17,11 @@ namespace TestScripts
 class SelfSubscriber : public Object
 {
 public:
-    using Handler = Delegate<void(int32_t)>;
+    using HitHandler = Delegate<void(int32_t)>;
 
     ~SelfSubscriber() override { ++s_Gone; }
 
-    Handler Own() { return Handler(this, &SelfSubscriber::OnHit); }
+    HitHandler Own() { return HitHandler(this, &SelfSubscriber::OnHit); }
     void OnHit(int32_t value)
     {
         m_Heard.push_back(value);
@@ -52,7 +52,7 @@ using ScriptRuntime::InterlockedEvent;
 using ScriptRuntime::New;
 using ScriptRuntime::Ref;
 using TestScripts::SelfSubscriber;
-using SelfHandler = SelfSubscriber::Handler;
+using SelfHandler = SelfSubscriber::HitHandler;
 
 class SelfDelegateTest : public ScriptRuntimeTest
 {
