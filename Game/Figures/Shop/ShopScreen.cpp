@@ -341,6 +341,46 @@ void ShopScreen::CloseReceipt()
     SetActiveIfPresent(sideControlB, true);
 }
 
+namespace
+{
+// The panel's alpha tweened to the value over the seconds; the tween ends with the panel.
+void FadePanel(const Ref<Sprite2DToolkit::SpriteComponent>& panel, float alpha, float seconds, bool hideAfter)
+{
+    if (panel == nullptr)
+        return;
+    if (!hideAfter)
+        panel->gameObject()->SetActive(true);
+    std::shared_ptr<Tween::Tweener<float>> fade = Tweening::TweenHost::Manager().To<float>(
+        [panel] { return panel->Sprite().Alpha(); }, [panel](float value) { panel->Sprite().SetAlpha(value); }, alpha, seconds);
+    fade->SetTargetAlive([panel] { return NuvroEngine::Object::op_Implicit(panel.Get()); });
+    if (hideAfter)
+        fade->OnComplete([panel] { panel->gameObject()->SetActive(false); });
+}
+} // namespace
+
+void ShopScreen::ShowPanels(float seconds)
+{
+    FadePanel(PanelA, 1.0f, seconds, false);
+    FadePanel(PanelB, 1.0f, seconds, false);
+}
+
+void ShopScreen::HidePanels(float seconds)
+{
+    FadePanel(PanelA, 0.0f, seconds, true);
+    FadePanel(PanelB, 0.0f, seconds, true);
+}
+
+void ShopScreen::ShowResult()
+{
+    if (ResultObject == nullptr)
+        return;
+    ResultObject->SetActive(true);
+    if (Ref<NuvroEngine::Animator> animator = AnimatorOf(ResultObject); animator != nullptr)
+        animator->Play(System::String::New(kResultShownState));
+    if (Ref<NuvroEngine::Collider> collider = ResultObject->GetComponent<NuvroEngine::Collider>(); collider != nullptr)
+        collider->set_enabled(true);
+}
+
 void ShopScreen::HandOutRewardBox()
 {
     Ref<BlindBoxShelves> shelves = BlindBoxShelves::get_Instance();
@@ -448,6 +488,17 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopScreen, NuvroEngine::NovaBehaviour, 
     c.Field("ThirdButton", &ShopScreen::ThirdButton);
     c.Field("ContentRoot", &ShopScreen::ContentRoot);
     c.Field("HintAnchor", &ShopScreen::HintAnchor);
+    c.Field("BuyButtonA", &ShopScreen::BuyButtonA);
+    c.Field("BuyButtonB", &ShopScreen::BuyButtonB);
+    c.Field("BuyButtonC", &ShopScreen::BuyButtonC);
+    c.Field("CalloutAnchor", &ShopScreen::CalloutAnchor);
+    c.Field("Camera", &ShopScreen::Camera);
+    c.Field("PanelA", &ShopScreen::PanelA);
+    c.Field("PanelB", &ShopScreen::PanelB);
+    c.Field("ResultObject", &ShopScreen::ResultObject);
+    c.Method("ShowPanels", &ShopScreen::ShowPanels);
+    c.Method("HidePanels", &ShopScreen::HidePanels);
+    c.Method("ShowResult", &ShopScreen::ShowResult);
     c.Method("Awake", &ShopScreen::Awake);
     c.Method("Start", &ShopScreen::Start);
     c.Method("OnDestroy", &ShopScreen::OnDestroy);

@@ -17,6 +17,7 @@
 
 namespace NuvroEngine
 {
+class Camera;
 class Collider;
 } // namespace NuvroEngine
 
@@ -88,8 +89,19 @@ public:
     void CloseReceipt();
     void HandOutRewardBox();
 
-    // Raised when the receipt has been put up.
+    // Raised when the receipt has been put up: the result of a purchase.
     ScriptRuntime::Event<> ReceiptShown;
+    void add_ResultShown(const ScriptRuntime::Delegate<void()>& handler) { ReceiptShown.Add(handler); }
+    void remove_ResultShown(const ScriptRuntime::Delegate<void()>& handler) { ReceiptShown.Remove(handler); }
+
+    // The machine's counter as the guide leads the player through it: the two panels
+    // faded in or out over the seconds (shown before the fade in, hidden after the fade
+    // out), and the result object shown with its collider on and, when it has an animator,
+    // its shown state.
+    static constexpr const char* kResultShownState = "ResultShown";
+    void ShowPanels(float seconds);
+    void HidePanels(float seconds);
+    void ShowResult();
 
     // Targets of the scene's controls.
     static void PauseShelfInput();
@@ -132,5 +144,16 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> ThirdButton;
     ScriptRuntime::Ref<NuvroEngine::GameObject> ContentRoot;
     ScriptRuntime::Ref<NuvroEngine::GameObject> HintAnchor;
+
+    // The machine's three buy buttons (each with a toolkit item and sprites), the anchor
+    // of the guide's callout, the shop's camera, the two panels and the result object.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> BuyButtonA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> BuyButtonB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> BuyButtonC;
+    ScriptRuntime::Ref<NuvroEngine::Transform> CalloutAnchor;
+    ScriptRuntime::Ref<NuvroEngine::Camera> Camera;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> PanelA;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> PanelB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ResultObject;
 };
 } // namespace Game::Figures::Shop

@@ -1,7 +1,8 @@
 // The counter: a basket without reveals paid a second after the checkout and put on the
 // receipt (its dim, badge and the event raised), a reward box handed out free, payment in
 // the run tally, the starter figure of a player without figures, the receipt's close, and
-// the ways out of the shop that end the visit's run.
+// the ways out of the shop that end the visit's run; and the machine counter's two panels
+// faded in and out with the result object shown with its collider on.
 
 #include "Game/Figures/Shop/ShopSceneTestSupport.h"
 
@@ -204,5 +205,44 @@ TEST_F(ShopScreenTest, LeavingTheShopEndsTheRunAndThePendingEvent)
     Game::FrontEnd::SceneLoader::SetPreviousScene("Mission Board");
     ShopScreen::LeaveToPreviousScene();
     EXPECT_EQ("Mission Board", loader.Last().sceneName);
+}
+TEST_F(ShopScreenTest, ThePanelsFadeInAndOutOverTheirSecondsAndTheResultShowsWithItsColliderOn)
+{
+    Ref<Sprite2DToolkit::SpriteComponent> panels[] = {Made("Panel A")->AddComponent<Sprite2DToolkit::SpriteComponent>(),
+                                                      Made("Panel B")->AddComponent<Sprite2DToolkit::SpriteComponent>()};
+    m_Screen->PanelA = panels[0];
+    m_Screen->PanelB = panels[1];
+    for (const Ref<Sprite2DToolkit::SpriteComponent>& panel : panels)
+    {
+        panel->Sprite().SetAlpha(0.0f);
+        panel->gameObject()->SetActive(false);
+    }
+    m_Screen->ShowPanels(1.0f);
+    for (const Ref<Sprite2DToolkit::SpriteComponent>& panel : panels)
+        EXPECT_TRUE(panel->gameObject()->activeSelf()) << "shown before the fade in";
+    Seconds(0.5);
+    EXPECT_GT(panels[0]->Sprite().Alpha(), 0.2f);
+    EXPECT_LT(panels[0]->Sprite().Alpha(), 0.8f);
+    Seconds(0.6);
+    for (const Ref<Sprite2DToolkit::SpriteComponent>& panel : panels)
+        EXPECT_FLOAT_EQ(1.0f, panel->Sprite().Alpha());
+    m_Screen->HidePanels(1.0f);
+    Seconds(0.5);
+    EXPECT_TRUE(panels[1]->gameObject()->activeSelf()) << "still fading out";
+    Seconds(0.6);
+    for (const Ref<Sprite2DToolkit::SpriteComponent>& panel : panels)
+    {
+        EXPECT_FLOAT_EQ(0.0f, panel->Sprite().Alpha());
+        EXPECT_FALSE(panel->gameObject()->activeSelf()) << "hidden after the fade out";
+    }
+
+    m_Screen->ShowResult();
+    m_Screen->ResultObject = Made("Result");
+    Ref<NuvroEngine::BoxCollider> collider = m_Screen->ResultObject->AddComponent<NuvroEngine::BoxCollider>();
+    collider->set_enabled(false);
+    m_Screen->ResultObject->SetActive(false);
+    m_Screen->ShowResult();
+    EXPECT_TRUE(m_Screen->ResultObject->activeSelf());
+    EXPECT_TRUE(collider->enabled());
 }
 } // namespace
