@@ -426,7 +426,8 @@ public:
     // open panel is closed instead.
     void OpenMissionPanel();
     // Opens the panel for the district (kAllDistricts: the current one) scrolled to the
-    // mission's entry (a negative id: the first to claim); nothing on an open panel.
+    // mission's entry (a negative id: the first to claim); nothing on an open panel. The
+    // story hears of an opening at a side mission.
     void OpenMissionPanelAt(int32_t district, int32_t missionId);
     void CloseMissionPanel();
     // Plays the mission's own conversation once while the HUD lives and while the save
@@ -434,7 +435,8 @@ public:
     // its conversation flags (announceCompletion, revealMapObject) are set; a main
     // mission's starts at once, a side mission's after kSideConversationDelay.
     void PlayMissionConversation(int32_t missionId);
-    // Opens the panel at the first side mission whose entry has not been seen.
+    // Opens the panel at the first side mission whose entry has not been seen, and tells
+    // the story.
     void FocusNewSideMission();
     // Once no dialogue shows, a second later, opens the panel at the first entry to claim.
     ScriptRuntime::IEnumerator FocusClaimableAfterDialogue();
@@ -721,6 +723,8 @@ private:
     // The first live entry whose mission is the id, or (negative id) whose progress entry
     // is active, complete and not claimed; none when no entry matches.
     ScriptRuntime::Ref<Game::Missions::MissionEntryWidget> FindListedEntry(int32_t missionId);
+    // Tells the story that the panel opened at a side mission; nothing for another.
+    void AnnounceSideMissionPanel(int32_t missionId);
     // The panel's opening after its list is built: shown with the badge, the states, the
     // sound and the camera's panning off.
     void ShowMissionsPanel();

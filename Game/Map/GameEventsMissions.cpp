@@ -11,6 +11,8 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/GameEvents.h"
+
+#include "Game/Map/MapStoryLink.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapStoryLink.h"
@@ -347,6 +349,7 @@ void GameEvents::FocusNewSideMission()
         if (!get_IsMissionPanelOpen())
             OpenMissionPanel();
         ScrollToEntry(FindListedEntry(entry->Id));
+        AnnounceSideMissionPanel(entry->Id);
         return;
     }
 }
@@ -465,6 +468,16 @@ void GameEvents::OpenMissionPanelAt(int32_t district, int32_t missionId)
     BuildMissionList(district);
     ShowMissionsPanel();
     ScrollToEntry(FindListedEntry(missionId));
+    AnnounceSideMissionPanel(missionId);
+}
+
+void GameEvents::AnnounceSideMissionPanel(int32_t missionId)
+{
+    const Ref<MissionDefinition> mission = missionId >= 0 ? ListedMission(missionId) : Ref<MissionDefinition>();
+    if (mission.Get() == nullptr || mission->category != Game::Missions::MissionCategory::kSide)
+        return;
+    if (MapStoryLink* story = MapStoryLink::Installed(); story != nullptr)
+        story->SideMissionPanelOpened();
 }
 
 void GameEvents::CloseMissionPanel()

@@ -566,6 +566,38 @@ TEST_F(GameEventsMissionsTest, TheFixedHintSequenceStartsForANewSideMissionUntil
     }
     Game::Figures::SaveSystem::DeleteKey(GameEvents::kHintShownKey);
 }
+
+// The story hears of every opening at a side mission, whichever way it comes, and of none
+// at a main mission or at the first entry to claim.
+TEST_F(GameEventsMissionsTest, TheStoryHearsOfThePanelOpeningAtASideMission)
+{
+    Game::Map::TestMapStoryLink story;
+    Ref<GameEvents> hub = MakeHub();
+    hub->MissionPage = Make("Mission Page", hub->gameObject());
+    AddMission(1, kMain, 3);
+    AddEntry(1);
+    AddMission(2, kSide, 3);
+    AddEntry(2);
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        int heard;
+    } cases[] = {
+        {"at a side mission", [&] { hub->OpenMissionPanelAt(3, 2); }, 1},
+        {"at a main mission", [&] { hub->OpenMissionPanelAt(3, 1); }, 0},
+        {"at the first to claim", [&] { hub->OpenMissionPanelAt(3, -1); }, 0},
+        {"at a new side mission", [&] { hub->FocusNewSideMission(); }, 1},
+    };
+    for (const auto& c : cases)
+    {
+        story.sideMissionPanels = 0;
+        hub->MissionsPanel->SetActive(false);
+        c.open();
+        EXPECT_TRUE(hub->MissionsPanel->activeSelf()) << c.name;
+        EXPECT_EQ(c.heard, story.sideMissionPanels) << c.name;
+    }
+}
 } // namespace
 
 NUVRO_SCRIPT_CLASS(RecordingMissionEntry, Game::Missions::MissionEntryWidget, "ScriptLoop.Tests.dll", "Game.Map.Tests", "RecordingMissionEntry")

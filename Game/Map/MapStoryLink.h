@@ -90,6 +90,9 @@ public:
     {
         (void)character, (void)target;
     }
+    // The hub opened its missions panel at a side mission; the guide may show the player
+    // round the panel the first time. Nothing here.
+    virtual void SideMissionPanelOpened() {}
     // Closes the dialogue screen for good, as the map is left. Nothing here.
     virtual void CloseDialogueForLeaving() {}
     // Hands the hub's requests to the map's scene controller while it is enabled (listen

@@ -430,6 +430,7 @@ public:
     void MarkAllConversationsPlayed() override { ++markings; }
     void StartFixedHintSequence() override { ++hintSequences; }
     void AvatarArrived(ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> node) override { arrivals.push_back(node); }
+    void SideMissionPanelOpened() override { ++sideMissionPanels; }
     bool GuideAllowsMapTaps() override { return guideAllowsMapTaps; }
     bool DialogueShown() override { return dialogueShown; }
     bool IsPlayableConversation(ScriptRuntime::Ref<NuvroEngine::Object> asset) override
@@ -515,6 +516,7 @@ public:
 
     int markings = 0;
     int hintSequences = 0;
+    int sideMissionPanels = 0;
     int tutorialMarkCompletions = 0;
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::Component>, ScriptRuntime::Ref<Game::Missions::MissionEntry>>> missionEntries;
     bool battleReady = true;

@@ -173,9 +173,14 @@ void ConversationManager::SetState(int32_t newState)
                 StartScene(kFirstWalkScene);
             break;
         case ConversationStep::WayToShop:
+            if (playMapScenes)
+                StartScene(kShopHandScene);
+            break;
         case ConversationStep::CapsuleMachine:
             if (playMapScenes)
                 StartScene(kShopHandScene);
+            if (playShopScenes)
+                StartScene(kCapsuleMachineScene);
             break;
         case ConversationStep::AvatarKeyCheck:
             if (playMapScenes)
@@ -186,6 +191,8 @@ void ConversationManager::SetState(int32_t newState)
                 StartScene(kMapSequenceScene);
             break;
         case ConversationStep::FirstPurchase:
+            if (playShopScenes)
+                StartScene(kLeverScene);
             if (playMapScenes)
                 StartScene(kMenuGuideScene);
             break;
@@ -272,6 +279,7 @@ bool ConversationManager::OnCapsuleTaken(Ref<System::String> key)
 {
     if (SameText(key, pickKey) && state == 8)
     {
+        FreezeCapsules();
         state = 9;
         return true;
     }
@@ -486,7 +494,12 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Method("MapTourScene", &ConversationManager::MapTourScene);
     c.Method("MenuGuideScene", &ConversationManager::MenuGuideScene);
     c.Method("MissionPanelScene", &ConversationManager::MissionPanelScene);
+    c.Method("CapsuleMachineScene", &ConversationManager::CapsuleMachineScene);
+    c.Method("LeverScene", &ConversationManager::LeverScene);
+    c.Method("OnMachineResult", &ConversationManager::OnMachineResult);
+    c.Method("FreezeCapsules", &ConversationManager::FreezeCapsules);
     c.Method("StartMissionPanelScene", &ConversationManager::StartMissionPanelScene);
+    c.Method("OnSideMissionPanelOpened", &ConversationManager::OnSideMissionPanelOpened);
     c.Method("SetState", &ConversationManager::SetState);
     c.Method("ResumeFromSave", &ConversationManager::ResumeFromSave);
     c.Method("HasStarterKey", &ConversationManager::HasStarterKey);

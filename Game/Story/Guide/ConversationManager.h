@@ -100,6 +100,48 @@ public:
     static constexpr const char* kMissionRowTextKey = "guide_missions_row";
     static constexpr NuvroEngine::Vector3 kMissionPageOffset{-22.78f, 33.23f, 0.0f};
     static constexpr NuvroEngine::Vector3 kMissionRowOffset{-57.9f, 21.49f, 0.0f};
+    // The shop's scenes: the capsule machine's and the lever's, the machine's three
+    // sequences, the marker's two places and the time it swings at, the callout's place
+    // under the screen's anchor and its scale, the machine camera's place while the picked
+    // capsule shows, the lever's hint, its turn that counts as pulled (exclusive), the
+    // texts, the player's statistic of opened capsules and the lever scene's state.
+    static constexpr const char* kCapsuleMachineScene = "CapsuleMachineScene";
+    static constexpr const char* kLeverScene = "LeverScene";
+    static constexpr const char* kMachineSequenceA = "GuideMachineIntro";
+    static constexpr const char* kMachineSequenceB = "GuideMachineDrop";
+    static constexpr const char* kMachineSequenceC = "GuideMachineOpened";
+    static constexpr float kAfterLeverSeconds = 0.33f;
+    static constexpr NuvroEngine::Vector3 kMarkerRight{45.0f, -20.0f, 0.0f};
+    static constexpr NuvroEngine::Vector3 kMarkerLeft{-45.0f, 75.0f, 0.0f};
+    static constexpr float kMarkerSwingAt = 0.98f;
+    static constexpr NuvroEngine::Vector3 kShopCalloutOffset{0.0f, -100.0f, 10.0f};
+    static constexpr float kShopCalloutScale = 0.7f;
+    static constexpr float kCapsulePanelSeconds = 1.0f;
+    static constexpr float kMachineViewSeconds = 0.5f;
+    static constexpr NuvroEngine::Vector3 kMachineCameraTarget{-1.223f, -1.111f, -10.0f};
+    static constexpr NuvroEngine::Vector3 kLeverMarkerAt{51.0f, -80.0f, -20.0f};
+    static constexpr float kLeverDoneFrom = 170.0f;
+    static constexpr float kLeverDoneTo = 190.0f;
+    static constexpr const char* kCapsulePickTextKey = "guide_capsule_pick";
+    static constexpr const char* kLeverFirstTextKey = "guide_lever_first";
+    static constexpr const char* kLeverSecondTextKey = "guide_lever_second";
+    static constexpr const char* kLeverSceneText = "Guide: the first purchase at the lever";
+    static constexpr int32_t kOpenedCapsulesStat = 0;
+    static constexpr int32_t kLeverState = 18;
+    // The tutorial capsule's figure by the avatar, with the key text the capsule scene
+    // gives pickKey (none: the default key text); any other avatar gets the default
+    // figure and keeps pickKey.
+    struct AvatarFigure
+    {
+        int32_t avatar;
+        int32_t figure;
+        const char* key;
+    };
+    static constexpr int32_t kDefaultTutorialFigure = 94;
+    static constexpr AvatarFigure kAvatarFigures[] = {
+        {1, 93, "figure_capsule_avatar_1"}, {2, 94, nullptr}, {4, 98, "figure_capsule_avatar_4"},
+        {8, 99, "figure_capsule_avatar_8"}, {16, 97, "figure_capsule_avatar_16"},
+    };
     // The camera tour of the map and the menu guide: their scenes, the tour's sequence, the
     // saved key that marks the menu guide seen (a save key, so never changed), their texts
     // and the animator state of a pressed menu button.
@@ -174,6 +216,9 @@ public:
 
     // Starts the first look at the missions panel afresh.
     void StartMissionPanelScene();
+    // The hub opened its missions panel at a side mission: on the map, unless the first
+    // look at the panel was seen or a scene holds the map, that look starts.
+    void OnSideMissionPanelOpened();
 
     int32_t get_State() const { return state; }
     bool get_IsSceneRunning() const { return sceneRunning; }
@@ -196,6 +241,10 @@ public:
     void OnPurchaseFinished();
     bool IsCapsuleReserved(ScriptRuntime::Ref<System::String> key);
     bool IsCapsuleTarget(ScriptRuntime::Ref<System::String> key);
+    // Removes every capsule's figure from the machine and makes its body kinematic.
+    static void FreezeCapsules();
+    // The tutorial capsule's figure for the avatar, pickKey set as the avatar's row says.
+    void ChooseTutorialFigure(int32_t avatar, int32_t& figureId);
     // The gates, by number (1 to 8): whether the guide holds that input back now.
     bool MachineGate(int32_t gate) const;
     bool MachineGate1() const { return MachineGate(1); }
@@ -251,6 +300,22 @@ public:
     // scrolled to its start, on the first row until the player closes the panel; then
     // the map given back and the scene saved as seen.
     ScriptRuntime::IEnumerator MissionPanelScene();
+    // The first capsule, in the shop: the buy buttons away and the machine's first
+    // sequence; the lever's hint until the lever is down and let go; the machine's second
+    // sequence; the avatar's tutorial figure given to the machine's tutorial capsule and
+    // named by the shop callout while the marker swings until the machine shows a figure
+    // and the counter the second; the panels in and the machine camera on the picked
+    // capsule with a tapping hand until it is taken, then back until it is opened; the
+    // capsule counted, the third sequence, steps 3 to 10 saved and the map loaded.
+    ScriptRuntime::IEnumerator CapsuleMachineScene();
+    // The first purchase, in the shop: the state 18, the buy buttons off and grey, the
+    // machine held, the callout's two lever texts until the machine holds a ready capsule
+    // and the lever is turned round with a capsule in it; then the result shown and, once
+    // the purchase's result is up, the third buy button off and the first two back. The
+    // shop screen's finished purchase saves the steps.
+    ScriptRuntime::IEnumerator LeverScene();
+    // The machine's first result: heard once; the callout away and the second buy button back.
+    void OnMachineResult();
 
     ScriptRuntime::InterlockedEvent<int32_t> m_StepCompleted;
     int32_t state;

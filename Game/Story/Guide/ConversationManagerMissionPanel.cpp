@@ -103,6 +103,14 @@ void ConversationManager::StartMissionPanelScene()
     StartScene(kMissionPanelScene);
 }
 
+void ConversationManager::OnSideMissionPanelOpened()
+{
+    // A second start while the look runs would leave the first one's pointer behind.
+    if (!playMapScenes || sceneRunning || Figures::SaveSystem::GetIntOrDefault(kMissionPanelKey, 0) == 1)
+        return;
+    StartMissionPanelScene();
+}
+
 ScriptRuntime::IEnumerator ConversationManager::MissionPanelScene()
 {
     Ref<Game::Map::GameEvents> hub = Game::Map::GameEvents::Current();

@@ -4,7 +4,8 @@
 // menu still moving; points at the first tab and waits for the player to open the mission
 // page before it points at the page (or points at the page at once when it shows already),
 // then at the first row once the panel is open, and gives the map back and saves its key
-// when the player closes the panel.
+// when the player closes the panel; the hub's opening at a side mission starts it only on the
+// map, once per save and not over another scene.
 
 #include "Game/Story/Guide/ConversationManager.h"
 
@@ -230,6 +231,42 @@ TEST_F(GuideMissionPanelTest, TheSceneWaitsForABusyHubAShowingRewardAndAMovingMe
         ClosePanel();
         Frames(3);
         EXPECT_FALSE(m_Guide->get_IsSceneRunning());
+    }
+}
+TEST_F(GuideMissionPanelTest, ASideMissionsPanelStartsTheLookOnlyOnTheMapOnceAndNotWhileAnotherSceneRuns)
+{
+    const struct
+    {
+        const char* name;
+        bool mapScenes;
+        bool seen;
+        bool sceneRunning;
+        bool starts;
+    } cases[] = {
+        {"on the map", true, false, false, true},
+        {"seen before", true, true, false, false},
+        {"in the shop", false, false, false, false},
+        {"while a scene runs", true, false, true, false},
+    };
+    m_Events->MissionPage->SetActive(true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestPointerText::Log().clear();
+        Game::Figures::SaveSystem::SetInt(ConversationManager::kMissionPanelKey, c.seen ? 1 : 0);
+        m_Guide->playMapScenes = c.mapScenes;
+        m_Guide->sceneRunning = c.sceneRunning;
+        m_Guide->OnSideMissionPanelOpened();
+        Frames(3);
+        EXPECT_EQ(c.starts, !TestPointerText::Log().empty());
+        if (c.starts)
+        {
+            OpenPanel();
+            StepFor(0.5);
+            ClosePanel();
+            Frames(3);
+        }
+        m_Guide->sceneRunning = false;
     }
 }
 } // namespace

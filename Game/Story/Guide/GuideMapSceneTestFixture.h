@@ -2,7 +2,7 @@
 // Test support: the guide's scenes over the district map built in code (the tutorial's map
 // fixture with the engine's physics for colliders): the hands' layer beside the overlay's,
 // the prompt icon's and the callout's resources, a text for every key the map scenes show
-// ("text " and the key), mouse button 0 going down or up as the test says, and the story's
+// ("text " and the key), mouse button 0 going down, up or held as the test says, and the story's
 // dialogue screen flag.
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Figures/Shop/FigureBox.h"
 #include "Game/Map/TestMapScene.h"
 #include "Game/Story/Guide/ConversationManager.h"
 #include "Game/Story/Tutorial/TutorialMapTestFixture.h"
@@ -23,9 +24,16 @@ using Game::Story::ConversationManager;
 
 inline constexpr int32_t kHandLayer = 12;
 inline constexpr int32_t kPointerLayer = 13;
+// The figures' names, where the shop's scenes look a figure's name up.
+inline constexpr const char* kFigureNameTable = Game::Figures::Shop::FigureBox::kFigureNameTable;
 
 inline bool s_MouseDown = false;
 inline bool s_MouseUp = false;
+inline bool s_MouseHeld = false;
+inline bool MouseHeld(int32_t button)
+{
+    return button == 0 && s_MouseHeld;
+}
 inline bool MouseDown(int32_t button)
 {
     return button == 0 && s_MouseDown;
@@ -43,7 +51,7 @@ protected:
         m_MoreImages.push_back("Game.Story.dll");
         WithScriptPhysics::SetUp();
         ConversationManager::ResetStatics();
-        s_MouseDown = s_MouseUp = false;
+        s_MouseDown = s_MouseUp = s_MouseHeld = false;
 
         m_GuideFakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_GuideFakes->Add<int32_t(ScriptRuntime::Object*)>("NuvroEngine.LayerMask::NameToLayer(System.String)", [](ScriptRuntime::Object* name) {
@@ -59,13 +67,14 @@ protected:
                 "NuvroEngine.Resources::Load",
                 [this](ScriptRuntime::Object* path, ScriptRuntime::Object*) -> ScriptRuntime::Object* {
                     const std::string text = static_cast<System::String*>(path)->ToUtf8();
-                    return text == ConversationManager::kPromptIconPath ? m_IconResource.Get()
-                           : text == ConversationManager::kCalloutPath  ? m_CalloutResource.Get()
-                                                                        : nullptr;
+                    return text == ConversationManager::kPromptIconPath                                         ? m_IconResource.Get()
+                           : text == ConversationManager::kCalloutPath || text == ConversationManager::kShopCalloutPath ? m_CalloutResource.Get()
+                                                                                                                        : nullptr;
                 })
             .Static();
         m_GuideFakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", &MouseDown);
         m_GuideFakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonUp(System.Int32)", &MouseUp);
+        m_GuideFakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButton(System.Int32)", &MouseHeld);
         ScriptRuntime::ClearInternalCallSlots();
 
         std::string entries;
@@ -74,10 +83,12 @@ protected:
                                 ConversationManager::kTourLastTextKey, ConversationManager::kMenuStopTextKey, ConversationManager::kMenuPressTextKey,
                                 ConversationManager::kMenuZoomOutTextKey, ConversationManager::kMenuAvatarTextKey,
                                 ConversationManager::kMissionTabTextKey, ConversationManager::kMissionPageTextKey,
-                                ConversationManager::kMissionPageShownTextKey, ConversationManager::kMissionRowTextKey})
+                                ConversationManager::kMissionPageShownTextKey, ConversationManager::kMissionRowTextKey,
+                                ConversationManager::kCapsulePickTextKey, ConversationManager::kLeverFirstTextKey, ConversationManager::kLeverSecondTextKey})
             entries += std::string("<entry key='") + key + "'>text " + key + "</entry>";
-        m_Texts.m_Settings.tables = {"Common"};
+        m_Texts.m_Settings.tables = {"Common", kFigureNameTable};
         m_Texts.AddTable("EN", "Common", "<texts>" + entries + "</texts>");
+        m_Texts.AddTable("EN", kFigureNameTable, "<texts><entry key='figure_name'>The figure</entry></texts>");
         m_Texts.Install();
 
         m_IconResource = Made("promptIconResource");
@@ -98,8 +109,9 @@ protected:
             NuvroEngine::Object::DestroyImmediate(hand.Get());
         if (m_Guide != nullptr)
         {
-            if (NuvroEngine::Object::op_Implicit(m_Guide->callout.Get()))
-                NuvroEngine::Object::DestroyImmediate(m_Guide->callout->gameObject().Get());
+            for (const Ref<Game::Story::TutorialCallout>* made : {&m_Guide->callout, &m_Guide->shopCallout})
+                if (NuvroEngine::Object::op_Implicit(made->Get()))
+                    NuvroEngine::Object::DestroyImmediate((*made)->gameObject().Get());
             NuvroEngine::Object::DestroyImmediate(m_Guide->gameObject().Get());
         }
         m_Guide = nullptr;

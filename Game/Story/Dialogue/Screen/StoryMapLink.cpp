@@ -50,6 +50,11 @@ public:
         if (ScriptRuntime::Ref<ConversationManager> guide = LiveGuide(); guide != nullptr && !ConversationManager::IsFinished())
             guide->OnNodeReached(std::move(node));
     }
+    void SideMissionPanelOpened() override
+    {
+        if (ScriptRuntime::Ref<ConversationManager> guide = LiveGuide(); guide != nullptr)
+            guide->OnSideMissionPanelOpened();
+    }
     bool GuideAllowsMapTaps() override
     {
         ScriptRuntime::Ref<ConversationManager> guide = LiveGuide();
