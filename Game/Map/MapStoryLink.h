@@ -33,6 +33,9 @@ public:
     // Whether the dialogue screen is shown (its object active in the scene); no menu of
     // the map opens over it. False here.
     virtual bool DialogueShown() { return false; }
+    // Whether the dialogue screen is there and still plays its conversation, shown or not.
+    // False here.
+    virtual bool DialoguePlaying() { return false; }
 
     // Whether the asset is a conversation of the story that may be played. False here.
     virtual bool IsPlayableConversation(ScriptRuntime::Ref<NuvroEngine::Object> asset)

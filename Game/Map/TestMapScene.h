@@ -433,6 +433,7 @@ public:
     void SideMissionPanelOpened() override { ++sideMissionPanels; }
     bool GuideAllowsMapTaps() override { return guideAllowsMapTaps; }
     bool DialogueShown() override { return dialogueShown; }
+    bool DialoguePlaying() override { return dialoguePlaying; }
     bool IsPlayableConversation(ScriptRuntime::Ref<NuvroEngine::Object> asset) override
     {
         for (const ScriptRuntime::Ref<NuvroEngine::Object>& playable : playableConversations)
@@ -527,6 +528,7 @@ public:
     std::vector<bool> listening;
     bool guideAllowsMapTaps = false;
     bool dialogueShown = false;
+    bool dialoguePlaying = false;
     std::vector<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>> arrivals;
     std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> playableConversations;
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::Component>, ScriptRuntime::Ref<ScriptRuntime::Object>>> speakerData;

@@ -1563,7 +1563,7 @@ TEST_F(BundleWriterTest, TheDefaultBundleNamesEveryLayerTheGameLooksUp)
         Game::Story::TutorialOverlay::kLayerA,           Game::Story::TutorialOverlay::kLayerB,
         Game::Story::kTutorialLayer,                     Game::Story::ConversationManager::kHandLayer,
         Game::FrontEnd::PopupWidget::kPopupLayer,       Game::Map::ViewObstructionFader::kObstructionLayer,
-        Game::Story::TutorialHubProcedures::kHubPointerLayer,
+        Game::Story::TutorialHubProcedures::kHubPointerLayer, Game::Story::ConversationManager::kPointerLayer,
     };
     InitPersistentManager();
     const TagManager* tags = Load<TagManager>(std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data/globalgamemanagers", kTagManager + 1);

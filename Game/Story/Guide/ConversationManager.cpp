@@ -11,6 +11,7 @@
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Story/Guide/GuideSceneWaits.h"
+#include "Game/Story/Guide/StoryMarkers.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "Game/Core/Helpers/GameUtils.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -368,6 +369,7 @@ ScriptRuntime::IEnumerator ConversationManager::FirstWalkScene()
     co_yield GuideScenes::Seconds(0.1f);
     Ref<TutorialPromptIcon> icon = get_PromptIcon();
     icon->ShowMarkerA();
+    icon->gameObject()->AddComponent<GuideHandMarker>();
     icon->transform()->set_localEulerAngles(kFirstWalkIconTurn);
     co_yield GuideScenes::Seconds(kFirstWalkShowSeconds);
 
@@ -391,6 +393,7 @@ ScriptRuntime::IEnumerator ConversationManager::ShopHandScene()
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     Ref<NuvroEngine::GameObject> hand = InstantiateGuideResource(kPromptIconPath);
     hand->set_name(System::String::New(kShopHandName));
+    hand->AddComponent<GuideHandMarker>();
     Ref<NuvroEngine::Transform> placed = hand->transform();
     placed->SetParent(shopButton->transform(), false);
     placed->set_localPosition(kShopHandOffset);
@@ -441,6 +444,10 @@ ScriptRuntime::IEnumerator ConversationManager::AvatarKeyCheckScene()
 void ConversationManager::OnDestroy()
 {
     s_ConversationManager.Forget(this);
+    // The lever scene's handler of the machine's first result goes with the guide.
+    if (resultMachine != nullptr)
+        resultMachine->remove_Result(Figures::Shop::BlindBoxMachine::ResultHandler(this, &ConversationManager::OnMachineResult));
+    resultMachine = nullptr;
 }
 } // namespace Game::Story
 
@@ -479,6 +486,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Field("callout", &ConversationManager::callout);
     c.Field("shopCallout", &ConversationManager::shopCallout);
     c.Field("sceneRunning", &ConversationManager::sceneRunning);
+    c.Field("resultMachine", &ConversationManager::resultMachine, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("get_PromptIcon", &ConversationManager::get_PromptIcon);
     c.Method("get_Callout", &ConversationManager::get_Callout);
     c.Method("get_ShopCallout", &ConversationManager::get_ShopCallout);

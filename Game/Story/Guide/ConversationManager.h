@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/Shop/BlindBoxMachine.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Story/Guide/ConversationStep.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
@@ -343,6 +344,8 @@ public:
     ScriptRuntime::Ref<TutorialCallout> callout;
     ScriptRuntime::Ref<TutorialCallout> shopCallout;
     bool sceneRunning;
+    // The machine whose first result the lever scene listens for, while it listens.
+    ScriptRuntime::Ref<Game::Figures::Shop::BlindBoxMachine> resultMachine;
 
 private:
     void StartScene(const char* scene);

@@ -233,6 +233,7 @@ ScriptRuntime::IEnumerator ConversationManager::LeverScene()
     PlaceShopCallout(callout, screen);
     callout->Text->set_text(System::String::New(Game::Core::LocalizationService::GetText(kLeverFirstTextKey)));
     callout->Show();
+    resultMachine = machine;
     machine->add_Result(BlindBoxMachine::ResultHandler(this, &ConversationManager::OnMachineResult));
     while (machine->CurrentCapsule == nullptr)
         co_yield NextFrame();
@@ -273,8 +274,9 @@ ScriptRuntime::IEnumerator ConversationManager::LeverScene()
 
 void ConversationManager::OnMachineResult()
 {
-    if (Ref<BlindBoxMachine> machine = BlindBoxMachine::get_Instance(); machine != nullptr)
-        machine->remove_Result(BlindBoxMachine::ResultHandler(this, &ConversationManager::OnMachineResult));
+    if (resultMachine != nullptr)
+        resultMachine->remove_Result(BlindBoxMachine::ResultHandler(this, &ConversationManager::OnMachineResult));
+    resultMachine = nullptr;
     get_ShopCallout()->Hide();
     if (Ref<ShopScreen> screen = ShopScreen::get_Instance(); screen != nullptr)
         SetBuyButton(screen->BuyButtonB, true);

@@ -4,8 +4,9 @@
 // capsule and its take (every capsule frozen) and opening to steps 3 to 10 saved and the
 // map loaded; the lever scene's buy buttons, holds and texts, its turn counted only
 // strictly between 170 and 190 degrees with a capsule in the machine, the machine's first
-// result heard once, and the purchase's result giving the buy buttons back; and a shop
-// without a machine, where the scenes do nothing.
+// result heard once, and the purchase's result giving the buy buttons back; a shop
+// without a machine, where the scenes do nothing; and a new save's two visits to the shop
+// with the steps they announce in order.
 
 #include "Game/Story/Guide/ConversationManager.h"
 
@@ -25,6 +26,47 @@ using Game::Story::ConversationStep;
 
 class GuideShopTest : public GuideShopSceneTest
 {
+protected:
+    // The player leaves the shop: its guide goes with the widgets it made.
+    void LeaveShop()
+    {
+        for (const GameObjectRef& hand : Hands())
+            NuvroEngine::Object::DestroyImmediate(hand.Get());
+        if (NuvroEngine::Object::op_Implicit(m_Guide->shopCallout.Get()))
+            NuvroEngine::Object::DestroyImmediate(m_Guide->shopCallout->gameObject().Get());
+        NuvroEngine::Object::DestroyImmediate(m_Guide->gameObject().Get());
+        m_Guide = nullptr;
+    }
+    // The player, the machine, the counter and the screen through the capsule scene as
+    // they would: the lever pulled and let go, a figure shown by the machine and the second
+    // at the counter, the tutorial capsule taken and opened.
+    void PlayCapsuleScene()
+    {
+        Frames(3);
+        m_Machine->leverStep = 2;
+        Frames(1);
+        StepFor(0.4);
+        Frames(3);
+        m_Guide->OnCapsuleShown(System::String::New("any"));
+        m_Guide->OnCounterFigure(Figure(0, ConversationManager::kDefaultSecondKey));
+        StepFor(1.1);
+        m_Guide->OnCapsuleTaken(m_Guide->pickKey);
+        StepFor(1.1);
+        m_Guide->OnCapsuleOpened();
+        Frames(4);
+    }
+    // The purchase at the lever: a ready capsule, the lever round, the purchase's result.
+    void PlayLeverScene()
+    {
+        m_Machine->CurrentCapsule = (*m_Machine->Capsules)[0];
+        m_Machine->Ready = true;
+        StepFor(0.6);
+        m_View->Lever->set_localEulerAngles(Vector3{0, 180, 0});
+        Frames(2);
+        m_Screen->ReceiptShown.Invoke();
+        Frames(2);
+        m_Guide->OnPurchaseFinished();
+    }
 };
 
 TEST_F(GuideShopTest, TheTutorialCapsuleTakesTheAvatarsFigureAndAnyOtherAvatarKeepsThePickKey)
@@ -231,5 +273,39 @@ TEST_F(GuideShopTest, WithoutTheMachineTheShopScenesDoNothing)
         NuvroEngine::Object::DestroyImmediate(guide->gameObject().Get());
         m_Guide = nullptr;
     }
+}
+// A new save's two visits to the shop, the map's steps between them saved as the map's
+// scenes would: the first visit plays the capsule scene to the map's load, the second the
+// purchase; every step is announced once in order, the way to the shop at each arrival,
+// and the guide goes on with the tour.
+TEST_F(GuideShopTest, ANewSavesTwoShopVisitsPlayTheCapsuleAndThePurchaseWithTheirStepsInOrder)
+{
+    Game::Map::MapAvatar::SetCurrent(16);
+    Game::Figures::SaveSystem::SetInt(ConversationManager::StepKey(ConversationStep::FirstWalk), 1);
+    MakeGuide([this](ConversationManager& guide) {
+        guide.playMapScenes = false;
+        guide.playShopScenes = true;
+        guide.add_StepCompleted(ConversationManager::StepHandler(m_Listener.Get(), &GuideStepListener::OnStep));
+    });
+    Frames(2);
+    ASSERT_EQ(3, m_Guide->state);
+    PlayCapsuleScene();
+    EXPECT_EQ(97, (*m_Machine->Capsules)[1]->Figure->Id);
+    ASSERT_EQ(1u, m_Loads.Count()) << "back to the map";
+    LeaveShop();
+
+    for (ConversationStep step : {ConversationStep::AvatarKeyCheck, ConversationStep::FirstMapSequence})
+        Game::Figures::SaveSystem::SetInt(ConversationManager::StepKey(step), 1);
+    m_Listener->m_Steps.push_back(-1);
+    MakeGuide([this](ConversationManager& guide) {
+        guide.playMapScenes = false;
+        guide.playShopScenes = true;
+        guide.add_StepCompleted(ConversationManager::StepHandler(m_Listener.Get(), &GuideStepListener::OnStep));
+    });
+    Frames(2);
+    ASSERT_EQ(18, m_Guide->state) << "the purchase's scene holds its state";
+    PlayLeverScene();
+    EXPECT_EQ((std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 2, 13, 14, 15, 16, 17, 18, 19}), m_Listener->m_Steps);
+    EXPECT_EQ(20, ConversationManager::FirstOpenStep()) << "the tour is next, on the map";
 }
 } // namespace

@@ -27,6 +27,7 @@
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/TestMapScene.h"
 #include "Game/Story/Guide/GuideStepListener.h"
+#include "Game/Story/Guide/StoryMarkers.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -406,6 +407,7 @@ TEST_F(ConversationManagerStateTest, TheFirstWalkWaitsForTheTransitionTheReadyMa
     Frames(2);
     ASSERT_NE(nullptr, map->promptIcon.Get());
     EXPECT_NEAR(90.0f, map->promptIcon->transform()->localEulerAngles().z, 1e-3f) << "the marker lies on its side";
+    EXPECT_NE(nullptr, map->promptIcon->GetComponent<Game::Story::GuideHandMarker>().Get()) << "the icon carries the guide's tag";
 
     Frames(20);
     EXPECT_FALSE(ConversationManager::IsStepDone(ConversationStep::FirstWalk)) << "the avatar still walks";
@@ -448,6 +450,7 @@ TEST_F(ConversationManagerStateTest, TheShopButtonGetsAHandLeaningLikeTheMapInSt
     EXPECT_NEAR(3.3f, hand->position().y, 1e-4f);
     EXPECT_NEAR(0.003f, hand->localScale().x, 1e-6f);
     EXPECT_NEAR(30.0f, hand->localEulerAngles().x, 1e-3f);
+    EXPECT_NE(nullptr, hands[0]->GetComponent<Game::Story::GuideHandMarker>().Get()) << "the hand carries the guide's tag";
     EXPECT_EQ(kHandLayer, hands[0]->layer());
     EXPECT_TRUE(hands[0]->activeSelf());
     EXPECT_TRUE(Game::Map::GameEvents::Current()->get_Paused());

@@ -191,10 +191,10 @@ ScriptRuntime::IEnumerator ConversationManager::MapTourScene()
     SetItemEnabled(hud->PrimaryButtonComponent, false);
     context->StartCoroutine(context->RunSequence(System::String::New(kTourSequenceName)));
     co_yield Seconds(0.4f);
-    while (DialogueShown())
+    while (DialogueBusy())
         co_yield NextFrame();
     co_yield Seconds(1.0f);
-    while (DialogueShown())
+    while (DialogueBusy())
         co_yield NextFrame();
 
     // The map is the guide's; the player may only zoom in.

@@ -206,6 +206,26 @@ TEST_F(GuideTourTest, TheTourHoldsTheMapUntilTheZoomButtonZoomsThenVisitsEverySt
     EXPECT_EQ(21, m_Guide->state);
 }
 
+TEST_F(GuideTourTest, AfterItsSequenceTheTourWaitsForAConversationStillPlayingWithItsScreenHidden)
+{
+    SaveStepsBefore(20);
+    MakeGuide([this](ConversationManager& guide) {
+        guide.tourStopA = m_Stops[0];
+        guide.tourStopB = m_Stops[1];
+        guide.shopButton = m_Stops[2];
+    });
+    Frames(2);
+    StepFor(0.3);
+    ASSERT_EQ(std::vector<std::string>{ConversationManager::kTourSequenceName}, m_Context->sequences);
+    m_Story.dialoguePlaying = true;
+    StepFor(3.0);
+    EXPECT_EQ(nullptr, Icon().Get()) << "nothing is pointed at while the conversation plays";
+    EXPECT_TRUE(m_PathFinder->inputEnabled);
+    m_Story.dialoguePlaying = false;
+    StepFor(1.2);
+    ExpectZoomButtonPointedAt(ConversationManager::kTourZoomTextKey, "once the conversation is over");
+}
+
 TEST_F(GuideTourTest, WithoutTheFourthStopTheCameraStaysAtTheShopButtonForTheLastText)
 {
     RunTourToTheZoomButton(false);

@@ -1,6 +1,6 @@
 #pragma once
 // What the guide's map scenes share: their frame and second waits, whether the dialogue
-// screen shows, whether a touch or mouse button 0 went down or up this frame, and the touch
+// screen shows or still plays, whether a touch or mouse button 0 went down or up this frame, and the touch
 // camera's input switches, and a menu button's pulse stopped.
 
 #include "Game/FrontEnd/Views/MenuPanel.h"
@@ -26,6 +26,13 @@ inline bool DialogueShown()
 {
     Game::Map::MapStoryLink* story = Game::Map::MapStoryLink::Installed();
     return story != nullptr && story->DialogueShown();
+}
+
+// The dialogue screen is shown, or is there and still plays its conversation.
+inline bool DialogueBusy()
+{
+    Game::Map::MapStoryLink* story = Game::Map::MapStoryLink::Installed();
+    return story != nullptr && (story->DialogueShown() || story->DialoguePlaying());
 }
 
 inline bool TappedThisFrame()

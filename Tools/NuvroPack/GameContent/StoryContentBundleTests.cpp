@@ -227,7 +227,12 @@ TEST_F(StoryContentBundleTest, TheGuidesWidgetsLoadWithTheirPartsAndItsTextsAreT
         EXPECT_NE(behaviour->TailB.Get(), nullptr) << path;
         EXPECT_NE(behaviour->TailC.Get(), nullptr) << path;
     }
-    for (const char* key : {ConversationManager::kLocationTapTextKey, ConversationManager::kLocationPanelTextKey, ConversationManager::kLocationTabTextKey})
+    for (const char* key : {ConversationManager::kLocationTapTextKey, ConversationManager::kLocationPanelTextKey, ConversationManager::kLocationTabTextKey,
+                            ConversationManager::kMissionTabTextKey, ConversationManager::kMissionPageTextKey, ConversationManager::kMissionPageShownTextKey,
+                            ConversationManager::kMissionRowTextKey, ConversationManager::kTourZoomTextKey, ConversationManager::kTourStopTextKey,
+                            ConversationManager::kTourShopTextKey, ConversationManager::kTourLastTextKey, ConversationManager::kMenuStopTextKey,
+                            ConversationManager::kMenuPressTextKey, ConversationManager::kMenuZoomOutTextKey, ConversationManager::kMenuAvatarTextKey,
+                            ConversationManager::kCapsulePickTextKey, ConversationManager::kLeverFirstTextKey, ConversationManager::kLeverSecondTextKey})
         EXPECT_EQ(std::string::npos, Game::Core::LocalizationService::GetText(key).find(Game::Core::LocalizationService::kMissingKeyMarker)) << key;
 }
 TEST_F(StoryContentBundleTest, TheDialogueScreenClonesWithItsOwnPartsAndTheBoxTemplateOff)

@@ -70,6 +70,11 @@ public:
         ScriptRuntime::Ref<DialogueManager> dialogue = DialogueManager::Instance();
         return NuvroEngine::Object::op_Implicit(dialogue.Get()) && dialogue->gameObject()->activeInHierarchy();
     }
+    bool DialoguePlaying() override
+    {
+        ScriptRuntime::Ref<DialogueManager> dialogue = DialogueManager::Instance();
+        return NuvroEngine::Object::op_Implicit(dialogue.Get()) && dialogue->get_IsPlaying();
+    }
     bool IsPlayableConversation(ScriptRuntime::Ref<NuvroEngine::Object> asset) override
     {
         return NuvroEngine::Object::op_Implicit(asset.Get()) && NuvroEngine::AsCast<Conversation>(asset.Get()) != nullptr;

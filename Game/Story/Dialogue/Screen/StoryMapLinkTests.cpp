@@ -95,20 +95,21 @@ TEST_F(StoryMapLinkTest, TheControllerFollowsTheDialogueAndTheGuide)
         int32_t guideState;
         bool guideSceneRunning;
         bool shown;
+        bool playing;
         bool allowsMapTaps;
         bool holdsTaps;
         bool menuOpens;
     };
     const Case cases[] = {
-        {"no dialogue, no guide", false, true, false, 0, false, false, false, false, true},
-        {"the dialogue shown", true, true, false, 0, false, true, false, false, false},
-        {"the dialogue's object inactive", true, false, false, 0, false, false, false, false, true},
-        {"a guide with nothing running", false, true, true, 1, false, false, false, false, true},
-        {"the guide's scene holds the map", false, true, true, 20, true, false, true, false, false},
-        {"the guide on the first purchase", false, true, true, 13, false, false, false, true, true},
-        {"the guide's menu scene on the first purchase", false, true, true, 13, true, false, true, true, false},
-        {"the guide one state past the purchase", false, true, true, 14, false, false, false, false, true},
-        {"the dialogue shown with the guide's scene", true, true, true, 20, true, true, true, false, false},
+        {"no dialogue, no guide", false, true, false, 0, false, false, false, false, false, true},
+        {"the dialogue shown", true, true, false, 0, false, true, true, false, false, false},
+        {"the dialogue's object inactive", true, false, false, 0, false, false, true, false, false, true},
+        {"a guide with nothing running", false, true, true, 1, false, false, false, false, false, true},
+        {"the guide's scene holds the map", false, true, true, 20, true, false, false, true, false, false},
+        {"the guide on the first purchase", false, true, true, 13, false, false, false, false, true, true},
+        {"the guide's menu scene on the first purchase", false, true, true, 13, true, false, false, true, true, false},
+        {"the guide one state past the purchase", false, true, true, 14, false, false, false, false, false, true},
+        {"the dialogue shown with the guide's scene", true, true, true, 20, true, true, true, true, false, false},
     };
     for (const Case& c : cases)
     {
@@ -125,6 +126,7 @@ TEST_F(StoryMapLinkTest, TheControllerFollowsTheDialogueAndTheGuide)
         MapStoryLink* story = MapStoryLink::Installed();
         ASSERT_NE(nullptr, story);
         EXPECT_EQ(c.shown, story->DialogueShown());
+        EXPECT_EQ(c.playing, story->DialoguePlaying()) << "a hidden screen still plays";
         EXPECT_EQ(c.allowsMapTaps, story->GuideAllowsMapTaps());
         EXPECT_EQ(c.holdsTaps, story->GuideHoldsTaps());
         EXPECT_EQ(c.menuOpens, m_Context->CanOpenMenu());
