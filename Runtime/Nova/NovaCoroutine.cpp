@@ -165,6 +165,7 @@ bool Coroutine::ReleaseCoroutineRef(Coroutine* record)
     if (--record->m_RefCount > 0)
         return true;
     record->m_Finished = true;
+    record->m_Releasing = true;
     if (Coroutine* waiter = record->m_Waiter)
     {
         record->m_Waiter = nullptr;
@@ -184,6 +185,7 @@ bool Coroutine::ReleaseCoroutineRef(Coroutine* record)
         operation->Release();
     }
     ScriptObjectHandle::Release(record->m_Enumerator);
+    record->m_Releasing = false;
     if (!record->m_HeldByScriptObject)
         Free(record);
     return false;
@@ -583,7 +585,7 @@ void Coroutine::ReleaseCoroutine(Coroutine* record)
 {
     if (record == nullptr || !record->m_HeldByScriptObject)
         return;
-    if (record->m_RefCount != 0)
+    if (record->m_RefCount != 0 || record->m_Releasing)
     {
         record->m_HeldByScriptObject = false;
         return;

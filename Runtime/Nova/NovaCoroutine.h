@@ -72,6 +72,10 @@ struct Coroutine
     bool m_HeldByScriptObject = false;
     bool m_Finished = false;
     bool m_Nested = false;
+    // Its last reference is going: the release frees it once done, so a finaliser of its
+    // script Coroutine object run meanwhile (the waiter's enumerator, released on the way,
+    // may hold that object) only lets go of it.
+    bool m_Releasing = false;
 
     ScriptObjectHandle m_Enumerator;
     ListNode<Coroutine> m_ListNode;

@@ -146,6 +146,20 @@ public:
         co_yield Child();
         Note("parent 2");
     }
+    // Waits for Child started as a coroutine of its own on the same behaviour.
+    IEnumerator ParentOfAStartedChild()
+    {
+        Note("parent 1");
+        co_yield Ref<ScriptRuntime::Object>(static_cast<ScriptRuntime::Object*>(Host(this)->StartCoroutineFromEnumerator(Child().Get())));
+        Note("parent 2");
+    }
+    // Waits for Parent started on the same behaviour, which itself waits on a nested Child.
+    IEnumerator GrandparentOfAStartedParent()
+    {
+        Note("grandparent 1");
+        co_yield Ref<ScriptRuntime::Object>(static_cast<ScriptRuntime::Object*>(Host(this)->StartCoroutineFromEnumerator(Parent().Get())));
+        Note("grandparent 2");
+    }
     IEnumerator WaitFor()
     {
         co_yield s_Shared;
@@ -325,6 +339,8 @@ NUVRO_SCRIPT_CLASS(Yielder, NovaTestClasses::NovaBehaviourScript, NovaTestClasse
     c.Method("ParentOfAFailingChild", &Yielder::ParentOfAFailingChild);
     c.Method("Child", &Yielder::Child);
     c.Method("Parent", &Yielder::Parent);
+    c.Method("ParentOfAStartedChild", &Yielder::ParentOfAStartedChild);
+    c.Method("GrandparentOfAStartedParent", &Yielder::GrandparentOfAStartedParent);
     c.Method("WaitFor", &Yielder::WaitFor);
     c.Method("StopsItself", &Yielder::StopsItself);
     c.Method("StopsItselfOnItsSecondStep", &Yielder::StopsItselfOnItsSecondStep);
@@ -805,6 +821,75 @@ TEST_F(NovaCoroutineTest, StoppingTheParentStopsTheNestedOne)
     behaviour->StopCoroutineByRecord(static_cast<Coroutine*>(Scripting::GetCachedPtr(parent)));
     EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
     EXPECT_EQ((CoroutineCalls{"Update", "LateUpdate"}), Frame());
+}
+
+// A coroutine waiting on another of the same behaviour (yielded as an enumerator, or started
+// and yielded as its coroutine) while the behaviour is disabled, its object deactivated or
+// destroyed, or its coroutines stopped: a disabled behaviour's chain runs to its end, any
+// other end drops the whole chain at once, and every record is freed once, left in no list.
+TEST_F(NovaCoroutineTest, EndingABehaviourWhoseCoroutineWaitsOnAnotherOfItsOwnEndsTheChainOnce)
+{
+    struct Chain
+    {
+        const char* name;
+        IEnumerator (Yielder::*coroutine)();
+        CoroutineCalls started;
+        // The next frame's calls from the coroutines, when they go on.
+        CoroutineCalls resumed;
+    };
+    const Chain chains[] = {
+        {"a nested enumerator", &Yielder::Parent, {"parent 1", "child 1"}, {"child 2", "parent 2"}},
+        {"a started coroutine", &Yielder::ParentOfAStartedChild, {"parent 1", "child 1"}, {"child 2", "parent 2"}},
+        {"a started coroutine waiting on a nested enumerator", &Yielder::GrandparentOfAStartedParent, {"grandparent 1", "parent 1", "child 1"},
+         {"child 2", "parent 2", "grandparent 2"}},
+    };
+    struct Ending
+    {
+        const char* name;
+        std::function<void(NovaBehaviour*)> action;
+        bool callsOnDisable;
+        // Whether the coroutines live on and resume.
+        bool goesOn;
+        // Whether the behaviour still updates.
+        bool updates;
+    };
+    const Ending endings[] = {
+        {"disables the behaviour", [](NovaBehaviour* behaviour) { behaviour->SetEnabled(false); }, true, true, false},
+        {"deactivates its object", [](NovaBehaviour* behaviour) { behaviour->GetGameObject()->SetActive(false); }, true, false, false},
+        {"destroys the behaviour", [](NovaBehaviour* behaviour) { DestroyObjectImmediate(behaviour); }, true, false, false},
+        {"destroys its object", [](NovaBehaviour* behaviour) { DestroyObjectImmediate(behaviour->GetGameObject()); }, true, false, false},
+        {"stops its coroutines", [](NovaBehaviour* behaviour) { behaviour->StopAllCoroutines(); }, false, false, true},
+    };
+    for (const Chain& chain : chains)
+        for (const Ending& ending : endings)
+        {
+            SCOPED_TRACE(std::string(chain.name) + ", then " + ending.name);
+            NovaBehaviour* behaviour = ReadyYielder();
+            const int32_t id = behaviour->GetInstanceID();
+            Run(behaviour, chain.coroutine);
+            EXPECT_EQ(chain.started, TakeCalls());
+            EXPECT_EQ(chain.started.size(), behaviour->GetCoroutineCount());
+            LogCapture log;
+            ending.action(behaviour);
+            CoroutineCalls onDisable;
+            if (ending.callsOnDisable)
+                onDisable.push_back("OnDisable with " + std::to_string(ending.goesOn ? chain.started.size() : 0) + " coroutines");
+            EXPECT_EQ(onDisable, TakeCalls());
+            CoroutineCalls next;
+            if (ending.updates)
+                next.push_back("Update");
+            if (ending.goesOn)
+                next.insert(next.end(), chain.resumed.begin(), chain.resumed.end());
+            if (ending.updates)
+                next.push_back("LateUpdate");
+            EXPECT_EQ(next, Frame());
+            if (Object* left = Object::IDToPointer(id))
+                DestroyObjectImmediate(static_cast<NovaBehaviour*>(left)->GetGameObject());
+            ScriptRuntime::CollectGarbage();
+            EXPECT_EQ(0u, log.Records().size()) << (log.Records().empty() ? std::string() : log.Records()[0].message);
+            EXPECT_EQ(m_LiveCoroutinesAtStart, Coroutine::GetLiveCount()) << "every record freed";
+            TakeCalls();
+        }
 }
 
 TEST_F(NovaCoroutineTest, OnlyOneCoroutineMayWaitForAnother)
