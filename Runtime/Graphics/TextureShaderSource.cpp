@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Texture.h"
 
@@ -44,7 +45,7 @@ float DepthSurfaceShaderSource::GetTexelSizeY() const { return m_Surface.height 
 
 const ShaderTextureSource* ResolveTextureShaderSource(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? PPtr<Texture>::Dereference(instanceID) : nullptr;
     if (object == nullptr || !object->Is<Texture>())
         return nullptr;
     thread_local std::optional<TextureShaderSource> t_Source;
