@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,36 @@ bool IsPauseButton(const uint8_t* p) { return Near(p, 242, 217, 77); }
 bool IsQuitButton(const uint8_t* p) { return Near(p, 217, 77, 64); }
 bool IsResumeButton(const uint8_t* p) { return Near(p, 242, 242, 242); }
 bool IsSettingsButton(const uint8_t* p) { return Near(p, 140, 140, 153); }
+
+// The pixels of `picks` inside the boxes of the marker icons in `area`: each run of
+// columns holding icon pixels (gaps of up to two columns joined) from its first row of
+// them to its last. A shaped icon leaves what lies behind it visible in its box.
+size_t CountPixelsInsideIcons(const CapturedFrame& frame, bool (*picks)(const uint8_t*), Area area)
+{
+    size_t count = 0;
+    uint32_t x = area.left;
+    while (x < area.right && x < frame.width)
+    {
+        if (CountPixels(frame, IsMarkerIcon, Area{x, area.top, x + 1, area.bottom}) == 0)
+        {
+            ++x;
+            continue;
+        }
+        uint32_t end = x + 1;
+        while (end < area.right && end < frame.width && CountPixels(frame, IsMarkerIcon, Area{end, area.top, end + 3, area.bottom}) != 0)
+            ++end;
+        uint32_t top = area.bottom, bottom = area.top;
+        for (uint32_t y = area.top; y < area.bottom && y < frame.height; ++y)
+            if (CountPixels(frame, IsMarkerIcon, Area{x, y, end, y + 1}) != 0)
+            {
+                top = std::min(top, y);
+                bottom = y + 1;
+            }
+        count += CountPixels(frame, picks, Area{x, top, end, bottom});
+        x = end;
+    }
+    return count;
+}
 
 TEST_F(PlayerCaptureTest, TheBattleSceneDrawsTheGroundAndBothFiguresBodies)
 {
@@ -193,6 +224,10 @@ TEST_F(PlayerCaptureTest, TheBattleHudDrawsTheIconsTheGaugeAndTheFaderUnderAHeld
         EXPECT_GE(count, c.atLeast) << c.what;
         EXPECT_LE(count, c.atMost) << c.what;
     }
+    // The icons are drawn from their cells' shapes: the marker's frame shows through each
+    // cell's transparent texels, inside the icon's box.
+    EXPECT_GE(CountPixelsInsideIcons(before, IsMarkerFrame, top), 10u) << "side two's icons show their frames through their shapes";
+    EXPECT_GE(CountPixelsInsideIcons(before, IsMarkerFrame, bottom), 10u) << "side one's icons show their frames through their shapes";
     // The fader starts clear, then dims the field to half.
     EXPECT_TRUE(PixelIs(before, 2, 2, kBattleBackground, 1)) << "no dimming before the press";
     EXPECT_TRUE(Near(held.At(2, 2), 79, 100, 118)) << "the fader halves the field's light";
