@@ -13,6 +13,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/Rewards/RewardPresenterParts.h"
 #include "Game/Missions/Rewards/VariantCardPanels.h"
 #include "Game/Toolkits/Sprite2D/ClickWait.h"
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -26,32 +27,17 @@ using Game::Core::LocalizationService;
 using Game::Figures::PendingReward;
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
+using RewardParts::PlayEffectSound;
+using RewardParts::SetLabel;
+using RewardParts::ShowPart;
 
 namespace
 {
 ScriptRuntime::RunObject<RewardPopup> s_OpenPopup;
 
-void ShowPart(const Ref<NuvroEngine::GameObject>& object, bool shown)
-{
-    if (object != nullptr)
-        object->SetActive(shown);
-}
-
-void SetLabel(const Ref<Sprite2DToolkit::TextMeshComponent>& label, const std::string& text)
-{
-    if (label != nullptr)
-        label->Text().SetText(text);
-}
-
 std::string PopupText(const char* key)
 {
     return LocalizationService::GetText(key, RewardPopup::kTextTable);
-}
-
-void PlayPopupSound(const char* name)
-{
-    if (Game::Core::ISoundPlayer::Instance() != nullptr)
-        Game::Core::PlayOneShotEffect(name);
 }
 
 int32_t FigureIdOf(const PendingReward& item)
@@ -360,7 +346,7 @@ ScriptRuntime::IEnumerator RewardPopup::ShowVariant(RewardRef item)
     ShowPart(currencyGroup, false);
     ShowPart(variantPanel, true);
     VariantCardPanels::ShowOn(variantPanel, definition, variant);
-    PlayPopupSound(kVariantSound);
+    PlayEffectSound(kVariantSound);
     co_yield ScriptRuntime::New<Game::Core::WaitForTap>();
     VariantCardPanels::ShowOn(variantPanel, nullptr, nullptr);
     ShowPart(variantPanel, false);

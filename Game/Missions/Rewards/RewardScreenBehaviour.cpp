@@ -17,6 +17,7 @@
 #include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardScreenHost.h"
+#include "Game/Missions/Rewards/RewardPresenterParts.h"
 #include "Game/Missions/Rewards/VariantCardPanels.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -32,30 +33,15 @@ using Game::Core::LocalizationService;
 using Game::Figures::PendingReward;
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
+using RewardParts::PlayEffectSound;
+using RewardParts::SetLabel;
+using RewardParts::ShowPart;
 
 namespace
 {
-void ShowScreenPart(const Ref<NuvroEngine::GameObject>& object, bool shown)
-{
-    if (object != nullptr)
-        object->SetActive(shown);
-}
-
-void SetScreenLabel(const Ref<Sprite2DToolkit::TextMeshComponent>& label, const std::string& text)
-{
-    if (label != nullptr)
-        label->Text().SetText(text);
-}
-
 std::string ScreenText(const char* key)
 {
     return LocalizationService::GetText(key, RewardScreenBehaviour::kTextTable);
-}
-
-void PlayScreenSound(const char* name)
-{
-    if (Game::Core::ISoundPlayer::Instance() != nullptr)
-        Game::Core::PlayOneShotEffect(name);
 }
 
 void PlayState(const Ref<NuvroEngine::Animator>& animator, const char* state)
@@ -144,7 +130,7 @@ void RewardScreenBehaviour::Begin()
         return;
     m_Revealing = true;
     StartCoroutine(RevealNext());
-    PlayScreenSound(kOpenSound);
+    PlayEffectSound(kOpenSound);
 }
 
 void RewardScreenBehaviour::Restart()
@@ -329,15 +315,15 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealNext()
             host->HideMap();
     if (animator != nullptr)
         animator->gameObject()->SetActive(true);
-    ShowScreenPart(cardRoot, true);
-    ShowScreenPart(cardAlt, false);
-    ShowScreenPart(currencyGroup, false);
-    SetScreenLabel(headerText, ScreenText(kHeaderKey));
+    ShowPart(cardRoot, true);
+    ShowPart(cardAlt, false);
+    ShowPart(currencyGroup, false);
+    SetLabel(headerText, ScreenText(kHeaderKey));
     ReleasePooledExtra();
     if (itemPanelA != nullptr)
         itemPanelA->gameObject()->SetActive(false);
-    ShowScreenPart(itemPanelB, false);
-    ShowScreenPart(variantPanel, false);
+    ShowPart(itemPanelB, false);
+    ShowPart(variantPanel, false);
     bool advance = false;
     if (pending->Count() == 0)
     {
@@ -350,13 +336,13 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealNext()
     const Game::Figures::PlayerDataSources& sources = Game::Figures::PlayerDataSources::Current();
     if (entry->coinAmount > 0 || entry->secondCurrencyAmount > 0)
     {
-        ShowScreenPart(cardRoot, false);
-        ShowScreenPart(iconFrame, false);
-        ShowScreenPart(currencyGroup, true);
+        ShowPart(cardRoot, false);
+        ShowPart(iconFrame, false);
+        ShowPart(currencyGroup, true);
         const bool main = entry->coinAmount > 0;
         const int32_t amount = main ? entry->coinAmount : entry->secondCurrencyAmount;
         const std::string name = main ? ScreenText(kMainCurrencyKey) : ScreenText(amount == 1 ? kSecondCurrencyOneKey : kSecondCurrencyManyKey);
-        SetScreenLabel(currencyText, (main ? kMainCurrencyPrefix : kSecondCurrencyPrefix) + std::to_string(amount) + kSeparator + name);
+        SetLabel(currencyText, (main ? kMainCurrencyPrefix : kSecondCurrencyPrefix) + std::to_string(amount) + kSeparator + name);
         PlayState(animator, kCardState);
         if (main)
             player->AddCurrency(amount);
@@ -366,19 +352,19 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealNext()
     else if (entry->variantId >= 0)
     {
         HideAnimatorObject();
-        ShowScreenPart(cardRoot, false);
-        ShowScreenPart(currencyGroup, false);
+        ShowPart(cardRoot, false);
+        ShowPart(currencyGroup, false);
         Ref<Game::Figures::FigureDefinition> definition = sources.GetFigure(entry->figureId);
         Ref<Game::Figures::FigureUnlockable> variant = FindVariant(definition, entry->variantId);
         if (variant.Get() != nullptr)
         {
             player->AddItemCredit(entry->variantId);
-            ShowScreenPart(variantPanel, true);
+            ShowPart(variantPanel, true);
             VariantCardPanels::ShowOn(variantPanel, definition, variant);
-            PlayScreenSound(kVariantSound);
+            PlayEffectSound(kVariantSound);
             co_yield ScriptRuntime::New<Game::Core::WaitForTap>();
             VariantCardPanels::ShowOn(variantPanel, nullptr, nullptr);
-            ShowScreenPart(variantPanel, false);
+            ShowPart(variantPanel, false);
         }
         advance = true;
     }
@@ -405,7 +391,7 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealNext()
         HideAnimatorObject();
         if (dynamic_cast<Game::Items::LoadoutItem*>(sources.GetItem(entry->itemBId).Get()) != nullptr)
         {
-            ShowScreenPart(itemPanelB, true);
+            ShowPart(itemPanelB, true);
             co_yield StartCoroutine(ShowItemPanel(itemPanelBAnimator, itemPanelB));
             player->AddLoadoutItem(entry->itemBId);
             player->EquipItem(entry->itemBId);
@@ -450,7 +436,7 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealNext()
 ScriptRuntime::IEnumerator RewardScreenBehaviour::ShowItemPanel(Ref<NuvroEngine::Animator> panelAnimator, Ref<NuvroEngine::GameObject>)
 {
     PlayState(panelAnimator, kPanelShowState);
-    PlayScreenSound(kItemSound);
+    PlayEffectSound(kItemSound);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kPanelWait);
     co_yield ScriptRuntime::New<Game::Core::WaitForTap>();
     PlayState(panelAnimator, kPanelHideState);
@@ -462,15 +448,15 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealFigureEntry(Ref<RewardEn
 {
     Ref<PlayerData> player = PlayerData::Instance();
     Ref<Game::Figures::FigureDefinition> definition = Game::Figures::PlayerDataSources::Current().GetFigure(entry->figureId);
-    ShowScreenPart(iconFrame, false);
+    ShowPart(iconFrame, false);
     if (figureSprite != nullptr)
     {
         figureSprite->gameObject()->SetActive(true);
         if (definition.Get() != nullptr && definition->IconSpriteName.Get() != nullptr)
             figureSprite->Sprite().SetSprite(definition->IconSpriteName->ToUtf8());
     }
-    SetScreenLabel(figureNameText, FigureName(definition));
-    SetScreenLabel(figureLevelText, ScreenText(kLevelKey) + kSeparator + std::to_string(entry->figureLevel));
+    SetLabel(figureNameText, FigureName(definition));
+    SetLabel(figureLevelText, ScreenText(kLevelKey) + kSeparator + std::to_string(entry->figureLevel));
     const bool known = player->IsDiscovered(entry->figureId);
     if (definition.Get() != nullptr)
     {
@@ -486,18 +472,18 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealFigureEntry(Ref<RewardEn
     }
     newFigures->Add(entry->figureId);
     HideAnimatorObject();
-    ShowScreenPart(cardExtra, false);
-    ShowScreenPart(cardBackdrop, false);
-    ShowScreenPart(revealCloseButton, false);
+    ShowPart(cardExtra, false);
+    ShowPart(cardBackdrop, false);
+    ShowPart(revealCloseButton, false);
     co_yield StartCoroutine(RevealFigure(entry->randomPick, entry->variantLook));
-    ShowScreenPart(revealCloseButton, true);
+    ShowPart(revealCloseButton, true);
     waitingForRevealClose = true;
     while (waitingForRevealClose)
         co_yield nullptr;
     if (animator != nullptr)
         animator->gameObject()->SetActive(true);
     PlayState(animator, kCardState);
-    ShowScreenPart(cardExtra, true);
+    ShowPart(cardExtra, true);
 }
 
 ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealFigure(bool, bool)
@@ -511,23 +497,23 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealFigure(bool, bool)
     player->RegisterDiscovery(figureId);
     const int32_t collectible = static_cast<int32_t>(Game::Figures::PlayerDataSources::Current().AllFigures().size());
     auto counter = [&](int32_t known) { return std::to_string(std::max(0, known)) + kCounterSeparator + std::to_string(collectible); };
-    ShowScreenPart(revealInstance, true);
+    ShowPart(revealInstance, true);
     if (revealCounterText != nullptr)
     {
         revealCounterText->gameObject()->SetActive(isNew);
         revealCounterText->Text().SetText(counter(player->get_DiscoveredFigureIds()->Count() - 1));
     }
-    SetScreenLabel(revealNameText, FigureName(Game::Figures::PlayerDataSources::Current().GetFigure(figureId)));
+    SetLabel(revealNameText, FigureName(Game::Figures::PlayerDataSources::Current().GetFigure(figureId)));
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(1.6f);
-    SetScreenLabel(revealCounterText, counter(player->get_DiscoveredFigureIds()->Count()));
+    SetLabel(revealCounterText, counter(player->get_DiscoveredFigureIds()->Count()));
 }
 
 void RewardScreenBehaviour::OnRevealDismissed()
 {
-    PlayScreenSound(kClickSound);
+    PlayEffectSound(kClickSound);
     pointerHeld = false;
     waitingForRevealClose = false;
-    ShowScreenPart(revealCloseButton, false);
+    ShowPart(revealCloseButton, false);
     if (newFigures->Count() == 0)
         StartCoroutine(HideFigureReveal());
 }
@@ -536,14 +522,14 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::HideFigureReveal()
 {
     CompleteMission();
     ForcedSave();
-    ShowScreenPart(revealCloseButton, false);
+    ShowPart(revealCloseButton, false);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
-    ShowScreenPart(revealInstance, false);
+    ShowPart(revealInstance, false);
 }
 
 void RewardScreenBehaviour::OnRewardShown()
 {
-    PlayScreenSound(kClickSound);
+    PlayEffectSound(kClickSound);
     NuvroEngine::Debug::Log(System::String::New(kShownText));
     m_CardWaiting = false;
     if (pending->Count() == 0)
@@ -607,7 +593,7 @@ void RewardScreenBehaviour::FinishAndReload()
         return;
     CompleteMission();
     finished = true;
-    PlayScreenSound(kClickSound);
+    PlayEffectSound(kClickSound);
     RewardScreenHost* host = RewardScreenHost::Current();
     if (host != nullptr)
     {
