@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "Classes/PlayerCaptureTestFixture.h"
@@ -23,7 +24,6 @@ namespace
 // The battle's background (0.62 0.78 0.92) as the frame holds it.
 constexpr uint8_t kBattleBackground[4] = {158, 199, 235, 255};
 
-// Pixels whose colour the test picks out: a figure body's blue or yellow, lit or not.
 // Pixels whose colour the test picks out, in the rows and columns given (ends excluded)
 // or in the whole frame.
 struct Area
@@ -44,6 +44,27 @@ size_t CountPixels(const CapturedFrame& frame, bool (*picks)(const uint8_t*), Ar
 size_t CountPixels(const CapturedFrame& frame, bool (*picks)(const uint8_t*))
 {
     return CountPixels(frame, picks, Area{0, 0, frame.width, frame.height});
+}
+
+// One expectation of a frame check: between how many pixels of a colour an area of a
+// frame holds.
+struct AreaCount
+{
+    const char* what;
+    const CapturedFrame& frame;
+    bool (*picks)(const uint8_t*);
+    Area area;
+    size_t atLeast, atMost;
+};
+
+void ExpectAreaCounts(std::initializer_list<AreaCount> counts)
+{
+    for (const AreaCount& c : counts)
+    {
+        const size_t count = CountPixels(c.frame, c.picks, c.area);
+        EXPECT_GE(count, c.atLeast) << c.what;
+        EXPECT_LE(count, c.atMost) << c.what;
+    }
 }
 
 // The HUD's colours as the content gives them (the markers' frames pink, the meters'
@@ -200,14 +221,7 @@ TEST_F(PlayerCaptureTest, TheBattleHudDrawsTheIconsTheGaugeAndTheFaderUnderAHeld
     WriteFrame(::testing::TempDir() + "battle-hud-held-frame.png", held);
 
     const Area top{0, 0, 320, 20}, bottom{0, 155, 320, 180}, leftMiddle{0, 55, 45, 100}, lowerLeft{0, 90, 160, 180};
-    struct Case
-    {
-        const char* what;
-        const CapturedFrame& frame;
-        bool (*picks)(const uint8_t*);
-        Area area;
-        size_t atLeast, atMost;
-    } cases[] = {
+    ExpectAreaCounts({
         {"side one's ability icons", before, IsMarkerIcon, bottom, 30, 2000},
         {"side two's ability icons", before, IsMarkerIcon, top, 30, 2000},
         {"the gauge's icon", before, IsGaugeIcon, leftMiddle, 20, 2000},
@@ -217,13 +231,7 @@ TEST_F(PlayerCaptureTest, TheBattleHudDrawsTheIconsTheGaugeAndTheFaderUnderAHeld
         {"the held roster's card before the fader", held, IsCardFace, lowerLeft, 40, 20000},
         {"no marker frame in full colour under the fader", held, IsMarkerFrame, bottom, 0, 0},
         {"no meter strip in full colour under the fader", held, IsMeterStrip, bottom, 0, 0},
-    };
-    for (const Case& c : cases)
-    {
-        const size_t count = CountPixels(c.frame, c.picks, c.area);
-        EXPECT_GE(count, c.atLeast) << c.what;
-        EXPECT_LE(count, c.atMost) << c.what;
-    }
+    });
     // The icons are drawn from their cells' shapes: the marker's frame shows through each
     // cell's transparent texels, inside the icon's box.
     EXPECT_GE(CountPixelsInsideIcons(before, IsMarkerFrame, top), 10u) << "side two's icons show their frames through their shapes";
@@ -266,14 +274,7 @@ TEST_F(PlayerCaptureTest, ThePauseMenuShowsItsButtonsOverTheDimmedFieldUntilResu
     WriteFrame(::testing::TempDir() + "battle-pause-menu-frame.png", paused);
 
     const Area corner{280, 0, 320, 45}, left{110, 80, 150, 100}, middle{140, 80, 180, 100}, right{170, 80, 210, 100};
-    struct Case
-    {
-        const char* what;
-        const CapturedFrame& frame;
-        bool (*picks)(const uint8_t*);
-        Area area;
-        size_t atLeast, atMost;
-    } cases[] = {
+    ExpectAreaCounts({
         {"the pause button by the corner", before, IsPauseButton, corner, 50, 400},
         {"the menu's quit button", paused, IsQuitButton, left, 150, 600},
         {"the menu's resume button", paused, IsResumeButton, middle, 150, 600},
@@ -281,13 +282,7 @@ TEST_F(PlayerCaptureTest, ThePauseMenuShowsItsButtonsOverTheDimmedFieldUntilResu
         {"no pause button while paused", paused, IsPauseButton, corner, 0, 0},
         {"the pause button back after the resume", resumed, IsPauseButton, corner, 50, 400},
         {"no menu after the resume", resumed, IsQuitButton, left, 0, 0},
-    };
-    for (const Case& c : cases)
-    {
-        const size_t count = CountPixels(c.frame, c.picks, c.area);
-        EXPECT_GE(count, c.atLeast) << c.what;
-        EXPECT_LE(count, c.atMost) << c.what;
-    }
+    });
     // The backdrop, black at 0.6, leaves the field 0.4 of its light.
     EXPECT_TRUE(PixelIs(before, 2, 2, kBattleBackground, 1)) << "no dimming before the pause";
     EXPECT_TRUE(Near(paused.At(2, 2), 63, 80, 94)) << "the backdrop dims the field";
