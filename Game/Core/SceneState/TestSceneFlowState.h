@@ -1,5 +1,6 @@
 #pragma once
-// Test support: scene flow answers a test sets by hand, installed for the object's lifetime.
+// Test support: scene flow answers a test sets by hand, installed for the object's lifetime;
+// the answers installed before come back when it goes.
 
 #include "Game/Core/SceneState/SceneFlowState.h"
 
@@ -8,11 +9,11 @@ namespace Game::Core
 class TestSceneFlowState final : public ISceneFlowState
 {
 public:
-    TestSceneFlowState() { Install(this); }
+    TestSceneFlowState() : m_Previous(&Current()) { Install(this); }
     ~TestSceneFlowState() override
     {
         if (&Current() == this)
-            Install(nullptr);
+            Install(m_Previous);
     }
     TestSceneFlowState(const TestSceneFlowState&) = delete;
     TestSceneFlowState& operator=(const TestSceneFlowState&) = delete;
@@ -26,5 +27,8 @@ public:
     bool loading = false;
     bool dialogueActive = false;
     bool conversationRunning = false;
+
+private:
+    const ISceneFlowState* m_Previous;
 };
 } // namespace Game::Core
