@@ -5,7 +5,8 @@
 // speaker; the tutorial's lesson
 // steps loaded as the tutorial manager loads them and put in its order (the bundle's, by
 // path), each of its class with the scenes it runs in, the unlocks it needs and its
-// pointers' offsets; and the English texts of the tutorial's sheet through the
+// pointers' offsets, and the game's tutorial start making the manager over those steps;
+// and the English texts of the tutorial's sheet through the
 // localization service.
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/App/Controller/TutorialStartup.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapCharacterModel.h"
@@ -46,6 +48,7 @@
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "Runtime/Scripting/ScriptingRunOnLoadMethods.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
 #include "ScriptApi/CoreModule/Resources.h"
@@ -142,6 +145,24 @@ TEST_F(StoryContentBundleTest, TheLessonStepsLoadInTheManagersOrderWithTheirScen
     EXPECT_EQ("0 20 0 | 0 25 0", Text(ability->HubButtonOffset) + " | " + Text(ability->FigureOffset));
     auto* menu = static_cast<MapMenuLesson*>((*steps)[8].Get());
     EXPECT_EQ("0 20 0 | 0 -25 0 | 0 25 0", Text(menu->OpenButtonOffset) + " | " + Text(menu->MenuPanelOffset) + " | " + Text(menu->DetailPanelOffset));
+}
+
+TEST_F(StoryContentBundleTest, TheGamesTutorialStartMakesTheManagerOverTheBundlesSteps)
+{
+    TutorialManager::ResetStatics();
+    Scripting::InvokeRunOnLoadMethod(Game::Core::TutorialStartup::kAssemblyName, Game::Core::TutorialStartup::kNamespaceName, Game::Core::TutorialStartup::kClassName,
+                                     Game::Core::TutorialStartup::kMethodName);
+    Ref<TutorialManager> manager = TutorialManager::Instance();
+    ASSERT_TRUE(NuvroEngine::Object::op_Implicit(manager.Get()));
+    Ref<TutorialManager::StepArray> expected =
+        TutorialManager::OrderSteps(NuvroEngine::Resources::LoadAll<TutorialStep>(System::String::New(TutorialManager::kStepsFolder)));
+    ASSERT_NE(nullptr, manager->Steps.Get());
+    ASSERT_EQ(expected->Length(), manager->Steps->Length());
+    EXPECT_GT(manager->Steps->Length(), 0);
+    for (int64_t i = 0; i < expected->Length(); ++i)
+        EXPECT_EQ((*expected)[i].Get(), (*manager->Steps)[i].Get()) << i;
+    NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
+    TutorialManager::ResetStatics();
 }
 
 TEST_F(StoryContentBundleTest, TheLessonsPromptsReadInEnglishFromTheTutorialsSheet)
