@@ -16,7 +16,7 @@
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Figures/TestNewFigureReveal.h"
-#include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/Model/TestMissionList.h"
 #include "Game/Missions/Rewards/RewardPopupTestSupport.h"
 #include "Game/Missions/Rewards/TestVariantCardPanels.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -92,16 +92,11 @@ protected:
         }
         m_Data->RegisterDiscovery(5);
 
-        m_List = NuvroEngine::ScriptableObject::CreateInstance<Game::Missions::MissionList>();
-        m_Services = std::make_unique<Game::Missions::MissionListServices>(m_List);
-        Game::Missions::MissionServices::Install(m_Services.get());
+        m_Missions = std::make_unique<Game::Missions::TestMissionList>();
     }
     void TearDown() override
     {
-        Game::Missions::MissionServices::Install(nullptr);
-        m_Services.reset();
-        NuvroEngine::Object::DestroyImmediate(m_List.Get());
-        m_List = nullptr;
+        m_Missions.reset();
         m_Sources.figures.clear();
         m_Figures.Clear();
         m_Prefab = nullptr;
@@ -147,8 +142,7 @@ protected:
     Ref<NuvroEngine::GameObject> m_Root;
     Ref<RewardPopup> m_Prefab;
     Game::Figures::TestFigures m_Figures;
-    Ref<Game::Missions::MissionList> m_List;
-    std::unique_ptr<Game::Missions::MissionListServices> m_Services;
+    std::unique_ptr<Game::Missions::TestMissionList> m_Missions;
 };
 
 TEST_F(RewardPopupTest, RewardsOfOneFrameShareOnePopupAndShowInOrderWithPacksRefused)
@@ -189,7 +183,7 @@ TEST_F(RewardPopupTest, AMissionsTwoCurrenciesShowAsTwoCardsAndAreBothCredited)
     mission->coinReward = 100;
     mission->secondCurrencyReward = 5;
     mission->rewardItemId = 7;
-    m_List->missions->Add(mission);
+    m_Missions->list->missions->Add(mission);
     const int32_t coins = m_Data->get_Coins();
     const int32_t second = m_Data->get_SecondCurrency();
 

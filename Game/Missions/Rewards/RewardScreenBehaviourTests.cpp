@@ -17,7 +17,7 @@
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Items/TraitItem.h"
-#include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/Model/TestMissionList.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/TestRewardScreenHost.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -119,16 +119,11 @@ protected:
         m_Loadout->Id = 3;
         m_Sources.items[3] = m_Loadout;
 
-        m_List = NuvroEngine::ScriptableObject::CreateInstance<Game::Missions::MissionList>();
-        m_Services = std::make_unique<Game::Missions::MissionListServices>(m_List);
-        Game::Missions::MissionServices::Install(m_Services.get());
+        m_Missions = std::make_unique<Game::Missions::TestMissionList>();
     }
     void TearDown() override
     {
-        Game::Missions::MissionServices::Install(nullptr);
-        m_Services.reset();
-        NuvroEngine::Object::DestroyImmediate(m_List.Get());
-        m_List = nullptr;
+        m_Missions.reset();
         m_Sources.items.clear();
         NuvroEngine::Object::DestroyImmediate(m_Loadout.Get());
         m_Loadout = nullptr;
@@ -176,7 +171,7 @@ protected:
     {
         Ref<Game::Missions::MissionDefinition> mission = ScriptRuntime::New<Game::Missions::MissionDefinition>();
         mission->id = id;
-        m_List->missions->Add(mission);
+        m_Missions->list->missions->Add(mission);
         return mission;
     }
     Ref<RewardScreenBehaviour::EntryList> Entries(std::vector<Ref<RewardEntry>> entries)
@@ -218,8 +213,7 @@ protected:
     Ref<Game::Items::LoadoutItem> m_Loadout;
     Ref<NuvroEngine::GameObject> m_Root;
     Ref<RewardScreenBehaviour> m_Screen;
-    Ref<Game::Missions::MissionList> m_List;
-    std::unique_ptr<Game::Missions::MissionListServices> m_Services;
+    std::unique_ptr<Game::Missions::TestMissionList> m_Missions;
 };
 
 TEST_F(RewardScreenBehaviourTest, AMissionsRewardsBecomeEntriesInOrder)
