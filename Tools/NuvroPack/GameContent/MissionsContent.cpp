@@ -5,6 +5,14 @@
 // configuration at the registry's path lists "<id> <incremental 0 or 1> <target> <icon>".
 // The achievement banner's prefab: the banner behaviour on the root, its panel below with
 // the picture, the title and the description.
+// The reward pop-up's prefab: the pop-up on the root, its card below (the animator's object,
+// playing the card state and then the close state) holding the header, the figure card,
+// the currency card and the continue button, and beside the card the variant panel, which
+// shows while the card is hidden. The pack screen's prefab: the screen on the root, its
+// look (the intro, idle and closing states), the pack (idle, press and open states), the
+// counter, the continue button, the charge sound's source and three cards, each with its
+// animator, its touch and the anchor its content is placed on; and the cards' contents, one
+// prefab per content name, the currency ones showing their amount.
 
 #include <sstream>
 #include <string>
@@ -14,6 +22,11 @@
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
+#include "Game/Missions/Rewards/PackCard.h"
+#include "Game/Missions/Rewards/RewardPackScreen.h"
+#include "Game/Missions/Rewards/RewardPopup.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -116,9 +129,198 @@ void WriteAchievementBannerPrefab(GameContentWriter& writer)
 }
 } // namespace
 
+// The reward presenters' prefabs, in a namespace of their own: the content areas are built
+// as one unit, where file-scope helpers of the same name would clash.
+namespace MissionsRewardPrefabs
+{
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+
+// The animator controllers of the reward presenters, and how long their states play.
+constexpr const char* kPopupCardController = "Rewards/RewardPopupCardStates";
+constexpr const char* kPackScreenController = "Rewards/RewardPackScreenStates";
+constexpr const char* kPackController = "Rewards/RewardPackStates";
+constexpr const char* kPackCardController = "Rewards/PackCardStates";
+constexpr const char* kPackCardIdleState = "CardIdle";
+constexpr const char* kPackScreenIntroState = "PackScreenIntro";
+constexpr float kCardSeconds = 0.4f;
+constexpr float kCloseSeconds = 0.3f;
+constexpr float kIdleSeconds = 1.0f;
+constexpr float kPressSeconds = 1.0f;
+// A touch area of the buttons and cards, about their transform.
+constexpr NuvroEngine::Vector2 kButtonCorner{-60.0f, -20.0f};
+constexpr NuvroEngine::Vector2 kButtonSize{120.0f, 40.0f};
+constexpr NuvroEngine::Vector2 kCardCorner{-40.0f, -60.0f};
+constexpr NuvroEngine::Vector2 kCardSize{80.0f, 120.0f};
+// Where the cards settle once dealt, left to right.
+constexpr NuvroEngine::Vector3 kPackCardSlots[] = {{-150.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {150.0f, 0.0f, 0.0f}};
+constexpr NuvroEngine::Color kNormalPackColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr NuvroEngine::Color kSpecialPackColour{1.0f, 0.84f, 0.2f, 1.0f};
+
+template<typename T>
+Ref<T> NewPart(const Ref<GameObject>& parent, const std::string& name)
+{
+    const Ref<GameObject> child = GameContentWriter::NewChild(parent, name);
+    return child != nullptr ? child->AddComponent<T>() : nullptr;
+}
+
+Ref<Sprite2DToolkit::UIItemComponent> NewTouch(const Ref<GameObject>& parent, const std::string& name, NuvroEngine::Vector2 corner, NuvroEngine::Vector2 size)
+{
+    Ref<Sprite2DToolkit::UIItemComponent> touch = NewPart<Sprite2DToolkit::UIItemComponent>(parent, name);
+    if (touch != nullptr)
+    {
+        touch->m_HitCorner = corner;
+        touch->m_HitSize = size;
+    }
+    return touch;
+}
+
+// An animator on the object playing the controller, or null with an error noted.
+Ref<NuvroEngine::Animator> AddAnimator(GameContentWriter& writer, const Ref<GameObject>& object, const Ref<NuvroEngine::RuntimeAnimatorController>& controller,
+                                       const std::string& prefabPath)
+{
+    Ref<NuvroEngine::Animator> animator = controller != nullptr ? object->AddComponent<NuvroEngine::Animator>() : nullptr;
+    if (animator == nullptr)
+    {
+        writer.Fail("the prefab " + prefabPath + " lacks an animator");
+        return nullptr;
+    }
+    animator->set_runtimeAnimatorController(controller);
+    return animator;
+}
+
+void WriteRewardPopupPrefab(GameContentWriter& writer)
+{
+    using Game::Missions::RewardPopup;
+    const std::string path = RewardPopup::kPrefabPath;
+    // The card state is the default, so a card spawned for a currency or figure plays in;
+    // the close state stays at its end, which ends the card's wait.
+    const Ref<NuvroEngine::RuntimeAnimatorController> controller =
+        writer.NewAnimatorController(kPopupCardController, {{RewardPopup::kCardState, kCardSeconds, ""}, {RewardPopup::kCloseState, kCloseSeconds, ""}});
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr || controller == nullptr)
+        return;
+    Ref<RewardPopup> popup = root->AddComponent<RewardPopup>();
+    const Ref<GameObject> card = GameContentWriter::NewChild(root, "Card");
+    if (popup == nullptr || (popup->animator = AddAnimator(writer, card, controller, path)) == nullptr)
+        return;
+    popup->headerText = NewPart<Sprite2DToolkit::TextMeshComponent>(card, "Header");
+    popup->cardRoot = GameContentWriter::NewChild(card, "Figure");
+    popup->figureSprite = NewPart<Sprite2DToolkit::SpriteComponent>(popup->cardRoot, "Picture");
+    popup->figureNameText = NewPart<Sprite2DToolkit::TextMeshComponent>(popup->cardRoot, "Name");
+    popup->figureLevelText = NewPart<Sprite2DToolkit::TextMeshComponent>(popup->cardRoot, "Level");
+    popup->cardAlt = GameContentWriter::NewChild(card, "FigureAlt");
+    popup->iconFrame = GameContentWriter::NewChild(card, "Frame");
+    popup->currencyGroup = GameContentWriter::NewChild(card, "Currency");
+    popup->currencyText = NewPart<Sprite2DToolkit::TextMeshComponent>(popup->currencyGroup, "Amount");
+    popup->continueButton = NewTouch(card, "Continue", kButtonCorner, kButtonSize);
+    popup->variantPanel = GameContentWriter::NewChild(root, "Variant");
+    if (popup->headerText == nullptr || popup->figureSprite == nullptr || popup->figureNameText == nullptr || popup->figureLevelText == nullptr ||
+        popup->currencyText == nullptr || popup->continueButton == nullptr)
+        writer.Fail("the prefab " + path + " lacks a component");
+}
+
+Ref<Game::Missions::PackCard> NewPackCard(GameContentWriter& writer, const Ref<GameObject>& root, int32_t index,
+                                          const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
+{
+    using Game::Missions::PackCard;
+    const Ref<GameObject> object = GameContentWriter::NewChild(root, "Card" + std::to_string(index));
+    Ref<PackCard> card = object->AddComponent<PackCard>();
+    if (card == nullptr || (card->animator = AddAnimator(writer, object, controller, Game::Missions::RewardPackScreen::kPrefabPath)) == nullptr)
+        return nullptr;
+    card->button = object->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (card->button == nullptr)
+        return nullptr;
+    card->button->m_HitCorner = kCardCorner;
+    card->button->m_HitSize = kCardSize;
+    card->contentAnchor = GameContentWriter::NewChild(object, "Content")->transform();
+    return card;
+}
+
+void WriteRewardPackScreenPrefab(GameContentWriter& writer)
+{
+    using Game::Missions::PackCard;
+    using Game::Missions::RewardPackScreen;
+    const std::string path = RewardPackScreen::kPrefabPath;
+    const Ref<NuvroEngine::RuntimeAnimatorController> screenController = writer.NewAnimatorController(
+        kPackScreenController, {{kPackScreenIntroState, kCardSeconds, RewardPackScreen::kScreenIdleState},
+                                {RewardPackScreen::kScreenIdleState, kIdleSeconds, ""},
+                                {RewardPackScreen::kScreenCloseState, kCloseSeconds, ""}});
+    // The press runs to its end while the player holds the pack, which opens it.
+    const Ref<NuvroEngine::RuntimeAnimatorController> packController = writer.NewAnimatorController(
+        kPackController, {{RewardPackScreen::kPackIdleState, kIdleSeconds, ""},
+                          {RewardPackScreen::kPackIdleAgainState, kCloseSeconds, RewardPackScreen::kPackIdleState},
+                          {RewardPackScreen::kPackPressState, kPressSeconds, ""},
+                          {PackCard::kOpenState, kCardSeconds, ""}});
+    const Ref<NuvroEngine::RuntimeAnimatorController> cardController = writer.NewAnimatorController(
+        kPackCardController, {{kPackCardIdleState, kCardSeconds, ""}, {PackCard::kOpenState, kCardSeconds, ""}, {PackCard::kLeaveState, kCloseSeconds, ""}});
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr || screenController == nullptr || packController == nullptr || cardController == nullptr)
+        return;
+    Ref<RewardPackScreen> screen = root->AddComponent<RewardPackScreen>();
+    if (screen == nullptr || (screen->screenAnimator = AddAnimator(writer, GameContentWriter::NewChild(root, "Look"), screenController, path)) == nullptr ||
+        (screen->packAnimator = AddAnimator(writer, GameContentWriter::NewChild(root, "Pack"), packController, path)) == nullptr)
+        return;
+    screen->counterLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(root, "Counter");
+    screen->continueButton = NewTouch(root, "Continue", kButtonCorner, kButtonSize);
+    screen->chargeSource = NewPart<NuvroEngine::AudioSource>(root, "Charge");
+    screen->normalLabelColour = kNormalPackColour;
+    screen->specialLabelColour = kSpecialPackColour;
+    screen->cards = ScriptRuntime::NewArray<Ref<PackCard>>(RewardPackScreen::kPackCards);
+    screen->cardSlots = ScriptRuntime::NewArray<NuvroEngine::Vector3>(RewardPackScreen::kPackCards);
+    for (int32_t i = 0; i < RewardPackScreen::kPackCards; ++i)
+    {
+        Ref<PackCard> card = NewPackCard(writer, root, i, cardController);
+        if (card == nullptr)
+            return writer.Fail("the prefab " + path + " lacks a card");
+        (*screen->cards)[i] = card;
+        (*screen->cardSlots)[i] = kPackCardSlots[i];
+    }
+    if (screen->counterLabel == nullptr || screen->continueButton == nullptr || screen->chargeSource == nullptr)
+        writer.Fail("the prefab " + path + " lacks a component");
+}
+
+// A card's content: a currency one writes its amount on its label, the figure and figure
+// item ones only keep their reward.
+void WritePackContentPrefab(GameContentWriter& writer, const std::string& name, bool currency)
+{
+    using Game::Missions::PackCard;
+    const std::string path = PackCard::kContentPathPrefix + name;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    if (!currency)
+    {
+        if (root->AddComponent<Game::Missions::RewardContent>() == nullptr)
+            writer.Fail("the prefab " + path + " lacks its content behaviour");
+        return;
+    }
+    Ref<Game::Missions::CurrencyRewardContent> content = root->AddComponent<Game::Missions::CurrencyRewardContent>();
+    const Ref<GameObject> label = GameContentWriter::NewChild(root, "Amount");
+    if (content == nullptr || (content->amountLabel = label->AddComponent<Sprite2DToolkit::TextMeshComponent>()) == nullptr)
+        return writer.Fail("the prefab " + path + " lacks its content behaviour or its label");
+    // The label shows half a second after the content appears.
+    label->SetActive(false);
+}
+
+void WritePackContentPrefabs(GameContentWriter& writer)
+{
+    using Game::Missions::PackCard;
+    for (const char* name : PackCard::kMainCurrencyNames)
+        WritePackContentPrefab(writer, name, true);
+    WritePackContentPrefab(writer, PackCard::kSecondCurrencyLarge, true);
+    WritePackContentPrefab(writer, PackCard::kSecondCurrencySmall, true);
+    WritePackContentPrefab(writer, PackCard::kFigureContent, false);
+    WritePackContentPrefab(writer, PackCard::kVariantContent, false);
+}
+} // namespace MissionsRewardPrefabs
+
 void WriteMissionsContent(GameContentWriter& writer)
 {
     WriteDailyMissionConfig(writer);
     WriteAchievementConfig(writer);
     WriteAchievementBannerPrefab(writer);
+    MissionsRewardPrefabs::WriteRewardPopupPrefab(writer);
+    MissionsRewardPrefabs::WriteRewardPackScreenPrefab(writer);
+    MissionsRewardPrefabs::WritePackContentPrefabs(writer);
 }

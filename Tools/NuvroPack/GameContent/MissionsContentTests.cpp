@@ -1,11 +1,17 @@
 // The daily missions' configuration and the achievements read back from the default
 // bundle: a template of every kind at every difficulty, the pools and tags, the five
 // achievements through the registry, found in any letter case, and the banner a
-// completion brings up, made from its prefab.
+// completion brings up, made from its prefab. Run in the player loop on the engine's clock
+// with the saves in memory, a completed mission of the bundle's list brings up the reward
+// pop-up from its prefab, its cards play on the bundle's controller and the mission is
+// claimed once the player has closed them; a mission's pack then opens on the pack screen
+// made from its prefab.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "Game/App/AssetRegistry.h"
@@ -13,6 +19,20 @@
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/TestSaveSystem.h"
+#include "Game/Missions/Model/MissionList.h"
+#include "Game/Missions/Rewards/RewardPackScreen.h"
+#include "Game/Missions/Rewards/RewardPopup.h"
+#include "Game/Missions/Tracking/MissionTracker.h"
+#include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Game/Toolkits/Startup/ToolkitStartup.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/PlayerLoopTestSupport.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -75,5 +95,148 @@ TEST_F(MissionsContentTest, ACompletionBringsUpTheBannerFromItsPrefab)
     EXPECT_NE(nullptr, banner->descriptionText.Get());
     EXPECT_EQ((NuvroEngine::Vector3{0.0f, 200.0f, 0.0f}), banner->hiddenPosition);
     NuvroEngine::Object::DestroyImmediate(banner->gameObject().Get());
+}
+
+class MissionRewardsBundleTest : public DefaultBundleTest
+{
+protected:
+    void ResetGameStatics() override
+    {
+        Game::Core::AssetRegistry::ResetStatics();
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Figures::PlayerData::ResetStatics();
+        Game::Missions::MissionTracker::ResetStatics();
+        Game::Missions::RewardPopup::ResetStatics();
+        Game::Missions::RewardPackScreen::ClearInstance();
+        Sprite2DToolkit::Sprite2DHost::Reset();
+        Tweening::TweenHost::Reset();
+    }
+    void SetUp() override
+    {
+        DefaultBundleTest::SetUp();
+        GameToolkits::ToolkitStartup::StartToolkits();
+        m_EngineSlots = GetPlayerLoopCallbackSlots();
+        m_Loop.Start();
+    }
+    void TearDown() override
+    {
+        if (Ref<Game::Missions::MissionTracker> tracker = Game::Missions::MissionTracker::Instance(); tracker != nullptr)
+            NuvroEngine::Object::DestroyImmediate(tracker->gameObject().Get());
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance(); pool != nullptr)
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+        m_Loop.Stop();
+        RestorePlayerLoopCallbackSlots(m_EngineSlots);
+        DefaultBundleTest::TearDown();
+    }
+    bool FramesUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < kFrameBudget; ++frame)
+        {
+            if (done())
+                return true;
+            m_Loop.Frame(kFrameSeconds);
+        }
+        return done();
+    }
+    // The bundle's first mission, a visit count of three, given the rewards and started.
+    Ref<Game::Missions::MissionDefinition> StartRewardedMission(int32_t coins, int32_t secondCurrency)
+    {
+        const Ref<Game::Missions::MissionList> list = Game::Core::AssetRegistry::Instance()->MissionList();
+        Ref<Game::Missions::MissionDefinition> mission = list != nullptr ? list->GetMission(kMissionId) : nullptr;
+        if (mission.Get() == nullptr)
+            return nullptr;
+        mission->coinReward = coins;
+        mission->secondCurrencyReward = secondCurrency;
+        mission->announceCompletion = true;
+        Game::Figures::PlayerData::Instance()->StartMission(kMissionId, Game::Figures::PlayerData::MissionStart::Ordinary);
+        return mission;
+    }
+    static std::string CurrencyCard()
+    {
+        const Ref<Game::Missions::RewardPopup> popup = Game::Missions::RewardPopup::Instance();
+        if (popup == nullptr || !popup->currencyGroup->activeInHierarchy())
+            return "none";
+        return popup->currencyText->Text().Text();
+    }
+    static std::string Logged(const LogCapture& log)
+    {
+        std::string text;
+        for (const CapturedLog& record : log.Records())
+            text += record.message + "\n";
+        return text;
+    }
+
+    static constexpr int32_t kMissionId = 4;
+    static constexpr const char* kMissionKey = "VisitHarbour";
+    static constexpr double kFrameSeconds = 1.0 / 30.0;
+    static constexpr int kFrameBudget = 300;
+    Game::Figures::TestSaveSystem m_Saves;
+    PlayerLoopCallbackSlots m_EngineSlots;
+    PlayerLoopDriver m_Loop;
+};
+
+TEST_F(MissionRewardsBundleTest, ACompletedMissionBringsUpTheRewardPopupFromItsPrefabAndIsClaimedWhenItCloses)
+{
+    using Game::Missions::RewardPopup;
+    LogCapture log;
+    ASSERT_NE(nullptr, StartRewardedMission(120, 5).Get());
+    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const int32_t coins = player->get_Coins();
+    const int32_t gems = player->get_SecondCurrency();
+    Game::Missions::MissionTracker::Instance()->ReportProgress(kMissionKey, 3);
+
+    ASSERT_TRUE(FramesUntil([] { return RewardPopup::Instance() != nullptr; })) << Logged(log);
+    const Ref<RewardPopup> popup = RewardPopup::Instance();
+    EXPECT_EQ((NuvroEngine::Vector3{5000.0f, 0.0f, 0.0f}), popup->transform()->position());
+    ASSERT_NE(nullptr, popup->animator.Get()) << "the prefab's card";
+    ASSERT_TRUE(FramesUntil([] { return CurrencyCard() != "none"; })) << Logged(log);
+    EXPECT_EQ("+120 coins", CurrencyCard());
+    EXPECT_EQ(coins + 120, player->get_Coins());
+    EXPECT_FALSE(popup->cardRoot->activeSelf());
+    EXPECT_FALSE(popup->variantPanel->activeSelf());
+    EXPECT_NE(nullptr, player->FindEntry(kMissionId).Get()) << "not claimed while its rewards show";
+
+    popup->continueButton->Item().SimulateClick();
+    ASSERT_TRUE(FramesUntil([] { return CurrencyCard() == "+5 gems"; })) << "the close state ends and the second card plays\n" << Logged(log);
+    EXPECT_EQ(gems + 5, player->get_SecondCurrency());
+    popup->continueButton->Item().SimulateClick();
+    ASSERT_TRUE(FramesUntil([] { return RewardPopup::Instance() == nullptr; })) << Logged(log);
+    EXPECT_FALSE(popup->gameObject()->activeSelf()) << "back in the pool";
+    ASSERT_TRUE(FramesUntil([&] { return player->FindEntry(kMissionId).Get() == nullptr; })) << Logged(log);
+    EXPECT_EQ(1, player->get_CompletedMissions()->Count());
+    EXPECT_EQ(coins + 120, player->get_Coins());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+
+TEST_F(MissionRewardsBundleTest, AMissionsPackOpensOnThePackScreenFromItsPrefabOnceThePopupHasClosed)
+{
+    using Game::Missions::RewardPackScreen;
+    LogCapture log;
+    Ref<Game::Missions::MissionDefinition> mission = StartRewardedMission(50, 0);
+    ASSERT_NE(nullptr, mission.Get());
+    mission->packReward = ScriptRuntime::New<Game::Missions::PackReward>();
+    mission->packReward->packType = 0;
+    mission->packReward->packCount = 1;
+    Game::Missions::MissionTracker::Instance()->ReportProgress(kMissionKey, 3);
+    ASSERT_TRUE(FramesUntil([] { return CurrencyCard() == "+50 coins"; })) << Logged(log);
+    Game::Missions::RewardPopup::Instance()->continueButton->Item().SimulateClick();
+
+    ASSERT_TRUE(FramesUntil([] { return RewardPackScreen::Instance() != nullptr; })) << Logged(log);
+    const Ref<RewardPackScreen> screen = RewardPackScreen::Instance();
+    EXPECT_EQ((NuvroEngine::Vector3{4000.0f, 0.0f, 0.0f}), screen->transform()->position());
+    ASSERT_EQ(3, screen->cards->Length());
+    for (const Ref<Game::Missions::PackCard>& card : *screen->cards.Get())
+    {
+        ASSERT_NE(nullptr, card.Get());
+        EXPECT_FALSE(card->gameObject()->activeSelf()) << "dealt only once the pack opens";
+        EXPECT_NE(nullptr, card->animator.Get());
+        EXPECT_NE(nullptr, card->contentAnchor.Get());
+    }
+    ASSERT_TRUE(FramesUntil([&] { return screen->packAnimator->gameObject()->activeSelf(); })) << "the intro reaches idle and the pack shows\n" << Logged(log);
+    EXPECT_EQ("1/1", screen->counterLabel->Text().Text());
+    EXPECT_NE(nullptr, Game::Figures::PlayerData::Instance()->FindEntry(kMissionId).Get()) << "the claim waits for the pack";
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 } // namespace
