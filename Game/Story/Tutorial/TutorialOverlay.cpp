@@ -1,6 +1,7 @@
 #include "Game/Story/Tutorial/TutorialOverlay.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -18,6 +19,15 @@ using NuvroEngine::Vector3;
 
 namespace
 {
+// The pool files what it makes from a path under the path's last part.
+constexpr bool FiledUnder(std::string_view path, std::string_view name)
+{
+    return path.size() > name.size() && path.ends_with(name) && path[path.size() - name.size() - 1] == '/';
+}
+static_assert(FiledUnder(TutorialOverlay::kHintPrefabPath, TutorialOverlay::kHintPoolName));
+static_assert(FiledUnder(TutorialOverlay::kLabelPrefabPath, TutorialOverlay::kLabelPoolName));
+static_assert(FiledUnder(TutorialOverlay::kCaptionPrefabPath, TutorialOverlay::kCaptionPoolName));
+
 // Not held: the overlay clears it when it goes, a restart forgets it.
 TutorialOverlay* s_Overlay = nullptr;
 uint64_t s_OverlayGeneration = 0;
@@ -86,6 +96,12 @@ void TutorialOverlay::Awake()
     }
     s_Overlay = this;
     s_OverlayGeneration = ScriptRuntime::RuntimeGeneration();
+    // A scene names the overlay's layers, not their numbers: a camera it leaves drawing
+    // nothing draws its own layer (one the game lacks leaves it as it is).
+    for (const Ref<ToolkitCameraComponent>& camera : {cameraA, cameraB})
+        if (camera != nullptr && camera->ViewCamera()->cullingMask() == 0)
+            if (const int32_t layer = LayerOf(camera); layer >= 0)
+                camera->ViewCamera()->set_cullingMask(1 << layer);
 }
 
 void TutorialOverlay::Start()
@@ -176,7 +192,7 @@ void TutorialOverlay::PutBack(GameObjectRef gameObject)
 
 Ref<TutorialGestureHint> TutorialOverlay::SpawnHintAt(const TransformRef& target, float dx, float dy, Vector3& placed)
 {
-    Ref<TutorialGestureHint> hint = Game::Core::ObjectPool::SpawnByName<TutorialGestureHint>(System::String::New(kHintPoolName), Vector3{});
+    Ref<TutorialGestureHint> hint = Game::Core::ObjectPool::Spawn<TutorialGestureHint>(System::String::New(kHintPrefabPath), Vector3{});
     Ref<NuvroEngine::Camera> targetCamera = RequireCameraFor(target->gameObject());
     Ref<ToolkitCameraComponent> overlayCamera = CameraFor(RequireToolkitCamera(targetCamera));
     hint->SetLayer(LayerOf(overlayCamera));
@@ -216,7 +232,7 @@ void TutorialOverlay::ShowDragHint(TransformRef from, TransformRef to)
 {
     Ref<TutorialOverlay> overlay = RequireOverlay();
     HideArrow();
-    overlay->tapHint = Game::Core::ObjectPool::SpawnByName<TutorialGestureHint>(System::String::New(kHintPoolName), Vector3{});
+    overlay->tapHint = Game::Core::ObjectPool::Spawn<TutorialGestureHint>(System::String::New(kHintPrefabPath), Vector3{});
     Ref<NuvroEngine::Camera> fromCamera = RequireCameraFor(from->gameObject());
     Ref<NuvroEngine::Camera> toCamera = RequireCameraFor(to->gameObject());
     Ref<ToolkitCameraComponent> deciding = ToolkitCameraOf(fromCamera);
@@ -243,7 +259,7 @@ void TutorialOverlay::ShowLabel(Ref<System::String> text, TransformRef target, i
 {
     (void)dz;
     Ref<TutorialOverlay> overlay = RequireOverlay();
-    Ref<TutorialLabel> label = Game::Core::ObjectPool::SpawnByName<TutorialLabel>(System::String::New(kLabelPoolName), Vector3{});
+    Ref<TutorialLabel> label = Game::Core::ObjectPool::Spawn<TutorialLabel>(System::String::New(kLabelPrefabPath), Vector3{});
     label->SetText(std::move(text));
     label->SetLayout(layout);
     const LabelPlace place = overlay->PlaceLabel(target, dx, dy);
@@ -276,7 +292,7 @@ void TutorialOverlay::ShowCaption(Ref<System::String> text, float height)
 {
     HideCaption();
     Ref<TutorialOverlay> overlay = RequireOverlay();
-    Ref<TutorialCaption> shown = Game::Core::ObjectPool::SpawnByName<TutorialCaption>(System::String::New(kCaptionPoolName), Vector3{});
+    Ref<TutorialCaption> shown = Game::Core::ObjectPool::Spawn<TutorialCaption>(System::String::New(kCaptionPrefabPath), Vector3{});
     if (NuvroEngine::Object::op_Implicit(shown->Text.Get()))
         shown->Text->set_text(std::move(text));
     Game::Core::GameUtils::SetLayerRecursively(shown->gameObject(), NuvroEngine::LayerMask::NameToLayer(System::String::New(kLayerB)));

@@ -5,7 +5,10 @@
 // layers, placed where the target shows in its own camera: camera A for targets whose 2D
 // camera scales by the fixed-pixel mode under the current screen, camera B for all
 // others and for the caption. The operations are static and act on the scene's overlay;
-// all but HideArrow expect one to exist.
+// all but HideArrow expect one to exist. The hint, the label and the caption come from
+// the scene's pool by their resource paths (the pool files them under the paths' last
+// parts); an overlay camera the scene leaves drawing nothing draws its own layer once the
+// overlay wakes.
 
 #include <cstdint>
 #include <vector>
@@ -41,6 +44,9 @@ public:
     static constexpr const char* kHintPoolName = "TutorialGestureHint";
     static constexpr const char* kLabelPoolName = "TutorialLabel";
     static constexpr const char* kCaptionPoolName = "TutorialCaption";
+    static constexpr const char* kHintPrefabPath = "Tutorial/Overlay/TutorialGestureHint";
+    static constexpr const char* kLabelPrefabPath = "Tutorial/Overlay/TutorialLabel";
+    static constexpr const char* kCaptionPrefabPath = "Tutorial/Overlay/TutorialCaption";
     // The auto-scale mode whose targets go to camera A.
     static constexpr int kCameraAScaleMode = 2;
     static constexpr float kHintDepth = 200.0f;

@@ -59,6 +59,7 @@
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -521,5 +522,31 @@ TEST_F(BattleSceneBundleTest, EachSidesMeterAndFramePlayTheSpeedStatusesClipsByN
             EXPECT_TRUE(frame->Play(clip)) << clip;
     }
     EXPECT_EQ(0, log.CountOfType(kLogTypeError));
+}
+
+// The battle carries the tutorial's overlay, whose cameras draw after the battle's HUD
+// camera, each only its own layer, and whose caption is the bundle's.
+TEST_F(BattleSceneBundleTest, TheBattlesTutorialOverlayDrawsAboveTheHudAndShowsTheBundlesCaption)
+{
+    using Game::Story::TutorialOverlay;
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    Ref<TutorialOverlay> overlay = TutorialOverlay::Instance();
+    ASSERT_NE(nullptr, overlay.Get());
+    ASSERT_NE(nullptr, overlay->dimmer.Get());
+    EXPECT_FALSE(overlay->dimmer->gameObject()->activeSelf());
+    EXPECT_TRUE(overlay->dimmer->IgnoreTimeScale()) << "lessons stop the battle's time";
+    for (const auto& [camera, layer] : {std::pair{overlay->cameraA, TutorialOverlay::kLayerA}, std::pair{overlay->cameraB, TutorialOverlay::kLayerB}})
+    {
+        ASSERT_NE(nullptr, camera.Get()) << layer;
+        EXPECT_GT(camera->ViewCamera()->depth(), battle->m_HudCamera->depth()) << layer;
+        EXPECT_EQ(1 << NuvroEngine::LayerMask::NameToLayer(System::String::New(layer)), camera->ViewCamera()->cullingMask()) << layer;
+    }
+    TutorialOverlay::ShowCaption(System::String::New("Swipe to swap"), 234.0f);
+    ASSERT_NE(nullptr, overlay->caption.Get());
+    ASSERT_NE(nullptr, overlay->caption->Text.Get()) << "the bundle's caption";
+    EXPECT_EQ("Swipe to swap", System::String::Utf8Of(overlay->caption->Text->text()));
+    TutorialOverlay::HideCaption();
+    EXPECT_EQ(nullptr, overlay->caption.Get());
 }
 } // namespace

@@ -7,7 +7,7 @@
 //   pool, which makes battle.token-pool clones of the drops' token prefab
 //   (drops.token-prefab), battle.battery-pool clones of the battery pickup
 //   (battle.battery-prefab) and battle-scene.entrance-pool clones of the entrance effect
-//   at its start;
+//   at its start; the tutorial's overlay (TutorialOverlayContent.h);
 // - the HUD camera, the split view over the two battle cameras' view cameras, and the two
 //   battle cameras, each with its animator (which plays the intro's controller or the
 //   controller its side's figure hands over), its event helper and its rig holding the
@@ -111,6 +111,7 @@
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
 namespace
 {
@@ -1112,7 +1113,7 @@ void WriteBattleScene(GameContentWriter& writer)
     fader->m_IgnoreTimeScale = true;
     overlay->SetActive(false);
     manager->m_PauseFader = fader;
-    if (!AddScenePool(writer, root, entrance))
+    if (!AddScenePool(writer, root, entrance) || !AddTutorialOverlay(writer, root, name))
         return;
     // The scene's swipe detector, whose swipes side one's roster reads while pressed.
     if (NewScenePart<Game::FrontEnd::SwipeDetector>(root, "SwipeDetector") == nullptr)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/File/FileSystem.h"
 #include "Application/Player/PlayerStartup.h"
 #include "Runtime/Scripting/NovaManager.h"

@@ -27,6 +27,7 @@
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -34,7 +35,9 @@
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -59,6 +62,7 @@ protected:
         Game::Map::MapAvatar::ResetStatics();
         Game::Map::MapOverlayRoot::ResetStatics();
         Game::Map::MapPathfinder::ResetStatics();
+        Game::Story::TutorialOverlay::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Reset();
         Tweening::TweenHost::Reset();
     }
@@ -236,5 +240,85 @@ TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoes
     ASSERT_TRUE(FramesUntil([&encounter] { return !NuvroEngine::Object::op_Implicit(encounter.Get()); }));
     EXPECT_EQ(0, map->ShownLocations->Count());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+
+// The map carries the tutorial's overlay, whose cameras draw its two layers alone: a label
+// beside the avatar (drawn by the map camera, which has no 2D camera) goes to camera B's
+// layer at the avatar's screen point, before camera B; the caption stands above camera B;
+// the drag hint is one hint, the bundle's, on the same layer; the dimmer fades in on
+// unscaled time and out again. Each piece goes back to the scene's pool.
+TEST_F(DistrictMapSceneBundleTest, TheMapsTutorialOverlayShowsTheBundlesLabelCaptionDragAndDimmerOnItsOwnLayers)
+{
+    using Game::Story::TutorialOverlay;
+    using NuvroEngine::Vector3;
+    // The cameras draw on the device's screen, as the player's rendering sets them.
+    SetCameraScreenSizeFunction([] { return Vector2f(1125, 2436); });
+    struct ScreenSizeReset
+    {
+        ~ScreenSizeReset() { SetCameraScreenSizeFunction(nullptr); }
+    } screenSizeReset;
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    Ref<TutorialOverlay> overlay = TutorialOverlay::Instance();
+    ASSERT_NE(nullptr, overlay.Get()) << "the scene's overlay";
+    ASSERT_NE(nullptr, overlay->cameraA.Get());
+    ASSERT_NE(nullptr, overlay->cameraB.Get());
+    ASSERT_NE(nullptr, overlay->dimmer.Get());
+    const int32_t layerA = NuvroEngine::LayerMask::NameToLayer(System::String::New(TutorialOverlay::kLayerA));
+    const int32_t layerB = NuvroEngine::LayerMask::NameToLayer(System::String::New(TutorialOverlay::kLayerB));
+    ASSERT_GE(layerA, 0);
+    ASSERT_GE(layerB, 0);
+    EXPECT_EQ(1 << layerA, overlay->cameraA->ViewCamera()->cullingMask());
+    EXPECT_EQ(1 << layerB, overlay->cameraB->ViewCamera()->cullingMask());
+    EXPECT_FALSE(overlay->dimmer->gameObject()->activeSelf()) << "no dimming yet";
+
+    const Ref<NuvroEngine::Transform> avatar = map->AvatarObject->transform();
+    TutorialOverlay::ShowLabel(System::String::New("Tap here"), avatar, 1, 3.0f, -4.0f, 0.0f);
+    ASSERT_EQ(1u, overlay->Labels().size());
+    Ref<Game::Story::TutorialLabel> label = overlay->Labels()[0];
+    ASSERT_NE(nullptr, label->Text.Get()) << "the bundle's label";
+    EXPECT_EQ("Tap here", System::String::Utf8Of(label->Text->text()));
+    EXPECT_EQ(layerB, label->gameObject()->layer());
+    EXPECT_EQ(layerB, label->Text->gameObject()->layer()) << "the whole label";
+    const Vector3 screen = map->mapCamera->WorldToScreenPoint(avatar->position());
+    const Vector3 seen = overlay->cameraB->ViewCamera()->ScreenToWorldPoint(screen);
+    const Vector3 cameraB = overlay->cameraB->transform()->position();
+    const Vector3 placed = label->transform()->position();
+    EXPECT_NEAR(seen.x + 3.0f, placed.x, 1e-3f);
+    EXPECT_NEAR(seen.y - 4.0f, placed.y, 1e-3f);
+    EXPECT_FLOAT_EQ(cameraB.z + TutorialOverlay::kHintDepth, placed.z);
+
+    TutorialOverlay::ShowCaption(System::String::New("Welcome"), 234.0f);
+    ASSERT_NE(nullptr, overlay->caption.Get());
+    EXPECT_EQ("Welcome", System::String::Utf8Of(overlay->caption->Text->text()));
+    EXPECT_EQ(layerB, overlay->caption->gameObject()->layer());
+    EXPECT_FLOAT_EQ(cameraB.y + 234.0f, overlay->caption->transform()->position().y);
+
+    TutorialOverlay::ShowDragHint(avatar, map->CameraTarget);
+    ASSERT_NE(nullptr, overlay->tapHint.Get());
+    EXPECT_EQ(layerB, overlay->tapHint->gameObject()->layer());
+    ASSERT_NE(nullptr, overlay->tapHint->HandObject.Get()) << "the bundle's hint";
+    EXPECT_TRUE(overlay->tapHint->HandObject->activeSelf());
+    EXPECT_FALSE(overlay->tapHint->ArrowObject->activeSelf());
+
+    TutorialOverlay::ShowDimmer(0.3f);
+    EXPECT_TRUE(overlay->dimmer->gameObject()->activeSelf());
+    ASSERT_TRUE(FramesUntil([&overlay] { return overlay->dimmer->Sprite()->Sprite().Alpha() >= 0.3f - 1e-4f; }));
+    TutorialOverlay::HideDimmer();
+    ASSERT_TRUE(FramesUntil([&overlay] { return overlay->dimmer->Sprite()->Sprite().Alpha() <= 1e-4f; }));
+
+    Ref<NuvroEngine::GameObject> hint = overlay->tapHint->gameObject();
+    TutorialOverlay::HideArrow();
+    TutorialOverlay::ClearLabels();
+    TutorialOverlay::HideCaption();
+    Frame();
+    Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
+    EXPECT_EQ(1u, pool->FreeObjects(TutorialOverlay::kHintPoolName).size());
+    EXPECT_EQ(1u, pool->FreeObjects(TutorialOverlay::kLabelPoolName).size());
+    EXPECT_EQ(1u, pool->FreeObjects(TutorialOverlay::kCaptionPoolName).size());
+    EXPECT_FALSE(hint->activeSelf());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
 }
 } // namespace

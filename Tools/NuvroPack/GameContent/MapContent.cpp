@@ -57,7 +57,8 @@
 // map.encounter-prefab (a path, may be left out): the encounter place's visual, a block in
 // the nodes' colour, which the shared configuration's encounter entry names. The scene's
 // "Hud" child holds the district HUD (its hub, dial, pages and panels, all panels hidden)
-// and the dial's task marker stands at the prefab path the hub loads it from.
+// and the dial's task marker stands at the prefab path the hub loads it from; its
+// "TutorialOverlay" child is the tutorial's overlay (TutorialOverlayContent.h).
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,7 @@
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
 namespace
 {
@@ -899,6 +901,8 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     }
 
     if (!WriteDistrictHud(writer, root))
+        return;
+    if (!AddTutorialOverlay(writer, root, name))
         return;
 
     if (pads.empty())

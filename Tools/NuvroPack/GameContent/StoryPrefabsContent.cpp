@@ -54,6 +54,7 @@
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
 namespace
 {
@@ -392,6 +393,7 @@ void WriteStorySounds(GameContentWriter& writer)
 
 void WriteStoryPrefabsContent(GameContentWriter& writer)
 {
+    WriteTutorialOverlayPrefabs(writer);
     WriteStorySounds(writer);
     WriteDialoguePlayerPrefab(writer);
     Ref<NuvroEngine::RuntimeAnimatorController> controller = WriteWidgetController(writer);

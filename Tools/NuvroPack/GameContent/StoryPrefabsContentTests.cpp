@@ -1,8 +1,8 @@
 // The tutorial widgets' area reads the controller's states from the manifest and refuses a
 // bundle whose states lack one the widgets play, or whose state lines do not parse; the
-// map story's prefabs, the guide's widgets and the dialogue screen go to the paths the game
-// loads them from, and the sounds the story plays by name are in it, or the bundle is
-// refused.
+// tutorial overlay's prefabs, the map story's prefabs, the guide's widgets and the dialogue
+// screen go to the paths the game loads them from, and the sounds the story plays by name
+// are in it, or the bundle is refused.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,11 @@ const std::vector<std::string> kStorySounds = {"Sfx_DialogueOpen",   "Sfx_Dialog
 
 std::string WidgetManifest(const std::vector<std::string>& states, const std::string& badgePath = "Map/LandmarkBadge",
                            const std::vector<std::string>& dialogueStates = kDialogueStates, const std::string& dialoguePath = "Dialogue/DialoguePlayer",
-                           const std::string& guideCalloutPath = "Guide/Callout")
+                           const std::string& guideCalloutPath = "Guide/Callout", const std::string& overlayLabelPath = "Tutorial/Overlay/TutorialLabel")
 {
-    std::string text = "story.pointer-prefab = Tutorial/P\nstory.callout-prefab = Tutorial/C\nstory.wipe-prefab = Tutorial/W\n"
+    std::string text = "story.overlay-hint-prefab = Tutorial/Overlay/TutorialGestureHint\nstory.overlay-label-prefab = " + overlayLabelPath +
+                       "\nstory.overlay-caption-prefab = Tutorial/Overlay/TutorialCaption\n"
+                       "story.pointer-prefab = Tutorial/P\nstory.callout-prefab = Tutorial/C\nstory.wipe-prefab = Tutorial/W\n"
                        "story.widget-controller = Tutorial/Widgets\n"
                        "story.landmark-callout-prefab = Tutorial/LandmarkCallout\nstory.landmark-badge-prefab = " +
                        badgePath + "\nstory.highlight-prefab = Map/TimedEventHighlight\n"
@@ -157,29 +159,34 @@ TEST(StoryPrefabsContent, EverySoundTheStoryPlaysByNameIsASilentClipOrTheBundleI
 }
 
 // The recording writer makes no controller, so of the prefabs only those without an
-// animator are asked for.
+// animator are asked for: the tutorial overlay's three, then the map story's.
 TEST(StoryPrefabsContent, TheMapStorysPrefabsGoToThePathsTheGameLoadsThemFrom)
 {
     ScriptRuntime::InitializeDomain("Story map prefab content tests");
     const std::vector<std::string> played = {"Show 0.25", "Hide 0.5 Away", "Away 1", "Wipe 2"};
+    const std::string hint = "Tutorial/Overlay/TutorialGestureHint", label = "Tutorial/Overlay/TutorialLabel", caption = "Tutorial/Overlay/TutorialCaption";
     const struct
     {
         const char* what;
         std::string badgePath;
         std::string guideCalloutPath;
+        std::string overlayLabelPath;
         std::vector<std::string> prefabs;
         const char* failure;  // empty: none
     } cases[] = {
-        {"the game's paths", "Map/LandmarkBadge", "Guide/Callout", {"Map/LandmarkBadge", "Map/TimedEventHighlight"}, ""},
-        {"another badge path", "Map/Badge", "Guide/Callout", {"Map/TimedEventHighlight"}, "from Map/LandmarkBadge, the manifest records Map/Badge"},
-        {"another path of the guide's callout", "Map/LandmarkBadge", "Guide/Bubble", {"Map/LandmarkBadge", "Map/TimedEventHighlight"},
+        {"the game's paths", "Map/LandmarkBadge", "Guide/Callout", label, {hint, label, caption, "Map/LandmarkBadge", "Map/TimedEventHighlight"}, ""},
+        {"another badge path", "Map/Badge", "Guide/Callout", label, {hint, label, caption, "Map/TimedEventHighlight"},
+         "from Map/LandmarkBadge, the manifest records Map/Badge"},
+        {"another path of the guide's callout", "Map/LandmarkBadge", "Guide/Bubble", label, {hint, label, caption, "Map/LandmarkBadge", "Map/TimedEventHighlight"},
          "from Guide/Callout, the manifest records Guide/Bubble"},
+        {"another path of the overlay's label", "Map/LandmarkBadge", "Guide/Callout", "Tutorial/Label", {hint, caption, "Map/LandmarkBadge", "Map/TimedEventHighlight"},
+         "from Tutorial/Overlay/TutorialLabel, the manifest records Tutorial/Label"},
     };
     for (const auto& c : cases)
     {
         RecordingContentWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(played, c.badgePath, kDialogueStates, "Dialogue/DialoguePlayer", c.guideCalloutPath), error))
+        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(played, c.badgePath, kDialogueStates, "Dialogue/DialoguePlayer", c.guideCalloutPath, c.overlayLabelPath), error))
             << error;
         WriteStoryPrefabsContent(writer);
         EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;

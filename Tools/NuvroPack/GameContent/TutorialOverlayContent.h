@@ -1,0 +1,26 @@
+#pragma once
+// The tutorial overlay a hint scene carries, and the three prefabs it shows.
+
+#include <string>
+
+#include "ScriptApi/CoreModule/GameObject.h"
+
+class GameContentWriter;
+
+// The gesture hint, the label and the caption at the paths the overlay spawns them from
+// (the bundle is refused when the manifest records others):
+// - the hint: the hint behaviour on the root; its "Hand", "Marker" and "Arrow" sprites,
+//   switched off until shown;
+// - the label: the label behaviour on the root; "TextAnchor" holding the "Text" label,
+//   the "Pointer" sprite and the "Extra" sprite the layouts switch off;
+// - the caption: the caption behaviour on the root and its "Text" label.
+// Manifest lines: story.overlay-hint-prefab, story.overlay-label-prefab,
+// story.overlay-caption-prefab (paths).
+void WriteTutorialOverlayPrefabs(GameContentWriter& writer);
+
+// The overlay on a "TutorialOverlay" child of the scene's root: its two orthographic
+// cameras, clearing depth only and drawn after the scene's own (camera A last), each
+// drawing its own layer once the overlay wakes, and its dimmer, a clear sprite before
+// camera B, switched off until a hint dims the screen.
+// False, with the failure noted, when a part cannot be made.
+bool AddTutorialOverlay(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& root, const std::string& scene);
