@@ -161,12 +161,6 @@ TEST_F(AnimatorHelperTest, SoundEventsPlayOneShotEffectsByName)
     }
 }
 
-TEST_F(AnimatorHelperTest, WithoutASoundPlayerTheHandlerEndsInTheNullReferenceError)
-{
-    Ref<AnimatorHelper> helper = ScriptRuntime::New<AnimatorHelper>();
-    EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([&] { helper->PlaySoundEvent(Event("step", 0, 0)); }));
-}
-
 class AnimatorHelperListener : public ScriptRuntime::Object
 {
 public:

@@ -1,7 +1,6 @@
 #include "Game/Core/Services/PauseButton.h"
 
 #include "Game/Core/Services/PersistentAppManager.h"
-#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -61,10 +60,6 @@ void PauseButton::OnDestroy()
 void PauseButton::OnClick()
 {
     PersistentAppManager::Instance()->Pause();
-    // The click sound goes through the game's sound player, made on first use when no
-    // player is installed yet (a scene opened first, before any screen made one).
-    if (ISoundPlayer::Instance() == nullptr)
-        SoundPlayer::Instance();
     PlayOneShotEffect(kClickSound);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // What the game's sound player offers its callers: a play by resource name into a group
 // with an id, loop, replay-interval, caching, volume and delay settings. Callers reach the
-// one player through Instance(), which is null while none is installed (as when the
-// application is quitting); playing through a null player raises the runtime's
-// null-reference error, as the callers expect.
+// one player through Instance(), which is null while none is installed (before the game's
+// player is first made, or when the application is quitting).
 
 #include <cstdint>
 #include <string>
@@ -44,6 +43,8 @@ public:
 };
 
 // A one-shot effect sound: the effects group, empty id, loop and ignore-interval off,
-// caching on, volume 1.0 and no delay. Raises the null-reference error without a player.
+// caching on, volume 1.0 and no delay. With no player installed it makes the game's
+// SoundPlayer and plays through it; it raises the null-reference error only when that
+// player can no longer be made (the application quitting or the player destroyed).
 void PlayOneShotEffect(const std::string& name);
 } // namespace Game::Core

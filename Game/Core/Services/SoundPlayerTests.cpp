@@ -15,6 +15,7 @@
 #include "Game/Core/SoundSources/TestSoundSourceFactory.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/AudioModule/TestAudioCalls.h"
@@ -40,7 +41,10 @@ protected:
         m_Audio = std::make_unique<NuvroEngine::TestAudioCalls>(*m_Fakes);
         m_Sources = std::make_unique<Game::Core::TestSoundSourceFactory>();
         AddPreferenceCalls();
-        m_Fakes->Add<Object*(Object*, Object*)>("NuvroEngine.Resources::Load", [](Object*, Object*) -> Object* { return nullptr; }).Static();
+        m_Fakes->Add<Object*(Object*, Object*)>("NuvroEngine.Resources::Load", [this](Object* path, Object*) -> Object* {
+                   auto found = m_Resources.find(static_cast<System::String*>(path)->ToUtf8());
+                   return found != m_Resources.end() ? found->second.Get() : nullptr;
+               }).Static();
         m_Player = SoundPlayer::Instance();
         ASSERT_NE(nullptr, m_Player.Get());
         m_Hit = Clip("Hit");
@@ -53,6 +57,7 @@ protected:
         m_Player = nullptr;
         m_Hit = nullptr;
         m_Theme = nullptr;
+        m_Resources.clear();
         SoundPlayer::ResetStatics();
         DestroyCreatedGameObjects();
         ScriptRuntime::CollectGarbage();
@@ -115,6 +120,8 @@ protected:
     Ref<SoundPlayer> m_Player;
     Ref<AudioClip> m_Hit;
     Ref<AudioClip> m_Theme;
+    // The clips the resources' look-up finds, by path.
+    std::map<std::string, Ref<AudioClip>> m_Resources;
 };
 
 TEST_F(SoundPlayerTest, WakingFillsThePoolAndReadsTheGroupsFromThePreferences)
@@ -263,6 +270,32 @@ TEST_F(SoundPlayerTest, InstanceAfterQuittingGivesTheStoredPlayerAndMakesNoOther
     second->OnApplicationQuit();
     EXPECT_EQ(second.Get(), SoundPlayer::Instance().Get());
     m_Player = second;
+}
+
+// The helpers' one-shot with no player installed (a scene opened before any screen made
+// one) makes the game's player and plays through it; once that player is gone for good it
+// raises the null-reference error.
+TEST_F(SoundPlayerTest, AOneShotWithNoPlayerInstalledMakesTheGamesPlayerAndPlaysThroughIt)
+{
+    NuvroEngine::Object::DestroyImmediate(m_Player->gameObject().Get());
+    m_Player = nullptr;
+    SoundPlayer::ResetStatics();
+    ASSERT_EQ(nullptr, Game::Core::ISoundPlayer::Instance());
+    m_Resources["Chime"] = NuvroEngine::NewFakeEngineObject<AudioClip>();
+
+    EXPECT_NO_THROW(Game::Core::PlayOneShotEffect("Chime"));
+    m_Player = SoundPlayer::Instance();
+    ASSERT_TRUE(m_Player != nullptr);
+    EXPECT_EQ(static_cast<Game::Core::ISoundPlayer*>(m_Player.Get()), Game::Core::ISoundPlayer::Instance()) << "the made player is installed";
+    ASSERT_EQ(1u, m_Player->ActiveSources().size());
+    EXPECT_EQ(m_Resources["Chime"].Get(), m_Audio->Of(m_Player->ActiveSources()[0].Get()).clip.Get()) << "the one-shot's clip";
+    EXPECT_TRUE(m_Player->IsGroupPlaying(SoundPlayer::kEffectsGroup));
+    Game::Core::PlayOneShotEffect("Chime");
+    EXPECT_EQ(m_Player.Get(), SoundPlayer::Instance().Get()) << "a second one-shot makes no other player";
+
+    NuvroEngine::Object::DestroyImmediate(m_Player->gameObject().Get());
+    EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([] { Game::Core::PlayOneShotEffect("Chime"); }))
+        << "no player can be made once the game's is destroyed";
 }
 
 TEST_F(SoundPlayerTest, TheEmitterPlaysItsConfiguredSoundIntoTheEffectsGroupByDefault)

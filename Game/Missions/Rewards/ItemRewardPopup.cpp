@@ -11,15 +11,6 @@ namespace Game::Missions
 {
 using ScriptRuntime::Ref;
 
-namespace
-{
-void PlaySound(const char* name)
-{
-    if (Game::Core::ISoundPlayer::Instance() != nullptr)
-        Game::Core::PlayOneShotEffect(name);
-}
-} // namespace
-
 bool ItemRewardPopup::IsShowing() const
 {
     return Game::Core::AnimatorHelper::GetNormalizedTime(animator) < kShownAt;
@@ -42,11 +33,11 @@ ScriptRuntime::IEnumerator ItemRewardPopup::Show(Ref<Game::Items::ItemDefinition
     if (itemIcon != nullptr && item.Get() != nullptr && item->SpriteName.Get() != nullptr)
         itemIcon->Sprite().SetSprite(item->SpriteName->ToUtf8());
     PlayState(kShowState);
-    PlaySound(kShowSound);
+    Game::Core::PlayOneShotEffect(kShowSound);
     while (IsShowing())
         co_yield nullptr;
     co_yield ScriptRuntime::New<Game::Core::WaitForTap>();
-    PlaySound(kHideSound);
+    Game::Core::PlayOneShotEffect(kHideSound);
     PlayState(kHideState);
     while (IsHiding())
         co_yield nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -76,6 +77,8 @@ protected:
     bool m_Tapping = false;
     Ref<ItemRewardPopup> m_Popup;
     Ref<Game::Items::ItemDefinition> m_Item;
+    // The pop-up's show and hide sounds.
+    Game::Core::RecordingSoundPlayer m_Sounds;
 };
 
 TEST_F(ItemRewardPopupTest, TheItemIsGivenOnlyOnceThePopupHasClosed)
@@ -96,9 +99,13 @@ TEST_F(ItemRewardPopupTest, TheItemIsGivenOnlyOnceThePopupHasClosed)
     Frame();
     Frame();
     EXPECT_EQ(1u, m_Animators->Of(m_Popup->animator.Get()).plays.size()) << "still waiting for the tap";
+    ASSERT_EQ(1u, m_Sounds.m_Requests.size());
+    EXPECT_EQ(ItemRewardPopup::kShowSound, m_Sounds.m_Requests[0].name);
 
     Frame(true);
     ASSERT_EQ(2u, m_Animators->Of(m_Popup->animator.Get()).plays.size()) << "the tap starts the hide";
+    ASSERT_EQ(2u, m_Sounds.m_Requests.size());
+    EXPECT_EQ(ItemRewardPopup::kHideSound, m_Sounds.m_Requests[1].name);
     At(ItemRewardPopup::kHideState, 0.5f);
     Frame();
     At(ItemRewardPopup::kHideState, 0.89f);

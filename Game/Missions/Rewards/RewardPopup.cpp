@@ -27,7 +27,6 @@ using Game::Core::LocalizationService;
 using Game::Figures::PendingReward;
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
-using RewardParts::PlayEffectSound;
 using RewardParts::SetLabel;
 using RewardParts::ShowPart;
 
@@ -346,7 +345,7 @@ ScriptRuntime::IEnumerator RewardPopup::ShowVariant(RewardRef item)
     ShowPart(currencyGroup, false);
     ShowPart(variantPanel, true);
     VariantCardPanels::ShowOn(variantPanel, definition, variant);
-    PlayEffectSound(kVariantSound);
+    Game::Core::PlayOneShotEffect(kVariantSound);
     co_yield ScriptRuntime::New<Game::Core::WaitForTap>();
     VariantCardPanels::ShowOn(variantPanel, nullptr, nullptr);
     ShowPart(variantPanel, false);

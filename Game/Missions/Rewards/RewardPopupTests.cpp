@@ -13,6 +13,7 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Figures/TestNewFigureReveal.h"
@@ -143,6 +144,8 @@ protected:
     Ref<RewardPopup> m_Prefab;
     Game::Figures::TestFigures m_Figures;
     std::unique_ptr<Game::Missions::TestMissionList> m_Missions;
+    // The cards' effect sounds.
+    Game::Core::RecordingSoundPlayer m_Sounds;
 };
 
 TEST_F(RewardPopupTest, RewardsOfOneFrameShareOnePopupAndShowInOrderWithPacksRefused)

@@ -1,6 +1,5 @@
 #include "Game/Missions/Rewards/RewardPresenterParts.h"
 
-#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -16,11 +15,5 @@ void SetLabel(const ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent>& labe
 {
     if (label != nullptr)
         label->Text().SetText(text);
-}
-
-void PlayEffectSound(const char* name)
-{
-    if (Game::Core::ISoundPlayer::Instance() != nullptr)
-        Game::Core::PlayOneShotEffect(name);
 }
 } // namespace Game::Missions::RewardParts

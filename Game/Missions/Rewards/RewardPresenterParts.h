@@ -1,8 +1,7 @@
 #pragma once
 
-// The small steps the reward presenters share: showing an optional part, writing an
-// optional label and playing an effect sound only while a sound player is installed (a
-// presenter opened before any screen made one stays silent rather than failing).
+// The small steps the reward presenters share: showing an optional part and writing an
+// optional label.
 
 #include <string>
 
@@ -22,5 +21,4 @@ namespace Game::Missions::RewardParts
 {
 void ShowPart(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, bool shown);
 void SetLabel(const ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent>& label, const std::string& text);
-void PlayEffectSound(const char* name);
 } // namespace Game::Missions::RewardParts

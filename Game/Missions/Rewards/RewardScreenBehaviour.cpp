@@ -33,7 +33,6 @@ using Game::Core::LocalizationService;
 using Game::Figures::PendingReward;
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
-using RewardParts::PlayEffectSound;
 using RewardParts::SetLabel;
 using RewardParts::ShowPart;
 
@@ -130,7 +129,7 @@ void RewardScreenBehaviour::Begin()
         return;
     m_Revealing = true;
     StartCoroutine(RevealNext());
-    PlayEffectSound(kOpenSound);
+    Game::Core::PlayOneShotEffect(kOpenSound);
 }
 
 void RewardScreenBehaviour::Restart()
@@ -361,7 +360,7 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealNext()
             player->AddItemCredit(entry->variantId);
             ShowPart(variantPanel, true);
             VariantCardPanels::ShowOn(variantPanel, definition, variant);
-            PlayEffectSound(kVariantSound);
+            Game::Core::PlayOneShotEffect(kVariantSound);
             co_yield ScriptRuntime::New<Game::Core::WaitForTap>();
             VariantCardPanels::ShowOn(variantPanel, nullptr, nullptr);
             ShowPart(variantPanel, false);
@@ -436,7 +435,7 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealNext()
 ScriptRuntime::IEnumerator RewardScreenBehaviour::ShowItemPanel(Ref<NuvroEngine::Animator> panelAnimator, Ref<NuvroEngine::GameObject>)
 {
     PlayState(panelAnimator, kPanelShowState);
-    PlayEffectSound(kItemSound);
+    Game::Core::PlayOneShotEffect(kItemSound);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kPanelWait);
     co_yield ScriptRuntime::New<Game::Core::WaitForTap>();
     PlayState(panelAnimator, kPanelHideState);
@@ -510,7 +509,7 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::RevealFigure(bool, bool)
 
 void RewardScreenBehaviour::OnRevealDismissed()
 {
-    PlayEffectSound(kClickSound);
+    Game::Core::PlayOneShotEffect(kClickSound);
     pointerHeld = false;
     waitingForRevealClose = false;
     ShowPart(revealCloseButton, false);
@@ -529,7 +528,7 @@ ScriptRuntime::IEnumerator RewardScreenBehaviour::HideFigureReveal()
 
 void RewardScreenBehaviour::OnRewardShown()
 {
-    PlayEffectSound(kClickSound);
+    Game::Core::PlayOneShotEffect(kClickSound);
     NuvroEngine::Debug::Log(System::String::New(kShownText));
     m_CardWaiting = false;
     if (pending->Count() == 0)
@@ -593,7 +592,7 @@ void RewardScreenBehaviour::FinishAndReload()
         return;
     CompleteMission();
     finished = true;
-    PlayEffectSound(kClickSound);
+    Game::Core::PlayOneShotEffect(kClickSound);
     RewardScreenHost* host = RewardScreenHost::Current();
     if (host != nullptr)
     {

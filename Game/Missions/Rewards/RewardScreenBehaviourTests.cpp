@@ -13,6 +13,7 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/NewFigureReward.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
@@ -214,6 +215,8 @@ protected:
     Ref<NuvroEngine::GameObject> m_Root;
     Ref<RewardScreenBehaviour> m_Screen;
     std::unique_ptr<Game::Missions::TestMissionList> m_Missions;
+    // The screen's open, card and click sounds.
+    Game::Core::RecordingSoundPlayer m_Sounds;
 };
 
 TEST_F(RewardScreenBehaviourTest, AMissionsRewardsBecomeEntriesInOrder)
