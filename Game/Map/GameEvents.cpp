@@ -327,12 +327,20 @@ ScriptRuntime::IEnumerator GameEvents::BeginNight()
 
 void GameEvents::Start()
 {
+    // The figure panel opens over the map: the HUD slides out while it shows.
+    if (Ref<GameHud> hud = GameHud::Instance(); Context() != nullptr && hud != nullptr && hud->figurePanel != nullptr)
+    {
+        HeardFigurePanel = hud->figurePanel;
+        HeardFigurePanel->add_Closed(Handler(this, &GameEvents::ShowHud));
+        HeardFigurePanel->add_Opened(Handler(this, &GameEvents::HideHud));
+    }
     if (FrontEnd::ITitleTransitionManager* titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr)
         titles->AddLanguageChanged(FrontEnd::LanguageChangedHandler(this, &GameEvents::UpdateBadge));
     ReadClockBack();
     SetShown(PageObject(kTimerPage), false);
     Page = kTaskPage;
     PreviousPage = kTaskPage;
+    HearExtraPanel(true);
     StartCoroutine(BuildListsAtFrameEnd());
 }
 
@@ -789,10 +797,58 @@ void GameEvents::ShowPage(int32_t page)
     Page = page;
     for (int32_t each = kTaskPage; each <= kExtraPage; ++each)
         SetShown(PageObject(each), each == page);
-    if (page == kTaskPage || page == kMessagePage)
-        RefreshMessages(false);
-    if (page == kMissionPage)
+    ResetPanelAnimators();
+    // The animators are asked before the closing states just played take over, so an open
+    // panel still reads as open here.
+    const auto inAny = [](const Ref<NuvroEngine::Animator>& animator, const char* first, const char* second) {
+        return animator != nullptr && (Core::AnimatorHelper::IsInState(animator, System::String::New(first)) ||
+                                       Core::AnimatorHelper::IsInState(animator, System::String::New(second)));
+    };
+    const auto hideBadge = [this] {
+        if (BadgeFrame != nullptr)
+            BadgeFrame->gameObject()->SetActive(false);
+        if (Badge != nullptr)
+            Badge->gameObject()->SetActive(false);
+    };
+    if (inAny(LettersPanelAnimator, kLettersOpenState, kLettersShownState))
+        hideBadge();
+    if (page != kMissionPage && inAny(MissionsPanelAnimator, kMissionsOpenState, kMissionsShownState))
+        hideBadge();
+    switch (page)
+    {
+    case kTaskPage:
+        if (RunningTask == nullptr)
+        {
+            RefreshMessageBadge();
+            RefreshMissionCounter();
+            break;
+        }
+        if (Badge != nullptr)
+        {
+            Badge->gameObject()->SetActive(true);
+            Badge->Sprite().SetSprite(kTaskBadgeSprite);
+            if (Ref<NuvroEngine::Animator> badgeAnimator = Badge->GetComponent<NuvroEngine::Animator>(); badgeAnimator != nullptr)
+                badgeAnimator->Play(System::String::New(kBadgeOpenPanelState));
+        }
+        SetShown(TaskPanel, true);
+        if (TaskPanelAnimator != nullptr && Core::AnimatorHelper::IsInState(TaskPanelAnimator, System::String::New(kTaskPanelClosingState)) &&
+            Core::AnimatorHelper::GetNormalizedTime(TaskPanelAnimator) > kTaskPanelToggleFrom)
+            TaskPanelAnimator->Play(System::String::New(kTaskPanelOpenState));
+        break;
+    case kMessagePage:
+        RefreshMessageBadge();
+        RefreshMissionCounter();
+        if (UnreadMessages->Count() > 0)
+            PlayHudSound(kMessagePageSound);
+        break;
+    case kMissionPage:
         RunTracker();
+        RefreshMessageBadge();
+        RefreshMissionCounter();
+        break;
+    default:
+        break;
+    }
 }
 
 void GameEvents::ShowTimerPage(float seconds)
@@ -833,6 +889,7 @@ void GameEvents::GoToNextPage()
         context->PathFinder->StopWalk(true, true);
     if (PagesLocked)
         return;
+    PlayHudSound(kPageTurnSound);
     switch (ActivePage({kTaskPage, kMessagePage, kMissionPage, kExtraPage}))
     {
     case kTaskPage:
@@ -858,6 +915,7 @@ void GameEvents::GoToPreviousPage()
         context->PathFinder->StopWalk(true, true);
     if (PagesLocked)
         return;
+    PlayHudSound(kPageTurnSound);
     switch (ActivePage({kTaskPage, kMissionPage, kMessagePage, kExtraPage}))
     {
     case kTaskPage:
@@ -889,6 +947,32 @@ void GameEvents::UnlockPages()
         ShowMessagePage();
     else if (back == kMissionPage)
         ShowMissionPage();
+}
+
+void GameEvents::SetPageButtonSprite(const Ref<Sprite2DToolkit::SpriteComponent>& button, const char* sprite)
+{
+    if (!PagesLocked && button != nullptr)
+        button->Sprite().SetSprite(sprite);
+}
+
+void GameEvents::OnFirstButtonDown()
+{
+    SetPageButtonSprite(FirstPageButtonSprite, kFirstButtonDownSprite);
+}
+
+void GameEvents::OnFirstButtonUp()
+{
+    SetPageButtonSprite(FirstPageButtonSprite, kFirstButtonUpSprite);
+}
+
+void GameEvents::OnSecondButtonDown()
+{
+    SetPageButtonSprite(SecondPageButtonSprite, kSecondButtonDownSprite);
+}
+
+void GameEvents::OnSecondButtonUp()
+{
+    SetPageButtonSprite(SecondPageButtonSprite, kSecondButtonUpSprite);
 }
 
 void GameEvents::ShowLetterAtIndex()
@@ -985,6 +1069,14 @@ void GameEvents::OnDestroy()
     m_TaskFinished.Clear();
     if (FrontEnd::ITitleTransitionManager* titles = FrontEnd::ITitleTransitionManager::Instance(); titles != nullptr)
         titles->RemoveLanguageChanged(FrontEnd::LanguageChangedHandler(this, &GameEvents::UpdateBadge));
+    HearExtraPanel(false);
+    // The figure panel may outlive the hub: its handlers come off with the hub.
+    if (HeardFigurePanel != nullptr)
+    {
+        HeardFigurePanel->remove_Closed(Handler(this, &GameEvents::ShowHud));
+        HeardFigurePanel->remove_Opened(Handler(this, &GameEvents::HideHud));
+        HeardFigurePanel = nullptr;
+    }
     if (s_CurrentHub.Get() == this)
         s_CurrentHub.Clear();
 }
@@ -1193,7 +1285,20 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameEvents, NuvroEngine::NovaBehaviour, "Game.Map.
     c.Field("MissionCountLabel", &GameEvents::MissionCountLabel);
     c.Field("MissionCountValue", &GameEvents::MissionCountValue);
     c.Field("ExtraPanel", &GameEvents::ExtraPanel);
-    c.Field("ExtraPanelAnimator", &GameEvents::ExtraPanelAnimator);
+    c.Field("FirstPageButtonSprite", &GameEvents::FirstPageButtonSprite);
+    c.Field("SecondPageButtonSprite", &GameEvents::SecondPageButtonSprite);
+    c.Field("HeardFigurePanel", &GameEvents::HeardFigurePanel);
+    c.Method("OnFirstButtonDown", &GameEvents::OnFirstButtonDown);
+    c.Method("OnFirstButtonUp", &GameEvents::OnFirstButtonUp);
+    c.Method("OnSecondButtonDown", &GameEvents::OnSecondButtonDown);
+    c.Method("OnSecondButtonUp", &GameEvents::OnSecondButtonUp);
+    c.Method("OnBadgeClicked", &GameEvents::OnBadgeClicked);
+    c.Method("RefreshCurrentPage", &GameEvents::RefreshCurrentPage);
+    c.Method("RefreshTracker", &GameEvents::RefreshTracker);
+    c.Method("ResetTrackerAnimator", &GameEvents::ResetTrackerAnimator);
+    c.Method("OpenExtraPanel", &GameEvents::OpenExtraPanel);
+    c.Method("ToggleExtraPanel", &GameEvents::ToggleExtraPanel);
+    c.Method("OnExtraPanelClosing", &GameEvents::OnExtraPanelClosing);
     c.Method("get_IsMissionPanelOpen", &GameEvents::get_IsMissionPanelOpen);
     c.Method("get_IsExtraPanelOpen", &GameEvents::get_IsExtraPanelOpen);
     c.Method("get_IsBusy", &GameEvents::get_IsBusy).Virtual();

@@ -26,7 +26,9 @@
 // transition running at the start holds the start's lists until it has finished.
 //
 // The whole HUD slides in and out on its animator; as it goes, its open panels are put to
-// rest and the tracker's contents hidden once the slide has played.
+// rest and the tracker's contents hidden once the slide has played. It slides out while
+// the head-up display's figure panel shows. Each page switch puts the panels to rest too;
+// the extra page opens the extra panel, whose closing the hub hears from its start on.
 //
 // While enabled the hub also hears eight of the player data's changes and answers them on
 // its panels (the letters' side through DistrictHudPanels): a progress entry made or
@@ -63,6 +65,8 @@
 #include <map>
 #include <string>
 
+#include "Game/Figures/Hub/FigurePanel.h"
+#include "Game/FrontEnd/Popups/AnimatedPanel.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/MapTimedEvent.h"
@@ -132,7 +136,20 @@ public:
     // The countdown's padding before a one-digit value and its separator.
     static constexpr const char* kCountdownPad = "0";
     static constexpr const char* kCountdownSeparator = ":";
+    // The page buttons' sound and their sprites while held and released, the letters
+    // page's sound with letters unread, and the extra panel's badge sprites and sounds.
+    static constexpr const char* kPageTurnSound = "page_turn";
+    static constexpr const char* kFirstButtonDownSprite = "page_back_down";
+    static constexpr const char* kFirstButtonUpSprite = "page_back";
+    static constexpr const char* kSecondButtonDownSprite = "page_next_down";
+    static constexpr const char* kSecondButtonUpSprite = "page_next";
+    static constexpr const char* kMessagePageSound = "letters_waiting";
+    static constexpr const char* kExtraFrameSprite = "frame_extra";
+    static constexpr const char* kExtraBadgeSprite = "badge_extra";
+    static constexpr const char* kExtraOpenSound = "extra_open";
+    static constexpr const char* kExtraCloseSound = "extra_close";
     static constexpr const char* kLettersOpenState = "LettersOpen";
+    static constexpr const char* kLettersShownState = "LettersShown";
     static constexpr const char* kLettersClosingState = "LettersClose";
     static constexpr float kPanelFreeFrom = 0.9f;
     static constexpr float kPanelHiddenFrom = 0.96f;
@@ -174,8 +191,8 @@ public:
     // list units, the conversations' resource folder and the mission whose completion
     // closes every open main mission.
     static constexpr const char* kMissionsOpenState = "MissionsOpen";
+    static constexpr const char* kMissionsShownState = "MissionsShown";
     static constexpr const char* kMissionsClosingState = "MissionsClose";
-    static constexpr const char* kExtraPanelClosingState = "ExtraClose";
     static constexpr const char* kMissionsBadgeSprite = "badge_missions";
     static constexpr const char* kMissionsFrameSprite = "frame_missions";
     static constexpr const char* kLetterBadgeSprite = "badge_letter";
@@ -258,7 +275,8 @@ public:
     // closing state is past kPanelFreeFrom; each is put away past kPanelHiddenFrom.
     bool get_IsMissionPanelOpen();
     bool get_IsLettersPanelOpen();
-    // The extra panel holds it while its object is active and it is not closing.
+    // The extra panel holds it while its object is active and its animator is not in its
+    // closing state.
     bool get_IsExtraPanelOpen();
 
     static float BonusCounter();
@@ -387,7 +405,13 @@ public:
     void PreviousLetter();
 
     // The page switches: each makes its page the one shown (the one before kept in
-    // PreviousPage); the countdown page shows the seconds as minutes and seconds.
+    // PreviousPage), puts the panels to rest and hides the badge while the letters panel
+    // (or, but for the missions page, the missions panel) is open. The task page then
+    // shows the running task's badge and panel (turning a closing panel round once past
+    // kTaskPanelToggleFrom), or with no task the letter badge and the mission count; the
+    // letters page the same two, with a sound while letters are unread; the missions page
+    // runs the tracker and refreshes the same two; the countdown page shows the seconds as
+    // minutes and seconds.
     void ShowTaskPage() { ShowPage(kTaskPage); }
     void ShowMessagePage() { ShowPage(kMessagePage); }
     void ShowMissionPage() { ShowPage(kMissionPage); }
@@ -400,6 +424,28 @@ public:
     void LockPages() { PagesLocked = true; }
     // Back to the page shown before the countdown.
     void UnlockPages();
+    // The page buttons held and released: their sprites, unless the pages are locked.
+    void OnFirstButtonDown();
+    void OnFirstButtonUp();
+    void OnSecondButtonDown();
+    void OnSecondButtonUp();
+    // The badge's click: while it pulses with the missions sprite the missions page and
+    // panel, then while it pulses with the letter sprite the letters page and panel.
+    void OnBadgeClicked();
+    // After map code changed a mission: the tracker again on the missions page, the task
+    // panel on the task page.
+    void RefreshCurrentPage();
+    // On the missions page: the tracker at rest with no progress entry, else run again.
+    void RefreshTracker();
+    // The tracker's animator at the end of its idle state.
+    void ResetTrackerAnimator();
+    // The extra page, then the extra panel turned round.
+    void OpenExtraPanel();
+    // Stops the avatar; closes an open extra panel with its closing event, else opens it
+    // with its badge, sound and the camera's panning off.
+    void ToggleExtraPanel();
+    // The extra panel's closing start: the badge hidden, the sound and the panning back.
+    void OnExtraPanelClosing();
     void StartChallengeTimer(float seconds) { ShowTimerPage(seconds); }
     void AddChallengeTime(float seconds) { ChallengeTime += seconds; }
     // The countdown's text: minutes (padded below 600 whole seconds), the separator and the
@@ -647,8 +693,13 @@ public:
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Missions::MissionEntryWidget>>> MissionEntries;
     ScriptRuntime::Ref<RichText::RichTextBase> MissionCountLabel;
     ScriptRuntime::Ref<RichText::RichTextBase> MissionCountValue;
-    ScriptRuntime::Ref<NuvroEngine::GameObject> ExtraPanel;
-    ScriptRuntime::Ref<NuvroEngine::Animator> ExtraPanelAnimator;
+    ScriptRuntime::Ref<Game::FrontEnd::AnimatedPanel> ExtraPanel;
+    // The page buttons' sprites.
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> FirstPageButtonSprite;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> SecondPageButtonSprite;
+    // The head-up display's figure panel whose opening slides the HUD out and whose
+    // closing slides it back, heard from the start until the hub goes.
+    ScriptRuntime::Ref<Game::Collection::FigurePanel> HeardFigurePanel;
     // The mission conversations started from the HUD while it lives, by name.
     ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>> PlayedConversations;
     // The tracked-mission widget: its root, texts, sprites, icon group and the five slot
@@ -693,6 +744,9 @@ private:
     // The page whose object is active, tested in the order given; -1 for none.
     int32_t ActivePage(std::initializer_list<int32_t> order);
     ScriptRuntime::Ref<NuvroEngine::GameObject> PageObject(int32_t page);
+    // The extra panel's two closing events, heard from the start until the hub goes.
+    void HearExtraPanel(bool hear);
+    void SetPageButtonSprite(const ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>& button, const char* sprite);
     bool ExtraPageUnlocked();
     // The letter shown at LetterIndex, read now when it was not; the counts only when the
     // index points at no letter.

@@ -1,6 +1,7 @@
 // The district HUD's slide in and out on its animator, the panels put back to rest as it
 // goes or a page changes, the tracker's contents hidden once the slide's clip has played,
-// and the count of the online session's pending items.
+// the badge's click, the refreshes of the shown page, the extra panel, and the count of
+// the online session's pending items.
 
 #include <initializer_list>
 #include <string>
@@ -78,21 +79,131 @@ void GameEvents::ResetPanelAnimators()
 {
     if (Ref<GameContext> context = Context(); context != nullptr && context->TouchCamera != nullptr)
         context->TouchCamera->set_PanEnabled(true);
-    if (InAnyOf(MissionsPanelAnimator, {kMissionsOpenState}))
+    if (InAnyOf(MissionsPanelAnimator, {kMissionsOpenState, kMissionsShownState}))
         MissionsPanelAnimator->Play(System::String::New(kMissionsClosingState));
     if (InAnyOf(TrackerAnimator, {kTrackerShowState, kTrackerFillState}))
         TrackerAnimator->Play(System::String::New(kTrackerIdleState));
     if (InAnyOf(TaskPanelAnimator, {kTaskPanelOpenState, kTaskPanelShownState}))
         TaskPanelAnimator->Play(System::String::New(kTaskPanelClosingState));
-    if (InAnyOf(LettersPanelAnimator, {kLettersOpenState}))
+    if (InAnyOf(LettersPanelAnimator, {kLettersOpenState, kLettersShownState}))
         LettersPanelAnimator->Play(System::String::New(kLettersClosingState));
     // The extra panel closes quietly: its closing is not announced.
     if (get_IsExtraPanelOpen())
+        ExtraPanel->Close(false);
+}
+
+void GameEvents::OnBadgeClicked()
+{
+    if (Badge == nullptr)
+        return;
+    const auto pulsesWith = [this](const char* sprite) {
+        const Sprite2D::SpriteDefinition* shown = Badge->Sprite().CurrentDefinition();
+        Ref<NuvroEngine::Animator> animator = Badge->GetComponent<NuvroEngine::Animator>();
+        return shown != nullptr && shown->name == sprite && InAnyOf(animator, {kBadgePulseState});
+    };
+    if (pulsesWith(kMissionsBadgeSprite))
     {
-        if (ExtraPanelAnimator != nullptr)
-            ExtraPanelAnimator->Play(System::String::New(kExtraPanelClosingState));
-        else
-            ExtraPanel->SetActive(false);
+        ShowMissionPage();
+        OpenMissionPanel();
+    }
+    if (pulsesWith(kLetterBadgeSprite))
+    {
+        ShowMessagePage();
+        OpenLettersPanel();
+    }
+}
+
+void GameEvents::RefreshCurrentPage()
+{
+    if (Page == kMissionPage && MissionPage != nullptr && MissionPage->activeSelf())
+    {
+        ResetTrackerAnimator();
+        RunTracker();
+    }
+    if (Page == kTaskPage && TaskPage != nullptr && TaskPage->activeSelf())
+        OpenTaskPanel();
+}
+
+void GameEvents::RefreshTracker()
+{
+    if (MissionPage == nullptr || !MissionPage->activeSelf())
+        return;
+    const Ref<System::Collections::Generic::List<Ref<Game::Missions::MissionEntry>>>& entries = Game::Figures::PlayerData::Instance()->get_ActiveMissions();
+    if (entries.Get() == nullptr || entries->Count() == 0)
+        ResetTrackerAnimator();
+    else
+        RunTracker();
+}
+
+void GameEvents::ResetTrackerAnimator()
+{
+    if (TrackerAnimator != nullptr)
+        TrackerAnimator->Play(System::String::New(kTrackerIdleState), 0, 1.0f);
+}
+
+void GameEvents::OpenExtraPanel()
+{
+    ShowExtraPage();
+    ToggleExtraPanel();
+}
+
+void GameEvents::ToggleExtraPanel()
+{
+    Ref<GameContext> context = Context();
+    if (context != nullptr && context->PathFinder != nullptr)
+        context->PathFinder->StopWalk(true, true);
+    if (ExtraPanel == nullptr)
+        return;
+    if (ExtraPanel->gameObject()->activeSelf() && !ExtraPanel->IsClosing())
+    {
+        ExtraPanel->Close(true);
+        return;
+    }
+    ExtraPanel->Open();
+    if (BadgeFrame != nullptr)
+    {
+        BadgeFrame->gameObject()->SetActive(true);
+        BadgeFrame->Sprite().SetSprite(kExtraFrameSprite);
+    }
+    if (Badge != nullptr)
+    {
+        Badge->gameObject()->SetActive(true);
+        Badge->Sprite().SetSprite(kExtraBadgeSprite);
+        if (Ref<NuvroEngine::Animator> animator = Badge->GetComponent<NuvroEngine::Animator>(); animator != nullptr)
+            animator->Play(System::String::New(kBadgeOpenPanelState));
+    }
+    PlayHudSound(kExtraOpenSound);
+    if (context != nullptr && context->TouchCamera != nullptr)
+        context->TouchCamera->set_PanEnabled(false);
+}
+
+void GameEvents::OnExtraPanelClosing()
+{
+    if (ExtraPanel == nullptr || !ExtraPanel->gameObject()->activeInHierarchy())
+        return;
+    Hide(Badge);
+    Hide(BadgeFrame);
+    PlayHudSound(kExtraCloseSound);
+    if (Ref<GameContext> context = Context(); context != nullptr && context->TouchCamera != nullptr)
+        context->TouchCamera->set_PanEnabled(true);
+}
+
+void GameEvents::HearExtraPanel(bool hear)
+{
+    if (ExtraPanel == nullptr)
+        return;
+    // The closing's start hides what the opening showed; its end brings the counts back.
+    const Handler started(this, &GameEvents::OnExtraPanelClosing);
+    const Handler finished(this, &GameEvents::RefreshMessagesAndCounter);
+    if (hear)
+    {
+        ExtraPanel->add_ClosingStarted(started);
+        ExtraPanel->add_ClosingFinished(finished);
+    }
+    else
+    {
+        ExtraPanel->remove_ClosingStarted(started);
+        ExtraPanel->remove_ClosingFinished(finished);
     }
 }
 

@@ -125,13 +125,13 @@ TEST_F(GameEventsHudTest, HidingPutsTheOpenPanelsToRestAndHidesTheTrackersConten
     hub->TrackerAnimator = AnimatorIn(GameEvents::kTrackerFillState);
     hub->TaskPanelAnimator = AnimatorIn(GameEvents::kTaskPanelClosingState);
     hub->LettersPanelAnimator = AnimatorIn(GameEvents::kLettersOpenState);
-    hub->ExtraPanel = Make("Extra Panel", hub->gameObject());
+    hub->ExtraPanel = Make("Extra Panel", hub->gameObject())->AddComponent<Game::FrontEnd::AnimatedPanel>();
     hub->SetHudShown(false, false);
     EXPECT_EQ(GameEvents::kMissionsClosingState, PlaysOf(hub->MissionsPanelAnimator).back().stateName);
     EXPECT_EQ(GameEvents::kTrackerIdleState, PlaysOf(hub->TrackerAnimator).back().stateName);
     EXPECT_TRUE(PlaysOf(hub->TaskPanelAnimator).empty()) << "already closing";
     EXPECT_EQ(GameEvents::kLettersClosingState, PlaysOf(hub->LettersPanelAnimator).back().stateName);
-    EXPECT_FALSE(hub->ExtraPanel->activeSelf()) << "an extra panel without its animator goes at once";
+    EXPECT_FALSE(hub->ExtraPanel->gameObject()->activeSelf()) << "an extra panel without its animator goes at once";
     EXPECT_TRUE(Shown(hub->TrackerDescription)) << "until the slide's clip has played";
 
     m_Loop.Frame(0.1);
@@ -195,5 +195,28 @@ TEST_F(GameEventsHudTest, AStartDuringATitleTransitionBuildsTheListsOnceItHasFin
     EXPECT_EQ(GameEvents::kEmptyListLength, hub->MissionScroll->ContentLength());
     NuvroEngine::Object::DestroyImmediate(hub->gameObject().Get());
     EXPECT_EQ(0u, titles.LanguageChangedHandlerCount());
+}
+// With a scene context the start hears the head-up display's figure panel: its opening
+// slides the HUD out, its closing back in; once the hub has gone the panel reaches it no
+// more.
+TEST_F(GameEventsHudTest, TheFigurePanelSlidesTheHudOutWhileItShowsUntilTheHubGoes)
+{
+    MakeContext();
+    Ref<Game::Map::GameHud> hud = Make("Head-up Display")->AddComponent<Game::Map::GameHud>();
+    hud->figurePanel = Make("Figure Panel")->AddComponent<Game::Collection::FigurePanel>();
+    Ref<GameEvents> hub = MakeHub(GameEvents::kHudShownState);
+    m_Loop.Frame(0.1);
+    hud->figurePanel->Open();
+    ASSERT_EQ(1u, PlaysOf(hub->HudAnimator).size());
+    EXPECT_EQ(GameEvents::kHudHiddenState, PlaysOf(hub->HudAnimator)[0].stateName);
+    m_Animators->SetCurrent(hub->HudAnimator.Get(), GameEvents::kHudHiddenState, 1.0f);
+    hud->figurePanel->Close();
+    ASSERT_EQ(2u, PlaysOf(hub->HudAnimator).size());
+    EXPECT_EQ(GameEvents::kHudShownState, PlaysOf(hub->HudAnimator)[1].stateName);
+
+    const Ref<NuvroEngine::Animator> animator = hub->HudAnimator;
+    NuvroEngine::Object::DestroyImmediate(hub->gameObject().Get());
+    hud->figurePanel->Open();
+    EXPECT_EQ(2u, PlaysOf(animator).size());
 }
 } // namespace

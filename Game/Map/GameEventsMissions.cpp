@@ -70,8 +70,7 @@ bool GameEvents::get_IsMissionPanelOpen()
 
 bool GameEvents::get_IsExtraPanelOpen()
 {
-    return ExtraPanel != nullptr && ExtraPanel->activeInHierarchy() &&
-           (ExtraPanelAnimator == nullptr || !Core::AnimatorHelper::IsInState(ExtraPanelAnimator, System::String::New(kExtraPanelClosingState)));
+    return ExtraPanel != nullptr && ExtraPanel->gameObject()->activeInHierarchy() && !ExtraPanel->IsClosing();
 }
 
 void GameEvents::PulseBadge(const char* sprite)

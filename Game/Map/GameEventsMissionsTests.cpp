@@ -296,8 +296,8 @@ TEST_F(GameEventsMissionsTest, TheCountShowsOpenOrCompletedMissionsWithTheirWord
 TEST_F(GameEventsMissionsTest, EachPanelHoldsTheScreenFromItsOpeningToMostOfItsClosing)
 {
     Ref<GameEvents> hub = MakeHub();
-    hub->ExtraPanel = Make("Extra Panel", hub->gameObject());
-    hub->ExtraPanelAnimator = AnimatorIn("ExtraOpen");
+    hub->ExtraPanel = Make("Extra Panel", hub->gameObject())->AddComponent<Game::FrontEnd::AnimatedPanel>();
+    hub->ExtraPanel->PanelAnimator = AnimatorIn("ExtraOpen");
     struct Case
     {
         const char* name;
@@ -314,14 +314,14 @@ TEST_F(GameEventsMissionsTest, EachPanelHoldsTheScreenFromItsOpeningToMostOfItsC
         {"missions closing early", true, GameEvents::kMissionsClosingState, 0.89f, false, "ExtraOpen", true, false},
         {"missions mostly closed", true, GameEvents::kMissionsClosingState, 0.9f, false, "ExtraOpen", false, false},
         {"extra open", false, GameEvents::kMissionsOpenState, 0.0f, true, "ExtraOpen", false, true},
-        {"extra closing", false, GameEvents::kMissionsOpenState, 0.0f, true, GameEvents::kExtraPanelClosingState, false, false},
+        {"extra closing", false, GameEvents::kMissionsOpenState, 0.0f, true, Game::FrontEnd::AnimatedPanel::kClosingState, false, false},
     };
     for (const Case& c : cases)
     {
         hub->MissionsPanel->SetActive(c.missionsShown);
         hub->MissionsPanelAnimator = AnimatorIn(c.missionsState, c.played);
-        hub->ExtraPanel->SetActive(c.extraShown);
-        m_Animators->SetCurrent(hub->ExtraPanelAnimator.Get(), c.extraState, 0.0f);
+        hub->ExtraPanel->gameObject()->SetActive(c.extraShown);
+        m_Animators->SetCurrent(hub->ExtraPanel->PanelAnimator.Get(), c.extraState, 0.0f);
         EXPECT_EQ(c.missions, hub->get_IsMissionPanelOpen()) << c.name;
         EXPECT_EQ(c.extra, hub->get_IsExtraPanelOpen()) << c.name;
         EXPECT_EQ(c.missions || c.extra, hub->get_IsBusy()) << c.name;
