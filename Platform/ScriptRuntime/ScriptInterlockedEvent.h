@@ -8,7 +8,8 @@
 // themselves in before they read the list, so a writer that sees no raiser knows that every later
 // raiser reads the newer list. Until then the replaced lists wait in a retired list. One freed
 // list is kept emptied as the event's spare and taken whole by the next writer, so handlers
-// that come and go (a widget following one object after another) allocate nothing.
+// that come and go (a widget following one object after another) allocate nothing. An
+// event without handlers is raised, counted and removed from with one read of its list.
 //
 // The targets of the handlers are counted references outside the registered fields: a
 // class holding such an event shows it from its traverse function (VisitReferences).
@@ -66,6 +67,9 @@ public:
     // Takes out the last handler equal to this one; nothing when none is.
     void Remove(const Handler& handler)
     {
+        // An empty event has nothing to take out, whatever a writer adds after this read.
+        if (IsEmpty())
+            return;
         const List* replaced = nullptr;
         {
             ReaderScope scope(m_Readers);
@@ -108,6 +112,10 @@ public:
     }
     void Invoke(A... arguments) const
     {
+        // An event without handlers is raised without counting the raiser in: a handler
+        // added after this read is one the raise would not have called either way.
+        if (IsEmpty())
+            return;
         {
             ReaderScope scope(m_Readers);
             const List* current = m_List.load(std::memory_order_seq_cst);
@@ -127,6 +135,8 @@ public:
     template<typename Each>
     void ForEachHandler(Each&& each) const
     {
+        if (IsEmpty())
+            return;
         ReaderScope scope(m_Readers);
         const List* current = m_List.load(std::memory_order_seq_cst);
         if (current == nullptr)
@@ -137,6 +147,8 @@ public:
     bool IsEmpty() const { return m_List.load(std::memory_order_acquire) == nullptr; }
     size_t Count() const
     {
+        if (IsEmpty())
+            return 0;
         ReaderScope scope(m_Readers);
         const List* current = m_List.load(std::memory_order_seq_cst);
         return current != nullptr ? current->size() : 0;

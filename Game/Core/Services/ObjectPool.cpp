@@ -300,12 +300,27 @@ ObjectPool::GameObjectRef ObjectPool::SpawnFromPrefab(GameObjectRef prefab, Vect
     return SpawnFrom(pool, position, active);
 }
 
+std::string_view ObjectPool::CachedPathPoolName(const System::String& path)
+{
+    const std::u16string_view text = path.View();
+    for (size_t i = 0; i < m_PathNamesUsed; ++i)
+        if (m_PathNames[i].path == text)
+            return m_PathNames[i].name;
+    const PoolName name(&path, true);
+    PathName& entry = m_PathNames[m_NextPathName];
+    entry.path.assign(text);
+    entry.name.assign(name.View());
+    m_NextPathName = (m_NextPathName + 1) % kPathNameCount;
+    if (m_PathNamesUsed < kPathNameCount)
+        ++m_PathNamesUsed;
+    return entry.name;
+}
+
 ObjectPool::GameObjectRef ObjectPool::SpawnFromPath(Ref<System::String> path, Vector3 position, bool active)
 {
     if (path.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
-    const PoolName name(path.Get(), true);
-    if (Pool* pool = FindPool(name.View()))
+    if (Pool* pool = FindPool(CachedPathPoolName(*path.Get())))
         return SpawnFrom(pool, position, active);
     Ref<NuvroEngine::Object> loaded = NuvroEngine::Resources::Load(std::move(path));
     GameObjectRef prefab = NuvroEngine::CastTo<GameObject>(loaded.Get());

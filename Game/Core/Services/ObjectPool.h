@@ -145,5 +145,19 @@ private:
     // whose pool has another name sends the look-up back to the list.
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> m_Index;
     size_t m_IndexedCount = 0;
+
+    // The pool names of the last few resource paths spawned from, by the path's text: a
+    // spawner asks for the same few paths again and again, and a name found here is not
+    // cut out of its path again. Entries are replaced oldest first.
+    struct PathName
+    {
+        std::u16string path;
+        std::string name;
+    };
+    static constexpr size_t kPathNameCount = 4;
+    PathName m_PathNames[kPathNameCount];
+    size_t m_PathNamesUsed = 0;
+    size_t m_NextPathName = 0;
+    std::string_view CachedPathPoolName(const System::String& path);
 };
 } // namespace Game::Core

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -234,6 +235,31 @@ TEST_F(ObjectPoolTest, EveryPoolIsFoundByItsOwnNameAsPoolsComeAndGo)
         EXPECT_FALSE(m_Pool->HasPool(name)) << name;
     m_Pool->CreatePool(templates[0], 0);
     EXPECT_EQ(templates[0].Get(), m_Pool->GetPrefab("Spark").Get());
+}
+
+TEST_F(ObjectPoolTest, PathsAskedAgainAndAgainKeepFindingTheirOwnPools)
+{
+    // More paths than the pool remembers names of, asked in turn, each text in a new string
+    // every time; paths of one name in other folders, and names that begin alike.
+    const std::vector<std::string> names = {"Coin", "Coin2", "Co", "Bonus", "Extra", "Spark"};
+    for (const std::string& name : names)
+        m_Pool->CreatePool(Template(name.c_str()), 1);
+    const std::vector<std::pair<std::string, std::string>> paths = {
+        {"Pickups/Coin.prefab", "Coin"}, {"Pickups/Coin2.prefab", "Coin2"}, {"Co", "Co"},
+        {"Pickups/Bonus", "Bonus"},      {"Other\\Coin", "Coin"},          {"Extra.prefab", "Extra"},
+        {"Effects/Spark.prefab", "Spark"}, {"Pickups/Coin.prefab", "Coin"}, {"A/B/Co.x", "Co"},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [path, name] : paths)
+        {
+            Ref<NuvroEngine::GameObject> spawned = ObjectPool::Spawn(Text(path.c_str()), {0, 0, 0});
+            ASSERT_NE(nullptr, spawned) << path << ", round " << round;
+            EXPECT_EQ(name, spawned->name()->ToUtf8()) << path << ", round " << round;
+            EXPECT_EQ(0u, FreeCount(name.c_str())) << path << ", round " << round;
+            ObjectPool::Release(spawned, true);
+        }
+    for (const std::string& name : names)
+        EXPECT_EQ(1u, FreeCount(name.c_str())) << name;
 }
 
 TEST_F(ObjectPoolTest, AnUnknownNameSpawnsNothingAndMakesNoPool)

@@ -1,7 +1,7 @@
 #pragma once
 // Test support: the engine's resource load answered from a table of assets by path,
-// recording every load asked for in order. Install after the script runtime started
-// (it replaces the engine's load call); the assets are destroyed by Clear.
+// recording every load asked for in order (unless switched off). Install after the script
+// runtime started (it replaces the engine's load call); the assets are destroyed by Clear.
 
 #include <map>
 #include <string>
@@ -18,6 +18,7 @@ public:
     static void Install()
     {
         Loads().clear();
+        Recording() = true;
         ScriptRuntime::AddInternalCall("NuvroEngine.Resources::Load", &Load);
     }
     template<typename T>
@@ -44,6 +45,9 @@ public:
         Assets().clear();
         Loads().clear();
     }
+    // Whether loads are written down (from Install on); a run that never reads them, such
+    // as a benchmark, switches it off, since the engine's own load keeps no such list.
+    static void SetRecording(bool recording) { Recording() = recording; }
     static std::vector<std::string>& Loads()
     {
         static std::vector<std::string> loads;
@@ -56,10 +60,16 @@ private:
         static std::map<std::string, ScriptRuntime::Ref<NuvroEngine::Object>> assets;
         return assets;
     }
+    static bool& Recording()
+    {
+        static bool recording = true;
+        return recording;
+    }
     static ScriptRuntime::Object* Load(ScriptRuntime::Object* path, ScriptRuntime::Object*)
     {
         const std::string text = static_cast<System::String*>(path)->ToUtf8();
-        Loads().push_back(text);
+        if (Recording())
+            Loads().push_back(text);
         auto found = Assets().find(text);
         return found != Assets().end() ? found->second.Get() : nullptr;
     }

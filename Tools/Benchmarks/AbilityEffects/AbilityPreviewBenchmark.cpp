@@ -57,6 +57,8 @@ public:
         // The harness's graphics fakes answer the camera calls without writing each one
         // down as text, which the engine's own calls never do.
         m_Graphics->SetRecording(false);
+        // The harness's resource table likewise answers every load without keeping its path.
+        Game::Core::TestResourceTable::SetRecording(false);
         // The animator fakes likewise: they still answer every call, without its text.
         m_Animators->Fakes().SetRecording(false);
         for (Ref<RichText::RichTextBase>* label : labels)
@@ -83,10 +85,8 @@ public:
         use->Finish();
         Second()->CurrentHealth = kMaxHealth;
         m_Records->m_Log.clear();
-        // The harness's fakes record each camera call and resource load; nothing reads them
-        // here, and kept they would grow the heap through the run.
+        // Nothing reads the graphics fakes' calls here; kept, they would grow the heap.
         m_Graphics->ClearCalls();
-        Game::Core::TestResourceTable::Loads().clear();
         m_Animators->Of(m_UserAnimator.Get()).plays.clear();
     }
     void MakeEvents()

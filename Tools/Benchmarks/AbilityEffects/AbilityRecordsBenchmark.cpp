@@ -54,6 +54,8 @@ public:
         // The harness's graphics fakes answer the camera calls without writing each one
         // down as text, which the engine's own calls never do.
         m_Graphics->SetRecording(false);
+        // The harness's resource table likewise answers every load without keeping its path.
+        Game::Core::TestResourceTable::SetRecording(false);
     }
     void Stop() { TearDown(); }
     using AbilityBehaviourTest::First;
@@ -75,10 +77,8 @@ public:
         Second()->CurrentHealth = kMaxHealth;
         m_Records->m_Log.clear();
         Game::AbilityEffects::TestAbilityBehaviour::Log().clear();
-        // The harness's fakes record each camera call and resource load; nothing reads them
-        // here, and kept they would grow the heap through the run.
+        // Nothing reads the graphics fakes' calls here; kept, they would grow the heap.
         m_Graphics->ClearCalls();
-        Game::Core::TestResourceTable::Loads().clear();
     }
 };
 
