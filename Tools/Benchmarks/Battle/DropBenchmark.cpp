@@ -7,6 +7,8 @@
 //   tests, neither running out)
 //       vs a bare loop over the same tokens counting the same two timers down and testing
 //       them
+//       and, printed beside it, the same loop calling a method of each token that does
+//       nothing (the floor of any update that is a call of its own)
 // Both run on the battle's code-built test scene, started once. After the usual table, a
 // summary prints each pair's times and their ratio.
 
@@ -34,6 +36,13 @@ constexpr int kTokens = 50;
 // timing), and small enough that a frame's step still changes the float.
 constexpr float kTokenLife = 1.0e5f;
 constexpr int kFramesBetweenResets = 100000;
+
+// The call an update of its own costs, with nothing in it: kept out of line, as a token's
+// update is, and reached through the same loop.
+[[gnu::noinline]] void NoUpdate(DropToken* token)
+{
+    benchmark::DoNotOptimize(token);
+}
 
 class DropBench : public DropsTest
 {
@@ -112,6 +121,11 @@ public:
         for (const Ref<DropToken>& token : m_Tokens)
             token->Update();
     }
+    void EmptyCalls()
+    {
+        for (const Ref<DropToken>& token : m_Tokens)
+            NoUpdate(&*token);
+    }
     // The same two timers of the same tokens, counted down and tested in a plain loop.
     void BareTimers()
     {
@@ -157,6 +171,15 @@ void BM_TokensFrame(benchmark::State& state)
     }
 }
 
+void BM_EmptyTokenCalls(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        s_Bench->EmptyCalls();
+        s_Bench->ResetWhenDue(state);
+    }
+}
+
 void BM_BareTokenTimers(benchmark::State& state)
 {
     for (auto _ : state)
@@ -173,11 +196,12 @@ int main(int argc, char** argv)
     s_Bench = bench.get();
     bench->Start();
     RegisterAlternatingRounds({{"BM_RouletteDraws", &BM_RouletteDraws}, {"BM_BareWeightWalks", &BM_BareWeightWalks}});
-    RegisterAlternatingRounds({{"BM_TokensFrame", &BM_TokensFrame}, {"BM_BareTokenTimers", &BM_BareTokenTimers}});
+    RegisterAlternatingRounds({{"BM_TokensFrame", &BM_TokensFrame}, {"BM_BareTokenTimers", &BM_BareTokenTimers}, {"BM_EmptyTokenCalls", &BM_EmptyTokenCalls}});
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_RouletteDraws", "BM_BareWeightWalks");
         reporter.PrintPair("BM_TokensFrame", "BM_BareTokenTimers");
+        reporter.PrintPair("BM_TokensFrame", "BM_EmptyTokenCalls");
     });
     bench->Stop();
     s_Bench = nullptr;
