@@ -177,6 +177,21 @@ public:
         return true;
     }
 
+    int32_t LayerNumber(const std::string& name) override
+    {
+        if (const int32_t builtin = BuiltinLayerNumber(name.c_str()); builtin >= 0)
+            return builtin;
+        const std::vector<std::string>& layers = m_Description.layers;
+        const auto found = std::find(layers.begin(), layers.end(), name);
+        if (found == layers.end())
+        {
+            Fail("the layer " + name + " is none of the built-in layers and none of the description's");
+            return -1;
+        }
+        // The tag manager numbers the description's layers in their order from its first user layer.
+        return TagManager::kFirstUserLayer + int32_t(found - layers.begin());
+    }
+
     ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> NewAnimatorController(const std::string& path, const std::vector<AnimatorState>& states,
                                                                                       const std::vector<std::string>& switches) override
     {

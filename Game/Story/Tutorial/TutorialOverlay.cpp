@@ -96,12 +96,6 @@ void TutorialOverlay::Awake()
     }
     s_Overlay = this;
     s_OverlayGeneration = ScriptRuntime::RuntimeGeneration();
-    // A scene names the overlay's layers, not their numbers: a camera it leaves drawing
-    // nothing draws its own layer (one the game lacks leaves it as it is).
-    for (const Ref<ToolkitCameraComponent>& camera : {cameraA, cameraB})
-        if (camera != nullptr && camera->ViewCamera()->cullingMask() == 0)
-            if (const int32_t layer = LayerOf(camera); layer >= 0)
-                camera->ViewCamera()->set_cullingMask(1 << layer);
 }
 
 void TutorialOverlay::Start()

@@ -7,8 +7,7 @@
 // others and for the caption. The operations are static and act on the scene's overlay;
 // all but HideArrow expect one to exist. The hint, the label and the caption come from
 // the scene's pool by their resource paths (the pool files them under the paths' last
-// parts); an overlay camera the scene leaves drawing nothing draws its own layer once the
-// overlay wakes.
+// parts).
 
 #include <cstdint>
 #include <vector>

@@ -172,22 +172,6 @@ TEST_F(TutorialOverlayTest, ASecondOverlayRemovesItselfAndNoOverlayMeansACallerE
 }
 } // namespace
 
-// A scene's overlay cameras may come drawing nothing: once the overlay wakes, such a
-// camera draws its own layer, and one given layers keeps them.
-TEST_F(TutorialOverlayTest, EachOverlayCameraDrawsItsOwnLayerOnceTheOverlayWakes)
-{
-    NuvroEngine::Object::DestroyImmediate(m_Overlay->gameObject().Get());
-    Ref<TutorialOverlay> overlay = MakeOverlay("sceneOverlay");
-    overlay->cameraA = MakeCamera("sceneCameraA", kFixedLayer, kCameraAZ, 0);
-    overlay->cameraB = MakeCamera("sceneCameraB", kScalingLayer, kCameraBZ, 0);
-    overlay->cameraA->ViewCamera()->set_cullingMask(0);
-    overlay->gameObject()->SetActive(true);
-    EXPECT_EQ(overlay.Get(), TutorialOverlay::Instance().Get());
-    EXPECT_EQ(1 << kLayerA, overlay->cameraA->ViewCamera()->cullingMask());
-    EXPECT_EQ(1 << kScalingLayer, overlay->cameraB->ViewCamera()->cullingMask());
-    m_Overlay = overlay;
-}
-
 TEST_F(TutorialOverlayTest, AWokenHubScreenKeepsTheCamerasUntilItIsDestroyed)
 {
     Ref<Game::Core::PersistentAppManager> app = Game::Core::PersistentAppManager::Instance();

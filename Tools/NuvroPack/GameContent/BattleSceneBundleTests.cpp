@@ -44,6 +44,7 @@
 #include "Game/Missions/VictoryScreen.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "Game/Toolkits/Sprite2D/SpriteDrawer.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
@@ -59,7 +60,6 @@
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "ScriptApi/RichText/RichTextBase.h"
-#include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -542,6 +542,9 @@ TEST_F(BattleSceneBundleTest, TheBattlesTutorialOverlayDrawsAboveTheHudAndShowsT
         EXPECT_GT(camera->ViewCamera()->depth(), battle->m_HudCamera->depth()) << layer;
         EXPECT_EQ(1 << NuvroEngine::LayerMask::NameToLayer(System::String::New(layer)), camera->ViewCamera()->cullingMask()) << layer;
     }
+    for (const Ref<Game::Battle::BattleCamera>& view : {battle->m_FirstCamera, battle->m_SecondCamera})
+        EXPECT_EQ(0, view->m_ViewCamera->cullingMask() & (overlay->cameraA->ViewCamera()->cullingMask() | overlay->cameraB->ViewCamera()->cullingMask()))
+            << "the battle cameras draw none of the overlay";
     TutorialOverlay::ShowCaption(System::String::New("Swipe to swap"), 234.0f);
     ASSERT_NE(nullptr, overlay->caption.Get());
     ASSERT_NE(nullptr, overlay->caption->Text.Get()) << "the bundle's caption";

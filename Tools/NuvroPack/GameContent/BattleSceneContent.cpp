@@ -7,7 +7,8 @@
 //   pool, which makes battle.token-pool clones of the drops' token prefab
 //   (drops.token-prefab), battle.battery-pool clones of the battery pickup
 //   (battle.battery-prefab) and battle-scene.entrance-pool clones of the entrance effect
-//   at its start; the tutorial's overlay (TutorialOverlayContent.h);
+//   at its start; the tutorial's overlay (TutorialOverlayContent.h), whose layers the
+//   battle cameras leave to it;
 // - the HUD camera, the split view over the two battle cameras' view cameras, and the two
 //   battle cameras, each with its animator (which plays the intro's controller or the
 //   controller its side's figure hands over), its event helper and its rig holding the
@@ -1125,6 +1126,8 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_SplitView = NewScenePart<Game::Battle::SplitScreenView>(root, "SplitView");
     if (manager->m_HudCamera == nullptr || manager->m_FirstCamera == nullptr || manager->m_SecondCamera == nullptr || manager->m_SplitView == nullptr)
         return writer.Fail("the battle scene " + name + " lacks a camera or its split view");
+    for (const Ref<Game::Battle::BattleCamera>& view : {manager->m_FirstCamera, manager->m_SecondCamera})
+        KeepTutorialOverlayOffCamera(writer, view->m_ViewCamera);
     // The HUD camera draws the UI layer over the view cameras' frame.
     manager->m_HudCamera->set_clearFlags(kClearDepthOnly);
     manager->m_HudCamera->set_cullingMask(kUiLayerMask);

@@ -271,6 +271,8 @@ TEST_F(DistrictMapSceneBundleTest, TheMapsTutorialOverlayShowsTheBundlesLabelCap
     ASSERT_GE(layerB, 0);
     EXPECT_EQ(1 << layerA, overlay->cameraA->ViewCamera()->cullingMask());
     EXPECT_EQ(1 << layerB, overlay->cameraB->ViewCamera()->cullingMask());
+    EXPECT_EQ(0, map->mapCamera->cullingMask() & ((1 << layerA) | (1 << layerB))) << "the map camera draws none of the overlay";
+    EXPECT_EQ(layerB, overlay->dimmer->gameObject()->layer());
     EXPECT_FALSE(overlay->dimmer->gameObject()->activeSelf()) << "no dimming yet";
 
     const Ref<NuvroEngine::Transform> avatar = map->AvatarObject->transform();

@@ -265,6 +265,15 @@ public:
         Fail("the tag " + tag + " of " + (object != nullptr ? System::String::Utf8Of(object->name()) : std::string("no object")) + " cannot be written here");
         return false;
     }
+    // The number of the layer of that name, a built-in layer or one of the description's,
+    // as the player's tag manager numbers it: for the culling masks and the layers of the
+    // objects made here. -1 with an error noted for a name it does not know; a writer
+    // without a description refuses every name.
+    virtual int32_t LayerNumber(const std::string& name)
+    {
+        Fail("the layer " + name + " cannot be looked up here");
+        return -1;
+    }
     // The scriptable object of the class that an area before made at the path, to fill in
     // what only a later area has (a reference to one of its assets); null when none of the
     // class stands there.

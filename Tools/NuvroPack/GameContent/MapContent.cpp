@@ -58,7 +58,8 @@
 // the nodes' colour, which the shared configuration's encounter entry names. The scene's
 // "Hud" child holds the district HUD (its hub, dial, pages and panels, all panels hidden)
 // and the dial's task marker stands at the prefab path the hub loads it from; its
-// "TutorialOverlay" child is the tutorial's overlay (TutorialOverlayContent.h).
+// "TutorialOverlay" child is the tutorial's overlay (TutorialOverlayContent.h), whose
+// layers the map camera leaves to it.
 
 #include <algorithm>
 #include <cmath>
@@ -850,6 +851,7 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     cameraObject->transform()->set_localPosition({0.0f, 0.0f, -cameraDistance});
     camera->set_clearFlags(2);  // a solid colour
     camera->set_backgroundColor(lookLines.background);
+    KeepTutorialOverlayOffCamera(writer, camera);
     rig->Camera = camera;
     rig->CameraTransform = cameraObject->transform();
     rig->CloseMaxZ = -0.5f * cameraDistance;

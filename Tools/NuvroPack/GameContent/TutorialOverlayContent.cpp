@@ -101,15 +101,14 @@ void WriteOverlayCaptionPrefab(GameContentWriter& writer, const std::string& pat
         writer.Fail("the prefab " + path + " lacks its text");
 }
 
-Ref<Sprite2DToolkit::ToolkitCameraComponent> AddOverlayCamera(const Ref<GameObject>& overlay, const char* name, float x, float depth)
+Ref<Sprite2DToolkit::ToolkitCameraComponent> AddOverlayCamera(const Ref<GameObject>& overlay, const char* name, int32_t layer, float x, float depth)
 {
     Ref<GameObject> object = GameContentWriter::NewChild(overlay, name);
     Ref<NuvroEngine::Camera> camera = object->AddComponent<NuvroEngine::Camera>();
     if (camera == nullptr)
         return nullptr;
     camera->set_clearFlags(kOverlayClearDepthOnly);
-    // Nothing until the overlay gives the camera its layer.
-    camera->set_cullingMask(0);
+    camera->set_cullingMask(1 << layer);
     camera->set_depth(depth);
     camera->set_orthographic(true);
     camera->set_orthographicSize(kOverlayHalfHeight);
@@ -133,8 +132,24 @@ void WriteTutorialOverlayPrefabs(GameContentWriter& writer)
         WriteOverlayCaptionPrefab(writer, caption);
 }
 
+int32_t TutorialOverlayLayerMask(GameContentWriter& writer)
+{
+    const int32_t layerA = writer.LayerNumber(TutorialOverlay::kLayerA);
+    const int32_t layerB = writer.LayerNumber(TutorialOverlay::kLayerB);
+    return layerA < 0 || layerB < 0 ? 0 : (1 << layerA) | (1 << layerB);
+}
+
+void KeepTutorialOverlayOffCamera(GameContentWriter& writer, const Ref<NuvroEngine::Camera>& camera)
+{
+    camera->set_cullingMask(camera->cullingMask() & ~TutorialOverlayLayerMask(writer));
+}
+
 bool AddTutorialOverlay(GameContentWriter& writer, const Ref<GameObject>& root, const std::string& scene)
 {
+    const int32_t layerA = writer.LayerNumber(TutorialOverlay::kLayerA);
+    const int32_t layerB = writer.LayerNumber(TutorialOverlay::kLayerB);
+    if (layerA < 0 || layerB < 0)
+        return false;
     Ref<GameObject> object = GameContentWriter::NewChild(root, "TutorialOverlay");
     Ref<TutorialOverlay> overlay = object->AddComponent<TutorialOverlay>();
     if (overlay == nullptr)
@@ -142,8 +157,8 @@ bool AddTutorialOverlay(GameContentWriter& writer, const Ref<GameObject>& root, 
         writer.Fail("the scene " + scene + " lacks its tutorial overlay");
         return false;
     }
-    overlay->cameraA = AddOverlayCamera(object, "OverlayCameraA", kCameraAX, kCameraADepth);
-    overlay->cameraB = AddOverlayCamera(object, "OverlayCameraB", kCameraBX, kCameraBDepth);
+    overlay->cameraA = AddOverlayCamera(object, "OverlayCameraA", layerA, kCameraAX, kCameraADepth);
+    overlay->cameraB = AddOverlayCamera(object, "OverlayCameraB", layerB, kCameraBX, kCameraBDepth);
     if (overlay->cameraA == nullptr || overlay->cameraB == nullptr)
     {
         writer.Fail("the scene " + scene + " lacks a tutorial overlay camera");
@@ -163,6 +178,7 @@ bool AddTutorialOverlay(GameContentWriter& writer, const Ref<GameObject>& root, 
     sprite->transform()->set_localScale(NuvroEngine::Vector3{kDimmerScale, kDimmerScale, 1.0f});
     overlay->dimmer->m_Sprite = sprite;
     overlay->dimmer->m_IgnoreTimeScale = true;
+    sprite->gameObject()->set_layer(layerB);
     sprite->gameObject()->SetActive(false);
     return true;
 }
