@@ -522,11 +522,19 @@ ScriptRuntime::IEnumerator AccessoryEffectRunner::TimerLoop()
 
 void AccessoryEffectRunner::TickTimers()
 {
-    const float delta = DeltaTime();
     if (RunnerBattlePaused())
         return;
     const bool online = RunnerInOnlineBattle();
-    const bool firstSide = IsFirstSide();
+    const float delta = ActionManager::DeltaTime(online);
+    // The side is read once, at the first timer that needs it or runs its effect (on most
+    // frames none does); until then only the timers' own numbers have moved, so it is the
+    // side as the frame began.
+    int8_t frameSide = -1;
+    const auto firstSide = [this, &frameSide] {
+        if (frameSide < 0)
+            frameSide = IsFirstSide() ? 1 : 0;
+        return frameSide == 1;
+    };
     // An effect may end the accessory, which clears the timers: the walks read the count anew.
     for (size_t i = 0; i < m_EffectTimers.size(); ++i)
     {
@@ -538,7 +546,7 @@ void AccessoryEffectRunner::TickTimers()
         const float before = timer.remaining;
         timer.remaining = before - delta;
         if (timer.remaining <= timer.effect->WindUpLead)
-            PlayVisualState(m_Visual, SideState(firstSide, timer.effect->WindUpState, timer.effect->WindUpStateSecondSide), true);
+            PlayVisualState(m_Visual, SideState(firstSide(), timer.effect->WindUpState, timer.effect->WindUpStateSecondSide), true);
         if (timer.remaining > 0.0f)
             continue;
         bool pending = false;
@@ -547,9 +555,11 @@ void AccessoryEffectRunner::TickTimers()
         if (pending)
             continue;
         timer.remaining = timer.interval;
+        // Read before the effect runs, which may change the figures.
+        const bool ownSide = firstSide();
         if (!online)
             RunSharedTimedEffect(static_cast<int32_t>(i), -1);
-        else if (firstSide)
+        else if (ownSide)
             if (Ref<BattleManager> battle = BattleManager::Instance(); battle != nullptr && battle->isActiveAndEnabled())
                 battle->StartCoroutine(SharedTimerRequest(static_cast<int32_t>(i), before));
     }

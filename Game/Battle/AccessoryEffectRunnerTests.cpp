@@ -628,3 +628,67 @@ TEST_F(AccessoryEffectRunnerTest, OnlyLapsedReapplyingEffectsRunAgainInListOrder
     EXPECT_EQ(drawn[0], drawn[1]) << "both rounds draw from the shared seed";
     EXPECT_NE(drawn[0][0], drawn[0][1]);
 }
+
+TEST_F(AccessoryEffectRunnerTest, AWindUpPlaysItsSidesStateAsTheFrameBeganEvenAfterAnEarlierTimerRanThatFrame)
+{
+    // A step of the loop ticks the timers twice: on the frame of the start and on the next.
+    struct Case
+    {
+        bool secondSide;
+        const char* secondSideState;
+        bool swapOnApply;
+        Lines played;
+    };
+    const Case cases[] = {
+        {false, "WindUpRight", false, {"WindUpLeft", "WindUpLeft"}},
+        {true, "WindUpRight", false, {"WindUpRight", "WindUpRight"}},
+        {true, "", false, {"WindUpLeft", "WindUpLeft"}},
+        // The swap comes from the first timer's run on the first frame: that frame's wind-up
+        // keeps the side the frame began with, the next frame's takes the new one.
+        {false, "WindUpRight", true, {"WindUpLeft", "WindUpRight"}},
+        {true, "WindUpRight", true, {"WindUpRight", "WindUpLeft"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "second side " << c.secondSide << ", second state '" << c.secondSideState << "', swap " << c.swapOnApply);
+        const Ref<Game::Battle::BattleFigure> first = m_Battle->m_FirstFigure;
+        const Ref<Game::Battle::BattleFigure> second = m_Battle->m_SecondFigure;
+        Ref<AccessoryDefinition>& definition = c.secondSide ? m_SecondDefinition : m_Definition;
+        Ref<AccessoryEffectRunner> runner = c.secondSide ? MakeRunner(m_SecondGauge, m_SecondActions, definition) : MakeRunner(m_FirstGauge, m_FirstActions, definition);
+        (c.secondSide ? m_SecondRunner : m_Runner) = runner;
+        // The first timer runs on the first frame; the second is within its wind-up lead from
+        // the first frame on, and is ticked after it.
+        Ref<AccessoryEffect> runsFirst = AddEffect(definition, 9, 4);
+        runsFirst->IntervalRange = Game::Abilities::FloatRange(10.0f, 10.0f);
+        runsFirst->StartImmediately = true;
+        // Never within its own lead: nothing reads the side before the run.
+        runsFirst->WindUpLead = -1000.0f;
+        Ref<AccessoryEffect> windsUp = AddEffect(definition, 9, 4);
+        windsUp->IntervalRange = Game::Abilities::FloatRange(10.0f, 10.0f);
+        windsUp->WindUpLead = 20.0f;
+        windsUp->WindUpState = Text("WindUpLeft");
+        windsUp->WindUpStateSecondSide = Text(c.secondSideState);
+        GameObjectRef model = Made("accessoryModel");
+        Ref<Game::Battle::AccessoryVisual> visual = Made("accessoryVisual")->AddComponent<Game::Battle::AccessoryVisual>();
+        visual->m_ModelAnimator = model->AddComponent<NuvroEngine::Animator>();
+        runner->set_Visual(visual);
+        // The run swaps the battle's two figures, so that the side read afresh is the other.
+        if (c.swapOnApply)
+            m_Logic->onApply = [this, first, second] {
+                m_Battle->m_FirstFigure = second;
+                m_Battle->m_SecondFigure = first;
+            };
+        runner->Start();
+        Frames(1);
+        m_Logic->onApply = nullptr;
+        m_Battle->m_FirstFigure = first;
+        m_Battle->m_SecondFigure = second;
+        EXPECT_EQ(1, Applies());
+        Lines played;
+        for (const auto& play : m_Animators->Of(visual->m_ModelAnimator.Get()).plays)
+            played.push_back(play.stateName);
+        EXPECT_EQ(c.played, played);
+        runner->Deactivate();
+        m_Logic->Take();
+    }
+}

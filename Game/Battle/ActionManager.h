@@ -243,8 +243,10 @@ public:
     static float FillSecondsAtLevel(int32_t level);
     static float FixedLayoutFillSeconds(int32_t speedModifier);
     float FillRate() const;
-    // The frame time of every timed step of the side's actions.
+    // The frame time of every timed step of the side's actions; the second form is for a
+    // caller that has read whether the battle is online already.
     static float DeltaTime();
+    static float DeltaTime(bool online);
     float FillSpeedMultiplier() const { return m_FillSpeedMultiplier; }
     // Kept within [0.05, 2].
     void set_FillSpeedMultiplier(float value);

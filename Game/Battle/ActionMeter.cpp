@@ -52,8 +52,13 @@ float ActionManager::FillRate() const
 
 float ActionManager::DeltaTime()
 {
+    return DeltaTime(BattleManager::CurrentSetupIsOnline());
+}
+
+float ActionManager::DeltaTime(bool online)
+{
     // Online, both devices step by the shared clock, so that their meters and charges agree.
-    if (BattleManager::CurrentSetupIsOnline())
+    if (online)
         if (const Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
             return static_cast<float>(connection->SyncedDeltaTime()) / 1000.0f;
     return NuvroEngine::Time::deltaTime();

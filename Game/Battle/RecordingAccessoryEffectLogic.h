@@ -1,8 +1,10 @@
 #pragma once
 // Test support: an accessory effect logic that records what the runner hands it, one line
 // each ("apply 9 first IntValue=3", "undo 0 second IntValue=2", "cue Flash", "event Hit",
-// "share 14", "release"), and the engine generator's value each apply drew.
+// "share 14", "release"), and the engine generator's value each apply drew. A test may hand
+// it a step to run after each apply is recorded.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
                       " IntValue=" + std::to_string(record.IntValue));
         if (drawOnApply)
             draws.push_back(NuvroEngine::Random::value());
+        if (onApply)
+            onApply();
     }
     void ShareDamage(AccessoryEffectRunner&, AccessoryEffect& effect, DamageInfo&) override { log.push_back("share " + std::to_string(effect.Type)); }
     void ShowCue(AccessoryEffectRunner&, AccessoryVisualCue& cue) override
@@ -44,6 +48,7 @@ public:
     std::vector<std::string> log;
     bool drawOnApply = false;
     std::vector<float> draws;
+    std::function<void()> onApply;
 
 private:
     AccessoryEffectLogic* m_Replaced;

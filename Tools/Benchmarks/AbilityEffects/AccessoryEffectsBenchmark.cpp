@@ -7,7 +7,11 @@
 //          the meter's fraction, the hit's three shares off three healths
 //   one frame of the runner's timers with seven timed effects (none runs out), with the
 //   engine's allocations per frame
-//       vs the same seven countdowns over a plain array
+//       vs the same seven countdowns over a plain array, the frame time read once for the
+//          whole run (a floor)
+//       vs the runner's seven timers copied into a plain array and counted down as the
+//          runner counts them, the frame time read through the engine in every frame and
+//          each timer tested against its wind-up lead, with no battle, side or lapsed pass
 // The log is off, as in a release player. After the usual table, a summary prints each
 // pair's times and their ratio.
 
@@ -22,6 +26,7 @@
 #include "Game/AbilityEffects/AccessoryEffectExecution.h"
 #include "Runtime/Memory/AllocationCounters.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace
 {
@@ -176,6 +181,47 @@ void BM_BareTimerFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kTimedEffects);
 }
+
+// The runner's own seven timers copied into a plain array, counted down as the runner counts
+// them: the frame's time read through the engine in every frame, a one-shot that fired
+// skipped, each timer stepped and tested against its wind-up lead and refilled at 0; with no
+// battle, side, visual or lapsed pass.
+struct PlainTimer
+{
+    float interval;
+    float remaining;
+    float windUpLead;
+    bool fired;
+    bool oneShot;
+};
+
+void BM_PlainTimerFrame(benchmark::State& state)
+{
+    std::vector<PlainTimer> timers;
+    for (const auto& timer : s_Bench->m_Runner->EffectTimers())
+        timers.push_back({timer.interval, timer.remaining, timer.effect->WindUpLead, timer.fired, timer.oneShot});
+    int32_t windUps = 0;
+    for (auto _ : state)
+    {
+        const float delta = NuvroEngine::Time::deltaTime();
+        for (PlainTimer& timer : timers)
+        {
+            if (timer.oneShot && timer.fired)
+                continue;
+            timer.remaining -= delta;
+            if (timer.remaining <= timer.windUpLead)
+                ++windUps;
+            if (timer.remaining > 0.0f)
+                continue;
+            timer.remaining = timer.interval;
+            timer.fired = true;
+        }
+        benchmark::DoNotOptimize(timers.data());
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(windUps);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(timers.size()));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,12 +232,14 @@ int main(int argc, char** argv)
     RegisterAlternatingRounds({{"BM_AccessoryExecution", &BM_AccessoryExecution},
                                {"BM_BareAccessoryArithmetic", &BM_BareAccessoryArithmetic},
                                {"BM_RunnerTimerFrame", &BM_RunnerTimerFrame},
-                               {"BM_BareTimerFrame", &BM_BareTimerFrame}},
+                               {"BM_BareTimerFrame", &BM_BareTimerFrame},
+                               {"BM_PlainTimerFrame", &BM_PlainTimerFrame}},
                               3);
     const int status = RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("BM_AccessoryExecution", "BM_BareAccessoryArithmetic");
         reporter.PrintPair("BM_RunnerTimerFrame", "BM_BareTimerFrame");
+        reporter.PrintPair("BM_RunnerTimerFrame", "BM_PlainTimerFrame");
     });
     bench->Stop();
     s_Bench = nullptr;
