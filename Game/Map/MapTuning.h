@@ -57,6 +57,12 @@ public:
     // The real seconds a queued timed task waits after the last task finished; 0 when the
     // settings asset is missing.
     virtual float TaskPauseSeconds() { return 0.0f; }
+    // The coins a rest costs; false, leaving the cost, when the configuration has none.
+    virtual bool RestCost(int32_t& cost)
+    {
+        (void)cost;
+        return false;
+    }
     // The place's name as shown (its name key's text, its plain name without a key); false,
     // leaving the name, when the configuration has no place of the id.
     virtual bool PlaceName(int32_t placeId, std::string& name)

@@ -582,6 +582,11 @@ public:
     }
 
     float TaskPauseSeconds() override { return taskPause; }
+    bool RestCost(int32_t& cost) override
+    {
+        cost = restCost;
+        return hasRestCost;
+    }
     bool PlaceName(int32_t placeId, std::string& name) override
     {
         const auto found = placeNames.find(placeId);
@@ -605,6 +610,8 @@ public:
     std::map<int32_t, std::string> locationPrefabs;
     std::map<int32_t, std::string> placeNames;
     float taskPause = 0.0f;
+    bool hasRestCost = false;
+    int32_t restCost = 0;
     std::map<int32_t, ScriptRuntime::Ref<MapLocationStage>> locationStages;
     std::vector<std::string> swipeSounds;
     float voiceLineChance = 1.0f;
