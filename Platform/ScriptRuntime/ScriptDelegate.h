@@ -23,6 +23,7 @@
 #include <concepts>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptMemberEntry.h"
@@ -74,7 +75,7 @@ public:
         m_Invoke = [](const Delegate& self, A... arguments) -> R {
             R (*target)(A...);
             std::memcpy(&target, self.m_Method, sizeof(target));
-            return target(static_cast<A>(arguments)...);
+            return target(std::forward<A>(arguments)...);
         };
     }
     template<typename T, typename Method>
@@ -94,7 +95,7 @@ public:
         m_Invoke = [](const Delegate& self, A... arguments) -> R {
             Method member;
             std::memcpy(&member, self.m_Method, sizeof(member));
-            return (static_cast<T*>(self.m_Target.Get())->*member)(static_cast<A>(arguments)...);
+            return (static_cast<T*>(self.m_Target.Get())->*member)(std::forward<A>(arguments)...);
         };
         // Only a member whose own parameters and result are the delegate's takes the
         // arguments exactly as the delegate passes them.
@@ -137,16 +138,17 @@ public:
         return identity;
     }
 
-    // Calling an empty delegate raises System.NullReferenceException.
+    // Calling an empty delegate raises System.NullReferenceException. The arguments are the
+    // call's own copies: each is handed on by moving it, not copied again on the way.
     R operator()(A... arguments) const
     {
         Object* target = m_Target.Get();
         // A target the collector has cleared goes the forwarding way, as it always went.
         if (m_Entry.code != nullptr && target != nullptr)
-            return CallMemberEntry<R, A...>(m_Entry, target, static_cast<A>(arguments)...);
+            return CallMemberEntry<R, A...>(m_Entry, target, std::forward<A>(arguments)...);
         if (m_Invoke == nullptr)
             ThrowNullReferenceException();
-        return m_Invoke(*this, static_cast<A>(arguments)...);
+        return m_Invoke(*this, std::forward<A>(arguments)...);
     }
     // Where a call jumps straight, on the target; null for a delegate that calls through
     // its forwarding function.
@@ -170,7 +172,7 @@ private:
         const Method* method;
         std::memcpy(&method, self.m_Method, sizeof(method));
         using Direct = R (*)(const Method&, void*, A...);
-        return reinterpret_cast<Direct>(const_cast<void*>(method->directCall))(*method, self.m_Target.Get(), static_cast<A>(arguments)...);
+        return reinterpret_cast<Direct>(const_cast<void*>(method->directCall))(*method, self.m_Target.Get(), std::forward<A>(arguments)...);
     }
     static R InvokeRegisteredMethod(const Delegate& self, A... arguments)
     {

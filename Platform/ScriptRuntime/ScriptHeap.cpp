@@ -114,9 +114,42 @@ void DestroyNow(const Object* constObject)
         FreeHeapBlock(prefix);
 }
 
+// The objects whose count reached zero while another was being destroyed, last first.
+// The first few sit in place, so that the common release of an object holding a few
+// others allocates nothing; a long chain goes on in a list.
+class PendingDestroys
+{
+public:
+    void Push(const Object* object)
+    {
+        // The list is used only once the slots are full, so the newest is always on top.
+        if (m_Count < kSlots)
+            m_Slots[m_Count++] = object;
+        else
+            m_More.push_back(object);
+    }
+    // The newest object pushed and not taken yet; null when none is left.
+    const Object* Pop()
+    {
+        if (!m_More.empty())
+        {
+            const Object* object = m_More.back();
+            m_More.pop_back();
+            return object;
+        }
+        return m_Count > 0 ? m_Slots[--m_Count] : nullptr;
+    }
+
+private:
+    static constexpr size_t kSlots = 16;
+    const Object* m_Slots[kSlots];
+    size_t m_Count = 0;
+    std::vector<const Object*> m_More;
+};
+
 // Destruction runs iteratively so that releasing a long chain does not recurse.
 thread_local bool t_Destroying = false;
-thread_local std::vector<const Object*>* t_PendingDestroy = nullptr;
+thread_local PendingDestroys* t_PendingDestroy = nullptr;
 }
 
 void SetHooks(const Hooks& hooks)
@@ -141,19 +174,15 @@ void DestroyObject(const Object* object)
 {
     if (t_Destroying)
     {
-        t_PendingDestroy->push_back(object);
+        t_PendingDestroy->Push(object);
         return;
     }
-    std::vector<const Object*> pending;
+    PendingDestroys pending;
     t_PendingDestroy = &pending;
     t_Destroying = true;
     DestroyNow(object);
-    while (!pending.empty())
-    {
-        const Object* next = pending.back();
-        pending.pop_back();
+    while (const Object* next = pending.Pop())
         DestroyNow(next);
-    }
     t_Destroying = false;
     t_PendingDestroy = nullptr;
 }

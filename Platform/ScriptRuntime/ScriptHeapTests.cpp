@@ -484,6 +484,35 @@ TEST_F(ScriptRuntimeTest, LongChainsAreReleasedWithoutDeepRecursion)
     EXPECT_EQ(0u, Live());
 }
 
+TEST_F(ScriptRuntimeTest, ObjectsReleasedWhileOthersAreDestroyedGoLastFirst)
+{
+    // An array of more nodes than are held in place while a destruction runs, each with a
+    // node of its own: every node the array lets go of waits its turn, the last one first,
+    // and each goes before the one it held, whether its wait was in place or in the list.
+    for (const int32_t width : {3, 16, 17, 40})
+    {
+        SCOPED_TRACE(width);
+        std::vector<int32_t> order;
+        Node::s_DestroyedValues = &order;
+        Ref<Array<Ref<Node>>> nodes = NewArray<Ref<Node>>(width);
+        for (int32_t i = 0; i < width; ++i)
+        {
+            (*nodes)[i] = MakeNode(i);
+            (*nodes)[i]->m_Next = MakeNode(100 + i);
+        }
+        nodes = nullptr;
+        Node::s_DestroyedValues = nullptr;
+        std::vector<int32_t> expected;
+        for (int32_t i = width - 1; i >= 0; --i)
+        {
+            expected.push_back(i);
+            expected.push_back(100 + i);
+        }
+        EXPECT_EQ(expected, order);
+        EXPECT_EQ(0u, Live());
+    }
+}
+
 TEST_F(ScriptRuntimeTest, ArrayElementsAndStructFieldsAreCountedReferences)
 {
     Ref<Holder> holder = New<Holder>();

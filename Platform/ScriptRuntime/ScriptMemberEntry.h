@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace ScriptRuntime
 {
@@ -88,6 +89,6 @@ template<typename R, typename... A>
 R CallMemberEntry(const MemberEntry& entry, void* held, A... arguments)
 {
     using Code = R (*)(void*, A...);
-    return reinterpret_cast<Code>(const_cast<void*>(entry.code))(static_cast<char*>(held) + entry.thisOffset, static_cast<A>(arguments)...);
+    return reinterpret_cast<Code>(const_cast<void*>(entry.code))(static_cast<char*>(held) + entry.thisOffset, std::forward<A>(arguments)...);
 }
 } // namespace ScriptRuntime

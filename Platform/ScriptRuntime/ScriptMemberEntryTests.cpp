@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
 
@@ -39,6 +42,23 @@ class StraightCallMixed : public ScriptRuntime::Object, public StraightCallCount
 public:
     int64_t m_Padding = 0;
 };
+
+// Keeps every node it is handed, and the count the node had while it was being handed.
+class NodeKeeper : public ScriptRuntime::Object
+{
+public:
+    void Keep(ScriptRuntime::Ref<Node> node) { Record(node); }
+    virtual void KeepVirtually(ScriptRuntime::Ref<Node> node) { Record(node); }
+    static void KeepStatically(ScriptRuntime::Ref<Node> node) { s_Static->Record(node); }
+    void Record(const ScriptRuntime::Ref<Node>& node)
+    {
+        m_Counts.push_back(node != nullptr ? node->RefCount() : 0);
+        m_Kept.push_back(node);
+    }
+    std::vector<ScriptRuntime::Ref<Node>> m_Kept;
+    std::vector<uint32_t> m_Counts;
+    static inline NodeKeeper* s_Static = nullptr;
+};
 } // namespace TestScripts
 
 NUVRO_SCRIPT_CLASS(TestScripts::StraightCallBase, ScriptRuntime::Object, "Tests.dll", "Tests", "StraightCallBase")
@@ -51,6 +71,11 @@ NUVRO_SCRIPT_CLASS(TestScripts::StraightCallBase, ScriptRuntime::Object, "Tests.
 }
 NUVRO_SCRIPT_CLASS(TestScripts::StraightCallDerived, TestScripts::StraightCallBase, "Tests.dll", "Tests", "StraightCallDerived") {}
 NUVRO_SCRIPT_CLASS(TestScripts::StraightCallMixed, ScriptRuntime::Object, "Tests.dll", "Tests", "StraightCallMixed") {}
+NUVRO_SCRIPT_CLASS(TestScripts::NodeKeeper, ScriptRuntime::Object, "Tests.dll", "Tests", "NodeKeeper")
+{
+    c.Method("Keep", &TestScripts::NodeKeeper::Keep);
+    c.Method("KeepVirtually", &TestScripts::NodeKeeper::KeepVirtually);
+}
 
 namespace
 {
@@ -104,6 +129,60 @@ TEST_F(ScriptRuntimeTest, BoundMembersCallTheirOwnCodeOnTheRightObject)
         EXPECT_TRUE(handler == c.make()) << c.what << ": equal to the same binding";
     }
     EXPECT_EQ(0, mixed->m_Padding) << "the second base's member wrote its own field";
+}
+
+// A reference raised to several handlers reaches each of them, whichever way each calls:
+// a handler's argument is its own counted copy, handed on without being moved out of the
+// raise's, and the raise gives every count back when it ends.
+TEST_F(ScriptRuntimeTest, AReferenceRaisedToEveryKindOfHandlerReachesEachAndIsCountedBack)
+{
+    using NodeHandler = Delegate<void(Ref<Node>)>;
+    Ref<NodeKeeper> keeper = New<NodeKeeper>();
+    NodeKeeper::s_Static = keeper.Get();
+    const Method* keep = FindMethod(ClassOf<NodeKeeper>(), "Keep", 1);
+    const Method* keepVirtually = FindMethod(ClassOf<NodeKeeper>(), "KeepVirtually", 1);
+    ASSERT_NE(nullptr, keep);
+    ASSERT_NE(nullptr, keepVirtually);
+    const NodeHandler handlers[] = {
+        NodeHandler(keeper, &NodeKeeper::Keep),
+        NodeHandler(keeper, &NodeKeeper::KeepVirtually),
+        NodeHandler(&NodeKeeper::KeepStatically),
+        NodeHandler::ForMethod(keeper.Get(), *keep),
+        NodeHandler::ForMethod(keeper.Get(), *keepVirtually),
+    };
+    ASSERT_NE(nullptr, handlers[0].StraightEntry());
+    ASSERT_NE(nullptr, handlers[3].StraightEntry());
+    Event<Ref<Node>> plain;
+    InterlockedEvent<Ref<Node>> interlocked;
+    for (const NodeHandler& handler : handlers)
+    {
+        plain.Add(handler);
+        interlocked.Add(handler);
+    }
+    Ref<Node> node = New<Node>();
+    const uint32_t before = node->RefCount();
+    const size_t count = std::size(handlers);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "plain event" : "interlocked event");
+        keeper->m_Kept.clear();
+        keeper->m_Counts.clear();
+        if (round == 0)
+            plain.Invoke(node);
+        else
+            interlocked.Invoke(node);
+        ASSERT_EQ(count, keeper->m_Kept.size());
+        for (size_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(node.Get(), keeper->m_Kept[i].Get()) << "handler " << i;
+            // The caller's, the raise's, this handler's own and those kept before it.
+            EXPECT_LE(keeper->m_Counts[i], before + 2 + i + 1) << "handler " << i;
+        }
+        EXPECT_EQ(before + count, node->RefCount()) << "only what the handlers kept stays counted";
+    }
+    keeper->m_Kept.clear();
+    EXPECT_EQ(before, node->RefCount());
+    NodeKeeper::s_Static = nullptr;
 }
 
 // A straight call returns the member's result and lets the member's script exception

@@ -2,6 +2,7 @@
 // Small script classes shared by the runtime's tests ("Tests.dll").
 
 #include <mutex>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -18,11 +19,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(s_DestroyedMutex);
         ++s_Destroyed;
+        if (s_DestroyedValues != nullptr)
+            s_DestroyedValues->push_back(m_Value);
     }
     Ref<Node> m_Next;
     int32_t m_Value;
     Ref<Object> m_Other;
     static inline int s_Destroyed = 0;
+    // When set, the values of the destroyed nodes in the order they went.
+    static inline std::vector<int32_t>* s_DestroyedValues = nullptr;
     static inline std::mutex s_DestroyedMutex;
 };
 

@@ -195,6 +195,30 @@ TEST_F(DebugBindingsTest, TheLoggerFiltersByTypeAndByItsEnabledFlag)
     EXPECT_FALSE(logger->IsLogTypeAllowed(ScriptLogType::Error));
 }
 
+TEST_F(DebugBindingsTest, TheDefaultLoggerIsOneObjectForARunAndTheNextRunMakesItsOwn)
+{
+    Ref<Logger> first = Debug::logger();
+    ASSERT_NE(nullptr, first);
+    first->set_logEnabled(false);
+    const uint32_t counted = first->RefCount();
+    {
+        const Ref<Logger> again = Debug::logger();
+        EXPECT_EQ(first.Get(), again.Get());
+        EXPECT_FALSE(again->logEnabled());
+        EXPECT_EQ(counted + 1, first->RefCount()) << "each reference handed out is counted";
+    }
+    EXPECT_EQ(counted, first->RefCount());
+
+    // The stop frees the run's logger with every other object; the next run's is new.
+    first = nullptr;
+    TearDown();
+    SetUp();
+    const Ref<Logger> next = Debug::logger();
+    ASSERT_NE(nullptr, next);
+    EXPECT_TRUE(next->logEnabled());
+    EXPECT_EQ(next.Get(), Debug::logger().Get());
+}
+
 TEST_F(DebugBindingsTest, TheLoggerHandsTheSinkTextsOfItsMessages)
 {
     Ref<RecordingLogSink> sink = ScriptRuntime::New<RecordingLogSink>();

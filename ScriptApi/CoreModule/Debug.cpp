@@ -28,6 +28,9 @@ constexpr const char* kTaggedMessageFormat = "{0}: {1}";
 // that stops frees it with every other object, and the next domain makes its own.
 uint32_t s_DefaultLoggerHandle = 0;
 uint64_t s_DefaultLoggerGeneration = 0;
+// The handle's target: the strong handle keeps it through the whole run, so the logger is
+// read without the handles' lock (nearly every hit of a battle asks whether it logs).
+Logger* s_DefaultLogger = nullptr;
 
 // The plain message format "{0}", made once per domain in the same way: every Log of
 // the logger hands it to its handler.
@@ -191,9 +194,10 @@ Ref<Logger> Debug::logger()
         Ref<Logger> created = ScriptRuntime::New<Logger>(Ref<ScriptRuntime::Object>(ScriptRuntime::New<DebugLogHandler>()));
         s_DefaultLoggerHandle = ScriptRuntime::NewStrongHandle(created.Get());
         s_DefaultLoggerGeneration = generation;
+        s_DefaultLogger = created.Get();
         return created;
     }
-    return Ref<Logger>(static_cast<Logger*>(ScriptRuntime::GetHandleTarget(s_DefaultLoggerHandle)));
+    return Ref<Logger>(s_DefaultLogger);
 }
 
 void Debug::Log(Ref<ScriptRuntime::Object> message)

@@ -1,6 +1,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
@@ -304,8 +305,11 @@ std::string_view ObjectPool::CachedPathPoolName(const System::String& path)
 {
     const std::u16string_view text = path.View();
     for (size_t i = 0; i < m_PathNamesUsed; ++i)
-        if (m_PathNames[i].path == text)
+    {
+        const std::u16string& known = m_PathNames[i].path;
+        if (known.size() == text.size() && std::memcmp(known.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
             return m_PathNames[i].name;
+    }
     const PoolName name(&path, true);
     PathName& entry = m_PathNames[m_NextPathName];
     entry.path.assign(text);
