@@ -31,7 +31,8 @@
 //   where the controller loads it; the camera clears
 //   to the scene's background colour, and the scene's ground pieces, a mark on each node
 //   and its avatar are drawn as blocks of one mesh, each ground kind, the marks and the
-//   avatar in a colour of their own, lit by the scene's sun, a directional light;
+//   avatar in a colour of their own, lit by the scene's sun, a directional light; the
+//   scene also carries the reward screen the missions' content writes;
 //
 // Manifest lines: map.pickup-shows-bonus (1 or 0), map.pickup-bonus (a number);
 // map.pickup-prefab and map.pickup-controller (paths); map.pickup-state
@@ -99,6 +100,7 @@
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/MissionsContent.h"
 #include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
 namespace
@@ -902,7 +904,7 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         placeBody->transform()->set_localScale({kPlaceWidth, kPlaceHeight, kPlaceWidth});
     }
 
-    if (!WriteDistrictHud(writer, root))
+    if (!WriteDistrictHud(writer, root) || !WriteSceneRewardScreen(writer, root, name))
         return;
     if (!AddTutorialOverlay(writer, root, name))
         return;

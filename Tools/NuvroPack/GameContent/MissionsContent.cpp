@@ -12,7 +12,12 @@
 // look (the intro, idle and closing states), the pack (idle, press and open states), the
 // counter, the continue button, the charge sound's source and three cards, each with its
 // animator, its touch and the anchor its content is placed on; and the cards' contents, one
-// prefab per content name, the currency ones showing their amount.
+// prefab per content name, the currency ones showing their amount. The reward screen a
+// scene carries: the screen on its own object below the scene's root, its card (hidden
+// until a reveal, the animator's object) with the header, the figure card, the currency
+// card and the continue button, which tells the screen the card was seen; the card's
+// extra and backdrop, the new-figure reveal with its counter, name and close button, the
+// two item panels with their animators, the item reward pop-up and the variant panel.
 
 #include <sstream>
 #include <string>
@@ -25,9 +30,11 @@
 #include "Game/Missions/Rewards/PackCard.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardPopup.h"
+#include "Game/Missions/Rewards/RewardScreenBehaviour.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/MissionsContent.h"
 
 namespace
 {
@@ -141,6 +148,10 @@ constexpr const char* kPopupCardController = "Rewards/RewardPopupCardStates";
 constexpr const char* kPackScreenController = "Rewards/RewardPackScreenStates";
 constexpr const char* kPackController = "Rewards/RewardPackStates";
 constexpr const char* kPackCardController = "Rewards/PackCardStates";
+constexpr const char* kSceneControllerFolder = "Rewards/";
+constexpr const char* kScreenCardController = "RewardScreenCardStates";
+constexpr const char* kItemPanelController = "RewardScreenItemPanelStates";
+constexpr const char* kItemRewardController = "ItemRewardPopupStates";
 constexpr const char* kPackCardIdleState = "CardIdle";
 constexpr const char* kPackScreenIntroState = "PackScreenIntro";
 constexpr float kCardSeconds = 0.4f;
@@ -313,7 +324,102 @@ void WritePackContentPrefabs(GameContentWriter& writer)
     WritePackContentPrefab(writer, PackCard::kFigureContent, false);
     WritePackContentPrefab(writer, PackCard::kVariantContent, false);
 }
+
+// A touch that calls the method on the target's behaviours when clicked.
+Ref<Sprite2DToolkit::UIItemComponent> NewMessageTouch(const Ref<GameObject>& parent, const std::string& name, const Ref<GameObject>& target, const char* method)
+{
+    Ref<Sprite2DToolkit::UIItemComponent> touch = NewTouch(parent, name, kButtonCorner, kButtonSize);
+    if (touch != nullptr)
+    {
+        touch->m_MessageTarget = target;
+        touch->m_ClickMethod = System::String::New(method);
+    }
+    return touch;
+}
+
+// The screen's controllers, one set per scene that carries a screen, at paths of the scene.
+struct SceneRewardControllers
+{
+    Ref<NuvroEngine::RuntimeAnimatorController> card;
+    Ref<NuvroEngine::RuntimeAnimatorController> itemPanel;
+    Ref<NuvroEngine::RuntimeAnimatorController> itemReward;
+};
+
+SceneRewardControllers WriteSceneControllers(GameContentWriter& writer, const std::string& sceneName)
+{
+    using Game::Missions::ItemRewardPopup;
+    using Game::Missions::RewardScreenBehaviour;
+    const std::string folder = std::string(kSceneControllerFolder) + sceneName + "/";
+    SceneRewardControllers controllers;
+    controllers.card = writer.NewAnimatorController(folder + kScreenCardController,
+                                                    {{RewardScreenBehaviour::kCardState, kCardSeconds, ""}, {RewardScreenBehaviour::kCloseState, kCloseSeconds, ""}});
+    controllers.itemPanel = writer.NewAnimatorController(folder + kItemPanelController, {{RewardScreenBehaviour::kPanelShowState, kCardSeconds, ""},
+                                                                                          {RewardScreenBehaviour::kPanelHideState, kCloseSeconds, ""}});
+    controllers.itemReward =
+        writer.NewAnimatorController(folder + kItemRewardController, {{ItemRewardPopup::kShowState, kCardSeconds, ""}, {ItemRewardPopup::kHideState, kCloseSeconds, ""}});
+    return controllers;
+}
+
+bool WriteRewardScreen(GameContentWriter& writer, const Ref<GameObject>& sceneRoot, const std::string& sceneName)
+{
+    using Game::Missions::RewardScreenBehaviour;
+    const auto fail = [&writer, &sceneName](const std::string& what) {
+        writer.Fail("the scene " + sceneName + "'s reward screen lacks " + what);
+        return false;
+    };
+    const SceneRewardControllers controllers = WriteSceneControllers(writer, sceneName);
+    if (controllers.card == nullptr || controllers.itemPanel == nullptr || controllers.itemReward == nullptr)
+        return false;
+    const Ref<GameObject> object = GameContentWriter::NewChild(sceneRoot, "RewardScreen");
+    Ref<RewardScreenBehaviour> screen = object != nullptr ? object->AddComponent<RewardScreenBehaviour>() : nullptr;
+    if (screen == nullptr)
+        return fail("its behaviour");
+    const std::string owner = "the scene " + sceneName;
+    const Ref<GameObject> card = GameContentWriter::NewChild(object, "Card");
+    if ((screen->animator = AddAnimator(writer, card, controllers.card, owner)) == nullptr)
+        return false;
+    screen->headerText = NewPart<Sprite2DToolkit::TextMeshComponent>(card, "Header");
+    screen->cardRoot = GameContentWriter::NewChild(card, "Figure");
+    screen->figureSprite = NewPart<Sprite2DToolkit::SpriteComponent>(screen->cardRoot, "Picture");
+    screen->figureNameText = NewPart<Sprite2DToolkit::TextMeshComponent>(screen->cardRoot, "Name");
+    screen->figureLevelText = NewPart<Sprite2DToolkit::TextMeshComponent>(screen->cardRoot, "Level");
+    screen->cardAlt = GameContentWriter::NewChild(card, "FigureAlt");
+    screen->iconFrame = GameContentWriter::NewChild(card, "Frame");
+    screen->currencyGroup = GameContentWriter::NewChild(card, "Currency");
+    screen->currencyText = NewPart<Sprite2DToolkit::TextMeshComponent>(screen->currencyGroup, "Amount");
+    const Ref<Sprite2DToolkit::UIItemComponent> seen = NewMessageTouch(card, "Continue", object, "OnRewardShown");
+    screen->cardExtra = GameContentWriter::NewChild(object, "CardExtra");
+    screen->cardBackdrop = GameContentWriter::NewChild(object, "CardBackdrop");
+    screen->revealInstance = GameContentWriter::NewChild(object, "Reveal");
+    screen->revealCounterText = NewPart<Sprite2DToolkit::TextMeshComponent>(screen->revealInstance, "Counter");
+    screen->revealNameText = NewPart<Sprite2DToolkit::TextMeshComponent>(screen->revealInstance, "Name");
+    const Ref<Sprite2DToolkit::UIItemComponent> dismiss = NewMessageTouch(screen->revealInstance, "Close", object, "OnRevealDismissed");
+    screen->revealCloseButton = dismiss != nullptr ? dismiss->gameObject() : nullptr;
+    screen->itemPanelA = NewPart<Game::Items::TraitItemPanel>(object, "ItemPanelA");
+    screen->itemPanelB = GameContentWriter::NewChild(object, "ItemPanelB");
+    screen->itemRewardPopup = NewPart<Game::Missions::ItemRewardPopup>(object, "ItemReward");
+    screen->variantPanel = GameContentWriter::NewChild(object, "Variant");
+    if (screen->headerText == nullptr || screen->figureSprite == nullptr || screen->figureNameText == nullptr || screen->figureLevelText == nullptr ||
+        screen->currencyText == nullptr || seen == nullptr || screen->revealCounterText == nullptr || screen->revealNameText == nullptr ||
+        screen->revealCloseButton == nullptr || screen->itemPanelA == nullptr || screen->itemRewardPopup == nullptr)
+        return fail("a part");
+    if ((screen->itemPanelAAnimator = AddAnimator(writer, screen->itemPanelA->gameObject(), controllers.itemPanel, owner)) == nullptr ||
+        (screen->itemPanelBAnimator = AddAnimator(writer, screen->itemPanelB, controllers.itemPanel, owner)) == nullptr ||
+        (screen->itemRewardPopup->animator = AddAnimator(writer, screen->itemRewardPopup->gameObject(), controllers.itemReward, owner)) == nullptr)
+        return false;
+    screen->itemRewardPopup->itemIcon = NewPart<Sprite2DToolkit::SpriteComponent>(screen->itemRewardPopup->gameObject(), "Icon");
+    // Nothing shows until rewards arrive.
+    for (const Ref<GameObject>& hidden : {card, screen->revealInstance, screen->itemPanelA->gameObject(), screen->itemPanelB, screen->itemRewardPopup->gameObject(),
+                                          screen->variantPanel})
+        hidden->SetActive(false);
+    return true;
+}
 } // namespace MissionsRewardPrefabs
+
+bool WriteSceneRewardScreen(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& sceneRoot, const std::string& sceneName)
+{
+    return MissionsRewardPrefabs::WriteRewardScreen(writer, sceneRoot, sceneName);
+}
 
 void WriteMissionsContent(GameContentWriter& writer)
 {

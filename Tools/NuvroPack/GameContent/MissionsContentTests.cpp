@@ -5,7 +5,9 @@
 // with the saves in memory, a completed mission of the bundle's list brings up the reward
 // pop-up from its prefab, its cards play on the bundle's controller and the mission is
 // claimed once the player has closed them; a mission's pack then opens on the pack screen
-// made from its prefab.
+// made from its prefab. On the district map, which carries the reward screen, a completed
+// mission's rewards show on the screen's card with the map's HUD hidden, and the card's
+// continue button closes the screen and gives the HUD back.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,19 @@
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
+#include "Application/Player/PlayerFirstScene.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/MapAvatar.h"
+#include "Game/Map/MapOverlayRoot.h"
+#include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Missions/RewardScreen.h"
+#include "Game/Missions/Rewards/RewardScreenBehaviour.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "ScriptApi/CoreModule/SceneManagerScript.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Missions/Model/MissionList.h"
@@ -134,6 +148,8 @@ protected:
         {
             if (done())
                 return true;
+            if (HasPreloadManager() && GetPreloadManager().HasPendingOperations())
+                GetPreloadManager().CompleteAll();
             m_Loop.Frame(kFrameSeconds);
         }
         return done();
@@ -237,6 +253,78 @@ TEST_F(MissionRewardsBundleTest, AMissionsPackOpensOnThePackScreenFromItsPrefabO
     EXPECT_EQ("1/1", screen->counterLabel->Text().Text());
     EXPECT_NE(nullptr, Game::Figures::PlayerData::Instance()->FindEntry(kMissionId).Get()) << "the claim waits for the pack";
     EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+
+class MapRewardScreenBundleTest : public MissionRewardsBundleTest
+{
+protected:
+    void ResetGameStatics() override
+    {
+        MissionRewardsBundleTest::ResetGameStatics();
+        Game::Core::PersistentAppManager::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
+        Game::Map::GameContext::ResetStatics();
+        Game::Map::GameEvents::ResetStatics();
+        Game::Map::MapAvatar::ResetStatics();
+        Game::Map::MapOverlayRoot::ResetStatics();
+        Game::Map::MapPathfinder::ResetStatics();
+    }
+    void SetUp() override
+    {
+        DefaultBundleTest::SetUp();
+        ASSERT_STREQ(LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kTagManager | 1u << kPhysicsManager | 1u << kAudioManager).c_str(), "");
+        ASSERT_TRUE(PlayerLoadFirstScene((std::string(NUVRO_DEFAULT_BUNDLE_DIR) + "/Data").c_str(), false, nullptr, [] { return true; }));
+        GameToolkits::ToolkitStartup::StartToolkits();
+        m_EngineSlots = GetPlayerLoopCallbackSlots();
+        m_Loop.Start();
+    }
+    void TearDown() override
+    {
+        if (Ref<Game::Core::PersistentAppManager> manager = Game::Core::PersistentAppManager::Instance(); manager != nullptr)
+            NuvroEngine::Object::DestroyImmediate(manager->gameObject().Get());
+        m_Loop.Stop();
+        RestorePlayerLoopCallbackSlots(m_EngineSlots);
+        PlayerStopLoading();
+        DefaultBundleTest::TearDown();
+        PlayerReleaseScenes();
+    }
+};
+
+TEST_F(MapRewardScreenBundleTest, OnTheMapACompletedMissionShowsOnTheScenesRewardScreenWithTheHudHiddenUntilItCloses)
+{
+    using Game::Missions::RewardScreenBehaviour;
+    LogCapture log;
+    NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(Game::Map::GameContext::kMapSceneName));
+    ASSERT_TRUE(FramesUntil([] { return Game::Map::GameContext::Instance() != nullptr && Game::Map::GameContext::Instance()->get_ZoneTracking(); })) << Logged(log);
+    auto* screen = dynamic_cast<RewardScreenBehaviour*>(Game::Missions::RewardScreen::Instance());
+    ASSERT_NE(nullptr, screen) << "the map carries the reward screen";
+    EXPECT_FALSE(screen->animator->gameObject()->activeSelf()) << "no card before a reward";
+    const Ref<Game::Map::GameEvents> hud = Game::Map::GameEvents::Current();
+    ASSERT_NE(nullptr, hud.Get());
+    ASSERT_TRUE(hud->gameObject()->activeSelf());
+
+    ASSERT_NE(nullptr, StartRewardedMission(120, 0).Get());
+    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const int32_t coins = player->get_Coins();
+    Game::Missions::MissionTracker::Instance()->ReportProgress(kMissionKey, 3);
+    ASSERT_TRUE(FramesUntil([&] { return screen->currencyGroup->activeInHierarchy(); })) << Logged(log);
+    EXPECT_EQ("+120 coins", screen->currencyText->Text().Text());
+    EXPECT_EQ(coins + 120, player->get_Coins());
+    EXPECT_TRUE(screen->IsBusy());
+    EXPECT_FALSE(hud->gameObject()->activeSelf()) << "the map's HUD is hidden while the card shows";
+    EXPECT_EQ(nullptr, Game::Missions::RewardPopup::Instance().Get()) << "the scene's screen, not the pop-up";
+
+    const Ref<Sprite2DToolkit::UIItemComponent> seen =
+        screen->animator->gameObject()->transform()->Find(System::String::New("Continue"))->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>();
+    ASSERT_NE(nullptr, seen.Get());
+    seen->Item().SimulateClick();
+    ASSERT_TRUE(FramesUntil([&] { return !screen->IsBusy(); })) << "the card's continue closes the screen\n" << Logged(log);
+    EXPECT_FALSE(screen->animator->gameObject()->activeSelf());
+    EXPECT_TRUE(hud->gameObject()->activeSelf()) << "the HUD is back";
+    EXPECT_EQ(nullptr, player->FindEntry(kMissionId).Get());
+    EXPECT_EQ(1, player->get_CompletedMissions()->Count());
+    EXPECT_EQ(coins + 120, player->get_Coins());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 } // namespace
