@@ -122,8 +122,9 @@ bool HasEffect(const AccessoryDefinition* definition, int32_t trigger, int32_t t
 // object, whose header lies on another line, since the flags rule most effects out.
 bool RerunsEffect(const Ref<AccessoryEffect>& effect)
 {
+    // Reapply first: it is the flag that most effects have not.
     const AccessoryEffect* own = effect.Get();
-    return own != nullptr && !own->Applied && own->Reapply && own->AppliedOnce && effect != nullptr;
+    return own != nullptr && own->Reapply && !own->Applied && own->AppliedOnce && effect != nullptr;
 }
 
 void PlayVisualState(const Ref<AccessoryVisual>& visual, const Ref<System::String>& state, bool restartRoutine)
@@ -591,10 +592,12 @@ void AccessoryEffectRunner::TickTimers()
     // Most frames re-run nothing: the walk looks for the first effect to re-run before it
     // seeds the generator (which it puts back after) or holds the list.
     EffectList& list = *definition->Effects.Get();
+    const Ref<AccessoryEffect>* const items = list.begin();
+    const int32_t count = list.Count();
     int32_t first = 0;
-    while (first < list.Count() && !RerunsEffect(list[first]))
+    while (first < count && !RerunsEffect(items[first]))
         ++first;
-    if (first == list.Count())
+    if (first == count)
         return;
     SeededBlock seeded;
     const Ref<EffectList> effects = definition->Effects;

@@ -578,6 +578,9 @@ TEST_F(AccessoryEffectRunnerTest, OnlyLapsedReapplyingEffectsRunAgainInListOrder
     third->Reapply = true;
     Ref<AccessoryEffect> fourth = AddEffect(10, 1, 4);
     fourth->Reapply = true;
+    // Reapplying but never run (its trigger is an incoming hit): not a lapsed effect.
+    Ref<AccessoryEffect> neverRun = AddEffect(10, 3, 5);
+    neverRun->Reapply = true;
     m_Runner->Start();
     EXPECT_EQ(4, Applies());
     m_Logic->Take();
