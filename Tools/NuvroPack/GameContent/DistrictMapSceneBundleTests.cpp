@@ -173,7 +173,8 @@ TEST_F(DistrictMapSceneBundleTest, TheMapStartsOnItsStartNodeInTheLaterZoneWithT
 }
 // The scene's HUD is the map's hub from its start: its clock runs on the engine's clock,
 // its mission list is built at the end of the start's frame, the task marker loads where
-// the hub loads it from, and the missions panel opens and closes without an error.
+// the hub loads it from, and the missions panel and the extra panel open and close
+// without an error.
 TEST_F(DistrictMapSceneBundleTest, TheScenesHudIsTheHubWithItsRunningClockAndItsMissionsPanel)
 {
     LogCapture log;
@@ -206,6 +207,15 @@ TEST_F(DistrictMapSceneBundleTest, TheScenesHudIsTheHubWithItsRunningClockAndIts
     hud->CloseMissionPanel();
     Frame();
     EXPECT_FALSE(hud->MissionsPanel->activeSelf()) << "a panel without an animator goes at once";
+    // The extra panel opens on its page and goes at the second press.
+    ASSERT_NE(nullptr, hud->ExtraPanel.Get());
+    EXPECT_FALSE(hud->ExtraPanel->gameObject()->activeSelf());
+    hud->OpenExtraPanel();
+    EXPECT_EQ(Game::Map::GameEvents::kExtraPage, hud->Page);
+    EXPECT_TRUE(hud->ExtraPage->activeSelf());
+    EXPECT_TRUE(hud->get_IsExtraPanelOpen());
+    hud->ToggleExtraPanel();
+    EXPECT_FALSE(hud->ExtraPanel->gameObject()->activeSelf());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
     EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
 }

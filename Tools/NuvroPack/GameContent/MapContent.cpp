@@ -652,8 +652,8 @@ bool WriteDistrictLook(GameContentWriter& writer, const DistrictLookLines& lines
 // scroll area, the main entry, the side entries' template, the daily entry and the list's
 // frame, the mission count, the letters panel with its texts and count, and the tracked-
 // mission widget's root and title, the missions list's scrollbar and header, and the
-// online session's count; the dial's task marker is a prefab where the hub loads it from.
-// The panels start hidden.
+// online session's count, and the extra page with its panel; the dial's task marker is a
+// prefab where the hub loads it from. The panels and the extra page start hidden.
 bool WriteDistrictHud(GameContentWriter& writer, const Ref<GameObject>& root)
 {
     using Game::Map::GameEvents;
@@ -730,7 +730,13 @@ bool WriteDistrictHud(GameContentWriter& writer, const Ref<GameObject>& root)
     header->HeaderSprite = headerSprite->transform();
     hud->SessionCountValue = text(hud->MissionPage, "SessionCountValue");
     hud->SessionCountLabel = text(hud->MissionPage, "SessionCountLabel");
-    for (const Ref<GameObject>& hidden : {hud->TaskPanel, hud->MissionsPanel, hud->EntryTemplate, hud->LettersPanel})
+    // The extra page and the panel it opens.
+    hud->ExtraPage = child(nullptr, "ExtraPage");
+    Ref<GameObject> extraPanel = child(nullptr, "ExtraPanel");
+    hud->ExtraPanel = extraPanel != nullptr ? extraPanel->AddComponent<Game::FrontEnd::AnimatedPanel>() : nullptr;
+    if (hud->ExtraPage == nullptr || hud->ExtraPanel == nullptr)
+        return fail("its extra page");
+    for (const Ref<GameObject>& hidden : {hud->TaskPanel, hud->MissionsPanel, hud->EntryTemplate, hud->LettersPanel, hud->ExtraPage, extraPanel})
         hidden->SetActive(false);
     return true;
 }
