@@ -152,19 +152,20 @@ void AbilityBehaviour::OnSeeded()
 
 void AbilityBehaviour::Subscribe(bool add)
 {
-    using Handler = BattleEvent<>::Handler;
-    using EventHandler = Game::Core::AnimatorHelper::SoundEventHandler;
-    // One counted reference for the eight handlers: a handler made from the bare pointer
-    // counts a reference of its own for the making and lets it go again.
+    using Handler = ScriptRuntime::UncountedDelegate<void()>;
+    using EventHandler = ScriptRuntime::UncountedDelegate<void(EventRef)>;
+    // One counted reference for the eight handlers, which keeps this alive while they
+    // last (taking them out may let go of the last other reference): the handlers count
+    // nothing themselves, only the copies the events keep do.
     const Ref<AbilityBehaviour> self(this);
-    const Handler refresh(self, &AbilityBehaviour::RefreshTarget);
-    const Handler raiseGlow(self, &AbilityBehaviour::RaiseTargetGlow);
-    const Handler lowerGlow(self, &AbilityBehaviour::LowerTargetGlow);
-    const Handler showMates(self, &AbilityBehaviour::ShowTeamMates);
-    const Handler releaseMates(self, &AbilityBehaviour::ReleaseTeamMates);
-    const EventHandler first(self, &AbilityBehaviour::OnAnimationEvent);
-    const EventHandler second(self, &AbilityBehaviour::OnSecondAnimationEvent);
-    const EventHandler third(self, &AbilityBehaviour::OnThirdAnimationEvent);
+    const Handler refresh(this, &AbilityBehaviour::RefreshTarget);
+    const Handler raiseGlow(this, &AbilityBehaviour::RaiseTargetGlow);
+    const Handler lowerGlow(this, &AbilityBehaviour::LowerTargetGlow);
+    const Handler showMates(this, &AbilityBehaviour::ShowTeamMates);
+    const Handler releaseMates(this, &AbilityBehaviour::ReleaseTeamMates);
+    const EventHandler first(this, &AbilityBehaviour::OnAnimationEvent);
+    const EventHandler second(this, &AbilityBehaviour::OnSecondAnimationEvent);
+    const EventHandler third(this, &AbilityBehaviour::OnThirdAnimationEvent);
     if (add)
     {
         if (AimedActions != nullptr)

@@ -88,20 +88,7 @@ public:
         requires std::is_member_function_pointer_v<Method>
     Delegate(T* target, Method method) : m_Target(target)
     {
-        static_assert(sizeof(Method) <= sizeof(m_Method), "member function pointer too large");
-        if (target == nullptr)
-            ThrowNullReferenceException();
-        std::memcpy(m_Method, &method, sizeof(method));
-        m_Invoke = [](const Delegate& self, A... arguments) -> R {
-            Method member;
-            std::memcpy(&member, self.m_Method, sizeof(member));
-            return (static_cast<T*>(self.m_Target.Get())->*member)(std::forward<A>(arguments)...);
-        };
-        // Only a member whose own parameters and result are the delegate's takes the
-        // arguments exactly as the delegate passes them.
-        if constexpr (MemberOfSignature<Method, R(A...)>)
-            if (!ResolveMemberEntry(method, target, m_Target.Get(), m_Entry))
-                m_Entry = MemberEntry();
+        Bind(target, method);
     }
 
     // A delegate that calls a registered method: an instance method on the target, or
@@ -167,6 +154,36 @@ public:
     void VisitReferences(ReferenceVisitor& visitor) { visitor.Visit(reinterpret_cast<Object**>(&m_Target)); }
 
 private:
+    template<typename S>
+    friend class UncountedDelegate;
+    struct UncountedTag
+    {
+    };
+    // The delegate of an UncountedDelegate: its target is held without a count of its own.
+    template<typename T, typename Method>
+    Delegate(UncountedTag, T* target, Method method) : m_Target(Ref<Object>::Adopt(target))
+    {
+        Bind(target, method);
+    }
+    template<typename T, typename Method>
+    void Bind(T* target, Method method)
+    {
+        static_assert(sizeof(Method) <= sizeof(m_Method), "member function pointer too large");
+        if (target == nullptr)
+            ThrowNullReferenceException();
+        std::memcpy(m_Method, &method, sizeof(method));
+        m_Invoke = [](const Delegate& self, A... arguments) -> R {
+            Method member;
+            std::memcpy(&member, self.m_Method, sizeof(member));
+            return (static_cast<T*>(self.m_Target.Get())->*member)(std::forward<A>(arguments)...);
+        };
+        // Only a member whose own parameters and result are the delegate's takes the
+        // arguments exactly as the delegate passes them.
+        if constexpr (MemberOfSignature<Method, R(A...)>)
+            if (!ResolveMemberEntry(method, target, m_Target.Get(), m_Entry))
+                m_Entry = MemberEntry();
+    }
+
     static R CallRegisteredMethod(const Delegate& self, A... arguments)
     {
         const Method* method;
@@ -197,6 +214,35 @@ private:
     alignas(8) unsigned char m_Method[16] = {};
     R (*m_Invoke)(const Delegate&, A...) = nullptr;
     MemberEntry m_Entry;
+};
+
+// A delegate of a member on an object that the maker keeps alive for as long as this
+// lasts, made without counting the object: for an object that subscribes or takes out a
+// batch of its own handlers at once, which would otherwise count itself up and down once
+// for every handler made. It is what an event is handed (the events' Add and Remove take
+// it as a delegate): the copy an event keeps counts its target as any delegate does, and
+// removal compares target and method alone. It is never stored, copied or outlives its
+// target.
+template<typename Signature>
+class UncountedDelegate;
+
+template<typename R, typename... A>
+class UncountedDelegate<R(A...)>
+{
+public:
+    template<typename T, typename Method>
+        requires std::is_member_function_pointer_v<Method>
+    UncountedDelegate(T* target, Method method) : m_Delegate(typename Delegate<R(A...)>::UncountedTag{}, target, method)
+    {
+    }
+    ~UncountedDelegate() { (void)m_Delegate.m_Target.Detach(); }
+    UncountedDelegate(const UncountedDelegate&) = delete;
+    UncountedDelegate& operator=(const UncountedDelegate&) = delete;
+
+    operator const Delegate<R(A...)>&() const { return m_Delegate; }
+
+private:
+    Delegate<R(A...)> m_Delegate;
 };
 
 template<typename... A>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
@@ -128,6 +129,54 @@ TEST_F(SelfDelegateTest, RemovalByAHandlerFromThisTakesOutTheLastEqualOneAndLets
     EXPECT_EQ(count, listener->RefCount());
     EXPECT_EQ(1u, plain.Count());
     EXPECT_EQ(1u, interlocked.Count());
+}
+
+TEST_F(SelfDelegateTest, AnUncountedHandlerCountsNothingWhileTheCopiesEventsKeepCountAsAlways)
+{
+    using UncountedHandler = ScriptRuntime::UncountedDelegate<void(int32_t)>;
+    Ref<SelfSubscriber> listener = New<SelfSubscriber>();
+    Ref<SelfSubscriber> other = New<SelfSubscriber>();
+    const uint32_t count = listener->RefCount();
+    Event<int32_t> plain;
+    InterlockedEvent<int32_t> interlocked;
+    {
+        const UncountedHandler hit(listener.Get(), &SelfSubscriber::OnHit);
+        EXPECT_EQ(count, listener->RefCount());
+        const SelfHandler& asDelegate = hit;
+        EXPECT_TRUE(asDelegate == listener->Own()) << "equal to the counted handler of the same member";
+        EXPECT_FALSE(asDelegate == other->Own());
+        EXPECT_FALSE(asDelegate == SelfHandler(listener.Get(), &SelfSubscriber::OnOther));
+        plain.Add(hit);
+        interlocked.Add(hit);
+        plain.Add(hit);
+        EXPECT_EQ(count + 3, listener->RefCount()) << "each copy an event keeps counts";
+    }
+    EXPECT_EQ(count + 3, listener->RefCount()) << "the uncounted handler gave nothing back";
+    plain.Invoke(1);
+    interlocked.Invoke(2);
+    EXPECT_EQ((std::vector<int32_t>{1, -1, 1, -1, 2, -2}), listener->m_Heard);
+
+    // Removal by an uncounted handler takes out one counted copy, the last one, and lets
+    // go of its count; a handler of another member or target takes out nothing.
+    {
+        const UncountedHandler hit(listener.Get(), &SelfSubscriber::OnHit);
+        const UncountedHandler otherMember(listener.Get(), &SelfSubscriber::OnOther);
+        const UncountedHandler otherTarget(other.Get(), &SelfSubscriber::OnHit);
+        plain.Remove(otherMember);
+        interlocked.Remove(otherTarget);
+        EXPECT_EQ(count + 3, listener->RefCount());
+        plain.Remove(hit);
+        interlocked.Remove(hit);
+        EXPECT_EQ(count + 1, listener->RefCount());
+        EXPECT_EQ(1u, plain.Count());
+        EXPECT_TRUE(interlocked.IsEmpty());
+        plain.Remove(hit);
+    }
+    EXPECT_EQ(count, listener->RefCount());
+    EXPECT_TRUE(plain.IsEmpty());
+    EXPECT_EQ(0, SelfSubscriber::s_Gone);
+    EXPECT_EQ("System.NullReferenceException",
+              ScriptRuntime::ScriptExceptionRaisedBy([] { const UncountedHandler none(static_cast<SelfSubscriber*>(nullptr), &SelfSubscriber::OnHit); }));
 }
 
 TEST_F(SelfDelegateTest, AReleasedTargetLivesWhileAHandlerHoldsItAndGoesWithItsRemoval)
