@@ -1,13 +1,15 @@
 // The tutorial in the running player: the manager the game makes at its start hears the
-// scene loads. The first scene, which no step lists, starts none; a new player's battle
-// scene, loaded by its start-scene name, starts the bundle's first-battle lessons (listed
-// for the battle, needing no unlock) once it is the active scene, at their first part.
+// scene loads. The first scene, which no step lists, starts none; a new player's district
+// map or battle scene, loaded by its start-scene name, starts the bundle's first-battle
+// lessons (listed for both, needing no unlock) once it is the active scene, at their
+// first part.
 
 #include <string>
 #include <vector>
 
 #include "Classes/PlayerCaptureTestFixture.h"
 #include "Game/Battle/BattleManager.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
 
@@ -36,31 +38,40 @@ protected:
     }
 };
 
-TEST_F(PlayerTutorialStartTest, TheFirstSceneStartsNoStepAndANewPlayersBattleLoadStartsTheFirstBattleLessons)
+TEST_F(PlayerTutorialStartTest, TheFirstSceneStartsNoStep)
 {
-    const std::string running = TutorialManager::kRunText;
     const Run first = RunFor(30, {});
     ASSERT_EQ(0, first.status) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("Loaded the first scene 'Main'")) << first.output;
-    EXPECT_EQ(0u, Count(first.output, running)) << "no step lists the first scene\n" << first.output;
+    EXPECT_EQ(0u, Count(first.output, TutorialManager::kRunText)) << "no step lists the first scene\n" << first.output;
+}
 
-    const Run battle = RunFor(30, {std::string("start-scene=") + Game::Battle::BattleManager::kBattleSceneName});
-    ASSERT_EQ(0, battle.status) << battle.output;
-    const std::vector<std::string> inOrder = {
-        "Loaded the first scene 'Main'",
-        std::string("Loading the start scene '") + Game::Battle::BattleManager::kBattleSceneName + "'",
-        running + "FirstBattle",
-        "FirstBattleLessons: part 0",
-        Game::Story::MapToHubLesson::kStartText,
-    };
-    size_t from = 0;
-    for (const std::string& line : inOrder)
+// The first battle's lessons list both the district map the game returns to and the
+// battle scene; a new player's load of either starts them.
+TEST_F(PlayerTutorialStartTest, ANewPlayersMapOrBattleLoadStartsTheFirstBattleLessons)
+{
+    const std::string running = TutorialManager::kRunText;
+    for (const char* scene : {Game::Map::GameContext::kMapSceneName, Game::Battle::BattleManager::kBattleSceneName})
     {
-        const size_t at = battle.output.find(line, from);
-        ASSERT_NE(std::string::npos, at) << "\"" << line << "\" after the lines before it\n" << battle.output;
-        from = at + line.size();
+        SCOPED_TRACE(scene);
+        const Run run = RunFor(30, {std::string("start-scene=") + scene});
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<std::string> inOrder = {
+            "Loaded the first scene 'Main'",
+            std::string("Loading the start scene '") + scene + "'",
+            running + "FirstBattle",
+            "FirstBattleLessons: part 0",
+            Game::Story::MapToHubLesson::kStartText,
+        };
+        size_t from = 0;
+        for (const std::string& line : inOrder)
+        {
+            const size_t at = run.output.find(line, from);
+            ASSERT_NE(std::string::npos, at) << "\"" << line << "\" after the lines before it\n" << run.output;
+            from = at + line.size();
+        }
+        EXPECT_EQ(1u, Count(run.output, running)) << "one step, started once\n" << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     }
-    EXPECT_EQ(1u, Count(battle.output, running)) << "one step, started once\n" << battle.output;
-    EXPECT_EQ(std::string::npos, battle.output.find("Exception")) << battle.output;
 }
 } // namespace
