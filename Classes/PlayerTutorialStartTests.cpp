@@ -54,6 +54,7 @@ TEST_F(PlayerTutorialStartTest, ANewPlayersMapOrBattleLoadStartsTheFirstBattleLe
     for (const char* scene : {Game::Map::GameContext::kMapSceneName, Game::Battle::BattleManager::kBattleSceneName})
     {
         SCOPED_TRACE(scene);
+        m_Folder = TestEnvironment::MakeTempFolder((std::string("tutorial-start-") + scene).c_str());
         const Run run = RunFor(30, {std::string("start-scene=") + scene});
         ASSERT_EQ(0, run.status) << run.output;
         const std::vector<std::string> inOrder = {

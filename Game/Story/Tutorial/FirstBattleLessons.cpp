@@ -31,6 +31,8 @@ std::string FirstBattleFormat(std::string text, const std::string& first, const 
 // The map's readiness once the scene context is there and no transition runs.
 bool FirstBattleMapReady()
 {
+    if (!TutorialMapProcedures::HasMapParts())
+        return false;
     for (const char* check = TutorialMapProcedures::kMapReadyOrder; *check != '\0'; ++check)
         if (TutorialMapProcedures::IsHolding(*check))
             return false;

@@ -30,6 +30,8 @@ ScriptRuntime::IEnumerator TutorialMapProcedures::WaitUntilReady(std::string ord
 {
     while (Game::Core::ISceneFlowState::Current().IsTransitioning())
         co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
+    while (!HasMapParts())
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     for (char check : order)
         while (IsHolding(check))
             co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
@@ -95,9 +97,18 @@ void TutorialMapProcedures::GiveMapBack(const Ref<Game::Map::GameContext>& conte
     Game::Map::GameHud::Instance()->panelGroup->SetActive(true);
 }
 
+bool TutorialMapProcedures::HasMapParts()
+{
+    using NuvroEngine::Object;
+    Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    return Object::op_Implicit(context.Get()) && Object::op_Implicit(context->PathFinder.Get()) && Object::op_Implicit(context->TouchCamera.Get()) &&
+           Object::op_Implicit(hud.Get()) && Object::op_Implicit(hud->popup.Get()) && Object::op_Implicit(Game::Map::GameEvents::Current().Get());
+}
+
 bool TutorialMapProcedures::IsMapReady()
 {
-    if (!NuvroEngine::Object::op_Implicit(Game::Map::GameContext::Instance().Get()) || Game::Core::ISceneFlowState::Current().IsTransitioning())
+    if (!HasMapParts() || Game::Core::ISceneFlowState::Current().IsTransitioning())
         return false;
     for (const char* check = kMapReadyOrder; *check != '\0'; ++check)
         if (IsHolding(*check))

@@ -1,6 +1,7 @@
 #pragma once
 // What the map's tutorial sequences share: the readiness wait, the map lock and the map
-// unlock. The readiness wait first lets a running title transition end, then waits out
+// unlock. The readiness wait first lets a running title transition end and the map's
+// parts appear (a map scene without its head-up display takes no lesson), then waits out
 // each of the caller's checks in the caller's order, testing each once per end of frame
 // until it no longer holds; a check passed is never tested again. The lock freezes the
 // map around the head-up display's hub button (taps, camera gestures, walk, bottom bar,
@@ -50,7 +51,11 @@ public:
     }
     static void UnlockMapForHub(ScriptRuntime::Ref<Game::Map::GameContext> context);
 
-    // Whether the map may take a lesson now: a scene context, no title transition, and
+    // Whether the map scene holds what the checks read and the lock switches: the scene
+    // context with its path finder and camera rig, the head-up display with its pop-up,
+    // and the map's hub.
+    static bool HasMapParts();
+    // Whether the map may take a lesson now: the map's parts, no title transition, and
     // none of the readiness checks holding (dialogue, panel, pop-up, shown HUD, rewards,
     // map input), tested in that order up to the first that fails.
     static bool IsMapReady();

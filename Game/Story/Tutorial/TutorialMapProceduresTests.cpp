@@ -1,6 +1,9 @@
 // The map's shared tutorial procedures over a map scene built in code: the hub-bound
 // unlock after the map lock (what it gives back, what it leaves off, and the app's state
-// coming back last) and the map-ready test with each of its conditions in the way.
+// coming back last), the map-ready test with each of its conditions in the way, and a map
+// scene that lacks one of the parts the checks read (the head-up display, its pop-up, the
+// map's hub, the path finder, the camera rig), which is not ready and holds the readiness
+// wait until the part comes.
 
 #include "Game/Story/Tutorial/TutorialMapProcedures.h"
 
@@ -37,7 +40,14 @@ protected:
             s_Test->m_SwitchesWhenActive = s_Test->Switches();
     }
 
+    ScriptRuntime::IEnumerator WaitThenMark(std::string order)
+    {
+        co_yield TutorialMapProcedures::WaitUntilReady(std::move(order));
+        m_WaitEnded = true;
+    }
+
     static inline TutorialMapProceduresTest* s_Test = nullptr;
+    bool m_WaitEnded = false;
     std::vector<std::string> m_SwitchesWhenActive;
     Game::Missions::TestMissionRewardPopup m_Rewards;
 };
@@ -94,5 +104,41 @@ TEST_F(TutorialMapProceduresTest, WithoutAMapHubTheReadyTestStopsAtTheFirstFailu
     Game::Map::GameEvents::ResetStatics();
     NuvroEngine::Object::DestroyImmediate(m_Events->gameObject().Get());
     EXPECT_FALSE(TutorialMapProcedures::IsMapReady());
+}
+TEST_F(TutorialMapProceduresTest, AMapWithoutOneOfItsPartsIsNotReadyAndTheWaitHoldsUntilThePartComes)
+{
+    enum Part { kHud, kPopup, kHub, kPathFinder, kCameraRig };
+    const struct
+    {
+        const char* what;
+        Part part;
+    } cases[] = {
+        {"no head-up display", kHud}, {"no pop-up", kPopup}, {"no map hub", kHub}, {"no path finder", kPathFinder}, {"no camera rig", kCameraRig},
+    };
+    for (const auto& c : cases)
+    {
+        BuildMap();
+        ASSERT_TRUE(TutorialMapProcedures::IsMapReady()) << c.what;
+        switch (c.part)
+        {
+            case kHud: NuvroEngine::Object::DestroyImmediate(m_Hud->gameObject().Get()); break;
+            case kPopup: m_Hud->popup = nullptr; break;
+            case kHub: NuvroEngine::Object::DestroyImmediate(m_Events->gameObject().Get()); break;
+            case kPathFinder: m_Context->PathFinder = nullptr; break;
+            case kCameraRig: m_Context->TouchCamera = nullptr; break;
+        }
+        EXPECT_FALSE(TutorialMapProcedures::HasMapParts()) << c.what;
+        EXPECT_FALSE(TutorialMapProcedures::IsMapReady()) << c.what;
+    }
+
+    // The wait runs on a map without its display and ends once a map with one is there.
+    m_WaitEnded = false;
+    Ref<Sprite2DToolkit::UIItemComponent> host = Made("wait host")->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    host->StartCoroutine(WaitThenMark(TutorialMapProcedures::kMapReadyOrder));
+    Frames(5);
+    EXPECT_FALSE(m_WaitEnded) << "the camera rig is still missing";
+    BuildMap();
+    Frames(2);
+    EXPECT_TRUE(m_WaitEnded);
 }
 } // namespace
