@@ -433,6 +433,17 @@ function(nuvro_executable name)
   endif()
 endfunction()
 
+# A test that runs the player gets a home folder of its own below the build tree (its
+# saves, preferences and crash reports, and the XDG data folder the application's home
+# defaults to), so that players running side by side never write one another's files.
+function(nuvro_player_test_home)
+  foreach(test IN LISTS ARGN)
+    set(home ${CMAKE_BINARY_DIR}/player-test-homes/${test})
+    file(MAKE_DIRECTORY ${home})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/.local/share")
+  endforeach()
+endfunction()
+
 function(nuvro_benchmark name)
   if(NOT NUVRO_BUILD_BENCHMARKS)
     return()
