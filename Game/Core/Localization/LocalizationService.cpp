@@ -397,6 +397,11 @@ std::string LocalizationService::CultureLower(const std::string& text)
     return CultureCase(text, Host().CultureLocale(), false);
 }
 
+std::string LocalizationService::CultureLocale()
+{
+    return Host().CultureLocale();
+}
+
 std::string LocalizationService::GetText(const std::string& key)
 {
     EnsureInitialized();

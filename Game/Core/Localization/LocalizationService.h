@@ -66,6 +66,8 @@ public:
     // The text in upper or lower case by the current culture's rules.
     static std::string CultureUpper(const std::string& text);
     static std::string CultureLower(const std::string& text);
+    // The locale whose rules the two above follow.
+    static std::string CultureLocale();
     // The number as the current culture writes it in its general form: up to seven
     // significant digits, no trailing zeros or digit grouping, the culture's decimal
     // separator and signs ("1" for 1.0, "2,5" for 2.5 where the comma separates).

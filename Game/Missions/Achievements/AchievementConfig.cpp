@@ -47,10 +47,30 @@ Ref<AchievementDefinition> AchievementConfig::Find(const std::string& id) const
 {
     if (entries.Get() == nullptr)
         return nullptr;
-    const std::string wanted = Game::Core::LocalizationService::CultureLower(id);
-    for (const Ref<AchievementDefinition>& entry : *entries.Get())
-        if (entry.Get() != nullptr && Game::Core::LocalizationService::CultureLower(System::String::Utf8Of(entry->id)) == wanted)
+    using Game::Core::LocalizationService;
+    if (std::string locale = LocalizationService::CultureLocale(); locale != m_LoweredLocale)
+    {
+        m_LoweredIds.clear();
+        m_LoweredLocale = std::move(locale);
+    }
+    const std::string wanted = LocalizationService::CultureLower(id);
+    DefinitionList& list = *entries.Get();
+    m_LoweredIds.resize(static_cast<size_t>(list.Count()));
+    for (int32_t i = 0; i < list.Count(); ++i)
+    {
+        const Ref<AchievementDefinition>& entry = list[i];
+        if (entry.Get() == nullptr)
+            continue;
+        LoweredId& cached = m_LoweredIds[static_cast<size_t>(i)];
+        // A fresh slot holds no id and "", which is what a definition without an id lowers to.
+        if (cached.id.Get() != entry->id.Get())
+        {
+            cached.id = entry->id;
+            cached.lowered = LocalizationService::CultureLower(System::String::Utf8Of(entry->id));
+        }
+        if (cached.lowered == wanted)
             return entry;
+    }
     return nullptr;
 }
 

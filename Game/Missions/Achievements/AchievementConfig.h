@@ -72,5 +72,16 @@ public:
     static void ResetStatics();
 
     ScriptRuntime::Ref<DefinitionList> entries;
+
+private:
+    // Each entry's id lower-cased, kept while the entry holds the same id string and the
+    // culture stays, so a find cases the asked id alone instead of every definition's.
+    struct LoweredId
+    {
+        ScriptRuntime::Ref<System::String> id;
+        std::string lowered;
+    };
+    mutable std::vector<LoweredId> m_LoweredIds;
+    mutable std::string m_LoweredLocale;
 };
 } // namespace Game::Missions

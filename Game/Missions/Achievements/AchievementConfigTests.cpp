@@ -126,6 +126,40 @@ TEST_F(AchievementTest, FindIgnoresCaseWhileTheSaveKeysKeepTheCallersSpelling)
     EXPECT_EQ(0, SaveSystem::GetIntOrDefault(std::string("nothing") + AchievementConfig::kProgressSuffix, 0));
 }
 
+// A find after the list or the culture changed answers from the list as it is now, never
+// from the ids lower-cased by an earlier find.
+TEST_F(AchievementTest, FindFollowsChangedIdsEntriesAndCulture)
+{
+    const auto found = [](const char* id) {
+        const Ref<AchievementDefinition> definition = s_Config->Find(id);
+        return definition.Get() != nullptr ? System::String::Utf8Of(definition->id) : std::string("none");
+    };
+    ASSERT_EQ("level_up", found("LEVEL_UP"));
+
+    (*s_Config->entries.Get())[0]->id = System::String::New("Quest");
+    EXPECT_EQ("none", found("LEVEL_UP")) << "a renamed definition";
+    EXPECT_EQ("Quest", found("QUEST"));
+
+    Ref<AchievementDefinition> first = ScriptRuntime::New<AchievementDefinition>();
+    first->id = System::String::New("Info");
+    s_Config->entries->Insert(0, first);
+    EXPECT_EQ("Info", found("INFO")) << "an entry put in front";
+    EXPECT_EQ("Quest", found("quest"));
+    EXPECT_EQ("collector", found("Collector"));
+
+    s_Config->entries->RemoveAt(1);
+    EXPECT_EQ("none", found("quest")) << "a removed entry";
+    EXPECT_EQ("collector", found("COLLECTOR"));
+    EXPECT_EQ("first_steps", found("First_Steps"));
+
+    // In Turkish the capital I lowers to a dotless i, so "INFO" and "info" part ways.
+    m_Host.m_CultureLocale = "tr_TR";
+    EXPECT_EQ("none", found("info"));
+    EXPECT_EQ("Info", found("INFO"));
+    m_Host.m_CultureLocale = "en_GB";
+    EXPECT_EQ("Info", found("info"));
+}
+
 TEST_F(AchievementTest, IncrementalProgressReportsItsPercentageAndCompletesAtTheTarget)
 {
     struct Step
