@@ -29,6 +29,8 @@
 #include "Game/Core/Services/PauseButton.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Items/AccessoryInfoPanel.h"
+#include "Game/FrontEnd/FrontEndContext.h"
+#include "Game/Missions/Results/VictoryScreenBehaviour.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace
@@ -281,6 +283,40 @@ TEST_F(TimelineBattleSceneTest, SideOneTapsItsMarkersAndWinsOnTheVictoryScreen)
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
     EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
+}
+
+// After the win the victory screen's look arms one tap: the timeline's taps before it do
+// nothing, the first after it sends the victory's coins to the player once (a battle that
+// answers nothing pays the game's default), later taps add none, and once the coins are in
+// and the outro has played the screen saves and loads the home scene.
+TEST_F(TimelineBattleSceneTest, TheFirstTapAfterTheVictoryIsArmedCreditsItsCoinsOnceAndGoesHome)
+{
+    LogCapture log;
+    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, [](const Ref<BattleManager>& battle) {
+        return MapTimelineOf(MarkerTaps(ShownMarkers(battle), 0.5, 480));
+    });
+    ExpectSideOneWon(lines);
+    Ref<BattleManager> battle = BattleManager::Instance();
+    ASSERT_NE(nullptr, battle);
+    Ref<Game::Missions::VictoryScreenBehaviour> screen = NuvroEngine::CastTo<Game::Missions::VictoryScreenBehaviour>(battle->m_VictoryScreen.Get());
+    ASSERT_NE(nullptr, screen) << "the scene carries the victory screen";
+    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const int32_t coinsAtTheEnd = player->get_Coins();
+    const double armedFrom = GetTimeManager().GetUnscaledTime();
+
+    ASSERT_TRUE(FramesUntil([&] { return screen->readyForTap; })) << "the look's clip arms the tap";
+    EXPECT_GT(GetTimeManager().GetUnscaledTime() - armedFrom, 1.0) << "taps of the timeline landed before the arming";
+    EXPECT_EQ(coinsAtTheEnd, player->get_Coins()) << "no tap before the arming collects";
+    ASSERT_TRUE(FramesUntil([&] { return !screen->readyForTap; })) << "the timeline's next tap is taken";
+    ASSERT_TRUE(FramesUntil([&] { return player->get_Coins() != coinsAtTheEnd; })) << "the coins arrive";
+    EXPECT_EQ(coinsAtTheEnd + 50, player->get_Coins());
+
+    const auto activeScene = [] { return System::String::Utf8Of(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name()); };
+    const std::string home = Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();
+    ASSERT_TRUE(FramesUntil([&] { return activeScene() == home; })) << "the screen loads the home scene through the loading scene, at " << activeScene();
+    EXPECT_EQ(coinsAtTheEnd + 50, player->get_Coins()) << "the taps after the first add nothing";
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }
 
 // A press and release on side one's roster expands it and stops the battle's time; a tap

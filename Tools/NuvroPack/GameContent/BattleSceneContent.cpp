@@ -112,6 +112,7 @@
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/MissionsContent.h"
 #include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
 namespace
@@ -701,10 +702,11 @@ Ref<Game::Battle::BattleAnnouncer> WriteAnnouncer(GameContentWriter& writer, con
 
 // The end's two screens under the root, inactive, each showing its text; false when a
 // part is missing.
-bool WriteResultScreens(const Ref<GameObject>& root, Game::Battle::BattleManager& manager, const std::string& victoryText, const std::string& defeatText)
+bool WriteResultScreens(GameContentWriter& writer, const Ref<GameObject>& root, Game::Battle::BattleManager& manager, const std::string& victoryText,
+                        const std::string& defeatText)
 {
     Ref<GameObject> victory = GameContentWriter::NewChild(root, "VictoryScreen");
-    manager.m_VictoryScreen = victory->AddComponent<Game::Missions::VictoryScreen>();
+    manager.m_VictoryScreen = WriteBattleVictoryScreen(writer, victory);
     Ref<RichText::RichTextBase> victoryLabel = NewScenePart<RichText::RichTextBase>(victory, "Label");
     Ref<GameObject> defeat = GameContentWriter::NewChild(root, "DefeatScreen");
     Ref<RichText::RichTextBase> defeatLabel = defeat->AddComponent<RichText::RichTextBase>();
@@ -1244,7 +1246,7 @@ void WriteBattleScene(GameContentWriter& writer)
     manager->m_OpponentNameLabel->gameObject()->SetActive(false);
     for (const Ref<RichText::RichTextBase>& countdown : {manager->m_FirstCountdownText, manager->m_SecondCountdownText})
         countdown->gameObject()->SetActive(false);
-    if (!WriteResultScreens(root, *manager.Get(), victoryText, defeatText))
+    if (!WriteResultScreens(writer, root, *manager.Get(), victoryText, defeatText))
         return writer.Fail("the battle scene " + name + " lacks a part of its victory or defeat screen");
 
     if (!DrawHud(writer, *manager.Get(), hudLooks, iconCollection))

@@ -18,7 +18,14 @@
 // card and the continue button, which tells the screen the card was seen; the card's
 // extra and backdrop, the new-figure reveal with its counter, name and close button, the
 // two item panels with their animators, the item reward pop-up and the variant panel.
+// A battle's victory screen: the screen on the scene's object, its look (the animator's
+// object, whose intro clip deals the XP cards, then arms the tap) with the prompts and the
+// reward text, and the cards' row. The XP cards' prefabs, one per row: the card on the root
+// with its animator (whose clip starts the fill, then hands a level-up on) and the relay of
+// the clip's events, its pictures, the type icon of its own collection, the bar, the labels
+// and the level-up effect.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -31,8 +38,12 @@
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardPopup.h"
 #include "Game/Missions/Rewards/RewardScreenBehaviour.h"
+#include "Game/Missions/Results/FigureXpCard.h"
+#include "Game/Missions/Results/VictoryScreenBehaviour.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 #include "Tools/NuvroPack/GameContent/MissionsContent.h"
 
@@ -414,7 +425,106 @@ bool WriteRewardScreen(GameContentWriter& writer, const Ref<GameObject>& sceneRo
         hidden->SetActive(false);
     return true;
 }
+// The victory screen's look and the XP cards: the look's clip deals the cards, then arms
+// the tap; each card's clip starts its fill, then hands a levelled-up figure on.
+constexpr const char* kVictoryController = "Battle/VictoryScreenStates";
+constexpr const char* kVictoryIntroClip = "Battle/VictoryScreenIntro";
+constexpr const char* kVictoryIntroState = "VictoryIntro";
+constexpr const char* kXpCardController = "Battle/VictoryXpCardStates";
+constexpr const char* kXpCardClip = "Battle/VictoryXpCardIn";
+constexpr const char* kXpCardInState = "XpCardIn";
+constexpr const char* kForwardEvent = "ForwardEvent";
+constexpr const char* kXpCardTypeCollectionKey = "missions.xp-card-type-collection";
+constexpr float kVictoryIntroSeconds = 2.0f;
+constexpr float kVictoryCardsAt = 0.5f;
+constexpr float kVictoryTapAt = 1.5f;
+constexpr float kXpCardSeconds = 1.5f;
+constexpr float kXpFillAt = 0.3f;
+constexpr float kXpLevelUpAt = 1.4f;
+
+// A figure's XP card: the card on the root beside its animator and the relay of its clip's
+// events, its picture, shade, type icon, bar, labels and the level-up effect (hidden) below.
+void WriteXpCardPrefab(GameContentWriter& writer, const std::string& path, const Ref<NuvroEngine::RuntimeAnimatorController>& controller,
+                       const std::string& typeCollection)
+{
+    using Game::Missions::FigureXpCard;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr || controller == nullptr)
+        return;
+    Ref<FigureXpCard> card = root->AddComponent<FigureXpCard>();
+    if (card == nullptr || AddAnimator(writer, root, controller, path) == nullptr)
+        return;
+    card->animationEvents = root->AddComponent<Game::Core::AnimatorHelper>();
+    card->icon = NewPart<Sprite2DToolkit::SpriteComponent>(root, "Picture");
+    card->iconShade = NewPart<Sprite2DToolkit::SpriteComponent>(root, "Shade");
+    card->typeIcon = NewPart<Sprite2DToolkit::SpriteComponent>(root, "Type");
+    card->xpBar = NewPart<Sprite2DToolkit::BarComponent>(root, "XpBar");
+    card->levelLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(root, "Level");
+    card->xpGainLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(root, "Gain");
+    card->levelUpEffect = GameContentWriter::NewChild(root, "LevelUp");
+    if (card->animationEvents == nullptr || card->icon == nullptr || card->iconShade == nullptr || card->typeIcon == nullptr || card->xpBar == nullptr ||
+        card->levelLabel == nullptr || card->xpGainLabel == nullptr)
+        return writer.Fail("the prefab " + path + " lacks a component");
+    card->typeIcon->m_CollectionPath = System::String::New(typeCollection);
+    card->levelUpEffect->SetActive(false);
+}
+
+void WriteXpCardPrefabs(GameContentWriter& writer)
+{
+    using Game::Missions::FigureXpCard;
+    using Game::Missions::VictoryScreenBehaviour;
+    const Ref<NuvroEngine::AnimationClip> clip = writer.NewAnimationClip(
+        kXpCardClip, kXpCardSeconds, false,
+        {{kXpFillAt, kForwardEvent, FigureXpCard::kFillEvent}, {kXpLevelUpAt, kForwardEvent, FigureXpCard::kLevelUpEvent}});
+    const Ref<NuvroEngine::RuntimeAnimatorController> controller =
+        clip != nullptr ? writer.NewAnimatorController(kXpCardController, {{kXpCardInState, kXpCardSeconds, "", clip},
+                                                                           {VictoryScreenBehaviour::kOutroState, kCloseSeconds, ""}})
+                        : nullptr;
+    std::vector<std::string> typeIcons;
+    for (int32_t type = 0; type <= FigureXpCard::kTintedType; ++type)
+        if (const std::string icon = FigureXpCard::TypeIcon(type); !icon.empty() && std::find(typeIcons.begin(), typeIcons.end(), icon) == typeIcons.end())
+            typeIcons.push_back(icon);
+    const std::string typeCollection = WriteNamedSpriteCollection(writer, kXpCardTypeCollectionKey, typeIcons);
+    if (controller == nullptr || typeCollection.empty())
+        return;
+    WriteXpCardPrefab(writer, VictoryScreenBehaviour::kTeamCardPath, controller, typeCollection);
+    WriteXpCardPrefab(writer, VictoryScreenBehaviour::kBenchCardPath, controller, typeCollection);
+}
+
+Ref<Game::Missions::VictoryScreen> WriteVictoryScreen(GameContentWriter& writer, const Ref<GameObject>& object)
+{
+    using Game::Missions::VictoryScreenBehaviour;
+    const Ref<NuvroEngine::AnimationClip> intro = writer.NewAnimationClip(
+        kVictoryIntroClip, kVictoryIntroSeconds, false,
+        {{kVictoryCardsAt, kForwardEvent, VictoryScreenBehaviour::kCardsEvent}, {kVictoryTapAt, kForwardEvent, VictoryScreenBehaviour::kTapReadyEvent}});
+    const Ref<NuvroEngine::RuntimeAnimatorController> controller =
+        intro != nullptr ? writer.NewAnimatorController(kVictoryController, {{kVictoryIntroState, kVictoryIntroSeconds, "", intro},
+                                                                               {VictoryScreenBehaviour::kOutroState, kCloseSeconds, ""}})
+                         : nullptr;
+    Ref<VictoryScreenBehaviour> screen = controller != nullptr ? object->AddComponent<VictoryScreenBehaviour>() : nullptr;
+    if (screen == nullptr)
+        return nullptr;
+    const Ref<GameObject> look = GameContentWriter::NewChild(object, "Look");
+    if ((screen->outroAnimator = AddAnimator(writer, look, controller, "the battle scene's victory screen")) == nullptr)
+        return nullptr;
+    screen->animatorHelper = look->AddComponent<Game::Core::AnimatorHelper>();
+    screen->promptA = GameContentWriter::NewChild(look, "PromptA");
+    screen->promptB = GameContentWriter::NewChild(look, "PromptB");
+    screen->rewardText = NewPart<Sprite2DToolkit::TextMeshComponent>(look, "Reward");
+    screen->cardParent = GameContentWriter::NewChild(object, "Cards")->transform();
+    if (screen->animatorHelper == nullptr || screen->rewardText == nullptr)
+    {
+        writer.Fail("the battle scene's victory screen lacks a part");
+        return nullptr;
+    }
+    return screen;
+}
 } // namespace MissionsRewardPrefabs
+
+Ref<Game::Missions::VictoryScreen> WriteBattleVictoryScreen(GameContentWriter& writer, const Ref<NuvroEngine::GameObject>& screenObject)
+{
+    return MissionsRewardPrefabs::WriteVictoryScreen(writer, screenObject);
+}
 
 bool WriteSceneRewardScreen(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& sceneRoot, const std::string& sceneName)
 {
@@ -429,4 +539,5 @@ void WriteMissionsContent(GameContentWriter& writer)
     MissionsRewardPrefabs::WriteRewardPopupPrefab(writer);
     MissionsRewardPrefabs::WriteRewardPackScreenPrefab(writer);
     MissionsRewardPrefabs::WritePackContentPrefabs(writer);
+    MissionsRewardPrefabs::WriteXpCardPrefabs(writer);
 }

@@ -1,9 +1,15 @@
 #pragma once
 // What the missions' content adds to a scene another area writes: the reward screen with
-// its card, its reveal and its item panels, under the scene's root.
+// its card, its reveal and its item panels, under the scene's root; a battle's victory screen.
 
+#include "Game/Missions/VictoryScreen.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+
+// The victory screen a battle scene carries, on the screen's object: its look (whose clip
+// deals the XP cards and arms the tap), prompts, reward text and card row. Null with an
+// error noted when a part cannot be made.
+ScriptRuntime::Ref<Game::Missions::VictoryScreen> WriteBattleVictoryScreen(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& screenObject);
 
 // False with an error noted when a part cannot be made.
 bool WriteSceneRewardScreen(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& sceneRoot, const std::string& sceneName);

@@ -39,6 +39,9 @@
 #include "Game/Missions/Model/MissionList.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardPopup.h"
+#include "Game/Missions/Results/FigureXpCard.h"
+#include "Game/Missions/Results/VictoryScreenBehaviour.h"
+#include "Game/Figures/FigureDefinition.h"
 #include "Game/Missions/Tracking/MissionTracker.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
@@ -252,6 +255,37 @@ TEST_F(MissionRewardsBundleTest, AMissionsPackOpensOnThePackScreenFromItsPrefabO
     ASSERT_TRUE(FramesUntil([&] { return screen->packAnimator->gameObject()->activeSelf(); })) << "the intro reaches idle and the pack shows\n" << Logged(log);
     EXPECT_EQ("1/1", screen->counterLabel->Text().Text());
     EXPECT_NE(nullptr, Game::Figures::PlayerData::Instance()->FindEntry(kMissionId).Get()) << "the claim waits for the pack";
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+
+// A victory's XP card as the screen spawns it: the prefab's clip tells the card to fill, and
+// the figure gets the battle's XP; both rows' prefabs are there.
+TEST_F(MissionRewardsBundleTest, AVictoryXpCardFromItsPrefabGivesItsFigureTheGainWhenItsClipFills)
+{
+    using Game::Missions::FigureXpCard;
+    using Game::Missions::VictoryScreenBehaviour;
+    LogCapture log;
+    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    const Ref<Game::Figures::FigureDefinition> gust = NuvroEngine::Resources::Load<Game::Figures::FigureDefinition>(System::String::New("Figures/Gust"));
+    ASSERT_NE(nullptr, gust.Get());
+    player->AddFigure(gust);
+    const Ref<Game::Figures::FigureInstance> figure = (*player->get_Figures())[player->get_Figures()->Count() - 1];
+    ASSERT_FALSE(figure->IsMaxLevel());
+    const int32_t before = figure->Xp;
+
+    EXPECT_NE(nullptr, Game::Core::ObjectPool::Spawn<FigureXpCard>(System::String::New(VictoryScreenBehaviour::kBenchCardPath), NuvroEngine::Vector3{}, false).Get());
+    const Ref<FigureXpCard> card =
+        Game::Core::ObjectPool::Spawn<FigureXpCard>(System::String::New(VictoryScreenBehaviour::kTeamCardPath), NuvroEngine::Vector3{}, false);
+    ASSERT_NE(nullptr, card.Get()) << Logged(log);
+    ASSERT_NE(nullptr, card->xpBar.Get());
+    ASSERT_NE(nullptr, card->animationEvents.Get());
+    card->SetFigure(figure, 5);
+    EXPECT_EQ("+5", card->xpGainLabel->Text().Text().substr(0, 2));
+    card->gameObject()->SetActive(true);
+    EXPECT_EQ(before, figure->Xp) << "nothing before the clip's fill";
+    ASSERT_TRUE(FramesUntil([&] { return figure->Xp != before; })) << Logged(log);
+    EXPECT_EQ(before + 5, figure->Xp);
     EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
