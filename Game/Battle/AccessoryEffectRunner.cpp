@@ -1,6 +1,7 @@
 // The accessory effect runner's triggers, timers, bindings and end (the class is declared
 // with the gauge that owns it).
 
+#include <algorithm>
 #include <string>
 
 #include "Game/Battle/AccessoryGauge.h"
@@ -160,7 +161,7 @@ void AccessoryEffectLogic::Install(AccessoryEffectLogic* logic)
     s_AccessoryLogic = logic;
 }
 
-AccessoryDefinition* AccessoryEffectRunner::Definition() const
+inline AccessoryDefinition* AccessoryEffectRunner::ItemDefinition() const
 {
     Game::Core::AccessoryItem* item = m_Item.Get();
     if (item == nullptr)
@@ -174,6 +175,11 @@ AccessoryDefinition* AccessoryEffectRunner::Definition() const
         m_DefinitionCheckedType = type;
     }
     return m_ItemIsDefinition ? static_cast<AccessoryDefinition*>(item) : nullptr;
+}
+
+AccessoryDefinition* AccessoryEffectRunner::Definition() const
+{
+    return ItemDefinition();
 }
 
 bool AccessoryEffectRunner::IsFirstSide() const
@@ -226,6 +232,7 @@ void AccessoryEffectRunner::EndOwned()
 void AccessoryEffectRunner::Start()
 {
     m_IsRunning = true;
+    m_ReapplyCheckedList = nullptr;
     AccessoryDefinition* definition = Definition();
     if (definition != nullptr && definition->Effects != nullptr)
         for (const Ref<AccessoryEffect>& effect : *definition->Effects.Get())
@@ -503,7 +510,9 @@ void AccessoryEffectRunner::BuildTimers()
             // Drawn once per activation, from the running generator.
             const float interval = effect->IntervalRange.Random();
             m_TimedEffects->Add(effect);
-            m_EffectTimers.push_back({effect, interval, effect->StartImmediately ? 0.0f : interval, false, effect->Trigger == 7});
+            // A lead that is not a number is never reached; the timer is then quiet above 0.
+            const float lead = effect->WindUpLead;
+            m_EffectTimers.push_back({effect, interval, effect->StartImmediately ? 0.0f : interval, lead, lead > 0.0f ? lead : 0.0f, false, effect->Trigger == 7, effect->Type == 2});
         }
     if (definition->Cues != nullptr)
         for (const Ref<AccessoryVisualCue>& cue : *definition->Cues.Get())
@@ -521,6 +530,39 @@ ScriptRuntime::IEnumerator AccessoryEffectRunner::TimerLoop()
     }
 }
 
+// A timer within its wind-up lead or run out, in this frame; before is its time left as the
+// frame began.
+void AccessoryEffectRunner::RunDueTimer(size_t index, float before, bool online, int8_t& frameSide)
+{
+    const auto firstSide = [this, &frameSide] {
+        if (frameSide < 0)
+            frameSide = IsFirstSide() ? 1 : 0;
+        return frameSide == 1;
+    };
+    if (m_EffectTimers[index].remaining <= m_EffectTimers[index].windUpLead)
+    {
+        const AccessoryEffect& effect = *m_EffectTimers[index].effect.Get();
+        PlayVisualState(m_Visual, SideState(firstSide(), effect.WindUpState, effect.WindUpStateSecondSide), true);
+        // The visual's state may have ended the accessory.
+        if (index >= m_EffectTimers.size())
+            return;
+    }
+    EffectTimer& timer = m_EffectTimers[index];
+    if (timer.remaining > 0.0f)
+        return;
+    for (const auto& request : m_PendingRequests)
+        if (request.first == static_cast<int32_t>(index) && request.second->Pending)
+            return;
+    timer.remaining = timer.interval;
+    // Read before the effect runs, which may change the figures.
+    const bool ownSide = firstSide();
+    if (!online)
+        RunSharedTimedEffect(static_cast<int32_t>(index), -1);
+    else if (ownSide)
+        if (Ref<BattleManager> battle = BattleManager::Instance(); battle != nullptr && battle->isActiveAndEnabled())
+            battle->StartCoroutine(SharedTimerRequest(static_cast<int32_t>(index), before));
+}
+
 void AccessoryEffectRunner::TickTimers()
 {
     if (RunnerBattlePaused())
@@ -531,38 +573,26 @@ void AccessoryEffectRunner::TickTimers()
     // frames none does); until then only the timers' own numbers have moved, so it is the
     // side as the frame began.
     int8_t frameSide = -1;
-    const auto firstSide = [this, &frameSide] {
-        if (frameSide < 0)
-            frameSide = IsFirstSide() ? 1 : 0;
-        return frameSide == 1;
-    };
-    // An effect may end the accessory, which clears the timers: the walks read the count anew.
-    for (size_t i = 0; i < m_EffectTimers.size(); ++i)
+    // An effect may end the accessory, which clears the timers (and a new activation builds
+    // others): after a due timer the walk takes the list and its count anew.
+    EffectTimer* timers = m_EffectTimers.data();
+    size_t timerCount = m_EffectTimers.size();
+    for (size_t i = 0; i < timerCount; ++i)
     {
-        EffectTimer& timer = m_EffectTimers[i];
+        EffectTimer& timer = timers[i];
         if (timer.oneShot && timer.fired)
             continue;
-        if (timer.effect->Type == 2 && m_ActionManager != nullptr && (m_ActionManager->IsActing() || m_ActionManager->IsSustaining()))
+        if (timer.waitsForActions && m_ActionManager != nullptr && (m_ActionManager->IsActing() || m_ActionManager->IsSustaining()))
             continue;
         const float before = timer.remaining;
-        timer.remaining = before - delta;
-        if (timer.remaining <= timer.effect->WindUpLead)
-            PlayVisualState(m_Visual, SideState(firstSide(), timer.effect->WindUpState, timer.effect->WindUpStateSecondSide), true);
-        if (timer.remaining > 0.0f)
+        const float remaining = before - delta;
+        timer.remaining = remaining;
+        // On most frames a timer is neither within its wind-up lead nor run out.
+        if (remaining > timer.quietAbove)
             continue;
-        bool pending = false;
-        for (const auto& request : m_PendingRequests)
-            pending = pending || (request.first == static_cast<int32_t>(i) && request.second->Pending);
-        if (pending)
-            continue;
-        timer.remaining = timer.interval;
-        // Read before the effect runs, which may change the figures.
-        const bool ownSide = firstSide();
-        if (!online)
-            RunSharedTimedEffect(static_cast<int32_t>(i), -1);
-        else if (ownSide)
-            if (Ref<BattleManager> battle = BattleManager::Instance(); battle != nullptr && battle->isActiveAndEnabled())
-                battle->StartCoroutine(SharedTimerRequest(static_cast<int32_t>(i), before));
+        RunDueTimer(i, before, online, frameSide);
+        timers = m_EffectTimers.data();
+        timerCount = m_EffectTimers.size();
     }
     for (size_t i = 0; i < m_CueTimers.size(); ++i)
     {
@@ -586,7 +616,7 @@ void AccessoryEffectRunner::TickTimers()
         if (AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed())
             logic->ShowCue(*this, *timer.cue);
     }
-    AccessoryDefinition* definition = Definition();
+    AccessoryDefinition* definition = ItemDefinition();
     if (definition == nullptr || definition->Effects == nullptr || m_TimerLoop == nullptr)
         return;
     // Most frames re-run nothing: the walk looks for the first effect to re-run before it
@@ -594,6 +624,16 @@ void AccessoryEffectRunner::TickTimers()
     EffectList& list = *definition->Effects.Get();
     const Ref<AccessoryEffect>* const items = list.begin();
     const int32_t count = list.Count();
+    // Which effects reapply is the definition's data: the list is asked again only after a
+    // start or for another list or count, and a list without one is not walked.
+    if (&list != m_ReapplyCheckedList || count != m_ReapplyCheckedCount)
+    {
+        m_ReapplyCheckedList = &list;
+        m_ReapplyCheckedCount = count;
+        m_ListReapplies = std::any_of(items, items + count, [](const Ref<AccessoryEffect>& effect) { return effect.Get() != nullptr && effect.Get()->Reapply; });
+    }
+    if (!m_ListReapplies)
+        return;
     int32_t first = 0;
     while (first < count && !RerunsEffect(items[first]))
         ++first;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,26 @@ TEST_F(AccessoryEffectRunnerTest, ALapsedEffectIsRunAgainOnlyWhileTheBattleRuns)
     m_Battle->Resume();
     Frames(3);
     EXPECT_EQ(Lines{"apply 10 first IntValue=8"}, m_Logic->Take());
+}
+
+// Whether an effect reapplies is read again at each activation: one made to reapply between
+// two activations runs again once lapsed in the second.
+TEST_F(AccessoryEffectRunnerTest, WhichEffectsReapplyIsReadAgainAtEachActivation)
+{
+    Ref<AccessoryEffect> lasting = AddEffect(10, 1, 8);
+    for (const bool reapply : {false, true})
+    {
+        SCOPED_TRACE(reapply ? "reapplying" : "not reapplying");
+        lasting->Reapply = reapply;
+        m_Runner->Start();
+        Frames(2);
+        EXPECT_EQ(Lines{"apply 10 first IntValue=8"}, m_Logic->Take());
+        lasting->Applied = false;
+        Frames(2);
+        EXPECT_EQ(reapply ? Lines{"apply 10 first IntValue=8"} : Lines{}, m_Logic->Take());
+        m_Runner->Deactivate();
+        m_Logic->Take();
+    }
 }
 
 TEST_F(AccessoryEffectRunnerTest, ASwapUndoesTheLeavingFiguresEffectsAndRunsTheActivationEffectsForTheIncomingOne)
@@ -691,6 +712,75 @@ TEST_F(AccessoryEffectRunnerTest, AWindUpPlaysItsSidesStateAsTheFrameBeganEvenAf
         for (const auto& play : m_Animators->Of(visual->m_ModelAnimator.Get()).plays)
             played.push_back(play.stateName);
         EXPECT_EQ(c.played, played);
+        runner->Deactivate();
+        m_Logic->Take();
+    }
+}
+
+// A timer of 0.5 s over frames of 0.125 s, whatever its wind-up lead, runs on frames 4 and 8;
+// its wind-up first plays on the first frame within the lead (a lead of 0 on the run's own
+// frame, one below 0 or not a number never). A type 2 timer stands still while its side
+// acts or sustains, without counting.
+TEST_F(AccessoryEffectRunnerTest, ATimerWindsUpWithinItsLeadRunsAtItsIntervalAndAMeterTimerWaitsWhileItsSideActs)
+{
+    struct Case
+    {
+        const char* name;
+        float lead;
+        int32_t type;
+        // The frames (from 1) at whose start the side acts, then sustains.
+        int actingFrom, actingTo;
+        bool sustaining;
+        int firstWindUp;
+        std::vector<int> runs;
+    };
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"lead 0.3", 0.3f, 9, 0, -1, false, 2, {4, 8}},
+        {"lead 0", 0.0f, 9, 0, -1, false, 4, {4, 8}},
+        {"lead -0.2", -0.2f, 9, 0, -1, false, 0, {4, 8}},
+        {"lead not a number", notANumber, 9, 0, -1, false, 0, {4, 8}},
+        {"type 9 ignores the acting side", 0.3f, 9, 1, 2, false, 2, {4, 8}},
+        {"type 2, side acting on frames 1-2", 0.3f, 2, 1, 2, false, 4, {6, 10}},
+        {"type 2, side sustaining on frames 3-5", -1.0f, 2, 3, 5, true, 0, {7}},
+    };
+    // The clock's first frame has no length.
+    Frames(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<AccessoryEffectRunner> runner = MakeRunner(m_FirstGauge, m_FirstActions, m_Definition);
+        m_Runner = runner;
+        Ref<AccessoryEffect> timed = AddEffect(m_Definition, c.type, 4);
+        timed->IntervalRange = Game::Abilities::FloatRange(0.5f, 0.5f);
+        timed->WindUpLead = c.lead;
+        timed->WindUpState = Text("WindUp");
+        GameObjectRef model = Made("accessoryModel");
+        Ref<Game::Battle::AccessoryVisual> visual = Made("accessoryVisual")->AddComponent<Game::Battle::AccessoryVisual>();
+        visual->m_ModelAnimator = model->AddComponent<NuvroEngine::Animator>();
+        runner->set_Visual(visual);
+        // Started paused, so that the loop's first step counts nothing.
+        m_Battle->Pause(true);
+        runner->Start();
+        m_Battle->Resume();
+        m_Logic->Take();
+        int firstWindUp = 0;
+        std::vector<int> runs;
+        for (int frame = 1; frame <= 10; ++frame)
+        {
+            const bool acting = frame >= c.actingFrom && frame <= c.actingTo;
+            m_FirstActions->m_IsActing = acting && !c.sustaining;
+            m_FirstActions->m_IsSustaining = acting && c.sustaining;
+            Frames(1);
+            if (firstWindUp == 0 && !m_Animators->Of(visual->m_ModelAnimator.Get()).plays.empty())
+                firstWindUp = frame;
+            if (Applies() > 0)
+                runs.push_back(frame);
+            m_Logic->Take();
+        }
+        m_FirstActions->m_IsActing = m_FirstActions->m_IsSustaining = false;
+        EXPECT_EQ(c.firstWindUp, firstWindUp);
+        EXPECT_EQ(c.runs, runs);
         runner->Deactivate();
         m_Logic->Take();
     }

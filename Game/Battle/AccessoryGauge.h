@@ -109,8 +109,15 @@ public:
         ScriptRuntime::Ref<AccessoryEffect> effect;
         float interval;
         float remaining;
+        // The effect's wind-up lead and whether it waits while its side acts (type 2), taken
+        // when the timer is built, so that a frame reads only the timers: an accessory's
+        // effects are its definition's data, which an activation does not change.
+        float windUpLead;
+        // Nothing is due while the time left stays above this: the larger of the lead and 0.
+        float quietAbove;
         bool fired;
         bool oneShot;
+        bool waitsForActions;
     };
     struct CueTimer
     {
@@ -212,6 +219,11 @@ public:
     // The class last asked whether it is a definition, and the answer (Definition()).
     mutable const std::type_info* m_DefinitionCheckedType = nullptr;
     mutable bool m_ItemIsDefinition = false;
+    // The effect list last asked whether one of its effects reapplies, its count then, and
+    // the answer (the timers' lapsed pass).
+    const EffectList* m_ReapplyCheckedList = nullptr;
+    int32_t m_ReapplyCheckedCount = -1;
+    bool m_ListReapplies = false;
     bool m_IsRunning;
     ScriptRuntime::Ref<BattleFigure> m_Figure;
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_FigureStats;
@@ -231,6 +243,9 @@ private:
     void BindStats();
     void UnbindStats();
     void BuildTimers();
+    // Definition(), inline where a frame asks for it.
+    [[gnu::always_inline]] inline AccessoryDefinition* ItemDefinition() const;
+    void RunDueTimer(size_t index, float before, bool online, int8_t& frameSide);
     ScriptRuntime::IEnumerator TimerLoop();
     ScriptRuntime::IEnumerator SharedTimerRequest(int32_t timerIndex, float before);
     ScriptRuntime::IEnumerator EndWhenUnpaused();
