@@ -20,6 +20,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapAvatar.h"
@@ -27,6 +28,7 @@
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Story/Dialogue/Conversation.h"
+#include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
@@ -313,6 +315,16 @@ TEST_F(DistrictMapSceneBundleTest, TheMapsTutorialOverlayShowsTheBundlesLabelCap
     ASSERT_NE(nullptr, overlay->tapHint->HandObject.Get()) << "the bundle's hint";
     EXPECT_TRUE(overlay->tapHint->HandObject->activeSelf());
     EXPECT_FALSE(overlay->tapHint->ArrowObject->activeSelf());
+    // The hand plays the bundle's gesture states: the press rests in the hold for the leg
+    // out, the release ends it, and after the way back the hand presses again.
+    Ref<NuvroEngine::Animator> hand = overlay->tapHint->HandAnimator;
+    ASSERT_NE(nullptr, hand.Get()) << "the bundle's hint has the hand's animator";
+    ASSERT_NE(nullptr, overlay->tapHint->MarkerAnimator.Get());
+    auto handIn = [&hand](const char* state) { return Game::Core::AnimatorHelper::IsInState(hand, System::String::New(state)); };
+    for (const char* state : {Game::Story::kHandHoldState, Game::Story::kHandReleaseState, Game::Story::kHandPressState})
+        EXPECT_TRUE(FramesUntil([&] { return handIn(state); })) << state << "; the log:\n" << Logged(log);
+    ASSERT_NE(nullptr, label->Animator.Get()) << "the bundle's label plays the widgets' states";
+    EXPECT_TRUE(Game::Core::AnimatorHelper::HasState(label->Animator, 0, System::String::New(Game::Story::kWidgetHideState)));
 
     TutorialOverlay::ShowDimmer(0.3f);
     EXPECT_TRUE(overlay->dimmer->gameObject()->activeSelf());

@@ -42,6 +42,7 @@
 #include "Game/Story/Tutorial/SwapLesson.h"
 #include "Game/Story/Tutorial/TeamPickLessons.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
+#include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
@@ -51,6 +52,7 @@
 #include "Runtime/Scripting/ScriptingRunOnLoadMethods.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
+#include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -238,6 +240,19 @@ TEST_F(StoryContentBundleTest, TheGuidesWidgetsLoadWithTheirPartsAndItsTextsAreT
     ASSERT_NE(prompt.Get(), nullptr);
     ASSERT_NE(prompt->Hand.Get(), nullptr);
     EXPECT_FALSE(prompt->Hand->gameObject()->activeSelf()) << "the hand shows once asked";
+    ASSERT_NE(prompt->Marker.Get(), nullptr);
+    EXPECT_FALSE(prompt->Marker->gameObject()->activeSelf()) << "the marker shows once asked";
+    // The icon plays the hand's tap and the markers by name: its hand and marker play the
+    // controller of the overlay's gesture hint.
+    Ref<NuvroEngine::GameObject> hintPrefab = load(TutorialOverlay::kHintPrefabPath);
+    ASSERT_NE(hintPrefab.Get(), nullptr);
+    Ref<TutorialGestureHint> hint = hintPrefab->GetComponent<TutorialGestureHint>();
+    ASSERT_NE(hint.Get(), nullptr);
+    ASSERT_NE(hint->HandAnimator.Get(), nullptr);
+    const Ref<NuvroEngine::RuntimeAnimatorController> gestures = hint->HandAnimator->runtimeAnimatorController();
+    ASSERT_NE(gestures.Get(), nullptr);
+    for (const Ref<NuvroEngine::Animator>& animator : {prompt->Hand, prompt->Marker, hint->MarkerAnimator})
+        EXPECT_EQ(gestures.Get(), animator->runtimeAnimatorController().Get());
     for (const char* path : {ConversationManager::kCalloutPath, ConversationManager::kShopCalloutPath})
     {
         Ref<NuvroEngine::GameObject> callout = load(path);

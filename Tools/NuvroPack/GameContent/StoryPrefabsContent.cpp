@@ -26,6 +26,7 @@
 // its speech boxes type over), story.dialogue-box-collection (its first field the path of
 // the collection the boxes' background and tail draw from), story.dialogue-controller
 // (path) and story.dialogue-state lines as the widgets' states;
+// story.gesture-controller (path) and story.gesture-state lines as the widgets' states;
 // story.guide-prompt-icon-prefab, story.guide-callout-prefab,
 // story.guide-shop-callout-prefab (paths); story.named-sound (one a line: the sounds the
 // dialogue screen and the map's story objects play by name, each a silent clip).
@@ -115,6 +116,16 @@ Ref<NuvroEngine::RuntimeAnimatorController> WriteWidgetController(GameContentWri
 }
 
 // The root's animator playing the controller, loaded with the prefab.
+// The hands' and markers' controller: the guide's prompt icon and the overlay's gesture
+// hint play its states by name.
+Ref<NuvroEngine::RuntimeAnimatorController> WriteGestureController(GameContentWriter& writer)
+{
+    using namespace Game::Story;
+    return WriteStateController(writer, "story.gesture-controller", "story.gesture-state",
+                                {kHandTapState, kHandPressState, kHandHoldState, kHandReleaseState, kMarkerStateA, kMarkerStateB, kMarkerStateC},
+                                "the tutorial's hands and markers");
+}
+
 bool AddWidgetAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
                        const Ref<NuvroEngine::RuntimeAnimatorController>& controller, Ref<NuvroEngine::Animator>& animator)
 {
@@ -225,32 +236,35 @@ void WriteMapStoryPrefabs(GameContentWriter& writer, const Ref<NuvroEngine::Runt
         }
 }
 
-void WritePromptIconPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller, const std::string& path)
+void WritePromptIconPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& gestures, const std::string& path)
 {
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return;
     Ref<GameObject> hand = GameContentWriter::NewChild(root, "Hand");
+    Ref<GameObject> marker = GameContentWriter::NewChild(root, "Marker");
     Ref<Game::Story::TutorialPromptIcon> icon = root->AddComponent<Game::Story::TutorialPromptIcon>();
     if (icon == nullptr)
         return Lacks(writer, path, "its prompt icon behaviour");
-    if (!AddWidgetAnimator(writer, root, hand, controller, icon->Hand))
-        return Lacks(writer, path, "its hand's animator");
-    if (hand->AddComponent<SpriteComponent>() == nullptr)
-        return Lacks(writer, path, "its hand's sprite");
+    if (!AddWidgetAnimator(writer, root, hand, gestures, icon->Hand) || !AddWidgetAnimator(writer, root, marker, gestures, icon->Marker))
+        return Lacks(writer, path, "its hand's or its marker's animator");
+    if (hand->AddComponent<SpriteComponent>() == nullptr || marker->AddComponent<SpriteComponent>() == nullptr)
+        return Lacks(writer, path, "its hand's or its marker's sprite");
     hand->SetActive(false);
+    marker->SetActive(false);
 }
 
-void WriteGuidePrefabs(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
+void WriteGuidePrefabs(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller,
+                       const Ref<NuvroEngine::RuntimeAnimatorController>& gestures)
 {
     using Game::Story::ConversationManager;
     const std::string icon = FixedPrefabPath(writer, "story.guide-prompt-icon-prefab", ConversationManager::kPromptIconPath);
     const std::string callout = FixedPrefabPath(writer, "story.guide-callout-prefab", ConversationManager::kCalloutPath);
     const std::string shopCallout = FixedPrefabPath(writer, "story.guide-shop-callout-prefab", ConversationManager::kShopCalloutPath);
+    if (!icon.empty() && gestures != nullptr)
+        WritePromptIconPrefab(writer, gestures, icon);
     if (controller == nullptr)
         return;
-    if (!icon.empty())
-        WritePromptIconPrefab(writer, controller, icon);
     for (const std::string& path : {callout, shopCallout})
         if (!path.empty())
             WriteCalloutPrefab(writer, controller, path);
@@ -393,22 +407,23 @@ void WriteStorySounds(GameContentWriter& writer)
 
 void WriteStoryPrefabsContent(GameContentWriter& writer)
 {
-    WriteTutorialOverlayPrefabs(writer);
     WriteStorySounds(writer);
     WriteDialoguePlayerPrefab(writer);
+    Ref<NuvroEngine::RuntimeAnimatorController> gestures = WriteGestureController(writer);
     Ref<NuvroEngine::RuntimeAnimatorController> controller = WriteWidgetController(writer);
+    WriteTutorialOverlayPrefabs(writer, controller, gestures);
     if (controller == nullptr)
     {
         // The paths are still read, so that only the controller's error is reported.
         for (const char* key : {"story.pointer-prefab", "story.callout-prefab", "story.wipe-prefab"})
             writer.Manifest().Text(key);
         WriteMapStoryPrefabs(writer, controller);
-        WriteGuidePrefabs(writer, controller);
+        WriteGuidePrefabs(writer, controller, gestures);
         return;
     }
     WritePointerPrefab(writer, controller);
     WriteCalloutPrefab(writer, controller, writer.Manifest().Text("story.callout-prefab"));
     WriteWipePrefab(writer, controller);
     WriteMapStoryPrefabs(writer, controller);
-    WriteGuidePrefabs(writer, controller);
+    WriteGuidePrefabs(writer, controller, gestures);
 }

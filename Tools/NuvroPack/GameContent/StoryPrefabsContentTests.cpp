@@ -18,13 +18,15 @@ void WriteStoryPrefabsContent(GameContentWriter& writer);
 
 namespace
 {
+const std::vector<std::string> kGestureStates = {"Tap 0.6 Tap", "Press 0.2 Hold", "Hold 1", "Release 0.2", "MarkerA 1", "MarkerB 1", "MarkerC 1"};
 const std::vector<std::string> kDialogueStates = {"DialogueHidden 0.3", "DialogueShown 0.3", "DialogueChoice 0.3"};
 const std::vector<std::string> kStorySounds = {"Sfx_DialogueOpen",   "Sfx_DialogueClose", "Sfx_DialogueTapLeft",   "Sfx_DialogueTapRight", "Sfx_DialogueOption",
                                                "Sfx_MapBuildingTap", "Sfx_CharacterTap",  "Sfx_LandmarkFirstOpen", "Sfx_LandmarkOpen"};
 
 std::string WidgetManifest(const std::vector<std::string>& states, const std::string& badgePath = "Map/LandmarkBadge",
                            const std::vector<std::string>& dialogueStates = kDialogueStates, const std::string& dialoguePath = "Dialogue/DialoguePlayer",
-                           const std::string& guideCalloutPath = "Guide/Callout", const std::string& overlayLabelPath = "Tutorial/Overlay/TutorialLabel")
+                           const std::string& guideCalloutPath = "Guide/Callout", const std::string& overlayLabelPath = "Tutorial/Overlay/TutorialLabel",
+                           const std::vector<std::string>& gestureStates = kGestureStates)
 {
     std::string text = "story.overlay-hint-prefab = Tutorial/Overlay/TutorialGestureHint\nstory.overlay-label-prefab = " + overlayLabelPath +
                        "\nstory.overlay-caption-prefab = Tutorial/Overlay/TutorialCaption\n"
@@ -36,6 +38,9 @@ std::string WidgetManifest(const std::vector<std::string>& states, const std::st
                        "\nstory.guide-shop-callout-prefab = Guide/ShopCallout\n";
     for (const std::string& state : states)
         text += "story.widget-state = " + state + "\n";
+    text += "story.gesture-controller = Tutorial/Gestures\n";
+    for (const std::string& state : gestureStates)
+        text += "story.gesture-state = " + state + "\n";
     text += "story.dialogue-prefab = " + dialoguePath +
             "\nstory.dialogue-typing-sound = Sfx_DialogueTyping\nstory.dialogue-box-collection = SpriteCollections/SpeechBoxes SpeechBoxes 64\n"
             "story.dialogue-controller = Dialogue/Screen\n";
@@ -83,7 +88,51 @@ TEST(StoryPrefabsContent, TheWidgetStatesComeFromTheManifestAndMustHoldThoseTheW
         }
         ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
         EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
-        EXPECT_EQ(std::vector<std::string>{"Dialogue/Screen"}, writer.m_ControllerPaths) << c.what << ": the widgets' controller is not asked for";
+        EXPECT_EQ((std::vector<std::string>{"Dialogue/Screen", "Tutorial/Gestures"}), writer.m_ControllerPaths)
+            << c.what << ": the widgets' controller is not asked for";
+    }
+    ScriptRuntime::Shutdown();
+}
+
+// The hands' and markers' controller holds every state the prompt icon and the gesture
+// hint play; one missing refuses the bundle and the controller is not asked for.
+TEST(StoryPrefabsContent, TheGestureStatesMustHoldThoseTheHandsAndMarkersPlay)
+{
+    ScriptRuntime::InitializeDomain("Story gesture content tests");
+    const std::vector<std::string> widgets = {"Show 0.25", "Hide 0.5 Away", "Away 1", "Wipe 2"};
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> states;
+        const char* failure;  // empty: none
+    } cases[] = {
+        {"every played state", kGestureStates, ""},
+        {"no hold", {"Tap 0.6 Tap", "Press 0.2", "Release 0.2", "MarkerA 1", "MarkerB 1", "MarkerC 1"},
+         "the tutorial's hands and markers play the state Hold, which story.gesture-state does not list"},
+        {"no third marker", {"Tap 0.6 Tap", "Press 0.2 Hold", "Hold 1", "Release 0.2", "MarkerA 1", "MarkerB 1"},
+         "play the state MarkerC, which story.gesture-state does not list"},
+        {"seconds that are no number", {"Tap often"}, "story.gesture-state \"Tap often\" is not"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingContentWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.m_Manifest.Parse(WidgetManifest(widgets, "Map/LandmarkBadge", kDialogueStates, "Dialogue/DialoguePlayer", "Guide/Callout",
+                                                           "Tutorial/Overlay/TutorialLabel", c.states),
+                                            error))
+            << error;
+        WriteStoryPrefabsContent(writer);
+        EXPECT_TRUE(writer.m_Manifest.UnreadKeys().empty()) << c.what;
+        const bool asked = std::find(writer.m_ControllerPaths.begin(), writer.m_ControllerPaths.end(), "Tutorial/Gestures") != writer.m_ControllerPaths.end();
+        if (std::string(c.failure).empty())
+        {
+            EXPECT_TRUE(writer.m_Failures.empty()) << c.what << ": " << (writer.m_Failures.empty() ? "" : writer.m_Failures[0]);
+            EXPECT_TRUE(asked) << c.what;
+            continue;
+        }
+        ASSERT_EQ(1u, writer.m_Failures.size()) << c.what;
+        EXPECT_NE(std::string::npos, writer.m_Failures[0].find(c.failure)) << writer.m_Failures[0];
+        EXPECT_FALSE(asked) << c.what;
     }
     ScriptRuntime::Shutdown();
 }

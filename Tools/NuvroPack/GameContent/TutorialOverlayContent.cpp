@@ -5,6 +5,7 @@
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
@@ -43,6 +44,20 @@ std::string OverlayPrefabPath(GameContentWriter& writer, const char* entry, cons
     return std::string();
 }
 
+// An animator playing the controller on the part; the prefab loads the controller first.
+// Nothing without a controller (the writer noted why there is none).
+bool AddOverlayAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& part,
+                        const Ref<NuvroEngine::RuntimeAnimatorController>& controller, Ref<NuvroEngine::Animator>& animator)
+{
+    if (controller == nullptr)
+        return true;
+    animator = part->AddComponent<NuvroEngine::Animator>();
+    if (animator == nullptr)
+        return false;
+    animator->set_runtimeAnimatorController(controller);
+    return writer.LoadFirst(root.Get(), controller.Get());
+}
+
 Ref<Sprite2DToolkit::SpriteComponent> OverlayPart(const Ref<GameObject>& parent, const char* name, bool active)
 {
     Ref<GameObject> part = GameContentWriter::NewChild(parent, name);
@@ -51,7 +66,7 @@ Ref<Sprite2DToolkit::SpriteComponent> OverlayPart(const Ref<GameObject>& parent,
     return sprite;
 }
 
-void WriteOverlayHintPrefab(GameContentWriter& writer, const std::string& path)
+void WriteOverlayHintPrefab(GameContentWriter& writer, const std::string& path, const Ref<NuvroEngine::RuntimeAnimatorController>& gestures)
 {
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
@@ -67,9 +82,12 @@ void WriteOverlayHintPrefab(GameContentWriter& writer, const std::string& path)
     hint->HandObject = hand->gameObject();
     hint->MarkerObject = marker->gameObject();
     hint->ArrowObject = arrow->gameObject();
+    if (!AddOverlayAnimator(writer, root, hint->HandObject, gestures, hint->HandAnimator) ||
+        !AddOverlayAnimator(writer, root, hint->MarkerObject, gestures, hint->MarkerAnimator))
+        writer.Fail("the prefab " + path + " lacks its hand's or its marker's animator");
 }
 
-void WriteOverlayLabelPrefab(GameContentWriter& writer, const std::string& path)
+void WriteOverlayLabelPrefab(GameContentWriter& writer, const std::string& path, const Ref<NuvroEngine::RuntimeAnimatorController>& widgets)
 {
     Ref<GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
@@ -86,6 +104,8 @@ void WriteOverlayLabelPrefab(GameContentWriter& writer, const std::string& path)
     label->Layout = -1;
     if (label->Text == nullptr || label->PointerSprite == nullptr || label->Extra == nullptr)
         writer.Fail("the prefab " + path + " lacks its text or a sprite");
+    else if (!AddOverlayAnimator(writer, root, root, widgets, label->Animator))
+        writer.Fail("the prefab " + path + " lacks its animator");
 }
 
 void WriteOverlayCaptionPrefab(GameContentWriter& writer, const std::string& path)
@@ -119,15 +139,16 @@ Ref<Sprite2DToolkit::ToolkitCameraComponent> AddOverlayCamera(const Ref<GameObje
 }
 } // namespace
 
-void WriteTutorialOverlayPrefabs(GameContentWriter& writer)
+void WriteTutorialOverlayPrefabs(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& widgets,
+                                 const Ref<NuvroEngine::RuntimeAnimatorController>& gestures)
 {
     const std::string hint = OverlayPrefabPath(writer, "story.overlay-hint-prefab", TutorialOverlay::kHintPrefabPath);
     const std::string label = OverlayPrefabPath(writer, "story.overlay-label-prefab", TutorialOverlay::kLabelPrefabPath);
     const std::string caption = OverlayPrefabPath(writer, "story.overlay-caption-prefab", TutorialOverlay::kCaptionPrefabPath);
     if (!hint.empty())
-        WriteOverlayHintPrefab(writer, hint);
+        WriteOverlayHintPrefab(writer, hint, gestures);
     if (!label.empty())
-        WriteOverlayLabelPrefab(writer, label);
+        WriteOverlayLabelPrefab(writer, label, widgets);
     if (!caption.empty())
         WriteOverlayCaptionPrefab(writer, caption);
 }
