@@ -1,21 +1,29 @@
 #pragma once
-// An event slot whose handler list is replaced whole, by compare-and-swap, on every
-// subscription and removal: a raiser takes the list present when it starts and calls
-// it without a lock, so handlers may be added or removed on one thread while another
-// raises. Handlers run in subscription order; a raiser does nothing for an empty list.
+// An event slot whose handler list is replaced whole on every subscription and removal: a
+// raiser takes the list present when it starts and calls it without a lock, so handlers
+// may be added or removed on one thread while another raises. Handlers run in
+// subscription order; a raiser does nothing for an empty list.
 //
-// A replaced list is freed once no raiser or writer is inside the event: both count
-// themselves in before they read the list, so a writer that sees no raiser knows that every later
-// raiser reads the newer list. Until then the replaced lists wait in a retired list. One freed
-// list is kept emptied as the event's spare and taken whole by the next writer, so handlers
-// that come and go (a widget following one object after another) allocate nothing. An
-// event without handlers is raised, counted and removed from with one read of its list.
+// Writers take turns: the lowest bit of the list's pointer is their lock, set with one
+// compare-and-swap, so a writer reads, copies and replaces the list without another
+// replacing it under the copy. Raisers ignore the bit. A raiser counts itself in before
+// it reads the list, and a writer reads that count after putting the new list in place:
+// with none inside, nobody reaches the replaced list any more and it becomes the spare
+// at once; otherwise it waits in a retired list until the last raiser leaves. The spare,
+// kept emptied, is taken whole by the next writer, so handlers that come and go (a widget
+// following one object after another) allocate nothing.
+//
+// No handler's target is let go of for good while the lock is held: emptying a list
+// replaced by an addition lets go only of copies the new list also holds, a removed
+// handler is let go of after the lock, and so are lists whose handlers may be the last
+// (a cleared event, retired lists), since a target's destruction may write to this event.
 //
 // The targets of the handlers are counted references outside the registered fields: a
 // class holding such an event shows it from its traverse function (VisitReferences).
 
 #include <atomic>
-#include <mutex>
+#include <cstdint>
+#include <sched.h>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -33,36 +41,33 @@ public:
     InterlockedEvent& operator=(const InterlockedEvent&) = delete;
     ~InterlockedEvent()
     {
-        delete m_List.load(std::memory_order_acquire);
+        delete ListOf(m_List.load(std::memory_order_acquire));
         for (const List* list : m_Retired)
             delete list;
-        delete m_Spare.load(std::memory_order_acquire);
+        delete m_Spare;
     }
 
     void Add(const Handler& handler)
     {
         if (!handler)
             return;
-        const List* replaced = nullptr;
+        const List* current = ListOf(Lock());
+        List* next = TakeSpare();
+        try
         {
-            // A writer copies the list it read, so it counts itself in as a raiser does:
-            // another writer's replacement must not free that list under the copy.
-            ReaderScope scope(m_Readers);
-            const List* current = m_List.load(std::memory_order_seq_cst);
-            List* next = TakeSpare();
-            for (;;)
-            {
-                if (current != nullptr)
-                    next->assign(current->begin(), current->end());
-                else
-                    next->clear();
-                next->push_back(handler);
-                if (m_List.compare_exchange_weak(current, next, std::memory_order_seq_cst))
-                    break;
-            }
-            replaced = current;
+            if (current != nullptr)
+                next->assign(current->begin(), current->end());
+            next->push_back(handler);
         }
-        Retire(replaced);
+        catch (...)
+        {
+            next->clear();
+            m_Spare = next;
+            Unlock(current);
+            throw;
+        }
+        // Every handler of the replaced list is in the new one as well.
+        Replace(current, next, kNoneRemoved);
     }
     // Takes out the last handler equal to this one; nothing when none is.
     void Remove(const Handler& handler)
@@ -70,45 +75,38 @@ public:
         // An empty event has nothing to take out, whatever a writer adds after this read.
         if (IsEmpty())
             return;
-        const List* replaced = nullptr;
-        {
-            ReaderScope scope(m_Readers);
-            const List* current = m_List.load(std::memory_order_seq_cst);
-            List* next = nullptr;
-            for (;;)
-            {
-                size_t found = current != nullptr ? current->size() : 0;
-                if (current != nullptr)
-                    for (size_t i = current->size(); i-- > 0;)
-                        if ((*current)[i] == handler)
-                        {
-                            found = i;
-                            break;
-                        }
-                if (current == nullptr || found == current->size())
+        const List* current = ListOf(Lock());
+        size_t found = current != nullptr ? current->size() : 0;
+        if (current != nullptr)
+            for (size_t i = current->size(); i-- > 0;)
+                if ((*current)[i] == handler)
                 {
-                    GiveBackSpare(next);
-                    return;
-                }
-                List* replacement = nullptr;
-                if (current->size() > 1)
-                {
-                    if (next == nullptr)
-                        next = TakeSpare();
-                    next->assign(current->begin(), current->end());
-                    next->erase(next->begin() + static_cast<std::ptrdiff_t>(found));
-                    replacement = next;
-                }
-                if (m_List.compare_exchange_weak(current, replacement, std::memory_order_seq_cst))
-                {
-                    if (replacement == nullptr)
-                        GiveBackSpare(next);
+                    found = i;
                     break;
                 }
-            }
-            replaced = current;
+        if (current == nullptr || found == current->size())
+        {
+            Unlock(current);
+            return;
         }
-        Retire(replaced);
+        List* next = nullptr;
+        if (current->size() > 1)
+        {
+            next = TakeSpare();
+            try
+            {
+                next->assign(current->begin(), current->end());
+            }
+            catch (...)
+            {
+                next->clear();
+                m_Spare = next;
+                Unlock(current);
+                throw;
+            }
+            next->erase(next->begin() + static_cast<std::ptrdiff_t>(found));
+        }
+        Replace(current, next, found);
     }
     void Invoke(A... arguments) const
     {
@@ -118,7 +116,7 @@ public:
             return;
         {
             ReaderScope scope(m_Readers);
-            const List* current = m_List.load(std::memory_order_seq_cst);
+            const List* current = ListOf(m_List.load(std::memory_order_seq_cst));
             if (current == nullptr)
                 return;
             for (const Handler& handler : *current)
@@ -128,7 +126,7 @@ public:
         // is freed now rather than at some later write, so that the targets it holds
         // are let go of.
         if (m_RetiredCount.load(std::memory_order_acquire) != 0)
-            const_cast<InterlockedEvent*>(this)->Retire(nullptr);
+            const_cast<InterlockedEvent*>(this)->FreeRetired();
     }
     // Hands each handler of the list present when it starts to each(handler), in order:
     // for raisers that deal with every handler's failure on their own.
@@ -138,26 +136,31 @@ public:
         if (IsEmpty())
             return;
         ReaderScope scope(m_Readers);
-        const List* current = m_List.load(std::memory_order_seq_cst);
+        const List* current = ListOf(m_List.load(std::memory_order_seq_cst));
         if (current == nullptr)
             return;
         for (const Handler& handler : *current)
             each(handler);
     }
-    bool IsEmpty() const { return m_List.load(std::memory_order_acquire) == nullptr; }
+    bool IsEmpty() const { return ListOf(m_List.load(std::memory_order_acquire)) == nullptr; }
     size_t Count() const
     {
         if (IsEmpty())
             return 0;
         ReaderScope scope(m_Readers);
-        const List* current = m_List.load(std::memory_order_seq_cst);
+        const List* current = ListOf(m_List.load(std::memory_order_seq_cst));
         return current != nullptr ? current->size() : 0;
     }
-    void Clear() { Retire(m_List.exchange(nullptr, std::memory_order_seq_cst)); }
+    void Clear()
+    {
+        if (IsEmpty())
+            return;
+        Replace(ListOf(Lock()), nullptr, kAllRemoved);
+    }
     // The collector's walk, on the main thread while no other thread changes references.
     void VisitReferences(ReferenceVisitor& visitor)
     {
-        List* current = const_cast<List*>(m_List.load(std::memory_order_acquire));
+        List* current = const_cast<List*>(ListOf(m_List.load(std::memory_order_acquire)));
         if (current == nullptr)
             return;
         for (Handler& handler : *current)
@@ -166,6 +169,12 @@ public:
 
 private:
     using List = std::vector<Handler>;
+
+    static constexpr uintptr_t kLocked = 1;
+    // What a replacement took out of the list: nothing (an addition), the handler at an
+    // index, or every handler (a clearing).
+    static constexpr size_t kNoneRemoved = ~size_t{0};
+    static constexpr size_t kAllRemoved = ~size_t{0} - 1;
 
     class ReaderScope
     {
@@ -179,55 +188,127 @@ private:
         std::atomic<int>& m_Readers;
     };
 
-    // The spare list, or a new one; the caller owns it alone.
+    static const List* ListOf(uintptr_t word) { return reinterpret_cast<const List*>(word & ~kLocked); }
+    static uintptr_t WordOf(const List* list) { return reinterpret_cast<uintptr_t>(list); }
+
+    // Waits for the writers' lock and returns the list word it found (without the bit).
+    uintptr_t Lock()
+    {
+        uintptr_t current = m_List.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            if ((current & kLocked) == 0)
+            {
+                if (m_List.compare_exchange_weak(current, current | kLocked, std::memory_order_acquire, std::memory_order_relaxed))
+                    return current;
+                continue;
+            }
+            sched_yield();
+            current = m_List.load(std::memory_order_relaxed);
+        }
+    }
+    void Unlock(const List* current) { m_List.store(WordOf(current), std::memory_order_release); }
+
+    // The spare list, or a new one; taken under the lock.
     List* TakeSpare()
     {
-        List* spare = m_Spare.exchange(nullptr, std::memory_order_acq_rel);
+        List* spare = m_Spare;
+        m_Spare = nullptr;
         return spare != nullptr ? spare : new List();
     }
-    // A list that no raiser can reach any more becomes the spare, emptied, unless there
-    // is one already.
-    void GiveBackSpare(List* list)
+    // An emptied list that nobody reaches becomes the spare, unless there is one; under
+    // the lock.
+    void KeepAsSpare(List* list)
     {
-        if (list == nullptr)
-            return;
-        list->clear();
-        List* empty = nullptr;
-        if (!m_Spare.compare_exchange_strong(empty, list, std::memory_order_acq_rel))
+        if (m_Spare == nullptr)
+            m_Spare = list;
+        else
             delete list;
     }
 
-    void Retire(const List* replaced)
+    // Puts next (null for no handlers) in place of current under the lock, lets go of the
+    // lock and then of what the replacement took out.
+    void Replace(const List* current, List* next, size_t removed)
     {
-        // Nothing replaced and nothing waiting (the first handler of an empty event): no
-        // list to free, so no lock to take.
-        if (replaced == nullptr && m_RetiredCount.load(std::memory_order_acquire) == 0)
-            return;
-        // The list was swapped out before this check, so a raiser or writer that counts
-        // itself in from now on reads the newer one: with none inside and none waiting,
-        // the replaced list is reached by nobody and is the spare at once, without the lock.
-        if (replaced != nullptr && m_RetiredCount.load(std::memory_order_acquire) == 0 && m_Readers.load(std::memory_order_seq_cst) == 0)
+        // From here on a raiser or writer reads next.
+        m_List.store(WordOf(next) | kLocked, std::memory_order_seq_cst);
+        Handler taken;
+        List* emptied = nullptr;
+        std::vector<const List*> stale;
+        const bool anyoneInside = (current != nullptr || !m_Retired.empty()) && m_Readers.load(std::memory_order_seq_cst) != 0;
+        if (current != nullptr && anyoneInside)
         {
-            GiveBackSpare(const_cast<List*>(replaced));
-            return;
+            try
+            {
+                m_Retired.push_back(current);
+            }
+            catch (...)
+            {
+                // Out of memory: the replaced list is left to leak rather than freed under a raiser.
+                Unlock(next);
+                throw;
+            }
+            m_RetiredCount.store(m_Retired.size(), std::memory_order_release);
         }
-        std::lock_guard<std::mutex> lock(m_RetiredMutex);
-        if (replaced != nullptr)
-            m_Retired.push_back(replaced);
-        m_RetiredCount.store(m_Retired.size(), std::memory_order_release);
-        if (m_Readers.load(std::memory_order_seq_cst) != 0)
-            return;
-        // Every list was written by this event's writers, never through the const view.
-        for (const List* list : m_Retired)
-            GiveBackSpare(const_cast<List*>(list));
-        m_Retired.clear();
-        m_RetiredCount.store(0, std::memory_order_release);
+        else if (current != nullptr)
+        {
+            List* replaced = const_cast<List*>(current);
+            if (removed == kAllRemoved)
+                emptied = replaced;
+            else
+            {
+                if (removed != kNoneRemoved)
+                    taken = std::move((*replaced)[removed]);
+                // What is left in it is in next too, so no target goes with it.
+                replaced->clear();
+                KeepAsSpare(replaced);
+            }
+        }
+        if (!anyoneInside && !m_Retired.empty())
+        {
+            stale.swap(m_Retired);
+            m_RetiredCount.store(0, std::memory_order_release);
+        }
+        Unlock(next);
+        if (emptied != nullptr || !stale.empty())
+            Empty(emptied, stale);
     }
 
-    std::atomic<List*> m_Spare{nullptr};
-    std::atomic<const List*> m_List{nullptr};
+    // Empties lists that nobody reaches any more, without the lock (their targets may go
+    // with them), and keeps one as the spare.
+    void Empty(List* emptied, const std::vector<const List*>& stale)
+    {
+        if (emptied != nullptr)
+            emptied->clear();
+        for (const List* list : stale)
+            const_cast<List*>(list)->clear();
+        const List* current = ListOf(Lock());
+        if (emptied != nullptr)
+            KeepAsSpare(emptied);
+        for (const List* list : stale)
+            KeepAsSpare(const_cast<List*>(list));
+        Unlock(current);
+    }
+
+    void FreeRetired()
+    {
+        const List* current = ListOf(Lock());
+        std::vector<const List*> stale;
+        if (m_Readers.load(std::memory_order_seq_cst) == 0)
+        {
+            stale.swap(m_Retired);
+            m_RetiredCount.store(0, std::memory_order_release);
+        }
+        Unlock(current);
+        if (!stale.empty())
+            Empty(nullptr, stale);
+    }
+
+    // The current list's pointer with the writers' lock in its lowest bit.
+    std::atomic<uintptr_t> m_List{0};
     mutable std::atomic<int> m_Readers{0};
-    std::mutex m_RetiredMutex;
+    // The spare and the retired lists are touched only under the lock.
+    List* m_Spare = nullptr;
     std::vector<const List*> m_Retired;
     // The size of the retired list, read without the lock.
     std::atomic<size_t> m_RetiredCount{0};

@@ -1,6 +1,6 @@
-// The compare-and-swap event slot: order, removal of the last equal handler, handlers
-// changed by a handler, reused lists, and a raiser on another thread while this one
-// subscribes.
+// The event slot whose list is replaced whole: order, removal of the last equal handler,
+// handlers changed by a handler, reused lists, targets whose destruction writes to the
+// event, and raisers and writers on other threads.
 
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
@@ -9,7 +9,31 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeTestClasses.h"
+
+namespace TestScripts
+{
+// A handler's target that subscribes a plain handler to an event when it is destroyed, as
+// an object whose destruction takes itself out of or into other events does.
+class EventWriterOnDestroy : public Object
+{
+public:
+    ~EventWriterOnDestroy() override
+    {
+        if (s_Event != nullptr)
+            s_Event->Add(s_Added);
+        ++s_Gone;
+    }
+    void Hear(int) {}
+
+    static inline ScriptRuntime::InterlockedEvent<int>* s_Event = nullptr;
+    static inline void (*s_Added)(int) = nullptr;
+    static inline int s_Gone = 0;
+};
+}
+
+NUVRO_SCRIPT_CLASS(TestScripts::EventWriterOnDestroy, ScriptRuntime::Object, "Tests.dll", "Tests", "EventWriterOnDestroy") {}
 
 namespace
 {
@@ -133,6 +157,51 @@ TEST_F(InterlockedEventTest, AHandlerTakenOutDuringARaiseIsLetGoOfWhenTheRaiseEn
     EXPECT_EQ(count, target->RefCount()) << "no later write is needed to free the list the raise replaced";
     s_TargetsEvent = nullptr;
     s_RemovedTarget = nullptr;
+}
+
+using TestScripts::EventWriterOnDestroy;
+using IntEvent = InterlockedEvent<int>;
+IntEvent* s_RaisedEvent = nullptr;
+void TakeOutEveryHandlerWhileRaised(int) { s_RaisedEvent->Clear(); }
+
+TEST_F(InterlockedEventTest, ATargetLetGoOfLastMayWriteToTheEventItsHandlerLeft)
+{
+    // Each way the last reference to a handler's target goes: its removal, the event
+    // cleared, and the list a raise was inside freed when the raise ends.
+    enum class Way { Removed, Cleared, ClearedDuringARaise };
+    for (const Way way : {Way::Removed, Way::Cleared, Way::ClearedDuringARaise})
+    {
+        IntEvent event;
+        EventWriterOnDestroy::s_Event = &event;
+        EventWriterOnDestroy::s_Added = &InterlockedHearB;
+        EventWriterOnDestroy::s_Gone = 0;
+        s_InterlockedHeard.clear();
+        s_RaisedEvent = &event;
+        {
+            ScriptRuntime::Ref<EventWriterOnDestroy> target = ScriptRuntime::New<EventWriterOnDestroy>();
+            if (way == Way::ClearedDuringARaise)
+                event.Add(&TakeOutEveryHandlerWhileRaised);
+            event.Add(IntEvent::Handler(target, &EventWriterOnDestroy::Hear));
+        }
+        if (way == Way::Removed)
+        {
+            // A handler equal to the kept one, made without counting the target again.
+            auto* target = static_cast<EventWriterOnDestroy*>(nullptr);
+            event.ForEachHandler([&](const IntEvent::Handler& handler) { target = static_cast<EventWriterOnDestroy*>(handler.Target()); });
+            const ScriptRuntime::UncountedDelegate<void(int)> same(target, &EventWriterOnDestroy::Hear);
+            event.Remove(same);
+        }
+        else if (way == Way::Cleared)
+            event.Clear();
+        else
+            event.Invoke(1);
+        EXPECT_EQ(1, EventWriterOnDestroy::s_Gone) << static_cast<int>(way);
+        EXPECT_EQ(1u, event.Count()) << static_cast<int>(way);
+        event.Invoke(2);
+        EXPECT_EQ(std::vector<std::string>{"b2"}, s_InterlockedHeard) << static_cast<int>(way);
+    }
+    EventWriterOnDestroy::s_Event = nullptr;
+    s_RaisedEvent = nullptr;
 }
 
 std::atomic<int> s_InterlockedCount{0};
