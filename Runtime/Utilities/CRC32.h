@@ -26,6 +26,10 @@ uint32_t UpdateUTF16LowBytes(uint32_t running, const uint16_t* begin, const uint
 uint32_t Compute(const void* bytes, size_t count);
 uint32_t ComputeText(const char* text);
 
+// Whether long blocks are folded by the processor's carry-less multiplication where it has
+// one (the default); the tables give the same checksum. For tests of both forms.
+void AllowCarrylessFolding(bool allowed);
+
 // The byte table, 256 entries, as constant data.
 const uint32_t* Table();
 // The same table computed from the forward polynomial 0x04C11DB7 with bit reversal;

@@ -300,9 +300,18 @@ uint32_t BitwiseCRC32(const uint8_t* bytes, size_t count)
     return ~running;
 }
 
-TEST(CRC32, EveryLengthOffsetAndSplitEqualsTheBitwiseChecksum)
+// Lengths around the sixteen-byte steps and the 64-byte folds (the shortest folded block
+// among them), at every alignment, fed whole and in two pieces, with and without the
+// processor's carry-less folding.
+class CRC32Forms : public testing::TestWithParam<bool>
 {
-    // Lengths around the sixteen-byte steps, at every alignment, fed whole and in two pieces.
+protected:
+    void SetUp() override { CRC32::AllowCarrylessFolding(GetParam()); }
+    void TearDown() override { CRC32::AllowCarrylessFolding(true); }
+};
+
+TEST_P(CRC32Forms, EveryLengthOffsetAndSplitEqualsTheBitwiseChecksum)
+{
     std::vector<uint8_t> bytes(4096 + 16);
     uint32_t state = 0x12345678u;
     for (uint8_t& b : bytes)
@@ -311,12 +320,12 @@ TEST(CRC32, EveryLengthOffsetAndSplitEqualsTheBitwiseChecksum)
         b = static_cast<uint8_t>(state >> 24);
     }
     for (size_t offset = 0; offset < 16; ++offset)
-        for (size_t length : {0, 1, 3, 4, 15, 16, 17, 31, 32, 33, 47, 64, 100, 255, 4096})
+        for (size_t length : {0, 1, 3, 4, 15, 16, 17, 31, 32, 33, 47, 64, 100, 127, 128, 129, 143, 144, 191, 192, 193, 255, 256, 1000, 4095, 4096})
         {
             const uint8_t* p = bytes.data() + offset;
             const uint32_t expected = BitwiseCRC32(p, length);
             EXPECT_EQ(expected, CRC32::Compute(p, length)) << "offset " << offset << " length " << length;
-            for (size_t split : {size_t{1}, size_t{5}, size_t{16}, size_t{17}})
+            for (size_t split : {size_t{1}, size_t{5}, size_t{16}, size_t{17}, size_t{130}})
             {
                 if (split > length)
                     continue;
@@ -326,6 +335,8 @@ TEST(CRC32, EveryLengthOffsetAndSplitEqualsTheBitwiseChecksum)
             }
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(CRC32, CRC32Forms, testing::Bool(), [](const testing::TestParamInfo<bool>& info) { return info.param ? "Folded" : "Tables"; });
 
 TEST(CRC32, UTF16LowBytesOfASCIIEqualTheByteChecksum)
 {
