@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Items/TraitItem.h"
@@ -148,6 +149,8 @@ void DailyMissionManager::Awake()
 {
     s_ManagerInstance.Set(Ref<DailyMissionManager>(this));
     NuvroEngine::Object::DontDestroyOnLoad(gameObject().Get());
+    Game::Core::TypeKeyedRegistry::Instance()->TryGet(
+        Game::Core::GameAction<Game::Core::LanguageChangedMessage>(Ref<DailyMissionManager>(this), &DailyMissionManager::OnLanguageMessage));
 }
 
 void DailyMissionManager::Start()
@@ -161,6 +164,8 @@ void DailyMissionManager::OnDestroy()
     if (m_Player.Get() != nullptr)
         m_Player->remove_DailyMissionCompleted(PlayerData::DailyMissionCompletedHandler(Ref<DailyMissionManager>(this), &DailyMissionManager::OnDailyMissionCompleted));
     m_Player = nullptr;
+    Game::Core::TypeKeyedRegistry::Instance()->TryRemove(
+        Game::Core::GameAction<Game::Core::LanguageChangedMessage>(Ref<DailyMissionManager>(this), &DailyMissionManager::OnLanguageMessage));
     if (s_ManagerInstance.Get() == this)
         s_ManagerInstance.Clear();
 }
@@ -416,6 +421,7 @@ bool DailyMissionManager::ReplaceIfEnded()
     if (current.Get() == nullptr || current->TicksRemaining(UtcNow()) > 0)
         return false;
     Expired.Invoke(current);
+    Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<DailyMissionExpiredEvent>(current));
     PlayerData::Instance()->SetCurrentDailyMission(nullptr);
     PickDailyMission();
     return true;
@@ -438,6 +444,11 @@ void DailyMissionManager::OnLanguageChanged()
         return;
     if (const Ref<MissionDefinition> definition = list->GetMission(current->Id); definition.Get() != nullptr)
         definition->objective = System::String::New(DailyMissionText::Description(*current.Get()));
+}
+
+void DailyMissionManager::OnLanguageMessage(Ref<Game::Core::LanguageChangedMessage>)
+{
+    OnLanguageChanged();
 }
 
 Ref<DailyMission> DailyMissionManager::CurrentDailyMission()
@@ -493,6 +504,13 @@ void DailyMissionManager::Traverse(ScriptRuntime::Object* object, ScriptRuntime:
 }
 } // namespace Game::Missions::Daily
 
+NUVRO_SCRIPT_CLASS(Game::Missions::Daily::DailyMissionExpiredEvent, Game::Core::GameMessage, "Game.Missions.dll", "Game.Missions", "DailyMissionExpiredEvent")
+{
+    using Game::Missions::Daily::DailyMissionExpiredEvent;
+    c.Field("Mission", &DailyMissionExpiredEvent::Mission);
+    c.Method("ctor", &DailyMissionExpiredEvent::ctor);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Missions::Daily::DailyMissionManager, NuvroEngine::NovaBehaviour, "Game.Missions.dll", "Game.Missions", "DailyMissionManager")
 {
     using Game::Missions::Daily::DailyMissionManager;
@@ -509,6 +527,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::Daily::DailyMissionManager, NuvroEngine::Nova
     c.Method("ForceNewDailyMission", &DailyMissionManager::ForceNewDailyMission);
     c.Method("Watch", &DailyMissionManager::Watch);
     c.Method("OnLanguageChanged", &DailyMissionManager::OnLanguageChanged);
+    c.Method("OnLanguageMessage", &DailyMissionManager::OnLanguageMessage);
     c.Method("OnDailyMissionCompleted", &DailyMissionManager::OnDailyMissionCompleted);
     c.Method("get_debugRandomSeed", &DailyMissionManager::get_debugRandomSeed);
     c.Method("set_debugRandomSeed", &DailyMissionManager::set_debugRandomSeed);

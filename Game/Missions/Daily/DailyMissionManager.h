@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Core/Services/GameMessages.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
@@ -20,6 +21,15 @@
 
 namespace Game::Missions::Daily
 {
+// Published on the message hub when the watcher drops a daily mission whose day has ended:
+// the ended record, before the next one is drawn.
+class DailyMissionExpiredEvent : public Game::Core::GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<DailyMission> mission) { Mission = std::move(mission); }
+    ScriptRuntime::Ref<DailyMission> Mission;
+};
+
 class DailyMissionManager : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -57,8 +67,10 @@ public:
     // replaced. True when it replaced one.
     bool ReplaceIfEnded();
     ScriptRuntime::IEnumerator Watch();
-    // The mission list's definition of the daily id takes the record's description again.
+    // The mission list's definition of the daily id takes the record's description again;
+    // the manager listens for the hub's language message from its Awake to its OnDestroy.
     void OnLanguageChanged();
+    void OnLanguageMessage(ScriptRuntime::Ref<Game::Core::LanguageChangedMessage> message);
 
     static ScriptRuntime::Ref<DailyMission> CurrentDailyMission();
     // Whether the current mission was claimed (a finished record of its id exists).

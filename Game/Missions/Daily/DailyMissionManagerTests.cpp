@@ -17,6 +17,7 @@
 
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/PlayerSaveRecord.h"
 #include "Game/Figures/SaveClasses.h"
@@ -100,6 +101,12 @@ std::vector<int32_t> s_Expired;
 void NoteExpired(Ref<DailyMission> mission)
 {
     s_Expired.push_back(mission->Id);
+}
+
+std::vector<int32_t> s_Published;
+void NotePublished(Ref<Game::Missions::Daily::DailyMissionExpiredEvent> published)
+{
+    s_Published.push_back(published->Mission.Get() != nullptr ? published->Mission->Id : -1);
 }
 
 class DailyMissionTest : public Game::Figures::PlayerDataTestFixture
@@ -463,7 +470,10 @@ TEST_F(DailyMissionTest, AMissionEndsAtLocalMidnightAndTheWatcherReplacesItWithi
     EXPECT_EQ(10001, drawn->Id);
     EXPECT_EQ(29, drawn->SecondsRemaining());
     s_Expired.clear();
+    s_Published.clear();
     m_Manager->add_Expired(DailyMissionManager::ExpiredHandler(&NoteExpired));
+    const Game::Core::GameAction<Game::Missions::Daily::DailyMissionExpiredEvent> published(&NotePublished);
+    Game::Core::TypeKeyedRegistry::Instance()->TryGet(published);
 
     struct Case
     {
@@ -490,7 +500,32 @@ TEST_F(DailyMissionTest, AMissionEndsAtLocalMidnightAndTheWatcherReplacesItWithi
     ASSERT_NE(drawn.Get(), Current().Get());
     EXPECT_EQ(10002, Current()->Id);
     EXPECT_EQ(std::vector<int32_t>{10001}, s_Expired);
+    EXPECT_EQ(std::vector<int32_t>{10001}, s_Published) << "the hub hears of the ended mission too";
     EXPECT_FALSE(Current()->IsExpired());
+    Game::Core::TypeKeyedRegistry::Instance()->TryRemove(published);
+}
+
+// The hub's language message gives the daily side mission the description in the new
+// language; once the manager is gone it listens no more.
+TEST_F(DailyMissionTest, TheLanguageMessageRewritesTheDailyObjectiveUntilTheManagerGoes)
+{
+    using Game::Core::LanguageChangedMessage;
+    const Ref<Game::Core::TypeKeyedRegistry> hub = Game::Core::TypeKeyedRegistry::Instance();
+    ASSERT_TRUE(hub->HasEntry<LanguageChangedMessage>()) << "the manager listens from its wake";
+    hub->TryInvoke(ScriptRuntime::New<LanguageChangedMessage>(0));
+    EXPECT_EQ(nullptr, Current().Get()) << "nothing before the manager is initialised";
+
+    m_Manager->Initialise();
+    const Ref<MissionDefinition> daily = m_List->GetMission(Current()->Id);
+    ASSERT_NE(nullptr, daily.Get());
+    const std::string description = DailyMissionText::Description(*Current().Get());
+    daily->objective = Text("stale");
+    hub->TryInvoke(ScriptRuntime::New<LanguageChangedMessage>(1));
+    EXPECT_EQ(description, Utf8(daily->objective));
+
+    NuvroEngine::Object::DestroyImmediate(m_Manager->gameObject().Get());
+    m_Manager = nullptr;
+    EXPECT_FALSE(hub->HasEntry<LanguageChangedMessage>());
 }
 
 TEST_F(DailyMissionTest, TheBadgeShowsOnlyForAMissionNeitherStartedNorFinished)
