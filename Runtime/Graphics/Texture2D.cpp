@@ -232,7 +232,9 @@ void Texture2D::OnLoaded(int loadMode)
 {
     if ((loadMode & 0x20) != 0)
         return;
-    if (!UploadFromAsyncLoad() && m_ImageData != nullptr)
+    // A texture stored without any image (an atlas its user fills at run time) has nothing
+    // to upload until it is given pixels.
+    if (!UploadFromAsyncLoad() && m_ImageData != nullptr && m_ImageCount > 0)
         UploadToDevice();
     else if (!m_StreamData.path.empty())
         DropImageData();

@@ -312,6 +312,11 @@ TEST_F(Texture2DTest, WritingWithoutDataWritesAnEmptyHeader)
     EXPECT_EQ(copy->GetDataWidth(), 0);
     EXPECT_EQ(copy->CountMipmaps(), 1);
     EXPECT_EQ(copy->GetImageCount(), 0);
+    // Loaded, it waits for pixels quietly: nothing to upload is no error.
+    LogCapture capture;
+    copy->OnLoaded(0);
+    EXPECT_EQ(capture.CountOfType(kLogTypeError), 0);
+    EXPECT_EQ(0, m_Device.CountCalls("UploadTexture2D"));
 }
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <bit>
 #include <cstddef>
+#include <iterator>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -307,11 +308,25 @@ using NuvroEngine::TextCore::LowLevel::Ref;
 constexpr const char* kTextCoreModule = "NuvroEngine.TextCoreModule.dll";
 } // namespace
 
+// Stored with the font assets that carry it, each of its sixteen numbers under a name of
+// its own, in their order.
 NUVRO_SCRIPT_STRUCT(FaceInfo, kTextCoreModule, "NuvroEngine.TextCore", "FaceInfo")
 {
+    static constexpr const char* kNumberNames[] = {
+        "m_Scale",           "m_LineHeight",         "m_AscentLine",          "m_CapLine",
+        "m_MeanLine",        "m_Baseline",           "m_DescentLine",         "m_SuperscriptOffset",
+        "m_SuperscriptSize", "m_SubscriptOffset",    "m_SubscriptSize",       "m_UnderlineOffset",
+        "m_UnderlineThickness", "m_StrikethroughOffset", "m_StrikethroughThickness", "m_TabWidth",
+    };
+    static_assert(std::size(kNumberNames) == sizeof(FaceInfo::m_Numbers) / sizeof(float));
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("m_FamilyName", &FaceInfo::m_FamilyName);
     c.Field("m_StyleName", &FaceInfo::m_StyleName);
-    c.Field("m_PointSize", &FaceInfo::m_PointSize);
+    const ScriptRuntime::Field& pointSize = c.Field("m_PointSize", &FaceInfo::m_PointSize);
+    // The numbers lie where they lie in the record, counted from the point size's field.
+    const int32_t first = pointSize.offset + int32_t(offsetof(FaceInfo, m_Numbers)) - int32_t(offsetof(FaceInfo, m_PointSize));
+    for (size_t i = 0; i < std::size(kNumberNames); ++i)
+        c.Builder().AddFieldAt(kNumberNames[i], ScriptRuntime::TypeOf<float>(), first + int32_t(i * sizeof(float)));
 }
 NUVRO_SCRIPT_STRUCT(GlyphLoadFlags, kTextCoreModule, "NuvroEngine.TextCore.LowLevel", "GlyphLoadFlags") {}
 NUVRO_SCRIPT_STRUCT(GlyphPackingMode, kTextCoreModule, "NuvroEngine.TextCore.LowLevel", "GlyphPackingMode") {}

@@ -15,8 +15,10 @@ NUVRO_SCRIPT_STRUCT(NuvroEngine::TextCore::GlyphMetrics, "NuvroEngine.TextCoreMo
     c.Field("m_HorizontalAdvance", &GlyphMetrics::m_HorizontalAdvance);
 }
 
+// Stored in a font asset's lists of its atlas's free and used rectangles.
 NUVRO_SCRIPT_STRUCT(NuvroEngine::TextCore::GlyphRect, "NuvroEngine.TextCoreModule.dll", "NuvroEngine.TextCore", "GlyphRect")
 {
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("m_X", &GlyphRect::m_X);
     c.Field("m_Y", &GlyphRect::m_Y);
     c.Field("m_Width", &GlyphRect::m_Width);

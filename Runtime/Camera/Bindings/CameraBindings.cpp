@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Concurrency/BackgroundJobQueue.h"
 #include "Runtime/Concurrency/Thread.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -294,7 +295,28 @@ void SendCullingGroupEventsToScript(CullingGroup& group, const CullingGroupEvent
 
 namespace
 {
+// The script side's camera events (Camera.onPreCull, onPreRender and onPostRender) hear
+// every camera as it culls and renders: the static script method of the event gets the
+// camera's script object. A camera without one has no script listener to tell.
+void SendCameraEventToScript(Camera& camera, const char* methodName)
+{
+    ScriptingObjectPtr script = Scripting::GetScriptingWrapper(&camera);
+    if (script == nullptr)
+        return;
+    ScriptingMethodPtr method = Scripting::FindMethod("NuvroEngine.CoreModule.dll", "NuvroEngine", "Camera", methodName);
+    if (method == nullptr)
+        return;
+    ScriptMethodCall call(method);
+    call.AddObject(script);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0, nullptr, true);
+}
 
+void SendPreCullToScript(Camera& camera) { SendCameraEventToScript(camera, "FireOnPreCull"); }
+void SendPreRenderToScript(Camera& camera) { SendCameraEventToScript(camera, "FireOnPreRender"); }
+void SendPostRenderToScript(Camera& camera) { SendCameraEventToScript(camera, "FireOnPostRender"); }
 } // namespace
 
 void RegisterCameraInternalCalls()
@@ -308,6 +330,10 @@ void RegisterCameraInternalCalls()
     RegisterImmediateDrawInternalCalls();
     RegisterLegacyGUIInternalCalls();
     SetCullingGroupSendEvents(&SendCullingGroupEventsToScript);
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.scriptPreCull = &SendPreCullToScript;
+    hooks.scriptPreRender = &SendPreRenderToScript;
+    hooks.scriptPostRender = &SendPostRenderToScript;
 }
 
 void AddCameraBindingsRegistrar()

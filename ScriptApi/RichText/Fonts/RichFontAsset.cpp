@@ -138,51 +138,51 @@ Ref<RichFontAsset> RichFontAsset::CreateDynamicFontAsset(Ref<NuvroEngine::Font> 
                                                          int32_t atlasWidth, int32_t atlasHeight, int32_t atlasPopulationMode)
 {
     Ref<RichFontAsset> asset = NuvroEngine::ScriptableObject::CreateInstance<RichFontAsset>();
-    asset->m_Version = System::String::New(kVersion);
+    Ref<NuvroEngine::Texture2D> texture = New<NuvroEngine::Texture2D>(0, 0, NuvroEngine::TextureFormat(1), false);
+    RichShaderUtilities::GetShaderPropertyIDs();
+    Ref<NuvroEngine::Material> material =
+        New<NuvroEngine::Material>((DrawsBitmaps(renderMode) ? RichShaderUtilities::bitmapShader() : RichShaderUtilities::distanceFieldShader()).Get());
+    asset->InitializeAtlas(std::move(font), texture, material, samplingPointSize, atlasPadding, renderMode, atlasWidth, atlasHeight, atlasPopulationMode);
+    asset->LoadDefinition();
+    return asset;
+}
+
+void RichFontAsset::InitializeAtlas(Ref<NuvroEngine::Font> font, Ref<NuvroEngine::Texture2D> atlas, Ref<NuvroEngine::Material> material, int32_t samplingPointSize,
+                                    int32_t atlasPadding, int32_t renderMode, int32_t atlasWidth, int32_t atlasHeight, int32_t atlasPopulationMode)
+{
+    m_Version = System::String::New(kVersion);
     FontEngineCalls& engine = FontEngineCalls::Current();
     engine.InitializeFontEngine();
     engine.LoadFontFace(font, samplingPointSize);
-    asset->m_FaceInfo = engine.GetFaceInfo();
+    m_FaceInfo = engine.GetFaceInfo();
     if (atlasPopulationMode == kAtlasDynamic)
-        asset->m_SourceFont = font;
-    asset->m_AtlasFillMode = atlasPopulationMode;
-    asset->m_AtlasWidth = atlasWidth;
-    asset->m_AtlasHeight = atlasHeight;
-    asset->m_AtlasPadding = atlasPadding;
-    asset->m_RasterMode = renderMode;
+        m_SourceFont = font;
+    m_AtlasFillMode = atlasPopulationMode;
+    m_AtlasWidth = atlasWidth;
+    m_AtlasHeight = atlasHeight;
+    m_AtlasPadding = atlasPadding;
+    m_RasterMode = renderMode;
 
-    Ref<NuvroEngine::Texture2D> texture = New<NuvroEngine::Texture2D>(0, 0, NuvroEngine::TextureFormat(1), false);
-    asset->m_AtlasTextures = ScriptRuntime::NewArray<Ref<NuvroEngine::Texture2D>>(1);
-    (*asset->m_AtlasTextures)[0] = texture;
+    m_AtlasTextures = ScriptRuntime::NewArray<Ref<NuvroEngine::Texture2D>>(1);
+    (*m_AtlasTextures)[0] = atlas;
 
     RichShaderUtilities::GetShaderPropertyIDs();
-    int32_t inset;
-    Ref<NuvroEngine::Material> material;
-    if ((renderMode & 0x10) != 0)
+    material->SetTexture(RichShaderUtilities::mainTextureId, atlas.Get());
+    material->SetFloat(RichShaderUtilities::textureWidthId, float(atlasWidth));
+    material->SetFloat(RichShaderUtilities::textureHeightId, float(atlasHeight));
+    // A distance field keeps a texel free at the atlas's far edges.
+    int32_t inset = 0;
+    if (!DrawsBitmaps(renderMode))
     {
-        material = New<NuvroEngine::Material>(RichShaderUtilities::bitmapShader().Get());
-        material->SetTexture(RichShaderUtilities::mainTextureId, texture.Get());
-        material->SetFloat(RichShaderUtilities::textureWidthId, float(atlasWidth));
-        material->SetFloat(RichShaderUtilities::textureHeightId, float(atlasHeight));
-        inset = 0;
-    }
-    else
-    {
-        material = New<NuvroEngine::Material>(RichShaderUtilities::distanceFieldShader().Get());
-        material->SetTexture(RichShaderUtilities::mainTextureId, texture.Get());
-        material->SetFloat(RichShaderUtilities::textureWidthId, float(atlasWidth));
-        material->SetFloat(RichShaderUtilities::textureHeightId, float(atlasHeight));
         material->SetFloat(RichShaderUtilities::gradientScaleId, float(atlasPadding + 1));
-        material->SetFloat(RichShaderUtilities::regularWeightId, asset->m_RegularStyleWeight);
-        material->SetFloat(RichShaderUtilities::boldWeightId, asset->m_BoldStyleWeight);
+        material->SetFloat(RichShaderUtilities::regularWeightId, m_RegularStyleWeight);
+        material->SetFloat(RichShaderUtilities::boldWeightId, m_BoldStyleWeight);
         inset = 1;
     }
-    asset->m_Material = material;
-    asset->m_VacantRects = New<RectList>();
-    asset->m_VacantRects->Add(GlyphRect{0, 0, atlasWidth - inset, atlasHeight - inset});
-    asset->m_OccupiedRects = New<RectList>();
-    asset->LoadDefinition();
-    return asset;
+    m_Material = std::move(material);
+    m_VacantRects = New<RectList>();
+    m_VacantRects->Add(GlyphRect{0, 0, atlasWidth - inset, atlasHeight - inset});
+    m_OccupiedRects = New<RectList>();
 }
 
 void RichFontAsset::Awake()

@@ -127,6 +127,15 @@ public:
     static Ref<RichFontAsset> CreateDynamicFontAsset(Ref<NuvroEngine::Font> font);
     static Ref<RichFontAsset> CreateDynamicFontAsset(Ref<NuvroEngine::Font> font, int32_t samplingPointSize, int32_t atlasPadding, int32_t renderMode,
                                                      int32_t atlasWidth, int32_t atlasHeight, int32_t atlasPopulationMode);
+    // Sets a new asset up as CreateDynamicFontAsset does, over objects the caller made (a
+    // content tool writes each of them into a bundle): the font's face metrics at the
+    // sampling size, the atlas (empty until the first glyph sizes it) as its one texture,
+    // and the material, of the shader the render mode draws with, over that atlas.
+    void InitializeAtlas(Ref<NuvroEngine::Font> font, Ref<NuvroEngine::Texture2D> atlas, Ref<NuvroEngine::Material> material, int32_t samplingPointSize,
+                         int32_t atlasPadding, int32_t renderMode, int32_t atlasWidth, int32_t atlasHeight, int32_t atlasPopulationMode);
+    // Whether the render mode draws coverage bitmaps (the bitmap shader) rather than a
+    // distance field.
+    static bool DrawsBitmaps(int32_t renderMode) { return (renderMode & 0x10) != 0; }
 
     // Lookups, synthesized control characters and the metrics derived from the tables.
     void LoadDefinition();

@@ -194,6 +194,31 @@ TEST_F(RichFontAssetTest, CreatingADynamicAsset)
     EXPECT_EQ(nullptr, bitmap->m_SourceFont.Get());
 }
 
+// A content tool sets a new asset up over the atlas and material it made itself: the asset
+// keeps exactly those, fills the material as its own creation does and leaves the lookups
+// to its first use.
+TEST_F(RichFontAssetTest, AnAssetSetUpOverObjectsTheCallerMadeKeepsThem)
+{
+    World().fontEngine.face.m_PointSize = 90;
+    Ref<NuvroEngine::Font> source = World().MakeWrapper<NuvroEngine::Font>("Source");
+    Ref<NuvroEngine::Texture2D> atlas = World().MakeTexture(0, 0);
+    Ref<NuvroEngine::Material> material = World().MakeWrapper<NuvroEngine::Material>("Own");
+    Ref<RichFontAsset> font = World().Make<RichFontAsset>("Written");
+    font->InitializeAtlas(source, atlas, material, 90, 9, 4165, 512, 256, kAtlasDynamic);
+    EXPECT_EQ(std::string(RichFontAsset::kVersion), font->m_Version->ToUtf8());
+    EXPECT_EQ(90, font->m_FaceInfo.m_PointSize);
+    EXPECT_EQ(source.Get(), font->m_SourceFont.Get());
+    ASSERT_EQ(1, font->m_AtlasTextures->Length());
+    EXPECT_EQ(atlas.Get(), (*font->m_AtlasTextures)[0].Get());
+    EXPECT_EQ(material.Get(), font->m_Material.Get());
+    EXPECT_EQ(atlas.Get(), (World().textures[{material.Get(), World().PropertyId("_MainTex")}]));
+    EXPECT_EQ(512.0f, (World().floats[{material.Get(), World().PropertyId("_AtlasWidth")}]));
+    EXPECT_EQ(10.0f, (World().floats[{material.Get(), World().PropertyId("_DistanceFieldScale")}]));
+    const GlyphRect free = (*font->m_VacantRects)[0];
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 511, 255}), (std::vector<int32_t>{free.m_X, free.m_Y, free.m_Width, free.m_Height}));
+    EXPECT_FALSE(font->ContainsCharacter(9)) << "the lookups wait for the asset's first use";
+}
+
 TEST_F(RichFontAssetTest, TextFormsTakeSurrogatePairsAsOneCharacter)
 {
     Ref<RichFontAsset> font = StaticFont("Wide", {{'A', 1}, {0x1F600, 2}, {'B', 3}});
