@@ -6,7 +6,7 @@
 // meter, the heal button out of sight without a heal item; each marker's ability icon,
 // side one's accessory gauge by the left edge as it charges, and the pause fader dimming
 // all but the roster a finger holds; the batteries a knock-out brings out; and the pause
-// button with the pause menu it opens.
+// button with the pause menu it opens; the HUD's labels in the bundle's font.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,10 @@ bool IsPauseButton(const uint8_t* p) { return Near(p, 242, 217, 77); }
 bool IsQuitButton(const uint8_t* p) { return Near(p, 217, 77, 64); }
 bool IsResumeButton(const uint8_t* p) { return Near(p, 242, 242, 242); }
 bool IsSettingsButton(const uint8_t* p) { return Near(p, 140, 140, 153); }
+
+// The HUD's labels: texts in white (the announcer's call, the gauge's percent while it
+// charges).
+bool IsLabelText(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }
 
 // The pixels of `picks` inside the boxes of the marker icons in `area`: each run of
 // columns holding icon pixels (gaps of up to two columns joined) from its first row of
@@ -182,6 +186,32 @@ TEST_F(PlayerCaptureTest, TheBattleHudDrawsEachSidesMarkersMeterAndRosterOverThe
     // A new save holds no heal item: the heal button waits beyond the screen's right edge,
     // whatever the screen's width.
     EXPECT_EQ(0u, CountPixels(frame, IsHealIcon)) << "the heal button waits off the screen";
+}
+
+// The HUD's labels draw their texts in the bundle's default font: the announcer's count in
+// the screen's middle during the intro, and after it side one's gauge's percent under the
+// gauge's icon, by the screen's left edge.
+TEST_F(PlayerCaptureTest, TheHudsLabelsShowTheAnnouncersCountAndTheGaugesPercent)
+{
+    // Frame 150 falls in the intro's count (about 5 s), frame 590 well after it.
+    const std::string folder = m_Folder + "/labels";
+    std::filesystem::create_directories(folder);
+    const Run run = RunPlayer({"--frames", "590", "--size", "320x180", "--capture", folder, "--capture-frames", "150,590", "--", "start-scene=Battle"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    CapturedFrame counting, charging;
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame150.png", counting));
+    ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame590.png", charging));
+    ASSERT_EQ(320u, counting.width);
+    WriteFrame(::testing::TempDir() + "battle-labels-count-frame.png", counting);
+    WriteFrame(::testing::TempDir() + "battle-labels-percent-frame.png", charging);
+
+    const Area middle{120, 50, 200, 115}, underGauge{0, 80, 45, 100};
+    ExpectAreaCounts({
+        {"the announcer's count", counting, IsLabelText, middle, 40, 1500},
+        {"the gauge's percent", charging, IsLabelText, underGauge, 8, 400},
+        {"no count once the intro is over", charging, IsLabelText, middle, 0, 0},
+    });
 }
 
 // A finger that presses side one's roster card at the time and holds it until the end.

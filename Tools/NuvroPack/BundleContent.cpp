@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/TextRendering/Font.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Clip/AnimationClip.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Graphics/Lighting/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Nova/NovaBehaviour.h"
 #include "Runtime/Nova/NovaScript.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/Light.h"
+#include "ScriptApi/TextRenderingModule/Font.h"
 #include "Tools/NuvroPack/BundleDescription.h"
 #include "Tools/NuvroPack/BundleWriter.h"
 #include "Tools/NuvroPack/ContentAnimatorController.h"
@@ -280,6 +284,47 @@ public:
         ScriptRuntime::Ref<NuvroEngine::Texture2D> wrapper = WrapperOf<NuvroEngine::Texture2D>(texture);
         if (wrapper == nullptr)
             Fail("the texture " + path + " has no script class of its own");
+        return wrapper;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> NewGlyphAtlas(const std::string& path) override
+    {
+        if (!TakePath(path))
+            return nullptr;
+        Texture2D* texture = NewObject<Texture2D>();
+        texture->SetName(AssetName(path).c_str());
+        // No image at all: a stored texture of no pixels reads back empty, not damaged.
+        texture->InitializeStorage(0, 0, kTexFormatAlpha8, 0u, 0, 1);
+        // The font asset writes its glyphs into the pixels it keeps.
+        texture->SetIsReadable(true);
+        texture->SetFilterMode(kTexFilterBilinear);
+        texture->SetWrapMode(kTexWrapClamp);
+        m_Content.m_Assets.push_back({path, texture, nullptr, {}, {}, {}});
+        ScriptRuntime::Ref<NuvroEngine::Texture2D> wrapper = WrapperOf<NuvroEngine::Texture2D>(texture);
+        if (wrapper == nullptr)
+            Fail("the glyph atlas " + path + " has no script class of its own");
+        return wrapper;
+    }
+
+    ScriptRuntime::Ref<NuvroEngine::Font> NewDefaultFaceFont(const std::string& path) override
+    {
+        if (!TakePath(path))
+            return nullptr;
+        if (m_Content.m_DefaultFontFace.empty())
+        {
+            Fail("the font " + path + " has no default font face to draw from");
+            return nullptr;
+        }
+        TextRendering::Font* font = NewObject<TextRendering::Font>();
+        font->ResetToDefaults();
+        font->SetName(AssetName(path).c_str());
+        font->m_ConvertCase = TextRendering::kFontDynamic;
+        font->GetFaceSource().fontData = m_Content.m_DefaultFontFace;
+        font->GetFaceSource().names = {AssetName(path)};
+        m_Content.m_Assets.push_back({path, font, nullptr, {}, {}, {}});
+        ScriptRuntime::Ref<NuvroEngine::Font> wrapper = WrapperOf<NuvroEngine::Font>(font);
+        if (wrapper == nullptr)
+            Fail("the font " + path + " has no script class of its own");
         return wrapper;
     }
 
@@ -569,7 +614,7 @@ private:
     ContentManifest m_Manifest;
 };
 
-BundleContent::BundleContent(const BundleDescription& description)
+BundleContent::BundleContent(const BundleDescription& description, std::vector<uint8_t> defaultFontFace) : m_DefaultFontFace(std::move(defaultFontFace))
 {
     if (!description.gameContent)
         return;

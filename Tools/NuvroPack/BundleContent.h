@@ -64,8 +64,8 @@ class BundleContent
 {
 public:
     // Runs the content areas when the description asks for the game's content; nothing
-    // otherwise.
-    explicit BundleContent(const BundleDescription& description);
+    // otherwise. The default font's face is the one the content's fonts draw from.
+    BundleContent(const BundleDescription& description, std::vector<uint8_t> defaultFontFace);
     ~BundleContent();
     BundleContent(const BundleContent&) = delete;
     BundleContent& operator=(const BundleContent&) = delete;
@@ -98,6 +98,7 @@ private:
     std::vector<NovaScript*> m_Scripts;
     std::vector<BundleContentScene> m_Scenes;
     std::vector<BundleStreamingAsset> m_StreamingAssets;
+    std::vector<uint8_t> m_DefaultFontFace;
     // Takes every prefab's and scene's collected objects and the scripts their behaviours
     // name, once the areas have run.
     void CollectPrefabs();

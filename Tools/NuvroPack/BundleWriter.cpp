@@ -1227,7 +1227,7 @@ Texture2D* NewSpotCookieTexture()
 class BundleObjects
 {
 public:
-    BundleObjects(const BundleDescription& description, const std::vector<uint8_t>& defaultFontFace) : m_Content(description)
+    BundleObjects(const BundleDescription& description, const std::vector<uint8_t>& defaultFontFace) : m_Content(description, defaultFontFace)
     {
         // Room for every file, so that a file's record stays where it is while the next
         // ones are added.

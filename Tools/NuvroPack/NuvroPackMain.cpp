@@ -14,6 +14,7 @@
 
 #include "Runtime/Camera/Bindings/CameraBindings.h"
 #include "Runtime/Graphics/Bindings/MeshRendererBindings.h"
+#include "Runtime/Shaders/Material/Bindings/MaterialBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Scripting/NovaManager.h"
@@ -83,6 +84,8 @@ int RunBundle(int argc, char** argv)
     // materials through the script API.
     AddMeshRendererBindingsRegistrar();
     AddCameraBindingsRegistrar();
+    // The default font asset fills its material through the materials' script API.
+    AddMaterialBindingsRegistrar();
     Scripting::InstallRuntimeHooks();
     InitializeScriptingRuntime("Data/Managed", "Data/Managed", 1, scriptArguments);
     // The registered classes are known once the runtime is up: a script name the player

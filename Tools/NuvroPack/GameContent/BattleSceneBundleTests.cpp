@@ -59,7 +59,12 @@
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
+#include "ScriptApi/RichText/Fonts/RichFontAsset.h"
+#include "ScriptApi/RichText/Fonts/RichTextSettings.h"
+#include "ScriptApi/RichText/Materials/RichMaterialManager.h"
+#include "ScriptApi/RichText/Materials/RichShaderUtilities.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/RichText/RichTextMesh.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
@@ -80,6 +85,9 @@ protected:
         Game::FrontEnd::SceneLoader::ResetStatics();
         BattleManager::ResetStatics();
         Game::Battle::TokenSpawner::ResetStatics();
+        RichText::RichTextSettings::ResetStatics();
+        RichText::RichMaterialManager::ResetStatics();
+        RichText::RichShaderUtilities::Reset();
         Tweening::TweenHost::Reset();
         Sprite2DToolkit::Sprite2DHost::Reset();
     }
@@ -402,6 +410,41 @@ TEST_F(BattleSceneBundleTest, TheEndsScreensAndTheRuleBattlesLabelsWaitHidden)
     }
     ASSERT_NE(battle->m_OpponentNameLabel, nullptr) << "a session battle names the opponent";
     EXPECT_FALSE(battle->m_OpponentNameLabel->gameObject()->activeSelf());
+}
+
+// The HUD's labels are world-space texts on the HUD camera's layer, naming no font: they draw
+// in the settings' primary font, which the bundle holds as a dynamic font asset over the
+// default font's face, its face metrics and its atlas's free space back as written and its
+// material drawing the package's distance field over its atlas (the player's frame checks
+// show the glyphs drawn).
+TEST_F(BattleSceneBundleTest, TheHudsLabelsDrawInTheSettingsFontOverTheDefaultFace)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    Ref<RichText::RichFontAsset> font = RichText::RichTextSettings::primaryFontAsset();
+    ASSERT_NE(font, nullptr) << "the settings name the default font asset";
+    EXPECT_TRUE(font->isDynamic());
+    ASSERT_NE(font->m_SourceFont, nullptr);
+    EXPECT_EQ(90, font->faceInfo().m_PointSize);
+    EXPECT_GT(font->faceInfo().m_Numbers[RichText::kFaceLineHeight], 90.0f) << "the face's metrics are stored";
+    EXPECT_GT(font->faceInfo().m_Numbers[RichText::kFaceAscentLine], 0.0f);
+    ASSERT_NE(font->m_VacantRects, nullptr);
+    ASSERT_EQ(1, font->m_VacantRects->Count());
+    EXPECT_EQ(1023, (*font->m_VacantRects)[0].m_Width) << "the whole atlas is free";
+    ASSERT_NE(font->material(), nullptr);
+    ASSERT_NE(font->material()->shader(), nullptr);
+    EXPECT_EQ(RichText::RichShaderUtilities::kDistanceFieldShaderName, System::String::Utf8Of(font->material()->shader()->name()));
+    ASSERT_NE(font->atlasTexture(), nullptr);
+    EXPECT_EQ(font->atlasTexture().Get(), font->material()->GetTexture(System::String::New("_MainTex")).Get());
+
+    for (const Ref<RichText::RichTextBase>& label :
+         {battle->m_FirstGauge->m_PercentLabel, battle->m_SecondGauge->m_PercentLabel, battle->m_Announcer->m_Label, battle->m_FirstCountdownText,
+          battle->m_SecondCountdownText, battle->m_OpponentNameLabel, NuvroEngine::AsCast<RichText::RichTextBase>(battle->m_DefeatScreen.Get())})
+    {
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(nullptr, NuvroEngine::AsCast<RichText::RichTextMesh>(label.Get()).Get()) << System::String::Utf8Of(label->name());
+        EXPECT_EQ(5, label->gameObject()->layer()) << "only the HUD camera draws " << System::String::Utf8Of(label->name());
+    }
 }
 
 // Once the battle starts, every marker shows its ability's icon: the sprite of the icons'

@@ -40,7 +40,9 @@
 // which the HUD camera, orthographic, draws over them. The HUD's parts rest at fixed
 // places of the HUD camera's world, and side one's markers, roster, cards and heal button
 // take touches in areas about their transforms in that world, which follow them on screen
-// whatever the screen's size.
+// whatever the screen's size. The HUD's labels (the gauges' percents, the countdowns, the
+// opponent's name, the announcer's call and the end screens' texts) are world-space texts
+// on the UI layer in the rich-text settings' primary font.
 // Opened as the process's first scene, the battle gives side one the accessory of
 // battle-scene.first-accessory. The battery pickup's and the drop token's prefabs get
 // their drawn bodies here, once the HUD's looks are written, and so do the prefabs of the
@@ -107,6 +109,7 @@
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/RichText/RichTextMesh.h"
 #include "Tools/NuvroPack/GameContent/BattleHudLook.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
@@ -179,8 +182,23 @@ constexpr NuvroEngine::Vector3 kGaugeIconFillPlace{0.0f, 0.0f, -0.5f};
 constexpr NuvroEngine::Vector3 kGaugeBarPlace{26.0f, 0.0f, 0.0f};
 constexpr NuvroEngine::Vector2 kGaugeHitCorner{-22.0f, -30.0f};
 constexpr NuvroEngine::Vector2 kGaugeHitSize{56.0f, 60.0f};
-// The opponent's label rests below side two's meter.
-constexpr NuvroEngine::Vector3 kOpponentLabelPlace{0.0f, 195.0f, 0.0f};
+// The HUD's labels, texts of the settings' primary font drawn centred on their transforms
+// in HUD units (the sizes of their letters): the gauge's percent under its icon, each
+// side's countdown by its side's half of the field, the opponent's name below side two's
+// meter, the announcer's call in the middle, and the end screens' texts in front of the
+// HUD (behind the pause menu). Each stands a little before what it labels.
+constexpr int32_t kCentredText = 514;
+constexpr float kPercentLabelSize = 24.0f;
+constexpr NuvroEngine::Vector3 kPercentLabelPlace{0.0f, -42.0f, -1.0f};
+constexpr float kCountdownLabelSize = 40.0f;
+constexpr NuvroEngine::Vector3 kFirstCountdownPlace{0.0f, -190.0f, -1.0f};
+constexpr NuvroEngine::Vector3 kSecondCountdownPlace{0.0f, 140.0f, -1.0f};
+constexpr float kOpponentLabelSize = 28.0f;
+constexpr NuvroEngine::Vector3 kOpponentLabelPlace{0.0f, 195.0f, -1.0f};
+constexpr float kAnnouncerLabelSize = 96.0f;
+constexpr NuvroEngine::Vector3 kAnnouncerLabelPlace{0.0f, 0.0f, -1.0f};
+constexpr float kResultLabelSize = 64.0f;
+constexpr NuvroEngine::Vector3 kResultLabelPlace{0.0f, 0.0f, -150.0f};
 // The pause button rests below the upper right corner, clear of side two's meter on a
 // tall screen; its touch area covers its face.
 constexpr NuvroEngine::Vector3 kPauseButtonPlace{-30.0f, -70.0f, 0.0f};
@@ -222,6 +240,28 @@ template<typename T>
 Ref<T> NewScenePart(const Ref<GameObject>& parent, const std::string& name)
 {
     return GameContentWriter::NewChild(parent, name)->AddComponent<T>();
+}
+
+// Makes the object a HUD label: a world-space text on the UI layer, which only the HUD
+// camera draws, laid out in HUD units at the size, centred on its transform and unwrapped;
+// it draws in the settings' primary font, as it names none of its own.
+Ref<RichText::RichTextMesh> MakeHudLabel(const Ref<GameObject>& object, float size, NuvroEngine::Vector3 place)
+{
+    object->set_layer(BattleHudLooks::kUiLayer);
+    Ref<RichText::RichTextMesh> label = object->AddComponent<RichText::RichTextMesh>();
+    if (label == nullptr)
+        return nullptr;
+    label->set_isOrthographic(true);
+    label->set_fontSize(size);
+    label->set_alignment(kCentredText);
+    label->set_enableWordWrapping(false);
+    object->transform()->set_localPosition(place);
+    return label;
+}
+
+Ref<RichText::RichTextMesh> NewHudLabel(const Ref<GameObject>& parent, const std::string& name, float size, NuvroEngine::Vector3 place)
+{
+    return MakeHudLabel(GameContentWriter::NewChild(parent, name), size, place);
 }
 
 // The states of a manifest list "<name> <seconds> [<next state>]", or none with the line
@@ -621,7 +661,7 @@ Ref<Game::Battle::AccessoryGauge> WriteGauge(const Ref<GameObject>& root, const 
     gauge->m_IconBackground = NewScenePart<Sprite2DToolkit::SpriteComponent>(panel, "Icon");
     gauge->m_IconFill = NewScenePart<Sprite2DToolkit::ClippedSpriteComponent>(panel, "IconFill");
     gauge->m_FillBar = NewScenePart<Sprite2DToolkit::ClippedSpriteComponent>(panel, "Fill");
-    gauge->m_PercentLabel = NewScenePart<RichText::RichTextBase>(panel, "Percent");
+    gauge->m_PercentLabel = NewHudLabel(panel, "Percent", kPercentLabelSize, kPercentLabelPlace);
     if (gauge->m_IconBackground == nullptr || gauge->m_IconFill == nullptr || gauge->m_FillBar == nullptr || gauge->m_PercentLabel == nullptr)
         return nullptr;
     gauge->m_IconBackground->m_CollectionPath = System::String::New(iconCollection);
@@ -695,7 +735,7 @@ Ref<Game::Battle::BattleAnnouncer> WriteAnnouncer(GameContentWriter& writer, con
         return nullptr;
     animator->set_runtimeAnimatorController(controller);
     announcer->m_Animator = animator;
-    announcer->m_Label = NewScenePart<RichText::RichTextBase>(banner, "Label");
+    announcer->m_Label = NewHudLabel(banner, "Label", kAnnouncerLabelSize, kAnnouncerLabelPlace);
     banner->SetActive(false);
     return announcer;
 }
@@ -707,9 +747,9 @@ bool WriteResultScreens(GameContentWriter& writer, const Ref<GameObject>& root, 
 {
     Ref<GameObject> victory = GameContentWriter::NewChild(root, "VictoryScreen");
     manager.m_VictoryScreen = WriteBattleVictoryScreen(writer, victory);
-    Ref<RichText::RichTextBase> victoryLabel = NewScenePart<RichText::RichTextBase>(victory, "Label");
+    Ref<RichText::RichTextBase> victoryLabel = NewHudLabel(victory, "Label", kResultLabelSize, kResultLabelPlace);
     Ref<GameObject> defeat = GameContentWriter::NewChild(root, "DefeatScreen");
-    Ref<RichText::RichTextBase> defeatLabel = defeat->AddComponent<RichText::RichTextBase>();
+    Ref<RichText::RichTextBase> defeatLabel = MakeHudLabel(defeat, kResultLabelSize, kResultLabelPlace);
     if (manager.m_VictoryScreen == nullptr || victoryLabel == nullptr || defeatLabel == nullptr)
         return false;
     victoryLabel->set_text(System::String::New(victoryText));
@@ -1232,17 +1272,16 @@ void WriteBattleScene(GameContentWriter& writer)
 
     Ref<GameObject> buttons = GameContentWriter::NewChild(root, "ButtonRow");
     manager->m_ButtonRow = buttons->AddComponent<Game::Battle::BattleButtonRow>();
-    manager->m_FirstCountdownText = NewScenePart<RichText::RichTextBase>(root, "FirstCountdown");
-    manager->m_SecondCountdownText = NewScenePart<RichText::RichTextBase>(root, "SecondCountdown");
+    manager->m_FirstCountdownText = NewHudLabel(root, "FirstCountdown", kCountdownLabelSize, kFirstCountdownPlace);
+    manager->m_SecondCountdownText = NewHudLabel(root, "SecondCountdown", kCountdownLabelSize, kSecondCountdownPlace);
     if (manager->m_ButtonRow == nullptr || manager->m_FirstCountdownText == nullptr || manager->m_SecondCountdownText == nullptr)
         return writer.Fail("the battle scene " + name + " lacks its button row or a countdown label");
     manager->m_ButtonRow->m_FirstButton = GameContentWriter::NewChild(buttons, "FirstButton");
     // The opponent's name under side two's meter, which the start shows only in a session
     // battle.
-    manager->m_OpponentNameLabel = NewScenePart<RichText::RichTextBase>(root, "OpponentName");
+    manager->m_OpponentNameLabel = NewHudLabel(root, "OpponentName", kOpponentLabelSize, kOpponentLabelPlace);
     if (manager->m_OpponentNameLabel == nullptr)
         return writer.Fail("the battle scene " + name + " lacks its opponent label");
-    manager->m_OpponentNameLabel->transform()->set_localPosition(kOpponentLabelPlace);
     manager->m_OpponentNameLabel->gameObject()->SetActive(false);
     for (const Ref<RichText::RichTextBase>& countdown : {manager->m_FirstCountdownText, manager->m_SecondCountdownText})
         countdown->gameObject()->SetActive(false);

@@ -23,6 +23,7 @@
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/Texture.h"
+#include "ScriptApi/TextRenderingModule/Font.h"
 #include "Tools/NuvroPack/GameContent/ContentManifest.h"
 
 class GameContentWriter
@@ -189,6 +190,26 @@ public:
     {
         (void)width, (void)height, (void)pixels;
         Fail("the texture " + path + " cannot be written here");
+        return nullptr;
+    }
+    // A new empty texture at the resource path, named after the path's last part: one
+    // alpha channel, no pixels yet, readable, filtered bilinearly and clamped at its edges,
+    // which a dynamic font asset sizes and fills with its glyphs as texts need them. Null
+    // with an error noted when the path is taken. A writer that stores no engine assets
+    // refuses it.
+    virtual ScriptRuntime::Ref<NuvroEngine::Texture2D> NewGlyphAtlas(const std::string& path)
+    {
+        Fail("the glyph atlas " + path + " cannot be written here");
+        return nullptr;
+    }
+    // A new dynamic font at the resource path, named after the path's last part, over the
+    // face of the bundle's built-in default font (the face the player's texts draw with
+    // when they name no font of their own): the source a dynamic font asset renders its
+    // glyphs from. Null with an error noted when the path is taken. A writer that stores
+    // no engine assets refuses it.
+    virtual ScriptRuntime::Ref<NuvroEngine::Font> NewDefaultFaceFont(const std::string& path)
+    {
+        Fail("the font " + path + " cannot be written here");
         return nullptr;
     }
     // A property a material stores: a float, a colour or a texture made by NewTexture.
