@@ -47,6 +47,17 @@ protected:
 
     FakeRichAssetWorld& World() { return *m_World; }
 
+    // Stops the runtime and starts its next run, as the engine does between two of its
+    // starts: no static of the rich-text classes is reset in between.
+    void RestartRuntime()
+    {
+        m_World.reset();
+        ScriptRuntime::Shutdown();
+        ScriptRuntime::InitializeDomain("Rich text asset tests");
+        m_World = std::make_unique<FakeRichAssetWorld>();
+        RichShaderUtilities::Reset();
+    }
+
     static ScriptRuntime::Ref<NuvroEngine::TextCore::Glyph> MakeGlyph(uint32_t index, NuvroEngine::TextCore::GlyphRect rect = {0, 0, 8, 8},
                                                                       float bearingY = 7.0f, int32_t atlasIndex = 0)
     {

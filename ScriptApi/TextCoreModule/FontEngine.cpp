@@ -45,14 +45,43 @@ ScriptCall<FontEngineCalls::TryAddGlyphsToTexture_Internal> s_TryAddGlyphsToText
 // The two string references, then the point size and the sixteen numbers packed after it.
 static_assert(offsetof(FaceInfo, m_PointSize) == 2 * sizeof(void*) && offsetof(FaceInfo, m_Numbers) == offsetof(FaceInfo, m_PointSize) + 4);
 
-// The two arrays the packing call's rectangle lists travel in, kept between calls.
-Ref<ScriptRuntime::Array<GlyphRect>> s_FreeRects;
-Ref<ScriptRuntime::Array<GlyphRect>> s_UsedRects;
-// The arrays the glyph-list call's indexes, engine records and glyphs travel in.
-Ref<ScriptRuntime::Array<uint32_t>> s_GlyphIndexBuffer;
-Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> s_GlyphStructsOut;
-Ref<ScriptRuntime::Array<Ref<Glyph>>> s_GlyphBuffer;
-Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> s_PairAdjustmentBuffer;
+// The arrays the calls' lists travel in, kept between calls for one run of the runtime: a
+// stopped run frees them with every other object, so the next run forgets them untouched.
+struct SharedArrays
+{
+    // The two arrays the packing call's rectangle lists travel in.
+    Ref<ScriptRuntime::Array<GlyphRect>> freeRects;
+    Ref<ScriptRuntime::Array<GlyphRect>> usedRects;
+    // The arrays the glyph-list call's indexes, engine records and glyphs travel in.
+    Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes;
+    Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> glyphStructsOut;
+    Ref<ScriptRuntime::Array<Ref<Glyph>>> glyphs;
+    Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> pairAdjustments;
+    uint64_t generation = 0;
+
+    ~SharedArrays() { ForgetAnEarlierRun(); }
+    void ForgetAnEarlierRun()
+    {
+        const uint64_t current = ScriptRuntime::RuntimeGeneration();
+        if (generation == current)
+            return;
+        (void)freeRects.Detach();
+        (void)usedRects.Detach();
+        (void)glyphIndexes.Detach();
+        (void)glyphStructsOut.Detach();
+        (void)glyphs.Detach();
+        (void)pairAdjustments.Detach();
+        generation = current;
+    }
+};
+SharedArrays s_SharedArrays;
+
+SharedArrays& Shared()
+{
+    s_SharedArrays.ForgetAnEarlierRun();
+    return s_SharedArrays;
+}
+
 constexpr int32_t kInitialBufferLength = 16;
 
 int32_t GrownLength(int32_t needed)
@@ -80,32 +109,34 @@ EngineGlyph* AsEngine(GlyphMarshallingStruct* glyph)
 // long when either is shorter than the lists' total.
 void PrepareSharedArrays(System::Collections::Generic::List<GlyphRect>& freeRects, System::Collections::Generic::List<GlyphRect>& usedRects)
 {
+    SharedArrays& shared = Shared();
     const int32_t total = freeRects.Count() + usedRects.Count();
-    if (s_FreeRects.Get() == nullptr || s_UsedRects.Get() == nullptr || s_FreeRects->Length() < total || s_UsedRects->Length() < total)
+    if (shared.freeRects.Get() == nullptr || shared.usedRects.Get() == nullptr || shared.freeRects->Length() < total || shared.usedRects->Length() < total)
     {
         const int32_t length = int32_t(std::bit_ceil(uint32_t(total + 1)));
-        s_FreeRects = ScriptRuntime::NewArray<GlyphRect>(length);
-        s_UsedRects = ScriptRuntime::NewArray<GlyphRect>(length);
+        shared.freeRects = ScriptRuntime::NewArray<GlyphRect>(length);
+        shared.usedRects = ScriptRuntime::NewArray<GlyphRect>(length);
     }
     for (int32_t i = 0; i < freeRects.Count(); ++i)
-        (*s_FreeRects)[i] = freeRects[i];
+        (*shared.freeRects)[i] = freeRects[i];
     for (int32_t i = 0; i < usedRects.Count(); ++i)
-        (*s_UsedRects)[i] = usedRects[i];
+        (*shared.usedRects)[i] = usedRects[i];
 }
 
 // The rectangle arrays for a call that needs `needed` elements in each: both replaced
 // together when either is shorter.
 void EnsureRectBuffers(int32_t needed)
 {
-    if (s_FreeRects.Get() == nullptr || s_UsedRects.Get() == nullptr)
+    SharedArrays& shared = Shared();
+    if (shared.freeRects.Get() == nullptr || shared.usedRects.Get() == nullptr)
     {
-        s_FreeRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
-        s_UsedRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
+        shared.freeRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
+        shared.usedRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
     }
-    if (s_FreeRects->Length() < needed || s_UsedRects->Length() < needed)
+    if (shared.freeRects->Length() < needed || shared.usedRects->Length() < needed)
     {
-        s_FreeRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
-        s_UsedRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
+        shared.freeRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
+        shared.usedRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
     }
 }
 
@@ -152,17 +183,18 @@ bool FontEngine::TryGetGlyphWithIndexValue(uint32_t glyphIndex, GlyphLoadFlags f
 bool FontEngine::TryPackGlyphInAtlas(GlyphMarshallingStruct* glyph, int32_t padding, GlyphPackingMode packingMode, GlyphRenderMode renderMode,
                                      int32_t width, int32_t height, Ref<List<GlyphRect>> freeRects, Ref<List<GlyphRect>> usedRects)
 {
+    SharedArrays& shared = Shared();
     if (freeRects.Get() == nullptr || usedRects.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     PrepareSharedArrays(*freeRects, *usedRects);
     int32_t freeCount = freeRects->Count();
     int32_t usedCount = usedRects->Count();
-    const bool packed = s_TryPackGlyphInAtlas(AsEngine(glyph), padding, int32_t(packingMode), int32_t(renderMode), width, height, s_FreeRects.Get(),
-                                              &freeCount, s_UsedRects.Get(), &usedCount);
+    const bool packed = s_TryPackGlyphInAtlas(AsEngine(glyph), padding, int32_t(packingMode), int32_t(renderMode), width, height, shared.freeRects.Get(),
+                                              &freeCount, shared.usedRects.Get(), &usedCount);
     if (packed)
     {
-        FillList(*freeRects, *s_FreeRects, freeCount);
-        FillList(*usedRects, *s_UsedRects, usedCount);
+        FillList(*freeRects, *shared.freeRects, freeCount);
+        FillList(*usedRects, *shared.usedRects, usedCount);
     }
     return packed;
 }
@@ -170,17 +202,18 @@ bool FontEngine::TryPackGlyphInAtlas(GlyphMarshallingStruct* glyph, int32_t padd
 bool FontEngine::TryAddGlyphToTexture(uint32_t glyphIndex, int32_t padding, GlyphPackingMode packingMode, Ref<List<GlyphRect>> freeRects,
                                       Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture, GlyphMarshallingStruct* glyph)
 {
+    SharedArrays& shared = Shared();
     if (freeRects.Get() == nullptr || usedRects.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     PrepareSharedArrays(*freeRects, *usedRects);
     int32_t freeCount = freeRects->Count();
     int32_t usedCount = usedRects->Count();
-    const bool added = s_TryAddGlyphToTexture(glyphIndex, padding, int32_t(packingMode), s_FreeRects.Get(), &freeCount, s_UsedRects.Get(), &usedCount,
+    const bool added = s_TryAddGlyphToTexture(glyphIndex, padding, int32_t(packingMode), shared.freeRects.Get(), &freeCount, shared.usedRects.Get(), &usedCount,
                                               int32_t(renderMode), texture.Get(), AsEngine(glyph));
     if (added)
     {
-        FillList(*freeRects, *s_FreeRects, freeCount);
-        FillList(*usedRects, *s_UsedRects, usedCount);
+        FillList(*freeRects, *shared.freeRects, freeCount);
+        FillList(*usedRects, *shared.usedRects, usedCount);
     }
     return added;
 }
@@ -189,6 +222,7 @@ bool FontEngine::TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t
                                        Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture,
                                        Ref<ScriptRuntime::Array<Ref<Glyph>>>* glyphs)
 {
+    SharedArrays& shared = Shared();
     if (glyphs != nullptr)
         *glyphs = nullptr;
     if (glyphIndexes.Get() == nullptr || glyphIndexes->Count() == 0)
@@ -199,35 +233,35 @@ bool FontEngine::TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t
     const int32_t freeCount = freeRects->Count();
     const int32_t usedCount = usedRects->Count();
     EnsureRectBuffers(freeCount + usedCount + indexCount);
-    EnsureBuffer(s_GlyphIndexBuffer, indexCount);
-    EnsureBuffer(s_GlyphStructsOut, indexCount);
+    EnsureBuffer(shared.glyphIndexes, indexCount);
+    EnsureBuffer(shared.glyphStructsOut, indexCount);
     for (int32_t i = 0; i < indexCount; ++i)
-        (*s_GlyphIndexBuffer)[i] = (*glyphIndexes)[i];
+        (*shared.glyphIndexes)[i] = (*glyphIndexes)[i];
     for (int32_t i = 0; i < freeCount; ++i)
-        (*s_FreeRects)[i] = (*freeRects)[i];
+        (*shared.freeRects)[i] = (*freeRects)[i];
     for (int32_t i = 0; i < usedCount; ++i)
-        (*s_UsedRects)[i] = (*usedRects)[i];
+        (*shared.usedRects)[i] = (*usedRects)[i];
 
     int32_t newFree = freeCount;
     int32_t newUsed = usedCount;
     int32_t added = indexCount;
-    const bool result = s_TryAddGlyphsToTexture(s_GlyphIndexBuffer.Get(), padding, int32_t(packingMode), s_FreeRects.Get(), &newFree, s_UsedRects.Get(),
-                                                &newUsed, int32_t(renderMode), texture.Get(), s_GlyphStructsOut.Get(), &added);
+    const bool result = s_TryAddGlyphsToTexture(shared.glyphIndexes.Get(), padding, int32_t(packingMode), shared.freeRects.Get(), &newFree, shared.usedRects.Get(),
+                                                &newUsed, int32_t(renderMode), texture.Get(), shared.glyphStructsOut.Get(), &added);
     // The counts come back from the engine: only what the arrays hold is read.
-    added = std::clamp(added, 0, s_GlyphStructsOut->Length());
-    EnsureBuffer(s_GlyphBuffer, 0);
-    if (s_GlyphBuffer->Length() <= added)
-        s_GlyphBuffer = ScriptRuntime::NewArray<Ref<Glyph>>(GrownLength(added));
-    (*s_GlyphBuffer)[added] = nullptr;
+    added = std::clamp(added, 0, shared.glyphStructsOut->Length());
+    EnsureBuffer(shared.glyphs, 0);
+    if (shared.glyphs->Length() <= added)
+        shared.glyphs = ScriptRuntime::NewArray<Ref<Glyph>>(GrownLength(added));
+    (*shared.glyphs)[added] = nullptr;
     for (int32_t i = 0; i < added; ++i)
     {
-        const GlyphMarshallingStruct& record = (*s_GlyphStructsOut)[i];
-        (*s_GlyphBuffer)[i] = ScriptRuntime::New<Glyph>(record.m_Index, record.m_Metrics, record.m_GlyphRect, record.m_Scale, record.m_AtlasIndex);
+        const GlyphMarshallingStruct& record = (*shared.glyphStructsOut)[i];
+        (*shared.glyphs)[i] = ScriptRuntime::New<Glyph>(record.m_Index, record.m_Metrics, record.m_GlyphRect, record.m_Scale, record.m_AtlasIndex);
     }
-    FillList(*freeRects, *s_FreeRects, newFree);
-    FillList(*usedRects, *s_UsedRects, newUsed);
+    FillList(*freeRects, *shared.freeRects, newFree);
+    FillList(*usedRects, *shared.usedRects, newUsed);
     if (glyphs != nullptr)
-        *glyphs = s_GlyphBuffer;
+        *glyphs = shared.glyphs;
     return result;
 }
 
@@ -245,22 +279,23 @@ int32_t FontEngine::GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_
 
 Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> FontEngine::GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes)
 {
+    SharedArrays& shared = Shared();
     if (glyphIndexes.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     const int64_t glyphCount = glyphIndexes->Length();
     const int64_t needed = glyphCount * glyphCount;
     if (needed > INT32_MAX)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentOutOfRangeException", "Too many glyphs for a pair adjustment table.");
-    if (s_PairAdjustmentBuffer.Get() == nullptr || s_PairAdjustmentBuffer->Length() < needed)
-        s_PairAdjustmentBuffer = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(int32_t(needed));
+    if (shared.pairAdjustments.Get() == nullptr || shared.pairAdjustments->Length() < needed)
+        shared.pairAdjustments = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(int32_t(needed));
     int32_t found = 0;
-    if (s_GetGlyphPairAdjustmentTable(glyphIndexes.Get(), s_PairAdjustmentBuffer.Get(), &found) != 0)
+    if (s_GetGlyphPairAdjustmentTable(glyphIndexes.Get(), shared.pairAdjustments.Get(), &found) != 0)
         return nullptr;
     // The count comes back from the engine: only what the buffer holds is read.
-    found = std::clamp(found, 0, s_PairAdjustmentBuffer->Length());
+    found = std::clamp(found, 0, shared.pairAdjustments->Length());
     Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(found);
     for (int32_t i = 0; i < found; ++i)
-        (*records)[i] = (*s_PairAdjustmentBuffer)[i];
+        (*records)[i] = (*shared.pairAdjustments)[i];
     return records;
 }
 
@@ -271,27 +306,31 @@ void FontEngine::ResetAtlasTexture(Ref<Texture2D> texture)
 
 int32_t FontEngine::SharedRectArrayLength()
 {
-    return s_FreeRects.Get() != nullptr ? s_FreeRects->Length() : 0;
+    SharedArrays& shared = Shared();
+    return shared.freeRects.Get() != nullptr ? shared.freeRects->Length() : 0;
 }
 
 int32_t FontEngine::SharedPairArrayLength()
 {
-    return s_PairAdjustmentBuffer.Get() != nullptr ? s_PairAdjustmentBuffer->Length() : 0;
+    SharedArrays& shared = Shared();
+    return shared.pairAdjustments.Get() != nullptr ? shared.pairAdjustments->Length() : 0;
 }
 
 int32_t FontEngine::SharedGlyphArrayLength()
 {
-    return s_GlyphBuffer.Get() != nullptr ? s_GlyphBuffer->Length() : 0;
+    SharedArrays& shared = Shared();
+    return shared.glyphs.Get() != nullptr ? shared.glyphs->Length() : 0;
 }
 
 void FontEngine::ReleaseSharedArrays()
 {
-    s_FreeRects = nullptr;
-    s_UsedRects = nullptr;
-    s_GlyphIndexBuffer = nullptr;
-    s_GlyphStructsOut = nullptr;
-    s_GlyphBuffer = nullptr;
-    s_PairAdjustmentBuffer = nullptr;
+    SharedArrays& shared = Shared();
+    shared.freeRects = nullptr;
+    shared.usedRects = nullptr;
+    shared.glyphIndexes = nullptr;
+    shared.glyphStructsOut = nullptr;
+    shared.glyphs = nullptr;
+    shared.pairAdjustments = nullptr;
 }
 } // namespace NuvroEngine::TextCore::LowLevel
 

@@ -215,4 +215,38 @@ TEST_F(ScriptFontEngineTest, PairTablesComeBackAsArraysOfTheRecordsFound)
     }
     EXPECT_THROW(FontEngine::GetGlyphPairAdjustmentTable(nullptr), ScriptRuntime::ScriptException);
 }
+
+// The shared arrays belong to one run of the runtime: its stop frees them with every other
+// object, and the next run starts with none of its own and grows them again.
+TEST_F(ScriptFontEngineTest, TheSharedArraysOfAStoppedRunAreNeverTouchedByTheNext)
+{
+    {
+        Ref<RectList> freeRects = ScriptRuntime::New<RectList>();
+        Ref<RectList> usedRects = ScriptRuntime::New<RectList>();
+        freeRects->Add(GlyphRect{0, 0, 256, 256});
+        GlyphMarshallingStruct glyph{};
+        glyph.m_GlyphRect = GlyphRect{0, 0, 10, 12};
+        ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(&glyph, 2, GlyphPackingMode::BestShortSideFit, GlyphRenderMode::SMOOTH_HINTED, 256, 256, freeRects,
+                                                    usedRects));
+        ASSERT_EQ(2, FontEngine::SharedRectArrayLength());
+    }
+    ScriptRuntime::Shutdown();
+    ScriptRuntime::InitializeDomain("Script font engine tests, second run");
+    RegisterTextCoreInternalCalls();
+    m_Manager->OpenAssemblies();
+    EXPECT_EQ(0, FontEngine::SharedRectArrayLength());
+    EXPECT_EQ(0, FontEngine::SharedPairArrayLength());
+    EXPECT_EQ(0, FontEngine::SharedGlyphArrayLength());
+
+    Ref<RectList> freeRects = ScriptRuntime::New<RectList>();
+    Ref<RectList> usedRects = ScriptRuntime::New<RectList>();
+    freeRects->Add(GlyphRect{0, 0, 256, 256});
+    GlyphMarshallingStruct glyph{};
+    glyph.m_GlyphRect = GlyphRect{0, 0, 10, 12};
+    ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(&glyph, 2, GlyphPackingMode::BestShortSideFit, GlyphRenderMode::SMOOTH_HINTED, 256, 256, freeRects,
+                                                usedRects));
+    EXPECT_EQ(2, FontEngine::SharedRectArrayLength());
+    ASSERT_EQ(1, usedRects->Count());
+    EXPECT_TRUE(SameRect(GlyphRect{0, 0, 14, 16}, (*usedRects)[0]));
+}
 } // namespace

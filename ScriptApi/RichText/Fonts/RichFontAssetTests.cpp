@@ -466,6 +466,35 @@ TEST_F(RichTextSettingsTest, TheCachedAssetLoadsOnceUntilDestroyed)
     EXPECT_EQ(2, World().resourceLoads);
 }
 
+// The settings, the active style sheet, the reference registry and the parsing helper are
+// kept for one run of the runtime.
+TEST_F(RichTextSettingsTest, TheCachedObjectsBelongToOneRunOfTheRuntime)
+{
+    constexpr int32_t kMaterialCode = 7;
+    {
+        Ref<RichTextSettings> settings = InstallSettings();
+        settings->m_primaryStyleSheet = World().Make<RichStyleSheet>("Sheet");
+        ASSERT_EQ(settings.Get(), RichTextSettings::instance().Get());
+        ASSERT_EQ(settings->m_primaryStyleSheet.Get(), RichStyleSheet::instance().Get());
+        RichReferenceManager::RegisterMaterial(kMaterialCode, World().Make<NuvroEngine::Material>("Material"));
+        ASSERT_NE(nullptr, RichTextParsingUtilities::instance().Get());
+        World().resources.clear();
+    }
+    // The stopped run freed them all; the next run reads its own resources and makes its
+    // own registry, and never touches the objects of the run before.
+    RestartRuntime();
+    EXPECT_EQ(nullptr, RichTextSettings::instance().Get());
+    EXPECT_EQ(nullptr, RichTextSettings::primaryFontAsset().Get());
+    EXPECT_EQ(nullptr, RichStyleSheet::instance().Get());
+    Ref<NuvroEngine::Material> found;
+    EXPECT_FALSE(RichReferenceManager::FindMaterial(kMaterialCode, &found));
+    EXPECT_NE(nullptr, RichTextParsingUtilities::instance().Get());
+    Ref<RichTextSettings> next = InstallSettings();
+    next->m_primaryStyleSheet = World().Make<RichStyleSheet>("Next sheet");
+    EXPECT_EQ(next.Get(), RichTextSettings::LoadSettings().Get());
+    EXPECT_EQ(next->m_primaryStyleSheet.Get(), RichStyleSheet::instance().Get());
+}
+
 TEST_F(RichTextSettingsTest, LineBreakingSetsHoldEachCharacterOnce)
 {
     Ref<RichTextSettings> settings = InstallSettings();

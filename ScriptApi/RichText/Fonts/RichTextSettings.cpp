@@ -1,5 +1,6 @@
 #include "ScriptApi/RichText/Fonts/RichTextSettings.h"
 
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/RichText/Fonts/RichFontAsset.h"
@@ -11,7 +12,15 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-Ref<RichTextSettings> s_Instance;
+// Kept for one run of the runtime: a stopped run frees the settings with every other object.
+ScriptRuntime::RunObject<RichTextSettings> s_Instance;
+
+// This run's settings while their engine object lives.
+Ref<RichTextSettings> Cached()
+{
+    Ref<RichTextSettings> cached(s_Instance.Get());
+    return cached ? cached : nullptr;
+}
 }
 
 void RichTextSettings::ctor()
@@ -23,25 +32,27 @@ void RichTextSettings::ctor()
 
 Ref<RichTextSettings> RichTextSettings::instance()
 {
-    if (!s_Instance)
-        s_Instance = NuvroEngine::Resources::Load<RichTextSettings>(System::String::New(kResourcePath));
-    return s_Instance ? s_Instance : nullptr;
+    if (Ref<RichTextSettings> cached = Cached())
+        return cached;
+    Ref<RichTextSettings> loaded = NuvroEngine::Resources::Load<RichTextSettings>(System::String::New(kResourcePath));
+    s_Instance.Set(loaded);
+    return loaded ? loaded : nullptr;
 }
 
 Ref<RichTextSettings> RichTextSettings::LoadSettings()
 {
-    if (!s_Instance)
-    {
-        Ref<RichTextSettings> loaded = NuvroEngine::Resources::Load<RichTextSettings>(System::String::New(kResourcePath));
-        if (loaded)
-            s_Instance = loaded;
-    }
-    return s_Instance ? s_Instance : nullptr;
+    if (Ref<RichTextSettings> cached = Cached())
+        return cached;
+    Ref<RichTextSettings> loaded = NuvroEngine::Resources::Load<RichTextSettings>(System::String::New(kResourcePath));
+    if (!loaded)
+        return nullptr;
+    s_Instance.Set(loaded);
+    return loaded;
 }
 
 void RichTextSettings::ResetStatics()
 {
-    s_Instance = nullptr;
+    s_Instance.Clear();
 }
 
 template<typename T>

@@ -1,5 +1,6 @@
 #include "ScriptApi/RichText/Materials/MaterialReference.h"
 
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/RichText/Fonts/RichColorGradient.h"
 #include "ScriptApi/RichText/Fonts/RichFontAsset.h"
@@ -12,7 +13,8 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-Ref<RichReferenceManager> s_Manager;
+// Kept for one run of the runtime: a stopped run frees it with every other object.
+ScriptRuntime::RunObject<RichReferenceManager> s_Manager;
 
 bool SameMaterial(const Ref<Material>& material, const Ref<Material>& other)
 {
@@ -98,14 +100,12 @@ void RichReferenceManager::ctor()
 
 Ref<RichReferenceManager> RichReferenceManager::instance()
 {
-    if (s_Manager.Get() == nullptr)
-        s_Manager = ScriptRuntime::New<RichReferenceManager>();
-    return s_Manager;
+    return s_Manager.GetOrMake([] { return ScriptRuntime::New<RichReferenceManager>(); });
 }
 
 void RichReferenceManager::ResetStatics()
 {
-    s_Manager = nullptr;
+    s_Manager.Clear();
 }
 
 void RichReferenceManager::RegisterFontAsset(Ref<RichFontAsset> fontAsset)

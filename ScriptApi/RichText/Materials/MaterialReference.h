@@ -80,7 +80,7 @@ public:
     static bool FindColorGradient(int32_t hashCode, ScriptRuntime::Ref<RichColorGradient>* preset);
     static bool HasFontAsset(ScriptRuntime::Ref<RichFontAsset> fontAsset);
 
-    // The one registry, made on first use; forgotten by a restarted runtime's tests.
+    // The one registry of this run of the runtime, made on first use.
     static ScriptRuntime::Ref<RichReferenceManager> instance();
     static void ResetStatics();
 

@@ -1,5 +1,6 @@
 #include "ScriptApi/RichText/Sprites/RichStyleSheet.h"
 
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/RichText/Fonts/RichTextSettings.h"
@@ -12,7 +13,8 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-Ref<RichStyleSheet> s_ActiveStyleSheet;
+// Kept for one run of the runtime: a stopped run frees the sheet with every other object.
+ScriptRuntime::RunObject<RichStyleSheet> s_ActiveStyleSheet;
 
 Ref<ScriptRuntime::Array<int32_t>> CodeUnits(const Ref<System::String>& text)
 {
@@ -48,15 +50,16 @@ void RichStyleSheet::ctor()
 
 Ref<RichStyleSheet> RichStyleSheet::instance()
 {
-    if (s_ActiveStyleSheet)
-        return s_ActiveStyleSheet;
-    s_ActiveStyleSheet = RichTextSettings::GetPrimaryStyleSheet();
-    if (!s_ActiveStyleSheet)
-        s_ActiveStyleSheet = NuvroEngine::Resources::Load<RichStyleSheet>(System::String::New(kResourcePath));
-    if (!s_ActiveStyleSheet)
+    if (Ref<RichStyleSheet> active{s_ActiveStyleSheet.Get()})
+        return active;
+    Ref<RichStyleSheet> sheet = RichTextSettings::GetPrimaryStyleSheet();
+    if (!sheet)
+        sheet = NuvroEngine::Resources::Load<RichStyleSheet>(System::String::New(kResourcePath));
+    s_ActiveStyleSheet.Set(sheet);
+    if (!sheet)
         return nullptr;
-    s_ActiveStyleSheet->BuildStyleLookup();
-    return s_ActiveStyleSheet;
+    sheet->BuildStyleLookup();
+    return sheet;
 }
 
 Ref<RichStyle> RichStyleSheet::GetStyle(int32_t hashCode)
@@ -79,7 +82,7 @@ void RichStyleSheet::RekeyStyle(int32_t oldKey, int32_t newKey)
 
 void RichStyleSheet::RebuildStyles()
 {
-    s_ActiveStyleSheet = nullptr;
+    s_ActiveStyleSheet.Clear();
     LoadStyleDictionary();
 }
 
@@ -109,7 +112,7 @@ void RichStyleSheet::BuildStyleLookup()
 
 void RichStyleSheet::ResetStatics()
 {
-    s_ActiveStyleSheet = nullptr;
+    s_ActiveStyleSheet.Clear();
 }
 } // namespace RichText
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace RichText
@@ -63,19 +64,18 @@ static_assert(kCaseTableB[0x101] == 0x100 && kCaseTableB[0x13A] == 0x139 && kCas
 
 namespace
 {
-ScriptRuntime::Ref<RichTextParsingUtilities> s_ParsingInstance;
+// Kept for one run of the runtime: a stopped run frees it with every other object.
+ScriptRuntime::RunObject<RichTextParsingUtilities> s_ParsingInstance;
 } // namespace
 
 ScriptRuntime::Ref<RichTextParsingUtilities> RichTextParsingUtilities::instance()
 {
-    if (s_ParsingInstance.Get() == nullptr)
-        s_ParsingInstance = ScriptRuntime::New<RichTextParsingUtilities>();
-    return s_ParsingInstance;
+    return s_ParsingInstance.GetOrMake([] { return ScriptRuntime::New<RichTextParsingUtilities>(); });
 }
 
 void RichTextParsingUtilities::ResetStatics()
 {
-    s_ParsingInstance = nullptr;
+    s_ParsingInstance.Clear();
 }
 
 int32_t CaseTableLength()

@@ -38,7 +38,7 @@ char16_t CaseTableB(int32_t index);
 class RichTextParsingUtilities : public ScriptRuntime::Object
 {
 public:
-    // The shared instance, made on first use; tests forget it before the runtime stops.
+    // The shared instance of this run of the runtime, made on first use.
     static ScriptRuntime::Ref<RichTextParsingUtilities> instance();
     static void ResetStatics();
 
