@@ -512,7 +512,7 @@ void AccessoryEffectRunner::BuildTimers()
             m_TimedEffects->Add(effect);
             // A lead that is not a number is never reached; the timer is then quiet above 0.
             const float lead = effect->WindUpLead;
-            m_EffectTimers.push_back({effect, interval, effect->StartImmediately ? 0.0f : interval, lead, lead > 0.0f ? lead : 0.0f, false, effect->Trigger == 7, effect->Type == 2});
+            m_EffectTimers.push_back({effect, interval, effect->StartImmediately ? 0.0f : interval, lead, lead > 0.0f ? lead : 0.0f, false, effect->Trigger == 7, effect->Type == 2, effect->Type == 2});
         }
     if (definition->Cues != nullptr)
         for (const Ref<AccessoryVisualCue>& cue : *definition->Cues.Get())
@@ -565,9 +565,10 @@ void AccessoryEffectRunner::RunDueTimer(size_t index, float before, bool online,
 
 void AccessoryEffectRunner::TickTimers()
 {
-    if (RunnerBattlePaused())
+    const BattleManager::FrameFlags battle = BattleManager::InstanceFrameFlags();
+    if (battle.paused)
         return;
-    const bool online = RunnerInOnlineBattle();
+    const bool online = battle.online;
     const float delta = ActionManager::DeltaTime(online);
     // The side is read once, at the first timer that needs it or runs its effect (on most
     // frames none does); until then only the timers' own numbers have moved, so it is the
@@ -580,10 +581,13 @@ void AccessoryEffectRunner::TickTimers()
     for (size_t i = 0; i < timerCount; ++i)
     {
         EffectTimer& timer = timers[i];
-        if (timer.oneShot && timer.fired)
-            continue;
-        if (timer.waitsForActions && m_ActionManager != nullptr && (m_ActionManager->IsActing() || m_ActionManager->IsSustaining()))
-            continue;
+        if (timer.mayHold)
+        {
+            if (timer.oneShot && timer.fired)
+                continue;
+            if (timer.waitsForActions && m_ActionManager != nullptr && (m_ActionManager->IsActing() || m_ActionManager->IsSustaining()))
+                continue;
+        }
         const float before = timer.remaining;
         const float remaining = before - delta;
         timer.remaining = remaining;
@@ -651,7 +655,9 @@ void AccessoryEffectRunner::RunSharedTimedEffect(int32_t timerIndex, int32_t see
     if (timerIndex < 0 || static_cast<size_t>(timerIndex) >= m_EffectTimers.size())
         return;
     TimerSeed seeded(seed);
-    m_EffectTimers[static_cast<size_t>(timerIndex)].fired = true;
+    EffectTimer& timer = m_EffectTimers[static_cast<size_t>(timerIndex)];
+    timer.fired = true;
+    timer.mayHold = timer.mayHold || timer.oneShot;
     ExecuteEffect(m_EffectTimers[static_cast<size_t>(timerIndex)].effect, false);
 }
 

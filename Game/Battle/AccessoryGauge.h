@@ -118,6 +118,9 @@ public:
         bool fired;
         bool oneShot;
         bool waitsForActions;
+        // A one-shot that fired or a timer that waits while its side acts: only such a timer
+        // is looked at further before it counts.
+        bool mayHold;
     };
     struct CueTimer
     {

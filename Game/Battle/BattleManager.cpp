@@ -101,6 +101,14 @@ bool BattleManager::CurrentSetupIsOnline()
     return !ScriptRuntime::IsNullOrDestroyed(setup) && setup->m_Mode == 2;
 }
 
+BattleManager::FrameFlags BattleManager::InstanceFrameFlags()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    const BattleManager* battle = s_BattleManagerInstance;
+    const BattleSetup* setup = s_CurrentBattleSetup;
+    return {!ScriptRuntime::IsNullOrDestroyed(battle) && battle->m_IsPaused, !ScriptRuntime::IsNullOrDestroyed(setup) && setup->m_Mode == 2};
+}
+
 void BattleManager::SetInstance(Ref<BattleManager> manager)
 {
     ForgetBattleStaticsOfAnotherRun();

@@ -60,6 +60,13 @@ public:
     // accessory runner and the action managers ask them in every frame.
     static const BattleFigure* InstanceFirstFigure();
     static bool CurrentSetupIsOnline();
+    // The pause and the online mode above in one call, for a reader of both in every frame.
+    struct FrameFlags
+    {
+        bool paused;
+        bool online;
+    };
+    static FrameFlags InstanceFrameFlags();
     static ScriptRuntime::Ref<BattleSetup> CurrentSetup();
     static void SetCurrentSetup(ScriptRuntime::Ref<BattleSetup> setup);
     static ScriptRuntime::Ref<BattleResult> LastResult();
