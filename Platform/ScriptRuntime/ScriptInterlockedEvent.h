@@ -24,6 +24,9 @@
 #include <atomic>
 #include <cstdint>
 #include <sched.h>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
@@ -108,7 +111,12 @@ public:
         }
         Replace(current, next, found);
     }
-    void Invoke(A... arguments) const
+    // The raise keeps its own copy of the arguments, since a handler may change what the
+    // caller's refer to, and hands that copy to the last handler by moving it; an event
+    // without handlers copies nothing.
+    template<typename... B>
+        requires(sizeof...(B) == sizeof...(A) && (std::is_constructible_v<A, B &&> && ...))
+    void Invoke(B&&... arguments) const
     {
         // An event without handlers is raised without counting the raiser in: a handler
         // added after this read is one the raise would not have called either way.
@@ -119,8 +127,7 @@ public:
             const List* current = ListOf(m_List.load(std::memory_order_seq_cst));
             if (current == nullptr)
                 return;
-            for (const Handler& handler : *current)
-                handler(arguments...);
+            CallEach(*current, std::tuple<A...>(std::forward<B>(arguments)...), std::index_sequence_for<A...>{});
         }
         // A handler that changed the list during the raise left the old list retired; it
         // is freed now rather than at some later write, so that the targets it holds
@@ -187,6 +194,17 @@ private:
     private:
         std::atomic<int>& m_Readers;
     };
+
+    template<size_t... I>
+    static void CallEach(const List& handlers, std::tuple<A...>&& arguments, std::index_sequence<I...>)
+    {
+        if (handlers.empty())
+            return;
+        const size_t last = handlers.size() - 1;
+        for (size_t i = 0; i < last; ++i)
+            handlers[i](std::get<I>(arguments)...);
+        handlers[last](std::forward<A>(std::get<I>(arguments))...);
+    }
 
     static const List* ListOf(uintptr_t word) { return reinterpret_cast<const List*>(word & ~kLocked); }
     static uintptr_t WordOf(const List* list) { return reinterpret_cast<uintptr_t>(list); }

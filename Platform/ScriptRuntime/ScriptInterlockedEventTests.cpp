@@ -159,6 +159,34 @@ TEST_F(InterlockedEventTest, AHandlerTakenOutDuringARaiseIsLetGoOfWhenTheRaiseEn
     s_RemovedTarget = nullptr;
 }
 
+using NodeArgumentEvent = InterlockedEvent<ScriptRuntime::Ref<Node>>;
+ScriptRuntime::Ref<Node>* s_CallersNode = nullptr;
+std::vector<int32_t> s_NodesHeard;
+void ForgetTheCallersNode(ScriptRuntime::Ref<Node> node)
+{
+    s_NodesHeard.push_back(node != nullptr ? node->m_Value : -1);
+    *s_CallersNode = nullptr;
+}
+void HearNode(ScriptRuntime::Ref<Node> node) { s_NodesHeard.push_back(node != nullptr ? node->m_Value : -1); }
+
+TEST_F(InterlockedEventTest, EveryHandlerHearsTheArgumentsTheRaiseStartedWith)
+{
+    // A handler that lets go of the caller's reference changes neither what later handlers
+    // hear nor whether the object lives through the raise.
+    NodeArgumentEvent event;
+    event.Add(&ForgetTheCallersNode);
+    event.Add(&HearNode);
+    event.Add(&HearNode);
+    ScriptRuntime::Ref<Node> node = ScriptRuntime::New<Node>();
+    node->m_Value = 7;
+    s_CallersNode = &node;
+    s_NodesHeard.clear();
+    event.Invoke(node);
+    EXPECT_EQ((std::vector<int32_t>{7, 7, 7}), s_NodesHeard);
+    EXPECT_EQ(1, Node::s_Destroyed) << "the raise's own copy went with it";
+    s_CallersNode = nullptr;
+}
+
 using TestScripts::EventWriterOnDestroy;
 using IntEvent = InterlockedEvent<int>;
 IntEvent* s_RaisedEvent = nullptr;
