@@ -592,7 +592,9 @@ void GameEvents::RefreshMessages(bool evaluate)
             }
             if (!message->ConditionHolds(Day, TimeOfDay, false))
                 continue;
-            if (message->ConditionKind == 0)
+            // The line is built only when the logger would write it: a due letter is tested
+            // again on every clock unit until its time comes.
+            if (message->ConditionKind == 0 && NuvroEngine::Debug::logger()->IsLogTypeAllowed(NuvroEngine::LogType::Log))
                 NuvroEngine::Debug::Log(System::String::New(std::string(kLetterDueLog) + System::String::Utf8Of(message->Title)));
             if (!PendingMessages->Contains(message))
                 PendingMessages->Add(message);

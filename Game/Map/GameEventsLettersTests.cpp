@@ -17,7 +17,9 @@
 #include "Game/Map/MapPopupGate.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Missions/MissionRecords.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -191,9 +193,17 @@ TEST_F(GameEventsLettersTest, ALetterDueLaterInTheDayIsDeliveredInTheFirstUnitAt
     message->RequiredMissionId = 5;
     message->MinimumTime = 3;
     Ref<TestGameEvents> hub = MakeHub();
-    hub->RefreshMessages(true);
-    ASSERT_EQ(1, hub->PendingMessages->Count());
-    hub->RefreshMessages(true);
+    {
+        LogCapture logs;
+        hub->RefreshMessages(true);
+        ASSERT_EQ(1, hub->PendingMessages->Count());
+        EXPECT_EQ(1, logs.Count(std::string(GameEvents::kLetterDueLog) + "Later"));
+        // With the script logger off the line is neither written nor built.
+        NuvroEngine::Debug::logger()->set_logEnabled(false);
+        hub->RefreshMessages(true);
+        NuvroEngine::Debug::logger()->set_logEnabled(true);
+        EXPECT_EQ(1, logs.Count(GameEvents::kLetterDueLog));
+    }
     EXPECT_EQ(1, hub->PendingMessages->Count()) << "pending once";
     EXPECT_FALSE(hub->MessageCountGroup->activeSelf());
 

@@ -120,23 +120,32 @@ void GameEvents::RefreshMissionCounter()
         MissionCountLabel->set_text(System::String::New(label));
 }
 
+namespace
+{
+// The list's order of two entries whose missions are found.
+int32_t CompareListed(const MissionEntry& a, const MissionDefinition& first, const MissionEntry& b, const MissionDefinition& second)
+{
+    const bool firstMain = first.category == Game::Missions::MissionCategory::kMain;
+    const bool secondMain = second.category == Game::Missions::MissionCategory::kMain;
+    if (firstMain || secondMain)
+        return firstMain == secondMain ? 0 : (firstMain ? -1 : 1);
+    if (a.IsTracked != b.IsTracked)
+        return a.IsTracked ? -1 : 1;
+    if (first.district == second.district)
+        return 0;
+    if (first.district != GameEvents::kAllDistricts)
+        return second.district == GameEvents::kAllDistricts ? -1 : 0;
+    return 1;
+}
+} // namespace
+
 int32_t GameEvents::CompareMissionEntries(Ref<MissionEntry> a, Ref<MissionEntry> b)
 {
     const Ref<MissionDefinition> first = a.Get() != nullptr ? ListedMission(a->Id) : nullptr;
     const Ref<MissionDefinition> second = b.Get() != nullptr ? ListedMission(b->Id) : nullptr;
     if (first.Get() == nullptr || second.Get() == nullptr)
         return 0;
-    const bool firstMain = first->category == Game::Missions::MissionCategory::kMain;
-    const bool secondMain = second->category == Game::Missions::MissionCategory::kMain;
-    if (firstMain || secondMain)
-        return firstMain == secondMain ? 0 : (firstMain ? -1 : 1);
-    if (a->IsTracked != b->IsTracked)
-        return a->IsTracked ? -1 : 1;
-    if (first->district == second->district)
-        return 0;
-    if (first->district != kAllDistricts)
-        return second->district == kAllDistricts ? -1 : 0;
-    return 1;
+    return CompareListed(*a.Get(), *first.Get(), *b.Get(), *second.Get());
 }
 
 void GameEvents::BuildMissionList(int32_t district)
@@ -168,7 +177,10 @@ void GameEvents::BuildMissionList(int32_t district)
             if (const Ref<MissionEntry>& entry = (*entries)[i]; entry.Get() != nullptr)
                 if (Ref<MissionDefinition> mission = ListedMission(entry->Id); mission.Get() != nullptr)
                     listed.emplace_back(entry, mission);
-    std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return CompareMissionEntries(a.first, b.first) < 0; });
+    // Each entry's mission is found once, not again in every comparison.
+    std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+        return CompareListed(*a.first.Get(), *a.second.Get(), *b.first.Get(), *b.second.Get()) < 0;
+    });
 
     float y = kFirstEntryY;
     int32_t placed = 0;
