@@ -216,9 +216,10 @@ public:
     // asked for.
     static constexpr int32_t kFirstSideConversationId = 80;
     static constexpr float kSideConversationDelay = 0.1f;
-    // The save's flag of the fixed hint sequence: while 0 a new side mission starts the
-    // sequence (a save key, so never changed).
-    static constexpr const char* kHintShownKey = "MapSideMissionHintShown";
+    // The save's flag of the fixed hint sequence, the key the guide saves once its first
+    // look at the missions panel is seen: while 0 a new side mission starts the sequence
+    // (a save key, so never changed).
+    static constexpr const char* kHintShownKey = "GuideMissionPanelSeen";
     // The list's district for every district at once.
     static constexpr int32_t kAllDistricts = 3;
     // The tracked-mission widget: its animator's further state, the badge's sprite, the

@@ -508,6 +508,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::ConversationManager, NuvroEngine::NovaBehaviour,
     c.Method("FreezeCapsules", &ConversationManager::FreezeCapsules);
     c.Method("StartMissionPanelScene", &ConversationManager::StartMissionPanelScene);
     c.Method("OnSideMissionPanelOpened", &ConversationManager::OnSideMissionPanelOpened);
+    c.Method("StartFixedSequence", &ConversationManager::StartFixedSequence);
     c.Method("SetState", &ConversationManager::SetState);
     c.Method("ResumeFromSave", &ConversationManager::ResumeFromSave);
     c.Method("HasStarterKey", &ConversationManager::HasStarterKey);

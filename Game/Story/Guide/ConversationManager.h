@@ -220,6 +220,9 @@ public:
     // The hub opened its missions panel at a side mission: on the map, unless the first
     // look at the panel was seen or a scene holds the map, that look starts.
     void OnSideMissionPanelOpened();
+    // The map's fixed hint: the first look at the missions panel, seen before or not, on
+    // the map and not over another scene.
+    void StartFixedSequence();
 
     int32_t get_State() const { return state; }
     bool get_IsSceneRunning() const { return sceneRunning; }

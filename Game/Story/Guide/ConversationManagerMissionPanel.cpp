@@ -111,6 +111,13 @@ void ConversationManager::OnSideMissionPanelOpened()
     StartMissionPanelScene();
 }
 
+void ConversationManager::StartFixedSequence()
+{
+    if (!playMapScenes || sceneRunning)
+        return;
+    StartMissionPanelScene();
+}
+
 ScriptRuntime::IEnumerator ConversationManager::MissionPanelScene()
 {
     Ref<Game::Map::GameEvents> hub = Game::Map::GameEvents::Current();

@@ -5,7 +5,8 @@
 // page before it points at the page (or points at the page at once when it shows already),
 // then at the first row once the panel is open, and gives the map back and saves its key
 // when the player closes the panel; the hub's opening at a side mission starts it only on the
-// map, once per save and not over another scene.
+// map, once per save and not over another scene, its fixed hint on the map whenever no
+// other scene runs.
 
 #include "Game/Story/Guide/ConversationManager.h"
 
@@ -233,20 +234,28 @@ TEST_F(GuideMissionPanelTest, TheSceneWaitsForABusyHubAShowingRewardAndAMovingMe
         EXPECT_FALSE(m_Guide->get_IsSceneRunning());
     }
 }
-TEST_F(GuideMissionPanelTest, ASideMissionsPanelStartsTheLookOnlyOnTheMapOnceAndNotWhileAnotherSceneRuns)
+// The hub's fixed hint starts the same look, seen before or not, and reads the key the
+// look saves as the flag of its own hint.
+TEST_F(GuideMissionPanelTest, ASideMissionsPanelStartsTheLookOnlyOnTheMapOnceAndNotWhileAnotherSceneRunsAndTheFixedHintEvenWhenSeen)
 {
+    EXPECT_STREQ(ConversationManager::kMissionPanelKey, GameEvents::kHintShownKey);
     const struct
     {
         const char* name;
+        bool fixedHint;
         bool mapScenes;
         bool seen;
         bool sceneRunning;
         bool starts;
     } cases[] = {
-        {"on the map", true, false, false, true},
-        {"seen before", true, true, false, false},
-        {"in the shop", false, false, false, false},
-        {"while a scene runs", true, false, true, false},
+        {"on the map", false, true, false, false, true},
+        {"seen before", false, true, true, false, false},
+        {"in the shop", false, false, false, false, false},
+        {"while a scene runs", false, true, false, true, false},
+        {"the fixed hint on the map", true, true, false, false, true},
+        {"the fixed hint seen before", true, true, true, false, true},
+        {"the fixed hint in the shop", true, false, false, false, false},
+        {"the fixed hint while a scene runs", true, true, false, true, false},
     };
     m_Events->MissionPage->SetActive(true);
     for (const auto& c : cases)
@@ -256,7 +265,10 @@ TEST_F(GuideMissionPanelTest, ASideMissionsPanelStartsTheLookOnlyOnTheMapOnceAnd
         Game::Figures::SaveSystem::SetInt(ConversationManager::kMissionPanelKey, c.seen ? 1 : 0);
         m_Guide->playMapScenes = c.mapScenes;
         m_Guide->sceneRunning = c.sceneRunning;
-        m_Guide->OnSideMissionPanelOpened();
+        if (c.fixedHint)
+            m_Guide->StartFixedSequence();
+        else
+            m_Guide->OnSideMissionPanelOpened();
         Frames(3);
         EXPECT_EQ(c.starts, !TestPointerText::Log().empty());
         if (c.starts)

@@ -2,7 +2,8 @@
 // guide of the current scene: the dialogue counts as shown while the screen's object is
 // active in the hierarchy; the guide lets map spots take taps while one of its scripted
 // scenes holds the map, and holds the taps while it stands on the first purchase (the
-// menu guide's state). The avatar's arrivals go to the guide while it is not finished.
+// menu guide's state). The avatar's arrivals go to the guide while it is not finished, and
+// the HUD's side-mission panel and fixed hint start its first look at the missions panel.
 // Without a guide in the scene none of its answers hold, and the marking of every
 // conversation raises the runtime's null-reference error. The map's conversations play
 // on the dialogue screen the map spawns: a conversation of the story, or a map
@@ -54,6 +55,11 @@ public:
     {
         if (ScriptRuntime::Ref<ConversationManager> guide = LiveGuide(); guide != nullptr)
             guide->OnSideMissionPanelOpened();
+    }
+    void StartFixedHintSequence() override
+    {
+        if (ScriptRuntime::Ref<ConversationManager> guide = LiveGuide(); guide != nullptr)
+            guide->StartFixedSequence();
     }
     bool GuideAllowsMapTaps() override
     {
