@@ -1,6 +1,7 @@
 // The HUD's small widgets: the scale limiter's rules over a table of scales and its pinned
 // depth; the type match-up icons of the six-type cycle; the skybox clear of a camera; the
-// tab selector's tab for each toggle name.
+// tab selector's tab for each toggle name and its follow of a hub object through two
+// cameras.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@
 #include "Game/Map/Hud/SkyboxClearCamera.h"
 #include "Game/Map/Hud/TabSelector.h"
 #include "Game/Map/Hud/TypeMatchupIcons.h"
+#include "Game/Core/Ui/GameCamera.h"
+#include "Game/Figures/Hub/LoadoutHubScreen.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Runtime/Camera/Camera.h"
+#include "ScriptApi/Calls/CoreModule/CameraCalls.h"
 #include "Game/Figures/TypeIconSprites.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Game/Map/MapTestSupport.h"
@@ -210,6 +216,60 @@ TEST_F(HudWidgetsTest, TheTabSelectorTurnsTheSelectedTogglesNameIntoItsTab)
     group->Select(2);
     EXPECT_EQ(4, selector->get_CurrentTab());
     selector->remove_TabChanged(Game::Map::TabSelector::TabHandler(listener.Get(), &TabListener::Changed));
+}
+
+// The widgets' tests with real camera components.
+class HudCameraWidgetsTest : public HudWidgetsTest
+{
+protected:
+    void RegisterMoreTestClasses() override
+    {
+        HudWidgetsTest::RegisterMoreTestClasses();
+        RegisterCameraClass();
+    }
+};
+
+// Each frame the selector stands at its target's x as the hub's camera shows the target and
+// the game camera places that point; its y and z stay its own. Without the hub it stays.
+TEST_F(HudCameraWidgetsTest, TheTabSelectorFollowsItsTargetAlongXFromTheHubsCameraIntoTheGameCamera)
+{
+    ScriptRuntime::FakeInternalCalls fakes;
+    Ref<NuvroEngine::GameObject> hubCameraObject = Make("Hub Camera");
+    Ref<NuvroEngine::Camera> hubCamera = hubCameraObject->AddComponent<NuvroEngine::Camera>();
+    Ref<NuvroEngine::GameObject> gameCameraObject = Make("Game Camera");
+    Ref<NuvroEngine::Camera> gameCamera = gameCameraObject->AddComponent<NuvroEngine::Camera>();
+    // The hub's camera shows a world unit as 100 pixels from 500; the game camera's world
+    // unit is 50 pixels from 0. A call on the wrong camera puts the point far away.
+    fakes.Add<CameraCalls::WorldToScreenPoint_Injected::Signature>(
+        CameraCalls::WorldToScreenPoint_Injected::kScriptName, [hub = hubCamera.Get()](ScriptRuntime::Object* self, const Vector3f* world, int32_t, Vector3f* screen) {
+            *screen = self == hub ? Vector3f(500.0f + 100.0f * world->x, 500.0f + 100.0f * world->y, world->z) : Vector3f(-1e6f, -1e6f, 0.0f);
+        });
+    fakes.Add<CameraCalls::ScreenToWorldPoint_Injected::Signature>(
+        CameraCalls::ScreenToWorldPoint_Injected::kScriptName, [game = gameCamera.Get()](ScriptRuntime::Object* self, const Vector3f* screen, int32_t, Vector3f* world) {
+            *world = self == game ? Vector3f(screen->x / 50.0f, screen->y / 50.0f, screen->z) : Vector3f(1e6f, 1e6f, 0.0f);
+        });
+
+    Ref<Game::Map::TabSelector> selector = Make("Selector")->AddComponent<Game::Map::TabSelector>();
+    selector->Target = Make("Hub Object")->transform();
+    selector->Target->set_position({2.0f, 7.0f, 1.0f});
+    selector->transform()->set_position({0.0f, 3.0f, 4.0f});
+    m_Loop.Frame(0.1);
+    EXPECT_EQ((Vector3{0.0f, 3.0f, 4.0f}), selector->transform()->position()) << "no hub, no game camera";
+
+    gameCameraObject->AddComponent<Game::Core::GameCamera>();
+    Ref<NuvroEngine::GameObject> hubObject = Make("Loadout Hub");
+    Ref<Game::Collection::LoadoutHubScreen> hub = hubObject->AddComponent<Game::Collection::LoadoutHubScreen>();
+    hub->UiCamera = hubCameraObject->AddComponent<Sprite2DToolkit::ToolkitCameraComponent>();
+    for (const float x : {2.0f, -1.5f})
+    {
+        SCOPED_TRACE(x);
+        selector->Target->set_position({x, 7.0f, 1.0f});
+        m_Loop.Frame(0.1);
+        const Vector3 place = selector->transform()->position();
+        EXPECT_FLOAT_EQ((500.0f + 100.0f * x) / 50.0f, place.x);
+        EXPECT_FLOAT_EQ(3.0f, place.y);
+        EXPECT_FLOAT_EQ(4.0f, place.z);
+    }
 }
 } // namespace
 
