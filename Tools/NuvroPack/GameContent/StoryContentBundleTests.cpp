@@ -242,6 +242,8 @@ TEST_F(StoryContentBundleTest, TheGuidesWidgetsLoadWithTheirPartsAndItsTextsAreT
     EXPECT_FALSE(prompt->Hand->gameObject()->activeSelf()) << "the hand shows once asked";
     ASSERT_NE(prompt->Marker.Get(), nullptr);
     EXPECT_FALSE(prompt->Marker->gameObject()->activeSelf()) << "the marker shows once asked";
+    ASSERT_NE(prompt->Arrow.Get(), nullptr) << "the tour points with the icon's arrow";
+    EXPECT_FALSE(prompt->Arrow->gameObject()->activeSelf()) << "the arrow shows once asked";
     // The icon plays the hand's tap and the markers by name: its hand and marker play the
     // controller of the overlay's gesture hint.
     Ref<NuvroEngine::GameObject> hintPrefab = load(TutorialOverlay::kHintPrefabPath);

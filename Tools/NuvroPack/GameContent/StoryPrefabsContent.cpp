@@ -250,8 +250,12 @@ void WritePromptIconPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Run
         return Lacks(writer, path, "its hand's or its marker's animator");
     if (hand->AddComponent<SpriteComponent>() == nullptr || marker->AddComponent<SpriteComponent>() == nullptr)
         return Lacks(writer, path, "its hand's or its marker's sprite");
+    icon->Arrow = GameContentWriter::NewChild(root, "Arrow")->AddComponent<SpriteComponent>();
+    if (icon->Arrow == nullptr)
+        return Lacks(writer, path, "its arrow's sprite");
     hand->SetActive(false);
     marker->SetActive(false);
+    icon->Arrow->gameObject()->SetActive(false);
 }
 
 void WriteGuidePrefabs(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller,
