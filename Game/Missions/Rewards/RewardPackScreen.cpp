@@ -17,11 +17,13 @@
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/RunObject.h"
+#include "Platform/Sprite2D/SpriteCollection.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Input.h"
 #include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/CoreModule/YieldInstructions.h"
 
@@ -187,8 +189,22 @@ void RewardPackScreen::Awake()
                 card->gameObject()->SetActive(false);
 }
 
+void RewardPackScreen::OnEnable()
+{
+    if (animationEvents != nullptr)
+        animationEvents->add_SoundEvent(AnimatorHelper::SoundEventHandler(this, &RewardPackScreen::OnAnimationEvent));
+}
+
+void RewardPackScreen::Start()
+{
+    if (currencyCounter != nullptr)
+        currencyCounter->Bind(PlayerData::Instance());
+}
+
 void RewardPackScreen::OnDisable()
 {
+    if (animationEvents != nullptr)
+        animationEvents->remove_SoundEvent(AnimatorHelper::SoundEventHandler(this, &RewardPackScreen::OnAnimationEvent));
     // Back in the pool: a later pack spawns a fresh screen.
     if (s_PackScreen.Get() == this)
         ClearInstance();
@@ -255,10 +271,40 @@ void RewardPackScreen::EnqueuePacks(Ref<RewardList> items)
         EnqueuePack(item);
 }
 
-void RewardPackScreen::OnAnimationEvent(Ref<System::String> name)
+void RewardPackScreen::OnAnimationEvent(Ref<NuvroEngine::AnimationEvent> animationEvent)
 {
-    if (packAnimator != nullptr && name.Get() != nullptr && name->ToUtf8() == kPackHiddenEvent)
+    if (packAnimator != nullptr && animationEvent != nullptr && System::String::Utf8Of(animationEvent->stringParameter()) == kPackHiddenEvent)
         packAnimator->gameObject()->SetActive(false);
+}
+
+namespace
+{
+Ref<NuvroEngine::Texture2D> LoadPackTexture(Ref<NuvroEngine::Texture2D>& cache, const char* path)
+{
+    if (cache == nullptr)
+        cache = NuvroEngine::Resources::Load<NuvroEngine::Texture2D>(System::String::New(path + Sprite2D::PlatformSuffix()));
+    return cache;
+}
+} // namespace
+
+Ref<NuvroEngine::Texture2D> RewardPackScreen::NormalPackTexture()
+{
+    return LoadPackTexture(normalPackTexture, kNormalPackTexturePath);
+}
+
+Ref<NuvroEngine::Texture2D> RewardPackScreen::SpecialPackTexture()
+{
+    return LoadPackTexture(specialPackTexture, kSpecialPackTexturePath);
+}
+
+void RewardPackScreen::ShowPackTexture(const RewardRef& pack)
+{
+    if (packMaterials.Get() == nullptr || pack.Get() == nullptr)
+        return;
+    const Ref<NuvroEngine::Texture2D> texture = pack->SubKind == 1 ? SpecialPackTexture() : NormalPackTexture();
+    for (const Ref<NuvroEngine::Material>& material : *packMaterials.Get())
+        if (material != nullptr)
+            material->set_mainTexture(texture.Get());
 }
 
 ScriptRuntime::IEnumerator RewardPackScreen::WaitForIntro()
@@ -291,6 +337,7 @@ ScriptRuntime::IEnumerator RewardPackScreen::RevealPack(RewardRef pack)
 {
     ShowCounter();
     ColourCounter(pack);
+    ShowPackTexture(pack);
     if (packAnimator != nullptr)
     {
         packAnimator->gameObject()->SetActive(true);
@@ -450,6 +497,9 @@ NUVRO_SCRIPT_CLASS(Game::Missions::RewardPackScreen, NuvroEngine::NovaBehaviour,
     using Game::Missions::RewardPackScreen;
     c.Field("screenAnimator", &RewardPackScreen::screenAnimator);
     c.Field("packAnimator", &RewardPackScreen::packAnimator);
+    c.Field("animationEvents", &RewardPackScreen::animationEvents);
+    c.Field("currencyCounter", &RewardPackScreen::currencyCounter);
+    c.Field("packMaterials", &RewardPackScreen::packMaterials);
     c.Field("counterLabel", &RewardPackScreen::counterLabel);
     c.Field("continueButton", &RewardPackScreen::continueButton);
     c.Field("cards", &RewardPackScreen::cards);
@@ -469,8 +519,12 @@ NUVRO_SCRIPT_CLASS(Game::Missions::RewardPackScreen, NuvroEngine::NovaBehaviour,
     c.Field("currentIndex", &RewardPackScreen::currentIndex, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("totalCount", &RewardPackScreen::totalCount, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("movingCards", &RewardPackScreen::movingCards, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("normalPackTexture", &RewardPackScreen::normalPackTexture, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("specialPackTexture", &RewardPackScreen::specialPackTexture, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("ctor", &RewardPackScreen::ctor);
     c.Method("Awake", &RewardPackScreen::Awake);
+    c.Method("OnEnable", &RewardPackScreen::OnEnable);
+    c.Method("Start", &RewardPackScreen::Start);
     c.Method("OnDisable", &RewardPackScreen::OnDisable);
     c.Method("get_Instance", &RewardPackScreen::get_Instance);
     c.Method("ShowPack", &RewardPackScreen::ShowPack);
@@ -478,4 +532,6 @@ NUVRO_SCRIPT_CLASS(Game::Missions::RewardPackScreen, NuvroEngine::NovaBehaviour,
     c.Method("Grant", &RewardPackScreen::Grant);
     c.Method("ClearInstance", &RewardPackScreen::ClearInstance);
     c.Method("OnAnimationEvent", &RewardPackScreen::OnAnimationEvent);
+    c.Method("get_NormalPackTexture", &RewardPackScreen::NormalPackTexture);
+    c.Method("get_SpecialPackTexture", &RewardPackScreen::SpecialPackTexture);
 }

@@ -10,18 +10,26 @@
 //
 // The charge sound plays on the screen's own audio source, which a release before the pack
 // opens fades out over 0.15 s; the other sounds go through the game's sound player by name.
+// Each pack shows the texture of its type on the pack's materials (the normal or the
+// special one, loaded from the resources for the sprite toolkit's platform suffix on first
+// use); the pack's own animation hides it through the animator's event relay; the screen's
+// currency counter follows the player data.
 
 #include <cstdint>
 #include <vector>
 
+#include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Figures/CurrencyCounter.h"
 #include "Game/Figures/PendingReward.h"
 #include "Game/Missions/Rewards/PackCard.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/CoreModule/Texture.h"
 
 namespace Game::Missions
 {
@@ -33,6 +41,7 @@ public:
     using CardArray = ScriptRuntime::Array<ScriptRuntime::Ref<PackCard>>;
     using SlotArray = ScriptRuntime::Array<NuvroEngine::Vector3>;
     using CardList = System::Collections::Generic::List<ScriptRuntime::Ref<PackCard>>;
+    using MaterialArray = ScriptRuntime::Array<ScriptRuntime::Ref<NuvroEngine::Material>>;
 
     static constexpr const char* kPrefabPath = "Rewards/RewardPackScreen";
     static constexpr NuvroEngine::Vector3 kSpawnPosition{4000.0f, 0.0f, 0.0f};
@@ -49,6 +58,8 @@ public:
     static constexpr const char* kPackIdleAgainState = "PackIdleAgain";
     static constexpr const char* kPackPressState = "PackPress";
     static constexpr const char* kPackHiddenEvent = "PackHidden";
+    static constexpr const char* kNormalPackTexturePath = "Rewards/PackNormal";
+    static constexpr const char* kSpecialPackTexturePath = "Rewards/PackSpecial";
     static constexpr const char* kCounterSeparator = "/";
     static constexpr const char* kOpenedText = "RewardPackScreen: a screen is open; the pack waits in its queue";
     static constexpr const char* kNotAPackText = "RewardPackScreen: only packs are opened here";
@@ -74,6 +85,8 @@ public:
 
     void ctor();
     void Awake();
+    void OnEnable();
+    void Start();
     void OnDisable();
 
     void Open(RewardRef item);
@@ -82,7 +95,11 @@ public:
     void EnqueuePacks(ScriptRuntime::Ref<RewardList> items);
     void OnCardClicked(int32_t cardIndex);
     // The animation events' handler: the pack-hidden event hides the pack.
-    void OnAnimationEvent(ScriptRuntime::Ref<System::String> name);
+    void OnAnimationEvent(ScriptRuntime::Ref<NuvroEngine::AnimationEvent> animationEvent);
+    // The pack textures, loaded on first use and kept; a missing one is looked for again
+    // on the next use.
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> NormalPackTexture();
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> SpecialPackTexture();
     ScriptRuntime::IEnumerator WaitForIntro();
     ScriptRuntime::IEnumerator RunQueue();
     ScriptRuntime::IEnumerator RevealPack(RewardRef pack);
@@ -90,6 +107,9 @@ public:
 
     ScriptRuntime::Ref<NuvroEngine::Animator> screenAnimator;
     ScriptRuntime::Ref<NuvroEngine::Animator> packAnimator;
+    ScriptRuntime::Ref<Game::Core::AnimatorHelper> animationEvents;
+    ScriptRuntime::Ref<Game::Figures::CurrencyCounter> currencyCounter;
+    ScriptRuntime::Ref<MaterialArray> packMaterials;
     ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> counterLabel;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> continueButton;
     ScriptRuntime::Ref<CardArray> cards;
@@ -109,8 +129,11 @@ public:
     int32_t currentIndex;
     int32_t totalCount;
     ScriptRuntime::Ref<CardList> movingCards;
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> normalPackTexture;
+    ScriptRuntime::Ref<NuvroEngine::Texture2D> specialPackTexture;
 
 private:
+    void ShowPackTexture(const RewardRef& pack);
     void ShowCounter();
     void ColourCounter(const RewardRef& pack);
     void PlaySound(const ScriptRuntime::Ref<System::String>& name, float volume, bool force);

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
@@ -21,10 +23,12 @@
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/Sprite2D/SpriteCollection.h"
 #include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptApi/AnimationModule/Animation.h"
 #include "ScriptApi/AnimationModule/TestAnimatorCalls.h"
 #include "ScriptApi/AudioModule/TestAudioCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -77,9 +81,16 @@ protected:
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Audio = std::make_unique<NuvroEngine::TestAudioCalls>(*m_Fakes);
         m_Fakes->Add<void(ScriptRuntime::Object*, float)>("NuvroEngine.Animator::Update(System.Single)");
-        // No content prefab is in the resources: the cards turn without one.
+        // No content prefab is in the resources: the cards turn without one. The loads are
+        // recorded, and a test may put a resource at a path.
         m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>(
-                   "NuvroEngine.Resources::Load", [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; })
+                   "NuvroEngine.Resources::Load",
+                   [this](ScriptRuntime::Object* path, ScriptRuntime::Object*) -> ScriptRuntime::Object* {
+                       const std::string name = System::String::Utf8Of(static_cast<System::String*>(path));
+                       m_Loads.push_back(name);
+                       const auto found = m_Resources.find(name);
+                       return found != m_Resources.end() ? found->second.Get() : nullptr;
+                   })
             .Static();
         m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", [this](int32_t button) { return button == 0 && m_Pressing; }).Static();
         m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButton(System.Int32)", [this](int32_t button) { return button == 0 && m_Held; }).Static();
@@ -89,6 +100,8 @@ protected:
         m_Screen = m_Root->AddComponent<RewardPackScreen>();
         m_Screen->screenAnimator = AnimatorOn("screen look");
         m_Screen->packAnimator = AnimatorOn("pack");
+        m_Screen->animationEvents = m_Screen->packAnimator->gameObject()->AddComponent<Game::Core::AnimatorHelper>();
+        m_Screen->currencyCounter = Part("coins")->AddComponent<Game::Figures::CurrencyCounter>();
         m_Screen->counterLabel = Part("counter")->AddComponent<Sprite2DToolkit::TextMeshComponent>();
         m_Screen->continueButton = Part("continue")->AddComponent<Sprite2DToolkit::UIItemComponent>();
         m_Screen->normalLabelColour = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -130,6 +143,7 @@ protected:
         Game::Core::ObjectPool::ResetStatics();
         RewardPackScreen::ClearInstance();
         Game::Missions::RewardPopup::ResetStatics();
+        m_Resources.clear();
         m_Sources.figures.clear();
         m_Figures.Clear();
         DestroyCreatedGameObjects();
@@ -218,6 +232,8 @@ protected:
     std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
     std::unique_ptr<NuvroEngine::TestAudioCalls> m_Audio;
+    std::vector<std::string> m_Loads;
+    std::map<std::string, Ref<ScriptRuntime::Object>> m_Resources;
     bool m_Pressing = false;
     bool m_Held = false;
     Game::Figures::TestFigures m_Figures;
@@ -245,6 +261,50 @@ TEST_F(RewardPackScreenTest, TheContentNameFollowsTheRewardsKindCurrencyAndAmoun
     };
     for (const Case& test : cases)
         EXPECT_EQ(test.name, PackCard::ContentName(test.reward.Get()));
+}
+
+// The pack's own animation hides it through its animator's event relay while the screen is
+// out, other events leave it; the screen's currency counter follows the player data from
+// the screen's start.
+TEST_F(RewardPackScreenTest, ThePacksHiddenEventHidesItAndTheCurrencyCounterFollowsThePlayer)
+{
+    m_Data->AddCurrency(120);
+    RewardPackScreen::ShowPack(Pack({CardCurrency(0, 10)}));
+    m_Animators->SetCurrent(m_Screen->screenAnimator.Get(), RewardPackScreen::kScreenIdleState, 0.0f);
+    Frame();
+    Frame();
+    const Ref<NuvroEngine::GameObject> pack = m_Screen->packAnimator->gameObject();
+    ASSERT_TRUE(pack->activeSelf()) << "the pack shows once the intro is over";
+    EXPECT_EQ(m_Data->get_Coins(), m_Screen->currencyCounter->Balance());
+    EXPECT_GE(m_Screen->currencyCounter->Balance(), 120);
+
+    const auto fire = [this](const char* name) {
+        Ref<NuvroEngine::AnimationEvent> fired = ScriptRuntime::New<NuvroEngine::AnimationEvent>();
+        fired->set_stringParameter(System::String::New(name));
+        m_Screen->animationEvents->ForwardEvent(fired);
+    };
+    fire("PackShine");
+    EXPECT_TRUE(pack->activeSelf());
+    fire(RewardPackScreen::kPackHiddenEvent);
+    EXPECT_FALSE(pack->activeSelf());
+}
+
+// The pack textures come from the resources for the platform's suffix on first use and
+// are kept; a missing one is looked for again on the next use.
+TEST_F(RewardPackScreenTest, PackTexturesAreKeptOnceFoundAndLookedForAgainWhileMissing)
+{
+    const std::string special = RewardPackScreen::kSpecialPackTexturePath + Sprite2D::PlatformSuffix();
+    const std::string normal = RewardPackScreen::kNormalPackTexturePath + Sprite2D::PlatformSuffix();
+    Ref<ScriptRuntime::Object> texture(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Texture2D>()));
+    // A live object (one with its engine side), as a loaded texture is.
+    Scripting::ConnectScriptingWrapper(texture.Get(), TransformOf(MakeGameObject("texture")));
+    m_Resources[special] = texture;
+    m_Loads.clear();
+    EXPECT_EQ(texture.Get(), m_Screen->SpecialPackTexture().Get());
+    EXPECT_EQ(texture.Get(), m_Screen->SpecialPackTexture().Get());
+    EXPECT_EQ(nullptr, m_Screen->NormalPackTexture().Get());
+    EXPECT_EQ(nullptr, m_Screen->NormalPackTexture().Get());
+    EXPECT_EQ((std::vector<std::string>{special, normal, normal}), m_Loads);
 }
 
 TEST_F(RewardPackScreenTest, PacksJoinTheOneScreensQueueAndTheCounterFollows)

@@ -9,8 +9,9 @@
 // playing the card state and then the close state) holding the header, the figure card,
 // the currency card and the continue button, and beside the card the variant panel, which
 // shows while the card is hidden. The pack screen's prefab: the screen on the root, its
-// look (the intro, idle and closing states), the pack (idle, press and open states), the
-// counter, the continue button, the charge sound's source and three cards, each with its
+// look (the intro, idle and closing states), the pack (idle, press and open states, the open
+// clip hiding it through the relay beside its animator; a quad of the pack texture), the
+// counter, the coin counter, the continue button, the charge sound's source and three cards, each with its
 // animator, its touch and the anchor its content is placed on; and the cards' contents, one
 // prefab per content name, the currency ones showing their amount. The reward screen a
 // scene carries: the screen on its own object below the scene's root, its card (hidden
@@ -43,7 +44,11 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
+#include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 #include "Tools/NuvroPack/GameContent/MissionsContent.h"
 
@@ -164,6 +169,19 @@ constexpr const char* kScreenCardController = "RewardScreenCardStates";
 constexpr const char* kItemPanelController = "RewardScreenItemPanelStates";
 constexpr const char* kItemRewardController = "ItemRewardPopupStates";
 constexpr const char* kPackCardIdleState = "CardIdle";
+// The method of the animator's relay that hands a clip's event to the screen listening.
+constexpr const char* kForwardEvent = "ForwardEvent";
+// The pack's open clip, which hides the pack near its end; the pack's look: a quad in a
+// material of the manifest's shader showing the pack texture of the pack's type, written
+// for each texture variant the screens use.
+constexpr const char* kPackOpenClip = "Rewards/PackOpen";
+constexpr float kPackHiddenAt = 0.3f;
+constexpr const char* kPackMaterial = "Rewards/PackMaterial";
+constexpr const char* kPackQuad = "Rewards/PackQuad";
+constexpr const char* kPackShaderKey = "missions.pack-shader";
+constexpr const char* kPackTextureSuffixes[] = {"", "@2x", "@4x"};
+constexpr NuvroEngine::Color32 kNormalPackTexel{90, 170, 255, 255};
+constexpr NuvroEngine::Color32 kSpecialPackTexel{255, 214, 51, 255};
 constexpr const char* kPackScreenIntroState = "PackScreenIntro";
 constexpr float kCardSeconds = 0.4f;
 constexpr float kCloseSeconds = 0.3f;
@@ -259,6 +277,33 @@ Ref<Game::Missions::PackCard> NewPackCard(GameContentWriter& writer, const Ref<G
     return card;
 }
 
+// The pack textures of both types for each suffix, and the pack drawn as a quad in its
+// material, which starts with the normal texture; the materials the screen retextures, or
+// null with an error noted.
+Ref<Game::Missions::RewardPackScreen::MaterialArray> WritePackLook(GameContentWriter& writer, const Ref<GameObject>& pack)
+{
+    using Game::Missions::RewardPackScreen;
+    Ref<NuvroEngine::Texture2D> normal;
+    for (const char* suffix : kPackTextureSuffixes)
+    {
+        const Ref<NuvroEngine::Texture2D> made = writer.NewTexture(RewardPackScreen::kNormalPackTexturePath + std::string(suffix), 2, 2,
+                                                                   std::vector<NuvroEngine::Color32>(4, kNormalPackTexel));
+        if (made == nullptr ||
+            writer.NewTexture(RewardPackScreen::kSpecialPackTexturePath + std::string(suffix), 2, 2, std::vector<NuvroEngine::Color32>(4, kSpecialPackTexel)) == nullptr)
+            return nullptr;
+        if (normal == nullptr)
+            normal = made;
+    }
+    const Ref<NuvroEngine::Material> material = writer.NewMaterial(
+        kPackMaterial, writer.Manifest().Text(kPackShaderKey), {GameContentWriter::MaterialProperty::Texture(NuvroEngine::Material::kMainTextureProperty, normal)});
+    const Ref<NuvroEngine::Mesh> quad = writer.NewMeshOfPrimitive(kPackQuad, NuvroEngine::PrimitiveType::Quad);
+    if (material == nullptr || quad == nullptr || !ContentLook::DrawAsBlock(pack, quad, material))
+        return nullptr;
+    Ref<RewardPackScreen::MaterialArray> materials = ScriptRuntime::NewArray<Ref<NuvroEngine::Material>>(1);
+    (*materials)[0] = material;
+    return materials;
+}
+
 void WriteRewardPackScreenPrefab(GameContentWriter& writer)
 {
     using Game::Missions::PackCard;
@@ -269,11 +314,14 @@ void WriteRewardPackScreenPrefab(GameContentWriter& writer)
                                 {RewardPackScreen::kScreenIdleState, kIdleSeconds, ""},
                                 {RewardPackScreen::kScreenCloseState, kCloseSeconds, ""}});
     // The press runs to its end while the player holds the pack, which opens it.
-    const Ref<NuvroEngine::RuntimeAnimatorController> packController = writer.NewAnimatorController(
-        kPackController, {{RewardPackScreen::kPackIdleState, kIdleSeconds, ""},
-                          {RewardPackScreen::kPackIdleAgainState, kCloseSeconds, RewardPackScreen::kPackIdleState},
-                          {RewardPackScreen::kPackPressState, kPressSeconds, ""},
-                          {PackCard::kOpenState, kCardSeconds, ""}});
+    const Ref<NuvroEngine::AnimationClip> openClip =
+        writer.NewAnimationClip(kPackOpenClip, kCardSeconds, false, {{kPackHiddenAt, kForwardEvent, RewardPackScreen::kPackHiddenEvent}});
+    const Ref<NuvroEngine::RuntimeAnimatorController> packController =
+        openClip != nullptr ? writer.NewAnimatorController(kPackController, {{RewardPackScreen::kPackIdleState, kIdleSeconds, ""},
+                                                                             {RewardPackScreen::kPackIdleAgainState, kCloseSeconds, RewardPackScreen::kPackIdleState},
+                                                                             {RewardPackScreen::kPackPressState, kPressSeconds, ""},
+                                                                             {PackCard::kOpenState, kCardSeconds, "", openClip}})
+                            : nullptr;
     const Ref<NuvroEngine::RuntimeAnimatorController> cardController = writer.NewAnimatorController(
         kPackCardController, {{kPackCardIdleState, kCardSeconds, ""}, {PackCard::kOpenState, kCardSeconds, ""}, {PackCard::kLeaveState, kCloseSeconds, ""}});
     Ref<GameObject> root = writer.NewPrefab(path);
@@ -283,6 +331,13 @@ void WriteRewardPackScreenPrefab(GameContentWriter& writer)
     if (screen == nullptr || (screen->screenAnimator = AddAnimator(writer, GameContentWriter::NewChild(root, "Look"), screenController, path)) == nullptr ||
         (screen->packAnimator = AddAnimator(writer, GameContentWriter::NewChild(root, "Pack"), packController, path)) == nullptr)
         return;
+    screen->animationEvents = screen->packAnimator->gameObject()->AddComponent<Game::Core::AnimatorHelper>();
+    screen->packMaterials = WritePackLook(writer, screen->packAnimator->gameObject());
+    const Ref<GameObject> coins = GameContentWriter::NewChild(root, "Coins");
+    screen->currencyCounter = coins->AddComponent<Game::Figures::CurrencyCounter>();
+    if (screen->animationEvents == nullptr || screen->packMaterials == nullptr || screen->currencyCounter == nullptr ||
+        (screen->currencyCounter->label = NewPart<RichText::RichTextBase>(coins, "Label")) == nullptr)
+        return writer.Fail("the prefab " + path + " lacks its pack's look, its events' relay or its coin counter");
     screen->counterLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(root, "Counter");
     screen->continueButton = NewTouch(root, "Continue", kButtonCorner, kButtonSize);
     screen->chargeSource = NewPart<NuvroEngine::AudioSource>(root, "Charge");
@@ -433,7 +488,6 @@ constexpr const char* kVictoryIntroState = "VictoryIntro";
 constexpr const char* kXpCardController = "Battle/VictoryXpCardStates";
 constexpr const char* kXpCardClip = "Battle/VictoryXpCardIn";
 constexpr const char* kXpCardInState = "XpCardIn";
-constexpr const char* kForwardEvent = "ForwardEvent";
 constexpr const char* kXpCardTypeCollectionKey = "missions.xp-card-type-collection";
 constexpr float kVictoryIntroSeconds = 2.0f;
 constexpr float kVictoryCardsAt = 0.5f;

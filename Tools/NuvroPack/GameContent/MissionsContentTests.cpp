@@ -51,6 +51,8 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/Texture.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
 
 namespace
@@ -254,6 +256,14 @@ TEST_F(MissionRewardsBundleTest, AMissionsPackOpensOnThePackScreenFromItsPrefabO
     }
     ASSERT_TRUE(FramesUntil([&] { return screen->packAnimator->gameObject()->activeSelf(); })) << "the intro reaches idle and the pack shows\n" << Logged(log);
     EXPECT_EQ("1/1", screen->counterLabel->Text().Text());
+    ASSERT_NE(nullptr, screen->packMaterials.Get());
+    ASSERT_EQ(1, screen->packMaterials->Length());
+    const Ref<NuvroEngine::Texture> shown = (*screen->packMaterials)[0]->mainTexture();
+    ASSERT_NE(nullptr, shown.Get()) << "the pack shows its type's texture";
+    EXPECT_EQ("PackNormal", System::String::Utf8Of(shown->name()));
+    ASSERT_NE(nullptr, screen->currencyCounter.Get());
+    EXPECT_EQ(Game::Figures::PlayerData::Instance()->get_Coins(), screen->currencyCounter->Balance()) << "the coin counter follows the player";
+    ASSERT_NE(nullptr, screen->animationEvents.Get()) << "the relay of the pack's events";
     EXPECT_NE(nullptr, Game::Figures::PlayerData::Instance()->FindEntry(kMissionId).Get()) << "the claim waits for the pack";
     EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
