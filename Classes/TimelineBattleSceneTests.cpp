@@ -32,6 +32,7 @@
 #include "Game/FrontEnd/FrontEndContext.h"
 #include "Game/Missions/Results/VictoryScreenBehaviour.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace
 {
@@ -478,6 +479,8 @@ TEST_F(TimelineBattleSceneTest, HoldingSideOnesGaugeOpensTheAccessoryPauseAndATa
     ASSERT_NE(nullptr, panel) << "the accessory's detail panel comes from the pool";
     EXPECT_EQ(gauge->transform().Get(), panel->transform()->parent().Get()) << "the panel shows beside the held gauge";
     EXPECT_EQ(gauge->Item().Get(), panel->ShownItem().Get());
+    ASSERT_NE(nullptr, panel->m_NameLabel);
+    EXPECT_EQ("Lantern", System::String::Utf8Of(panel->m_NameLabel->text())) << "the panel names the accessory";
     ASSERT_TRUE(FramesUntilTime(1.6)) << "the finger lifts";
     EXPECT_TRUE(battle->IsInfoOpen()) << "the release leaves the pause open";
     EXPECT_FALSE(gauge->IsActive()) << "a long press is no tap";

@@ -12,6 +12,7 @@
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/PersistentAppManager.h"
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/TestPreferenceCalls.h"
@@ -20,6 +21,7 @@
 #include "ScriptApi/AudioModule/TestAudioCalls.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
 {
@@ -156,12 +158,22 @@ TEST_F(BattleInfoPauseTest, APauseDoesNotOpenOverAnotherOrAnArmedHealButton)
 TEST_F(BattleInfoPauseTest, TheAccessorysPanelShowsTheGaugesItemBesideTheGaugeUntilThePauseCloses)
 {
     Build(0);
+    Game::Core::TestLocalizationHost texts;
+    texts.AddTable("EN", "Common", "<texts><entry key='acc_name'>Lucky Charm</entry><entry key='acc_text'>Fills the meter.</entry></texts>");
+    texts.AddTable("EN", "Battle", "<texts/>");
+    texts.Install();
     GameObjectRef prefab = Made("AccessoryInfoPanel");
     prefab->SetActive(false);
-    prefab->AddComponent<Game::Items::AccessoryInfoPanel>();
+    Ref<Game::Items::AccessoryInfoPanel> look = prefab->AddComponent<Game::Items::AccessoryInfoPanel>();
+    look->m_NameLabel = Made("Name", prefab)->AddComponent<RichText::RecordingRichText>();
+    look->m_DescriptionLabel = Made("Description", prefab)->AddComponent<RichText::RecordingRichText>();
     Game::Core::ObjectPool::Instance()->CreatePool(prefab, 1);
     Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
+    item->Name = System::String::New("Charm");
+    item->NameKey = System::String::New("acc_name");
+    item->DescriptionKey = System::String::New("acc_text");
     m_FirstGauge->m_Item = item;
+    auto shown = [](const Ref<RichText::RichTextBase>& label) { return System::String::Utf8Of(label->text()); };
 
     m_Battle->OpenAccessoryInfo();
     Ref<Game::Items::AccessoryInfoPanel> panel = m_Battle->m_AccessoryInfoPanel;
@@ -169,8 +181,25 @@ TEST_F(BattleInfoPauseTest, TheAccessorysPanelShowsTheGaugesItemBesideTheGaugeUn
     EXPECT_EQ(item.Get(), panel->ShownItem().Get());
     EXPECT_EQ(m_FirstGauge->transform().Get(), panel->transform()->parent().Get());
     EXPECT_EQ((NuvroEngine::Vector3{0, 0, 3}), panel->transform()->localPosition());
+    ASSERT_NE(nullptr, panel->m_NameLabel.Get());
+    EXPECT_EQ("Lucky Charm", shown(panel->m_NameLabel));
+    EXPECT_EQ("Fills the meter.", shown(panel->m_DescriptionLabel));
     m_Battle->CloseAccessoryInfo();
     EXPECT_EQ(nullptr, m_Battle->m_AccessoryInfoPanel.Get()) << "back to its pool";
+
+    // An item without keys shows its plain name and no description; the panel from the
+    // pool shows the new item, not the old one's texts.
+    item->NameKey = System::String::Empty();
+    item->DescriptionKey = System::String::Empty();
+    m_Battle->OpenAccessoryInfo();
+    panel = m_Battle->m_AccessoryInfoPanel;
+    ASSERT_NE(nullptr, panel.Get());
+    EXPECT_EQ("Charm", shown(panel->m_NameLabel));
+    EXPECT_EQ("", shown(panel->m_DescriptionLabel));
+    // Shown with no item, the panel keeps its texts.
+    panel->Show(nullptr);
+    EXPECT_EQ("Charm", shown(panel->m_NameLabel));
+    m_Battle->CloseAccessoryInfo();
     m_FirstGauge->m_Item = nullptr;
     NuvroEngine::Object::DestroyImmediate(item.Get(), true);
 }

@@ -382,6 +382,19 @@ TEST_F(BattleSceneBundleTest, ThePauseButtonTheMenuAndTheDetailPanelsWaitInTheir
         EXPECT_EQ(5, body->layer()) << path;
         EXPECT_NE(body->GetComponent<Sprite2DToolkit::SpriteDrawer>(), nullptr) << path;
     }
+    // The accessory's panel shows its name above its description, both HUD texts on its body.
+    Ref<GameObject> accessoryRoot = NuvroEngine::Resources::Load<GameObject>(System::String::New(BattleManager::kAccessoryInfoPanelPath));
+    Ref<Game::Items::AccessoryInfoPanel> accessoryPanel = accessoryRoot->GetComponent<Game::Items::AccessoryInfoPanel>();
+    ASSERT_NE(accessoryPanel, nullptr);
+    Ref<NuvroEngine::Transform> accessoryBody = accessoryRoot->transform()->GetChild(0);
+    for (const Ref<RichText::RichTextBase>& label : {accessoryPanel->m_NameLabel, accessoryPanel->m_DescriptionLabel})
+    {
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(nullptr, NuvroEngine::AsCast<RichText::RichTextMesh>(label.Get()).Get()) << System::String::Utf8Of(label->name());
+        EXPECT_EQ(5, label->gameObject()->layer()) << System::String::Utf8Of(label->name());
+        EXPECT_EQ(accessoryBody.Get(), label->transform()->parent().Get()) << System::String::Utf8Of(label->name());
+    }
+    EXPECT_GT(accessoryPanel->m_NameLabel->transform()->localPosition().y, accessoryPanel->m_DescriptionLabel->transform()->localPosition().y);
 }
 
 // The end's screens wait inactive with their texts; the button row has its first button,

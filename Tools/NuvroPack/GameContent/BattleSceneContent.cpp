@@ -218,6 +218,12 @@ constexpr int32_t kMenuButtonHitOrder = 10;
 // side one's gauge, towards the middle; the ability's above the held marker.
 constexpr NuvroEngine::Vector3 kAccessoryPanelBodyPlace{100.0f, 0.0f, 0.0f};
 constexpr NuvroEngine::Vector3 kAbilityPanelBodyPlace{0.0f, 60.0f, 0.0f};
+// The accessory panel's texts on its body: the name in its upper half, the description in
+// smaller letters in its lower half.
+constexpr float kPanelNameSize = 20.0f;
+constexpr NuvroEngine::Vector3 kPanelNamePlace{0.0f, 14.0f, -1.0f};
+constexpr float kPanelDescriptionSize = 14.0f;
+constexpr NuvroEngine::Vector3 kPanelDescriptionPlace{0.0f, -14.0f, -1.0f};
 
 // Gives the item its touch area in the HUD camera's world, about its transform.
 void TouchInHud(const Ref<Sprite2DToolkit::UIItemComponent>& item, const Ref<NuvroEngine::Camera>& hud, NuvroEngine::Vector2 corner,
@@ -948,6 +954,18 @@ Ref<Game::FrontEnd::PauseMenu> WritePauseMenu(GameContentWriter& writer, const R
     return menu;
 }
 
+// The accessory panel's component on its root, with its name above its description on
+// the body.
+bool AddAccessoryPanel(const Ref<GameObject>& root, const Ref<GameObject>& body)
+{
+    Ref<Game::Items::AccessoryInfoPanel> panel = root->AddComponent<Game::Items::AccessoryInfoPanel>();
+    if (panel == nullptr)
+        return false;
+    panel->m_NameLabel = NewHudLabel(body, "Name", kPanelNameSize, kPanelNamePlace);
+    panel->m_DescriptionLabel = NewHudLabel(body, "Description", kPanelDescriptionSize, kPanelDescriptionPlace);
+    return panel->m_NameLabel != nullptr && panel->m_DescriptionLabel != nullptr;
+}
+
 // The prefabs of the information pauses' detail panels at the paths the pauses spawn them
 // from: each panel's component on its root and a drawn body beside the widget it
 // describes.
@@ -957,12 +975,11 @@ bool WriteInfoPanels(GameContentWriter& writer, const BattleHudLooks& looks, con
     const struct
     {
         const char* path;
-        bool (*add)(const Ref<GameObject>&);
+        bool (*add)(const Ref<GameObject>&, const Ref<GameObject>&);
         NuvroEngine::Vector3 bodyPlace;
     } panels[] = {
-        {BattleManager::kAccessoryInfoPanelPath, [](const Ref<GameObject>& root) { return root->AddComponent<Game::Items::AccessoryInfoPanel>() != nullptr; },
-         kAccessoryPanelBodyPlace},
-        {BattleManager::kAbilityInfoPanelPath, [](const Ref<GameObject>& root) { return root->AddComponent<Game::Abilities::AbilityInfoPanel>() != nullptr; },
+        {BattleManager::kAccessoryInfoPanelPath, &AddAccessoryPanel, kAccessoryPanelBodyPlace},
+        {BattleManager::kAbilityInfoPanelPath, [](const Ref<GameObject>& root, const Ref<GameObject>&) { return root->AddComponent<Game::Abilities::AbilityInfoPanel>() != nullptr; },
          kAbilityPanelBodyPlace},
     };
     for (const auto& panel : panels)
@@ -972,7 +989,7 @@ bool WriteInfoPanels(GameContentWriter& writer, const BattleHudLooks& looks, con
             return false;
         Ref<GameObject> body = GameContentWriter::NewChild(root, "Body");
         Ref<Sprite2DToolkit::SpriteComponent> sprite = body->AddComponent<Sprite2DToolkit::SpriteComponent>();
-        if (!panel.add(root) || sprite == nullptr)
+        if (!panel.add(root, body) || sprite == nullptr)
         {
             writer.Fail(std::string("the detail panel ") + panel.path + " lacks its component or its body");
             return false;
