@@ -77,11 +77,16 @@ void AbilityEffectPreview::BuildLabels()
     Labels->Add(ValueLabel3);
 }
 
-void AbilityEffectPreview::Show(Ref<AbilityDefinition> ability, Ref<ScriptRuntime::Object> user, Ref<ScriptRuntime::Object> battle, float position)
+void AbilityEffectPreview::Show(const Ref<AbilityDefinition>& ability, const Ref<ScriptRuntime::Object>& user, const Ref<ScriptRuntime::Object>& battle, float position)
 {
-    Ability = std::move(ability);
-    User = std::move(user);
-    Battle = std::move(battle);
+    // A slot shows the same ability, user and battle again and again: a field is written
+    // only when it changes.
+    if (Ability.Get() != ability.Get())
+        Ability = ability;
+    if (User.Get() != user.Get())
+        User = user;
+    if (Battle.Get() != battle.Get())
+        Battle = battle;
     Position = position;
     if (Labels == nullptr)
         BuildLabels();

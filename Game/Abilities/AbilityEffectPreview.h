@@ -87,8 +87,8 @@ public:
     void ctor();
     void Awake();
 
-    void Show(ScriptRuntime::Ref<AbilityDefinition> ability, ScriptRuntime::Ref<ScriptRuntime::Object> user, ScriptRuntime::Ref<ScriptRuntime::Object> battle,
-              float position);
+    void Show(const ScriptRuntime::Ref<AbilityDefinition>& ability, const ScriptRuntime::Ref<ScriptRuntime::Object>& user,
+              const ScriptRuntime::Ref<ScriptRuntime::Object>& battle, float position);
     void Refresh();
     void ShowNumbers(const std::vector<PreviewTarget>& targets, int32_t amount);
     bool ShowsRaised() const;

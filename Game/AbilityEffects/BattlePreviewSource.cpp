@@ -55,19 +55,37 @@ using StatsRef = BattlePreviewSource::StatsRef;
 constexpr size_t kTeamRoom = 4;
 using Team = System::Collections::Generic::List<StatsRef>;
 
-Ref<BattleManager> AsBattle(const BattlePreviewSource::ObjectRef& battle)
+// The battle object as the battle manager, or null; the caller's reference keeps it.
+BattleManager* AsBattle(const BattlePreviewSource::ObjectRef& battle)
 {
     const ScriptRuntime::Class* wanted = ScriptRuntime::ClassOf<BattleManager>();
     const ScriptRuntime::Class* klass = battle != nullptr ? ScriptRuntime::GetObjectClass(battle.Get()) : nullptr;
     if (klass == nullptr || (klass != wanted && !ScriptRuntime::ClassHasParent(klass, wanted)))
         return nullptr;
-    return Ref<BattleManager>(static_cast<BattleManager*>(battle.Get()));
+    return static_cast<BattleManager*>(battle.Get());
 }
 
-int32_t IndexIn(Team& team, const StatsRef& entry)
+// A reference to a figure's record that the caller's own reference keeps alive for as long
+// as this lasts, made without counting it: the preview's calls read the user's record
+// several times a refresh, each time through the object the preview holds.
+class BorrowedStats
+{
+public:
+    explicit BorrowedStats(Game::Figures::FigureStats* stats) : m_Stats(StatsRef::Adopt(stats)) {}
+    ~BorrowedStats() { (void)m_Stats.Detach(); }
+    BorrowedStats(const BorrowedStats&) = delete;
+    BorrowedStats& operator=(const BorrowedStats&) = delete;
+
+    const StatsRef& Get() const { return m_Stats; }
+
+private:
+    StatsRef m_Stats;
+};
+
+int32_t IndexIn(Team& team, const Game::Figures::FigureStats* entry)
 {
     for (int32_t i = 0; i < team.Count(); ++i)
-        if (team[i].Get() == entry.Get())
+        if (team[i].Get() == entry)
             return i;
     return -1;
 }
@@ -76,7 +94,7 @@ int32_t IndexIn(Team& team, const StatsRef& entry)
 // handed to the visit. Entries of the marker stand in for an absent figure and count only
 // as the start.
 template<typename Visit>
-void WalkFrom(Team& team, const StatsRef& start, bool skipMarked, Visit&& visit)
+void WalkFrom(Team& team, const Game::Figures::FigureStats* start, bool skipMarked, Visit&& visit)
 {
     const int32_t from = IndexIn(team, start);
     if (from < 0)
@@ -86,7 +104,7 @@ void WalkFrom(Team& team, const StatsRef& start, bool skipMarked, Visit&& visit)
         const StatsRef& entry = team[(from + step) % team.Count()];
         if (entry == nullptr || FigureBattleTerms::IsDefeated(*entry.Get()))
             continue;
-        if (skipMarked && entry.Get() != start.Get() && FigureBattleTerms::HasMarker(*entry.Get(), AbilityBehaviour::kPlaceholderMarker))
+        if (skipMarked && entry.Get() != start && FigureBattleTerms::HasMarker(*entry.Get(), AbilityBehaviour::kPlaceholderMarker))
             continue;
         visit(entry);
     }
@@ -107,13 +125,22 @@ int32_t PositionOf(float position)
 }
 } // namespace
 
-StatsRef BattlePreviewSource::AsStats(const ObjectRef& user)
+namespace
 {
-    const ScriptRuntime::Class* wanted = ScriptRuntime::ClassOf<Stats>();
+// The user object as a figure's record, or null; the caller's reference keeps it.
+Game::Figures::FigureStats* StatsOf(const BattlePreviewSource::ObjectRef& user)
+{
+    const ScriptRuntime::Class* wanted = ScriptRuntime::ClassOf<Game::Figures::FigureStats>();
     const ScriptRuntime::Class* klass = user != nullptr ? ScriptRuntime::GetObjectClass(user.Get()) : nullptr;
     if (klass == nullptr || (klass != wanted && !ScriptRuntime::ClassHasParent(klass, wanted)))
         return nullptr;
-    return StatsRef(static_cast<Stats*>(user.Get()));
+    return static_cast<Game::Figures::FigureStats*>(user.Get());
+}
+} // namespace
+
+StatsRef BattlePreviewSource::AsStats(const ObjectRef& user)
+{
+    return StatsRef(StatsOf(user));
 }
 
 namespace
@@ -130,7 +157,7 @@ void VisitTargets(const BattlePreviewSource::DefinitionRef& ability, const Stats
         visit(user);
         return;
     }
-    Ref<BattleManager> battle = AsBattle(battleObject);
+    BattleManager* battle = AsBattle(battleObject);
     if (battle == nullptr)
     {
         if (user == nullptr || user->Definition == nullptr)
@@ -146,9 +173,9 @@ void VisitTargets(const BattlePreviewSource::DefinitionRef& ability, const Stats
             visit(StandIn(user, false));
         return;
     }
-    const bool userFirst = battle->FirstTeam() != nullptr && IndexIn(*battle->FirstTeam().Get(), user) >= 0;
+    const bool userFirst = battle->FirstTeam() != nullptr && IndexIn(*battle->FirstTeam().Get(), user.Get()) >= 0;
     const Ref<Game::Battle::BattleFigure>& opposingFigure = userFirst ? battle->SecondFigure() : battle->FirstFigure();
-    const StatsRef opposing = opposingFigure != nullptr ? opposingFigure->Stats() : nullptr;
+    const Game::Figures::FigureStats* opposing = opposingFigure != nullptr ? opposingFigure->Stats().Get() : nullptr;
     if (scope == 2)
     {
         if (side == 1)
@@ -161,7 +188,7 @@ void VisitTargets(const BattlePreviewSource::DefinitionRef& ability, const Stats
         {
             const auto& team = userFirst ? battle->FirstTeam() : battle->SecondTeam();
             if (team != nullptr)
-                WalkFrom(*team.Get(), user, false, visit);
+                WalkFrom(*team.Get(), user.Get(), false, visit);
         }
         return;
     }
@@ -184,14 +211,15 @@ std::vector<StatsRef> BattlePreviewSource::CollectTargets(const DefinitionRef& a
 
 bool BattlePreviewSource::IsUnlocked(const DefinitionRef& ability, const ObjectRef& user)
 {
-    StatsRef stats = AsStats(user);
-    return stats != nullptr && Game::Figures::FigureInstance::AddAbilityCheck(stats, ability, Game::Battle::BattleTuning::Current().AbilityCatalog());
+    const BorrowedStats stats(StatsOf(user));
+    return stats.Get() != nullptr && Game::Figures::FigureInstance::AddAbilityCheck(stats.Get(), ability, Game::Battle::BattleTuning::Current().AbilityCatalog());
 }
 
 void BattlePreviewSource::CollectTargets(const DefinitionRef& ability, const ObjectRef& user, const ObjectRef& battle, std::vector<PreviewTarget>& targets)
 {
     targets.clear();
-    const StatsRef stats = AsStats(user);
+    const BorrowedStats borrowed(StatsOf(user));
+    const StatsRef& stats = borrowed.Get();
     if (stats == nullptr)
         return;
     const bool inBattle = AsBattle(battle) != nullptr;
@@ -242,7 +270,8 @@ int32_t ChargedAmount(const BattlePreviewSource::DefinitionRef& charged, const S
 
 bool BattlePreviewSource::Amounts(const DefinitionRef& ability, const ObjectRef& user, float position, bool unlocked, int32_t& current, int32_t& plain)
 {
-    const StatsRef stats = AsStats(user);
+    const BorrowedStats borrowed(StatsOf(user));
+    const StatsRef& stats = borrowed.Get();
     if (stats == nullptr)
         return false;
     const int32_t at = PositionOf(position);
@@ -294,8 +323,8 @@ float BattlePreviewSource::PenaltyReduction(const ObjectRef& user, const Definit
 int32_t BattlePreviewSource::Reduce(int32_t amount, const ObjectRef& user, const DefinitionRef& ability)
 {
     Ref<Game::Abilities::RepeatUseTracker> tracker = Game::Abilities::RepeatUseTracker::Instance();
-    const StatsRef stats = AsStats(user);
-    return tracker != nullptr && stats != nullptr ? tracker->ReduceInt(amount, stats, ability, 1, 1) : amount;
+    const BorrowedStats stats(StatsOf(user));
+    return tracker != nullptr && stats.Get() != nullptr ? tracker->ReduceInt(amount, stats.Get(), ability, 1, 1) : amount;
 }
 
 BattlePreviewSource::ObjectRef BattlePreviewSource::RunningBattle()
@@ -305,7 +334,7 @@ BattlePreviewSource::ObjectRef BattlePreviewSource::RunningBattle()
 
 PreviewTarget BattlePreviewSource::UserHealth(const ObjectRef& user)
 {
-    const StatsRef stats = AsStats(user);
+    Game::Figures::FigureStats* stats = StatsOf(user);
     PreviewTarget target;
     if (stats != nullptr)
     {
