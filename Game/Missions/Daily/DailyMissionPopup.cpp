@@ -1,11 +1,13 @@
 #include "Game/Missions/Daily/DailyMissionPopup.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/SceneState/SceneFlowState.h"
 #include "Game/Core/SceneState/TitleTransitionManager.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Figures/PendingReward.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
@@ -207,8 +209,17 @@ void DailyMissionPopup::Listen(bool listen)
     }
 }
 
+void DailyMissionPopup::PlayOpenClip()
+{
+    if (openClip == nullptr)
+        return;
+    if (const Ref<Game::Core::SoundPlayer> player = Game::Core::SoundPlayer::Instance(); player != nullptr)
+        player->PlayClip(openClip, false, Game::Core::SoundPlayer::kDefaultPriority, Game::Core::SoundPlayer::kEffectsGroup, false, 1.0f, 0.0f);
+}
+
 void DailyMissionPopup::Open()
 {
+    PlayOpenClip();
     Refresh();
 }
 
@@ -330,6 +341,7 @@ void DailyMissionPopup::Accept()
 
 void DailyMissionPopup::Close()
 {
+    PlayOpenClip();
     Release();
 }
 
@@ -358,7 +370,94 @@ void DailyMissionPopup::HoldForRewardPanel(bool held)
         if (button != nullptr)
             button->Item().SetEnabled(!held);
     Show(rewardPanelButton, !held);
+#if NUVRO_DEVELOPMENT_TOOLS
+    // The testers' buttons stay hidden once the reward panel has been opened.
+    if (held)
+        for (const Ref<Sprite2DToolkit::UIItemComponent>& button : {seedSwitchButton, newMissionButton, addHourButton, addMinuteButton, addSecondButton})
+            Show(button, false);
+#endif
 }
+
+#if NUVRO_DEVELOPMENT_TOOLS
+void DailyMissionPopup::Start()
+{
+    if (seedSwitchButton != nullptr)
+        seedSwitchLabel = seedSwitchButton->GetComponentInChildren<Sprite2DToolkit::TextMeshComponent>();
+    ShowSeedSwitch();
+    HookDebugButtons(true);
+}
+
+void DailyMissionPopup::OnDestroy()
+{
+    HookDebugButtons(false);
+}
+
+void DailyMissionPopup::HookDebugButtons(bool hook)
+{
+    const Ref<DailyMissionPopup> self(this);
+    const struct
+    {
+        const Ref<Sprite2DToolkit::UIItemComponent>& button;
+        void (DailyMissionPopup::*handler)();
+    } buttons[] = {{seedSwitchButton, &DailyMissionPopup::ToggleSeed},
+                   {newMissionButton, &DailyMissionPopup::NewMission},
+                   {addHourButton, &DailyMissionPopup::AddHour},
+                   {addMinuteButton, &DailyMissionPopup::AddMinute},
+                   {addSecondButton, &DailyMissionPopup::AddSecond}};
+    for (size_t i = 0; i < std::size(buttons); ++i)
+    {
+        if (buttons[i].button == nullptr)
+            continue;
+        int& handle = m_DebugClicks[i];
+        if (handle >= 0)
+            buttons[i].button->Item().OnClick.Remove(handle);
+        const auto handler = buttons[i].handler;
+        handle = hook ? buttons[i].button->Item().OnClick.Add([self, handler] { (self.Get()->*handler)(); }) : -1;
+    }
+}
+
+void DailyMissionPopup::ShowSeedSwitch()
+{
+    SetText(seedSwitchLabel, DailyMissionManager::get_debugRandomSeed() ? kTickSeedText : kDateSeedText);
+}
+
+void DailyMissionPopup::ToggleSeed()
+{
+    DailyMissionManager::set_debugRandomSeed(!DailyMissionManager::get_debugRandomSeed());
+    ShowSeedSwitch();
+}
+
+void DailyMissionPopup::NewMission()
+{
+    if (const Ref<DailyMissionManager> manager = DailyMissionManager::Instance(); manager != nullptr)
+        manager->ForceNewDailyMission();
+    Refresh();
+}
+
+// The offset grows by the span as two readings of the local clock give it.
+void DailyMissionPopup::ShiftClock(int64_t ticks)
+{
+    const int64_t before = System::DateTime::Now().Ticks();
+    const int64_t after = System::DateTime::Now().Ticks() + ticks;
+    DailyMissionManager::set_debugTimeOffset(DailyMissionManager::get_debugTimeOffset() + (after - before));
+    UpdateCountdown();
+}
+
+void DailyMissionPopup::AddHour()
+{
+    ShiftClock(INT64_C(36000000000));
+}
+
+void DailyMissionPopup::AddMinute()
+{
+    ShiftClock(INT64_C(600000000));
+}
+
+void DailyMissionPopup::AddSecond()
+{
+    ShiftClock(INT64_C(10000000));
+}
+#endif
 
 void DailyMissionButton::OnEnable()
 {
@@ -446,10 +545,26 @@ NUVRO_SCRIPT_CLASS(Game::Missions::Daily::DailyMissionPopup, NuvroEngine::NovaBe
     c.Field("starB", &DailyMissionPopup::starB);
     c.Field("starC", &DailyMissionPopup::starC);
     c.Field("styles", &DailyMissionPopup::styles);
+    c.Field("openClip", &DailyMissionPopup::openClip);
     c.Field("mission", &DailyMissionPopup::mission, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("ctor", &DailyMissionPopup::ctor);
     c.Method("OnEnable", &DailyMissionPopup::OnEnable);
     c.Method("OnDisable", &DailyMissionPopup::OnDisable);
+#if NUVRO_DEVELOPMENT_TOOLS
+    c.Field("seedSwitchButton", &DailyMissionPopup::seedSwitchButton);
+    c.Field("newMissionButton", &DailyMissionPopup::newMissionButton);
+    c.Field("addHourButton", &DailyMissionPopup::addHourButton);
+    c.Field("addMinuteButton", &DailyMissionPopup::addMinuteButton);
+    c.Field("addSecondButton", &DailyMissionPopup::addSecondButton);
+    c.Field("seedSwitchLabel", &DailyMissionPopup::seedSwitchLabel, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("Start", &DailyMissionPopup::Start);
+    c.Method("OnDestroy", &DailyMissionPopup::OnDestroy);
+    c.Method("ToggleSeed", &DailyMissionPopup::ToggleSeed);
+    c.Method("NewMission", &DailyMissionPopup::NewMission);
+    c.Method("AddHour", &DailyMissionPopup::AddHour);
+    c.Method("AddMinute", &DailyMissionPopup::AddMinute);
+    c.Method("AddSecond", &DailyMissionPopup::AddSecond);
+#endif
     c.Method("Open", &DailyMissionPopup::Open);
     c.Method("Refresh", &DailyMissionPopup::Refresh);
     c.Method("UpdateCountdown", &DailyMissionPopup::UpdateCountdown);

@@ -6,7 +6,7 @@
 // reward and the time left until midnight, and offers to accept it (only while the player
 // has no entry for it), to open the daily reward panel, or to close. Accepting hands the
 // mission to the mission list and the player data and opens the map's mission panel;
-// the pop-up also closes when that panel opens.
+// the pop-up also closes when that panel opens. Its sound plays on opening and closing.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +15,7 @@
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Missions::Daily
@@ -98,6 +99,20 @@ public:
     // button is hidden.
     void HoldForRewardPanel(bool held);
     const ScriptRuntime::Ref<DailyMission>& get_Mission() const { return mission; }
+#if NUVRO_DEVELOPMENT_TOOLS
+    // The testers' buttons, hooked once per pooled object at its start: the seed switch
+    // (the date seed off or on, its label saying which), a new mission drawn, and the daily
+    // clock moved on by an hour, a minute or a second.
+    static constexpr const char* kDateSeedText = "Date seed";
+    static constexpr const char* kTickSeedText = "Tick seed";
+    void Start();
+    void OnDestroy();
+    void ToggleSeed();
+    void NewMission();
+    void AddHour();
+    void AddMinute();
+    void AddSecond();
+#endif
 
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> frameSprite;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> kindSprite;
@@ -125,10 +140,27 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> starB;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> starC;
     ScriptRuntime::Ref<StyleArray> styles;
+    // Played on opening and on closing.
+    ScriptRuntime::Ref<NuvroEngine::AudioClip> openClip;
     ScriptRuntime::Ref<DailyMission> mission;
+#if NUVRO_DEVELOPMENT_TOOLS
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> seedSwitchButton;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> newMissionButton;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> addHourButton;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> addMinuteButton;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> addSecondButton;
+    ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> seedSwitchLabel;
+#endif
 
 private:
     void Release();
+    void PlayOpenClip();
+#if NUVRO_DEVELOPMENT_TOOLS
+    void HookDebugButtons(bool hook);
+    void ShowSeedSwitch();
+    void ShiftClock(int64_t ticks);
+    int m_DebugClicks[5] = {-1, -1, -1, -1, -1};
+#endif
     void Listen(bool listen);
     ScriptRuntime::Ref<NuvroEngine::Coroutine> m_Countdown;
     int m_AcceptClick = -1;

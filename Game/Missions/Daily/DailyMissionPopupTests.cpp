@@ -18,6 +18,7 @@
 #include "Game/Figures/TestFigures.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -188,6 +189,69 @@ TEST_F(DailyMissionPopupTest, WithTheRewardPanelOpenCloseAndAcceptDoNotReact)
     m_Popup->acceptButton->Item().SimulateClick();
     EXPECT_NE(nullptr, m_Data->FindEntry(DailyMission::kFirstId + 1).Get()) << "accepted once the panel closed";
 }
+
+#if NUVRO_DEVELOPMENT_TOOLS
+// The testers' buttons: the seed switch flips the manager's switch and says which seed is
+// on, the clock buttons move the daily clock on by their span and the countdown with it,
+// the new-mission button has the manager draw again; once the reward panel has been
+// opened they stay hidden.
+TEST_F(DailyMissionPopupTest, TheDebugButtonsSwitchTheSeedMoveTheClockAndDrawAgain)
+{
+    using Game::Missions::Daily::DailyMissionManager;
+    const auto button = [this](const char* name) { return Part(name)->AddComponent<Sprite2DToolkit::UIItemComponent>(); };
+    m_Popup->seedSwitchButton = button("Seed");
+    const Ref<NuvroEngine::GameObject> label = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("SeedLabel"));
+    label->transform()->SetParent(m_Popup->seedSwitchButton->transform(), false);
+    label->AddComponent<Sprite2DToolkit::TextMeshComponent>();
+    m_Popup->newMissionButton = button("NewMission");
+    m_Popup->addHourButton = button("Hour");
+    m_Popup->addMinuteButton = button("Minute");
+    m_Popup->addSecondButton = button("Second");
+    // Five hours are left of it.
+    Today(1)->EndTime = System::DateTime::UtcNow().Ticks() + 5 * 3600 * System::DateTime::kTicksPerSecond;
+    m_Root->SetActive(true);
+    m_Popup->Refresh();
+    m_Loop.Frame(1.0 / 60.0);
+    ASSERT_NE(nullptr, m_Popup->seedSwitchLabel.Get()) << "found in the switch at the start";
+    EXPECT_EQ(DailyMissionPopup::kDateSeedText, m_Popup->seedSwitchLabel->Text().Text());
+
+    m_Popup->seedSwitchButton->Item().SimulateClick();
+    EXPECT_TRUE(DailyMissionManager::get_debugRandomSeed());
+    EXPECT_EQ(DailyMissionPopup::kTickSeedText, m_Popup->seedSwitchLabel->Text().Text());
+    m_Popup->seedSwitchButton->Item().SimulateClick();
+    EXPECT_FALSE(DailyMissionManager::get_debugRandomSeed());
+    EXPECT_EQ(DailyMissionPopup::kDateSeedText, m_Popup->seedSwitchLabel->Text().Text());
+
+    constexpr int64_t kTicksPerSecond = System::DateTime::kTicksPerSecond;
+    struct Case
+    {
+        const char* name;
+        Ref<Sprite2DToolkit::UIItemComponent> button;
+        int64_t seconds;
+    } cases[] = {{"hour", m_Popup->addHourButton, 3600}, {"minute", m_Popup->addMinuteButton, 60}, {"second", m_Popup->addSecondButton, 1}};
+    for (const Case& c : cases)
+    {
+        const int64_t before = DailyMissionManager::get_debugTimeOffset();
+        const std::string countdown = m_Popup->countdownLabel->Text().Text();
+        c.button->Item().SimulateClick();
+        const int64_t moved = DailyMissionManager::get_debugTimeOffset() - before;
+        EXPECT_GE(moved, c.seconds * kTicksPerSecond) << c.name;
+        EXPECT_LT(moved, (c.seconds + 1) * kTicksPerSecond) << c.name;
+        EXPECT_NE(countdown, m_Popup->countdownLabel->Text().Text()) << c.name << ": the countdown follows at once";
+    }
+
+    LogCapture log;
+    m_Popup->newMissionButton->Item().SimulateClick();
+    EXPECT_EQ(1, log.Count(DailyMissionManager::kForceText));
+
+    m_Popup->HoldForRewardPanel(true);
+    m_Popup->HoldForRewardPanel(false);
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.button->gameObject()->activeSelf()) << c.name;
+    EXPECT_FALSE(m_Popup->seedSwitchButton->gameObject()->activeSelf());
+    EXPECT_TRUE(m_Popup->rewardPanelButton->gameObject()->activeSelf());
+}
+#endif
 
 TEST_F(DailyMissionPopupTest, TheBadgeShowsOnlyForAFreshMission)
 {
