@@ -43,7 +43,8 @@ public:
     static constexpr float kInfoPanelClosedAt = 0.9f;
     static constexpr float kMessageSeconds = 1.0f;
     static constexpr float kPayDelay = 1.0f;
-    static constexpr const char* kFixedSceneName = "Map";
+    // The district map, the scene a finished visit goes back to.
+    static constexpr const char* kFixedSceneName = "DistrictMap";
     static constexpr const char* kRevealLeaveState = "RevealLeave";
     // The shop tutorial's step that keeps the receipt up.
     static constexpr int32_t kReceiptTutorialStep = 19;

@@ -106,7 +106,7 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithTheTransitionPassesTheLoadingSceneA
         ASSERT_NE(controller->cleanups, nullptr);
         ASSERT_EQ(1, controller->cleanups->Length());
         const Ref<Game::FrontEnd::SceneChangeCleanup>& entry = (*controller->cleanups)[0];
-        EXPECT_EQ("Map", entry->fromScene->ToUtf8());
+        EXPECT_EQ("DistrictMap", entry->fromScene->ToUtf8());
         EXPECT_EQ("Battle", entry->toScene->ToUtf8());
         ASSERT_EQ(2, entry->spriteCollections->Length());
         EXPECT_EQ("SpriteCollections/MapNightOverlay", (*entry->spriteCollections)[1]->ToUtf8());
@@ -144,7 +144,9 @@ TEST_F(FrontEndSceneLoadBundleTest, ALoadWithoutTheTransitionEndsOnceTheTargetIs
     EXPECT_EQ("Map", SceneLoader::CurrentScene());
     EXPECT_TRUE(SceneLoader::SceneReady());
 
-    // From the map to the battle the loading scene's first entry applies.
+    // From the district map to the battle the loading scene's first entry applies: the light
+    // placeholder scene stands for the map, whose scene this fixture does not set up.
+    SceneLoader::SetCurrentScene("DistrictMap");
     SceneLoader::LoadScene("Battle", false);
     ASSERT_TRUE(FramesUntil([] { return ActiveScene() == SceneLoader::kLoadingSceneName; }));
     Ref<Game::FrontEnd::LoadingSceneController> controller = NuvroEngine::Object::FindObjectOfType<Game::FrontEnd::LoadingSceneController>();
