@@ -207,6 +207,14 @@ void DailyMissionPopup::Listen(bool listen)
         const Game::Map::GameEvents::Handler opened(this, &DailyMissionPopup::Close);
         listen ? hub->add_MissionPanelOpening(opened) : hub->remove_MissionPanelOpening(opened);
     }
+    // A new daily mission (midnight, a forced draw) shows at once in the open pop-up.
+    if (Ref<DailyMissionManager> manager = DailyMissionManager::Instance(); manager != nullptr)
+    {
+        const DailyMissionManager::ChangedHandler changed(this, &DailyMissionPopup::Refresh);
+        manager->remove_Changed(changed);
+        if (listen)
+            manager->add_Changed(changed);
+    }
 }
 
 void DailyMissionPopup::PlayOpenClip()

@@ -190,6 +190,25 @@ TEST_F(DailyMissionPopupTest, WithTheRewardPanelOpenCloseAndAcceptDoNotReact)
     EXPECT_NE(nullptr, m_Data->FindEntry(DailyMission::kFirstId + 1).Get()) << "accepted once the panel closed";
 }
 
+// A new daily mission shows at once in the open pop-up; a closed one no longer follows.
+TEST_F(DailyMissionPopupTest, ANewDailyMissionRefreshesTheOpenPopupOnly)
+{
+    using Game::Missions::Daily::DailyMissionManager;
+    Today(1);
+    m_Root->SetActive(true);
+    m_Popup->Refresh();
+    const Ref<DailyMission> redrawn = Today(3);
+    redrawn->CoinReward = 200;
+    DailyMissionManager::Instance()->Changed.Invoke();
+    EXPECT_EQ(redrawn.Get(), m_Popup->get_Mission().Get());
+    EXPECT_EQ(std::vector<bool>({true, true, true}), Stars());
+
+    m_Popup->Close();
+    Today(2);
+    DailyMissionManager::Instance()->Changed.Invoke();
+    EXPECT_EQ(redrawn.Get(), m_Popup->get_Mission().Get()) << "back in the pool";
+}
+
 #if NUVRO_DEVELOPMENT_TOOLS
 // The testers' buttons: the seed switch flips the manager's switch and says which seed is
 // on, the clock buttons move the daily clock on by their span and the countdown with it,
