@@ -174,18 +174,25 @@ void RosterCard::SetAlpha(float value)
         colour.a = m_Alpha;
         m_HealthLabel->set_color(colour);
     }
-    Ref<NuvroEngine::GameObject> own = gameObject();
+    NuvroEngine::GameObject& own = OwnObject();
     if (m_Alpha == 0.0f)
     {
-        if (own->activeSelf())
+        if (own.activeSelf())
         {
-            own->SetActive(false);
+            own.SetActive(false);
             if (m_ScaleRoot != nullptr)
                 m_ScaleRoot->set_localScale(Vector3{1.0f, 1.0f, 1.0f});
         }
     }
-    else if (!own->activeSelf())
-        own->SetActive(true);
+    else if (!own.activeSelf())
+        own.SetActive(true);
+}
+
+NuvroEngine::GameObject& RosterCard::OwnObject()
+{
+    if (m_OwnObject == nullptr)
+        m_OwnObject = gameObject();
+    return *m_OwnObject.Get();
 }
 
 NuvroEngine::Transform& RosterCard::OwnTransform()
@@ -266,6 +273,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::RosterCard, NuvroEngine::NovaBehaviour, "Game.B
     c.Field("stats", &RosterCard::m_Stats);
     c.Field("tint", &RosterCard::m_Tint);
     c.Field("ownTransform", &RosterCard::m_OwnTransform, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("ownObject", &RosterCard::m_OwnObject, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Method("ctor", &RosterCard::ctor);
     c.Method("OnDestroy", &RosterCard::OnDestroy);
     c.Method("get_Stats", &RosterCard::Stats);

@@ -58,6 +58,8 @@ public:
     // The card's own transform, found once (a component keeps its transform while it
     // lives) and again should it be gone; the roster places the card through it every frame.
     NuvroEngine::Transform& OwnTransform();
+    // The card's game object, found once in the same way; its opacity switches it on and off.
+    NuvroEngine::GameObject& OwnObject();
     // Gives the card's own transform the scale s in x and y, its depth kept; nothing when
     // it has that scale. Only the roster's layout scales a card's own transform, so the
     // card keeps the scale it last gave (read once from the transform) instead of asking
@@ -92,6 +94,7 @@ public:
     ScriptRuntime::Ref<Game::Figures::FigureStats> m_Stats;
     NuvroEngine::Color m_Tint;
     ScriptRuntime::Ref<NuvroEngine::Transform> m_OwnTransform;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> m_OwnObject;
     NuvroEngine::Vector3 m_OwnScale;
     bool m_OwnScaleKnown;
 

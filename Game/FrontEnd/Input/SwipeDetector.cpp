@@ -21,6 +21,9 @@ ScriptRuntime::RunObject<SwipeDetector> s_SwipeDetectorInstance;
 
 Vector3 TurnedAboutZ(Vector3 value, float degrees)
 {
+    // The ground camera is most often upright: no turn to make.
+    if (degrees == 0.0f)
+        return value;
     const float radians = degrees * 3.14159265358979f / 180.0f;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
@@ -131,8 +134,12 @@ void SwipeDetector::Release()
         sum = sum + movement[i];
         ++count;
     }
-    current.direction = Vector3::Normalize(sum / static_cast<float>(count));
-    current.lengthPixels = sum.magnitude();
+    // The mean movement points the sum's way: one root gives both its direction and the
+    // length, the mean's length deciding (as a normalisation of the mean would) whether the
+    // movement has a direction at all.
+    const float length = sum.magnitude();
+    current.direction = length / static_cast<float>(count) > NuvroEngine::VectorLimits::kNormalizeThreshold ? sum / length : Vector3{0.0f, 0.0f, 0.0f};
+    current.lengthPixels = length;
     current.lengthInches = current.lengthPixels / NuvroEngine::Screen::dpi();
     current.startGround = input.ScreenToGround(current.startScreen);
     current.endGround = input.ScreenToGround(current.endScreen);
