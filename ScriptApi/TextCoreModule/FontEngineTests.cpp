@@ -230,10 +230,7 @@ TEST_F(ScriptFontEngineTest, TheSharedArraysOfAStoppedRunAreNeverTouchedByTheNex
                                                     usedRects));
         ASSERT_EQ(2, FontEngine::SharedRectArrayLength());
     }
-    ScriptRuntime::Shutdown();
-    ScriptRuntime::InitializeDomain("Script font engine tests, second run");
-    RegisterTextCoreInternalCalls();
-    m_Manager->OpenAssemblies();
+    RestartRuntime();
     EXPECT_EQ(0, FontEngine::SharedRectArrayLength());
     EXPECT_EQ(0, FontEngine::SharedPairArrayLength());
     EXPECT_EQ(0, FontEngine::SharedGlyphArrayLength());

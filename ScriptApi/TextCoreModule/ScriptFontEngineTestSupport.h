@@ -35,6 +35,11 @@ protected:
         TextureTest::SetUp();
         TextCore::FontEngine::ShutdownFontEngine();
         Scripting::InstallRuntimeHooks();
+        StartRuntime();
+    }
+    // Starts a run of the runtime with its own script manager over the two assemblies.
+    void StartRuntime()
+    {
         ScriptRuntime::InitializeDomain("Script font engine tests");
         RegisterTextCoreInternalCalls();
         m_Manager = NewObject<NovaManager>();
@@ -46,6 +51,14 @@ protected:
         flags.push_back(2);
         m_Manager->SetAssemblies(assemblies, flags);
         m_Manager->OpenAssemblies();
+    }
+    // Stops this run and starts the next, as the engine does between two of its starts:
+    // nothing of the script side's statics is reset in between.
+    void RestartRuntime()
+    {
+        ::Object::DestroyPersistentAware(m_Manager);
+        ScriptRuntime::Shutdown();
+        StartRuntime();
     }
     void TearDown() override
     {
