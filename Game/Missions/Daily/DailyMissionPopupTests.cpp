@@ -14,9 +14,9 @@
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PendingReward.h"
-#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
+#include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -29,19 +29,13 @@ using Game::Missions::Daily::DailyMissionButton;
 using Game::Missions::Daily::DailyMissionPopup;
 using ScriptRuntime::Ref;
 
-class DailyMissionPopupTest : public Game::Figures::PlayerDataTestFixture
+class DailyMissionPopupTest : public Game::Missions::MissionScreenTestFixture
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Missions.dll");
-        m_MoreImages.push_back("Game.Toolkits.dll");
-        m_MoreImages.push_back("Game.Core.dll");
-        PlayerDataTestFixture::SetUp();
-        m_Texts.AddTable("EN", "Common",
-                         "<texts><entry key=\"DAILY_REWARD_COINS\">{0} coins</entry><entry key=\"DAILY_REWARD_GEMS\">{0} gems</entry>"
-                         "<entry key=\"DAILY_REWARD_ITEM\">A {0}</entry><entry key=\"DAILY_TIME_LEFT\">Left</entry></texts>");
-        m_Texts.Install();
+        SetUpScreenScripts("<texts><entry key=\"DAILY_REWARD_COINS\">{0} coins</entry><entry key=\"DAILY_REWARD_GEMS\">{0} gems</entry>"
+                           "<entry key=\"DAILY_REWARD_ITEM\">A {0}</entry><entry key=\"DAILY_TIME_LEFT\">Left</entry></texts>");
         Game::Core::ObjectPool::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Install();
         m_Root = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("DailyMissionPopup"));
@@ -75,12 +69,6 @@ protected:
         Sprite2DToolkit::Sprite2DHost::Reset();
         PlayerDataTestFixture::TearDown();
     }
-    Ref<NuvroEngine::GameObject> Part(const char* name)
-    {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        made->transform()->SetParent(m_Root->transform(), false);
-        return made;
-    }
     Ref<DailyMission> Today(int32_t difficulty)
     {
         Ref<DailyMission> mission = ScriptRuntime::New<DailyMission>();
@@ -96,9 +84,6 @@ protected:
         return {m_Popup->starA->gameObject()->activeSelf(), m_Popup->starB->gameObject()->activeSelf(), m_Popup->starC->gameObject()->activeSelf()};
     }
 
-    Game::Core::TestLocalizationHost m_Texts;
-    Game::Figures::TestFigures m_Figures;
-    Ref<NuvroEngine::GameObject> m_Root;
     Ref<DailyMissionPopup> m_Popup;
 };
 

@@ -16,8 +16,8 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
-#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
+#include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Missions/Results/LevelUpDisplay.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -42,17 +42,12 @@ using Game::Figures::FigureInstance;
 using Game::Missions::FigureXpCard;
 using ScriptRuntime::Ref;
 
-class FigureXpCardTest : public Game::Figures::PlayerDataTestFixture
+class FigureXpCardTest : public Game::Missions::MissionScreenTestFixture
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Missions.dll");
-        m_MoreImages.push_back("Game.Toolkits.dll");
-        m_MoreImages.push_back("Game.Core.dll");
-        PlayerDataTestFixture::SetUp();
-        m_Texts.AddTable("EN", "Common", "<texts></texts>");
-        m_Texts.Install();
+        SetUpScreenScripts();
         Game::Missions::LevelUpDisplay::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Install();
         Tweening::TweenHost::EnsureDriver();
@@ -80,12 +75,6 @@ protected:
         Sprite2DToolkit::Sprite2DHost::Reset();
         PlayerDataTestFixture::TearDown();
     }
-    Ref<NuvroEngine::GameObject> Part(const char* name)
-    {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        made->transform()->SetParent(m_Root->transform(), false);
-        return made;
-    }
     float Bar() const { return m_Card->xpBar->Bar().Length(); }
     void Frames(double seconds)
     {
@@ -100,11 +89,8 @@ protected:
     }
 
     static constexpr double kFrame = 1.0 / 60.0;
-    Game::Core::TestLocalizationHost m_Texts;
     Game::Core::RecordingSoundPlayer m_Sounds;
-    Game::Figures::TestFigures m_Figures;
     Ref<FigureDefinition> m_Definition;
-    Ref<NuvroEngine::GameObject> m_Root;
     Ref<NuvroEngine::GameObject> m_DisplayObject;
     Ref<FigureXpCard> m_Card;
 };

@@ -18,8 +18,8 @@
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
-#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
+#include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -50,17 +50,12 @@ std::set<int32_t> OfferedStats(const LevelUpDisplay::OptionList& offers)
     return stats;
 }
 
-class LevelUpDisplayTest : public Game::Figures::PlayerDataTestFixture
+class LevelUpDisplayTest : public Game::Missions::MissionScreenTestFixture
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Missions.dll");
-        m_MoreImages.push_back("Game.Toolkits.dll");
-        m_MoreImages.push_back("Game.Core.dll");
-        PlayerDataTestFixture::SetUp();
-        m_Texts.AddTable("EN", "Common", "<texts></texts>");
-        m_Texts.Install();
+        SetUpScreenScripts();
         RegisterRandomInternalCalls();
         NuvroEngine::Random::InitState(20270104);
         Game::Core::ObjectPool::ResetStatics();
@@ -184,12 +179,9 @@ protected:
     }
 
     static constexpr const char* kModelPath = "Models/Figure";
-    Game::Core::TestLocalizationHost m_Texts;
     Game::Core::RecordingSoundPlayer m_Sounds;
-    TestFigures m_Figures;
     std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    Ref<NuvroEngine::GameObject> m_Root;
     Ref<NuvroEngine::GameObject> m_ModelTemplate;
     Ref<LevelUpDisplay> m_Display;
     std::vector<Ref<NuvroEngine::GameObject>> m_Cards;

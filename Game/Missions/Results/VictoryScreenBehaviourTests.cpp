@@ -16,9 +16,9 @@
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
-#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Missions/Results/LevelUpDisplay.h"
 #include "Game/Missions/Results/TestVictoryBattle.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -48,17 +48,12 @@ TEST(VictoryScreenRulesTest, CardXpAndPlaces)
         EXPECT_FLOAT_EQ(four[i], VictoryScreenBehaviour::CardX(i, 4, 100.0f)) << i;
 }
 
-class VictoryScreenBehaviourTest : public Game::Figures::PlayerDataTestFixture
+class VictoryScreenBehaviourTest : public Game::Missions::MissionScreenTestFixture
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Missions.dll");
-        m_MoreImages.push_back("Game.Toolkits.dll");
-        m_MoreImages.push_back("Game.Core.dll");
-        PlayerDataTestFixture::SetUp();
-        m_Texts.AddTable("EN", "Common", "<texts></texts>");
-        m_Texts.Install();
+        SetUpScreenScripts();
         Game::Core::ObjectPool::ResetStatics();
         Game::Missions::LevelUpDisplay::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Install();
@@ -140,13 +135,10 @@ protected:
         Frames(1.0 / 60.0);
     }
 
-    Game::Core::TestLocalizationHost m_Texts;
     Game::Missions::TestVictoryBattle m_Battle;
     Game::FrontEnd::RecordingSceneLoader m_Loader;
-    Game::Figures::TestFigures m_Figures;
     Ref<Game::Figures::FigureDefinition> m_Definition;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
-    Ref<NuvroEngine::GameObject> m_Root;
     Ref<VictoryScreenBehaviour> m_Screen;
     std::vector<Ref<NuvroEngine::GameObject>> m_Cards;
     bool m_Tapping = false;

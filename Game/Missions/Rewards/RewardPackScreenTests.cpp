@@ -16,9 +16,9 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
-#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Figures/TestNewFigureReveal.h"
+#include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Missions/Rewards/RewardPopupTestSupport.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -60,17 +60,12 @@ Ref<PendingReward> CardFigure(int32_t id)
     return reward;
 }
 
-class RewardPackScreenTest : public Game::Figures::PlayerDataTestFixture
+class RewardPackScreenTest : public Game::Missions::MissionScreenTestFixture
 {
 protected:
     void SetUp() override
     {
-        m_MoreImages.push_back("Game.Missions.dll");
-        m_MoreImages.push_back("Game.Toolkits.dll");
-        m_MoreImages.push_back("Game.Core.dll");
-        PlayerDataTestFixture::SetUp();
-        m_Host.AddTable("EN", "Common", "<texts></texts>");
-        m_Host.Install();
+        SetUpScreenScripts();
         RegisterRandomInternalCalls();
         Game::Core::ObjectPool::ResetStatics();
         RewardPackScreen::ClearInstance();
@@ -179,12 +174,6 @@ protected:
         Scripting::ConnectScriptingWrapper(animator.Get(), TransformOf(MakeGameObject(name)));
         return animator;
     }
-    Ref<NuvroEngine::GameObject> Part(const char* name)
-    {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        made->transform()->SetParent(m_Root->transform(), false);
-        return made;
-    }
     void Frame(double seconds = 1.0 / 60.0)
     {
         m_Loop.Frame(seconds);
@@ -228,7 +217,6 @@ protected:
     }
     Ref<PendingReward> Pack(std::vector<Ref<PendingReward>> contents, int32_t type = 0) const { return RewardPackScreen::MakePack(type, contents); }
 
-    Game::Core::TestLocalizationHost m_Host;
     std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
     std::unique_ptr<NuvroEngine::TestAudioCalls> m_Audio;
@@ -236,8 +224,6 @@ protected:
     std::map<std::string, Ref<ScriptRuntime::Object>> m_Resources;
     bool m_Pressing = false;
     bool m_Held = false;
-    Game::Figures::TestFigures m_Figures;
-    Ref<NuvroEngine::GameObject> m_Root;
     Ref<RewardPackScreen> m_Screen;
     std::unique_ptr<Game::Missions::RewardPopupStage> m_Popup;
 };

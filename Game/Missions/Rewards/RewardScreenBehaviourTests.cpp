@@ -15,9 +15,9 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/NewFigureReward.h"
-#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Items/TraitItem.h"
+#include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Missions/Model/TestMissionList.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/TestRewardScreenHost.h"
@@ -75,7 +75,7 @@ std::string Describe(const RewardEntry& entry)
     return "none";
 }
 
-class RewardScreenBehaviourTest : public Game::Figures::PlayerDataTestFixture
+class RewardScreenBehaviourTest : public Game::Missions::MissionScreenTestFixture
 {
 protected:
     void SetUp() override
@@ -84,8 +84,8 @@ protected:
         m_MoreImages.push_back("Game.Toolkits.dll");
         m_MoreImages.push_back("Game.Items.dll");
         PlayerDataTestFixture::SetUp();
-        m_Host.AddTable("EN", "Common", "<texts><entry key='CURRENCY_MAIN'>coins</entry><entry key='CURRENCY_SECOND_ONE'>gem</entry><entry key='CURRENCY_SECOND_MANY'>gems</entry></texts>");
-        m_Host.Install();
+        m_Texts.AddTable("EN", "Common", "<texts><entry key='CURRENCY_MAIN'>coins</entry><entry key='CURRENCY_SECOND_ONE'>gem</entry><entry key='CURRENCY_SECOND_MANY'>gems</entry></texts>");
+        m_Texts.Install();
         RegisterRandomInternalCalls();
         Sprite2DToolkit::Sprite2DHost::Install();
         m_Animators = std::make_unique<NuvroEngine::TestAnimatorCalls>();
@@ -144,12 +144,6 @@ protected:
         PlayerDataTestFixture::TearDown();
     }
 
-    Ref<NuvroEngine::GameObject> Part(const char* name)
-    {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        made->transform()->SetParent(m_Root->transform(), false);
-        return made;
-    }
     void Frame(bool tap = false, double seconds = 1.0 / 60.0)
     {
         m_Tapping = tap;
@@ -205,14 +199,11 @@ protected:
         Frame();
     }
 
-    Game::Core::TestLocalizationHost m_Host;
     Game::Missions::TestRewardScreenHost m_Map;
     std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
     bool m_Tapping = false;
-    Game::Figures::TestFigures m_Figures;
     Ref<Game::Items::LoadoutItem> m_Loadout;
-    Ref<NuvroEngine::GameObject> m_Root;
     Ref<RewardScreenBehaviour> m_Screen;
     std::unique_ptr<Game::Missions::TestMissionList> m_Missions;
     // The screen's open, card and click sounds.
