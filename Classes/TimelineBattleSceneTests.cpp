@@ -241,6 +241,13 @@ std::vector<MapTap> MarkerTaps(const std::vector<const Sprite2D::UIItem*>& marke
     return taps;
 }
 
+// The timeline in which side one taps its shown markers, one every half second from half a
+// second on, until it has won.
+std::string SideOneTapsItsMarkers(const Ref<BattleManager>& battle)
+{
+    return MapTimelineOf(MarkerTaps(ShownMarkers(battle), 0.5, 480));
+}
+
 // Side one acts: the lines name its actions beside side two's, both of side two's figures
 // fall (side two's special figure leaves the field whole and may come back), and the end
 // counts every action.
@@ -271,9 +278,7 @@ void ExpectSideOneWon(const std::vector<std::string>& lines)
 TEST_F(TimelineBattleSceneTest, SideOneTapsItsMarkersAndWinsOnTheVictoryScreen)
 {
     LogCapture log;
-    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, [](const Ref<BattleManager>& battle) {
-        return MapTimelineOf(MarkerTaps(ShownMarkers(battle), 0.5, 480));
-    });
+    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, SideOneTapsItsMarkers);
     ExpectSideOneWon(lines);
     Ref<BattleManager> battle = BattleManager::Instance();
     ASSERT_NE(nullptr, battle);
@@ -293,9 +298,7 @@ TEST_F(TimelineBattleSceneTest, SideOneTapsItsMarkersAndWinsOnTheVictoryScreen)
 TEST_F(TimelineBattleSceneTest, TheFirstTapAfterTheVictoryIsArmedCreditsItsCoinsOnceAndGoesHome)
 {
     LogCapture log;
-    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, [](const Ref<BattleManager>& battle) {
-        return MapTimelineOf(MarkerTaps(ShownMarkers(battle), 0.5, 480));
-    });
+    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, SideOneTapsItsMarkers);
     ExpectSideOneWon(lines);
     Ref<BattleManager> battle = BattleManager::Instance();
     ASSERT_NE(nullptr, battle);
@@ -584,7 +587,7 @@ TEST_F(TimelineBattleSceneTest, ASecondBattleOfTheRunIsWonAsTheFirst)
     int battle = 0;
     auto taps = [&](const Ref<BattleManager>& manager) {
         started[battle++] = NuvroEngine::Random::state();
-        return MapTimelineOf(MarkerTaps(ShownMarkers(manager), 0.5, 480));
+        return SideOneTapsItsMarkers(manager);
     };
     const std::vector<std::string> firstLines = BattleToItsEnd(log, kMapTimelineSeed, taps);
     ExpectSideOneWon(firstLines);
