@@ -219,8 +219,8 @@ void VictoryScreenBehaviour::OnCoinArrived()
         --extraCoins;
         ++amount;
     }
-    if (m_CoinCounter != nullptr)
-        m_CoinCounter->AddAmount(amount);
+    if (coinCounter != nullptr)
+        coinCounter->AddAmount(amount);
     else
         PlayerData::Instance()->AddCurrency(amount);
 }
@@ -228,16 +228,16 @@ void VictoryScreenBehaviour::OnCoinArrived()
 ScriptRuntime::IEnumerator VictoryScreenBehaviour::CollectCoins()
 {
     VictoryBattle* battle = VictoryBattle::Current();
-    m_CoinCounter = battle != nullptr ? battle->CoinCounter() : nullptr;
+    coinCounter = battle != nullptr ? battle->CoinCounter() : nullptr;
     PlayVictorySound(kCoinSound, kCoinSoundDelay);
     for (const Ref<NuvroEngine::GameObject>& prompt : {promptA, promptB})
         if (prompt != nullptr)
             prompt->SetActive(false);
-    if (m_CoinCounter != nullptr)
+    if (coinCounter != nullptr)
     {
-        const Ref<NuvroEngine::Transform> counter = m_CoinCounter->transform();
+        const Ref<NuvroEngine::Transform> counter = coinCounter->transform();
         counter->set_localPosition(counter->localPosition() + NuvroEngine::Vector3{0.0f, kCounterRise, 0.0f});
-        m_CoinCounter->Show(true, true);
+        coinCounter->Show(true, true);
     }
     const int32_t coins = CoinReward();
     const int32_t maximum = coinParticles != nullptr && battle != nullptr ? coinParticles->main().maxParticles() : 0;
@@ -310,6 +310,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::VictoryScreenBehaviour, Game::Missions::Victo
     c.Field("readyForTap", &VictoryScreenBehaviour::readyForTap, kRunTime);
     c.Field("coinsPerParticle", &VictoryScreenBehaviour::coinsPerParticle, kRunTime);
     c.Field("extraCoins", &VictoryScreenBehaviour::extraCoins, kRunTime);
+    c.Field("coinCounter", &VictoryScreenBehaviour::coinCounter, kRunTime);
     c.Method("ctor", &VictoryScreenBehaviour::ctor);
     c.Method("OnEnable", &VictoryScreenBehaviour::OnEnable);
     c.Method("OnDisable", &VictoryScreenBehaviour::OnDisable);

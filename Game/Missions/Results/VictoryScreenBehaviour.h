@@ -92,12 +92,13 @@ public:
     bool readyForTap;
     int32_t coinsPerParticle;
     int32_t extraCoins;
+    // The battle's coin counter the arriving coins go to, taken when the screen shows.
+    ScriptRuntime::Ref<Game::Figures::CurrencyDisplay> coinCounter;
 
 private:
     int32_t Kind() const;
     int32_t CoinReward() const;
     ScriptRuntime::Ref<FigureXpCard> PlaceCard(const char* path, const FigureRef& figure, int32_t xp, NuvroEngine::Vector3 place);
     static void CoinArrived(void* screen) { static_cast<VictoryScreenBehaviour*>(screen)->OnCoinArrived(); }
-    ScriptRuntime::Ref<Game::Figures::CurrencyDisplay> m_CoinCounter;
 };
 } // namespace Game::Missions
