@@ -63,7 +63,10 @@ void RichTextMesh::Awake()
         m_renderer = Ref<NuvroEngine::Renderer>(gameObject()->AddComponent<NuvroEngine::MeshRenderer>().Get());
     if (canvasRenderer() == nullptr)
         gameObject()->AddComponent<NuvroEngine::CanvasRenderer>();
-    canvasRenderer()->set_hideFlags(kHiddenInInspector);
+    // A program without the native canvas renderer's class adds none: the mesh draws
+    // through its own renderer without it.
+    if (NuvroEngine::CanvasRenderer* canvas = canvasRenderer())
+        canvas->set_hideFlags(kHiddenInInspector);
     if (meshFilter() == nullptr)
         m_meshFilter = gameObject()->AddComponent<NuvroEngine::MeshFilter>();
     if (m_mesh.Get() == nullptr)
