@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Calls/TextCoreModule/FontEngineCalls.h"
 #include "ScriptApi/CoreModule/Texture.h"
@@ -45,41 +46,38 @@ ScriptCall<FontEngineCalls::TryAddGlyphsToTexture_Internal> s_TryAddGlyphsToText
 // The two string references, then the point size and the sixteen numbers packed after it.
 static_assert(offsetof(FaceInfo, m_PointSize) == 2 * sizeof(void*) && offsetof(FaceInfo, m_Numbers) == offsetof(FaceInfo, m_PointSize) + 4);
 
-// The arrays the calls' lists travel in, kept between calls for one run of the runtime: a
-// stopped run frees them with every other object, so the next run forgets them untouched.
-struct SharedArrays
+// The arrays the calls' lists travel in, kept between calls for one run of the runtime.
+// The packing calls' two rectangle arrays, replaced together.
+ScriptRuntime::RunObject<ScriptRuntime::Array<GlyphRect>> s_FreeRects;
+ScriptRuntime::RunObject<ScriptRuntime::Array<GlyphRect>> s_UsedRects;
+// The arrays the glyph-list call's indexes, engine records and glyphs travel in.
+ScriptRuntime::RunObject<ScriptRuntime::Array<uint32_t>> s_GlyphIndexes;
+ScriptRuntime::RunObject<ScriptRuntime::Array<GlyphMarshallingStruct>> s_GlyphStructsOut;
+ScriptRuntime::RunObject<ScriptRuntime::Array<Ref<Glyph>>> s_Glyphs;
+ScriptRuntime::RunObject<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> s_PairAdjustments;
+
+// The length of this run's array, 0 while there is none.
+template<typename T>
+int32_t KeptLength(const ScriptRuntime::RunObject<ScriptRuntime::Array<T>>& kept)
 {
-    // The two arrays the packing call's rectangle lists travel in.
+    const ScriptRuntime::Array<T>* array = kept.Get();
+    return array != nullptr ? array->Length() : 0;
+}
+
+// This run's two rectangle arrays.
+struct RectArrays
+{
     Ref<ScriptRuntime::Array<GlyphRect>> freeRects;
     Ref<ScriptRuntime::Array<GlyphRect>> usedRects;
-    // The arrays the glyph-list call's indexes, engine records and glyphs travel in.
-    Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes;
-    Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> glyphStructsOut;
-    Ref<ScriptRuntime::Array<Ref<Glyph>>> glyphs;
-    Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> pairAdjustments;
-    uint64_t generation = 0;
-
-    ~SharedArrays() { ForgetAnEarlierRun(); }
-    void ForgetAnEarlierRun()
-    {
-        const uint64_t current = ScriptRuntime::RuntimeGeneration();
-        if (generation == current)
-            return;
-        (void)freeRects.Detach();
-        (void)usedRects.Detach();
-        (void)glyphIndexes.Detach();
-        (void)glyphStructsOut.Detach();
-        (void)glyphs.Detach();
-        (void)pairAdjustments.Detach();
-        generation = current;
-    }
 };
-SharedArrays s_SharedArrays;
 
-SharedArrays& Shared()
+// Makes both rectangle arrays `length` long and keeps them for this run.
+RectArrays ReplaceRectArrays(int32_t length)
 {
-    s_SharedArrays.ForgetAnEarlierRun();
-    return s_SharedArrays;
+    RectArrays arrays{ScriptRuntime::NewArray<GlyphRect>(length), ScriptRuntime::NewArray<GlyphRect>(length)};
+    s_FreeRects.Set(arrays.freeRects);
+    s_UsedRects.Set(arrays.usedRects);
+    return arrays;
 }
 
 constexpr int32_t kInitialBufferLength = 16;
@@ -89,15 +87,18 @@ int32_t GrownLength(int32_t needed)
     return int32_t(std::bit_ceil(uint32_t(needed + 1)));
 }
 
-// A buffer of at least `needed` elements: made at 16 on first use, replaced (not copied)
-// by one of the next power of two above the need when it is shorter.
+// This run's buffer of at least `needed` elements: made at 16 on first use, replaced (not
+// copied) by one of the next power of two above the need when it is shorter.
 template<typename T>
-void EnsureBuffer(Ref<ScriptRuntime::Array<T>>& buffer, int32_t needed)
+Ref<ScriptRuntime::Array<T>> EnsureBuffer(ScriptRuntime::RunObject<ScriptRuntime::Array<T>>& kept, int32_t needed)
 {
-    if (buffer.Get() == nullptr)
-        buffer = ScriptRuntime::NewArray<T>(kInitialBufferLength);
-    if (buffer->Length() < needed)
-        buffer = ScriptRuntime::NewArray<T>(GrownLength(needed));
+    Ref<ScriptRuntime::Array<T>> buffer(kept.Get());
+    if (buffer.Get() == nullptr || buffer->Length() < needed)
+    {
+        buffer = ScriptRuntime::NewArray<T>(buffer.Get() == nullptr && needed <= kInitialBufferLength ? kInitialBufferLength : GrownLength(needed));
+        kept.Set(buffer);
+    }
+    return buffer;
 }
 
 EngineGlyph* AsEngine(GlyphMarshallingStruct* glyph)
@@ -107,37 +108,29 @@ EngineGlyph* AsEngine(GlyphMarshallingStruct* glyph)
 
 // Copies both lists into the shared arrays, first making both NextPowerOfTwo(total + 1)
 // long when either is shorter than the lists' total.
-void PrepareSharedArrays(System::Collections::Generic::List<GlyphRect>& freeRects, System::Collections::Generic::List<GlyphRect>& usedRects)
+RectArrays PrepareSharedArrays(System::Collections::Generic::List<GlyphRect>& freeRects, System::Collections::Generic::List<GlyphRect>& usedRects)
 {
-    SharedArrays& shared = Shared();
     const int32_t total = freeRects.Count() + usedRects.Count();
-    if (shared.freeRects.Get() == nullptr || shared.usedRects.Get() == nullptr || shared.freeRects->Length() < total || shared.usedRects->Length() < total)
-    {
-        const int32_t length = int32_t(std::bit_ceil(uint32_t(total + 1)));
-        shared.freeRects = ScriptRuntime::NewArray<GlyphRect>(length);
-        shared.usedRects = ScriptRuntime::NewArray<GlyphRect>(length);
-    }
+    RectArrays arrays{Ref<ScriptRuntime::Array<GlyphRect>>(s_FreeRects.Get()), Ref<ScriptRuntime::Array<GlyphRect>>(s_UsedRects.Get())};
+    if (arrays.freeRects.Get() == nullptr || arrays.usedRects.Get() == nullptr || arrays.freeRects->Length() < total || arrays.usedRects->Length() < total)
+        arrays = ReplaceRectArrays(int32_t(std::bit_ceil(uint32_t(total + 1))));
     for (int32_t i = 0; i < freeRects.Count(); ++i)
-        (*shared.freeRects)[i] = freeRects[i];
+        (*arrays.freeRects)[i] = freeRects[i];
     for (int32_t i = 0; i < usedRects.Count(); ++i)
-        (*shared.usedRects)[i] = usedRects[i];
+        (*arrays.usedRects)[i] = usedRects[i];
+    return arrays;
 }
 
-// The rectangle arrays for a call that needs `needed` elements in each: both replaced
-// together when either is shorter.
-void EnsureRectBuffers(int32_t needed)
+// The rectangle arrays for a call that needs `needed` elements in each: made at 16 on first
+// use, both replaced together when either is shorter.
+RectArrays EnsureRectBuffers(int32_t needed)
 {
-    SharedArrays& shared = Shared();
-    if (shared.freeRects.Get() == nullptr || shared.usedRects.Get() == nullptr)
-    {
-        shared.freeRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
-        shared.usedRects = ScriptRuntime::NewArray<GlyphRect>(kInitialBufferLength);
-    }
-    if (shared.freeRects->Length() < needed || shared.usedRects->Length() < needed)
-    {
-        shared.freeRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
-        shared.usedRects = ScriptRuntime::NewArray<GlyphRect>(GrownLength(needed));
-    }
+    RectArrays arrays{Ref<ScriptRuntime::Array<GlyphRect>>(s_FreeRects.Get()), Ref<ScriptRuntime::Array<GlyphRect>>(s_UsedRects.Get())};
+    if (arrays.freeRects.Get() == nullptr || arrays.usedRects.Get() == nullptr)
+        arrays = ReplaceRectArrays(needed <= kInitialBufferLength ? kInitialBufferLength : GrownLength(needed));
+    else if (arrays.freeRects->Length() < needed || arrays.usedRects->Length() < needed)
+        arrays = ReplaceRectArrays(GrownLength(needed));
+    return arrays;
 }
 
 void FillList(System::Collections::Generic::List<GlyphRect>& list, const ScriptRuntime::Array<GlyphRect>& array, int32_t count)
@@ -183,10 +176,9 @@ bool FontEngine::TryGetGlyphWithIndexValue(uint32_t glyphIndex, GlyphLoadFlags f
 bool FontEngine::TryPackGlyphInAtlas(GlyphMarshallingStruct* glyph, int32_t padding, GlyphPackingMode packingMode, GlyphRenderMode renderMode,
                                      int32_t width, int32_t height, Ref<List<GlyphRect>> freeRects, Ref<List<GlyphRect>> usedRects)
 {
-    SharedArrays& shared = Shared();
     if (freeRects.Get() == nullptr || usedRects.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
-    PrepareSharedArrays(*freeRects, *usedRects);
+    const RectArrays shared = PrepareSharedArrays(*freeRects, *usedRects);
     int32_t freeCount = freeRects->Count();
     int32_t usedCount = usedRects->Count();
     const bool packed = s_TryPackGlyphInAtlas(AsEngine(glyph), padding, int32_t(packingMode), int32_t(renderMode), width, height, shared.freeRects.Get(),
@@ -202,10 +194,9 @@ bool FontEngine::TryPackGlyphInAtlas(GlyphMarshallingStruct* glyph, int32_t padd
 bool FontEngine::TryAddGlyphToTexture(uint32_t glyphIndex, int32_t padding, GlyphPackingMode packingMode, Ref<List<GlyphRect>> freeRects,
                                       Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture, GlyphMarshallingStruct* glyph)
 {
-    SharedArrays& shared = Shared();
     if (freeRects.Get() == nullptr || usedRects.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
-    PrepareSharedArrays(*freeRects, *usedRects);
+    const RectArrays shared = PrepareSharedArrays(*freeRects, *usedRects);
     int32_t freeCount = freeRects->Count();
     int32_t usedCount = usedRects->Count();
     const bool added = s_TryAddGlyphToTexture(glyphIndex, padding, int32_t(packingMode), shared.freeRects.Get(), &freeCount, shared.usedRects.Get(), &usedCount,
@@ -222,7 +213,6 @@ bool FontEngine::TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t
                                        Ref<List<GlyphRect>> usedRects, GlyphRenderMode renderMode, Ref<Texture2D> texture,
                                        Ref<ScriptRuntime::Array<Ref<Glyph>>>* glyphs)
 {
-    SharedArrays& shared = Shared();
     if (glyphs != nullptr)
         *glyphs = nullptr;
     if (glyphIndexes.Get() == nullptr || glyphIndexes->Count() == 0)
@@ -232,11 +222,11 @@ bool FontEngine::TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t
     const int32_t indexCount = glyphIndexes->Count();
     const int32_t freeCount = freeRects->Count();
     const int32_t usedCount = usedRects->Count();
-    EnsureRectBuffers(freeCount + usedCount + indexCount);
-    EnsureBuffer(shared.glyphIndexes, indexCount);
-    EnsureBuffer(shared.glyphStructsOut, indexCount);
+    const RectArrays shared = EnsureRectBuffers(freeCount + usedCount + indexCount);
+    const Ref<ScriptRuntime::Array<uint32_t>> indexBuffer = EnsureBuffer(s_GlyphIndexes, indexCount);
+    const Ref<ScriptRuntime::Array<GlyphMarshallingStruct>> structsOut = EnsureBuffer(s_GlyphStructsOut, indexCount);
     for (int32_t i = 0; i < indexCount; ++i)
-        (*shared.glyphIndexes)[i] = (*glyphIndexes)[i];
+        (*indexBuffer)[i] = (*glyphIndexes)[i];
     for (int32_t i = 0; i < freeCount; ++i)
         (*shared.freeRects)[i] = (*freeRects)[i];
     for (int32_t i = 0; i < usedCount; ++i)
@@ -245,23 +235,26 @@ bool FontEngine::TryAddGlyphsToTexture(Ref<List<uint32_t>> glyphIndexes, int32_t
     int32_t newFree = freeCount;
     int32_t newUsed = usedCount;
     int32_t added = indexCount;
-    const bool result = s_TryAddGlyphsToTexture(shared.glyphIndexes.Get(), padding, int32_t(packingMode), shared.freeRects.Get(), &newFree, shared.usedRects.Get(),
-                                                &newUsed, int32_t(renderMode), texture.Get(), shared.glyphStructsOut.Get(), &added);
+    const bool result = s_TryAddGlyphsToTexture(indexBuffer.Get(), padding, int32_t(packingMode), shared.freeRects.Get(), &newFree, shared.usedRects.Get(),
+                                                &newUsed, int32_t(renderMode), texture.Get(), structsOut.Get(), &added);
     // The counts come back from the engine: only what the arrays hold is read.
-    added = std::clamp(added, 0, shared.glyphStructsOut->Length());
-    EnsureBuffer(shared.glyphs, 0);
-    if (shared.glyphs->Length() <= added)
-        shared.glyphs = ScriptRuntime::NewArray<Ref<Glyph>>(GrownLength(added));
-    (*shared.glyphs)[added] = nullptr;
+    added = std::clamp(added, 0, structsOut->Length());
+    Ref<ScriptRuntime::Array<Ref<Glyph>>> glyphBuffer = EnsureBuffer(s_Glyphs, 0);
+    if (glyphBuffer->Length() <= added)
+    {
+        glyphBuffer = ScriptRuntime::NewArray<Ref<Glyph>>(GrownLength(added));
+        s_Glyphs.Set(glyphBuffer);
+    }
+    (*glyphBuffer)[added] = nullptr;
     for (int32_t i = 0; i < added; ++i)
     {
-        const GlyphMarshallingStruct& record = (*shared.glyphStructsOut)[i];
-        (*shared.glyphs)[i] = ScriptRuntime::New<Glyph>(record.m_Index, record.m_Metrics, record.m_GlyphRect, record.m_Scale, record.m_AtlasIndex);
+        const GlyphMarshallingStruct& record = (*structsOut)[i];
+        (*glyphBuffer)[i] = ScriptRuntime::New<Glyph>(record.m_Index, record.m_Metrics, record.m_GlyphRect, record.m_Scale, record.m_AtlasIndex);
     }
     FillList(*freeRects, *shared.freeRects, newFree);
     FillList(*usedRects, *shared.usedRects, newUsed);
     if (glyphs != nullptr)
-        *glyphs = shared.glyphs;
+        *glyphs = glyphBuffer;
     return result;
 }
 
@@ -279,23 +272,26 @@ int32_t FontEngine::GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_
 
 Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> FontEngine::GetGlyphPairAdjustmentTable(Ref<ScriptRuntime::Array<uint32_t>> glyphIndexes)
 {
-    SharedArrays& shared = Shared();
     if (glyphIndexes.Get() == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     const int64_t glyphCount = glyphIndexes->Length();
     const int64_t needed = glyphCount * glyphCount;
     if (needed > INT32_MAX)
         ScriptRuntime::RaiseCorlibException("System", "ArgumentOutOfRangeException", "Too many glyphs for a pair adjustment table.");
-    if (shared.pairAdjustments.Get() == nullptr || shared.pairAdjustments->Length() < needed)
-        shared.pairAdjustments = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(int32_t(needed));
+    Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> pairs(s_PairAdjustments.Get());
+    if (pairs.Get() == nullptr || pairs->Length() < needed)
+    {
+        pairs = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(int32_t(needed));
+        s_PairAdjustments.Set(pairs);
+    }
     int32_t found = 0;
-    if (s_GetGlyphPairAdjustmentTable(glyphIndexes.Get(), shared.pairAdjustments.Get(), &found) != 0)
+    if (s_GetGlyphPairAdjustmentTable(glyphIndexes.Get(), pairs.Get(), &found) != 0)
         return nullptr;
     // The count comes back from the engine: only what the buffer holds is read.
-    found = std::clamp(found, 0, shared.pairAdjustments->Length());
+    found = std::clamp(found, 0, pairs->Length());
     Ref<ScriptRuntime::Array<GlyphPairAdjustmentRecord>> records = ScriptRuntime::NewArray<GlyphPairAdjustmentRecord>(found);
     for (int32_t i = 0; i < found; ++i)
-        (*records)[i] = (*shared.pairAdjustments)[i];
+        (*records)[i] = (*pairs)[i];
     return records;
 }
 
@@ -306,31 +302,27 @@ void FontEngine::ResetAtlasTexture(Ref<Texture2D> texture)
 
 int32_t FontEngine::SharedRectArrayLength()
 {
-    SharedArrays& shared = Shared();
-    return shared.freeRects.Get() != nullptr ? shared.freeRects->Length() : 0;
+    return KeptLength(s_FreeRects);
 }
 
 int32_t FontEngine::SharedPairArrayLength()
 {
-    SharedArrays& shared = Shared();
-    return shared.pairAdjustments.Get() != nullptr ? shared.pairAdjustments->Length() : 0;
+    return KeptLength(s_PairAdjustments);
 }
 
 int32_t FontEngine::SharedGlyphArrayLength()
 {
-    SharedArrays& shared = Shared();
-    return shared.glyphs.Get() != nullptr ? shared.glyphs->Length() : 0;
+    return KeptLength(s_Glyphs);
 }
 
 void FontEngine::ReleaseSharedArrays()
 {
-    SharedArrays& shared = Shared();
-    shared.freeRects = nullptr;
-    shared.usedRects = nullptr;
-    shared.glyphIndexes = nullptr;
-    shared.glyphStructsOut = nullptr;
-    shared.glyphs = nullptr;
-    shared.pairAdjustments = nullptr;
+    s_FreeRects.Clear();
+    s_UsedRects.Clear();
+    s_GlyphIndexes.Clear();
+    s_GlyphStructsOut.Clear();
+    s_Glyphs.Clear();
+    s_PairAdjustments.Clear();
 }
 } // namespace NuvroEngine::TextCore::LowLevel
 
