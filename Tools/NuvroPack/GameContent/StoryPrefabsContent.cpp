@@ -17,6 +17,15 @@
 // prompt icon, whose copies are the hands the guide puts on the map (the behaviour on the
 // root and its "Hand", a sprite with the widgets' animator, switched off until shown), and
 // its two callouts (callouts as above).
+// The tutorial overlay's prefabs, at the paths the overlay spawns them from (refused
+// likewise):
+// - the gesture hint: the hint behaviour on the root; its "Hand", "Marker" and "Arrow"
+//   sprites, switched off until shown, the hand and the marker with animators playing the
+//   gesture controller;
+// - the label: the label behaviour and an animator playing the widgets' controller on the
+//   root; "TextAnchor" holding the "Text" label, the "Pointer" sprite and the "Extra"
+//   sprite the layouts switch off;
+// - the caption: the caption behaviour on the root and its "Text" label.
 //
 // Manifest lines: story.pointer-prefab, story.callout-prefab, story.wipe-prefab (paths);
 // story.widget-controller (path); story.widget-state "<name> <seconds> [<next state>]",
@@ -28,7 +37,8 @@
 // (path) and story.dialogue-state lines as the widgets' states;
 // story.gesture-controller (path) and story.gesture-state lines as the widgets' states;
 // story.guide-prompt-icon-prefab, story.guide-callout-prefab,
-// story.guide-shop-callout-prefab (paths); story.named-sound (one a line: the sounds the
+// story.guide-shop-callout-prefab, story.overlay-hint-prefab, story.overlay-label-prefab,
+// story.overlay-caption-prefab (paths); story.named-sound (one a line: the sounds the
 // dialogue screen and the map's story objects play by name, each a silent clip).
 
 #include <algorithm>
@@ -49,13 +59,13 @@
 #include "Game/Story/Tutorial/TransitionWipe.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
+#include "Game/Story/Tutorial/TutorialOverlay.h"
 #include "Game/Story/Tutorial/TutorialPointer.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
-#include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
 namespace
 {
@@ -115,7 +125,6 @@ Ref<NuvroEngine::RuntimeAnimatorController> WriteWidgetController(GameContentWri
                                 "the tutorial widgets");
 }
 
-// The root's animator playing the controller, loaded with the prefab.
 // The hands' and markers' controller: the guide's prompt icon and the overlay's gesture
 // hint play its states by name.
 Ref<NuvroEngine::RuntimeAnimatorController> WriteGestureController(GameContentWriter& writer)
@@ -126,6 +135,7 @@ Ref<NuvroEngine::RuntimeAnimatorController> WriteGestureController(GameContentWr
                                 "the tutorial's hands and markers");
 }
 
+// The owner's animator playing the controller, loaded with the root's prefab.
 bool AddWidgetAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& owner,
                        const Ref<NuvroEngine::RuntimeAnimatorController>& controller, Ref<NuvroEngine::Animator>& animator)
 {
@@ -272,6 +282,94 @@ void WriteGuidePrefabs(GameContentWriter& writer, const Ref<NuvroEngine::Runtime
     for (const std::string& path : {callout, shopCallout})
         if (!path.empty())
             WriteCalloutPrefab(writer, controller, path);
+}
+
+// An animator playing the controller on the part, loaded with the root's prefab; nothing
+// without a controller (the writer noted why there is none).
+bool AddOptionalWidgetAnimator(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<GameObject>& part,
+                               const Ref<NuvroEngine::RuntimeAnimatorController>& controller, Ref<NuvroEngine::Animator>& animator)
+{
+    return controller == nullptr || AddWidgetAnimator(writer, root, part, controller, animator);
+}
+
+Ref<SpriteComponent> OverlayPart(const Ref<GameObject>& parent, const char* name, bool active)
+{
+    Ref<GameObject> part = GameContentWriter::NewChild(parent, name);
+    Ref<SpriteComponent> sprite = part->AddComponent<SpriteComponent>();
+    part->SetActive(active);
+    return sprite;
+}
+
+void WriteOverlayHintPrefab(GameContentWriter& writer, const std::string& path, const Ref<NuvroEngine::RuntimeAnimatorController>& gestures)
+{
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<Game::Story::TutorialGestureHint> hint = root->AddComponent<Game::Story::TutorialGestureHint>();
+    if (hint == nullptr)
+        return Lacks(writer, path, "its hint behaviour");
+    Ref<SpriteComponent> hand = OverlayPart(root, "Hand", false);
+    Ref<SpriteComponent> marker = OverlayPart(root, "Marker", false);
+    Ref<SpriteComponent> arrow = OverlayPart(root, "Arrow", false);
+    if (hand == nullptr || marker == nullptr || arrow == nullptr)
+        return Lacks(writer, path, "a part's sprite");
+    hint->HandObject = hand->gameObject();
+    hint->MarkerObject = marker->gameObject();
+    hint->ArrowObject = arrow->gameObject();
+    if (!AddOptionalWidgetAnimator(writer, root, hint->HandObject, gestures, hint->HandAnimator) ||
+        !AddOptionalWidgetAnimator(writer, root, hint->MarkerObject, gestures, hint->MarkerAnimator))
+        Lacks(writer, path, "its hand's or its marker's animator");
+}
+
+void WriteOverlayLabelPrefab(GameContentWriter& writer, const std::string& path, const Ref<NuvroEngine::RuntimeAnimatorController>& widgets)
+{
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<Game::Story::TutorialLabel> label = root->AddComponent<Game::Story::TutorialLabel>();
+    if (label == nullptr)
+        return Lacks(writer, path, "its label behaviour");
+    Ref<GameObject> anchor = GameContentWriter::NewChild(root, "TextAnchor");
+    label->TextAnchor = anchor->transform();
+    label->Text = GameContentWriter::NewChild(anchor, "Text")->AddComponent<RichText::RichTextBase>();
+    label->PointerSprite = OverlayPart(root, "Pointer", true);
+    label->Extra = OverlayPart(root, "Extra", true);
+    // No layout yet, so that the first one shown is applied.
+    label->Layout = -1;
+    if (label->Text == nullptr || label->PointerSprite == nullptr || label->Extra == nullptr)
+        Lacks(writer, path, "its text or a sprite");
+    else if (!AddOptionalWidgetAnimator(writer, root, root, widgets, label->Animator))
+        Lacks(writer, path, "its animator");
+}
+
+void WriteOverlayCaptionPrefab(GameContentWriter& writer, const std::string& path)
+{
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr)
+        return;
+    Ref<Game::Story::TutorialCaption> caption = root->AddComponent<Game::Story::TutorialCaption>();
+    if (caption == nullptr)
+        return Lacks(writer, path, "its caption behaviour");
+    caption->Text = GameContentWriter::NewChild(root, "Text")->AddComponent<RichText::RichTextBase>();
+    if (caption->Text == nullptr)
+        Lacks(writer, path, "its text");
+}
+
+// The tutorial overlay's prefabs at the paths it spawns them from (refused likewise).
+// Without a controller (one the writer refused) the parts that play it get no animator.
+void WriteTutorialOverlayPrefabs(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& widgets,
+                                 const Ref<NuvroEngine::RuntimeAnimatorController>& gestures)
+{
+    using Game::Story::TutorialOverlay;
+    const std::string hint = FixedPrefabPath(writer, "story.overlay-hint-prefab", TutorialOverlay::kHintPrefabPath);
+    const std::string label = FixedPrefabPath(writer, "story.overlay-label-prefab", TutorialOverlay::kLabelPrefabPath);
+    const std::string caption = FixedPrefabPath(writer, "story.overlay-caption-prefab", TutorialOverlay::kCaptionPrefabPath);
+    if (!hint.empty())
+        WriteOverlayHintPrefab(writer, hint, gestures);
+    if (!label.empty())
+        WriteOverlayLabelPrefab(writer, label, widgets);
+    if (!caption.empty())
+        WriteOverlayCaptionPrefab(writer, caption);
 }
 
 Ref<SpriteComponent> AddSprite(const Ref<GameObject>& parent, const char* name, NuvroEngine::Vector3 position = {})
