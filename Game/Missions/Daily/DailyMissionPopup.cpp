@@ -17,6 +17,7 @@
 #include "Game/Missions/Daily/DailyMissionManager.h"
 #include "Game/Missions/Daily/DailyMissionText.h"
 #include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/ScreenParts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -28,6 +29,8 @@ namespace Game::Missions::Daily
 using Game::Core::LocalizationService;
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
+using ScreenParts::SetLabel;
+using ScreenParts::ShowPart;
 
 namespace
 {
@@ -67,12 +70,6 @@ void Tint(const Ref<Sprite2DToolkit::SpriteComponent>& sprite, Sprite2D::Color c
         sprite->Sprite().SetColor(colour);
 }
 
-void SetText(const Ref<Sprite2DToolkit::TextMeshComponent>& label, const std::string& text)
-{
-    if (label != nullptr)
-        label->Text().SetText(text);
-}
-
 void Colour(const Ref<Sprite2DToolkit::TextMeshComponent>& label, NuvroEngine::Color colour)
 {
     if (label != nullptr)
@@ -84,12 +81,6 @@ void Show(const Ref<T>& part, bool shown)
 {
     if (part != nullptr)
         part->gameObject()->SetActive(shown);
-}
-
-void ShowObject(const Ref<NuvroEngine::GameObject>& part, bool shown)
-{
-    if (part != nullptr)
-        part->SetActive(shown);
 }
 
 // A caption's text stays but is not drawn while the mission is finished.
@@ -240,7 +231,7 @@ void DailyMissionPopup::Refresh()
         Tint(frameSprite, kClear);
         Tint(kindSprite, kClear);
         for (const Ref<Sprite2DToolkit::TextMeshComponent>& label : {titleLabel, descriptionLabel, rewardLabel, countdownLabel})
-            SetText(label, std::string());
+            SetLabel(label, std::string());
         return;
     }
     const int32_t district = CurrentDistrict();
@@ -255,8 +246,8 @@ void DailyMissionPopup::Refresh()
                   {ribbonSpriteB, kRibbonTable}, {sideSprite, kSideTable}, {backSprite, kBackTable}};
     for (const auto& part : placed)
         SetSprite(part.sprite, SpriteOf(part.table, district));
-    SetText(descriptionLabel, DailyMissionText::Description(*mission.Get()));
-    SetText(rewardLabel, RewardText(*mission.Get()));
+    SetLabel(descriptionLabel, DailyMissionText::Description(*mission.Get()));
+    SetLabel(rewardLabel, RewardText(*mission.Get()));
     // The side piece belongs to the later districts' look.
     Tint(sideSprite, district != 0 ? kWhite : kClear);
     Show(acceptButton, PlayerData::Instance()->FindEntry(mission->Id) == nullptr);
@@ -281,15 +272,15 @@ void DailyMissionPopup::Refresh()
     Show(starC, mission->Difficulty > 2);
 
     const bool finished = DailyMissionManager::IsDailyMissionFinished();
-    ShowObject(finishedMarker, finished);
+    ShowPart(finishedMarker, finished);
     if (finished)
     {
         Show(acceptButton, false);
         Show(kindSprite, false);
         for (const Ref<Sprite2DToolkit::SpriteComponent>& star : {starA, starB, starC})
             Show(star, false);
-        SetText(descriptionLabel, std::string());
-        SetText(rewardLabel, std::string());
+        SetLabel(descriptionLabel, std::string());
+        SetLabel(rewardLabel, std::string());
     }
     else
         Show(kindSprite, true);
@@ -307,7 +298,7 @@ void DailyMissionPopup::UpdateCountdown()
 {
     if (DailyMissionManager::Instance() == nullptr || mission == nullptr)
         return;
-    SetText(countdownLabel, CountdownText(mission->TicksRemaining()));
+    SetLabel(countdownLabel, CountdownText(mission->TicksRemaining()));
 }
 
 ScriptRuntime::IEnumerator DailyMissionPopup::Countdown()
@@ -426,7 +417,7 @@ void DailyMissionPopup::HookDebugButtons(bool hook)
 
 void DailyMissionPopup::ShowSeedSwitch()
 {
-    SetText(seedSwitchLabel, DailyMissionManager::get_debugRandomSeed() ? kTickSeedText : kDateSeedText);
+    SetLabel(seedSwitchLabel, DailyMissionManager::get_debugRandomSeed() ? kTickSeedText : kDateSeedText);
 }
 
 void DailyMissionPopup::ToggleSeed()

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "Game/Core/Localization/LocalizationService.h"
-#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Missions/Results/EffectSound.h"
 #include "Game/Missions/Results/LevelUpDisplay.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -179,13 +179,7 @@ ScriptRuntime::IEnumerator FigureXpCard::FillXp()
             levelUpEffect->SetActive(false);
             levelUpEffect->SetActive(true);
         }
-        if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance())
-        {
-            Game::Core::SoundPlayRequest request;
-            request.name = kLevelUpSound;
-            request.volume = 1.0f;
-            sounds->Play(request);
-        }
+        PlayEffectSound(kLevelUpSound);
         // Exactly the XP that completes the level, so the figure's own level-up runs here.
         const int32_t missing = entry->MaxXp - figure->Xp;
         remaining -= missing;

@@ -7,9 +7,10 @@
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
-#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/PlayerDataSources.h"
+#include "Game/Missions/Results/EffectSound.h"
+#include "Game/Missions/ScreenParts.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -28,34 +29,12 @@ using Game::Core::LocalizationService;
 using Game::Figures::FigureInstance;
 using Game::Figures::UnlockEntry;
 using ScriptRuntime::Ref;
+using ScreenParts::SetLabel;
+using ScreenParts::ShowPart;
 
 namespace
 {
 ScriptRuntime::RunObject<LevelUpDisplay> s_LevelUpDisplay;
-
-void PlaySound(const char* name, float delay)
-{
-    Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance();
-    if (sounds == nullptr)
-        return;
-    Game::Core::SoundPlayRequest request;
-    request.name = name;
-    request.volume = 1.0f;
-    request.delay = delay;
-    sounds->Play(request);
-}
-
-void SetText(const Ref<Sprite2DToolkit::TextMeshComponent>& label, const std::string& text)
-{
-    if (label != nullptr)
-        label->Text().SetText(text);
-}
-
-void ShowObject(const Ref<NuvroEngine::GameObject>& object, bool shown)
-{
-    if (object != nullptr)
-        object->SetActive(shown);
-}
 
 bool IsStat(int32_t stat)
 {
@@ -137,11 +116,11 @@ void LevelUpCard::Refresh()
 {
     if (chosen || figure == nullptr || option == nullptr)
         return;
-    ShowObject(abilityFrame, false);
+    ShowPart(abilityFrame, false);
     if (icon != nullptr)
         icon->gameObject()->SetActive(true);
-    ShowObject(extraIconA, false);
-    ShowObject(extraIconB, false);
+    ShowPart(extraIconA, false);
+    ShowPart(extraIconB, false);
     switch (option->Kind)
     {
         case UnlockEntry::kStatUpgrade:
@@ -151,9 +130,9 @@ void LevelUpCard::Refresh()
                 break;
             if (icon != nullptr)
                 icon->Sprite().SetSprite(kStatIcons[stat]);
-            SetText(titleLabel, StatName(stat));
-            SetText(valueLabel, kGainPrefix + std::to_string(StatGain(*figure.Get(), *option.Get())));
-            SetText(detailLabel, StatName(stat) + kDetailSeparator + std::to_string(figure->GetShownStat(stat)));
+            SetLabel(titleLabel, StatName(stat));
+            SetLabel(valueLabel, kGainPrefix + std::to_string(StatGain(*figure.Get(), *option.Get())));
+            SetLabel(detailLabel, StatName(stat) + kDetailSeparator + std::to_string(figure->GetShownStat(stat)));
             break;
         }
         case UnlockEntry::kAbilityUpgrade:
@@ -166,22 +145,22 @@ void LevelUpCard::Refresh()
                 Game::Figures::PlayerDataSources::Current().GetAbility((*abilities.Get())[abilities->Count() - 1]->AbilityId);
             if (ability == nullptr)
                 break;
-            ShowObject(abilityFrame, true);
-            SetText(titleLabel, LocalizationService::GetText(System::String::Utf8Of(ability->NameKey())));
-            SetText(valueLabel, LocalizationService::GetText(System::String::Utf8Of(ability->DescriptionKey())));
-            SetText(detailLabel, std::string());
+            ShowPart(abilityFrame, true);
+            SetLabel(titleLabel, LocalizationService::GetText(System::String::Utf8Of(ability->NameKey())));
+            SetLabel(valueLabel, LocalizationService::GetText(System::String::Utf8Of(ability->DescriptionKey())));
+            SetLabel(detailLabel, std::string());
             break;
         }
         case UnlockEntry::kHeldItemSlotUpgrade:
         case UnlockEntry::kSecondSlotUpgrade:
         {
             const bool heldItem = option->Kind == UnlockEntry::kHeldItemSlotUpgrade;
-            ShowObject(heldItem ? extraIconA : extraIconB, true);
+            ShowPart(heldItem ? extraIconA : extraIconB, true);
             if (icon != nullptr)
                 icon->gameObject()->SetActive(false);
-            SetText(titleLabel, LocalizationService::GetText(heldItem ? kHeldItemSlotTitleKey : kSecondSlotTitleKey));
-            SetText(valueLabel, LocalizationService::GetText(heldItem ? kHeldItemSlotTextKey : kSecondSlotTextKey));
-            SetText(detailLabel, std::string());
+            SetLabel(titleLabel, LocalizationService::GetText(heldItem ? kHeldItemSlotTitleKey : kSecondSlotTitleKey));
+            SetLabel(valueLabel, LocalizationService::GetText(heldItem ? kHeldItemSlotTextKey : kSecondSlotTextKey));
+            SetLabel(detailLabel, std::string());
             break;
         }
         default: break;
@@ -192,7 +171,7 @@ void LevelUpCard::ShowGain()
 {
     if (figure == nullptr || option == nullptr || option->Kind != UnlockEntry::kStatUpgrade || !IsStat(option->StatType))
         return;
-    SetText(detailLabel, StatName(option->StatType) + kDetailSeparator + std::to_string(figure->GetShownStat(option->StatType)));
+    SetLabel(detailLabel, StatName(option->StatType) + kDetailSeparator + std::to_string(figure->GetShownStat(option->StatType)));
     if (detailLabel == nullptr)
         return;
     auto pulse = Tweening::Scale(detailLabel->transform(), NuvroEngine::Vector3{kGainScale, kGainScale, 1.0f}, kGainSeconds);
@@ -306,8 +285,8 @@ void LevelUpDisplay::Show(FigureRef shown, bool continued)
     if (shown == nullptr)
         return;
     gameObject()->SetActive(true);
-    SetText(nameLabel, FigureName(shown->Definition.Get()));
-    SetText(levelLabel, LocalizationService::GetText(kLevelKey) + kLevelSeparator + std::to_string(shown->ValueA()));
+    SetLabel(nameLabel, FigureName(shown->Definition.Get()));
+    SetLabel(levelLabel, LocalizationService::GetText(kLevelKey) + kLevelSeparator + std::to_string(shown->ValueA()));
     if (model != nullptr)
         NuvroEngine::Object::Destroy(model.Get());
     model = nullptr;
@@ -315,7 +294,7 @@ void LevelUpDisplay::Show(FigureRef shown, bool continued)
     figure = std::move(shown);
     m_SkippedLevels = 0;
     if (!continued)
-        PlaySound(kLevelUpSound, kLevelUpSoundDelay);
+        PlayEffectSound(kLevelUpSound, kLevelUpSoundDelay);
     if (figureAnimator != nullptr)
         figureAnimator->Play(System::String::New(kEntryState), 0, continued ? kContinuedEntryTime : 0.0f);
 }
@@ -389,7 +368,7 @@ ScriptRuntime::IEnumerator LevelUpDisplay::DealCards()
         FinishFigure();
         co_return;
     }
-    PlaySound(kDealSound, 0.0f);
+    PlayEffectSound(kDealSound);
     const int32_t count = static_cast<int32_t>(offers.size());
     float x = static_cast<float>(count - 1) * kCardSpacing * -0.5f;
     const std::string path = std::string(kCardPrefabPath) + (count == 1 ? kSingleCardSuffix : "");
@@ -432,7 +411,7 @@ void LevelUpDisplay::OnCardChosen(Ref<NuvroEngine::GameObject> clicked)
     card->chosen = true;
     if (card->figure != nullptr && card->option != nullptr)
         card->figure->UnlockUpgrade(card->option);
-    PlaySound(kChoiceSound, 0.0f);
+    PlayEffectSound(kChoiceSound);
     card->ShowGain();
     NuvroEngine::Debug::Log(System::String::New(kChosenText + std::to_string(card->option != nullptr ? card->option->Kind : -1)));
     for (int32_t i = 0; i < cards->Count(); ++i)
@@ -482,7 +461,7 @@ void LevelUpDisplay::FinishFigure()
     }
     if (figureAnimator != nullptr)
         figureAnimator->Play(System::String::New(kOutState), 0, 0.0f);
-    PlaySound(kNextFigureSound, kNextFigureSoundDelay);
+    PlayEffectSound(kNextFigureSound, kNextFigureSoundDelay);
 }
 } // namespace Game::Missions
 

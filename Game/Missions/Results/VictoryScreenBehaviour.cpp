@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Game/Core/Services/ObjectPool.h"
-#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/FrontEndContext.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Missions/MissionServices.h"
+#include "Game/Missions/Results/EffectSound.h"
 #include "Game/Missions/Results/LevelUpDisplay.h"
 #include "Game/Missions/Results/VictoryBattle.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -28,18 +28,6 @@ VictoryBattle* s_VictoryBattle = nullptr;
 
 // Without a battle's answer the victory pays the game's default coins.
 constexpr int32_t kDefaultCoins = 50;
-
-void PlayVictorySound(const char* name, float delay)
-{
-    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance())
-    {
-        Game::Core::SoundPlayRequest request;
-        request.name = name;
-        request.volume = 1.0f;
-        request.delay = delay;
-        sounds->Play(request);
-    }
-}
 
 int32_t CeilingOf(int32_t amount, int32_t numerator, int32_t denominator)
 {
@@ -179,7 +167,7 @@ Ref<FigureXpCard> VictoryScreenBehaviour::PlaceCard(const char* path, const Figu
 
 ScriptRuntime::IEnumerator VictoryScreenBehaviour::ShowCards()
 {
-    PlayVictorySound(kCardSound, kCardSoundDelay);
+    PlayEffectSound(kCardSound, kCardSoundDelay);
     VictoryBattle* battle = VictoryBattle::Current();
     const int32_t kind = Kind();
     if (battle != nullptr && VictoryBattle::IsSessionKind(kind))
@@ -229,7 +217,7 @@ ScriptRuntime::IEnumerator VictoryScreenBehaviour::CollectCoins()
 {
     VictoryBattle* battle = VictoryBattle::Current();
     coinCounter = battle != nullptr ? battle->CoinCounter() : nullptr;
-    PlayVictorySound(kCoinSound, kCoinSoundDelay);
+    PlayEffectSound(kCoinSound, kCoinSoundDelay);
     for (const Ref<NuvroEngine::GameObject>& prompt : {promptA, promptB})
         if (prompt != nullptr)
             prompt->SetActive(false);

@@ -13,7 +13,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Missions/Model/MissionListServices.h"
-#include "Game/Missions/Rewards/RewardPresenterParts.h"
+#include "Game/Missions/ScreenParts.h"
 #include "Game/Missions/Rewards/VariantCardPanels.h"
 #include "Game/Toolkits/Sprite2D/ClickWait.h"
 #include "Platform/ScriptRuntime/RunObject.h"
@@ -27,8 +27,8 @@ using Game::Core::LocalizationService;
 using Game::Figures::PendingReward;
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
-using RewardParts::SetLabel;
-using RewardParts::ShowPart;
+using ScreenParts::SetLabel;
+using ScreenParts::ShowPart;
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardScreenHost.h"
-#include "Game/Missions/Rewards/RewardPresenterParts.h"
+#include "Game/Missions/ScreenParts.h"
 #include "Game/Missions/Rewards/VariantCardPanels.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -33,8 +33,8 @@ using Game::Core::LocalizationService;
 using Game::Figures::PendingReward;
 using Game::Figures::PlayerData;
 using ScriptRuntime::Ref;
-using RewardParts::SetLabel;
-using RewardParts::ShowPart;
+using ScreenParts::SetLabel;
+using ScreenParts::ShowPart;
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "Game/Missions/Rewards/RewardPresenterParts.h"
+#include "Game/Missions/ScreenParts.h"
 
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
-namespace Game::Missions::RewardParts
+namespace Game::Missions::ScreenParts
 {
 void ShowPart(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, bool shown)
 {
@@ -16,4 +16,4 @@ void SetLabel(const ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent>& labe
     if (label != nullptr)
         label->Text().SetText(text);
 }
-} // namespace Game::Missions::RewardParts
+} // namespace Game::Missions::ScreenParts

@@ -1,6 +1,6 @@
 #pragma once
 
-// The small steps the reward presenters share: showing an optional part and writing an
+// The small steps the missions' screens share: showing an optional part and writing an
 // optional label.
 
 #include <string>
@@ -17,8 +17,8 @@ namespace Sprite2DToolkit
 class TextMeshComponent;
 }
 
-namespace Game::Missions::RewardParts
+namespace Game::Missions::ScreenParts
 {
 void ShowPart(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, bool shown);
 void SetLabel(const ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent>& label, const std::string& text);
-} // namespace Game::Missions::RewardParts
+} // namespace Game::Missions::ScreenParts
