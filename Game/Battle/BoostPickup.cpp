@@ -1,5 +1,7 @@
 #include "Game/Battle/BoostPickup.h"
 
+#include <cmath>
+
 #include "Game/Abilities/Status/StatusEffectManager.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BattleManager.h"
@@ -57,6 +59,12 @@ void BoostPickup::ctor()
 {
     BattlePickup::ctor();
     boostLevel = -1;
+}
+
+void BoostPickup::SetValue(float value)
+{
+    // A value that is no number leaves the level to the table.
+    boostLevel = std::isfinite(value) && std::fabs(value) < 1.0e9f ? static_cast<int32_t>(std::lround(value)) : -1;
 }
 
 void BoostPickup::LoadSettings()

@@ -39,6 +39,8 @@ public:
     void LoadSettings() override;
     NuvroEngine::Vector3 FlyTarget() override;
     void GrantReward() override;
+    // An ability's pickup boosts at the whole level it gives.
+    void SetValue(float value) override;
     int32_t SyncId() override { return kKind; }
     const char* KindName() override { return "boost"; }
 

@@ -19,6 +19,8 @@ public:
     void LoadSettings() override;
     NuvroEngine::Vector3 FlyTarget() override;
     void GrantReward() override;
+    // An ability's pickup heals the share it gives.
+    void SetValue(float value) override { healShare = value; }
     int32_t SyncId() override { return kKind; }
     const char* KindName() override { return "heal"; }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -268,3 +269,40 @@ TEST_F(RewardPickupTest, ACollectedHealFliesToTheRosterAndHealsOnArrival)
     EXPECT_EQ(142, record->CurrentHealth);
 }
 } // namespace
+
+// The value an ability hands its field pickup through the base: a heal's share of the
+// maximum health, a boost's whole level (its table decides for a value that is no number).
+TEST_F(RewardPickupTest, AnAbilitysValueIsTheHealsShareAndTheBoostsLevel)
+{
+    Ref<Game::Figures::FigureStats> record = Record(true);
+    (*record->Stats.Get())[Game::Figures::kStatHealth] = 400;
+    record->CurrentHealth = 100;
+    m_Tuning->m_HealMinimumAmount = 30;
+    Ref<Game::Battle::BattlePickup> heal = Make<HealPickup>(true);
+    heal->SetValue(0.25f);
+    heal->GrantReward();
+    EXPECT_EQ(200, record->CurrentHealth) << "a quarter of 400";
+
+    m_Tuning->m_PickupLevels = {{1, 2}, {5, 3}, {9, 4}};
+    const struct
+    {
+        float value;
+        int32_t level;
+    } cases[] = {
+        {3.0f, 3},
+        {1.0f, 1},
+        {std::nanf(""), 3},  // the table's at the average level
+    };
+    for (const auto& c : cases)
+    {
+        s_MadeBoosts.clear();
+        for (const auto& team : {m_Battle->m_FirstTeam, m_Battle->m_SecondTeam})
+            for (int32_t i = 0; i < team->Count(); ++i)
+                (*team.Get())[i]->Level = 6;
+        Ref<Game::Battle::BattlePickup> boost = Make<BoostPickup>(true);
+        boost->SetValue(c.value);
+        boost->GrantReward();
+        ASSERT_EQ(1u, s_MadeBoosts.size()) << c.value;
+        EXPECT_EQ(c.level, s_MadeBoosts[0].level) << c.value;
+    }
+}
