@@ -750,8 +750,13 @@ ScriptingObjectPtr GetFieldObject(const ScriptTransferTarget& target, int32_t fi
 
 void StoreFieldObject(const ScriptTransferTarget& target, int32_t fieldOffset, ScriptingObjectPtr value)
 {
-    if (target.data != nullptr)
-        ScriptRuntime::StoreReference(ReferenceSlot(target, fieldOffset), value);
+    if (target.data == nullptr)
+        return;
+    // A read that reuses the field's own array stores it back into its slot; its count
+    // would go up and down again by two atomic steps for no change.
+    ScriptingObjectPtr* slot = ReferenceSlot(target, fieldOffset);
+    if (*slot != value)
+        ScriptRuntime::StoreReference(slot, value);
 }
 
 ScriptTransferTarget GetOrCreateFieldObject(ScriptingFieldPtr field, const ScriptTransferTarget& target, bool store)
