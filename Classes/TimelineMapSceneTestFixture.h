@@ -26,6 +26,7 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/DailyReward/DailyRewardPopup.h"
 #include "Game/Map/DayNight/DayNightSwitcher.h"
 #include "Game/Map/MapAvatar.h"
@@ -101,6 +102,7 @@ protected:
         Game::Map::MapOverlayRoot::ResetStatics();
         Game::Map::MapPathfinder::ResetStatics();
         Game::Map::MapHud::ResetStatics();
+        Game::Map::GameHud::ResetStatics();
         Game::Map::DayNightSwitcher::ResetStatics();
         Game::Map::DailyRewardPopup::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Reset();

@@ -1,22 +1,34 @@
 // The tutorial on the default bundle's district map as a seeded input timeline drives it:
 // the game's tutorial start makes the manager over the bundle's steps, and a new player's
 // map load starts the first battle's lessons at their first part, the way from the map
-// into the hub. The bundle's map has no head-up display with the hub button yet, so the
-// part waits for it: the map goes on taking the timeline's taps in its overview, nothing
-// is locked, no error is raised and the part is not saved.
+// into the hub. Once the map is ready the part freezes it around the head-up display's hub
+// button and points at the button from the tutorial pointer's layer, which the display's
+// camera draws over the map: the timeline's tap on the map sends the avatar nowhere, its tap
+// on the hub button gives the map back bound for the hub (zoom and the primary button stay
+// off), and the next tap on the map sends the avatar off. The part then waits for the hub,
+// unsaved, without an error.
 
 #include "Classes/TimelineMapSceneTestFixture.h"
 #include "Game/App/Controller/TutorialStartup.h"
+#include "Game/Core/Ui/GameCamera.h"
+#include "Game/Map/Camera/TouchCameraController.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
+#include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
 #include "Game/Story/Tutorial/TutorialMapProcedures.h"
+#include "Game/Story/Tutorial/TutorialPointer.h"
 #include "Runtime/Scripting/ScriptingRunOnLoadMethods.h"
 
 namespace
 {
 using namespace TimelineMapScene;
+using Game::Map::GameHud;
 using Game::Story::TutorialManager;
+
+// The device's points per pixel side (the default profile's scale).
+constexpr float kPixelsPerPoint = 3.0f;
 
 class TimelineMapTutorialTest : public TimelineMapSceneTest
 {
@@ -42,9 +54,31 @@ protected:
             return std::string();
         return System::String::Utf8Of(manager->get_CurrentStep()->Id);
     }
+    // The map's switches the lesson's lock and its hub-bound unlock turn, one line each.
+    static std::vector<std::string> Switches(const Ref<GameContext>& map)
+    {
+        Ref<GameHud> hud = GameHud::Instance();
+        auto line = [](const char* name, bool on) { return std::string(name) + (on ? " on" : " off"); };
+        return {line("map input", map->PathFinder->AcceptsInput()),
+                line("map running", !map->get_MapPaused()),
+                line("hub running", !Game::Map::GameEvents::Current()->get_Paused()),
+                line("pan", map->TouchCamera->get_PanEnabled()),
+                line("zoom", map->TouchCamera->get_PinchEnabled()),
+                line("primary button", hud->PrimaryButtonComponent->enabled()),
+                line("bar in", hud->bottomBar->transform()->localPosition().y == GameHud::kBarInY),
+                line("hub object", Game::Map::GameEvents::Current()->gameObject()->activeSelf()),
+                line("panel group", hud->panelGroup->activeSelf()),
+                line("app active", Game::Core::PersistentAppManager::Instance()->ActiveState())};
+    }
+    // The timeline's point (the view's points from its top left) of a screen pixel.
+    static MapTap TapAt(double time, Vector3 pixel)
+    {
+        return MapTap{time, static_cast<int>(pixel.x / kPixelsPerPoint), static_cast<int>((float(kMapScreenPixelsHigh) - pixel.y) / kPixelsPerPoint)};
+    }
+    static bool SamePlace(Vector3 a, Vector3 b) { return a.x == b.x && a.z == b.z; }
 };
 
-TEST_F(TimelineMapTutorialTest, ANewPlayersMapStartsTheFirstBattleLessonsWhichWaitForTheHudWhileTheMapTakesItsTaps)
+TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsAtTheHubButtonAndItsTapGivesTheMapBackForTheHub)
 {
     LogCapture log;
     ASSERT_TRUE(NuvroEngine::Object::op_Implicit(TutorialManager::Instance().Get())) << "the game's start made the manager";
@@ -55,24 +89,55 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersMapStartsTheFirstBattleLessonsWhichWa
     EXPECT_EQ("FirstBattle", StepId());
     EXPECT_EQ(1, log.Count("FirstBattleLessons: part 0"));
     EXPECT_EQ(1, log.Count(Game::Story::MapToHubLesson::kStartText));
-    EXPECT_FALSE(Game::Story::TutorialMapProcedures::HasMapParts()) << "the bundle's map lacks the display the part points at";
+    ASSERT_TRUE(Game::Story::TutorialMapProcedures::HasMapParts()) << "the bundle's map has the display the part points at";
 
-    // The overview's taps move the map's marker as without a lesson: the waiting part has
-    // locked nothing.
+    // The part waits the map's readiness out and locks it.
+    ASSERT_TRUE(FramesUntil([&] { return map->get_MapPaused(); })) << "the lesson locks the map";
+    std::vector<std::string> locked = {"map input off", "map running off", "hub running off", "pan off",        "zoom off",
+                                       "primary button off", "bar in off", "hub object off", "panel group off", "app active off"};
+    EXPECT_EQ(locked, Switches(map));
+
+    // The pointer stands on its own layer, which the display's camera draws over the map,
+    // at the hub button plus the lesson's offset, with its hand.
+    Ref<GameHud> hud = GameHud::Instance();
+    Ref<NuvroEngine::Camera> hudCamera = hud->hudCamera;
+    Ref<NuvroEngine::GameObject> hubButton = hud->secondaryButton;
+    ASSERT_TRUE(FramesUntil([] { return NuvroEngine::Object::FindObjectOfType<Game::Story::TutorialPointer>() != nullptr; })) << "the pointer shows";
+    Ref<Game::Story::TutorialPointer> pointer = NuvroEngine::Object::FindObjectOfType<Game::Story::TutorialPointer>();
+    EXPECT_EQ(NuvroEngine::LayerMask::NameToLayer(System::String::New(Game::Story::kTutorialLayer)), pointer->gameObject()->layer());
+    EXPECT_EQ(hudCamera.Get(), Game::Core::GameCamera::FindCameraFor(pointer->gameObject()).Get()) << "the display's camera draws the pointer";
+    EXPECT_EQ(hudCamera.Get(), Game::Core::GameCamera::FindCameraFor(hubButton).Get()) << "and the hub button";
+    EXPECT_EQ(0, map->mapCamera->cullingMask() & (1 << pointer->gameObject()->layer())) << "the map camera draws neither";
+    EXPECT_EQ(0, map->mapCamera->cullingMask() & (1 << hubButton->layer()));
+    EXPECT_TRUE(pointer->HandVisible);
+    Frame();
+    // In the frame, the pointer stands 20 units (the bundle's offset) above the button, on the screen.
+    const Vector3 buttonPixel = hudCamera->WorldToScreenPoint(hubButton->transform()->position());
+    const Vector3 pointerPixel = hudCamera->WorldToScreenPoint(pointer->transform()->position());
+    const float pixelsPerUnit = float(kMapScreenPixelsHigh) / (2.0f * hudCamera->orthographicSize());
+    EXPECT_NEAR(buttonPixel.x, pointerPixel.x, 0.5f);
+    EXPECT_NEAR(buttonPixel.y + 20.0f * pixelsPerUnit, pointerPixel.y, 0.5f);
+    EXPECT_GT(buttonPixel.y, 0.0f);
+    EXPECT_LT(pointerPixel.y, float(kMapScreenPixelsHigh));
+
+    // A tap on the map sends the avatar nowhere while the map is locked; the tap on the
+    // hub button ends the map phase; the next tap on the map sends the avatar off.
     map->TouchCamera->ShowOverview(false);
     ASSERT_TRUE(FramesUntil([&] { return map->TouchCamera->get_IsOverview(); }));
-    const Vector3 parked = map->TapMarkerObject->transform()->position();
-    Play(MapTimelineOf({{0.3, 187, 406}, {1.3, 300, 700}}));
-    ASSERT_TRUE(FramesUntilTime(0.45));
-    const Vector3 first = map->TapMarkerObject->transform()->position();
-    EXPECT_FALSE(first.x == parked.x && first.z == parked.z) << "the first tap moves the marker";
-    ASSERT_TRUE(FramesUntilTime(1.6));
-    const Vector3 second = map->TapMarkerObject->transform()->position();
-    EXPECT_FALSE(second.x == first.x && second.z == first.z) << "so does the second";
-    EXPECT_TRUE(map->PathFinder->AcceptsInput());
-    EXPECT_FALSE(map->get_MapPaused());
+    const Vector3 resting = map->PathFinder->transform()->position();
+    Play(MapTimelineOf({{0.3, 300, 600}, TapAt(1.0, buttonPixel), {1.8, 300, 600}}));
+    ASSERT_TRUE(FramesUntilTime(0.9));
+    EXPECT_TRUE(SamePlace(resting, map->PathFinder->transform()->position())) << "the locked map takes no tap";
+    EXPECT_TRUE(map->get_MapPaused());
+    ASSERT_TRUE(FramesUntilTime(1.3));
+    std::vector<std::string> hubBound = {"map input on", "map running on", "hub running on", "pan on",        "zoom off",
+                                         "primary button off", "bar in on", "hub object on", "panel group on", "app active on"};
+    EXPECT_EQ(hubBound, Switches(map)) << "the hub button's tap gives the map back bound for the hub";
+    EXPECT_TRUE(SamePlace(resting, map->PathFinder->transform()->position()));
+    ASSERT_TRUE(FramesUntilTime(2.4));
+    EXPECT_FALSE(SamePlace(resting, map->PathFinder->transform()->position())) << "the map takes taps again";
 
-    // At the end the step still waits in its first part, unsaved, without an error.
+    // The part waits for the hub, which this run never opens: current, unsaved, no error.
     EXPECT_EQ("FirstBattle", StepId());
     EXPECT_EQ(1, log.Count("FirstBattleLessons: part 0")) << "the part runs once";
     EXPECT_EQ(0, Game::Figures::SaveSystem::GetInt(std::string(Game::Story::MapToHubLesson::kPartKey) + Game::Story::kTutorialCompletionSuffix));

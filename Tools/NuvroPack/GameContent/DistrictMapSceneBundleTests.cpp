@@ -23,6 +23,7 @@
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapAvatar.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/MissionSpawnPoints.h"
@@ -61,6 +62,7 @@ protected:
         Game::FrontEnd::SceneLoader::ResetStatics();
         GameContext::ResetStatics();
         Game::Map::GameEvents::ResetStatics();
+        Game::Map::GameHud::ResetStatics();
         Game::Map::MapAvatar::ResetStatics();
         Game::Map::MapOverlayRoot::ResetStatics();
         Game::Map::MapPathfinder::ResetStatics();
@@ -222,8 +224,9 @@ TEST_F(DistrictMapSceneBundleTest, TheScenesHudIsTheHubWithItsRunningClockAndIts
     EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
 }
 
-// An encounter on the bundle's map, which has no head-up display's buttons: its place stands at the spot of its
-// key (on the start node) with the encounter's music cross-fading in, and goes at its end.
+// An encounter on the bundle's map: its place stands at the spot of its key (on the start
+// node) with the encounter's music cross-fading in, the head-up display shown (which holds
+// the map's lessons back), and goes at its end, the display hidden again.
 TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoesAtItsEnd)
 {
     LogCapture log;
@@ -239,6 +242,8 @@ TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoes
     EXPECT_FLOAT_EQ(start.x, place.x);
     EXPECT_FLOAT_EQ(start.z, place.z);
     EXPECT_EQ(1, map->ShownLocations->Count());
+    ASSERT_NE(nullptr, Game::Map::GameHud::Instance().Get());
+    EXPECT_TRUE(Game::Map::GameHud::Instance()->GetIsShown());
     // The configuration's encounter entry gives the place its stage and its visual.
     Ref<Game::Map::MapLocation> location = map->EncounterObject->GetComponent<Game::Map::MapLocation>();
     ASSERT_NE(nullptr, location.Get());
@@ -251,6 +256,7 @@ TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoes
     map->StartCoroutine(map->EndEncounterRoutine(true));
     ASSERT_TRUE(FramesUntil([&encounter] { return !NuvroEngine::Object::op_Implicit(encounter.Get()); }));
     EXPECT_EQ(0, map->ShownLocations->Count());
+    EXPECT_FALSE(Game::Map::GameHud::Instance()->GetIsShown());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 

@@ -59,8 +59,9 @@
 // the nodes' colour, which the shared configuration's encounter entry names. The scene's
 // "Hud" child holds the district HUD (its hub, dial, pages and panels, all panels hidden)
 // and the dial's task marker stands at the prefab path the hub loads it from; its
-// "TutorialOverlay" child is the tutorial's overlay (TutorialOverlayContent.h), whose
-// layers the map camera leaves to it.
+// "GameHud" child is the head-up display with its buttons, bar, pop-up and panels
+// (MapGameHudContent.h), and its "TutorialOverlay" child the tutorial's overlay
+// (TutorialOverlayContent.h); the map camera leaves the layers of both to their cameras.
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,7 @@
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
+#include "Tools/NuvroPack/GameContent/MapGameHudContent.h"
 #include "Tools/NuvroPack/GameContent/MissionsContent.h"
 #include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
@@ -910,7 +912,7 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         placeBody->transform()->set_localScale({kPlaceWidth, kPlaceHeight, kPlaceWidth});
     }
 
-    if (!WriteDistrictHud(writer, root) || !WriteSceneRewardScreen(writer, root, name))
+    if (!WriteDistrictHud(writer, root) || !AddMapGameHud(writer, root, camera, name) || !WriteSceneRewardScreen(writer, root, name))
         return;
     if (!AddTutorialOverlay(writer, root, name))
         return;
