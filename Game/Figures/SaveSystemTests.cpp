@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Services/PlayerRecordStreamNames.h"
 #include "Game/Core/Services/SaveFile.h"
 #include "Game/Core/Services/SaveStreamNames.h"
 #include "Game/Figures/PlayerSaveRecord.h"
@@ -287,6 +288,31 @@ TEST_F(SaveSystemTest, AMissionEntryKeepsTheKeysOfTheCharactersVisited)
         Game::Figures::DecodeSaveObject(Game::Figures::EncodeSaveObject(ScriptRuntime::New<Game::Missions::MissionEntry>(13).Get(), nullptr), nullptr).Get());
     ASSERT_NE(nullptr, fresh.Get());
     EXPECT_EQ(0, fresh->GetVisitedKeys()->Count());
+}
+
+TEST_F(SaveSystemTest, AMissionEntrysDirectCompletionIsKeptAndAnOlderEntryReadsItClear)
+{
+    Ref<Game::Missions::MissionEntry> entry = ScriptRuntime::New<Game::Missions::MissionEntry>(21);
+    entry->IsMet = entry->completedDirectly = true;
+    std::string error;
+    Ref<Game::Missions::MissionEntry> read =
+        NuvroEngine::AsCast<Game::Missions::MissionEntry>(Game::Figures::DecodeSaveObject(Game::Figures::EncodeSaveObject(entry.Get(), &error), &error).Get());
+    ASSERT_NE(nullptr, read.Get()) << error;
+    EXPECT_TRUE(read->IsMet && read->completedDirectly);
+
+    // An entry as saves wrote it before the flag existed (id, met, daily), laid out by hand.
+    namespace Records = Game::Core::PlayerRecordStreamNames;
+    StreamLayout older;
+    older.Header(1).Library(2, Records::kLibrary);
+    older.Byte(Format::kClassWithMembersAndTypes).Int32(1).Text(Records::kMissionEntry).Int32(3).Text("Id").Text("IsMet").Text("IsDaily");
+    older.Byte(Format::kMemberPrimitive).Byte(Format::kMemberPrimitive).Byte(Format::kMemberPrimitive).Byte(8).Byte(1).Byte(1).Int32(2);
+    older.Int32(22).Byte(1).Byte(0);
+    older.End();
+    read = NuvroEngine::AsCast<Game::Missions::MissionEntry>(Game::Figures::DecodeSaveObject(older.Bytes(), &error).Get());
+    ASSERT_NE(nullptr, read.Get()) << error;
+    EXPECT_EQ(22, read->Id);
+    EXPECT_TRUE(read->IsMet);
+    EXPECT_FALSE(read->completedDirectly);
 }
 
 TEST_F(SaveSystemTest, ObjectsAreKeptAsBase64TextAndBadTextLoadsNothing)

@@ -81,6 +81,7 @@ Ref<MissionEntry> MissionEntry::Clone() const
     clone->IsTracked = IsTracked;
     clone->IsAcknowledged = IsAcknowledged;
     clone->IsDaily = IsDaily;
+    clone->completedDirectly = completedDirectly;
     clone->ResetProgress();
     clone->VisitedKeys = ScriptRuntime::New<System::Collections::Generic::List<Ref<System::String>>>();
     return clone;
@@ -96,6 +97,7 @@ Ref<MissionEntry> MissionEntry::Copy() const
     copy->IsTracked = IsTracked;
     copy->IsAcknowledged = IsAcknowledged;
     copy->IsDaily = IsDaily;
+    copy->completedDirectly = completedDirectly;
     copy->TypeZeroProgress = Game::Core::CopyOfSaved(TypeZeroProgress);
     copy->TypeFourProgress = Game::Core::CopyOfSaved(TypeFourProgress);
     if (CreditedIds.Get() != nullptr)
@@ -243,6 +245,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionEntry, ScriptRuntime::Object, "Game.Mi
     c.Field("IsTracked", &MissionEntry::IsTracked);
     c.Field("IsAcknowledged", &MissionEntry::IsAcknowledged);
     c.Field("IsDaily", &MissionEntry::IsDaily);
+    c.Field("completedDirectly", &MissionEntry::completedDirectly);
     c.Field("TypeZeroProgress", &MissionEntry::TypeZeroProgress);
     c.Field("TypeFourProgress", &MissionEntry::TypeFourProgress);
     c.Field("CreditedIds", &MissionEntry::CreditedIds);

@@ -32,6 +32,9 @@ public:
     bool IsTracked;
     bool IsAcknowledged;
     bool IsDaily;
+    // Completed from the mission's detail view without its requirements met; a save
+    // written before the flag existed reads it as clear.
+    bool completedDirectly;
     // One progress slot per requirement, for missions of type 0 and of type 4.
     ScriptRuntime::Ref<IntArray> TypeZeroProgress;
     ScriptRuntime::Ref<IntArray> TypeFourProgress;

@@ -88,13 +88,13 @@ TEST_F(MissionRecordsTest, TheStartIsStampedOnceAndACloneKeepsTheFlagsButNotTheC
     EXPECT_EQ(1, entry->GetVisitedKeys()->Count());
 
     entry->Progress = 7;
-    entry->IsStarted = entry->IsMet = entry->IsTracked = entry->IsDaily = true;
+    entry->IsStarted = entry->IsMet = entry->IsTracked = entry->IsDaily = entry->completedDirectly = true;
     entry->get_CountedIds()->Add(3);
     entry->set_TaskCounts(ScriptRuntime::NewArray<int32_t>(2));
     Ref<Game::Missions::MissionEntry> clone = entry->Clone();
     EXPECT_EQ(16, clone->Id);
     EXPECT_EQ(7, clone->Progress);
-    EXPECT_TRUE(clone->IsStarted && clone->IsMet && clone->IsTracked && clone->IsDaily);
+    EXPECT_TRUE(clone->IsStarted && clone->IsMet && clone->IsTracked && clone->IsDaily && clone->completedDirectly);
     EXPECT_FALSE(clone->IsCompleted || clone->IsAcknowledged);
     EXPECT_EQ(0, clone->get_CountedIds()->Count());
     EXPECT_EQ(0, clone->get_TaskCounts()->Length());
