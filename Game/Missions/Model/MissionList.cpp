@@ -19,6 +19,15 @@ Ref<MissionDefinition> FirstWithId(MissionList::MissionDefinitionList* list, int
     return nullptr;
 }
 
+template<typename Record>
+Ref<Record> FirstRecordWithId(System::Collections::Generic::List<Ref<Record>>* list, int32_t id)
+{
+    for (int32_t i = 0; list != nullptr && i < list->Count(); ++i)
+        if ((*list)[i].Get() != nullptr && (*list)[i]->id == id)
+            return (*list)[i];
+    return nullptr;
+}
+
 void AppendWhere(MissionList::MissionDefinitionList& into, MissionList::MissionDefinitionList* from, auto&& accepts)
 {
     for (int32_t i = 0; from != nullptr && i < from->Count(); ++i)
@@ -31,8 +40,8 @@ void MissionList::ctor()
 {
     runtimeMissions = ScriptRuntime::New<MissionDefinitionList>();
     missions = ScriptRuntime::New<MissionDefinitionList>();
-    districts = ScriptRuntime::New<ObjectList>();
-    unlockItems = ScriptRuntime::New<ObjectList>();
+    districts = ScriptRuntime::New<DistrictList>();
+    unlockItems = ScriptRuntime::New<UnlockItemList>();
     serialA = -1;
     serialB = -1;
     serialC = -1;
@@ -160,6 +169,16 @@ int32_t MissionList::CountByGroup(int32_t group) const
     return GetByGroup(group)->Count();
 }
 
+Ref<DistrictRecord> MissionList::FindDistrict(int32_t id) const
+{
+    return FirstRecordWithId(districts.Get(), id);
+}
+
+Ref<UnlockItemRecord> MissionList::FindUnlockItem(int32_t id) const
+{
+    return FirstRecordWithId(unlockItems.Get(), id);
+}
+
 Ref<TimedEventDefinition> MissionList::FindTimedEvent(int32_t id) const
 {
     for (int32_t i = 0; TimedEvents.Get() != nullptr && i < TimedEvents->Count(); ++i)
@@ -168,6 +187,28 @@ Ref<TimedEventDefinition> MissionList::FindTimedEvent(int32_t id) const
     return nullptr;
 }
 } // namespace Game::Missions
+
+NUVRO_SCRIPT_CLASS(Game::Missions::DistrictRecord, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "DistrictRecord")
+{
+    using Game::Missions::DistrictRecord;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("id", &DistrictRecord::id);
+    c.Method("ctor", &DistrictRecord::ctor);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Missions::UnlockItemRecord, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "UnlockItemRecord")
+{
+    using Game::Missions::UnlockItemRecord;
+    c.Flags(ScriptRuntime::kClassSerializable);
+    c.Field("id", &UnlockItemRecord::id);
+    c.Field("nameKey", &UnlockItemRecord::nameKey);
+    c.Field("name", &UnlockItemRecord::name);
+    c.Field("descriptionKey", &UnlockItemRecord::descriptionKey);
+    c.Field("description", &UnlockItemRecord::description);
+    c.Field("hasLinkedRecord", &UnlockItemRecord::hasLinkedRecord);
+    c.Field("linkId", &UnlockItemRecord::linkId);
+    c.Method("ctor", &UnlockItemRecord::ctor);
+}
 
 // Registered under the name the asset registry has always loaded it by.
 NUVRO_SCRIPT_CLASS(Game::Missions::MissionList, NuvroEngine::ScriptableObject, "Game.Core.dll", "Game.Core", "MissionList")
@@ -189,4 +230,6 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionList, NuvroEngine::ScriptableObject, "
     c.Method("NextSerialA", &MissionList::NextSerialA);
     c.Method("NextSerialB", &MissionList::NextSerialB);
     c.Method("NextSerialC", &MissionList::NextSerialC);
+    c.Method("FindDistrict", &MissionList::FindDistrict);
+    c.Method("FindUnlockItem", &MissionList::FindUnlockItem);
 }

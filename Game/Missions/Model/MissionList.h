@@ -14,11 +14,44 @@
 
 namespace Game::Missions
 {
+// A district of the district map, as the map configuration lists it.
+class DistrictRecord : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+
+    int32_t id;
+};
+
+// An item the player can unlock, as the player data's configuration lists it: the map
+// hub's item reveal writes its name and description (localised by their keys, else the
+// fallback texts) and, for an item that has a linked record, names that record too.
+class UnlockItemRecord : public ScriptRuntime::Object
+{
+public:
+    void ctor()
+    {
+        nameKey = System::String::Empty();
+        name = System::String::Empty();
+        descriptionKey = System::String::Empty();
+        description = System::String::Empty();
+    }
+
+    int32_t id;
+    ScriptRuntime::Ref<System::String> nameKey;
+    ScriptRuntime::Ref<System::String> name;
+    ScriptRuntime::Ref<System::String> descriptionKey;
+    ScriptRuntime::Ref<System::String> description;
+    bool hasLinkedRecord;
+    int32_t linkId;
+};
+
 class MissionList : public NuvroEngine::ScriptableObject
 {
 public:
     using MissionDefinitionList = System::Collections::Generic::List<ScriptRuntime::Ref<MissionDefinition>>;
-    using ObjectList = System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>;
+    using DistrictList = System::Collections::Generic::List<ScriptRuntime::Ref<DistrictRecord>>;
+    using UnlockItemList = System::Collections::Generic::List<ScriptRuntime::Ref<UnlockItemRecord>>;
     using TimedEventList = System::Collections::Generic::List<ScriptRuntime::Ref<TimedEventDefinition>>;
 
     static constexpr const char* kAddDailyText = "MissionList: daily mission ";
@@ -44,8 +77,11 @@ public:
     ScriptRuntime::Ref<MissionDefinitionList> GetByGroup(int32_t group) const;
     int32_t CountByGroup(int32_t group) const;
     const ScriptRuntime::Ref<MissionDefinitionList>& Missions() const { return missions; }
-    const ScriptRuntime::Ref<ObjectList>& Districts() const { return districts; }
-    const ScriptRuntime::Ref<ObjectList>& UnlockItems() const { return unlockItems; }
+    const ScriptRuntime::Ref<DistrictList>& Districts() const { return districts; }
+    const ScriptRuntime::Ref<UnlockItemList>& UnlockItems() const { return unlockItems; }
+    // The first record of the id, or none.
+    ScriptRuntime::Ref<DistrictRecord> FindDistrict(int32_t id) const;
+    ScriptRuntime::Ref<UnlockItemRecord> FindUnlockItem(int32_t id) const;
     // Each moves its counter on and returns the new value; the first call returns 0.
     int32_t NextSerialA() { return ++serialA; }
     int32_t NextSerialB() { return ++serialB; }
@@ -55,8 +91,8 @@ public:
 
     ScriptRuntime::Ref<MissionDefinitionList> runtimeMissions;
     ScriptRuntime::Ref<MissionDefinitionList> missions;
-    ScriptRuntime::Ref<ObjectList> districts;
-    ScriptRuntime::Ref<ObjectList> unlockItems;
+    ScriptRuntime::Ref<DistrictList> districts;
+    ScriptRuntime::Ref<UnlockItemList> unlockItems;
     int32_t serialA;
     int32_t serialB;
     int32_t serialC;

@@ -116,6 +116,32 @@ TEST_F(MissionListTest, ListsByCategoryAndGroupAndTheSerials)
     EXPECT_EQ(0, m_List->NextSerialC());
 }
 
+TEST_F(MissionListTest, TheDistrictAndUnlockItemLookUpsGiveTheFirstRecordOfTheId)
+{
+    auto district = [](int32_t id) {
+        Ref<Game::Missions::DistrictRecord> record = ScriptRuntime::New<Game::Missions::DistrictRecord>();
+        record->id = id;
+        return record;
+    };
+    auto item = [](int32_t id) {
+        Ref<Game::Missions::UnlockItemRecord> record = ScriptRuntime::New<Game::Missions::UnlockItemRecord>();
+        record->id = id;
+        return record;
+    };
+    EXPECT_EQ(nullptr, m_List->FindDistrict(0).Get()) << "a new list holds no records";
+    const Ref<Game::Missions::DistrictRecord> first = district(2);
+    m_List->Districts()->Add(district(1));
+    m_List->Districts()->Add(first);
+    m_List->Districts()->Add(district(2));
+    EXPECT_EQ(first.Get(), m_List->FindDistrict(2).Get());
+    EXPECT_EQ(nullptr, m_List->FindDistrict(3).Get());
+    const Ref<Game::Missions::UnlockItemRecord> firstItem = item(40);
+    m_List->UnlockItems()->Add(firstItem);
+    m_List->UnlockItems()->Add(item(40));
+    EXPECT_EQ(firstItem.Get(), m_List->FindUnlockItem(40).Get());
+    EXPECT_EQ(nullptr, m_List->FindUnlockItem(2).Get()) << "the two lists are apart";
+}
+
 TEST_F(MissionListTest, AStartOfAStartedOrFinishedMissionCreatesNothing)
 {
     Add(4, MissionKind::kCountedEvent);
