@@ -114,6 +114,15 @@ NUVRO_SCRIPT_CLASS(Game::Battle::TeamRequirement, ScriptRuntime::Object, "Game.B
     c.Method("Clone", &TeamRequirement::Clone);
 }
 
+NUVRO_SCRIPT_CLASS(Game::Battle::FigureRequirement, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "FigureRequirement")
+{
+    using Game::Battle::FigureRequirement;
+    c.Field("kind", &FigureRequirement::m_Kind);
+    c.Field("value", &FigureRequirement::m_Value);
+    c.Field("figureId", &FigureRequirement::m_FigureId);
+    c.Method("ctor", &FigureRequirement::ctor);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battle.dll", "Game.Battle", "BattleSetup")
 {
     using Game::Battle::BattleSetup;

@@ -1,7 +1,8 @@
 #pragma once
 // The records that describe a battle and travel with it: the set-up a launching screen
-// hands to the battle scene, the team rules checked before a battle, the result of a
-// battle and the message that announces it, and the record of a battle's entries.
+// hands to the battle scene, the team rules checked before a battle, what one figure must
+// offer to join a team, the result of a battle and the message that announces it, and
+// the record of a battle's entries.
 
 #include <cstdint>
 #include <utility>
@@ -52,6 +53,23 @@ public:
     int32_t m_CountComparison;
     int32_t m_ValueComparison;
     bool m_MustMatch;
+};
+
+// What one figure must offer to join a team: by kind, a level (0) or a bonus (1) of at
+// least the value, a name holding the name of the catalogue figure of the id (2), or one
+// of two flags of its definition (3 and 4).
+class FigureRequirement : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+
+    int32_t Kind() const { return m_Kind; }
+    int32_t Value() const { return m_Value; }
+    int32_t FigureId() const { return m_FigureId; }
+
+    int32_t m_Kind;
+    int32_t m_Value;
+    int32_t m_FigureId;
 };
 
 class BattleSetup : public ScriptRuntime::Object

@@ -229,6 +229,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Field("Unlockables", &FigureDefinition::Unlockables);
     c.Field("InnerShape", &FigureDefinition::InnerShape);
     c.Field("OuterShape", &FigureDefinition::OuterShape);
+    c.Field("TeamEligible", &FigureDefinition::TeamEligible);
     c.Method("get_CountsForCollection", &FigureDefinition::get_CountsForCollection);
     c.Method("get_Excluded", &FigureDefinition::get_Excluded);
     c.Method("get_Unlockables", &FigureDefinition::get_Unlockables);
@@ -238,6 +239,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Method("get_ValueA", &FigureDefinition::ValueA);
     c.Method("get_FlagA", &FigureDefinition::FlagA);
     c.Method("get_FlagB", &FigureDefinition::FlagB);
+    c.Method("get_TeamEligible", &FigureDefinition::get_TeamEligible);
     c.Method("get_SpriteId", &FigureDefinition::SpriteId);
     c.Method("GetBaseStat", &FigureDefinition::GetBaseStat);
     c.Method("GetStatMax", &FigureDefinition::GetStatMax);

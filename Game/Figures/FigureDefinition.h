@@ -42,6 +42,8 @@ public:
     // random picks may draw it.
     bool FlagA() const { return IsEnabled; }
     bool FlagB() const { return InBlindBoxPool; }
+    // Whether the figure may join a battle team (the third availability flag).
+    bool get_TeamEligible() const { return TeamEligible; }
     int32_t SpriteId() const { return IconSpriteId; }
 
     // Stat look-ups by stat type; a type outside 0, 1, 2 and 4 answers the critical entry.
@@ -147,6 +149,7 @@ public:
     // The shapes of the figure's box: its inner insert and its outer side and shell.
     int32_t InnerShape;
     int32_t OuterShape;
+    bool TeamEligible;
 
     bool get_CountsForCollection() const { return IsEnabled; }
     bool get_Excluded() const { return IsExclusive; }

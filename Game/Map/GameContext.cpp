@@ -125,6 +125,12 @@ ScriptRuntime::IEnumerator GameContext::RunSequence(Ref<System::String> name)
     co_return;
 }
 
+ScriptRuntime::IEnumerator GameContext::RevealSequence(Ref<ScriptRuntime::Object> mapObject)
+{
+    (void)mapObject;
+    co_return;
+}
+
 void GameContext::ResetStatics()
 {
     s_ContextInstance = nullptr;
@@ -273,6 +279,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("UseCharacter", &Game::Map::GameContext::UseCharacter);
     c.Method("OnDayChanged", &Game::Map::GameContext::OnDayChanged);
     c.Method("RunSequence", &Game::Map::GameContext::RunSequence).Virtual();
+    c.Method("RevealSequence", &Game::Map::GameContext::RevealSequence).Virtual();
     c.Field("CharacterObjects", &Game::Map::GameContext::CharacterObjects);
     c.Method("get_CurrentMode", &Game::Map::GameContext::get_CurrentMode);
     c.Method("set_CurrentMode", &Game::Map::GameContext::set_CurrentMode);

@@ -439,6 +439,9 @@ public:
     // Runs the map's scripted sequence of the name, ending when it has played; the base
     // form has no sequences and ends at once.
     virtual ScriptRuntime::IEnumerator RunSequence(ScriptRuntime::Ref<System::String> name);
+    // Plays the map's reveal of a mission's map object, ending when it has played; the base
+    // form reveals nothing and ends at once.
+    virtual ScriptRuntime::IEnumerator RevealSequence(ScriptRuntime::Ref<ScriptRuntime::Object> mapObject);
 
     ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const { return mapCamera; }
     // Takes the marker object out of the shown markers; one not among them is ignored.

@@ -133,6 +133,14 @@ public:
             co_yield nullptr;
         sequencesEnded.push_back(name->ToUtf8());
     }
+    // A reveal runs for revealFrames frames.
+    ScriptRuntime::IEnumerator RevealSequence(ScriptRuntime::Ref<ScriptRuntime::Object> mapObject) override
+    {
+        reveals.push_back(mapObject);
+        for (int32_t left = revealFrames; left > 0; --left)
+            co_yield nullptr;
+        ++revealsEnded;
+    }
 
     std::vector<std::pair<ScriptRuntime::Ref<NuvroEngine::AudioClip>, bool>> music;
     std::vector<ScriptRuntime::Ref<NuvroEngine::Object>> conversations;
@@ -147,6 +155,9 @@ public:
     int32_t sequenceFrames = 0;
     std::vector<std::string> sequences;
     std::vector<std::string> sequencesEnded;
+    int32_t revealFrames = 0;
+    std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>> reveals;
+    int32_t revealsEnded = 0;
 };
 
 class TestHudPanel : public HudPanel

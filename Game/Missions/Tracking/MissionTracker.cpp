@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "Game/Battle/BattlePickup.h"
+#include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Missions/Model/Comparison.h"
 #include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/RewardScreen.h"
@@ -276,6 +278,12 @@ ScriptRuntime::IEnumerator MissionTracker::CompletionSequence(int32_t id)
     if (std::find(m_Claiming.begin(), m_Claiming.end(), id) != m_Claiming.end() || PlayerData::Instance()->FindEntry(id).Get() == nullptr)
         co_return;
     m_Claiming.push_back(id);
+    Ref<MissionList> list = List();
+    const Ref<MissionDefinition> mission = list.Get() != nullptr ? list->GetMission(id) : nullptr;
+    // The map shows the mission's place first; its rewards follow once the reveal has played.
+    if (mission.Get() != nullptr && mission->mapObject.Get() != nullptr)
+        if (const Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance(); context.Get() != nullptr)
+            co_yield context->RevealSequence(mission->mapObject);
     if (RewardScreen* screen = RewardScreen::Instance())
         screen->ShowMissionRewards(id);
     else
@@ -285,8 +293,6 @@ ScriptRuntime::IEnumerator MissionTracker::CompletionSequence(int32_t id)
         RewardPopup::ShowMissionRewards(id);
         while (RewardPopup::Instance() != nullptr)
             co_yield nullptr;
-        Ref<MissionList> list = List();
-        const Ref<MissionDefinition> mission = list.Get() != nullptr ? list->GetMission(id) : nullptr;
         if (mission.Get() != nullptr && mission->packReward.Get() != nullptr && mission->packReward->packCount >= 1)
         {
             Ref<RewardPackScreen::RewardList> packs = ScriptRuntime::New<RewardPackScreen::RewardList>();
@@ -549,6 +555,42 @@ bool MissionTracker::RulesMet(const Ref<RuleArray>& rules, const Ref<Game::Battl
             return false;
     }
     return true;
+}
+
+bool MissionTracker::IsFigureEligible(const Ref<Game::Figures::FigureInstance>& figure, const Ref<FigureRequirementList>& criteria)
+{
+    if (figure.Get() == nullptr)
+        return false;
+    const Game::Figures::FigureDefinition* definition = figure->Definition.Get();
+    const bool standing = !figure->IsDefeated();
+    if (criteria.Get() == nullptr || criteria->Count() == 0)
+        return definition != nullptr && definition->get_TeamEligible() && standing;
+    for (int32_t i = 0; i < criteria->Count(); ++i)
+    {
+        const Game::Battle::FigureRequirement* criterion = (*criteria)[i].Get();
+        if (criterion == nullptr)
+            continue;
+        bool votes = false;
+        switch (criterion->Kind())
+        {
+        case 0: votes = figure->ValueA() >= criterion->Value(); break;
+        case 1: votes = figure->BonusAmount() >= criterion->Value(); break;
+        case 2:
+            if (const Ref<Game::Figures::FigureDefinition> named = Game::Figures::PlayerDataSources::Current().GetFigure(criterion->FigureId());
+                definition != nullptr && named.Get() != nullptr)
+            {
+                const std::string name = Game::Core::LocalizationService::CultureLower(System::String::Utf8Of(definition->ObjectA()));
+                votes = name.find(Game::Core::LocalizationService::CultureLower(System::String::Utf8Of(named->ObjectA()))) != std::string::npos;
+            }
+            break;
+        case 3: votes = definition != nullptr && definition->FlagB(); break;
+        case 4: votes = definition != nullptr && definition->FlagA(); break;
+        default: break;
+        }
+        if (votes)
+            return standing;
+    }
+    return false;
 }
 
 void MissionTracker::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)

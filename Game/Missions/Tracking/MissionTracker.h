@@ -57,6 +57,11 @@ public:
     // Whether the player's figures (the team when asked, else the collection) meet every
     // rule for the set-up; no rules pass.
     static bool RulesMet(const ScriptRuntime::Ref<RuleArray>& rules, const ScriptRuntime::Ref<Game::Battle::BattleSetup>& setup, bool useTeam);
+    // Whether the figure may be picked: without criteria when its definition lets it join
+    // a team and it is not defeated; with criteria when one of them holds and it is not
+    // defeated.
+    using FigureRequirementList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Battle::FigureRequirement>>;
+    static bool IsFigureEligible(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure, const ScriptRuntime::Ref<FigureRequirementList>& criteria);
 
     // The handlers of the player data's events and of the message hub.
     void OnMissionCompleted(int32_t id);

@@ -1,7 +1,8 @@
 // The mission tracker: progress reports by key, the completion counts, the battle's task
-// counts with their filters, the team rules, the completion sequence that claims once (where
-// the scene has no reward screen, after the reward pop-up and the pack screen), and the tracker's
-// life around the application's quit.
+// counts with their filters, the team rules, the figure eligibility test, the completion
+// sequence that claims once (after the map's reveal of the mission's place; where the scene
+// has no reward screen, after the reward pop-up and the pack screen), and the tracker's life
+// around the application's quit.
 
 #include "Game/Missions/Tracking/MissionTracker.h"
 
@@ -16,6 +17,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
+#include "Game/Map/TestMapScene.h"
 #include "Game/Missions/Model/Comparison.h"
 #include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
@@ -70,6 +72,7 @@ protected:
             NuvroEngine::Object::DestroyImmediate(m_Tracker->gameObject().Get());
         m_Tracker = nullptr;
         MissionTracker::ResetStatics();
+        Game::Map::GameContext::ResetStatics();
         Game::Missions::MissionServices::Install(nullptr);
         m_Services.reset();
         NuvroEngine::Object::DestroyImmediate(m_List.Get());
@@ -353,6 +356,110 @@ TEST_F(MissionTrackerTest, TheRulesAndTheComparisonCodes)
         EXPECT_FALSE(Comparison::Compare(left, 5, left));
     EXPECT_TRUE(Comparison::Compare(3, 3, 3));
     EXPECT_FALSE(Comparison::Compare(3, 1, 3));
+}
+
+TEST_F(MissionTrackerTest, AFigureIsEligibleByItsTeamFlagOrByOneCriterionAndNeverWhenDefeated)
+{
+    Game::Core::TestLocalizationHost texts;
+    texts.Install();
+    for (auto [id, name] : {std::pair{9, "REX"}, std::pair{10, "Ace"}})
+    {
+        Ref<Game::Figures::FigureDefinition> named = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+        named->Id = id;
+        named->Name = System::String::New(name);
+        m_Sources.figures.push_back(named);
+    }
+    struct Criterion
+    {
+        int32_t kind, value, figureId;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Criterion> criteria;
+        bool teamEligible, flagA, flagB, defeated;
+        bool eligible;
+    };
+    const Case cases[] = {
+        {"no criteria, team flag", {}, true, false, false, false, true},
+        {"no criteria, no team flag", {}, false, true, true, false, false},
+        {"no criteria, defeated", {}, true, false, false, true, false},
+        {"level 5 at least 5", {{0, 5, 0}}, false, false, false, false, true},
+        {"level 5 at least 6", {{0, 6, 0}}, true, false, false, false, false},
+        {"bonus 2 at least 2", {{1, 2, 0}}, false, false, false, false, true},
+        {"bonus 2 at least 3", {{1, 3, 0}}, false, false, false, false, false},
+        {"name holds the catalogue name in any case", {{2, 0, 9}}, false, false, false, false, true},
+        {"name lacks the catalogue name", {{2, 0, 10}}, false, false, false, false, false},
+        {"no catalogue figure of the id", {{2, 0, 77}}, false, false, false, false, false},
+        {"kind 3 reads the second flag", {{3, 0, 0}}, false, false, true, false, true},
+        {"kind 3 without it", {{3, 0, 0}}, false, true, false, false, false},
+        {"kind 4 reads the first flag", {{4, 0, 0}}, false, true, false, false, true},
+        {"kind 4 without it", {{4, 0, 0}}, false, false, true, false, false},
+        {"an unknown kind never votes", {{7, 0, 0}}, true, true, true, false, false},
+        {"a later criterion may vote", {{0, 9, 0}, {1, 1, 0}}, false, false, false, false, true},
+        {"a vote for a defeated figure", {{0, 1, 0}}, true, true, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Game::Figures::FigureDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
+        definition->Name = System::String::New("Big Rex");
+        definition->TeamEligible = c.teamEligible;
+        definition->IsEnabled = c.flagA;
+        definition->InBlindBoxPool = c.flagB;
+        Ref<Game::Figures::FigureInstance> figure = ScriptRuntime::New<Game::Figures::FigureInstance>();
+        figure->Definition = definition;
+        figure->Level = 5;
+        figure->BattleBonus = 2;
+        figure->CurrentHealth = c.defeated ? 0 : 10;
+        Ref<MissionTracker::FigureRequirementList> criteria = ScriptRuntime::New<MissionTracker::FigureRequirementList>();
+        for (const Criterion& each : c.criteria)
+        {
+            Ref<Game::Battle::FigureRequirement> criterion = ScriptRuntime::New<Game::Battle::FigureRequirement>();
+            criterion->m_Kind = each.kind;
+            criterion->m_Value = each.value;
+            criterion->m_FigureId = each.figureId;
+            criteria->Add(criterion);
+        }
+        EXPECT_EQ(c.eligible, MissionTracker::IsFigureEligible(figure, criteria)) << c.what;
+        if (c.criteria.empty())
+        {
+            EXPECT_EQ(c.eligible, MissionTracker::IsFigureEligible(figure, nullptr)) << c.what << ", without a list";
+        }
+    }
+    EXPECT_FALSE(MissionTracker::IsFigureEligible(nullptr, nullptr));
+}
+
+TEST_F(MissionTrackerTest, TheMapRevealsTheMissionsPlaceBeforeItsRewardsAreHandedOn)
+{
+    Game::Missions::TestRewardScreen screen;
+    Ref<NuvroEngine::GameObject> contextObject = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("context"));
+    Ref<Game::Map::TestGameContext> context = contextObject->AddComponent<Game::Map::TestGameContext>();
+    Game::Map::GameContext::SetInstance(context);
+    context->revealFrames = 3;
+    Ref<NuvroEngine::GameObject> place = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Bakery"));
+    Define(4, MissionKind::kCountedEvent, "Visit", 1)->mapObject = place;
+    Define(5, MissionKind::kCountedEvent, "Visit", 1);
+    Start(4);
+    Start(5);
+    m_Tracker->Announce(4);
+    m_Loop.Frame(1.0 / 60.0);
+    ASSERT_EQ(1u, context->reveals.size());
+    EXPECT_EQ(place.Get(), context->reveals[0].Get());
+    EXPECT_TRUE(screen.missionRewards.empty()) << "the rewards wait for the reveal";
+    EXPECT_NE(nullptr, m_Data->FindEntry(4).Get());
+    for (int32_t frame = 0; frame < 6; ++frame)
+        m_Loop.Frame(1.0 / 60.0);
+    EXPECT_EQ(1, context->revealsEnded);
+    EXPECT_EQ((std::vector<int32_t>{4}), screen.missionRewards);
+    EXPECT_EQ(nullptr, m_Data->FindEntry(4).Get());
+
+    m_Tracker->Announce(5);
+    m_Loop.Frame(1.0 / 60.0);
+    EXPECT_EQ(1u, context->reveals.size()) << "a mission without a place reveals nothing";
+    EXPECT_EQ((std::vector<int32_t>{4, 5}), screen.missionRewards);
+    Game::Map::GameContext::SetInstance(nullptr);
+    NuvroEngine::Object::DestroyImmediate(contextObject.Get());
+    NuvroEngine::Object::DestroyImmediate(place.Get());
 }
 
 TEST_F(MissionTrackerTest, TheCompletionSequenceHandsTheScreenTheMissionAndClaimsOnce)
