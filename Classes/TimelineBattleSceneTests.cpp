@@ -292,9 +292,9 @@ TEST_F(TimelineBattleSceneTest, SideOneTapsItsMarkersAndWinsOnTheVictoryScreen)
 }
 
 // After the win the victory screen's look arms one tap: the timeline's taps before it do
-// nothing, the first after it sends the victory's coins to the player once (a battle that
-// answers nothing pays the game's default), later taps add none, and once the coins are in
-// and the outro has played the screen saves and loads the home scene.
+// nothing, the first after it sends the victory's coins to the player once (a new set-up's
+// 50), later taps add none, and once the coins are in and the outro has played the screen
+// saves and loads the home scene.
 TEST_F(TimelineBattleSceneTest, TheFirstTapAfterTheVictoryIsArmedCreditsItsCoinsOnceAndGoesHome)
 {
     LogCapture log;
@@ -319,6 +319,54 @@ TEST_F(TimelineBattleSceneTest, TheFirstTapAfterTheVictoryIsArmedCreditsItsCoins
     const std::string home = Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();
     ASSERT_TRUE(FramesUntil([&] { return activeScene() == home; })) << "the screen loads the home scene through the loading scene, at " << activeScene();
     EXPECT_EQ(coinsAtTheEnd + 50, player->get_Coins()) << "the taps after the first add nothing";
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// A battle fought by the player's own team for a set-up with its rewards and opponent:
+// the win records the opponent among the player's defeated ones, the victory's cards give
+// each team figure its share of the set-up's XP (all of it for a figure that came onto the
+// field, three quarters for one that did not) and the tap pays the set-up's coins; the
+// home scene follows with the player data showing all three.
+TEST_F(TimelineBattleSceneTest, AWonBattleGivesTheSetUpsXpAndCoinsAndRecordsItsOpponent)
+{
+    LogCapture log;
+    constexpr int32_t kXpReward = 40;
+    constexpr int32_t kCoinReward = 75;
+    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    std::vector<std::pair<Ref<Game::Figures::FigureInstance>, int32_t>> team;
+    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, [&](const Ref<BattleManager>& battle) {
+        Ref<Game::Battle::BattleSetup> setup = BattleManager::CurrentSetup();
+        setup->m_ValueA = kXpReward;
+        setup->m_ValueB = kCoinReward;
+        setup->m_OpponentName = System::String::New("Rook");
+        // The scene's side-one figures are the player's team, as a player's own team fights.
+        for (const Ref<Game::Figures::FigureInstance>& figure : *battle->FirstTeam().Get())
+        {
+            player->Figures->Add(figure);
+            player->AddToTeam(figure);
+            team.emplace_back(figure, figure->Xp);
+        }
+        return SideOneTapsItsMarkers(battle);
+    });
+    ExpectSideOneWon(lines);
+    Ref<BattleManager> battle = BattleManager::Instance();
+    ASSERT_NE(nullptr, battle);
+    ASSERT_EQ(2u, team.size());
+    EXPECT_TRUE(player->IsKeyMarked("Rook")) << "the opponent is recorded as defeated";
+    std::vector<int32_t> shares;
+    for (const auto& [figure, xp] : team)
+        shares.push_back(battle->TookPart(figure) ? kXpReward : 30);
+    EXPECT_EQ(kXpReward, shares[0]) << "the first figure fought";
+    const int32_t coinsAtTheEnd = player->get_Coins();
+
+    const auto activeScene = [] { return System::String::Utf8Of(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name()); };
+    const std::string home = Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();
+    ASSERT_TRUE(FramesUntil([&] { return activeScene() == home; })) << "the screen loads the home scene, at " << activeScene();
+    EXPECT_EQ(coinsAtTheEnd + kCoinReward, player->get_Coins());
+    for (size_t i = 0; i < team.size(); ++i)
+        EXPECT_EQ(team[i].second + shares[i], team[i].first->Xp) << System::String::Utf8Of(team[i].first->Definition->Name);
+    EXPECT_TRUE(player->IsKeyMarked("Rook"));
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

@@ -55,6 +55,7 @@ public:
     float ExtraDropChance() override { return PresentSettings()->DropChanceC(); }
     int32_t MaxExtraDrops() override { return PresentSettings()->MaxBatteries(); }
     int32_t KnockoutBatteryCount() override { return PresentSettings()->KnockoutBatteryCount(); }
+    int32_t VictoryCoins() override { return PresentSettings()->VictoryRewardAmount(); }
     bool SwapEmptiesMeter() override { return PresentSettings()->SwapEmptiesMeter(); }
     bool OneHealthOpponents() override { return PresentSettings()->OneHealthOpponents(); }
     float OpeningMeterFill() override { return PresentSettings()->OpeningMeterFill(); }

@@ -25,6 +25,7 @@
 #include "Game/Battle/BattleViews.h"
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/TeamRoster.h"
+#include "Game/Figures/CurrencyDisplay.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Missions/VictoryScreen.h"
 #include "Game/Online/OnlineSession.h"
@@ -341,6 +342,8 @@ public:
 
     int32_t GetAppearanceCount(const ScriptRuntime::Ref<FigureStats>& record) const;
     bool HasAppeared(const ScriptRuntime::Ref<FigureStats>& record) const;
+    // Whether the figure fought in this battle: it came onto the field at least once.
+    bool TookPart(const ScriptRuntime::Ref<FigureStats>& record) const { return HasAppeared(record); }
     void CountAppearance(const ScriptRuntime::Ref<FigureStats>& record);
     // 0 for a record or an ability never counted; asking adds nothing.
     int32_t GetUseCount(const ScriptRuntime::Ref<FigureStats>& record, const AbilityRef& ability) const;
@@ -436,6 +439,9 @@ public:
     ScriptRuntime::Ref<BattleStage> m_StageRoot;
     ScriptRuntime::Ref<NuvroEngine::Component> m_DefeatScreen;
     ScriptRuntime::Ref<Game::Missions::VictoryScreen> m_VictoryScreen;
+    // The battle's coin counter: the victory's coins and the coins missions pay during the
+    // battle are credited through it.
+    ScriptRuntime::Ref<Game::Figures::CurrencyDisplay> m_CoinCounter;
     ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
     ScriptRuntime::Ref<BattleButtonRow> m_ButtonRow;
     ScriptRuntime::Ref<HealItemButton> m_HealItemButton;

@@ -28,7 +28,7 @@ TEST_F(BattleRecordsTest, ANewSetupHoldsItsDefaults)
     EXPECT_EQ(50, setup->m_ValueB);
     for (int32_t value : {setup->m_ArenaId, setup->m_AnnouncerVoice, setup->m_FirstAccessory, setup->m_SecondAccessory})
         EXPECT_EQ(-1, value);
-    for (const Ref<System::String>& text : {setup->m_OpponentName, setup->m_TextB, setup->m_TextC, setup->m_TextD})
+    for (const Ref<System::String>& text : {setup->m_OpponentName, setup->m_TextB, setup->m_TextC, setup->m_TextD, setup->m_ProgressKey})
     {
         ASSERT_NE(nullptr, text.Get());
         EXPECT_EQ("", text->ToUtf8());

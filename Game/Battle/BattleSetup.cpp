@@ -82,6 +82,7 @@ void BattleSetup::ctor(int32_t kind)
     m_OpponentDisplayName = System::String::New("");
     m_OpponentText = System::String::New("");
     m_OpponentId = -1;
+    m_ProgressKey = System::String::New("");
 }
 
 void BattleEntryRecords::ctor()
@@ -162,6 +163,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battl
     c.Field("opponentDisplayName", &BattleSetup::m_OpponentDisplayName);
     c.Field("opponentText", &BattleSetup::m_OpponentText);
     c.Field("opponentId", &BattleSetup::m_OpponentId);
+    c.Field("progressKey", &BattleSetup::m_ProgressKey);
     c.Method("ctor", &BattleSetup::ctor);
     c.Method("get_IsSessionBattle", &BattleSetup::IsSessionBattle);
 }

@@ -96,10 +96,17 @@ public:
     {
         return SetupBonusFor(*record.Get(), Game::Figures::kStatHealth);
     }
+    // What a victory gives: the XP a team figure that fought earns (m_ValueA) and the
+    // coins (m_ValueB; 0 or less leaves the game's default), with the opponent's key that
+    // the player's defeated opponents record and the progress key reported to the missions.
+    int32_t XpReward() const { return m_ValueA; }
+    int32_t CoinReward() const { return m_ValueB; }
+    const ScriptRuntime::Ref<System::String>& OpponentKey() const { return m_OpponentName; }
+    const ScriptRuntime::Ref<System::String>& ProgressKey() const { return m_ProgressKey; }
 
     int32_t m_Kind;
     int32_t m_LauncherValue;
-    // The opponent's plain name; m_SecondTeam is the opponent's team.
+    // The opponent's key (its character entry's); m_SecondTeam is the opponent's team.
     ScriptRuntime::Ref<System::String> m_OpponentName;
     ScriptRuntime::Ref<System::String> m_TextB;
     ScriptRuntime::Ref<System::String> m_TextC;
@@ -135,6 +142,8 @@ public:
     ScriptRuntime::Ref<System::String> m_OpponentDisplayName;
     ScriptRuntime::Ref<System::String> m_OpponentText;
     int32_t m_OpponentId;
+    // The mission progress key a victory reports; empty for none.
+    ScriptRuntime::Ref<System::String> m_ProgressKey;
 };
 
 // Posted on the message hub when a battle has a result.

@@ -309,6 +309,9 @@ public:
     std::vector<std::string> UnlockedKeys() const { return UnlockedKeyTexts(); }
     void MarkKey(const std::string& key);
     bool IsKeyMarked(const std::string& key) const;
+    // The opponents the player has beaten are marked keys (the map's characters read them
+    // so): a victory adds the opponent's key once, never an empty one, and raises KeyMarked.
+    void AddDefeatedOpponent(const std::string& key) { MarkKey(key); }
     void ClearMarkedKeys() { MarkedKeys->Clear(); }
     void AddTutorialKey(const std::string& key);
     bool HasTutorialKey(const std::string& key) const;

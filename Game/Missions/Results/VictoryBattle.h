@@ -2,8 +2,9 @@
 // What the victory screen asks of the battle it ends: the set-up's kind and rewards, its
 // opponent and mission keys, whether a figure took part, the battle's coin counter and
 // the flight of coins to it, the match session's win for the session kinds, and the scene
-// that follows. The battle installs it; with none installed the screen ends a battle
-// without a set-up (no XP, the default coins credited at once, the home scene next).
+// that follows. Without other answers installed the running battle gives them, from the
+// set-up the screen was shown with; without a battle or a set-up they are those of a
+// battle without one (no XP, the default coins, the home scene next).
 
 #include <cstdint>
 #include <string>
@@ -38,7 +39,7 @@ public:
     virtual void RecordSessionWin(int32_t kind) = 0;
     virtual std::string NextScene(int32_t kind) const = 0;
 
-    // The installed battle, or null.
+    // The installed answers, else the running battle's.
     static VictoryBattle* Current();
     // Installs the battle (null removes it); the caller keeps ownership.
     static void Install(VictoryBattle* battle);

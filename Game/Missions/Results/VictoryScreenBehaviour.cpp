@@ -24,27 +24,12 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-VictoryBattle* s_VictoryBattle = nullptr;
-
-// Without a battle's answer the victory pays the game's default coins.
-constexpr int32_t kDefaultCoins = 50;
-
 int32_t CeilingOf(int32_t amount, int32_t numerator, int32_t denominator)
 {
     const int64_t product = static_cast<int64_t>(amount) * numerator;
     return static_cast<int32_t>(product >= 0 ? (product + denominator - 1) / denominator : product / denominator);
 }
 } // namespace
-
-VictoryBattle* VictoryBattle::Current()
-{
-    return s_VictoryBattle;
-}
-
-void VictoryBattle::Install(VictoryBattle* battle)
-{
-    s_VictoryBattle = battle;
-}
 
 int32_t VictoryScreenBehaviour::TeamXp(int32_t xpReward, bool defeated, bool tookPart)
 {
@@ -103,8 +88,7 @@ int32_t VictoryScreenBehaviour::Kind() const
 
 int32_t VictoryScreenBehaviour::CoinReward() const
 {
-    const VictoryBattle* battle = VictoryBattle::Current();
-    return battle != nullptr ? battle->CoinReward() : kDefaultCoins;
+    return VictoryBattle::Current()->CoinReward();
 }
 
 void VictoryScreenBehaviour::Show(Ref<ScriptRuntime::Object> playerData, Ref<ScriptRuntime::Object> setup, int32_t mode)
@@ -127,9 +111,12 @@ void VictoryScreenBehaviour::Show(Ref<ScriptRuntime::Object> playerData, Ref<Scr
         return;
     }
     const VictoryBattle* battle = VictoryBattle::Current();
-    if (m_Mode == kNormalMode && battle != nullptr && Kind() != VictoryBattle::kNoSetup)
-        if (const std::string key = battle->ProgressKey(); !key.empty())
-            MissionServices::Current().ReportProgress(key, 1);
+    if (m_Mode != kNormalMode || battle == nullptr || Kind() == VictoryBattle::kNoSetup)
+        return;
+    if (const std::string opponent = battle->OpponentKey(); !opponent.empty())
+        player->AddDefeatedOpponent(opponent);
+    if (const std::string key = battle->ProgressKey(); !key.empty())
+        MissionServices::Current().ReportProgress(key, 1);
 }
 
 void VictoryScreenBehaviour::OnAnimationEvent(Ref<NuvroEngine::AnimationEvent> animationEvent)

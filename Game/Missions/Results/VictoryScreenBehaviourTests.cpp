@@ -3,8 +3,9 @@
 // credits 3 five times and 2 five times, fewer coins than particles 1 each, no particles
 // all at once); and a seeded battle end: the cards dealt by the animator's event with the
 // set-up's XP, a tap before the arming event and a second tap after it doing nothing, the
-// coins credited as they arrive, the session win of a session battle, the mission
-// progress of the set-up, and the next scene loaded once the outro has played.
+// coins credited as they arrive, the session win of a session battle, the defeated
+// opponent and the mission progress of the set-up, and the next scene loaded once the
+// outro has played.
 
 #include "Game/Missions/Results/VictoryScreenBehaviour.h"
 
@@ -182,6 +183,7 @@ TEST_F(VictoryScreenBehaviourTest, ASeededBattleEndDealsTheCardsArmsOneTapCredit
     m_Battle.kind = 3;
     m_Battle.coinReward = 25;
     m_Battle.progressKey = "WinOnline";
+    m_Battle.opponentKey = "Rook";
     m_Battle.nextScene = "Lobby";
     const int32_t coins = m_Data->get_Coins();
     m_Missions.calls.clear();
@@ -191,6 +193,7 @@ TEST_F(VictoryScreenBehaviourTest, ASeededBattleEndDealsTheCardsArmsOneTapCredit
     EXPECT_EQ("25", m_Screen->rewardText->Text().Text());
     ASSERT_EQ(1, m_Screen->benchFigures->Count());
     EXPECT_EQ((std::vector<std::string>{"progress WinOnline 1"}), m_Missions.calls);
+    EXPECT_TRUE(m_Data->IsKeyMarked("Rook")) << "the opponent is recorded as defeated";
 
     Tap();
     EXPECT_TRUE(m_Screen->promptA->activeSelf()) << "a tap before the arming event does nothing";
@@ -230,8 +233,11 @@ TEST_F(VictoryScreenBehaviourTest, TheScriptedModeIgnoresTheEventsAndAVictoryWit
 {
     Own(true);
     m_Battle.kind = 3;
+    m_Battle.opponentKey = "Rook";
+    m_Battle.progressKey = "WinOnline";
     m_Missions.calls.clear();
-    m_Screen->Show(m_Data, nullptr, VictoryScreenBehaviour::kScriptedMode);
+    m_Screen->Show(m_Data, ScriptRuntime::New<ScriptRuntime::Object>(), VictoryScreenBehaviour::kScriptedMode);
+    EXPECT_FALSE(m_Data->IsKeyMarked("Rook")) << "a scripted battle's opponent is not recorded";
     m_Root->SetActive(true);
     EXPECT_FALSE(m_Screen->promptA->activeSelf());
     Event(VictoryScreenBehaviour::kCardsEvent);
@@ -250,6 +256,7 @@ TEST_F(VictoryScreenBehaviourTest, TheScriptedModeIgnoresTheEventsAndAVictoryWit
     EXPECT_EQ(0, (*m_Screen->teamCards)[0]->xpGain);
     EXPECT_TRUE(m_Battle.sessionWins.empty());
     EXPECT_TRUE(m_Missions.calls.empty());
+    EXPECT_FALSE(m_Data->IsKeyMarked("Rook"));
     Event(VictoryScreenBehaviour::kTapReadyEvent);
     Tap();
     Frames(5.0);

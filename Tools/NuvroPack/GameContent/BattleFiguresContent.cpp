@@ -1,5 +1,8 @@
 // The figures a battle swaps between and the roster the player swaps with:
-// - the figure definitions, each with its type, stats, ability entries (of the ability
+// - the figure definitions, each with its type, stats, level table (the figures' table of
+//   figures.levels-path when there is one, which it loads first, through which a
+//   victory's XP raises it),
+//   ability entries (of the ability
 //   catalog), battle prefab (and side two's own, when it has one) and its battle data (an
 //   asset beside it, at its path followed by "Battle", which it loads first) with the
 //   voice lines by occasion, each line a silent audio clip at its path that the sound
@@ -40,6 +43,7 @@
 #include "Game/Battle/RosterCard.h"
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Figures/FigureDefinition.h"
+#include "Game/Figures/LootTable.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
@@ -140,6 +144,8 @@ bool ReadFraming(GameContentWriter& writer, FramingLines& framing)
     return true;
 }
 
+constexpr const char* kLevelsPathKey = "figures.levels-path";
+
 void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
 {
     FramingLines framing;
@@ -148,6 +154,9 @@ void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
         writer.Manifest().List("battle-figures.definition");
         return;
     }
+    // Without the figures' table the battle's figures stand at their last level.
+    const Ref<Game::Figures::LootTable> levels =
+        writer.Manifest().Has(kLevelsPathKey) ? writer.AssetAt<Game::Figures::LootTable>(writer.Manifest().Text(kLevelsPathKey)) : nullptr;
     for (const std::string& line : writer.Manifest().List("battle-figures.definition"))
     {
         std::istringstream fields(line);
@@ -175,6 +184,9 @@ void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
         definition->Name = System::String::New(name);
         definition->BattlePrefabName = System::String::New(prefab);
         definition->AltBattlePrefabName = System::String::New(secondPrefab == kSameOnBothSides ? std::string() : secondPrefab);
+        definition->Progression = levels;
+        if (levels != nullptr)
+            writer.LoadFirst(definition.Get(), levels.Get());
         Ref<Game::Battle::FigureBattleData> data = writer.NewAsset<Game::Battle::FigureBattleData>(path + kBattleDataSuffix);
         if (data.Get() == nullptr)
             continue;

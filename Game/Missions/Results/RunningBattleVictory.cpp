@@ -1,0 +1,114 @@
+// The victory screen's answers from the running battle, which stand in whenever no other
+// answers are installed: the set-up the screen was shown with (the battle clears its own
+// current set-up as its end sequence finishes, while the screen is still dealing its
+// cards), the figures the battle manager saw on the field, its coin counter and the scene
+// that follows. Without a battle manager, or for a screen shown without a set-up, they
+// are those of a battle without a set-up.
+
+#include <algorithm>
+#include <string>
+
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/FrontEnd/FrontEndContext.h"
+#include "Game/Missions/Results/VictoryBattle.h"
+#include "Game/Tower/TowerScreenEntry.h"
+
+namespace Game::Missions
+{
+namespace
+{
+using Game::Battle::BattleManager;
+using Game::Battle::BattleSetup;
+using ScriptRuntime::Ref;
+
+std::string TextOf(const Ref<System::String>& text)
+{
+    return text != nullptr ? text->ToUtf8() : std::string();
+}
+
+class RunningBattleVictory final : public VictoryBattle
+{
+public:
+    int32_t Kind() const override
+    {
+        const Ref<BattleSetup> setup = Setup();
+        return setup != nullptr ? setup->m_Kind : kNoSetup;
+    }
+    int32_t XpReward() const override
+    {
+        const Ref<BattleSetup> setup = Setup();
+        return setup != nullptr ? setup->XpReward() : 0;
+    }
+    int32_t CoinReward() const override
+    {
+        const Ref<BattleSetup> setup = Setup();
+        if (setup != nullptr && setup->CoinReward() > 0)
+            return setup->CoinReward();
+        Game::Battle::BattleTuning* tuning = Game::Battle::BattleTuning::Installed();
+        return tuning != nullptr ? tuning->VictoryCoins() : Game::Battle::BattleTuning::kDefaultVictoryCoins;
+    }
+    std::string OpponentKey() const override
+    {
+        const Ref<BattleSetup> setup = Setup();
+        return setup != nullptr ? TextOf(setup->OpponentKey()) : std::string();
+    }
+    std::string ProgressKey() const override
+    {
+        const Ref<BattleSetup> setup = Setup();
+        return setup != nullptr ? TextOf(setup->ProgressKey()) : std::string();
+    }
+    bool TookPart(const Game::Figures::FigureInstance& figure) const override
+    {
+        const Ref<BattleManager> manager = BattleManager::Instance();
+        return manager != nullptr && manager->TookPart(Ref<Game::Figures::FigureInstance>(const_cast<Game::Figures::FigureInstance*>(&figure)));
+    }
+    Ref<Game::Figures::CurrencyDisplay> CoinCounter() const override
+    {
+        const Ref<BattleManager> manager = BattleManager::Instance();
+        return manager != nullptr ? manager->m_CoinCounter : nullptr;
+    }
+    // The battle has no spawner to steer the coins: every coin of the burst arrives at once.
+    void EmitCoins(const Ref<NuvroEngine::ParticleSystem>& coins, ArrivalHandler arrived, void* context) override
+    {
+        const int32_t arriving = coins != nullptr ? std::max(0, coins->main().maxParticles()) : 0;
+        for (int32_t i = 0; i < arriving && arrived != nullptr; ++i)
+            arrived(context);
+    }
+    int32_t CoinsInFlight() const override { return 0; }
+    void StopCoins() override {}
+    void RecordSessionWin(int32_t) override {}
+    std::string NextScene(int32_t kind) const override
+    {
+        if (Game::Tower::TowerScreen::IsTowerBattle())
+            return Game::Tower::TowerScreen::kSceneName;
+        if (!IsSessionKind(kind))
+            return Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();
+        return BattleManager::kLobbyScene;
+    }
+
+private:
+    // The set-up the battle's victory screen was shown with.
+    static Ref<BattleSetup> Setup()
+    {
+        const Ref<BattleManager> manager = BattleManager::Instance();
+        if (manager == nullptr || manager->m_VictoryScreen == nullptr)
+            return nullptr;
+        return NuvroEngine::CastTo<BattleSetup>(manager->m_VictoryScreen->ShownSetup().Get());
+    }
+};
+
+RunningBattleVictory s_RunningBattle;
+VictoryBattle* s_Installed = nullptr;
+} // namespace
+
+VictoryBattle* VictoryBattle::Current()
+{
+    return s_Installed != nullptr ? s_Installed : &s_RunningBattle;
+}
+
+void VictoryBattle::Install(VictoryBattle* battle)
+{
+    s_Installed = battle;
+}
+} // namespace Game::Missions
