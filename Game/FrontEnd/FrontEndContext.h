@@ -7,7 +7,7 @@
 // the player owns (the player data) and the most a pawned figure brings (the game
 // settings). The application layer installs the answers, and the battle its own mode,
 // which the context reads unless it answers itself; until they do, the front end sees no
-// battle, no map camera and the default home scene, and its requests do nothing.
+// battle, no map (controller or camera) and the default home scene, and its requests do nothing.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +62,12 @@ public:
     virtual ScriptRuntime::Ref<ScriptRuntime::Object> TutorialStep() const;
     virtual void AddTutorialStepChanged(const TutorialStepHandler& handler) { (void)handler; }
     virtual void RemoveTutorialStepChanged(const TutorialStepHandler& handler) { (void)handler; }
+    // Whether the district map's controller is there, and its camera controller's event
+    // raised after each move of the map camera.
+    using CameraMovedHandler = ScriptRuntime::Delegate<void()>;
+    virtual bool HasMapController() const { return false; }
+    virtual void AddMapCameraMoved(const CameraMovedHandler& handler) { (void)handler; }
+    virtual void RemoveMapCameraMoved(const CameraMovedHandler& handler) { (void)handler; }
     virtual int32_t OwnedFigureCount() const { return 0; }
     virtual int32_t MaximumPawnAmount() const { return kDefaultMaximumPawnAmount; }
 

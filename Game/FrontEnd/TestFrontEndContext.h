@@ -44,12 +44,18 @@ public:
         m_TutorialStepChanged.Invoke(step);
     }
     size_t TutorialStepListenerCount() const { return m_TutorialStepChanged.Count(); }
+    bool HasMapController() const override { return hasMapController; }
+    void AddMapCameraMoved(const CameraMovedHandler& handler) override { m_MapCameraMoved.Add(handler); }
+    void RemoveMapCameraMoved(const CameraMovedHandler& handler) override { m_MapCameraMoved.Remove(handler); }
+    void MoveMapCamera() { m_MapCameraMoved.Invoke(); }
+    size_t MapCameraListenerCount() const { return m_MapCameraMoved.Count(); }
     int32_t OwnedFigureCount() const override { return ownedFigures; }
     int32_t MaximumPawnAmount() const override { return maximumPawnAmount; }
 
     std::string homeSceneName = "Home";
     int32_t battleMode = kNoBattle;
     bool lobbyFlag = false;
+    bool hasMapController = false;
     int32_t ownedFigures = 2;
     int32_t maximumPawnAmount = kDefaultMaximumPawnAmount;
     ScriptRuntime::Ref<NuvroEngine::Camera> mapCamera;
@@ -59,5 +65,6 @@ public:
 private:
     IFrontEndContext* m_Previous;
     ScriptRuntime::Event<ScriptRuntime::Ref<ScriptRuntime::Object>> m_TutorialStepChanged;
+    ScriptRuntime::Event<> m_MapCameraMoved;
 };
 } // namespace Game::FrontEnd

@@ -19,6 +19,20 @@ int32_t ViewportCuller::NextSlot()
     return s_NextCullerSlot;
 }
 
+int32_t ViewportCuller::TakeSlot(int32_t& nextSlot)
+{
+    const int32_t taken = nextSlot;
+    ++nextSlot;
+    if (nextSlot > kLastSlot)
+        nextSlot = kWrapSlot;
+    return taken;
+}
+
+bool ViewportCuller::CheckDue(float now, float lastCheckTime, float intervalFactor, int32_t slot)
+{
+    return now - lastCheckTime > intervalFactor * (static_cast<float>(slot) * kSlotSeconds);
+}
+
 void ViewportCuller::ResetStatics()
 {
     s_NextCullerSlot = 0;
@@ -45,10 +59,7 @@ void ViewportCuller::ctor()
 
 void ViewportCuller::Awake()
 {
-    slot = s_NextCullerSlot;
-    ++s_NextCullerSlot;
-    if (s_NextCullerSlot > kLastSlot)
-        s_NextCullerSlot = kWrapSlot;
+    slot = TakeSlot(s_NextCullerSlot);
 }
 
 Ref<NuvroEngine::Camera> ViewportCuller::ViewCamera()
@@ -61,7 +72,7 @@ Ref<NuvroEngine::Camera> ViewportCuller::ViewCamera()
 void ViewportCuller::Update()
 {
     const float now = NuvroEngine::Time::time();
-    if (now - lastCheckTime <= intervalFactor * (static_cast<float>(slot) * kSlotSeconds))
+    if (!CheckDue(now, lastCheckTime, intervalFactor, slot))
         return;
     Ref<NuvroEngine::Camera> camera = ViewCamera();
     // Outside the district map there is no map camera to measure against.

@@ -24,6 +24,10 @@ public:
     static constexpr float kFarBand = 6.0f;
     static constexpr float kFarFactor = 4.0f;
 
+    // The slot the counter hands out next, moving it on (0 to 18, then 2 to 18 again).
+    static int32_t TakeSlot(int32_t& nextSlot);
+    // Whether a check is due: more than factor x slot x 0.016 s since the last one.
+    static bool CheckDue(float now, float lastCheckTime, float intervalFactor, int32_t slot);
     static int32_t NextSlot();
     static void ResetStatics();
     // The factor of the check interval for a viewport point and band: 1 near, 4 far.
