@@ -118,6 +118,10 @@ FakeRenderingCalls::FakeRenderingCalls() : m_Fakes(std::make_unique<ScriptRuntim
     Fake<CameraCalls::get_aspect>([this](Object* self) { return m_Cameras[static_cast<const NuvroEngine::Camera*>(self)].aspect; });
     Fake<CameraCalls::get_pixelWidth>([this](Object* self) { return m_Cameras[static_cast<const NuvroEngine::Camera*>(self)].pixelWidth; });
     Fake<CameraCalls::get_pixelHeight>([this](Object* self) { return m_Cameras[static_cast<const NuvroEngine::Camera*>(self)].pixelHeight; });
+    Fake<CameraCalls::get_pixelRect_Injected>([this](Object* self, RectT<float>* rect) {
+        const CameraState& state = m_Cameras[static_cast<const NuvroEngine::Camera*>(self)];
+        Write(rect, NuvroEngine::Rect{0, 0, static_cast<float>(state.pixelWidth), static_cast<float>(state.pixelHeight)});
+    });
     Fake<CameraCalls::get_worldToCameraMatrix_Injected>([](Object*, Matrix4x4f* matrix) { Write(matrix, NuvroEngine::Matrix4x4::identity()); });
     Fake<CameraCalls::get_projectionMatrix_Injected>([this](Object* self, Matrix4x4f* matrix) {
         const CameraState& state = m_Cameras[static_cast<const NuvroEngine::Camera*>(self)];
