@@ -85,8 +85,10 @@ bool IsMarkerIcon(const uint8_t* p) { return p[2] > p[0] + 60 && p[2] > p[1] + 4
 bool IsGaugeIcon(const uint8_t* p) { return Near(p, 89, 77, 102); }
 bool IsGaugeIconFill(const uint8_t* p) { return Near(p, 194, 143, 20); }
 bool IsGaugeBar(const uint8_t* p) { return Near(p, 204, 102, 20); }
-// A battery pickup of side one, cyan.
+// A battery pickup of side one, cyan; the heal pickup's green and the boost pickup's pink.
 bool IsBattery(const uint8_t* p) { return Near(p, 51, 230, 255); }
+bool IsHealPickup(const uint8_t* p) { return Near(p, 102, 255, 153); }
+bool IsBoostPickup(const uint8_t* p) { return Near(p, 255, 77, 179); }
 // The pause button's yellow and the pause menu's quit (red), resume (white) and settings
 // (grey) buttons.
 bool IsPauseButton(const uint8_t* p) { return Near(p, 242, 217, 77); }
@@ -347,5 +349,49 @@ TEST_F(PlayerCaptureTest, AKnockOutsBatteriesAreDrawnOverTheField)
     }
     // Three batteries of 26 HUD units a side, some 9 pixels each on this screen.
     EXPECT_GE(most, 150u) << "the batteries show in their colour";
+}
+// Side one's player taps Spark's find whenever its meter may be full: the find throws side
+// one a heal or a boost pickup by Spark, drawn in its colour over the field; untouched, it
+// goes when its time is over.
+TEST_F(PlayerCaptureTest, SparksFindsPickupsAreDrawnOverTheField)
+{
+    // On a 320 x 180 screen, a pixel a timeline point: the find's marker, the second on
+    // side one's meter (at 40 of its 204 units from the meter's left end at -102 of the
+    // HUD's 520 units high), tapped twice a second from the fight's start on.
+    const std::string timeline = m_Folder + "/find.json";
+    {
+        std::ofstream file(timeline);
+        file << "{\"events\": [\n";
+        for (int tap = 0; tap < 60; ++tap)
+        {
+            const std::string time = std::to_string(8.0 + 0.5 * tap);
+            file << "  {\"time\": " << time << ", \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": 153, \"y\": 166},\n"
+                 << "  {\"time\": " << time << "1, \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}" << (tap + 1 < 60 ? ",\n" : "\n");
+        }
+        file << "]}\n";
+    }
+    const std::string folder = m_Folder + "/finds";
+    std::filesystem::create_directories(folder);
+    std::string frames;
+    for (int frame = 300; frame <= 1200; frame += 15)
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    const Run run = RunPlayer({"--frames", "1200", "--size", "320x180", "-seed", "5", "--input", timeline, "--capture", folder, "--capture-frames", frames, "--",
+                               "start-scene=Battle"});
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_NE(std::string::npos, run.output.find("Action: side 1, Spark, Lucky Find")) << "the taps use the find";
+    size_t most = 0;
+    for (int frame = 300; frame <= 1200; frame += 15)
+    {
+        CapturedFrame captured;
+        ASSERT_TRUE(ReadCapturedFrame(folder + "/Frame" + std::to_string(frame) + ".png", captured)) << frame;
+        const size_t count = CountPixels(captured, IsHealPickup) + CountPixels(captured, IsBoostPickup);
+        if (count > most)
+        {
+            most = count;
+            WriteFrame(::testing::TempDir() + "battle-find-frame.png", captured);
+        }
+    }
+    // A pickup of 26 HUD units a side, some 9 pixels each on this screen.
+    EXPECT_GE(most, 40u) << "the find's pickup shows in its colour";
 }
 } // namespace

@@ -20,6 +20,10 @@
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BatteryPickup.h"
+#include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/HealItemButton.h"
+#include "Game/Battle/HealPickup.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/RosterCard.h"
 #include "Game/Battle/ScreenFader.h"
@@ -48,6 +52,7 @@ protected:
         TimelineMapSceneTest::ResetGameStatics();
         BattleManager::ResetStatics();
         Game::Battle::TokenSpawner::ResetStatics();
+        Game::Battle::DropSpawner::ResetStatics();
     }
     void TearDown() override
     {
@@ -491,6 +496,79 @@ TEST_F(TimelineBattleSceneTest, AKnockOutBringsOutSideOnesBatteriesAndATapCollec
     ASSERT_TRUE(FramesUntilTime(7.0));
     EXPECT_EQ(0u, SpawnedPickups<Game::Battle::BatteryPickup>().size());
     EXPECT_EQ(1, log.Count("Pickup collected: side 1, battery"));
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// The active pickups of a kind the scene's drop spawner lists.
+template<typename Pickup>
+std::vector<Ref<Pickup>> DroppedPickups()
+{
+    std::vector<Ref<Pickup>> pickups;
+    Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing();
+    if (spawner == nullptr)
+        return pickups;
+    for (const Ref<NuvroEngine::GameObject>& spawned : *spawner->Pickups.Get())
+        if (spawned != nullptr && spawned->activeInHierarchy())
+            if (Ref<Pickup> pickup = spawned->GetComponent<Pickup>())
+                pickups.push_back(pickup);
+    return pickups;
+}
+
+// The bundle's find, Spark's third ability.
+constexpr int32_t kFindAbility = 68;
+
+// Side one taps its find; Spark's find throws side one a heal or a boost pickup by
+// Spark, drawn in its colour in the HUD. A tap on it collects it: the log tells of it by
+// its kind, it flies to its target, plays its kind's sound as it grants its reward and
+// goes back to the pool; the battle goes on to side one's win.
+TEST_F(TimelineBattleSceneTest, SparksFindThrowsAHealOrABoostPickupThatATapCollects)
+{
+    LogCapture log;
+    Ref<BattleManager> battle = LoadBattle(kMapTimelineSeed);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+    ASSERT_NE(nullptr, Game::Battle::DropSpawner::Existing()) << "the scene holds its drop spawner";
+    // The find's marker, tapped twice a second (the taps before its meter is full cost
+    // nothing).
+    const Sprite2D::UIItem* find = nullptr;
+    for (const Ref<Game::Abilities::AbilityBar>& marker : *battle->FirstSideActions()->m_Markers.Get())
+        if (marker->gameObject()->activeInHierarchy() && marker->Definition() != nullptr && marker->Definition()->Id() == kFindAbility)
+            find = &marker->m_TouchItem->Item();
+    ASSERT_NE(nullptr, find) << "Spark's markers show the find";
+    Play(MapTimelineOf(MarkerTaps({find}, 0.5, 60)));
+    Ref<Game::Battle::BattlePickup> pickup;
+    for (int frame = 0; frame < kBattleFrameBudget && pickup == nullptr && !battle->IsOver(); ++frame)
+    {
+        Frame();
+        std::vector<Ref<Game::Battle::BattlePickup>> pickups = DroppedPickups<Game::Battle::BattlePickup>();
+        if (!pickups.empty())
+            pickup = pickups.front();
+    }
+    ASSERT_NE(nullptr, pickup) << "the find throws a pickup before the battle ends";
+    EXPECT_EQ(1, log.Count("Field pickup of choice 2")) << "one find so far";
+    const bool heal = pickup->gameObject()->GetComponent<Game::Battle::HealPickup>() != nullptr;
+    ASSERT_TRUE(heal || pickup->gameObject()->GetComponent<Game::Battle::BoostPickup>() != nullptr) << "a heal or a boost";
+    EXPECT_TRUE(pickup->IsFirstSide()) << "side one's find, side one's to tap";
+    ASSERT_NE(nullptr, pickup->Body);
+    EXPECT_TRUE(pickup->Body->enabled()) << "its body shows";
+    // A frame for its touch area to follow it in the HUD's world.
+    Frame();
+    m_Sounds.m_Requests.clear();
+    const std::string collected = std::string("Pickup collected: side 1, ") + (heal ? "heal" : "boost");
+    Play(MapTimelineOf({TapOn(pickup->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>()->Item(), 0.1)}));
+    ASSERT_TRUE(FramesUntil([&] { return log.Count(collected) > 0; })) << "the tapped pickup is collected: " << collected;
+    EXPECT_FALSE(pickup->gameObject()->activeSelf()) << "back in the pool";
+    bool heard = false;
+    for (const Game::Core::SoundPlayRequest& request : m_Sounds.m_Requests)
+        heard = heard || request.name == (heal ? Game::Battle::HealItemButton::kHealSound : Game::Battle::BoostPickup::kBoostSound);
+    EXPECT_TRUE(heard) << "the reward's sound";
+
+    Play(SideOneTapsItsMarkers(battle));
+    for (int frame = 0; frame < kBattleFrameBudget && !battle->IsOver(); ++frame)
+        Frame();
+    ASSERT_NE(nullptr, BattleManager::LastResult());
+    EXPECT_TRUE(BattleManager::LastResult()->Won());
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

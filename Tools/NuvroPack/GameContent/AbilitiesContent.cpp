@@ -12,7 +12,8 @@
 // "id icon" the name of the icon sprite its marker shows. An
 // own-status line "id status-kind status-id mode value-a object-a object-b" gives an
 // ability the status fields it reads of itself ("-" for no text), an alternative-range
-// line "id minimum maximum" its alternative amount range.
+// line "id minimum maximum" its alternative amount range, a range-selector line "id
+// selector" which of its ranges (or, for 2, which of its pickups) a use takes.
 //
 // A definition line is "id kind minimum maximum diminishes name...": the kind, the amount
 // range and whether uses build a streak (1 or 0). A staged line is "id stage-time
@@ -197,6 +198,9 @@ void WriteAbilityDetails(GameContentWriter& writer, AbilityCatalog& catalog)
     for (const std::string& line : writer.Manifest().List("abilities.alt-range"))
         if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.alt-range", line, "id minimum maximum", numbers, 2))
             definition->m_AltAmountRange = Game::Abilities::IntRange(static_cast<int32_t>(numbers[0]), static_cast<int32_t>(numbers[1]));
+    for (const std::string& line : writer.Manifest().List("abilities.range-selector"))
+        if (Ref<AbilityDefinition> definition = NamedWithNumbers(writer, catalog, "abilities.range-selector", line, "id selector", numbers, 1))
+            definition->m_RangeSelector = static_cast<int32_t>(numbers[0]);
 }
 // The sprites the ability slots switch between by name: the frame and badge families with
 // their unlocked variants and the special frame and badges, in one collection at the path

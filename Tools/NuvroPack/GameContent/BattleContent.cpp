@@ -1,11 +1,13 @@
 // The battle's assets: the arena catalog at the registry's path, one entry per arena line
 // of the manifest ("<id> <prefab path> <sound name or -> <label to the end of the line>"),
-// in the manifest's order, and the catalog's next id; and the battery pickup the battle
-// scene pools (BattleSceneContent.cpp), whose prefab (battle.battery-prefab, named as the
-// token spawner takes it) holds the pickup behaviour, its tap input, the touch item that
-// feeds it the player's taps and an animator on
-// battle.battery-controller's states (battle.battery-state "<name> <seconds> [<next
-// state>]", the collection's among them); and the phrases a type-advantage hit's popup
+// in the manifest's order, and the catalog's next id; and the pickups the battle scene
+// pools (BattleSceneContent.cpp): the battery (battle.battery-prefab, named as the token
+// spawner takes it) and the heal and boost pickups of an ability's find
+// (battle.heal-prefab and battle.boost-prefab, at the paths the abilities spawn them
+// from), each prefab holding its pickup behaviour, its tap input, the touch item that
+// feeds it the player's taps and an animator on battle.battery-controller's states
+// (battle.battery-state "<name> <seconds> [<next state>]", the collection's among them);
+// and the phrases a type-advantage hit's popup
 // draws among for the hitting figure's class, in the game settings (battle.class-phrase
 // "<class 0-5> <text key of the fixed texts' table>", every class at least one).
 
@@ -15,6 +17,9 @@
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BatteryPickup.h"
+#include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/HealPickup.h"
+#include "Game/Battle/StatusKind4Effect.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/App/ClassPhraseEntry.h"
@@ -38,13 +43,11 @@ bool ParseArenaId(const std::string& text, int32_t& id)
     return !stream.fail() && stream.eof();
 }
 
-// The battery pickup the knock-outs and the gauges' drops release, or null with the
-// error noted.
-ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter& writer)
+// The controller of the pickups' animators, on battle.battery-state's states, or null
+// with the error noted.
+ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> WriteBattlePickupController(GameContentWriter& writer)
 {
-    using ScriptRuntime::Ref;
     ContentManifest& manifest = writer.Manifest();
-    const std::string path = manifest.Text("battle.battery-prefab");
     const std::string controllerPath = manifest.Text("battle.battery-controller");
     std::vector<GameContentWriter::AnimatorState> states;
     bool collects = false;
@@ -63,31 +66,45 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter
     }
     if (!collects)
     {
-        writer.Fail(std::string("a battery plays the state ") + Game::Battle::BattlePickup::kCollectState + " as it is collected, which battle.battery-state does not list");
+        writer.Fail(std::string("a pickup plays the state ") + Game::Battle::BattlePickup::kCollectState + " as it is collected, which battle.battery-state does not list");
         return nullptr;
     }
-    if (path.substr(path.find_last_of('/') + 1) != Game::Battle::TokenSpawner::kBatteryPickupName)
+    return writer.NewAnimatorController(controllerPath, states);
+}
+
+// A pickup's prefab at the path of the manifest's key: the pickup behaviour of the kind,
+// its tap input, the touch item that feeds it the player's taps and its animator; null
+// with the error noted. The battle spawns it by the wanted name (the path's file name) or,
+// when byPath is set, from the wanted path.
+template<typename Pickup>
+ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBattlePickupPrefab(GameContentWriter& writer, const std::string& key, const std::string& wanted, bool byPath,
+                                                              const ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController>& controller)
+{
+    using ScriptRuntime::Ref;
+    const std::string path = writer.Manifest().Text(key);
+    if (controller == nullptr)
+        return nullptr;
+    if ((byPath ? path : path.substr(path.find_last_of('/') + 1)) != wanted)
     {
-        writer.Fail("the token spawner takes the battery by the name " + std::string(Game::Battle::TokenSpawner::kBatteryPickupName) + ", not the prefab " + path);
+        writer.Fail("the battle spawns the pickup of " + key + (byPath ? " from " : " by the name ") + wanted + ", not the prefab " + path);
         return nullptr;
     }
-    Ref<NuvroEngine::RuntimeAnimatorController> controller = writer.NewAnimatorController(controllerPath, states);
-    Ref<NuvroEngine::GameObject> root = controller != nullptr ? writer.NewPrefab(path) : nullptr;
+    Ref<NuvroEngine::GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return nullptr;
-    Ref<Game::Battle::BatteryPickup> battery = root->AddComponent<Game::Battle::BatteryPickup>();
+    Ref<Pickup> pickup = root->AddComponent<Pickup>();
     Ref<Game::Core::TapInput> tap = root->AddComponent<Game::Core::TapInput>();
     Ref<NuvroEngine::Animator> animator = root->AddComponent<NuvroEngine::Animator>();
-    if (battery == nullptr || tap == nullptr || animator == nullptr)
+    if (pickup == nullptr || tap == nullptr || animator == nullptr)
     {
         writer.Fail("the prefab " + path + " lacks its pickup, its tap input or its animator");
         return nullptr;
     }
     animator->set_runtimeAnimatorController(controller);
-    battery->Animator = animator;
-    battery->Tap = tap;
-    // The player taps the battery in an area about it in the HUD's world (whose camera the
-    // battery takes when launched); the area goes once it is collected.
+    pickup->Animator = animator;
+    pickup->Tap = tap;
+    // The player taps the pickup in an area about it in the HUD's world (whose camera the
+    // pickup takes when launched); the area goes once it is collected.
     Ref<Sprite2DToolkit::UIItemComponent> touch = root->AddComponent<Sprite2DToolkit::UIItemComponent>();
     if (touch == nullptr)
     {
@@ -98,8 +115,19 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBatteryPrefab(GameContentWriter
     touch->m_HitSize = NuvroEngine::Vector2{kPickupHitSide, kPickupHitSide};
     touch->m_MessageTarget = root;
     touch->m_ClickMethod = System::String::New(kPickupTapMessage);
-    battery->Hitbox = touch;
+    pickup->Hitbox = touch;
     return writer.LoadFirst(root.Get(), controller.Get()) ? root : nullptr;
+}
+
+// The battery the knock-outs and the gauges' drops release, and the heal and boost pickups
+// an ability's find throws.
+void WriteBattlePickupPrefabs(GameContentWriter& writer)
+{
+    using Game::Battle::StatusKind4Effect;
+    const ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> controller = WriteBattlePickupController(writer);
+    WriteBattlePickupPrefab<Game::Battle::BatteryPickup>(writer, "battle.battery-prefab", Game::Battle::TokenSpawner::kBatteryPickupName, false, controller);
+    WriteBattlePickupPrefab<Game::Battle::HealPickup>(writer, "battle.heal-prefab", StatusKind4Effect::kSharePickupPath, true, controller);
+    WriteBattlePickupPrefab<Game::Battle::BoostPickup>(writer, "battle.boost-prefab", StatusKind4Effect::kPlainPickupPath, true, controller);
 }
 
 void WriteClassPhrases(GameContentWriter& writer)
@@ -164,6 +192,6 @@ void WriteBattleContent(GameContentWriter& writer)
     }
     if (!ParseArenaId(nextId, catalog->m_NextId))
         writer.Fail("the manifest's battle.next-arena-id " + nextId + " is no number");
-    WriteBatteryPrefab(writer);
+    WriteBattlePickupPrefabs(writer);
     WriteClassPhrases(writer);
 }

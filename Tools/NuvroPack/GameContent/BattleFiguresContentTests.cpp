@@ -106,11 +106,12 @@ TEST_F(BattleFiguresBundleTest, EachFigureLoadsWithItsSidesPrefabsStatesAndVoice
         const char* secondPrefab;
         std::vector<std::string> entering;
         std::vector<std::string> leaving;
+        int32_t abilities;
     } figures[] = {
-        {"Figures/Swap/Spark", 0, "Battle/Figures/Spark", "Battle/Figures/Spark", {"Voices/Spark/Enter"}, {"Voices/Spark/Leave"}},
-        {"Figures/Swap/Drift", 1, "Battle/Figures/Drift", "Battle/Figures/DriftFar", {"Voices/Drift/Enter"}, {"Voices/Drift/Leave"}},
-        {"Figures/Swap/Moss", 2, "Battle/Figures/Moss", "Battle/Figures/Moss", {"Voices/Moss/Enter"}, {"Voices/Moss/Leave"}},
-        {"Figures/Swap/Solo", 5, "Battle/Figures/Solo", "Battle/Figures/Solo", {"Voices/Solo/Enter", "Voices/Solo/EnterAgain"}, {"Voices/Solo/Leave"}},
+        {"Figures/Swap/Spark", 0, "Battle/Figures/Spark", "Battle/Figures/Spark", {"Voices/Spark/Enter"}, {"Voices/Spark/Leave"}, 3},
+        {"Figures/Swap/Drift", 1, "Battle/Figures/Drift", "Battle/Figures/DriftFar", {"Voices/Drift/Enter"}, {"Voices/Drift/Leave"}, 2},
+        {"Figures/Swap/Moss", 2, "Battle/Figures/Moss", "Battle/Figures/Moss", {"Voices/Moss/Enter"}, {"Voices/Moss/Leave"}, 2},
+        {"Figures/Swap/Solo", 5, "Battle/Figures/Solo", "Battle/Figures/Solo", {"Voices/Solo/Enter", "Voices/Solo/EnterAgain"}, {"Voices/Solo/Leave"}, 2},
     };
     for (const auto& figure : figures)
     {
@@ -118,7 +119,7 @@ TEST_F(BattleFiguresBundleTest, EachFigureLoadsWithItsSidesPrefabsStatesAndVoice
         ASSERT_NE(nullptr, record) << figure.path;
         EXPECT_EQ(figure.type, record->Definition->Element) << figure.path;
         EXPECT_GT(record->MaxHealth(), 0) << figure.path;
-        EXPECT_EQ(2, record->Definition->Abilities->Count()) << figure.path;
+        EXPECT_EQ(figure.abilities, record->Definition->Abilities->Count()) << figure.path;
         for (const bool firstSide : {true, false})
         {
             const std::string path = System::String::Utf8Of(BattleManager::FigurePrefabPath(record, firstSide));

@@ -21,10 +21,15 @@
 #include "Game/Abilities/AbilityInfoPanel.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/App/AssetRegistry.h"
+#include "Game/App/GameSettings.h"
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BatteryPickup.h"
+#include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/HealPickup.h"
+#include "Game/Battle/StatusKind4Effect.h"
 #include "Game/Battle/BattleButtonRow.h"
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleStage.h"
@@ -85,6 +90,7 @@ protected:
         Game::FrontEnd::SceneLoader::ResetStatics();
         BattleManager::ResetStatics();
         Game::Battle::TokenSpawner::ResetStatics();
+        Game::Battle::DropSpawner::ResetStatics();
         RichText::RichTextSettings::ResetStatics();
         RichText::RichMaterialManager::ResetStatics();
         RichText::RichShaderUtilities::Reset();
@@ -304,10 +310,11 @@ TEST_F(BattleSceneBundleTest, TheHudsAnchorsGaugesAndFaderKeepWhatTheSceneGivesT
     EXPECT_EQ(std::stoi(m_Manifest.Text("battle-scene.first-accessory")), battle->m_TestFirstAccessory);
 }
 
-// The pickups the HUD draws: the battery's and the drop token's prefabs each hold a body on
-// the UI layer, drawn by the toolkit's drawer through a renderer of the HUD's material,
-// which their launch tints; the body's sprite stores the colour that shows.
-TEST_F(BattleSceneBundleTest, TheBatteryAndTheDropTokenCarryADrawnBodyTheirLaunchTints)
+// The pickups the HUD draws: the battery's, the heal's, the boost's and the drop token's
+// prefabs each hold a body on the UI layer, drawn by the toolkit's drawer through a
+// renderer of the HUD's material, which their launch tints; the body's sprite stores the
+// colour that shows.
+TEST_F(BattleSceneBundleTest, ThePickupsAndTheDropTokenCarryADrawnBodyTheirLaunchTints)
 {
     const struct
     {
@@ -315,6 +322,8 @@ TEST_F(BattleSceneBundleTest, TheBatteryAndTheDropTokenCarryADrawnBodyTheirLaunc
         Ref<NuvroEngine::Renderer> (*tinted)(const Ref<GameObject>&);
     } prefabs[] = {
         {"battle.battery-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::BatteryPickup>()->Body; }},
+        {"battle.heal-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::HealPickup>()->Body; }},
+        {"battle.boost-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::BoostPickup>()->Body; }},
         {"drops.token-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::DropToken>()->tokenRenderer; }},
     };
     for (const auto& c : prefabs)
@@ -330,6 +339,54 @@ TEST_F(BattleSceneBundleTest, TheBatteryAndTheDropTokenCarryADrawnBodyTheirLaunc
         ASSERT_NE(sprite, nullptr) << c.key;
         EXPECT_TRUE(sprite->m_StoresColour) << c.key;
         EXPECT_EQ(1.0f, sprite->m_StoredColour.a) << c.key;
+    }
+}
+
+// The scene holds the battle's drop spawner, on the game settings' chances, and its pool
+// makes the pickups the battle spawns as it starts: the tokens, the batteries, and the
+// heal and boost pickups at the paths the abilities' finds spawn them from, each with the
+// pickup of its kind.
+TEST_F(BattleSceneBundleTest, TheSceneHoldsTheDropSpawnerAndPoolsEveryPickupTheBattleSpawns)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    Ref<Game::Battle::DropSpawner> spawner = Game::Battle::DropSpawner::Existing();
+    ASSERT_NE(spawner, nullptr) << "the scene's spawner woke";
+    EXPECT_EQ(battle->transform().Get(), spawner->transform()->parent().Get());
+    EXPECT_EQ(Game::Battle::DropSpawner::kObjectName, System::String::Utf8Of(spawner->gameObject()->name()));
+    EXPECT_EQ(spawner.Get(), Game::Battle::DropSpawner::Instance().Get()) << "the drops go through the scene's spawner";
+    Ref<Game::Core::GameSettings> settings = NuvroEngine::Resources::Load<Game::Core::GameSettings>(System::String::New(Game::Core::AssetRegistry::kGameSettingsPath));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->DropChanceB(), spawner->BonusChance());
+    EXPECT_EQ(settings->DropChanceA(), spawner->CoinChance());
+    EXPECT_EQ(settings->DropChanceC(), spawner->ExtraChance());
+
+    Ref<Game::Core::ObjectPool> pool = NuvroEngine::Object::FindObjectOfType<Game::Core::ObjectPool>();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(pool->startupPools, nullptr);
+    const struct
+    {
+        const char* path;
+        const char* countKey;
+        bool (*holds)(const Ref<GameObject>&);
+    } pooled[] = {
+        {Game::Battle::StatusKind4Effect::kSharePickupPath, "battle.field-pickup-pool",
+         [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::HealPickup>() != nullptr; }},
+        {Game::Battle::StatusKind4Effect::kPlainPickupPath, "battle.field-pickup-pool",
+         [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::BoostPickup>() != nullptr; }},
+        {"Pickups/BatteryPickup", "battle.battery-pool",
+         [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::BatteryPickup>() != nullptr; }},
+    };
+    for (const auto& c : pooled)
+    {
+        Ref<GameObject> prefab = NuvroEngine::Resources::Load<GameObject>(System::String::New(c.path));
+        ASSERT_NE(prefab, nullptr) << c.path;
+        EXPECT_TRUE(c.holds(prefab)) << c.path;
+        int32_t count = 0;
+        for (const Ref<Game::Core::PoolEntry>& entry : *pool->startupPools.Get())
+            if (entry != nullptr && entry->prefab.Get() == prefab.Get())
+                count += entry->count;
+        EXPECT_EQ(std::stoi(m_Manifest.Text(c.countKey)), count) << c.path;
     }
 }
 

@@ -65,9 +65,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Abilities/AbilityBar.h"
+#include "Game/App/AssetRegistry.h"
+#include "Game/App/GameSettings.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/AbilityEffects/HitBehaviours.h"
 #include "Game/Battle/AccessoryGauge.h"
@@ -83,6 +86,7 @@
 #include "Game/Battle/BattleStage.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/HealItemButton.h"
@@ -300,7 +304,7 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
     {
         const char* key;
         int32_t count;
-    } counts[] = {{"battle.token-pool", 0}, {"battle.battery-pool", 0}, {"battle-scene.entrance-pool", 0}};
+    } counts[] = {{"battle.token-pool", 0}, {"battle.battery-pool", 0}, {"battle-scene.entrance-pool", 0}, {"battle.field-pickup-pool", 0}};
     for (Counted& counted : counts)
         if (const std::string text = manifest.Text(counted.key); !ParseSceneCount(text, counted.count) || counted.count < 1)
         {
@@ -319,6 +323,17 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
         writer.Fail("the battle scene pools the battery pickup, which battle.battery-prefab " + batteryPath + " does not hold");
         return false;
     }
+    std::vector<Ref<GameObject>> fieldPickups;
+    for (const char* key : {"battle.heal-prefab", "battle.boost-prefab"})
+    {
+        const std::string path = manifest.Text(key);
+        fieldPickups.push_back(writer.PrefabAt(path));
+        if (fieldPickups.back() == nullptr)
+        {
+            writer.Fail("the battle scene pools the pickups of an ability's find, which " + std::string(key) + " " + path + " does not hold");
+            return false;
+        }
+    }
     Ref<Game::Core::ObjectPool> pool = NewScenePart<Game::Core::ObjectPool>(root, Game::Core::ObjectPool::kPoolObjectName);
     if (pool == nullptr)
         return false;
@@ -326,6 +341,25 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(token, counts[0].count));
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(battery, counts[1].count));
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(entrance, counts[2].count));
+    for (const Ref<GameObject>& pickup : fieldPickups)
+        pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(pickup, counts[3].count));
+    return true;
+}
+
+// The scene's drop spawner, which the hits' drops and the abilities' pickups go through,
+// on its chances of the game settings (a spawner the scene holds is not read from them).
+bool AddDropSpawner(GameContentWriter& writer, const Ref<GameObject>& root)
+{
+    Ref<Game::Core::GameSettings> settings = writer.AssetAt<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
+    Ref<Game::Battle::DropSpawner> spawner = NewScenePart<Game::Battle::DropSpawner>(root, Game::Battle::DropSpawner::kObjectName);
+    if (settings == nullptr || spawner == nullptr)
+    {
+        writer.Fail("the battle scene lacks its drop spawner or the game settings its chances come from");
+        return false;
+    }
+    spawner->set_BonusChance(settings->DropChanceB());
+    spawner->set_CoinChance(settings->DropChanceA());
+    spawner->set_ExtraChance(settings->DropChanceC());
     return true;
 }
 
@@ -787,6 +821,9 @@ constexpr NuvroEngine::Vector3 kMarkerIconPlace{0.0f, 0.0f, -0.5f};
 // The battery's colour, which the white of its look's material shows.
 constexpr NuvroEngine::Color kBatteryColour{0.2f, 0.9f, 1.0f, 1.0f};
 constexpr NuvroEngine::Color kDropTokenColour{1.0f, 0.85f, 0.2f, 1.0f};
+// The heal and boost pickups draw the battery's look in colours of their own.
+constexpr NuvroEngine::Color kHealPickupColour{0.4f, 1.0f, 0.6f, 1.0f};
+constexpr NuvroEngine::Color kBoostPickupColour{1.0f, 0.3f, 0.7f, 1.0f};
 
 // The markers' ability icons: a texture of one cell for each icon of
 // battle-scene.ability-icon ("<icon> <row>...", the cell's rows from the top, a 1 for each
@@ -1089,6 +1126,19 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
     token->tokenRenderer = drawBody(BattleHudLooks::kDropToken, tokenPrefab, kDropTokenColour);
     if (pickup->Body == nullptr || token->tokenRenderer == nullptr)
         return false;
+    for (const auto& [key, colour] : {std::pair{"battle.heal-prefab", kHealPickupColour}, std::pair{"battle.boost-prefab", kBoostPickupColour}})
+    {
+        Ref<GameObject> prefab = writer.PrefabAt(writer.Manifest().Text(key));
+        Ref<Game::Battle::BattlePickup> found = prefab != nullptr ? prefab->GetComponent<Game::Battle::BattlePickup>() : nullptr;
+        if (found == nullptr)
+        {
+            writer.Fail("the battle's HUD draws the pickup of " + std::string(key) + ", which " + writer.Manifest().Text(key) + " does not hold");
+            return false;
+        }
+        found->Body = drawBody(BattleHudLooks::kBattery, prefab, colour);
+        if (found->Body == nullptr)
+            return false;
+    }
     plain(manager.m_HealItemButton->m_IconSprite);
     if (!looks.Draw(writer, manager.m_HealItemButton->m_IconSprite->gameObject(), BattleHudLooks::kHealIcon, plainPixels))
         return false;
@@ -1178,6 +1228,8 @@ void WriteBattleScene(GameContentWriter& writer)
     // The scene's swipe detector, whose swipes side one's roster reads while pressed.
     if (NewScenePart<Game::FrontEnd::SwipeDetector>(root, "SwipeDetector") == nullptr)
         return writer.Fail("the battle scene " + name + " lacks its swipe detector");
+    if (!AddDropSpawner(writer, root))
+        return;
 
     manager->m_HudCamera = NewScenePart<NuvroEngine::Camera>(root, "HudCamera");
     manager->m_FirstCamera = WriteBattleCamera(root, "FirstCamera", true, background);
