@@ -13,7 +13,11 @@
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameHud.h"
+#include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
+#include "Game/Story/Tutorial/HubButtonHints.h"
+#include "Game/Story/Tutorial/HubButtonLessons.h"
+#include "Game/Story/Tutorial/TutorialHubProcedures.h"
 #include "Game/Story/Tutorial/MapToHubLesson.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialManager.h"
@@ -141,6 +145,93 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsA
     EXPECT_EQ("FirstBattle", StepId());
     EXPECT_EQ(1, log.Count("FirstBattleLessons: part 0")) << "the part runs once";
     EXPECT_EQ(0, Game::Figures::SaveSystem::GetInt(std::string(Game::Story::MapToHubLesson::kPartKey) + Game::Story::kTutorialCompletionSuffix));
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException));
+}
+// A player past the first battle, without a figure of value 5, on the bundle's map: the
+// hub-button guide lesson starts as the first battle's completion is unlocked, freezes the
+// map and shows its three texts over it, each tapped through on the screen (the hub button
+// out of use meanwhile); then the pointer lesson, once the figure level's unlock comes,
+// points at the hub button until its tap. Both parts and steps are saved and unlocked in
+// turn; the menu lesson that follows does not start, as the bundle's hub has no menu, so
+// the map ends free.
+TEST_F(TimelineMapTutorialTest, PastTheFirstBattleTheHubButtonGuideAndPointerLessonsRunOnTheBundlesMapAndSaveTheirSteps)
+{
+    using Game::Story::HubButtonCaptionHint;
+    using Game::Story::HubButtonGuideLesson;
+    using Game::Story::HubButtonPointerLesson;
+    using Game::Story::HubButtonSceneHint;
+    LogCapture log;
+    const std::string done = Game::Story::kTutorialCompletionSuffix;
+    Game::Figures::SaveSystem::SetInt("FirstBattle" + done, 1);
+    // The map's introduction was seen on the first visit.
+    Game::Figures::SaveSystem::SetInt(GameContext::kIntroSeenKey, 1);
+    NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
+    ASSERT_TRUE(FramesUntil([] { return GameContext::Instance() != nullptr && GameContext::Instance()->get_ZoneTracking(); })) << "the map's start ends";
+    Ref<GameContext> map = GameContext::Instance();
+    Frame();
+    EXPECT_EQ("", StepId()) << "the first battle's lessons are done";
+    ASSERT_TRUE(Game::Story::TutorialMapProcedures::IsMapReady());
+    ASSERT_FALSE(Game::Figures::PlayerData::Instance()->AnyFigureValueAtLeast(HubButtonCaptionHint::kStrongFigureValue));
+
+    Game::Figures::PlayerData::Instance()->AddUnlock("FirstBattle" + done);
+    ASSERT_TRUE(FramesUntil([] { return StepId() == "HubButtonGuide"; })) << "the guide follows the first battle";
+    ASSERT_TRUE(FramesUntil([&] { return map->get_MapPaused(); })) << "and freezes the map";
+    Ref<Game::Story::TutorialPointer> pointer = NuvroEngine::Object::FindObjectOfType<Game::Story::TutorialPointer>();
+    ASSERT_NE(nullptr, pointer.Get());
+    Ref<GameHud> hud = GameHud::Instance();
+    Ref<Sprite2DToolkit::UIItemComponent> hubButton = hud->secondaryButton->GetComponent<Sprite2DToolkit::UIItemComponent>();
+    const Vector3 buttonPixel = hud->hudCamera->WorldToScreenPoint(hud->secondaryButton->transform()->position());
+    const auto text = [&pointer] { return System::String::Utf8Of(pointer->Text->text()); };
+    const auto localized = [](const char* key) { return System::String::Utf8Of(Game::Story::TutorialHubProcedures::Text(key)); };
+    // Each text shows, then the timeline's tap away from the button moves the lesson on.
+    for (const char* key : {HubButtonCaptionHint::kFirstCaptionKey, HubButtonCaptionHint::kSecondCaptionKey, HubButtonCaptionHint::kThirdCaptionKey})
+    {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(FramesUntil([&] { return text() == localized(key) && pointer->get_IsShowing(); })) << text();
+        EXPECT_EQ(std::string(key) == HubButtonCaptionHint::kThirdCaptionKey, pointer->HandVisible) << "only the last text points";
+        EXPECT_FALSE(hubButton->enabled()) << "the hub button is out of use while the texts show";
+        EXPECT_TRUE(map->get_MapPaused());
+        FramesUntil([&] { return !Game::Core::AnimatorHelper::IsPlaying(pointer->Animator); });
+        Play(MapTimelineOf({{0.2, 187, 300}}));
+        ASSERT_TRUE(FramesUntilTime(0.4));
+    }
+    ASSERT_TRUE(FramesUntil([] { return StepId().empty(); })) << "the guide ends";
+    EXPECT_FALSE(map->get_MapPaused());
+    EXPECT_TRUE(hubButton->enabled());
+    EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(std::string(HubButtonGuideLesson::kPartKey) + done));
+    EXPECT_TRUE(Game::Figures::PlayerData::Instance()->IsUnlocked("HubButtonGuide" + done));
+    Frame();
+    EXPECT_EQ("", StepId()) << "the pointer lesson waits for its figure level";
+
+    Game::Figures::PlayerData::Instance()->AddUnlock("FigureLevel5");
+    ASSERT_TRUE(FramesUntil([] { return StepId() == "HubButtonPointer"; }));
+    // The guide gave its pointer back to the pool; this lesson spawns its own.
+    ASSERT_TRUE(FramesUntil([&] {
+        pointer = NuvroEngine::Object::FindObjectOfType<Game::Story::TutorialPointer>();
+        return pointer != nullptr;
+    }));
+    ASSERT_TRUE(FramesUntil([&] { return map->get_MapPaused() && text() == localized(HubButtonSceneHint::kLabelKey) && hubButton->enabled(); }))
+        << "the pointer shows at the hub button, which takes its press once it has shown";
+    EXPECT_TRUE(pointer->HandVisible);
+    Play(MapTimelineOf({{0.2, 187, 300}, TapAt(0.6, buttonPixel)}));
+    ASSERT_TRUE(FramesUntilTime(0.45));
+    EXPECT_EQ("HubButtonPointer", StepId()) << "a tap beside the button does not end the lesson";
+    ASSERT_TRUE(FramesUntil([] { return StepId().empty(); })) << "the press ends it";
+    EXPECT_EQ(1, Game::Figures::SaveSystem::GetInt(std::string(HubButtonPointerLesson::kPartKey) + done));
+    EXPECT_TRUE(Game::Figures::PlayerData::Instance()->IsUnlocked("HubButtonPointer" + done));
+
+    // The menu lesson, next in line, needs a hub menu the bundle's map lacks: the next
+    // unlock, after which the manager checks its steps again, starts nothing.
+    Game::Figures::PlayerData::Instance()->AddUnlock("LaterUnlock");
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ("", StepId());
+    EXPECT_FALSE(map->get_MapPaused());
+    EXPECT_TRUE(map->PathFinder->AcceptsInput());
+    EXPECT_TRUE(Game::Core::PersistentAppManager::Instance()->ActiveState());
+    EXPECT_EQ(1, log.Count(std::string(TutorialManager::kRunText) + "HubButtonGuide"));
+    EXPECT_EQ(1, log.Count(std::string(TutorialManager::kRunText) + "HubButtonPointer"));
+    EXPECT_EQ(0, log.Count(std::string(TutorialManager::kRunText) + "MapMenu"));
     EXPECT_EQ(0, log.CountOfType(kLogTypeException));
 }
 } // namespace

@@ -56,9 +56,17 @@ void MapMenuLesson::ctor()
     (*Parts)[0] = ScriptRuntime::New<TutorialStepPart>(System::String::New(kPartKey));
 }
 
+bool MapMenuLesson::HasMenuParts()
+{
+    using NuvroEngine::Object;
+    Ref<Game::Map::GameEvents> events = Game::Map::GameEvents::Current();
+    return Object::op_Implicit(events.Get()) && Object::op_Implicit(events->OpenButton.Get()) && Object::op_Implicit(events->MenuPanel.Get()) &&
+           Object::op_Implicit(events->DetailPanel.Get());
+}
+
 bool MapMenuLesson::CanStart()
 {
-    return TutorialMapProcedures::IsMapReady();
+    return TutorialMapProcedures::IsMapReady() && HasMenuParts();
 }
 
 void MapMenuLesson::SetHubTapsOn(bool on)

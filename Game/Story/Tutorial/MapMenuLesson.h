@@ -4,7 +4,8 @@
 // hub's open button until the menu panel is open (straight at the panel when it already
 // is), at the panel until its detail panel is open, waits for the panel's slide, labels
 // the detail panel until a tap and then gives everything back. Each pointer hangs from
-// what it points at, so it follows it. A lesson stopped with the map frozen gives the app
+// what it points at, so it follows it. A map whose hub lacks the menu's parts holds the
+// lesson back. A lesson stopped with the map frozen gives the app
 // its active state back, which outlives the scene.
 
 #include <cstdint>
@@ -30,8 +31,11 @@ public:
     static constexpr const char* kDetailTextKey = "F4";
 
     void ctor();
-    // The map takes a lesson now.
+    // The map takes a lesson now and its hub has the menu the lesson leads through.
     bool CanStart() override;
+    // Whether the map's hub has its open button, menu panel and detail panel: a hub
+    // without them takes no menu lesson, which would otherwise freeze the map and fail.
+    static bool HasMenuParts();
     ScriptRuntime::IEnumerator RunPart(int32_t index) override;
     void OnFinished() override {}
     void OnCancelled() override;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,5 +192,41 @@ TEST_F(MapMenuLessonTest, AStopWithTheMapFrozenGivesTheAppItsActiveStateBack)
     EXPECT_TRUE(Game::Core::PersistentAppManager::Instance()->ActiveState());
     EXPECT_TRUE(MapLocked()) << "the scene's own switches go with the scene";
     EXPECT_EQ(0, PartSaved());
+}
+// A map whose hub lacks one of the parts the lesson leads through takes no menu lesson:
+// the map stays free and the part unsaved, and the lesson starts once the hub has them.
+TEST_F(MapMenuLessonTest, AHubWithoutItsMenuHoldsTheLessonBackAndLeavesTheMapFree)
+{
+    const Ref<NuvroEngine::Component> open = m_Events->OpenButton;
+    const GameObjectRef menu = m_Events->MenuPanel;
+    const GameObjectRef detail = m_Events->DetailPanel;
+    const struct
+    {
+        const char* missing;
+        std::function<void()> take;
+    } cases[] = {
+        {"open button", [&] { m_Events->OpenButton = nullptr; }},
+        {"menu panel", [&] { m_Events->MenuPanel = nullptr; }},
+        {"detail panel", [&] { m_Events->DetailPanel = nullptr; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.missing);
+        m_Events->OpenButton = open;
+        m_Events->MenuPanel = menu;
+        m_Events->DetailPanel = detail;
+        c.take();
+        Start();
+        Frames(3);
+        EXPECT_FALSE(Running());
+        EXPECT_FALSE(MapLocked());
+        EXPECT_TRUE(Game::Core::PersistentAppManager::Instance()->ActiveState());
+        EXPECT_EQ(0, PartSaved());
+    }
+    m_Events->DetailPanel = detail;
+    m_Manager->TryStartStep();
+    Frames(3);
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(MapLocked());
 }
 } // namespace
