@@ -1,6 +1,7 @@
 // What the district map reads and writes of the player's progress, answered from the
 // player data: the map clock's day and time of day, the readiness to write them, the
-// saved profile, the progress entries and mission records, and the daily-mission sets the
+// saved profile, the progress entries (a listed mission's started as the player's
+// missions start) and mission records, and the daily-mission sets the
 // reward calendar counts. Installed when the game's library loads.
 //
 // The player data keeps no third clock value, so the marker the hub saves beside the day
@@ -12,6 +13,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Missions/MissionServices.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 
 namespace Game::Core
@@ -79,7 +81,16 @@ public:
         Figures::SaveSystem::StorePlayerRecord(record.Get(), true);
         return record;
     }
-    void GetOrCreateEntry(int32_t id, int32_t value) override { PlayerData::Instance()->GetOrCreateEntry(id, value); }
+    // A mission of the mission list (a letter's) starts as the player's missions start, so
+    // that the missions panel lists it and hears of it; any other id is a plain record.
+    void GetOrCreateEntry(int32_t id, int32_t value) override
+    {
+        Ref<PlayerData> data = PlayerData::Instance();
+        if (data->FindEntry(id).Get() == nullptr && Missions::MissionServices::Current().IsMissionKnown(id))
+            data->StartMission(id, false);
+        else
+            data->GetOrCreateEntry(id, value);
+    }
     int32_t CompletedDailySetCount() override
     {
         const Ref<Figures::PlayerTallies>& tallies = PlayerData::Instance()->get_Tallies();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Core/Services/TestResourceTable.h"
@@ -14,6 +15,7 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapPlayerProgress.h"
+#include "Game/Missions/Model/TestMissionList.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -167,6 +169,32 @@ TEST_F(MapSourcesTest, EntriesTaskRecordsAndTheTimeAdvanceReachThePlayerData)
     m_Data->set_TimeOfDay(5);
     m_Progress->AdvanceTimeOfDay(3);
     EXPECT_EQ(8, m_Data->get_TimeOfDay());
+}
+
+std::vector<int32_t> s_Started;
+void NoteStarted(int32_t id, bool)
+{
+    s_Started.push_back(id);
+}
+
+// A letter's entry of a mission the list holds is a started mission, announced as one
+// (the missions panel lists started entries only); an entry already there is kept.
+TEST_F(MapSourcesTest, AnEntryOfAListedMissionStartsThatMissionOnce)
+{
+    Game::Missions::TestMissionList missions;
+    Ref<Game::Missions::MissionDefinition> side = NuvroEngine::ScriptableObject::CreateInstance<Game::Missions::MissionDefinition>();
+    side->id = 40;
+    side->category = Game::Missions::MissionCategory::kSide;
+    missions.list->missions->Add(side);
+    s_Started.clear();
+    m_Data->add_MissionStarted(PlayerData::MissionStartedHandler(&NoteStarted));
+    m_Progress->GetOrCreateEntry(40, 0);
+    m_Progress->GetOrCreateEntry(40, 0);
+    ASSERT_NE(nullptr, m_Data->FindEntry(40).Get());
+    EXPECT_TRUE(m_Data->FindEntry(40)->IsStarted);
+    EXPECT_EQ(std::vector<int32_t>{40}, s_Started);
+    EXPECT_EQ(1, m_Data->get_ActiveMissions()->Count());
+    NuvroEngine::Object::DestroyImmediate(side.Get());
 }
 TEST_F(MapSourcesTest, TheMapHubStartsOnThePlayersClockAndSavesItBack)
 {

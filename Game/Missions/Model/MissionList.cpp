@@ -42,6 +42,7 @@ void MissionList::ctor()
     missions = ScriptRuntime::New<MissionDefinitionList>();
     districts = ScriptRuntime::New<DistrictList>();
     unlockItems = ScriptRuntime::New<UnlockItemList>();
+    letters = ScriptRuntime::New<LetterList>();
     serialA = -1;
     serialB = -1;
     serialC = -1;
@@ -222,6 +223,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::MissionList, NuvroEngine::ScriptableObject, "
     c.Field("serialB", &MissionList::serialB);
     c.Field("serialC", &MissionList::serialC);
     c.Field("TimedEvents", &MissionList::TimedEvents);
+    c.Field("letters", &MissionList::letters);
     c.Method("ctor", &MissionList::ctor);
     c.Method("GetMission", &MissionList::GetMission);
     c.Method("Contains", &MissionList::Contains);

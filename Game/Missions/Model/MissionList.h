@@ -1,7 +1,8 @@
 #pragma once
 // The asset holding every mission: the authored missions, the daily missions built at run
 // time (kept apart so a reload of the asset never saves them), the map's district records,
-// the unlockable item records, the timed events and three serial counters. Look-ups by
+// the unlockable item records, the timed events, three serial counters and the district
+// map's letters (assets of the map's own class). Look-ups by
 // id search the authored missions first, so an authored mission wins over a run-time one
 // of the same id.
 
@@ -53,6 +54,7 @@ public:
     using DistrictList = System::Collections::Generic::List<ScriptRuntime::Ref<DistrictRecord>>;
     using UnlockItemList = System::Collections::Generic::List<ScriptRuntime::Ref<UnlockItemRecord>>;
     using TimedEventList = System::Collections::Generic::List<ScriptRuntime::Ref<TimedEventDefinition>>;
+    using LetterList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::ScriptableObject>>;
 
     static constexpr const char* kAddDailyText = "MissionList: daily mission ";
     static constexpr const char* kDailyTitle = "Daily mission";
@@ -79,6 +81,7 @@ public:
     const ScriptRuntime::Ref<MissionDefinitionList>& Missions() const { return missions; }
     const ScriptRuntime::Ref<DistrictList>& Districts() const { return districts; }
     const ScriptRuntime::Ref<UnlockItemList>& UnlockItems() const { return unlockItems; }
+    const ScriptRuntime::Ref<LetterList>& Letters() const { return letters; }
     // The first record of the id, or none.
     ScriptRuntime::Ref<DistrictRecord> FindDistrict(int32_t id) const;
     ScriptRuntime::Ref<UnlockItemRecord> FindUnlockItem(int32_t id) const;
@@ -97,5 +100,6 @@ public:
     int32_t serialB;
     int32_t serialC;
     ScriptRuntime::Ref<TimedEventList> TimedEvents;
+    ScriptRuntime::Ref<LetterList> letters;
 };
 } // namespace Game::Missions

@@ -25,6 +25,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapAvatar.h"
+#include "Game/Map/MapMessage.h"
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
@@ -348,6 +349,100 @@ TEST_F(DistrictMapSceneBundleTest, TheMapsTutorialOverlayShowsTheBundlesLabelCap
     EXPECT_EQ(1u, pool->FreeObjects(TutorialOverlay::kLabelPoolName).size());
     EXPECT_EQ(1u, pool->FreeObjects(TutorialOverlay::kCaptionPoolName).size());
     EXPECT_FALSE(hint->activeSelf());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+}
+// The bundle's letters, missions, tasks and places on the map of a new player: the four
+// letters of kinds 0 to 3 come from the mission list, and only the welcome letter (the
+// figures owned, at least none) is delivered at the start; reading it hands out its side
+// mission, which the missions panel lists once the letter closes.
+TEST_F(DistrictMapSceneBundleTest, TheBundlesWelcomeLetterHandsOutTheSideMissionTheMissionsPanelThenLists)
+{
+    using Game::Map::GameEvents;
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    Ref<GameEvents> hud = GameEvents::Current();
+    ASSERT_NE(nullptr, hud.Get());
+    Game::Map::MapLetterSource* letters = Game::Map::MapLetterSource::Installed();
+    ASSERT_NE(nullptr, letters) << "the game's letters are installed";
+    Ref<Game::Map::MapLetterSource::MessageList> messages = letters->Messages();
+    ASSERT_NE(nullptr, messages.Get());
+    ASSERT_EQ(4, messages->Count());
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(i + 1, (*messages)[i]->Id);
+        EXPECT_EQ(i, (*messages)[i]->ConditionKind);
+    }
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return player->FindDistrictEntry(3).Get() != nullptr; })) << "the welcome letter arrives; the log:\n" << Logged(log);
+    for (int32_t waiting : {1, 2, 4})
+        EXPECT_EQ(nullptr, player->FindDistrictEntry(waiting).Get()) << waiting;
+    ASSERT_EQ(1, hud->UnreadMessages->Count());
+
+    hud->OpenLettersPanel();
+    EXPECT_EQ("Welcome to the city", System::String::Utf8Of(hud->LetterTitle->text()));
+    EXPECT_EQ("The mayor", System::String::Utf8Of(hud->LetterFooter->text()));
+    EXPECT_TRUE(player->FindDistrictEntry(3)->Marked);
+    EXPECT_EQ(126, hud->MissionToOpen) << "the letter hands out its side mission";
+    hud->CloseLettersPanel();
+    ASSERT_TRUE(FramesUntil([&] { return hud->MissionsPanel->activeSelf() && hud->get_MissionEntries()->Count() > 0; })) << Logged(log);
+    EXPECT_EQ(126, (*hud->get_MissionEntries())[0]->get_MissionId());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+}
+// The bundle's side missions list by their districts, mission 129 closes the open main
+// missions, and the first story mission's completion opens the timed tasks of the scene's
+// district: the night market and the ticket fair open in one unit, the first runs and the
+// second waits; the rain parade's text names its place.
+TEST_F(DistrictMapSceneBundleTest, TheBundlesMissionsListByDistrictAndItsTasksOpenAfterTheFirstStoryMission)
+{
+    using Game::Map::GameEvents;
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    ASSERT_EQ(2, map->get_CurrentZone());
+    Ref<GameEvents> hud = GameEvents::Current();
+    ASSERT_NE(nullptr, hud.Get());
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    player->StartMission(125, false);
+    player->StartMission(126, false);
+    auto listed = [&hud](int32_t district) {
+        hud->BuildMissionList(district);
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < hud->get_MissionEntries()->Count(); ++i)
+            ids.push_back((*hud->get_MissionEntries())[i]->get_MissionId());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ((std::vector<int32_t>{125, 126}), listed(1)) << "district 1's and every district's";
+    EXPECT_EQ((std::vector<int32_t>{126}), listed(2));
+    EXPECT_EQ((std::vector<int32_t>{125, 126}), listed(GameEvents::kAllDistricts));
+
+    player->StartMission(101, false);
+    player->CompleteMissionNow(129, false);
+    ASSERT_FALSE(player->IsMissionCompleted(101));
+    listed(GameEvents::kAllDistricts);
+    EXPECT_TRUE(player->IsMissionCompleted(101)) << "mission 129 closes the open main missions";
+
+    player->CompleteMissionNow(98, false);
+    hud->RefreshAvailableTasks(true);
+    std::vector<int32_t> available;
+    for (int32_t i = 0; i < hud->AvailableTasks->Count(); ++i)
+        available.push_back((*hud->AvailableTasks)[i]->Id);
+    EXPECT_EQ((std::vector<int32_t>{1, 3}), available) << "district 2's tasks of no waiting days";
+    ASSERT_EQ(2, static_cast<int32_t>(hud->TaskMarkers->Count()));
+    const Ref<Game::Missions::MissionList> missions = Game::Core::AssetRegistry::Instance()->MissionList();
+    ASSERT_NE(nullptr, missions.Get());
+    EXPECT_EQ("Night market", System::String::Utf8Of(missions->FindTimedEvent(1)->ShownTitle()));
+    EXPECT_EQ("The umbrellas march down to\u00a0the pier", System::String::Utf8Of(GameEvents::TaskDescriptionText(*missions->FindTimedEvent(4).Get())));
+    EXPECT_TRUE(missions->FindTimedEvent(2)->Repeatable);
+
+    hud->TimeOfDay = 119;
+    ASSERT_TRUE(FramesUntil([&hud] { return hud->RunningTask != nullptr; })) << Logged(log);
+    EXPECT_EQ(1, hud->RunningTask->Id);
+    ASSERT_EQ(1, hud->QueuedTasks->Count());
+    EXPECT_EQ(3, (*hud->QueuedTasks)[0]->Id);
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
     EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
 }

@@ -215,7 +215,8 @@ TEST_F(GameContentBundleTest, TheLocalizationServiceReadsTheBundlesTables)
             continue;
         ASSERT_TRUE(LocalizationService::SetLanguage(GameLanguageFromCode(code))) << code;
         ASSERT_TRUE(LocalizationService::HasText(key, table)) << line;
-        const std::string expected = code == "AR" ? LocalizationService::ShapeArabic(text, true) : text;
+        const std::string replaced = LocalizationService::ApplyReplacements(text);
+        const std::string expected = code == "AR" ? LocalizationService::ShapeArabic(replaced, true) : replaced;
         EXPECT_EQ(LocalizationService::GetText(key, table), expected) << line;
     }
 

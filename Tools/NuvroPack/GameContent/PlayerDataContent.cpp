@@ -2,11 +2,13 @@
 // which look-ups find), a prepared player profile, the figure level table at its
 // defaults and one that takes its levels from its list, the versus settings with the
 // versus level table at the asset registry's paths (where the player data's sources find
-// them), the mission list with its timed events, the figure catalog of the manifest's
+// them), the mission list with its missions (each of its district) and its timed events
+// (the district map's timed tasks), the figure catalog of the manifest's
 // figures (the fixed ids 0 and 80 among them) with their shop prices by level, the
 // collection of starter figures the game settings point at, and the shops: the shop list
 // with a default stock of three rows at its fixed path.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +196,31 @@ Ref<ScriptRuntime::Array<int32_t>> ReadIds(GameContentWriter& writer, const std:
     return array;
 }
 
+// A timed event of the map's clock, its texts the keys of its id: "<id> <start time>
+// <duration> <name> <required mission> <days after> <district> <place or -1> <restart
+// days> <repeat days or -1>". A place makes the task name it; repeat days of -1 make it
+// run once.
+bool ReadTimedEvent(const std::string& line, Game::Missions::TimedEventDefinition& event)
+{
+    std::istringstream fields(line);
+    std::string name;
+    int32_t place = -1;
+    int32_t repeatDays = -1;
+    const bool read = static_cast<bool>(fields >> event.Id >> event.StartDay >> event.WindowDays >> name >> event.RequiredMissionId >> event.DelayDays >>
+                                        event.Track >> place >> event.RunLength >> repeatDays);
+    event.Name = System::String::New(name);
+    if (!read || !(fields >> std::ws).eof() || event.Track < 0 || event.Track > 2 || event.WindowDays < 0 || place < -1 || repeatDays < -1)
+        return false;
+    const std::string keys = "task_" + std::to_string(event.Id);
+    event.TitleKey = System::String::New(keys + "_title");
+    event.DescriptionKey = System::String::New(keys + "_text");
+    event.RewardMode = place >= 0 ? 1 : 0;
+    event.ShopKind = place >= 0 ? place : 0;
+    event.Repeatable = repeatDays >= 0;
+    event.RepeatLength = std::max(repeatDays, 0);
+    return true;
+}
+
 // The authored missions: "<id> <kind> <category> <target> <next id> <progress key or -> <title>",
 // then per mission its requirements, tasks, listed ids and hand-in location.
 void WriteMissionDefinitions(GameContentWriter& writer, Game::Missions::MissionList& list)
@@ -284,6 +311,21 @@ void WriteMissionDefinitions(GameContentWriter& writer, Game::Missions::MissionL
         if (mission.Get() != nullptr && fields >> location)
             mission->locationKey = System::String::New(location);
     }
+    // A mission without a district line keeps the definition's every-district default.
+    for (const std::string& line : manifest.List("missions.district"))
+    {
+        std::istringstream fields(line);
+        Ref<MissionDefinition> mission = missionOf("missions.district", line, fields);
+        int32_t district = -1;
+        if (mission.Get() == nullptr)
+            continue;
+        if (!(fields >> district) || !(fields >> std::ws).eof() || district < 0 || district > 3)
+        {
+            writer.Fail("the manifest's missions.district \"" + line + "\" is not \"<mission> <district 0 to 3>\"");
+            continue;
+        }
+        mission->district = district;
+    }
 }
 
 // The story's two paths; their missions must be listed, and the path key the manifest
@@ -313,11 +355,10 @@ void WritePlayerDataMissions(GameContentWriter& writer)
     for (const std::string& line : events)
     {
         Ref<Game::Missions::TimedEventDefinition> event = ScriptRuntime::New<Game::Missions::TimedEventDefinition>();
-        std::istringstream fields(line);
-        std::string name;
-        if (!(fields >> event->Id >> event->StartDay >> event->WindowDays >> name))
-            writer.Fail("the manifest's playerdata.timed-event \"" + line + "\" is not \"<id> <start day> <window days> <name>\"");
-        event->Name = System::String::New(name);
+        if (!ReadTimedEvent(line, *event.Get()))
+            writer.Fail("the manifest's playerdata.timed-event \"" + line +
+                        "\" is not \"<id> <start time> <duration> <name> <required mission> <days after> <district 0 to 2> <place or -1> <restart days> "
+                        "<repeat days or -1>\"");
         missions->TimedEvents->Add(event);
     }
     WriteMissionDefinitions(writer, *missions.Get());

@@ -85,7 +85,7 @@ TEST_F(PlayerDataContentTest, TheBundleHoldsTheItemsProfileLevelTablesVersusSett
     EXPECT_EQ("Festival", missions->FindTimedEvent(2)->get_Name()->ToUtf8());
     EXPECT_EQ(-1, missions->FindTimedEvent(2)->get_PrerequisiteEventId());
     ASSERT_NE(nullptr, missions->FindTimedEvent(4).Get()) << "four timed events";
-    EXPECT_EQ(9, missions->FindTimedEvent(4)->StartDay);
+    EXPECT_EQ(300, missions->FindTimedEvent(4)->StartDay);
     EXPECT_EQ(nullptr, missions->FindTimedEvent(5).Get());
 
     Ref<Game::Core::FigureCatalog> starters = Load<Game::Core::FigureCatalog>("Config/StarterFigures");

@@ -5,7 +5,14 @@
 // The shared configuration written here holds one entry, the map encounter's place (entry
 // 8, the place every encounter shows): its visual's prefab (the manifest's
 // map.encounter-prefab, which the map's content writes) and one preset, the place's only
-// stage. Without that manifest line the configuration stays empty.
+// stage. Without that manifest line the configuration has no place at all. After it come
+// the map's places, one per map.place line "<id> <name> <name key>": the entry of the id
+// with its name, the key of the name shown, the encounter's visual and one stage of its
+// name.
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/App/SharedConfig.h"
@@ -33,6 +40,7 @@ namespace
 {
 constexpr const char* kEncounterEntryPath = "Config/SharedConfigEntries/Encounter";
 constexpr const char* kEncounterEntryName = "Encounter";
+constexpr const char* kPlaceEntryFolder = "Config/SharedConfigEntries/Places/";
 
 void WriteEncounterLocationEntry(GameContentWriter& writer)
 {
@@ -55,6 +63,42 @@ void WriteEncounterLocationEntry(GameContentWriter& writer)
         config->entries = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::SharedConfigEntry>>>();
     config->entries->Add(entry);
     writer.LoadFirst(config.Get(), entry.Get());
+}
+
+void WritePlaceEntries(GameContentWriter& writer)
+{
+    ContentManifest& manifest = writer.Manifest();
+    const std::vector<std::string> lines = manifest.List("map.place");
+    if (lines.empty())
+        return;
+    Ref<Game::Core::SharedConfig> config = writer.AssetAt<Game::Core::SharedConfig>(Game::Core::AssetRegistry::kSharedConfigPath);
+    if (config == nullptr || config->entries == nullptr)
+        return writer.Fail("the map's places need the shared configuration with its encounter entry (map.encounter-prefab)");
+    for (const std::string& line : lines)
+    {
+        std::istringstream fields(line);
+        int32_t id = 0;
+        std::string name, key;
+        if (!(fields >> id >> name >> key) || !(fields >> std::ws).eof() || config->GetEntry(id).Get() != nullptr)
+        {
+            writer.Fail("the manifest's map.place \"" + line + "\" is not \"<id> <name> <name key>\" of an id of its own");
+            continue;
+        }
+        Ref<Game::Core::SharedConfigEntry> entry = writer.NewAsset<Game::Core::SharedConfigEntry>(std::string(kPlaceEntryFolder) + name);
+        if (entry == nullptr)
+            continue;
+        entry->number = id;
+        entry->name = System::String::New(name);
+        entry->displayNameKey = System::String::New(key);
+        entry->prefabPath = System::String::New(manifest.Text("map.encounter-prefab"));
+        Ref<Game::Map::MapLocationPreset> preset = ScriptRuntime::New<Game::Map::MapLocationPreset>();
+        preset->Name = entry->name;
+        preset->Stage = ScriptRuntime::New<Game::Map::MapLocationStage>();
+        preset->Stage->Name = entry->name;
+        entry->locationPresets->Add(preset);
+        config->entries->Add(entry);
+        writer.LoadFirst(config.Get(), entry.Get());
+    }
 }
 } // namespace
 
@@ -91,6 +135,8 @@ void WriteRegistryPlaceholdersContent(GameContentWriter& writer)
     for (const RegistryEntry& entry : entries)
         if (!writer.HasAsset(entry.path))
             writer.NewAssetOfClass(entry.klass(), entry.path);
-    if (writesSharedConfig)
-        WriteEncounterLocationEntry(writer);
+    if (!writesSharedConfig)
+        return;
+    WriteEncounterLocationEntry(writer);
+    WritePlaceEntries(writer);
 }
