@@ -34,6 +34,7 @@
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/FrontEnd/FrontEndContext.h"
+#include "Game/Missions/Results/LevelUpDisplay.h"
 #include "Game/Missions/Results/VictoryScreenBehaviour.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/RichText/RichTextBase.h"
@@ -372,6 +373,72 @@ TEST_F(TimelineBattleSceneTest, AWonBattleGivesTheSetUpsXpAndCoinsAndRecordsItsO
     for (size_t i = 0; i < team.size(); ++i)
         EXPECT_EQ(team[i].second + shares[i], team[i].first->Xp) << System::String::Utf8Of(team[i].first->Definition->Name);
     EXPECT_TRUE(player->IsKeyMarked("Rook"));
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// A victory whose XP takes the team's figures past their first level: once the coins are
+// in, the battle's level-up display shows each figure that rose in turn and deals its
+// rank-up cards; a tap on a card takes its upgrade, and after the last figure's choice the
+// display hides and the home scene follows.
+TEST_F(TimelineBattleSceneTest, AVictoryThatRaisesTheTeamsLevelsLetsThePlayerTakeAnUpgradeForEach)
+{
+    LogCapture log;
+    const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    std::vector<Ref<Game::Figures::FigureInstance>> team;
+    std::vector<std::string> lines = BattleToItsEnd(log, kMapTimelineSeed, [&](const Ref<BattleManager>& battle) {
+        BattleManager::CurrentSetup()->m_ValueA = 150;
+        for (const Ref<Game::Figures::FigureInstance>& figure : *battle->FirstTeam().Get())
+        {
+            player->Figures->Add(figure);
+            player->AddToTeam(figure);
+            team.push_back(figure);
+        }
+        return SideOneTapsItsMarkers(battle);
+    });
+    ExpectSideOneWon(lines);
+    Ref<BattleManager> battle = BattleManager::Instance();
+    ASSERT_NE(nullptr, battle);
+    Ref<Game::Missions::VictoryScreenBehaviour> screen = NuvroEngine::CastTo<Game::Missions::VictoryScreenBehaviour>(battle->m_VictoryScreen.Get());
+    ASSERT_NE(nullptr, screen);
+    Ref<Game::Missions::LevelUpDisplay> display = Game::Missions::LevelUpDisplay::Current();
+    ASSERT_NE(nullptr, display) << "the battle holds its level-up display";
+    EXPECT_FALSE(display->gameObject()->activeSelf());
+    ASSERT_EQ(2u, team.size());
+    for (const Ref<Game::Figures::FigureInstance>& figure : team)
+        ASSERT_EQ(1, figure->ValueA());
+
+    ASSERT_TRUE(FramesUntil([&] { return screen->readyForTap; })) << "the look's clip arms the tap";
+    Play(MapTimelineOf({{0.1, 562, 1218}}));
+    ASSERT_TRUE(FramesUntil([&] { return display->gameObject()->activeSelf(); })) << "the display shows the first figure that rose";
+    // One choice for each level a figure's rank lags behind, the figures in the team's order.
+    std::vector<const Game::Figures::FigureInstance*> chosenFor;
+    const auto dealt = [&] {
+        return display->cards->Count() > 0 && !(*display->cards)[0]->get_Chosen() && (*display->cards)[display->cards->Count() - 1]->button->Item().Enabled();
+    };
+    while (display->gameObject()->activeSelf() && chosenFor.size() < 8)
+    {
+        ASSERT_TRUE(FramesUntil([&] { return !display->gameObject()->activeSelf() || dealt(); })) << "the next cards are dealt and take touches";
+        if (!display->gameObject()->activeSelf())
+            break;
+        const Ref<Game::Missions::LevelUpCard> card = (*display->cards)[0];
+        Play(MapTimelineOf({TapOn(card->button->Item(), 0.1)}));
+        ASSERT_TRUE(FramesUntil([&] { return card->get_Chosen(); })) << "the tapped card is taken, choice " << chosenFor.size();
+        chosenFor.push_back(card->get_Figure().Get());
+    }
+    ASSERT_EQ(2u, chosenFor.size()) << "one choice for each figure's new level";
+    EXPECT_EQ((std::vector<const Game::Figures::FigureInstance*>{team[0].Get(), team[1].Get()}), chosenFor);
+    ASSERT_TRUE(FramesUntil([&] { return !display->gameObject()->activeSelf(); })) << "the display hides after the last choice";
+    EXPECT_EQ(2, log.Count(Game::Missions::LevelUpDisplay::kChosenText));
+    for (const Ref<Game::Figures::FigureInstance>& figure : team)
+    {
+        EXPECT_EQ(2, figure->ValueA()) << System::String::Utf8Of(figure->Definition->Name);
+        EXPECT_EQ(2, figure->UpgradeCounter) << "the rank follows the level";
+    }
+
+    const auto activeScene = [] { return System::String::Utf8Of(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name()); };
+    const std::string home = Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();
+    ASSERT_TRUE(FramesUntil([&] { return activeScene() == home; })) << "the home scene follows, at " << activeScene();
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

@@ -527,6 +527,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("defeatScreen", &BattleManager::m_DefeatScreen);
     c.Field("victoryScreen", &BattleManager::m_VictoryScreen);
     c.Field("coinCounter", &BattleManager::m_CoinCounter);
+    c.Field("levelUpDisplay", &BattleManager::m_LevelUpDisplay);
     c.Field("pauseMenu", &BattleManager::m_PauseMenu);
     c.Field("buttonRow", &BattleManager::m_ButtonRow);
     c.Field("healItemButton", &BattleManager::m_HealItemButton);

@@ -442,6 +442,8 @@ public:
     // The battle's coin counter: the victory's coins and the coins missions pay during the
     // battle are credited through it.
     ScriptRuntime::Ref<Game::Figures::CurrencyDisplay> m_CoinCounter;
+    // The display that shows the figures' level-ups at the victory's end.
+    ScriptRuntime::Ref<NuvroEngine::Component> m_LevelUpDisplay;
     ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
     ScriptRuntime::Ref<BattleButtonRow> m_ButtonRow;
     ScriptRuntime::Ref<HealItemButton> m_HealItemButton;

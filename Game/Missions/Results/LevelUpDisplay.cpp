@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Game/Abilities/AbilityDefinition.h"
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/HudTouch.h"
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -184,7 +186,11 @@ void LevelUpCard::ShowGain()
 
 Ref<LevelUpDisplay> LevelUpDisplay::Current()
 {
-    return Ref<LevelUpDisplay>(s_LevelUpDisplay.Get());
+    if (s_LevelUpDisplay.Get() != nullptr)
+        return Ref<LevelUpDisplay>(s_LevelUpDisplay.Get());
+    // The battle's display waits hidden, and so never woke: the battle holds it.
+    const Ref<Game::Battle::BattleManager> battle = Game::Battle::BattleManager::Instance();
+    return battle != nullptr ? NuvroEngine::CastTo<LevelUpDisplay>(battle->m_LevelUpDisplay.Get()) : nullptr;
 }
 
 void LevelUpDisplay::ResetStatics()
@@ -384,6 +390,8 @@ ScriptRuntime::IEnumerator LevelUpDisplay::DealCards()
             placed->set_localPosition(NuvroEngine::Vector3{x, 0.0f, kCardDepth});
             placed->set_localScale(NuvroEngine::Vector3{kDealtScale, kDealtScale, kDealtScale});
             card->SetTouchable(false);
+            // A card of the battle's HUD takes its touches in the HUD camera's world.
+            Game::Battle::TakeHudCamera(card->gameObject());
             cards->Add(card);
         }
         x += kCardSpacing;

@@ -5,7 +5,8 @@
 // upgrade. The display's animators drive it through two animation-event sources: the deal
 // marker deals the cards, the closed marker hides the display or shows the next figure.
 // A level that offers nothing is passed over, so the display always comes to its end.
-// The display in the scene is Current while it lives.
+// The display in the scene is Current while it lives; a battle's display, which waits
+// hidden until its first figure, is the one the battle manager holds.
 //
 // A card reads the figure's level table as the figure progresses on it: the level entry
 // after the figure's rank (its upgrade counter) lists the offered upgrades; a level that
@@ -119,7 +120,7 @@ public:
     static constexpr float kCardOutSeconds = 1.0f;
     static constexpr int32_t kMostOffers = 3;
 
-    // The display of the running battle scene, or none.
+    // The display that woke in the scene, else the running battle's, or none.
     static ScriptRuntime::Ref<LevelUpDisplay> Current();
     static void ResetStatics();
     // The upgrades a figure is offered at the level entry: the entry's offered upgrades it

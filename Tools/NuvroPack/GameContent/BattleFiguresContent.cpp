@@ -1,7 +1,7 @@
 // The figures a battle swaps between and the roster the player swaps with:
-// - the figure definitions, each with its type, stats, level table (the figures' table of
-//   figures.levels-path when there is one, which it loads first, through which a
-//   victory's XP raises it),
+// - the figure definitions, each with its type, stats, level table (the catalogue's
+//   figures' table of figures.long-levels when there is one, which it loads first,
+//   through which a victory's XP raises it and whose upgrades its level-ups offer),
 //   ability entries (of the ability
 //   catalog), battle prefab (and side two's own, when it has one) and its battle data (an
 //   asset beside it, at its path followed by "Battle", which it loads first) with the
@@ -144,7 +144,8 @@ bool ReadFraming(GameContentWriter& writer, FramingLines& framing)
     return true;
 }
 
-constexpr const char* kLevelsPathKey = "figures.levels-path";
+// The catalogue's figures' level table: its path, its level count and XP per level.
+constexpr const char* kLevelsKey = "figures.long-levels";
 
 void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
 {
@@ -155,8 +156,10 @@ void WriteDefinitions(GameContentWriter& writer, FigureMap& figures)
         return;
     }
     // Without the figures' table the battle's figures stand at their last level.
-    const Ref<Game::Figures::LootTable> levels =
-        writer.Manifest().Has(kLevelsPathKey) ? writer.AssetAt<Game::Figures::LootTable>(writer.Manifest().Text(kLevelsPathKey)) : nullptr;
+    std::string levelsPath;
+    if (writer.Manifest().Has(kLevelsKey))
+        std::istringstream(writer.Manifest().Text(kLevelsKey)) >> levelsPath;
+    const Ref<Game::Figures::LootTable> levels = levelsPath.empty() ? nullptr : writer.AssetAt<Game::Figures::LootTable>(levelsPath);
     for (const std::string& line : writer.Manifest().List("battle-figures.definition"))
     {
         std::istringstream fields(line);

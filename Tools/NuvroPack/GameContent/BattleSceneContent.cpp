@@ -29,7 +29,8 @@
 //   name label (inactive but in a session battle);
 // - the end's screens, both inactive until the battle's end shows one: the victory screen
 //   (the screen behaviour with its label "Label") and the defeat screen (its label),
-//   their texts battle-scene.victory-text and battle-scene.defeat-text;
+//   their texts battle-scene.victory-text and battle-scene.defeat-text, and the
+//   victory's level-up display, hidden until a figure that gained a level shows;
 // - the pause button, held at the HUD camera's upper right corner, whose tap pauses the
 //   game, and the pause menu in front of the whole HUD, inactive until the pause shows
 //   it: its backdrop dimming the field and taking the touches beside its quit, resume and
@@ -780,17 +781,18 @@ Ref<Game::Battle::BattleAnnouncer> WriteAnnouncer(GameContentWriter& writer, con
     return announcer;
 }
 
-// The end's two screens under the root, inactive, each showing its text; false when a
-// part is missing.
+// The end's two screens under the root, inactive, each showing its text, and the victory's
+// level-up display, hidden; false when a part is missing.
 bool WriteResultScreens(GameContentWriter& writer, const Ref<GameObject>& root, Game::Battle::BattleManager& manager, const std::string& victoryText,
                         const std::string& defeatText)
 {
     Ref<GameObject> victory = GameContentWriter::NewChild(root, "VictoryScreen");
     manager.m_VictoryScreen = WriteBattleVictoryScreen(writer, victory);
+    manager.m_LevelUpDisplay = WriteBattleLevelUpDisplay(writer, root);
     Ref<RichText::RichTextBase> victoryLabel = NewHudLabel(victory, "Label", kResultLabelSize, kResultLabelPlace);
     Ref<GameObject> defeat = GameContentWriter::NewChild(root, "DefeatScreen");
     Ref<RichText::RichTextBase> defeatLabel = MakeHudLabel(defeat, kResultLabelSize, kResultLabelPlace);
-    if (manager.m_VictoryScreen == nullptr || victoryLabel == nullptr || defeatLabel == nullptr)
+    if (manager.m_VictoryScreen == nullptr || manager.m_LevelUpDisplay == nullptr || victoryLabel == nullptr || defeatLabel == nullptr)
         return false;
     victoryLabel->set_text(System::String::New(victoryText));
     defeatLabel->set_text(System::String::New(defeatText));

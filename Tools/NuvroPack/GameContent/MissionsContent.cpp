@@ -27,8 +27,10 @@
 // and the level-up effect.
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Missions/Achievements/AchievementBanner.h"
@@ -40,6 +42,7 @@
 #include "Game/Missions/Rewards/RewardPopup.h"
 #include "Game/Missions/Rewards/RewardScreenBehaviour.h"
 #include "Game/Missions/Results/FigureXpCard.h"
+#include "Game/Missions/Results/LevelUpDisplay.h"
 #include "Game/Missions/Results/VictoryScreenBehaviour.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -545,6 +548,109 @@ void WriteXpCardPrefabs(GameContentWriter& writer)
     WriteXpCardPrefab(writer, VictoryScreenBehaviour::kBenchCardPath, controller, typeCollection);
 }
 
+// The level-up display and its rank-up cards: the figure's entry clip deals the cards and
+// its out clip hands on to the next figure; the screen's out clip hides the display.
+constexpr const char* kLevelUpCardController = "Battle/LevelUpCardStates";
+constexpr const char* kLevelUpScreenController = "Battle/LevelUpScreenStates";
+constexpr const char* kLevelUpFigureController = "Battle/LevelUpFigureStates";
+constexpr const char* kLevelUpEntryClip = "Battle/LevelUpEnter";
+constexpr const char* kLevelUpFigureOutClip = "Battle/LevelUpFigureOut";
+constexpr const char* kLevelUpScreenOutClip = "Battle/LevelUpScreenOut";
+constexpr const char* kLevelUpIdleState = "LevelUpIdle";
+constexpr const char* kLevelUpCardInState = "CardIn";
+constexpr const char* kLevelUpStatCollectionKey = "missions.level-up-stat-collection";
+constexpr float kLevelUpEntrySeconds = 1.0f;
+constexpr float kLevelUpDealAt = 0.6f;
+constexpr float kLevelUpOutSeconds = 0.5f;
+constexpr float kLevelUpClosedAt = 0.4f;
+
+// A rank-up card: the card and its button on the root beside its animator, its icon,
+// frames and labels below.
+void WriteLevelUpCardPrefab(GameContentWriter& writer, const std::string& path, const Ref<NuvroEngine::RuntimeAnimatorController>& controller,
+                            const std::string& statCollection)
+{
+    using Game::Missions::LevelUpCard;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    if (root == nullptr || controller == nullptr)
+        return;
+    Ref<LevelUpCard> card = root->AddComponent<LevelUpCard>();
+    if (card == nullptr || (card->animator = AddAnimator(writer, root, controller, path)) == nullptr)
+        return;
+    card->button = root->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (card->button != nullptr)
+    {
+        card->button->m_HitCorner = kCardCorner;
+        card->button->m_HitSize = kCardSize;
+    }
+    card->abilityFrame = GameContentWriter::NewChild(root, "AbilityFrame");
+    card->icon = NewPart<Sprite2DToolkit::SpriteComponent>(root, "Icon");
+    card->extraIconA = GameContentWriter::NewChild(root, "HeldItemSlot");
+    card->extraIconB = GameContentWriter::NewChild(root, "SecondSlot");
+    card->titleLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(root, "Title");
+    card->valueLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(root, "Value");
+    card->detailLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(root, "Detail");
+    if (card->button == nullptr || card->icon == nullptr || card->titleLabel == nullptr || card->valueLabel == nullptr || card->detailLabel == nullptr)
+        return writer.Fail("the prefab " + path + " lacks a component");
+    card->icon->m_CollectionPath = System::String::New(statCollection);
+    for (const Ref<GameObject>& hidden : {card->abilityFrame, card->extraIconA, card->extraIconB})
+        hidden->SetActive(false);
+}
+
+void WriteLevelUpCardPrefabs(GameContentWriter& writer)
+{
+    using Game::Missions::LevelUpDisplay;
+    const Ref<NuvroEngine::RuntimeAnimatorController> controller = writer.NewAnimatorController(
+        kLevelUpCardController, {{kLevelUpCardInState, kCardSeconds, ""}, {LevelUpDisplay::kCardOutState, kCloseSeconds, ""}});
+    const std::string statCollection = WriteNamedSpriteCollection(
+        writer, kLevelUpStatCollectionKey, std::vector<std::string>(std::begin(Game::Missions::LevelUpCard::kStatIcons), std::end(Game::Missions::LevelUpCard::kStatIcons)));
+    if (controller == nullptr || statCollection.empty())
+        return;
+    WriteLevelUpCardPrefab(writer, LevelUpDisplay::kCardPrefabPath, controller, statCollection);
+    WriteLevelUpCardPrefab(writer, std::string(LevelUpDisplay::kCardPrefabPath) + LevelUpDisplay::kSingleCardSuffix, controller, statCollection);
+}
+
+Ref<Game::Missions::LevelUpDisplay> WriteLevelUpDisplay(GameContentWriter& writer, const Ref<GameObject>& sceneRoot)
+{
+    using Game::Missions::LevelUpDisplay;
+    const Ref<NuvroEngine::AnimationClip> entry =
+        writer.NewAnimationClip(kLevelUpEntryClip, kLevelUpEntrySeconds, false, {{kLevelUpDealAt, kForwardEvent, LevelUpDisplay::kDealMarker}});
+    const Ref<NuvroEngine::AnimationClip> figureOut =
+        writer.NewAnimationClip(kLevelUpFigureOutClip, kLevelUpOutSeconds, false, {{kLevelUpClosedAt, kForwardEvent, LevelUpDisplay::kClosedMarker}});
+    const Ref<NuvroEngine::AnimationClip> screenOut =
+        writer.NewAnimationClip(kLevelUpScreenOutClip, kLevelUpOutSeconds, false, {{kLevelUpClosedAt, kForwardEvent, LevelUpDisplay::kClosedMarker}});
+    if (entry == nullptr || figureOut == nullptr || screenOut == nullptr)
+        return nullptr;
+    const Ref<NuvroEngine::RuntimeAnimatorController> figureStates = writer.NewAnimatorController(
+        kLevelUpFigureController, {{kLevelUpIdleState, kCloseSeconds, ""},
+                                   {LevelUpDisplay::kEntryState, kLevelUpEntrySeconds, "", entry},
+                                   {LevelUpDisplay::kOutState, kLevelUpOutSeconds, "", figureOut}});
+    const Ref<NuvroEngine::RuntimeAnimatorController> screenStates = writer.NewAnimatorController(
+        kLevelUpScreenController, {{kLevelUpIdleState, kCloseSeconds, ""}, {LevelUpDisplay::kOutState, kLevelUpOutSeconds, "", screenOut}});
+    const Ref<GameObject> object = GameContentWriter::NewChild(sceneRoot, "LevelUpDisplay");
+    Ref<LevelUpDisplay> display = figureStates != nullptr && screenStates != nullptr ? object->AddComponent<LevelUpDisplay>() : nullptr;
+    if (display == nullptr)
+        return nullptr;
+    const std::string owner = "the battle scene's level-up display";
+    const Ref<GameObject> screen = GameContentWriter::NewChild(object, "Screen");
+    const Ref<GameObject> figure = GameContentWriter::NewChild(object, "Figure");
+    if ((display->screenAnimator = AddAnimator(writer, screen, screenStates, owner)) == nullptr ||
+        (display->figureAnimator = AddAnimator(writer, figure, figureStates, owner)) == nullptr)
+        return nullptr;
+    display->eventsA = screen->AddComponent<Game::Core::AnimatorHelper>();
+    display->eventsB = figure->AddComponent<Game::Core::AnimatorHelper>();
+    display->modelAnchor = GameContentWriter::NewChild(figure, "ModelAnchor")->transform();
+    display->nameLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(object, "Name");
+    display->levelLabel = NewPart<Sprite2DToolkit::TextMeshComponent>(object, "Level");
+    if (display->eventsA == nullptr || display->eventsB == nullptr || display->nameLabel == nullptr || display->levelLabel == nullptr)
+    {
+        writer.Fail(owner + " lacks a part");
+        return nullptr;
+    }
+    // Hidden until the victory shows its first figure.
+    object->SetActive(false);
+    return display;
+}
+
 Ref<Game::Missions::VictoryScreen> WriteVictoryScreen(GameContentWriter& writer, const Ref<GameObject>& object)
 {
     using Game::Missions::VictoryScreenBehaviour;
@@ -580,6 +686,11 @@ Ref<Game::Missions::VictoryScreen> WriteBattleVictoryScreen(GameContentWriter& w
     return MissionsRewardPrefabs::WriteVictoryScreen(writer, screenObject);
 }
 
+Ref<NuvroEngine::Component> WriteBattleLevelUpDisplay(GameContentWriter& writer, const Ref<NuvroEngine::GameObject>& sceneRoot)
+{
+    return MissionsRewardPrefabs::WriteLevelUpDisplay(writer, sceneRoot);
+}
+
 bool WriteSceneRewardScreen(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& sceneRoot, const std::string& sceneName)
 {
     return MissionsRewardPrefabs::WriteRewardScreen(writer, sceneRoot, sceneName);
@@ -594,4 +705,5 @@ void WriteMissionsContent(GameContentWriter& writer)
     MissionsRewardPrefabs::WriteRewardPackScreenPrefab(writer);
     MissionsRewardPrefabs::WritePackContentPrefabs(writer);
     MissionsRewardPrefabs::WriteXpCardPrefabs(writer);
+    MissionsRewardPrefabs::WriteLevelUpCardPrefabs(writer);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the missions' content adds to a scene another area writes: the reward screen with
-// its card, its reveal and its item panels, under the scene's root; a battle's victory screen.
+// its card, its reveal and its item panels, under the scene's root; a battle's victory screen
+// and level-up display.
 
 #include "Game/Missions/VictoryScreen.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -10,6 +11,11 @@
 // deals the XP cards and arms the tap), prompts, reward text and card row. Null with an
 // error noted when a part cannot be made.
 ScriptRuntime::Ref<Game::Missions::VictoryScreen> WriteBattleVictoryScreen(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& screenObject);
+
+// The level-up display a battle scene carries, hidden under the scene's root: the screen's
+// and the figure's animators with their events' relays, the model's anchor and the labels.
+// Null with an error noted when a part cannot be made.
+ScriptRuntime::Ref<NuvroEngine::Component> WriteBattleLevelUpDisplay(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& sceneRoot);
 
 // False with an error noted when a part cannot be made.
 bool WriteSceneRewardScreen(GameContentWriter& writer, const ScriptRuntime::Ref<NuvroEngine::GameObject>& sceneRoot, const std::string& sceneName);
