@@ -22,6 +22,8 @@
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BoostPickup.h"
 #include "Game/Battle/DropSpawner.h"
+#include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/HealPickup.h"
 #include "Game/Battle/BattleManager.h"
@@ -636,6 +638,49 @@ TEST_F(TimelineBattleSceneTest, SparksFindThrowsAHealOrABoostPickupThatATapColle
         Frame();
     ASSERT_NE(nullptr, BattleManager::LastResult());
     EXPECT_TRUE(BattleManager::LastResult()->Won());
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// Side one taps its quick tap; its hits' drop rolls throw their bonus as side one's drop
+// token, drawn in the HUD. A tap on it collects it: it flies to side one's roster and turns
+// into a drop capsule by side one's figure, whose roulette runs and settles by itself.
+TEST_F(TimelineBattleSceneTest, ABonusOfSideOnesHitsIsADropTokenThatATapTurnsIntoACapsule)
+{
+    LogCapture log;
+    Ref<BattleManager> battle = LoadBattle(kMapTimelineSeed);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+    const std::vector<const Sprite2D::UIItem*> markers = ShownMarkers(battle);
+    ASSERT_FALSE(markers.empty());
+    Play(MapTimelineOf(MarkerTaps({markers.front()}, 0.5, 120)));
+    Ref<Game::Battle::DropToken> token;
+    for (int frame = 0; frame < kBattleFrameBudget && token == nullptr && !battle->IsOver(); ++frame)
+    {
+        Frame();
+        for (const Ref<Game::Battle::DropToken>& spawned : SpawnedPickups<Game::Battle::DropToken>())
+            if (spawned->IsPlayerSide())
+                token = spawned;
+    }
+    ASSERT_NE(nullptr, token) << "a hit's roll throws side one a token";
+    ASSERT_NE(nullptr, token->tokenRenderer);
+    EXPECT_TRUE(token->tokenRenderer->enabled()) << "its body shows";
+    Ref<Game::Battle::DropSpawner> drops = Game::Battle::DropSpawner::Existing();
+    ASSERT_NE(nullptr, drops);
+    EXPECT_TRUE(drops->Pickups->Contains(token->gameObject())) << "the roll lists its bonus";
+    Frame();
+    Play(MapTimelineOf({TapOn(token->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>()->Item(), 0.1)}));
+    ASSERT_TRUE(FramesUntil([&] { return token->IsCollected(); })) << "the tap collects the token";
+    ASSERT_TRUE(FramesUntil([&] { return !token->gameObject()->activeSelf(); })) << "it arrives and goes back to the pool";
+    EXPECT_FALSE(drops->Pickups->Contains(token->gameObject())) << "and leaves the roll's list";
+    Ref<Game::Battle::DropCapsule> capsule;
+    ASSERT_TRUE(FramesUntil([&] {
+        std::vector<Ref<Game::Battle::DropCapsule>> capsules = SpawnedPickups<Game::Battle::DropCapsule>();
+        capsule = capsules.empty() ? nullptr : capsules.front();
+        return capsule != nullptr;
+    })) << "the token turns into a capsule";
+    ASSERT_TRUE(FramesUntil([&] { return !capsule->IsRolling(); })) << "the roulette settles by itself";
+    EXPECT_FALSE(capsule->IsCollected()) << "the capsule waits for its tap";
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

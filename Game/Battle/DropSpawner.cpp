@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/TokenSpawner.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Figures/PlayerData.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -162,12 +163,27 @@ void DropSpawner::SpawnBonusAt(bool firstSide, int32_t direction, float x, float
 {
     if (firstSide)
         Game::Figures::PlayerData::Instance()->AddUnlock(kBonusSeenKey);
-    Ref<BattlePickup> bonus = SpawnFromPool(m_BonusTexts, kBonusPickupPath, Vector3{x, y, kPickupDepth});
-    if (bonus == nullptr)
+    if (m_BonusTexts.path == nullptr)
+        m_BonusTexts.path = System::String::New(kBonusPickupPath);
+    // Spawned inactive, so that the bonus is set up before it comes out.
+    GameObjectRef spawned = Game::Core::ObjectPool::Spawn(m_BonusTexts.path, Vector3{x, y, kPickupDepth}, false);
+    if (spawned == nullptr)
+    {
+        if (m_BonusTexts.warning == nullptr)
+            m_BonusTexts.warning = System::String::New(std::string(kNoPickupText) + kBonusPickupPath);
+        NuvroEngine::Debug::LogWarning(m_BonusTexts.warning);
         return;
-    bonus->Setup(firstSide, direction);
-    bonus->gameObject()->SetActive(true);
-    Pickups->Add(bonus->gameObject());
+    }
+    if (Ref<BattlePickup> bonus = spawned->GetComponent<BattlePickup>())
+    {
+        bonus->Collected = false;
+        bonus->Reset();
+        bonus->Setup(firstSide, direction);
+        spawned->SetActive(true);
+    }
+    else
+        TokenSpawner::Instance()->StartDropToken(spawned, firstSide, direction);
+    Pickups->Add(spawned);
 }
 
 void DropSpawner::SpawnCoin(float x, float y, float z)

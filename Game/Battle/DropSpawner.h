@@ -52,6 +52,8 @@ public:
     // The drop roll of a hit at the point.
     void SpawnDrops(bool allowBonus, float x, float y, float z);
     void SpawnBonus(bool firstSide, float x, float y, float z);
+    // The bonus the battle pools at the bonus path: a bonus pickup, set up for the side and
+    // the direction, or a drop token, which the token spawner starts and lists.
     void SpawnBonusAt(bool firstSide, int32_t direction, float x, float y);
     void SpawnCoin(float x, float y, float z);
     void SpawnAccessoryPickup(bool firstSide, float x, float y, float z);

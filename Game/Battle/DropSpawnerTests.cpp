@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/TestBattlePickup.h"
+#include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Online/TestOnlineSession.h"
@@ -199,6 +204,44 @@ TEST_F(DropSpawnerTest, PickupsLandOnTheOverlayDepthAndTheBonusFliesOutTowardsIt
         EXPECT_EQ(firstSide ? -1 : 1, bonus->m_Direction);
         EXPECT_EQ(firstSide, bonus->IsFirstSide());
     }
+}
+
+// The sides and directions the token spawner's starter was handed.
+std::vector<std::pair<bool, int32_t>> s_StartedTokens;
+void RecordTokenStart(const ScriptRuntime::Ref<NuvroEngine::GameObject>&, bool firstSide, int32_t direction)
+{
+    s_StartedTokens.emplace_back(firstSide, direction);
+}
+
+// A battle whose bonus is a drop token (an object without a pickup at the bonus path):
+// the roll's bonus is started for its side and direction by the token spawner, which lists
+// it, and comes out at the overlay's depth, listed with the roll's pickups too.
+TEST_F(DropSpawnerTest, ABonusPooledAsADropTokenIsStartedForItsSideByTheTokenSpawner)
+{
+    GameObjectRef prefab = Made("BonusPickup");
+    prefab->SetActive(false);
+    Game::Core::ObjectPool::Instance()->CreatePool(prefab, 2);
+    const Game::Battle::TokenSpawner::DropTokenStarter previous = Game::Battle::TokenSpawner::InstalledDropTokenStarter();
+    Game::Battle::TokenSpawner::InstallDropTokenStarter(&RecordTokenStart);
+    s_StartedTokens.clear();
+    for (bool firstSide : {true, false})
+    {
+        Ref<DropSpawner> spawner = DropSpawner::Instance();
+        spawner->SpawnBonus(firstSide, 5.0f, 6.0f, 99.0f);
+        ASSERT_GT(spawner->Pickups->Count(), 0);
+        GameObjectRef bonus = (*spawner->Pickups.Get())[spawner->Pickups->Count() - 1];
+        EXPECT_EQ((NuvroEngine::Vector3{5.0f, 6.0f, -175.0f}), bonus->transform()->position());
+        EXPECT_TRUE(bonus->activeSelf());
+        ASSERT_FALSE(s_StartedTokens.empty());
+        EXPECT_EQ((std::pair<bool, int32_t>{firstSide, firstSide ? -1 : 1}), s_StartedTokens.back());
+        const std::vector<GameObjectRef>& listed = Game::Battle::TokenSpawner::Instance()->m_Spawned;
+        EXPECT_NE(listed.end(), std::find_if(listed.begin(), listed.end(), [&](const GameObjectRef& spawned) { return spawned.Get() == bonus.Get(); }));
+    }
+    EXPECT_EQ(2u, s_StartedTokens.size());
+    Game::Battle::TokenSpawner::InstallDropTokenStarter(previous);
+    if (Ref<Game::Battle::TokenSpawner> tokens = Game::Battle::TokenSpawner::Existing())
+        m_Made.push_back(tokens->gameObject());
+    Game::Battle::TokenSpawner::ResetStatics();
 }
 
 TEST_F(DropSpawnerTest, TheDriftLastsLifetimeSquaredAndAnUntouchedPickupGoesBackAfterItsLifetime)

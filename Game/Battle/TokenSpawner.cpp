@@ -89,6 +89,11 @@ void TokenSpawner::InstallDropTokenStarter(DropTokenStarter starter)
     s_DropTokenStarter = starter;
 }
 
+TokenSpawner::DropTokenStarter TokenSpawner::InstalledDropTokenStarter()
+{
+    return s_DropTokenStarter;
+}
+
 Ref<NuvroEngine::GameObject> TokenSpawner::SpawnDropToken(bool firstSide, int32_t direction, float x, float y)
 {
     if (firstSide)
@@ -99,11 +104,16 @@ Ref<NuvroEngine::GameObject> TokenSpawner::SpawnDropToken(bool firstSide, int32_
         NuvroEngine::Debug::Log(System::String::New(kNoDropTokenText));
         return nullptr;
     }
+    StartDropToken(token, firstSide, direction);
+    return token;
+}
+
+void TokenSpawner::StartDropToken(const Ref<NuvroEngine::GameObject>& token, bool firstSide, int32_t direction)
+{
     if (s_DropTokenStarter != nullptr)
         s_DropTokenStarter(token, firstSide, direction);
     token->SetActive(true);
     Register(token);
-    return token;
 }
 
 void TokenSpawner::Unregister(Ref<NuvroEngine::GameObject> spawned)

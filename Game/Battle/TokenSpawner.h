@@ -54,7 +54,11 @@ public:
     static constexpr float kTokenDepth = -175.0f;
     using DropTokenStarter = void (*)(const ScriptRuntime::Ref<NuvroEngine::GameObject>& token, bool firstSide, int32_t direction);
     static void InstallDropTokenStarter(DropTokenStarter starter);
+    static DropTokenStarter InstalledDropTokenStarter();
     ScriptRuntime::Ref<NuvroEngine::GameObject> SpawnDropToken(bool firstSide, int32_t direction, float x, float y);
+    // A drop token taken from the pool by another spawner: started for the side and the
+    // direction, activated and listed here.
+    void StartDropToken(const ScriptRuntime::Ref<NuvroEngine::GameObject>& token, bool firstSide, int32_t direction);
 
     void add_TokenTaken(const BattleEvent<>::Handler& handler) { m_TokenTaken.Add(handler); }
     void remove_TokenTaken(const BattleEvent<>::Handler& handler) { m_TokenTaken.Remove(handler); }

@@ -8,6 +8,7 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropReward.h"
 #include "Game/Battle/HudTouch.h"
 #include "Game/Battle/TokenSpawner.h"
@@ -365,6 +366,9 @@ void DropToken::ReturnToPool()
 {
     if (Ref<TokenSpawner> spawner = TokenSpawner::Existing())
         spawner->Unregister(gameObject());
+    // A token a drop roll threw as its bonus is listed with the roll's spawner too.
+    if (Ref<DropSpawner> drops = DropSpawner::Existing())
+        drops->Unregister(gameObject());
     Game::Core::ObjectPool::Release(gameObject());
 }
 

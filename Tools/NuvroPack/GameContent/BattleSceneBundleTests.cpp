@@ -325,6 +325,7 @@ TEST_F(BattleSceneBundleTest, ThePickupsAndTheDropTokenCarryADrawnBodyTheirLaunc
         {"battle.heal-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::HealPickup>()->Body; }},
         {"battle.boost-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::BoostPickup>()->Body; }},
         {"drops.token-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::DropToken>()->tokenRenderer; }},
+        {"drops.bonus-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::DropToken>()->tokenRenderer; }},
     };
     for (const auto& c : prefabs)
     {
@@ -343,9 +344,9 @@ TEST_F(BattleSceneBundleTest, ThePickupsAndTheDropTokenCarryADrawnBodyTheirLaunc
 }
 
 // The scene holds the battle's drop spawner, on the game settings' chances, and its pool
-// makes the pickups the battle spawns as it starts: the tokens, the batteries, and the
-// heal and boost pickups at the paths the abilities' finds spawn them from, each with the
-// pickup of its kind.
+// makes the pickups the battle spawns as it starts: the batteries, the heal and boost
+// pickups at the paths the abilities' finds spawn them from and the drop roll's bonus, a
+// drop token, each with the pickup of its kind.
 TEST_F(BattleSceneBundleTest, TheSceneHoldsTheDropSpawnerAndPoolsEveryPickupTheBattleSpawns)
 {
     Ref<BattleManager> battle = LoadBattle();
@@ -376,6 +377,9 @@ TEST_F(BattleSceneBundleTest, TheSceneHoldsTheDropSpawnerAndPoolsEveryPickupTheB
          [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::BoostPickup>() != nullptr; }},
         {"Pickups/BatteryPickup", "battle.battery-pool",
          [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::BatteryPickup>() != nullptr; }},
+        // The drop roll's bonus is a drop token of its own.
+        {Game::Battle::DropSpawner::kBonusPickupPath, "battle.token-pool",
+         [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::DropToken>() != nullptr; }},
     };
     for (const auto& c : pooled)
     {

@@ -324,6 +324,12 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
         writer.Fail("the battle scene pools the battery pickup, which battle.battery-prefab " + batteryPath + " does not hold");
         return false;
     }
+    Ref<GameObject> bonus = writer.PrefabAt(manifest.Text("drops.bonus-prefab"));
+    if (bonus == nullptr || bonus->GetComponent<Game::Battle::DropToken>() == nullptr)
+    {
+        writer.Fail("the battle scene pools the drop roll's bonus token, which drops.bonus-prefab " + manifest.Text("drops.bonus-prefab") + " does not hold");
+        return false;
+    }
     std::vector<Ref<GameObject>> fieldPickups;
     for (const char* key : {"battle.heal-prefab", "battle.boost-prefab"})
     {
@@ -340,6 +346,7 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
         return false;
     pool->startupPools = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Core::PoolEntry>>>();
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(token, counts[0].count));
+    pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(bonus, counts[0].count));
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(battery, counts[1].count));
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(entrance, counts[2].count));
     for (const Ref<GameObject>& pickup : fieldPickups)
@@ -1127,6 +1134,13 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
     pickup->Body = drawBody(BattleHudLooks::kBattery, battery, kBatteryColour);
     token->tokenRenderer = drawBody(BattleHudLooks::kDropToken, tokenPrefab, kDropTokenColour);
     if (pickup->Body == nullptr || token->tokenRenderer == nullptr)
+        return false;
+    Ref<GameObject> bonusPrefab = writer.PrefabAt(writer.Manifest().Text("drops.bonus-prefab"));
+    Ref<Game::Battle::DropToken> bonus = bonusPrefab != nullptr ? bonusPrefab->GetComponent<Game::Battle::DropToken>() : nullptr;
+    if (bonus == nullptr)
+        return false;
+    bonus->tokenRenderer = drawBody(BattleHudLooks::kDropToken, bonusPrefab, kDropTokenColour);
+    if (bonus->tokenRenderer == nullptr)
         return false;
     for (const auto& [key, colour] : {std::pair{"battle.heal-prefab", kHealPickupColour}, std::pair{"battle.boost-prefab", kBoostPickupColour}})
     {

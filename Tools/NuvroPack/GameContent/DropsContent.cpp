@@ -6,10 +6,15 @@
 //   drops.level = <threshold> <value>         one step of the boost's level table
 //   drops.weight = <drop type> <weight>       the capsule's draw, two types of weight at least
 //   drops.capsule-prefab, drops.token-prefab  the prefabs' resource paths
+//   drops.bonus-prefab                        a second token, the drop roll's bonus, at the
+//                                             path the roll takes its bonus from
+//   drops.icon-collection = <path> <texture name> <size in pixels>, the collection of the
+//                                             capsule's type icons, one sprite a drop type
 //   drops.capsule-controller, drops.token-controller, with their drops.capsule-state and
 //   drops.token-state lines "<name> <seconds> [<next state>]", which hold every state the
 //   capsule and the token play.
 
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,11 +22,13 @@
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/App/GameSettings.h"
+#include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/Battle/Drops/DropToken.h"
 #include "Game/Core/Ui/TapInput.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
+#include "Tools/NuvroPack/GameContent/BattleRosterContent.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -153,20 +160,33 @@ void WriteCapsulePrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtim
     capsule->animator = animator;
     capsule->typeIcon = GameContentWriter::NewChild(root, "TypeIcon")->AddComponent<Sprite2DToolkit::SpriteComponent>();
     if (capsule->typeIcon == nullptr)
-        writer.Fail("the prefab " + path + " lacks its type icon");
+        return writer.Fail("the prefab " + path + " lacks its type icon");
+    // The icon shows each drop type's sprite by name.
+    const std::string icons =
+        WriteNamedSpriteCollection(writer, "drops.icon-collection", std::vector<std::string>(std::begin(DropCapsule::kTypeIconNames), std::end(DropCapsule::kTypeIconNames)));
+    if (!icons.empty())
+        capsule->typeIcon->m_CollectionPath = System::String::New(icons);
 }
 
-void WriteTokenPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
+// A token's prefab at the path of the manifest's key, which its spawner takes from the pool
+// by the name (the path's file name) or, when byPath is set, from the wanted path.
+void WriteTokenPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller, const std::string& key,
+                      const std::string& wanted, bool byPath)
 {
-    const std::string path = writer.Manifest().Text("drops.token-prefab");
+    const std::string path = writer.Manifest().Text(key);
     if (controller == nullptr)
         return;
+    if (byPath && path != wanted)
+    {
+        writer.Fail("the drop roll takes its bonus from " + wanted + ", not " + key + " " + path);
+        return;
+    }
     Ref<NuvroEngine::GameObject> root = writer.NewPrefab(path);
     if (root == nullptr)
         return;
-    if (root->name()->ToUtf8() != DropToken::kPrefabName)
+    if (!byPath && root->name()->ToUtf8() != wanted)
     {
-        writer.Fail("the token spawner takes the token by the name " + std::string(DropToken::kPrefabName) + ", not the prefab " + path);
+        writer.Fail("the token spawner takes the token by the name " + wanted + ", not the prefab " + path);
         return;
     }
     Ref<DropToken> token = root->AddComponent<DropToken>();
@@ -201,11 +221,12 @@ void WriteDropsContent(GameContentWriter& writer)
     if (token == nullptr)
     {
         // Every key is still read, so that only the controller's error is reported.
-        for (const char* key : {"drops.token-controller", "drops.capsule-prefab", "drops.token-prefab"})
+        for (const char* key : {"drops.token-controller", "drops.capsule-prefab", "drops.token-prefab", "drops.bonus-prefab", "drops.icon-collection"})
             writer.Manifest().Text(key);
         writer.Manifest().List("drops.token-state");
         return;
     }
     WriteCapsulePrefab(writer, capsule);
-    WriteTokenPrefab(writer, token);
+    WriteTokenPrefab(writer, token, "drops.token-prefab", DropToken::kPrefabName, false);
+    WriteTokenPrefab(writer, token, "drops.bonus-prefab", Game::Battle::DropSpawner::kBonusPickupPath, true);
 }
