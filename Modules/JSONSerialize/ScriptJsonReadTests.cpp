@@ -211,6 +211,7 @@ TEST_F(ScriptJsonReadTest, ArraysListsAndFixedBuffers)
     holder->m_Packet.m_Values = {1, {2, 3, 4}};
     FromJson("{\"m_Numbers\":[4,5,6],\"m_List\":[7,8],\"m_Packet\":{\"m_Values\":[9,8,7,6,5,4]}}", holder);
     EXPECT_EQ(before, holder->m_Numbers.Get());  // same length: the same array
+    EXPECT_EQ(1u, before->RefCount());            // still held by the field alone
     EXPECT_EQ(6, (*holder->m_Numbers)[2]);
     ASSERT_NE(nullptr, holder->m_List.Get());
     ASSERT_EQ(2, holder->m_List->Count());
