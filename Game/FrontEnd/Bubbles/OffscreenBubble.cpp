@@ -328,6 +328,18 @@ void OffscreenBubble::Place(Vector3 position)
     moved->set_position(position);
 }
 
+void OffscreenBubble::OnDestroy()
+{
+    Freeze();
+    // The fades step the sprites, which go with the bubble.
+    if (showFade)
+        showFade->Kill();
+    if (hideFade)
+        hideFade->Kill();
+    showFade.reset();
+    hideFade.reset();
+}
+
 void OffscreenBubble::Show()
 {
     if (Ref<NuvroEngine::Animator> cached = animator; cached != nullptr)

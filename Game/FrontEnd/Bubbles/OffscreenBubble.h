@@ -54,7 +54,7 @@ public:
     void OnDisable();
     void OnApplicationPause(bool paused);
     void LateUpdate();
-    void OnDestroy() { Freeze(); }
+    void OnDestroy();
 
     void Show();
     void Hide();

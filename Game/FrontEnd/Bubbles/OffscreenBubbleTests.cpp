@@ -203,6 +203,16 @@ TEST_F(OffscreenBubbleTest, TheScreenSizeIsReadOnceAndADisabledAnimatorKeepsTheP
     EXPECT_EQ(before.y, RootPosition(bubble).y);
 }
 
+TEST_F(OffscreenBubbleTest, ABubbleDestroyedWhileFadingEndsItsFade)
+{
+    Ref<OffscreenBubble> bubble = MakeBubble(Vector3{0, 0, 0});
+    Frame();
+    ASSERT_TRUE(bubble->showFade != nullptr);
+    NuvroEngine::Object::DestroyImmediate(bubble->transform()->parent()->gameObject().Get());
+    EXPECT_EQ(nullptr, bubble->showFade);
+    Frames(20);
+}
+
 TEST_F(OffscreenBubbleTest, ABubbleInAContainerMovesItselfAndOtherwiseItsParent)
 {
     Ref<OffscreenBubble> bubble;
